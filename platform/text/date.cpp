@@ -1,0 +1,152 @@
+#include "platform/text/date.h"
+
+#include <QStringList>
+
+namespace text {
+
+namespace {
+
+// Reads exactly n digits at s[pos]; -1 when they are not digits.
+int digitsAt(const QString &s, qsizetype pos, int n)
+{
+    if (pos + n > s.size())
+        return -1;
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = s[pos + i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+Date::Date(int year, int month, int day, int hour, int minute, int second)
+    : m_day(year, month, day)
+{
+    if (m_day.isValid() && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60)
+        m_seconds = hour * 3600 + minute * 60 + second;
+    else
+        m_day = QDate();
+}
+
+Date Date::fromQDate(QDate d)
+{
+    Date out;
+    out.m_day = d.isValid() ? d : QDate();
+    return out;
+}
+
+Date Date::today() { return fromQDate(QDate::currentDate()); }
+
+Date Date::dateOnly() const { return fromQDate(m_day); }
+
+Date Date::addDays(qint64 days) const
+{
+    Date out = *this;
+    out.m_day = m_day.addDays(days);
+    return out;
+}
+
+Date Date::addMonths(int months) const
+{
+    Date out = *this;
+    out.m_day = m_day.addMonths(months);
+    return out;
+}
+
+QString Date::toDisplay() const
+{
+    if (isNull())
+        return {};
+    return QStringLiteral("%1/%2/%3")
+        .arg(day(), 2, 10, QLatin1Char('0'))
+        .arg(month(), 2, 10, QLatin1Char('0'))
+        .arg(year(), 4, 10, QLatin1Char('0'));
+}
+
+std::optional<Date> Date::fromDisplay(const QString &input)
+{
+    QString s = input.trimmed();
+    s.replace(QLatin1Char('-'), QLatin1Char('/')).replace(QLatin1Char('.'), QLatin1Char('/'));
+    const QStringList parts = s.split(QLatin1Char('/'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    int v[3];
+    for (int i = 0; i < 3; ++i) {
+        const QString &p = parts[i];
+        if (p.isEmpty() || p.size() > (i == 2 ? 4 : 2))
+            return std::nullopt;
+        v[i] = digitsAt(p, 0, static_cast<int>(p.size()));
+        if (v[i] < 0)
+            return std::nullopt;
+    }
+    int year = v[2];
+    if (parts[2].size() <= 2)
+        year += year < 30 ? 2000 : 1900;
+    else if (parts[2].size() != 4)
+        return std::nullopt;
+    Date d(year, v[1], v[0]);
+    if (d.isNull())
+        return std::nullopt;
+    return d;
+}
+
+QString Date::toStorage() const
+{
+    if (isNull())
+        return {};
+    QString out = QStringLiteral("%1-%2-%3")
+                      .arg(year(), 4, 10, QLatin1Char('0'))
+                      .arg(month(), 2, 10, QLatin1Char('0'))
+                      .arg(day(), 2, 10, QLatin1Char('0'));
+    if (m_seconds)
+        out += QStringLiteral(" %1:%2:%3")
+                   .arg(m_seconds / 3600, 2, 10, QLatin1Char('0'))
+                   .arg(m_seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                   .arg(m_seconds % 60, 2, 10, QLatin1Char('0'));
+    return out;
+}
+
+std::optional<Date> Date::fromStorage(const QString &s)
+{
+    // yyyy-mm-dd, optionally followed by " hh:mm:ss" (or "T"), hand-parsed: this runs for every row read.
+    if (s.size() != 10 && s.size() != 19)
+        return std::nullopt;
+    if (s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
+        return std::nullopt;
+    const int y = digitsAt(s, 0, 4), m = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+    int hh = 0, mm = 0, ss = 0;
+    if (s.size() == 19) {
+        if ((s[10] != QLatin1Char(' ') && s[10] != QLatin1Char('T')) || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':'))
+            return std::nullopt;
+        hh = digitsAt(s, 11, 2);
+        mm = digitsAt(s, 14, 2);
+        ss = digitsAt(s, 17, 2);
+    }
+    if (y < 0 || m < 0 || d < 0 || hh < 0 || mm < 0 || ss < 0)
+        return std::nullopt;
+    Date out(y, m, d, hh, mm, ss);
+    if (out.isNull())
+        return std::nullopt;
+    return out;
+}
+
+std::strong_ordering operator<=>(const Date &a, const Date &b)
+{
+    const qint64 ja = a.m_day.isValid() ? a.m_day.toJulianDay() : std::numeric_limits<qint64>::min();
+    const qint64 jb = b.m_day.isValid() ? b.m_day.toJulianDay() : std::numeric_limits<qint64>::min();
+    if (auto c = ja <=> jb; c != 0)
+        return c;
+    return a.m_seconds <=> b.m_seconds;
+}
+
+Date lastDayOfMonth(int year, int month)
+{
+    const QDate first(year, month, 1);
+    return Date::fromQDate(first.isValid() ? first.addMonths(1).addDays(-1) : QDate());
+}
+
+} // namespace text

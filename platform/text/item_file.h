@@ -1,0 +1,97 @@
+// Sequential item files: the small settings and list files of the program.
+// Items of a line are separated by commas; texts are between double quotes,
+// whole numbers bare, truth values #TRUE#/#FALSE#, dates #yyyy-mm-dd#; lines
+// end in CR LF; characters are Windows-1252.
+//
+// A double quote inside a text is written doubled ("") and read back as one,
+// so a name such as Bar "Pepe" cannot split an item or shift the next ones.
+#pragma once
+
+#include "platform/text/date.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <variant>
+#include <vector>
+
+class QFileDevice;
+
+namespace text {
+
+using Item = std::variant<QString, qint64, bool, Date>;
+using ItemLine = std::vector<Item>;
+
+class ItemFileError : public std::runtime_error {
+public:
+    ItemFileError(const std::filesystem::path &file, const QString &what);
+    const std::filesystem::path &file() const { return m_file; }
+
+private:
+    std::filesystem::path m_file;
+};
+
+// One line of items, with its CR LF.
+QByteArray encodeItemLine(const ItemLine &items);
+
+class ItemWriter {
+public:
+    enum class Mode {
+        Output, // the file is replaced as a whole when commit() succeeds; until then the old one stays
+        Append  // lines are added at the end; the file is created when missing
+    };
+    ItemWriter(const std::filesystem::path &file, Mode mode);
+    ~ItemWriter(); // without commit() an Output file is left as it was
+    ItemWriter(const ItemWriter &) = delete;
+    ItemWriter &operator=(const ItemWriter &) = delete;
+
+    void writeLine(const ItemLine &items);
+    void commit(); // throws ItemFileError when the file could not be written
+
+private:
+    std::filesystem::path m_file;
+    std::unique_ptr<QFileDevice> m_device;
+    bool m_done = false;
+};
+
+// Writes the whole file at once, replacing it safely.
+void writeItemFile(const std::filesystem::path &file, const std::vector<ItemLine> &lines);
+void appendItemLine(const std::filesystem::path &file, const ItemLine &items);
+
+class ItemReader {
+public:
+    // Throws ItemFileError when the file is missing or cannot be read.
+    explicit ItemReader(const std::filesystem::path &file);
+    static ItemReader fromBytes(const QByteArray &bytes, const std::filesystem::path &name = {});
+
+    // Each throws ItemFileError naming the file and the item when the file
+    // ends first or the item is not of the asked kind.
+    QString readText();
+    qint64 readInt();
+    bool readBool();
+    Date readDate();
+    // The rest of the current line without its line end, quotes included.
+    QString readLine();
+    // True when no item is left.
+    bool atEnd();
+
+private:
+    ItemReader() = default;
+    struct Raw {
+        enum Kind { Quoted, Bare, Hashed } kind;
+        QString value;
+    };
+    Raw next(const char *wanted);
+    [[noreturn]] void fail(const QString &why) const;
+    void skipLineEnd();
+
+    std::filesystem::path m_file;
+    QString m_text;
+    qsizetype m_pos = 0;
+    int m_item = 0;
+};
+
+} // namespace text

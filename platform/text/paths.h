@@ -1,0 +1,16 @@
+// File and folder names compared without regard to case, as on the systems
+// the program's data comes from: TESORER.CFG and tesorer.cfg are one file.
+#pragma once
+
+#include <filesystem>
+
+namespace text {
+
+// The existing path that matches p component by component without regard to
+// case (an exact match wins); from the first component that matches nothing,
+// the rest is kept as given, so a new file lands in the existing folder.
+std::filesystem::path resolvePath(const std::filesystem::path &p);
+// True when a file or folder matching p without regard to case exists.
+bool pathExists(const std::filesystem::path &p);
+
+} // namespace text
