@@ -1,0 +1,68 @@
+// Inside the data layer only: the SQLite connection behind a Database, and
+// the one place where SQLite's return codes become dao::Error.
+#pragma once
+
+#include "platform/dao/database.h"
+
+#include <sqlite3.h>
+
+#include <unordered_map>
+
+namespace dao::detail {
+
+struct Connection {
+    sqlite3 *db = nullptr;
+    std::filesystem::path file;
+    int changes = 0;
+    std::unordered_map<QString, sqlite3_stmt *> cache;
+
+    Connection() = default;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+    ~Connection();
+
+    [[noreturn]] void fail(const QString &sql, int rc) const;
+    void check(int rc, const QString &sql) const
+    {
+        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail(sql, rc);
+    }
+    // A statement kept for reuse; reset and cleared of bindings.
+    sqlite3_stmt *cached(const QString &sql);
+    sqlite3_stmt *prepareNew(const QString &sql);
+    // Runs SQL without parameters, for the layer's own DDL.
+    void exec(const QString &sql);
+};
+
+// How a result column's values are read, from its declared type.
+enum class ColumnKind { Plain, Boolean, Currency, Date };
+ColumnKind columnKind(sqlite3_stmt *stmt, int col);
+Value readColumn(sqlite3_stmt *stmt, int col, ColumnKind kind);
+void bindValue(const Connection &c, sqlite3_stmt *stmt, int index, const Value &v, const QString &sql);
+void bindAll(const Connection &c, sqlite3_stmt *stmt, const Params &params, const QString &sql);
+
+// The Spanish collation and the few Jet functions the queries use.
+inline constexpr const char *kCollation = "SPANISH";
+void registerExtensions(sqlite3 *db);
+// Without regard to case; accents count only after the letters (secondary);
+// ñ sorts after n and ç after c. <0, 0, >0.
+int compareSpanish(const QString &a, const QString &b);
+
+} // namespace dao::detail
+
+namespace dao {
+
+struct Database::Impl {
+    std::shared_ptr<detail::Connection> conn;
+    detail::Connection &c() const;
+};
+
+struct Statement::Impl {
+    std::shared_ptr<detail::Connection> conn;
+    sqlite3_stmt *stmt = nullptr;
+    QString sql;
+    std::vector<detail::ColumnKind> kinds;
+    ~Impl();
+};
+
+} // namespace dao

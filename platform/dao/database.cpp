@@ -1,0 +1,410 @@
+#include "platform/dao/database.h"
+
+#include "platform/dao/connection.h"
+#include "platform/dao/recordset.h"
+#include "platform/text/paths.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace dao {
+
+namespace {
+
+QString pathText(const fs::path &p) { return QString::fromStdString(p.string()); }
+
+QString describe(const fs::path &file, const QString &statement, const QString &message)
+{
+    QString out = QStringLiteral("Error de base de datos en %1: %2").arg(pathText(file), message);
+    if (!statement.isEmpty())
+        out += QStringLiteral("\nSentencia: %1").arg(statement);
+    return out;
+}
+
+std::shared_ptr<detail::Connection> connect(const fs::path &file, int flags)
+{
+    auto conn = std::make_shared<detail::Connection>();
+    conn->file = file;
+    const int rc = sqlite3_open_v2(file.c_str(), &conn->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        if (!conn->db)
+            throw Error(file, {}, QStringLiteral("no se puede abrir"), rc);
+        conn->fail({}, rc);
+    }
+    sqlite3_extended_result_codes(conn->db, 1);
+    // A misspelt name in double quotes must fail, not turn into a text literal.
+    sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_busy_timeout(conn->db, 5000);
+    detail::registerExtensions(conn->db);
+    return conn;
+}
+
+} // namespace
+
+Error::Error(fs::path file, QString statement, QString message, int code)
+    : std::runtime_error(describe(file, statement, message).toStdString()), m_file(std::move(file)),
+      m_statement(std::move(statement)), m_message(std::move(message)), m_code(code)
+{
+}
+
+// ---- the connection
+
+namespace detail {
+
+Connection::~Connection()
+{
+    for (auto &[sql, stmt] : cache)
+        sqlite3_finalize(stmt);
+    if (db)
+        sqlite3_close_v2(db);
+}
+
+void Connection::fail(const QString &sql, int rc) const
+{
+    QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if ((rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT)
+        message = QStringLiteral("el fichero no es una base de datos válida o está dañado (%1)").arg(message);
+    throw Error(file, sql, message, rc);
+}
+
+sqlite3_stmt *Connection::prepareNew(const QString &sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, &tail);
+    if (rc != SQLITE_OK)
+        fail(sql, rc);
+    if (!stmt)
+        throw Error(file, sql, QStringLiteral("la sentencia está vacía"));
+    for (; tail && *tail; ++tail)
+        if (!QChar::isSpace(static_cast<unsigned char>(*tail)) && *tail != ';') {
+            sqlite3_finalize(stmt);
+            throw Error(file, sql, QStringLiteral("solo se admite una sentencia a la vez"));
+        }
+    return stmt;
+}
+
+sqlite3_stmt *Connection::cached(const QString &sql)
+{
+    if (auto it = cache.find(sql); it != cache.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt *stmt = prepareNew(sql);
+    if (cache.size() >= 64) {
+        for (auto &[s, st] : cache)
+            sqlite3_finalize(st);
+        cache.clear();
+    }
+    cache.emplace(sql, stmt);
+    return stmt;
+}
+
+void Connection::exec(const QString &sql)
+{
+    char *err = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString message = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw Error(file, sql, message, rc);
+    }
+}
+
+ColumnKind columnKind(sqlite3_stmt *stmt, int col)
+{
+    const char *decl = sqlite3_column_decltype(stmt, col);
+    if (!decl)
+        return ColumnKind::Plain;
+    const auto kind = fieldTypeFromDeclared(QString::fromLatin1(decl));
+    if (!kind)
+        return ColumnKind::Plain;
+    switch (*kind) {
+    case FieldType::Boolean: return ColumnKind::Boolean;
+    case FieldType::Currency: return ColumnKind::Currency;
+    case FieldType::Date: return ColumnKind::Date;
+    default: return ColumnKind::Plain;
+    }
+}
+
+Value readColumn(sqlite3_stmt *stmt, int col, ColumnKind kind)
+{
+    switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER: {
+        const std::int64_t n = sqlite3_column_int64(stmt, col);
+        if (kind == ColumnKind::Currency)
+            return Currency::fromRaw(n);
+        if (kind == ColumnKind::Boolean)
+            return n != 0;
+        return n;
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(stmt, col);
+        if (kind == ColumnKind::Currency)
+            return Value(d).toCurrency();
+        return d;
+    }
+    default: {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
+        QString s = QString::fromUtf8(p, sqlite3_column_bytes(stmt, col));
+        if (kind == ColumnKind::Date)
+            if (auto d = Date::fromStorage(s))
+                return *d;
+        return s;
+    }
+    }
+}
+
+void bindValue(const Connection &c, sqlite3_stmt *stmt, int index, const Value &v, const QString &sql)
+{
+    int rc = SQLITE_OK;
+    const auto &s = v.storage();
+    if (std::holds_alternative<std::monostate>(s))
+        rc = sqlite3_bind_null(stmt, index);
+    else if (const auto *b = std::get_if<bool>(&s))
+        rc = sqlite3_bind_int(stmt, index, *b ? -1 : 0);
+    else if (const auto *n = std::get_if<std::int64_t>(&s))
+        rc = sqlite3_bind_int64(stmt, index, *n);
+    else if (const auto *d = std::get_if<double>(&s))
+        rc = sqlite3_bind_double(stmt, index, *d);
+    else if (const auto *m = std::get_if<Currency>(&s))
+        rc = sqlite3_bind_int64(stmt, index, m->raw());
+    else {
+        const QByteArray utf8 = (std::holds_alternative<QString>(s) ? std::get<QString>(s) : std::get<Date>(s).toStorage()).toUtf8();
+        rc = sqlite3_bind_text64(stmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    if (rc != SQLITE_OK)
+        c.fail(sql, rc);
+}
+
+void bindAll(const Connection &c, sqlite3_stmt *stmt, const Params &params, const QString &sql)
+{
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (static_cast<int>(params.size()) != expected)
+        throw Error(c.file, sql,
+                    QStringLiteral("la sentencia espera %1 parámetros y recibe %2").arg(expected).arg(params.size()));
+    for (int i = 0; i < expected; ++i)
+        bindValue(c, stmt, i + 1, params[static_cast<std::size_t>(i)], sql);
+}
+
+} // namespace detail
+
+// ---- Database
+
+detail::Connection &Database::Impl::c() const
+{
+    if (!conn)
+        throw Error({}, {}, QStringLiteral("la base de datos está cerrada"));
+    return *conn;
+}
+
+Database::Database(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Database::Database(Database &&) noexcept = default;
+Database &Database::operator=(Database &&) noexcept = default;
+Database::~Database() = default;
+
+Database Database::create(const fs::path &file)
+{
+    std::error_code ec;
+    const fs::path resolved = text::resolvePath(file);
+    if (fs::exists(resolved, ec))
+        throw Error(resolved, {}, QStringLiteral("la base de datos ya existe"));
+    auto impl = std::make_unique<Impl>();
+    impl->conn = connect(resolved, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // Write the header now, so the file is a database from the start.
+    impl->conn->exec(QStringLiteral("PRAGMA user_version = 0; CREATE TABLE \"_velmora_init\"(x); DROP TABLE \"_velmora_init\""));
+    return Database(std::move(impl));
+}
+
+Database Database::open(const fs::path &file)
+{
+    std::error_code ec;
+    const fs::path resolved = text::resolvePath(file);
+    if (!fs::is_regular_file(resolved, ec))
+        throw Error(resolved, {}, QStringLiteral("la base de datos no existe"), SQLITE_CANTOPEN);
+    auto impl = std::make_unique<Impl>();
+    impl->conn = connect(resolved, SQLITE_OPEN_READWRITE);
+    // Read the schema now: a file that is not a database fails here, untouched.
+    sqlite3_stmt *probe = impl->conn->prepareNew(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    const int rc = sqlite3_step(probe);
+    sqlite3_finalize(probe);
+    impl->conn->check(rc, {});
+    return Database(std::move(impl));
+}
+
+const fs::path &Database::file() const { return m_impl->c().file; }
+
+void Database::close()
+{
+    if (m_impl)
+        m_impl->conn.reset();
+}
+
+void Database::execute(const QString &sql, const Params &params)
+{
+    detail::Connection &c = m_impl->c();
+    sqlite3_stmt *stmt = c.cached(sql);
+    detail::bindAll(c, stmt, params, sql);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    const bool readOnly = sqlite3_stmt_readonly(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        c.fail(sql, rc);
+    c.changes = readOnly ? 0 : sqlite3_changes(c.db);
+}
+
+int Database::recordsAffected() const { return m_impl->c().changes; }
+
+Value Database::scalar(const QString &sql, const Params &params)
+{
+    detail::Connection &c = m_impl->c();
+    sqlite3_stmt *stmt = c.cached(sql);
+    detail::bindAll(c, stmt, params, sql);
+    const int rc = sqlite3_step(stmt);
+    Value out;
+    if (rc == SQLITE_ROW && sqlite3_column_count(stmt) > 0)
+        out = detail::readColumn(stmt, 0, detail::columnKind(stmt, 0));
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        c.fail(sql, rc);
+    return out;
+}
+
+Statement Database::prepare(const QString &sql)
+{
+    auto impl = std::make_unique<Statement::Impl>();
+    impl->conn = m_impl->conn;
+    impl->stmt = m_impl->c().prepareNew(sql);
+    impl->sql = sql;
+    return Statement(std::move(impl));
+}
+
+void Database::beginTrans() { m_impl->c().exec(QStringLiteral("BEGIN")); }
+void Database::commitTrans() { m_impl->c().exec(QStringLiteral("COMMIT")); }
+void Database::rollback() { m_impl->c().exec(QStringLiteral("ROLLBACK")); }
+
+// ---- Transaction
+
+Transaction::Transaction(Database &db) : m_db(db) { m_db.beginTrans(); }
+
+Transaction::~Transaction()
+{
+    if (!m_open)
+        return;
+    try {
+        m_db.rollback();
+    } catch (...) {
+        // Nothing to add: the statement that failed already reported the cause.
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.commitTrans();
+    m_open = false;
+}
+
+// ---- Statement
+
+Statement::Impl::~Impl()
+{
+    if (stmt)
+        sqlite3_finalize(stmt);
+}
+
+Statement::Statement(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Statement::Statement(Statement &&) noexcept = default;
+Statement &Statement::operator=(Statement &&) noexcept = default;
+Statement::~Statement() = default;
+
+Statement &Statement::bind(const Params &params)
+{
+    sqlite3_reset(m_impl->stmt);
+    detail::bindAll(*m_impl->conn, m_impl->stmt, params, m_impl->sql);
+    return *this;
+}
+
+Statement &Statement::bind(int index, const Value &v)
+{
+    detail::bindValue(*m_impl->conn, m_impl->stmt, index, v, m_impl->sql);
+    return *this;
+}
+
+int Statement::execute()
+{
+    int rc;
+    while ((rc = sqlite3_step(m_impl->stmt)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(m_impl->stmt);
+    if (rc != SQLITE_DONE)
+        m_impl->conn->fail(m_impl->sql, rc);
+    m_impl->conn->changes = sqlite3_changes(m_impl->conn->db);
+    return m_impl->conn->changes;
+}
+
+bool Statement::next()
+{
+    const int rc = sqlite3_step(m_impl->stmt);
+    if (rc == SQLITE_ROW) {
+        if (m_impl->kinds.empty())
+            for (int i = 0, n = sqlite3_column_count(m_impl->stmt); i < n; ++i)
+                m_impl->kinds.push_back(detail::columnKind(m_impl->stmt, i));
+        return true;
+    }
+    sqlite3_reset(m_impl->stmt);
+    if (rc != SQLITE_DONE)
+        m_impl->conn->fail(m_impl->sql, rc);
+    return false;
+}
+
+Value Statement::column(int index) const
+{
+    return detail::readColumn(m_impl->stmt, index, m_impl->kinds.at(static_cast<std::size_t>(index)));
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(m_impl->stmt); }
+
+QString Statement::columnName(int index) const { return QString::fromUtf8(sqlite3_column_name(m_impl->stmt, index)); }
+
+void Statement::reset() { sqlite3_reset(m_impl->stmt); }
+
+// ---- quoting
+
+QString sqlLiteral(const Value &v)
+{
+    const auto &s = v.storage();
+    if (std::holds_alternative<std::monostate>(s))
+        return QStringLiteral("NULL");
+    if (const auto *t = std::get_if<QString>(&s)) {
+        QString q = *t;
+        q.replace(QLatin1Char('\''), QStringLiteral("''"));
+        // A NUL would cut the statement short in SQLite's parser.
+        q.remove(QChar(0));
+        return QLatin1Char('\'') + q + QLatin1Char('\'');
+    }
+    if (const auto *d = std::get_if<Date>(&s))
+        return QLatin1Char('\'') + d->toStorage() + QLatin1Char('\'');
+    if (const auto *m = std::get_if<Currency>(&s))
+        return QString::number(m->raw());
+    if (const auto *f = std::get_if<double>(&s))
+        return QString::number(*f, 'g', 17);
+    return v.toString(); // whole numbers, truth values as -1/0
+}
+
+QString sqlName(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+} // namespace dao

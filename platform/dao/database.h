@@ -1,0 +1,181 @@
+// DAO-style databases on SQLite: every .mdb file of the program is an SQLite
+// file of the same name. A Database is opened for one step and closed again
+// (its destructor closes it); nothing is held open between events.
+//
+// Values never enter SQL text: statements take "?" parameters bound to typed
+// Values. Stored queries, which cannot take parameters, get their literals
+// from sqlLiteral(), the one quoting routine.
+#pragma once
+
+#include "platform/dao/value.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace dao {
+
+// Every failure of the layer: which file, which statement, SQLite's message.
+class Error : public std::runtime_error {
+public:
+    Error(std::filesystem::path file, QString statement, QString message, int code = 0);
+    const std::filesystem::path &file() const { return m_file; }
+    const QString &statement() const { return m_statement; }
+    const QString &message() const { return m_message; }
+    int code() const { return m_code; } // SQLite's extended result code, 0 for the layer's own errors
+
+private:
+    std::filesystem::path m_file;
+    QString m_statement, m_message;
+    int m_code;
+};
+
+using Params = std::vector<Value>;
+
+// One field of a table definition, as DAO's CreateField and its properties.
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Long;
+    int size = 0;                 // Text only: at most this many characters
+    bool autoIncrement = false;   // Long only; at most one a table
+    bool allowZeroLength = false; // Text and Memo: false refuses ""
+    Value defaultValue;           // Null: no default
+
+    friend bool operator==(const FieldDef &, const FieldDef &) = default;
+};
+
+// Jet indexes cover one field each and are named as that field.
+struct IndexDef {
+    QString name;
+    QString field;
+
+    friend bool operator==(const IndexDef &, const IndexDef &) = default;
+};
+
+struct TableDef {
+    QString name;
+    std::vector<FieldDef> fields;
+    std::vector<IndexDef> indexes;
+};
+
+class Recordset;
+class Statement;
+
+enum class RecordsetType {
+    Table = 1,    // one table's rows, editable: AddNew, Edit, Update, Delete
+    Snapshot = 4, // read-only copy of a query's rows
+};
+
+class Database {
+public:
+    // Creates a new file; fails when a file of that name (any letter case) exists.
+    static Database create(const std::filesystem::path &file);
+    // Opens an existing file; fails when it is missing or is not a database,
+    // and then leaves the file untouched.
+    static Database open(const std::filesystem::path &file);
+
+    Database(Database &&) noexcept;
+    Database &operator=(Database &&) noexcept;
+    ~Database();
+
+    const std::filesystem::path &file() const;
+    void close();
+
+    // Runs one statement; any failure throws and changes nothing (Jet's dbFailOnError).
+    void execute(const QString &sql, const Params &params = {});
+    int recordsAffected() const;
+    // The first column of the first row, or Null when there is no row.
+    Value scalar(const QString &sql, const Params &params = {});
+
+    // A table name, a stored query's name or a SELECT statement.
+    Recordset openRecordset(const QString &source, RecordsetType type = RecordsetType::Snapshot,
+                            const Params &params = {});
+    // A prepared statement for loops that run the same SQL many times.
+    Statement prepare(const QString &sql);
+
+    // Table definitions.
+    std::vector<QString> tableNames();
+    bool tableExists(const QString &name);
+    void createTable(const TableDef &def); // fails when the table exists
+    void appendField(const QString &table, const FieldDef &field);
+    void appendIndex(const QString &table, const IndexDef &index);
+    void deleteTable(const QString &name);
+    std::vector<FieldDef> fields(const QString &table);
+    std::vector<IndexDef> indexes(const QString &table);
+    bool fieldExists(const QString &table, const QString &field); // exact letter case, as the upgrade markers compare
+
+    // Stored queries (views): names without regard to case.
+    void createQueryDef(const QString &name, const QString &sql);
+    // Deleting a missing query is an error unless ignoreMissing.
+    void deleteQueryDef(const QString &name, bool ignoreMissing = true);
+    std::vector<QString> queryDefNames();
+
+    // Transactions: prefer the Transaction guard below.
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+
+    struct Impl;
+    Impl &impl() const { return *m_impl; }
+
+private:
+    explicit Database(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Begins in the constructor; rolls back in the destructor unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_open = true;
+};
+
+// A reusable statement: bind the parameters, run, read rows, run again.
+class Statement {
+public:
+    Statement(Statement &&) noexcept;
+    Statement &operator=(Statement &&) noexcept;
+    ~Statement();
+
+    Statement &bind(const Params &params);
+    Statement &bind(int index, const Value &v); // 1-based, as SQLite counts
+    // Runs a statement that returns no rows; returns the rows changed.
+    int execute();
+    // Steps to the next row; false at the end (the statement then resets itself).
+    bool next();
+    Value column(int index) const; // 0-based
+    int columnCount() const;
+    QString columnName(int index) const;
+    void reset();
+
+    struct Impl;
+
+private:
+    friend class Database;
+    explicit Statement(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+// The one quoting routine, for SQL that cannot take parameters (stored queries):
+// texts between apostrophes with apostrophes doubled, amounts as ten-thousandths,
+// dates in storage form between apostrophes, truth values -1/0, Null as NULL.
+QString sqlLiteral(const Value &v);
+// An identifier between double quotes, quotes doubled.
+QString sqlName(const QString &name);
+
+// SQLite's declared column type for a Jet field type, and back.
+QString declaredType(const FieldDef &f);
+std::optional<FieldType> fieldTypeFromDeclared(const QString &declared);
+
+} // namespace dao

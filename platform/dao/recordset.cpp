@@ -1,0 +1,303 @@
+#include "platform/dao/recordset.h"
+
+#include "platform/dao/connection.h"
+
+#include <QHash>
+
+namespace dao {
+
+namespace {
+
+bool isPlainName(const QString &source)
+{
+    const QString s = source.trimmed();
+    if (s.isEmpty())
+        return false;
+    if (s.startsWith(QLatin1Char('"')) || s.startsWith(QLatin1Char('[')))
+        return true;
+    for (QChar c : s)
+        if (c.isSpace() || c == QLatin1Char('(') || c == QLatin1Char(';'))
+            return false;
+    return true;
+}
+
+QString unquoteName(const QString &source)
+{
+    QString s = source.trimmed();
+    if ((s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"')))
+        || (s.startsWith(QLatin1Char('[')) && s.endsWith(QLatin1Char(']'))))
+        s = s.mid(1, s.size() - 2);
+    return s;
+}
+
+} // namespace
+
+struct Recordset::Impl {
+    std::shared_ptr<detail::Connection> conn; // table recordsets only
+    QString source, table;
+    bool editable = false;
+    std::vector<QString> names;
+    QHash<QString, int> byName; // lower-case name -> column
+    std::vector<std::vector<Value>> rows;
+    std::vector<std::int64_t> rowids;
+    int pos = 0;             // rows.size() is EOF, -1 is BOF
+    bool justDeleted = false;
+    enum class Mode { None, Adding, Editing } mode = Mode::None;
+    std::vector<Value> buffer;
+    std::vector<bool> touched;
+    std::vector<Value> lastModified;
+
+    [[noreturn]] void fail(const QString &message) const
+    {
+        throw Error(conn ? conn->file : std::filesystem::path(), source, message);
+    }
+    int column(const QString &name) const
+    {
+        const auto it = byName.constFind(name.toLower());
+        if (it == byName.cend())
+            fail(QStringLiteral("el campo %1 no existe").arg(name));
+        return it.value();
+    }
+    void requireTable() const
+    {
+        if (!editable)
+            fail(QStringLiteral("el conjunto de registros es de solo lectura"));
+    }
+    void requireCurrent() const
+    {
+        if (pos < 0 || pos >= static_cast<int>(rows.size()) || justDeleted)
+            fail(QStringLiteral("no hay registro actual"));
+    }
+    void readRows(detail::Connection &c, const QString &sql, const Params &params);
+};
+
+void Recordset::Impl::readRows(detail::Connection &c, const QString &sql, const Params &params)
+{
+    sqlite3_stmt *stmt = c.cached(sql);
+    detail::bindAll(c, stmt, params, sql);
+    const int cols = sqlite3_column_count(stmt);
+    const int first = editable ? 1 : 0; // table recordsets carry the rowid first
+    std::vector<detail::ColumnKind> kinds;
+    for (int i = first; i < cols; ++i) {
+        names.push_back(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+        byName.insert(names.back().toLower(), i - first);
+        kinds.push_back(detail::columnKind(stmt, i));
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::vector<Value> row;
+        row.reserve(kinds.size());
+        for (int i = first; i < cols; ++i)
+            row.push_back(detail::readColumn(stmt, i, kinds[static_cast<std::size_t>(i - first)]));
+        rows.push_back(std::move(row));
+        if (editable)
+            rowids.push_back(sqlite3_column_int64(stmt, 0));
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        c.fail(sql, rc);
+}
+
+Recordset Database::openRecordset(const QString &source, RecordsetType type, const Params &params)
+{
+    detail::Connection &c = m_impl->c();
+    auto impl = std::make_unique<Recordset::Impl>();
+    impl->source = source;
+    const bool named = isPlainName(source);
+    if (type == RecordsetType::Table) {
+        if (!named || !params.empty())
+            throw Error(c.file, source, QStringLiteral("un conjunto de tipo tabla se abre sobre una tabla"));
+        impl->table = unquoteName(source);
+        if (!tableExists(impl->table))
+            throw Error(c.file, source, QStringLiteral("la tabla %1 no existe").arg(impl->table));
+        impl->editable = true;
+        impl->conn = m_impl->conn;
+        impl->readRows(c, QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(sqlName(impl->table)), {});
+    } else {
+        const QString sql = named ? QStringLiteral("SELECT * FROM %1").arg(sqlName(unquoteName(source))) : source;
+        impl->readRows(c, sql, params);
+    }
+    return Recordset(std::move(impl));
+}
+
+Recordset::Recordset(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Recordset::Recordset(Recordset &&) noexcept = default;
+Recordset &Recordset::operator=(Recordset &&) noexcept = default;
+Recordset::~Recordset() = default;
+
+bool Recordset::eof() const { return m_impl->rows.empty() || m_impl->pos >= static_cast<int>(m_impl->rows.size()); }
+bool Recordset::bof() const { return m_impl->rows.empty() || m_impl->pos < 0; }
+int Recordset::recordCount() const { return static_cast<int>(m_impl->rows.size()); }
+
+void Recordset::moveFirst()
+{
+    m_impl->justDeleted = false;
+    m_impl->pos = 0;
+}
+
+void Recordset::moveNext()
+{
+    if (eof())
+        m_impl->fail(QStringLiteral("no hay registro actual"));
+    if (m_impl->justDeleted)
+        m_impl->justDeleted = false; // the next row already took the deleted one's place
+    else
+        ++m_impl->pos;
+}
+
+void Recordset::movePrevious()
+{
+    if (bof())
+        m_impl->fail(QStringLiteral("no hay registro actual"));
+    m_impl->justDeleted = false;
+    --m_impl->pos;
+}
+
+void Recordset::moveLast()
+{
+    m_impl->justDeleted = false;
+    m_impl->pos = static_cast<int>(m_impl->rows.size()) - 1;
+    if (m_impl->pos < 0)
+        m_impl->pos = 0;
+}
+
+int Recordset::fieldCount() const { return static_cast<int>(m_impl->names.size()); }
+QString Recordset::fieldName(int index) const { return m_impl->names.at(static_cast<std::size_t>(index)); }
+bool Recordset::hasField(const QString &name) const { return m_impl->byName.contains(name.toLower()); }
+
+const Value &Recordset::field(const QString &name) const { return field(m_impl->column(name)); }
+
+const Value &Recordset::field(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        m_impl->fail(QStringLiteral("el campo %1 no existe").arg(index));
+    if (m_impl->mode != Impl::Mode::None)
+        return m_impl->buffer[static_cast<std::size_t>(index)];
+    m_impl->requireCurrent();
+    return m_impl->rows[static_cast<std::size_t>(m_impl->pos)][static_cast<std::size_t>(index)];
+}
+
+void Recordset::addNew()
+{
+    m_impl->requireTable();
+    m_impl->mode = Impl::Mode::Adding;
+    m_impl->buffer.assign(m_impl->names.size(), Value());
+    m_impl->touched.assign(m_impl->names.size(), false);
+}
+
+void Recordset::edit()
+{
+    m_impl->requireTable();
+    m_impl->requireCurrent();
+    m_impl->mode = Impl::Mode::Editing;
+    m_impl->buffer = m_impl->rows[static_cast<std::size_t>(m_impl->pos)];
+    m_impl->touched.assign(m_impl->names.size(), false);
+}
+
+void Recordset::setField(const QString &name, const Value &v)
+{
+    if (m_impl->mode == Impl::Mode::None)
+        m_impl->fail(QStringLiteral("falta AddNew o Edit antes de asignar %1").arg(name));
+    const auto col = static_cast<std::size_t>(m_impl->column(name));
+    m_impl->buffer[col] = v;
+    m_impl->touched[col] = true;
+}
+
+void Recordset::update()
+{
+    Impl &d = *m_impl;
+    if (d.mode == Impl::Mode::None)
+        d.fail(QStringLiteral("falta AddNew o Edit antes de Update"));
+    detail::Connection &c = *d.conn;
+    QStringList cols, marks;
+    Params params;
+    for (std::size_t i = 0; i < d.names.size(); ++i) {
+        if (!d.touched[i])
+            continue;
+        cols << sqlName(d.names[i]);
+        params.push_back(d.buffer[i]);
+    }
+    std::int64_t rowid;
+    if (d.mode == Impl::Mode::Adding) {
+        for (int i = 0; i < cols.size(); ++i)
+            marks << QStringLiteral("?");
+        const QString sql = cols.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(sqlName(d.table))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(sqlName(d.table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        sqlite3_stmt *stmt = c.cached(sql);
+        detail::bindAll(c, stmt, params, sql);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE)
+            c.fail(sql, rc);
+        rowid = sqlite3_last_insert_rowid(c.db);
+    } else {
+        rowid = d.rowids[static_cast<std::size_t>(d.pos)];
+        if (!cols.isEmpty()) {
+            QStringList sets;
+            for (const QString &col : cols)
+                sets << col + QStringLiteral("=?");
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(sqlName(d.table), sets.join(QLatin1Char(',')));
+            params.push_back(rowid);
+            sqlite3_stmt *stmt = c.cached(sql);
+            detail::bindAll(c, stmt, params, sql);
+            const int rc = sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+            if (rc != SQLITE_DONE)
+                c.fail(sql, rc);
+        }
+    }
+    // Read the row back as stored: defaults, AutoIncrement number, affinity.
+    Impl fresh;
+    fresh.editable = true;
+    fresh.readRows(c, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid=?").arg(sqlName(d.table)), {Value(rowid)});
+    if (fresh.rows.size() != 1)
+        d.fail(QStringLiteral("el registro escrito no se encuentra"));
+    d.lastModified = fresh.rows.front();
+    if (d.mode == Impl::Mode::Adding) {
+        const bool atEnd = d.pos >= static_cast<int>(d.rows.size());
+        d.rows.push_back(fresh.rows.front());
+        d.rowids.push_back(rowid);
+        if (atEnd)
+            d.pos = static_cast<int>(d.rows.size()); // stays at EOF, as before AddNew
+    } else {
+        d.rows[static_cast<std::size_t>(d.pos)] = fresh.rows.front();
+    }
+    d.mode = Impl::Mode::None;
+}
+
+void Recordset::cancelUpdate() { m_impl->mode = Impl::Mode::None; }
+
+void Recordset::deleteCurrent()
+{
+    Impl &d = *m_impl;
+    d.requireTable();
+    d.requireCurrent();
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(sqlName(d.table));
+    sqlite3_stmt *stmt = d.conn->cached(sql);
+    detail::bindAll(*d.conn, stmt, {Value(d.rowids[static_cast<std::size_t>(d.pos)])}, sql);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        d.conn->fail(sql, rc);
+    d.rows.erase(d.rows.begin() + d.pos);
+    d.rowids.erase(d.rowids.begin() + d.pos);
+    d.justDeleted = true;
+}
+
+const Value &Recordset::lastModifiedField(const QString &name) const
+{
+    if (m_impl->lastModified.empty())
+        m_impl->fail(QStringLiteral("no se ha escrito ningún registro"));
+    return m_impl->lastModified[static_cast<std::size_t>(m_impl->column(name))];
+}
+
+void Recordset::close()
+{
+    m_impl->conn.reset();
+    m_impl->rows.clear();
+    m_impl->rowids.clear();
+    m_impl->pos = 0;
+}
+
+} // namespace dao

@@ -1,0 +1,312 @@
+// Table and query definitions. Jet's field types and properties are kept in
+// SQLite's declared column types and CHECK constraints, so a file describes
+// itself: "TEXT(50)", "TEXT NONEMPTY(50)", "CURRENCY INTEGER"...
+#include "platform/dao/connection.h"
+#include "platform/dao/recordset.h"
+
+#include <QRegularExpression>
+
+namespace dao {
+
+namespace {
+
+const QString kTextNonEmpty = QStringLiteral("TEXT NONEMPTY");
+const QString kMemo = QStringLiteral("MEMO TEXT");
+const QString kMemoNonEmpty = QStringLiteral("MEMO NONEMPTY TEXT");
+
+QString indexSqlName(const QString &table, const QString &index) { return sqlName(table + QLatin1Char('.') + index); }
+
+// The CHECK that makes SQLite refuse what Jet refuses for the field.
+QString checkFor(const FieldDef &f)
+{
+    const QString n = sqlName(f.name);
+    auto nullOr = [&](const QString &cond) { return QStringLiteral("CHECK (%1 IS NULL OR (%2))").arg(n, cond); };
+    switch (f.type) {
+    case FieldType::Boolean:
+        return nullOr(QStringLiteral("%1 IN (-1, 0)").arg(n));
+    case FieldType::Integer:
+        return nullOr(QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN -32768 AND 32767").arg(n));
+    case FieldType::Long:
+        return f.autoIncrement ? QString()
+                               : nullOr(QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN -2147483648 AND 2147483647").arg(n));
+    case FieldType::Currency:
+        return nullOr(QStringLiteral("typeof(%1) = 'integer'").arg(n));
+    case FieldType::Double:
+        return nullOr(QStringLiteral("typeof(%1) = 'real'").arg(n));
+    case FieldType::Date:
+        return nullOr(QStringLiteral("typeof(%1) = 'text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]*'").arg(n));
+    case FieldType::Text:
+        return nullOr(QStringLiteral("length(%1) <= %2%3")
+                          .arg(n)
+                          .arg(f.size)
+                          .arg(f.allowZeroLength ? QString() : QStringLiteral(" AND %1 <> ''").arg(n)));
+    case FieldType::Memo:
+        return f.allowZeroLength ? QString() : nullOr(QStringLiteral("%1 <> ''").arg(n));
+    }
+    return {};
+}
+
+QString columnSql(const FieldDef &f)
+{
+    QString out = sqlName(f.name) + QLatin1Char(' ') + declaredType(f);
+    if (f.autoIncrement)
+        out += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+    if (f.type == FieldType::Text || f.type == FieldType::Memo)
+        out += QStringLiteral(" COLLATE ") + QLatin1String(detail::kCollation);
+    if (!f.defaultValue.isNull())
+        out += QStringLiteral(" DEFAULT ") + sqlLiteral(f.defaultValue);
+    const QString check = checkFor(f);
+    if (!check.isEmpty())
+        out += QLatin1Char(' ') + check;
+    return out;
+}
+
+void validate(const detail::Connection &c, const QString &table, const FieldDef &f)
+{
+    auto refuse = [&](const QString &why) {
+        throw Error(c.file, {}, QStringLiteral("campo %1 de %2: %3").arg(f.name, table, why));
+    };
+    if (f.name.isEmpty())
+        refuse(QStringLiteral("falta el nombre"));
+    if (f.type == FieldType::Text && (f.size < 1 || f.size > 255))
+        refuse(QStringLiteral("el tamaño de un campo de texto va de 1 a 255"));
+    if (f.autoIncrement && f.type != FieldType::Long)
+        refuse(QStringLiteral("solo un campo Long puede ser autonumérico"));
+}
+
+Value defaultFromSql(const QString &sqlText, FieldType type)
+{
+    if (sqlText.isEmpty())
+        return {};
+    QString t = sqlText;
+    if (t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\''))) {
+        t = t.mid(1, t.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        if (type == FieldType::Date)
+            return Value(Date::fromStorage(t).value_or(Date()));
+        return t;
+    }
+    switch (type) {
+    case FieldType::Boolean: return t.toLongLong() != 0;
+    case FieldType::Currency: return Currency::fromRaw(t.toLongLong());
+    case FieldType::Double: return t.toDouble();
+    case FieldType::Text:
+    case FieldType::Memo: return t;
+    default: return t.toLongLong();
+    }
+}
+
+} // namespace
+
+QString declaredType(const FieldDef &f)
+{
+    switch (f.type) {
+    case FieldType::Boolean: return QStringLiteral("BOOLEAN INTEGER");
+    case FieldType::Integer: return QStringLiteral("SHORT INTEGER");
+    case FieldType::Long: return f.autoIncrement ? QStringLiteral("INTEGER") : QStringLiteral("LONG INTEGER");
+    case FieldType::Currency: return QStringLiteral("CURRENCY INTEGER");
+    case FieldType::Double: return QStringLiteral("DOUBLE");
+    case FieldType::Date: return QStringLiteral("DATETIME TEXT");
+    case FieldType::Text:
+        return QStringLiteral("%1(%2)").arg(f.allowZeroLength ? QStringLiteral("TEXT") : kTextNonEmpty).arg(f.size);
+    case FieldType::Memo: return f.allowZeroLength ? kMemo : kMemoNonEmpty;
+    }
+    return {};
+}
+
+std::optional<FieldType> fieldTypeFromDeclared(const QString &declared)
+{
+    const QString d = declared.toUpper();
+    if (d == QLatin1String("BOOLEAN INTEGER"))
+        return FieldType::Boolean;
+    if (d == QLatin1String("SHORT INTEGER"))
+        return FieldType::Integer;
+    if (d == QLatin1String("LONG INTEGER") || d == QLatin1String("INTEGER"))
+        return FieldType::Long;
+    if (d == QLatin1String("CURRENCY INTEGER"))
+        return FieldType::Currency;
+    if (d == QLatin1String("DOUBLE"))
+        return FieldType::Double;
+    if (d == QLatin1String("DATETIME TEXT"))
+        return FieldType::Date;
+    if (d.startsWith(QLatin1String("TEXT")))
+        return FieldType::Text;
+    if (d == kMemo || d == kMemoNonEmpty)
+        return FieldType::Memo;
+    return std::nullopt;
+}
+
+std::vector<QString> Database::tableNames()
+{
+    std::vector<QString> out;
+    Recordset rs = openRecordset(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY rowid"));
+    for (; !rs.eof(); rs.moveNext())
+        out.push_back(rs.field(0).toString());
+    return out;
+}
+
+bool Database::tableExists(const QString &name)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                  {name})
+               .toLong()
+        > 0;
+}
+
+void Database::createTable(const TableDef &def)
+{
+    detail::Connection &c = m_impl->c();
+    if (def.fields.empty())
+        throw Error(c.file, {}, QStringLiteral("la tabla %1 no tiene campos").arg(def.name));
+    QStringList cols;
+    int autoCount = 0;
+    for (const FieldDef &f : def.fields) {
+        validate(c, def.name, f);
+        autoCount += f.autoIncrement ? 1 : 0;
+        cols << columnSql(f);
+    }
+    if (autoCount > 1)
+        throw Error(c.file, {}, QStringLiteral("la tabla %1 tiene más de un campo autonumérico").arg(def.name));
+    // The table is written whole, with its indexes, or not at all.
+    Transaction t(*this);
+    c.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(sqlName(def.name), cols.join(QStringLiteral(", "))));
+    for (const IndexDef &i : def.indexes)
+        appendIndex(def.name, i);
+    t.commit();
+}
+
+void Database::appendIndex(const QString &table, const IndexDef &index)
+{
+    m_impl->c().exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                         .arg(indexSqlName(table, index.name), sqlName(table), sqlName(index.field)));
+}
+
+void Database::appendField(const QString &table, const FieldDef &field)
+{
+    detail::Connection &c = m_impl->c();
+    validate(c, table, field);
+    if (!tableExists(table))
+        throw Error(c.file, {}, QStringLiteral("la tabla %1 no existe").arg(table));
+    for (const FieldDef &f : fields(table))
+        if (f.name.compare(field.name, Qt::CaseInsensitive) == 0)
+            throw Error(c.file, {}, QStringLiteral("el campo %1 ya existe en %2").arg(field.name, table));
+
+    if (!field.autoIncrement) {
+        // Jet gives the default to new rows only: rows already there stay Null.
+        Transaction t(*this);
+        c.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(sqlName(table), columnSql(field)));
+        if (!field.defaultValue.isNull())
+            c.exec(QStringLiteral("UPDATE %1 SET %2 = NULL").arg(sqlName(table), sqlName(field.name)));
+        t.commit();
+        return;
+    }
+
+    // An AutoIncrement field cannot be added in place: rebuild the table, so
+    // the rows already there are numbered 1, 2, ... in their order.
+    std::vector<FieldDef> all = fields(table);
+    for (const FieldDef &f : all)
+        if (f.autoIncrement)
+            throw Error(c.file, {}, QStringLiteral("la tabla %1 ya tiene un campo autonumérico").arg(table));
+    const std::vector<IndexDef> idx = indexes(table);
+    QStringList oldCols;
+    for (const FieldDef &f : all)
+        oldCols << sqlName(f.name);
+    all.push_back(field);
+    QStringList cols;
+    for (const FieldDef &f : all)
+        cols << columnSql(f);
+    const QString tmp = QStringLiteral("_velmora_rebuild");
+    c.exec(QStringLiteral("PRAGMA legacy_alter_table = ON"));
+    try {
+        Transaction t(*this);
+        c.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(sqlName(tmp), cols.join(QStringLiteral(", "))));
+        c.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid")
+                   .arg(sqlName(tmp), oldCols.join(QLatin1Char(',')), sqlName(table)));
+        c.exec(QStringLiteral("DROP TABLE %1").arg(sqlName(table)));
+        c.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(sqlName(tmp), sqlName(table)));
+        for (const IndexDef &i : idx)
+            appendIndex(table, i);
+        t.commit();
+    } catch (...) {
+        c.exec(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+        throw;
+    }
+    c.exec(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+}
+
+void Database::deleteTable(const QString &name)
+{
+    m_impl->c().exec(QStringLiteral("DROP TABLE %1").arg(sqlName(name)));
+}
+
+std::vector<FieldDef> Database::fields(const QString &table)
+{
+    detail::Connection &c = m_impl->c();
+    std::vector<FieldDef> out;
+    Recordset rs = openRecordset(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info(?)"),
+                                 RecordsetType::Snapshot, {table});
+    if (rs.eof())
+        throw Error(c.file, {}, QStringLiteral("la tabla %1 no existe").arg(table));
+    static const QRegularExpression sizeRe(QStringLiteral("\\((\\d+)\\)$"));
+    for (; !rs.eof(); rs.moveNext()) {
+        FieldDef f;
+        f.name = rs.field(0).toString();
+        const QString declared = rs.field(1).toString();
+        f.type = fieldTypeFromDeclared(declared).value_or(FieldType::Memo);
+        f.autoIncrement = f.type == FieldType::Long && rs.field(3).toLong() > 0;
+        if (f.type == FieldType::Text) {
+            f.size = sizeRe.match(declared).captured(1).toInt();
+            f.allowZeroLength = !declared.toUpper().startsWith(kTextNonEmpty);
+        } else if (f.type == FieldType::Memo) {
+            f.allowZeroLength = declared.toUpper() != kMemoNonEmpty;
+        }
+        f.defaultValue = defaultFromSql(rs.field(2).toString(), f.type);
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+bool Database::fieldExists(const QString &table, const QString &field)
+{
+    for (const FieldDef &f : fields(table))
+        if (f.name == field)
+            return true;
+    return false;
+}
+
+std::vector<IndexDef> Database::indexes(const QString &table)
+{
+    std::vector<IndexDef> out;
+    const QString prefix = table + QLatin1Char('.');
+    Recordset rs = openRecordset(QStringLiteral("SELECT il.name, ii.name FROM pragma_index_list(?) AS il, "
+                                                "pragma_index_info(il.name) AS ii WHERE il.origin = 'c' ORDER BY il.seq DESC"),
+                                 RecordsetType::Snapshot, {table});
+    for (; !rs.eof(); rs.moveNext()) {
+        QString name = rs.field(0).toString();
+        if (name.startsWith(prefix, Qt::CaseInsensitive))
+            name = name.mid(prefix.size());
+        out.push_back(IndexDef{name, rs.field(1).toString()});
+    }
+    return out;
+}
+
+void Database::createQueryDef(const QString &name, const QString &sql)
+{
+    m_impl->c().exec(QStringLiteral("CREATE VIEW %1 AS %2").arg(sqlName(name), sql));
+}
+
+void Database::deleteQueryDef(const QString &name, bool ignoreMissing)
+{
+    m_impl->c().exec(QStringLiteral("DROP VIEW %1%2").arg(ignoreMissing ? QStringLiteral("IF EXISTS ") : QString(), sqlName(name)));
+}
+
+std::vector<QString> Database::queryDefNames()
+{
+    std::vector<QString> out;
+    Recordset rs = openRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view' ORDER BY rowid"));
+    for (; !rs.eof(); rs.moveNext())
+        out.push_back(rs.field(0).toString());
+    return out;
+}
+
+} // namespace dao

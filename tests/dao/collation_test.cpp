@@ -1,0 +1,83 @@
+#include "dao_fixture.h"
+
+#include "platform/dao/connection.h"
+
+#include <algorithm>
+
+using namespace dao;
+using daotest::DaoTest;
+
+namespace {
+
+QStringList spanishOrder()
+{
+    return {QStringLiteral("1 de mayo"), QStringLiteral("9"), QStringLiteral("Abad"), QStringLiteral("ábaco"),
+            QStringLiteral("Cava"), QStringLiteral("Cz"), QStringLiteral("Çà"), QStringLiteral("cap"),
+            QStringLiteral("Nuño"), QStringLiteral("Nuez"), QStringLiteral("Ñandú"), QStringLiteral("Oca"),
+            QStringLiteral("Zapata")};
+}
+
+TEST(SpanishCollation, OrdersAsASpanishReaderExpects)
+{
+    // ç after every c and ñ after every n, as letters of their own.
+    // Accents weigh only after the letters: ábaco before Abad, since c < d.
+    const QStringList want = {QStringLiteral("1 de mayo"), QStringLiteral("9"),     QStringLiteral("ábaco"),
+                              QStringLiteral("Abad"),     QStringLiteral("cap"),   QStringLiteral("Cava"),
+                              QStringLiteral("Cz"),        QStringLiteral("Çà"),    QStringLiteral("Nuez"),
+                              QStringLiteral("Nuño"),      QStringLiteral("Ñandú"), QStringLiteral("Oca"),
+                              QStringLiteral("Zapata")};
+    QStringList got = spanishOrder();
+    std::sort(got.begin(), got.end(), [](const QString &a, const QString &b) { return detail::compareSpanish(a, b) < 0; });
+    EXPECT_EQ(got, want);
+}
+
+TEST(SpanishCollation, CaseIgnoredAccentsSecondary)
+{
+    struct Case {
+        const char *a, *b;
+        int sign;
+    } cases[] = {
+        {"JOSÉ", "josé", 0}, {"Jose", "José", -1}, {"José", "Josf", -1}, {"PEÑA", "peña", 0},
+        {"Pena", "Peña", -1}, {"Peña", "Penb", 1}, {"", "a", -1}, {"ab", "a", 1}, {"Àngel", "Ángel", 1},
+    };
+    for (const Case &c : cases) {
+        const int r = detail::compareSpanish(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
+
+TEST_F(DaoTest, TextColumnsCompareAndSortSpanishStyle)
+{
+    Database db = makeInvoices();
+    for (const QString &n : spanishOrder())
+        db.execute(QStringLiteral("INSERT INTO FrasOut (NomClient) VALUES (?)"), {n});
+    Recordset rs = db.openRecordset(QStringLiteral("SELECT NomClient FROM FrasOut ORDER BY NomClient"));
+    QStringList got;
+    for (; !rs.eof(); rs.moveNext())
+        got << rs.field(0).toString();
+    QStringList want = spanishOrder();
+    std::sort(want.begin(), want.end(), [](const QString &a, const QString &b) { return detail::compareSpanish(a, b) < 0; });
+    EXPECT_EQ(got, want);
+
+    auto count = [&](const char *sql, const char *arg) {
+        return db.scalar(QString::fromUtf8(sql), {QString::fromUtf8(arg)}).toLong();
+    };
+    EXPECT_EQ(count("SELECT count(*) FROM FrasOut WHERE NomClient = ?", "ÑANDÚ"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM FrasOut WHERE NomClient = ?", "Nandu"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM FrasOut WHERE NomClient LIKE ?", "ñ%"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM FrasOut WHERE NomClient LIKE ?", "%ÇÀ"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM FrasOut WHERE NomClient LIKE ?", "nu_z"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM FrasOut WHERE NomClient LIKE ?", "%a%"), 8); // not Çà: accents count
+    EXPECT_EQ(count("SELECT count(*) FROM FrasOut WHERE NomClient LIKE ?", "%À"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM FrasOut WHERE UCase(NomClient) = ?", "ÁBACO"), 1);
+}
+
+TEST_F(DaoTest, JetFunctionsOnDates)
+{
+    Database db = makeInvoices();
+    db.execute(QStringLiteral("INSERT INTO FrasOut (Data) VALUES (?)"), {text::Date(2008, 2, 29)});
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Year(Data) * 10000 + Month(Data) * 100 + Day(Data) FROM FrasOut")).toLong(), 20080229);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Nz(sum(Total), 0) FROM FrasOut WHERE Data > '2009-01-01'")).toLong(), 0);
+}
+
+} // namespace
