@@ -15,6 +15,9 @@ struct Connection {
     std::filesystem::path file;
     int changes = 0;
     std::unordered_map<QString, sqlite3_stmt *> cache;
+    // The last statement looked up: a loop running one SQL text skips the hashing.
+    QString lastSql;
+    sqlite3_stmt *lastStmt = nullptr;
 
     Connection() = default;
     Connection(const Connection &) = delete;
@@ -27,7 +30,7 @@ struct Connection {
         if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
             fail(sql, rc);
     }
-    // A statement kept for reuse; reset and cleared of bindings.
+    // A statement kept for reuse, reset; bindAll() then binds every parameter.
     sqlite3_stmt *cached(const QString &sql);
     sqlite3_stmt *prepareNew(const QString &sql);
     // Runs SQL without parameters, for the layer's own DDL.

@@ -89,18 +89,25 @@ sqlite3_stmt *Connection::prepareNew(const QString &sql)
 
 sqlite3_stmt *Connection::cached(const QString &sql)
 {
+    if (lastStmt && sql.constData() == lastSql.constData() && sql.size() == lastSql.size()) {
+        sqlite3_reset(lastStmt);
+        return lastStmt;
+    }
+    sqlite3_stmt *stmt;
     if (auto it = cache.find(sql); it != cache.end()) {
-        sqlite3_reset(it->second);
-        sqlite3_clear_bindings(it->second);
-        return it->second;
+        stmt = it->second;
+        sqlite3_reset(stmt);
+    } else {
+        stmt = prepareNew(sql);
+        if (cache.size() >= 64) {
+            for (auto &[s, st] : cache)
+                sqlite3_finalize(st);
+            cache.clear();
+        }
+        cache.emplace(sql, stmt);
     }
-    sqlite3_stmt *stmt = prepareNew(sql);
-    if (cache.size() >= 64) {
-        for (auto &[s, st] : cache)
-            sqlite3_finalize(st);
-        cache.clear();
-    }
-    cache.emplace(sql, stmt);
+    lastSql = sql;
+    lastStmt = stmt;
     return stmt;
 }
 
@@ -133,11 +140,13 @@ ColumnKind columnKind(sqlite3_stmt *stmt, int col)
 
 Value readColumn(sqlite3_stmt *stmt, int col, ColumnKind kind)
 {
-    switch (sqlite3_column_type(stmt, col)) {
+    // One column_value call, then the value_* readers, which take no lock: this runs for every field read.
+    sqlite3_value *v = sqlite3_column_value(stmt, col);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return {};
     case SQLITE_INTEGER: {
-        const std::int64_t n = sqlite3_column_int64(stmt, col);
+        const std::int64_t n = sqlite3_value_int64(v);
         if (kind == ColumnKind::Currency)
             return Currency::fromRaw(n);
         if (kind == ColumnKind::Boolean)
@@ -145,18 +154,18 @@ Value readColumn(sqlite3_stmt *stmt, int col, ColumnKind kind)
         return n;
     }
     case SQLITE_FLOAT: {
-        const double d = sqlite3_column_double(stmt, col);
+        const double d = sqlite3_value_double(v);
         if (kind == ColumnKind::Currency)
             return Value(d).toCurrency();
         return d;
     }
     default: {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
-        QString s = QString::fromUtf8(p, sqlite3_column_bytes(stmt, col));
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        const int n = sqlite3_value_bytes(v);
         if (kind == ColumnKind::Date)
-            if (auto d = Date::fromStorage(s))
+            if (auto d = Date::fromStorage(QLatin1StringView(p, n)))
                 return *d;
-        return s;
+        return QString::fromUtf8(p, n);
     }
     }
 }
@@ -176,9 +185,22 @@ void bindValue(const Connection &c, sqlite3_stmt *stmt, int index, const Value &
     else if (const auto *m = std::get_if<Currency>(&s))
         rc = sqlite3_bind_int64(stmt, index, m->raw());
     else {
-        const QByteArray utf8 = (std::holds_alternative<QString>(s) ? std::get<QString>(s) : std::get<Date>(s).toStorage()).toUtf8();
-        rc = sqlite3_bind_text64(stmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
-                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+        const QString text = std::holds_alternative<QString>(s) ? std::get<QString>(s) : std::get<Date>(s).toStorage();
+        // Short ASCII texts (most names, numbers, dates) skip the UTF-8 allocation.
+        char small[64];
+        bool ascii = text.size() <= qsizetype(sizeof small);
+        for (qsizetype i = 0; ascii && i < text.size(); ++i) {
+            const char16_t ch = text[i].unicode();
+            ascii = ch < 0x80;
+            small[i] = static_cast<char>(ch);
+        }
+        if (ascii) {
+            rc = sqlite3_bind_text64(stmt, index, small, static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        } else {
+            const QByteArray utf8 = text.toUtf8();
+            rc = sqlite3_bind_text64(stmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
     }
     if (rc != SQLITE_OK)
         c.fail(sql, rc);

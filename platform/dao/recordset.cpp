@@ -30,6 +30,45 @@ QString unquoteName(const QString &source)
     return s;
 }
 
+// Rows kept in one flat sequence of fields: no allocation a row, and no
+// moving of what was read as the set grows.
+class RowStore {
+public:
+    void setColumns(std::size_t n) { m_cols = n; }
+    std::size_t size() const { return m_cols ? m_cells.size() / m_cols : m_count; }
+    bool empty() const { return size() == 0; }
+    const Value &at(std::size_t i, std::size_t col) const { return m_cells[i * m_cols + col]; }
+    std::vector<Value> copy(std::size_t i) const
+    {
+        const auto first = m_cells.begin() + static_cast<std::ptrdiff_t>(i * m_cols);
+        return std::vector<Value>(first, first + static_cast<std::ptrdiff_t>(m_cols));
+    }
+    void append(Value &&v) { m_cells.push_back(std::move(v)); }
+    void endRow() { ++m_count; }
+    void push(const std::vector<Value> &r)
+    {
+        m_cells.insert(m_cells.end(), r.begin(), r.end());
+        ++m_count;
+    }
+    void set(std::size_t i, const std::vector<Value> &r) { std::copy(r.begin(), r.end(), m_cells.begin() + static_cast<std::ptrdiff_t>(i * m_cols)); }
+    void erase(std::size_t i)
+    {
+        const auto at = m_cells.begin() + static_cast<std::ptrdiff_t>(i * m_cols);
+        m_cells.erase(at, at + static_cast<std::ptrdiff_t>(m_cols));
+        --m_count;
+    }
+    void clear()
+    {
+        m_cells.clear();
+        m_count = 0;
+    }
+
+private:
+    std::size_t m_cols = 0;
+    std::size_t m_count = 0; // rows, also when a set has no columns
+    std::vector<Value> m_cells;
+};
+
 } // namespace
 
 struct Recordset::Impl {
@@ -38,7 +77,7 @@ struct Recordset::Impl {
     bool editable = false;
     std::vector<QString> names;
     QHash<QString, int> byName; // lower-case name -> column
-    std::vector<std::vector<Value>> rows;
+    RowStore rows;
     std::vector<std::int64_t> rowids;
     int pos = 0;             // rows.size() is EOF, -1 is BOF
     bool justDeleted = false;
@@ -83,13 +122,12 @@ void Recordset::Impl::readRows(detail::Connection &c, const QString &sql, const 
         byName.insert(names.back().toLower(), i - first);
         kinds.push_back(detail::columnKind(stmt, i));
     }
+    rows.setColumns(kinds.size());
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        std::vector<Value> row;
-        row.reserve(kinds.size());
         for (int i = first; i < cols; ++i)
-            row.push_back(detail::readColumn(stmt, i, kinds[static_cast<std::size_t>(i - first)]));
-        rows.push_back(std::move(row));
+            rows.append(detail::readColumn(stmt, i, kinds[static_cast<std::size_t>(i - first)]));
+        rows.endRow();
         if (editable)
             rowids.push_back(sqlite3_column_int64(stmt, 0));
     }
@@ -174,7 +212,7 @@ const Value &Recordset::field(int index) const
     if (m_impl->mode != Impl::Mode::None)
         return m_impl->buffer[static_cast<std::size_t>(index)];
     m_impl->requireCurrent();
-    return m_impl->rows[static_cast<std::size_t>(m_impl->pos)][static_cast<std::size_t>(index)];
+    return m_impl->rows.at(static_cast<std::size_t>(m_impl->pos), static_cast<std::size_t>(index));
 }
 
 void Recordset::addNew()
@@ -190,7 +228,7 @@ void Recordset::edit()
     m_impl->requireTable();
     m_impl->requireCurrent();
     m_impl->mode = Impl::Mode::Editing;
-    m_impl->buffer = m_impl->rows[static_cast<std::size_t>(m_impl->pos)];
+    m_impl->buffer = m_impl->rows.copy(static_cast<std::size_t>(m_impl->pos));
     m_impl->touched.assign(m_impl->names.size(), false);
 }
 
@@ -253,15 +291,15 @@ void Recordset::update()
     fresh.readRows(c, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid=?").arg(sqlName(d.table)), {Value(rowid)});
     if (fresh.rows.size() != 1)
         d.fail(QStringLiteral("el registro escrito no se encuentra"));
-    d.lastModified = fresh.rows.front();
+    d.lastModified = fresh.rows.copy(0);
     if (d.mode == Impl::Mode::Adding) {
         const bool atEnd = d.pos >= static_cast<int>(d.rows.size());
-        d.rows.push_back(fresh.rows.front());
+        d.rows.push(d.lastModified);
         d.rowids.push_back(rowid);
         if (atEnd)
             d.pos = static_cast<int>(d.rows.size()); // stays at EOF, as before AddNew
     } else {
-        d.rows[static_cast<std::size_t>(d.pos)] = fresh.rows.front();
+        d.rows.set(static_cast<std::size_t>(d.pos), d.lastModified);
     }
     d.mode = Impl::Mode::None;
 }
@@ -280,7 +318,7 @@ void Recordset::deleteCurrent()
     sqlite3_reset(stmt);
     if (rc != SQLITE_DONE)
         d.conn->fail(sql, rc);
-    d.rows.erase(d.rows.begin() + d.pos);
+    d.rows.erase(static_cast<std::size_t>(d.pos));
     d.rowids.erase(d.rowids.begin() + d.pos);
     d.justDeleted = true;
 }

@@ -31,6 +31,7 @@ public:
     Value(QString &&s) : m_v(std::move(s)) {}
     Value(const Date &d);
     Value(const char *) = delete; // say QStringLiteral, so the text's encoding is never a guess
+    template <class T> Value(T *) = delete; // no pointer may slip in as a truth value
 
     bool isNull() const { return m_v.index() == 0; }
     bool isBool() const { return std::holds_alternative<bool>(m_v); }

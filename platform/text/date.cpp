@@ -98,33 +98,65 @@ QString Date::toStorage() const
 {
     if (isNull())
         return {};
-    QString out = QStringLiteral("%1-%2-%3")
-                      .arg(year(), 4, 10, QLatin1Char('0'))
-                      .arg(month(), 2, 10, QLatin1Char('0'))
-                      .arg(day(), 2, 10, QLatin1Char('0'));
-    if (m_seconds)
-        out += QStringLiteral(" %1:%2:%3")
-                   .arg(m_seconds / 3600, 2, 10, QLatin1Char('0'))
-                   .arg(m_seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                   .arg(m_seconds % 60, 2, 10, QLatin1Char('0'));
-    return out;
+    // Written by hand: every date bound to a statement passes here.
+    char buf[19];
+    auto put = [&buf](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            buf[at + i] = static_cast<char>('0' + value % 10);
+    };
+    put(0, year(), 4);
+    buf[4] = buf[7] = '-';
+    put(5, month(), 2);
+    put(8, day(), 2);
+    if (!m_seconds)
+        return QString::fromLatin1(buf, 10);
+    buf[10] = ' ';
+    buf[13] = buf[16] = ':';
+    put(11, m_seconds / 3600, 2);
+    put(14, m_seconds / 60 % 60, 2);
+    put(17, m_seconds % 60, 2);
+    return QString::fromLatin1(buf, 19);
 }
 
 std::optional<Date> Date::fromStorage(const QString &s)
 {
+    if (s.size() != 10 && s.size() != 19)
+        return std::nullopt;
+    char buf[19];
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= 0x80)
+            return std::nullopt;
+        buf[i] = static_cast<char>(c);
+    }
+    return fromStorage(QLatin1StringView(buf, s.size()));
+}
+
+std::optional<Date> Date::fromStorage(QLatin1StringView s)
+{
     // yyyy-mm-dd, optionally followed by " hh:mm:ss" (or "T"), hand-parsed: this runs for every row read.
     if (s.size() != 10 && s.size() != 19)
         return std::nullopt;
+    auto digits = [&](qsizetype pos, int n) {
+        int v = 0;
+        for (int i = 0; i < n; ++i) {
+            const char c = s[pos + i].toLatin1();
+            if (c < '0' || c > '9')
+                return -1;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    };
     if (s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
         return std::nullopt;
-    const int y = digitsAt(s, 0, 4), m = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
     int hh = 0, mm = 0, ss = 0;
     if (s.size() == 19) {
         if ((s[10] != QLatin1Char(' ') && s[10] != QLatin1Char('T')) || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':'))
             return std::nullopt;
-        hh = digitsAt(s, 11, 2);
-        mm = digitsAt(s, 14, 2);
-        ss = digitsAt(s, 17, 2);
+        hh = digits(11, 2);
+        mm = digits(14, 2);
+        ss = digits(17, 2);
     }
     if (y < 0 || m < 0 || d < 0 || hh < 0 || mm < 0 || ss < 0)
         return std::nullopt;

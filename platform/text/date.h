@@ -38,6 +38,7 @@ public:
 
     QString toStorage() const;
     static std::optional<Date> fromStorage(const QString &text);
+    static std::optional<Date> fromStorage(QLatin1StringView text);
 
     friend bool operator==(const Date &, const Date &) = default;
     friend std::strong_ordering operator<=>(const Date &a, const Date &b);

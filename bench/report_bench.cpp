@@ -1,0 +1,88 @@
+// The report path end to end on a long listing: 10,000 movements laid out
+// with the sample template (groups, running balances, page totals) and
+// written to a PDF file.
+#include "platform/dao/database.h"
+#include "platform/report/crystal.h"
+#include "platform/report/document.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kRows = 10000;
+
+std::filesystem::path createListing(const QTemporaryDir &dir)
+{
+    using dao::FieldType;
+    const auto file = std::filesystem::path(dir.path().toStdString()) / "Bench.mdb";
+    dao::Database db = dao::Database::create(file);
+    db.createTable({QStringLiteral("moviments"),
+        {{QStringLiteral("id"), FieldType::Long, 0, true}, {QStringLiteral("compte"), FieldType::Text, 60},
+            {QStringLiteral("data"), FieldType::Date}, {QStringLiteral("concepte"), FieldType::Text, 80},
+            {QStringLiteral("import"), FieldType::Currency}},
+        {}});
+    dao::Transaction t(db);
+    dao::Statement insert
+        = db.prepare(QStringLiteral("INSERT INTO moviments (compte, data, concepte, import) VALUES (?, ?, ?, ?)"));
+    for (int i = 0; i < kRows; ++i)
+        insert
+            .bind({QStringLiteral("Cuenta %1").arg(i % 40, 2, 10, QLatin1Char('0')),
+                text::Date(2024, 1, 1).addDays(i % 366), QStringLiteral("Factura número %1 de la serie general").arg(i),
+                text::Currency::fromRaw((static_cast<std::int64_t>(i) * 7919 % 900000 - 150000) * 100)})
+            .execute();
+    t.commit();
+    return file;
+}
+
+struct Setup {
+    QTemporaryDir dir;
+    std::filesystem::path db = createListing(dir);
+};
+
+void configure(report::Crystal &crystal, const Setup &s)
+{
+    crystal.setTemplateFolder(VELMORA_REPORTS_DIR);
+    crystal.setReportFileName(QStringLiteral("sample_listing.rpt"));
+    crystal.setDataFile(0, s.db);
+    crystal.setFormula(0, QStringLiteral("Empresa= 'O'Neill S.L.'"));
+    crystal.setWindowTitle(QStringLiteral("Listado de movimientos"));
+}
+
+void layOutListing(benchmark::State &state)
+{
+    static Setup s;
+    report::Crystal crystal;
+    configure(crystal, s);
+    std::size_t pages = 0;
+    for (auto _ : state)
+        pages = crystal.layout().pages.size();
+    state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(layOutListing)->Unit(benchmark::kMillisecond);
+
+void listingToPdf(benchmark::State &state)
+{
+    static Setup s;
+    report::Crystal crystal;
+    configure(crystal, s);
+    crystal.setDestination(report::Destination::File);
+    crystal.setPrintFileName(std::filesystem::path(s.dir.path().toStdString()) / "listado.pdf");
+    for (auto _ : state)
+        crystal.run();
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(crystal.outputFile()));
+}
+BENCHMARK(listingToPdf)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv); // fonts and PDF painting need it
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

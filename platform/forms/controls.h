@@ -1,0 +1,80 @@
+// The list and combo boxes and the label of the windows, with what the windows
+// use of them beyond Qt's own: a whole number (ItemData) kept with each line,
+// the prefix search of a list (from the first line, without regard to case),
+// and a label that tells when its caption changes.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+
+#include <functional>
+
+namespace forms {
+
+class ListBox : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit ListBox(QWidget *parent = nullptr);
+
+    using QListWidget::addItem;
+    // Adds a line with its ItemData.
+    void addItem(const QString &text, qint32 itemData);
+    // ItemData of line index (0 when none was given).
+    qint32 itemValue(int index) const;
+    void setItemValue(int index, qint32 value);
+    // Text of line index; "" outside the list.
+    QString lineText(int index) const;
+    // Text of the selected line; "" with none.
+    QString selectedText() const;
+
+    // ListIndex: the selected line, -1 for none. Setting -1 leaves no line
+    // selected; either way the list's Click runs.
+    int listIndex() const { return currentRow(); }
+    void setListIndex(int index);
+
+    // The first line after start (-1: from the top of the whole list), going
+    // round to the top, that begins with prefix without regard to case; -1 when
+    // none does.
+    int findString(const QString &prefix, int start = -1) const;
+};
+
+class ComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit ComboBox(QWidget *parent = nullptr);
+
+    using QComboBox::addItem;
+    void addItem(const QString &text, qint32 itemData);
+    qint32 itemValue(int index) const;
+    void setItemValue(int index, qint32 value);
+
+    int listIndex() const { return currentIndex(); }
+    void setListIndex(int index) { setCurrentIndex(index); }
+
+    // As ListBox::findString, over the combo's lines.
+    int findString(const QString &prefix, int start = -1) const;
+};
+
+// A label whose Change event runs when its caption is set to another text.
+// Set the caption with setCaption: QLabel::setText does not tell.
+class Label : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit Label(QWidget *parent = nullptr);
+    explicit Label(const QString &caption, QWidget *parent = nullptr);
+
+    QString caption() const { return text(); }
+    void setCaption(const QString &caption);
+
+signals:
+    void captionChanged();
+};
+
+// The prefix search both boxes use, over count lines read by lineAt.
+int findPrefix(int count, const std::function<QString(int)> &lineAt, const QString &prefix, int start);
+
+} // namespace forms

@@ -1,0 +1,131 @@
+#include "platform/forms/date_picker.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+
+#include <stdexcept>
+
+namespace forms {
+
+DatePicker::DatePicker(QWidget *parent)
+    : QWidget(parent)
+    , m_check(new QCheckBox(this))
+    , m_edit(new QDateEdit(QDate::currentDate(), this))
+{
+    // Colours go to the date, as for any field.
+    setProperty("velmoraField", true);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    row->addWidget(m_check);
+    row->addWidget(m_edit, 1);
+    m_check->setFocusPolicy(Qt::NoFocus);
+    m_check->setChecked(true);
+    m_check->hide();
+    m_edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_edit->setCalendarPopup(true);
+    m_edit->installEventFilter(this);
+    setFocusProxy(m_edit);
+    setFocusPolicy(Qt::StrongFocus);
+
+    connect(m_edit, &QDateEdit::dateChanged, this, [this] {
+        if (!m_empty)
+            emit valueChanged();
+    });
+    connect(m_check, &QCheckBox::toggled, this, [this](bool checked) { setEmpty(!checked); });
+}
+
+text::Date DatePicker::value() const
+{
+    return m_empty ? text::Date() : text::Date::fromQDate(m_edit->date());
+}
+
+void DatePicker::setValue(const text::Date &date)
+{
+    if (date.isNull()) {
+        if (!allowsEmpty())
+            throw std::logic_error("date picker " + objectName().toStdString() + " cannot be empty");
+        m_check->setChecked(false);
+        return;
+    }
+    const bool wasEmpty = m_empty;
+    const QDate before = m_edit->date();
+    {
+        const QSignalBlocker quiet(m_edit);
+        m_edit->setDate(date.toQDate());
+    }
+    m_check->setChecked(true); // tells when it was empty
+    if (!wasEmpty && m_edit->date() != before)
+        emit valueChanged();
+}
+
+bool DatePicker::isEmpty() const
+{
+    return m_empty;
+}
+
+void DatePicker::setAllowsEmpty(bool on)
+{
+    m_check->setVisible(on);
+    if (!on)
+        m_check->setChecked(true);
+}
+
+bool DatePicker::allowsEmpty() const
+{
+    return !m_check->isHidden();
+}
+
+text::Date DatePicker::minDate() const
+{
+    return text::Date::fromQDate(m_edit->minimumDate());
+}
+
+void DatePicker::setMinDate(const text::Date &date)
+{
+    m_edit->setMinimumDate(date.toQDate());
+}
+
+text::Date DatePicker::maxDate() const
+{
+    return text::Date::fromQDate(m_edit->maximumDate());
+}
+
+void DatePicker::setMaxDate(const text::Date &date)
+{
+    m_edit->setMaximumDate(date.toQDate());
+}
+
+void DatePicker::setEmpty(bool empty)
+{
+    if (empty == m_empty)
+        return;
+    m_empty = empty;
+    // The date stays focusable (Space brings it back) but cannot change, greyed.
+    m_edit->setReadOnly(empty);
+    if (empty) {
+        // Only the text colour is the date's own; the rest still follows the picker.
+        QPalette pal;
+        pal.setColor(QPalette::Text, palette().color(QPalette::PlaceholderText));
+        m_edit->setPalette(pal);
+    } else {
+        m_edit->setPalette(QPalette());
+    }
+    emit valueChanged();
+}
+
+bool DatePicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress && allowsEmpty()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            m_check->toggle();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace forms

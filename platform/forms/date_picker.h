@@ -1,0 +1,53 @@
+// DatePicker: a date field with a drop-down calendar (dd/mm/yyyy) that can also
+// hold no date. A picker that allows the empty value shows a check box before
+// the date: unticked, the picker is empty and the date beside it is greyed;
+// ticking it (or Space in the date) gives back the date shown.
+#pragma once
+
+#include "platform/text/date.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QDateEdit;
+
+namespace forms {
+
+class DatePicker : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DatePicker(QWidget *parent = nullptr);
+
+    // The date; the empty date when the picker is empty.
+    text::Date value() const;
+    // An empty date empties the picker, which must allow it (std::logic_error
+    // otherwise); a date outside the limits is moved to the nearest limit.
+    void setValue(const text::Date &date);
+    bool isEmpty() const;
+
+    void setAllowsEmpty(bool on);
+    bool allowsEmpty() const;
+
+    text::Date minDate() const;
+    void setMinDate(const text::Date &date);
+    text::Date maxDate() const;
+    void setMaxDate(const text::Date &date);
+
+    QDateEdit *dateEdit() const { return m_edit; }
+
+signals:
+    // Change: the value changed, by the user or by code.
+    void valueChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setEmpty(bool empty);
+    QCheckBox *m_check;
+    QDateEdit *m_edit;
+    bool m_empty = false;
+};
+
+} // namespace forms

@@ -1,0 +1,140 @@
+// FlexGrid: the grid of the result lists and entry logs. Rows and columns are
+// counted from 0 across the whole grid, fixed ones included (row 0 is the
+// header row of a grid with one fixed row). Widths are in twips and colours
+// &HBBGGRR. Each cell has its text, bold, underline, alignment and colours;
+// cells without an alignment of their own follow their column's.
+//
+// One fixed row (column) stays in view as the grid scrolls: it is shown as the
+// grid's header and mirrors row 0 (column 0), which the body leaves out. More
+// fixed rows or columns scroll with the rest. Cells cannot be edited. Qt's
+// clear() empties every cell and its looks and keeps rows, columns, widths
+// and column alignments, as the windows' Clear expects.
+#pragma once
+
+#include "platform/forms/colours.h"
+
+#include <QTableWidget>
+
+#include <memory>
+
+namespace forms {
+
+// Alignment numbers as the windows give them.
+enum class CellAlign : int {
+    LeftTop = 0,
+    LeftCenter = 1,
+    LeftBottom = 2,
+    CenterTop = 3,
+    CenterCenter = 4,
+    CenterBottom = 5,
+    RightTop = 6,
+    RightCenter = 7,
+    RightBottom = 8,
+    General = 9, // text left, numbers right, vertically centred
+};
+
+class FlexGrid;
+
+// One cell of a grid, to read or change; setters chain.
+class GridCell
+{
+public:
+    GridCell(FlexGrid *grid, int row, int col)
+        : m_grid(grid)
+        , m_row(row)
+        , m_col(col)
+    {
+    }
+    int row() const { return m_row; }
+    int col() const { return m_col; }
+
+    QString text() const;
+    GridCell &setText(const QString &text);
+    bool bold() const;
+    GridCell &setBold(bool on);
+    bool underline() const;
+    GridCell &setUnderline(bool on);
+    // With no colour of its own a cell reads as the grid's (fixed cells: the button face).
+    VbColor foreColor() const;
+    GridCell &setForeColor(VbColor colour);
+    VbColor backColor() const;
+    GridCell &setBackColor(VbColor colour);
+    // The cell's own alignment, or its column's.
+    CellAlign alignment() const;
+    GridCell &setAlignment(CellAlign align);
+
+private:
+    QTableWidgetItem *item() const;
+    QTableWidgetItem *makeItem();
+    FlexGrid *m_grid;
+    int m_row;
+    int m_col;
+};
+
+class FlexGrid : public QTableWidget
+{
+    Q_OBJECT
+public:
+    explicit FlexGrid(QWidget *parent = nullptr);
+    ~FlexGrid() override;
+
+    // Rows and Cols are rowCount()/setRowCount() and columnCount()/setColumnCount().
+    int fixedRows() const;
+    void setFixedRows(int rows);
+    int fixedCols() const;
+    void setFixedCols(int cols);
+
+    int colWidth(int col) const; // twips
+    void setColWidth(int col, int twips);
+    CellAlign colAlignment(int col) const;
+    void setColAlignment(int col, CellAlign align);
+
+    QString textMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString &text);
+    GridCell cell(int row, int col) { return GridCell(this, row, col); }
+    // The current cell (Row, Col): what Text and the Cell properties act on.
+    GridCell cell() { return GridCell(this, currentRow(), currentColumn()); }
+    QString text() const { return textMatrix(currentRow(), currentColumn()); }
+    void setText(const QString &text) { cell().setText(text); }
+
+    // Row and Col: moving the current cell; the other coordinate stays (0 when
+    // there was none). EnterCell and LeaveCell follow.
+    void setRow(int row);
+    void setCol(int col);
+
+    // AddItem: a new row at index (-1: at the bottom), its cells from the
+    // tab-separated text (missing ones empty, extra ones dropped). Returns the row.
+    int addItem(const QString &tabbedText, int index = -1);
+
+    // TopRow: the first row in view below the fixed rows. Setting it scrolls as
+    // far towards it as the grid can (clamped to the rows there are).
+    int topRow() const;
+    void setTopRow(int row);
+
+    // The cell under the mouse at its last move or press over the grid.
+    int mouseRow() const;
+    int mouseCol() const;
+
+signals:
+    // LeaveCell: the current cell left (row, col); comes before enterCell, when
+    // Row and Col already name the new cell.
+    void leaveCell(int row, int col);
+    // EnterCell: the current cell is now (row, col), moved by the user or by code.
+    void enterCell(int row, int col);
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    friend class GridCell;
+    friend class FlexGridDelegate;
+    bool mirrors(bool rows) const;
+    void mirrorCell(bool rows, int i);
+    void mirrorFixed();
+    void applyLayout();
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace forms

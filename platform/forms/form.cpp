@@ -1,0 +1,283 @@
+#include "platform/forms/form.h"
+
+#include "platform/forms/form_p.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWindow>
+
+namespace forms {
+namespace {
+
+QList<QPointer<Form>> &registry()
+{
+    static QList<QPointer<Form>> forms;
+    return forms;
+}
+
+QPointer<QMdiArea> &area()
+{
+    static QPointer<QMdiArea> mdi;
+    return mdi;
+}
+
+bool headless()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal");
+}
+
+void runModalLoop(Form &form)
+{
+    if (headless()) {
+        qWarning(
+            "velmora: modal window %s shown with nobody to close it; closed at once", qPrintable(form.objectName()));
+        form.hideForm();
+        return;
+    }
+    QPointer<Form> guard(&form);
+    QEventLoop loop;
+    QObject::connect(&form, &Form::closedOrHidden, &loop, &QEventLoop::quit);
+    QObject::connect(&form, &QObject::destroyed, &loop, &QEventLoop::quit);
+    form.setWindowModality(Qt::ApplicationModal);
+    form.show();
+    form.raise();
+    form.activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+    if (guard)
+        guard->setWindowModality(Qt::NonModal);
+}
+
+ModalRunner &modalRunner()
+{
+    static ModalRunner runner;
+    return runner;
+}
+
+} // namespace
+
+Form::Form(WindowKind kind)
+    : d(std::make_unique<Private>())
+{
+    d->kind = kind;
+    EventDispatcher::instance(); // installs the application's filter once
+}
+
+Form::~Form()
+{
+    EventDispatcher::instance().forget(this);
+    registry().removeAll(this);
+    // The controls go after the handlers: nothing of theirs may reach them.
+    for (const auto &entry : d->events)
+        if (entry.first != this)
+            disconnect(entry.first, nullptr, this, nullptr);
+}
+
+WindowKind Form::kind() const
+{
+    return d->kind;
+}
+
+bool Form::isLoaded() const
+{
+    return d->loaded;
+}
+
+void Form::ensureLoaded()
+{
+    if (d->loaded || d->everLoaded)
+        return;
+    d->loaded = d->everLoaded = true;
+    registry().append(this);
+    onLoad();
+}
+
+void Form::showForm()
+{
+    ensureLoaded();
+    if (!d->loaded)
+        return; // Load unloaded it again
+    QMdiArea *mdi = area();
+    if (d->kind == WindowKind::MdiChild && mdi) {
+        if (!d->sub) {
+            d->sub = mdi->addSubWindow(this);
+            d->sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        }
+        d->sub->show();
+        show();
+        mdi->setActiveSubWindow(d->sub);
+        // The area does not tell when it makes active again a window it had active before it was hidden.
+        if (mdi->activeSubWindow() == d->sub)
+            EventDispatcher::instance().noteActive(this);
+    } else {
+        show();
+        raise();
+        activateWindow();
+        // Still the window with the focus from before it was hidden: no activation event will come.
+        if (isActiveWindow() || (windowHandle() && QGuiApplication::focusWindow() == windowHandle()))
+            EventDispatcher::instance().noteActive(this);
+    }
+}
+
+void Form::showModal()
+{
+    ensureLoaded();
+    if (!d->loaded)
+        return;
+    if (modalRunner())
+        modalRunner()(*this);
+    else
+        runModalLoop(*this);
+}
+
+void Form::hideForm()
+{
+    QWidget *frame = frameWidget();
+    const bool wasShown = frame->isVisible();
+    frame->hide();
+    EventDispatcher::instance().forget(this);
+    // A hidden child window hands the activation on to the child window used before it.
+    QMdiArea *mdi = area();
+    if (d->sub && mdi && mdi->activeSubWindow() == d->sub) {
+        const QList<QMdiSubWindow *> order = mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+        QMdiSubWindow *next = nullptr;
+        for (auto it = order.crbegin(); it != order.crend() && !next; ++it)
+            if (*it != d->sub && (*it)->isVisible())
+                next = *it;
+        mdi->setActiveSubWindow(next);
+    }
+    if (!wasShown)
+        emit closedOrHidden();
+}
+
+bool Form::unloadForm(UnloadMode mode)
+{
+    if (!d->loaded || d->unloading)
+        return !d->loaded;
+    d->unloading = true;
+    bool cancel = false;
+    onQueryUnload(cancel, mode);
+    if (!cancel)
+        onUnload(cancel);
+    d->unloading = false;
+    if (cancel)
+        return false;
+    d->loaded = false;
+    registry().removeAll(this);
+    hideForm();
+    frameWidget()->deleteLater();
+    return true;
+}
+
+QWidget *Form::frameWidget()
+{
+    return d->sub ? static_cast<QWidget *>(d->sub.data()) : this;
+}
+
+void Form::setKeyPreview(bool on)
+{
+    d->keyPreview = on;
+}
+
+bool Form::keyPreview() const
+{
+    return d->keyPreview;
+}
+
+ControlEvents &Form::events(QWidget *control)
+{
+    auto it = d->events.find(control);
+    if (it != d->events.end())
+        return *it->second;
+    auto &slot = d->events[control];
+    slot = std::make_unique<ControlEvents>();
+    ControlEvents *events = slot.get();
+    if (control != this)
+        connect(control, &QObject::destroyed, this, [this, control] { d->events.erase(control); });
+    EventDispatcher::wire(this, control, events);
+    return *events;
+}
+
+const ControlEvents *Form::eventsOf(const QWidget *control) const
+{
+    const auto it = d->events.find(control);
+    return it == d->events.end() ? nullptr : it->second.get();
+}
+
+void Form::tabForward()
+{
+    focusNextChild();
+}
+
+void Form::tabBackward()
+{
+    focusPreviousChild();
+}
+
+void Form::onQueryUnload(bool &, UnloadMode) { }
+
+void Form::onUnload(bool &) { }
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    // Closing is unloading; a cancelled unload keeps the window.
+    event->ignore();
+    unloadForm(vbFormControlMenu);
+}
+
+void Form::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        emit closedOrHidden();
+}
+
+void Form::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (d->loaded)
+        onResize();
+}
+
+QList<Form *> loadedForms()
+{
+    QList<Form *> forms;
+    for (const QPointer<Form> &form : registry())
+        if (form && form->isLoaded())
+            forms.append(form);
+    return forms;
+}
+
+Form *activeForm()
+{
+    return EventDispatcher::instance().active();
+}
+
+void setMdiArea(QMdiArea *mdi)
+{
+    static QMetaObject::Connection activation;
+    QObject::disconnect(activation);
+    area() = mdi;
+    if (mdi)
+        activation = QObject::connect(mdi, &QMdiArea::subWindowActivated, mdi, [](QMdiSubWindow *sub) {
+            if (sub)
+                EventDispatcher::instance().noteActive(qobject_cast<Form *>(sub->widget()));
+        });
+}
+
+QMdiArea *mdiArea()
+{
+    return area();
+}
+
+ModalRunner installModalRunner(ModalRunner runner)
+{
+    ModalRunner previous = std::move(modalRunner());
+    modalRunner() = std::move(runner);
+    return previous;
+}
+
+} // namespace forms

@@ -1,0 +1,143 @@
+// Form: the base of every window. A window builds its controls in its
+// constructor (each with its given object name) and reacts through the
+// lifecycle hooks below and the event handlers of events(control).
+//
+// Each window class has one global instance, made and loaded on first use
+// (form<FormVendes>()); unloading it deletes it, and the next use loads a fresh
+// one. The loaded windows are kept in load order (loadedForms()), which is the
+// order the closing routines walk. A window is either a child of the main
+// window (shown inside its MDI area) or a top-level window; either can be shown
+// modally, through a runner that tests replace so no test waits on a window.
+#pragma once
+
+#include "platform/forms/events.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QMdiArea;
+
+namespace forms {
+
+enum class WindowKind { TopLevel, MdiChild };
+
+// Why a window is unloaded, as QueryUnload is told.
+enum UnloadMode : int {
+    vbFormControlMenu = 0, // the user closed it (close box)
+    vbFormCode = 1, // the program unloads it
+    vbAppWindows = 2,
+    vbAppTaskManager = 3,
+    vbFormMDIForm = 4, // its main window is closing
+    vbFormOwner = 5,
+};
+
+class Form : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Form(WindowKind kind = WindowKind::TopLevel);
+    ~Form() override;
+
+    WindowKind kind() const;
+    // Load has run and the window has not been unloaded since.
+    bool isLoaded() const;
+    // Runs Load the first time (form<T>() and every showing call it).
+    void ensureLoaded();
+
+    // Loads the window if needed and shows it, in front and active; a child
+    // window opens inside the main window's MDI area (top-level when there is none).
+    void showForm();
+    // Loads and shows the window modally: returns once it is hidden or unloaded.
+    void showModal();
+    // Hides the window; it stays loaded with everything it holds.
+    void hideForm();
+    // QueryUnload and Unload, either of which may cancel (false is returned);
+    // then the window is hidden, leaves the registry and is deleted later.
+    bool unloadForm(UnloadMode mode = vbFormCode);
+
+    // What moves and sizes as the window: the MDI sub-window of a shown child window, else the form.
+    QWidget *frameWidget();
+
+    // With key preview the window's own key handlers (events(this)) see every
+    // key before the control that has the focus.
+    void setKeyPreview(bool on);
+    bool keyPreview() const;
+
+    // The event handlers of one control of this window, or of the window itself.
+    ControlEvents &events(QWidget *control);
+    // The handlers given for a control; nullptr when none were.
+    const ControlEvents *eventsOf(const QWidget *control) const;
+
+    // The simulated Tab and Shift+Tab: the focus moves in tab order.
+    void tabForward();
+    void tabBackward();
+
+signals:
+    // The window was hidden or unloaded: a modal showing ends.
+    void closedOrHidden();
+
+protected:
+    // Lifecycle hooks.
+    virtual void onLoad() { }
+    virtual void onActivate() { }
+    virtual void onQueryUnload(bool &Cancel, UnloadMode mode);
+    virtual void onUnload(bool &Cancel);
+    virtual void onResize() { }
+
+    void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class EventDispatcher;
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The loaded windows, oldest first.
+QList<Form *> loadedForms();
+// The window that was last activated (nullptr when none, or when it was hidden).
+Form *activeForm();
+
+// The main window's MDI area, where child windows open; nullptr unsets it.
+void setMdiArea(QMdiArea *area);
+QMdiArea *mdiArea();
+
+// Shows a window modally and returns when it is closed or hidden. The default
+// runs a local event loop; under a headless platform (offscreen, minimal),
+// where nobody could close it, it warns and hides the window at once.
+using ModalRunner = std::function<void(Form &)>;
+// Installs a runner (an empty one restores the default); returns the one it replaces.
+ModalRunner installModalRunner(ModalRunner runner);
+
+namespace detail {
+template <class T> QPointer<T> &instanceSlot()
+{
+    static QPointer<T> instance;
+    return instance;
+}
+} // namespace detail
+
+// The global instance of window class T, made and loaded when it is not loaded.
+template <class T> T &form()
+{
+    QPointer<T> &instance = detail::instanceSlot<T>();
+    if (!instance || !instance->isLoaded()) {
+        instance = new T;
+        instance->ensureLoaded();
+    }
+    return *instance;
+}
+
+// The global instance of T when it is loaded, else nullptr (never loads it).
+template <class T> T *loadedForm()
+{
+    QPointer<T> &instance = detail::instanceSlot<T>();
+    return instance && instance->isLoaded() ? instance.data() : nullptr;
+}
+
+} // namespace forms

@@ -1,0 +1,372 @@
+// The event plumbing of the windows: one filter on the application turns Qt's
+// events into the events the windows' handlers are written for.
+//
+// Keys: a key press runs, in this order, the window's KeyDown (with key
+// preview), the control's KeyDown, then, for a key that types a character, the
+// window's KeyPress and the control's KeyPress; only then does the control
+// get the key, or the changed character, or nothing. A key release runs KeyUp
+// the same way. Focus: Validate before LostFocus; a cancelled Validate sends the
+// focus back with no LostFocus or GotFocus. Focus moves within one control (a
+// date picker's parts) and window switches are not focus changes.
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/form_p.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/twips.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace forms {
+namespace {
+
+const char *const ControlProperty = "velmoraControl";
+const char *const CausesValidationProperty = "causesValidation";
+
+// Widgets that are a control of their window: those given handlers and those
+// given a name; unnamed widgets and Qt's own parts belong to the control above them.
+bool isControl(const QWidget *w)
+{
+    if (w->property(ControlProperty).isValid())
+        return true;
+    const QString name = w->objectName();
+    return !name.isEmpty() && !name.startsWith(QStringLiteral("qt_"));
+}
+
+struct Target {
+    Form *form = nullptr;
+    QWidget *control = nullptr;
+};
+
+Target targetOf(QWidget *w)
+{
+    Target t;
+    for (QWidget *p = w; p; p = p->parentWidget()) {
+        if (auto *form = qobject_cast<Form *>(p)) {
+            t.form = form;
+            if (!t.control)
+                t.control = form;
+            return t;
+        }
+        if (!t.control && isControl(p))
+            t.control = p;
+        if (p->isWindow())
+            break; // popups and other windows are no window's controls
+    }
+    return {};
+}
+
+template <class... Args, class... Given> void fire(const std::function<void(Args...)> &handler, Given &&...args)
+{
+    if (handler) {
+        const auto copy = handler; // a handler may replace itself
+        copy(std::forward<Given>(args)...);
+    }
+}
+
+// Controls whose Click comes from their own signal rather than a mouse click.
+bool clicksBySignal(const QWidget *control)
+{
+    return qobject_cast<const QAbstractButton *>(control) || qobject_cast<const QListWidget *>(control)
+        || qobject_cast<const QComboBox *>(control) || qobject_cast<const DatePicker *>(control);
+}
+
+bool causesValidation(QWidget *newFocus, Form *form)
+{
+    if (!newFocus)
+        return false;
+    const Target t = targetOf(newFocus);
+    if (t.form != form)
+        return false;
+    const QVariant v = t.control->property(CausesValidationProperty);
+    return !v.isValid() || v.toBool();
+}
+
+// The key press that types character number ascii, for a KeyPress handler that changed it.
+std::unique_ptr<QKeyEvent> characterEvent(int ascii, Qt::KeyboardModifiers modifiers, bool autoRepeat)
+{
+    modifiers &= ~(Qt::KeypadModifier | Qt::ControlModifier);
+    switch (ascii) {
+    case 13:
+        return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Return, modifiers);
+    case 27:
+        return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Escape, modifiers);
+    case 8:
+        return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Backspace, modifiers);
+    default:
+        break;
+    }
+    if (ascii < 32)
+        return nullptr;
+    const QString ch = charOfKeyAscii(ascii);
+    const char16_t u = ch.isEmpty() ? char16_t(0) : ch.at(0).toUpper().unicode();
+    const int qtKey = u >= 0x20 && u < 0x7F ? static_cast<int>(u) : static_cast<int>(Qt::Key_unknown);
+    return std::make_unique<QKeyEvent>(QEvent::KeyPress, qtKey, modifiers, ch, autoRepeat);
+}
+
+} // namespace
+
+EventDispatcher &EventDispatcher::instance()
+{
+    static EventDispatcher *dispatcher = [] {
+        auto *d = new EventDispatcher;
+        QCoreApplication::instance()->installEventFilter(d);
+        return d;
+    }();
+    return *dispatcher;
+}
+
+void EventDispatcher::noteActive(Form *form)
+{
+    if (!form || form == m_active || !form->isLoaded())
+        return;
+    m_active = form;
+    form->onActivate();
+}
+
+void EventDispatcher::forget(Form *form)
+{
+    if (m_active == form)
+        m_active = nullptr;
+}
+
+void EventDispatcher::wire(Form *form, QWidget *control, ControlEvents *events)
+{
+    control->setProperty(ControlProperty, true);
+    control->setMouseTracking(true);
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(control))
+        area->viewport()->setMouseTracking(true);
+    const auto change = [events] { fire(events->change); };
+    const auto click = [events] { fire(events->click); };
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        connect(edit, &QLineEdit::textChanged, form, change);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(control))
+        connect(plain, &QPlainTextEdit::textChanged, form, change);
+    else if (auto *rich = qobject_cast<QTextEdit *>(control))
+        connect(rich, &QTextEdit::textChanged, form, change);
+    else if (auto *label = qobject_cast<Label *>(control))
+        connect(label, &Label::captionChanged, form, change);
+    else if (auto *picker = qobject_cast<DatePicker *>(control))
+        connect(picker, &DatePicker::valueChanged, form, change);
+    else if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        connect(combo, &QComboBox::editTextChanged, form, change);
+        connect(combo, &QComboBox::currentIndexChanged, form, [events](int index) {
+            if (index >= 0)
+                fire(events->click);
+        });
+    } else if (auto *list = qobject_cast<QListWidget *>(control))
+        connect(list, &QListWidget::currentRowChanged, form, click);
+    else if (auto *check = qobject_cast<QCheckBox *>(control))
+        connect(check, &QCheckBox::stateChanged, form, click);
+    else if (auto *option = qobject_cast<QRadioButton *>(control))
+        connect(option, &QRadioButton::toggled, form, [events](bool on) {
+            if (on)
+                fire(events->click);
+        });
+    else if (auto *button = qobject_cast<QAbstractButton *>(control))
+        connect(button, &QAbstractButton::clicked, form, click);
+}
+
+bool EventDispatcher::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (m_delivering || !watched->isWidgetType())
+            return false;
+        return key(static_cast<QWidget *>(watched), event);
+    case QEvent::FocusIn:
+        return watched->isWidgetType() && focusIn(static_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event));
+    case QEvent::FocusOut:
+        return watched->isWidgetType() && focusOut(static_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event));
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return watched->isWidgetType() && mouse(static_cast<QWidget *>(watched), event);
+    case QEvent::WindowActivate:
+        if (auto *form = qobject_cast<Form *>(watched)) {
+            noteActive(form);
+        } else if (QMdiArea *area = mdiArea(); area && area->window() == watched && area->activeSubWindow()) {
+            noteActive(qobject_cast<Form *>(area->activeSubWindow()->widget()));
+        }
+        return false;
+    case QEvent::Close:
+        // The close box of a child window unloads it, as the form's own would.
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(watched)) {
+            if (auto *form = qobject_cast<Form *>(sub->widget())) {
+                event->ignore();
+                form->unloadForm(vbFormControlMenu);
+                return true;
+            }
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool EventDispatcher::key(QWidget *receiver, QEvent *event)
+{
+    auto *ke = static_cast<QKeyEvent *>(event);
+    const Target t = targetOf(receiver);
+    if (!t.form)
+        return false;
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && ke->isAutoRepeat())
+        return false; // KeyUp comes once, when the key is let go
+    QPointer<Form> form = t.form;
+    QPointer<QWidget> target = receiver;
+    const ControlEvents *own = t.form->eventsOf(t.control);
+    const ControlEvents *preview = t.form->keyPreview() ? t.form->eventsOf(t.form) : nullptr;
+    if (preview == own)
+        preview = nullptr;
+
+    const int originalCode = keyCode(ke->key(), ke->modifiers());
+    int code = originalCode;
+    const int shift = shiftState(ke->modifiers());
+    const auto downOrUp = [press](const ControlEvents *e) { return press ? e->keyDown : e->keyUp; };
+    if (code != 0 && preview)
+        fire(downOrUp(preview), code, shift);
+    if (code != 0 && own && form)
+        fire(downOrUp(own), code, shift);
+    // A key whose code a handler set to 0 stays away from the control; its character still comes.
+    const bool keepKey = code != 0 || originalCode == 0;
+
+    std::unique_ptr<QKeyEvent> deliver;
+    if (press) {
+        const int typed = keyAscii(ke->key(), ke->modifiers(), ke->text());
+        int ascii = typed;
+        if (ascii != 0 && preview && form)
+            fire(preview->keyPress, ascii);
+        if (ascii != 0 && own && form)
+            fire(own->keyPress, ascii);
+        if (typed == 0 || (ascii == typed && keepKey)) {
+            if (keepKey)
+                deliver.reset(ke->clone());
+        } else if (ascii != 0) {
+            deliver = characterEvent(ascii, ke->modifiers(), ke->isAutoRepeat());
+        }
+    } else if (keepKey) {
+        deliver.reset(ke->clone());
+    }
+
+    if (deliver && target && form) {
+        m_delivering = true;
+        QCoreApplication::sendEvent(target, deliver.get());
+        m_delivering = false;
+    }
+    ke->accept();
+    return true;
+}
+
+bool EventDispatcher::focusIn(QWidget *receiver, QFocusEvent *event)
+{
+    if (m_bouncing || event->reason() == Qt::PopupFocusReason)
+        return false;
+    const Target t = targetOf(receiver);
+    if (!t.form)
+        return false;
+    Form::Private &fd = *t.form->d;
+    if (fd.focusControl == t.control)
+        return false; // the window came back to the control that had the focus
+    QPointer<Form> form = t.form;
+    if (QWidget *stale = fd.focusControl) {
+        // It lost the focus while its window was not active.
+        fd.focusControl = nullptr;
+        if (const ControlEvents *e = t.form->eventsOf(stale))
+            fire(e->lostFocus);
+    }
+    if (!form)
+        return false;
+    fd.focusControl = t.control;
+    if (const ControlEvents *e = t.form->eventsOf(t.control))
+        fire(e->gotFocus);
+    return false;
+}
+
+bool EventDispatcher::focusOut(QWidget *receiver, QFocusEvent *event)
+{
+    if (m_bouncing)
+        return false;
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        return false;
+    const Target t = targetOf(receiver);
+    if (!t.form || t.form->d->focusControl != t.control)
+        return false;
+    QWidget *next = QApplication::focusWidget();
+    if (next) {
+        const Target n = targetOf(next);
+        if (n.form == t.form && n.control == t.control)
+            return false; // from one part of the control to another
+    }
+    const ControlEvents *e = t.form->eventsOf(t.control);
+    if (e && e->validate && causesValidation(next, t.form)) {
+        bool cancel = false;
+        fire(e->validate, cancel);
+        if (cancel) {
+            m_bouncing = true;
+            t.control->setFocus(Qt::OtherFocusReason);
+            m_bouncing = false;
+            return false;
+        }
+    }
+    t.form->d->focusControl = nullptr;
+    if (e)
+        fire(e->lostFocus);
+    return false;
+}
+
+bool EventDispatcher::mouse(QWidget *receiver, QEvent *event)
+{
+    auto *me = static_cast<QMouseEvent *>(event);
+    // A mouse event a widget leaves comes again to its parent: handle it once.
+    if (static_cast<int>(event->type()) == m_mouseType && me->timestamp() == m_mouseTime
+        && me->globalPosition() == m_mousePos)
+        return false;
+    const Target t = targetOf(receiver);
+    if (!t.form)
+        return false;
+    m_mouseType = static_cast<int>(event->type());
+    m_mouseTime = me->timestamp();
+    m_mousePos = me->globalPosition();
+    const ControlEvents *e = t.form->eventsOf(t.control);
+    if (!e)
+        return false;
+    const QPoint at = t.control->mapFromGlobal(me->globalPosition().toPoint());
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        if (!e->hint.isEmpty())
+            statusPanels().setText(StatusPanels::Hint, e->hint);
+        const int button = (me->buttons() & Qt::LeftButton ? 1 : 0) | (me->buttons() & Qt::RightButton ? 2 : 0)
+            | (me->buttons() & Qt::MiddleButton ? 4 : 0);
+        fire(e->mouseMove, button, shiftState(me->modifiers()), pixelsToTwips(at.x()), pixelsToTwips(at.y()));
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (me->button() == Qt::LeftButton && !clicksBySignal(t.control) && t.control->rect().contains(at))
+            fire(e->click);
+        break;
+    default: // double click
+        if (me->button() == Qt::LeftButton)
+            fire(e->dblClick);
+        break;
+    }
+    return false;
+}
+
+} // namespace forms

@@ -1,0 +1,56 @@
+// Inside Form: shared by form.cpp and the event dispatcher.
+#pragma once
+
+#include "platform/forms/form.h"
+
+#include <QMdiSubWindow>
+
+#include <memory>
+#include <unordered_map>
+
+namespace forms {
+
+struct Form::Private {
+    WindowKind kind = WindowKind::TopLevel;
+    bool loaded = false;
+    bool everLoaded = false;
+    bool unloading = false;
+    bool keyPreview = false;
+    QPointer<QMdiSubWindow> sub;
+    // The control that holds the focus as the window's handlers were told.
+    QPointer<QWidget> focusControl;
+    std::unordered_map<const QWidget *, std::unique_ptr<ControlEvents>> events;
+};
+
+// Sends a window's events to its handlers: one filter on the application for
+// every window.
+class EventDispatcher : public QObject
+{
+public:
+    static EventDispatcher &instance();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The window became active; runs its Activate when it was not already.
+    void noteActive(Form *form);
+    void forget(Form *form);
+    Form *active() const { return m_active; }
+    // Wires the signals of a control whose handlers were just asked for.
+    static void wire(Form *form, QWidget *control, ControlEvents *events);
+
+private:
+    EventDispatcher() = default;
+    bool key(QWidget *receiver, QEvent *event);
+    bool focusIn(QWidget *receiver, QFocusEvent *event);
+    bool focusOut(QWidget *receiver, QFocusEvent *event);
+    bool mouse(QWidget *receiver, QEvent *event);
+
+    QPointer<Form> m_active;
+    bool m_delivering = false; // a key we pass on to the control itself
+    bool m_bouncing = false; // Validate sent the focus back
+    // The last mouse event handled, so a copy passed on to a parent is not handled again.
+    int m_mouseType = 0;
+    quint64 m_mouseTime = 0;
+    QPointF m_mousePos;
+};
+
+} // namespace forms

@@ -1,0 +1,71 @@
+#include "platform/forms/form_testing.h"
+
+#include "platform/forms/form.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace forms::test {
+
+void ensureApplication()
+{
+    if (QApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "velmora_tests";
+    static char *argv[] = { name, nullptr };
+    static QApplication *app = new QApplication(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    Q_UNUSED(app);
+}
+
+MsgBoxRecorder::MsgBoxRecorder()
+{
+    m_previous = installMsgBoxAnswerer([this](const QString &text, int style) {
+        m_messages.push_back({ text, style });
+        if (m_answers.empty())
+            return defaultAnswer(style);
+        const int next = m_answers.front();
+        m_answers.pop_front();
+        return next;
+    });
+}
+
+MsgBoxRecorder::~MsgBoxRecorder()
+{
+    installMsgBoxAnswerer(std::move(m_previous));
+}
+
+QStringList MsgBoxRecorder::texts() const
+{
+    QStringList all;
+    for (const Message &m : m_messages)
+        all << m.text;
+    return all;
+}
+
+ModalScript::ModalScript()
+{
+    m_previous = installModalRunner([this](Form &form) {
+        m_shown << form.objectName();
+        QPointer<Form> guard(&form);
+        form.show();
+        form.raise();
+        form.activateWindow();
+        if (!m_actions.empty()) {
+            const Action action = std::move(m_actions.front());
+            m_actions.pop_front();
+            action(form);
+        }
+        if (guard && guard->isVisible())
+            guard->hideForm();
+    });
+}
+
+ModalScript::~ModalScript()
+{
+    installModalRunner(std::move(m_previous));
+}
+
+} // namespace forms::test

@@ -1,0 +1,45 @@
+// MsgBox: every message the program shows, with the styles and answers the
+// windows were written with. A message has no title of its own: the box shows
+// the program's name. Every message goes through one answerer; the program's
+// shows a box and waits, a test's records the message and answers from a script.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace forms {
+
+// Buttons (add one icon and at most one default button).
+enum : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton1 = 0,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
+};
+
+// Answers.
+enum : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+
+int MsgBox(const QString &prompt, int style = vbOKOnly);
+
+// The answer of the default button of a style (what Enter gives).
+int defaultAnswer(int style);
+
+using MsgBoxAnswerer = std::function<int(const QString &prompt, int style)>;
+// Installs an answerer (an empty one restores the program's); returns the one
+// it replaces. The program's answerer shows a box, except under a headless
+// platform (offscreen, minimal), where nobody could answer: there it warns and
+// gives the default answer.
+MsgBoxAnswerer installMsgBoxAnswerer(MsgBoxAnswerer answerer);
+
+} // namespace forms

@@ -1,0 +1,48 @@
+// The rows a report lays out: the template's table or stored query of its data
+// file, filtered by the selection formula and ordered by the groups and then
+// by the sort fields.
+#pragma once
+
+#include "platform/dao/database.h"
+#include "platform/report/selection.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace report {
+
+using Row = std::vector<dao::Value>;
+
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual const Columns &columns() const = 0;
+    // Moves to the next row; false when there is none left.
+    virtual bool next() = 0;
+    virtual const Row &row() const = 0;
+};
+
+class DatabaseRows final : public RowSource {
+public:
+    // sortFields replace the template's own sort when not empty. Throws
+    // ReportError (DataFile, Table, Field, Selection) before any row is read.
+    DatabaseRows(const std::filesystem::path &file, const ReportTemplate &t, const QString &selection,
+        const std::vector<SortKey> &sortFields, const FormulaValues &formulas);
+    ~DatabaseRows() override;
+
+    const Columns &columns() const override { return *m_columns; }
+    bool next() override;
+    const Row &row() const override { return m_row; }
+    const QString &sql() const { return m_sql; }
+
+private:
+    std::optional<dao::Database> m_db;
+    std::optional<dao::Statement> m_stmt;
+    std::optional<Columns> m_columns;
+    QString m_sql;
+    Row m_row;
+};
+
+} // namespace report

@@ -1,0 +1,122 @@
+#include "platform/report/render.h"
+
+#include "platform/report/document.h"
+#include "platform/report/report_error.h"
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace report {
+
+namespace {
+
+constexpr double kTwipsPerPoint = 20;
+constexpr double kTwipsPerInch = 1440;
+
+QFont qfont(const FontSpec &f)
+{
+    QFont font(f.family);
+    font.setPointSizeF(f.pointSize);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    // Courier New is the templates' fixed-pitch face; fall back to a fixed one too.
+    font.setStyleHint(
+        f.family.contains(QLatin1String("Courier"), Qt::CaseInsensitive) ? QFont::TypeWriter : QFont::SansSerif);
+    return font;
+}
+
+int qtAlign(Align a)
+{
+    switch (a) {
+    case Align::Right: return Qt::AlignRight;
+    case Align::Center: return Qt::AlignHCenter;
+    case Align::Left: break;
+    }
+    return Qt::AlignLeft;
+}
+
+} // namespace
+
+QPageLayout pageLayout(const Document &doc)
+{
+    QSizeF portrait = doc.pageSize / kTwipsPerPoint;
+    if (doc.landscape)
+        portrait.transpose();
+    const QMarginsF margins = doc.margins / kTwipsPerPoint;
+    return QPageLayout(QPageSize(portrait, QPageSize::Point),
+        doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins, QPageLayout::Point);
+}
+
+void setUpPrinter(QPrinter &printer, const Document &doc, int copies)
+{
+    const QPageLayout layout = pageLayout(doc);
+    if (!printer.setPageLayout(layout)) {
+        // The printer cannot print as near the edge as asked: keep its own least margins there.
+        printer.setPageSize(layout.pageSize());
+        printer.setPageOrientation(layout.orientation());
+        const QMarginsF least = printer.pageLayout().minimumMargins();
+        const QMarginsF asked = layout.margins();
+        printer.setPageMargins(QMarginsF(std::max(asked.left(), least.left()), std::max(asked.top(), least.top()),
+                                   std::max(asked.right(), least.right()), std::max(asked.bottom(), least.bottom())),
+            QPageLayout::Point);
+    }
+    printer.setCopyCount(std::max(copies, 1));
+    printer.setDocName(doc.title);
+}
+
+void paintDocument(const Document &doc, QPagedPaintDevice &device)
+{
+    QPainter p;
+    if (!p.begin(&device))
+        throw ReportError(ReportError::Kind::Output, QStringLiteral("No se puede imprimir «%1»").arg(doc.title));
+    const double sx = device.logicalDpiX() / kTwipsPerInch;
+    const double sy = device.logicalDpiY() / kTwipsPerInch;
+    auto rect = [&](const QRectF &r) { return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy); };
+    auto point = [&](const QPointF &pt) { return QPointF(pt.x() * sx, pt.y() * sy); };
+
+    for (std::size_t i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0 && !device.newPage())
+            throw ReportError(ReportError::Kind::Output, QStringLiteral("No se puede empezar la página %1").arg(i + 1));
+        const Page &page = doc.pages[i];
+        p.setBrush(Qt::NoBrush);
+        for (const LineItem &l : page.lines) {
+            p.setPen(QPen(Qt::black, l.width * sx));
+            p.drawLine(QLineF(point(l.line.p1()), point(l.line.p2())));
+        }
+        for (const BoxItem &b : page.boxes) {
+            p.setPen(QPen(Qt::black, b.width * sx));
+            p.drawRect(rect(b.rect));
+        }
+        p.setPen(Qt::black);
+        const FontSpec *current = nullptr;
+        for (const TextItem &t : page.texts) {
+            if (!current || !(*current == t.font)) {
+                p.setFont(qfont(t.font));
+                current = &t.font;
+            }
+            p.drawText(rect(t.rect), qtAlign(t.align) | Qt::AlignTop | Qt::TextSingleLine, t.text);
+        }
+    }
+    if (!p.end())
+        throw ReportError(ReportError::Kind::Output, QStringLiteral("No se ha podido terminar «%1»").arg(doc.title));
+}
+
+void writePdf(const Document &doc, const std::filesystem::path &file)
+{
+    const QString name = QString::fromStdString(file.string());
+    {
+        QPdfWriter writer(name);
+        writer.setPageLayout(pageLayout(doc));
+        writer.setTitle(doc.title);
+        writer.setCreator(QStringLiteral("Velmora"));
+        paintDocument(doc, writer);
+    }
+    if (QFileInfo(name).size() <= 0)
+        throw ReportError(ReportError::Kind::Output, QStringLiteral("No se ha podido escribir el PDF %1").arg(name));
+}
+
+} // namespace report

@@ -1,0 +1,36 @@
+// The string table: every caption, hint and message of the program, read as
+// LoadResString(BaseIdioma + n). Spanish texts are ids 20000 + n, Catalan
+// 10000 + n. The two halves live in program/strings/es.tsv and ca.tsv (the
+// format and its escapes are described at the top of each file) and are built
+// into the program; they are parsed once, on first use.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace strings {
+
+// The text of one id. An id the table lacks reads "[#id]", so a missing text
+// shows on screen instead of leaving an empty caption.
+QString LoadResString(int id);
+// Text n in the current language: LoadResString(BaseIdioma + n).
+QString str(int n);
+// True when the table holds the id.
+bool hasString(int id);
+
+// One half of the table as written in its file: n -> text, and one line of
+// complaint for each line that could not be read (bad number, no TAB,
+// number given twice).
+struct ParsedTable {
+    QHash<int, QString> texts;
+    QStringList errors;
+};
+ParsedTable parseTable(const QByteArray &utf8);
+
+// The halves as built in, for checks over the whole table.
+const ParsedTable &spanishTable();
+const ParsedTable &catalanTable();
+
+} // namespace strings

@@ -1,0 +1,93 @@
+// Layouts of the treasury databases (the year's tesorer.mdb, the company's
+// cartera.mdb) and of the company's billing database fact.mdb.
+#include "store/layout_fields.h"
+#include "store/layouts_parts.h"
+
+namespace store::detail {
+
+using namespace store::fields;
+
+namespace {
+
+TableLayout treasury(
+    const char *table, const char *creator, std::vector<FieldDef> fields, std::vector<Addition> additions = {})
+{
+    return {name("tesorer.mdb"), Folder::Year, name(creator), {name(table), std::move(fields), indexes({"Id"})},
+        std::move(additions)};
+}
+
+TableLayout billing(const char *table, const char *creator, std::vector<FieldDef> fields,
+    std::vector<dao::IndexDef> idx, std::vector<Addition> additions = {})
+{
+    return {name("fact.mdb"), Folder::Company, name(creator), {name(table), std::move(fields), std::move(idx)},
+        std::move(additions)};
+}
+
+// The lines of saved documents and the work table of the document being written.
+std::vector<FieldDef> lineFields()
+{
+    return {key("Id"), lng0("FrasOut"), date("fecha"), memo("concepto", true), dbl0("unidades"), cur0("pvp"),
+        dbl0("dto"), cur0("precio_neto"), cur0("importe"), dbl0("iva"), lng0("Client"), lng0("Presupuesto"),
+        lng0("Proforma"), lng0("Albaran"), lng0("Ejercicio"), lng0("Borrador")};
+}
+
+} // namespace
+
+std::vector<TableLayout> treasuryLayouts()
+{
+    std::vector<TableLayout> out;
+    out.push_back(treasury("entidades", "Crea_Entidades",
+        {key("Id"), lng("Grup"), text("entidad", 40, false), cur0("Debe"), cur0("Haber"), cur0("Saldo"),
+            text("ccc", 20, true)}));
+    out.push_back(treasury("movimientos", "Crea_Movimientos",
+        {key("Id"), date("data"), lng0("entidad"), lng0("cliente"), lng0("proveedor"), lng0("cuenta"), lng0("FrasIn"),
+            lng0("FrasOut"), lng0("Supl"), lng0("Otros"), text("concepto", 40, true), cur0("D"), cur0("H")}));
+    out.push_back(treasury("otros_movimientos", "Crea_Otros_Movimientos",
+        {key("Id"), date("data"), lng0("cta_sale_tesoreria"), lng0("cta_sale_otra"), lng0("cta_entra_tesoreria"),
+            lng0("cta_entra_otra"), lng0("asiento"), text("concepto", 40, true), cur0("Importe")}));
+    // Id copies the movement's number: not numbered by the engine.
+    out.push_back(treasury("movimientos_extracto", "Crea_Movimientos_Extracto",
+        {lng("Id"), date("data"), lng0("entidad"), text("concepto", 40, true), cur0("D"), cur0("H"), cur0("S")},
+        {{name("Actualiza_Extracto_Contrapartida"), {text("contrapartida", 150, true)}, {}}}));
+    // documento is 50 wide: "N/fra. " before a 40-character invoice number, or
+    // "Pag. " before a 40-character movement text, must still fit.
+    out.push_back(treasury("mayor", "Crea_Mayor",
+        {key("Id"), date("data"), lng0("cuenta"), text("nombrecuenta", 80, true), text("contrapartida", 80, true),
+            text("documento", 50, true), cur0("D"), cur0("H"), cur0("saldo")}));
+    out.push_back({name("cartera.mdb"), Folder::Company, name("Crea_Cartera"),
+        {name("cartera"),
+            {key("Id"), date("data"), lng0("cliente"), lng0("proveedor"), lng0("apunte"), text("In_Out", 3, false),
+                text("Ejercicio", 4, false), text("Factura", 40, true), cur0("Total"), cur0("Pendiente"),
+                lng0("FrasIn"), lng0("FrasOut"), cur0("Temporal"), text("Borrador", 1, false, "n")},
+            indexes({"Id"})},
+        {{name("Actualiza_Cartera_Vencimiento"), {date("Vencimiento")}, {}}}});
+    return out;
+}
+
+std::vector<TableLayout> billingLayouts()
+{
+    std::vector<TableLayout> out;
+    out.push_back(billing("detalle", "Crea_Detalle", lineFields(),
+        indexes({"Id", "FrasOut", "Client", "Presupuesto", "Proforma", "Albaran", "Borrador"})));
+    out.push_back(billing("detalle_temp", "Crea_Detalle_Temp", lineFields(),
+        indexes({"Id", "FrasOut", "Client", "Presupuesto", "Proforma", "Albaran"})));
+    out.push_back(billing("documentos", "Crea_Documentos",
+        {key("Id"), lng0("FrasOut"), lng0("Client"), lng0("Presupuesto"), lng0("Proforma"), lng0("Albaran"),
+            date("Fecha"), date("Vencimiento"), text("FormaPago", 40, true), text("Entidad", 40, true),
+            text("ccc", 20, true), lng0("Ejercicio"), text("Temp", 2, false, "no"), lng0("Borrador"), lng0("Compte"),
+            text("NomCompte", 40, true), cur0("BaseIRPF"), cur0("TipusIRPF"), cur0("Retencio")},
+        indexes({"Id", "FrasOut", "Client", "Presupuesto", "Proforma", "Albaran"})));
+    out.push_back(billing("Numeracion_Documentos", "Crea_Numeracion_Documentos",
+        {key("Id"), lng0("FrasOut"), lng0("Presupuesto"), lng0("Proforma"), lng0("Albaran"), lng0("Ejercicio"),
+            lng0("Borrador")},
+        indexes({"Id"})));
+    out.push_back(billing("comercial_clientes", "Crea_Comercial_Clientes",
+        {key("Id"), lng0("Client"), text("FormaPago", 40, true), text("Entidad", 40, true), text("ccc", 20, true)},
+        indexes({"Id"}), {{name("Actualiza_Comercial_Index"), {}, indexes({"Client"})}}));
+    out.push_back(billing("Referencias", "Crea_Referencias",
+        {key("Id"), text("Referencia", 30, false), memo("Descripcion", false), cur0("Precio")},
+        indexes({"Id", "Referencia"})));
+    return out;
+}
+
+} // namespace store::detail

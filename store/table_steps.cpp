@@ -1,0 +1,108 @@
+#include "store/table_steps.h"
+
+#include "platform/text/paths.h"
+
+namespace store::detail {
+
+bool databaseExists(const fs::path &file)
+{
+    std::error_code ec;
+    return fs::is_regular_file(text::resolvePath(file), ec);
+}
+
+dao::Database openOrCreate(const fs::path &file)
+{
+    return databaseExists(file) ? dao::Database::open(file) : dao::Database::create(file);
+}
+
+fs::path fileIn(const fs::path &folder, const QString &name) { return folder / name.toStdString(); }
+
+fs::path fileOf(const YearContext &ctx, const TableLayout &layout)
+{
+    return fileIn(layout.folder == Folder::Company ? ctx.companyDir : ctx.yearDir, layout.file);
+}
+
+bool hasTable(dao::Database &db, const QString &table) { return db.tableExists(table); }
+
+bool hasField(dao::Database &db, const QString &table, const QString &field)
+{
+    for (const dao::FieldDef &f : db.fields(table))
+        if (f.name.compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool hasIndex(dao::Database &db, const QString &table, const QString &index)
+{
+    for (const dao::IndexDef &i : db.indexes(table))
+        if (i.name.compare(index, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void addTableIfMissing(dao::Database &db, const TableLayout &layout)
+{
+    if (!hasTable(db, layout.table.name))
+        db.createTable(layout.table);
+}
+
+void addCurrentTableIfMissing(dao::Database &db, const TableLayout &layout)
+{
+    if (!hasTable(db, layout.table.name))
+        db.createTable({layout.table.name, layout.currentFields(), layout.currentIndexes()});
+}
+
+Failure failureOf(const QString &routine, const std::exception &e) { return {routine, QString::fromUtf8(e.what())}; }
+
+Failures createTableIn(const fs::path &folder, const TableLayout &layout)
+{
+    return guarded(layout.creator, [&] {
+        dao::Database db = openOrCreate(fileIn(folder, layout.file));
+        addTableIfMissing(db, layout);
+    });
+}
+
+Failures completeTables(const QString &routine, const fs::path &file, Need fileNeed,
+    std::initializer_list<const char *> tables, Need tableNeed)
+{
+    Failures out;
+    if (fileNeed == Need::Optional && !databaseExists(file))
+        return out;
+    try {
+        dao::Database db = dao::Database::open(file);
+        for (const char *name : tables) {
+            const QString table = QString::fromLatin1(name);
+            try {
+                if (!hasTable(db, table)) {
+                    if (tableNeed == Need::Optional)
+                        continue;
+                    throw dao::Error(db.file(), {}, QStringLiteral("la tabla %1 no existe").arg(table));
+                }
+                const Addition &add = tableLayout(table).addition(routine);
+                for (const dao::FieldDef &f : add.fields) {
+                    try {
+                        if (!hasField(db, table, f.name))
+                            db.appendField(table, f);
+                    } catch (const std::exception &e) {
+                        out.push_back(failureOf(routine, e));
+                    }
+                }
+                for (const dao::IndexDef &i : add.indexes) {
+                    try {
+                        if (!hasIndex(db, table, i.name))
+                            db.appendIndex(table, i);
+                    } catch (const std::exception &e) {
+                        out.push_back(failureOf(routine, e));
+                    }
+                }
+            } catch (const std::exception &e) {
+                out.push_back(failureOf(routine, e));
+            }
+        }
+    } catch (const std::exception &e) {
+        out.push_back(failureOf(routine, e));
+    }
+    return out;
+}
+
+} // namespace store::detail

@@ -1,0 +1,39 @@
+// The treasury set-up and the treasury databases: the year's tesorer.mdb
+// (cash and bank accounts, movements, the statement and ledger working
+// tables) and the company's cartera.mdb (receivables and payables).
+#pragma once
+
+#include "store/store_context.h"
+
+namespace store {
+
+// String-table texts of the seed rows.
+inline constexpr int kTextCashAccount = 6646; // "Caja efectivo"
+inline constexpr int kTextOtherGroup = 6848; // "Otras"
+inline constexpr int kTextCreditDebts = 6664; // "Deudas con entidades de crédito"
+inline constexpr int kTextPublicDebts = 6665; // "Pago deudas administraciones públicas"
+inline constexpr int kTextOwnerAccount = 6666; // "Cuenta personal del titular"
+
+// Makes whatever of the treasury files and tables is missing, adds the
+// opening balances to the registers and the table Otras, and seeds the cash
+// account and the three other accounts into tables that have no row. Stops
+// at its first failure, which it returns: each part relies on the one before.
+[[nodiscard]] Failures Crea_Tesoreria(const YearContext &ctx);
+
+// The table steps of the set-up.
+[[nodiscard]] Failures Crea_Entidades(const YearContext &ctx);
+[[nodiscard]] Failures Crea_Movimientos(const YearContext &ctx);
+[[nodiscard]] Failures Crea_Cartera(const YearContext &ctx);
+[[nodiscard]] Failures Crea_Otros_Movimientos(const YearContext &ctx);
+
+// The statement's working table, made by the statement window when missing;
+// it expects tesorer.mdb to exist.
+[[nodiscard]] Failures Crea_Movimientos_Extracto(const YearContext &ctx);
+
+// Steps of the upgrade run; with TresoreriaActiva false they do nothing at
+// all. Each first runs the set-up when its file is missing.
+[[nodiscard]] Failures Actualiza_Extracto_Contrapartida(const YearContext &ctx);
+[[nodiscard]] Failures Crea_Mayor(const YearContext &ctx);
+[[nodiscard]] Failures Actualiza_Cartera_Vencimiento(const YearContext &ctx);
+
+} // namespace store

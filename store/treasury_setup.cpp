@@ -1,0 +1,135 @@
+// The treasury set-up, its table steps and seed rows, and the treasury steps
+// of the upgrade run.
+#include "store/treasury.h"
+
+#include "store/table_steps.h"
+#include "store/upgrade.h"
+
+namespace store {
+
+using detail::Need;
+
+namespace {
+
+Failures createIn(const YearContext &ctx, QStringView table)
+{
+    const TableLayout &l = tableLayout(table);
+    return detail::createTableIn(l.folder == Folder::Company ? ctx.companyDir : ctx.yearDir, l);
+}
+
+std::filesystem::path tesorer(const YearContext &ctx)
+{
+    return detail::fileIn(ctx.yearDir, QStringLiteral("tesorer.mdb"));
+}
+
+std::filesystem::path cartera(const YearContext &ctx)
+{
+    return detail::fileIn(ctx.companyDir, QStringLiteral("cartera.mdb"));
+}
+
+bool isEmpty(dao::Database &db, const QString &table)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(dao::sqlName(table))).toLong() == 0;
+}
+
+// A year whose cash and bank accounts are all gone gets the cash account back.
+Failures seedCashAccount(const YearContext &ctx)
+{
+    return detail::guarded(QStringLiteral("Crea_Tesoreria"), [&] {
+        dao::Database db = dao::Database::open(tesorer(ctx));
+        if (isEmpty(db, QStringLiteral("entidades")))
+            db.execute(QStringLiteral("INSERT INTO entidades (Grup, entidad) VALUES (?, ?)"),
+                {570, ctx.str(kTextCashAccount)});
+    });
+}
+
+// The three liability accounts go in together or not at all, so a seed cut
+// short is made whole at the next set-up instead of staying partial.
+Failures seedOtherAccounts(const YearContext &ctx)
+{
+    return detail::guarded(QStringLiteral("Crea_Tesoreria"), [&] {
+        dao::Database db = dao::Database::open(detail::fileIn(ctx.yearDir, QStringLiteral("Comptes.mdb")));
+        if (!isEmpty(db, QStringLiteral("Otras")))
+            return;
+        const QString insert
+            = QStringLiteral("INSERT INTO Otras (Grup, NomGrup, NomCompte, Tipus) VALUES (?, ?, ?, ?)");
+        dao::Transaction t(db);
+        for (const auto &[grup, text] :
+            {std::pair {170, kTextCreditDebts}, {475, kTextPublicDebts}, {550, kTextOwnerAccount}})
+            db.execute(insert, {grup, ctx.str(kTextOtherGroup), ctx.str(text), QStringLiteral("P")});
+        t.commit();
+    });
+}
+
+} // namespace
+
+Failures Crea_Entidades(const YearContext &ctx) { return createIn(ctx, u"entidades"); }
+Failures Crea_Movimientos(const YearContext &ctx) { return createIn(ctx, u"movimientos"); }
+Failures Crea_Cartera(const YearContext &ctx) { return createIn(ctx, u"cartera"); }
+Failures Crea_Otros_Movimientos(const YearContext &ctx) { return createIn(ctx, u"otros_movimientos"); }
+
+Failures Crea_Tesoreria(const YearContext &ctx)
+{
+    using Step = Failures (*)(const YearContext &);
+    for (Step step : {Crea_Entidades, Crea_Movimientos, Crea_Cartera, Crea_Otros_Movimientos, seedCashAccount,
+             Actualiza_Clients_Saldo, Actualiza_Proveidors_Saldo, Crea_Otras, seedOtherAccounts}) {
+        Failures f = step(ctx);
+        if (!f.empty())
+            return f;
+    }
+    return {};
+}
+
+Failures Crea_Movimientos_Extracto(const YearContext &ctx)
+{
+    const TableLayout &l = tableLayout(u"movimientos_extracto");
+    return detail::guarded(l.creator, [&] {
+        dao::Database db = dao::Database::open(tesorer(ctx));
+        detail::addTableIfMissing(db, l);
+    });
+}
+
+// The statement's table is made by the statement window: a year that has not
+// shown a statement yet has nothing to complete.
+Failures Actualiza_Extracto_Contrapartida(const YearContext &ctx)
+{
+    if (!ctx.TresoreriaActiva)
+        return {};
+    Failures out;
+    if (!detail::databaseExists(tesorer(ctx)))
+        append(out, Crea_Tesoreria(ctx));
+    append(out,
+        detail::completeTables(QStringLiteral("Actualiza_Extracto_Contrapartida"), tesorer(ctx), Need::Required,
+            {"movimientos_extracto"}, Need::Optional));
+    return out;
+}
+
+Failures Crea_Mayor(const YearContext &ctx)
+{
+    if (!ctx.TresoreriaActiva)
+        return {};
+    Failures out;
+    if (!detail::databaseExists(tesorer(ctx)))
+        append(out, Crea_Tesoreria(ctx));
+    const TableLayout &l = tableLayout(u"mayor");
+    append(out, detail::guarded(l.creator, [&] {
+        dao::Database db = dao::Database::open(tesorer(ctx));
+        detail::addTableIfMissing(db, l);
+    }));
+    return out;
+}
+
+Failures Actualiza_Cartera_Vencimiento(const YearContext &ctx)
+{
+    if (!ctx.TresoreriaActiva)
+        return {};
+    Failures out;
+    if (!detail::databaseExists(cartera(ctx)))
+        append(out, Crea_Tesoreria(ctx));
+    append(out,
+        detail::completeTables(
+            QStringLiteral("Actualiza_Cartera_Vencimiento"), cartera(ctx), Need::Required, {"cartera"}));
+    return out;
+}
+
+} // namespace store

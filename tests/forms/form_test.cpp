@@ -1,0 +1,259 @@
+#include "sample_form.h"
+
+#include "platform/forms/form.h"
+#include "platform/forms/form_testing.h"
+#include "platform/forms/msgbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+using namespace forms;
+
+namespace {
+
+// Two small windows that note their lifecycle in one shared log.
+QStringList lifeLog;
+
+class FormUna : public Form
+{
+public:
+    explicit FormUna(WindowKind kind = WindowKind::TopLevel)
+        : Form(kind)
+    {
+        setObjectName(QStringLiteral("FormUna"));
+        field = new QLineEdit(this);
+        field->setObjectName(QStringLiteral("txtUna"));
+    }
+    QLineEdit *field;
+    bool refuse = false;
+    int resizes = 0;
+
+protected:
+    void onLoad() override { lifeLog << objectName() + QStringLiteral(" load"); }
+    void onActivate() override { lifeLog << objectName() + QStringLiteral(" activate"); }
+    void onQueryUnload(bool &Cancel, UnloadMode mode) override
+    {
+        lifeLog << objectName() + QStringLiteral(" queryunload %1").arg(mode);
+        Cancel = refuse;
+    }
+    void onUnload(bool &) override { lifeLog << objectName() + QStringLiteral(" unload"); }
+    void onResize() override { ++resizes; }
+};
+
+class FormDues : public FormUna
+{
+public:
+    FormDues()
+        : FormUna(WindowKind::MdiChild)
+    {
+        setObjectName(QStringLiteral("FormDues"));
+    }
+};
+
+class FormTres : public FormUna
+{
+public:
+    FormTres()
+        : FormUna(WindowKind::MdiChild)
+    {
+        setObjectName(QStringLiteral("FormTres"));
+    }
+};
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class Forms : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { test::ensureApplication(); }
+    void SetUp() override { lifeLog.clear(); }
+    void TearDown() override
+    {
+        for (Form *f : loadedForms()) {
+            if (auto *una = dynamic_cast<FormUna *>(f))
+                una->refuse = false;
+            f->unloadForm();
+        }
+        setMdiArea(nullptr);
+        flushDeletes();
+    }
+};
+
+TEST_F(Forms, LoadedOnFirstUseAndListedInLoadOrder)
+{
+    FormDues &dues = form<FormDues>();
+    FormUna &una = form<FormUna>();
+    EXPECT_EQ(&form<FormDues>(), &dues);
+    EXPECT_EQ(lifeLog, (QStringList { QStringLiteral("FormDues load"), QStringLiteral("FormUna load") }));
+    EXPECT_EQ(loadedForms(), (QList<Form *> { &dues, &una }));
+    EXPECT_EQ(loadedForm<FormTres>(), nullptr); // asking does not load
+    EXPECT_EQ(loadedForm<FormUna>(), &una);
+
+    una.field->setText(QStringLiteral("lo que tenía"));
+    ASSERT_TRUE(dues.unloadForm());
+    EXPECT_EQ(loadedForms(), (QList<Form *> { &una }));
+    EXPECT_EQ(loadedForm<FormDues>(), nullptr);
+    flushDeletes();
+    // The next use loads a fresh window, now the newest.
+    FormDues &again = form<FormDues>();
+    EXPECT_EQ(loadedForms(), (QList<Form *> { &una, &again }));
+    EXPECT_EQ(lifeLog.count(QStringLiteral("FormDues load")), 2);
+    EXPECT_EQ(una.field->text(), QStringLiteral("lo que tenía"));
+}
+
+TEST_F(Forms, QueryUnloadCanKeepTheWindow)
+{
+    FormUna &una = form<FormUna>();
+    una.showForm();
+    una.refuse = true;
+    EXPECT_FALSE(una.unloadForm());
+    EXPECT_TRUE(una.isLoaded());
+    EXPECT_TRUE(una.isVisible());
+    // The close box asks too, and says so.
+    una.close();
+    EXPECT_TRUE(una.isLoaded());
+    EXPECT_EQ(lifeLog.filter(QStringLiteral("queryunload")),
+        (QStringList { QStringLiteral("FormUna queryunload 1"), QStringLiteral("FormUna queryunload 0") }));
+    EXPECT_EQ(lifeLog.count(QStringLiteral("FormUna unload")), 0);
+    una.refuse = false;
+    una.close();
+    EXPECT_FALSE(una.isLoaded());
+    EXPECT_FALSE(una.isVisible());
+    EXPECT_EQ(lifeLog.last(), QStringLiteral("FormUna unload"));
+    EXPECT_TRUE(loadedForms().isEmpty());
+}
+
+TEST_F(Forms, ChildWindowsOpenInsideTheMainWindow)
+{
+    QMainWindow main;
+    auto *area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(900, 700);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    setMdiArea(area);
+
+    FormDues &dues = form<FormDues>();
+    dues.showForm();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    EXPECT_EQ(area->subWindowList().first()->widget(), &dues);
+    EXPECT_EQ(dues.frameWidget(), area->subWindowList().first());
+    EXPECT_EQ(activeForm(), &dues);
+    FormTres &tres = form<FormTres>();
+    tres.showForm();
+    EXPECT_EQ(activeForm(), &tres);
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(dues.frameWidget()));
+    EXPECT_EQ(activeForm(), &dues);
+    // Hidden and shown again, a window runs Activate again.
+    dues.hideForm();
+    EXPECT_TRUE(dues.isLoaded());
+    EXPECT_FALSE(dues.frameWidget()->isVisible());
+    dues.showForm();
+    EXPECT_EQ(lifeLog.filter(QStringLiteral("activate")),
+        (QStringList { QStringLiteral("FormDues activate"), QStringLiteral("FormTres activate"),
+            QStringLiteral("FormDues activate"), QStringLiteral("FormTres activate"),
+            QStringLiteral("FormDues activate") }));
+
+    // The sub-window's close box unloads the window inside.
+    QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(tres.frameWidget());
+    sub->close();
+    EXPECT_FALSE(tres.isLoaded());
+    EXPECT_TRUE(lifeLog.contains(QStringLiteral("FormTres queryunload 0")));
+    flushDeletes();
+    EXPECT_EQ(area->subWindowList().size(), 1);
+    EXPECT_EQ(loadedForms(), (QList<Form *> { &dues }));
+}
+
+TEST_F(Forms, TopLevelWindowsRunActivateWhenTheyBecomeActive)
+{
+    FormUna &una = form<FormUna>();
+    una.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&una));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    una.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&una));
+    // A window that is no form in between does not count as a change of window.
+    EXPECT_EQ(lifeLog.filter(QStringLiteral("activate")), QStringList { QStringLiteral("FormUna activate") });
+    EXPECT_EQ(activeForm(), &una);
+    una.hideForm();
+    EXPECT_EQ(activeForm(), nullptr);
+    una.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&una));
+    EXPECT_EQ(lifeLog.filter(QStringLiteral("activate")).size(), 2);
+}
+
+TEST_F(Forms, KeyPreviewLetsTheWindowSeeKeysFirst)
+{
+    FormUna &una = form<FormUna>();
+    QStringList seen;
+    una.events(&una).keyDown = [&seen](int &KeyCode, int) { seen << QStringLiteral("form %1").arg(KeyCode); };
+    una.events(una.field).keyDown = [&seen](int &KeyCode, int) { seen << QStringLiteral("field %1").arg(KeyCode); };
+    QTest::keyClick(una.field, Qt::Key_F5);
+    EXPECT_EQ(seen, QStringList { QStringLiteral("field 116") });
+    una.setKeyPreview(true);
+    seen.clear();
+    QTest::keyClick(una.field, Qt::Key_F5);
+    EXPECT_EQ(seen, (QStringList { QStringLiteral("form 116"), QStringLiteral("field 116") }));
+    // KeyCode 0 in the window keeps the key from the control.
+    una.events(&una).keyDown = [](int &KeyCode, int) { KeyCode = 0; };
+    seen.clear();
+    QTest::keyClick(una.field, Qt::Key_Left);
+    EXPECT_TRUE(seen.isEmpty());
+}
+
+TEST_F(Forms, ModalWindowsAreDrivenByTheScript)
+{
+    test::ModalScript modal;
+    test::MsgBoxRecorder messages;
+    QString typed;
+    modal.then([&typed](Form &shown) {
+        auto &una = static_cast<FormUna &>(shown);
+        EXPECT_TRUE(una.isVisible());
+        QTest::keyClicks(una.field, QStringLiteral("2008"));
+        typed = una.field->text();
+        MsgBox(QStringLiteral("dentro"), vbInformation);
+        una.hideForm();
+    });
+    FormUna &una = form<FormUna>();
+    una.showModal();
+    EXPECT_EQ(typed, QStringLiteral("2008"));
+    EXPECT_FALSE(una.isVisible());
+    EXPECT_TRUE(una.isLoaded());
+    // No action queued: the window is shown and hidden at once.
+    una.showModal();
+    EXPECT_FALSE(una.isVisible());
+    EXPECT_EQ(modal.shown(), (QStringList { QStringLiteral("FormUna"), QStringLiteral("FormUna") }));
+    EXPECT_EQ(messages.texts(), QStringList { QStringLiteral("dentro") });
+}
+
+TEST_F(Forms, AModalWindowWithNoScriptDoesNotWaitHeadless)
+{
+    FormUna &una = form<FormUna>();
+    una.showModal(); // would wait for a user; headless it returns
+    EXPECT_FALSE(una.isVisible());
+    EXPECT_TRUE(una.isLoaded());
+}
+
+TEST_F(Forms, ResizeRunsOnceLoaded)
+{
+    FormUna &una = form<FormUna>();
+    una.resize(300, 200);
+    una.showForm();
+    const int before = una.resizes;
+    una.resize(500, 400);
+    EXPECT_EQ(una.resizes, before + 1);
+}

@@ -1,0 +1,183 @@
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/form_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QPalette>
+#include <QTest>
+
+using namespace forms;
+
+class Grid : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { test::ensureApplication(); }
+    void SetUp() override
+    {
+        grid.setColumnCount(2);
+        grid.resize(400, 200);
+    }
+    FlexGrid grid;
+};
+
+TEST_F(Grid, CellLooksStayWithTheirCell)
+{
+    grid.setRowCount(3);
+    grid.setRow(1);
+    grid.setCol(0);
+    grid.setText(QStringLiteral("MODIFICAR"));
+    grid.cell().setBold(true).setUnderline(true).setForeColor(rgb(0, 0, 255)).setAlignment(CellAlign::CenterCenter);
+    grid.cell(1, 1).setText(QStringLiteral("17")).setForeColor(rgb(0, 128, 0)).setBackColor(rgb(255, 255, 192));
+    grid.setColAlignment(1, CellAlign::RightCenter);
+
+    GridCell a = grid.cell(1, 0);
+    EXPECT_EQ(a.text(), QStringLiteral("MODIFICAR"));
+    EXPECT_TRUE(a.bold());
+    EXPECT_TRUE(a.underline());
+    EXPECT_EQ(a.foreColor(), 0xFF0000u);
+    EXPECT_EQ(a.alignment(), CellAlign::CenterCenter);
+    GridCell b = grid.cell(1, 1);
+    EXPECT_FALSE(b.bold());
+    EXPECT_FALSE(b.underline());
+    EXPECT_EQ(b.foreColor(), 0x008000u);
+    EXPECT_EQ(b.backColor(), 0xC0FFFFu);
+    EXPECT_EQ(b.alignment(), CellAlign::RightCenter); // its column's
+    // Turning one look off keeps the other.
+    grid.cell(1, 0).setBold(false);
+    EXPECT_FALSE(grid.cell(1, 0).bold());
+    EXPECT_TRUE(grid.cell(1, 0).underline());
+    // Untouched cells read as the grid.
+    GridCell plain = grid.cell(2, 0);
+    EXPECT_EQ(plain.text(), QString());
+    EXPECT_FALSE(plain.bold());
+    EXPECT_EQ(plain.backColor(), fromQColor(grid.palette().color(QPalette::Base)));
+    EXPECT_EQ(plain.alignment(), CellAlign::General);
+    // What a user sees: the item data the view paints from.
+    EXPECT_EQ(grid.item(1, 0)->foreground().color(), QColor(0, 0, 255));
+    EXPECT_TRUE(grid.item(1, 0)->font().underline());
+}
+
+TEST_F(Grid, OutsideTheGridIsAnError)
+{
+    grid.setRowCount(1);
+    EXPECT_THROW(grid.cell(1, 0).setText(QStringLiteral("x")), std::out_of_range);
+    EXPECT_THROW(grid.cell(0, 2).setBold(true), std::out_of_range);
+    EXPECT_EQ(grid.textMatrix(5, 5), QString());
+}
+
+TEST_F(Grid, AddItemSplitsAtTabs)
+{
+    EXPECT_EQ(grid.addItem(QStringLiteral("BASE: 16% \t1.234,50")), 0);
+    EXPECT_EQ(grid.addItem(QStringLiteral("solo")), 1);
+    EXPECT_EQ(grid.addItem(QStringLiteral("a\tb\tsobra")), 2);
+    EXPECT_EQ(grid.addItem(QStringLiteral("primera\t1"), 0), 0);
+    ASSERT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.textMatrix(0, 0), QStringLiteral("primera"));
+    EXPECT_EQ(grid.textMatrix(1, 0), QStringLiteral("BASE: 16% "));
+    EXPECT_EQ(grid.textMatrix(1, 1), QStringLiteral("1.234,50"));
+    EXPECT_EQ(grid.textMatrix(2, 1), QString());
+    EXPECT_EQ(grid.textMatrix(3, 1), QStringLiteral("b"));
+    EXPECT_EQ(grid.columnCount(), 2);
+}
+
+TEST_F(Grid, OneFixedRowStaysInViewAsTheHeader)
+{
+    grid.setColumnCount(4);
+    grid.setRowCount(1);
+    grid.setFixedRows(1);
+    const char *titles[] = { "ID", "FECHA", "FACTURA", "PENDIENTE" };
+    for (int c = 0; c < 4; ++c)
+        grid.cell(0, c).setText(QString::fromLatin1(titles[c])).setBold(true).setBackColor(0xC0).setForeColor(White);
+    for (int r = 1; r <= 30; ++r)
+        grid.addItem(QStringLiteral("%1\t01/02/2008\tF-%1\t10,00").arg(r));
+    grid.show();
+
+    EXPECT_TRUE(grid.horizontalHeader()->isVisible());
+    EXPECT_TRUE(grid.isRowHidden(0));
+    EXPECT_EQ(grid.horizontalHeaderItem(3)->text(), QStringLiteral("PENDIENTE"));
+    EXPECT_TRUE(grid.horizontalHeaderItem(0)->font().bold());
+    EXPECT_EQ(grid.horizontalHeaderItem(0)->background().color(), QColor(192, 0, 0));
+    // The header follows its cells, and row 0 is still the grid's row 0.
+    grid.setTextMatrix(0, 1, QStringLiteral("DATA"));
+    EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), QStringLiteral("DATA"));
+    EXPECT_EQ(grid.textMatrix(1, 2), QStringLiteral("F-1"));
+    // Scrolled, the first row in view is below the header.
+    grid.setTopRow(20);
+    EXPECT_EQ(grid.topRow(), 20);
+    // A click on the header names row 0 and leaves the current cell alone.
+    grid.setCurrentCell(5, 0);
+    QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {},
+        QPoint(grid.horizontalHeader()->sectionViewportPosition(2) + 5, 5));
+    EXPECT_EQ(grid.mouseRow(), 0);
+    EXPECT_EQ(grid.mouseCol(), 2);
+    EXPECT_EQ(grid.currentRow(), 5);
+
+    grid.setFixedRows(0);
+    EXPECT_FALSE(grid.horizontalHeader()->isVisible());
+    EXPECT_FALSE(grid.isRowHidden(0));
+}
+
+TEST_F(Grid, ClearEmptiesCellsAndKeepsTheLayout)
+{
+    grid.setColWidth(0, 3000);
+    grid.setColWidth(1, 1350);
+    grid.setColAlignment(1, CellAlign::RightCenter);
+    grid.setFixedRows(1);
+    grid.addItem(QStringLiteral("ID\tIMPORTE"));
+    grid.addItem(QStringLiteral("1\t5,00"));
+    grid.cell(1, 1).setBold(true).setBackColor(0xFF);
+    grid.clear();
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.columnCount(), 2);
+    EXPECT_EQ(grid.textMatrix(1, 1), QString());
+    EXPECT_FALSE(grid.cell(1, 1).bold());
+    EXPECT_EQ(grid.cell(1, 1).backColor(), fromQColor(grid.palette().color(QPalette::Base)));
+    EXPECT_EQ(grid.colWidth(1), 1350);
+    EXPECT_EQ(grid.columnWidth(0), 200);
+    EXPECT_EQ(grid.columnWidth(1), 90);
+    EXPECT_EQ(grid.colAlignment(1), CellAlign::RightCenter);
+    EXPECT_TRUE(grid.isRowHidden(0));
+    EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), QString());
+}
+
+TEST_F(Grid, EnterAndLeaveCellFollowTheCurrentCell)
+{
+    grid.setRowCount(4);
+    QStringList log;
+    QObject::connect(
+        &grid, &FlexGrid::leaveCell, [&log](int r, int c) { log << QStringLiteral("leave %1,%2").arg(r).arg(c); });
+    QObject::connect(
+        &grid, &FlexGrid::enterCell, [&log](int r, int c) { log << QStringLiteral("enter %1,%2").arg(r).arg(c); });
+    grid.setRow(2);
+    grid.setCol(1);
+    grid.setCol(1);
+    EXPECT_EQ(
+        log, (QStringList { QStringLiteral("enter 2,0"), QStringLiteral("leave 2,0"), QStringLiteral("enter 2,1") }));
+    EXPECT_EQ(grid.currentRow(), 2);
+    EXPECT_EQ(grid.currentColumn(), 1);
+}
+
+TEST_F(Grid, TopRowKeepsTheEndOfALogInView)
+{
+    for (int r = 0; r < 40; ++r)
+        grid.addItem(QString::number(r));
+    grid.resize(400, 100); // a few rows in view
+    grid.show();
+    grid.setTopRow(grid.rowCount() - 8);
+    EXPECT_EQ(grid.topRow(), 32);
+    grid.setTopRow(3);
+    EXPECT_EQ(grid.topRow(), 3);
+    grid.setTopRow(-5); // a log shorter than eight rows
+    EXPECT_EQ(grid.topRow(), 0);
+}
+
+TEST_F(Grid, ColumnWidthsInTwips)
+{
+    grid.setColWidth(1, 1350);
+    EXPECT_EQ(grid.columnWidth(1), 90);
+    EXPECT_EQ(grid.colWidth(1), 1350);
+    grid.setColWidth(3, 600); // not there yet: taken when it is
+    grid.setColumnCount(4);
+    EXPECT_EQ(grid.columnWidth(3), 40);
+}
