@@ -2,6 +2,7 @@
 
 #include "platform/strings/interface_settings.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace strings {
@@ -30,15 +31,31 @@ QString unescape(QStringView text)
     return out;
 }
 
-ParsedTable loadResource(const QString &path)
+// One half is its main file (es.tsv) and the files of each subsystem
+// (es-<part>.tsv), merged; a number given in two files is an error.
+ParsedTable loadHalf(const QString &lang)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ParsedTable table;
-        table.errors << QStringLiteral("%1: not built in").arg(path);
-        return table;
+    ParsedTable table;
+    const QString main = QStringLiteral("%1.tsv").arg(lang);
+    QStringList files = QDir(QStringLiteral(":/strings")).entryList({lang + QStringLiteral("-*.tsv")}, QDir::Files, QDir::Name);
+    files.prepend(main);
+    for (const QString &name : files) {
+        QFile file(QStringLiteral(":/strings/") + name);
+        if (!file.open(QIODevice::ReadOnly)) {
+            table.errors << QStringLiteral("%1: not built in").arg(name);
+            continue;
+        }
+        const ParsedTable part = parseTable(file.readAll());
+        for (const QString &e : part.errors)
+            table.errors << name + QStringLiteral(", ") + e;
+        for (auto it = part.texts.cbegin(); it != part.texts.cend(); ++it) {
+            if (table.texts.contains(it.key()))
+                table.errors << QStringLiteral("%1: %2 is given in another file too").arg(name).arg(it.key());
+            else
+                table.texts.insert(it.key(), it.value());
+        }
     }
-    return parseTable(file.readAll());
+    return table;
 }
 
 } // namespace
@@ -77,13 +94,13 @@ ParsedTable parseTable(const QByteArray &utf8)
 
 const ParsedTable &spanishTable()
 {
-    static const ParsedTable table = loadResource(QStringLiteral(":/strings/es.tsv"));
+    static const ParsedTable table = loadHalf(QStringLiteral("es"));
     return table;
 }
 
 const ParsedTable &catalanTable()
 {
-    static const ParsedTable table = loadResource(QStringLiteral(":/strings/ca.tsv"));
+    static const ParsedTable table = loadHalf(QStringLiteral("ca"));
     return table;
 }
 

@@ -1,0 +1,56 @@
+// The small routines every window calls: status texts, the main window's
+// lock, the keys and values of amount fields, the focus colour.
+#pragma once
+
+#include "platform/dao/value.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace shell {
+
+// Panel 2 of the main window's status bar shows text; "" empties it.
+void Missatge_Barra(const QString &text);
+
+// Enables or disables the main window's toolbar buttons 1 to 9 and its top
+// menus Mnu1 to Mnu7. The main window installs what it does; with no main
+// window up it does nothing.
+void Activa_Menus(bool flag);
+void installActivaMenus(std::function<void(bool)> handler);
+
+// The decimal key of an amount field: "," and "." both give the configured
+// separator (SeparadorDecimal); with none configured yet they swap. The key
+// is written back and returned.
+int Separador_Decimal(int &key);
+
+// Amount text "#,##0.00", or "#,##0" when the open year's currency is "Ptes.".
+QString Format_Import(const text::Currency &value);
+// A field or a typed text: a Null field or a text that is no amount throws
+// text::CurrencyError, as using Null or a bad number does.
+QString Format_Import(const dao::Value &value);
+// Unit price text "#,##0.000".
+QString Format_Preu(const text::Currency &value);
+QString Format_Preu(const dao::Value &value);
+
+// "&HC0FFC0" for exactly "focus", else "&HFFFFFF".
+QString Color_Focus(const QString &state);
+
+// User text before it is stored. Values reach SQL bound, never pasted, so the
+// text is kept as typed: apostrophes, "+" and "%" included. The argument is
+// written back, as the windows rely on.
+QString Neteja_Text_SQL(QString &text);
+
+// True for 0, False for anything else.
+bool Inverteix(int flag);
+
+// True for "-" (a negative amount being typed) and for any text that reads as
+// an amount; False for the empty text, letters, two decimal marks or a value
+// beyond the amount range.
+bool Es_Import(const QString &text);
+
+// The digits of text as a whole number: 0 for "", 1 when there is no digit.
+// Digits beyond the Long range throw std::overflow_error.
+qint32 Nomes_Digits(const QString &text);
+
+} // namespace shell

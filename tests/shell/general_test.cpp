@@ -1,0 +1,105 @@
+#include "shell/general.h"
+
+#include "platform/forms/status_panels.h"
+#include "shell/state.h"
+
+#include <gtest/gtest.h>
+
+using namespace shell;
+using text::Currency;
+
+namespace {
+
+class General : public testing::Test {
+protected:
+    void SetUp() override { resetApp(); }
+    void TearDown() override { resetApp(); }
+};
+
+TEST_F(General, DecimalKeyGivesTheConfiguredSeparator)
+{
+    struct Case {
+        int configured, typed, expected;
+    } cases[] = {
+        {44, 46, 44}, {44, 44, 44}, {46, 44, 46}, {46, 46, 46}, // either key gives the configured one
+        {0, 44, 46},  {0, 46, 44},                              // none configured yet: they swap
+        {44, 13, 13}, {44, 8, 8},   {46, 55, 55},               // Enter, Backspace, digits pass
+    };
+    for (const Case &c : cases) {
+        app().ui.SeparadorDecimal = c.configured;
+        int key = c.typed;
+        EXPECT_EQ(Separador_Decimal(key), c.expected) << c.configured << " " << c.typed;
+        EXPECT_EQ(key, c.expected);
+    }
+}
+
+TEST_F(General, AmountAndPriceForms)
+{
+    EXPECT_EQ(Format_Import(Currency::parse(QStringLiteral("1234,5"))), QStringLiteral("1.234,50"));
+    EXPECT_EQ(Format_Import(dao::Value(QStringLiteral("1234,5"))), QStringLiteral("1.234,50"));
+    EXPECT_EQ(Format_Import(dao::Value(12)), QStringLiteral("12,00"));
+    EXPECT_EQ(Format_Preu(Currency::parse(QStringLiteral("2,5"))), QStringLiteral("2,500"));
+    EXPECT_THROW(Format_Import(dao::Value()), text::CurrencyError); // a Null field
+    app().year.Moneda = QStringLiteral("Ptes.");
+    EXPECT_EQ(Format_Import(Currency::parse(QStringLiteral("1234,56"))), QStringLiteral("1.235"));
+    for (const char *other : {"ptes.", "Ptes", "Euros"}) {
+        app().year.Moneda = QString::fromUtf8(other);
+        EXPECT_EQ(Format_Import(Currency::parse(QStringLiteral("1234,56"))), QStringLiteral("1.234,56")) << other;
+    }
+}
+
+TEST_F(General, AmountTexts)
+{
+    struct Case {
+        const char *text;
+        bool ok;
+    } cases[] = {
+        {"-", true}, {"", false}, {"12,5", true}, {"12.5", true}, {"1.234,56", true},
+        {"abc", false}, {"12,5,3", false}, {"999999999999999999", false}, {"-12", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Es_Import(QString::fromUtf8(c.text)), c.ok) << c.text;
+}
+
+TEST_F(General, OnlyDigits)
+{
+    struct Case {
+        const char *text;
+        qint32 value;
+    } cases[] = {{"", 0}, {"abc", 1}, {"0", 0}, {"a-1/2-3b", 123}, {"00012", 12}, {"2147483647", 2147483647}};
+    for (const Case &c : cases)
+        EXPECT_EQ(Nomes_Digits(QString::fromUtf8(c.text)), c.value) << c.text;
+    EXPECT_THROW(Nomes_Digits(QStringLiteral("2147483648")), std::overflow_error);
+    EXPECT_THROW(Nomes_Digits(QStringLiteral("12345678901")), std::overflow_error);
+}
+
+TEST_F(General, SmallRules)
+{
+    EXPECT_EQ(Color_Focus(QStringLiteral("focus")), QStringLiteral("&HC0FFC0"));
+    EXPECT_EQ(Color_Focus(QStringLiteral("Focus")), QStringLiteral("&HFFFFFF"));
+    EXPECT_EQ(Color_Focus(QStringLiteral("nofocus")), QStringLiteral("&HFFFFFF"));
+    EXPECT_TRUE(Inverteix(0));
+    EXPECT_FALSE(Inverteix(1));
+    EXPECT_FALSE(Inverteix(-1));
+    // Text is stored as typed: an apostrophe, "+34" and "%" survive.
+    QString typed = QStringLiteral(" O'Neill +34 % ");
+    EXPECT_EQ(Neteja_Text_SQL(typed), QStringLiteral(" O'Neill +34 % "));
+    EXPECT_EQ(typed, QStringLiteral(" O'Neill +34 % "));
+}
+
+TEST_F(General, StatusTextAndMenuLock)
+{
+    Missatge_Barra(QStringLiteral("Procesando..."));
+    EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Status), QStringLiteral("Procesando..."));
+    Missatge_Barra(QString());
+    EXPECT_TRUE(forms::statusPanels().text(forms::StatusPanels::Status).isEmpty());
+    Activa_Menus(false); // no main window: nothing happens
+    std::vector<bool> seen;
+    installActivaMenus([&](bool f) { seen.push_back(f); });
+    Activa_Menus(false);
+    Activa_Menus(true);
+    installActivaMenus({});
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+}
+
+} // namespace
