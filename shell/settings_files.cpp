@@ -1,0 +1,206 @@
+#include "shell/settings_files.h"
+
+#include "platform/text/item_file.h"
+#include "platform/text/paths.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+using text::ItemLine;
+using text::ItemReader;
+
+namespace shell {
+
+namespace {
+
+fs::path file(const path &dir, const QString &name) { return text::resolvePath(dir / name.toStdString()); }
+
+// nullopt when the file is missing; the reader's errors pass for anything else.
+template <class T, class Read> std::optional<T> readIfPresent(const path &f, Read read)
+{
+    const fs::path resolved = text::resolvePath(f);
+    if (!text::pathExists(resolved))
+        return std::nullopt;
+    ItemReader r(resolved);
+    return read(r);
+}
+
+// Copies list to copy (replacing it) before a rewrite, as the program always kept it.
+void keepCopy(const fs::path &list, const fs::path &copy)
+{
+    std::error_code ec;
+    fs::remove(copy, ec);
+    if (fs::exists(list))
+        fs::copy_file(list, copy, fs::copy_options::overwrite_existing);
+}
+
+} // namespace
+
+std::vector<CompanyEntry> readCompanyList(const path &dataRoot)
+{
+    std::vector<CompanyEntry> out;
+    readIfPresent<bool>(file(dataRoot, QStringLiteral("Empreses.Lst")), [&](ItemReader &r) {
+        while (!r.atEnd()) {
+            CompanyEntry e;
+            e.name = r.readText();
+            e.key = r.readText();
+            out.push_back(e);
+        }
+        return true;
+    });
+    return out;
+}
+
+void appendCompany(const path &dataRoot, const CompanyEntry &company)
+{
+    text::appendItemLine(file(dataRoot, QStringLiteral("Empreses.Lst")), {company.name, company.key});
+}
+
+void rewriteCompanyList(const path &dataRoot,
+                        const std::function<std::optional<CompanyEntry>(const CompanyEntry &)> &change)
+{
+    const std::vector<CompanyEntry> before = readCompanyList(dataRoot);
+    keepCopy(file(dataRoot, QStringLiteral("Empreses.Lst")), file(dataRoot, QStringLiteral("Empreses.cop")));
+    std::vector<ItemLine> lines;
+    for (const CompanyEntry &e : before)
+        if (const auto kept = change(e))
+            lines.push_back({kept->name, kept->key});
+    text::writeItemFile(file(dataRoot, QStringLiteral("Empreses.Lst")), lines);
+}
+
+std::optional<CompanyRecord> readCompanyRecord(const path &companyDir, const QString &key)
+{
+    return readIfPresent<CompanyRecord>(file(companyDir, key + QStringLiteral(".Dat")), [](ItemReader &r) {
+        CompanyRecord c;
+        c.NomEmpresa = r.readText();
+        c.DomiciliEmpresa = r.readText();
+        c.PoblacioEmpresa = r.readText();
+        c.CPEmpresa = r.readText();
+        c.NIFEmpresa = r.readText();
+        return c;
+    });
+}
+
+void writeCompanyRecord(const path &companyDir, const QString &key, const CompanyRecord &c)
+{
+    text::writeItemFile(file(companyDir, key + QStringLiteral(".Dat")),
+                        {{c.NomEmpresa}, {c.DomiciliEmpresa}, {c.PoblacioEmpresa}, {c.CPEmpresa}, {c.NIFEmpresa}});
+}
+
+std::optional<bool> readSwitchFile(const path &f)
+{
+    return readIfPresent<bool>(f, [](ItemReader &r) { return r.readBool(); });
+}
+
+void writeSwitchFile(const path &f, bool on) { text::writeItemFile(text::resolvePath(f), {{on}}); }
+
+std::optional<BillingSettings> readBillingSettings(const path &companyDir)
+{
+    return readIfPresent<BillingSettings>(file(companyDir, QStringLiteral("fact_mod.cfg")), [](ItemReader &r) {
+        BillingSettings s;
+        s.on = r.readBool();
+        if (!r.atEnd())
+            s.templateName = r.readText();
+        if (!r.atEnd())
+            s.copies = static_cast<int>(r.readInt());
+        return s;
+    });
+}
+
+void writeBillingSettings(const path &companyDir, const BillingSettings &s)
+{
+    std::vector<ItemLine> lines{{s.on}, {s.templateName}};
+    if (s.copies)
+        lines.push_back({qint64(*s.copies)});
+    text::writeItemFile(file(companyDir, QStringLiteral("fact_mod.cfg")), lines);
+}
+
+std::vector<YearEntry> readYearList(const path &companyDir)
+{
+    std::vector<YearEntry> out;
+    readIfPresent<bool>(file(companyDir, QStringLiteral("exercici.LST")), [&](ItemReader &r) {
+        while (!r.atEnd()) {
+            YearEntry e;
+            e.year = r.readText();
+            e.currency = r.readText();
+            out.push_back(e);
+        }
+        return true;
+    });
+    return out;
+}
+
+void appendYear(const path &companyDir, const YearEntry &entry)
+{
+    text::appendItemLine(file(companyDir, QStringLiteral("exercici.LST")), {entry.year, entry.currency});
+}
+
+void removeYear(const path &companyDir, const QString &year)
+{
+    const std::vector<YearEntry> before = readYearList(companyDir);
+    keepCopy(file(companyDir, QStringLiteral("exercici.LST")), file(companyDir, QStringLiteral("exercici.cop")));
+    std::vector<ItemLine> lines;
+    for (const YearEntry &e : before)
+        if (e.year != year)
+            lines.push_back({e.year, e.currency});
+    text::writeItemFile(file(companyDir, QStringLiteral("exercici.LST")), lines);
+}
+
+std::optional<YearSettings> readYearSettings(const path &companyDir, const QString &year)
+{
+    return readIfPresent<YearSettings>(file(companyDir, year + QStringLiteral(".DAT")), [](ItemReader &r) {
+        YearSettings s;
+        s.year = r.readText();
+        s.currency = r.readText();
+        s.kind = static_cast<int>(r.readInt());
+        for (QString &rate : s.ivaVendes)
+            rate = r.readText();
+        for (QString &rate : s.recarrec)
+            rate = r.readText();
+        s.tipusDocs = r.readText();
+        for (QString &rate : s.ivaCompres)
+            rate = r.readText();
+        return s;
+    });
+}
+
+void writeYearSettings(const path &companyDir, const YearSettings &s)
+{
+    text::writeItemFile(file(companyDir, s.year + QStringLiteral(".DAT")),
+                        {
+                            {s.year, s.currency, qint64(s.kind), s.ivaVendes[0], s.ivaVendes[1], s.ivaVendes[2]},
+                            {s.recarrec[0], s.recarrec[1], s.recarrec[2], s.tipusDocs},
+                            {s.ivaCompres[0], s.ivaCompres[1], s.ivaCompres[2], s.ivaCompres[3]},
+                        });
+}
+
+std::optional<int> readDecimalKey(const path &f)
+{
+    return readIfPresent<int>(f, [](ItemReader &r) { return static_cast<int>(r.readInt()); });
+}
+
+void writeDecimalKey(const path &f, int key) { text::writeItemFile(text::resolvePath(f), {{qint64(key)}}); }
+
+std::optional<QString> readLanguage(const path &f)
+{
+    return readIfPresent<QString>(f, [](ItemReader &r) { return r.readText(); });
+}
+
+void writeLanguage(const path &f, const QString &language) { text::writeItemFile(text::resolvePath(f), {{language}}); }
+
+std::optional<std::array<int, 4>> readMargins(const path &f)
+{
+    return readIfPresent<std::array<int, 4>>(f, [](ItemReader &r) {
+        std::array<int, 4> m{};
+        for (int &v : m)
+            v = static_cast<int>(r.readInt());
+        return m;
+    });
+}
+
+void writeMargins(const path &f, const std::array<int, 4> &m)
+{
+    text::writeItemFile(text::resolvePath(f), {{qint64(m[0]), qint64(m[1]), qint64(m[2]), qint64(m[3])}});
+}
+
+} // namespace shell

@@ -1,0 +1,100 @@
+// The small settings and list files of the program, the company folder and
+// the fiscal years, each read and written in its item format (quoted texts,
+// bare numbers, #TRUE#/#FALSE#, CR LF, Windows-1252). A missing file reads as
+// nullopt or an empty list, as each caller's default decides; a short or
+// garbled one throws text::ItemFileError; every writer replaces its file
+// whole and safely, so a failure never leaves it half-written.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace shell {
+
+using std::filesystem::path;
+
+// ---- data root: Empreses.Lst and its copy Empreses.cop
+
+struct CompanyEntry {
+    QString name;
+    QString key; // 8 characters
+
+    friend bool operator==(const CompanyEntry &, const CompanyEntry &) = default;
+};
+
+std::vector<CompanyEntry> readCompanyList(const path &dataRoot);
+void appendCompany(const path &dataRoot, const CompanyEntry &company);
+// Keeps a copy of the list as it was in Empreses.cop, then writes the list
+// anew with each entry passed through change (nullopt drops it).
+void rewriteCompanyList(const path &dataRoot,
+                        const std::function<std::optional<CompanyEntry>(const CompanyEntry &)> &change);
+
+// ---- company folder
+
+struct CompanyRecord {
+    QString NomEmpresa, DomiciliEmpresa, PoblacioEmpresa, CPEmpresa, NIFEmpresa;
+
+    friend bool operator==(const CompanyRecord &, const CompanyRecord &) = default;
+};
+
+// <key>.Dat
+std::optional<CompanyRecord> readCompanyRecord(const path &companyDir, const QString &key);
+void writeCompanyRecord(const path &companyDir, const QString &key, const CompanyRecord &record);
+
+// One-line switch files: tesorer.cfg, intra.cfg (and mensa.cfg, pantalla.cfg).
+std::optional<bool> readSwitchFile(const path &file);
+void writeSwitchFile(const path &file, bool on);
+
+// fact_mod.cfg: module switch, billing template, copies (present once the settings window wrote it).
+struct BillingSettings {
+    bool on = false;
+    QString templateName;
+    std::optional<int> copies;
+
+    friend bool operator==(const BillingSettings &, const BillingSettings &) = default;
+};
+std::optional<BillingSettings> readBillingSettings(const path &companyDir);
+void writeBillingSettings(const path &companyDir, const BillingSettings &settings);
+
+// exercici.LST and its copy exercici.cop.
+struct YearEntry {
+    QString year;
+    QString currency;
+
+    friend bool operator==(const YearEntry &, const YearEntry &) = default;
+};
+std::vector<YearEntry> readYearList(const path &companyDir);
+void appendYear(const path &companyDir, const YearEntry &entry);
+// Copies the list to exercici.cop, then writes it anew without year.
+void removeYear(const path &companyDir, const QString &year);
+
+// <year>.DAT: the year's settings, the rates as typed.
+struct YearSettings {
+    QString year;
+    QString currency;
+    int kind = 1; // 0 shop recording tickets, 1 business issuing invoices
+    std::array<QString, 3> ivaVendes;
+    std::array<QString, 3> recarrec;
+    QString tipusDocs; // "TICKETS" or "FACTURES"
+    std::array<QString, 4> ivaCompres;
+
+    friend bool operator==(const YearSettings &, const YearSettings &) = default;
+};
+std::optional<YearSettings> readYearSettings(const path &companyDir, const QString &year);
+void writeYearSettings(const path &companyDir, const YearSettings &settings);
+
+// ---- program folder
+
+std::optional<int> readDecimalKey(const path &file);          // velmora3.cfg
+void writeDecimalKey(const path &file, int key);
+std::optional<QString> readLanguage(const path &file);        // idioma.cfg: "esp" or "cat"
+void writeLanguage(const path &file, const QString &language);
+std::optional<std::array<int, 4>> readMargins(const path &file); // marge.cfg: left, right, top, bottom
+void writeMargins(const path &file, const std::array<int, 4> &margins);
+
+} // namespace shell
