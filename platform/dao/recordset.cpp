@@ -30,43 +30,146 @@ QString unquoteName(const QString &source)
     return s;
 }
 
-// Rows kept in one flat sequence of fields: no allocation a row, and no
-// moving of what was read as the set grows.
+// The rows of a set, kept compact: each field a 16-byte cell, texts in one
+// UTF-8 arena. A row becomes Values only when it is read, into a one-row
+// cache, so a large snapshot costs little more than SQLite's own rows.
 class RowStore {
 public:
-    void setColumns(std::size_t n) { m_cols = n; }
-    std::size_t size() const { return m_cols ? m_cells.size() / m_cols : m_count; }
-    bool empty() const { return size() == 0; }
-    const Value &at(std::size_t i, std::size_t col) const { return m_cells[i * m_cols + col]; }
+    void setColumns(std::vector<detail::ColumnKind> kinds)
+    {
+        m_kinds = std::move(kinds);
+        m_cols = m_kinds.size();
+    }
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+
+    const Value &at(std::size_t i, std::size_t col) const
+    {
+        if (m_cached != i) {
+            m_row.resize(m_cols);
+            for (std::size_t c = 0; c < m_cols; ++c)
+                m_row[c] = decode(m_cells[i * m_cols + c], m_kinds[c]);
+            m_cached = i;
+        }
+        return m_row[col];
+    }
     std::vector<Value> copy(std::size_t i) const
     {
-        const auto first = m_cells.begin() + static_cast<std::ptrdiff_t>(i * m_cols);
-        return std::vector<Value>(first, first + static_cast<std::ptrdiff_t>(m_cols));
+        at(i, 0);
+        return m_row;
     }
-    void append(Value &&v) { m_cells.push_back(std::move(v)); }
+    void appendRaw(sqlite3_value *v)
+    {
+        Cell cell{};
+        cell.type = static_cast<std::uint8_t>(sqlite3_value_type(v));
+        switch (cell.type) {
+        case SQLITE_NULL: break;
+        case SQLITE_INTEGER: cell.i = sqlite3_value_int64(v); break;
+        case SQLITE_FLOAT: cell.d = sqlite3_value_double(v); break;
+        default: {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            cell.type = SQLITE_TEXT;
+            storeText(cell, p, static_cast<std::size_t>(sqlite3_value_bytes(v)));
+        }
+        }
+        m_cells.push_back(cell);
+    }
     void endRow() { ++m_count; }
     void push(const std::vector<Value> &r)
     {
-        m_cells.insert(m_cells.end(), r.begin(), r.end());
+        for (const Value &v : r)
+            m_cells.push_back(encode(v));
         ++m_count;
     }
-    void set(std::size_t i, const std::vector<Value> &r) { std::copy(r.begin(), r.end(), m_cells.begin() + static_cast<std::ptrdiff_t>(i * m_cols)); }
+    void set(std::size_t i, const std::vector<Value> &r)
+    {
+        for (std::size_t c = 0; c < m_cols; ++c)
+            m_cells[i * m_cols + c] = encode(r[c]);
+        m_cached = npos;
+    }
     void erase(std::size_t i)
     {
-        const auto at = m_cells.begin() + static_cast<std::ptrdiff_t>(i * m_cols);
-        m_cells.erase(at, at + static_cast<std::ptrdiff_t>(m_cols));
+        const auto first = m_cells.begin() + static_cast<std::ptrdiff_t>(i * m_cols);
+        m_cells.erase(first, first + static_cast<std::ptrdiff_t>(m_cols));
         --m_count;
+        m_cached = npos;
     }
     void clear()
     {
         m_cells.clear();
+        m_arena.clear();
         m_count = 0;
+        m_cached = npos;
     }
 
 private:
+    struct Cell {
+        std::uint8_t type; // SQLite's storage class
+        union {
+            std::int64_t i;
+            double d;
+            struct {
+                std::uint32_t offset, length;
+            } text;
+        };
+    };
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    void storeText(Cell &cell, const char *p, std::size_t n)
+    {
+        cell.text.offset = static_cast<std::uint32_t>(m_arena.size());
+        cell.text.length = static_cast<std::uint32_t>(n);
+        m_arena.append(p, n);
+    }
+    Cell encode(const Value &v)
+    {
+        Cell cell{};
+        const auto &s = v.storage();
+        if (std::holds_alternative<std::monostate>(s)) {
+            cell.type = SQLITE_NULL;
+        } else if (v.isBool() || v.isInt() || v.isCurrency()) {
+            cell.type = SQLITE_INTEGER;
+            cell.i = v.isCurrency() ? v.toCurrency().raw() : v.toLong();
+        } else if (v.isDouble()) {
+            cell.type = SQLITE_FLOAT;
+            cell.d = v.toDouble();
+        } else {
+            cell.type = SQLITE_TEXT;
+            const QByteArray utf8 = v.toString().toUtf8();
+            storeText(cell, utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        }
+        return cell;
+    }
+    Value decode(const Cell &cell, detail::ColumnKind kind) const
+    {
+        switch (cell.type) {
+        case SQLITE_NULL: return {};
+        case SQLITE_INTEGER:
+            if (kind == detail::ColumnKind::Currency)
+                return Currency::fromRaw(cell.i);
+            if (kind == detail::ColumnKind::Boolean)
+                return cell.i != 0;
+            return cell.i;
+        case SQLITE_FLOAT:
+            return kind == detail::ColumnKind::Currency ? Value(Value(cell.d).toCurrency()) : Value(cell.d);
+        default: {
+            const char *p = m_arena.data() + cell.text.offset;
+            const auto n = static_cast<qsizetype>(cell.text.length);
+            if (kind == detail::ColumnKind::Date)
+                if (auto d = Date::fromStorage(QLatin1StringView(p, n)))
+                    return *d;
+            return QString::fromUtf8(p, n);
+        }
+        }
+    }
+
+    std::vector<detail::ColumnKind> m_kinds;
     std::size_t m_cols = 0;
-    std::size_t m_count = 0; // rows, also when a set has no columns
-    std::vector<Value> m_cells;
+    std::size_t m_count = 0;
+    std::vector<Cell> m_cells;
+    std::string m_arena;
+    mutable std::size_t m_cached = npos;
+    mutable std::vector<Value> m_row;
 };
 
 } // namespace
@@ -122,11 +225,11 @@ void Recordset::Impl::readRows(detail::Connection &c, const QString &sql, const 
         byName.insert(names.back().toLower(), i - first);
         kinds.push_back(detail::columnKind(stmt, i));
     }
-    rows.setColumns(kinds.size());
+    rows.setColumns(kinds);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int i = first; i < cols; ++i)
-            rows.append(detail::readColumn(stmt, i, kinds[static_cast<std::size_t>(i - first)]));
+            rows.appendRaw(sqlite3_column_value(stmt, i));
         rows.endRow();
         if (editable)
             rowids.push_back(sqlite3_column_int64(stmt, 0));
