@@ -1,5 +1,7 @@
 #include "shell/general.h"
 
+#include "platform/forms/busy.h"
+#include "platform/forms/form.h"
 #include "platform/forms/status_panels.h"
 #include "shell/state.h"
 
@@ -92,6 +94,28 @@ qint32 Nomes_Digits(const QString &text)
             throw std::overflow_error("Desbordamiento");
     }
     return any ? static_cast<qint32>(value) : 1;
+}
+
+int Base_Idioma(const QString &Idioma)
+{
+    if (Idioma == QLatin1String("esp"))
+        return 20000;
+    if (Idioma == QLatin1String("cat"))
+        return 10000;
+    return 0;
+}
+
+void Tanca_Finestres()
+{
+    // A window that stays first (the caller, already closing, or one whose
+    // QueryUnload said no) would stay first on every later pass: stop there
+    // rather than ask it again.
+    for (int pass = 0; pass < 25; ++pass) {
+        const QList<forms::Form *> open = forms::loadedForms();
+        if (open.isEmpty() || !open.first()->unloadForm(forms::vbFormCode))
+            break;
+    }
+    forms::setBusyPointer(false);
 }
 
 } // namespace shell

@@ -1,5 +1,6 @@
 // The small routines every window calls: status texts, the main window's
-// lock, the keys and values of amount fields, the focus colour.
+// lock, the keys and values of amount fields, the focus colour, the base of
+// the interface language and closing the open windows.
 #pragma once
 
 #include "platform/dao/value.h"
@@ -52,5 +53,15 @@ bool Es_Import(const QString &text);
 // The digits of text as a whole number: 0 for "", 1 when there is no digit.
 // Digits beyond the Long range throw std::overflow_error.
 qint32 Nomes_Digits(const QString &text);
+
+// The string-table base of a language key: 20000 for "esp", 10000 for "cat",
+// 0 for any other text (compared exactly, letter case included).
+int Base_Idioma(const QString &Idioma);
+
+// Unloads the loaded windows, oldest first, until none is left or one stays:
+// the window that is closing (when called from its QueryUnload) or one that
+// refuses. So, called while a window closes, it closes exactly the windows
+// loaded before it. Then the normal pointer comes back.
+void Tanca_Finestres();
 
 } // namespace shell

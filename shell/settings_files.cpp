@@ -1,7 +1,11 @@
 #include "shell/settings_files.h"
 
+#include "platform/text/cp1252.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
+
+#include <QFile>
+#include <QSaveFile>
 
 #include <system_error>
 
@@ -25,6 +29,59 @@ template <class T, class Read> std::optional<T> readIfPresent(const path &f, Rea
     return read(r);
 }
 
+QString pathText(const fs::path &p) { return QString::fromStdString(p.string()); }
+
+// The whole file, or nullopt when it is missing; a file that cannot be read throws.
+std::optional<QByteArray> bytesIfPresent(const fs::path &f)
+{
+    if (!text::pathExists(f))
+        return std::nullopt;
+    QFile in(pathText(text::resolvePath(f)));
+    if (!in.open(QIODevice::ReadOnly))
+        throw text::ItemFileError(f, QStringLiteral("no se puede leer: %1").arg(in.errorString()));
+    return in.readAll();
+}
+
+// Writes bytes as the whole new content of f: the old file stays until the new one is complete.
+void replaceFile(const fs::path &f, const QByteArray &bytes)
+{
+    QSaveFile out(pathText(text::resolvePath(f)));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw text::ItemFileError(f, QStringLiteral("no se puede escribir: %1").arg(out.errorString()));
+}
+
+// Adds a line at the end of a list file by writing the list anew, so a failure
+// never leaves half a line, and a last line without its line end is closed first.
+void appendLineSafely(const fs::path &f, const ItemLine &items)
+{
+    QByteArray bytes = bytesIfPresent(f).value_or(QByteArray());
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += "\r\n";
+    replaceFile(f, bytes + text::encodeItemLine(items));
+}
+
+// One line of the company list. The item rules read it; a line they cannot
+// split (a quote inside a name written by an older writer) falls back on the
+// list's own rule: quotes dropped, the key the last 8 characters, the name
+// what comes before the comma that precedes it. Empty and short lines give nothing.
+std::optional<CompanyEntry> companyLine(const QByteArray &line)
+{
+    try {
+        ItemReader r = ItemReader::fromBytes(line);
+        CompanyEntry e;
+        e.name = r.readText();
+        e.key = r.readText();
+        if (r.atEnd())
+            return e;
+    } catch (const text::ItemFileError &) {
+    }
+    QString whole = text::fromCp1252(line);
+    whole.remove(QLatin1Char('"'));
+    if (whole.size() < 9)
+        return std::nullopt;
+    return CompanyEntry{whole.left(whole.size() - 9), whole.right(8)};
+}
+
 // Copies list to copy (replacing it) before a rewrite, as the program always kept it.
 void keepCopy(const fs::path &list, const fs::path &copy)
 {
@@ -39,26 +96,28 @@ void keepCopy(const fs::path &list, const fs::path &copy)
 std::vector<CompanyEntry> readCompanyList(const path &dataRoot)
 {
     std::vector<CompanyEntry> out;
-    readIfPresent<bool>(file(dataRoot, QStringLiteral("Empreses.Lst")), [&](ItemReader &r) {
-        while (!r.atEnd()) {
-            CompanyEntry e;
-            e.name = r.readText();
-            e.key = r.readText();
-            out.push_back(e);
-        }
-        return true;
-    });
+    const std::optional<QByteArray> bytes = bytesIfPresent(file(dataRoot, QStringLiteral("Empreses.Lst")));
+    if (!bytes)
+        return out;
+    for (QByteArray line : bytes->split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (const auto e = companyLine(line))
+            out.push_back(*e);
+    }
     return out;
 }
 
 void appendCompany(const path &dataRoot, const CompanyEntry &company)
 {
-    text::appendItemLine(file(dataRoot, QStringLiteral("Empreses.Lst")), {company.name, company.key});
+    appendLineSafely(file(dataRoot, QStringLiteral("Empreses.Lst")), {company.name, company.key});
 }
 
 void rewriteCompanyList(const path &dataRoot,
                         const std::function<std::optional<CompanyEntry>(const CompanyEntry &)> &change)
 {
+    if (!text::pathExists(file(dataRoot, QStringLiteral("Empreses.Lst"))))
+        return; // no list: nothing to change, and no empty list made
     const std::vector<CompanyEntry> before = readCompanyList(dataRoot);
     keepCopy(file(dataRoot, QStringLiteral("Empreses.Lst")), file(dataRoot, QStringLiteral("Empreses.cop")));
     std::vector<ItemLine> lines;
@@ -132,7 +191,7 @@ std::vector<YearEntry> readYearList(const path &companyDir)
 
 void appendYear(const path &companyDir, const YearEntry &entry)
 {
-    text::appendItemLine(file(companyDir, QStringLiteral("exercici.LST")), {entry.year, entry.currency});
+    appendLineSafely(file(companyDir, QStringLiteral("exercici.LST")), {entry.year, entry.currency});
 }
 
 void removeYear(const path &companyDir, const QString &year)
@@ -201,6 +260,24 @@ std::optional<std::array<int, 4>> readMargins(const path &f)
 void writeMargins(const path &f, const std::array<int, 4> &m)
 {
     text::writeItemFile(text::resolvePath(f), {{qint64(m[0]), qint64(m[1]), qint64(m[2]), qint64(m[3])}});
+}
+
+std::optional<path> readDataFolder(const path &f)
+{
+    const std::optional<QByteArray> bytes = bytesIfPresent(f);
+    if (!bytes)
+        return std::nullopt;
+    QByteArray line = bytes->left(bytes->indexOf('\n') < 0 ? bytes->size() : bytes->indexOf('\n'));
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.isEmpty())
+        return std::nullopt;
+    return path(line.toStdString());
+}
+
+void writeDataFolder(const path &f, const path &folder)
+{
+    replaceFile(f, QByteArray::fromStdString(folder.native()) + "\r\n");
 }
 
 } // namespace shell

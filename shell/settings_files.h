@@ -27,12 +27,17 @@ struct CompanyEntry {
     friend bool operator==(const CompanyEntry &, const CompanyEntry &) = default;
 };
 
+// The entries in file order. Empty lines are skipped; a line the item rules
+// cannot split is read by the list's own rule (quotes dropped, the key the
+// last 8 characters). A list that exists but cannot be read throws.
 std::vector<CompanyEntry> readCompanyList(const path &dataRoot);
+// Adds the line by writing the list anew (created when missing).
 void appendCompany(const path &dataRoot, const CompanyEntry &company);
 // Keeps a copy of the list as it was in Empreses.cop, then writes the list
-// anew with each entry passed through change (nullopt drops it).
-void rewriteCompanyList(const path &dataRoot,
-                        const std::function<std::optional<CompanyEntry>(const CompanyEntry &)> &change);
+// anew with each entry passed through change (nullopt drops it). A missing
+// list is left missing.
+void rewriteCompanyList(
+    const path &dataRoot, const std::function<std::optional<CompanyEntry>(const CompanyEntry &)> &change);
 
 // ---- company folder
 
@@ -69,6 +74,7 @@ struct YearEntry {
     friend bool operator==(const YearEntry &, const YearEntry &) = default;
 };
 std::vector<YearEntry> readYearList(const path &companyDir);
+// Adds the record by writing the list anew (created when missing).
 void appendYear(const path &companyDir, const YearEntry &entry);
 // Copies the list to exercici.cop, then writes it anew without year.
 void removeYear(const path &companyDir, const QString &year);
@@ -90,11 +96,16 @@ void writeYearSettings(const path &companyDir, const YearSettings &settings);
 
 // ---- program folder
 
-std::optional<int> readDecimalKey(const path &file);          // velmora3.cfg
+std::optional<int> readDecimalKey(const path &file); // velmora3.cfg
 void writeDecimalKey(const path &file, int key);
-std::optional<QString> readLanguage(const path &file);        // idioma.cfg: "esp" or "cat"
+std::optional<QString> readLanguage(const path &file); // idioma.cfg: "esp" or "cat"
 void writeLanguage(const path &file, const QString &language);
 std::optional<std::array<int, 4>> readMargins(const path &file); // marge.cfg: left, right, top, bottom
 void writeMargins(const path &file, const std::array<int, 4> &margins);
+// unitat.cfg: the folder that holds the data root Kestlo/LLibres, one line
+// holding the folder's name as the system spells it (no quotes, any
+// characters a folder name can have).
+std::optional<path> readDataFolder(const path &file);
+void writeDataFolder(const path &file, const path &folder);
 
 } // namespace shell

@@ -1,7 +1,12 @@
 #include "shell/general.h"
 
+#include "platform/forms/busy.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
 #include "shell/state.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +105,97 @@ TEST_F(General, StatusTextAndMenuLock)
     Activa_Menus(true);
     installActivaMenus({});
     EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+}
+
+TEST_F(General, LanguageBase)
+{
+    struct Case {
+        const char *key;
+        int base;
+    } cases[] = {{"esp", 20000}, {"cat", 10000}, {"", 0}, {"ESP", 0}, {"Cat", 0}, {"eng", 0}, {"esp ", 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(Base_Idioma(QString::fromUtf8(c.key)), c.base) << c.key;
+}
+
+// Windows that note when they are asked to close, one of which closes the
+// others while it closes itself, and one that refuses.
+std::vector<std::string> &closings()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+class OlderWindow : public forms::Form {
+protected:
+    void onQueryUnload(bool &, forms::UnloadMode) override { closings().push_back("older"); }
+};
+
+class ClosingWindow : public forms::Form {
+protected:
+    void onQueryUnload(bool &, forms::UnloadMode) override
+    {
+        closings().push_back("closing");
+        Tanca_Finestres();
+    }
+};
+
+class NewerWindow : public forms::Form {
+protected:
+    void onQueryUnload(bool &, forms::UnloadMode) override { closings().push_back("newer"); }
+};
+
+class RefusingWindow : public forms::Form {
+protected:
+    void onQueryUnload(bool &Cancel, forms::UnloadMode) override
+    {
+        closings().push_back("refusing");
+        Cancel = true;
+    }
+};
+
+class ClosingWindows : public testing::Test {
+protected:
+    static void SetUpTestSuite() { forms::test::ensureApplication(); }
+    void SetUp() override { closings().clear(); }
+    void TearDown() override
+    {
+        for (forms::Form *f : forms::loadedForms())
+            if (!dynamic_cast<RefusingWindow *>(f))
+                f->unloadForm();
+        if (auto *r = forms::loadedForm<RefusingWindow>())
+            delete r;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(ClosingWindows, AClosingWindowClosesThoseLoadedBeforeIt)
+{
+    forms::form<OlderWindow>();
+    forms::form<ClosingWindow>();
+    forms::form<NewerWindow>();
+    forms::setBusyPointer(true);
+    EXPECT_TRUE(forms::form<ClosingWindow>().unloadForm());
+    EXPECT_EQ(closings(), (std::vector<std::string> {"closing", "older"}));
+    EXPECT_EQ(forms::loadedForm<OlderWindow>(), nullptr);
+    EXPECT_NE(forms::loadedForm<NewerWindow>(), nullptr);
+    EXPECT_FALSE(forms::isBusyPointer());
+}
+
+TEST_F(ClosingWindows, AWindowThatRefusesIsAskedOnce)
+{
+    forms::form<RefusingWindow>();
+    forms::form<NewerWindow>();
+    Tanca_Finestres();
+    EXPECT_EQ(closings(), std::vector<std::string> {"refusing"});
+    EXPECT_NE(forms::loadedForm<NewerWindow>(), nullptr);
+
+    forms::loadedForm<RefusingWindow>()->deleteLater(); // out of the way: the rest all close
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closings().clear();
+    forms::form<OlderWindow>();
+    Tanca_Finestres();
+    EXPECT_EQ(closings(), (std::vector<std::string> {"newer", "older"}));
+    EXPECT_TRUE(forms::loadedForms().isEmpty());
 }
 
 } // namespace

@@ -108,4 +108,34 @@ TEST_F(SettingsFiles, ProgramSettings)
     EXPECT_EQ(readMargins(dir() / "marge.cfg"), (std::array<int, 4>{100, 200, 300, 5000}));
 }
 
+TEST_F(SettingsFiles, CompanyListLinesOfEveryShape)
+{
+    // An empty line, a short one, a quote inside a name from an older writer,
+    // and a last line without its line end.
+    std::ofstream(dir() / "EMPRESES.LST", std::ios::binary) << "\"Bar \"Pepe\" S.L.\",\"12345678\"\r\n"
+                                                               "\r\n"
+                                                               "\"x\"\r\n"
+                                                               "\"Caf\xE8 d'Or\",\"-1234567\"";
+    EXPECT_EQ(readCompanyList(dir()),
+        (std::vector<CompanyEntry> {{QStringLiteral("Bar Pepe S.L."), QStringLiteral("12345678")},
+            {QStringLiteral("Caf\u00e8 d'Or"), QStringLiteral("-1234567")}}));
+    appendCompany(dir(), {QStringLiteral("Nova"), QStringLiteral("87654321")});
+    EXPECT_TRUE(bytesOf(dir() / "EMPRESES.LST").endsWith("\"-1234567\"\r\n\"Nova\",\"87654321\"\r\n"));
+    EXPECT_EQ(readCompanyList(dir()).size(), 3u);
+
+    // Rewriting a list that is not there makes none.
+    QTemporaryDir other;
+    rewriteCompanyList(fs::path(other.path().toStdString()), [](const CompanyEntry &e) { return e; });
+    EXPECT_FALSE(fs::exists(fs::path(other.path().toStdString()) / "Empreses.Lst"));
+}
+
+TEST_F(SettingsFiles, DataFolderAsItself)
+{
+    EXPECT_FALSE(readDataFolder(dir() / "unitat.cfg"));
+    const fs::path folder = dir() / "Año 2024" / "datos, copia";
+    writeDataFolder(dir() / "unitat.cfg", folder);
+    EXPECT_EQ(readDataFolder(dir() / "unitat.cfg"), folder);
+    EXPECT_EQ(bytesOf(dir() / "unitat.cfg"), QByteArray::fromStdString(folder.string()) + "\r\n");
+}
+
 } // namespace

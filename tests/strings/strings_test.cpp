@@ -35,7 +35,7 @@ TEST_F(StringTable, MissingTextIsVisible)
 {
     // Offsets the table lacks, ids below the Catalan half, above the Spanish
     // one, and the offsets a language left unset (BaseIdioma 0) would read.
-    for (int id : { 20123, 10123, 5, 9999, 30000, -1 }) {
+    for (int id : { 29990, 19990, 5, 9999, 30000, -1 }) {
         EXPECT_FALSE(hasString(id)) << id;
         EXPECT_EQ(LoadResString(id), QStringLiteral("[#%1]").arg(id));
     }

@@ -1,0 +1,366 @@
+#include "shell/FormEditaEmpresa.h"
+
+#include "shell/general.h"
+#include "shell/help.h"
+#include "shell/module_settings_company.h"
+#include "shell/state.h"
+#include "shell/window_registry.h"
+
+#include "platform/forms/busy.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/twips.h"
+#include "platform/strings/strings.h"
+#include "platform/text/item_file.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+
+using namespace forms;
+using strings::str;
+
+namespace shell {
+
+namespace {
+
+template <class T> T *named(T *control, const char *name)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+QAction *addButton(QToolBar *bar, const char *key, QStyle::StandardPixmap icon)
+{
+    QAction *a = bar->addAction(bar->style()->standardIcon(icon), QString());
+    a->setObjectName(QString::fromLatin1(key));
+    a->setData(QString::fromLatin1(key));
+    return a;
+}
+
+QLabel *caption(QWidget *parent, const char *name, int left, int top, int width)
+{
+    QLabel *l = named(new QLabel(parent), name);
+    setTwipsGeometry(l, left, top, width, 300);
+    return l;
+}
+
+QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width, QLabel *label = nullptr)
+{
+    QLineEdit *e = named(new QLineEdit(parent), name);
+    setTwipsGeometry(e, left, top, width, 315);
+    if (label)
+        label->setBuddy(e);
+    return e;
+}
+
+QLineEdit *rateBox(QWidget *parent, const char *name, int left, int top)
+{
+    QLineEdit *e = field(parent, name, left, top, 800);
+    e->setMaxLength(5);
+    e->setAlignment(Qt::AlignCenter);
+    e->setText(QStringLiteral("0"));
+    return e;
+}
+
+QLabel *indexed(QLabel *label, int index)
+{
+    label->setProperty("Index", index);
+    return label;
+}
+
+// The main window's top menu of that name shown or hidden, when the main window is up.
+void showMainMenu(const QString &name, bool visible)
+{
+    for (Form *f : loadedForms()) {
+        if (f->objectName() != QLatin1String("FormMDI"))
+            continue;
+        if (auto *menu = f->findChild<QMenu *>(name))
+            menu->menuAction()->setVisible(visible);
+        else if (auto *item = f->findChild<QAction *>(name))
+            item->setVisible(visible);
+    }
+}
+
+QString describe(const store::Failures &failures)
+{
+    QStringList lines;
+    for (const store::Failure &f : failures)
+        lines << f.routine + QStringLiteral(": ") + f.message;
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+FormEditaEmpresa::FormEditaEmpresa()
+    : Form(WindowKind::TopLevel)
+{
+    setObjectName(QStringLiteral("FormEditaEmpresa"));
+    resizeTwips(this, 7800, 8280);
+
+    Toolbar3 = named(new QToolBar(this), "Toolbar3");
+    Toolbar3->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setTwipsGeometry(Toolbar3, 0, 0, 7800, 780);
+    addButton(Toolbar3, "Guardar", QStyle::SP_DialogSaveButton);
+    Toolbar3->addSeparator();
+    addButton(Toolbar3, "Deshacer", QStyle::SP_DialogCloseButton);
+    for (QWidget *w : Toolbar3->findChildren<QWidget *>())
+        w->setFocusPolicy(Qt::NoFocus);
+    connect(
+        Toolbar3, &QToolBar::actionTriggered, this, [this](QAction *a) { Toolbar3_ButtonClick(a->data().toString()); });
+
+    lbl_nova_empresa = named(new QLabel(this), "lbl_nova_empresa");
+    setTwipsGeometry(lbl_nova_empresa, 240, 900, 6000, 360);
+    QFont title = lbl_nova_empresa->font();
+    title.setBold(true);
+    title.setPointSize(title.pointSize() + 4);
+    lbl_nova_empresa->setFont(title);
+    lblinfo1 = named(new QLabel(this), "lblinfo1");
+    setTwipsGeometry(lblinfo1, 240, 1260, 6000, 300);
+    Image2 = named(new QLabel(this), "Image2");
+    setTwipsGeometry(Image2, 6840, 900, 600, 600);
+    Image2->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(32, 32));
+
+    // Created in typing order: the company's data, the switch, then the rates row by row.
+    PanelDades = named(new QGroupBox(this), "PanelDades");
+    setTwipsGeometry(PanelDades, 120, 1620, 7560, 6540);
+    Label1 = caption(PanelDades, "Label1", 120, 300, 1320);
+    txtnom = field(PanelDades, "txtnom", 1560, 300, 5760, Label1);
+    Label2 = caption(PanelDades, "Label2", 120, 700, 1320);
+    txtDomicili = field(PanelDades, "txtDomicili", 1560, 700, 5760, Label2);
+    Label3 = caption(PanelDades, "Label3", 120, 1100, 1320);
+    txtpoblacio = field(PanelDades, "txtpoblacio", 1560, 1100, 5760, Label3);
+    Label10 = caption(PanelDades, "Label10", 120, 1500, 1320);
+    txtCP = field(PanelDades, "txtCP", 1560, 1500, 1000, Label10);
+    txtCP->setMaxLength(5);
+    Label4 = caption(PanelDades, "Label4", 3000, 1500, 600);
+    txtNIF = field(PanelDades, "txtNIF", 3720, 1500, 2400, Label4);
+    chk_tesoreria = named(new QCheckBox(PanelDades), "chk_tesoreria");
+    setTwipsGeometry(chk_tesoreria, 1560, 1900, 5760, 315);
+
+    FrameIVA = named(new QGroupBox(PanelDades), "FrameIVA");
+    setTwipsGeometry(FrameIVA, 120, 2340, 7320, 4080);
+    FrameIVAr = named(new QGroupBox(FrameIVA), "FrameIVAr");
+    setTwipsGeometry(FrameIVAr, 120, 300, 3600, 2900);
+    lblinfIVA = caption(FrameIVAr, "lblinfIVA", 1560, 300, 800);
+    lblinfIVA->setAlignment(Qt::AlignCenter);
+    lblinfRE = caption(FrameIVAr, "lblinfRE", 2520, 300, 800);
+    lblinfRE->setAlignment(Qt::AlignCenter);
+    // Rows A, B, C are labelR(3), (2), (1).
+    labelR[3] = indexed(caption(FrameIVAr, "labelR", 120, 700, 1400), 3);
+    txtIVA1 = rateBox(FrameIVAr, "txtIVA1", 1560, 700);
+    txtRE1 = rateBox(FrameIVAr, "txtRE1", 2520, 700);
+    labelR[2] = indexed(caption(FrameIVAr, "labelR", 120, 1100, 1400), 2);
+    txtIVA2 = rateBox(FrameIVAr, "txtIVA2", 1560, 1100);
+    txtRE2 = rateBox(FrameIVAr, "txtRE2", 2520, 1100);
+    labelR[1] = indexed(caption(FrameIVAr, "labelR", 120, 1500, 1400), 1);
+    txtIVA3 = rateBox(FrameIVAr, "txtIVA3", 1560, 1500);
+    txtRE3 = rateBox(FrameIVAr, "txtRE3", 2520, 1500);
+
+    FrameIVAs = named(new QGroupBox(FrameIVA), "FrameIVAs");
+    setTwipsGeometry(FrameIVAs, 3840, 300, 3360, 2900);
+    Label8 = caption(FrameIVAs, "Label8", 1800, 300, 800);
+    Label8->setAlignment(Qt::AlignCenter);
+    // Rows A, B, C, D are labelS(4) to labelS(1).
+    labelS[4] = indexed(caption(FrameIVAs, "labelS", 120, 700, 1560), 4);
+    txtIVAs1 = rateBox(FrameIVAs, "txtIVAs1", 1800, 700);
+    labelS[3] = indexed(caption(FrameIVAs, "labelS", 120, 1100, 1560), 3);
+    txtIVAs2 = rateBox(FrameIVAs, "txtIVAs2", 1800, 1100);
+    labelS[2] = indexed(caption(FrameIVAs, "labelS", 120, 1500, 1560), 2);
+    txtIVAs3 = rateBox(FrameIVAs, "txtIVAs3", 1800, 1500);
+    labelS[1] = indexed(caption(FrameIVAs, "labelS", 120, 1900, 1560), 1);
+    txtIVAs4 = rateBox(FrameIVAs, "txtIVAs4", 1800, 1900);
+
+    btnGuardaIVA = named(new QPushButton(FrameIVA), "btnGuardaIVA");
+    setTwipsGeometry(btnGuardaIVA, 2160, 3360, 3000, 480);
+    events(btnGuardaIVA).click = [this] { btnGuardaIVA_Click(); };
+
+    for (QLineEdit *box : rateBoxes())
+        wireRateBox(box);
+
+    setKeyPreview(true);
+    events(this).keyUp = [](int &KeyCode, int) {
+        if (KeyCode == vbKeyF1)
+            Obre_Ajuda(QStringLiteral("editaEmpresa"), vbMaximizedFocus);
+    };
+}
+
+std::array<QLineEdit *, 10> FormEditaEmpresa::rateBoxes() const
+{
+    return {txtIVA1, txtIVA2, txtIVA3, txtRE1, txtRE2, txtRE3, txtIVAs1, txtIVAs2, txtIVAs3, txtIVAs4};
+}
+
+// The amount-field rules: the decimal key gives the configured separator, a
+// text that is no amount is emptied at once, and an empty box becomes "0".
+void FormEditaEmpresa::wireRateBox(QLineEdit *box)
+{
+    ControlEvents &e = events(box);
+    e.keyPress = [](int &KeyAscii) { Separador_Decimal(KeyAscii); };
+    e.keyUp = [box](int &, int) {
+        if (!Es_Import(box->text()))
+            box->setText(QString());
+    };
+    e.lostFocus = [box] {
+        if (box->text().isEmpty())
+            box->setText(QStringLiteral("0"));
+    };
+}
+
+QAction *FormEditaEmpresa::button(const QString &key) const
+{
+    return Toolbar3->findChild<QAction *>(key);
+}
+
+void FormEditaEmpresa::Posa_Textos()
+{
+    setWindowTitle(str(6404));
+    Label1->setText(str(13));
+    Label2->setText(str(14));
+    Label3->setText(str(15));
+    Label4->setText(QStringLiteral("NIF"));
+    Label10->setText(QStringLiteral("C.Postal"));
+    lbl_nova_empresa->setText(str(6404));
+    button(QStringLiteral("Guardar"))->setText(str(17));
+    button(QStringLiteral("Deshacer"))->setText(str(308));
+    lblinfo1->setText(str(6697));
+    chk_tesoreria->setText(str(6977));
+    FrameIVAr->setTitle(str(121));
+    FrameIVAs->setTitle(str(122));
+    labelR[3]->setText(str(117));
+    labelR[2]->setText(str(118));
+    labelR[1]->setText(str(119));
+    labelS[4]->setText(str(117));
+    labelS[3]->setText(str(118));
+    labelS[2]->setText(str(119));
+    labelS[1]->setText(str(120));
+    lblinfIVA->setText(QStringLiteral("IVA"));
+    Label8->setText(QStringLiteral("IVA"));
+    lblinfRE->setText(QStringLiteral("R.E."));
+    FrameIVA->setTitle(str(6991));
+    btnGuardaIVA->setText(str(6992));
+}
+
+void FormEditaEmpresa::onLoad()
+{
+    Posa_Textos();
+    const OpenCompany &company = app().company;
+    txtnom->setText(company.NomEmpresa);
+    txtDomicili->setText(company.DomiciliEmpresa);
+    txtpoblacio->setText(company.PoblacioEmpresa);
+    txtCP->setText(company.CPEmpresa);
+    txtNIF->setText(company.NIFEmpresa);
+    chk_tesoreria->setChecked(company.TresoreriaActiva);
+    const OpenYear &year = app().year;
+    if (year.TipusDocs != QLatin1String("TICKETS")) {
+        const std::array<Rate, 10> rates
+            = {year.IVAVendes[0], year.IVAVendes[1], year.IVAVendes[2], year.RecarrecEquiv[0], year.RecarrecEquiv[1],
+                year.RecarrecEquiv[2], year.IVACompres[0], year.IVACompres[1], year.IVACompres[2], year.IVACompres[3]};
+        const std::array<QLineEdit *, 10> boxes = rateBoxes();
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            boxes[i]->setText(rateText(rates[i]));
+    } else {
+        // A shop year's rates are not changed here.
+        FrameIVA->hide();
+        resizeTwips(this, twipsWidth(this), ShopHeight);
+        setTwipsGeometry(PanelDades, 120, 1620, 7560, ShopHeight - 1740);
+    }
+}
+
+void FormEditaEmpresa::Toolbar3_ButtonClick(const QString &key)
+{
+    if (key == QLatin1String("Guardar"))
+        Graba_Empresa();
+    else if (key == QLatin1String("Deshacer"))
+        unloadForm();
+}
+
+void FormEditaEmpresa::Graba_Empresa()
+{
+    const CompanyRecord typed {txtnom->text(), txtDomicili->text(), txtpoblacio->text(), txtCP->text(), txtNIF->text()};
+    const QString question = str(36) + QStringLiteral("\n\n") + typed.NomEmpresa + QLatin1Char('\n')
+        + typed.DomiciliEmpresa + QLatin1Char('\n') + typed.CPEmpresa + QStringLiteral(" - ") + typed.PoblacioEmpresa
+        + QLatin1Char('\n') + QStringLiteral("NIF:  ") + typed.NIFEmpresa + QStringLiteral("\n\n") + str(37);
+    Resposta = MsgBox(question, vbYesNo + vbQuestion);
+    setBusyPointer(false);
+    if (Resposta != vbYes)
+        return;
+
+    CompanySave saved;
+    try {
+        BusyPointer busy;
+        saved = saveCompanyData(typed, chk_tesoreria->isChecked());
+    } catch (const text::ItemFileError &e) {
+        // What was written before the failing file stays; the window stays for another try.
+        MsgBox(str(6406) + QStringLiteral("\n") + QString::fromUtf8(e.what()), vbCritical);
+        return;
+    }
+    if (!saved.saved) {
+        MsgBox(str(6406), vbOKOnly);
+        return;
+    }
+    // Only the treasury menu follows at once; the rest of the main window at its next load.
+    showMainMenu(QStringLiteral("mnu_Tesoreria"), app().company.TresoreriaActiva);
+    if (!saved.treasury.empty())
+        MsgBox(str(6406) + QStringLiteral("\n") + describe(saved.treasury), vbCritical);
+    MsgBox(str(6405), vbInformation);
+    unloadForm();
+}
+
+void FormEditaEmpresa::btnGuardaIVA_Click()
+{
+    const YearRates typed {{txtIVA1->text(), txtIVA2->text(), txtIVA3->text()},
+        {txtRE1->text(), txtRE2->text(), txtRE3->text()},
+        {txtIVAs1->text(), txtIVAs2->text(), txtIVAs3->text(), txtIVAs4->text()}};
+    if (const std::optional<int> refused = firstRefusedRate(typed)) {
+        MsgBox(str(6997), vbCritical);
+        setBusyPointer(false);
+        rateBoxes()[static_cast<std::size_t>(*refused)]->setFocus();
+        return;
+    }
+    Resposta = MsgBox(str(6990) + str(37), vbYesNo + vbQuestion);
+    setBusyPointer(false);
+    if (Resposta != vbYes)
+        return;
+    try {
+        BusyPointer busy;
+        saveYearRates(typed);
+    } catch (const std::exception &e) {
+        MsgBox(str(6406) + QStringLiteral("\n") + QString::fromUtf8(e.what()), vbCritical);
+        return;
+    }
+    MsgBox(str(6405), vbInformation);
+    // The new rates reach the entry windows when the year is opened again.
+    Tanca_Formularis();
+    unloadForm();
+    if (Form *selection = registeredWindow(QStringLiteral("FormSeleccio")))
+        selection->showModal();
+}
+
+void FormEditaEmpresa::Tanca_Formularis()
+{
+    qsizetype i = 0;
+    qsizetype n = loadedForms().size();
+    for (int rounds = 0; i != n && rounds < 25; ++rounds) {
+        const QList<Form *> forms = loadedForms();
+        if (i >= forms.size())
+            break;
+        Form *f = forms[i];
+        if (f != this) {
+            // The program unloads it: the main window asks nothing.
+            if (!f->unloadForm(vbFormCode))
+                ++i; // one that refuses stays, and the walk goes past it
+        } else {
+            ++i;
+        }
+        n = loadedForms().size();
+    }
+}
+
+} // namespace shell

@@ -1,0 +1,100 @@
+// The fiscal-year window: the open company's fiscal years, between company
+// selection and the main window. From here a year is opened, created (the
+// new-year panel FrameAlta with its rates) or deleted, and the user goes back
+// to company selection. Opening a company fills ListExercicis, hides
+// FrameAlta and shows the window modally.
+#pragma once
+
+#include "platform/forms/form.h"
+
+#include <array>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QToolBar;
+class QToolButton;
+
+namespace forms {
+class ComboBox;
+class ListBox;
+} // namespace forms
+
+namespace shell {
+struct NewYear;
+}
+
+namespace shell {
+
+class FormMenu : public forms::Form {
+    Q_OBJECT
+public:
+    FormMenu();
+
+    QToolBar *Toolbar3; // "Nuevo", "Abrir", "Eliminar", "Ayuda", "Cancela"
+    QLabel *lbl_titol;
+    std::array<QLabel *, 2> Label5 {}; // "Empresa: ", "Nif: "
+    QLabel *lblEmpresa;
+    QLabel *lblNIF;
+    QLabel *lblsit;
+    QLabel *lblDirectori;
+    QGroupBox *frm_infoexercicis;
+    forms::ListBox *ListExercicis; // one entry a year, as the year list holds them
+    QLabel *lbl_infoexercicis;
+    QLabel *lblVersio;
+
+    // The new-year panel.
+    QGroupBox *FrameAlta;
+    QToolBar *Toolbar1; // "Guardar", "Cancela"
+    QLabel *lbl_titol_nou;
+    QLabel *lblExercici;
+    QLineEdit *txtExercici;
+    QWidget *UpDown;
+    QToolButton *UpDownUp;
+    QToolButton *UpDownDown;
+    QGroupBox *FrameTipus;
+    QRadioButton *Option1; // a business that issues invoices
+    QRadioButton *OpBotiga; // a shop that records tickets
+    QLabel *lblINFO;
+    QGroupBox *FrameIVAr;
+    QLabel *lblinfIVA, *lblinfRE;
+    QLabel *Label3, *Label2, *Label1; // output rates A, B, C
+    QLineEdit *txtIVA1, *txtIVA2, *txtIVA3;
+    QLineEdit *txtRE1, *txtRE2, *txtRE3;
+    QGroupBox *FrameIVAs;
+    QLabel *Label4;
+    std::array<QLabel *, 4> Label8 {}; // (0), (3), (2), (1): input rates A, B, C, D
+    QLineEdit *txtIVAs1, *txtIVAs2, *txtIVAs3, *txtIVAs4;
+    QLabel *lblmoneda;
+    forms::ComboBox *cmbMoneda;
+
+    void Posa_Textos();
+    // A toolbar button by its key.
+    QAction *button(QToolBar *bar, const QString &key) const;
+    void Toolbar3_ButtonClick(const QString &key);
+    void Toolbar1_ButtonClick(const QString &key);
+
+protected:
+    void onLoad() override;
+    void onActivate() override;
+
+private:
+    void wireRateBoxes();
+    std::array<QLineEdit *, 10> rateBoxes() const;
+    NewYear panelYear() const;
+    void fillYears();
+
+    void Nou_Exercici();
+    void IVA_Defecte();
+    void Alta_Exercici();
+    void Obre_Exercici();
+    void Elimina_Exercici();
+    void backToCompanySelection();
+    void stepYear(int by);
+
+    QString m_versionCaption;
+};
+
+} // namespace shell

@@ -1,0 +1,195 @@
+#include "shell/blockmes.h"
+
+#include "shell/help.h"
+#include "shell/state.h"
+
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/twips.h"
+#include "platform/strings/strings.h"
+#include "platform/text/item_file.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QStyle>
+#include <QToolBar>
+
+using namespace forms;
+using strings::str;
+
+namespace {
+
+template <class T> T *named(T *control, const char *name)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+QAction *addButton(QToolBar *bar, const char *key, QStyle::StandardPixmap icon, const QString &tip)
+{
+    QAction *a = bar->addAction(bar->style()->standardIcon(icon), QString());
+    a->setObjectName(QString::fromLatin1(key));
+    a->setData(QString::fromLatin1(key));
+    a->setToolTip(tip);
+    return a;
+}
+
+} // namespace
+
+namespace shell {
+
+blockmes::blockmes()
+    : Form(WindowKind::TopLevel)
+{
+    setObjectName(QStringLiteral("blockmes"));
+    resizeTwips(this, 6300, 5700);
+
+    Toolbar3 = named(new QToolBar(this), "Toolbar3");
+    Toolbar3->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setTwipsGeometry(Toolbar3, 0, 0, 6300, 780);
+    // The tool tips are the window's own words, the same in both languages.
+    addButton(Toolbar3, "guardar", QStyle::SP_DialogSaveButton,
+        QStringLiteral("Guardar la información sobre los meses bloqueados"));
+    Toolbar3->addSeparator();
+    addButton(Toolbar3, "Ajuda", QStyle::SP_DialogHelpButton, QStringLiteral("Ayuda sobre esta pantalla"));
+    Toolbar3->addSeparator();
+    addButton(Toolbar3, "cancelar", QStyle::SP_DialogCloseButton, QStringLiteral("Cancelar los cambios y salir"));
+    for (QWidget *w : Toolbar3->findChildren<QWidget *>())
+        w->setFocusPolicy(Qt::NoFocus);
+    connect(
+        Toolbar3, &QToolBar::actionTriggered, this, [this](QAction *a) { Toolbar3_ButtonClick(a->data().toString()); });
+
+    lbl_titol = named(new QLabel(this), "lbl_titol");
+    setTwipsGeometry(lbl_titol, 240, 900, 4800, 360);
+    QFont title = lbl_titol->font();
+    title.setBold(true);
+    title.setPointSize(title.pointSize() + 4);
+    lbl_titol->setFont(title);
+    lblSubtitulo = named(new QLabel(this), "lblSubtitulo");
+    setTwipsGeometry(lblSubtitulo, 240, 1260, 4800, 300);
+    Pic_canvis = named(new QLabel(this), "Pic_canvis");
+    setTwipsGeometry(Pic_canvis, 5520, 900, 480, 480);
+    Pic_canvis->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    Pic_canvis->hide();
+
+    // Two columns of six months, January to June and July to December, in tab order.
+    for (int m = 1; m <= 12; ++m) {
+        QCheckBox *box = named(new QCheckBox(this), "chkmesos");
+        box->setProperty("Index", m);
+        setTwipsGeometry(box, m <= 6 ? 480 : 3240, 1740 + ((m - 1) % 6) * 360, 2520, 315);
+        chkmesos[static_cast<std::size_t>(m)] = box;
+        // Every change of a flag, by the user or by a command, is a change to save.
+        events(box).click = [this] { Pic_canvis->show(); };
+    }
+
+    OpSel = named(new QLabel(this), "OpSel");
+    setTwipsGeometry(OpSel, 480, 4000, 2400, 300);
+    OpLimp = named(new QLabel(this), "OpLimp");
+    setTwipsGeometry(OpLimp, 3240, 4000, 2400, 300);
+    for (QLabel *link : {OpSel, OpLimp}) {
+        link->setCursor(Qt::PointingHandCursor);
+        QFont f = link->font();
+        f.setUnderline(true);
+        link->setFont(f);
+    }
+    events(OpSel).click = [this] { setAll(true); };
+    events(OpLimp).click = [this] { setAll(false); };
+
+    lbl_explica1 = named(new QLabel(this), "lbl_explica1");
+    setTwipsGeometry(lbl_explica1, 240, 4440, 5820, 300);
+    lbl_explica2 = named(new QLabel(this), "lbl_explica2");
+    setTwipsGeometry(lbl_explica2, 240, 4800, 5820, 600);
+    lbl_explica2->setWordWrap(true);
+
+    setKeyPreview(true);
+    events(this).keyUp = [](int &KeyCode, int) {
+        if (KeyCode == vbKeyF1)
+            Obre_Ajuda(QStringLiteral("bloqmeses"), vbMaximizedFocus);
+    };
+}
+
+void blockmes::onLoad()
+{
+    readLocks();
+}
+
+void blockmes::Posa_Textos()
+{
+    setWindowTitle(str(6300));
+    lbl_titol->setText(str(6300));
+    lblSubtitulo->setText(str(6695));
+    for (int m = 1; m <= 12; ++m)
+        chkmesos[static_cast<std::size_t>(m)]->setText(str(5000 + m));
+    lbl_explica1->setText(str(6301));
+    lbl_explica2->setText(str(6302));
+    OpSel->setText(str(6974));
+    OpLimp->setText(str(6975));
+    button(QStringLiteral("guardar"))->setText(str(17));
+    button(QStringLiteral("Ajuda"))->setText(str(4));
+    button(QStringLiteral("cancelar"))->setText(str(308));
+}
+
+QAction *blockmes::button(const QString &key) const
+{
+    return Toolbar3->findChild<QAction *>(key);
+}
+
+// The captions in the language of the moment and the open year's locks, as
+// saved; a year without its file has every month open.
+void blockmes::readLocks()
+{
+    Posa_Textos();
+    const OpenCompany &company = app().company;
+    MonthLocks saved {};
+    if (company.yearOpen)
+        saved = readMonthLocks(monthLockFile(company.DirExercici, app().year.Exercici));
+    for (int m = 1; m <= 12; ++m)
+        chkmesos[static_cast<std::size_t>(m)]->setChecked(saved[static_cast<std::size_t>(m - 1)]);
+    Pic_canvis->hide();
+}
+
+void blockmes::setAll(bool locked)
+{
+    for (int m = 1; m <= 12; ++m)
+        chkmesos[static_cast<std::size_t>(m)]->setChecked(locked);
+}
+
+MonthLocks blockmes::locks() const
+{
+    MonthLocks out {};
+    for (int m = 1; m <= 12; ++m)
+        out[static_cast<std::size_t>(m - 1)] = chkmesos[static_cast<std::size_t>(m)]->isChecked();
+    return out;
+}
+
+void blockmes::Toolbar3_ButtonClick(const QString &key)
+{
+    if (key == QLatin1String("guardar")) {
+        const OpenCompany &company = app().company;
+        try {
+            if (!company.yearOpen)
+                throw text::ItemFileError({}, QStringLiteral("no hay ningún ejercicio abierto"));
+            writeMonthLocks(monthLockFile(company.DirExercici, app().year.Exercici), locks());
+        } catch (const text::ItemFileError &e) {
+            // Not saved: the window stays with the changes, so they can be saved again or dropped.
+            MsgBox(str(7605) + QString::fromUtf8(e.what()), vbCritical);
+            return;
+        }
+        hideForm();
+        Pic_canvis->hide();
+    } else if (key == QLatin1String("cancelar")) {
+        if (!Pic_canvis->isHidden()) {
+            Resposta = MsgBox(str(6622), vbYesNo + vbQuestion);
+            if (Resposta != vbYes)
+                return;
+        }
+        readLocks();
+        hideForm();
+        Pic_canvis->hide();
+    } else if (key == QLatin1String("Ajuda")) {
+        Obre_Ajuda(QStringLiteral("bloqmeses"), vbMaximizedFocus);
+    }
+}
+
+} // namespace shell

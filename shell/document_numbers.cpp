@@ -1,0 +1,77 @@
+#include "shell/document_numbers.h"
+
+#include "shell/state.h"
+
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/text/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace shell {
+
+namespace {
+
+// The year as the counter rows and documents hold it (a Long); a year text
+// that is no number still compares, and simply matches nothing.
+dao::Value yearValue(const QString &year)
+{
+    bool ok = false;
+    const qlonglong n = year.trimmed().toLongLong(&ok);
+    return ok ? dao::Value(n) : dao::Value(year);
+}
+
+} // namespace
+
+bool isDocumentKind(const QString &kind)
+{
+    for (const char *k : {"Borrador", "Presupuesto", "FrasOut", "Proforma", "Albaran"})
+        if (kind == QLatin1String(k))
+            return true;
+    return false;
+}
+
+qint64 nextDocumentNumber(const fs::path &companyDir, const QString &year, const QString &kind)
+{
+    qint64 result = 0;
+    try {
+        const fs::path file = text::resolvePath(companyDir / "fact.mdb");
+        if (!text::pathExists(file))
+            return 0; // opening would make nothing, but say so plainly
+        dao::Database db = dao::Database::open(file);
+        const dao::Value ejercicio = yearValue(year);
+        dao::Recordset counter
+            = db.openRecordset(QStringLiteral("SELECT * FROM Numeracion_Documentos WHERE Ejercicio = ?"),
+                dao::RecordsetType::Snapshot, {ejercicio});
+        if (!isDocumentKind(kind))
+            return 0;
+        qint64 candidate = counter.eof() ? 1 : counter.field(kind).toLong() + 1;
+        counter.close();
+        result = candidate; // what a failing check below leaves: the first candidate, untested
+        // kind is one of the five column names, checked above: safe to name in the statement.
+        dao::Statement held = db.prepare(
+            QStringLiteral("SELECT %1 FROM documentos WHERE %1 = ? AND Ejercicio = ?").arg(dao::sqlName(kind)));
+        for (;;) {
+            held.bind({dao::Value(candidate), ejercicio});
+            const bool found = held.next();
+            held.reset();
+            if (!found)
+                break;
+            ++candidate;
+        }
+        result = candidate;
+    } catch (const std::exception &) {
+        // A failure ends the search with what was found so far, without a message.
+    }
+    return result;
+}
+
+qint64 Seguent_Numero_Document(const QString &kind)
+{
+    const OpenCompany &company = app().company;
+    if (company.DirExercici.empty())
+        return 0;
+    return nextDocumentNumber(company.companyDir(), app().year.Exercici, kind);
+}
+
+} // namespace shell

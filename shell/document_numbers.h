@@ -1,0 +1,27 @@
+// The next free number of a kind of billing document in a fiscal year: the
+// year's counter in Numeracion_Documentos plus one, moved past the numbers
+// that saved documents of that kind and year already hold. Nothing is
+// written: a number is claimed only when a save stores it in the counter.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <filesystem>
+
+namespace shell {
+
+// The kind words, which are also the counter columns. They compare exactly,
+// case included.
+bool isDocumentKind(const QString &kind);
+
+// The next number of kind in year, reading the company's fact.mdb. 0 for a
+// word that is no kind, and 0 when the counter cannot be read (no fact.mdb,
+// no counter table); when a check against the saved documents fails, the
+// candidate found so far, untested. Never throws.
+qint64 nextDocumentNumber(const std::filesystem::path &companyDir, const QString &year, const QString &kind);
+
+// The same for the open company and fiscal year; 0 while none is open.
+qint64 Seguent_Numero_Document(const QString &kind);
+
+} // namespace shell

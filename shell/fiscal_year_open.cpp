@@ -1,0 +1,183 @@
+#include "shell/fiscal_year_open.h"
+
+#include "shell/fiscal_year.h"
+#include "shell/settings_files.h"
+
+#include "platform/text/item_file.h"
+#include "platform/text/paths.h"
+#include "store/upgrade.h"
+
+#include <QDate>
+
+#include <set>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+using store::Failures;
+
+namespace shell {
+
+namespace {
+
+Rate rateOf(const QString &typed)
+{
+    return text::Currency::tryParse(typed).value_or(Rate());
+}
+
+void noteFailure(Failures &failures, const fs::path &file, const std::error_code &ec)
+{
+    failures.push_back({QStringLiteral("Copia_Seguretat"),
+        QString::fromStdString(file.string()) + QStringLiteral(": ") + QString::fromStdString(ec.message())});
+}
+
+// Copies every plain file of from into to, each first to a new file that then
+// takes the place of the old copy, which stays when the new one cannot be
+// made. With replaceAll, copies of files that from no longer holds are
+// removed afterwards: the folder then holds this copy only.
+void copyPlainFiles(const fs::path &from, const fs::path &to, bool replaceAll, Failures &failures)
+{
+    std::error_code ec;
+    std::set<fs::path> sources;
+    fs::directory_iterator it(from, ec);
+    if (ec) {
+        noteFailure(failures, from, ec);
+        return;
+    }
+    for (const fs::directory_entry &entry : it) {
+        if (!entry.is_regular_file(ec))
+            continue;
+        const fs::path name = entry.path().filename();
+        sources.insert(name);
+        const fs::path target = to / name;
+        fs::path fresh = target;
+        fresh += ".part";
+        if (fs::copy_file(entry.path(), fresh, fs::copy_options::overwrite_existing, ec))
+            fs::rename(fresh, target, ec);
+        if (ec) {
+            noteFailure(failures, target, ec);
+            std::error_code cleanup;
+            fs::remove(fresh, cleanup);
+        }
+    }
+    if (!replaceAll)
+        return;
+    std::vector<fs::path> stale;
+    for (const fs::directory_entry &entry : fs::directory_iterator(to, ec)) {
+        std::error_code fileEc;
+        if (entry.is_regular_file(fileEc) && !sources.count(entry.path().filename()))
+            stale.push_back(entry.path());
+    }
+    for (const fs::path &file : stale) {
+        std::error_code fileEc;
+        fs::remove(file, fileEc);
+        if (fileEc)
+            noteFailure(failures, file, fileEc);
+    }
+}
+
+} // namespace
+
+std::optional<OpenYear> readOpenYear(const fs::path &companyDir, const QString &year)
+{
+    std::optional<YearSettings> s;
+    try {
+        s = readYearSettings(companyDir, year);
+    } catch (const text::ItemFileError &) {
+        return std::nullopt;
+    }
+    // The year names the month-lock file and shows in the status bar.
+    if (!s || !isYearText(s->year))
+        return std::nullopt;
+    OpenYear y;
+    y.Exercici = s->year;
+    y.Moneda = s->currency;
+    y.TipusDocs = s->tipusDocs;
+    for (std::size_t i = 0; i < y.IVACompres.size(); ++i) {
+        y.IVACompres[i] = rateOf(s->ivaCompres[i]);
+        y.IVACompresText[i] = y.IVACompres[i].toPlainString();
+    }
+    for (std::size_t i = 0; i < y.IVAVendes.size(); ++i) {
+        y.IVAVendes[i] = rateOf(s->ivaVendes[i]);
+        y.IVAVendesText[i] = y.IVAVendes[i].toPlainString();
+    }
+    for (std::size_t i = 0; i < y.RecarrecEquiv.size(); ++i) {
+        y.RecarrecEquiv[i] = rateOf(s->recarrec[i]);
+        y.RecarrecEquivText[i] = y.RecarrecEquiv[i].toPlainString();
+    }
+    return y;
+}
+
+Failures Copia_Seguretat(const fs::path &companyDir, const QString &year, int weekday)
+{
+    Failures failures;
+    if (!isYearText(year) || weekday < 1 || weekday > 7) {
+        failures.push_back({QStringLiteral("Copia_Seguretat"), QStringLiteral("«%1» no es un año").arg(year)});
+        return failures;
+    }
+    const fs::path bkp = text::resolvePath(companyDir / "bkp");
+    const fs::path oneOff = text::resolvePath(bkp / "copia_v4" / year.toStdString());
+    fs::path destination, companyCopy;
+    bool replaceAll = false;
+    if (!text::pathExists(oneOff / "gest.mdb")) {
+        destination = oneOff;
+        companyCopy = oneOff.parent_path();
+    } else {
+        const fs::path week = text::resolvePath(bkp / std::to_string(weekday));
+        destination = text::resolvePath(week / year.toStdString());
+        companyCopy = week;
+        // The copy of the same weekday is replaced; the other years' stay.
+        replaceAll = text::pathExists(destination / "gest.mdb");
+    }
+    std::error_code ec;
+    fs::create_directories(destination, ec);
+    if (ec) {
+        noteFailure(failures, destination, ec);
+        return failures;
+    }
+    copyPlainFiles(text::resolvePath(companyDir / year.toStdString()), destination, replaceAll, failures);
+    copyPlainFiles(companyDir, companyCopy, replaceAll, failures);
+    return failures;
+}
+
+OpenedYear openFiscalYear(const QString &year)
+{
+    return openFiscalYear(year, QDate::currentDate().dayOfWeek());
+}
+
+OpenedYear openFiscalYear(const QString &year, int weekday)
+{
+    OpenedYear out;
+    OpenCompany &company = app().company;
+    const fs::path companyDir = company.companyDir();
+    const std::optional<fs::path> yearDir = yearFolder(companyDir, year);
+    if (!yearDir)
+        return out;
+    std::optional<OpenYear> settings = readOpenYear(companyDir, year);
+    if (!settings) {
+        out.outcome = YearOpening::NoSettings;
+        return out;
+    }
+    out.outcome = YearOpening::Opened;
+    out.backup = Copia_Seguretat(companyDir, year, weekday);
+    app().year = std::move(*settings);
+    company.DirExercici = *yearDir;
+    company.yearOpen = true;
+    out.upgrade = store::Actualiza_Bases(yearContext());
+    return out;
+}
+
+bool quickViewWanted()
+{
+    const fs::path splash = app().folders.programFile(QStringLiteral("splash.cfg"));
+    if (!text::pathExists(splash))
+        return true;
+    try {
+        text::ItemReader r(splash);
+        return r.readInt() == 1;
+    } catch (const text::ItemFileError &) {
+        return false;
+    }
+}
+
+} // namespace shell

@@ -1,0 +1,53 @@
+// Opening a fiscal year of the open company: the backup of its files, its
+// settings read into the open-year state, the year folder made the working
+// folder, and the upgrade run of its databases. The windows that follow
+// (month locks, main window, quick view) are the fiscal-year window's part.
+#pragma once
+
+#include "shell/state.h"
+#include "store/store_context.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+
+namespace shell {
+
+// The year's settings file <year>.DAT of the company folder as the open-year
+// state: the rates read from their typed text (a rate that is no number is 0)
+// with their "." copies. nullopt when the file is missing, holds fewer than
+// its fourteen items or names no four-digit year.
+std::optional<OpenYear> readOpenYear(const std::filesystem::path &companyDir, const QString &year);
+
+// Copies the year's files and the company's files into the company's bkp
+// folder: the first time into bkp/copia_v4/<year> (and the company files into
+// bkp/copia_v4), later into bkp/<weekday>/<year> (company files into
+// bkp/<weekday>), weekday 1 Monday to 7 Sunday. A later copy replaces the one
+// of the same weekday file by file, each new copy complete before the old one
+// goes, so a failing copy never leaves less than there was. Plain files only.
+store::Failures Copia_Seguretat(const std::filesystem::path &companyDir, const QString &year, int weekday);
+
+enum class YearOpening {
+    Opened,
+    NotAYear, // the year text is not four digits
+    NoSettings, // the settings file is missing or short: the state is left as it was
+};
+
+struct OpenedYear {
+    YearOpening outcome = YearOpening::NotAYear;
+    store::Failures backup; // the opening goes on without them
+    store::Failures upgrade;
+};
+
+// Opens the year of the company open in app(): settings, backup (on today's
+// weekday unless one is given), the open-year state with DirExercici the year
+// folder, and the upgrade run.
+OpenedYear openFiscalYear(const QString &year);
+OpenedYear openFiscalYear(const QString &year, int weekday);
+
+// Whether the opening shows the quick view: the program folder's splash.cfg
+// says 1, or there is no such file.
+bool quickViewWanted();
+
+} // namespace shell

@@ -1,0 +1,256 @@
+// The company data window: what it shows, its typing order, its rate boxes,
+// and its two saves with their questions, files and the windows they close.
+#include "year_fixture_settings.h"
+
+#include "shell/FormConfiguracio.h"
+#include "shell/FormEditaEmpresa.h"
+#include "shell/help.h"
+#include "shell/settings_files.h"
+
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/twips.h"
+#include "platform/strings/strings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+
+using namespace shell;
+using namespace forms;
+using settingstest::SettingsYear;
+using strings::str;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FormEditaEmpresaTest : public SettingsYear {
+protected:
+    FormEditaEmpresa &open() { return form<FormEditaEmpresa>(); }
+    static QStringList texts(const std::array<QLineEdit *, 10> &boxes)
+    {
+        QStringList out;
+        for (QLineEdit *b : boxes)
+            out << b->text();
+        return out;
+    }
+    test::ModalScript modals;
+};
+
+TEST_F(FormEditaEmpresaTest, ShowsTheCompanyAndTheYearsRates)
+{
+    app().company.TresoreriaActiva = true;
+    FormEditaEmpresa &w = open();
+    EXPECT_EQ(w.lbl_nova_empresa->text(), str(6404));
+    EXPECT_EQ(w.Label1->text(), str(13));
+    EXPECT_EQ(w.chk_tesoreria->text(), str(6977));
+    EXPECT_EQ(w.FrameIVA->title(), str(6991));
+    EXPECT_EQ(w.labelR[3]->text(), str(117));
+    EXPECT_EQ(w.labelS[1]->text(), str(120));
+    EXPECT_EQ(w.button(QStringLiteral("Deshacer"))->text(), str(308));
+    EXPECT_EQ(w.txtnom->text(), QStringLiteral("Ferretería Peña"));
+    EXPECT_EQ(w.txtCP->text(), QStringLiteral("25001"));
+    EXPECT_EQ(w.txtNIF->text(), QStringLiteral("12345678Z"));
+    EXPECT_TRUE(w.chk_tesoreria->isChecked());
+    EXPECT_EQ(texts(w.rateBoxes()), settingstest::strs({"16", "7", "4", "4", "1", "0,5", "16", "7", "4", "4,5"}));
+    EXPECT_FALSE(w.FrameIVA->isHidden());
+}
+
+TEST_F(FormEditaEmpresaTest, AShopYearOffersNoRates)
+{
+    app().year.TipusDocs = QStringLiteral("TICKETS");
+    FormEditaEmpresa &w = open();
+    EXPECT_TRUE(w.FrameIVA->isHidden());
+    EXPECT_EQ(twipsHeight(&w), FormEditaEmpresa::ShopHeight);
+}
+
+TEST_F(FormEditaEmpresaTest, TypingOrder)
+{
+    FormEditaEmpresa &w = open();
+    EXPECT_EQ(typingOrder(&w, w.txtnom, 17),
+        settingstest::strs(
+            {"txtnom", "txtDomicili", "txtpoblacio", "txtCP", "txtNIF", "chk_tesoreria", "txtIVA1", "txtRE1", "txtIVA2",
+                "txtRE2", "txtIVA3", "txtRE3", "txtIVAs1", "txtIVAs2", "txtIVAs3", "txtIVAs4", "btnGuardaIVA"}));
+    EXPECT_EQ(w.txtCP->maxLength(), 5);
+    for (QLineEdit *box : w.rateBoxes())
+        EXPECT_EQ(box->maxLength(), 5);
+}
+
+TEST_F(FormEditaEmpresaTest, RateBoxesTakeAmountsOnly)
+{
+    app().ui.SeparadorDecimal = 46;
+    FormEditaEmpresa &w = open();
+    w.txtRE3->clear();
+    type(w.txtRE3, QStringLiteral("0,5"));
+    EXPECT_EQ(w.txtRE3->text(), QStringLiteral("0.5")); // the configured decimal key
+    type(w.txtRE3, QStringLiteral("x"));
+    EXPECT_EQ(w.txtRE3->text(), QString()); // no amount: emptied at once
+    w.eventsOf(w.txtRE3)->lostFocus();
+    EXPECT_EQ(w.txtRE3->text(), QStringLiteral("0")); // left empty: 0
+}
+
+TEST_F(FormEditaEmpresaTest, ARateOfNothingIsRefused)
+{
+    const QByteArray before = settingstest::bytesOf(companyDir / "2008.DAT");
+    for (const char *typed : {"0", "0,0", "-", "00", "-4"}) {
+        FormEditaEmpresa &w = open();
+        w.txtIVAs2->setText(QString::fromLatin1(typed));
+        messages.clear();
+        w.btnGuardaIVA->click();
+        EXPECT_EQ(messages.texts(), QStringList {str(6997)}) << typed; // no question asked
+        EXPECT_EQ(messages.messages()[0].style, vbCritical);
+        EXPECT_TRUE(w.isLoaded());
+        w.unloadForm();
+    }
+    EXPECT_EQ(settingstest::bytesOf(companyDir / "2008.DAT"), before);
+    EXPECT_EQ(app().year.IVACompres[1], rate("7"));
+}
+
+TEST_F(FormEditaEmpresaTest, RatesSaveWritesTheYearAndGoesBackToCompanySelection)
+{
+    standIn(QStringLiteral("FormSeleccio"), false);
+    settingstest::StandIn *main = standIn(QStringLiteral("FormMDI"));
+    standIn(QStringLiteral("frmclients"));
+    FormEditaEmpresa &w = open();
+    w.txtIVA1->setText(QStringLiteral("18"));
+    w.txtRE1->setText(QStringLiteral("5,2"));
+    w.txtIVAs4->setText(QStringLiteral("10"));
+
+    messages.answer(vbNo);
+    w.btnGuardaIVA->click();
+    EXPECT_EQ(messages.texts(), QStringList {str(6990) + str(37)});
+    EXPECT_EQ(messages.messages()[0].style, vbYesNo + vbQuestion);
+    EXPECT_EQ(shell::readYearSettings(companyDir, QStringLiteral("2008")), yearSettings());
+    EXPECT_TRUE(w.isLoaded());
+
+    messages.clear();
+    messages.answer(vbYes);
+    w.btnGuardaIVA->click();
+    EXPECT_EQ(messages.texts(), (QStringList {str(6990) + str(37), str(6405)}));
+    EXPECT_EQ(messages.messages()[1].style, vbInformation);
+    EXPECT_EQ(settingstest::bytesOf(companyDir / "2008.DAT"),
+        QByteArray("\"2008\",\"Euros\",1,\"18\",\"7\",\"4\"\r\n"
+                   "\"5,2\",\"1\",\"0,5\",\"FACTURES\"\r\n"
+                   "\"16\",\"7\",\"4\",\"10\"\r\n"));
+    EXPECT_EQ(app().year.IVAVendes[0], rate("18"));
+    EXPECT_EQ(app().year.RecarrecEquiv[0], rate("5,2"));
+    EXPECT_EQ(app().year.IVACompres[3], rate("10"));
+    // Every window closed, the main window too, and the company selection shown modally.
+    EXPECT_FALSE(isLoaded("frmclients"));
+    EXPECT_FALSE(main->isLoaded());
+    EXPECT_FALSE(isLoaded("FormEditaEmpresa"));
+    EXPECT_EQ(modals.shown(), QStringList {QStringLiteral("FormSeleccio")});
+}
+
+TEST_F(FormEditaEmpresaTest, CompanySaveRewritesTheRecordTheListAndTheTreasurySwitch)
+{
+    // A second company of the same name takes the new name too.
+    appendCompany(dataRoot, {QStringLiteral("Ferretería Peña"), QStringLiteral("87654321")});
+    appendCompany(dataRoot, {QStringLiteral("Otra"), QStringLiteral("11111111")});
+    const QByteArray listBefore = settingstest::bytesOf(dataRoot / "Empreses.Lst");
+    settingstest::StandIn *main = standIn(QStringLiteral("FormMDI"));
+    main->mnu_Tesoreria->menuAction()->setVisible(false);
+
+    FormEditaEmpresa &w = open();
+    w.txtnom->setText(QStringLiteral("Ferretería Peña, S.L."));
+    w.txtDomicili->setText(QStringLiteral("C/ Nova, 2"));
+    w.chk_tesoreria->setChecked(true);
+    messages.answer(vbYes);
+    w.button(QStringLiteral("Guardar"))->trigger();
+
+    ASSERT_EQ(messages.texts(),
+        (QStringList {str(36)
+                + QStringLiteral("\n\nFerretería Peña, S.L.\nC/ Nova, 2\n25001 - Lleida\nNIF:  "
+                                 "12345678Z\n\n")
+                + str(37),
+            str(6405)}));
+    EXPECT_EQ(messages.messages()[0].style, vbYesNo + vbQuestion);
+    EXPECT_EQ(readCompanyRecord(companyDir, QStringLiteral("12345678")),
+        (CompanyRecord {QStringLiteral("Ferretería Peña, S.L."), QStringLiteral("C/ Nova, 2"), QStringLiteral("Lleida"),
+            QStringLiteral("25001"), QStringLiteral("12345678Z")}));
+    EXPECT_EQ(companyFileText("tesorer.cfg"), "#TRUE#\r\n");
+    EXPECT_TRUE(fs::exists(yearDir / "tesorer.mdb")); // the treasury set-up ran
+    EXPECT_TRUE(main->mnu_Tesoreria->menuAction()->isVisible());
+    EXPECT_EQ(readCompanyList(dataRoot),
+        (std::vector<CompanyEntry> {{QStringLiteral("Ferretería Peña, S.L."), QStringLiteral("12345678")},
+            {QStringLiteral("Ferretería Peña, S.L."), QStringLiteral("87654321")},
+            {QStringLiteral("Otra"), QStringLiteral("11111111")}}));
+    EXPECT_EQ(settingstest::bytesOf(dataRoot / "Empreses.cop"), listBefore);
+    EXPECT_EQ(app().company.NomEmpresa, QStringLiteral("Ferretería Peña, S.L."));
+    EXPECT_TRUE(app().company.TresoreriaActiva);
+    // The company and year stay open, with the main window.
+    EXPECT_FALSE(isLoaded("FormEditaEmpresa"));
+    EXPECT_TRUE(main->isLoaded());
+    EXPECT_TRUE(app().company.yearOpen);
+
+    // Switched off again: #FALSE# and the menu hidden.
+    FormEditaEmpresa &again = open();
+    again.chk_tesoreria->setChecked(false);
+    messages.answer(vbYes);
+    again.Graba_Empresa();
+    EXPECT_EQ(companyFileText("tesorer.cfg"), "#FALSE#\r\n");
+    EXPECT_FALSE(main->mnu_Tesoreria->menuAction()->isVisible());
+    EXPECT_FALSE(app().company.TresoreriaActiva);
+}
+
+TEST_F(FormEditaEmpresaTest, AnUnchangedNameLeavesTheListAsItWas)
+{
+    const QByteArray list = settingstest::bytesOf(dataRoot / "Empreses.Lst");
+    FormEditaEmpresa &w = open();
+    messages.answer(vbYes);
+    w.Graba_Empresa();
+    EXPECT_EQ(settingstest::bytesOf(dataRoot / "Empreses.Lst"), list);
+    EXPECT_EQ(settingstest::bytesOf(dataRoot / "Empreses.cop"), list);
+}
+
+TEST_F(FormEditaEmpresaTest, NoRecordNoAnswerOrCloseSaveNothing)
+{
+    const std::string record = companyFileText("12345678.Dat");
+    FormEditaEmpresa &w = open();
+    w.txtnom->setText(QStringLiteral("Otra"));
+    messages.answer(vbNo);
+    w.Graba_Empresa();
+    EXPECT_EQ(companyFileText("12345678.Dat"), record);
+    EXPECT_TRUE(w.isLoaded());
+
+    fs::remove(companyDir / "12345678.Dat");
+    messages.clear();
+    messages.answer(vbYes);
+    w.Graba_Empresa();
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.texts()[1], str(6406));
+    EXPECT_EQ(messages.messages()[1].style, vbOKOnly);
+    EXPECT_FALSE(fs::exists(companyDir / "12345678.Dat"));
+    EXPECT_EQ(readCompanyList(dataRoot)[0].name, QStringLiteral("Ferretería Peña"));
+
+    messages.clear();
+    w.button(QStringLiteral("Deshacer"))->trigger();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_FALSE(w.isLoaded());
+    EXPECT_EQ(app().company.NomEmpresa, QStringLiteral("Ferretería Peña"));
+}
+
+TEST_F(FormEditaEmpresaTest, F1OpensItsHelpPage)
+{
+    QUrl opened;
+    installUrlOpener([&](const QUrl &url, int) { opened = url; });
+    FormEditaEmpresa &w = open();
+    key(w.txtnom, Qt::Key_F1);
+    installUrlOpener({});
+    EXPECT_TRUE(opened.toString().endsWith(helpPage(QStringLiteral("editaEmpresa"))))
+        << opened.toString().toStdString();
+}
+
+TEST_F(FormEditaEmpresaTest, RegisteredUnderItsNames)
+{
+    registerSettingsWindows();
+    EXPECT_TRUE(isWindowRegistered(QStringLiteral("FormEditaEmpresa")));
+    EXPECT_TRUE(isWindowRegistered(QStringLiteral("FormConfiguracio")));
+    EXPECT_EQ(registeredWindow(QStringLiteral("FormEditaEmpresa"))->objectName(), QStringLiteral("FormEditaEmpresa"));
+}
+
+} // namespace

@@ -1,0 +1,493 @@
+// The fiscal-year window driven as a user would: the new-year panel with its
+// checks and messages, opening a year into the main window, deleting a year,
+// going back to company selection, help.
+#include "company_fixture_years.h"
+
+#include "shell/FormMenu.h"
+#include "shell/blockmes.h"
+#include "shell/fiscal_year_windows.h"
+#include "shell/help.h"
+#include "shell/month_locks.h"
+#include "shell/startup.h"
+
+#include "platform/forms/controls.h"
+#include "platform/forms/msgbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+using namespace yearstest;
+using forms::vbCritical;
+using forms::vbExclamation;
+using forms::vbNo;
+using forms::vbQuestion;
+using forms::vbYes;
+using forms::vbYesNo;
+using shell::FormMenu;
+using strings::str;
+
+namespace {
+
+class FiscalYearWindow : public CompanyYears {
+protected:
+    // The window as opening the company leaves it: the years listed, the
+    // new-year panel hidden, shown.
+    FormMenu &shown()
+    {
+        FormMenu &w = forms::form<FormMenu>();
+        for (const QString &year : listedYears())
+            w.ListExercicis->addItem(year);
+        w.FrameAlta->hide();
+        w.showForm();
+        return w;
+    }
+    static void click(FormMenu &w, QToolBar *bar, const char *key)
+    {
+        w.button(bar, QString::fromLatin1(key))->trigger();
+    }
+    static void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyPress(QApplication::focusWidget(), k, mods);
+        QTest::keyRelease(QApplication::focusWidget(), k, mods);
+    }
+    static void type(const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+    static QStringList entries(const FormMenu &w)
+    {
+        QStringList out;
+        for (int i = 0; i < w.ListExercicis->count(); ++i)
+            out << w.ListExercicis->lineText(i);
+        return out;
+    }
+    // The panel filled as the user would, then saved.
+    void save(FormMenu &w, const char *year)
+    {
+        click(w, w.Toolbar3, "Nuevo");
+        w.txtExercici->setText(QString::fromLatin1(year));
+        click(w, w.Toolbar1, "Guardar");
+    }
+
+    forms::test::MsgBoxRecorder messages;
+};
+
+TEST_F(FiscalYearWindow, LoadShowsTheCompanyAndTheCaptions)
+{
+    FormMenu &w = shown();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(w.lblEmpresa->text(), QStringLiteral("Ferretería Puig S.L."));
+    EXPECT_EQ(w.lblNIF->text(), QStringLiteral("12345678Z"));
+    EXPECT_TRUE(w.lblDirectori->text().endsWith(QStringLiteral("Kestlo/LLibres/12345678.EMP/")));
+    EXPECT_EQ(w.lbl_titol->text(), QStringLiteral("ADMINISTRACION DE EJERCICIOS"));
+    EXPECT_EQ(w.frm_infoexercicis->title(), QStringLiteral("LISTA DE EJERCICIOS"));
+    EXPECT_EQ(w.Label8[1]->text(), QStringLiteral("Tipo IVA (D)"));
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("Tipo IVA (C)"));
+    QStringList buttons;
+    for (const char *k : {"Nuevo", "Abrir", "Eliminar", "Ayuda", "Cancela"})
+        buttons << w.button(w.Toolbar3, QString::fromLatin1(k))->text();
+    EXPECT_EQ(buttons,
+        (QStringList {QStringLiteral("Nuevo"), QStringLiteral("Abrir"), QStringLiteral("Eliminar"),
+            QStringLiteral("Ayuda"), QStringLiteral("Volver")}));
+    EXPECT_FALSE(w.FrameAlta->isVisible());
+    const QString version = QStringLiteral("Velmora - ") + shell::programVersion();
+    EXPECT_EQ(w.lblVersio->text(), version);
+    // Activated again (after a message, say): the version is not added twice.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(w.lblVersio->text(), version);
+}
+
+TEST_F(FiscalYearWindow, NewShowsThePanelWithTheDefaults)
+{
+    FormMenu &w = shown();
+    click(w, w.Toolbar3, "Nuevo");
+    EXPECT_TRUE(w.FrameAlta->isVisible());
+    EXPECT_EQ(w.txtExercici->text(), QString::number(QDate::currentDate().year()));
+    QStringList rates;
+    for (QLineEdit *box :
+        {w.txtIVA1, w.txtIVA2, w.txtIVA3, w.txtRE1, w.txtRE2, w.txtRE3, w.txtIVAs1, w.txtIVAs2, w.txtIVAs3, w.txtIVAs4})
+        rates << box->text();
+    EXPECT_EQ(rates.join(u' '), QStringLiteral("16 7 4 4 1 0,5 16 7 4 4,5"));
+    EXPECT_EQ(w.cmbMoneda->currentText(), QStringLiteral("Euros"));
+    EXPECT_TRUE(w.Option1->isChecked());
+
+    w.txtExercici->setText(QStringLiteral("2008"));
+    QTest::mouseClick(w.UpDownUp, Qt::LeftButton);
+    EXPECT_EQ(w.txtExercici->text(), QStringLiteral("2009"));
+    QTest::mouseClick(w.UpDownDown, Qt::LeftButton);
+    QTest::mouseClick(w.UpDownDown, Qt::LeftButton);
+    EXPECT_EQ(w.txtExercici->text(), QStringLiteral("2007"));
+    w.txtExercici->setText(QStringLiteral("año"));
+    QTest::mouseClick(w.UpDownUp, Qt::LeftButton);
+    EXPECT_EQ(w.txtExercici->text(), QStringLiteral("año"));
+
+    // The business type is kept from one showing of the panel to the next; the rates are not.
+    QTest::mouseClick(w.OpBotiga, Qt::LeftButton);
+    w.txtIVA1->setText(QStringLiteral("21"));
+    click(w, w.Toolbar1, "Cancela");
+    EXPECT_FALSE(w.FrameAlta->isVisible());
+    click(w, w.Toolbar3, "Nuevo");
+    EXPECT_TRUE(w.OpBotiga->isChecked());
+    EXPECT_EQ(w.txtIVA1->text(), QStringLiteral("16"));
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(FiscalYearWindow, TheTypingOrderOfThePanel)
+{
+    FormMenu &w = shown();
+    click(w, w.Toolbar3, "Nuevo");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txtExercici->setFocus();
+    QStringList order {QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 13; ++i) {
+        key(Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(order.join(u' '),
+        QStringLiteral("txtExercici Option1 txtIVA1 txtRE1 txtIVA2 txtRE2 txtIVA3 txtRE3 "
+                       "txtIVAs1 txtIVAs2 txtIVAs3 txtIVAs4 cmbMoneda ListExercicis"));
+}
+
+TEST_F(FiscalYearWindow, RateBoxesTakeTheDecimalMarkAndRefuseEmptyAndZeroRates)
+{
+    shell::app().ui.SeparadorDecimal = 44;
+    FormMenu &w = shown();
+    click(w, w.Toolbar3, "Nuevo");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txtRE3->setFocus();
+    w.txtRE3->clear();
+    type(QStringLiteral("5.2"));
+    EXPECT_EQ(w.txtRE3->text(), QStringLiteral("5,2"));
+    type(QStringLiteral("x"));
+    EXPECT_EQ(w.txtRE3->text(), QString()); // no amount: emptied
+    key(Qt::Key_Tab);
+    EXPECT_EQ(w.txtRE3->text(), QStringLiteral("0")); // left empty: zero
+
+    w.txtExercici->setText(QStringLiteral("2008"));
+    click(w, w.Toolbar1, "Guardar");
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Los tipos de IVA vigentes no pueden ser 0%"));
+    EXPECT_EQ(messages.messages()[0].style, vbCritical);
+    EXPECT_FALSE(w.FrameAlta->isVisible()); // the panel closes all the same
+    EXPECT_FALSE(fs::exists(yearDir("2008")));
+    EXPECT_TRUE(entries(w).isEmpty());
+
+    // "0,0" is no zero for the check.
+    click(w, w.Toolbar3, "Nuevo");
+    w.txtIVAs4->setText(QStringLiteral("0,0"));
+    w.txtExercici->setText(QStringLiteral("2008"));
+    messages.answer(vbYes);
+    click(w, w.Toolbar1, "Guardar");
+    EXPECT_EQ(entries(w), QStringList {QStringLiteral("2008")});
+}
+
+TEST_F(FiscalYearWindow, SavingAsksThenCreatesAndRefusesAListedYear)
+{
+    FormMenu &w = shown();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    messages.answer(vbNo);
+    save(w, "2008");
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Compruebe los datos del nuevo ejercicio. ¿Son Correctos?"));
+    EXPECT_EQ(messages.messages()[0].style, vbYesNo + vbQuestion);
+    EXPECT_FALSE(fs::exists(yearDir("2008")));
+
+    messages.clear();
+    messages.answer(vbYes);
+    click(w, w.Toolbar3, "Nuevo");
+    w.txtExercici->setText(QStringLiteral("2008"));
+    w.txtIVA1->setText(QStringLiteral("18"));
+    click(w, w.Toolbar1, "Guardar");
+    EXPECT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(entries(w), QStringList {QStringLiteral("2008")});
+    EXPECT_EQ(listedYears(), QStringList {QStringLiteral("2008")});
+    EXPECT_EQ(shell::readYearSettings(companyDir, QStringLiteral("2008"))->ivaVendes[0], QStringLiteral("18"));
+    EXPECT_EQ(w.txtIVA1->text(), QStringLiteral("16")); // the defaults again
+    EXPECT_FALSE(w.FrameAlta->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w.ListExercicis);
+
+    messages.clear();
+    save(w, "2008");
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("El ejercicio ya existe. "));
+    EXPECT_EQ(messages.messages()[0].style, vbCritical);
+    EXPECT_EQ(w.ListExercicis->listIndex(), 0);
+    EXPECT_EQ(listedYears(), QStringList {QStringLiteral("2008")});
+}
+
+TEST_F(FiscalYearWindow, AYearTextThatIsNoYearIsRefused)
+{
+    FormMenu &w = shown();
+    const auto before = snapshot(base);
+    for (const char *text : {"08", "20-8", "../x", "2008/", ""}) {
+        messages.clear();
+        save(w, text);
+        ASSERT_EQ(messages.messages().size(), 1u) << text;
+        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("El año del ejercicio debe tener cuatro cifras. "));
+        EXPECT_EQ(messages.messages()[0].style, vbCritical);
+    }
+    EXPECT_EQ(snapshot(base), before);
+}
+
+TEST_F(FiscalYearWindow, AYearThatCouldNotBeCreatedIsToldAndNotListed)
+{
+    fs::create_directories(yearDir("2009"));
+    writeBytes(yearFile("2009", "FrasIN.mdb"), "not a database");
+    FormMenu &w = shown();
+    messages.answer(vbYes);
+    save(w, "2009");
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_TRUE(
+        messages.messages()[1].text.startsWith(QStringLiteral("No se ha podido crear el ejercicio: \nCrea_FrasIN: ")))
+        << messages.messages()[1].text.toStdString();
+    EXPECT_EQ(messages.messages()[1].style, vbCritical);
+    EXPECT_TRUE(entries(w).isEmpty());
+    EXPECT_FALSE(fs::exists(companyDir / "2009.DAT"));
+}
+
+TEST_F(FiscalYearWindow, AnIncompleteYearIsListedAndTold)
+{
+    // Without the template chart the year is made, but its accounts are empty.
+    shell::app().folders.shipped = base / "no program folder";
+    FormMenu &w = shown();
+    messages.answer(vbYes);
+    save(w, "2009");
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_TRUE(messages.messages()[1].text.startsWith(
+        QStringLiteral("El ejercicio se ha creado, pero no se ha podido completar: \nCopia_Plantilles_Exercici: ")));
+    EXPECT_EQ(messages.messages()[1].style, vbExclamation);
+    EXPECT_EQ(entries(w), QStringList {QStringLiteral("2009")});
+}
+
+TEST_F(FiscalYearWindow, DeletingAnEmptyYearAsksOnceAndTouchesNothingElse)
+{
+    ASSERT_TRUE(create("2007").listed);
+    ASSERT_TRUE(create("2008").listed);
+    fs::create_directories(yearDir("2008") / "notes");
+    writeBytes(yearDir("2008") / "notes" / "kept.txt", "kept");
+    // The process's working folder holds files that must stay where they are.
+    const fs::path elsewhere = base / "elsewhere";
+    fs::create_directories(elsewhere);
+    writeBytes(elsewhere / "gest.mdb", "not this one");
+    const fs::path cwd = fs::current_path();
+    fs::current_path(elsewhere);
+
+    auto before = snapshot(base);
+    FormMenu &w = shown();
+    w.ListExercicis->setListIndex(1);
+    messages.answer(vbYes);
+    click(w, w.Toolbar3, "Eliminar");
+    const fs::path stillIn = fs::current_path();
+    fs::current_path(cwd);
+
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Se eliminará el ejercicio. ¿Esta seguro/a?"));
+    EXPECT_EQ(messages.messages()[0].style, vbYesNo + vbQuestion);
+    EXPECT_EQ(stillIn, elsewhere);
+    EXPECT_EQ(entries(w), QStringList {QStringLiteral("2007")});
+
+    // What went: the year's files, its settings file; the list rewritten with its copy kept.
+    auto after = snapshot(base);
+    for (auto it = before.begin(); it != before.end();) {
+        const std::string &name = it->first;
+        const bool yearFileGone
+            = name.rfind("Kestlo/LLibres/12345678.EMP/2008/", 0) == 0 && name.find("notes") == std::string::npos;
+        if (yearFileGone || name == "Kestlo/LLibres/12345678.EMP/2008.DAT"
+            || name == "Kestlo/LLibres/12345678.EMP/exercici.LST")
+            it = before.erase(it);
+        else
+            ++it;
+    }
+    EXPECT_EQ(bytesOf(companyDir / "exercici.LST"), "\"2007\",\"Euros\"\r\n");
+    EXPECT_EQ(bytesOf(companyDir / "exercici.cop"), "\"2007\",\"Euros\"\r\n\"2008\",\"Euros\"\r\n");
+    after.erase("Kestlo/LLibres/12345678.EMP/exercici.LST");
+    after.erase("Kestlo/LLibres/12345678.EMP/exercici.cop");
+    EXPECT_EQ(after, before);
+    // The sub-folder keeps the year's folder.
+    EXPECT_EQ(bytesOf(yearDir("2008") / "notes" / "kept.txt"), "kept");
+}
+
+TEST_F(FiscalYearWindow, DeletingAYearWithDataAsksTwice)
+{
+    ASSERT_TRUE(create("2008").listed);
+    {
+        dao::Database gest = dao::Database::open(yearFile("2008", "gest.mdb"));
+        gest.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
+    }
+    FormMenu &w = shown();
+    w.ListExercicis->setListIndex(0);
+    const auto before = snapshot(base);
+    messages.answer(vbNo);
+    click(w, w.Toolbar3, "Eliminar");
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text,
+        QStringLiteral("El ejercicio seleccionado no está vacio y los datos se perderán. ¡ATENCION! ¿Esta seguro/a?"));
+    EXPECT_EQ(snapshot(base), before);
+
+    messages.clear();
+    messages.answer({vbYes, vbNo});
+    click(w, w.Toolbar3, "Eliminar");
+    EXPECT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(snapshot(base), before);
+
+    messages.answer({vbYes, vbYes});
+    click(w, w.Toolbar3, "Eliminar");
+    EXPECT_FALSE(fs::exists(yearDir("2008")));
+    EXPECT_TRUE(entries(w).isEmpty());
+    EXPECT_EQ(bytesOf(companyDir / "exercici.LST"), ""); // present and empty: the company can now be deleted
+}
+
+TEST_F(FiscalYearWindow, AYearListedTwiceGoesEntirelyAndNoSelectionDoesNothing)
+{
+    ASSERT_TRUE(create("2008").listed);
+    shell::appendYear(companyDir, {QStringLiteral("2008"), QStringLiteral("Euros")});
+    FormMenu &w = shown();
+    ASSERT_EQ(entries(w).size(), 2);
+    click(w, w.Toolbar3, "Eliminar");
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    w.ListExercicis->setListIndex(1);
+    messages.answer(vbYes);
+    click(w, w.Toolbar3, "Eliminar");
+    EXPECT_TRUE(entries(w).isEmpty());
+    EXPECT_TRUE(listedYears().isEmpty());
+}
+
+TEST_F(FiscalYearWindow, OpeningHandsOverToTheMainWindowAndTheQuickView)
+{
+    registerStandIns();
+    ASSERT_TRUE(create("2007").listed);
+    ASSERT_TRUE(create("2008").listed);
+    FormMenu &w = shown();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.ListExercicis->setListIndex(1);
+    w.ListExercicis->setFocus();
+    key(Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(forms::loadedForm<FormMenu>(), nullptr);
+    EXPECT_TRUE(shell::app().company.yearOpen);
+    EXPECT_EQ(shell::app().company.DirExercici, yearDir("2008"));
+    EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::FiscalYear), QStringLiteral("2008"));
+    EXPECT_TRUE(fs::exists(companyDir / "bkp" / "copia_v4" / "2008" / "gest.mdb"));
+
+    FakeFormMDI *mdi = forms::loadedForm<FakeFormMDI>();
+    ASSERT_NE(mdi, nullptr);
+    EXPECT_TRUE(mdi->isVisible());
+    FakeVistaRapida *quick = forms::loadedForm<FakeVistaRapida>();
+    ASSERT_NE(quick, nullptr);
+    EXPECT_TRUE(quick->isVisible());
+    EXPECT_TRUE(quick->frameWidget()->windowState() & Qt::WindowMaximized);
+    // The month locks are loaded, hidden, before the main window.
+    const QList<forms::Form *> order = forms::loadedForms();
+    ASSERT_NE(forms::loadedForm<shell::blockmes>(), nullptr);
+    EXPECT_LT(order.indexOf(forms::loadedForm<shell::blockmes>()), order.indexOf(mdi));
+    EXPECT_FALSE(forms::loadedForm<shell::blockmes>()->isVisible());
+}
+
+TEST_F(FiscalYearWindow, SplashZeroOpensWithoutTheQuickViewAndADoubleClickOpensToo)
+{
+    registerStandIns();
+    writeBytes(userProgramDir / "splash.cfg", "0\r\n");
+    ASSERT_TRUE(create("2008").listed);
+    FormMenu &w = shown();
+    const QRect first = w.ListExercicis->visualItemRect(w.ListExercicis->item(0));
+    QTest::mouseClick(w.ListExercicis->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseDClick(w.ListExercicis->viewport(), Qt::LeftButton, {}, first.center());
+    ASSERT_NE(forms::loadedForm<FakeFormMDI>(), nullptr);
+    EXPECT_EQ(forms::loadedForm<FakeVistaRapida>(), nullptr);
+    EXPECT_EQ(shell::app().year.Exercici, QStringLiteral("2008"));
+}
+
+TEST_F(FiscalYearWindow, OpeningWithoutASelectionOrWithoutSettingsStaysHere)
+{
+    registerStandIns();
+    ASSERT_TRUE(create("2008").listed);
+    FormMenu &w = shown();
+    click(w, w.Toolbar3, "Abrir"); // no selection: a beep
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_NE(forms::loadedForm<FormMenu>(), nullptr);
+
+    fs::remove(companyDir / "2008.DAT");
+    w.ListExercicis->setListIndex(0);
+    click(w, w.Toolbar3, "Abrir");
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("El ejercicio no dispone de datos, no se puede abrir"));
+    EXPECT_EQ(messages.messages()[0].style, vbCritical);
+    EXPECT_NE(forms::loadedForm<FormMenu>(), nullptr);
+    EXPECT_FALSE(shell::app().company.yearOpen);
+    EXPECT_EQ(forms::loadedForm<FakeFormMDI>(), nullptr);
+}
+
+TEST_F(FiscalYearWindow, EachOpeningLoadsTheLocksOfItsOwnYear)
+{
+    ASSERT_TRUE(create("2007").listed);
+    ASSERT_TRUE(create("2008").listed);
+    shell::MonthLocks january {};
+    january[0] = true;
+    shell::writeMonthLocks(yearFile("2007", "2007blocks.DAT"), january);
+
+    FormMenu *w = &shown();
+    w->ListExercicis->setListIndex(0);
+    click(*w, w->Toolbar3, "Abrir");
+    EXPECT_TRUE(shell::isMonthLocked(1));
+
+    // Back to the company, and its other year: the main window is not there to take over.
+    shell::app().company.DirExercici = companyDir;
+    shell::app().company.yearOpen = false;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w = &shown();
+    w->ListExercicis->setListIndex(1);
+    click(*w, w->Toolbar3, "Abrir");
+    EXPECT_EQ(shell::app().year.Exercici, QStringLiteral("2008"));
+    EXPECT_FALSE(shell::isMonthLocked(1));
+}
+
+TEST_F(FiscalYearWindow, BackToCompanySelection)
+{
+    registerStandIns();
+    forms::test::ModalScript modal;
+    FormMenu &w = shown();
+    click(w, w.Toolbar3, "Cancela");
+    EXPECT_EQ(forms::loadedForm<FormMenu>(), nullptr);
+    EXPECT_EQ(modal.shown(), QStringList {QStringLiteral("FormSeleccio")});
+}
+
+TEST_F(FiscalYearWindow, HelpFromTheButtonAndF1)
+{
+    QStringList opened;
+    const shell::UrlOpener previous = shell::installUrlOpener(
+        [&](const QUrl &url, int mode) { opened << url.path() + QStringLiteral(" %1").arg(mode); });
+    FormMenu &w = shown();
+    click(w, w.Toolbar3, "Ayuda");
+    w.ListExercicis->setFocus();
+    QTest::keyClick(w.ListExercicis, Qt::Key_F1);
+    shell::installUrlOpener(previous);
+    ASSERT_EQ(opened.size(), 2);
+    for (const QString &o : opened)
+        EXPECT_TRUE(o.endsWith(QStringLiteral("esp_help/3/3.html 3"))) << o.toStdString();
+}
+
+TEST_F(FiscalYearWindow, TheWindowsAreRegistered)
+{
+    shell::registerYearWindows();
+    forms::Form *menu = shell::registeredWindow(QStringLiteral("FormMenu"));
+    forms::Form *locks = shell::registeredWindow(QStringLiteral("blockmes"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu, forms::loadedForm<FormMenu>());
+    EXPECT_EQ(locks, forms::loadedForm<shell::blockmes>());
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// An open company in a temporary data root, with no fiscal year yet: the
+// company folder with its record and module switches, the program folders
+// (the build's template databases, a temporary folder for the user's files)
+// and the open-company state. Helpers make years as the fiscal-year window
+// does and read what the databases hold.
+#pragma once
+
+#include "shell/fiscal_year_create.h"
+#include "shell/settings_files.h"
+#include "shell/state.h"
+#include "shell/window_registry.h"
+
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_testing.h"
+#include "platform/forms/status_panels.h"
+#include "platform/strings/interface_settings.h"
+#include "platform/strings/strings.h"
+#include "store/treasury.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace yearstest {
+
+namespace fs = std::filesystem;
+
+// The bytes of a file, "" when it is missing.
+inline std::string bytesOf(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeBytes(const fs::path &file, const std::string &bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Every file under a folder with its bytes, to tell that nothing moved.
+inline std::map<std::string, std::string> snapshot(const fs::path &folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto &e : fs::recursive_directory_iterator(folder))
+        out[fs::relative(e.path(), folder).string()] = e.is_regular_file() ? bytesOf(e.path()) : "<dir>";
+    return out;
+}
+
+// The rows of a query, one text a row, fields joined by "|".
+inline std::vector<std::string> rows(const fs::path &file, const QString &sql)
+{
+    std::vector<std::string> out;
+    dao::Database db = dao::Database::open(file);
+    for (dao::Recordset rs = db.openRecordset(sql); !rs.eof(); rs.moveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            fields << (rs.field(i).isNull() ? QStringLiteral("Null") : rs.field(i).toString());
+        out.push_back(fields.join(QLatin1Char('|')).toStdString());
+    }
+    return out;
+}
+
+inline qint64 count(const fs::path &file, const QString &table)
+{
+    dao::Database db = dao::Database::open(file);
+    return db.scalar(QStringLiteral("SELECT count(*) FROM ") + dao::sqlName(table)).toLong();
+}
+
+inline text::Currency amount(const char *typed)
+{
+    return text::Currency::parse(QString::fromLatin1(typed));
+}
+
+// A window that stands for one another part of the program makes: it only
+// records that it was loaded and shown.
+class StandIn : public forms::Form {
+public:
+    explicit StandIn(forms::WindowKind kind = forms::WindowKind::TopLevel)
+        : Form(kind)
+    {
+    }
+    int loads = 0;
+
+protected:
+    void onLoad() override { ++loads; }
+};
+
+class FakeFormMDI : public StandIn {
+public:
+    FakeFormMDI() { setObjectName(QStringLiteral("FormMDI")); }
+};
+class FakeVistaRapida : public StandIn {
+public:
+    FakeVistaRapida() { setObjectName(QStringLiteral("FormVistaRapida")); }
+};
+class FakeSeleccio : public StandIn {
+public:
+    FakeSeleccio() { setObjectName(QStringLiteral("FormSeleccio")); }
+};
+
+class CompanyYears : public testing::Test {
+protected:
+    static void SetUpTestSuite() { forms::test::ensureApplication(); }
+
+    QTemporaryDir tmp;
+    fs::path base = fs::path(tmp.path().toStdString());
+    fs::path companyDir = base / "Kestlo" / "LLibres" / "12345678.EMP";
+    fs::path userProgramDir = base / "user";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        fs::create_directories(companyDir);
+        fs::create_directories(userProgramDir);
+        shell::resetApp();
+        strings::resetInterfaceSettings();
+        shell::clearWindowRegistry();
+        forms::statusPanels().clear();
+        shell::app().folders.shipped = VELMORA_PROGRAM_DIR;
+        shell::app().folders.user = userProgramDir;
+        shell::OpenCompany &c = shell::app().company;
+        c.DirExercici = companyDir;
+        c.NomEmpresa = QStringLiteral("Ferretería Puig S.L.");
+        c.NIFEmpresa = QStringLiteral("12345678Z");
+        shell::writeCompanyRecord(
+            companyDir, QStringLiteral("12345678"), {c.NomEmpresa, QString(), QString(), QString(), c.NIFEmpresa});
+        shell::writeSwitchFile(companyDir / "tesorer.cfg", false);
+    }
+
+    void TearDown() override
+    {
+        for (forms::Form *f : forms::loadedForms())
+            f->unloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell::clearWindowRegistry();
+        shell::resetApp();
+        strings::resetInterfaceSettings();
+    }
+
+    fs::path yearDir(const char *year) const { return companyDir / year; }
+    fs::path yearFile(const char *year, const char *name) const { return companyDir / year / name; }
+
+    QStringList listedYears() const
+    {
+        QStringList out;
+        for (const shell::YearEntry &e : shell::readYearList(companyDir))
+            out << e.year;
+        return out;
+    }
+
+    // Creates a year as the new-year panel does, after the years listed now.
+    shell::CreatedYear create(const char *year, bool shop = false)
+    {
+        shell::NewYear y;
+        y.year = QString::fromLatin1(year);
+        y.shop = shop;
+        return shell::createFiscalYear(companyDir, y, listedYears(), shell::programTemplates());
+    }
+
+    // The treasury set-up of a year worked in with the treasury on: its
+    // tesorer.mdb, the company's cartera.mdb and the registers' balances.
+    void setUpTreasury(const char *year)
+    {
+        store::YearContext ctx = store::YearContext::forYear(yearDir(year));
+        ctx.TresoreriaActiva = true;
+        ctx.str = [](int n) { return strings::str(n); };
+        const store::Failures f = store::Crea_Tesoreria(ctx);
+        ASSERT_TRUE(f.empty()) << (f.empty() ? std::string() : f.front().message.toStdString());
+    }
+
+    // The stand-ins of the main window, the quick view and the company selection.
+    static void registerStandIns()
+    {
+        shell::registerWindow(QStringLiteral("FormMDI"), []() -> forms::Form & { return forms::form<FakeFormMDI>(); });
+        shell::registerWindow(
+            QStringLiteral("FormVistaRapida"), []() -> forms::Form & { return forms::form<FakeVistaRapida>(); });
+        shell::registerWindow(
+            QStringLiteral("FormSeleccio"), []() -> forms::Form & { return forms::form<FakeSeleccio>(); });
+    }
+};
+
+} // namespace yearstest

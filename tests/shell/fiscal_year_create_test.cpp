@@ -1,0 +1,275 @@
+// Creating fiscal years: a company's first year from the templates, a second
+// one carried over from it, a year after a gap, and what keeps a year unlisted.
+#include "company_fixture_years.h"
+
+#include "shell/fiscal_year_create.h"
+#include "store/create.h"
+#include "store/treasury.h"
+
+using namespace yearstest;
+using shell::NewYear;
+
+namespace {
+
+class CreateYear : public CompanyYears {
+protected:
+    fs::path templateComptes() const { return fs::path(VELMORA_PROGRAM_DIR) / "Comptes.mdb"; }
+};
+
+TEST_F(CreateYear, FirstYearTakesTheTemplatesAndIsListedWithItsRates)
+{
+    const shell::CreatedYear created = create("2008");
+    EXPECT_TRUE(created.creation.empty());
+    EXPECT_TRUE(created.completion.empty()) << created.completion.front().message.toStdString();
+    EXPECT_TRUE(created.listed);
+    EXPECT_FALSE(created.carriedOver);
+
+    for (const char *file : {"gest.mdb", "Comptes.mdb", "FrasIN.mdb", "FrasOUT.mdb"})
+        EXPECT_TRUE(fs::exists(yearFile("2008", file))) << file;
+    // No treasury yet: the treasury set-up makes it when the year is first worked in.
+    EXPECT_FALSE(fs::exists(yearFile("2008", "tesorer.mdb")));
+
+    // Each group numbered afresh from 1, with the template's names and zero balances.
+    for (const char *table :
+        {"Compres", "Serveis", "Tributs", "Personal", "Amortitzacions", "Inversions", "Ingresos"}) {
+        SCOPED_TRACE(table);
+        const QString t = QString::fromLatin1(table);
+        std::vector<std::string> expected;
+        int n = 0;
+        for (const std::string &row :
+            rows(templateComptes(), QStringLiteral("SELECT Grup, NomGrup, NomCompte, Tipus FROM ") + t))
+            expected.push_back(std::to_string(++n) + "|" + row + "|0|0|0");
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(rows(yearFile("2008", "Comptes.mdb"),
+                      QStringLiteral(
+                          "SELECT Compte, Grup, NomGrup, NomCompte, Tipus, Debe, Haber, Saldo FROM %1 ORDER BY Compte")
+                          .arg(t)),
+            expected);
+    }
+
+    EXPECT_EQ(bytesOf(companyDir / "2008.DAT"),
+        "\"2008\",\"Euros\",1,\"16\",\"7\",\"4\"\r\n\"4\",\"1\",\"0,5\",\"FACTURES\"\r\n\"16\",\"7\",\"4\",\"4,"
+        "5\"\r\n");
+    EXPECT_EQ(bytesOf(companyDir / "exercici.LST"), "\"2008\",\"Euros\"\r\n");
+}
+
+TEST_F(CreateYear, AShopYearRecordsTickets)
+{
+    ASSERT_TRUE(create("2008", true).listed);
+    const auto settings = shell::readYearSettings(companyDir, QStringLiteral("2008"));
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->kind, 0);
+    EXPECT_EQ(settings->tipusDocs, QStringLiteral("TICKETS"));
+}
+
+// 2007 worked in with the treasury on; 2008 carries it over.
+TEST_F(CreateYear, TheNextYearCarriesOverRegistersAccountsAndTreasury)
+{
+    ASSERT_TRUE(create("2007").listed);
+    setUpTreasury("2007");
+    store::YearContext ctx = store::YearContext::forYear(yearDir("2007"));
+    ctx.TresoreriaActiva = true;
+    ASSERT_TRUE(store::Crea_Movimientos_Extracto(ctx).empty());
+    ASSERT_TRUE(store::Crea_Mayor(ctx).empty());
+    {
+        dao::Database gest = dao::Database::open(yearFile("2007", "gest.mdb"));
+        gest.execute(QStringLiteral("INSERT INTO Clients (nom, saldo) VALUES ('Alba', ?)"), {amount("100")});
+        gest.execute(QStringLiteral("INSERT INTO Clients (nom, saldo) VALUES ('Bernat', NULL)"));
+        gest.execute(QStringLiteral("INSERT INTO Clients (nom, saldo) VALUES ('Carme', ?)"), {amount("55")});
+        gest.execute(QStringLiteral("INSERT INTO Proveidors (nom, saldo) VALUES ('Dídac', ?)"), {amount("100")});
+        dao::Database cartera = dao::Database::open(companyDir / "cartera.mdb");
+        const auto row = [&](int client, int supplier, const char *total, const char *paid) {
+            cartera.execute(QStringLiteral("INSERT INTO cartera (data, cliente, proveedor, In_Out, Ejercicio, Total, "
+                                           "Pendiente) VALUES (?, ?, ?, ?, '2007', ?, ?)"),
+                {text::Date(2007, 11, 5), client, supplier, client ? QStringLiteral("Out") : QStringLiteral("In"),
+                    amount(total), amount(paid)});
+        };
+        row(1, 0, "50", "0");
+        row(1, 0, "30", "20");
+        row(2, 0, "10,5", "0");
+        row(0, 1, "50", "0");
+        row(0, 1, "30", "20");
+        dao::Database tesorer = dao::Database::open(yearFile("2007", "tesorer.mdb"));
+        tesorer.execute(QStringLiteral("UPDATE entidades SET Saldo=?"), {amount("500")});
+        tesorer.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, D) VALUES (?, 1, 1, ?)"),
+            {text::Date(2007, 11, 6), amount("20")});
+        tesorer.execute(QStringLiteral("INSERT INTO otros_movimientos (data, Importe) VALUES (?, ?)"),
+            {text::Date(2007, 12, 1), amount("7")});
+        tesorer.execute(QStringLiteral("INSERT INTO mayor (data, cuenta, D) VALUES (?, 1, ?)"),
+            {text::Date(2007, 12, 1), amount("7")});
+        tesorer.execute(QStringLiteral("INSERT INTO movimientos_extracto (Id, data, entidad, D) VALUES (1, ?, 1, ?)"),
+            {text::Date(2007, 12, 1), amount("7")});
+        dao::Database comptes = dao::Database::open(yearFile("2007", "Comptes.mdb"));
+        comptes.execute(QStringLiteral("UPDATE Compres SET Saldo=?"), {amount("70")});
+        comptes.execute(QStringLiteral("UPDATE Otras SET Saldo=?"), {amount("12")});
+    }
+    const auto before2007 = snapshot(yearDir("2007"));
+
+    const shell::CreatedYear created = create("2008");
+    EXPECT_TRUE(created.creation.empty());
+    EXPECT_TRUE(created.completion.empty()) << created.completion.front().message.toStdString();
+    EXPECT_TRUE(created.listed);
+    EXPECT_TRUE(created.carriedOver);
+
+    // Same clients and suppliers with their numbers; balances from the
+    // portfolio: 100 + 80 - 20, a client without a balance from zero, one
+    // without portfolio rows as it was; a supplier the other way round.
+    EXPECT_EQ(
+        rows(yearFile("2008", "gest.mdb"), QStringLiteral("SELECT client, nom, saldo FROM Clients ORDER BY client")),
+        (std::vector<std::string> {"1|Alba|160", "2|Bernat|10.5", "3|Carme|55"}));
+    EXPECT_EQ(rows(yearFile("2008", "gest.mdb"), QStringLiteral("SELECT proveidor, nom, saldo FROM Proveidors")),
+        (std::vector<std::string> {"1|Dídac|40"}));
+
+    // The treasury: same accounts at zero, no movements of the previous year.
+    const fs::path tesorer = yearFile("2008", "tesorer.mdb");
+    EXPECT_EQ(rows(tesorer, QStringLiteral("SELECT Id, Grup, entidad, Saldo FROM entidades")),
+        (std::vector<std::string> {"1|570|Caja efectivo|0"}));
+    for (const char *table : {"movimientos", "otros_movimientos", "mayor", "movimientos_extracto"})
+        EXPECT_EQ(count(tesorer, QString::fromLatin1(table)), 0) << table;
+
+    // The accounts: the previous year's chart, balances at zero but for the other accounts.
+    const fs::path comptes = yearFile("2008", "Comptes.mdb");
+    EXPECT_EQ(rows(comptes, QStringLiteral("SELECT DISTINCT Saldo FROM Compres")), (std::vector<std::string> {"0"}));
+    EXPECT_EQ(rows(comptes, QStringLiteral("SELECT DISTINCT Saldo FROM Otras")), (std::vector<std::string> {"12"}));
+    EXPECT_EQ(count(comptes, QStringLiteral("Otras")), 3);
+
+    // The previous year is read, never changed.
+    EXPECT_EQ(snapshot(yearDir("2007")), before2007);
+    EXPECT_EQ(listedYears(), (QStringList {QStringLiteral("2007"), QStringLiteral("2008")}));
+}
+
+TEST_F(CreateYear, RegistersWithoutBalancesGetThemFromThePortfolio)
+{
+    // 2007 was worked in without the treasury; the company's portfolio came later.
+    ASSERT_TRUE(create("2007").listed);
+    {
+        dao::Database gest = dao::Database::open(yearFile("2007", "gest.mdb"));
+        gest.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
+    }
+    store::YearContext ctx = store::YearContext::forYear(yearDir("2007"));
+    ctx.TresoreriaActiva = true;
+    ASSERT_TRUE(store::Crea_Cartera(ctx).empty());
+    {
+        dao::Database cartera = dao::Database::open(companyDir / "cartera.mdb");
+        cartera.execute(QStringLiteral("INSERT INTO cartera (data, cliente, In_Out, Ejercicio, Total, Pendiente) "
+                                       "VALUES (?, 1, 'Out', '2007', ?, ?)"),
+            {text::Date(2007, 3, 1), amount("80"), amount("20")});
+    }
+    const shell::CreatedYear created = create("2008");
+    EXPECT_TRUE(created.completion.empty()) << created.completion.front().message.toStdString();
+    EXPECT_EQ(rows(yearFile("2008", "gest.mdb"), QStringLiteral("SELECT client, saldo FROM Clients")),
+        (std::vector<std::string> {"1|60"}));
+}
+
+TEST_F(CreateYear, AYearAfterAGapStartsFromTheTemplates)
+{
+    ASSERT_TRUE(create("2006").listed);
+    {
+        dao::Database gest = dao::Database::open(yearFile("2006", "gest.mdb"));
+        gest.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
+    }
+    const shell::CreatedYear created = create("2008");
+    EXPECT_TRUE(created.listed);
+    EXPECT_FALSE(created.carriedOver);
+    EXPECT_EQ(count(yearFile("2008", "gest.mdb"), QStringLiteral("Clients")), 0);
+    EXPECT_EQ(count(yearFile("2008", "Comptes.mdb"), QStringLiteral("Compres")),
+        count(templateComptes(), QStringLiteral("Compres")));
+}
+
+TEST_F(CreateYear, ATextThatIsNoYearMakesNothing)
+{
+    ASSERT_TRUE(create("2008").listed);
+    const auto before = snapshot(base);
+    for (const char *text : {"08", "20O8", "../2008", "2008 ", "", "/tmp", "２００８"}) {
+        NewYear y;
+        y.year = QString::fromUtf8(text);
+        const shell::CreatedYear created
+            = shell::createFiscalYear(companyDir, y, listedYears(), shell::programTemplates());
+        EXPECT_FALSE(created.listed) << text;
+        EXPECT_FALSE(created.creation.empty()) << text;
+    }
+    EXPECT_EQ(snapshot(base), before);
+}
+
+TEST_F(CreateYear, AYearWhoseDatabasesFailIsNotListedAndCanBeMadeAgain)
+{
+    fs::create_directories(yearDir("2009"));
+    writeBytes(yearFile("2009", "gest.mdb"), "not a database");
+
+    const shell::CreatedYear failed = create("2009");
+    EXPECT_FALSE(failed.listed);
+    ASSERT_FALSE(failed.creation.empty());
+    EXPECT_EQ(failed.creation.front().routine, QStringLiteral("Crea_Clients"));
+    EXPECT_FALSE(fs::exists(companyDir / "2009.DAT"));
+    EXPECT_TRUE(listedYears().isEmpty());
+
+    fs::remove(yearFile("2009", "gest.mdb"));
+    const shell::CreatedYear again = create("2009");
+    EXPECT_TRUE(again.creation.empty());
+    EXPECT_TRUE(again.listed);
+    EXPECT_EQ(listedYears(), QStringList {QStringLiteral("2009")});
+    EXPECT_EQ(count(yearFile("2009", "Comptes.mdb"), QStringLiteral("Compres")),
+        count(templateComptes(), QStringLiteral("Compres")));
+}
+
+TEST_F(CreateYear, AnEmptyTemplateTableStopsNoOther)
+{
+    // A chart whose Amortitzacions is empty and whose accounts carry numbers and balances.
+    const fs::path chart = base / "Comptes.mdb";
+    fs::copy_file(templateComptes(), chart);
+    {
+        dao::Database db = dao::Database::open(chart);
+        db.execute(QStringLiteral("DELETE FROM Amortitzacions"));
+        db.execute(QStringLiteral("UPDATE Compres SET Compte=Compte+100, Saldo=?, Debe=?"), {amount("9"), amount("9")});
+    }
+    const fs::path treasuryTemplate = fs::path(VELMORA_PROGRAM_DIR) / "tesorer.mdb";
+    const fs::path year = yearDir("2010");
+    fs::create_directories(year);
+    for (auto creator : {store::Crea_Compres, store::Crea_Serveis, store::Crea_Tributs, store::Crea_Personal,
+             store::Crea_Amortitzacions, store::Crea_Inversions, store::Crea_Ingresos})
+        ASSERT_TRUE(creator(year).empty());
+    // A treasury already in the folder keeps its rows and receives the template's after them.
+    store::YearContext ctx = store::YearContext::forYear(year);
+    ASSERT_TRUE(store::Crea_Entidades(ctx).empty());
+    {
+        dao::Database db = dao::Database::open(year / "tesorer.mdb");
+        db.execute(QStringLiteral("INSERT INTO entidades (Grup, entidad) VALUES (572, 'Banco propio')"));
+    }
+
+    const store::Failures f = shell::Copia_Plantilles_Exercici(year, {chart, treasuryTemplate});
+    EXPECT_TRUE(f.empty()) << f.front().message.toStdString();
+
+    const fs::path comptes = year / "Comptes.mdb";
+    EXPECT_EQ(count(comptes, QStringLiteral("Amortitzacions")), 0);
+    for (const char *table : {"Compres", "Serveis", "Tributs", "Personal", "Inversions", "Ingresos"})
+        EXPECT_EQ(count(comptes, QString::fromLatin1(table)), count(chart, QString::fromLatin1(table))) << table;
+    EXPECT_EQ(
+        rows(comptes, QStringLiteral("SELECT min(Compte), max(Compte) - count(*), sum(Saldo), sum(Debe) FROM Compres")),
+        (std::vector<std::string> {"1|0|0|0"}));
+    std::vector<std::string> banks {"1|572|Banco propio"};
+    for (const std::string &row : rows(treasuryTemplate, QStringLiteral("SELECT Grup, entidad FROM entidades")))
+        banks.push_back(std::to_string(banks.size() + 1) + "|" + row);
+    EXPECT_EQ(rows(year / "tesorer.mdb", QStringLiteral("SELECT Id, Grup, entidad FROM entidades ORDER BY Id")), banks);
+}
+
+TEST_F(CreateYear, ZeroRatesAndListedYears)
+{
+    struct Case {
+        const char *rate;
+        bool refused;
+    } cases[] = {{"0", true}, {"0,0", false}, {"0.0", false}, {"00", false}, {"", false}, {"4,5", false}};
+    for (const Case &c : cases)
+        for (int box = 0; box < 10; ++box) {
+            NewYear y;
+            QString *target = box < 3 ? &y.ivaVendes[box] : box < 6 ? &y.recarrec[box - 3] : &y.ivaCompres[box - 6];
+            *target = QString::fromLatin1(c.rate);
+            EXPECT_EQ(shell::hasZeroRate(y), c.refused) << c.rate << " in box " << box;
+        }
+    EXPECT_FALSE(shell::hasZeroRate(NewYear()));
+
+    const QStringList entries {QStringLiteral("2007"), QStringLiteral("2008"), QStringLiteral("2008")};
+    EXPECT_EQ(shell::listedEntry(entries, QStringLiteral("2008")), 1);
+    EXPECT_EQ(shell::listedEntry(entries, QStringLiteral("2009")), -1);
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// Opening fiscal years: the settings read into the open-year state, the
+// backups and how they rotate, the upgrade run, and the refusals.
+#include "company_fixture_years.h"
+
+#include "shell/fiscal_year_open.h"
+
+#include "tests/store/store_fixture.h"
+
+using namespace yearstest;
+using shell::YearOpening;
+
+namespace {
+
+class OpenYear : public CompanyYears {
+protected:
+    // Back to the company alone, as going back to company selection and
+    // opening the company again leaves it.
+    void backToCompany()
+    {
+        shell::app().company.DirExercici = companyDir;
+        shell::app().company.yearOpen = false;
+    }
+    std::set<std::string> filesIn(const fs::path &folder) const
+    {
+        std::set<std::string> out;
+        for (const auto &e : fs::directory_iterator(folder))
+            out.insert(e.path().filename().string() + (e.is_directory() ? "/" : ""));
+        return out;
+    }
+};
+
+TEST_F(OpenYear, SettingsBecomeTheOpenYearState)
+{
+    shell::YearSettings s;
+    s.year = QStringLiteral("2008");
+    s.currency = QStringLiteral("Ptes.");
+    s.kind = 0;
+    s.ivaVendes = {QStringLiteral("16"), QStringLiteral("7,25"), QStringLiteral("abc")};
+    s.recarrec = {QStringLiteral("4"), QStringLiteral("1.5"), QStringLiteral("0,5")};
+    s.tipusDocs = QStringLiteral("TICKETS");
+    s.ivaCompres = {QStringLiteral("16"), QStringLiteral("7"), QStringLiteral("4"), QStringLiteral("4,5")};
+    shell::writeYearSettings(companyDir, s);
+
+    const std::optional<shell::OpenYear> y = shell::readOpenYear(companyDir, QStringLiteral("2008"));
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->Exercici, QStringLiteral("2008"));
+    EXPECT_EQ(y->Moneda, QStringLiteral("Ptes."));
+    EXPECT_EQ(y->TipusDocs, QStringLiteral("TICKETS"));
+    EXPECT_EQ(y->IVAVendes, (std::array<shell::Rate, 3> {amount("16"), amount("7,25"), shell::Rate()}));
+    EXPECT_EQ(
+        y->IVAVendesText, (std::array<QString, 3> {QStringLiteral("16"), QStringLiteral("7.25"), QStringLiteral("0")}));
+    EXPECT_EQ(y->RecarrecEquiv, (std::array<shell::Rate, 3> {amount("4"), amount("1,5"), amount("0,5")}));
+    EXPECT_EQ(y->RecarrecEquivText,
+        (std::array<QString, 3> {QStringLiteral("4"), QStringLiteral("1.5"), QStringLiteral("0.5")}));
+    EXPECT_EQ(y->IVACompres[3], amount("4,5"));
+    EXPECT_EQ(y->IVACompresText[3], QStringLiteral("4.5"));
+}
+
+TEST_F(OpenYear, AMissingShortOrForeignSettingsFileIsNoYear)
+{
+    struct Case {
+        const char *name;
+        const char *bytes; // nullptr: no file
+    } cases[] = {
+        {"missing", nullptr},
+        {"empty", ""},
+        {"two lines", "\"2008\",\"Euros\",1,\"16\",\"7\",\"4\"\r\n\"4\",\"1\",\"0,5\",\"FACTURES\"\r\n"},
+        {"kind no number",
+            "\"2008\",\"Euros\",\"x\",\"16\",\"7\",\"4\"\r\n\"4\",\"1\",\"0,5\",\"FACTURES\"\r\n\"16\",\"7\",\"4\",\"4,"
+            "5\"\r\n"},
+        {"year no year",
+            "\"..\",\"Euros\",1,\"16\",\"7\",\"4\"\r\n\"4\",\"1\",\"0,5\",\"FACTURES\"\r\n\"16\",\"7\",\"4\",\"4,"
+            "5\"\r\n"},
+    };
+    for (const Case &c : cases) {
+        fs::remove(companyDir / "2008.DAT");
+        if (c.bytes)
+            writeBytes(companyDir / "2008.DAT", c.bytes);
+        EXPECT_FALSE(shell::readOpenYear(companyDir, QStringLiteral("2008"))) << c.name;
+    }
+}
+
+TEST_F(OpenYear, OpeningTwiceBacksUpAndRotatesAndTheUpgradeRunIsHarmless)
+{
+    ASSERT_TRUE(create("2007").listed);
+    ASSERT_TRUE(create("2008").listed);
+    const std::set<std::string> companyFiles = filesIn(companyDir);
+
+    // First opening: the one-off copy of the year and of the company's files.
+    shell::OpenedYear opened = shell::openFiscalYear(QStringLiteral("2008"), 3);
+    ASSERT_EQ(opened.outcome, YearOpening::Opened);
+    EXPECT_TRUE(opened.upgrade.empty()) << storetest::describe(opened.upgrade);
+    EXPECT_TRUE(opened.backup.empty()) << storetest::describe(opened.backup);
+    const shell::AppState &a = shell::app();
+    EXPECT_TRUE(a.company.yearOpen);
+    EXPECT_EQ(a.company.DirExercici, yearDir("2008"));
+    EXPECT_EQ(a.company.companyDir(), companyDir);
+    EXPECT_EQ(a.year.Exercici, QStringLiteral("2008"));
+    EXPECT_EQ(a.year.IVAVendes[0], amount("16"));
+    EXPECT_EQ(a.year.IVACompresText[3], QStringLiteral("4.5"));
+    EXPECT_TRUE(fs::exists(yearFile("2008", "Supl.mdb"))); // made by the upgrade run
+
+    const fs::path oneOff = companyDir / "bkp" / "copia_v4";
+    EXPECT_EQ(
+        filesIn(oneOff / "2008"), (std::set<std::string> {"Comptes.mdb", "FrasIN.mdb", "FrasOUT.mdb", "gest.mdb"}));
+    std::set<std::string> companyCopy = companyFiles;
+    companyCopy.erase("2007/");
+    companyCopy.erase("2008/");
+    companyCopy.insert("2008/");
+    EXPECT_EQ(filesIn(oneOff), companyCopy);
+    EXPECT_EQ(bytesOf(oneOff / "exercici.LST"), bytesOf(companyDir / "exercici.LST"));
+    const std::string layout = storetest::dumpFolder(yearDir("2008"));
+
+    // Second opening, a Wednesday: the weekday copy, the one-off copy left as it was.
+    backToCompany();
+    const auto oneOffBefore = snapshot(oneOff);
+    opened = shell::openFiscalYear(QStringLiteral("2008"), 3);
+    ASSERT_EQ(opened.outcome, YearOpening::Opened);
+    EXPECT_TRUE(opened.upgrade.empty()) << storetest::describe(opened.upgrade);
+    EXPECT_EQ(storetest::dumpFolder(yearDir("2008")), layout);
+    EXPECT_EQ(snapshot(oneOff), oneOffBefore);
+    const fs::path wednesday = companyDir / "bkp" / "3";
+    EXPECT_EQ(filesIn(wednesday / "2008"),
+        (std::set<std::string> {"Comptes.mdb", "FrasIN.mdb", "FrasOUT.mdb", "Supl.mdb", "gest.mdb"}));
+    EXPECT_TRUE(fs::exists(wednesday / "2008.DAT"));
+
+    // Third opening on a Wednesday: that copy is replaced; another year's stays.
+    backToCompany();
+    fs::create_directories(wednesday / "2007");
+    writeBytes(wednesday / "2007" / "gest.mdb", "2007's copy");
+    writeBytes(wednesday / "2008" / "old.mdb", "a file the year no longer has");
+    writeBytes(wednesday / "old.cfg", "a company file no longer there");
+    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2008"), 3).outcome, YearOpening::Opened);
+    EXPECT_FALSE(fs::exists(wednesday / "2008" / "old.mdb"));
+    EXPECT_FALSE(fs::exists(wednesday / "old.cfg"));
+    EXPECT_EQ(bytesOf(wednesday / "2007" / "gest.mdb"), "2007's copy");
+    EXPECT_EQ(bytesOf(wednesday / "2008" / "gest.mdb"), bytesOf(yearFile("2008", "gest.mdb")));
+    EXPECT_EQ(bytesOf(wednesday / "12345678.Dat"), bytesOf(companyDir / "12345678.Dat"));
+
+    // Deleting the one-off copy's gest.mdb by hand makes the next opening a one-off copy again.
+    backToCompany();
+    fs::remove(oneOff / "2008" / "gest.mdb");
+    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2008"), 5).outcome, YearOpening::Opened);
+    EXPECT_TRUE(fs::exists(oneOff / "2008" / "gest.mdb"));
+    EXPECT_FALSE(fs::exists(companyDir / "bkp" / "5"));
+}
+
+TEST_F(OpenYear, ABackupThatCannotBeMadeKeepsTheOldCopy)
+{
+    ASSERT_TRUE(create("2008").listed);
+    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2008"), 1).outcome, YearOpening::Opened);
+    backToCompany();
+    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2008"), 1).outcome, YearOpening::Opened);
+    backToCompany();
+    const fs::path copy = companyDir / "bkp" / "1" / "2008";
+    writeBytes(copy / "gest.mdb", "the copy of last Monday");
+    {
+        dao::Database gest = dao::Database::open(yearFile("2008", "gest.mdb"));
+        gest.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
+    }
+    // Where the new copy would be written, something that cannot be overwritten.
+    fs::create_directories(copy / "gest.mdb.part" / "in the way");
+
+    const shell::OpenedYear opened = shell::openFiscalYear(QStringLiteral("2008"), 1);
+    EXPECT_EQ(opened.outcome, YearOpening::Opened); // a backup failure does not stop the opening
+    EXPECT_FALSE(opened.backup.empty());
+    EXPECT_EQ(bytesOf(copy / "gest.mdb"), "the copy of last Monday");
+    EXPECT_EQ(bytesOf(copy / "Comptes.mdb"), bytesOf(yearFile("2008", "Comptes.mdb")));
+}
+
+TEST_F(OpenYear, AYearWithoutSettingsIsRefusedAndNothingChanges)
+{
+    ASSERT_TRUE(create("2008").listed);
+    fs::remove(companyDir / "2008.DAT");
+    shell::app().year.Exercici = QStringLiteral("2005");
+    shell::app().year.TipusDocs = QStringLiteral("TICKETS");
+    const auto before = snapshot(companyDir);
+
+    EXPECT_EQ(shell::openFiscalYear(QStringLiteral("2008"), 2).outcome, YearOpening::NoSettings);
+    EXPECT_EQ(shell::openFiscalYear(QStringLiteral("20a8"), 2).outcome, YearOpening::NotAYear);
+    EXPECT_EQ(shell::openFiscalYear(QStringLiteral(".."), 2).outcome, YearOpening::NotAYear);
+
+    EXPECT_FALSE(shell::app().company.yearOpen);
+    EXPECT_EQ(shell::app().company.DirExercici, companyDir);
+    EXPECT_EQ(shell::app().year.Exercici, QStringLiteral("2005"));
+    EXPECT_EQ(shell::app().year.TipusDocs, QStringLiteral("TICKETS"));
+    EXPECT_EQ(snapshot(companyDir), before); // no backup, no upgrade
+}
+
+TEST_F(OpenYear, TheQuickViewFollowsSplashCfg)
+{
+    const fs::path splash = userProgramDir / "splash.cfg";
+    struct Case {
+        const char *bytes; // nullptr: no file
+        bool wanted;
+    } cases[] = {{nullptr, true}, {"1\r\n", true}, {"0\r\n", false}, {"2\r\n", false}, {"", false}};
+    for (const Case &c : cases) {
+        fs::remove(splash);
+        if (c.bytes)
+            writeBytes(splash, c.bytes);
+        EXPECT_EQ(shell::quickViewWanted(), c.wanted) << (c.bytes ? c.bytes : "no file");
+    }
+}
+
+} // namespace

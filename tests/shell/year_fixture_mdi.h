@@ -1,0 +1,232 @@
+// A company with one open fiscal year in a temporary data root, made by the
+// store's creators, with the program-wide state pointing at it and a program
+// folder of its own for the settings files. Stand-in working windows are
+// registered the way the subsystems register theirs. Whatever a test loaded,
+// installed or registered is undone afterwards.
+#pragma once
+
+#include "platform/forms/form.h"
+#include "platform/forms/form_testing.h"
+#include "platform/strings/interface_settings.h"
+#include "platform/text/item_file.h"
+#include "shell/FormMDI.h"
+#include "shell/help.h"
+#include "shell/menus.h"
+#include "shell/state.h"
+#include "shell/window_registry.h"
+#include "store/create.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+namespace mditest {
+
+namespace fs = std::filesystem;
+
+// A working window that only counts its loads; the received-invoice one also
+// has the controls its opening routine reads.
+class FakeWindow : public forms::Form {
+public:
+    FakeWindow(const QString &name, forms::WindowKind kind, bool failingLoad)
+        : Form(kind)
+        , m_failingLoad(failingLoad)
+    {
+        setObjectName(name);
+        setWindowTitle(name);
+        resize(300, 200);
+        if (name == QLatin1String("FormCompres")) {
+            PanelDades = new QWidget(this);
+            PanelDades->setObjectName(QStringLiteral("PanelDades"));
+            PanelDades->hide();
+            lblOrdre = new QLabel(this);
+            lblOrdre->setObjectName(QStringLiteral("lblOrdre"));
+            ComboOP = new QComboBox(this);
+            ComboOP->setObjectName(QStringLiteral("ComboOP"));
+            ComboOP->addItems({QStringLiteral("Compras"), QStringLiteral("Servicios")});
+        }
+    }
+
+    int loads = 0;
+    QWidget *PanelDades = nullptr;
+    QLabel *lblOrdre = nullptr;
+    QComboBox *ComboOP = nullptr;
+
+protected:
+    void onLoad() override
+    {
+        ++loads;
+        if (m_failingLoad)
+            throw std::runtime_error("la carga ha fallado");
+    }
+
+private:
+    bool m_failingLoad;
+};
+
+// The window each name opens, as the subsystems will register them.
+struct Registration {
+    const char *name; // what the menus look for
+    const char *window; // the window's own name
+    forms::WindowKind kind;
+};
+
+inline const std::vector<Registration> &allRegistrations()
+{
+    using K = forms::WindowKind;
+    static const std::vector<Registration> all = {
+        {"Obre_Clients", "frmclients", K::MdiChild},
+        {"Obre_Proveidors", "frmProveidors", K::MdiChild},
+        {"Obre_Comptes", "formComptes", K::MdiChild},
+        {"Obre_Tesoreria_Cuentas", "frmTesoreria_cuentas", K::MdiChild},
+        {"Obre_Tesoreria_OtrasCuentas", "frmTesoreria_otrascuentas", K::MdiChild},
+        {"Obre_Referencias", "frmReferencias", K::MdiChild},
+        {"Obre_Vendes", "FormVendes", K::MdiChild},
+        {"Obre_Compres", "FormCompres", K::MdiChild},
+        {"Obre_CarteraRecibos", "FormCarteraRecibos", K::MdiChild},
+        {"Obre_CarteraCobrar", "FormCarteraCobrar", K::MdiChild},
+        {"Obre_CarteraPagar", "FormCarteraPagar", K::MdiChild},
+        {"Obre_TesoreriaOtros", "FrmTesoreriaOtros", K::MdiChild},
+        {"Obre_ConsOtros", "FormConsOtros", K::MdiChild},
+        {"Obre_ConsExtracto", "FormConsEXTRACTO", K::MdiChild},
+        {"Obre_ConsOUT", "FormConsOUT", K::MdiChild},
+        {"Obre_ConsIN", "FormConsIN", K::MdiChild},
+        {"Obre_ConsSupl", "FormConsSupl", K::MdiChild},
+        {"FormSuplidos", "FormSuplidos", K::MdiChild},
+        {"FormConsDOCS_Pre", "FormConsDOCS_Pre", K::MdiChild},
+        {"FormConsDOCS_Pro", "FormConsDOCS_Pro", K::MdiChild},
+        {"FormConsDOCS_Bor", "FormConsDOCS_Bor", K::MdiChild},
+        {"FormConsDOCS_Alb", "FormConsDOCS_Alb", K::MdiChild},
+        {"FormVistaRapida", "FormVistaRapida", K::MdiChild},
+        {"FormSeleccio", "FormSeleccio", K::TopLevel},
+        {"FormEditaEmpresa", "FormEditaEmpresa", K::TopLevel},
+        {"FormConfiguracio", "FormConfiguracio", K::TopLevel},
+        {"blockmes", "blockmes", K::TopLevel},
+        {"frmImportar", "frmImportar", K::TopLevel},
+        {"FormLLibres", "FormLLibres", K::TopLevel},
+    };
+    return all;
+}
+
+class YearFixture : public testing::Test {
+protected:
+    QTemporaryDir tmp;
+    fs::path root = fs::path(tmp.path().toStdString());
+    fs::path shippedDir = root / "program";
+    fs::path userDir = root / "user";
+    fs::path companyDir = root / "Kestlo" / "LLibres" / "12345678.EMP";
+    fs::path yearDir = companyDir / "2008";
+
+    // Addresses the program asked the browser to open, with their show modes.
+    std::vector<std::pair<QUrl, int>> opened;
+    int programEnds = 0;
+
+    void SetUp() override
+    {
+        forms::test::ensureApplication();
+        shell::resetApp();
+        strings::resetInterfaceSettings();
+        shell::clearWindowRegistry();
+        shell::clearCommandRegistry();
+        fs::create_directories(yearDir);
+        fs::create_directories(shippedDir);
+        fs::create_directories(userDir);
+        using namespace store;
+        for (auto creator : {Crea_Clients, Crea_Proveidors, Crea_Compres, Crea_Serveis, Crea_Tributs, Crea_Personal,
+                 Crea_Amortitzacions, Crea_Inversions, Crea_Ingresos, Crea_FrasIN, Crea_FrasOUT})
+            ASSERT_TRUE(creator(yearDir).empty());
+
+        shell::AppState &app = shell::app();
+        app.folders.shipped = shippedDir;
+        app.folders.user = userDir;
+        app.company.DirExercici = yearDir;
+        app.company.yearOpen = true;
+        app.company.NomEmpresa = QStringLiteral("Talleres Ribera S.L.");
+        app.company.NIFEmpresa = QStringLiteral("12345678Z");
+        app.year.Exercici = QStringLiteral("2008");
+        app.year.TipusDocs = QStringLiteral("FACTURES");
+        // A screen of ordinary size would choose maximised windows; tests say which they want.
+        writeProgramFile("pantalla.cfg", {{false}});
+
+        m_opener = shell::installUrlOpener([this](const QUrl &url, int mode) { opened.emplace_back(url, mode); });
+        m_end = shell::installProgramEnd([this] { ++programEnds; });
+    }
+
+    void TearDown() override
+    {
+        const QList<forms::Form *> open = forms::loadedForms();
+        for (auto it = open.crbegin(); it != open.crend(); ++it)
+            (*it)->unloadForm(forms::vbFormCode);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell::installUrlOpener(std::move(m_opener));
+        shell::installProgramEnd(std::move(m_end));
+        shell::clearWindowRegistry();
+        shell::clearCommandRegistry();
+        shell::resetApp();
+        strings::resetInterfaceSettings();
+    }
+
+    // A settings file of the user's program folder, written by the item rules.
+    void writeProgramFile(const char *name, const std::vector<text::ItemLine> &lines)
+    {
+        text::writeItemFile(userDir / name, lines);
+    }
+    void writeProgramBytes(const char *name, const QByteArray &bytes)
+    {
+        QFile f(QString::fromStdString((userDir / name).string()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    // The stand-in window registered under name (loaded on first use).
+    FakeWindow &fake(const QString &name)
+    {
+        const QPointer<FakeWindow> &slot = m_fakes[name];
+        if (!slot || !slot->isLoaded())
+            throw std::logic_error("not loaded");
+        return *slot;
+    }
+    FakeWindow *loadedFake(const QString &name) const
+    {
+        const auto it = m_fakes.find(name);
+        return it != m_fakes.end() && it->second && it->second->isLoaded() ? it->second.data() : nullptr;
+    }
+    // Registers a stand-in under name; failingLoad makes its load throw.
+    void registerFake(const QString &name, const QString &window, forms::WindowKind kind, bool failingLoad = false)
+    {
+        shell::registerWindow(name, [this, window, kind, failingLoad]() -> forms::Form & {
+            QPointer<FakeWindow> &slot = m_fakes[window];
+            if (!slot || !slot->isLoaded()) {
+                slot = new FakeWindow(window, kind, failingLoad);
+                slot->ensureLoaded();
+            }
+            return *slot;
+        });
+    }
+    void registerAll()
+    {
+        for (const Registration &r : allRegistrations())
+            registerFake(QString::fromLatin1(r.name), QString::fromLatin1(r.window), r.kind);
+    }
+
+    // The main window as the year opening loads it.
+    shell::FormMDI &loadMainWindow() { return forms::form<shell::FormMDI>(); }
+
+private:
+    std::map<QString, QPointer<FakeWindow>> m_fakes;
+    shell::UrlOpener m_opener;
+    shell::ProgramEnd m_end;
+};
+
+} // namespace mditest
