@@ -1,14 +1,23 @@
-// The program's entry: start the application and show the first window.
+// The program's entry: the application, the windows every subsystem offers,
+// then the company selection as the first window.
+#include "registers/registers.h"
+#include "shell/FormConfiguracio.h"
+#include "shell/fiscal_year_windows.h"
+#include "shell/menus.h"
+#include "shell/startup.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("velmora"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Velmora 5 - Brindvale"));
-    window.resize(1024, 700);
-    window.show();
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setOrganizationName(QStringLiteral("velmora"));
+
+    shell::registerYearWindows();
+    shell::registerSettingsWindows();
+    shell::registerMainWindow();
+    registers::registerWindows();
+    shell::startProgram();
     return QApplication::exec();
 }

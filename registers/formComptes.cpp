@@ -1,0 +1,335 @@
+#include "registers/formComptes.h"
+
+#include "platform/dao/database.h"
+#include "platform/forms/busy.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/twips.h"
+#include "platform/strings/strings.h"
+#include "registers/accounts.h"
+#include "shell/general.h"
+#include "shell/state.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <tuple>
+
+using namespace forms;
+using namespace registers;
+using strings::str;
+
+namespace {
+
+// The new-account marker of the number box.
+const QString kAlta = QStringLiteral("ALTA");
+
+} // namespace
+
+formComptes::formComptes()
+    : RegisterWindow(QStringLiteral("formComptes"))
+{
+    m_refillOnActivate = false;
+    m_escapeClosesWindow = false;
+    std::tie(lblTitolComptes, lblinfo1) = addHeader("lblTitolComptes", "lblinfo1");
+    // Created in tab order: the two detail fields, the seven options, the list.
+    addFrame(4440, 1230, 6840, 2400);
+    txtcompte = addField(frame, "txtcompte", 1800, 360, 1200, 0);
+    txtcompte->setReadOnly(true); // the marker or the number: nothing typed reaches a statement
+    txtcompte->setFocusPolicy(Qt::NoFocus);
+    txtGrup = addField(frame, "txtGrup", 5400, 360, 800, 0);
+    txtGrup->setReadOnly(true);
+    txtGrup->setFocusPolicy(Qt::NoFocus);
+    txtdescripcio = addField(frame, "txtdescripcio", 1800, 780, 4800, 40);
+    ComboExplotacio = addCombo(frame, "ComboExplotacio", 1800, 1200, 4800);
+    ComboExplotacio->setEditable(true);
+    ComboExplotacio->setInsertPolicy(QComboBox::NoInsert);
+    ComboExplotacio->lineEdit()->setMaxLength(40); // what the classification column holds
+    lblCompte = addCaption(frame, "lblCompte", 120, 360, 1620, txtcompte);
+    lblGrup = addCaption(frame, "lblGrup", 3600, 360, 1620, txtGrup);
+    lblDescripcio = addCaption(frame, "lblDescripcio", 120, 780, 1620, txtdescripcio);
+    lblExplotacio = addCaption(frame, "lblExplotacio", 120, 1200, 1620, ComboExplotacio);
+
+    SSPanel2 = new QGroupBox(this);
+    SSPanel2->setObjectName(QStringLiteral("SSPanel2"));
+    setTwipsGeometry(SSPanel2, 120, 1230, 4200, 2400);
+    for (int i = 0; i < 7; ++i) {
+        OpData[i] = new QRadioButton(SSPanel2);
+        OpData[i]->setObjectName(i == 5 ? QStringLiteral("OPData5") : QStringLiteral("OpData%1").arg(i));
+        setTwipsGeometry(OpData[i], 120, 150 + i * 315, 3960, 300);
+        events(OpData[i]).click = [this, i] {
+            m_group = i;
+            Neteja_Opcions();
+            QFont f = OpData[i]->font();
+            f.setBold(true);
+            OpData[i]->setFont(f);
+            OMPLE_LLISTA();
+            doEvents();
+        };
+    }
+    ListComptes = addList("ListComptes", 120, 3720, 4200, 3300);
+
+    m_helpKey = QStringLiteral("cuentas");
+    events(this).mouseMove = [](int, int, int, int) {
+        statusPanels().setText(StatusPanels::Hint, QString());
+        doEvents();
+    };
+    // The list: Enter and a double click start a change, Esc closes; its colour stays.
+    wireList([this] { Activa_Edicio(); });
+    ControlEvents &list = events(ListComptes);
+    list.gotFocus = nullptr;
+    list.lostFocus = nullptr;
+    list.keyUp = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyEscape)
+            Tanca_Registre();
+    };
+
+    wireFocus(txtdescripcio, frame);
+    wireFocus(ComboExplotacio, frame);
+    events(txtdescripcio).hint = str(522);
+    // Enter walks description, classification, save; Esc drops the edit.
+    events(txtdescripcio).keyPress = [this](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
+            ComboExplotacio->setFocus(Qt::OtherFocusReason);
+        } else if (KeyAscii == vbKeyEscape) {
+            KeyAscii = 0;
+            Desactiva_Edicio();
+        }
+    };
+    events(ComboExplotacio).keyPress = [this](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
+            Graba_Registre();
+        } else if (KeyAscii == vbKeyEscape) {
+            KeyAscii = 0;
+            Desactiva_Edicio();
+        }
+    };
+}
+
+void formComptes::Posa_Textos()
+{
+    setWindowTitle(str(500));
+    lblTitolComptes->setText(str(500));
+    lblinfo1->setText(str(508));
+    for (std::size_t i = 0; i < OpData.size(); ++i)
+        OpData[i]->setText(str(accountGroupOptions()[i].captionText));
+    lblCompte->setText(str(518));
+    lblDescripcio->setText(str(519));
+    lblExplotacio->setText(str(520));
+    lblGrup->setText(str(521));
+    frame->setTitle(QStringLiteral("Información del Gasto (AMORTIZACIONES)"));
+}
+
+void formComptes::enterBrowse()
+{
+    setBusyPointer(false);
+    Desactiva_Edicio();
+    shell::Missatge_Barra(QString());
+}
+
+const AccountGroupOption *formComptes::group() const
+{
+    return m_group < 0 ? nullptr : &accountGroupOptions()[static_cast<std::size_t>(m_group)];
+}
+
+QString formComptes::Titol_Grup() const
+{
+    return group() ? str(group()->captionText) : QString();
+}
+
+void formComptes::Neteja_Opcions()
+{
+    for (QRadioButton *option : OpData) {
+        QFont f = option->font();
+        f.setBold(false);
+        option->setFont(f);
+    }
+}
+
+std::vector<ListLine> formComptes::readLines(const store::YearContext &ctx)
+{
+    return group() ? accountLines(ctx, group()->table) : std::vector<ListLine> {};
+}
+
+void formComptes::OMPLE_LLISTA()
+{
+    if (!group())
+        return;
+    RegisterWindow::OMPLE_LLISTA();
+    if (ListComptes->count() == 0)
+        return; // an empty group leaves the detail as it was
+    txtdescripcio->clear();
+    txtGrup->clear();
+    txtcompte->clear();
+    ComboExplotacio->setEditText(QString());
+    m_key = 0;
+    ListComptes->setFocus(Qt::OtherFocusReason);
+}
+
+void formComptes::fillClassifications(const store::YearContext &ctx)
+{
+    const QString typed = ComboExplotacio->currentText();
+    ComboExplotacio->clear();
+    ComboExplotacio->addItems(accountClassifications(ctx, group()->table));
+    ComboExplotacio->setCurrentIndex(-1);
+    ComboExplotacio->setEditText(typed);
+}
+
+void formComptes::MUESTRA_DADES()
+{
+    if (!group() || ListComptes->count() == 0)
+        return;
+    if (!hasSelection()) {
+        m_filling = true;
+        ListComptes->setListIndex(0);
+        m_filling = false;
+    }
+    const qint32 key = selectedKey();
+    try {
+        const store::YearContext ctx = shell::yearContext();
+        const std::optional<Account> a = loadAccount(ctx, group()->table, key);
+        if (!a)
+            return;
+        txtGrup->setText(QString::number(a->Grup));
+        txtcompte->setText(QString::number(a->Compte));
+        txtdescripcio->setText(a->NomCompte);
+        ComboExplotacio->setEditText(a->Tipus);
+        frame->setTitle(Titol_Grup());
+        fillClassifications(ctx);
+        m_key = key;
+    } catch (const dao::Error &e) {
+        qWarning("velmora: formComptes: account %d could not be read: %s", key, e.what());
+    }
+}
+
+void formComptes::Activa_Edicio()
+{
+    if (m_mode != Mode::New) {
+        if (m_mode != Mode::Browse || !hasSelection() || ListComptes->selectedText().isEmpty())
+            return;
+        if (m_key != selectedKey())
+            MUESTRA_DADES();
+        if (m_key == 0)
+            return;
+        m_mode = Mode::Change;
+    }
+    SSPanel2->setEnabled(false);
+    ListComptes->setEnabled(false);
+    frame->setEnabled(true);
+    setEditButtons(true);
+    paint({txtdescripcio, ComboExplotacio}, White);
+    doEvents();
+    txtdescripcio->setFocus(Qt::OtherFocusReason);
+}
+
+void formComptes::Desactiva_Edicio()
+{
+    m_mode = Mode::Browse;
+    SSPanel2->setEnabled(true);
+    ListComptes->setEnabled(true);
+    frame->setEnabled(false);
+    setEditButtons(false);
+    paint({txtdescripcio, ComboExplotacio}, Grey);
+    txtcompte->clear();
+    txtGrup->clear();
+    txtdescripcio->clear();
+    ComboExplotacio->setEditText(QString());
+    m_key = 0;
+    // The selected account, or the first, is shown again.
+    MUESTRA_DADES();
+}
+
+bool formComptes::Prepara_Alta()
+{
+    if (!group())
+        return false;
+    m_mode = Mode::New;
+    m_key = 0;
+    txtcompte->setText(kAlta);
+    txtdescripcio->clear();
+    ComboExplotacio->setEditText(QString());
+    shell::Missatge_Barra(newRecordText());
+    doEvents();
+    frame->setTitle(Titol_Grup());
+    try {
+        fillClassifications(shell::yearContext());
+    } catch (const dao::Error &e) {
+        qWarning("velmora: formComptes: classifications could not be read: %s", e.what());
+    }
+    return true;
+}
+
+void formComptes::Modifica_Registre()
+{
+    if (hasSelection())
+        Activa_Edicio();
+}
+
+void formComptes::Alta_Registre()
+{
+    if (!group())
+        return;
+    // A change under way is dropped for the new account of the same group.
+    if (m_mode == Mode::Change)
+        m_mode = Mode::Browse;
+    MUESTRA_DADES();
+    Prepara_Alta();
+    Activa_Edicio();
+}
+
+void formComptes::Graba_Registre()
+{
+    if (m_mode == Mode::Browse || !group())
+        return;
+    if (txtdescripcio->text().isEmpty()) {
+        refuseValue(509, txtdescripcio);
+        return;
+    }
+    if (ComboExplotacio->currentText().isEmpty()) {
+        refuseValue(510, ComboExplotacio);
+        return;
+    }
+    QString description = txtdescripcio->text();
+    QString classification = ComboExplotacio->currentText();
+    txtdescripcio->setText(shell::Neteja_Text_SQL(description));
+    ComboExplotacio->setEditText(shell::Neteja_Text_SQL(classification));
+    const Account account {m_key, group()->Grup, {}, description, classification};
+    const SaveResult r = saveAccount(shell::yearContext(), *group(), account, m_mode == Mode::New);
+    if (!reportSave(r, false))
+        return;
+    Desactiva_Edicio();
+    OMPLE_LLISTA();
+    shell::Missatge_Barra(QString());
+    doEvents();
+    shell::Activa_Menus(true);
+}
+
+void formComptes::Esborra_Registre()
+{
+    if (!group())
+        return;
+    const AccountGroupOption &g = *group();
+    if (!deleteSelected(516, [&g](const store::YearContext &ctx, qint32 key) { return deleteAccount(ctx, g, key); }))
+        return;
+    Desactiva_Edicio();
+    OMPLE_LLISTA();
+}
+
+void formComptes::Tanca_Registre()
+{
+    if (m_mode != Mode::Browse) {
+        Desactiva_Edicio();
+        return;
+    }
+    shell::Missatge_Barra(QString());
+    doEvents();
+    shell::Activa_Menus(true);
+    hideForm();
+    setBusyPointer(false);
+}

@@ -1,0 +1,14 @@
+// The suppliers register window.
+#pragma once
+
+#include "registers/party_form.h"
+
+class frmProveidors : public registers::PartyForm {
+    Q_OBJECT
+public:
+    frmProveidors();
+
+    forms::ListBox *ListProv;
+    QLineEdit *txtProv;
+    QLabel *lblProveidors;
+};

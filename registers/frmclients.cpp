@@ -1,0 +1,9 @@
+#include "registers/frmclients.h"
+
+frmclients::frmclients()
+    : PartyForm(registers::PartyKind::Customer, "frmclients", "ListClients", "txtClient", "lblClients")
+    , ListClients(m_list)
+    , txtClient(txtKey)
+    , lblClients(lblTitle)
+{
+}

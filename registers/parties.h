@@ -1,0 +1,49 @@
+// Customers and suppliers: the two registers of gest.mdb, one row a party,
+// whose name is copied into the invoices and disbursements that name it.
+// Customers add the surcharge flag and, with billing, the payment terms of
+// fact.mdb; the opening balance exists with the treasury module only.
+#pragma once
+
+#include "platform/text/currency.h"
+#include "registers/register_types.h"
+#include "store/store_context.h"
+
+#include <optional>
+
+namespace registers {
+
+enum class PartyKind { Customer, Supplier };
+
+struct PartyRecord {
+    qint32 key = 0; // client or proveidor; 0 for a new party
+    QString nom, direccio, poblacio, provincia, cp, NIF, telefon, fax, email, web;
+    bool RE = false; // customers: the equivalence surcharge applies
+    text::Currency saldo; // opening balance: read and written with the treasury module only
+    // Customers with the billing module: the payment terms (comercial_clientes).
+    QString FormaPago, Entidad, ccc;
+};
+
+// Text numbers of the party's messages.
+int emptyNameMessage(PartyKind kind); // 312, 412
+int deleteQuestionMessage(PartyKind kind); // 309, 409
+
+// The list: one line a party in name order, the name in upper case.
+std::vector<ListLine> partyLines(const store::YearContext &ctx, PartyKind kind);
+// One party by its key; nothing when there is none. Throws dao::Error.
+std::optional<PartyRecord> loadParty(const store::YearContext &ctx, PartyKind kind, qint32 key);
+
+// Saves a new party (refused when the name is empty or another party has it,
+// without regard to case) or changes the party of record.key. A change then
+// rewrites every copy of the name in the open year: for customers the issued
+// invoices and the provisions of funds, for suppliers the received invoices
+// and the disbursements (copies, in that order).
+SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyRecord &record, bool isNew);
+
+// Deletes the party unless a row still names it: the open year's invoices,
+// its disbursements or provisions of funds, the treasury movements, the
+// portfolio of every year (the treasury files are read whenever they exist,
+// whatever the module switch) and, for customers with billing, the billing
+// documents. The refusal's text number says which.
+DeleteResult deleteParty(const store::YearContext &ctx, PartyKind kind, qint32 key);
+
+} // namespace registers

@@ -1,0 +1,366 @@
+#include "registers/party_form.h"
+
+#include "platform/forms/controls.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/twips.h"
+#include "platform/strings/strings.h"
+#include "shell/general.h"
+#include "shell/state.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+
+#include <tuple>
+
+namespace registers {
+
+using namespace forms;
+using strings::str;
+
+namespace {
+
+constexpr int kLabelLeft = 120, kFieldLeft = 1500, kRow = 400, kFirstRow = 330;
+
+int rowTop(int row)
+{
+    return kFirstRow + row * kRow;
+}
+
+bool isLetterOrDigit(int c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+} // namespace
+
+PartyForm::PartyForm(PartyKind kind, const char *name, const char *list, const char *key, const char *title)
+    : RegisterFrame(QLatin1String(name))
+    , m_kind(kind)
+{
+    std::tie(lblTitle, lblinfo1) = addHeader(title, "lblinfo1");
+    // Created in tab order: the search box, the list, then the detail.
+    txtBuscaNom = addField(this, "txtBuscaNom", 120, 1230, 3600, 40);
+    setBackColor(txtBuscaNom, White);
+    m_search = txtBuscaNom;
+    addList(list, 120, 1620, 3600, 5400);
+    Tabula = nullptr;
+    if (customers()) {
+        Tabula = new QTabBar(this);
+        Tabula->setObjectName(QStringLiteral("Tabula"));
+        Tabula->addTab(QString());
+        Tabula->addTab(QString());
+        Tabula->setFocusPolicy(Qt::NoFocus);
+        setTwipsGeometry(Tabula, 3840, 1230, 7440, 360);
+    }
+    addFrame(3840, 1590, 7440, 5430);
+    txtKey = addKeyField(key, kFieldLeft, rowTop(0));
+    buildDetail();
+    if (customers())
+        buildTerms();
+    wireFields();
+}
+
+void PartyForm::buildDetail()
+{
+    const auto caption = [this](int element, int row, QWidget *buddy) {
+        lblLabels[element] = addCaption(frame, qPrintable(QStringLiteral("lblLabels(%1)").arg(element)), kLabelLeft,
+            rowTop(row), kFieldLeft - kLabelLeft - 60, buddy);
+    };
+    caption(0, 0, txtKey);
+    // Fields in tab order; rows as they stand in the frame.
+    txtnom = addField(frame, "txtnom", kFieldLeft, rowTop(1), 4800, 40);
+    m_nameField = txtnom;
+    txtdireccio = addField(frame, "txtdireccio", kFieldLeft, rowTop(2), 5700, 50);
+    txtpoblacio = addField(frame, "txtpoblacio", kFieldLeft, rowTop(3), 3600, 25);
+    txtProvincia = addField(frame, "txtProvincia", kFieldLeft, rowTop(4), 3600, 75);
+    txtCP = addField(frame, "txtCP", kFieldLeft, rowTop(5), 900, 5);
+    txttelefon = addField(frame, "txttelefon", kFieldLeft, rowTop(7), 2000, 12);
+    txtFax = addField(frame, "txtFax", kFieldLeft, rowTop(8), 2000, 12);
+    txtEmail = addField(frame, "txtEmail", kFieldLeft, rowTop(9), 5700, 99);
+    txtWeb = addField(frame, "txtWeb", kFieldLeft, rowTop(10), 5700, 99);
+    txtsaldo = addField(frame, "txtsaldo", kFieldLeft, rowTop(11), 2000, 25);
+    txtsaldo->setAlignment(Qt::AlignRight);
+    lbl_Saldo = addCaption(frame, "lbl_Saldo", kLabelLeft, rowTop(11), kFieldLeft - kLabelLeft - 60, txtsaldo);
+    if (customers()) {
+        chkRecEquiv = new QCheckBox(frame);
+        chkRecEquiv->setObjectName(QStringLiteral("chkRecEquiv"));
+        setTwipsGeometry(chkRecEquiv, 4000, rowTop(11), 2000, 315);
+    }
+    txtNIF = addField(frame, "txtNIF", kFieldLeft, rowTop(6), 2000, customers() ? 15 : 13);
+    caption(1, 1, txtnom);
+    caption(2, 2, txtdireccio);
+    caption(3, 3, txtpoblacio);
+    caption(9, 4, txtProvincia);
+    caption(12, 5, txtCP);
+    caption(5, 6, txtNIF);
+    caption(4, 7, txttelefon);
+    caption(8, 8, txtFax);
+    caption(6, 9, txtEmail);
+    caption(7, 10, txtWeb);
+    if (!customers()) {
+        // The name is the one field a supplier needs.
+        QLabel *star = addLabel(frame, "lblLabels(10)", kFieldLeft + 4860, rowTop(1), 200, 315);
+        lblLabels[10] = star;
+    }
+}
+
+void PartyForm::buildTerms()
+{
+    Frame_Comercial = new QGroupBox(this);
+    Frame_Comercial->setObjectName(QStringLiteral("Frame_Comercial"));
+    setTwipsGeometry(Frame_Comercial, 3840, 1590, 7440, 5430);
+    Frame_Comercial->hide();
+    txtFacturacionFormadePago = addField(Frame_Comercial, "txtFacturacionFormadePago", 2000, rowTop(1), 4800, 40);
+    txtFacturacionEntidadBancaria
+        = addField(Frame_Comercial, "txtFacturacionEntidadBancaria", 2000, rowTop(2), 4800, 40);
+    txtFacturacionCCC = addField(Frame_Comercial, "txtFacturacionCCC", 2000, rowTop(3), 3000, 20);
+    lblFacturacionFormaPago = addCaption(
+        Frame_Comercial, "lblFacturacionFormaPago", kLabelLeft, rowTop(1), 1800, txtFacturacionFormadePago);
+    lblFacturacionEntidadBancaria = addCaption(
+        Frame_Comercial, "lblFacturacionEntidadBancaria", kLabelLeft, rowTop(2), 1800, txtFacturacionEntidadBancaria);
+    lblFacturacionCuenta
+        = addCaption(Frame_Comercial, "lblFacturacionCuenta", kLabelLeft, rowTop(3), 1800, txtFacturacionCCC);
+}
+
+void PartyForm::wireFields()
+{
+    wireSearch();
+    wireList([this] { Modifica_Registre(); });
+    events(m_list).hint = str(customers() ? 317 : 417);
+    events(txtKey).hint = str(319);
+
+    const QList<QWidget *> ring {
+        txtnom, txtdireccio, txtpoblacio, txtProvincia, txtCP, txttelefon, txtFax, txtEmail, txtWeb, txtsaldo, txtNIF};
+    for (QWidget *field : ring)
+        wireFocus(field, frame);
+    for (QLineEdit *field :
+        {txtnom, txtdireccio, txtpoblacio, txtProvincia, txtCP, txttelefon, txtFax, txtEmail, txtWeb})
+        enterMovesOn(field);
+    arrowRing(ring);
+    events(txtnom).hint = str(323);
+    events(txtdireccio).hint = str(320);
+    events(txtpoblacio).hint = str(324);
+    events(txttelefon).hint = str(325);
+    events(txtFax).hint = str(322);
+    events(txtEmail).hint = str(321);
+    events(txtWeb).hint = customers() ? str(326) : str(426);
+    events(txtNIF).hint = QStringLiteral("NIF o DNI");
+
+    // Enter formats a balance and moves on; on an empty balance it does nothing.
+    amountField(txtsaldo, false, [this] {
+        if (txtsaldo->text().isEmpty())
+            return;
+        txtsaldo->setText(formatAmountText(txtsaldo->text()));
+        tabForward();
+    });
+
+    // The tax number takes letters and digits only.
+    events(txtNIF).keyPress = [this](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
+            if (customers())
+                txtnom->setFocus(Qt::OtherFocusReason);
+            else
+                tabForward();
+        } else if (!isLetterOrDigit(KeyAscii) && KeyAscii != vbKeyBack) {
+            KeyAscii = 0;
+            QApplication::beep();
+        }
+    };
+
+    if (!customers())
+        return;
+    ControlEvents &re = events(chkRecEquiv);
+    re.hint = str(316);
+    re.keyPress = [](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn)
+            KeyAscii = 0;
+    };
+    connect(Tabula, &QTabBar::currentChanged, this, [this] { Tabula_Click(); });
+    for (QLineEdit *field : {txtFacturacionFormadePago, txtFacturacionEntidadBancaria, txtFacturacionCCC})
+        wireFocus(field, Frame_Comercial);
+    enterMovesOn(txtFacturacionFormadePago);
+    enterMovesOn(txtFacturacionEntidadBancaria);
+    events(txtFacturacionCCC).keyPress = [this](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
+            txtFacturacionFormadePago->setFocus(Qt::OtherFocusReason);
+        } else if ((KeyAscii < '0' || KeyAscii > '9') && KeyAscii != vbKeyBack) {
+            KeyAscii = 0;
+        }
+    };
+}
+
+bool PartyForm::billing() const
+{
+    return customers() && shell::app().company.FacturacioActiva;
+}
+
+void PartyForm::Posa_Textos()
+{
+    const QString title = str(customers() ? 300 : 400);
+    setWindowTitle(title);
+    lblTitle->setText(title);
+    lblinfo1->setText(str(customers() ? 6699 : 6700));
+    for (const auto &[element, n] : {std::pair {0, 301}, {1, 302}, {2, 303}, {3, 304}, {4, 305}, {9, 6403}})
+        lblLabels[element]->setText(str(n));
+    for (const auto &[element, text] : {std::pair {5, "NIF"}, {6, "E-Mail"}, {7, "Web"}, {8, "Fax"}, {12, "C.Postal"}})
+        lblLabels[element]->setText(QLatin1String(text));
+    frame->setTitle(str(customers() ? 307 : 427));
+    lbl_Saldo->setText(QStringLiteral("Saldo inicial"));
+    if (!customers()) {
+        lblLabels[10]->setText(QStringLiteral("*"));
+        return;
+    }
+    chkRecEquiv->setText(QStringLiteral("Aplicar R.E."));
+    Tabula->setTabText(0, str(6947));
+    Tabula->setTabText(1, str(6948));
+    lblFacturacionFormaPago->setText(str(6949));
+    lblFacturacionEntidadBancaria->setText(str(6950));
+    lblFacturacionCuenta->setText(QStringLiteral("ccc"));
+}
+
+void PartyForm::setUp()
+{
+    m_helpKey = customers() ? QStringLiteral("clientes") : QStringLiteral("proveedores");
+    m_showsCopies = true;
+    if (!customers())
+        return;
+    // Without billing there is one frame, drawn with its border so its caption shows.
+    Tabula->setVisible(billing());
+    frame->setFlat(billing());
+}
+
+void PartyForm::Tabula_Click()
+{
+    if (!Tabula)
+        return;
+    // Without billing the customer data is all there is, whatever tab was chosen before.
+    const bool first = !billing() || Tabula->currentIndex() <= 0;
+    frame->setVisible(first);
+    Frame_Comercial->setVisible(!first);
+    (first ? static_cast<QWidget *>(frame) : Frame_Comercial)->raise();
+}
+
+void PartyForm::onNeteja()
+{
+    Tabula_Click();
+    const bool treasury = shell::app().company.TresoreriaActiva;
+    txtsaldo->setVisible(treasury);
+    lbl_Saldo->setVisible(treasury);
+}
+
+QList<QWidget *> PartyForm::detailFields() const
+{
+    QList<QWidget *> fields {
+        txtnom, txtNIF, txtdireccio, txtpoblacio, txtProvincia, txtCP, txttelefon, txtFax, txtEmail, txtWeb, txtsaldo};
+    if (billing())
+        fields << txtFacturacionFormadePago << txtFacturacionEntidadBancaria << txtFacturacionCCC;
+    return fields;
+}
+
+QList<QWidget *> PartyForm::editFrames() const
+{
+    if (Frame_Comercial)
+        return {frame, Frame_Comercial};
+    return {frame};
+}
+
+int PartyForm::emptyNameMessage() const
+{
+    return registers::emptyNameMessage(m_kind);
+}
+
+int PartyForm::deleteQuestion() const
+{
+    return deleteQuestionMessage(m_kind);
+}
+
+std::vector<ListLine> PartyForm::readLines(const store::YearContext &ctx)
+{
+    return partyLines(ctx, m_kind);
+}
+
+bool PartyForm::showRecord(const store::YearContext &ctx, qint32 key)
+{
+    const std::optional<PartyRecord> r = loadParty(ctx, m_kind, key);
+    if (!r)
+        return false;
+    txtKey->setText(QString::number(r->key));
+    txtnom->setText(r->nom);
+    txtdireccio->setText(r->direccio);
+    txtpoblacio->setText(r->poblacio);
+    txtProvincia->setText(r->provincia);
+    txtCP->setText(r->cp);
+    txtNIF->setText(r->NIF);
+    txttelefon->setText(r->telefon);
+    txtFax->setText(r->fax);
+    txtEmail->setText(r->email);
+    txtWeb->setText(r->web);
+    if (ctx.TresoreriaActiva)
+        txtsaldo->setText(shell::Format_Import(r->saldo));
+    if (chkRecEquiv)
+        chkRecEquiv->setChecked(r->RE);
+    if (ctx.FacturacioActiva && customers()) {
+        txtFacturacionFormadePago->setText(r->FormaPago);
+        txtFacturacionEntidadBancaria->setText(r->Entidad);
+        txtFacturacionCCC->setText(r->ccc);
+    }
+    return true;
+}
+
+void PartyForm::clearDetail()
+{
+    txtKey->clear();
+    for (QLineEdit *field :
+        {txtnom, txtdireccio, txtpoblacio, txtProvincia, txtCP, txtNIF, txttelefon, txtFax, txtEmail, txtWeb, txtsaldo})
+        field->clear();
+    if (chkRecEquiv)
+        chkRecEquiv->setChecked(false);
+    if (billing())
+        for (QLineEdit *field : {txtFacturacionFormadePago, txtFacturacionEntidadBancaria, txtFacturacionCCC})
+            field->clear();
+}
+
+std::optional<SaveResult> PartyForm::saveRecord(const store::YearContext &ctx, bool isNew)
+{
+    PartyRecord r;
+    r.key = m_key;
+    r.nom = txtnom->text();
+    r.direccio = txtdireccio->text();
+    r.poblacio = txtpoblacio->text();
+    r.provincia = txtProvincia->text();
+    r.cp = txtCP->text();
+    r.NIF = txtNIF->text();
+    r.telefon = txttelefon->text();
+    r.fax = txtFax->text();
+    r.email = txtEmail->text();
+    r.web = txtWeb->text();
+    if (ctx.TresoreriaActiva) {
+        const std::optional<text::Currency> saldo = amountOf(txtsaldo->text());
+        if (!saldo) {
+            refuseValue(9301, txtsaldo);
+            return std::nullopt;
+        }
+        r.saldo = *saldo;
+    }
+    if (chkRecEquiv)
+        r.RE = chkRecEquiv->isChecked();
+    if (billing()) {
+        r.FormaPago = txtFacturacionFormadePago->text();
+        r.Entidad = txtFacturacionEntidadBancaria->text();
+        r.ccc = txtFacturacionCCC->text();
+    }
+    return saveParty(ctx, m_kind, r, isNew);
+}
+
+DeleteResult PartyForm::deleteRecord(const store::YearContext &ctx, qint32 key)
+{
+    return deleteParty(ctx, m_kind, key);
+}
+
+} // namespace registers

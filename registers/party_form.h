@@ -1,0 +1,67 @@
+// The customers and suppliers windows, one body: the detail of a party (name,
+// address, tax number, contact, opening balance with the treasury module),
+// and for customers the surcharge flag and, with the billing module, a
+// second tab with the payment terms.
+#pragma once
+
+#include "registers/parties.h"
+#include "registers/register_frame.h"
+
+#include <map>
+
+class QCheckBox;
+class QTabBar;
+
+namespace registers {
+
+class PartyForm : public RegisterFrame {
+    Q_OBJECT
+public:
+    QLabel *lblTitle = nullptr; // lblClients, lblProveidors
+    QLabel *lblinfo1 = nullptr;
+    QLineEdit *txtBuscaNom = nullptr;
+    std::map<int, QLabel *> lblLabels; // the caption array, by element
+    QLineEdit *txtKey = nullptr; // txtClient, txtProv
+    QLineEdit *txtnom = nullptr, *txtdireccio = nullptr, *txtpoblacio = nullptr, *txtProvincia = nullptr,
+              *txtCP = nullptr, *txttelefon = nullptr, *txtFax = nullptr, *txtEmail = nullptr, *txtWeb = nullptr,
+              *txtsaldo = nullptr, *txtNIF = nullptr;
+    QLabel *lbl_Saldo = nullptr;
+    // Customers only.
+    QCheckBox *chkRecEquiv = nullptr;
+    QTabBar *Tabula = nullptr;
+    QGroupBox *Frame_Comercial = nullptr;
+    QLabel *lblFacturacionFormaPago = nullptr, *lblFacturacionEntidadBancaria = nullptr,
+           *lblFacturacionCuenta = nullptr;
+    QLineEdit *txtFacturacionFormadePago = nullptr, *txtFacturacionEntidadBancaria = nullptr,
+              *txtFacturacionCCC = nullptr;
+
+    // The tab strip brings the customer data or the payment terms to the front.
+    void Tabula_Click();
+
+protected:
+    PartyForm(PartyKind kind, const char *name, const char *list, const char *key, const char *title);
+
+    std::vector<ListLine> readLines(const store::YearContext &ctx) override;
+    bool showRecord(const store::YearContext &ctx, qint32 key) override;
+    void clearDetail() override;
+    std::optional<SaveResult> saveRecord(const store::YearContext &ctx, bool isNew) override;
+    DeleteResult deleteRecord(const store::YearContext &ctx, qint32 key) override;
+    QList<QWidget *> detailFields() const override;
+    QList<QWidget *> editFrames() const override;
+    int emptyNameMessage() const override;
+    int deleteQuestion() const override;
+    void onNeteja() override;
+    void Posa_Textos() override;
+    void setUp() override;
+
+private:
+    bool customers() const { return m_kind == PartyKind::Customer; }
+    bool billing() const;
+    void buildDetail();
+    void buildTerms();
+    void wireFields();
+
+    PartyKind m_kind;
+};
+
+} // namespace registers

@@ -1,0 +1,120 @@
+#include "registers/register_db.h"
+
+#include "platform/dao/recordset.h"
+#include "platform/text/paths.h"
+
+namespace registers::db {
+
+namespace fs = std::filesystem;
+
+fs::path yearFile(const store::YearContext &ctx, const char *name)
+{
+    return text::resolvePath(ctx.yearDir / name);
+}
+
+fs::path companyFile(const store::YearContext &ctx, const char *name)
+{
+    return text::resolvePath(ctx.companyDir / name);
+}
+
+std::optional<dao::Database> openIfExists(const fs::path &file)
+{
+    if (!text::pathExists(file))
+        return std::nullopt;
+    return dao::Database::open(file);
+}
+
+std::vector<ListLine> listLines(const fs::path &file, const QString &sql, bool upperCase)
+{
+    std::vector<ListLine> lines;
+    dao::Database database = dao::Database::open(file);
+    for (dao::Recordset rs = database.openRecordset(sql); !rs.eof(); rs.moveNext()) {
+        const QString text = rs.field(1).toString();
+        lines.push_back({static_cast<qint32>(rs.field(0).toLong()), upperCase ? text.toUpper() : text});
+    }
+    return lines;
+}
+
+bool anyRow(const fs::path &file, const QString &sql, const dao::Params &params)
+{
+    std::optional<dao::Database> database = openIfExists(file);
+    return database && !database->openRecordset(sql, dao::RecordsetType::Snapshot, params).eof();
+}
+
+int execute(const fs::path &file, const QString &sql, const dao::Params &params)
+{
+    dao::Database database = dao::Database::open(file);
+    database.execute(sql, params);
+    return database.recordsAffected();
+}
+
+SaveResult guardedSave(const std::function<void(SaveResult &)> &step)
+{
+    SaveResult r;
+    try {
+        step(r);
+    } catch (const dao::Error &e) {
+        // A record already written stays saved; what failed after it is told.
+        if (r.rows == 0)
+            r.status = SaveResult::Failed;
+        r.failure = e.message();
+    }
+    return r;
+}
+
+DeleteResult guardedDelete(const std::function<void(DeleteResult &)> &step)
+{
+    DeleteResult r;
+    try {
+        step(r);
+    } catch (const dao::Error &e) {
+        r.status = DeleteResult::Failed;
+        r.failure = e.message();
+    }
+    return r;
+}
+
+SaveResult refusedSave(int message)
+{
+    SaveResult r;
+    r.status = SaveResult::Refused;
+    r.message = message;
+    return r;
+}
+
+void writeRecord(dao::Database &database, SaveResult &r, bool isNew, const QString &insertSql, const QString &updateSql,
+    dao::Params values, qint32 key)
+{
+    if (isNew) {
+        database.execute(insertSql, values);
+        r.rows = database.recordsAffected();
+        r.key = static_cast<qint32>(database.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLong());
+        return;
+    }
+    values.emplace_back(key);
+    database.execute(updateSql, values);
+    r.rows = database.recordsAffected();
+    r.key = key;
+    if (r.rows == 0) {
+        // Deleted meanwhile: nothing was saved, and the user is told so.
+        r.status = SaveResult::Failed;
+        r.message = 9307;
+    }
+}
+
+DeleteResult deleteUnlessReferenced(
+    const std::vector<DeleteCheck> &checks, qint32 key, const std::function<int()> &remove)
+{
+    return guardedDelete([&](DeleteResult &r) {
+        for (const DeleteCheck &check : checks) {
+            if (anyRow(check.file, check.sql, {key})) {
+                r.status = DeleteResult::Refused;
+                r.message = check.message;
+                return;
+            }
+        }
+        r.rows = remove();
+    });
+}
+
+} // namespace registers::db

@@ -1,0 +1,51 @@
+// What the register logic gives the windows: the lines of a list, each with
+// the key of its record, and the outcome of a save or a delete, with the
+// string-table number of a refusal and the words of a failure.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace registers {
+
+// One line of a register's list: the text shown and the key of its record,
+// which the window keeps as the line's ItemData and finds the record by.
+struct ListLine {
+    qint32 key = 0;
+    QString text;
+
+    friend bool operator==(const ListLine &, const ListLine &) = default;
+};
+
+struct SaveResult {
+    enum Status {
+        Saved, // the record is written (a copy of its name may still have failed: see failure)
+        Refused, // nothing written: message says why (a missing field, a name already there)
+        Failed, // the database did not take the record: failure says why, nothing written
+    };
+    Status status = Saved;
+    int message = 0; // Refused: text number of the refusal
+    QString failure; // Failed, or Saved with a copy of the name left undone: the database's words
+    qint32 key = 0; // the record's key; a new record's once inserted
+    int rows = 0; // rows the record's own statement wrote
+    std::vector<int> copies; // rows each copy of the name rewrote, in order (those done)
+
+    bool saved() const { return status == Saved; }
+};
+
+struct DeleteResult {
+    enum Status {
+        Deleted,
+        Refused, // a row still names the record: message is the check's text number
+        Failed, // the database failed: failure says why; what a check found is kept
+    };
+    Status status = Deleted;
+    int message = 0;
+    QString failure;
+    int rows = 0; // rows the delete removed
+
+    bool deleted() const { return status == Deleted; }
+};
+
+} // namespace registers

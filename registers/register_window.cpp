@@ -1,0 +1,449 @@
+#include "registers/register_window.h"
+
+#include "platform/dao/database.h"
+#include "platform/forms/busy.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/twips.h"
+#include "platform/strings/strings.h"
+#include "shell/general.h"
+#include "shell/help.h"
+#include "shell/state.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+
+namespace registers {
+
+using namespace forms;
+using strings::str;
+
+QString newRecordText()
+{
+    return QStringLiteral("Alta ...");
+}
+
+std::optional<text::Currency> amountOf(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return text::Currency();
+    if (t == QLatin1String("-"))
+        return std::nullopt;
+    return text::Currency::tryParse(t);
+}
+
+QString formatAmountText(const QString &text)
+{
+    // "" and a lone "-" (a negative amount being typed) stay as they are.
+    const std::optional<text::Currency> amount = text.trimmed().isEmpty() ? std::nullopt : amountOf(text);
+    return amount ? shell::Format_Import(*amount) : text;
+}
+
+RegisterWindow::RegisterWindow(const QString &name)
+    : Form(WindowKind::MdiChild)
+{
+    setObjectName(name);
+    resizeTwips(this, kWidthTwips, kHeightTwips);
+}
+
+void RegisterWindow::onLoad()
+{
+    wireWindowKeys();
+    Posa_Textos();
+    button(QStringLiteral("Grabar"))->setText(str(17));
+    button(QStringLiteral("Esborrar"))->setText(str(3));
+    setUp();
+    enterBrowse();
+    onResize();
+}
+
+void RegisterWindow::wireWindowKeys()
+{
+    // The window sees every key first.
+    setKeyPreview(true);
+    ControlEvents &window = events(this);
+    window.keyDown = [this](int &KeyCode, int Shift) {
+        if (KeyCode == vbKeyEscape && m_escapeClosesWindow) {
+            KeyCode = 0;
+            Tanca_Registre();
+        } else if (KeyCode == vbKeyAdd) {
+            // The keypad "+" saves an edit; while browsing there is nothing to save.
+            KeyCode = 0;
+            m_keypadPlus = true;
+            if (m_mode != Mode::Browse)
+                Graba_Registre();
+        } else if (KeyCode == vbKeyA && Shift == vbCtrlMask) {
+            KeyCode = 0;
+            Alta_Registre();
+        }
+    };
+    window.keyPress = [this](int &KeyAscii) {
+        if (KeyAscii == vbKeyEscape && m_escapeClosesWindow)
+            KeyAscii = 0;
+        // Only the keypad's "+" is a command; the other types a "+" (a telephone "+34").
+        if (KeyAscii == '+' && m_keypadPlus)
+            KeyAscii = 0;
+        m_keypadPlus = false;
+    };
+    window.keyUp = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyF1)
+            shell::Obre_Ajuda(m_helpKey, shell::vbMaximizedFocus);
+    };
+}
+
+void RegisterWindow::onActivate()
+{
+    setBusyPointer(false);
+    QWidget *w = frameWidget();
+    if (shell::app().ui.PantallesMaximitzades) {
+        if (w->isMaximized())
+            w->showNormal();
+    } else if (!w->isMaximized()) {
+        w->showMaximized();
+    }
+    if (m_refillOnActivate)
+        OMPLE_LLISTA();
+    shell::Missatge_Barra(modeText());
+}
+
+void RegisterWindow::onResize()
+{
+    if (!shell::app().ui.PantallesMaximitzades)
+        return;
+    QWidget *w = frameWidget();
+    if (w->isMaximized())
+        w->showNormal();
+    if (twipsWidth(w) != kWidthTwips || twipsHeight(w) != kHeightTwips)
+        resizeTwips(w, kWidthTwips, kHeightTwips);
+}
+
+void RegisterWindow::OMPLE_LLISTA()
+{
+    std::vector<ListLine> lines;
+    try {
+        lines = readLines(shell::yearContext());
+    } catch (const dao::Error &e) {
+        qWarning("velmora: %s: the list could not be read: %s", qPrintable(objectName()), e.what());
+    }
+    m_filling = true;
+    m_list->clear();
+    for (const ListLine &line : lines)
+        m_list->addItem(line.text, line.key);
+    // No line is current: a refilled list taking the focus must not make its
+    // first line current, as if it had been chosen.
+    m_list->setCurrentIndex(QModelIndex());
+    m_filling = false;
+}
+
+bool RegisterWindow::hasSelection() const
+{
+    // A list that takes the focus makes its first line current without
+    // selecting it: only a selected line counts.
+    const QListWidgetItem *item = m_list->currentItem();
+    return item && item->isSelected();
+}
+
+qint32 RegisterWindow::selectedKey() const
+{
+    return hasSelection() ? m_list->itemValue(m_list->currentRow()) : 0;
+}
+
+void RegisterWindow::selectLine(int row)
+{
+    const int before = m_list->currentRow();
+    m_list->setListIndex(row);
+    // The same line made current again gives no click of its own.
+    if (m_list->currentRow() == before && !m_filling && m_mode == Mode::Browse)
+        MUESTRA_DADES();
+}
+
+void RegisterWindow::runCommand(const QString &key)
+{
+    try {
+        if (key == QLatin1String("Modificar"))
+            Modifica_Registre();
+        else if (key == QLatin1String("Alta"))
+            Alta_Registre();
+        else if (key == QLatin1String("Grabar"))
+            Graba_Registre();
+        else if (key == QLatin1String("Esborrar"))
+            Esborra_Registre();
+        else if (key == QLatin1String("Tancar"))
+            Tanca_Registre();
+    } catch (const std::exception &e) {
+        qWarning("velmora: %s, %s: %s", qPrintable(objectName()), qPrintable(key), e.what());
+    }
+}
+
+QAction *RegisterWindow::button(const QString &key) const
+{
+    return Toolbar1 ? Toolbar1->findChild<QAction *>(key) : nullptr;
+}
+
+void RegisterWindow::setEditButtons(bool editing)
+{
+    for (const char *key : {"Modificar", "Alta", "Esborrar"})
+        button(QLatin1String(key))->setEnabled(!editing);
+    button(QStringLiteral("Grabar"))->setEnabled(editing);
+    button(QStringLiteral("Tancar"))->setEnabled(true);
+    button(QStringLiteral("Tancar"))->setText(editing ? str(6408) : str(308));
+}
+
+QString RegisterWindow::modeText() const
+{
+    switch (m_mode) {
+    case Mode::Browse:
+        return QString();
+    case Mode::Change:
+        return str(314);
+    case Mode::New:
+        return newRecordText();
+    }
+    return QString();
+}
+
+QLabel *RegisterWindow::addLabel(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    setTwipsGeometry(label, left, top, width, height);
+    return label;
+}
+
+QLineEdit *RegisterWindow::addField(QWidget *parent, const char *name, int left, int top, int width, int maxLength)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    setTwipsGeometry(field, left, top, width, 315);
+    if (maxLength > 0)
+        field->setMaxLength(maxLength);
+    setBackColor(field, Grey);
+    setForeColor(field, 0x800000);
+    return field;
+}
+
+std::pair<QLabel *, QLabel *> RegisterWindow::addHeader(const char *title, const char *line)
+{
+    addToolbar();
+    QLabel *big = addLabel(this, title, 120, 500, 11200, 375);
+    QFont font = big->font();
+    font.setBold(true);
+    font.setPointSize(font.pointSize() + 4);
+    big->setFont(font);
+    return {big, addLabel(this, line, 120, 900, 7000, 255)};
+}
+
+QLabel *RegisterWindow::addCaption(QWidget *parent, const char *name, int left, int top, int width, QWidget *field)
+{
+    QLabel *label = addLabel(parent, name, left, top, width, 315);
+    label->setBuddy(field);
+    return label;
+}
+
+QGroupBox *RegisterWindow::addFrame(int left, int top, int width, int height)
+{
+    frame = new QGroupBox(this);
+    frame->setObjectName(QStringLiteral("frame"));
+    setTwipsGeometry(frame, left, top, width, height);
+    return frame;
+}
+
+void RegisterWindow::addToolbar()
+{
+    Toolbar1 = new QToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setTwipsGeometry(Toolbar1, 0, 0, kWidthTwips, 450);
+    // Buttons 1 to 7; 3 and 6 separate. Commands go by key, never by position.
+    for (const char *key : {"Modificar", "Alta", "", "Grabar", "Esborrar", "", "Tancar"}) {
+        if (!*key) {
+            Toolbar1->addSeparator();
+            continue;
+        }
+        QAction *action = Toolbar1->addAction(QLatin1String(key));
+        action->setObjectName(QLatin1String(key));
+        const QString command = QLatin1String(key);
+        connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+        if (QWidget *b = Toolbar1->widgetForAction(action))
+            b->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
+forms::ComboBox *RegisterWindow::addCombo(QWidget *parent, const char *name, int left, int top, int width)
+{
+    auto *combo = new ComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    setTwipsGeometry(combo, left, top, width, 315);
+    setBackColor(combo, Grey);
+    setForeColor(combo, 0x800000);
+    return combo;
+}
+
+forms::ListBox *RegisterWindow::addList(const char *name, int left, int top, int width, int height)
+{
+    m_list = new ListBox(this);
+    m_list->setObjectName(QLatin1String(name));
+    setTwipsGeometry(m_list, left, top, width, height);
+    return m_list;
+}
+
+void RegisterWindow::paint(const QList<QWidget *> &controls, VbColor colour)
+{
+    for (QWidget *w : controls)
+        setBackColor(w, colour);
+}
+
+void RegisterWindow::wireFocus(QWidget *field, QWidget *editFrame)
+{
+    ControlEvents &e = events(field);
+    e.gotFocus = [field] { paintFocus(field, true); };
+    e.lostFocus = [field, editFrame] {
+        paintFocus(field, false);
+        if (editFrame && !editFrame->isEnabled())
+            setBackColor(field, Grey);
+    };
+}
+
+void RegisterWindow::enterMovesOn(QWidget *field)
+{
+    events(field).keyPress = [this](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
+            tabForward();
+        }
+    };
+}
+
+void RegisterWindow::arrowRing(const QList<QWidget *> &ring)
+{
+    const auto step = [ring](QWidget *from, int direction) {
+        const qsizetype n = ring.size();
+        const qsizetype i = ring.indexOf(from);
+        for (qsizetype k = 1; k < n; ++k) {
+            QWidget *next = ring[((i + direction * k) % n + n) % n];
+            if (next->isVisibleTo(next->window()) && next->isEnabled()) {
+                next->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    };
+    for (QWidget *field : ring) {
+        events(field).keyDown = [field, step](int &KeyCode, int) {
+            if (KeyCode == vbKeyDown || KeyCode == vbKeyUp) {
+                step(field, KeyCode == vbKeyDown ? 1 : -1);
+                KeyCode = 0;
+            }
+        };
+    }
+}
+
+void RegisterWindow::amountField(QLineEdit *field, bool checkOnKeyUp, const std::function<void()> &onEnter)
+{
+    ControlEvents &e = events(field);
+    e.keyPress = [onEnter](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
+            if (onEnter)
+                onEnter();
+            return;
+        }
+        shell::Separador_Decimal(KeyAscii);
+    };
+    if (checkOnKeyUp)
+        e.keyUp = [field](int &, int) {
+            const QString t = field->text();
+            if (!t.isEmpty() && !shell::Es_Import(t))
+                field->clear();
+        };
+    const auto colour = e.lostFocus;
+    e.lostFocus = [field, colour] {
+        field->setText(formatAmountText(field->text()));
+        if (colour)
+            colour();
+    };
+}
+
+void RegisterWindow::wireList(const std::function<void()> &onEnter, bool enterConsumed)
+{
+    // A line is chosen when it is selected: a mouse press makes it current
+    // before it selects it, and a list that takes the focus makes its first
+    // line current without selecting anything.
+    const auto chosen = [this] {
+        if (m_filling || m_mode != Mode::Browse)
+            return;
+        if (m_list->currentRow() >= 0 && (!hasSelection() || selectedKey() == m_key))
+            return;
+        MUESTRA_DADES();
+    };
+    ControlEvents &e = events(m_list);
+    e.click = chosen;
+    connect(m_list, &QListWidget::itemSelectionChanged, this, chosen);
+    e.dblClick = onEnter;
+    e.keyPress = [onEnter, enterConsumed](int &KeyAscii) {
+        if (KeyAscii != vbKeyReturn)
+            return;
+        if (enterConsumed)
+            KeyAscii = 0;
+        onEnter();
+    };
+    e.gotFocus = [this] { paintFocus(m_list, true); };
+    e.lostFocus = [this] { paintFocus(m_list, false); };
+}
+
+bool RegisterWindow::reportSave(const SaveResult &r, bool showCopies)
+{
+    switch (r.status) {
+    case SaveResult::Refused:
+        MsgBox(str(r.message), r.message == 6843 ? vbCritical : vbInformation);
+        return false;
+    case SaveResult::Failed:
+        // Nothing was saved: the edit stays with what was typed.
+        MsgBox(str(9300) + (r.message ? str(r.message) : r.failure), vbCritical);
+        return false;
+    case SaveResult::Saved:
+        break;
+    }
+    MsgBox(str(314) + QString::number(r.rows), vbInformation);
+    if (showCopies)
+        for (int rows : r.copies)
+            MsgBox(str(327) + QString::number(rows), vbInformation);
+    if (!r.failure.isEmpty())
+        MsgBox(str(9300) + r.failure, vbCritical);
+    return true;
+}
+
+bool RegisterWindow::deleteSelected(
+    int question, const std::function<DeleteResult(const store::YearContext &ctx, qint32 key)> &remove)
+{
+    if (m_mode != Mode::Browse || !hasSelection())
+        return false;
+    const qint32 key = selectedKey();
+    if (MsgBox(str(question) + str(25), vbYesNo + vbQuestion) != vbYes)
+        return false;
+    const DeleteResult r = remove(shell::yearContext(), key);
+    switch (r.status) {
+    case DeleteResult::Refused:
+        MsgBox(str(r.message), vbCritical);
+        return false;
+    case DeleteResult::Failed:
+        MsgBox(str(9304) + r.failure, vbCritical);
+        return false;
+    case DeleteResult::Deleted:
+        break;
+    }
+    MsgBox(str(311) + QString::number(r.rows), vbOKOnly);
+    return true;
+}
+
+void RegisterWindow::refuseValue(int message, QWidget *field)
+{
+    MsgBox(str(message), vbInformation);
+    field->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace registers

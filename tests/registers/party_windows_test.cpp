@@ -1,0 +1,403 @@
+// The customers and suppliers windows typed into: a new entry, the search,
+// a change with its copies, the delete checks, the keys of the window and the
+// module switches.
+#include "window_fixture.h"
+
+#include "platform/forms/colours.h"
+#include "registers/frmProveidors.h"
+#include "registers/frmclients.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QTabBar>
+#include <QToolBar>
+
+using namespace registers;
+using forms::vbCritical;
+using forms::vbInformation;
+using forms::vbOKOnly;
+using forms::vbQuestion;
+using forms::vbYes;
+using forms::vbYesNo;
+using registerstest::WindowTest;
+using strings::str;
+
+namespace {
+
+class CustomersWindow : public WindowTest {
+protected:
+    frmclients *w = nullptr;
+
+    void show(bool treasury, bool billing) { w = &open<frmclients>(treasury, billing); }
+    qint32 seed(const QString &nom)
+    {
+        PartyRecord r;
+        r.nom = nom;
+        r.poblacio = QStringLiteral("Vic");
+        const SaveResult s = saveParty(ctx, PartyKind::Customer, r, true);
+        EXPECT_TRUE(s.saved());
+        return s.key;
+    }
+    QStringList customers() const
+    {
+        return rows(
+            yearFile("gest.mdb"), QStringLiteral("SELECT client, nom, direccio, NIF, RE FROM Clients ORDER BY client"));
+    }
+};
+
+TEST_F(CustomersWindow, ANewCustomerIsTypedAndSavedAsTyped)
+{
+    show(true, true);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("MANTENIMIENTO DE CLIENTES"));
+    EXPECT_EQ(QApplication::focusWidget(), w->txtBuscaNom);
+    EXPECT_FALSE(w->frame->isEnabled());
+    EXPECT_FALSE(w->button(QStringLiteral("Grabar"))->isEnabled());
+
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(w->mode(), RegisterWindow::Mode::New);
+    EXPECT_EQ(statusText(), QStringLiteral("Alta ..."));
+    EXPECT_EQ(menuLocks, std::vector<bool> {false});
+    EXPECT_EQ(QApplication::focusWidget(), w->txtnom);
+    EXPECT_EQ(forms::backColor(w->txtnom), forms::FocusBackColor);
+    EXPECT_EQ(forms::backColor(w->txtdireccio), forms::White);
+    EXPECT_FALSE(w->ListClients->isEnabled());
+    EXPECT_EQ(forms::backColor(w->txtBuscaNom), Grey);
+    EXPECT_EQ(forms::backColor(w->ListClients), Grey);
+    EXPECT_EQ(w->button(QStringLiteral("Tancar"))->text(), QStringLiteral("Cancelar"));
+
+    // The main "+" types; an apostrophe stays an apostrophe.
+    type(QStringLiteral("L'Hostal +34"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtdireccio);
+    type(QStringLiteral("Pl. d'en Coll"));
+    w->txtsaldo->setFocus();
+    type(QStringLiteral("1234.5"));
+    key(Qt::Key_Return); // formats and moves on to the surcharge box
+    EXPECT_EQ(w->txtsaldo->text(), QStringLiteral("1.234,50"));
+    EXPECT_EQ(QApplication::focusWidget(), w->chkRecEquiv);
+    key(Qt::Key_Space);
+    key(Qt::Key_Return); // stays
+    EXPECT_EQ(QApplication::focusWidget(), w->chkRecEquiv);
+    w->txtNIF->setFocus();
+    type(QStringLiteral("b-12 345.6"));
+    EXPECT_EQ(w->txtNIF->text(), QStringLiteral("b123456"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtnom);
+
+    w->Tabula->setCurrentIndex(1);
+    EXPECT_TRUE(w->Frame_Comercial->isVisible());
+    EXPECT_FALSE(w->frame->isVisible());
+    w->txtFacturacionCCC->setFocus();
+    type(QStringLiteral("21a00"));
+    EXPECT_EQ(w->txtFacturacionCCC->text(), QStringLiteral("2100"));
+
+    w->button(QStringLiteral("Grabar"))->trigger();
+    EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("Registros guardados: 1")});
+    EXPECT_EQ(messages.messages()[0].style, vbInformation);
+    EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
+    EXPECT_EQ(statusText(), QString());
+    EXPECT_EQ(menuLocks, (std::vector<bool> {false, true}));
+    EXPECT_EQ(lines(w->ListClients), QStringList {QStringLiteral("L'HOSTAL +34")});
+    EXPECT_EQ(w->ListClients->listIndex(), -1);
+    EXPECT_TRUE(w->txtnom->text().isEmpty());
+    EXPECT_EQ(forms::backColor(w->txtnom), Grey);
+    EXPECT_EQ(forms::backColor(w->ListClients), forms::White);
+    EXPECT_EQ(forms::backColor(w->txtBuscaNom), forms::FocusBackColor);
+    EXPECT_EQ(customers(), QStringList {QStringLiteral("1|L'Hostal +34|Pl. d'en Coll|b123456|-1")});
+    EXPECT_EQ(rows(yearFile("gest.mdb"), QStringLiteral("SELECT saldo FROM Clients")),
+        QStringList {QStringLiteral("1234.5")});
+    EXPECT_EQ(rows(companyFile("fact.mdb"), QStringLiteral("SELECT Client, ccc FROM comercial_clientes")),
+        QStringList {QStringLiteral("1|2100")});
+
+    // Shown again as typed.
+    clickLine(w->ListClients, 0);
+    EXPECT_EQ(w->txtnom->text(), QStringLiteral("L'Hostal +34"));
+    EXPECT_EQ(w->txtClient->text(), QStringLiteral("1"));
+    EXPECT_TRUE(w->chkRecEquiv->isChecked());
+    EXPECT_EQ(w->txtsaldo->text(), QStringLiteral("1.234,50"));
+}
+
+TEST_F(CustomersWindow, TypeAheadSearchFindsLinesWithoutRegardToCase)
+{
+    openYear(false, false);
+    seed(QStringLiteral("Serveis Vall"));
+    seed(QStringLiteral("Aigües"));
+    seed(QStringLiteral("Serra"));
+    show(false, false);
+    EXPECT_EQ(lines(w->ListClients),
+        (QStringList {QString::fromUtf8("AIGÜES"), QStringLiteral("SERRA"), QStringLiteral("SERVEIS VALL")}));
+    type(QStringLiteral("ser"));
+    EXPECT_EQ(w->ListClients->listIndex(), 1);
+    EXPECT_EQ(w->txtnom->text(), QStringLiteral("Serra"));
+    type(QStringLiteral("v"));
+    EXPECT_EQ(w->ListClients->listIndex(), 2);
+    EXPECT_EQ(w->txtnom->text(), QStringLiteral("Serveis Vall"));
+    type(QStringLiteral("x"));
+    EXPECT_EQ(w->ListClients->listIndex(), -1);
+    EXPECT_TRUE(w->txtnom->text().isEmpty());
+
+    // Up and Down move the selection and hand the focus to the list.
+    w->txtBuscaNom->clear();
+    w->txtBuscaNom->setFocus();
+    key(Qt::Key_Down);
+    EXPECT_EQ(w->ListClients->listIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), w->ListClients);
+    EXPECT_EQ(w->txtnom->text(), QString::fromUtf8("Aigües"));
+    w->txtBuscaNom->setFocus();
+    key(Qt::Key_Up);
+    EXPECT_TRUE(w->txtnom->text().isEmpty());
+    w->txtBuscaNom->setFocus();
+    type(QStringLiteral("a"));
+    key(Qt::Key_Return); // Enter in the search box opens the line for a change
+    EXPECT_EQ(w->mode(), RegisterWindow::Mode::Change);
+    EXPECT_EQ(statusText(), QStringLiteral("Registros guardados: "));
+    EXPECT_EQ(QApplication::focusWidget(), w->txtnom);
+}
+
+TEST_F(CustomersWindow, AChangeRewritesTheCopiesAndSaysHowMany)
+{
+    openYear(false, false);
+    const qint32 key = seed(QStringLiteral("Old"));
+    addIssuedInvoice(1, key, QStringLiteral("Old"));
+    addIssuedInvoice(2, key, QStringLiteral("Old"));
+    addDisbursement(1, key, QStringLiteral("Old"), QStringLiteral("P"));
+    show(false, false);
+    clickLine(w->ListClients, 0);
+    w->button(QStringLiteral("Modificar"))->trigger();
+    EXPECT_EQ(menuLocks, std::vector<bool> {false});
+    w->txtnom->selectAll();
+    type(QStringLiteral("New"));
+    keypadPlus();
+    EXPECT_EQ(messages.texts(),
+        (QStringList {QStringLiteral("Registros guardados: 1"), QStringLiteral("Registros actualizados: 2"),
+            QStringLiteral("Registros actualizados: 1")}));
+    EXPECT_EQ(w->txtnom->text(), QString()); // no "+" reached a field
+    EXPECT_EQ(rows(yearFile("FrasOUT.mdb"), QStringLiteral("SELECT DISTINCT NomClient FROM FrasOut")),
+        QStringList {QStringLiteral("New")});
+    EXPECT_EQ(rows(yearFile("Supl.mdb"), QStringLiteral("SELECT NomProveidor FROM Suplidos")),
+        QStringList {QStringLiteral("New")});
+}
+
+TEST_F(CustomersWindow, TheKeypadPlusWhileBrowsingSavesNothing)
+{
+    openYear(false, false);
+    seed(QStringLiteral("Shown"));
+    show(false, false);
+    clickLine(w->ListClients, 0);
+    keypadPlus();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
+    w->txtBuscaNom->setFocus();
+    keypadPlus();
+    EXPECT_EQ(w->txtBuscaNom->text(), QString());
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(CustomersWindow, ANewEntryStaysNewWhenTheWindowIsActivatedAgain)
+{
+    show(false, false);
+    w->button(QStringLiteral("Alta"))->trigger();
+    type(QStringLiteral("Nova"));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    w->showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_EQ(statusText(), QStringLiteral("Alta ..."));
+    EXPECT_EQ(w->mode(), RegisterWindow::Mode::New);
+    w->button(QStringLiteral("Grabar"))->trigger();
+    EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("Registros guardados: 1")});
+    EXPECT_EQ(customers().size(), 1);
+}
+
+TEST_F(CustomersWindow, ARefusedOrFailedSaveSaysSoAndKeepsWhatWasTyped)
+{
+    openYear(true, false);
+    seed(QStringLiteral("Acme"));
+    show(true, false);
+    w->button(QStringLiteral("Alta"))->trigger();
+    w->button(QStringLiteral("Grabar"))->trigger();
+    EXPECT_EQ(messages.texts(), QStringList {str(312)});
+
+    type(QStringLiteral("ACME"));
+    w->button(QStringLiteral("Grabar"))->trigger();
+    EXPECT_EQ(messages.messages().back().text, str(6843));
+    EXPECT_EQ(messages.messages().back().style, vbCritical);
+    EXPECT_EQ(w->mode(), RegisterWindow::Mode::New);
+    EXPECT_EQ(w->txtnom->text(), QStringLiteral("ACME"));
+    EXPECT_EQ(statusText(), QStringLiteral("Alta ..."));
+
+    w->txtnom->setText(QStringLiteral("Acme 2"));
+    w->txtsaldo->setText(QStringLiteral("12,3,4"));
+    w->button(QStringLiteral("Grabar"))->trigger();
+    EXPECT_EQ(messages.messages().back().text, QString::fromUtf8("El importe no es válido."));
+    EXPECT_EQ(QApplication::focusWidget(), w->txtsaldo);
+    EXPECT_EQ(w->mode(), RegisterWindow::Mode::New);
+
+    w->txtsaldo->setText(QStringLiteral("12"));
+    std::filesystem::remove(yearFile("gest.mdb"));
+    messages.clear();
+    w->button(QStringLiteral("Grabar"))->trigger();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("No se han guardado los datos. ")));
+    EXPECT_EQ(w->mode(), RegisterWindow::Mode::New);
+    EXPECT_EQ(w->txtnom->text(), QStringLiteral("Acme 2"));
+    EXPECT_EQ(w->txtsaldo->text(), QStringLiteral("12"));
+}
+
+TEST_F(CustomersWindow, EntriesOfOneNameAreEachShownChangedAndDeletedByTheirKey)
+{
+    openYear(false, false);
+    const qint32 first = seed(QStringLiteral("Twin"));
+    // A change may give a customer the name of another.
+    PartyRecord second;
+    second.nom = QStringLiteral("Other");
+    second.poblacio = QStringLiteral("Olot");
+    second.key = saveParty(ctx, PartyKind::Customer, second, true).key;
+    second.nom = QStringLiteral("twin");
+    ASSERT_TRUE(saveParty(ctx, PartyKind::Customer, second, false).saved());
+    show(false, false);
+    ASSERT_EQ(lines(w->ListClients), (QStringList {QStringLiteral("TWIN"), QStringLiteral("TWIN")}));
+    const int olot = w->ListClients->itemValue(0) == second.key ? 0 : 1;
+    clickLine(w->ListClients, olot);
+    EXPECT_EQ(w->txtpoblacio->text(), QStringLiteral("Olot"));
+    EXPECT_EQ(w->txtClient->text(), QString::number(second.key));
+    messages.answer(vbYes);
+    w->button(QStringLiteral("Esborrar"))->trigger();
+    EXPECT_EQ(messages.texts(), (QStringList {str(309) + str(25), QStringLiteral("Se ha eliminado: 1")}));
+    EXPECT_EQ(messages.messages()[0].style, vbYesNo + vbQuestion);
+    EXPECT_EQ(messages.messages()[1].style, vbOKOnly);
+    EXPECT_EQ(rows(yearFile("gest.mdb"), QStringLiteral("SELECT client, poblacio FROM Clients")),
+        QStringList {QStringLiteral("%1|Vic").arg(first)});
+}
+
+TEST_F(CustomersWindow, EachRowThatNamesTheCustomerRefusesTheDelete)
+{
+    openYear(true, true);
+    const qint32 key = seed(QStringLiteral("Busy"));
+    addBillingDocument(key);
+    show(true, true);
+    clickLine(w->ListClients, 0);
+    messages.answer(vbYes);
+    w->button(QStringLiteral("Esborrar"))->trigger();
+    EXPECT_EQ(messages.texts(), (QStringList {str(309) + str(25), str(6839)}));
+    EXPECT_EQ(messages.messages()[1].style, vbCritical);
+    EXPECT_EQ(w->txtnom->text(), QStringLiteral("Busy")); // still shown, still browsing
+    EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
+    // No: nothing happens.
+    messages.clear();
+    messages.answer(forms::vbNo);
+    exec(companyFile("fact.mdb"), QStringLiteral("DELETE FROM documentos"));
+    w->button(QStringLiteral("Esborrar"))->trigger();
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(lines(w->ListClients).size(), 1);
+}
+
+TEST_F(CustomersWindow, TheModulesDecideTheBalanceAndTheCommercialTab)
+{
+    for (const auto &[treasury, billing] : {std::pair {false, false}, {true, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(std::to_string(treasury) + std::to_string(billing));
+        for (forms::Form *f : forms::loadedForms())
+            f->unloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        reopenYear(treasury, billing);
+        show(treasury, billing);
+        EXPECT_EQ(w->txtsaldo->isVisible(), treasury);
+        EXPECT_EQ(w->lbl_Saldo->isVisible(), treasury);
+        EXPECT_EQ(w->Tabula->isVisible(), billing);
+        EXPECT_EQ(w->frame->isFlat(), billing);
+        // The arrow ring passes over a hidden balance.
+        w->button(QStringLiteral("Alta"))->trigger();
+        w->txtWeb->setFocus();
+        key(Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), treasury ? static_cast<QWidget *>(w->txtsaldo) : w->txtNIF);
+        key(Qt::Key_Escape);
+        EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
+    }
+}
+
+TEST_F(CustomersWindow, EscCancelsAnEditThenHidesTheWindowAndF1OpensItsHelp)
+{
+    openYear(false, false);
+    seed(QStringLiteral("Kept"));
+    show(false, false);
+    clickLine(w->ListClients, 0);
+    w->button(QStringLiteral("Modificar"))->trigger();
+    w->txtnom->setText(QStringLiteral("Changed"));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(customers().front().section(u'|', 1, 1), QStringLiteral("Kept"));
+    EXPECT_EQ(QApplication::focusWidget(), w->txtBuscaNom);
+    key(Qt::Key_F1);
+    EXPECT_EQ(helpPages, QStringList {QStringLiteral("4_2.html")});
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(w->isLoaded());
+    w->showForm();
+    EXPECT_EQ(w->ListClients->listIndex(), -1);
+    EXPECT_EQ(lines(w->ListClients), QStringList {QStringLiteral("KEPT")});
+}
+
+TEST_F(CustomersWindow, HintsAndCaptionsFollowTheLanguage)
+{
+    strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
+    show(true, true);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("MANTENIMENT DE CLIENTS"));
+    EXPECT_EQ(w->lblLabels.at(0)->text(), QStringLiteral("Codi"));
+    EXPECT_EQ(w->lblLabels.at(12)->text(), QStringLiteral("C.Postal"));
+    EXPECT_EQ(w->Tabula->tabText(1), QString::fromUtf8("Informació comercial"));
+    EXPECT_EQ(w->button(QStringLiteral("Tancar"))->text(), QStringLiteral("Tancar"));
+    EXPECT_EQ(w->lbl_Saldo->text(), QStringLiteral("Saldo inicial"));
+    QTest::mouseMove(w->txtnom);
+    EXPECT_EQ(hintText(), QStringLiteral("Nom o Raó Social"));
+    QTest::mouseMove(w->txtNIF);
+    EXPECT_EQ(hintText(), QStringLiteral("NIF o DNI"));
+}
+
+class SuppliersWindow : public WindowTest { };
+
+TEST_F(SuppliersWindow, AddChangeAndTheChecksOfASupplier)
+{
+    frmProveidors &w = open<frmProveidors>(false, false);
+    EXPECT_EQ(w.lblProveidors->text(), QStringLiteral("MANTENIMIENTO DE PROVEEDORES"));
+    EXPECT_FALSE(w.txtsaldo->isVisible());
+    key(Qt::Key_A, Qt::ControlModifier);
+    w.button(QStringLiteral("Grabar"))->trigger();
+    EXPECT_EQ(messages.texts(), QStringList {str(412)});
+    type(QStringLiteral("Fusteria d'en Pou"));
+    w.txtNIF->setFocus();
+    type(QStringLiteral("12345678901234"));
+    EXPECT_EQ(w.txtNIF->text(), QStringLiteral("1234567890123")); // 13 at most
+    keypadPlus();
+    EXPECT_EQ(messages.texts().back(), QStringLiteral("Registros guardados: 1"));
+    EXPECT_EQ(lines(w.ListProv), QStringList {QStringLiteral("FUSTERIA D'EN POU")});
+
+    const qint32 supplier = w.ListProv->itemValue(0);
+    addReceivedInvoice(1, supplier, QStringLiteral("Fusteria d'en Pou"));
+    addDisbursement(1, supplier, QStringLiteral("Fusteria d'en Pou"), QStringLiteral("S"));
+    clickLine(w.ListProv, 0);
+    messages.clear();
+    messages.answer(vbYes);
+    w.button(QStringLiteral("Esborrar"))->trigger();
+    EXPECT_EQ(messages.texts().back(), str(410));
+    exec(yearFile("FrasIN.mdb"), QStringLiteral("DELETE FROM FrasIN"));
+    messages.answer(vbYes);
+    w.button(QStringLiteral("Esborrar"))->trigger();
+    EXPECT_EQ(messages.texts().back(), QStringLiteral("Baja imposible, el proveedor tiene suplidos registrados."));
+
+    // Renamed: the disbursement follows; the supplier list shows the new name.
+    w.button(QStringLiteral("Modificar"))->trigger();
+    w.txtnom->setText(QStringLiteral("Fusteria Pou"));
+    messages.clear();
+    w.button(QStringLiteral("Grabar"))->trigger();
+    EXPECT_EQ(messages.texts(),
+        (QStringList {QStringLiteral("Registros guardados: 1"), QStringLiteral("Registros actualizados: 0"),
+            QStringLiteral("Registros actualizados: 1")}));
+    EXPECT_EQ(lines(w.ListProv), QStringList {QStringLiteral("FUSTERIA POU")});
+    key(Qt::Key_F1);
+    EXPECT_EQ(helpPages, QStringList {QStringLiteral("4_3.html")});
+}
+
+} // namespace

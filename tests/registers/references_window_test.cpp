@@ -1,0 +1,111 @@
+// The product references window typed into, and the six windows registered
+// under their opening routines.
+#include "window_fixture.h"
+
+#include "registers/formComptes.h"
+#include "registers/frmProveidors.h"
+#include "registers/frmReferencias.h"
+#include "registers/frmTesoreria_cuentas.h"
+#include "registers/frmTesoreria_otrascuentas.h"
+#include "registers/frmclients.h"
+#include "registers/registers.h"
+#include "shell/window_registry.h"
+
+#include "platform/forms/twips.h"
+
+#include <QPlainTextEdit>
+
+using namespace registers;
+using registerstest::WindowTest;
+using strings::str;
+
+namespace {
+
+class ReferencesWindow : public WindowTest { };
+
+TEST_F(ReferencesWindow, AReferenceOfSeveralLinesAndItsRefusals)
+{
+    frmReferencias &w = open<frmReferencias>(false, true);
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Facturación. Administración de referencias"));
+    EXPECT_EQ(QApplication::focusWidget(), w.ListReferencias);
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("tor-8 'inox'"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtDescripcion);
+    w.button(QStringLiteral("Grabar"))->trigger();
+    EXPECT_EQ(messages.texts(), QStringList {str(7000)}); // the description too is needed
+    w.txtDescripcion->setFocus();
+    type(QStringLiteral("Cargol"));
+    key(Qt::Key_Return); // a new line, not the next field
+    type(QStringLiteral("+ femella"));
+    EXPECT_EQ(w.txtDescripcion->toPlainText(), QStringLiteral("Cargol\n+ femella"));
+    w.txtPrecio->setFocus();
+    type(QStringLiteral("-"));
+    EXPECT_EQ(w.txtPrecio->text(), QStringLiteral("-"));
+    w.button(QStringLiteral("Grabar"))->trigger();
+    EXPECT_EQ(messages.texts().back(), QString::fromUtf8("El importe no es válido."));
+    EXPECT_EQ(w.mode(), RegisterWindow::Mode::New);
+    w.txtPrecio->clear();
+    type(QStringLiteral("0.35"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.txtPrecio->text(), QStringLiteral("0,35"));
+    keypadPlus();
+    EXPECT_EQ(messages.texts().back(), QStringLiteral("Registros guardados: 1"));
+    EXPECT_EQ(lines(w.ListReferencias), QStringList {QStringLiteral("tor-8 'inox'")});
+    EXPECT_EQ(rows(companyFile("fact.mdb"), QStringLiteral("SELECT Referencia, Descripcion, Precio FROM Referencias")),
+        QStringList {QStringLiteral("tor-8 'inox'|Cargol\n+ femella|0.35")});
+
+    // Enter in the list starts a change; a new one named like it is refused.
+    w.ListReferencias->setListIndex(0);
+    w.ListReferencias->setFocus();
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.mode(), RegisterWindow::Mode::Change);
+    EXPECT_EQ(w.txtPrecio->text(), QStringLiteral("0,35"));
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("TOR-8 'INOX'"));
+    w.txtDescripcion->setPlainText(QStringLiteral("x"));
+    keypadPlus();
+    EXPECT_EQ(messages.texts().back(), str(6843));
+    key(Qt::Key_Escape);
+    w.ListReferencias->setListIndex(0);
+    messages.answer(forms::vbYes);
+    w.button(QStringLiteral("Esborrar"))->trigger();
+    EXPECT_EQ(messages.texts().back(), QStringLiteral("Se ha eliminado: 1"));
+    EXPECT_EQ(w.ListReferencias->count(), 0);
+    key(Qt::Key_F1);
+    EXPECT_EQ(helpPages, QStringList {QStringLiteral("indice.html")});
+}
+
+class Registration : public WindowTest { };
+
+TEST_F(Registration, EachWindowIsReachedUnderItsOpeningRoutine)
+{
+    openYear(true, true);
+    shell::clearWindowRegistry();
+    registerWindows();
+    const std::vector<std::pair<const char *, const char *>> windows {{"Obre_Clients", "frmclients"},
+        {"Obre_Proveidors", "frmProveidors"}, {"Obre_Comptes", "formComptes"},
+        {"Obre_Tesoreria_OtrasCuentas", "frmTesoreria_otrascuentas"},
+        {"Obre_Tesoreria_Cuentas", "frmTesoreria_cuentas"}, {"Obre_Referencias", "frmReferencias"}};
+    for (const auto &[routine, window] : windows) {
+        forms::Form *f = shell::registeredWindow(QLatin1String(routine));
+        ASSERT_TRUE(f) << routine;
+        EXPECT_EQ(f->objectName(), QLatin1String(window));
+        EXPECT_EQ(f->kind(), forms::WindowKind::MdiChild);
+        EXPECT_TRUE(f->isLoaded());
+        // One instance: reached again, the same window.
+        EXPECT_EQ(shell::registeredWindow(QLatin1String(routine)), f);
+    }
+    shell::clearWindowRegistry();
+}
+
+TEST_F(Registration, TheClassicWindowModeKeepsTheDesignSize)
+{
+    frmclients &w = open<frmclients>(false, false);
+    EXPECT_EQ(forms::twipsWidth(&w), kWidthTwips);
+    EXPECT_EQ(forms::twipsHeight(&w), kHeightTwips);
+    w.resize(1200, 900);
+    EXPECT_EQ(forms::twipsWidth(&w), kWidthTwips);
+}
+
+} // namespace
