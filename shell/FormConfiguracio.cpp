@@ -1,5 +1,6 @@
 #include "shell/FormConfiguracio.h"
 
+#include "platform/forms/building.h"
 #include "shell/FormEditaEmpresa.h"
 #include "shell/general.h"
 #include "shell/help.h"
@@ -46,12 +47,6 @@ constexpr int FrameLeft = 120, FrameTop = 600, FrameWidth = 9360, FrameHeight = 
 constexpr int ApplyLeft = 7320, ApplyTop = 5280, ApplyWidth = 1800, ApplyHeight = 420;
 
 const char *const TabKeys[] = {"nums", "idioma", "pantallas", "cfg_fras", "tesoreria", "impresora", "Otras"};
-
-template <class T> T *named(T *control, const char *name)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
 
 template <class T> T *placed(T *control, const char *name, int left, int top, int width, int height = 315)
 {

@@ -1,5 +1,6 @@
 #include "shell/FormEditaEmpresa.h"
 
+#include "platform/forms/building.h"
 #include "shell/general.h"
 #include "shell/help.h"
 #include "shell/module_settings_company.h"
@@ -30,20 +31,6 @@ using strings::str;
 namespace shell {
 
 namespace {
-
-template <class T> T *named(T *control, const char *name)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
-
-QAction *addButton(QToolBar *bar, const char *key, QStyle::StandardPixmap icon)
-{
-    QAction *a = bar->addAction(bar->style()->standardIcon(icon), QString());
-    a->setObjectName(QString::fromLatin1(key));
-    a->setData(QString::fromLatin1(key));
-    return a;
-}
 
 QLabel *caption(QWidget *parent, const char *name, int left, int top, int width)
 {
@@ -108,9 +95,9 @@ FormEditaEmpresa::FormEditaEmpresa()
     Toolbar3 = named(new QToolBar(this), "Toolbar3");
     Toolbar3->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setTwipsGeometry(Toolbar3, 0, 0, 7800, 780);
-    addButton(Toolbar3, "Guardar", QStyle::SP_DialogSaveButton);
+    addToolButton(Toolbar3, "Guardar", QStyle::SP_DialogSaveButton);
     Toolbar3->addSeparator();
-    addButton(Toolbar3, "Deshacer", QStyle::SP_DialogCloseButton);
+    addToolButton(Toolbar3, "Deshacer", QStyle::SP_DialogCloseButton);
     for (QWidget *w : Toolbar3->findChildren<QWidget *>())
         w->setFocusPolicy(Qt::NoFocus);
     connect(

@@ -1,5 +1,6 @@
 #include "shell/FormMenu.h"
 
+#include "platform/forms/building.h"
 #include "shell/blockmes.h"
 #include "shell/fiscal_year.h"
 #include "shell/fiscal_year_create.h"
@@ -37,12 +38,6 @@ using strings::str;
 
 namespace {
 
-template <class T> T *named(T *control, const char *name)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
-
 QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height)
 {
     QLabel *l = named(new QLabel(parent), name);
@@ -63,14 +58,6 @@ QToolBar *toolbar(QWidget *parent, const char *name)
     QToolBar *bar = named(new QToolBar(parent), name);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     return bar;
-}
-
-QAction *addButton(QToolBar *bar, const char *key, QStyle::StandardPixmap icon)
-{
-    QAction *a = bar->addAction(bar->style()->standardIcon(icon), QString());
-    a->setObjectName(QString::fromLatin1(key));
-    a->setData(QString::fromLatin1(key));
-    return a;
 }
 
 // The toolbars are worked with the mouse: their buttons take no part in the typing order.
@@ -111,14 +98,14 @@ FormMenu::FormMenu()
 
     Toolbar3 = toolbar(this, "Toolbar3");
     setTwipsGeometry(Toolbar3, 0, 0, 10680, 780);
-    addButton(Toolbar3, "Nuevo", QStyle::SP_FileIcon);
-    addButton(Toolbar3, "Abrir", QStyle::SP_DialogOpenButton);
+    addToolButton(Toolbar3, "Nuevo", QStyle::SP_FileIcon);
+    addToolButton(Toolbar3, "Abrir", QStyle::SP_DialogOpenButton);
     Toolbar3->addSeparator();
-    addButton(Toolbar3, "Eliminar", QStyle::SP_TrashIcon);
+    addToolButton(Toolbar3, "Eliminar", QStyle::SP_TrashIcon);
     Toolbar3->addSeparator();
-    addButton(Toolbar3, "Ayuda", QStyle::SP_DialogHelpButton);
+    addToolButton(Toolbar3, "Ayuda", QStyle::SP_DialogHelpButton);
     Toolbar3->addSeparator();
-    addButton(Toolbar3, "Cancela", QStyle::SP_ArrowBack);
+    addToolButton(Toolbar3, "Cancela", QStyle::SP_ArrowBack);
     keepOutOfTabOrder(Toolbar3);
     connect(
         Toolbar3, &QToolBar::actionTriggered, this, [this](QAction *a) { Toolbar3_ButtonClick(a->data().toString()); });
@@ -152,9 +139,9 @@ FormMenu::FormMenu()
     setTwipsGeometry(FrameAlta, 4080, 2460, 6360, 5760);
     Toolbar1 = toolbar(FrameAlta, "Toolbar1");
     setTwipsGeometry(Toolbar1, 60, 60, 6240, 780);
-    addButton(Toolbar1, "Guardar", QStyle::SP_DialogSaveButton);
+    addToolButton(Toolbar1, "Guardar", QStyle::SP_DialogSaveButton);
     Toolbar1->addSeparator();
-    addButton(Toolbar1, "Cancela", QStyle::SP_DialogCancelButton);
+    addToolButton(Toolbar1, "Cancela", QStyle::SP_DialogCancelButton);
     keepOutOfTabOrder(Toolbar1);
     connect(
         Toolbar1, &QToolBar::actionTriggered, this, [this](QAction *a) { Toolbar1_ButtonClick(a->data().toString()); });

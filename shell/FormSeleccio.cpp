@@ -1,5 +1,6 @@
 #include "shell/FormSeleccio.h"
 
+#include "platform/forms/building.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
@@ -33,17 +34,12 @@
 
 namespace fs = std::filesystem;
 using forms::ControlEvents;
+using forms::named;
 using strings::str;
 
 namespace shell {
 
 namespace {
-
-template <class T> T *named(T *control, const char *name)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
 
 QToolBar *toolbar(QWidget *parent, const char *name, std::initializer_list<const char *> keys)
 {

@@ -1,5 +1,6 @@
 #include "shell/blockmes.h"
 
+#include "platform/forms/building.h"
 #include "shell/help.h"
 #include "shell/state.h"
 
@@ -19,12 +20,6 @@ using namespace forms;
 using strings::str;
 
 namespace {
-
-template <class T> T *named(T *control, const char *name)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
 
 QAction *addButton(QToolBar *bar, const char *key, QStyle::StandardPixmap icon, const QString &tip)
 {

@@ -1,5 +1,6 @@
 #include "sample_form.h"
 
+#include "platform/forms/building.h"
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
@@ -21,12 +22,6 @@ using namespace forms;
 using strings::str;
 
 namespace {
-
-template <class T> T *named(T *control, const char *name)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
 
 } // namespace
 
