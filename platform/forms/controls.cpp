@@ -45,9 +45,15 @@ QString ListBox::lineText(int index) const
     return line ? line->text() : QString();
 }
 
+int ListBox::listIndex() const
+{
+    const QList<QListWidgetItem *> chosen = selectedItems();
+    return chosen.isEmpty() ? -1 : row(chosen.first());
+}
+
 QString ListBox::selectedText() const
 {
-    return lineText(currentRow());
+    return lineText(listIndex());
 }
 
 void ListBox::setListIndex(int index)

@@ -29,9 +29,11 @@ public:
     // Text of the selected line; "" with none.
     QString selectedText() const;
 
-    // ListIndex: the selected line, -1 for none. Setting -1 leaves no line
-    // selected; either way the list's Click runs.
-    int listIndex() const { return currentRow(); }
+    // ListIndex: the selected line, -1 for none. It follows the selection, not
+    // Qt's current line: a list that takes the focus makes its first line
+    // current without choosing it. Setting -1 leaves no line selected; a change
+    // either way runs the list's Click.
+    int listIndex() const;
     void setListIndex(int index);
 
     // The first line after start (-1: from the top of the whole list), going

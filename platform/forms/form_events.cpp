@@ -169,7 +169,9 @@ void EventDispatcher::wire(Form *form, QWidget *control, ControlEvents *events)
                 fire(events->click);
         });
     } else if (auto *list = qobject_cast<QListWidget *>(control))
-        connect(list, &QListWidget::currentRowChanged, form, click);
+        // Click follows the selection: a mouse press makes a line current
+        // before it selects it, and the focus alone makes a line current.
+        connect(list, &QListWidget::itemSelectionChanged, form, click);
     else if (auto *check = qobject_cast<QCheckBox *>(control))
         connect(check, &QCheckBox::stateChanged, form, click);
     else if (auto *option = qobject_cast<QRadioButton *>(control))

@@ -181,6 +181,20 @@ TEST_F(Sample, TypeAheadSelectsTheFirstLineThatBeginsSo)
     EXPECT_EQ(w->txtnom->text(), QStringLiteral("CARMEN"));
 }
 
+TEST_F(Sample, AListLineIsChosenOnlyWhenSelected)
+{
+    // The focus alone makes a line current in Qt: nothing is chosen, no Click runs.
+    w->ListClients->setFocus();
+    EXPECT_EQ(w->ListClients->listIndex(), -1);
+    EXPECT_EQ(w->ordreChanges, 0);
+    // A mouse click chooses its line, and Click sees that line.
+    const QRect line = w->ListClients->visualItemRect(w->ListClients->item(2));
+    QTest::mouseClick(w->ListClients->viewport(), Qt::LeftButton, {}, line.center());
+    EXPECT_EQ(w->ListClients->listIndex(), 2);
+    EXPECT_EQ(w->lblOrdre->caption(), QString::number(w->ListClients->itemValue(2)));
+    EXPECT_EQ(w->ordreChanges, 1);
+}
+
 TEST_F(Sample, HintsGoToTheStatusBar)
 {
     QTest::mouseMove(w->txtnom, QPoint(5, 5));
