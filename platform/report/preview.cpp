@@ -4,8 +4,10 @@
 #include "platform/report/render.h"
 #include "platform/report/report_error.h"
 
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 
 namespace report {
 
@@ -22,6 +24,9 @@ void showPreview(std::shared_ptr<const Document> doc, const QString &title, int 
             // The preview shows what it could paint; an exception must not cross Qt's event loop.
         }
     });
+    // A window manager maximises it; without one it still opens at a readable size.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        dialog->resize(screen->availableGeometry().size() * 9 / 10);
     dialog->showMaximized();
 }
 
