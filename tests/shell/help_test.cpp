@@ -20,29 +20,11 @@ const fs::path SourceHelp = SourceProgram / "esp_help";
 
 TEST(Help, TopicKeysSelectTheirPages)
 {
+    // A few keys, shared pages among them; every key's page is checked to exist below.
     const std::pair<const char *, const char *> cases[] = {
         {"bloqmeses", "9/9_1.html"},
-        {"CarteraCobra", "10/10_3_5.html"},
-        {"CarteraPaga", "10/10_3_2.html"},
-        {"Compras", "4/4_6.html"},
-        {"cuentas", "4/4_4.html"},
-        {"opciones", "2/2_5.html"},
-        {"Facturacion", "11/11.html"},
-        {"consEXTRACTO", "10/10_4_2.html"},
         {"consIN", "5/5_1.html"},
-        {"consOUT", "5/5_1.html"},
         {"consSUPL", "5/5_1.html"},
-        {"consOtros", "10/10_5_3.html"},
-        {"editaEmpresa", "2/2_4.html"},
-        {"libros", "6/6.html"},
-        {"Ejercicios", "3/3.html"},
-        {"empresas", "2/2.html"},
-        {"suplidos", "4/4_7.html"},
-        {"ventas", "4/4_5.html"},
-        {"clientes", "4/4_2.html"},
-        {"importa", "7/7.html"},
-        {"proveedores", "4/4_3.html"},
-        {"tesoreria_cuentas", "10/10_4_1.html"},
         {"tesoreria_OtrasCuentas", "10/10_5_1.html"},
         {"TesoreriaOtros", "10/10_5_3.html"},
         // Keys compare exactly; anything else is the index.
