@@ -2,6 +2,7 @@
 
 #include "platform/forms/building.h"
 #include "shell/general.h"
+#include "shell/rate_box.h"
 #include "shell/help.h"
 #include "shell/module_settings_company.h"
 #include "shell/state.h"
@@ -170,7 +171,7 @@ FormEditaEmpresa::FormEditaEmpresa()
     events(btnGuardaIVA).click = [this] { btnGuardaIVA_Click(); };
 
     for (QLineEdit *box : rateBoxes())
-        wireRateBox(box);
+        wireRateBox(*this, box);
 
     setKeyPreview(true);
     events(this).keyUp = [](int &KeyCode, int) {
@@ -182,22 +183,6 @@ FormEditaEmpresa::FormEditaEmpresa()
 std::array<QLineEdit *, 10> FormEditaEmpresa::rateBoxes() const
 {
     return {txtIVA1, txtIVA2, txtIVA3, txtRE1, txtRE2, txtRE3, txtIVAs1, txtIVAs2, txtIVAs3, txtIVAs4};
-}
-
-// The amount-field rules: the decimal key gives the configured separator, a
-// text that is no amount is emptied at once, and an empty box becomes "0".
-void FormEditaEmpresa::wireRateBox(QLineEdit *box)
-{
-    ControlEvents &e = events(box);
-    e.keyPress = [](int &KeyAscii) { Separador_Decimal(KeyAscii); };
-    e.keyUp = [box](int &, int) {
-        if (!Es_Import(box->text()))
-            box->setText(QString());
-    };
-    e.lostFocus = [box] {
-        if (box->text().isEmpty())
-            box->setText(QStringLiteral("0"));
-    };
 }
 
 QAction *FormEditaEmpresa::button(const QString &key) const

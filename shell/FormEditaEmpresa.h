@@ -65,7 +65,6 @@ protected:
     void onLoad() override;
 
 private:
-    void wireRateBox(QLineEdit *box);
 };
 
 } // namespace shell

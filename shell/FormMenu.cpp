@@ -7,6 +7,7 @@
 #include "shell/fiscal_year_delete.h"
 #include "shell/fiscal_year_open.h"
 #include "shell/general.h"
+#include "shell/rate_box.h"
 #include "shell/help.h"
 #include "shell/settings_files.h"
 #include "shell/startup.h"
@@ -240,20 +241,8 @@ std::array<QLineEdit *, 10> FormMenu::rateBoxes() const
 
 void FormMenu::wireRateBoxes()
 {
-    // A rate box takes the configured decimal mark, keeps only amount text
-    // and is never left empty: an emptied rate reads "0", which is refused.
-    for (QLineEdit *box : rateBoxes()) {
-        ControlEvents &e = events(box);
-        e.keyPress = [](int &KeyAscii) { Separador_Decimal(KeyAscii); };
-        e.keyUp = [box](int &, int) {
-            if (!Es_Import(box->text()))
-                box->setText(QString());
-        };
-        e.lostFocus = [box] {
-            if (box->text().isEmpty())
-                box->setText(QStringLiteral("0"));
-        };
-    }
+    for (QLineEdit *box : rateBoxes())
+        wireRateBox(*this, box);
 }
 
 void FormMenu::onLoad()
