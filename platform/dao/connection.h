@@ -33,6 +33,8 @@ struct Connection {
     // A statement kept for reuse, reset; bindAll() then binds every parameter.
     sqlite3_stmt *cached(const QString &sql);
     sqlite3_stmt *prepareNew(const QString &sql);
+    // Runs one statement with its parameters to the end; sets changes.
+    void run(const QString &sql, const Params &params);
     // Runs SQL without parameters, for the layer's own DDL.
     void exec(const QString &sql);
 };

@@ -111,6 +111,20 @@ sqlite3_stmt *Connection::cached(const QString &sql)
     return stmt;
 }
 
+void Connection::run(const QString &sql, const Params &params)
+{
+    sqlite3_stmt *stmt = cached(sql);
+    bindAll(*this, stmt, params, sql);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    const bool readOnly = sqlite3_stmt_readonly(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        fail(sql, rc);
+    changes = readOnly ? 0 : sqlite3_changes(db);
+}
+
 void Connection::exec(const QString &sql)
 {
     char *err = nullptr;
@@ -269,20 +283,7 @@ void Database::close()
         m_impl->conn.reset();
 }
 
-void Database::execute(const QString &sql, const Params &params)
-{
-    detail::Connection &c = m_impl->c();
-    sqlite3_stmt *stmt = c.cached(sql);
-    detail::bindAll(c, stmt, params, sql);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
-    const bool readOnly = sqlite3_stmt_readonly(stmt);
-    sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE)
-        c.fail(sql, rc);
-    c.changes = readOnly ? 0 : sqlite3_changes(c.db);
-}
+void Database::execute(const QString &sql, const Params &params) { m_impl->c().run(sql, params); }
 
 int Database::recordsAffected() const { return m_impl->c().changes; }
 

@@ -365,12 +365,7 @@ void Recordset::update()
         const QString sql = cols.isEmpty()
             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(sqlName(d.table))
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(sqlName(d.table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        sqlite3_stmt *stmt = c.cached(sql);
-        detail::bindAll(c, stmt, params, sql);
-        const int rc = sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-        if (rc != SQLITE_DONE)
-            c.fail(sql, rc);
+        c.run(sql, params);
         rowid = sqlite3_last_insert_rowid(c.db);
     } else {
         rowid = d.rowids[static_cast<std::size_t>(d.pos)];
@@ -380,12 +375,7 @@ void Recordset::update()
                 sets << col + QStringLiteral("=?");
             const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(sqlName(d.table), sets.join(QLatin1Char(',')));
             params.push_back(rowid);
-            sqlite3_stmt *stmt = c.cached(sql);
-            detail::bindAll(c, stmt, params, sql);
-            const int rc = sqlite3_step(stmt);
-            sqlite3_reset(stmt);
-            if (rc != SQLITE_DONE)
-                c.fail(sql, rc);
+            c.run(sql, params);
         }
     }
     // Read the row back as stored: defaults, AutoIncrement number, affinity.
@@ -415,12 +405,7 @@ void Recordset::deleteCurrent()
     d.requireTable();
     d.requireCurrent();
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(sqlName(d.table));
-    sqlite3_stmt *stmt = d.conn->cached(sql);
-    detail::bindAll(*d.conn, stmt, {Value(d.rowids[static_cast<std::size_t>(d.pos)])}, sql);
-    const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE)
-        d.conn->fail(sql, rc);
+    d.conn->run(sql, {Value(d.rowids[static_cast<std::size_t>(d.pos)])});
     d.rows.erase(static_cast<std::size_t>(d.pos));
     d.rowids.erase(d.rowids.begin() + d.pos);
     d.justDeleted = true;
