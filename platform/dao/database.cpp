@@ -4,6 +4,9 @@
 #include "platform/dao/recordset.h"
 #include "platform/text/paths.h"
 
+#include <QRegularExpression>
+#include <QUrl>
+
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -22,11 +25,27 @@ QString describe(const fs::path &file, const QString &statement, const QString &
     return out;
 }
 
+// A file name as an SQLite URI, so query parameters (mode=ro) can follow it and
+// no character of the path is read as one.
+QByteArray fileUri(const fs::path &file, const char *query = nullptr)
+{
+    std::error_code ec;
+    fs::path absolute = fs::absolute(file, ec);
+    if (ec)
+        absolute = file;
+    QByteArray uri = "file:" + QUrl::toPercentEncoding(pathText(absolute), "/");
+    if (query)
+        uri += QByteArray("?") + query;
+    return uri;
+}
+
 std::shared_ptr<detail::Connection> connect(const fs::path &file, int flags)
 {
     auto conn = std::make_shared<detail::Connection>();
     conn->file = file;
-    const int rc = sqlite3_open_v2(file.c_str(), &conn->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    // URIs on, so attach() can open a file read-only; the main file goes as a URI too.
+    const int rc = sqlite3_open_v2(fileUri(file).constData(), &conn->db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         if (!conn->db)
             throw Error(file, {}, QStringLiteral("no se puede abrir"), rc);
@@ -309,6 +328,50 @@ Statement Database::prepare(const QString &sql)
     impl->stmt = m_impl->c().prepareNew(sql);
     impl->sql = sql;
     return Statement(std::move(impl));
+}
+
+void Database::attach(const fs::path &file, const QString &alias, AttachMode mode)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+    detail::Connection &c = m_impl->c();
+    if (!plainName.match(alias).hasMatch())
+        throw Error(c.file, {}, QStringLiteral("nombre de base de datos adjunta no válido: %1").arg(alias));
+    std::error_code ec;
+    const fs::path resolved = text::resolvePath(file);
+    if (!fs::is_regular_file(resolved, ec))
+        throw Error(resolved, {}, QStringLiteral("la base de datos no existe"), SQLITE_CANTOPEN);
+    const QString sql = QStringLiteral("ATTACH DATABASE ? AS %1").arg(sqlName(alias));
+    try {
+        c.run(sql, {Value(QString::fromUtf8(fileUri(resolved, mode == AttachMode::ReadOnly ? "mode=ro" : nullptr)))});
+    } catch (const Error &e) {
+        throw Error(resolved, e.statement(), e.message(), e.code());
+    }
+    // Read its schema now: a file that is not a database fails here, and is let go.
+    try {
+        sqlite3_stmt *probe = c.prepareNew(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(sqlName(alias)));
+        const int rc = sqlite3_step(probe);
+        sqlite3_finalize(probe);
+        c.check(rc, {});
+    } catch (const Error &e) {
+        try {
+            detach(alias);
+        } catch (const Error &) {
+            // The probe's failure is the one to report.
+        }
+        throw Error(resolved, {}, e.message(), e.code());
+    }
+}
+
+void Database::detach(const QString &alias)
+{
+    detail::Connection &c = m_impl->c();
+    // Kept statements may name the file's tables; they go with it.
+    for (auto &[sql, stmt] : c.cache)
+        sqlite3_finalize(stmt);
+    c.cache.clear();
+    c.lastSql.clear();
+    c.lastStmt = nullptr;
+    c.exec(QStringLiteral("DETACH DATABASE %1").arg(sqlName(alias)));
 }
 
 void Database::beginTrans() { m_impl->c().exec(QStringLiteral("BEGIN")); }

@@ -65,6 +65,9 @@ struct TableDef {
 class Recordset;
 class Statement;
 
+// How a further file joins a connection (Database::attach).
+enum class AttachMode { ReadWrite, ReadOnly };
+
 enum class RecordsetType {
     Table = 1,    // one table's rows, editable: AddNew, Edit, Update, Delete
     Snapshot = 4, // read-only copy of a query's rows
@@ -114,6 +117,13 @@ public:
     void deleteQueryDef(const QString &name, bool ignoreMissing = true);
     std::vector<QString> queryDefNames();
 
+    // Further files on this connection, their tables named "alias.table", so one
+    // Transaction spans them all. The file must exist and be a database; the
+    // alias is a plain name (letters, digits, "_"), never user text. Not inside
+    // a transaction.
+    void attach(const std::filesystem::path &file, const QString &alias, AttachMode mode = AttachMode::ReadWrite);
+    void detach(const QString &alias);
+
     // Transactions: prefer the Transaction guard below.
     void beginTrans();
     void commitTrans();
@@ -128,6 +138,10 @@ private:
 };
 
 // Begins in the constructor; rolls back in the destructor unless committed.
+// Over attached files the commit is atomic across all of them, also when the
+// process dies half-way, because the connection keeps SQLite's rollback
+// journal (a super-journal ties the files' journals together); in WAL mode
+// each file would commit on its own, so the layer never switches to it.
 class Transaction {
 public:
     explicit Transaction(Database &db);
