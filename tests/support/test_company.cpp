@@ -8,6 +8,7 @@
 #include "shell/state.h"
 #include "store/create.h"
 
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -45,6 +46,21 @@ void makeProgramFolder(const fs::path &dir, bool chartTemplates)
         check("empty chart of accounts", creator(dir));
 }
 
+// Every commit flushes the database files, which on a busy disk costs far
+// more than the tests themselves: the root is in memory when the machine
+// has room there, and in the usual temporary folder otherwise.
+std::unique_ptr<QTemporaryDir> makeRoot()
+{
+    const QString memory = QStringLiteral("/dev/shm");
+    const QStorageInfo room(memory);
+    if (room.isValid() && room.isReady() && !room.isReadOnly() && room.bytesAvailable() > (qint64(256) << 20)) {
+        auto dir = std::make_unique<QTemporaryDir>(memory + QStringLiteral("/velmora-test-XXXXXX"));
+        if (dir->isValid())
+            return dir;
+    }
+    return std::make_unique<QTemporaryDir>();
+}
+
 } // namespace
 
 std::string describe(const store::Failures &failures)
@@ -56,7 +72,7 @@ std::string describe(const store::Failures &failures)
 }
 
 TestCompany::TestCompany()
-    : m_root(std::make_unique<QTemporaryDir>())
+    : m_root(makeRoot())
 {
 }
 
