@@ -48,12 +48,13 @@ void makeProgramFolder(const fs::path &dir, bool chartTemplates)
 
 // Every commit flushes the database files, which on a busy disk costs far
 // more than the tests themselves: the root is in memory when the machine
-// has room there, and in the usual temporary folder otherwise.
+// has room there for many tests at once (each takes a megabyte or two), and
+// in the usual temporary folder otherwise.
 std::unique_ptr<QTemporaryDir> makeRoot()
 {
     const QString memory = QStringLiteral("/dev/shm");
     const QStorageInfo room(memory);
-    if (room.isValid() && room.isReady() && !room.isReadOnly() && room.bytesAvailable() > (qint64(256) << 20)) {
+    if (room.isValid() && room.isReady() && !room.isReadOnly() && room.bytesAvailable() > (qint64(32) << 20)) {
         auto dir = std::make_unique<QTemporaryDir>(memory + QStringLiteral("/velmora-test-XXXXXX"));
         if (dir->isValid())
             return dir;
