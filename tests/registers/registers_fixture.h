@@ -1,8 +1,8 @@
-// A company with one open fiscal year in a temporary data root, made by the
-// data store's own creators and upgrade run with the module switches a test
-// asks for, set as the program's open year (and reset after); and the rows of
-// other subsystems (invoices, disbursements, movements, portfolio, billing
-// documents) that name a register's records.
+// A company with one open fiscal year, made by the shared fixture with the
+// module switches a test asks for and no accounts of its own, set as the
+// program's open year (and reset after); and the rows of other subsystems
+// (invoices, disbursements, movements, portfolio, billing documents) that
+// name a register's records.
 #pragma once
 
 #include "platform/dao/database.h"
@@ -12,18 +12,15 @@
 #include "platform/strings/strings.h"
 #include "registers/register_types.h"
 #include "shell/state.h"
-#include "store/create.h"
 #include "store/store_context.h"
-#include "store/upgrade.h"
+#include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
-#include <memory>
 
 namespace registers {
 inline void PrintTo(const ListLine &line, std::ostream *os)
@@ -36,75 +33,38 @@ namespace registerstest {
 
 namespace fs = std::filesystem;
 
-inline std::string describe(const store::Failures &failures)
-{
-    std::string out;
-    for (const auto &f : failures)
-        out += (f.routine + QStringLiteral(": ") + f.message).toStdString() + "\n";
-    return out;
-}
+using testsupport::describe;
 
 class RegistersTest : public testing::Test {
 protected:
-    static const fs::path &madeCompany(bool treasury, bool billing)
-    {
-        static QTemporaryDir root;
-        static std::map<std::pair<bool, bool>, fs::path> made;
-        fs::path &company = made[{treasury, billing}];
-        if (!company.empty())
-            return company;
-        const fs::path dir = fs::path(root.path().toStdString()) / (treasury ? "t" : "n") / (billing ? "b" : "n");
-        const fs::path year = dir / "2009";
-        fs::create_directories(year);
-        using namespace store;
-        for (auto creator : {Crea_Clients, Crea_Proveidors, Crea_Compres, Crea_Serveis, Crea_Tributs, Crea_Personal,
-                 Crea_Amortitzacions, Crea_Inversions, Crea_Ingresos, Crea_FrasIN, Crea_FrasOUT}) {
-            const Failures f = creator(year);
-            EXPECT_TRUE(f.empty()) << describe(f);
-        }
-        YearContext yc = YearContext::forYear(year);
-        yc.TresoreriaActiva = treasury;
-        yc.FacturacioActiva = billing;
-        yc.str = [](int n) { return strings::str(n); };
-        const Failures f = Actualiza_Bases(yc);
-        EXPECT_TRUE(f.empty()) << describe(f);
-        company = dir;
-        return company;
-    }
-
-    QTemporaryDir tmp;
-    fs::path companyDir = fs::path(tmp.path().toStdString()) / "Kestlo" / "LLibres" / "B1234567.EMP";
-    fs::path yearDir = companyDir / "2009";
+    testsupport::TestCompany testCompany;
+    fs::path companyDir, yearDir;
     store::YearContext ctx;
 
-    void TearDown() override
-    {
-        shell::resetApp();
-        strings::resetInterfaceSettings();
-    }
+    void TearDown() override { testCompany.tearDown(); }
 
-    // A company with its open year as the data store makes them: the year's
-    // files from their creators, then the upgrade run of an opened year with
-    // the switches; made once a program for each set of switches and copied.
+    // A company with its open year, the switches set as the company's own;
+    // the year's account groups start empty. The interface language stays
+    // what the test chose before.
     void openYear(bool treasury, bool billing)
     {
-        const fs::path &made = madeCompany(treasury, billing);
-        ASSERT_FALSE(made.empty());
-        fs::create_directories(companyDir.parent_path());
-        fs::copy(made, companyDir, fs::copy_options::recursive);
-        ctx = store::YearContext::forYear(yearDir);
-        ctx.str = [](int n) { return strings::str(n); };
-        setSwitches(treasury, billing);
-        shell::app().company.DirExercici = yearDir;
-        shell::app().company.yearOpen = true;
-        shell::app().year.Exercici = QStringLiteral("2009");
+        testsupport::CompanyOptions o;
+        o.language = strings::interfaceSettings().Idioma;
+        o.year = QStringLiteral("2009");
+        o.nif = QStringLiteral("B1234567A");
+        o.treasury = treasury;
+        o.billing = billing;
+        o.chartTemplates = false;
+        testCompany.build(o);
+        companyDir = testCompany.companyDir();
+        yearDir = testCompany.yearDir();
+        ctx = testCompany.yearContext();
     }
 
     // Another open year, for a test that needs several.
     void reopenYear(bool treasury, bool billing)
     {
         RegistersTest::TearDown();
-        fs::remove_all(companyDir);
         openYear(treasury, billing);
     }
 
@@ -143,47 +103,63 @@ protected:
     void addIssuedInvoice(int ordre, int client, const QString &nomClient, int grup = 70, int compte = 1,
         const QString &nomCompte = QStringLiteral("Ventas"))
     {
-        exec(yearFile("FrasOUT.mdb"),
-            QStringLiteral("INSERT INTO FrasOut (Ordre, Client, NomClient, Grup, NomGrup, Compte, NomCompte) "
-                           "VALUES (?, ?, ?, ?, 'Ingresos', ?, ?)"),
-            {ordre, client, nomClient, grup, compte, nomCompte});
+        testsupport::IssuedInvoice r;
+        r.Ordre = ordre;
+        r.Client = client;
+        r.NomClient = nomClient;
+        r.Grup = grup;
+        r.Compte = compte;
+        r.NomCompte = nomCompte;
+        testsupport::addIssuedInvoice(yearDir, r);
     }
     void addReceivedInvoice(int ordre, int proveidor, const QString &nomProveidor, int grup = 60, int compte = 1,
         const QString &nomCompte = QStringLiteral("Compras"))
     {
-        exec(yearFile("FrasIN.mdb"),
-            QStringLiteral("INSERT INTO FrasIN (Ordre, Proveidor, NomProveidor, Grup, NomGrup, Compte, NomCompte, "
-                           "Periode) VALUES (?, ?, ?, ?, 'Compras', ?, ?, '1T')"),
-            {ordre, proveidor, nomProveidor, grup, compte, nomCompte});
+        testsupport::ReceivedInvoice r;
+        r.Ordre = ordre;
+        r.Proveidor = proveidor;
+        r.NomProveidor = nomProveidor;
+        r.Grup = grup;
+        r.Compte = compte;
+        r.NomCompte = nomCompte;
+        testsupport::addReceivedInvoice(yearDir, r);
     }
     // Tipus "S": a disbursement for a supplier; "P": a provision of funds of a customer.
     void addDisbursement(int ordre, int party, const QString &name, const QString &tipus)
     {
-        exec(yearFile("Supl.mdb"),
-            QStringLiteral("INSERT INTO Suplidos (Ordre, Proveidor, NomProveidor, Periode, Tipus, NomTipus) "
-                           "VALUES (?, ?, ?, '1T', ?, 'x')"),
-            {ordre, party, name, tipus});
+        testsupport::Disbursement r;
+        r.Ordre = ordre;
+        r.Proveidor = party;
+        r.NomProveidor = name;
+        r.Tipus = tipus;
+        testsupport::addDisbursement(yearDir, r);
     }
     // column: cliente, proveedor, cuenta or entidad.
     void addMovement(const char *column, int value)
     {
-        exec(yearFile("tesorer.mdb"),
-            QStringLiteral("INSERT INTO movimientos (data, %1, concepto) VALUES ('2009-03-01', ?, 'x')")
-                .arg(QLatin1String(column)),
-            {value});
+        testsupport::Movement r;
+        r.data = text::Date(2009, 3, 1);
+        r.entidad = 0;
+        for (const auto &[name, field] : {std::pair {"cliente", &r.cliente}, {"proveedor", &r.proveedor},
+                 {"cuenta", &r.cuenta}, {"entidad", &r.entidad}})
+            if (qstrcmp(column, name) == 0)
+                *field = value;
+        testsupport::addMovement(yearDir, r);
     }
     // column: cliente or proveedor; a portfolio row of any year of the company.
     void addPortfolioRow(const char *column, int value, const QString &year = QStringLiteral("2009"))
     {
-        exec(companyFile("cartera.mdb"),
-            QStringLiteral("INSERT INTO cartera (%1, In_Out, Ejercicio) VALUES (?, 'Out', ?)")
-                .arg(QLatin1String(column)),
-            {value, year});
+        testsupport::PortfolioRow r;
+        (QLatin1String(column) == QLatin1String("cliente") ? r.cliente : r.proveedor) = value;
+        r.Ejercicio = year;
+        testsupport::addPortfolioRow(yearDir, r);
     }
     void addBillingDocument(int client)
     {
-        exec(companyFile("fact.mdb"), QStringLiteral("INSERT INTO documentos (Client, Presupuesto) VALUES (?, 1)"),
-            {client});
+        testsupport::BillingDocument r;
+        r.Client = client;
+        r.Presupuesto = 1;
+        testsupport::addBillingDocument(yearDir, r);
     }
 };
 

@@ -1,8 +1,8 @@
-// An open company in a temporary data root, with no fiscal year yet: the
+// An open company with no fiscal year yet, made by the shared fixture: the
 // company folder with its record and module switches, the program folders
-// (the build's template databases, a temporary folder for the user's files)
-// and the open-company state. Helpers make years as the fiscal-year window
-// does and read what the databases hold.
+// (the build's template databases, a folder for the user's files) and the
+// open-company state. Helpers make years as the fiscal-year window does and
+// read what the databases hold.
 #pragma once
 
 #include "shell/fiscal_year_create.h"
@@ -18,10 +18,10 @@
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
 #include "store/treasury.h"
+#include "tests/support/test_company.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -109,33 +109,28 @@ public:
     FakeSeleccio() { setObjectName(QStringLiteral("FormSeleccio")); }
 };
 
-class CompanyYears : public testing::Test {
+class CompanyYears : public testsupport::CompanyTest {
 protected:
     static void SetUpTestSuite() { forms::test::ensureApplication(); }
 
-    QTemporaryDir tmp;
-    fs::path base = fs::path(tmp.path().toStdString());
-    fs::path companyDir = base / "Kestlo" / "LLibres" / "12345678.EMP";
-    fs::path userProgramDir = base / "user";
+    fs::path base, companyDir, userProgramDir;
+
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o;
+        o.stage = testsupport::YearStage::None;
+        o.name = QStringLiteral("Ferretería Puig S.L.");
+        return o;
+    }
 
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        fs::create_directories(companyDir);
-        fs::create_directories(userProgramDir);
-        shell::resetApp();
-        strings::resetInterfaceSettings();
         shell::clearWindowRegistry();
         forms::statusPanels().clear();
-        shell::app().folders.shipped = VELMORA_PROGRAM_DIR;
-        shell::app().folders.user = userProgramDir;
-        shell::OpenCompany &c = shell::app().company;
-        c.DirExercici = companyDir;
-        c.NomEmpresa = QStringLiteral("Ferretería Puig S.L.");
-        c.NIFEmpresa = QStringLiteral("12345678Z");
-        shell::writeCompanyRecord(
-            companyDir, QStringLiteral("12345678"), {c.NomEmpresa, QString(), QString(), QString(), c.NIFEmpresa});
-        shell::writeSwitchFile(companyDir / "tesorer.cfg", false);
+        CompanyTest::SetUp();
+        base = testCompany.root();
+        companyDir = testCompany.companyDir();
+        userProgramDir = testCompany.userDir();
     }
 
     void TearDown() override
@@ -144,8 +139,7 @@ protected:
             f->unloadForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         shell::clearWindowRegistry();
-        shell::resetApp();
-        strings::resetInterfaceSettings();
+        CompanyTest::TearDown();
     }
 
     fs::path yearDir(const char *year) const { return companyDir / year; }

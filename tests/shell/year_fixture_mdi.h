@@ -1,8 +1,8 @@
-// A company with one open fiscal year in a temporary data root, made by the
-// store's creators, with the program-wide state pointing at it and a program
-// folder of its own for the settings files. Stand-in working windows are
-// registered the way the subsystems register theirs. Whatever a test loaded,
-// installed or registered is undone afterwards.
+// A company with one open fiscal year made by the shared fixture, with the
+// program-wide state pointing at it and a program folder of its own for the
+// settings files. Stand-in working windows are registered the way the
+// subsystems register theirs. Whatever a test loaded, installed or
+// registered is undone afterwards.
 #pragma once
 
 #include "platform/forms/form.h"
@@ -14,14 +14,13 @@
 #include "shell/menus.h"
 #include "shell/state.h"
 #include "shell/window_registry.h"
-#include "store/create.h"
+#include "tests/support/test_company.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -119,43 +118,32 @@ inline const std::vector<Registration> &allRegistrations()
     return all;
 }
 
-class YearFixture : public testing::Test {
+class YearFixture : public testsupport::CompanyTest {
 protected:
-    QTemporaryDir tmp;
-    fs::path root = fs::path(tmp.path().toStdString());
-    fs::path shippedDir = root / "program";
-    fs::path userDir = root / "user";
-    fs::path companyDir = root / "Kestlo" / "LLibres" / "12345678.EMP";
-    fs::path yearDir = companyDir / "2008";
+    fs::path root, shippedDir, userDir, companyDir, yearDir;
 
     // Addresses the program asked the browser to open, with their show modes.
     std::vector<std::pair<QUrl, int>> opened;
     int programEnds = 0;
 
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o;
+        o.name = QStringLiteral("Talleres Ribera S.L.");
+        return o;
+    }
+
     void SetUp() override
     {
         forms::test::ensureApplication();
-        shell::resetApp();
-        strings::resetInterfaceSettings();
         shell::clearWindowRegistry();
         shell::clearCommandRegistry();
-        fs::create_directories(yearDir);
-        fs::create_directories(shippedDir);
-        fs::create_directories(userDir);
-        using namespace store;
-        for (auto creator : {Crea_Clients, Crea_Proveidors, Crea_Compres, Crea_Serveis, Crea_Tributs, Crea_Personal,
-                 Crea_Amortitzacions, Crea_Inversions, Crea_Ingresos, Crea_FrasIN, Crea_FrasOUT})
-            ASSERT_TRUE(creator(yearDir).empty());
-
-        shell::AppState &app = shell::app();
-        app.folders.shipped = shippedDir;
-        app.folders.user = userDir;
-        app.company.DirExercici = yearDir;
-        app.company.yearOpen = true;
-        app.company.NomEmpresa = QStringLiteral("Talleres Ribera S.L.");
-        app.company.NIFEmpresa = QStringLiteral("12345678Z");
-        app.year.Exercici = QStringLiteral("2008");
-        app.year.TipusDocs = QStringLiteral("FACTURES");
+        CompanyTest::SetUp();
+        root = testCompany.root();
+        shippedDir = testCompany.programDir();
+        userDir = testCompany.userDir();
+        companyDir = testCompany.companyDir();
+        yearDir = testCompany.yearDir();
         // A screen of ordinary size would choose maximised windows; tests say which they want.
         writeProgramFile("pantalla.cfg", {{false}});
 
@@ -173,8 +161,7 @@ protected:
         shell::installProgramEnd(std::move(m_end));
         shell::clearWindowRegistry();
         shell::clearCommandRegistry();
-        shell::resetApp();
-        strings::resetInterfaceSettings();
+        CompanyTest::TearDown();
     }
 
     // A settings file of the user's program folder, written by the item rules.

@@ -1,9 +1,9 @@
-// A company with one open fiscal year in a temporary data root, made the way
-// company creation and the year's creation make them (the company's files
-// and the store's creators), with the program-wide state pointing at it and
-// shipped and user program folders of its own. Stand-in windows named as
-// the company selection and the main window are there to be registered.
-// Everything a test loaded, registered or changed is undone afterwards.
+// A company with one fiscal year made by the shared fixture: the company as
+// its creation and opening leave it, the year as its creation leaves it (no
+// opening run yet), with the program-wide state pointing at it and shipped
+// and user program folders of its own. Stand-in windows named as the company
+// selection and the main window are there to be registered. Everything a
+// test loaded, registered or changed is undone afterwards.
 #pragma once
 
 #include "platform/dao/database.h"
@@ -15,7 +15,7 @@
 #include "shell/settings_files.h"
 #include "shell/state.h"
 #include "shell/window_registry.h"
-#include "store/create.h"
+#include "tests/support/test_company.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,7 +23,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -92,62 +91,39 @@ public:
     QMenu *mnu_Tesoreria = nullptr;
 };
 
-class SettingsYear : public testing::Test {
+class SettingsYear : public testsupport::CompanyTest {
 protected:
-    QTemporaryDir tmp;
-    fs::path root = fs::path(tmp.path().toStdString());
-    fs::path dataRoot = root / "Kestlo" / "LLibres";
-    fs::path companyDir = dataRoot / "12345678.EMP";
-    fs::path yearDir = companyDir / "2008";
-    fs::path shipped = root / "program";
-    fs::path user = root / "user";
+    fs::path root, dataRoot, companyDir, yearDir, shipped, user;
     forms::test::MsgBoxRecorder messages;
+
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        const shell::CompanyRecord r = record();
+        testsupport::CompanyOptions o;
+        o.stage = testsupport::YearStage::Created;
+        o.name = r.NomEmpresa;
+        o.address = r.DomiciliEmpresa;
+        o.town = r.PoblacioEmpresa;
+        o.postcode = r.CPEmpresa;
+        o.nif = r.NIFEmpresa;
+        return o;
+    }
 
     void SetUp() override
     {
         forms::test::ensureApplication();
-        m_folders = shell::app().folders;
         m_cwd = fs::current_path();
-        shell::resetApp();
-        strings::resetInterfaceSettings();
         shell::clearWindowRegistry();
-
-        fs::create_directories(yearDir);
+        CompanyTest::SetUp();
+        root = testCompany.root();
+        dataRoot = testCompany.dataRoot();
+        companyDir = testCompany.companyDir();
+        yearDir = testCompany.yearDir();
+        shipped = testCompany.programDir();
+        user = testCompany.userDir();
         fs::create_directories(shipped / "reports");
-        fs::create_directories(user);
-        for (const char *t : {"Comptes.mdb", "Ctes_esp.mdb", "Ctes_cat.mdb", "tesorer.mdb"})
-            fs::copy_file(fs::path(VELMORA_PROGRAM_DIR) / t, shipped / t);
         for (const char *t : {"f01.json", "f02.json", "llibrei1.json"})
             writeBytes(shipped / "reports" / t, "{}");
-        shell::app().folders = {shipped, user};
-
-        // The company as its creation leaves it, and the year as its creation and opening leave it.
-        shell::appendCompany(dataRoot, {QStringLiteral("Ferretería Peña"), QStringLiteral("12345678")});
-        shell::writeCompanyRecord(companyDir, QStringLiteral("12345678"), record());
-        shell::writeSwitchFile(companyDir / "tesorer.cfg", false);
-        shell::writeSwitchFile(companyDir / "intra.cfg", false);
-        shell::writeBillingSettings(companyDir, {false, QString(), std::nullopt});
-        shell::appendYear(companyDir, {QStringLiteral("2008"), QStringLiteral("Euros")});
-        shell::writeYearSettings(companyDir, yearSettings());
-        using namespace store;
-        for (auto creator : {Crea_Clients, Crea_Proveidors, Crea_Compres, Crea_Serveis, Crea_Tributs, Crea_Personal,
-                 Crea_Amortitzacions, Crea_Inversions, Crea_Ingresos, Crea_FrasIN, Crea_FrasOUT})
-            ASSERT_TRUE(creator(yearDir).empty());
-
-        shell::OpenCompany &c = shell::app().company;
-        c.DirExercici = yearDir;
-        c.yearOpen = true;
-        const shell::CompanyRecord r = record();
-        c.NomEmpresa = r.NomEmpresa;
-        c.DomiciliEmpresa = r.DomiciliEmpresa;
-        c.PoblacioEmpresa = r.PoblacioEmpresa;
-        c.CPEmpresa = r.CPEmpresa;
-        c.NIFEmpresa = r.NIFEmpresa;
-        shell::OpenYear &y = shell::app().year;
-        y.Exercici = QStringLiteral("2008");
-        y.IVAVendes = {rate("16"), rate("7"), rate("4")};
-        y.RecarrecEquiv = {rate("4"), rate("1"), rate("0,5")};
-        y.IVACompres = {rate("16"), rate("7"), rate("4"), rate("4,5")};
         shell::app().ui.SeparadorDecimal = 44;
         shell::app().ui.PantallesMaximitzades = true;
 
@@ -164,9 +140,7 @@ protected:
         forms::setBusyPointer(false);
         fs::current_path(m_cwd);
         shell::clearWindowRegistry();
-        shell::resetApp();
-        shell::app().folders = m_folders;
-        strings::resetInterfaceSettings();
+        CompanyTest::TearDown();
     }
 
     static shell::Rate rate(const char *text) { return text::Currency::parse(QString::fromLatin1(text)); }
@@ -246,7 +220,6 @@ protected:
     std::string companyFileText(const char *name) const { return bytesOf(companyDir / name).toStdString(); }
 
 private:
-    shell::ProgramFolders m_folders;
     fs::path m_cwd;
 };
 

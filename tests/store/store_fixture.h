@@ -1,15 +1,15 @@
-// A company folder with one fiscal year in a temporary data root, the texts
+// A company made by the shared fixture with an empty folder for one fiscal
+// year, whose files the data store's creators make in the tests; the texts
 // the seed rows take, and readable dumps of what the database files hold.
 #pragma once
 
 #include "store/create.h"
 #include "store/layouts.h"
 #include "store/store_context.h"
+#include "tests/support/test_company.h"
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -77,13 +77,7 @@ inline std::vector<std::string> describe(const std::vector<dao::IndexDef> &index
     return out;
 }
 
-inline std::string describe(const store::Failures &failures)
-{
-    std::string out;
-    for (const auto &f : failures)
-        out += (f.routine + QStringLiteral(": ") + f.message).toStdString() + "\n";
-    return out;
-}
+using testsupport::describe;
 
 inline QStringList tableNames(dao::Database &db)
 {
@@ -126,13 +120,24 @@ inline std::string dumpFolder(const fs::path &folder)
     return out;
 }
 
-class StoreTest : public testing::Test {
+class StoreTest : public testsupport::CompanyTest {
 protected:
-    QTemporaryDir tmp;
-    fs::path companyDir = fs::path(tmp.path().toStdString()) / "Kestlo" / "LLibres" / "12345678.EMP";
-    fs::path yearDir = companyDir / "2008";
+    fs::path companyDir, yearDir;
 
-    void SetUp() override { fs::create_directories(yearDir); }
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o;
+        o.stage = testsupport::YearStage::None;
+        return o;
+    }
+
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        companyDir = testCompany.companyDir();
+        yearDir = companyDir / "2008";
+        fs::create_directories(yearDir);
+    }
 
     store::YearContext context(bool billing, bool treasury) const
     {

@@ -4,6 +4,8 @@
 
 #include "store/templates.h"
 
+#include <QTemporaryDir>
+
 #include <fstream>
 
 using namespace store;

@@ -1,0 +1,167 @@
+// Rows of a fiscal year for tests: invoices, disbursements, movements,
+// receivables and payables, billing documents, customers and suppliers. Each
+// helper takes the year folder (the company's files are found in its parent,
+// as the program finds them) and a small struct named by the table's fields,
+// writes one row with bound values and returns the row's key. Fields the
+// struct leaves alone keep the values a test rarely cares about.
+//
+// The year must be opened (the upgrade run adds fields the helpers write);
+// movements and portfolio rows need the treasury files, documents fact.mdb.
+#pragma once
+
+#include "platform/text/currency.h"
+#include "platform/text/date.h"
+
+#include <QString>
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace testsupport {
+
+using text::Currency;
+using text::Date;
+
+// One VAT slot of an issued invoice: the base, the year's rates at entry and
+// the amounts they gave (Base1, TIva1, Iva1, TRE1, RE1...).
+struct SalesSlot {
+    Currency base, rate, vat, surchargeRate, surcharge;
+};
+
+// FrasOut of FrasOUT.mdb.
+struct IssuedInvoice {
+    qint32 Ordre = 0; // 0: the year's next number
+    Date data;
+    qint32 Client = 1;
+    QString NomClient = QStringLiteral("Cliente");
+    std::array<SalesSlot, 3> rates {}; // slots 1 to 3
+    Currency BaseIRPF, TipusIRPF, Retencio;
+    std::optional<Currency> TOTAL; // the slots' sum less the withholding when not given
+    QString Descripcio; // the invoice number text with its series
+    Date Venciment;
+    bool Cobrada = false;
+    qint32 Grup = 70;
+    QString NomGrup = QStringLiteral("Ingresos");
+    qint32 Compte = 1;
+    QString NomCompte = QStringLiteral("Ventas");
+    QString NIF, Clasificacion;
+};
+// Returns Ordre.
+qint32 addIssuedInvoice(const std::filesystem::path &yearDir, const IssuedInvoice &row);
+
+// One VAT slot of a received invoice (Base1, TipusIva1, Iva1...).
+struct PurchaseSlot {
+    Currency base, rate, vat;
+};
+
+// FrasIN of FrasIN.mdb.
+struct ReceivedInvoice {
+    qint32 Ordre = 0; // 0: the year's next number
+    Date data;
+    qint32 Proveidor = 1;
+    QString NomProveidor = QStringLiteral("Proveedor");
+    std::array<PurchaseSlot, 4> rates {}; // slots 1 to 4
+    Currency Exempta, BaseIRPF, TipusIRPF, Retencio;
+    std::optional<Currency> TOTAL; // the slots' sum and the exempt amount less the withholding when not given
+    QString descripcio;
+    Date Venciment;
+    bool Pagada = true;
+    qint32 Grup = 60;
+    QString NomGrup = QStringLiteral("Compras");
+    qint32 Compte = 1;
+    QString NomCompte = QStringLiteral("Compras");
+    QString Periode = QStringLiteral("1T");
+    QString Clasificacion;
+};
+// Returns Ordre.
+qint32 addReceivedInvoice(const std::filesystem::path &yearDir, const ReceivedInvoice &row);
+
+// Suplidos of Supl.mdb: Tipus "S" a disbursement for a supplier, "P" a
+// provision of funds of a customer (Proveidor is then the customer).
+struct Disbursement {
+    qint32 Ordre = 0; // 0: the year's next number
+    Date data;
+    qint32 Proveidor = 1;
+    QString NomProveidor = QStringLiteral("Proveedor");
+    Currency TOTAL;
+    QString descripcio;
+    QString Periode = QStringLiteral("1T");
+    QString Tipus = QStringLiteral("S");
+    QString NomTipus; // empty: "Suplido" for "S", "Provisión" for "P"
+};
+// Returns Ordre.
+qint32 addDisbursement(const std::filesystem::path &yearDir, const Disbursement &row);
+
+// movimientos of tesorer.mdb.
+struct Movement {
+    Date data;
+    qint32 entidad = 1; // the cash account the treasury set-up makes
+    qint32 cliente = 0, proveedor = 0, cuenta = 0;
+    qint32 FrasIn = 0, FrasOut = 0, Supl = 0, Otros = 0;
+    QString concepto;
+    Currency D, H;
+};
+// Returns Id.
+qint32 addMovement(const std::filesystem::path &yearDir, const Movement &row);
+
+// cartera of the company's cartera.mdb.
+struct PortfolioRow {
+    Date data;
+    qint32 cliente = 0, proveedor = 0;
+    QString In_Out = QStringLiteral("Out"); // "Out" a receivable, "In" a payable
+    QString Ejercicio; // empty: the year of the folder
+    QString Factura;
+    Currency Total, Pendiente;
+    qint32 FrasIn = 0, FrasOut = 0;
+    Date Vencimiento;
+};
+// Returns Id.
+qint32 addPortfolioRow(const std::filesystem::path &yearDir, const PortfolioRow &row);
+
+// One line of a billing document (detalle).
+struct DocumentLine {
+    QString concepto;
+    double unidades = 1;
+    Currency pvp;
+    double dto = 0;
+    Currency precio_neto, importe;
+    double iva = 0;
+};
+
+// documentos of the company's fact.mdb, with its lines in detalle. The
+// document's number stands in the field of its kind; the lines carry the
+// same numbers, client, year and date.
+struct BillingDocument {
+    qint32 Client = 1;
+    qint32 FrasOut = 0, Presupuesto = 0, Proforma = 0, Albaran = 0, Borrador = 0;
+    qint32 Ejercicio = 0; // 0: the year of the folder
+    Date Fecha, Vencimiento;
+    QString FormaPago, Entidad, ccc;
+    std::vector<DocumentLine> lines;
+};
+// Returns the document's Id; document and lines are written together or not at all.
+qint32 addBillingDocument(const std::filesystem::path &yearDir, const BillingDocument &row);
+
+// Clients of gest.mdb.
+struct Customer {
+    QString nom = QStringLiteral("Cliente");
+    QString direccio, poblacio, cp, provincia, telefon, fax, email, web, NIF;
+    bool RE = false;
+    std::optional<Currency> saldo; // the field comes with the treasury
+};
+// Returns client.
+qint32 addCustomer(const std::filesystem::path &yearDir, const Customer &row);
+
+// Proveidors of gest.mdb.
+struct Supplier {
+    QString nom = QStringLiteral("Proveedor");
+    QString direccio, poblacio, cp, provincia, telefon, fax, email, web, nif;
+    bool Retencio = false;
+    std::optional<Currency> saldo; // the field comes with the treasury
+};
+// Returns proveidor.
+qint32 addSupplier(const std::filesystem::path &yearDir, const Supplier &row);
+
+} // namespace testsupport
