@@ -104,4 +104,15 @@ QString YearDatabases::table(DbFile file, QStringView table) const
     return out;
 }
 
+bool YearDatabases::tableExists(DbFile file, const QString &table)
+{
+    return m_db
+               .scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = ? "
+                                      "COLLATE NOCASE")
+                           .arg(schema(file)),
+                   {table})
+               .toLong()
+        > 0;
+}
+
 } // namespace store

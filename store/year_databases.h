@@ -56,6 +56,8 @@ public:
     QString schema(DbFile file) const;
     // The table as a statement names it: schema(file) + "." + the table.
     QString table(DbFile file, QStringView table) const;
+    // Whether the file holds the table, its name without regard to case.
+    bool tableExists(DbFile file, const QString &table);
 
 private:
     YearDatabases(dao::Database db, DbFile main);
