@@ -59,8 +59,15 @@ SaveResult saveOtherAccount(const store::YearContext &ctx, const OtherAccount &a
 DeleteResult deleteOtherAccount(const store::YearContext &ctx, qint32 Compte)
 {
     using db::DbFile;
+    // An other movement between two other accounts has no movimientos row:
+    // its own row is all that names them.
     return db::deleteUnlessReferenced(ctx, {{DbFile::Comptes}, {DbFile::tesorer}},
-        {{DbFile::tesorer, QStringLiteral("movimientos"), QStringLiteral("cuenta = ?"), 6653}}, Compte,
+        {
+            {DbFile::tesorer, QStringLiteral("movimientos"), QStringLiteral("cuenta = ?"), 6653},
+            {DbFile::tesorer, QStringLiteral("otros_movimientos"), QStringLiteral("? IN (cta_sale_otra, cta_entra_otra)"),
+                kOtherMovementsRefusal},
+        },
+        Compte,
         [&](store::YearDatabases &dbs) {
             return db::execute(dbs.db(),
                 QStringLiteral("DELETE FROM %1 WHERE Compte = ?").arg(dbs.table(DbFile::Comptes, u"Otras")), {Compte});
