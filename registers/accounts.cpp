@@ -82,8 +82,8 @@ namespace {
 
 // The same question on the step's own connection, so the check and the
 // write see the same rows.
-bool descriptionTaken(store::YearDatabases &dbs, bool treasury, const QString &description,
-    const QString &exceptTable, qint32 exceptCompte)
+bool descriptionTaken(store::YearDatabases &dbs, bool treasury, const QString &description, const QString &exceptTable,
+    qint32 exceptCompte)
 {
     if (description.isEmpty())
         return true;
@@ -147,13 +147,15 @@ SaveResult saveAccount(
         if (isNew || !r.saved())
             return;
         const dao::Params names {account.NomCompte, groupName, account.Compte, group.Grup};
-        for (const auto &[file, invoices] : {std::pair {DbFile::FrasOUT, u"FrasOut"}, {DbFile::FrasIN, u"FrasIN"}})
-            r.copies.push_back(!dbs.has(file) ? 0
-                                              : db::execute(dbs.db(),
-                                                    QStringLiteral("UPDATE %1 SET NomCompte = ?, NomGrup = ? "
-                                                                   "WHERE Compte = ? AND Grup = ?")
-                                                        .arg(dbs.table(file, invoices)),
-                                                    names));
+        for (const auto &[file, invoices] : {std::pair {DbFile::FrasOUT, u"FrasOut"}, {DbFile::FrasIN, u"FrasIN"}}) {
+            int rows = 0;
+            if (dbs.has(file))
+                rows = db::execute(dbs.db(),
+                    QStringLiteral("UPDATE %1 SET NomCompte = ?, NomGrup = ? WHERE Compte = ? AND Grup = ?")
+                        .arg(dbs.table(file, invoices)),
+                    names);
+            r.copies.push_back(rows);
+        }
     });
 }
 

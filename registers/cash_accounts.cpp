@@ -39,8 +39,8 @@ SaveResult saveCashAccount(const store::YearContext &ctx, const CashAccount &acc
     return db::saveTogether(ctx, {{DbFile::tesorer}}, [&](store::YearDatabases &dbs, SaveResult &r) {
         const QString entidades = dbs.table(DbFile::tesorer, u"entidades");
         if (isNew
-            && db::anyRow(dbs.db(), QStringLiteral("SELECT 1 FROM %1 WHERE entidad = ?").arg(entidades),
-                {account.entidad})) {
+            && db::anyRow(
+                dbs.db(), QStringLiteral("SELECT 1 FROM %1 WHERE entidad = ?").arg(entidades), {account.entidad})) {
             r = db::refusedSave(6843);
             return;
         }

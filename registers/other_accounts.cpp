@@ -43,8 +43,8 @@ SaveResult saveOtherAccount(const store::YearContext &ctx, const OtherAccount &a
     return db::saveTogether(ctx, {{DbFile::Comptes}}, [&](store::YearDatabases &dbs, SaveResult &r) {
         const QString otras = dbs.table(DbFile::Comptes, u"Otras");
         if (isNew
-            && db::anyRow(dbs.db(), QStringLiteral("SELECT 1 FROM %1 WHERE NomCompte = ?").arg(otras),
-                {account.NomCompte})) {
+            && db::anyRow(
+                dbs.db(), QStringLiteral("SELECT 1 FROM %1 WHERE NomCompte = ?").arg(otras), {account.NomCompte})) {
             r = db::refusedSave(6843);
             return;
         }
@@ -64,11 +64,10 @@ DeleteResult deleteOtherAccount(const store::YearContext &ctx, qint32 Compte)
     return db::deleteUnlessReferenced(ctx, {{DbFile::Comptes}, {DbFile::tesorer}},
         {
             {DbFile::tesorer, QStringLiteral("movimientos"), QStringLiteral("cuenta = ?"), 6653},
-            {DbFile::tesorer, QStringLiteral("otros_movimientos"), QStringLiteral("? IN (cta_sale_otra, cta_entra_otra)"),
-                kOtherMovementsRefusal},
+            {DbFile::tesorer, QStringLiteral("otros_movimientos"),
+                QStringLiteral("? IN (cta_sale_otra, cta_entra_otra)"), kOtherMovementsRefusal},
         },
-        Compte,
-        [&](store::YearDatabases &dbs) {
+        Compte, [&](store::YearDatabases &dbs) {
             return db::execute(dbs.db(),
                 QStringLiteral("DELETE FROM %1 WHERE Compte = ?").arg(dbs.table(DbFile::Comptes, u"Otras")), {Compte});
         });

@@ -165,9 +165,9 @@ SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyR
         // whether or not it changed.
         r.copies.push_back(rewriteCopy(dbs, t.invoiceFile, t.invoiceTable, t.invoiceName + QStringLiteral(" = ?"),
             t.invoiceParty + QStringLiteral(" = ?"), {record.nom, record.key}));
-        r.copies.push_back(rewriteCopy(dbs, db::DbFile::Supl, QStringLiteral("Suplidos"),
-            QStringLiteral("NomProveidor = ?"), QStringLiteral("Proveidor = ? AND Tipus = ?"),
-            {record.nom, record.key, t.disbursementType}));
+        r.copies.push_back(
+            rewriteCopy(dbs, db::DbFile::Supl, QStringLiteral("Suplidos"), QStringLiteral("NomProveidor = ?"),
+                QStringLiteral("Proveidor = ? AND Tipus = ?"), {record.nom, record.key, t.disbursementType}));
     });
 }
 
@@ -177,8 +177,8 @@ DeleteResult deleteParty(const store::YearContext &ctx, PartyKind kind, qint32 k
     using db::DbFile;
     std::vector<db::DeleteCheck> checks {
         {t.invoiceFile, t.invoiceTable, t.invoiceParty + QStringLiteral(" = ?"), t.hasInvoices},
-        {DbFile::Supl, QStringLiteral("Suplidos"), QStringLiteral("Proveidor = ? AND Tipus = '%1'").arg(t.disbursementType),
-            t.hasDisbursements},
+        {DbFile::Supl, QStringLiteral("Suplidos"),
+            QStringLiteral("Proveidor = ? AND Tipus = '%1'").arg(t.disbursementType), t.hasDisbursements},
         {DbFile::tesorer, QStringLiteral("movimientos"), t.movementColumn + QStringLiteral(" = ?"), t.hasMovements},
         {DbFile::cartera, QStringLiteral("cartera"), t.movementColumn + QStringLiteral(" = ?"), t.hasPortfolio},
     };

@@ -54,8 +54,8 @@ SaveResult refusedSave(int message)
     return r;
 }
 
-SaveResult saveTogether(
-    const store::YearContext &ctx, const Files &files, const std::function<void(store::YearDatabases &, SaveResult &)> &step)
+SaveResult saveTogether(const store::YearContext &ctx, const Files &files,
+    const std::function<void(store::YearDatabases &, SaveResult &)> &step)
 {
     SaveResult r;
     try {

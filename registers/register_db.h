@@ -48,8 +48,8 @@ SaveResult refusedSave(int message);
 // only when step leaves the result Saved. A refusal writes nothing; a failure
 // of the data layer (a file missing or locked, a value refused) undoes every
 // file and comes back Failed with the database's words.
-SaveResult saveTogether(
-    const store::YearContext &ctx, const Files &files, const std::function<void(store::YearDatabases &, SaveResult &)> &step);
+SaveResult saveTogether(const store::YearContext &ctx, const Files &files,
+    const std::function<void(store::YearDatabases &, SaveResult &)> &step);
 
 // Writes a record: insertSql with values (a new record, whose key the
 // database gives), or updateSql with values and then the key. Fills rows and

@@ -28,7 +28,10 @@ const std::array<DbFileInfo, 9> &fileTable()
     return files;
 }
 
-std::size_t indexOf(DbFile file) { return static_cast<std::size_t>(file); }
+std::size_t indexOf(DbFile file)
+{
+    return static_cast<std::size_t>(file);
+}
 
 bool isFile(const fs::path &file)
 {
@@ -43,7 +46,10 @@ bool isFile(const fs::path &file)
 
 } // namespace
 
-const DbFileInfo &dbFileInfo(DbFile file) { return fileTable().at(indexOf(file)); }
+const DbFileInfo &dbFileInfo(DbFile file)
+{
+    return fileTable().at(indexOf(file));
+}
 
 fs::path dbFilePath(const YearContext &ctx, DbFile file)
 {
@@ -87,7 +93,10 @@ YearDatabases YearDatabases::open(
     return out;
 }
 
-bool YearDatabases::has(DbFile file) const { return m_attached[indexOf(file)]; }
+bool YearDatabases::has(DbFile file) const
+{
+    return m_attached[indexOf(file)];
+}
 
 QString YearDatabases::schema(DbFile file) const
 {
@@ -106,13 +115,10 @@ QString YearDatabases::table(DbFile file, QStringView table) const
 
 bool YearDatabases::tableExists(DbFile file, const QString &table)
 {
-    return m_db
-               .scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = ? "
-                                      "COLLATE NOCASE")
-                           .arg(schema(file)),
-                   {table})
-               .toLong()
-        > 0;
+    const QString sql = QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = ? "
+                                       "COLLATE NOCASE")
+                            .arg(schema(file));
+    return m_db.scalar(sql, {table}).toLong() > 0;
 }
 
 } // namespace store

@@ -134,7 +134,8 @@ TEST_F(LockedFiles, AnAccountRenameWithTheReceivedInvoicesLockedChangesNothing)
 {
     openYear(false, false);
     const AccountGroupOption &ingresos = accountGroupOptions().front();
-    const SaveResult added = saveAccount(ctx, ingresos, {0, 0, {}, QStringLiteral("Ventas"), QStringLiteral("x")}, true);
+    const SaveResult added
+        = saveAccount(ctx, ingresos, {0, 0, {}, QStringLiteral("Ventas"), QStringLiteral("x")}, true);
     ASSERT_TRUE(added.saved());
     addIssuedInvoice(1, 1, QStringLiteral("C"), ingresos.Grup, added.key, QStringLiteral("Ventas"));
     addReceivedInvoice(1, 1, QStringLiteral("P"), ingresos.Grup, added.key, QStringLiteral("Ventas"));
@@ -191,7 +192,8 @@ TEST_F(LockedFilesWindow, TheCustomersWindowSaysNothingWasSavedOrDeletedAndKeeps
     }
     EXPECT_EQ(lines(w.ListClients), QStringList {QStringLiteral("OLD")});
     EXPECT_EQ(w.txtnom->text(), QStringLiteral("Old"));
-    EXPECT_EQ(rows(yearFile("gest.mdb"), QStringLiteral("SELECT nom FROM Clients")), QStringList {QStringLiteral("Old")});
+    EXPECT_EQ(
+        rows(yearFile("gest.mdb"), QStringLiteral("SELECT nom FROM Clients")), QStringList {QStringLiteral("Old")});
 }
 
 } // namespace

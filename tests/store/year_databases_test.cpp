@@ -90,8 +90,7 @@ TEST_F(YearDatabasesTest, ANeededFileMustExistAnOptionalOneIsLeftOut)
     YearDatabases dbs = YearDatabases::open(context(false, false), {DbFile::gest},
         {DbFile::FrasOUT, DbFile::Supl, DbFile::tesorer, DbFile::cartera, DbFile::fact, DbFile::gest});
     for (DbFile f : kAll)
-        EXPECT_EQ(dbs.has(f), f == DbFile::gest || f == DbFile::FrasOUT || f == DbFile::Supl)
-            << dbFileInfo(f).name;
+        EXPECT_EQ(dbs.has(f), f == DbFile::gest || f == DbFile::FrasOUT || f == DbFile::Supl) << dbFileInfo(f).name;
     EXPECT_EQ(dbs.schema(DbFile::gest), QStringLiteral("main"));
     EXPECT_EQ(dbs.table(DbFile::FrasOUT, u"FrasOut"), QStringLiteral("frasout.FrasOut"));
     EXPECT_EQ(dbs.db().scalar(QStringLiteral("SELECT count(*) FROM frasout.FrasOut")).toLong(), 0);
@@ -105,7 +104,8 @@ TEST_F(YearDatabasesTest, OneTransactionWritesYearAndCompanyFilesOrNone)
         YearDatabases dbs = YearDatabases::open(context(true, true), {DbFile::gest, DbFile::fact, DbFile::FrasOUT});
         dao::Database &db = dbs.db();
         dao::Transaction t(db);
-        db.execute(QStringLiteral("INSERT INTO %1 (client, nom) VALUES (1, 'Ona')").arg(dbs.table(DbFile::gest, u"Clients")));
+        db.execute(
+            QStringLiteral("INSERT INTO %1 (client, nom) VALUES (1, 'Ona')").arg(dbs.table(DbFile::gest, u"Clients")));
         db.execute(QStringLiteral("INSERT INTO %1 (Client, FormaPago) VALUES (1, 'Giro')")
                        .arg(dbs.table(DbFile::fact, u"comercial_clientes")));
         // NomClient refuses the empty text: the third file fails the step.
