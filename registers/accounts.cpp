@@ -78,20 +78,23 @@ QStringList accountClassifications(const store::YearContext &ctx, const QString 
     return out;
 }
 
-bool accountDescriptionTaken(
-    const store::YearContext &ctx, const QString &description, const QString &exceptTable, qint32 exceptCompte)
+namespace {
+
+// The same question on the step's own connection, so the check and the
+// write see the same rows.
+bool descriptionTaken(store::YearDatabases &dbs, bool treasury, const QString &description, const QString &exceptTable,
+    qint32 exceptCompte)
 {
     if (description.isEmpty())
         return true;
     QStringList tables;
     for (const AccountGroupOption &g : accountGroupOptions())
         tables << g.table;
-    dao::Database file = dao::Database::open(comptes(ctx));
-    if (ctx.TresoreriaActiva && file.tableExists(QStringLiteral("Otras")))
+    if (treasury && dbs.tableExists(db::DbFile::Comptes, QStringLiteral("Otras")))
         tables << QStringLiteral("Otras");
     for (const QString &table : tables) {
-        for (dao::Recordset rs
-             = file.openRecordset(QStringLiteral("SELECT Compte FROM %1 WHERE NomCompte = ?").arg(dao::sqlName(table)),
+        for (dao::Recordset rs = dbs.db().openRecordset(
+                 QStringLiteral("SELECT Compte FROM %1 WHERE NomCompte = ?").arg(dbs.table(db::DbFile::Comptes, table)),
                  dao::RecordsetType::Snapshot, {description});
              !rs.eof(); rs.moveNext()) {
             if (table.compare(exceptTable, Qt::CaseInsensitive) != 0 || rs.field(0).toLong() != exceptCompte)
@@ -101,24 +104,39 @@ bool accountDescriptionTaken(
     return false;
 }
 
+} // namespace
+
+bool accountDescriptionTaken(
+    const store::YearContext &ctx, const QString &description, const QString &exceptTable, qint32 exceptCompte)
+{
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {db::DbFile::Comptes});
+    return descriptionTaken(dbs, ctx.TresoreriaActiva, description, exceptTable, exceptCompte);
+}
+
 SaveResult saveAccount(
     const store::YearContext &ctx, const AccountGroupOption &group, const Account &account, bool isNew)
 {
+    using db::DbFile;
     if (account.NomCompte.isEmpty())
         return db::refusedSave(509);
     if (account.Tipus.isEmpty())
         return db::refusedSave(510);
-    const QString table = dao::sqlName(group.table);
-    return db::guardedSave([&](SaveResult &r) {
+    // The invoices of a year may lack a file (a year whose received
+    // invoices were never made): it holds no copy to rewrite.
+    db::Files files {{DbFile::Comptes}};
+    if (!isNew)
+        files.optional = {DbFile::FrasOUT, DbFile::FrasIN};
+    return db::saveTogether(ctx, files, [&](store::YearDatabases &dbs, SaveResult &r) {
         // A description the entry windows could confuse with another account's
         // is refused for a change as for a new account.
-        if (accountDescriptionTaken(ctx, account.NomCompte, isNew ? QString() : group.table, account.Compte)) {
+        if (descriptionTaken(
+                dbs, ctx.TresoreriaActiva, account.NomCompte, isNew ? QString() : group.table, account.Compte)) {
             r = db::refusedSave(6843);
             return;
         }
+        const QString table = dbs.table(DbFile::Comptes, group.table);
         const QString groupName = accountGroupName(ctx, group);
-        dao::Database file = dao::Database::open(comptes(ctx));
-        db::writeRecord(file, r, isNew,
+        db::writeRecord(dbs.db(), r, isNew,
             QStringLiteral("INSERT INTO %1 (Grup, NomGrup, NomCompte, Debe, Haber, Saldo, Tipus) "
                            "VALUES (?, ?, ?, 0, 0, 0, ?)")
                 .arg(table),
@@ -128,26 +146,32 @@ SaveResult saveAccount(
             account.Compte);
         if (isNew || !r.saved())
             return;
-        file.close();
         const dao::Params names {account.NomCompte, groupName, account.Compte, group.Grup};
-        r.copies.push_back(db::execute(db::yearFile(ctx, "FrasOUT.mdb"),
-            QStringLiteral("UPDATE FrasOut SET NomCompte = ?, NomGrup = ? WHERE Compte = ? AND Grup = ?"), names));
-        r.copies.push_back(db::execute(db::yearFile(ctx, "FrasIN.mdb"),
-            QStringLiteral("UPDATE FrasIN SET NomCompte = ?, NomGrup = ? WHERE Compte = ? AND Grup = ?"), names));
+        for (const auto &[file, invoices] : {std::pair {DbFile::FrasOUT, u"FrasOut"}, {DbFile::FrasIN, u"FrasIN"}}) {
+            int rows = 0;
+            if (dbs.has(file))
+                rows = db::execute(dbs.db(),
+                    QStringLiteral("UPDATE %1 SET NomCompte = ?, NomGrup = ? WHERE Compte = ? AND Grup = ?")
+                        .arg(dbs.table(file, invoices)),
+                    names);
+            r.copies.push_back(rows);
+        }
     });
 }
 
 DeleteResult deleteAccount(const store::YearContext &ctx, const AccountGroupOption &group, qint32 Compte)
 {
-    const QString byGroup = QStringLiteral(" WHERE Compte = ? AND Grup = %1").arg(group.Grup);
-    return db::deleteUnlessReferenced(
+    using db::DbFile;
+    const QString byGroup = QStringLiteral("Compte = ? AND Grup = %1").arg(group.Grup);
+    return db::deleteUnlessReferenced(ctx, {{DbFile::Comptes}, {DbFile::FrasOUT, DbFile::FrasIN}},
         {
-            {db::yearFile(ctx, "FrasOUT.mdb"), QStringLiteral("SELECT 1 FROM FrasOut") + byGroup, 517},
-            {db::yearFile(ctx, "FrasIN.mdb"), QStringLiteral("SELECT 1 FROM FrasIN") + byGroup, 517},
+            {DbFile::FrasOUT, QStringLiteral("FrasOut"), byGroup, 517},
+            {DbFile::FrasIN, QStringLiteral("FrasIN"), byGroup, 517},
         },
-        Compte, [&] {
-            return db::execute(comptes(ctx),
-                QStringLiteral("DELETE FROM %1 WHERE Compte = ?").arg(dao::sqlName(group.table)), {Compte});
+        Compte, [&](store::YearDatabases &dbs) {
+            return db::execute(dbs.db(),
+                QStringLiteral("DELETE FROM %1 WHERE Compte = ?").arg(dbs.table(DbFile::Comptes, group.table)),
+                {Compte});
         });
 }
 

@@ -51,7 +51,8 @@ bool accountDescriptionTaken(const store::YearContext &ctx, const QString &descr
 // 509 (no description), 510 (no classification) or 6843 (description taken,
 // for a change too). A change then rewrites the account's NomCompte and the
 // group name in the open year's issued and received invoices of that account
-// and group (copies: issued, received).
+// and group (copies: issued, received; a file the year lacks holds none), in
+// the same step: all of it is written or none.
 SaveResult saveAccount(
     const store::YearContext &ctx, const AccountGroupOption &group, const Account &account, bool isNew);
 

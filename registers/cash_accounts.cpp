@@ -33,28 +33,33 @@ std::optional<CashAccount> loadCashAccount(const store::YearContext &ctx, qint32
 
 SaveResult saveCashAccount(const store::YearContext &ctx, const CashAccount &account, bool isNew)
 {
+    using db::DbFile;
     if (account.entidad.isEmpty())
         return db::refusedSave(6654);
-    return db::guardedSave([&](SaveResult &r) {
+    return db::saveTogether(ctx, {{DbFile::tesorer}}, [&](store::YearDatabases &dbs, SaveResult &r) {
+        const QString entidades = dbs.table(DbFile::tesorer, u"entidades");
         if (isNew
             && db::anyRow(
-                tesorer(ctx), QStringLiteral("SELECT 1 FROM entidades WHERE entidad = ?"), {account.entidad})) {
+                dbs.db(), QStringLiteral("SELECT 1 FROM %1 WHERE entidad = ?").arg(entidades), {account.entidad})) {
             r = db::refusedSave(6843);
             return;
         }
-        dao::Database file = dao::Database::open(tesorer(ctx));
-        db::writeRecord(file, r, isNew,
-            QStringLiteral("INSERT INTO entidades (Grup, entidad, ccc, Saldo) VALUES (?, ?, ?, ?)"),
-            QStringLiteral("UPDATE entidades SET Grup = ?, entidad = ?, ccc = ?, Saldo = ? WHERE Id = ?"),
+        db::writeRecord(dbs.db(), r, isNew,
+            QStringLiteral("INSERT INTO %1 (Grup, entidad, ccc, Saldo) VALUES (?, ?, ?, ?)").arg(entidades),
+            QStringLiteral("UPDATE %1 SET Grup = ?, entidad = ?, ccc = ?, Saldo = ? WHERE Id = ?").arg(entidades),
             {account.Grup, account.entidad, account.ccc, account.Saldo}, account.Id);
     });
 }
 
 DeleteResult deleteCashAccount(const store::YearContext &ctx, qint32 Id)
 {
-    return db::deleteUnlessReferenced(
-        {{tesorer(ctx), QStringLiteral("SELECT 1 FROM movimientos WHERE entidad = ?"), 6653}}, Id,
-        [&] { return db::execute(tesorer(ctx), QStringLiteral("DELETE FROM entidades WHERE Id = ?"), {Id}); });
+    using db::DbFile;
+    return db::deleteUnlessReferenced(ctx, {{DbFile::tesorer}},
+        {{DbFile::tesorer, QStringLiteral("movimientos"), QStringLiteral("entidad = ?"), 6653}}, Id,
+        [&](store::YearDatabases &dbs) {
+            return db::execute(dbs.db(),
+                QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(dbs.table(DbFile::tesorer, u"entidades")), {Id});
+        });
 }
 
 } // namespace registers

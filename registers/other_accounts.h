@@ -28,7 +28,9 @@ std::optional<OtherAccount> loadOtherAccount(const store::YearContext &ctx, qint
 // Nothing else holds the description, so nothing more is rewritten.
 SaveResult saveOtherAccount(const store::YearContext &ctx, const OtherAccount &account, bool isNew);
 
-// Refused with 6653 while a treasury movement names the account.
+// Refused with 6653 while a treasury movement names the account, and with
+// 9308 while an other movement takes money out of it or into it.
+inline constexpr int kOtherMovementsRefusal = 9308;
 DeleteResult deleteOtherAccount(const store::YearContext &ctx, qint32 Compte);
 
 } // namespace registers

@@ -13,7 +13,7 @@ namespace {
 struct PartyTable {
     QString table, keyColumn, nifColumn;
     int emptyName, deleteQuestion, hasInvoices, hasDisbursements, hasMovements, hasPortfolio;
-    const char *invoiceFile;
+    db::DbFile invoiceFile;
     QString invoiceTable, invoiceParty, invoiceName;
     QString disbursementType; // Suplidos.Tipus of the rows that name this kind of party
     QString movementColumn; // movimientos and cartera name the party in this column
@@ -22,10 +22,10 @@ struct PartyTable {
 const PartyTable &partyTable(PartyKind kind)
 {
     static const PartyTable customers {QStringLiteral("Clients"), QStringLiteral("client"), QStringLiteral("NIF"), 312,
-        309, 310, 9305, 6838, 6840, "FrasOUT.mdb", QStringLiteral("FrasOut"), QStringLiteral("Client"),
+        309, 310, 9305, 6838, 6840, db::DbFile::FrasOUT, QStringLiteral("FrasOut"), QStringLiteral("Client"),
         QStringLiteral("NomClient"), QStringLiteral("P"), QStringLiteral("cliente")};
     static const PartyTable suppliers {QStringLiteral("Proveidors"), QStringLiteral("proveidor"), QStringLiteral("nif"),
-        412, 409, 410, 9306, 6841, 6842, "FrasIN.mdb", QStringLiteral("FrasIN"), QStringLiteral("Proveidor"),
+        412, 409, 410, 9306, 6841, 6842, db::DbFile::FrasIN, QStringLiteral("FrasIN"), QStringLiteral("Proveidor"),
         QStringLiteral("NomProveidor"), QStringLiteral("S"), QStringLiteral("proveedor")};
     return kind == PartyKind::Customer ? customers : suppliers;
 }
@@ -55,24 +55,22 @@ dao::Params values(const PartyRecord &r, PartyKind kind, bool treasury)
 }
 
 // Rewrites one copy of the name; a file the year does not have holds none.
-int rewriteCopy(const std::filesystem::path &file, const QString &sql, const dao::Params &params)
+int rewriteCopy(store::YearDatabases &dbs, db::DbFile file, const QString &table, const QString &set,
+    const QString &where, const dao::Params &params)
 {
-    std::optional<dao::Database> db = db::openIfExists(file);
-    if (!db)
+    if (!dbs.has(file))
         return 0;
-    db->execute(sql, params);
-    return db->recordsAffected();
+    return db::execute(
+        dbs.db(), QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(dbs.table(file, table), set, where), params);
 }
 
 // One row of payment terms a customer: the old ones go, the shown ones come in.
-void writePaymentTerms(const store::YearContext &ctx, const PartyRecord &r, qint32 key)
+void writePaymentTerms(store::YearDatabases &dbs, const PartyRecord &r, qint32 key)
 {
-    dao::Database fact = dao::Database::open(db::companyFile(ctx, "fact.mdb"));
-    dao::Transaction t(fact);
-    fact.execute(QStringLiteral("DELETE FROM comercial_clientes WHERE Client = ?"), {key});
-    fact.execute(QStringLiteral("INSERT INTO comercial_clientes (Client, FormaPago, Entidad, ccc) VALUES (?, ?, ?, ?)"),
+    const QString terms = dbs.table(db::DbFile::fact, u"comercial_clientes");
+    dbs.db().execute(QStringLiteral("DELETE FROM %1 WHERE Client = ?").arg(terms), {key});
+    dbs.db().execute(QStringLiteral("INSERT INTO %1 (Client, FormaPago, Entidad, ccc) VALUES (?, ?, ?, ?)").arg(terms),
         {key, r.FormaPago, r.Entidad, r.ccc});
-    t.commit();
 }
 
 } // namespace
@@ -138,64 +136,66 @@ SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyR
     const PartyTable &t = partyTable(kind);
     if (record.nom.isEmpty())
         return db::refusedSave(t.emptyName);
-    const std::filesystem::path gestFile = db::yearFile(ctx, "gest.mdb");
-    return db::guardedSave([&](SaveResult &r) {
-        if (isNew
-            && db::anyRow(gestFile, QStringLiteral("SELECT 1 FROM %1 WHERE nom = ?").arg(t.table), {record.nom})) {
+    const bool terms = kind == PartyKind::Customer && ctx.FacturacioActiva;
+    db::Files files {{db::DbFile::gest}};
+    if (terms)
+        files.needed.push_back(db::DbFile::fact);
+    if (!isNew)
+        files.optional = {t.invoiceFile, db::DbFile::Supl};
+    return db::saveTogether(ctx, files, [&](store::YearDatabases &dbs, SaveResult &r) {
+        const QString table = dbs.table(db::DbFile::gest, t.table);
+        if (isNew && db::anyRow(dbs.db(), QStringLiteral("SELECT 1 FROM %1 WHERE nom = ?").arg(table), {record.nom})) {
             r = db::refusedSave(6843);
             return;
         }
         const QStringList cols = columns(t, kind, ctx.TresoreriaActiva);
-        dao::Database gest = dao::Database::open(gestFile);
         const QString marks = QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-        db::writeRecord(gest, r, isNew,
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.table, cols.join(QStringLiteral(", ")), marks),
+        db::writeRecord(dbs.db(), r, isNew,
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QStringLiteral(", ")), marks),
             QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                .arg(t.table, cols.join(QStringLiteral(" = ?, ")), t.keyColumn),
+                .arg(table, cols.join(QStringLiteral(" = ?, ")), t.keyColumn),
             values(record, kind, ctx.TresoreriaActiva), record.key);
         if (!r.saved())
             return;
-        gest.close();
-        if (kind == PartyKind::Customer && ctx.FacturacioActiva)
-            writePaymentTerms(ctx, record, r.key);
+        if (terms)
+            writePaymentTerms(dbs, record, r.key);
         if (isNew)
             return;
         // The name as it is now, in every row of the open year that copies it,
         // whether or not it changed.
-        r.copies.push_back(rewriteCopy(db::yearFile(ctx, t.invoiceFile),
-            QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(t.invoiceTable, t.invoiceName, t.invoiceParty),
-            {record.nom, record.key}));
-        r.copies.push_back(rewriteCopy(db::yearFile(ctx, "Supl.mdb"),
-            QStringLiteral("UPDATE Suplidos SET NomProveidor = ? WHERE Proveidor = ? AND Tipus = ?"),
-            {record.nom, record.key, t.disbursementType}));
+        r.copies.push_back(rewriteCopy(dbs, t.invoiceFile, t.invoiceTable, t.invoiceName + QStringLiteral(" = ?"),
+            t.invoiceParty + QStringLiteral(" = ?"), {record.nom, record.key}));
+        r.copies.push_back(
+            rewriteCopy(dbs, db::DbFile::Supl, QStringLiteral("Suplidos"), QStringLiteral("NomProveidor = ?"),
+                QStringLiteral("Proveidor = ? AND Tipus = ?"), {record.nom, record.key, t.disbursementType}));
     });
 }
 
 DeleteResult deleteParty(const store::YearContext &ctx, PartyKind kind, qint32 key)
 {
     const PartyTable &t = partyTable(kind);
+    using db::DbFile;
     std::vector<db::DeleteCheck> checks {
-        {db::yearFile(ctx, t.invoiceFile),
-            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(t.invoiceTable, t.invoiceParty), t.hasInvoices},
-        {db::yearFile(ctx, "Supl.mdb"),
-            QStringLiteral("SELECT 1 FROM Suplidos WHERE Proveidor = ? AND Tipus = '%1'").arg(t.disbursementType),
-            t.hasDisbursements},
-        {db::yearFile(ctx, "tesorer.mdb"),
-            QStringLiteral("SELECT 1 FROM movimientos WHERE %1 = ?").arg(t.movementColumn), t.hasMovements},
-        {db::companyFile(ctx, "cartera.mdb"),
-            QStringLiteral("SELECT 1 FROM cartera WHERE %1 = ?").arg(t.movementColumn), t.hasPortfolio},
+        {t.invoiceFile, t.invoiceTable, t.invoiceParty + QStringLiteral(" = ?"), t.hasInvoices},
+        {DbFile::Supl, QStringLiteral("Suplidos"),
+            QStringLiteral("Proveidor = ? AND Tipus = '%1'").arg(t.disbursementType), t.hasDisbursements},
+        {DbFile::tesorer, QStringLiteral("movimientos"), t.movementColumn + QStringLiteral(" = ?"), t.hasMovements},
+        {DbFile::cartera, QStringLiteral("cartera"), t.movementColumn + QStringLiteral(" = ?"), t.hasPortfolio},
     };
+    db::Files files {{DbFile::gest}, {t.invoiceFile, DbFile::Supl, DbFile::tesorer, DbFile::cartera}};
     const bool billing = kind == PartyKind::Customer && ctx.FacturacioActiva;
-    if (billing)
-        checks.push_back(
-            {db::companyFile(ctx, "fact.mdb"), QStringLiteral("SELECT 1 FROM documentos WHERE Client = ?"), 6839});
-    return db::deleteUnlessReferenced(checks, key, [&] {
-        const int rows = db::execute(db::yearFile(ctx, "gest.mdb"),
-            QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.table, t.keyColumn), {key});
-        if (billing) {
-            if (std::optional<dao::Database> fact = db::openIfExists(db::companyFile(ctx, "fact.mdb")))
-                fact->execute(QStringLiteral("DELETE FROM comercial_clientes WHERE Client = ?"), {key});
-        }
+    if (billing) {
+        checks.push_back({DbFile::fact, QStringLiteral("documentos"), QStringLiteral("Client = ?"), 6839});
+        files.optional.push_back(DbFile::fact);
+    }
+    return db::deleteUnlessReferenced(ctx, files, checks, key, [&](store::YearDatabases &dbs) {
+        const int rows = db::execute(dbs.db(),
+            QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(dbs.table(DbFile::gest, t.table), t.keyColumn), {key});
+        // The customer's payment terms go with it, in the same step.
+        if (billing && dbs.has(DbFile::fact))
+            db::execute(dbs.db(),
+                QStringLiteral("DELETE FROM %1 WHERE Client = ?").arg(dbs.table(DbFile::fact, u"comercial_clientes")),
+                {key});
         return rows;
     });
 }

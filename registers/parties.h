@@ -36,14 +36,17 @@ std::optional<PartyRecord> loadParty(const store::YearContext &ctx, PartyKind ki
 // without regard to case) or changes the party of record.key. A change then
 // rewrites every copy of the name in the open year: for customers the issued
 // invoices and the provisions of funds, for suppliers the received invoices
-// and the disbursements (copies, in that order).
+// and the disbursements (copies, in that order; a file the year lacks holds
+// none). A customer's payment terms need fact.mdb while billing is on. The
+// party, its terms and its copies are written together or not at all.
 SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyRecord &record, bool isNew);
 
 // Deletes the party unless a row still names it: the open year's invoices,
 // its disbursements or provisions of funds, the treasury movements, the
 // portfolio of every year (the treasury files are read whenever they exist,
 // whatever the module switch) and, for customers with billing, the billing
-// documents. The refusal's text number says which.
+// documents. The refusal's text number says which. A customer's payment terms
+// go with it, in the same step.
 DeleteResult deleteParty(const store::YearContext &ctx, PartyKind kind, qint32 key);
 
 } // namespace registers

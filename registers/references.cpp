@@ -37,27 +37,31 @@ std::optional<Reference> loadReference(const store::YearContext &ctx, qint32 Id)
 
 SaveResult saveReference(const store::YearContext &ctx, const Reference &reference, bool isNew)
 {
+    using db::DbFile;
     if (reference.Referencia.isEmpty() || reference.Descripcion.isEmpty())
         return db::refusedSave(7000);
-    return db::guardedSave([&](SaveResult &r) {
+    return db::saveTogether(ctx, {{DbFile::fact}}, [&](store::YearDatabases &dbs, SaveResult &r) {
+        const QString referencias = dbs.table(DbFile::fact, u"Referencias");
         if (isNew
-            && db::anyRow(
-                fact(ctx), QStringLiteral("SELECT 1 FROM Referencias WHERE Referencia = ?"), {reference.Referencia})) {
+            && db::anyRow(dbs.db(), QStringLiteral("SELECT 1 FROM %1 WHERE Referencia = ?").arg(referencias),
+                {reference.Referencia})) {
             r = db::refusedSave(6843);
             return;
         }
-        dao::Database file = dao::Database::open(fact(ctx));
-        db::writeRecord(file, r, isNew,
-            QStringLiteral("INSERT INTO Referencias (Referencia, Descripcion, Precio) VALUES (?, ?, ?)"),
-            QStringLiteral("UPDATE Referencias SET Referencia = ?, Descripcion = ?, Precio = ? WHERE Id = ?"),
+        db::writeRecord(dbs.db(), r, isNew,
+            QStringLiteral("INSERT INTO %1 (Referencia, Descripcion, Precio) VALUES (?, ?, ?)").arg(referencias),
+            QStringLiteral("UPDATE %1 SET Referencia = ?, Descripcion = ?, Precio = ? WHERE Id = ?").arg(referencias),
             {reference.Referencia, reference.Descripcion, reference.Precio}, reference.Id);
     });
 }
 
 DeleteResult deleteReference(const store::YearContext &ctx, qint32 Id)
 {
-    return db::deleteUnlessReferenced(
-        {}, Id, [&] { return db::execute(fact(ctx), QStringLiteral("DELETE FROM Referencias WHERE Id = ?"), {Id}); });
+    using db::DbFile;
+    return db::deleteUnlessReferenced(ctx, {{DbFile::fact}}, {}, Id, [&](store::YearDatabases &dbs) {
+        return db::execute(
+            dbs.db(), QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(dbs.table(DbFile::fact, u"Referencias")), {Id});
+    });
 }
 
 } // namespace registers

@@ -35,43 +35,15 @@ std::vector<ListLine> listLines(const fs::path &file, const QString &sql, bool u
     return lines;
 }
 
-bool anyRow(const fs::path &file, const QString &sql, const dao::Params &params)
+bool anyRow(dao::Database &database, const QString &sql, const dao::Params &params)
 {
-    std::optional<dao::Database> database = openIfExists(file);
-    return database && !database->openRecordset(sql, dao::RecordsetType::Snapshot, params).eof();
+    return !database.openRecordset(sql, dao::RecordsetType::Snapshot, params).eof();
 }
 
-int execute(const fs::path &file, const QString &sql, const dao::Params &params)
+int execute(dao::Database &database, const QString &sql, const dao::Params &params)
 {
-    dao::Database database = dao::Database::open(file);
     database.execute(sql, params);
     return database.recordsAffected();
-}
-
-SaveResult guardedSave(const std::function<void(SaveResult &)> &step)
-{
-    SaveResult r;
-    try {
-        step(r);
-    } catch (const dao::Error &e) {
-        // A record already written stays saved; what failed after it is told.
-        if (r.rows == 0)
-            r.status = SaveResult::Failed;
-        r.failure = e.message();
-    }
-    return r;
-}
-
-DeleteResult guardedDelete(const std::function<void(DeleteResult &)> &step)
-{
-    DeleteResult r;
-    try {
-        step(r);
-    } catch (const dao::Error &e) {
-        r.status = DeleteResult::Failed;
-        r.failure = e.message();
-    }
-    return r;
 }
 
 SaveResult refusedSave(int message)
@@ -79,6 +51,25 @@ SaveResult refusedSave(int message)
     SaveResult r;
     r.status = SaveResult::Refused;
     r.message = message;
+    return r;
+}
+
+SaveResult saveTogether(const store::YearContext &ctx, const Files &files,
+    const std::function<void(store::YearDatabases &, SaveResult &)> &step)
+{
+    SaveResult r;
+    try {
+        store::YearDatabases dbs = store::YearDatabases::open(ctx, files.needed, files.optional);
+        dao::Transaction t(dbs.db());
+        step(dbs, r);
+        if (r.saved())
+            t.commit();
+    } catch (const dao::Error &e) {
+        // Rolled back: nothing of the record, its dependent rows or its copies stays.
+        r = SaveResult {};
+        r.status = SaveResult::Failed;
+        r.failure = e.message();
+    }
     return r;
 }
 
@@ -102,19 +93,32 @@ void writeRecord(dao::Database &database, SaveResult &r, bool isNew, const QStri
     }
 }
 
-DeleteResult deleteUnlessReferenced(
-    const std::vector<DeleteCheck> &checks, qint32 key, const std::function<int()> &remove)
+DeleteResult deleteUnlessReferenced(const store::YearContext &ctx, const Files &files,
+    const std::vector<DeleteCheck> &checks, qint32 key, const std::function<int(store::YearDatabases &)> &remove)
 {
-    return guardedDelete([&](DeleteResult &r) {
+    DeleteResult r;
+    try {
+        store::YearDatabases dbs = store::YearDatabases::open(ctx, files.needed, files.optional);
+        dao::Transaction t(dbs.db());
         for (const DeleteCheck &check : checks) {
-            if (anyRow(check.file, check.sql, {key})) {
+            if (!dbs.has(check.file))
+                continue;
+            const QString sql
+                = QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(dbs.table(check.file, check.table), check.where);
+            if (anyRow(dbs.db(), sql, {key})) {
                 r.status = DeleteResult::Refused;
                 r.message = check.message;
-                return;
+                return r;
             }
         }
-        r.rows = remove();
-    });
+        r.rows = remove(dbs);
+        t.commit();
+    } catch (const dao::Error &e) {
+        r = DeleteResult {};
+        r.status = DeleteResult::Failed;
+        r.failure = e.message();
+    }
+    return r;
 }
 
 } // namespace registers::db

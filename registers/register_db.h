@@ -1,17 +1,22 @@
-// The few database steps every register repeats: one file opened per step,
-// values bound, the rows of a list read, a reference looked for, a record's
-// statement run, and the outcome built from what the database said.
+// The few database steps every register repeats: the rows of a list read, a
+// record's statement run, a reference looked for, and the outcome built from
+// what the database said. A save or a delete runs on one connection over every
+// file it reads or writes (store/year_databases.h), in one transaction: all of
+// it is written, or none of it.
 #pragma once
 
 #include "platform/dao/database.h"
 #include "registers/register_types.h"
 #include "store/store_context.h"
+#include "store/year_databases.h"
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 
 namespace registers::db {
+
+using store::DbFile;
 
 // A file of the open year's folder, and one of the company's folder above it.
 std::filesystem::path yearFile(const store::YearContext &ctx, const char *name);
@@ -23,17 +28,28 @@ std::optional<dao::Database> openIfExists(const std::filesystem::path &file);
 // The lines of a list: sql returns the key first and the text second.
 std::vector<ListLine> listLines(const std::filesystem::path &file, const QString &sql, bool upperCase);
 
-// True when the query returns a row; False when the file is not there.
-bool anyRow(const std::filesystem::path &file, const QString &sql, const dao::Params &params);
+// The files of one step: the first needed one is the main file, the rest of
+// needed must exist too, and each optional one is attached when the year (or
+// the company) has it.
+struct Files {
+    std::vector<DbFile> needed;
+    std::vector<DbFile> optional = {};
+};
+
+// True when the query returns a row.
+bool anyRow(dao::Database &database, const QString &sql, const dao::Params &params);
 
 // Runs one changing statement and returns the rows it touched.
-int execute(const std::filesystem::path &file, const QString &sql, const dao::Params &params);
-
-// Runs step and turns a failure of the data layer into a Failed result.
-SaveResult guardedSave(const std::function<void(SaveResult &)> &step);
-DeleteResult guardedDelete(const std::function<void(DeleteResult &)> &step);
+int execute(dao::Database &database, const QString &sql, const dao::Params &params);
 
 SaveResult refusedSave(int message);
+
+// Opens the files and runs step inside one transaction over them, committed
+// only when step leaves the result Saved. A refusal writes nothing; a failure
+// of the data layer (a file missing or locked, a value refused) undoes every
+// file and comes back Failed with the database's words.
+SaveResult saveTogether(const store::YearContext &ctx, const Files &files,
+    const std::function<void(store::YearDatabases &, SaveResult &)> &step);
 
 // Writes a record: insertSql with values (a new record, whose key the
 // database gives), or updateSql with values and then the key. Fills rows and
@@ -41,17 +57,20 @@ SaveResult refusedSave(int message);
 void writeRecord(dao::Database &database, SaveResult &r, bool isNew, const QString &insertSql, const QString &updateSql,
     dao::Params values, qint32 key);
 
-// A check before a delete: a query on a file that finds the rows still naming
-// the record, and the text number of the refusal when it finds one.
+// A check before a delete: the rows of a table that still name the record
+// (where holds one "?" for its key), and the text number of the refusal.
 struct DeleteCheck {
-    std::filesystem::path file;
-    QString sql;
+    DbFile file;
+    QString table;
+    QString where;
     int message = 0;
 };
 
-// Runs the checks in order with the record's key bound; the first that finds a
-// row refuses. With none, remove deletes and returns the rows it removed.
-DeleteResult deleteUnlessReferenced(
-    const std::vector<DeleteCheck> &checks, qint32 key, const std::function<int()> &remove);
+// Opens the files and runs the checks in order with the record's key bound;
+// a check on a file the year does not have finds nothing, and the first that
+// finds a row refuses. With none, remove deletes and returns the rows it
+// removed. Checks and delete are one transaction: a failure undoes every file.
+DeleteResult deleteUnlessReferenced(const store::YearContext &ctx, const Files &files,
+    const std::vector<DeleteCheck> &checks, qint32 key, const std::function<int(store::YearDatabases &)> &remove);
 
 } // namespace registers::db

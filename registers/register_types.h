@@ -20,13 +20,13 @@ struct ListLine {
 
 struct SaveResult {
     enum Status {
-        Saved, // the record is written (a copy of its name may still have failed: see failure)
+        Saved, // the record is written, with its dependent rows and every copy of its name
         Refused, // nothing written: message says why (a missing field, a name already there)
-        Failed, // the database did not take the record: failure says why, nothing written
+        Failed, // nothing written: failure (or message) says why
     };
     Status status = Saved;
-    int message = 0; // Refused: text number of the refusal
-    QString failure; // Failed, or Saved with a copy of the name left undone: the database's words
+    int message = 0; // Refused, or Failed for a reason of the program's own: text number
+    QString failure; // Failed: the database's words
     qint32 key = 0; // the record's key; a new record's once inserted
     int rows = 0; // rows the record's own statement wrote
     std::vector<int> copies; // rows each copy of the name rewrote, in order (those done)
@@ -38,7 +38,7 @@ struct DeleteResult {
     enum Status {
         Deleted,
         Refused, // a row still names the record: message is the check's text number
-        Failed, // the database failed: failure says why; what a check found is kept
+        Failed, // the database failed: failure says why, nothing deleted
     };
     Status status = Deleted;
     int message = 0;

@@ -412,8 +412,6 @@ bool RegisterWindow::reportSave(const SaveResult &r, bool showCopies)
     if (showCopies)
         for (int rows : r.copies)
             MsgBox(str(327) + QString::number(rows), vbInformation);
-    if (!r.failure.isEmpty())
-        MsgBox(str(9300) + r.failure, vbCritical);
     return true;
 }
 

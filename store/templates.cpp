@@ -48,7 +48,8 @@ std::vector<SeedRow> readSeed(const fs::path &file, qsizetype columns)
     return out;
 }
 
-// Names reach the windows' lookups, which store a typed apostrophe as "´".
+// A chart writes an elision with "´", as the older books hold it, so a new
+// year and one carried over spell a name alike (lookups meet it typed with "'").
 void checkName(const SeedRow &row, const QString &text)
 {
     if (text.trimmed().isEmpty())

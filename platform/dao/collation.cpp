@@ -2,6 +2,8 @@
 // beyond ASCII, and the few Jet functions the program's queries call.
 #include "platform/dao/connection.h"
 
+#include "platform/text/apostrophes.h"
+
 #include <QChar>
 
 #include <array>
@@ -40,6 +42,8 @@ std::uint32_t markRank(char32_t mark)
 
 Weight computeWeight(char32_t c)
 {
+    if (text::isApostrophe(c))
+        return {U'\'', 0};
     if (c >= U'0' && c <= U'9')
         return {kDigitBase + (c - U'0'), 0};
     if (c < 0x80) {

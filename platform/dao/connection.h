@@ -50,7 +50,7 @@ void bindAll(const Connection &c, sqlite3_stmt *stmt, const Params &params, cons
 inline constexpr const char *kCollation = "SPANISH";
 void registerExtensions(sqlite3 *db);
 // Without regard to case; accents count only after the letters (secondary);
-// ñ sorts after n and ç after c. <0, 0, >0.
+// ñ sorts after n and ç after c; "'", "´" and "’" are one character. <0, 0, >0.
 int compareSpanish(const QString &a, const QString &b);
 
 } // namespace dao::detail

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <atomic>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -14,6 +15,8 @@ namespace fs = std::filesystem;
 namespace dao {
 
 namespace {
+
+std::atomic<int> g_busyTimeout {5000};
 
 QString pathText(const fs::path &p) { return QString::fromStdString(p.string()); }
 
@@ -55,7 +58,7 @@ std::shared_ptr<detail::Connection> connect(const fs::path &file, int flags)
     // A misspelt name in double quotes must fail, not turn into a text literal.
     sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_busy_timeout(conn->db, 5000);
+    sqlite3_busy_timeout(conn->db, busyTimeout());
     detail::registerExtensions(conn->db);
     return conn;
 }
@@ -377,6 +380,9 @@ void Database::detach(const QString &alias)
 void Database::beginTrans() { m_impl->c().exec(QStringLiteral("BEGIN")); }
 void Database::commitTrans() { m_impl->c().exec(QStringLiteral("COMMIT")); }
 void Database::rollback() { m_impl->c().exec(QStringLiteral("ROLLBACK")); }
+
+void setBusyTimeout(int milliseconds) { g_busyTimeout = milliseconds; }
+int busyTimeout() { return g_busyTimeout; }
 
 // ---- Transaction
 

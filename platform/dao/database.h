@@ -155,6 +155,13 @@ private:
     bool m_open = true;
 };
 
+// How long a statement waits for a lock that another connection holds on a
+// file before it fails with SQLite's "database is locked": five seconds
+// unless set. Connections opened afterwards take it; tests of locked files
+// shorten it so that they stay quick.
+void setBusyTimeout(int milliseconds);
+int busyTimeout();
+
 // A reusable statement: bind the parameters, run, read rows, run again.
 class Statement {
 public:

@@ -1,5 +1,7 @@
 #include "platform/forms/controls.h"
 
+#include "platform/text/apostrophes.h"
+
 namespace forms {
 
 int findPrefix(int count, const std::function<QString(int)> &lineAt, const QString &prefix, int start)
@@ -7,9 +9,11 @@ int findPrefix(int count, const std::function<QString(int)> &lineAt, const QStri
     if (count <= 0)
         return -1;
     const int first = start < 0 || start >= count ? 0 : start + 1;
+    // As the data layer compares names: the apostrophe's three forms are one.
+    const QString wanted = text::plainApostrophes(prefix);
     for (int k = 0; k < count; ++k) {
         const int i = (first + k) % count;
-        if (lineAt(i).startsWith(prefix, Qt::CaseInsensitive))
+        if (text::plainApostrophes(lineAt(i)).startsWith(wanted, Qt::CaseInsensitive))
             return i;
     }
     return -1;

@@ -37,8 +37,8 @@ public:
     void setListIndex(int index);
 
     // The first line after start (-1: from the top of the whole list), going
-    // round to the top, that begins with prefix without regard to case; -1 when
-    // none does.
+    // round to the top, that begins with prefix without regard to case, the
+    // apostrophe's forms "'", "´" and "’" as one; -1 when none does.
     int findString(const QString &prefix, int start = -1) const;
 };
 

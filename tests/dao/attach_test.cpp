@@ -2,6 +2,8 @@
 // also when the process dies in the middle.
 #include "dao_fixture.h"
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
@@ -64,9 +66,9 @@ TEST_F(AttachTest, FailureBeforeTheLastStatementLeavesEveryFileAsItWas)
         EXPECT_EQ(rows(name), 2) << name;
 }
 
-// Runs fn in a child process, kills it with SIGKILL when it writes to the pipe
-// (or after delay), and waits for it.
-template <typename Fn> void killChild(Fn fn, int delayMicros = -1)
+// Runs fn in a child process, waits until it writes to the pipe, kills it
+// with SIGKILL after delay, and waits for it.
+template <typename Fn> void killChild(Fn fn, int delayMicros = 0)
 {
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
@@ -82,16 +84,15 @@ template <typename Fn> void killChild(Fn fn, int delayMicros = -1)
         _exit(0);
     }
     close(pipeFds[1]);
-    if (delayMicros < 0) {
-        char c = 0;
-        ASSERT_EQ(read(pipeFds[0], &c, 1), 1) << "the child ended before its signal";
-    } else {
+    char c = 0;
+    const bool signalled = read(pipeFds[0], &c, 1) == 1;
+    if (signalled && delayMicros > 0)
         usleep(static_cast<useconds_t>(delayMicros));
-    }
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     close(pipeFds[0]);
+    ASSERT_TRUE(signalled) << "the child ended before its signal";
 }
 
 TEST_F(AttachTest, ProcessKilledBetweenStatementsLeavesEveryFileAsItWas)
@@ -122,16 +123,22 @@ TEST_F(AttachTest, ProcessKilledWhileCommittingNeverLeavesFilesApart)
 {
     makeThree();
     std::mt19937 random(12345);
-    std::uniform_int_distribution<int> delay(2000, 30000);
+    // A commit over three files syncs each journal, the super-journal and each
+    // file: tens of milliseconds on a slow disk. The kill falls at a random
+    // point of the saves that follow the child's first commit.
+    std::uniform_int_distribution<int> delay(0, 40000);
     for (int round = 0; round < 12; ++round) {
         killChild(
-            [this](int) {
+            [this](int signalFd) {
                 Database db = openThree();
-                for (;;) {
+                for (bool first = true;; first = false) {
                     dao::Transaction t(db);
                     for (const char *alias : {"main", "tes", "car"})
                         db.execute(QStringLiteral("INSERT INTO %1.t(v) VALUES ('row')").arg(QLatin1String(alias)));
                     t.commit();
+                    const char c = 'x';
+                    if (first && write(signalFd, &c, 1) != 1)
+                        _exit(4);
                 }
             },
             delay(random));
@@ -141,6 +148,30 @@ TEST_F(AttachTest, ProcessKilledWhileCommittingNeverLeavesFilesApart)
         EXPECT_EQ(rows("cartera.mdb"), invoices) << "round " << round;
     }
     EXPECT_GT(rows("FrasOUT.mdb"), 1) << "no save was committed before the kills";
+}
+
+TEST_F(AttachTest, AFileAnotherConnectionIsWritingFailsTheWholeTransaction)
+{
+    makeThree();
+    const int before = dao::busyTimeout();
+    dao::setBusyTimeout(50);
+    {
+        Database other = Database::open(file("cartera.mdb"));
+        other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        Database db = openThree();
+        dao::Transaction t(db);
+        db.execute(QStringLiteral("INSERT INTO main.t(v) VALUES ('invoice')"));
+        db.execute(QStringLiteral("INSERT INTO tes.t(v) VALUES ('movement')"));
+        try {
+            db.execute(QStringLiteral("INSERT INTO car.t(v) VALUES ('receivable')"));
+            ADD_FAILURE() << "a file another connection is writing took a row";
+        } catch (const dao::Error &e) {
+            EXPECT_EQ(e.code() & 0xFF, SQLITE_BUSY) << e.what();
+        }
+    }
+    dao::setBusyTimeout(before);
+    for (const char *name : {"FrasOUT.mdb", "tesorer.mdb", "cartera.mdb"})
+        EXPECT_EQ(rows(name), 1) << name;
 }
 
 TEST_F(AttachTest, ReadOnlyFileRefusesWritesAndJoinsInQueries)

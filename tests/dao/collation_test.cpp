@@ -72,6 +72,43 @@ TEST_F(DaoTest, TextColumnsCompareAndSortSpanishStyle)
     EXPECT_EQ(count("SELECT count(*) FROM FrasOut WHERE UCase(NomClient) = ?", "ÁBACO"), 1);
 }
 
+// The older books write an elision with the acute accent, the keyboard types
+// an apostrophe and pasted text brings the typographic one: one character.
+TEST(SpanishCollation, TheThreeApostrophesAreOneCharacter)
+{
+    struct Case {
+        const char *a, *b;
+        int sign;
+    } cases[] = {
+        {"Ca l'Aleix", "CA L\u00B4ALEIX", 0}, {"d\u2019oficina", "D'OFICINA", 0}, {"l\u00B4a", "l\u2019a", 0},
+        {"l\u00B4a", "l'b", -1}, {"l'b", "l\u00B4a", 1}, {"l'a", "la", -1}, {"l`a", "l'a", 1},
+    };
+    for (const Case &c : cases) {
+        const int r = detail::compareSpanish(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
+
+TEST_F(DaoTest, NamesMeetWhicheverApostropheTheyWereWrittenWith)
+{
+    Database db = makeInvoices();
+    for (const char *n : {"MATERIAL D\u00B4OFICINA", "Ca l'Aleix", "Cal D\u2019Ors", "Sense apostrof"})
+        db.execute(QStringLiteral("INSERT INTO FrasOut (NomClient) VALUES (?)"), {QString::fromUtf8(n)});
+    auto count = [&](const char *sql, const char *arg) {
+        return db.scalar(QString::fromUtf8(sql), {QString::fromUtf8(arg)}).toLong();
+    };
+    for (const char *typed : {"Material d'oficina", "material d\u2019oficina", "MATERIAL D\u00B4OFICINA"})
+        EXPECT_EQ(count("SELECT count(*) FROM FrasOut WHERE NomClient = ?", typed), 1) << typed;
+    EXPECT_EQ(count("SELECT count(*) FROM FrasOut WHERE NomClient = ?", "Ca l\u00B4Aleix"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM FrasOut WHERE NomClient = ?", "Cal D'Ors"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM FrasOut WHERE NomClient LIKE ?", "%d'o%"), 2); // d´oficina, D’Ors
+    EXPECT_EQ(count("SELECT count(*) FROM FrasOut WHERE NomClient LIKE ?", "%\u00B4%"), 3);
+    EXPECT_EQ(count("SELECT count(*) FROM FrasOut WHERE NomClient LIKE ?", "ca l_aleix"), 1);
+    // An index on the column finds them too.
+    db.execute(QStringLiteral("CREATE INDEX FrasOut_NomClient2 ON FrasOut (NomClient)"));
+    EXPECT_EQ(count("SELECT count(*) FROM FrasOut INDEXED BY FrasOut_NomClient2 WHERE NomClient = ?", "cal d'ors"), 1);
+}
+
 TEST_F(DaoTest, JetFunctionsOnDates)
 {
     Database db = makeInvoices();

@@ -51,6 +51,14 @@ TEST_F(Controls, PrefixSearchFromTheTopIgnoringCase)
     for (const Case &c : cases)
         EXPECT_EQ(list.findString(QString::fromUtf8(c.prefix), c.start), c.found) << c.prefix << " " << c.start;
 
+    // Lines written with "´" (as the older books hold names) meet a typed apostrophe.
+    ListBox names;
+    for (const char *line : { "CA L\u00B4ALEIX", "CAL D'ORS", "MATERIAL D\u2019OFICINA" })
+        names.addItem(QString::fromUtf8(line));
+    for (const auto &[typed, found] : { std::pair { "ca l'a", 0 }, { "CA L\u2019", 0 }, { "cal d\u00B4", 1 },
+             { "material d'o", 2 }, { "cal d`", -1 } })
+        EXPECT_EQ(names.findString(QString::fromUtf8(typed)), found) << typed;
+
     ComboBox combo;
     combo.addItem(QStringLiteral("Compres"), 1);
     combo.addItem(QStringLiteral("Serveis"), 2);

@@ -141,6 +141,36 @@ TEST_F(Accounts, AChangeRewritesTheNamesInTheInvoicesOfThatNumberAndGroup)
         table("Ingresos"), QStringList {QStringLiteral("1|70|Ingresos|Ventas de l'hort + extres|Ingressos|0|0|0")});
 }
 
+TEST_F(Accounts, AnInvoiceFileTheYearLacksHoldsNoCopy)
+{
+    for (const char *missing : {"FrasIN.mdb", "FrasOUT.mdb"}) {
+        SCOPED_TRACE(missing);
+        reopenYear(false, false);
+        const bool noReceived = std::string(missing) == "FrasIN.mdb";
+        const qint32 ventas = add("Ingresos", QStringLiteral("Ventas"));
+        if (noReceived)
+            addIssuedInvoice(1, 1, QStringLiteral("C"), 70, ventas, QStringLiteral("Ventas"));
+        else
+            addReceivedInvoice(1, 1, QStringLiteral("P"), 70, ventas, QStringLiteral("Ventas"));
+        std::filesystem::remove(yearFile(missing));
+
+        Account a = *loadAccount(ctx, QStringLiteral("Ingresos"), ventas);
+        a.NomCompte = QStringLiteral("Vendes");
+        const SaveResult s = saveAccount(ctx, group("Ingresos"), a, false);
+        EXPECT_EQ(s.status, SaveResult::Saved) << s.failure.toStdString();
+        EXPECT_EQ(s.copies, noReceived ? (std::vector<int> {1, 0}) : (std::vector<int> {0, 1}));
+        const QString invoices = noReceived ? QStringLiteral("SELECT NomCompte FROM FrasOut")
+                                            : QStringLiteral("SELECT NomCompte FROM FrasIN");
+        const std::filesystem::path present = yearFile(noReceived ? "FrasOUT.mdb" : "FrasIN.mdb");
+        EXPECT_EQ(rows(present, invoices), QStringList {QStringLiteral("Vendes")});
+
+        // The delete checks the file the year has, and only that one.
+        EXPECT_EQ(deleteAccount(ctx, group("Ingresos"), ventas).message, 517);
+        exec(present, noReceived ? QStringLiteral("DELETE FROM FrasOut") : QStringLiteral("DELETE FROM FrasIN"));
+        EXPECT_TRUE(deleteAccount(ctx, group("Ingresos"), ventas).deleted());
+    }
+}
+
 TEST_F(Accounts, InvoicesOfTheNumberAndGroupRefuseTheDelete)
 {
     const qint32 compras = add("Compres", QStringLiteral("Compras"));

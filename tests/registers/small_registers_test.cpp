@@ -70,19 +70,38 @@ TEST_F(OtherAccounts, AddChangeAndTheirRefusals)
         QStringList {QStringLiteral("0|Deudas|Cuenta personal del titular|-1500.25|")});
 }
 
-TEST_F(OtherAccounts, AMovementRefusesTheDeleteOtherMovementsDoNot)
+TEST_F(OtherAccounts, MovementsAndOtherMovementsThatNameTheAccountRefuseTheDelete)
 {
-    const qint32 key = otherAccountLines(ctx).front().key;
-    addMovement("cuenta", key);
-    EXPECT_EQ(deleteOtherAccount(ctx, key).message, 6653);
-    exec(yearFile("tesorer.mdb"), QStringLiteral("DELETE FROM movimientos"));
-    exec(yearFile("tesorer.mdb"),
-        QStringLiteral("INSERT INTO otros_movimientos (data, cta_sale_otra, concepto) VALUES ('2009-01-02', ?, 'x')"),
-        {key});
-    const DeleteResult d = deleteOtherAccount(ctx, key);
-    EXPECT_TRUE(d.deleted());
-    EXPECT_EQ(d.rows, 1);
-    EXPECT_EQ(otherAccountLines(ctx).size(), 2u);
+    struct Case {
+        const char *table, *column;
+        int refusal; // 0: the row names something else, the delete goes through
+    } cases[] = {
+        {"movimientos", "cuenta", 6653},
+        {"otros_movimientos", "cta_sale_otra", 9308},
+        {"otros_movimientos", "cta_entra_otra", 9308},
+        // The cash-account sides of an other movement hold an entidades Id.
+        {"otros_movimientos", "cta_sale_tesoreria", 0},
+        {"otros_movimientos", "cta_entra_tesoreria", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        reopenYear(true, false);
+        const qint32 key = otherAccountLines(ctx).front().key;
+        exec(yearFile("tesorer.mdb"),
+            QStringLiteral("INSERT INTO %1 (data, %2, concepto) VALUES ('2009-01-02', ?, 'x')")
+                .arg(QLatin1String(c.table), QLatin1String(c.column)),
+            {key});
+        const DeleteResult d = deleteOtherAccount(ctx, key);
+        if (c.refusal) {
+            EXPECT_EQ(d.status, DeleteResult::Refused);
+            EXPECT_EQ(d.message, c.refusal);
+            EXPECT_EQ(otherAccountLines(ctx).size(), 3u);
+        } else {
+            EXPECT_TRUE(d.deleted());
+            EXPECT_EQ(d.rows, 1);
+            EXPECT_EQ(otherAccountLines(ctx).size(), 2u);
+        }
+    }
 }
 
 class CashAccounts : public RegistersTest {

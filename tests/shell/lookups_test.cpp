@@ -134,6 +134,7 @@ TEST_F(Lookups, SurchargeByNameWithApostrophesAndAccents)
 {
     EXPECT_TRUE(Client_Te_RE(QStringLiteral("L'Hostal de l'Àngel")));
     EXPECT_TRUE(Client_Te_RE(QStringLiteral("l'hostal de l'àngel"))); // letter case aside
+    EXPECT_TRUE(Client_Te_RE(QString::fromUtf8("L\u00B4Hostal de l\u2019Àngel"))); // apostrophes as the books write them
     EXPECT_FALSE(Client_Te_RE(QStringLiteral("L'Hostal de l'Angel"))); // an accent is not
     EXPECT_FALSE(Client_Te_RE(QStringLiteral("Peña Ñandú")));
     EXPECT_FALSE(Client_Te_RE(QString()));
@@ -186,7 +187,8 @@ TEST_F(Lookups, AccountNamesTaken)
 
     messages.clear();
     EXPECT_TRUE(Nom_Compte_Existeix(QStringLiteral("SUELDOS D'EMPLEATS"), false, yearDir));
-    EXPECT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(Nom_Compte_Existeix(QString::fromUtf8("Sueldos d\u00B4empleats"), false, yearDir));
+    EXPECT_EQ(messages.messages().size(), 2u);
     EXPECT_FALSE(Nom_Compte_Existeix(QStringLiteral("Sueldos"), false, yearDir));
 
     messages.clear();

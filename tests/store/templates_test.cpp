@@ -25,6 +25,11 @@ QStringList column(dao::Database &db, const QString &sql)
     return out;
 }
 
+QStringList valuesOf(dao::Database &db, const QString &table, const char *field)
+{
+    return column(db, QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(field), table));
+}
+
 TEST(StoreTemplates, ChartsHoldEveryGroupInBothLanguages)
 {
     dao::Database es = dao::Database::open(kProgramDir / "Ctes_esp.mdb");
@@ -53,6 +58,29 @@ TEST(StoreTemplates, ChartsHoldEveryGroupInBothLanguages)
         column(ca, QStringLiteral("SELECT DISTINCT NomGrup FROM Serveis")), QStringList {QStringLiteral("Serveis")});
     EXPECT_EQ(column(ca, QStringLiteral("SELECT NomCompte FROM Compres WHERE Compte = 1")),
         QStringList {QStringLiteral("Compres de mercaderies")});
+}
+
+// The Catalan chart writes its elisions with "´", as the older books do; a
+// name typed with an apostrophe is the same name.
+TEST(StoreTemplates, TheCatalanChartsElisionsMeetATypedApostrophe)
+{
+    dao::Database ca = dao::Database::open(kProgramDir / "Ctes_cat.mdb");
+    int elisions = 0;
+    for (const AccountGroup &g : accountGroups()) {
+        for (const char *column : {"NomCompte", "Tipus"}) {
+            const QString byName = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(g.table, QLatin1String(column));
+            for (const QString &stored : valuesOf(ca, g.table, column)) {
+                if (!stored.contains(u'´'))
+                    continue;
+                ++elisions;
+                for (QChar typed : {u'\'', u'’'}) {
+                    const QString asTyped = QString(stored).replace(u'´', typed).toUpper();
+                    EXPECT_GE(ca.scalar(byName, {asTyped}).toLong(), 1) << asTyped.toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(elisions, 16);
 }
 
 TEST(StoreTemplates, TreasuryAndConfigurationTemplates)

@@ -1,0 +1,26 @@
+// The older books and the template charts write an elision with the acute
+// accent ("d´oficina"), the keyboard types the apostrophe ("d'oficina") and
+// pasted text brings the typographic one ("d’oficina"). Names are stored as
+// they come, and compare with the three as one character: the collation of
+// the data layer, its LIKE and the prefix search of the list boxes.
+#pragma once
+
+#include <QString>
+
+namespace text {
+
+constexpr bool isApostrophe(char32_t c)
+{
+    return c == U'\'' || c == U'\u00B4' || c == U'\u2019';
+}
+
+// The text with every form of the apostrophe as "'", for comparing only.
+inline QString plainApostrophes(QString s)
+{
+    for (QChar &c : s)
+        if (isApostrophe(c.unicode()))
+            c = QLatin1Char('\'');
+    return s;
+}
+
+} // namespace text

@@ -1,0 +1,124 @@
+#include "store/year_databases.h"
+
+#include "platform/text/paths.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <system_error>
+
+namespace store {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::array<DbFileInfo, 9> &fileTable()
+{
+    static const std::array<DbFileInfo, 9> files {{
+        {DbFile::gest, "gest.mdb", "gest", Folder::Year},
+        {DbFile::Comptes, "Comptes.mdb", "comptes", Folder::Year},
+        {DbFile::FrasOUT, "FrasOUT.mdb", "frasout", Folder::Year},
+        {DbFile::FrasIN, "FrasIN.mdb", "frasin", Folder::Year},
+        {DbFile::Supl, "Supl.mdb", "supl", Folder::Year},
+        {DbFile::LLibre, "LLibre.mdb", "llibre", Folder::Year},
+        {DbFile::tesorer, "tesorer.mdb", "tesorer", Folder::Year},
+        {DbFile::cartera, "cartera.mdb", "cartera", Folder::Company},
+        {DbFile::fact, "fact.mdb", "fact", Folder::Company},
+    }};
+    return files;
+}
+
+std::size_t indexOf(DbFile file)
+{
+    return static_cast<std::size_t>(file);
+}
+
+bool isFile(const fs::path &file)
+{
+    std::error_code ec;
+    return fs::is_regular_file(file, ec);
+}
+
+[[noreturn]] void missing(const fs::path &file, DbFile f)
+{
+    throw dao::Error(file, {}, QStringLiteral("falta la base de datos %1").arg(QLatin1String(dbFileInfo(f).name)));
+}
+
+} // namespace
+
+const DbFileInfo &dbFileInfo(DbFile file)
+{
+    return fileTable().at(indexOf(file));
+}
+
+fs::path dbFilePath(const YearContext &ctx, DbFile file)
+{
+    const DbFileInfo &info = dbFileInfo(file);
+    return text::resolvePath((info.folder == Folder::Company ? ctx.companyDir : ctx.yearDir) / info.name);
+}
+
+YearDatabases::YearDatabases(dao::Database db, DbFile main)
+    : m_db(std::move(db))
+    , m_main(main)
+{
+    m_attached[indexOf(main)] = true;
+}
+
+YearDatabases YearDatabases::open(
+    const YearContext &ctx, const std::vector<DbFile> &needed, const std::vector<DbFile> &optional)
+{
+    if (needed.empty())
+        throw std::logic_error("YearDatabases::open needs a file to open");
+    const DbFile main = needed.front();
+    const fs::path mainPath = dbFilePath(ctx, main);
+    if (!isFile(mainPath))
+        missing(mainPath, main);
+    YearDatabases out(dao::Database::open(mainPath), main);
+    auto attach = [&](DbFile f, bool need) {
+        if (out.has(f))
+            return;
+        const fs::path path = dbFilePath(ctx, f);
+        if (!isFile(path)) {
+            if (need)
+                missing(path, f);
+            return;
+        }
+        out.m_db.attach(path, QLatin1String(dbFileInfo(f).alias));
+        out.m_attached[indexOf(f)] = true;
+    };
+    for (DbFile f : needed)
+        attach(f, true);
+    for (DbFile f : optional)
+        attach(f, std::find(needed.begin(), needed.end(), f) != needed.end());
+    return out;
+}
+
+bool YearDatabases::has(DbFile file) const
+{
+    return m_attached[indexOf(file)];
+}
+
+QString YearDatabases::schema(DbFile file) const
+{
+    if (!has(file))
+        throw std::logic_error(std::string(dbFileInfo(file).name) + " is not attached");
+    return file == m_main ? QStringLiteral("main") : QLatin1String(dbFileInfo(file).alias);
+}
+
+QString YearDatabases::table(DbFile file, QStringView table) const
+{
+    QString out = schema(file);
+    out += QLatin1Char('.');
+    out += table;
+    return out;
+}
+
+bool YearDatabases::tableExists(DbFile file, const QString &table)
+{
+    const QString sql = QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = ? "
+                                       "COLLATE NOCASE")
+                            .arg(schema(file));
+    return m_db.scalar(sql, {table}).toLong() > 0;
+}
+
+} // namespace store

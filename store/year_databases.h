@@ -1,0 +1,69 @@
+// The open year's databases and its company's on one connection, for a step
+// that reads or writes several files at once (a save with its copies, a
+// delete with its dependent rows, an invoice with its movement and
+// receivable): one dao::Transaction over db() commits every file or none.
+//
+// Every file has a fixed alias, its name in lower case without the extension:
+//   year folder:    gest, comptes, frasout, frasin, supl, llibre, tesorer
+//   company folder: cartera, fact
+// SQLite names the file a connection is opened on "main", whatever it is, and
+// gives it no second name. So statements never spell a schema: they name each
+// table through table(), which gives "frasout.FrasOut", or "main.FrasOut"
+// when FrasOUT.mdb is the main file. A step reads the same whichever of its
+// files is opened first; the main file is simply the first file it needs.
+#pragma once
+
+#include "store/layouts.h"
+#include "store/store_context.h"
+
+#include "platform/dao/database.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <filesystem>
+#include <vector>
+
+namespace store {
+
+enum class DbFile { gest, Comptes, FrasOUT, FrasIN, Supl, LLibre, tesorer, cartera, fact };
+
+struct DbFileInfo {
+    DbFile file;
+    const char *name; // "FrasOUT.mdb", as the program creates it
+    const char *alias; // "frasout"
+    Folder folder; // Year or Company
+};
+const DbFileInfo &dbFileInfo(DbFile file);
+// Where the file of the year (or of its company) is, its name matched without
+// regard to case.
+std::filesystem::path dbFilePath(const YearContext &ctx, DbFile file);
+
+class YearDatabases {
+public:
+    // Opens the first of needed as the main file and attaches the others, and
+    // each of optional that the year (or its company) has. A needed file that
+    // is missing throws dao::Error naming it; an optional one is left out,
+    // and has() says so. A file in both lists is needed.
+    static YearDatabases open(
+        const YearContext &ctx, const std::vector<DbFile> &needed, const std::vector<DbFile> &optional = {});
+
+    dao::Database &db() { return m_db; }
+    bool has(DbFile file) const;
+    // "main" for the main file, the alias for the others; throws
+    // std::logic_error for a file that is not attached.
+    QString schema(DbFile file) const;
+    // The table as a statement names it: schema(file) + "." + the table.
+    QString table(DbFile file, QStringView table) const;
+    // Whether the file holds the table, its name without regard to case.
+    bool tableExists(DbFile file, const QString &table);
+
+private:
+    YearDatabases(dao::Database db, DbFile main);
+    dao::Database m_db;
+    DbFile m_main;
+    std::array<bool, 9> m_attached {};
+};
+
+} // namespace store
