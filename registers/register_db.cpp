@@ -58,6 +58,7 @@ SaveResult guardedSave(const std::function<void(SaveResult &)> &step)
         if (r.rows == 0)
             r.status = SaveResult::Failed;
         r.failure = e.message();
+        r.failureCode = e.code();
     }
     return r;
 }
@@ -70,6 +71,7 @@ DeleteResult guardedDelete(const std::function<void(DeleteResult &)> &step)
     } catch (const dao::Error &e) {
         r.status = DeleteResult::Failed;
         r.failure = e.message();
+        r.failureCode = e.code();
     }
     return r;
 }

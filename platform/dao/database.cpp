@@ -49,6 +49,29 @@ Error::Error(fs::path file, QString statement, QString message, int code)
 {
 }
 
+Cause causeOf(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_CANTOPEN:
+        return Cause::Missing;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return Cause::Damaged;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Cause::InUse;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return Cause::ReadOnly;
+    case SQLITE_FULL:
+        return Cause::DiskFull;
+    case SQLITE_IOERR:
+        return Cause::DiskIO;
+    default:
+        return Cause::Other;
+    }
+}
+
 // ---- the connection
 
 namespace detail {

@@ -34,6 +34,12 @@ private:
     int m_code;
 };
 
+// What a result code of the engine means to a user who has to act on it;
+// Other for a code that names nothing of the kind (a refused statement, a
+// fault of the program). Windows word the cause in the interface language.
+enum class Cause { Other, Missing, Damaged, InUse, ReadOnly, DiskFull, DiskIO };
+Cause causeOf(int code);
+
 using Params = std::vector<Value>;
 
 // One field of a table definition, as DAO's CreateField and its properties.
