@@ -81,11 +81,11 @@ TEST_F(StringTable, BothHalvesReadCleanlyWithTheSameNumbers)
         EXPECT_TRUE(es.texts.contains(it.key())) << "Spanish lacks " << it.key();
 }
 
-// Questions made of two or three texts: each part but the last ends in one
-// blank and the next starts without one, in both languages.
+// Questions and messages made of two or three texts: each part but the last
+// ends in one blank and the next starts without one, in both languages.
 TEST_F(StringTable, JoinedQuestionsReadWithOneBlankBetweenTheirParts)
 {
-    const std::vector<std::vector<int>> questions {{24, 25}, {126, 26, 25}, {127, 25}, {129, 37}, {6990, 37},
+    const std::vector<std::vector<int>> questions {{24, 25}, {26, 27}, {126, 26, 25}, {127, 25}, {129, 37}, {6990, 37},
         {309, 25}, {409, 25}, {516, 25}, {6663, 25}, {6999, 25}, {618, 25}};
     for (const int base : {20000, 10000})
         for (const std::vector<int> &parts : questions)
