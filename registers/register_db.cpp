@@ -69,6 +69,7 @@ SaveResult saveTogether(const store::YearContext &ctx, const Files &files,
         r = SaveResult {};
         r.status = SaveResult::Failed;
         r.failure = e.message();
+        r.failureCode = e.code();
     }
     return r;
 }
@@ -117,6 +118,7 @@ DeleteResult deleteUnlessReferenced(const store::YearContext &ctx, const Files &
         r = DeleteResult {};
         r.status = DeleteResult::Failed;
         r.failure = e.message();
+        r.failureCode = e.code();
     }
     return r;
 }

@@ -27,6 +27,7 @@ struct SaveResult {
     Status status = Saved;
     int message = 0; // Refused, or Failed for a reason of the program's own: text number
     QString failure; // Failed: the database's words
+    int failureCode = 0; // the database's result code for the failure, for the window to word it
     qint32 key = 0; // the record's key; a new record's once inserted
     int rows = 0; // rows the record's own statement wrote
     std::vector<int> copies; // rows each copy of the name rewrote, in order (those done)
@@ -43,6 +44,7 @@ struct DeleteResult {
     Status status = Deleted;
     int message = 0;
     QString failure;
+    int failureCode = 0;
     int rows = 0; // rows the delete removed
 
     bool deleted() const { return status == Deleted; }

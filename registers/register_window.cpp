@@ -7,6 +7,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
+#include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
 #include "shell/state.h"
@@ -403,7 +404,7 @@ bool RegisterWindow::reportSave(const SaveResult &r, bool showCopies)
         return false;
     case SaveResult::Failed:
         // Nothing was saved: the edit stays with what was typed.
-        MsgBox(str(9300) + (r.message ? str(r.message) : r.failure), vbCritical);
+        MsgBox(str(9300) + (r.message ? str(r.message) : shell::databaseCause(r.failureCode, r.failure)), vbCritical);
         return false;
     case SaveResult::Saved:
         break;
@@ -429,7 +430,7 @@ bool RegisterWindow::deleteSelected(
         MsgBox(str(r.message), vbCritical);
         return false;
     case DeleteResult::Failed:
-        MsgBox(str(9304) + r.failure, vbCritical);
+        MsgBox(str(9304) + shell::databaseCause(r.failureCode, r.failure), vbCritical);
         return false;
     case DeleteResult::Deleted:
         break;

@@ -2,6 +2,7 @@
 
 #include "platform/forms/building.h"
 #include "shell/FormEditaEmpresa.h"
+#include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
 #include "shell/menus.h"
@@ -107,14 +108,6 @@ Form *loadedWindow(const char *name)
         if (f->objectName() == QLatin1String(name))
             return f;
     return nullptr;
-}
-
-QString describe(const store::Failures &failures)
-{
-    QStringList lines;
-    for (const store::Failure &f : failures)
-        lines << f.routine + QStringLiteral(": ") + f.message;
-    return lines.join(QLatin1Char('\n'));
 }
 
 void reportFailure(const QString &what)
@@ -550,7 +543,7 @@ void FormConfiguracio::wireApplies()
         try {
             applyDecimalKey(OpComa->isChecked() ? 44 : 46);
         } catch (const text::ItemFileError &e) {
-            reportFailure(QString::fromUtf8(e.what()));
+            reportFailure(errorText(e));
             return;
         }
         closeOthers();
@@ -564,12 +557,12 @@ void FormConfiguracio::wireApplies()
             applyLanguage(OpCat->isChecked() ? QStringLiteral("cat") : QStringLiteral("esp"));
         } catch (const text::ItemFileError &e) {
             setBusyPointer(false);
-            reportFailure(QString::fromUtf8(e.what()));
+            reportFailure(errorText(e));
             return;
         } catch (const std::exception &e) {
             // The language is set; only the chart template stays as it was.
             setBusyPointer(false);
-            reportFailure(QString::fromUtf8(e.what()));
+            reportFailure(errorText(e));
             setBusyPointer(true);
         }
         restart(true);
@@ -582,7 +575,7 @@ void FormConfiguracio::wireApplies()
         try {
             applyWindowMode(maximised);
         } catch (const text::ItemFileError &e) {
-            reportFailure(QString::fromUtf8(e.what()));
+            reportFailure(errorText(e));
             return;
         }
         if (Form *main = loadedWindow("FormMDI")) {
@@ -605,7 +598,7 @@ void FormConfiguracio::wireApplies()
             applyMargins({txt_Printer_Left->text().toInt(), txt_Printer_Right->text().toInt(),
                 txt_Printer_Top->text().toInt(), txt_Printer_Bottom->text().toInt()});
         } catch (const text::ItemFileError &e) {
-            reportFailure(QString::fromUtf8(e.what()));
+            reportFailure(errorText(e));
             return;
         }
         closeOthers();
@@ -615,7 +608,7 @@ void FormConfiguracio::wireApplies()
         try {
             applyMessaging(!OpMensajeriaNO->isChecked());
         } catch (const text::ItemFileError &e) {
-            reportFailure(QString::fromUtf8(e.what()));
+            reportFailure(errorText(e));
             return;
         }
         unloadForm();
@@ -634,11 +627,11 @@ void FormConfiguracio::wireApplies()
             failures = applyBillingSettings(chkFACTURACION->isChecked(), CmbFacturacion_documentos->currentText(),
                 cmbCopies->currentText().toInt());
         } catch (const std::exception &e) {
-            reportFailure(QString::fromUtf8(e.what()));
+            reportFailure(errorText(e));
             return;
         }
         if (!failures.empty())
-            reportFailure(describe(failures));
+            reportFailure(failuresText(failures));
         closeOthers();
     };
 
@@ -672,7 +665,7 @@ void FormConfiguracio::wireApplies()
         try {
             storeDocumentNumbers(*companyDir, app().year.Exercici, next);
         } catch (const dao::Error &e) {
-            reportFailure(e.message());
+            reportFailure(errorText(e));
             return;
         }
         closeOthers();
@@ -688,7 +681,7 @@ void FormConfiguracio::wireApplies()
         try {
             saveDocumentData(typed, CmbFacturacion_documentos->currentText());
         } catch (const std::exception &e) {
-            reportFailure(QString::fromUtf8(e.what()));
+            reportFailure(errorText(e));
             return;
         }
         closeOthers();
@@ -702,11 +695,11 @@ void FormConfiguracio::wireApplies()
             BusyPointer busy;
             failures = applyTreasurySwitch(OpTesoreria_SI->isChecked());
         } catch (const std::exception &e) {
-            reportFailure(QString::fromUtf8(e.what()));
+            reportFailure(errorText(e));
             return;
         }
         if (!failures.empty())
-            reportFailure(describe(failures));
+            reportFailure(failuresText(failures));
         restart(false);
     };
 
@@ -714,7 +707,7 @@ void FormConfiguracio::wireApplies()
         try {
             applyIntraSwitch(!OpIntraNo->isChecked());
         } catch (const std::exception &e) {
-            reportFailure(QString::fromUtf8(e.what()));
+            reportFailure(errorText(e));
             return;
         }
         closeOthers();

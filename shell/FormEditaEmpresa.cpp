@@ -1,6 +1,7 @@
 #include "shell/FormEditaEmpresa.h"
 
 #include "platform/forms/building.h"
+#include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/rate_box.h"
 #include "shell/help.h"
@@ -75,14 +76,6 @@ void showMainMenu(const QString &name, bool visible)
         else if (auto *item = f->findChild<QAction *>(name))
             item->setVisible(visible);
     }
-}
-
-QString describe(const store::Failures &failures)
-{
-    QStringList lines;
-    for (const store::Failure &f : failures)
-        lines << f.routine + QStringLiteral(": ") + f.message;
-    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -270,7 +263,7 @@ void FormEditaEmpresa::Graba_Empresa()
         saved = saveCompanyData(typed, chk_tesoreria->isChecked());
     } catch (const text::ItemFileError &e) {
         // What was written before the failing file stays; the window stays for another try.
-        MsgBox(str(6406) + QStringLiteral("\n") + QString::fromUtf8(e.what()), vbCritical);
+        MsgBox(str(6406) + QStringLiteral("\n") + errorText(e), vbCritical);
         return;
     }
     if (!saved.saved) {
@@ -280,7 +273,7 @@ void FormEditaEmpresa::Graba_Empresa()
     // Only the treasury menu follows at once; the rest of the main window at its next load.
     showMainMenu(QStringLiteral("mnu_Tesoreria"), app().company.TresoreriaActiva);
     if (!saved.treasury.empty())
-        MsgBox(str(6406) + QStringLiteral("\n") + describe(saved.treasury), vbCritical);
+        MsgBox(str(6406) + QStringLiteral("\n") + failuresText(saved.treasury), vbCritical);
     MsgBox(str(6405), vbInformation);
     unloadForm();
 }
@@ -304,7 +297,7 @@ void FormEditaEmpresa::btnGuardaIVA_Click()
         BusyPointer busy;
         saveYearRates(typed);
     } catch (const std::exception &e) {
-        MsgBox(str(6406) + QStringLiteral("\n") + QString::fromUtf8(e.what()), vbCritical);
+        MsgBox(str(6406) + QStringLiteral("\n") + errorText(e), vbCritical);
         return;
     }
     MsgBox(str(6405), vbInformation);

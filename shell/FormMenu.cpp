@@ -2,6 +2,7 @@
 
 #include "platform/forms/building.h"
 #include "shell/blockmes.h"
+#include "shell/error_text.h"
 #include "shell/fiscal_year.h"
 #include "shell/fiscal_year_create.h"
 #include "shell/fiscal_year_delete.h"
@@ -66,15 +67,6 @@ void keepOutOfTabOrder(QToolBar *bar)
 {
     for (QWidget *w : bar->findChildren<QWidget *>())
         w->setFocusPolicy(Qt::NoFocus);
-}
-
-// What a failed step says: which routine, and the data layer's words.
-QString describe(const store::Failures &failures)
-{
-    QStringList lines;
-    for (const store::Failure &f : failures)
-        lines << f.routine + QStringLiteral(": ") + f.message;
-    return lines.join(QLatin1Char('\n'));
 }
 
 // Errors in a toolbar command end that command, never the window.
@@ -419,9 +411,9 @@ void FormMenu::Alta_Exercici()
     IVA_Defecte();
     setBusyPointer(false);
     if (!created.creation.empty())
-        MsgBox(str(7603) + QLatin1Char('\n') + describe(created.creation), vbCritical);
+        MsgBox(str(7603) + QLatin1Char('\n') + failuresText(created.creation), vbCritical);
     else if (!created.completion.empty())
-        MsgBox(str(7604) + QLatin1Char('\n') + describe(created.completion), vbExclamation);
+        MsgBox(str(7604) + QLatin1Char('\n') + failuresText(created.completion), vbExclamation);
     ListExercicis->setFocus();
 }
 

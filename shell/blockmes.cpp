@@ -1,6 +1,7 @@
 #include "shell/blockmes.h"
 
 #include "platform/forms/building.h"
+#include "shell/error_text.h"
 #include "shell/help.h"
 #include "shell/state.h"
 
@@ -162,13 +163,15 @@ void blockmes::Toolbar3_ButtonClick(const QString &key)
 {
     if (key == QLatin1String("guardar")) {
         const OpenCompany &company = app().company;
+        // Not saved: the window stays with the changes, so they can be saved again or dropped.
+        if (!company.yearOpen) {
+            MsgBox(str(7605) + str(7651), vbCritical);
+            return;
+        }
         try {
-            if (!company.yearOpen)
-                throw text::ItemFileError({}, QStringLiteral("no hay ningún ejercicio abierto"));
             writeMonthLocks(monthLockFile(company.DirExercici, app().year.Exercici), locks());
         } catch (const text::ItemFileError &e) {
-            // Not saved: the window stays with the changes, so they can be saved again or dropped.
-            MsgBox(str(7605) + QString::fromUtf8(e.what()), vbCritical);
+            MsgBox(str(7605) + errorText(e), vbCritical);
             return;
         }
         hideForm();

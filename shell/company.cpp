@@ -1,5 +1,7 @@
 #include "shell/company.h"
 
+#include "shell/error_text.h"
+
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 
@@ -14,11 +16,6 @@ namespace {
 QString pathText(const fs::path &p)
 {
     return QString::fromStdString(p.string());
-}
-
-QString systemError(const fs::path &p, const std::error_code &ec)
-{
-    return QStringLiteral("%1: %2").arg(pathText(p), QString::fromStdString(ec.message()));
 }
 
 bool isRealFolder(const fs::path &p)
@@ -126,7 +123,7 @@ CompanyOpening openCompanyFolder(const fs::path &dataRoot, const QString &key)
             writeSwitchFile(intra, false);
     } catch (const text::ItemFileError &e) {
         out.status = CompanyOpening::Unreadable;
-        out.error = QString::fromUtf8(e.what());
+        out.error = errorText(e);
         return out;
     }
     readYears(folder, out.years);
@@ -155,14 +152,14 @@ CompanyCreation createCompany(const fs::path &dataRoot, const NewCompany &compan
     else
         fs::create_directories(dataRoot, ec);
     if (ec) {
-        out.error = systemError(dataRoot, ec);
+        out.error = fileErrorText(dataRoot, ec);
         return out;
     }
     const fs::path folder = companyFolder(dataRoot, out.key);
     const bool folderWasThere = fs::exists(folder, ec);
     fs::create_directory(folder, ec);
     if (ec || !isRealFolder(folder)) {
-        out.error = systemError(folder, ec ? ec : std::make_error_code(std::errc::not_a_directory));
+        out.error = fileErrorText(folder, ec ? ec : std::make_error_code(std::errc::not_a_directory));
         return out;
     }
     const fs::path record = text::resolvePath(folder / (out.key + QStringLiteral(".Dat")).toStdString());
@@ -178,7 +175,7 @@ CompanyCreation createCompany(const fs::path &dataRoot, const NewCompany &compan
         fs::remove(tesorer, ec);
         if (!folderWasThere)
             fs::remove(folder, ec); // only while it is empty
-        out.error = QString::fromUtf8(e.what());
+        out.error = errorText(e);
         return out;
     }
     out.created = true;
@@ -268,7 +265,7 @@ CompanyDeletion deleteCompany(const fs::path &dataRoot, const QString &key)
         Treu_Empresa_Llista(dataRoot, key);
     } catch (const text::ItemFileError &e) {
         out.outcome = CompanyDeletion::Failed;
-        out.error = QString::fromUtf8(e.what());
+        out.error = errorText(e);
     }
     return out;
 }

@@ -45,7 +45,7 @@ struct CompanyOpening {
     OpenCompany company;
     std::vector<YearEntry>
         years; // the fiscal-year list; a list that cannot be read gives what was read before the fault
-    QString error; // with Unreadable: what could not be read
+    QString error; // with Unreadable: what could not be read, in the interface language
 };
 
 // Reads the company record and the three module switches of a company folder,
@@ -69,7 +69,7 @@ struct NewCompany {
 struct CompanyCreation {
     bool created = false;
     QString key;
-    // When not created: the key cannot name a folder, or what the system said.
+    // When not created: the key cannot name a folder, or what failed, in the interface language.
     bool badKey = false;
     QString error;
 };

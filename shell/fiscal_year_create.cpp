@@ -6,6 +6,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/maintenance.h"
 #include "platform/dao/recordset.h"
+#include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 #include "store/create.h"
@@ -36,9 +37,15 @@ bool fileExists(const fs::path &file)
     return fs::is_regular_file(text::resolvePath(file), ec);
 }
 
+// Called inside a catch block: the failure keeps the exception, for the window to word.
+Failure failure(const QString &routine, const std::exception &e)
+{
+    return {routine, QString::fromUtf8(e.what()), std::current_exception()};
+}
+
 Failure failure(const char *routine, const std::exception &e)
 {
-    return {QString::fromLatin1(routine), QString::fromUtf8(e.what())};
+    return failure(QString::fromLatin1(routine), e);
 }
 
 // Runs one step; its failure is noted and the next step runs all the same.
@@ -173,13 +180,12 @@ Failures recomputeBalances(const fs::path &companyDir, const fs::path &yearDir, 
                 const Currency moved = it->second.first - it->second.second;
                 update.bind({balance + (r.sign > 0 ? moved : -moved), number}).execute();
             } catch (const std::exception &e) {
-                failures.push_back(
-                    {routine, QStringLiteral("%1 %2: %3").arg(key).arg(number).arg(QString::fromUtf8(e.what()))});
+                failures.push_back(failure(QStringLiteral("%1 (%2 %3)").arg(routine, key).arg(number), e));
             }
         }
         tx.commit();
     } catch (const std::exception &e) {
-        failures.push_back({routine, QString::fromUtf8(e.what())});
+        failures.push_back(failure(routine, e));
     }
     return failures;
 }
@@ -227,8 +233,7 @@ CreatedYear createFiscalYear(
     CreatedYear out;
     const std::optional<fs::path> folder = yearFolder(companyDir, year.year);
     if (!folder) {
-        out.creation.push_back(
-            {QStringLiteral("Alta_Exercici"), QStringLiteral("«%1» no es un año de cuatro cifras").arg(year.year)});
+        out.creation.push_back({QStringLiteral("Alta_Exercici"), strings::str(7650).arg(year.year)});
         return out;
     }
     const fs::path &yearDir = *folder;

@@ -3,6 +3,7 @@
 #include "shell/fiscal_year.h"
 #include "shell/settings_files.h"
 
+#include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 #include "store/upgrade.h"
@@ -25,10 +26,12 @@ Rate rateOf(const QString &typed)
     return text::Currency::tryParse(typed).value_or(Rate());
 }
 
+// The failure keeps the system's error, for the window to word.
 void noteFailure(Failures &failures, const fs::path &file, const std::error_code &ec)
 {
     failures.push_back({QStringLiteral("Copia_Seguretat"),
-        QString::fromStdString(file.string()) + QStringLiteral(": ") + QString::fromStdString(ec.message())});
+        QString::fromStdString(file.string()) + QStringLiteral(": ") + QString::fromStdString(ec.message()),
+        std::make_exception_ptr(fs::filesystem_error(ec.message(), file, ec))});
 }
 
 // Copies every plain file of from into to, each first to a new file that then
@@ -112,7 +115,7 @@ Failures Copia_Seguretat(const fs::path &companyDir, const QString &year, int we
 {
     Failures failures;
     if (!isYearText(year) || weekday < 1 || weekday > 7) {
-        failures.push_back({QStringLiteral("Copia_Seguretat"), QStringLiteral("«%1» no es un año").arg(year)});
+        failures.push_back({QStringLiteral("Copia_Seguretat"), strings::str(7650).arg(year)});
         return failures;
     }
     const fs::path bkp = text::resolvePath(companyDir / "bkp");

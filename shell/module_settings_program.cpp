@@ -10,6 +10,7 @@
 #include "platform/text/paths.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
@@ -74,8 +75,10 @@ void replaceChartTemplate(const ProgramFolders &folders, const QString &Idioma)
     const QString source
         = Idioma == QLatin1String("cat") ? QStringLiteral("Ctes_cat.mdb") : QStringLiteral("Ctes_esp.mdb");
     const fs::path from = folders.programFile(source);
+    // File-system errors, so that the window can say which file and why in the interface language.
     if (!text::pathExists(from))
-        throw std::runtime_error(QStringLiteral("no se encuentra la plantilla %1").arg(source).toStdString());
+        throw fs::filesystem_error(
+            "no se encuentra la plantilla", from, std::make_error_code(std::errc::no_such_file_or_directory));
     const fs::path to = folders.writableProgramFile(QStringLiteral("Comptes.mdb"));
     const fs::path copy = fs::path(to.string() + ".new");
     std::error_code ec;
@@ -88,9 +91,7 @@ void replaceChartTemplate(const ProgramFolders &folders, const QString &Idioma)
     if (ec) {
         std::error_code ignored;
         fs::remove(copy, ignored);
-        throw std::runtime_error(QStringLiteral("no se puede copiar %1 a Comptes.mdb: %2")
-                                     .arg(source, QString::fromStdString(ec.message()))
-                                     .toStdString());
+        throw fs::filesystem_error("no se puede copiar la plantilla", to, ec);
     }
 }
 

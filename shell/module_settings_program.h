@@ -22,8 +22,9 @@ QString readLanguageSetting(const ProgramFolders &folders);
 // Writes idioma.cfg and sets the interface language, then puts the chart of
 // accounts template of that language (Ctes_esp.mdb or Ctes_cat.mdb) in
 // place of the program folder's Comptes.mdb, also when the language did not
-// change. A template that cannot be copied throws std::runtime_error after
-// the language is set; Comptes.mdb is then left as it was.
+// change. A template that cannot be copied throws
+// std::filesystem::filesystem_error after the language is set; Comptes.mdb is
+// then left as it was.
 void applyLanguage(const QString &Idioma);
 // The copy alone: the template is copied beside Comptes.mdb and only then
 // takes its place.

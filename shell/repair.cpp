@@ -1,5 +1,6 @@
 #include "shell/repair.h"
 
+#include "shell/error_text.h"
 #include "shell/state.h"
 
 #include "platform/dao/database.h"
@@ -68,6 +69,12 @@ private:
     QPointer<forms::Form> m_main;
 };
 
+// The file a run stopped at and why, in the interface language.
+QString failedFileText(const MaintenanceRun &run, const QString &why)
+{
+    return nameOf(run.failedFile) + QStringLiteral(": ") + why;
+}
+
 fs::path folderOf(const fs::path &dir)
 {
     fs::path d = dir;
@@ -123,7 +130,8 @@ MaintenanceRun repairFiles(const std::vector<fs::path> &files)
         if (r.wasDamaged && !r.repaired) {
             run.ok = false;
             run.failedFile = file;
-            run.error = nameOf(file) + QStringLiteral(": ") + r.problems.join(QLatin1Char('\n'));
+            run.error = r.problems.join(QLatin1Char('\n'));
+            run.errorCode = r.code;
             return run;
         }
         if (r.repaired)
@@ -145,13 +153,13 @@ MaintenanceRun compactFiles(const fs::path &yearDir, const fs::path &companyDir)
         } catch (const dao::Error &e) {
             run.ok = false;
             run.failedFile = file;
-            run.error = nameOf(file) + QStringLiteral(": ") + e.message();
+            run.error = e.message();
             run.errorCode = e.code();
             return run;
         } catch (const std::exception &e) {
             run.ok = false;
             run.failedFile = file;
-            run.error = nameOf(file) + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
+            run.error = QString::fromLocal8Bit(e.what());
             return run;
         }
         run.done.push_back(file);
@@ -171,7 +179,10 @@ void Repara_Bases()
     }
     forms::setBusyPointer(false);
     if (!run.ok) {
-        forms::MsgBox(str(130) + QStringLiteral("ERROR: ") + run.error, forms::vbCritical);
+        // A file the engine reads but cannot rebuild is damaged; what the engine found follows.
+        const QString why
+            = run.errorCode ? databaseCause(run.errorCode, run.error) : str(7903) + QLatin1Char('\n') + run.error;
+        forms::MsgBox(str(130) + QStringLiteral("ERROR: ") + failedFileText(run, why), forms::vbCritical);
         return;
     }
     QString done = str(6611);
@@ -196,7 +207,8 @@ void Compacta_Bases()
     }
     forms::setBusyPointer(false);
     if (!run.ok) {
-        QString text = str(124) + QStringLiteral("ERROR = ") + run.error;
+        QString text
+            = str(124) + QStringLiteral("ERROR = ") + failedFileText(run, databaseCause(run.errorCode, run.error));
         if (run.errorCode)
             text += QString::number(run.errorCode);
         forms::MsgBox(text, forms::vbOKOnly);

@@ -31,8 +31,8 @@ struct MaintenanceRun {
     std::vector<std::filesystem::path> done; // processed, in order
     std::vector<std::filesystem::path> repaired; // found damaged and rebuilt; the damaged file kept as <name>.damaged
     std::filesystem::path failedFile; // the file the run stopped at
-    QString error; // what went wrong there
-    int errorCode = 0; // the database engine's code, 0 when it gave none
+    QString error; // what went wrong there, in the engine's words
+    int errorCode = 0; // the database engine's code, 0 when it gave none (a repair: the file is damaged)
 };
 
 // Checks each file and rebuilds a damaged one; stops at the first that cannot be rebuilt.

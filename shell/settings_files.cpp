@@ -38,7 +38,7 @@ std::optional<QByteArray> bytesIfPresent(const fs::path &f)
         return std::nullopt;
     QFile in(pathText(text::resolvePath(f)));
     if (!in.open(QIODevice::ReadOnly))
-        throw text::ItemFileError(f, QStringLiteral("no se puede leer: %1").arg(in.errorString()));
+        throw text::ItemFileError(f, text::ItemFileError::Kind::Unreadable, in.errorString());
     return in.readAll();
 }
 
@@ -47,7 +47,7 @@ void replaceFile(const fs::path &f, const QByteArray &bytes)
 {
     QSaveFile out(pathText(text::resolvePath(f)));
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw text::ItemFileError(f, QStringLiteral("no se puede escribir: %1").arg(out.errorString()));
+        throw text::ItemFileError(f, text::ItemFileError::Kind::Unwritable, out.errorString());
 }
 
 // Adds a line at the end of a list file by writing the list anew, so a failure

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -23,10 +24,13 @@ struct YearContext {
     static YearContext forYear(const std::filesystem::path &yearDir);
 };
 
-// One thing the data store could not do: the routine and the data layer's words.
+// One thing the data store could not do: the routine, the failure in the
+// words it was raised with, and the failure itself, so that a window can tell
+// it in the interface language (shell/error_text.h).
 struct Failure {
     QString routine;
     QString message;
+    std::exception_ptr error = nullptr; // none for a failure noted without an exception
 };
 using Failures = std::vector<Failure>;
 

@@ -52,7 +52,10 @@ void addCurrentTableIfMissing(dao::Database &db, const TableLayout &layout)
         db.createTable({layout.table.name, layout.currentFields(), layout.currentIndexes()});
 }
 
-Failure failureOf(const QString &routine, const std::exception &e) { return {routine, QString::fromUtf8(e.what())}; }
+Failure failureOf(const QString &routine, const std::exception &e)
+{
+    return {routine, QString::fromUtf8(e.what()), std::current_exception()};
+}
 
 Failures createTableIn(const fs::path &folder, const TableLayout &layout)
 {

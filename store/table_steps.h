@@ -37,6 +37,7 @@ void addTableIfMissing(dao::Database &db, const TableLayout &layout);
 // Writes the table with every field and index the upgrades would add.
 void addCurrentTableIfMissing(dao::Database &db, const TableLayout &layout);
 
+// Called inside a catch block: the failure keeps the exception being handled.
 Failure failureOf(const QString &routine, const std::exception &e);
 
 // Runs a step that stops at its first failure, which becomes its one failure.

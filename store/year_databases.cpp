@@ -39,10 +39,7 @@ bool isFile(const fs::path &file)
     return fs::is_regular_file(file, ec);
 }
 
-[[noreturn]] void missing(const fs::path &file, DbFile f)
-{
-    throw dao::Error(file, {}, QStringLiteral("falta la base de datos %1").arg(QLatin1String(dbFileInfo(f).name)));
-}
+[[noreturn]] void missing(const fs::path &file) { throw dao::Error::missingFile(file); }
 
 } // namespace
 
@@ -72,7 +69,7 @@ YearDatabases YearDatabases::open(
     const DbFile main = needed.front();
     const fs::path mainPath = dbFilePath(ctx, main);
     if (!isFile(mainPath))
-        missing(mainPath, main);
+        missing(mainPath);
     YearDatabases out(dao::Database::open(mainPath), main);
     auto attach = [&](DbFile f, bool need) {
         if (out.has(f))
@@ -80,7 +77,7 @@ YearDatabases YearDatabases::open(
         const fs::path path = dbFilePath(ctx, f);
         if (!isFile(path)) {
             if (need)
-                missing(path, f);
+                missing(path);
             return;
         }
         out.m_db.attach(path, QLatin1String(dbFileInfo(f).alias));

@@ -71,6 +71,34 @@ Error::Error(fs::path file, QString statement, QString message, int code)
 {
 }
 
+Cause causeOf(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_CANTOPEN:
+        return Cause::Missing;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return Cause::Damaged;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Cause::InUse;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return Cause::ReadOnly;
+    case SQLITE_FULL:
+        return Cause::DiskFull;
+    case SQLITE_IOERR:
+        return Cause::DiskIO;
+    default:
+        return Cause::Other;
+    }
+}
+
+Error Error::missingFile(fs::path file)
+{
+    return Error(std::move(file), {}, QStringLiteral("la base de datos no existe"), SQLITE_CANTOPEN);
+}
+
 // ---- the connection
 
 namespace detail {
@@ -286,7 +314,7 @@ Database Database::open(const fs::path &file)
     std::error_code ec;
     const fs::path resolved = text::resolvePath(file);
     if (!fs::is_regular_file(resolved, ec))
-        throw Error(resolved, {}, QStringLiteral("la base de datos no existe"), SQLITE_CANTOPEN);
+        throw Error::missingFile(resolved);
     auto impl = std::make_unique<Impl>();
     impl->conn = connect(resolved, SQLITE_OPEN_READWRITE);
     // Read the schema now: a file that is not a database fails here, untouched.
@@ -342,7 +370,7 @@ void Database::attach(const fs::path &file, const QString &alias, AttachMode mod
     std::error_code ec;
     const fs::path resolved = text::resolvePath(file);
     if (!fs::is_regular_file(resolved, ec))
-        throw Error(resolved, {}, QStringLiteral("la base de datos no existe"), SQLITE_CANTOPEN);
+        throw Error::missingFile(resolved);
     const QString sql = QStringLiteral("ATTACH DATABASE ? AS %1").arg(sqlName(alias));
     try {
         c.run(sql, {Value(QString::fromUtf8(fileUri(resolved, mode == AttachMode::ReadOnly ? "mode=ro" : nullptr)))});

@@ -27,12 +27,20 @@ public:
     const QString &statement() const { return m_statement; }
     const QString &message() const { return m_message; }
     int code() const { return m_code; } // SQLite's extended result code, 0 for the layer's own errors
+    // A database file that is not there, with the code that says so.
+    static Error missingFile(std::filesystem::path file);
 
 private:
     std::filesystem::path m_file;
     QString m_statement, m_message;
     int m_code;
 };
+
+// What a result code of the engine means to a user who has to act on it;
+// Other for a code that names nothing of the kind (a refused statement, a
+// fault of the program). Windows word the cause in the interface language.
+enum class Cause { Other, Missing, Damaged, InUse, ReadOnly, DiskFull, DiskIO };
+Cause causeOf(int code);
 
 using Params = std::vector<Value>;
 

@@ -42,6 +42,7 @@ IntegrityReport checkDatabase(const fs::path &file)
     } catch (const Error &e) {
         report.ok = false;
         report.problems << e.message();
+        report.code = e.code();
     }
     return report;
 }
@@ -89,6 +90,7 @@ RepairResult repairDatabase(const fs::path &file)
         return result;
     result.wasDamaged = true;
     result.problems = before.problems;
+    result.code = before.code;
 
     const fs::path copy = fs::path(original.string() + ".repair");
     const fs::path kept = fs::path(original.string() + ".damaged");
@@ -98,6 +100,7 @@ RepairResult repairDatabase(const fs::path &file)
     } catch (const Error &e) {
         removeQuietly(copy);
         result.problems << e.message();
+        result.code = e.code();
         return result;
     }
     if (!checkDatabase(copy).ok) {

@@ -21,6 +21,7 @@ void compactInPlace(const std::filesystem::path &file, const std::filesystem::pa
 struct IntegrityReport {
     bool ok = false;
     QStringList problems; // SQLite's own words, one a line
+    int code = 0; // the engine's result code when the file could not be read at all
 };
 
 // Reads the whole file and says whether it is sound; a file that is not a
@@ -31,6 +32,7 @@ struct RepairResult {
     bool wasDamaged = false;
     bool repaired = false;
     QStringList problems;
+    int code = 0; // as IntegrityReport's, or the code of the failed rebuild
 };
 
 // A damaged file is rebuilt from what can still be read into a fresh copy,

@@ -1,7 +1,8 @@
 // The string table: every caption, hint and message of the program, read as
 // LoadResString(BaseIdioma + n). Spanish texts are ids 20000 + n, Catalan
-// 10000 + n. The two halves live in program/strings/es.tsv and ca.tsv, with
-// the texts of each subsystem beside them in es-<part>.tsv and ca-<part>.tsv
+// 10000 + n. The two halves live in program/strings/es.tsv and ca.tsv (the
+// texts more than one subsystem reads, once), with the texts of each
+// subsystem beside them in es-<part>.tsv and ca-<part>.tsv
 // (the format and its escapes are described at the top of es.tsv); all are
 // built into the program and parsed once, on first use.
 #pragma once

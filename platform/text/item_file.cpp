@@ -22,6 +22,36 @@ ItemFileError::ItemFileError(const std::filesystem::path &file, const QString &w
 {
 }
 
+namespace {
+
+// The words of what(), for logs; windows word the kind themselves.
+QString kindWords(ItemFileError::Kind kind, const QString &detail, int item)
+{
+    switch (kind) {
+    case ItemFileError::Kind::Missing:
+        return QStringLiteral("el fichero no existe");
+    case ItemFileError::Kind::Unreadable:
+        return QStringLiteral("no se puede leer: %1").arg(detail);
+    case ItemFileError::Kind::Unwritable:
+        return QStringLiteral("no se puede escribir: %1").arg(detail);
+    case ItemFileError::Kind::BadItem:
+        return QStringLiteral("dato %1: %2").arg(item).arg(detail);
+    case ItemFileError::Kind::Other:
+        break;
+    }
+    return detail;
+}
+
+} // namespace
+
+ItemFileError::ItemFileError(const std::filesystem::path &file, Kind kind, const QString &detail, int item)
+    : ItemFileError(file, kindWords(kind, detail, item))
+{
+    m_kind = kind;
+    m_detail = detail;
+    m_item = item;
+}
+
 QByteArray encodeItemLine(const ItemLine &items)
 {
     QByteArray out;
@@ -52,12 +82,12 @@ ItemWriter::ItemWriter(const std::filesystem::path &file, Mode mode) : m_file(re
     if (mode == Mode::Output) {
         auto save = std::make_unique<QSaveFile>(pathText(m_file));
         if (!save->open(QIODevice::WriteOnly))
-            throw ItemFileError(m_file, QStringLiteral("no se puede escribir: %1").arg(save->errorString()));
+            throw ItemFileError(m_file, ItemFileError::Kind::Unwritable, save->errorString());
         m_device = std::move(save);
     } else {
         auto f = std::make_unique<QFile>(pathText(m_file));
         if (!f->open(QIODevice::WriteOnly | QIODevice::Append))
-            throw ItemFileError(m_file, QStringLiteral("no se puede escribir: %1").arg(f->errorString()));
+            throw ItemFileError(m_file, ItemFileError::Kind::Unwritable, f->errorString());
         m_device = std::move(f);
     }
 }
@@ -73,7 +103,7 @@ void ItemWriter::writeLine(const ItemLine &items)
 {
     const QByteArray line = encodeItemLine(items);
     if (m_device->write(line) != line.size())
-        throw ItemFileError(m_file, QStringLiteral("no se puede escribir: %1").arg(m_device->errorString()));
+        throw ItemFileError(m_file, ItemFileError::Kind::Unwritable, m_device->errorString());
 }
 
 void ItemWriter::commit()
@@ -88,7 +118,7 @@ void ItemWriter::commit()
         f->close();
     }
     if (!ok)
-        throw ItemFileError(m_file, QStringLiteral("no se puede escribir: %1").arg(m_device->errorString()));
+        throw ItemFileError(m_file, ItemFileError::Kind::Unwritable, m_device->errorString());
 }
 
 void writeItemFile(const std::filesystem::path &file, const std::vector<ItemLine> &lines)
@@ -110,9 +140,9 @@ ItemReader::ItemReader(const std::filesystem::path &file) : m_file(resolvePath(f
 {
     QFile f(pathText(m_file));
     if (!f.exists())
-        throw ItemFileError(m_file, QStringLiteral("el fichero no existe"));
+        throw ItemFileError(m_file, ItemFileError::Kind::Missing);
     if (!f.open(QIODevice::ReadOnly))
-        throw ItemFileError(m_file, QStringLiteral("no se puede leer: %1").arg(f.errorString()));
+        throw ItemFileError(m_file, ItemFileError::Kind::Unreadable, f.errorString());
     m_text = fromCp1252(f.readAll());
 }
 
@@ -126,7 +156,7 @@ ItemReader ItemReader::fromBytes(const QByteArray &bytes, const std::filesystem:
 
 void ItemReader::fail(const QString &why) const
 {
-    throw ItemFileError(m_file, QStringLiteral("dato %1: %2").arg(m_item).arg(why));
+    throw ItemFileError(m_file, ItemFileError::Kind::BadItem, why, m_item);
 }
 
 bool ItemReader::atEnd()

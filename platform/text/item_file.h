@@ -27,11 +27,26 @@ using ItemLine = std::vector<Item>;
 
 class ItemFileError : public std::runtime_error {
 public:
+    // What went wrong, so that a window can word it in the interface language.
+    enum class Kind {
+        Other, // what() says it all
+        Missing, // the file is not there
+        Unreadable, // detail(): the system's words
+        Unwritable, // detail(): the system's words
+        BadItem, // item() is missing or not of the kind asked for; detail() says which
+    };
     ItemFileError(const std::filesystem::path &file, const QString &what);
+    ItemFileError(const std::filesystem::path &file, Kind kind, const QString &detail = {}, int item = 0);
     const std::filesystem::path &file() const { return m_file; }
+    Kind kind() const { return m_kind; }
+    const QString &detail() const { return m_detail; }
+    int item() const { return m_item; }
 
 private:
     std::filesystem::path m_file;
+    Kind m_kind = Kind::Other;
+    QString m_detail;
+    int m_item = 0;
 };
 
 // One line of items, with its CR LF.

@@ -264,8 +264,11 @@ TEST_P(Parties, ADatabaseFailureIsAFailedSaveNotACountOfNothing)
     const SaveResult s = saveParty(ctx, kind(), party(QStringLiteral("Lost")), true);
     EXPECT_EQ(s.status, SaveResult::Failed);
     EXPECT_FALSE(s.failure.isEmpty());
+    // The engine's code goes with the words, for the window to say why in the interface language.
+    EXPECT_EQ(dao::causeOf(s.failureCode), dao::Cause::Missing);
     const DeleteResult d = deleteParty(ctx, kind(), 1);
     EXPECT_EQ(d.status, DeleteResult::Failed);
+    EXPECT_EQ(dao::causeOf(d.failureCode), dao::Cause::Missing);
 }
 
 // Customers only: the payment terms of the billing module and its check.

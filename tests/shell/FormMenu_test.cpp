@@ -12,6 +12,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/msgbox.h"
+#include "platform/strings/interface_settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -254,6 +255,21 @@ TEST_F(FiscalYearWindow, AYearThatCouldNotBeCreatedIsToldAndNotListed)
     EXPECT_EQ(messages.messages()[1].style, vbCritical);
     EXPECT_TRUE(entries(w).isEmpty());
     EXPECT_FALSE(fs::exists(companyDir / "2009.DAT"));
+}
+
+TEST_F(FiscalYearWindow, WhatKeptAYearFromBeingMadeReadsInTheInterfaceLanguage)
+{
+    strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
+    fs::create_directories(yearDir("2009"));
+    writeBytes(yearFile("2009", "FrasIN.mdb"), "not a database");
+    FormMenu &w = shown();
+    messages.answer(vbYes);
+    save(w, "2009");
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[1].text,
+        QString::fromUtf8("No s'ha pogut crear l'exercici: \nCrea_FrasIN: Error de base de dades a %1: no és una base "
+                          "de dades vàlida o està danyada")
+            .arg(QString::fromStdString(yearFile("2009", "FrasIN.mdb").string())));
 }
 
 TEST_F(FiscalYearWindow, AnIncompleteYearIsListedAndTold)

@@ -2,9 +2,12 @@
 // one carried over from it, a year after a gap, and what keeps a year unlisted.
 #include "company_fixture_years.h"
 
+#include "shell/error_text.h"
 #include "shell/fiscal_year_create.h"
 #include "store/create.h"
 #include "store/treasury.h"
+
+#include "platform/strings/interface_settings.h"
 
 using namespace yearstest;
 using shell::NewYear;
@@ -189,6 +192,14 @@ TEST_F(CreateYear, ATextThatIsNoYearMakesNothing)
         EXPECT_FALSE(created.creation.empty()) << text;
     }
     EXPECT_EQ(snapshot(base), before);
+
+    // Told in the interface language.
+    strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
+    NewYear y;
+    y.year = QStringLiteral("20O8");
+    const shell::CreatedYear created = shell::createFiscalYear(companyDir, y, listedYears(), shell::programTemplates());
+    EXPECT_EQ(shell::failuresText(created.creation),
+        QString::fromUtf8("Alta_Exercici: «20O8» no és un any de quatre xifres"));
 }
 
 TEST_F(CreateYear, AYearWhoseDatabasesFailIsNotListedAndCanBeMadeAgain)

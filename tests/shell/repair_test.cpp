@@ -9,6 +9,7 @@
 
 #include "platform/dao/maintenance.h"
 #include "platform/forms/msgbox.h"
+#include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
 
 using namespace shell;
@@ -154,6 +155,27 @@ TEST_F(SettingsRepair, RepairLeavesSoundFilesAndReportsADamagedOne)
     EXPECT_TRUE(messages.texts()[0].startsWith(str(130) + QStringLiteral("ERROR: cartera.mdb: ")));
     EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
     EXPECT_EQ(fs::file_size(companyDir / "cartera.mdb"), 5000u);
+}
+
+// The file the run stopped at and why read in the interface language, with
+// the engine's code after the compaction's as ever.
+TEST_F(SettingsRepair, AFailedRunIsToldInTheInterfaceLanguage)
+{
+    strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
+    const QString damaged = QString::fromUtf8("no és una base de dades vàlida o està danyada");
+    ruin(companyDir / "cartera.mdb");
+    Repara_Bases();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.texts()[0],
+        QString::fromUtf8("La base de dades està en mal estat, haurà de recuperar còpia de seguretat. ERROR: ")
+            + QStringLiteral("cartera.mdb: ") + damaged);
+    messages.clear();
+
+    Compacta_Bases();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.texts()[0],
+        QString::fromUtf8("Error en compactar, haurà de recuperar la còpia de seguretat. ERROR = ")
+            + QStringLiteral("cartera.mdb: ") + damaged + QStringLiteral("26"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // or garbled files.
 #include "year_fixture_settings.h"
 
+#include "shell/error_text.h"
 #include "shell/module_settings_program.h"
 #include "shell/settings_files.h"
 
@@ -61,7 +62,15 @@ TEST_F(SettingsProgram, AMissingTemplateLeavesTheChartAsItWas)
     applyLanguage(QStringLiteral("esp"));
     const QByteArray before = settingstest::bytesOf(user / "Comptes.mdb");
     fs::remove(shipped / "Ctes_cat.mdb");
-    EXPECT_THROW(applyLanguage(QStringLiteral("cat")), std::runtime_error);
+    try {
+        applyLanguage(QStringLiteral("cat"));
+        ADD_FAILURE() << "no failure";
+    } catch (const std::exception &e) {
+        // Told in the language just set.
+        EXPECT_EQ(errorText(e),
+            QString::fromUtf8("Error a %1: no existeix o no es pot obrir")
+                .arg(QString::fromStdString((shipped / "Ctes_cat.mdb").string())));
+    }
     // The language is set; the chart stays whole.
     EXPECT_EQ(strings::interfaceSettings().Idioma, QStringLiteral("cat"));
     EXPECT_EQ(settingstest::bytesOf(user / "Comptes.mdb"), before);

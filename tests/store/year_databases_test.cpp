@@ -78,7 +78,7 @@ TEST_F(YearDatabasesTest, ANeededFileMustExistAnOptionalOneIsLeftOut)
             YearDatabases::open(context(false, false), {DbFile::gest, missing});
             ADD_FAILURE() << "opened without " << name;
         } catch (const dao::Error &e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String(name))) << e.what();
+            EXPECT_EQ(dao::causeOf(e.code()), dao::Cause::Missing) << e.what();
             EXPECT_EQ(e.file().filename(), name);
         }
         // Missing as the main file too.

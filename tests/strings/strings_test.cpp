@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <vector>
+
 using namespace strings;
 
 class StringTable : public ::testing::Test
@@ -18,7 +22,7 @@ TEST_F(StringTable, ReadsEachHalfByItsBase)
     EXPECT_EQ(str(3), QStringLiteral("Eliminar"));
     interfaceSettings() = { QStringLiteral("cat"), 10000 };
     EXPECT_EQ(str(3), QStringLiteral("Esborrar"));
-    EXPECT_EQ(str(6408), QStringLiteral("Anul.lar"));
+    EXPECT_EQ(str(6408), QString::fromUtf8("Anul·lar"));
     resetInterfaceSettings();
     EXPECT_EQ(interfaceSettings().Idioma, QStringLiteral("esp"));
     EXPECT_EQ(str(6408), QStringLiteral("Cancelar"));
@@ -28,7 +32,7 @@ TEST_F(StringTable, KeepsBlanksAndAccentsAsWritten)
 {
     EXPECT_EQ(str(314), QStringLiteral("Registros guardados: "));
     EXPECT_EQ(str(25), QString::fromUtf8("¿Esta seguro/a?"));
-    EXPECT_EQ(LoadResString(10025), QString::fromUtf8(" Està segur/a?"));
+    EXPECT_EQ(LoadResString(10648), QString::fromUtf8(" És correcte? "));
 }
 
 TEST_F(StringTable, MissingTextIsVisible)
@@ -75,4 +79,58 @@ TEST_F(StringTable, BothHalvesReadCleanlyWithTheSameNumbers)
         EXPECT_TRUE(ca.texts.contains(it.key())) << "Catalan lacks " << it.key();
     for (auto it = ca.texts.cbegin(); it != ca.texts.cend(); ++it)
         EXPECT_TRUE(es.texts.contains(it.key())) << "Spanish lacks " << it.key();
+}
+
+// Questions and messages made of two or three texts: each part but the last
+// ends in one blank and the next starts without one, in both languages.
+TEST_F(StringTable, JoinedQuestionsReadWithOneBlankBetweenTheirParts)
+{
+    const std::vector<std::vector<int>> questions {{24, 25}, {26, 27}, {126, 26, 25}, {127, 25}, {129, 37}, {6990, 37},
+        {309, 25}, {409, 25}, {516, 25}, {6663, 25}, {6999, 25}, {618, 25}};
+    for (const int base : {20000, 10000})
+        for (const std::vector<int> &parts : questions)
+            for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+                const QString first = LoadResString(base + parts[i]), next = LoadResString(base + parts[i + 1]);
+                EXPECT_TRUE(first.endsWith(u' ') && !first.endsWith(QStringLiteral("  ")) && !next.startsWith(u' '))
+                    << base + parts[i] << " + " << base + parts[i + 1] << ": \"" << (first + next).toStdString() << '"';
+            }
+}
+
+// Words that give away Spanish left in the Catalan half, or a Catalan text
+// written with the wrong characters.
+TEST_F(StringTable, CatalanHalfHoldsNoSpanishLeftInPlace)
+{
+    const std::vector<std::pair<const char *, QRegularExpression>> faults {
+        {"l.l for l·l", QRegularExpression(QStringLiteral(R"(\wl\.l\w)"))},
+        {"´ for an apostrophe", QRegularExpression(QStringLiteral("´"))},
+        {"Spanish punctuation or letters", QRegularExpression(QStringLiteral("[¿¡ñÑ]"))},
+        {"a Spanish ending", QRegularExpression(QStringLiteral(R"(ción\b|\bobligatòri)"))},
+        {"another word than desar for save",
+            QRegularExpression(QStringLiteral(R"(\b(guard|grav|salv)(ar|at|ats|ada|ades|ant|aran|arà)\b)"),
+                QRegularExpression::CaseInsensitiveOption)},
+    };
+    const ParsedTable &ca = catalanTable();
+    for (auto it = ca.texts.cbegin(); it != ca.texts.cend(); ++it)
+        for (const auto &[fault, pattern] : faults)
+            EXPECT_FALSE(pattern.match(it.value()).hasMatch())
+                << it.key() << " (" << fault << "): " << it.value().toStdString();
+}
+
+// Windows and books recognise these texts by a part that both languages
+// share: the opening characters, or a part the books' filters look for.
+TEST_F(StringTable, TextsRecognisedByAPartKeepItInBothLanguages)
+{
+    struct Part {
+        int n;
+        const char *part;
+        bool opening;
+    };
+    const Part parts[] {{6985, "Devoluc", true}, {6854, "Selec", true}, {6855, "Factura", false},
+        {6855, "ntra", false}, {6856, "Factura", false}, {6856, "can", false}};
+    for (const Part &p : parts)
+        for (const int id : {20000 + p.n, 10000 + p.n}) {
+            const QString text = LoadResString(id), part = QString::fromLatin1(p.part);
+            EXPECT_TRUE(p.opening ? text.startsWith(part) : text.contains(part, Qt::CaseInsensitive))
+                << id << " lacks " << p.part << ": " << text.toStdString();
+        }
 }
