@@ -237,7 +237,7 @@ bool EventDispatcher::key(QWidget *receiver, QEvent *event)
     if (preview == own)
         preview = nullptr;
 
-    const int originalCode = keyCode(ke->key(), ke->modifiers());
+    const int originalCode = keyCode(ke->key(), ke->modifiers(), ke->text());
     int code = originalCode;
     const int shift = shiftState(ke->modifiers());
     const auto downOrUp = [press](const ControlEvents *e) { return press ? e->keyDown : e->keyUp; };
