@@ -2,12 +2,12 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "shell/general.h"
 #include "shell/state.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -168,7 +168,7 @@ void PartyForm::wireFields()
                 tabForward();
         } else if (!isLetterOrDigit(KeyAscii) && KeyAscii != vbKeyBack) {
             KeyAscii = 0;
-            QApplication::beep();
+            forms::beep();
         }
     };
 

@@ -23,7 +23,6 @@
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -646,7 +645,7 @@ void FormConfiguracio::wireApplies()
     for (QLineEdit *box : numberBoxes())
         events(box).keyUp = [box](int &, int) {
             if (!Es_Import(box->text())) {
-                QApplication::beep();
+                forms::beep();
                 box->clear();
             }
         };

@@ -24,7 +24,6 @@
 #include "platform/text/paths.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDate>
 #include <QGroupBox>
 #include <QLabel>
@@ -403,7 +402,7 @@ void FormMenu::Alta_Exercici()
         entries << ListExercicis->lineText(i);
         ListExercicis->setListIndex(i);
         if (yearOfEntry(entries.back()) == year.year) {
-            QApplication::beep();
+            forms::beep();
             setBusyPointer(false);
             MsgBox(str(128), vbCritical);
             return;
@@ -430,7 +429,7 @@ void FormMenu::Obre_Exercici()
     setBusyPointer(true);
     const int selected = ListExercicis->listIndex();
     if (selected < 0) {
-        QApplication::beep();
+        forms::beep();
         setBusyPointer(false);
         return;
     }

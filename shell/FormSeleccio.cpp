@@ -18,7 +18,6 @@
 #include "shell/window_registry.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -75,11 +74,6 @@ QStringList offeredFolders()
             out << root;
     }
     return out;
-}
-
-void beep()
-{
-    QApplication::beep();
 }
 
 void showSettingsWindow()
@@ -271,7 +265,7 @@ void FormSeleccio::wireEvents()
             || (KeyAscii >= '0' && KeyAscii <= '9') || (KeyAscii >= 'a' && KeyAscii <= 'z')
             || (KeyAscii >= 'A' && KeyAscii <= 'Z');
         if (!allowed) {
-            beep();
+            forms::beep();
             KeyAscii = 0;
             return;
         }
@@ -335,7 +329,7 @@ void FormSeleccio::Obre_Empresa()
 {
     const int index = ListEmpreses->listIndex();
     if (index < 0 || index >= static_cast<int>(m_companies.size())) {
-        beep();
+        forms::beep();
         return;
     }
     forms::setBusyPointer(true);
@@ -387,12 +381,12 @@ void FormSeleccio::Nova_Empresa()
 void FormSeleccio::Alta_Empresa()
 {
     if (txtNIF->text().size() < 8) {
-        beep();
+        forms::beep();
         forms::MsgBox(str(34), forms::vbCritical);
         return;
     }
     if (txtnom->text().isEmpty()) {
-        beep();
+        forms::beep();
         forms::MsgBox(str(35), forms::vbCritical);
         return;
     }
