@@ -3,6 +3,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "shell/general.h"
@@ -180,7 +181,7 @@ void PartyForm::wireFields()
         if (KeyAscii == vbKeyReturn)
             KeyAscii = 0;
     };
-    connect(Tabula, &QTabBar::currentChanged, this, [this] { Tabula_Click(); });
+    connect(Tabula, &QTabBar::currentChanged, this, trapped(this, [this] { Tabula_Click(); }));
     for (QLineEdit *field : {txtFacturacionFormadePago, txtFacturacionEntidadBancaria, txtFacturacionCCC})
         wireFocus(field, Frame_Comercial);
     enterMovesOn(txtFacturacionFormadePago);

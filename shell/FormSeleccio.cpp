@@ -5,6 +5,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
@@ -237,8 +238,8 @@ void FormSeleccio::wireEvents()
         }
     };
     events(txtUnitat).change = [this] { OMPLE_LLISTA_Empreses(); };
-    connect(Toolbar1, &QToolBar::actionTriggered, this, &FormSeleccio::toolbar1Click);
-    connect(Toolbar3, &QToolBar::actionTriggered, this, &FormSeleccio::toolbar3Click);
+    connect(Toolbar1, &QToolBar::actionTriggered, this, forms::trapped(this, [this](QAction *a) { toolbar1Click(a); }));
+    connect(Toolbar3, &QToolBar::actionTriggered, this, forms::trapped(this, [this](QAction *a) { toolbar3Click(a); }));
 
     // Enter moves round the new-company fields and never saves.
     QLineEdit *ring[] = {txtnom, txtDomicili, txtpoblacio, txtCP, txtNIF};
