@@ -212,7 +212,7 @@ void FormSeleccio::onUnload(bool &)
 void FormSeleccio::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    closeByUser(forms::vbFormControlMenu);
+    forms::guarded(this, [this] { closeByUser(forms::vbFormControlMenu); });
 }
 
 void FormSeleccio::closeByUser(forms::UnloadMode mode)
