@@ -17,14 +17,21 @@ QHash<QString, Routine> &registry()
 
 } // namespace
 
-void registerRoutine(const QString &name, Routine routine) { registry().insert(name, std::move(routine)); }
+void registerRoutine(const QString &name, Routine routine)
+{
+    registry().insert(name, std::move(routine));
+}
 
 void registerRoutine(const QString &name, TextRoutine routine)
 {
-    registerRoutine(name, Routine([routine = std::move(routine)](const QStringList &texts) { routine(texts.value(0)); }));
+    registerRoutine(
+        name, Routine([routine = std::move(routine)](const QStringList &texts) { routine(texts.value(0)); }));
 }
 
-bool isRoutineRegistered(const QString &name) { return registry().contains(name); }
+bool isRoutineRegistered(const QString &name)
+{
+    return registry().contains(name);
+}
 
 bool callRoutine(const QString &name, const QStringList &texts)
 {
@@ -38,8 +45,14 @@ bool callRoutine(const QString &name, const QStringList &texts)
     return true;
 }
 
-bool callRoutine(const QString &name, const QString &text) { return callRoutine(name, QStringList {text}); }
+bool callRoutine(const QString &name, const QString &text)
+{
+    return callRoutine(name, QStringList {text});
+}
 
-void clearRoutineRegistry() { registry().clear(); }
+void clearRoutineRegistry()
+{
+    registry().clear();
+}
 
 } // namespace shell

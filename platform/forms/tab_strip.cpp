@@ -45,7 +45,7 @@ TabStrip::Item TabStrip::selectedItem() const
     const int current = currentIndex();
     if (current < 0)
         return {};
-    return { current + 1, tabText(current) };
+    return {current + 1, tabText(current)};
 }
 
 void TabStrip::setSelectedItem(int index)

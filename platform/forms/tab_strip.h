@@ -9,15 +9,13 @@
 
 namespace forms {
 
-class TabStrip : public QTabBar
-{
+class TabStrip : public QTabBar {
     Q_OBJECT
 public:
     explicit TabStrip(QWidget *parent = nullptr);
 
     // The strip's Tabs collection.
-    class Tabs
-    {
+    class Tabs {
     public:
         int count() const;
         // Adds a tab after the others; returns its index.

@@ -27,8 +27,7 @@ using strings::str;
 
 namespace {
 
-class FormTrampa : public Form
-{
+class FormTrampa : public Form {
 public:
     FormTrampa()
     {
@@ -44,8 +43,8 @@ public:
         grid->setObjectName(QStringLiteral("grid"));
         grid->setRowCount(3);
         grid->setColumnCount(2);
-        for (QWidget *w : { static_cast<QWidget *>(txtA), static_cast<QWidget *>(txtB),
-                 static_cast<QWidget *>(btnA), static_cast<QWidget *>(grid) })
+        for (QWidget *w : {static_cast<QWidget *>(txtA), static_cast<QWidget *>(txtB), static_cast<QWidget *>(btnA),
+                 static_cast<QWidget *>(grid)})
             layout->addWidget(w);
         resize(300, 300);
     }
@@ -63,8 +62,7 @@ protected:
     }
 };
 
-class Trap : public ::testing::Test
-{
+class Trap : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureApplication(); }
     void SetUp() override
@@ -101,29 +99,29 @@ TEST_F(Trap, AFailingHandlerIsToldAndTheNextEventRuns)
         const char *words;
         bool disablesWindow; // not from a focus handler, whose window would lose the focus again
     } cases[] = {
-        { "KeyPress", [](FormTrampa &f, Handler h) { f.events(f.txtA).keyPress = [h](int &) { h(); }; },
-            [](FormTrampa &f) { QTest::keyClick(f.txtA, Qt::Key_X); },
-            [] { throw std::runtime_error("disco lleno"); }, "disco lleno", true },
-        { "Click", [](FormTrampa &f, Handler h) { f.events(f.btnA).click = h; },
+        {"KeyPress", [](FormTrampa &f, Handler h) { f.events(f.txtA).keyPress = [h](int &) { h(); }; },
+            [](FormTrampa &f) { QTest::keyClick(f.txtA, Qt::Key_X); }, [] { throw std::runtime_error("disco lleno"); },
+            "disco lleno", true},
+        {"Click", [](FormTrampa &f, Handler h) { f.events(f.btnA).click = h; },
             [](FormTrampa &f) { QTest::mouseClick(f.btnA, Qt::LeftButton); },
-            [] { throw text::CurrencyError("importe fuera de rango"); }, "importe fuera de rango", true },
-        { "LostFocus", [](FormTrampa &f, Handler h) { f.events(f.txtA).lostFocus = h; },
+            [] { throw text::CurrencyError("importe fuera de rango"); }, "importe fuera de rango", true},
+        {"LostFocus", [](FormTrampa &f, Handler h) { f.events(f.txtA).lostFocus = h; },
             [](FormTrampa &f) {
                 f.txtA->setFocus();
                 f.txtB->setFocus();
             },
-            [] { throw 42; }, "", false },
-        { "Validate", [](FormTrampa &f, Handler h) { f.events(f.txtA).validate = [h](bool &) { h(); }; },
+            [] { throw 42; }, "", false},
+        {"Validate", [](FormTrampa &f, Handler h) { f.events(f.txtA).validate = [h](bool &) { h(); }; },
             [](FormTrampa &f) {
                 f.txtA->setFocus();
                 f.txtB->setFocus();
             },
-            [] { throw std::logic_error("sin cuenta"); }, "sin cuenta", false },
-        { "EnterCell", [](FormTrampa &f, Handler h) { f.events(f.grid).enterCell = h; },
+            [] { throw std::logic_error("sin cuenta"); }, "sin cuenta", false},
+        {"EnterCell", [](FormTrampa &f, Handler h) { f.events(f.grid).enterCell = h; },
             [](FormTrampa &f) { f.grid->setRow(f.grid->currentRow() == 1 ? 2 : 1); },
-            [] { throw std::runtime_error("fila perdida"); }, "fila perdida", true },
-        { "QueryUnload", [](FormTrampa &f, Handler h) { f.queryUnload = h; }, [](FormTrampa &f) { f.close(); },
-            [] { throw std::runtime_error("no se puede cerrar"); }, "no se puede cerrar", true },
+            [] { throw std::runtime_error("fila perdida"); }, "fila perdida", true},
+        {"QueryUnload", [](FormTrampa &f, Handler h) { f.queryUnload = h; }, [](FormTrampa &f) { f.close(); },
+            [] { throw std::runtime_error("no se puede cerrar"); }, "no se puede cerrar", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.event);
@@ -146,7 +144,7 @@ TEST_F(Trap, AFailingHandlerIsToldAndTheNextEventRuns)
         });
         c.trigger(*w);
         EXPECT_EQ(runs, 1);
-        ASSERT_EQ(messages.texts(), QStringList { message(QString::fromUtf8(c.words)) });
+        ASSERT_EQ(messages.texts(), QStringList {message(QString::fromUtf8(c.words))});
         EXPECT_EQ(messages.messages()[0].style, vbCritical);
         EXPECT_TRUE(w->isEnabled());
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -170,7 +168,7 @@ TEST_F(Trap, AHandlerThatFailsInsideAnotherLeavesTheOuterOneItsPointer)
     };
     QTest::mouseClick(w->btnA, Qt::LeftButton);
     EXPECT_TRUE(outerEnded);
-    EXPECT_EQ(messages.texts(), QStringList { message(QStringLiteral("fallo interior")) });
+    EXPECT_EQ(messages.texts(), QStringList {message(QStringLiteral("fallo interior"))});
     // The busy pointer the trap ended does not end the one set after it.
     EXPECT_TRUE(isBusyPointer());
     setBusyPointer(false);
@@ -195,10 +193,10 @@ TEST_F(Trap, AWindowsOwnSlotsRunInIt)
     EXPECT_EQ(clean, 2);
     command.setCheckable(true);
     command.setChecked(true);
-    EXPECT_EQ(messages.texts(),
-        (QStringList { message(QStringLiteral("orden fallida")), message(QStringLiteral("marcada")) }));
+    EXPECT_EQ(
+        messages.texts(), (QStringList {message(QStringLiteral("orden fallida")), message(QStringLiteral("marcada"))}));
     EXPECT_FALSE(guarded(w, [] { throw std::runtime_error("directa"); }));
-    EXPECT_TRUE(guarded(nullptr, [] { }));
+    EXPECT_TRUE(guarded(nullptr, [] {}));
 }
 
 } // namespace

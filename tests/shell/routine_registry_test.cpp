@@ -30,16 +30,18 @@ protected:
 TEST_F(RoutineRegistry, ARoutineIsReachedByItsNameWithItsTexts)
 {
     QStringList seen;
-    shell::registerRoutine(QStringLiteral("Modifica_FraOut"), [&](const QString &n) { seen << QStringLiteral("FraOut ") + n; });
     shell::registerRoutine(
-        QStringLiteral("Modifica_Document"), [&](const QStringList &t) { seen << QStringLiteral("Document ") + t.join(u'|'); });
+        QStringLiteral("Modifica_FraOut"), [&](const QString &n) { seen << QStringLiteral("FraOut ") + n; });
+    shell::registerRoutine(QStringLiteral("Modifica_Document"),
+        [&](const QStringList &t) { seen << QStringLiteral("Document ") + t.join(u'|'); });
     forms::statusPanels().setText(StatusPanels::Status, QStringLiteral("Procesando..."));
 
     EXPECT_TRUE(shell::callRoutine(QStringLiteral("Modifica_FraOut"), QStringLiteral("12")));
     EXPECT_TRUE(shell::callRoutine(QStringLiteral("Modifica_Document"), {QString(), QStringLiteral("7"), {}, {}}));
     EXPECT_TRUE(shell::callRoutine(QStringLiteral("Modifica_FraOut"), QStringList {}));
     // Registered again, the newer one answers.
-    shell::registerRoutine(QStringLiteral("Modifica_FraOut"), [&](const QString &n) { seen << QStringLiteral("again ") + n; });
+    shell::registerRoutine(
+        QStringLiteral("Modifica_FraOut"), [&](const QString &n) { seen << QStringLiteral("again ") + n; });
     EXPECT_TRUE(shell::callRoutine(QStringLiteral("Modifica_FraOut"), QStringLiteral("13")));
 
     EXPECT_EQ(seen,
