@@ -2,12 +2,13 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "shell/general.h"
 #include "shell/state.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -168,7 +169,7 @@ void PartyForm::wireFields()
                 tabForward();
         } else if (!isLetterOrDigit(KeyAscii) && KeyAscii != vbKeyBack) {
             KeyAscii = 0;
-            QApplication::beep();
+            forms::beep();
         }
     };
 
@@ -180,7 +181,7 @@ void PartyForm::wireFields()
         if (KeyAscii == vbKeyReturn)
             KeyAscii = 0;
     };
-    connect(Tabula, &QTabBar::currentChanged, this, [this] { Tabula_Click(); });
+    connect(Tabula, &QTabBar::currentChanged, this, trapped(this, [this] { Tabula_Click(); }));
     for (QLineEdit *field : {txtFacturacionFormadePago, txtFacturacionEntidadBancaria, txtFacturacionCCC})
         wireFocus(field, Frame_Comercial);
     enterMovesOn(txtFacturacionFormadePago);

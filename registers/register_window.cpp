@@ -5,6 +5,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "shell/error_text.h"
@@ -269,7 +270,7 @@ void RegisterWindow::addToolbar()
         QAction *action = Toolbar1->addAction(QLatin1String(key));
         action->setObjectName(QLatin1String(key));
         const QString command = QLatin1String(key);
-        connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+        connect(action, &QAction::triggered, this, trapped(this, [this, command] { runCommand(command); }));
         if (QWidget *b = Toolbar1->widgetForAction(action))
             b->setFocusPolicy(Qt::NoFocus);
     }
@@ -383,7 +384,7 @@ void RegisterWindow::wireList(const std::function<void()> &onEnter, bool enterCo
     };
     ControlEvents &e = events(m_list);
     e.click = chosen;
-    connect(m_list, &QListWidget::itemSelectionChanged, this, chosen);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, trapped(this, chosen));
     e.dblClick = onEnter;
     e.keyPress = [onEnter, enterConsumed](int &KeyAscii) {
         if (KeyAscii != vbKeyReturn)

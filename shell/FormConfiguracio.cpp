@@ -18,13 +18,13 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -150,7 +150,7 @@ FormConfiguracio::FormConfiguracio()
     btnCancelar = placed(new QPushButton(this), "btnCancelar", 7680, 6600, 1800, 420);
     btnCancelar->setText(QStringLiteral("Cancelar"));
 
-    connect(Tabula, &QTabBar::currentChanged, this, [this](int) { Tabula_Click(); });
+    connect(Tabula, &QTabBar::currentChanged, this, trapped(this, [this] { Tabula_Click(); }));
     wireApplies();
 
     setKeyPreview(true);
@@ -297,10 +297,10 @@ void FormConfiguracio::buildPrinterTab()
         t->setAlignment(Qt::AlignCenter);
         setBackColor(t, 0xE0E0E0);
         t->setText(QStringLiteral("0"));
-        connect(s, &QSlider::valueChanged, this, [t](int value) {
+        connect(s, &QSlider::valueChanged, this, trapped(this, [t](int value) {
             t->setText(QString::number(value));
             doEvents();
-        });
+        }));
     };
     margin("Frame_Printer_Left", "Sl_Printer_Left", "txt_Printer_Left", 240, 1020, Frame_Printer_Left, Sl_Printer_Left,
         txt_Printer_Left);
@@ -639,7 +639,7 @@ void FormConfiguracio::wireApplies()
     for (QLineEdit *box : numberBoxes())
         events(box).keyUp = [box](int &, int) {
             if (!Es_Import(box->text())) {
-                QApplication::beep();
+                forms::beep();
                 box->clear();
             }
         };

@@ -12,6 +12,7 @@
 #include "platform/forms/busy.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
@@ -94,8 +95,8 @@ FormEditaEmpresa::FormEditaEmpresa()
     addToolButton(Toolbar3, "Deshacer", QStyle::SP_DialogCloseButton);
     for (QWidget *w : Toolbar3->findChildren<QWidget *>())
         w->setFocusPolicy(Qt::NoFocus);
-    connect(
-        Toolbar3, &QToolBar::actionTriggered, this, [this](QAction *a) { Toolbar3_ButtonClick(a->data().toString()); });
+    connect(Toolbar3, &QToolBar::actionTriggered, this,
+        trapped(this, [this](QAction *a) { Toolbar3_ButtonClick(a->data().toString()); }));
 
     lbl_nova_empresa = named(new QLabel(this), "lbl_nova_empresa");
     setTwipsGeometry(lbl_nova_empresa, 240, 900, 6000, 360);

@@ -3,6 +3,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
+#include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
@@ -202,7 +203,7 @@ void FormMDI::buildMenus()
         m_menus.insert(name, menu);
         m_items.insert(name, menu->menuAction());
         // A window registered after the load gets its command at the next look.
-        connect(menu, &QMenu::aboutToShow, this, &FormMDI::refreshCommands);
+        connect(menu, &QMenu::aboutToShow, this, forms::trapped(this, [this] { refreshCommands(); }));
     }
     for (const MenuEntry &e : menuEntries()) {
         QMenu *menu = m_menus.value(QString::fromLatin1(e.menu));
@@ -213,10 +214,11 @@ void FormMDI::buildMenus()
         if (e.shortcut)
             a->setShortcut(QKeySequence(QKeyCombination::fromCombined(e.shortcut)));
         if (e.command)
-            connect(a, &QAction::triggered, this, [command = e.command] { command(); });
+            connect(a, &QAction::triggered, this, forms::trapped(this, [command = e.command] { command(); }));
         m_items.insert(a->objectName(), a);
     }
-    connect(m_menus.value(QStringLiteral("Mnu6")), &QMenu::aboutToShow, this, &FormMDI::fillWindowList);
+    connect(m_menus.value(QStringLiteral("Mnu6")), &QMenu::aboutToShow, this,
+        forms::trapped(this, [this] { fillWindowList(); }));
 }
 
 void FormMDI::buildToolbar()
@@ -231,7 +233,7 @@ void FormMDI::buildToolbar()
         a->setData(key);
         if (!key.isEmpty()) {
             m_buttons.insert(key, a);
-            connect(a, &QAction::triggered, this, [this, key] { BarraMDI_ButtonClick(key); });
+            connect(a, &QAction::triggered, this, forms::trapped(this, [this, key] { BarraMDI_ButtonClick(key); }));
             // Buttons of one width, so the labels to their right keep their place.
             if (QWidget *button = BarraMDI->widgetForAction(a))
                 button->setFixedWidth(twipsToPixels(ButtonWidth));
@@ -326,10 +328,10 @@ void FormMDI::fillWindowList()
         QAction *a = list->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
         a->setCheckable(true);
         a->setChecked(sub == mdiArea->activeSubWindow());
-        connect(a, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(sub)] {
+        connect(a, &QAction::triggered, this, forms::trapped(this, [this, window = QPointer<QMdiSubWindow>(sub)] {
             if (window)
                 mdiArea->setActiveSubWindow(window);
-        });
+        }));
     }
 }
 

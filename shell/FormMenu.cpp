@@ -20,12 +20,12 @@
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
+#include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDate>
 #include <QGroupBox>
 #include <QLabel>
@@ -100,8 +100,8 @@ FormMenu::FormMenu()
     Toolbar3->addSeparator();
     addToolButton(Toolbar3, "Cancela", QStyle::SP_ArrowBack);
     keepOutOfTabOrder(Toolbar3);
-    connect(
-        Toolbar3, &QToolBar::actionTriggered, this, [this](QAction *a) { Toolbar3_ButtonClick(a->data().toString()); });
+    connect(Toolbar3, &QToolBar::actionTriggered, this,
+        trapped(this, [this](QAction *a) { Toolbar3_ButtonClick(a->data().toString()); }));
 
     lbl_titol = label(this, "lbl_titol", 240, 900, 7000, 400);
     QFont title = lbl_titol->font();
@@ -136,8 +136,8 @@ FormMenu::FormMenu()
     Toolbar1->addSeparator();
     addToolButton(Toolbar1, "Cancela", QStyle::SP_DialogCancelButton);
     keepOutOfTabOrder(Toolbar1);
-    connect(
-        Toolbar1, &QToolBar::actionTriggered, this, [this](QAction *a) { Toolbar1_ButtonClick(a->data().toString()); });
+    connect(Toolbar1, &QToolBar::actionTriggered, this,
+        trapped(this, [this](QAction *a) { Toolbar1_ButtonClick(a->data().toString()); }));
     lbl_titol_nou = label(FrameAlta, "lbl_titol_nou", 120, 900, 6000, 300);
     QFont bold = lbl_titol_nou->font();
     bold.setBold(true);
@@ -156,8 +156,8 @@ FormMenu::FormMenu()
     setTwipsGeometry(UpDownDown, 0, 158, 255, 157);
     for (QToolButton *b : {UpDownUp, UpDownDown})
         b->setFocusPolicy(Qt::NoFocus);
-    connect(UpDownUp, &QToolButton::clicked, this, [this] { stepYear(1); });
-    connect(UpDownDown, &QToolButton::clicked, this, [this] { stepYear(-1); });
+    connect(UpDownUp, &QToolButton::clicked, this, trapped(this, [this] { stepYear(1); }));
+    connect(UpDownDown, &QToolButton::clicked, this, trapped(this, [this] { stepYear(-1); }));
 
     FrameTipus = named(new QGroupBox(FrameAlta), "FrameTipus");
     setTwipsGeometry(FrameTipus, 120, 1680, 6120, 900);
@@ -395,7 +395,7 @@ void FormMenu::Alta_Exercici()
         entries << ListExercicis->lineText(i);
         ListExercicis->setListIndex(i);
         if (yearOfEntry(entries.back()) == year.year) {
-            QApplication::beep();
+            forms::beep();
             setBusyPointer(false);
             MsgBox(str(128), vbCritical);
             return;
@@ -422,7 +422,7 @@ void FormMenu::Obre_Exercici()
     setBusyPointer(true);
     const int selected = ListExercicis->listIndex();
     if (selected < 0) {
-        QApplication::beep();
+        forms::beep();
         setBusyPointer(false);
         return;
     }

@@ -5,6 +5,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
@@ -18,7 +19,6 @@
 #include "shell/window_registry.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -75,11 +75,6 @@ QStringList offeredFolders()
             out << root;
     }
     return out;
-}
-
-void beep()
-{
-    QApplication::beep();
 }
 
 void showSettingsWindow()
@@ -217,7 +212,7 @@ void FormSeleccio::onUnload(bool &)
 void FormSeleccio::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    closeByUser(forms::vbFormControlMenu);
+    forms::guarded(this, [this] { closeByUser(forms::vbFormControlMenu); });
 }
 
 void FormSeleccio::closeByUser(forms::UnloadMode mode)
@@ -243,8 +238,8 @@ void FormSeleccio::wireEvents()
         }
     };
     events(txtUnitat).change = [this] { OMPLE_LLISTA_Empreses(); };
-    connect(Toolbar1, &QToolBar::actionTriggered, this, &FormSeleccio::toolbar1Click);
-    connect(Toolbar3, &QToolBar::actionTriggered, this, &FormSeleccio::toolbar3Click);
+    connect(Toolbar1, &QToolBar::actionTriggered, this, forms::trapped(this, [this](QAction *a) { toolbar1Click(a); }));
+    connect(Toolbar3, &QToolBar::actionTriggered, this, forms::trapped(this, [this](QAction *a) { toolbar3Click(a); }));
 
     // Enter moves round the new-company fields and never saves.
     QLineEdit *ring[] = {txtnom, txtDomicili, txtpoblacio, txtCP, txtNIF};
@@ -271,7 +266,7 @@ void FormSeleccio::wireEvents()
             || (KeyAscii >= '0' && KeyAscii <= '9') || (KeyAscii >= 'a' && KeyAscii <= 'z')
             || (KeyAscii >= 'A' && KeyAscii <= 'Z');
         if (!allowed) {
-            beep();
+            forms::beep();
             KeyAscii = 0;
             return;
         }
@@ -335,7 +330,7 @@ void FormSeleccio::Obre_Empresa()
 {
     const int index = ListEmpreses->listIndex();
     if (index < 0 || index >= static_cast<int>(m_companies.size())) {
-        beep();
+        forms::beep();
         return;
     }
     forms::setBusyPointer(true);
@@ -387,12 +382,12 @@ void FormSeleccio::Nova_Empresa()
 void FormSeleccio::Alta_Empresa()
 {
     if (txtNIF->text().size() < 8) {
-        beep();
+        forms::beep();
         forms::MsgBox(str(34), forms::vbCritical);
         return;
     }
     if (txtnom->text().isEmpty()) {
-        beep();
+        forms::beep();
         forms::MsgBox(str(35), forms::vbCritical);
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
@@ -53,8 +54,8 @@ blockmes::blockmes()
     addButton(Toolbar3, "cancelar", QStyle::SP_DialogCloseButton, QStringLiteral("Cancelar los cambios y salir"));
     for (QWidget *w : Toolbar3->findChildren<QWidget *>())
         w->setFocusPolicy(Qt::NoFocus);
-    connect(
-        Toolbar3, &QToolBar::actionTriggered, this, [this](QAction *a) { Toolbar3_ButtonClick(a->data().toString()); });
+    connect(Toolbar3, &QToolBar::actionTriggered, this,
+        trapped(this, [this](QAction *a) { Toolbar3_ButtonClick(a->data().toString()); }));
 
     lbl_titol = named(new QLabel(this), "lbl_titol");
     setTwipsGeometry(lbl_titol, 240, 900, 4800, 360);

@@ -3,6 +3,7 @@
 #include "platform/forms/busy.h"
 #include "platform/forms/form.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/trap.h"
 #include "shell/FormMDI.h"
 #include "shell/frmAbout.h"
 #include "shell/general.h"
@@ -17,7 +18,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include <exception>
 #include <utility>
 
 namespace shell {
@@ -46,15 +46,11 @@ ProgramEnd &programEnd()
     return end;
 }
 
-// A command whose window fails shows what failed and leaves the program as it is.
-template <class F> void reportingErrors(F &&run)
+// A command whose window fails shows what failed and leaves the program as it
+// is: the trap of the main window, for the callers that are no menu command.
+void reportingErrors(const std::function<void()> &run)
 {
-    try {
-        run();
-    } catch (const std::exception &e) {
-        forms::setBusyPointer(false);
-        forms::MsgBox(QString::fromUtf8(e.what()), forms::vbCritical);
-    }
+    forms::guarded(forms::loadedForm<FormMDI>(), run);
 }
 
 // A step whose failure is passed over: the routine goes on with the next one.

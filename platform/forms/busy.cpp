@@ -13,16 +13,26 @@ bool &setByFlag()
     return set;
 }
 
+// Counts the times the default pointer was put back: a BusyPointer from an
+// earlier round has nothing of its own left to end.
+unsigned &round()
+{
+    static unsigned n = 0;
+    return n;
+}
+
 } // namespace
 
 BusyPointer::BusyPointer()
+    : m_round(round())
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
 BusyPointer::~BusyPointer()
 {
-    QGuiApplication::restoreOverrideCursor();
+    if (m_round == round())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void setBusyPointer(bool busy)
@@ -34,6 +44,7 @@ void setBusyPointer(bool busy)
         return;
     }
     setByFlag() = false;
+    ++round();
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }

@@ -3,7 +3,8 @@
 
 namespace forms {
 
-// Shows the busy pointer for its lifetime.
+// Shows the busy pointer for its lifetime, unless the default pointer was put
+// back meanwhile (setBusyPointer(false)): then its end leaves the pointer alone.
 class BusyPointer
 {
 public:
@@ -11,6 +12,9 @@ public:
     ~BusyPointer();
     BusyPointer(const BusyPointer &) = delete;
     BusyPointer &operator=(const BusyPointer &) = delete;
+
+private:
+    unsigned m_round;
 };
 
 // For commands that set the pointer in one handler and put it back in another:

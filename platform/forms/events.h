@@ -28,6 +28,10 @@ struct ControlEvents {
     std::function<void()> dblClick;
     // The focus is about to leave for a control that causes validation.
     std::function<void(bool &Cancel)> validate;
+    // Grids: LeaveCell and EnterCell as the current cell moves (Row and Col
+    // already name the new cell in both).
+    std::function<void()> leaveCell;
+    std::function<void()> enterCell;
     // Button and Shift as for keys; X and Y in twips within the control.
     std::function<void(int Button, int Shift, int X, int Y)> mouseMove;
     // Shown in panel 1 of the main window's status bar while the mouse moves over

@@ -1,12 +1,14 @@
 #include "platform/forms/form.h"
 
 #include "platform/forms/form_p.h"
+#include "platform/forms/trap.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopedValueRollback>
 #include <QWindow>
 
 namespace forms {
@@ -157,12 +159,14 @@ bool Form::unloadForm(UnloadMode mode)
 {
     if (!d->loaded || d->unloading)
         return !d->loaded;
-    d->unloading = true;
     bool cancel = false;
-    onQueryUnload(cancel, mode);
-    if (!cancel)
-        onUnload(cancel);
-    d->unloading = false;
+    {
+        // A hook that fails leaves the window loaded and free to unload later.
+        const QScopedValueRollback<bool> unloading(d->unloading, true);
+        onQueryUnload(cancel, mode);
+        if (!cancel)
+            onUnload(cancel);
+    }
     if (cancel)
         return false;
     d->loaded = false;
@@ -223,9 +227,9 @@ void Form::onUnload(bool &) { }
 
 void Form::closeEvent(QCloseEvent *event)
 {
-    // Closing is unloading; a cancelled unload keeps the window.
+    // Closing is unloading; a cancelled or failed unload keeps the window.
     event->ignore();
-    unloadForm(vbFormControlMenu);
+    guarded(this, [this] { unloadForm(vbFormControlMenu); });
 }
 
 void Form::hideEvent(QHideEvent *event)
@@ -239,7 +243,7 @@ void Form::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (d->loaded)
-        onResize();
+        guarded(this, [this] { onResize(); });
 }
 
 QList<Form *> loadedForms()

@@ -7,13 +7,16 @@
 // get the key, or the changed character, or nothing. A key release runs KeyUp
 // the same way. Focus: Validate before LostFocus; a cancelled Validate sends the
 // focus back with no LostFocus or GotFocus. Focus moves within one control (a
-// date picker's parts) and window switches are not focus changes.
+// date picker's parts) and window switches are not focus changes. Every
+// handler runs in the trap of its window (trap.h).
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/form_p.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/status_panels.h"
+#include "platform/forms/tab_strip.h"
+#include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 
 #include <QAbstractButton>
@@ -70,11 +73,12 @@ Target targetOf(QWidget *w)
     return {};
 }
 
-template <class... Args, class... Given> void fire(const std::function<void(Args...)> &handler, Given &&...args)
+template <class... Args, class... Given>
+void fire(Form *form, const std::function<void(Args...)> &handler, Given &&...args)
 {
     if (handler) {
         const auto copy = handler; // a handler may replace itself
-        copy(std::forward<Given>(args)...);
+        guarded(form, [&] { copy(std::forward<Given>(args)...); });
     }
 }
 
@@ -82,7 +86,8 @@ template <class... Args, class... Given> void fire(const std::function<void(Args
 bool clicksBySignal(const QWidget *control)
 {
     return qobject_cast<const QAbstractButton *>(control) || qobject_cast<const QListWidget *>(control)
-        || qobject_cast<const QComboBox *>(control) || qobject_cast<const DatePicker *>(control);
+        || qobject_cast<const QComboBox *>(control) || qobject_cast<const DatePicker *>(control)
+        || qobject_cast<const TabStrip *>(control);
 }
 
 bool causesValidation(QWidget *newFocus, Form *form)
@@ -135,7 +140,7 @@ void EventDispatcher::noteActive(Form *form)
     if (!form || form == m_active || !form->isLoaded())
         return;
     m_active = form;
-    form->onActivate();
+    guarded(form, [form] { form->onActivate(); });
 }
 
 void EventDispatcher::forget(Form *form)
@@ -150,8 +155,8 @@ void EventDispatcher::wire(Form *form, QWidget *control, ControlEvents *events)
     control->setMouseTracking(true);
     if (auto *area = qobject_cast<QAbstractScrollArea *>(control))
         area->viewport()->setMouseTracking(true);
-    const auto change = [events] { fire(events->change); };
-    const auto click = [events] { fire(events->click); };
+    const auto change = [form, events] { fire(form, events->change); };
+    const auto click = [form, events] { fire(form, events->click); };
     if (auto *edit = qobject_cast<QLineEdit *>(control))
         connect(edit, &QLineEdit::textChanged, form, change);
     else if (auto *plain = qobject_cast<QPlainTextEdit *>(control))
@@ -164,9 +169,9 @@ void EventDispatcher::wire(Form *form, QWidget *control, ControlEvents *events)
         connect(picker, &DatePicker::valueChanged, form, change);
     else if (auto *combo = qobject_cast<QComboBox *>(control)) {
         connect(combo, &QComboBox::editTextChanged, form, change);
-        connect(combo, &QComboBox::currentIndexChanged, form, [events](int index) {
+        connect(combo, &QComboBox::currentIndexChanged, form, [form, events](int index) {
             if (index >= 0)
-                fire(events->click);
+                fire(form, events->click);
         });
     } else if (auto *list = qobject_cast<QListWidget *>(control))
         // Click follows the selection: a mouse press makes a line current
@@ -175,12 +180,18 @@ void EventDispatcher::wire(Form *form, QWidget *control, ControlEvents *events)
     else if (auto *check = qobject_cast<QCheckBox *>(control))
         connect(check, &QCheckBox::stateChanged, form, click);
     else if (auto *option = qobject_cast<QRadioButton *>(control))
-        connect(option, &QRadioButton::toggled, form, [events](bool on) {
+        connect(option, &QRadioButton::toggled, form, [form, events](bool on) {
             if (on)
-                fire(events->click);
+                fire(form, events->click);
         });
     else if (auto *button = qobject_cast<QAbstractButton *>(control))
         connect(button, &QAbstractButton::clicked, form, click);
+    else if (auto *strip = qobject_cast<TabStrip *>(control))
+        connect(strip, &TabStrip::selectedItemChanged, form, click);
+    else if (auto *grid = qobject_cast<FlexGrid *>(control)) {
+        connect(grid, &FlexGrid::leaveCell, form, [form, events] { fire(form, events->leaveCell); });
+        connect(grid, &FlexGrid::enterCell, form, [form, events] { fire(form, events->enterCell); });
+    }
 }
 
 bool EventDispatcher::eventFilter(QObject *watched, QEvent *event)
@@ -211,7 +222,7 @@ bool EventDispatcher::eventFilter(QObject *watched, QEvent *event)
         if (auto *sub = qobject_cast<QMdiSubWindow *>(watched)) {
             if (auto *form = qobject_cast<Form *>(sub->widget())) {
                 event->ignore();
-                form->unloadForm(vbFormControlMenu);
+                guarded(form, [form] { form->unloadForm(vbFormControlMenu); });
                 return true;
             }
         }
@@ -237,14 +248,14 @@ bool EventDispatcher::key(QWidget *receiver, QEvent *event)
     if (preview == own)
         preview = nullptr;
 
-    const int originalCode = keyCode(ke->key(), ke->modifiers());
+    const int originalCode = keyCode(ke->key(), ke->modifiers(), ke->text());
     int code = originalCode;
     const int shift = shiftState(ke->modifiers());
     const auto downOrUp = [press](const ControlEvents *e) { return press ? e->keyDown : e->keyUp; };
     if (code != 0 && preview)
-        fire(downOrUp(preview), code, shift);
+        fire(form, downOrUp(preview), code, shift);
     if (code != 0 && own && form)
-        fire(downOrUp(own), code, shift);
+        fire(form, downOrUp(own), code, shift);
     // A key whose code a handler set to 0 stays away from the control; its character still comes.
     const bool keepKey = code != 0 || originalCode == 0;
 
@@ -253,9 +264,9 @@ bool EventDispatcher::key(QWidget *receiver, QEvent *event)
         const int typed = keyAscii(ke->key(), ke->modifiers(), ke->text());
         int ascii = typed;
         if (ascii != 0 && preview && form)
-            fire(preview->keyPress, ascii);
+            fire(form, preview->keyPress, ascii);
         if (ascii != 0 && own && form)
-            fire(own->keyPress, ascii);
+            fire(form, own->keyPress, ascii);
         if (typed == 0 || (ascii == typed && keepKey)) {
             if (keepKey)
                 deliver.reset(ke->clone());
@@ -290,13 +301,13 @@ bool EventDispatcher::focusIn(QWidget *receiver, QFocusEvent *event)
         // It lost the focus while its window was not active.
         fd.focusControl = nullptr;
         if (const ControlEvents *e = t.form->eventsOf(stale))
-            fire(e->lostFocus);
+            fire(form, e->lostFocus);
     }
     if (!form)
         return false;
     fd.focusControl = t.control;
     if (const ControlEvents *e = t.form->eventsOf(t.control))
-        fire(e->gotFocus);
+        fire(form, e->gotFocus);
     return false;
 }
 
@@ -319,7 +330,7 @@ bool EventDispatcher::focusOut(QWidget *receiver, QFocusEvent *event)
     const ControlEvents *e = t.form->eventsOf(t.control);
     if (e && e->validate && causesValidation(next, t.form)) {
         bool cancel = false;
-        fire(e->validate, cancel);
+        fire(t.form, e->validate, cancel);
         if (cancel) {
             m_bouncing = true;
             t.control->setFocus(Qt::OtherFocusReason);
@@ -329,7 +340,7 @@ bool EventDispatcher::focusOut(QWidget *receiver, QFocusEvent *event)
     }
     t.form->d->focusControl = nullptr;
     if (e)
-        fire(e->lostFocus);
+        fire(t.form, e->lostFocus);
     return false;
 }
 
@@ -356,16 +367,16 @@ bool EventDispatcher::mouse(QWidget *receiver, QEvent *event)
             statusPanels().setText(StatusPanels::Hint, e->hint);
         const int button = (me->buttons() & Qt::LeftButton ? 1 : 0) | (me->buttons() & Qt::RightButton ? 2 : 0)
             | (me->buttons() & Qt::MiddleButton ? 4 : 0);
-        fire(e->mouseMove, button, shiftState(me->modifiers()), pixelsToTwips(at.x()), pixelsToTwips(at.y()));
+        fire(t.form, e->mouseMove, button, shiftState(me->modifiers()), pixelsToTwips(at.x()), pixelsToTwips(at.y()));
         break;
     }
     case QEvent::MouseButtonRelease:
         if (me->button() == Qt::LeftButton && !clicksBySignal(t.control) && t.control->rect().contains(at))
-            fire(e->click);
+            fire(t.form, e->click);
         break;
     default: // double click
         if (me->button() == Qt::LeftButton)
-            fire(e->dblClick);
+            fire(t.form, e->dblClick);
         break;
     }
     return false;

@@ -45,6 +45,16 @@ QStringList MsgBoxRecorder::texts() const
     return all;
 }
 
+BeepRecorder::BeepRecorder()
+{
+    m_previous = installBeepHook([this] { ++m_count; });
+}
+
+BeepRecorder::~BeepRecorder()
+{
+    installBeepHook(std::move(m_previous));
+}
+
 ModalScript::ModalScript()
 {
     m_previous = installModalRunner([this](Form &form) {

@@ -1,6 +1,6 @@
 // For tests of windows: an application to build them in, a message recorder
-// that answers every MsgBox from a script, and a script for modal windows, so
-// that no test ever waits on a window nobody answers.
+// that answers every MsgBox from a script, a beep counter, and a script for
+// modal windows, so that no test ever waits on a window nobody answers.
 #pragma once
 
 #include "platform/forms/msgbox.h"
@@ -57,6 +57,22 @@ private:
     std::vector<Message> m_messages;
     std::deque<int> m_answers;
     MsgBoxAnswerer m_previous;
+};
+
+// While it lives, every beep is counted instead of sounded.
+class BeepRecorder
+{
+public:
+    BeepRecorder();
+    ~BeepRecorder();
+    BeepRecorder(const BeepRecorder &) = delete;
+    BeepRecorder &operator=(const BeepRecorder &) = delete;
+
+    int count() const { return m_count; }
+
+private:
+    int m_count = 0;
+    BeepHook m_previous;
 };
 
 // While it lives, a window shown modally is shown as an ordinary window and

@@ -12,7 +12,101 @@ int shiftState(Qt::KeyboardModifiers modifiers)
         | (modifiers & Qt::AltModifier ? vbAltMask : 0);
 }
 
-int keyCode(int qtKey, Qt::KeyboardModifiers modifiers)
+namespace {
+
+// The key of a Spanish keyboard that types c (alone, with Shift or with AltGr); 0 for none.
+int codeOfCharacter(char32_t c)
+{
+    if (c >= U'0' && c <= U'9')
+        return vbKey0 + static_cast<int>(c - U'0');
+    if (c >= U'A' && c <= U'Z')
+        return vbKeyA + static_cast<int>(c - U'A');
+    if (c >= U'a' && c <= U'z')
+        return vbKeyA + static_cast<int>(c - U'a');
+    switch (c) {
+    case U' ':
+        return vbKeySpace;
+    case U'=':
+        return vbKey0;
+    case U'!':
+    case U'|':
+        return vbKey0 + 1;
+    case U'"':
+    case U'@':
+        return vbKey0 + 2;
+    case U'·':
+    case U'#':
+        return vbKey0 + 3;
+    case U'$':
+    case U'~':
+        return vbKey0 + 4;
+    case U'%':
+        return vbKey0 + 5;
+    case U'&':
+    case U'¬':
+        return vbKey0 + 6;
+    case U'/':
+        return vbKey0 + 7;
+    case U'(':
+        return vbKey0 + 8;
+    case U')':
+        return vbKey0 + 9;
+    case U'€':
+        return vbKeyA + 4; // AltGr+E
+    case U'`':
+    case U'^':
+    case U'[':
+        return vbKeyOem1;
+    case U'+':
+    case U'*':
+    case U']':
+        return vbKeyOemPlus;
+    case U',':
+    case U';':
+        return vbKeyOemComma;
+    case U'-':
+    case U'_':
+        return vbKeyOemMinus;
+    case U'.':
+    case U':':
+        return vbKeyOemPeriod;
+    case U'ç':
+    case U'Ç':
+    case U'}':
+        return vbKeyOem2;
+    case U'ñ':
+    case U'Ñ':
+        return vbKeyOem3;
+    case U'\'':
+    case U'?':
+        return vbKeyOem4;
+    case U'º':
+    case U'ª':
+    case U'\\':
+        return vbKeyOem5;
+    case U'¡':
+    case U'¿':
+        return vbKeyOem6;
+    case U'´':
+    case U'¨':
+    case U'{':
+        return vbKeyOem7;
+    case U'<':
+    case U'>':
+        return vbKeyOem102;
+    default:
+        break;
+    }
+    // An accented letter comes from its accent's key and then its letter's.
+    const QString parts = QChar::decomposition(c);
+    if (!parts.isEmpty() && parts.at(0).unicode() < 0x80 && parts.at(0).isLetter())
+        return codeOfCharacter(parts.at(0).unicode());
+    return 0;
+}
+
+} // namespace
+
+int keyCode(int qtKey, Qt::KeyboardModifiers modifiers, const QString &text)
 {
     const bool keypad = modifiers & Qt::KeypadModifier;
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
@@ -64,21 +158,45 @@ int keyCode(int qtKey, Qt::KeyboardModifiers modifiers)
         return vbKeyInsert;
     case Qt::Key_Delete:
         return vbKeyDelete;
-    case Qt::Key_Asterisk:
-        return keypad ? vbKeyMultiply : 0;
-    case Qt::Key_Plus:
-        return keypad ? vbKeyAdd : vbKeyOemPlus;
-    case Qt::Key_Minus:
-        return keypad ? vbKeySubtract : vbKeyOemMinus;
-    case Qt::Key_Slash:
-        return keypad ? vbKeyDivide : 0;
-    case Qt::Key_Comma:
-        return keypad ? vbKeyDecimal : vbKeyOemComma;
-    case Qt::Key_Period:
-        return keypad ? vbKeyDecimal : vbKeyOemPeriod;
+    case Qt::Key_Dead_Grave:
+    case Qt::Key_Dead_Circumflex:
+        return vbKeyOem1;
+    case Qt::Key_Dead_Acute:
+    case Qt::Key_Dead_Diaeresis:
+        return vbKeyOem7;
     default:
-        return 0;
+        break;
     }
+    if (keypad) {
+        switch (qtKey) {
+        case Qt::Key_Asterisk:
+            return vbKeyMultiply;
+        case Qt::Key_Plus:
+            return vbKeyAdd;
+        case Qt::Key_Minus:
+            return vbKeySubtract;
+        case Qt::Key_Slash:
+            return vbKeyDivide;
+        case Qt::Key_Comma:
+        case Qt::Key_Period:
+            return vbKeyDecimal;
+        default:
+            break;
+        }
+    }
+    // Qt names a key that types a character by the character (its capital).
+    if (qtKey >= 0x20 && qtKey < Qt::Key_Escape)
+        if (const int code = codeOfCharacter(static_cast<char32_t>(qtKey)))
+            return code;
+    if (text.isEmpty())
+        return 0;
+    const char32_t typed = text.at(0).isHighSurrogate() && text.size() > 1
+        ? QChar::surrogateToUcs4(text.at(0), text.at(1))
+        : text.at(0).unicode();
+    if (typed < 0x20 || typed == 0x7F)
+        return 0;
+    const int code = codeOfCharacter(typed);
+    return code ? code : vbKeyPacket;
 }
 
 int keyAscii(int qtKey, Qt::KeyboardModifiers modifiers, const QString &text)

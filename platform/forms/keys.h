@@ -5,9 +5,7 @@
 // the main "+" is 187), which is how a window tells them apart.
 #pragma once
 
-#include <Qt>
-
-class QString;
+#include <QString>
 
 namespace forms {
 
@@ -42,17 +40,30 @@ enum : int {
     vbKeyDecimal = 110,
     vbKeyDivide = 111,
     vbKeyF1 = 112, // to vbKeyF1 + 11
-    vbKeyOemPlus = 187,
-    vbKeyOemComma = 188,
-    vbKeyOemMinus = 189,
-    vbKeyOemPeriod = 190,
+    // The keys for signs, as a Spanish keyboard has them.
+    vbKeyOem1 = 186, // ` ^ [
+    vbKeyOemPlus = 187, // + * ]
+    vbKeyOemComma = 188, // , ;
+    vbKeyOemMinus = 189, // - _
+    vbKeyOemPeriod = 190, // . :
+    vbKeyOem2 = 191, // ç Ç }
+    vbKeyOem3 = 192, // ñ Ñ
+    vbKeyOem4 = 219, // ' ?
+    vbKeyOem5 = 220, // º ª \ (left of 1)
+    vbKeyOem6 = 221, // ¡ ¿
+    vbKeyOem7 = 222, // ´ ¨ {
+    vbKeyOem102 = 226, // < >
+    vbKeyPacket = 231, // a character that no key of the keyboard types
 };
 
 // Shift state bits.
 enum : int { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
 
-// The KeyDown code of a Qt key; 0 for a key that has none.
-int keyCode(int qtKey, Qt::KeyboardModifiers modifiers);
+// The KeyDown code of a Qt key: a key that types a character has the code of
+// the key that types it on a Spanish keyboard (a shifted digit its digit's, an
+// accented letter its letter's), so every key that types has one; text is what
+// the key types, for keys Qt knows by it alone. 0 for a key that has none.
+int keyCode(int qtKey, Qt::KeyboardModifiers modifiers, const QString &text = {});
 // The shift state of Qt modifiers.
 int shiftState(Qt::KeyboardModifiers modifiers);
 // The KeyPress character number of a key event: 13 Enter, 27 Esc, 8 Backspace,

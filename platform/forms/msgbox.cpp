@@ -128,4 +128,29 @@ MsgBoxAnswerer installMsgBoxAnswerer(MsgBoxAnswerer replacement)
     return previous;
 }
 
+namespace {
+
+BeepHook &beepHook()
+{
+    static BeepHook hook;
+    return hook;
+}
+
+} // namespace
+
+void beep()
+{
+    if (beepHook())
+        beepHook()();
+    else
+        QApplication::beep();
+}
+
+BeepHook installBeepHook(BeepHook hook)
+{
+    BeepHook previous = std::move(beepHook());
+    beepHook() = std::move(hook);
+    return previous;
+}
+
 } // namespace forms

@@ -2,6 +2,7 @@
 // windows were written with. A message has no title of its own: the box shows
 // the program's name. Every message goes through one answerer; the program's
 // shows a box and waits, a test's records the message and answers from a script.
+// Beep: the one beep of every window, which a test counts instead.
 #pragma once
 
 #include <QString>
@@ -41,5 +42,11 @@ using MsgBoxAnswerer = std::function<int(const QString &prompt, int style)>;
 // platform (offscreen, minimal), where nobody could answer: there it warns and
 // gives the default answer.
 MsgBoxAnswerer installMsgBoxAnswerer(MsgBoxAnswerer answerer);
+
+// Beeps, or runs the installed hook instead.
+void beep();
+using BeepHook = std::function<void()>;
+// Installs a hook (an empty one restores the beep); returns the one it replaces.
+BeepHook installBeepHook(BeepHook hook);
 
 } // namespace forms

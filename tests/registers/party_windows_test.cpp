@@ -79,8 +79,10 @@ TEST_F(CustomersWindow, ANewCustomerIsTypedAndSavedAsTyped)
     key(Qt::Key_Return); // stays
     EXPECT_EQ(QApplication::focusWidget(), w->chkRecEquiv);
     w->txtNIF->setFocus();
+    forms::test::BeepRecorder beeps;
     type(QStringLiteral("b-12 345.6"));
     EXPECT_EQ(w->txtNIF->text(), QStringLiteral("b123456"));
+    EXPECT_EQ(beeps.count(), 3); // each key dropped beeps
     key(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), w->txtnom);
 

@@ -76,6 +76,28 @@ TEST_F(ReferencesWindow, AReferenceOfSeveralLinesAndItsRefusals)
     EXPECT_EQ(helpPages, QStringList {QStringLiteral("indice.html")});
 }
 
+// A sign of a Spanish keyboard typed after an amount empties the price box as a
+// letter does: every key that types reaches the box's KeyUp.
+TEST_F(ReferencesWindow, ANonAmountSignEmptiesThePriceAsALetterDoes)
+{
+    frmReferencias &w = open<frmReferencias>(false, true);
+    key(Qt::Key_A, Qt::ControlModifier);
+    for (const char *sign : {"a", "'", "ñ", "ç", "º", "¡", ";", "é"}) {
+        w.txtPrecio->setFocus();
+        w.txtPrecio->clear();
+        type(QStringLiteral("12"));
+        // As the keyboard sends it: the key of the character (its capital) and the character.
+        const QString ch = QString::fromUtf8(sign);
+        const auto qtKey = static_cast<Qt::Key>(ch.at(0).toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, w.txtPrecio, qtKey, ch, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w.txtPrecio, qtKey, ch, Qt::NoModifier);
+        EXPECT_EQ(w.txtPrecio->text(), QString()) << sign;
+    }
+    w.txtPrecio->clear();
+    type(QStringLiteral("-12"));
+    EXPECT_EQ(w.txtPrecio->text(), QStringLiteral("-12"));
+}
+
 class Registration : public WindowTest { };
 
 TEST_F(Registration, EachWindowIsReachedUnderItsOpeningRoutine)

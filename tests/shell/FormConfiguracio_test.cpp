@@ -10,6 +10,7 @@
 
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabBar>
+#include <QTest>
 
 using namespace shell;
 using namespace forms;
@@ -278,6 +280,23 @@ TEST_F(FormConfiguracioTest, NumberingRefusesWhatIsNoDocumentNumber)
     }
     dao::Database db = dao::Database::open(companyDir / "fact.mdb");
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Numeracion_Documentos")).toLong(), 0);
+}
+
+TEST_F(FormConfiguracioTest, ANumberBoxHoldingNoNumberIsEmptiedWithABeep)
+{
+    app().company.FacturacioActiva = true;
+    ASSERT_TRUE(store::Actualiza_Facturacion(yearContext()).empty());
+    FormConfiguracio &w = open();
+    w.showForm();
+    clickTab(w, "cfg_fras");
+    test::BeepRecorder beeps;
+    w.txtFacturacion_NumFacturas->setFocus();
+    w.txtFacturacion_NumFacturas->clear();
+    QTest::keyClicks(w.txtFacturacion_NumFacturas, QStringLiteral("12"));
+    EXPECT_EQ(beeps.count(), 0);
+    QTest::keyClicks(w.txtFacturacion_NumFacturas, QStringLiteral("x"));
+    EXPECT_TRUE(w.txtFacturacion_NumFacturas->text().isEmpty());
+    EXPECT_EQ(beeps.count(), 1);
 }
 
 TEST_F(FormConfiguracioTest, NumberingReachesTheYearsCounters)

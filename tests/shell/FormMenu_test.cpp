@@ -432,7 +432,9 @@ TEST_F(FiscalYearWindow, OpeningWithoutASelectionOrWithoutSettingsStaysHere)
     registerStandIns();
     ASSERT_TRUE(create("2008").listed);
     FormMenu &w = shown();
+    forms::test::BeepRecorder beeps;
     click(w, w.Toolbar3, "Abrir"); // no selection: a beep
+    EXPECT_EQ(beeps.count(), 1);
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_NE(forms::loadedForm<FormMenu>(), nullptr);
 

@@ -169,8 +169,10 @@ TEST_F(Seleccio, TheNewCompanyPanelsTypingOrder)
     type(QStringLiteral("250011"));
     EXPECT_EQ(w->txtCP->text(), QStringLiteral("25001"));
     w->txtNIF->setFocus();
+    forms::test::BeepRecorder beeps;
     type(QStringLiteral("b25/1.ñ-Z 9"));
     EXPECT_EQ(w->txtNIF->text(), QStringLiteral("b251-Z9")); // letters, digits and "-" only
+    EXPECT_EQ(beeps.count(), 4); // each key dropped beeps
     EXPECT_TRUE(messages.messages().empty());
     EXPECT_FALSE(fs::exists(root / "Empreses.Lst"));
 
@@ -186,7 +188,9 @@ TEST_F(Seleccio, TheChecksBeforeACompanyIsMade)
 {
     show();
     fill("", "1234567");
+    forms::test::BeepRecorder beeps;
     press(w->Toolbar3, "Guardar");
+    EXPECT_EQ(beeps.count(), 1);
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text, str(34));
     EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);

@@ -5,6 +5,7 @@
 
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
+#include "platform/strings/strings.h"
 #include "shell/frmAbout.h"
 #include "shell/general.h"
 
@@ -288,7 +289,7 @@ TEST_F(Menus, AWindowThatFailsToLoad)
     EXPECT_TRUE(forms::statusPanels().text(forms::StatusPanels::Status).isEmpty());
 
     shell::Obre_Clients();
-    ASSERT_EQ(messages.texts(), QStringList {QStringLiteral("la carga ha fallado")});
+    ASSERT_EQ(messages.texts(), QStringList {strings::str(9100) + QStringLiteral("\n\nla carga ha fallado")});
     EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
     EXPECT_TRUE(mdi.isLoaded());
 }

@@ -1,0 +1,44 @@
+#include "platform/forms/trap.h"
+
+#include "platform/forms/busy.h"
+#include "platform/forms/form.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/strings/strings.h"
+
+#include <exception>
+
+namespace forms {
+namespace {
+
+// What a failed handler leaves behind is put right before the message shows.
+void recover(QWidget *window, const QString &words)
+{
+    setBusyPointer(false);
+    if (window) {
+        window->setEnabled(true);
+        if (auto *form = qobject_cast<Form *>(window))
+            form->frameWidget()->setEnabled(true);
+    }
+    statusPanels().setText(StatusPanels::Status, QString());
+    const QString intro = strings::str(9100);
+    MsgBox(words.isEmpty() ? intro : intro + QStringLiteral("\n\n") + words, vbCritical);
+}
+
+} // namespace
+
+bool guarded(QWidget *window, const std::function<void()> &handler)
+{
+    const QPointer<QWidget> guard(window);
+    try {
+        handler();
+        return true;
+    } catch (const std::exception &e) {
+        recover(guard, QString::fromUtf8(e.what()));
+    } catch (...) {
+        recover(guard, QString());
+    }
+    return false;
+}
+
+} // namespace forms

@@ -1,0 +1,42 @@
+// The trap every handler of a window runs in. An exception that leaves a
+// handler (a data-layer, amount or report error, any other exception, or
+// anything thrown at all) ends there: the pointer comes back from busy, the
+// window is enabled again, the status text is emptied and a critical message
+// tells what failed, in the interface language. Nothing reaches Qt, whose code
+// cannot pass an exception on.
+//
+// The event plumbing runs every handler it calls in the trap (the control and
+// window events, Activate, Resize and the closing of a window by the user);
+// a window runs its own slots of Qt's signals in it (connect(..., trapped(this,
+// slot))). A window may still catch what it expects: the trap is the floor.
+// Load runs when code asks for a window, and its failure goes to that code.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+namespace forms {
+
+// Runs handler in the trap of window (may be nullptr: no window to enable).
+// Returns false when an exception was trapped.
+bool guarded(QWidget *window, const std::function<void()> &handler);
+
+// A slot for connect() that runs slot in the trap of window. The slot takes
+// the signal's arguments or none.
+template <class Slot> auto trapped(QWidget *window, Slot slot)
+{
+    return [window = QPointer<QWidget>(window), slot = std::move(slot)](auto &&...args) {
+        guarded(window, [&] {
+            if constexpr (std::is_invocable_v<Slot &, decltype(args)...>)
+                slot(std::forward<decltype(args)>(args)...);
+            else
+                slot();
+        });
+    };
+}
+
+} // namespace forms
