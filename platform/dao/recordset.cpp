@@ -217,6 +217,9 @@ void Recordset::Impl::readRows(detail::Connection &c, const QString &sql, const 
 {
     sqlite3_stmt *stmt = c.cached(sql);
     detail::bindAll(c, stmt, params, sql);
+    // Columns are read after the first step: a kept statement whose tables
+    // changed since is prepared again there, with the columns as they are now.
+    int rc = sqlite3_step(stmt);
     const int cols = sqlite3_column_count(stmt);
     const int first = editable ? 1 : 0; // table recordsets carry the rowid first
     std::vector<detail::ColumnKind> kinds;
@@ -226,8 +229,7 @@ void Recordset::Impl::readRows(detail::Connection &c, const QString &sql, const 
         kinds.push_back(detail::columnKind(stmt, i));
     }
     rows.setColumns(kinds);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         for (int i = first; i < cols; ++i)
             rows.appendRaw(sqlite3_column_value(stmt, i));
         rows.endRow();

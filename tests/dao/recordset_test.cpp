@@ -4,6 +4,7 @@ using namespace dao;
 using text::Currency;
 using text::Date;
 using daotest::DaoTest;
+using daotest::invoiceTable;
 
 namespace {
 
@@ -88,6 +89,22 @@ TEST_F(DaoTest, TableRecordsetAddsEditsAndDeletes)
     EXPECT_THROW(rs.update(), Error);
     rs.cancelUpdate();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM FrasOut")).toLong(), 2);
+}
+
+// The layer keeps its statements prepared; a field added since must still show.
+TEST_F(DaoTest, RecordsetSeesAFieldAddedSinceTheLastOpen)
+{
+    Database db = makeInvoices();
+    db.execute(QStringLiteral("INSERT INTO FrasOut (NumFra) VALUES ('1')"));
+    for (RecordsetType type : {RecordsetType::Snapshot, RecordsetType::Table})
+        EXPECT_FALSE(db.openRecordset(QStringLiteral("FrasOut"), type).hasField(QStringLiteral("Extra")));
+    db.appendField(QStringLiteral("FrasOut"), {QStringLiteral("Extra"), FieldType::Long, 0, false, false, Value(7)});
+    db.execute(QStringLiteral("UPDATE FrasOut SET Extra = 5"));
+    for (RecordsetType type : {RecordsetType::Snapshot, RecordsetType::Table}) {
+        Recordset rs = db.openRecordset(QStringLiteral("FrasOut"), type);
+        EXPECT_EQ(rs.fieldCount(), static_cast<int>(invoiceTable().fields.size()) + 1);
+        EXPECT_EQ(rs[QStringLiteral("Extra")].toLong(), 5);
+    }
 }
 
 TEST_F(DaoTest, StatementRunsAgainWithNewValues)
