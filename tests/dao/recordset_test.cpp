@@ -1,5 +1,7 @@
 #include "dao_fixture.h"
 
+#include <limits>
+
 using namespace dao;
 using text::Currency;
 using text::Date;
@@ -89,6 +91,46 @@ TEST_F(DaoTest, TableRecordsetAddsEditsAndDeletes)
     EXPECT_THROW(rs.update(), Error);
     rs.cancelUpdate();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM FrasOut")).toLong(), 2);
+}
+
+// Rows are kept packed: every width of number and length of text must come back as written.
+TEST_F(DaoTest, RecordsetReadsBackEveryKindOfValueAsStored)
+{
+    Database db = makeInvoices();
+    db.execute(QStringLiteral("CREATE TABLE Mix (v)"));
+    const std::vector<Value> values{
+        Value(),
+        0, 1, -1, 127, 128, -128, -129, 32767, -32769, 8388608, -2147483649LL,
+        std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+        -2.5, 1e300,
+        QString(QLatin1String("")), QStringLiteral("Peña i Çà"), QString(255, QLatin1Char('x')),
+        QString(256, QChar(0x00F1)), QString(70000, QLatin1Char('y')),
+    };
+    for (const Value &v : values)
+        db.execute(QStringLiteral("INSERT INTO Mix (v) VALUES (?)"), {v});
+    auto readAll = [&](RecordsetType type) {
+        std::vector<Value> out;
+        for (Recordset rs = db.openRecordset(QStringLiteral("Mix"), type); !rs.eof(); rs.moveNext())
+            out.push_back(rs.field(0));
+        return out;
+    };
+    EXPECT_EQ(readAll(RecordsetType::Snapshot), values);
+
+    // Rows written through a table recordset are kept from the Values read back.
+    Recordset rs = db.openRecordset(QStringLiteral("Mix"), RecordsetType::Table);
+    for (const Value &v : values) {
+        rs.addNew();
+        rs.setField(QStringLiteral("v"), v);
+        rs.update();
+    }
+    for (std::size_t i = 0; i < values.size(); ++i, rs.moveNext())
+        ; // the rows read at open
+    for (const Value &v : values) {
+        ASSERT_FALSE(rs.eof());
+        EXPECT_EQ(rs.field(0), v);
+        rs.moveNext();
+    }
+    EXPECT_TRUE(rs.eof());
 }
 
 // The layer keeps its statements prepared; a field added since must still show.
