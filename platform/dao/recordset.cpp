@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace dao {
 
@@ -281,12 +282,27 @@ struct Recordset::Impl {
     {
         throw Error(conn ? conn->file : std::filesystem::path(), source, message);
     }
+    // -1 for an unknown name.
+    int find(const QString &name) const
+    {
+        // An ASCII name (nearly every one) is lowered on the stack: a field read by name allocates nothing.
+        char16_t lower[64];
+        const qsizetype n = name.size();
+        bool ascii = n <= qsizetype(std::size(lower));
+        for (qsizetype i = 0; ascii && i < n; ++i) {
+            const char16_t ch = name[i].unicode();
+            ascii = ch < 0x80;
+            lower[i] = ch >= u'A' && ch <= u'Z' ? char16_t(ch + (u'a' - u'A')) : ch;
+        }
+        const QString key = ascii ? QString::fromRawData(reinterpret_cast<const QChar *>(lower), n) : name.toLower();
+        return byName.value(key, -1);
+    }
     int column(const QString &name) const
     {
-        const auto it = byName.constFind(name.toLower());
-        if (it == byName.cend())
+        const int col = find(name);
+        if (col < 0)
             fail(QStringLiteral("el campo %1 no existe").arg(name));
-        return it.value();
+        return col;
     }
     void requireTable() const
     {
@@ -393,7 +409,7 @@ void Recordset::moveLast()
 
 int Recordset::fieldCount() const { return static_cast<int>(m_impl->names.size()); }
 QString Recordset::fieldName(int index) const { return m_impl->names.at(static_cast<std::size_t>(index)); }
-bool Recordset::hasField(const QString &name) const { return m_impl->byName.contains(name.toLower()); }
+bool Recordset::hasField(const QString &name) const { return m_impl->find(name) >= 0; }
 
 const Value &Recordset::field(const QString &name) const { return field(m_impl->column(name)); }
 

@@ -133,6 +133,19 @@ TEST_F(DaoTest, RecordsetReadsBackEveryKindOfValueAsStored)
     EXPECT_TRUE(rs.eof());
 }
 
+TEST_F(DaoTest, FieldNamesIgnoreCaseBeyondPlainLetters)
+{
+    Database db = makeInvoices();
+    const QString longName = QStringLiteral("Import") + QString(70, QLatin1Char('x'));
+    db.execute(QStringLiteral("CREATE TABLE Clients (\"Població\", %1)").arg(sqlName(longName)));
+    db.execute(QStringLiteral("INSERT INTO Clients VALUES ('Vic', 3)"));
+    Recordset rs = db.openRecordset(QStringLiteral("Clients"));
+    EXPECT_EQ(rs[QStringLiteral("POBLACIÓ")].toString(), QStringLiteral("Vic"));
+    EXPECT_EQ(rs[longName.toUpper()].toLong(), 3);
+    EXPECT_TRUE(rs.hasField(QStringLiteral("població")));
+    EXPECT_FALSE(rs.hasField(QStringLiteral("Poblacio")));
+}
+
 // The layer keeps its statements prepared; a field added since must still show.
 TEST_F(DaoTest, RecordsetSeesAFieldAddedSinceTheLastOpen)
 {
