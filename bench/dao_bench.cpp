@@ -16,6 +16,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -371,6 +375,14 @@ bool hasFlag(int argc, char **argv, std::string_view flag)
 
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // glibc moves its mmap threshold to the size of the last large block freed,
+    // so a side's time would hang on which benchmark ran before it (the raw read
+    // into program types took from 40 to 320 ms by order alone). Fix it where a
+    // long-running program settles: at its 32 MiB ceiling, trimming at twice that.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
     // Repeated and interleaved unless asked otherwise: on a shared machine the
     // load changes during a run, and interleaving spreads that over every side.
     std::vector<char *> args(argv, argv + argc);
