@@ -20,6 +20,8 @@
 #include <malloc.h>
 #endif
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -305,11 +307,15 @@ BENCHMARK(BM_RawReadStd)->Unit(benchmark::kMillisecond);
 // clock of the repetitions, taken from the same run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, as the library's own reporter does.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs) {
             if (r.error_occurred)
                 continue;
+            m_repetitions = std::max(m_repetitions, r.repetitions);
             if (r.run_type == Run::RT_Iteration)
                 m_times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
             else if (r.aggregate_name == "median")
@@ -322,20 +328,13 @@ public:
     {
         ConsoleReporter::Finalize();
         std::ostream &out = GetOutputStream();
-        out << "\nLayer against raw SQLite, median wall clock of " << repetitions() << " run(s):\n";
+        out << "\nLayer against raw SQLite, median wall clock of " << m_repetitions << " run(s):\n";
         ratio(out, "read, raw into program types", "BM_LayerRead", "BM_RawReadTyped");
         ratio(out, "read, raw into std::string", "BM_LayerRead", "BM_RawReadStd");
         ratio(out, "insert", "BM_LayerInsert", "BM_RawInsert");
     }
 
 private:
-    std::size_t repetitions() const
-    {
-        std::size_t n = 0;
-        for (const auto &[name, times] : m_times)
-            n = std::max(n, times.size());
-        return n;
-    }
     // The reported median when there is one (several repetitions), else the middle of the runs seen.
     std::optional<double> median(const std::string &name) const
     {
@@ -361,6 +360,7 @@ private:
 
     std::map<std::string, std::vector<double>> m_times;
     std::map<std::string, double> m_medians;
+    std::int64_t m_repetitions = 0;
 };
 
 bool hasFlag(int argc, char **argv, std::string_view flag)
