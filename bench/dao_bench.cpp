@@ -192,7 +192,7 @@ void BM_RawInsert(benchmark::State &state)
     insertBenchmark(state, [&state](const std::string &path) { rawInsertOnce(path, state); });
 }
 
-// A filled file shared by the two read benchmarks.
+// A filled file shared by the read benchmarks.
 const std::string &filledFile()
 {
     static QTemporaryDir dir;
@@ -217,7 +217,7 @@ const std::string &filledFile()
     dao::Database db = dao::Database::open(path);
     dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM FrasOut"));
     std::vector<ProgramRow> rows;
-    rows.reserve(static_cast<std::size_t>(rs.recordCount()));
+    rows.reserve(static_cast<std::size_t>(rs.recordCount())); // a snapshot knows its count from the start
     for (; !rs.eof(); rs.moveNext()) {
         ProgramRow r;
         r.ordre = rs.field(0).toLong();
