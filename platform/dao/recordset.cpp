@@ -4,6 +4,10 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 namespace dao {
 
 namespace {
@@ -30,144 +34,229 @@ QString unquoteName(const QString &source)
     return s;
 }
 
-// The rows of a set, kept compact: each field a 16-byte cell, texts in one
-// UTF-8 arena. A row becomes Values only when it is read, into a one-row
-// cache, so a large snapshot costs little more than SQLite's own rows.
+// The rows of a set, packed: a row is one run of bytes, a field a tag byte
+// and the bytes its value needs (a whole number in 1, 2, 4 or 8, a short text
+// after a one-byte length). Rows go into blocks of at most 64 KiB, so a large
+// snapshot takes little more room than SQLite's own rows, grows without
+// copying what it holds, and never asks for one huge block, which the
+// allocator would map afresh, page by page, on every open. A row becomes
+// Values only when it is read, into a one-row cache.
 class RowStore {
 public:
     void setColumns(std::vector<detail::ColumnKind> kinds)
     {
         m_kinds = std::move(kinds);
-        m_cols = m_kinds.size();
+        m_row.assign(m_kinds.size(), Value());
+        m_cached = npos;
     }
-    std::size_t size() const { return m_count; }
-    bool empty() const { return m_count == 0; }
+    std::size_t size() const { return m_rows.size(); }
+    bool empty() const { return m_rows.empty(); }
 
     const Value &at(std::size_t i, std::size_t col) const
     {
-        if (m_cached != i) {
-            m_row.resize(m_cols);
-            for (std::size_t c = 0; c < m_cols; ++c)
-                m_row[c] = decode(m_cells[i * m_cols + c], m_kinds[c]);
-            m_cached = i;
-        }
+        if (m_cached != i)
+            decodeRow(i);
         return m_row[col];
     }
     std::vector<Value> copy(std::size_t i) const
     {
-        at(i, 0);
+        if (m_cached != i)
+            decodeRow(i);
         return m_row;
     }
-    void appendRaw(sqlite3_value *v)
+
+    // The statement's current row, from column first on.
+    void appendRow(sqlite3_stmt *stmt, int first)
     {
-        Cell cell{};
-        cell.type = static_cast<std::uint8_t>(sqlite3_value_type(v));
-        switch (cell.type) {
-        case SQLITE_NULL: break;
-        case SQLITE_INTEGER: cell.i = sqlite3_value_int64(v); break;
-        case SQLITE_FLOAT: cell.d = sqlite3_value_double(v); break;
-        default: {
-            const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
-            cell.type = SQLITE_TEXT;
-            storeText(cell, p, static_cast<std::size_t>(sqlite3_value_bytes(v)));
+        m_length = 0;
+        const int end = first + static_cast<int>(m_kinds.size());
+        for (int c = first; c < end; ++c) {
+            sqlite3_value *v = sqlite3_column_value(stmt, c);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_NULL: *put(1) = kNull; break;
+            case SQLITE_INTEGER: putInt(sqlite3_value_int64(v)); break;
+            case SQLITE_FLOAT: putReal(sqlite3_value_double(v)); break;
+            default: { // text, and a blob as its bytes
+                const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                putText(text, static_cast<std::size_t>(sqlite3_value_bytes(v)));
+            }
+            }
         }
-        }
-        m_cells.push_back(cell);
+        m_rows.push_back(store());
     }
-    void endRow() { ++m_count; }
     void push(const std::vector<Value> &r)
     {
-        for (const Value &v : r)
-            m_cells.push_back(encode(v));
-        ++m_count;
+        encode(r);
+        m_rows.push_back(store());
     }
     void set(std::size_t i, const std::vector<Value> &r)
     {
-        for (std::size_t c = 0; c < m_cols; ++c)
-            m_cells[i * m_cols + c] = encode(r[c]);
+        encode(r);
+        m_rows[i] = store(); // the old bytes stay unused until the set closes
         m_cached = npos;
     }
     void erase(std::size_t i)
     {
-        const auto first = m_cells.begin() + static_cast<std::ptrdiff_t>(i * m_cols);
-        m_cells.erase(first, first + static_cast<std::ptrdiff_t>(m_cols));
-        --m_count;
+        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i));
         m_cached = npos;
     }
     void clear()
     {
-        m_cells.clear();
-        m_arena.clear();
-        m_count = 0;
+        m_rows.clear();
+        m_blocks.clear();
+        m_free = nullptr;
+        m_left = 0;
         m_cached = npos;
     }
 
 private:
-    struct Cell {
-        std::uint8_t type; // SQLite's storage class
-        union {
-            std::int64_t i;
-            double d;
-            struct {
-                std::uint32_t offset, length;
-            } text;
-        };
-    };
+    enum : unsigned char { kNull, kInt8, kInt16, kInt32, kInt64, kReal, kShortText, kLongText };
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kFirstBlock = 512, kLargestBlock = 64 * 1024;
 
-    void storeText(Cell &cell, const char *p, std::size_t n)
+    // The row being encoded goes first into m_scratch, then whole into a block.
+    unsigned char *put(std::size_t n)
     {
-        cell.text.offset = static_cast<std::uint32_t>(m_arena.size());
-        cell.text.length = static_cast<std::uint32_t>(n);
-        m_arena.append(p, n);
+        if (m_length + n > m_scratch.size())
+            m_scratch.resize(std::max(m_scratch.size() * 2, m_length + n + 64));
+        unsigned char *p = m_scratch.data() + m_length;
+        m_length += n;
+        return p;
     }
-    Cell encode(const Value &v)
+    // The bytes never leave this process, so they keep the machine's own order.
+    template <class T> void putFixed(unsigned char tag, T v)
     {
-        Cell cell{};
-        const auto &s = v.storage();
-        if (std::holds_alternative<std::monostate>(s)) {
-            cell.type = SQLITE_NULL;
-        } else if (v.isBool() || v.isInt() || v.isCurrency()) {
-            cell.type = SQLITE_INTEGER;
-            cell.i = v.isCurrency() ? v.toCurrency().raw() : v.toLong();
-        } else if (v.isDouble()) {
-            cell.type = SQLITE_FLOAT;
-            cell.d = v.toDouble();
+        unsigned char *p = put(1 + sizeof v);
+        p[0] = tag;
+        std::memcpy(p + 1, &v, sizeof v);
+    }
+    void putInt(std::int64_t n)
+    {
+        if (n == static_cast<std::int8_t>(n))
+            putFixed(kInt8, static_cast<std::int8_t>(n));
+        else if (n == static_cast<std::int16_t>(n))
+            putFixed(kInt16, static_cast<std::int16_t>(n));
+        else if (n == static_cast<std::int32_t>(n))
+            putFixed(kInt32, static_cast<std::int32_t>(n));
+        else
+            putFixed(kInt64, n);
+    }
+    void putReal(double d) { putFixed(kReal, d); }
+    void putText(const char *s, std::size_t n)
+    {
+        const bool shortText = n <= 0xFF;
+        const auto length = static_cast<std::uint32_t>(n);
+        unsigned char *p = put((shortText ? 2 : 1 + sizeof length) + n);
+        *p++ = shortText ? kShortText : kLongText;
+        if (shortText) {
+            *p++ = static_cast<unsigned char>(n);
         } else {
-            cell.type = SQLITE_TEXT;
-            const QByteArray utf8 = v.toString().toUtf8();
-            storeText(cell, utf8.constData(), static_cast<std::size_t>(utf8.size()));
+            std::memcpy(p, &length, sizeof length);
+            p += sizeof length;
         }
-        return cell;
+        if (n)
+            std::memcpy(p, s, n);
     }
-    Value decode(const Cell &cell, detail::ColumnKind kind) const
+    void encode(const std::vector<Value> &r)
     {
-        switch (cell.type) {
-        case SQLITE_NULL: return {};
-        case SQLITE_INTEGER:
-            if (kind == detail::ColumnKind::Currency)
-                return Currency::fromRaw(cell.i);
-            if (kind == detail::ColumnKind::Boolean)
-                return cell.i != 0;
-            return cell.i;
-        case SQLITE_FLOAT:
-            return kind == detail::ColumnKind::Currency ? Value(Value(cell.d).toCurrency()) : Value(cell.d);
-        default: {
-            const char *p = m_arena.data() + cell.text.offset;
-            const auto n = static_cast<qsizetype>(cell.text.length);
-            if (kind == detail::ColumnKind::Date)
-                if (auto d = Date::fromStorage(QLatin1StringView(p, n)))
-                    return *d;
-            return QString::fromUtf8(p, n);
+        m_length = 0;
+        for (const Value &v : r) {
+            if (v.isNull()) {
+                *put(1) = kNull;
+            } else if (v.isBool() || v.isInt()) {
+                putInt(v.toLong());
+            } else if (v.isCurrency()) {
+                putInt(v.toCurrency().raw());
+            } else if (v.isDouble()) {
+                putReal(v.toDouble());
+            } else {
+                const QByteArray utf8 = v.toString().toUtf8();
+                putText(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+            }
+        }
+    }
+    const unsigned char *store()
+    {
+        if (m_length > m_left) {
+            m_blockSize = std::min(kLargestBlock, m_blockSize ? m_blockSize * 2 : kFirstBlock);
+            const std::size_t size = std::max(m_blockSize, m_length);
+            m_blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
+            m_free = m_blocks.back().get();
+            m_left = size;
+        }
+        unsigned char *row = m_free;
+        if (m_length) {
+            std::memcpy(row, m_scratch.data(), m_length);
+            m_free += m_length;
+            m_left -= m_length;
+        }
+        return row;
+    }
+
+    [[gnu::noinline]] void decodeRow(std::size_t i) const
+    {
+        m_cached = npos; // a failure halfway leaves no half-read row behind
+        const unsigned char *p = m_rows[i];
+        for (std::size_t c = 0; c < m_kinds.size(); ++c)
+            p = decode(p, m_kinds[c], m_row[c]);
+        m_cached = i;
+    }
+    template <class T> static T get(const unsigned char *p)
+    {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void setInt(std::int64_t n, detail::ColumnKind kind, Value &out)
+    {
+        if (kind == detail::ColumnKind::Currency)
+            out = Currency::fromRaw(n);
+        else if (kind == detail::ColumnKind::Boolean)
+            out = n != 0;
+        else
+            out = n;
+    }
+    [[gnu::always_inline]] static const unsigned char *decode(const unsigned char *p, detail::ColumnKind kind,
+                                                              Value &out)
+    {
+        const unsigned char tag = *p++;
+        switch (tag) {
+        case kNull: out = Value(); return p;
+        case kInt8: setInt(get<std::int8_t>(p), kind, out); return p + 1;
+        case kInt16: setInt(get<std::int16_t>(p), kind, out); return p + 2;
+        case kInt32: setInt(get<std::int32_t>(p), kind, out); return p + 4;
+        case kInt64: setInt(get<std::int64_t>(p), kind, out); return p + 8;
+        case kReal: {
+            const auto d = get<double>(p);
+            out = kind == detail::ColumnKind::Currency ? Value(Value(d).toCurrency()) : Value(d);
+            return p + sizeof d;
         }
         }
+        // A text: kShortText or kLongText.
+        std::uint32_t n;
+        if (tag == kShortText) {
+            n = *p++;
+        } else {
+            n = get<std::uint32_t>(p);
+            p += sizeof n;
+        }
+        const char *s = reinterpret_cast<const char *>(p);
+        if (kind == detail::ColumnKind::Date)
+            if (auto d = Date::fromStorage(QLatin1StringView(s, static_cast<qsizetype>(n)))) {
+                out = *d;
+                return p + n;
+            }
+        out = QString::fromUtf8(s, static_cast<qsizetype>(n));
+        return p + n;
     }
 
     std::vector<detail::ColumnKind> m_kinds;
-    std::size_t m_cols = 0;
-    std::size_t m_count = 0;
-    std::vector<Cell> m_cells;
-    std::string m_arena;
+    std::vector<const unsigned char *> m_rows; // where each row starts
+    std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
+    unsigned char *m_free = nullptr;
+    std::size_t m_left = 0, m_blockSize = 0;
+    std::vector<unsigned char> m_scratch;
+    std::size_t m_length = 0;
     mutable std::size_t m_cached = npos;
     mutable std::vector<Value> m_row;
 };
@@ -193,12 +282,27 @@ struct Recordset::Impl {
     {
         throw Error(conn ? conn->file : std::filesystem::path(), source, message);
     }
+    // -1 for an unknown name.
+    int find(const QString &name) const
+    {
+        // An ASCII name (nearly every one) is lowered on the stack: a field read by name allocates nothing.
+        char16_t lower[64];
+        const qsizetype n = name.size();
+        bool ascii = n <= qsizetype(std::size(lower));
+        for (qsizetype i = 0; ascii && i < n; ++i) {
+            const char16_t ch = name[i].unicode();
+            ascii = ch < 0x80;
+            lower[i] = ch >= u'A' && ch <= u'Z' ? char16_t(ch + (u'a' - u'A')) : ch;
+        }
+        const QString key = ascii ? QString::fromRawData(reinterpret_cast<const QChar *>(lower), n) : name.toLower();
+        return byName.value(key, -1);
+    }
     int column(const QString &name) const
     {
-        const auto it = byName.constFind(name.toLower());
-        if (it == byName.cend())
+        const int col = find(name);
+        if (col < 0)
             fail(QStringLiteral("el campo %1 no existe").arg(name));
-        return it.value();
+        return col;
     }
     void requireTable() const
     {
@@ -211,12 +315,16 @@ struct Recordset::Impl {
             fail(QStringLiteral("no hay registro actual"));
     }
     void readRows(detail::Connection &c, const QString &sql, const Params &params);
+    const Value &otherField(int index) const;
 };
 
 void Recordset::Impl::readRows(detail::Connection &c, const QString &sql, const Params &params)
 {
     sqlite3_stmt *stmt = c.cached(sql);
     detail::bindAll(c, stmt, params, sql);
+    // Columns are read after the first step: a kept statement whose tables
+    // changed since is prepared again there, with the columns as they are now.
+    int rc = sqlite3_step(stmt);
     const int cols = sqlite3_column_count(stmt);
     const int first = editable ? 1 : 0; // table recordsets carry the rowid first
     std::vector<detail::ColumnKind> kinds;
@@ -225,12 +333,9 @@ void Recordset::Impl::readRows(detail::Connection &c, const QString &sql, const 
         byName.insert(names.back().toLower(), i - first);
         kinds.push_back(detail::columnKind(stmt, i));
     }
-    rows.setColumns(kinds);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int i = first; i < cols; ++i)
-            rows.appendRaw(sqlite3_column_value(stmt, i));
-        rows.endRow();
+    rows.setColumns(std::move(kinds));
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+        rows.appendRow(stmt, first);
         if (editable)
             rowids.push_back(sqlite3_column_int64(stmt, 0));
     }
@@ -304,18 +409,28 @@ void Recordset::moveLast()
 
 int Recordset::fieldCount() const { return static_cast<int>(m_impl->names.size()); }
 QString Recordset::fieldName(int index) const { return m_impl->names.at(static_cast<std::size_t>(index)); }
-bool Recordset::hasField(const QString &name) const { return m_impl->byName.contains(name.toLower()); }
+bool Recordset::hasField(const QString &name) const { return m_impl->find(name) >= 0; }
 
 const Value &Recordset::field(const QString &name) const { return field(m_impl->column(name)); }
 
 const Value &Recordset::field(int index) const
 {
-    if (index < 0 || index >= fieldCount())
-        m_impl->fail(QStringLiteral("el campo %1 no existe").arg(index));
-    if (m_impl->mode != Impl::Mode::None)
-        return m_impl->buffer[static_cast<std::size_t>(index)];
-    m_impl->requireCurrent();
-    return m_impl->rows.at(static_cast<std::size_t>(m_impl->pos), static_cast<std::size_t>(index));
+    // The usual read, kept short: a field of the current row, no edit under way.
+    const Impl &d = *m_impl;
+    const auto col = static_cast<std::size_t>(index), row = static_cast<std::size_t>(d.pos);
+    if (col < d.names.size() && d.mode == Impl::Mode::None && row < d.rows.size() && !d.justDeleted)
+        return d.rows.at(row, col);
+    return d.otherField(index);
+}
+
+const Value &Recordset::Impl::otherField(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(names.size()))
+        fail(QStringLiteral("el campo %1 no existe").arg(index));
+    if (mode != Mode::None)
+        return buffer[static_cast<std::size_t>(index)];
+    requireCurrent();
+    return rows.at(static_cast<std::size_t>(pos), static_cast<std::size_t>(index));
 }
 
 void Recordset::addNew()

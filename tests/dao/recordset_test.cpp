@@ -1,9 +1,12 @@
 #include "dao_fixture.h"
 
+#include <limits>
+
 using namespace dao;
 using text::Currency;
 using text::Date;
 using daotest::DaoTest;
+using daotest::invoiceTable;
 
 namespace {
 
@@ -88,6 +91,75 @@ TEST_F(DaoTest, TableRecordsetAddsEditsAndDeletes)
     EXPECT_THROW(rs.update(), Error);
     rs.cancelUpdate();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM FrasOut")).toLong(), 2);
+}
+
+// Rows are kept packed: every width of number and length of text must come back as written.
+TEST_F(DaoTest, RecordsetReadsBackEveryKindOfValueAsStored)
+{
+    Database db = makeInvoices();
+    db.execute(QStringLiteral("CREATE TABLE Mix (v)"));
+    const std::vector<Value> values{
+        Value(),
+        0, 1, -1, 127, 128, -128, -129, 32767, -32769, 8388608, -2147483649LL,
+        std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+        -2.5, 1e300,
+        QString(QLatin1String("")), QStringLiteral("Peña i Çà"), QString(255, QLatin1Char('x')),
+        QString(256, QChar(0x00F1)), QString(70000, QLatin1Char('y')),
+    };
+    for (const Value &v : values)
+        db.execute(QStringLiteral("INSERT INTO Mix (v) VALUES (?)"), {v});
+    auto readAll = [&](RecordsetType type) {
+        std::vector<Value> out;
+        for (Recordset rs = db.openRecordset(QStringLiteral("Mix"), type); !rs.eof(); rs.moveNext())
+            out.push_back(rs.field(0));
+        return out;
+    };
+    EXPECT_EQ(readAll(RecordsetType::Snapshot), values);
+
+    // Rows written through a table recordset are kept from the Values read back.
+    Recordset rs = db.openRecordset(QStringLiteral("Mix"), RecordsetType::Table);
+    for (const Value &v : values) {
+        rs.addNew();
+        rs.setField(QStringLiteral("v"), v);
+        rs.update();
+    }
+    for (std::size_t i = 0; i < values.size(); ++i, rs.moveNext())
+        ; // the rows read at open
+    for (const Value &v : values) {
+        ASSERT_FALSE(rs.eof());
+        EXPECT_EQ(rs.field(0), v);
+        rs.moveNext();
+    }
+    EXPECT_TRUE(rs.eof());
+}
+
+TEST_F(DaoTest, FieldNamesIgnoreCaseBeyondPlainLetters)
+{
+    Database db = makeInvoices();
+    const QString longName = QStringLiteral("Import") + QString(70, QLatin1Char('x'));
+    db.execute(QStringLiteral("CREATE TABLE Clients (\"Població\", %1)").arg(sqlName(longName)));
+    db.execute(QStringLiteral("INSERT INTO Clients VALUES ('Vic', 3)"));
+    Recordset rs = db.openRecordset(QStringLiteral("Clients"));
+    EXPECT_EQ(rs[QStringLiteral("POBLACIÓ")].toString(), QStringLiteral("Vic"));
+    EXPECT_EQ(rs[longName.toUpper()].toLong(), 3);
+    EXPECT_TRUE(rs.hasField(QStringLiteral("població")));
+    EXPECT_FALSE(rs.hasField(QStringLiteral("Poblacio")));
+}
+
+// The layer keeps its statements prepared; a field added since must still show.
+TEST_F(DaoTest, RecordsetSeesAFieldAddedSinceTheLastOpen)
+{
+    Database db = makeInvoices();
+    db.execute(QStringLiteral("INSERT INTO FrasOut (NumFra) VALUES ('1')"));
+    for (RecordsetType type : {RecordsetType::Snapshot, RecordsetType::Table})
+        EXPECT_FALSE(db.openRecordset(QStringLiteral("FrasOut"), type).hasField(QStringLiteral("Extra")));
+    db.appendField(QStringLiteral("FrasOut"), {QStringLiteral("Extra"), FieldType::Long, 0, false, false, Value(7)});
+    db.execute(QStringLiteral("UPDATE FrasOut SET Extra = 5"));
+    for (RecordsetType type : {RecordsetType::Snapshot, RecordsetType::Table}) {
+        Recordset rs = db.openRecordset(QStringLiteral("FrasOut"), type);
+        EXPECT_EQ(rs.fieldCount(), static_cast<int>(invoiceTable().fields.size()) + 1);
+        EXPECT_EQ(rs[QStringLiteral("Extra")].toLong(), 5);
+    }
 }
 
 TEST_F(DaoTest, StatementRunsAgainWithNewValues)
