@@ -386,7 +386,7 @@ NewYear FormMenu::panelYear() const
 void FormMenu::Alta_Exercici()
 {
     const NewYear year = panelYear();
-    if (hasZeroRate(year)) {
+    if (firstRefusedRate(year)) {
         MsgBox(str(6997), vbCritical);
         setBusyPointer(false);
         return;

@@ -67,30 +67,11 @@ CompanySave saveCompanyData(const CompanyRecord &record, bool treasury)
     return out;
 }
 
-std::optional<Rate> typedRate(const QString &typed)
-{
-    if (typed.trimmed().isEmpty())
-        return std::nullopt;
-    const std::optional<Rate> rate = text::Currency::tryParse(typed);
-    // "-" reads as zero: no rate, like "0" and "0,0"; nor is a negative one.
-    if (!rate || *rate <= Rate())
-        return std::nullopt;
-    return rate;
-}
-
 std::optional<int> firstRefusedRate(const YearRates &rates)
 {
-    int box = 0;
-    for (const auto *group : {rates.IVAVendes.data(), rates.RecarrecEquiv.data()})
-        for (int i = 0; i < 3; ++i, ++box)
-            if (!typedRate(group[i]))
-                return box;
-    for (const QString &r : rates.IVACompres) {
-        if (!typedRate(r))
-            return box;
-        ++box;
-    }
-    return std::nullopt;
+    const YearRates &r = rates;
+    return firstRefusedRate(TypedRates {r.IVAVendes[0], r.IVAVendes[1], r.IVAVendes[2], r.RecarrecEquiv[0],
+        r.RecarrecEquiv[1], r.RecarrecEquiv[2], r.IVACompres[0], r.IVACompres[1], r.IVACompres[2], r.IVACompres[3]});
 }
 
 void saveYearRates(const YearRates &rates)

@@ -3,6 +3,7 @@
 // fiscal year's VAT and surcharge rates.
 #pragma once
 
+#include "shell/rate_box.h"
 #include "shell/settings_files.h"
 #include "shell/state.h"
 #include "store/store_context.h"
@@ -41,11 +42,8 @@ struct YearRates {
     std::array<QString, 4> IVACompres;
 };
 
-// A typed rate the year can use: an amount above 0. "0", "0,0", "-", ""
-// and letters are none.
-std::optional<Rate> typedRate(const QString &typed);
 // The first box (0 to 9: sales A-C, surcharge A-C, purchases A-D) whose text
-// is no usable rate; nullopt when all ten are.
+// is no usable rate (typedRate); nullopt when all ten are.
 std::optional<int> firstRefusedRate(const YearRates &rates);
 
 // Rewrites the open year's settings file with the rates as typed (the kind

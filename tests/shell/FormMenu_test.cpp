@@ -118,7 +118,7 @@ TEST_F(FiscalYearWindow, NewShowsThePanelWithTheDefaults)
     for (QLineEdit *box :
         {w.txtIVA1, w.txtIVA2, w.txtIVA3, w.txtRE1, w.txtRE2, w.txtRE3, w.txtIVAs1, w.txtIVAs2, w.txtIVAs3, w.txtIVAs4})
         rates << box->text();
-    EXPECT_EQ(rates.join(u' '), QStringLiteral("16 7 4 4 1 0,5 16 7 4 4,5"));
+    EXPECT_EQ(rates.join(u' '), QStringLiteral("21 10 4 5,2 1,4 0,5 21 10 4 4,5"));
     EXPECT_EQ(w.cmbMoneda->currentText(), QStringLiteral("Euros"));
     EXPECT_TRUE(w.Option1->isChecked());
 
@@ -139,7 +139,7 @@ TEST_F(FiscalYearWindow, NewShowsThePanelWithTheDefaults)
     EXPECT_FALSE(w.FrameAlta->isVisible());
     click(w, w.Toolbar3, "Nuevo");
     EXPECT_TRUE(w.OpBotiga->isChecked());
-    EXPECT_EQ(w.txtIVA1->text(), QStringLiteral("16"));
+    EXPECT_EQ(w.txtIVA1->text(), QStringLiteral("21"));
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
@@ -183,13 +183,20 @@ TEST_F(FiscalYearWindow, RateBoxesTakeTheDecimalMarkAndRefuseEmptyAndZeroRates)
     EXPECT_FALSE(fs::exists(yearDir("2008")));
     EXPECT_TRUE(entries(w).isEmpty());
 
-    // "0,0" is no zero for the check.
-    click(w, w.Toolbar3, "Nuevo");
-    w.txtIVAs4->setText(QStringLiteral("0,0"));
-    w.txtExercici->setText(QStringLiteral("2008"));
-    messages.answer(vbYes);
-    click(w, w.Toolbar1, "Guardar");
-    EXPECT_EQ(entries(w), QStringList {QStringLiteral("2008")});
+    // The toolbar's save takes no focus: a box emptied and never left holds "", which is no rate either.
+    for (const char *typed : {"", "-", "0,0", "-4"}) {
+        messages.clear();
+        click(w, w.Toolbar3, "Nuevo");
+        w.txtIVA1->setFocus();
+        w.txtIVA1->setText(QString::fromLatin1(typed));
+        w.txtExercici->setText(QStringLiteral("2008"));
+        click(w, w.Toolbar1, "Guardar");
+        EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("Los tipos de IVA vigentes no pueden ser 0%")})
+            << typed;
+    }
+    EXPECT_FALSE(fs::exists(yearDir("2008")));
+    EXPECT_FALSE(fs::exists(companyDir / "2008.DAT"));
+    EXPECT_TRUE(entries(w).isEmpty());
 }
 
 TEST_F(FiscalYearWindow, SavingAsksThenCreatesAndRefusesAListedYear)
@@ -213,7 +220,7 @@ TEST_F(FiscalYearWindow, SavingAsksThenCreatesAndRefusesAListedYear)
     EXPECT_EQ(entries(w), QStringList {QStringLiteral("2008")});
     EXPECT_EQ(listedYears(), QStringList {QStringLiteral("2008")});
     EXPECT_EQ(shell::readYearSettings(companyDir, QStringLiteral("2008"))->ivaVendes[0], QStringLiteral("18"));
-    EXPECT_EQ(w.txtIVA1->text(), QStringLiteral("16")); // the defaults again
+    EXPECT_EQ(w.txtIVA1->text(), QStringLiteral("21")); // the defaults again
     EXPECT_FALSE(w.FrameAlta->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), w.ListExercicis);
 

@@ -96,7 +96,7 @@ TEST_F(OpenYear, OpeningTwiceBacksUpAndRotatesAndTheUpgradeRunIsHarmless)
     EXPECT_EQ(a.company.DirExercici, yearDir("2008"));
     EXPECT_EQ(a.company.companyDir(), companyDir);
     EXPECT_EQ(a.year.Exercici, QStringLiteral("2008"));
-    EXPECT_EQ(a.year.IVAVendes[0], amount("16"));
+    EXPECT_EQ(a.year.IVAVendes[0], amount("21"));
     EXPECT_EQ(a.year.IVACompresText[3], QStringLiteral("4.5"));
     EXPECT_TRUE(fs::exists(yearFile("2008", "Supl.mdb"))); // made by the upgrade run
 
