@@ -468,6 +468,8 @@ void FormConfiguracio::loadCompanyTabs()
         for (QLineEdit *box : numbers)
             box->clear();
     }
+    if (!tab.numberFailures.empty())
+        MsgBox(str(7702) + QStringLiteral("\n") + describe(tab.numberFailures), vbCritical);
     cmbCopies->setCurrentIndex(tab.copies - 1);
     chkFACTURACION->setChecked(company.FacturacioActiva);
     if (company.TresoreriaActiva)
