@@ -16,6 +16,7 @@
 #include "platform/text/item_file.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -256,6 +257,13 @@ void FormEditaEmpresa::Toolbar3_ButtonClick(const QString &key)
 void FormEditaEmpresa::Graba_Empresa()
 {
     const CompanyRecord typed {txtnom->text(), txtDomicili->text(), txtpoblacio->text(), txtCP->text(), txtNIF->text()};
+    // Refused as the new-company panel refuses it.
+    if (typed.NomEmpresa.isEmpty()) {
+        QApplication::beep();
+        MsgBox(str(35), vbCritical);
+        txtnom->setFocus();
+        return;
+    }
     const QString question = str(36) + QStringLiteral("\n\n") + typed.NomEmpresa + QLatin1Char('\n')
         + typed.DomiciliEmpresa + QLatin1Char('\n') + typed.CPEmpresa + QStringLiteral(" - ") + typed.PoblacioEmpresa
         + QLatin1Char('\n') + QStringLiteral("NIF:  ") + typed.NIFEmpresa + QStringLiteral("\n\n") + str(37);

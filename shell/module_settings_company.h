@@ -20,10 +20,10 @@ namespace shell {
 // its extension, at most 8 characters.
 QString companyKeyOf(const std::filesystem::path &companyDir);
 
-// Gives newName to every line of the data root's company list whose name is
-// exactly oldName; the keys stay. Empreses.cop keeps the list as it was. An
-// empty oldName changes nothing.
-void Actualitza_Llista_Empreses(const std::filesystem::path &dataRoot, const QString &oldName, const QString &newName);
+// Gives newName to the line of the data root's company list that carries the
+// company's key; other companies' lines stay as they are, whatever their
+// names. Empreses.cop keeps the list as it was. An empty key changes nothing.
+void Actualitza_Llista_Empreses(const std::filesystem::path &dataRoot, const QString &key, const QString &newName);
 
 struct CompanySave {
     bool saved = false; // false: the company folder has no record, nothing was written
@@ -31,8 +31,9 @@ struct CompanySave {
 };
 // The company save for the open company: <key>.Dat, tesorer.cfg (switching
 // treasury on runs the treasury set-up), the company list and the open
-// company's state. A file that cannot be written throws text::ItemFileError;
-// what was written before it stays.
+// company's state. An empty name throws std::invalid_argument, nothing
+// written. A file that cannot be written throws text::ItemFileError; what
+// was written before it stays.
 CompanySave saveCompanyData(const CompanyRecord &record, bool treasury);
 
 // The ten rate boxes as typed, in the order of the year's settings file.
