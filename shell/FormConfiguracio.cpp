@@ -725,23 +725,7 @@ void FormConfiguracio::wireApplies()
 
 void FormConfiguracio::Tanca_Formularis()
 {
-    qsizetype i = 0;
-    qsizetype n = loadedForms().size();
-    for (int passes = 0; i != n && passes < 25; ++passes) {
-        const QList<Form *> forms = loadedForms();
-        if (i >= forms.size())
-            break;
-        Form *f = forms[i];
-        const QString name = f->objectName();
-        if (name != QLatin1String("FormMDI") && name != QLatin1String("FormConfiguracio")
-            && name != QLatin1String("FormSeleccio")) {
-            if (!f->unloadForm(vbFormCode))
-                ++i; // one that refuses stays, and the walk goes past it
-        } else {
-            ++i;
-        }
-        n = loadedForms().size();
-    }
+    closeOtherWindows(this, {QStringLiteral("FormMDI"), QStringLiteral("FormSeleccio")});
 }
 
 void FormConfiguracio::closeOthers()

@@ -325,22 +325,7 @@ void FormEditaEmpresa::btnGuardaIVA_Click()
 
 void FormEditaEmpresa::Tanca_Formularis()
 {
-    qsizetype i = 0;
-    qsizetype n = loadedForms().size();
-    for (int rounds = 0; i != n && rounds < 25; ++rounds) {
-        const QList<Form *> forms = loadedForms();
-        if (i >= forms.size())
-            break;
-        Form *f = forms[i];
-        if (f != this) {
-            // The program unloads it: the main window asks nothing.
-            if (!f->unloadForm(vbFormCode))
-                ++i; // one that refuses stays, and the walk goes past it
-        } else {
-            ++i;
-        }
-        n = loadedForms().size();
-    }
+    closeOtherWindows(this);
 }
 
 } // namespace shell

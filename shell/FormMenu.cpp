@@ -399,15 +399,14 @@ void FormMenu::Alta_Exercici()
     }
     setBusyPointer(true);
     QStringList entries;
-    for (int i = 0; i < ListExercicis->count(); ++i) {
+    for (int i = 0; i < ListExercicis->count(); ++i)
         entries << ListExercicis->lineText(i);
-        ListExercicis->setListIndex(i);
-        if (yearOfEntry(entries.back()) == year.year) {
-            QApplication::beep();
-            setBusyPointer(false);
-            MsgBox(str(128), vbCritical);
-            return;
-        }
+    if (const int listed = listedEntry(entries, year.year); listed >= 0) {
+        ListExercicis->setListIndex(listed);
+        QApplication::beep();
+        setBusyPointer(false);
+        MsgBox(str(128), vbCritical);
+        return;
     }
     setBusyPointer(false);
     if (MsgBox(str(129) + str(37), vbYesNo + vbQuestion) != vbYes)
