@@ -216,7 +216,10 @@ void FormMDI::buildMenus()
             connect(a, &QAction::triggered, this, [command = e.command] { command(); });
         m_items.insert(a->objectName(), a);
     }
-    connect(m_menus.value(QStringLiteral("Mnu6")), &QMenu::aboutToShow, this, &FormMDI::fillWindowList);
+    // Qt pops up no empty menu, so the window list cannot wait for the menu to
+    // be opened: it follows the child windows as they come, go and take turns.
+    mdiArea->viewport()->installEventFilter(this);
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, &FormMDI::fillWindowList);
 }
 
 void FormMDI::buildToolbar()
@@ -321,7 +324,8 @@ void FormMDI::fillWindowList()
     list->clear();
     int n = 0;
     for (QMdiSubWindow *sub : mdiArea->subWindowList()) {
-        if (!sub->isVisible())
+        // Shown inside the area, whether or not the main window is on screen yet.
+        if (sub->isHidden())
             continue;
         QAction *a = list->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
         a->setCheckable(true);
@@ -476,6 +480,30 @@ void FormMDI::closeEvent(QCloseEvent *event)
     Form::closeEvent(event);
     if (!isLoaded())
         endProgramIfNoWindowLeft();
+}
+
+bool FormMDI::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched == mdiArea->viewport())
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(static_cast<QChildEvent *>(event)->child()))
+                sub->installEventFilter(this);
+        break;
+    case QEvent::ChildRemoved:
+        if (watched == mdiArea->viewport())
+            fillWindowList();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowTitleChange:
+        if (qobject_cast<QMdiSubWindow *>(watched))
+            fillWindowList();
+        break;
+    default:
+        break;
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void FormMDI::layoutWindow()
