@@ -7,8 +7,9 @@
 #include "shell/fiscal_year_delete.h"
 #include "shell/fiscal_year_open.h"
 #include "shell/general.h"
-#include "shell/rate_box.h"
 #include "shell/help.h"
+#include "shell/rate_box.h"
+#include "shell/reentry.h"
 #include "shell/settings_files.h"
 #include "shell/startup.h"
 #include "shell/state.h"
@@ -426,6 +427,11 @@ void FormMenu::Alta_Exercici()
 
 void FormMenu::Obre_Exercici()
 {
+    // A double click that reaches this window while its opening runs, or
+    // after the opening closed it, opens nothing again.
+    if (m_opening || !isLoaded())
+        return;
+    const RunningGuard running(this, m_opening);
     setBusyPointer(true);
     const int selected = ListExercicis->listIndex();
     if (selected < 0) {

@@ -95,6 +95,7 @@ private:
     void stepYear(int by);
 
     QString m_versionCaption;
+    bool m_opening = false; // Obre_Exercici is running
 };
 
 } // namespace shell

@@ -418,6 +418,43 @@ TEST_F(FiscalYearWindow, SplashZeroOpensWithoutTheQuickViewAndADoubleClickOpensT
     EXPECT_EQ(shell::app().year.Exercici, QStringLiteral("2008"));
 }
 
+// A main window whose load stands for the time the opening takes: the user
+// double-clicks the year again meanwhile.
+class ImpatientFormMDI : public StandIn {
+public:
+    ImpatientFormMDI() { setObjectName(QStringLiteral("FormMDI")); }
+
+protected:
+    void onLoad() override
+    {
+        StandIn::onLoad();
+        if (FormMenu *menu = forms::loadedForm<FormMenu>()) {
+            const QRect line = menu->ListExercicis->visualItemRect(menu->ListExercicis->item(0));
+            QTest::mouseDClick(menu->ListExercicis->viewport(), Qt::LeftButton, {}, line.center());
+        }
+    }
+};
+
+TEST_F(FiscalYearWindow, ASecondDoubleClickDuringTheOpeningOpensNothingAgain)
+{
+    registerStandIns();
+    shell::registerWindow(QStringLiteral("FormMDI"), []() -> forms::Form & { return forms::form<ImpatientFormMDI>(); });
+    writeBytes(userProgramDir / "splash.cfg", "0\r\n");
+    ASSERT_TRUE(create("2008").listed);
+    FormMenu &w = shown();
+    const QRect line = w.ListExercicis->visualItemRect(w.ListExercicis->item(0));
+    QTest::mouseClick(w.ListExercicis->viewport(), Qt::LeftButton, {}, line.center());
+    QTest::mouseDClick(w.ListExercicis->viewport(), Qt::LeftButton, {}, line.center());
+    ASSERT_NE(forms::loadedForm<ImpatientFormMDI>(), nullptr);
+    EXPECT_EQ(shell::app().company.DirExercici, yearDir("2008"));
+    // One opening, one backup: the first copy of the year, and no second one.
+    QStringList copies;
+    for (const auto &e : fs::directory_iterator(companyDir / "bkp"))
+        copies << QString::fromStdString(e.path().filename().string());
+    EXPECT_EQ(copies, QStringList {QStringLiteral("copia_v4")});
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
 TEST_F(FiscalYearWindow, OpeningWithoutASelectionOrWithoutSettingsStaysHere)
 {
     registerStandIns();
