@@ -7,6 +7,7 @@
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
+#include "shell/fiscal_year_open.h"
 #include "shell/general.h"
 #include "shell/help.h"
 #include "shell/menus.h"
@@ -408,11 +409,11 @@ void FormMDI::onLoad()
     applyWindowMode();
     app().ui.MissatgeriaActiva = settings.MissatgeriaActiva;
     receipts() = settings.receipts;
-    // Each reports its own failures; the window opens all the same.
+    // The window opens all the same; the year's opening tells what they could not do.
     if (settings.receipts.GnradocActiu)
-        (void)store::Actualiza_FrasOut_Client(yearContext());
+        noteOpeningFailures(store::Actualiza_FrasOut_Client(yearContext()));
     if (company.TresoreriaActiva)
-        (void)store::Crea_Tesoreria(yearContext());
+        noteOpeningFailures(store::Crea_Tesoreria(yearContext()));
 
     applyMenuVisibility();
     Posa_Textos();

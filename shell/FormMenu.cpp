@@ -439,12 +439,14 @@ void FormMenu::Obre_Exercici()
         setBusyPointer(false);
         return;
     }
+    takeOpeningFailures(); // what an earlier load of the main window left is not this opening's
     const OpenedYear opened = openFiscalYear(yearOfEntry(ListExercicis->lineText(selected)));
     if (opened.outcome != YearOpening::Opened) {
         setBusyPointer(false);
         MsgBox(str(opened.outcome == YearOpening::NotAYear ? 7601 : 7602), vbCritical);
         return;
     }
+    noteOpeningFailures(opened.upgrade);
 
     // The locks of this year, read afresh, whatever window an earlier year left.
     if (blockmes *old = loadedForm<blockmes>())
@@ -466,6 +468,9 @@ void FormMenu::Obre_Exercici()
             quickView->showForm();
             quickView->frameWidget()->showMaximized();
         }
+    // The year is open and usable as far as it goes; what it lacks is told once, here.
+    if (const store::Failures failures = takeOpeningFailures(); !failures.empty())
+        MsgBox(str(7606) + QLatin1Char('\n') + describe(failures), vbExclamation);
 }
 
 void FormMenu::Elimina_Exercici()

@@ -10,6 +10,7 @@
 #include <QDate>
 
 #include <set>
+#include <utility>
 #include <system_error>
 #include <vector>
 
@@ -165,6 +166,26 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
     company.yearOpen = true;
     out.upgrade = store::Actualiza_Bases(yearContext());
     return out;
+}
+
+namespace {
+
+store::Failures &openingFailures()
+{
+    static store::Failures noted;
+    return noted;
+}
+
+} // namespace
+
+void noteOpeningFailures(store::Failures failures)
+{
+    store::append(openingFailures(), std::move(failures));
+}
+
+store::Failures takeOpeningFailures()
+{
+    return std::exchange(openingFailures(), {});
 }
 
 bool quickViewWanted()

@@ -46,6 +46,12 @@ struct OpenedYear {
 OpenedYear openFiscalYear(const QString &year);
 OpenedYear openFiscalYear(const QString &year, int weekday);
 
+// What the steps of a year's opening could not do, the main window's load
+// among them: noted as they happen, taken (and so shown) once when the year
+// is open.
+void noteOpeningFailures(store::Failures failures);
+store::Failures takeOpeningFailures();
+
 // Whether the opening shows the quick view: the program folder's splash.cfg
 // says 1, or there is no such file.
 bool quickViewWanted();

@@ -455,6 +455,25 @@ TEST_F(FiscalYearWindow, ASecondDoubleClickDuringTheOpeningOpensNothingAgain)
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
+TEST_F(FiscalYearWindow, WhatTheUpgradeCouldNotDoIsToldOnceTheYearIsOpen)
+{
+    registerStandIns();
+    writeBytes(userProgramDir / "splash.cfg", "0\r\n");
+    ASSERT_TRUE(create("2008").listed);
+    fs::remove(yearFile("2008", "gest.mdb"));
+    FormMenu &w = shown();
+    w.ListExercicis->setListIndex(0);
+    click(w, w.Toolbar3, "Abrir");
+
+    ASSERT_NE(forms::loadedForm<FakeFormMDI>(), nullptr);
+    EXPECT_TRUE(forms::loadedForm<FakeFormMDI>()->isVisible());
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const QString told = messages.messages()[0].text;
+    EXPECT_TRUE(told.startsWith(str(7606) + QLatin1Char('\n'))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("gest.mdb"))) << told.toStdString();
+    EXPECT_EQ(messages.messages()[0].style, vbExclamation);
+}
+
 TEST_F(FiscalYearWindow, OpeningWithoutASelectionOrWithoutSettingsStaysHere)
 {
     registerStandIns();

@@ -9,6 +9,7 @@
 #include "platform/forms/twips.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
+#include "shell/fiscal_year_open.h"
 #include "shell/general.h"
 #include "shell/report_setup.h"
 
@@ -102,6 +103,18 @@ TEST_F(MdiWindow, LoadReadsTheProgramSettings)
     EXPECT_EQ(shell::app().ui.margins, (std::array<int, 4> {300, 200, 400, 500}));
     EXPECT_TRUE(shell::receipts().GnradocActiu);
     EXPECT_FALSE(shell::receipts().GnradocValor);
+}
+
+TEST_F(MdiWindow, WhatItsLoadCouldNotSetUpIsLeftForTheOpeningToTell)
+{
+    shell::takeOpeningFailures();
+    shell::app().company.TresoreriaActiva = true;
+    fs::remove(yearDir / "gest.mdb");
+    loadMainWindow();
+    const store::Failures failures = shell::takeOpeningFailures();
+    ASSERT_FALSE(failures.empty());
+    EXPECT_TRUE(failures[0].message.contains(QStringLiteral("gest.mdb"))) << failures[0].message.toStdString();
+    EXPECT_TRUE(shell::takeOpeningFailures().empty()); // told once
 }
 
 TEST_F(MdiWindow, CaptionsComeFromTheStringTable)
