@@ -440,7 +440,15 @@ void FormMenu::Obre_Exercici()
         return;
     }
     takeOpeningFailures(); // what an earlier load of the main window left is not this opening's
-    const OpenedYear opened = openFiscalYear(yearOfEntry(ListExercicis->lineText(selected)));
+    const QString year = yearOfEntry(ListExercicis->lineText(selected));
+    OpenedYear opened = openFiscalYear(year);
+    if (opened.outcome == YearOpening::NoSettings) {
+        if (!restoreSettings(year)) {
+            setBusyPointer(false);
+            return;
+        }
+        opened = openFiscalYear(year);
+    }
     if (opened.outcome != YearOpening::Opened) {
         setBusyPointer(false);
         MsgBox(str(opened.outcome == YearOpening::NotAYear ? 7601 : 7602), vbCritical);
@@ -471,6 +479,29 @@ void FormMenu::Obre_Exercici()
     // The year is open and usable as far as it goes; what it lacks is told once, here.
     if (const store::Failures failures = takeOpeningFailures(); !failures.empty())
         MsgBox(str(7606) + QLatin1Char('\n') + describe(failures), vbExclamation);
+}
+
+// Nothing could write a year's settings file again once it was lost or cut
+// short: the user may have it written with the default rates, and correct
+// them in the company data window once the year is open.
+bool FormMenu::restoreSettings(const QString &year)
+{
+    const std::filesystem::path companyDir = app().company.companyDir();
+    const std::filesystem::path file = text::resolvePath(companyDir / (year + QStringLiteral(".DAT")).toStdString());
+    setBusyPointer(false);
+    if (MsgBox(str(7602) + QStringLiteral("\n\n") + QString::fromStdString(file.string()) + QStringLiteral("\n\n")
+                + str(7607),
+            vbYesNo + vbQuestion)
+        != vbYes)
+        return false;
+    try {
+        restoreYearSettings(companyDir, year);
+    } catch (const std::exception &e) {
+        MsgBox(str(6406) + QLatin1Char('\n') + QString::fromUtf8(e.what()), vbCritical);
+        return false;
+    }
+    setBusyPointer(true);
+    return true;
 }
 
 void FormMenu::Elimina_Exercici()

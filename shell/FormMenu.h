@@ -90,6 +90,7 @@ private:
     void IVA_Defecte();
     void Alta_Exercici();
     void Obre_Exercici();
+    bool restoreSettings(const QString &year);
     void Elimina_Exercici();
     void backToCompanySelection();
     void stepYear(int by);

@@ -1,6 +1,7 @@
 #include "shell/fiscal_year_open.h"
 
 #include "shell/fiscal_year.h"
+#include "shell/fiscal_year_create.h"
 #include "shell/settings_files.h"
 
 #include "platform/text/item_file.h"
@@ -107,6 +108,27 @@ std::optional<OpenYear> readOpenYear(const fs::path &companyDir, const QString &
         y.RecarrecEquivText[i] = y.RecarrecEquiv[i].toPlainString();
     }
     return y;
+}
+
+void restoreYearSettings(const fs::path &companyDir, const QString &year)
+{
+    NewYear restored;
+    restored.year = year;
+    for (const YearEntry &e : readYearList(companyDir))
+        if (e.year == year && !e.currency.isEmpty())
+            restored.currency = e.currency;
+    // The business type is the third item of the first line: a file cut short may still tell it.
+    const fs::path file = text::resolvePath(companyDir / (year + QStringLiteral(".DAT")).toStdString());
+    if (text::pathExists(file)) {
+        try {
+            text::ItemReader r(file);
+            r.readText();
+            r.readText();
+            restored.shop = r.readInt() == 0;
+        } catch (const text::ItemFileError &) {
+        }
+    }
+    writeYearSettings(companyDir, restored.settings());
 }
 
 Failures Copia_Seguretat(const fs::path &companyDir, const QString &year, int weekday)

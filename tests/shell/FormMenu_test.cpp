@@ -474,7 +474,7 @@ TEST_F(FiscalYearWindow, WhatTheUpgradeCouldNotDoIsToldOnceTheYearIsOpen)
     EXPECT_EQ(messages.messages()[0].style, vbExclamation);
 }
 
-TEST_F(FiscalYearWindow, OpeningWithoutASelectionOrWithoutSettingsStaysHere)
+TEST_F(FiscalYearWindow, OpeningWithoutASelectionStaysAndWithoutSettingsAsks)
 {
     registerStandIns();
     ASSERT_TRUE(create("2008").listed);
@@ -483,15 +483,31 @@ TEST_F(FiscalYearWindow, OpeningWithoutASelectionOrWithoutSettingsStaysHere)
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_NE(forms::loadedForm<FormMenu>(), nullptr);
 
+    // Without its settings file the year can be given one with the default rates.
     fs::remove(companyDir / "2008.DAT");
     w.ListExercicis->setListIndex(0);
+    messages.answer(vbNo);
     click(w, w.Toolbar3, "Abrir");
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("El ejercicio no dispone de datos, no se puede abrir"));
-    EXPECT_EQ(messages.messages()[0].style, vbCritical);
+    const QString question = messages.messages()[0].text;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("El ejercicio no dispone de datos, no se puede abrir\n\n")))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QString::fromStdString((companyDir / "2008.DAT").string())));
+    EXPECT_TRUE(question.endsWith(str(7607)));
+    EXPECT_EQ(messages.messages()[0].style, vbYesNo + vbQuestion);
+    EXPECT_FALSE(fs::exists(companyDir / "2008.DAT"));
     EXPECT_NE(forms::loadedForm<FormMenu>(), nullptr);
     EXPECT_FALSE(shell::app().company.yearOpen);
     EXPECT_EQ(forms::loadedForm<FakeFormMDI>(), nullptr);
+
+    messages.clear();
+    messages.answer(vbYes);
+    click(w, w.Toolbar3, "Abrir");
+    EXPECT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(shell::app().company.yearOpen);
+    EXPECT_EQ(shell::app().year.Exercici, QStringLiteral("2008"));
+    EXPECT_EQ(shell::app().year.IVAVendes[0], amount("21"));
+    EXPECT_NE(forms::loadedForm<FakeFormMDI>(), nullptr);
 }
 
 TEST_F(FiscalYearWindow, EachOpeningLoadsTheLocksOfItsOwnYear)
