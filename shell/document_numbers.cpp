@@ -31,7 +31,8 @@ bool isDocumentKind(const QString &kind)
     return false;
 }
 
-qint64 nextDocumentNumber(const fs::path &companyDir, const QString &year, const QString &kind, store::Failures *failures)
+qint64 nextDocumentNumber(
+    const fs::path &companyDir, const QString &year, const QString &kind, store::Failures *failures)
 {
     if (!isDocumentKind(kind))
         return 0;

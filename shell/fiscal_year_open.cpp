@@ -11,8 +11,8 @@
 #include <QDate>
 
 #include <set>
-#include <utility>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;

@@ -348,7 +348,8 @@ TEST_F(Seleccio, ASecondDoubleClickDuringTheOpeningOpensNothingAgain)
     show();
     const QRect line = w->ListEmpreses->visualItemRect(w->ListEmpreses->item(0));
     // While the fiscal-year window waits in its modal showing, the same line is double-clicked again.
-    modals.then([&](forms::Form &) { QTest::mouseDClick(w->ListEmpreses->viewport(), Qt::LeftButton, {}, line.center()); });
+    modals.then(
+        [&](forms::Form &) { QTest::mouseDClick(w->ListEmpreses->viewport(), Qt::LeftButton, {}, line.center()); });
     QTest::mouseClick(w->ListEmpreses->viewport(), Qt::LeftButton, {}, line.center());
     QTest::mouseDClick(w->ListEmpreses->viewport(), Qt::LeftButton, {}, line.center());
     EXPECT_EQ(modals.shown(), QStringList {QStringLiteral("FormMenu")});

@@ -206,8 +206,8 @@ TEST_F(ClosingWindows, ClosingTheOthersKeepsTheCallerTheNamedAndTheRefusing)
     forms::form<NewerWindow>().setObjectName(QStringLiteral("FormMDI"));
     closeOtherWindows(&caller, {QStringLiteral("FormMDI")});
     EXPECT_EQ(closings(), (std::vector<std::string> {"older", "refusing"}));
-    EXPECT_EQ(forms::loadedForms(), (QList<forms::Form *> {forms::loadedForm<RefusingWindow>(), &caller,
-                                        forms::loadedForm<NewerWindow>()}));
+    EXPECT_EQ(forms::loadedForms(),
+        (QList<forms::Form *> {forms::loadedForm<RefusingWindow>(), &caller, forms::loadedForm<NewerWindow>()}));
 
     closings().clear();
     closeOtherWindows(&caller);

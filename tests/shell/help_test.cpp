@@ -103,8 +103,8 @@ TEST_F(HelpOpening, WithoutABrowserThePageShowsInTheProgramsHelpWindow)
         return false; // no browser on this machine
     });
     const auto page = [](const char *topic) {
-        return QUrl::fromLocalFile(QString::fromStdString(
-            shell::helpFile(SourceProgram, QString::fromLatin1(topic)).string()));
+        return QUrl::fromLocalFile(
+            QString::fromStdString(shell::helpFile(SourceProgram, QString::fromLatin1(topic)).string()));
     };
 
     shell::Obre_Ajuda(QStringLiteral("ventas"), shell::vbMaximizedFocus);
