@@ -461,6 +461,8 @@ void FormConfiguracio::loadCompanyTabs()
         for (QLineEdit *box : numbers)
             box->clear();
     }
+    if (!tab.numberFailures.empty())
+        MsgBox(str(7702) + QStringLiteral("\n") + failuresText(tab.numberFailures), vbCritical);
     cmbCopies->setCurrentIndex(tab.copies - 1);
     chkFACTURACION->setChecked(company.FacturacioActiva);
     if (company.TresoreriaActiva)
@@ -716,23 +718,7 @@ void FormConfiguracio::wireApplies()
 
 void FormConfiguracio::Tanca_Formularis()
 {
-    qsizetype i = 0;
-    qsizetype n = loadedForms().size();
-    for (int passes = 0; i != n && passes < 25; ++passes) {
-        const QList<Form *> forms = loadedForms();
-        if (i >= forms.size())
-            break;
-        Form *f = forms[i];
-        const QString name = f->objectName();
-        if (name != QLatin1String("FormMDI") && name != QLatin1String("FormConfiguracio")
-            && name != QLatin1String("FormSeleccio")) {
-            if (!f->unloadForm(vbFormCode))
-                ++i; // one that refuses stays, and the walk goes past it
-        } else {
-            ++i;
-        }
-        n = loadedForms().size();
-    }
+    closeOtherWindows(this, {QStringLiteral("FormMDI"), QStringLiteral("FormSeleccio")});
 }
 
 void FormConfiguracio::closeOthers()

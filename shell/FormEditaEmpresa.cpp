@@ -18,6 +18,7 @@
 #include "platform/text/item_file.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -250,6 +251,13 @@ void FormEditaEmpresa::Toolbar3_ButtonClick(const QString &key)
 void FormEditaEmpresa::Graba_Empresa()
 {
     const CompanyRecord typed {txtnom->text(), txtDomicili->text(), txtpoblacio->text(), txtCP->text(), txtNIF->text()};
+    // Refused as the new-company panel refuses it.
+    if (typed.NomEmpresa.isEmpty()) {
+        forms::beep();
+        MsgBox(str(35), vbCritical);
+        txtnom->setFocus();
+        return;
+    }
     const QString question = str(36) + QStringLiteral("\n\n") + typed.NomEmpresa + QLatin1Char('\n')
         + typed.DomiciliEmpresa + QLatin1Char('\n') + typed.CPEmpresa + QStringLiteral(" - ") + typed.PoblacioEmpresa
         + QLatin1Char('\n') + QStringLiteral("NIF:  ") + typed.NIFEmpresa + QStringLiteral("\n\n") + str(37);
@@ -311,22 +319,7 @@ void FormEditaEmpresa::btnGuardaIVA_Click()
 
 void FormEditaEmpresa::Tanca_Formularis()
 {
-    qsizetype i = 0;
-    qsizetype n = loadedForms().size();
-    for (int rounds = 0; i != n && rounds < 25; ++rounds) {
-        const QList<Form *> forms = loadedForms();
-        if (i >= forms.size())
-            break;
-        Form *f = forms[i];
-        if (f != this) {
-            // The program unloads it: the main window asks nothing.
-            if (!f->unloadForm(vbFormCode))
-                ++i; // one that refuses stays, and the walk goes past it
-        } else {
-            ++i;
-        }
-        n = loadedForms().size();
-    }
+    closeOtherWindows(this);
 }
 
 } // namespace shell

@@ -8,6 +8,7 @@
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
+#include "shell/fiscal_year_open.h"
 #include "shell/general.h"
 #include "shell/help.h"
 #include "shell/menus.h"
@@ -217,8 +218,10 @@ void FormMDI::buildMenus()
             connect(a, &QAction::triggered, this, forms::trapped(this, [command = e.command] { command(); }));
         m_items.insert(a->objectName(), a);
     }
-    connect(m_menus.value(QStringLiteral("Mnu6")), &QMenu::aboutToShow, this,
-        forms::trapped(this, [this] { fillWindowList(); }));
+    // Qt pops up no empty menu, so the window list cannot wait for the menu to
+    // be opened: it follows the child windows as they come, go and take turns.
+    mdiArea->viewport()->installEventFilter(this);
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, forms::trapped(this, [this] { fillWindowList(); }));
 }
 
 void FormMDI::buildToolbar()
@@ -323,7 +326,8 @@ void FormMDI::fillWindowList()
     list->clear();
     int n = 0;
     for (QMdiSubWindow *sub : mdiArea->subWindowList()) {
-        if (!sub->isVisible())
+        // Shown inside the area, whether or not the main window is on screen yet.
+        if (sub->isHidden())
             continue;
         QAction *a = list->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
         a->setCheckable(true);
@@ -406,11 +410,11 @@ void FormMDI::onLoad()
     applyWindowMode();
     app().ui.MissatgeriaActiva = settings.MissatgeriaActiva;
     receipts() = settings.receipts;
-    // Each reports its own failures; the window opens all the same.
+    // The window opens all the same; the year's opening tells what they could not do.
     if (settings.receipts.GnradocActiu)
-        (void)store::Actualiza_FrasOut_Client(yearContext());
+        noteOpeningFailures(store::Actualiza_FrasOut_Client(yearContext()));
     if (company.TresoreriaActiva)
-        (void)store::Crea_Tesoreria(yearContext());
+        noteOpeningFailures(store::Crea_Tesoreria(yearContext()));
 
     applyMenuVisibility();
     Posa_Textos();
@@ -478,6 +482,30 @@ void FormMDI::closeEvent(QCloseEvent *event)
     Form::closeEvent(event);
     if (!isLoaded())
         endProgramIfNoWindowLeft();
+}
+
+bool FormMDI::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched == mdiArea->viewport())
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(static_cast<QChildEvent *>(event)->child()))
+                sub->installEventFilter(this);
+        break;
+    case QEvent::ChildRemoved:
+        if (watched == mdiArea->viewport())
+            fillWindowList();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowTitleChange:
+        if (qobject_cast<QMdiSubWindow *>(watched))
+            fillWindowList();
+        break;
+    default:
+        break;
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void FormMDI::layoutWindow()

@@ -8,8 +8,9 @@
 #include "shell/fiscal_year_delete.h"
 #include "shell/fiscal_year_open.h"
 #include "shell/general.h"
-#include "shell/rate_box.h"
 #include "shell/help.h"
+#include "shell/rate_box.h"
+#include "shell/reentry.h"
 #include "shell/settings_files.h"
 #include "shell/startup.h"
 #include "shell/state.h"
@@ -378,7 +379,7 @@ NewYear FormMenu::panelYear() const
 void FormMenu::Alta_Exercici()
 {
     const NewYear year = panelYear();
-    if (hasZeroRate(year)) {
+    if (firstRefusedRate(year)) {
         MsgBox(str(6997), vbCritical);
         setBusyPointer(false);
         return;
@@ -391,15 +392,14 @@ void FormMenu::Alta_Exercici()
     }
     setBusyPointer(true);
     QStringList entries;
-    for (int i = 0; i < ListExercicis->count(); ++i) {
+    for (int i = 0; i < ListExercicis->count(); ++i)
         entries << ListExercicis->lineText(i);
-        ListExercicis->setListIndex(i);
-        if (yearOfEntry(entries.back()) == year.year) {
-            forms::beep();
-            setBusyPointer(false);
-            MsgBox(str(128), vbCritical);
-            return;
-        }
+    if (const int listed = listedEntry(entries, year.year); listed >= 0) {
+        ListExercicis->setListIndex(listed);
+        forms::beep();
+        setBusyPointer(false);
+        MsgBox(str(128), vbCritical);
+        return;
     }
     setBusyPointer(false);
     if (MsgBox(str(129) + str(37), vbYesNo + vbQuestion) != vbYes)
@@ -419,6 +419,11 @@ void FormMenu::Alta_Exercici()
 
 void FormMenu::Obre_Exercici()
 {
+    // A double click that reaches this window while its opening runs, or
+    // after the opening closed it, opens nothing again.
+    if (m_opening || !isLoaded())
+        return;
+    const RunningGuard running(this, m_opening);
     setBusyPointer(true);
     const int selected = ListExercicis->listIndex();
     if (selected < 0) {
@@ -426,12 +431,22 @@ void FormMenu::Obre_Exercici()
         setBusyPointer(false);
         return;
     }
-    const OpenedYear opened = openFiscalYear(yearOfEntry(ListExercicis->lineText(selected)));
+    takeOpeningFailures(); // what an earlier load of the main window left is not this opening's
+    const QString year = yearOfEntry(ListExercicis->lineText(selected));
+    OpenedYear opened = openFiscalYear(year);
+    if (opened.outcome == YearOpening::NoSettings) {
+        if (!restoreSettings(year)) {
+            setBusyPointer(false);
+            return;
+        }
+        opened = openFiscalYear(year);
+    }
     if (opened.outcome != YearOpening::Opened) {
         setBusyPointer(false);
         MsgBox(str(opened.outcome == YearOpening::NotAYear ? 7601 : 7602), vbCritical);
         return;
     }
+    noteOpeningFailures(opened.upgrade);
 
     // The locks of this year, read afresh, whatever window an earlier year left.
     if (blockmes *old = loadedForm<blockmes>())
@@ -453,6 +468,32 @@ void FormMenu::Obre_Exercici()
             quickView->showForm();
             quickView->frameWidget()->showMaximized();
         }
+    // The year is open and usable as far as it goes; what it lacks is told once, here.
+    if (const store::Failures failures = takeOpeningFailures(); !failures.empty())
+        MsgBox(str(7606) + QLatin1Char('\n') + failuresText(failures), vbExclamation);
+}
+
+// Nothing could write a year's settings file again once it was lost or cut
+// short: the user may have it written with the default rates, and correct
+// them in the company data window once the year is open.
+bool FormMenu::restoreSettings(const QString &year)
+{
+    const std::filesystem::path companyDir = app().company.companyDir();
+    const std::filesystem::path file = text::resolvePath(companyDir / (year + QStringLiteral(".DAT")).toStdString());
+    setBusyPointer(false);
+    if (MsgBox(str(7602) + QStringLiteral("\n\n") + QString::fromStdString(file.string()) + QStringLiteral("\n\n")
+                + str(7607),
+            vbYesNo + vbQuestion)
+        != vbYes)
+        return false;
+    try {
+        restoreYearSettings(companyDir, year);
+    } catch (const std::exception &e) {
+        MsgBox(str(6406) + QLatin1Char('\n') + QString::fromUtf8(e.what()), vbCritical);
+        return false;
+    }
+    setBusyPointer(true);
+    return true;
 }
 
 void FormMenu::Elimina_Exercici()

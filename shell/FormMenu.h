@@ -90,11 +90,13 @@ private:
     void IVA_Defecte();
     void Alta_Exercici();
     void Obre_Exercici();
+    bool restoreSettings(const QString &year);
     void Elimina_Exercici();
     void backToCompanySelection();
     void stepYear(int by);
 
     QString m_versionCaption;
+    bool m_opening = false; // Obre_Exercici is running
 };
 
 } // namespace shell

@@ -14,6 +14,7 @@
 #include "shell/general.h"
 #include "shell/help.h"
 #include "shell/menus.h"
+#include "shell/reentry.h"
 #include "shell/startup.h"
 #include "shell/state.h"
 #include "shell/window_registry.h"
@@ -328,6 +329,11 @@ void FormSeleccio::OMPLE_LLISTA_Empreses()
 
 void FormSeleccio::Obre_Empresa()
 {
+    // A double click that reaches this window while its opening runs, or
+    // after the opening closed it, opens nothing again.
+    if (m_opening || !isLoaded())
+        return;
+    const RunningGuard running(this, m_opening);
     const int index = ListEmpreses->listIndex();
     if (index < 0 || index >= static_cast<int>(m_companies.size())) {
         forms::beep();

@@ -74,6 +74,7 @@ private:
     void closeByUser(forms::UnloadMode mode);
 
     std::vector<CompanyEntry> m_companies; // one a line of ListEmpreses
+    bool m_opening = false; // Obre_Empresa is running (the fiscal-year window may be waiting in it)
 };
 
 } // namespace shell

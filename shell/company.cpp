@@ -112,8 +112,9 @@ CompanyOpening openCompanyFolder(const fs::path &dataRoot, const QString &key)
             c.TresoreriaActiva = *on;
         else
             writeSwitchFile(tesorer, false);
-        if (const auto billing = readBillingSettings(folder))
-            c.FacturacioActiva = billing->on;
+        // Only the switch: the template and the copies are read where they are used.
+        if (const auto billing = readSwitchFile(folder / "fact_mod.cfg"))
+            c.FacturacioActiva = *billing;
         else
             writeBillingSettings(folder, BillingSettings {});
         const fs::path intra = folder / "intra.cfg";

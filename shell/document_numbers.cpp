@@ -31,23 +31,22 @@ bool isDocumentKind(const QString &kind)
     return false;
 }
 
-qint64 nextDocumentNumber(const fs::path &companyDir, const QString &year, const QString &kind)
+qint64 nextDocumentNumber(
+    const fs::path &companyDir, const QString &year, const QString &kind, store::Failures *failures)
 {
-    qint64 result = 0;
+    if (!isDocumentKind(kind))
+        return 0;
     try {
         const fs::path file = text::resolvePath(companyDir / "fact.mdb");
-        if (!text::pathExists(file))
-            return 0; // opening would make nothing, but say so plainly
+        if (!text::pathExists(file)) // opening would make an empty one
+            throw dao::Error(file, {}, QStringLiteral("la empresa no tiene base de datos de facturación"));
         dao::Database db = dao::Database::open(file);
         const dao::Value ejercicio = yearValue(year);
         dao::Recordset counter
             = db.openRecordset(QStringLiteral("SELECT * FROM Numeracion_Documentos WHERE Ejercicio = ?"),
                 dao::RecordsetType::Snapshot, {ejercicio});
-        if (!isDocumentKind(kind))
-            return 0;
         qint64 candidate = counter.eof() ? 1 : counter.field(kind).toLong() + 1;
         counter.close();
-        result = candidate; // what a failing check below leaves: the first candidate, untested
         // kind is one of the five column names, checked above: safe to name in the statement.
         dao::Statement held = db.prepare(
             QStringLiteral("SELECT %1 FROM documentos WHERE %1 = ? AND Ejercicio = ?").arg(dao::sqlName(kind)));
@@ -59,19 +58,21 @@ qint64 nextDocumentNumber(const fs::path &companyDir, const QString &year, const
                 break;
             ++candidate;
         }
-        result = candidate;
-    } catch (const std::exception &) {
-        // A failure ends the search with what was found so far, without a message.
+        return candidate;
+    } catch (const std::exception &e) {
+        // A candidate not checked against the saved documents could be one of theirs.
+        if (failures)
+            failures->push_back({QStringLiteral("Seguent_Numero_Document"), QString::fromUtf8(e.what()), std::current_exception()});
+        return 0;
     }
-    return result;
 }
 
-qint64 Seguent_Numero_Document(const QString &kind)
+qint64 Seguent_Numero_Document(const QString &kind, store::Failures *failures)
 {
     const OpenCompany &company = app().company;
     if (company.DirExercici.empty())
         return 0;
-    return nextDocumentNumber(company.companyDir(), app().year.Exercici, kind);
+    return nextDocumentNumber(company.companyDir(), app().year.Exercici, kind, failures);
 }
 
 } // namespace shell

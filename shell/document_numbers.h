@@ -4,6 +4,8 @@
 // written: a number is claimed only when a save stores it in the counter.
 #pragma once
 
+#include "store/store_context.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -16,12 +18,13 @@ namespace shell {
 bool isDocumentKind(const QString &kind);
 
 // The next number of kind in year, reading the company's fact.mdb. 0 for a
-// word that is no kind, and 0 when the counter cannot be read (no fact.mdb,
-// no counter table); when a check against the saved documents fails, the
-// candidate found so far, untested. Never throws.
-qint64 nextDocumentNumber(const std::filesystem::path &companyDir, const QString &year, const QString &kind);
+// word that is no kind. A database error (no fact.mdb, no counter or
+// document table) ends the search with 0, and is added to failures when it
+// is given: 0 is no document number, and the caller says why. Never throws.
+qint64 nextDocumentNumber(const std::filesystem::path &companyDir, const QString &year, const QString &kind,
+    store::Failures *failures = nullptr);
 
 // The same for the open company and fiscal year; 0 while none is open.
-qint64 Seguent_Numero_Document(const QString &kind);
+qint64 Seguent_Numero_Document(const QString &kind, store::Failures *failures = nullptr);
 
 } // namespace shell

@@ -205,12 +205,10 @@ YearSettings NewYear::settings() const
     return s;
 }
 
-bool hasZeroRate(const NewYear &y)
+std::optional<int> firstRefusedRate(const NewYear &y)
 {
-    const auto zero = [](const QString &rate) { return rate == QLatin1String("0"); };
-    return std::any_of(y.ivaVendes.begin(), y.ivaVendes.end(), zero)
-        || std::any_of(y.recarrec.begin(), y.recarrec.end(), zero)
-        || std::any_of(y.ivaCompres.begin(), y.ivaCompres.end(), zero);
+    return firstRefusedRate(TypedRates {y.ivaVendes[0], y.ivaVendes[1], y.ivaVendes[2], y.recarrec[0], y.recarrec[1],
+        y.recarrec[2], y.ivaCompres[0], y.ivaCompres[1], y.ivaCompres[2], y.ivaCompres[3]});
 }
 
 int listedEntry(const QStringList &entries, const QString &year)
@@ -234,6 +232,11 @@ CreatedYear createFiscalYear(
     const std::optional<fs::path> folder = yearFolder(companyDir, year.year);
     if (!folder) {
         out.creation.push_back({QStringLiteral("Alta_Exercici"), strings::str(7650).arg(year.year)});
+        return out;
+    }
+    if (firstRefusedRate(year)) {
+        // The year opening would read it as 0%.
+        out.creation.push_back({QStringLiteral("Alta_Exercici"), QStringLiteral("tipo de IVA no válido")});
         return out;
     }
     const fs::path &yearDir = *folder;

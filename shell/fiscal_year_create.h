@@ -4,6 +4,7 @@
 // settings file with the VAT and surcharge rates, and its entry in the list.
 #pragma once
 
+#include "shell/rate_box.h"
 #include "shell/settings_files.h"
 #include "store/store_context.h"
 
@@ -16,22 +17,24 @@
 namespace shell {
 
 // What the new-year panel gives: the year, the rates as typed, the business
-// type and the currency. The initial values are the panel's defaults.
+// type and the currency. The initial values are the panel's defaults: the
+// rates in force (general, reduced, super-reduced, with their surcharges).
 struct NewYear {
     QString year;
     QString currency = QStringLiteral("Euros");
     bool shop = false; // a shop under the surcharge that records tickets
-    std::array<QString, 3> ivaVendes {QStringLiteral("16"), QStringLiteral("7"), QStringLiteral("4")};
-    std::array<QString, 3> recarrec {QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("0,5")};
+    std::array<QString, 3> ivaVendes {QStringLiteral("21"), QStringLiteral("10"), QStringLiteral("4")};
+    std::array<QString, 3> recarrec {QStringLiteral("5,2"), QStringLiteral("1,4"), QStringLiteral("0,5")};
     std::array<QString, 4> ivaCompres {
-        QStringLiteral("16"), QStringLiteral("7"), QStringLiteral("4"), QStringLiteral("4,5")};
+        QStringLiteral("21"), QStringLiteral("10"), QStringLiteral("4"), QStringLiteral("4,5")};
 
     // The year's settings file: "TICKETS" and kind 0 for a shop, "FACTURES" and 1 otherwise.
     YearSettings settings() const;
 };
 
-// True when any of the ten rates is exactly "0" (a box left empty holds "0").
-bool hasZeroRate(const NewYear &year);
+// The first of the ten rates (0 to 9, in the order of the settings file)
+// that is no usable rate (typedRate); nullopt when all are.
+std::optional<int> firstRefusedRate(const NewYear &year);
 // The first entry of the list that names the year (its first four characters); -1 when none.
 int listedEntry(const QStringList &entries, const QString &year);
 
@@ -57,7 +60,8 @@ struct CreatedYear {
 
 // Creates the year in the company folder. entries are the years listed now
 // (the list's entries); the previous year is carried over when it is one of
-// them. Nothing is asked and nothing is shown.
+// them. A year with a refused rate is not made. Nothing is asked and nothing
+// is shown.
 CreatedYear createFiscalYear(const std::filesystem::path &companyDir, const NewYear &year, const QStringList &entries,
     const TemplateFiles &templates);
 

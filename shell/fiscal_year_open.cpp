@@ -1,6 +1,7 @@
 #include "shell/fiscal_year_open.h"
 
 #include "shell/fiscal_year.h"
+#include "shell/fiscal_year_create.h"
 #include "shell/settings_files.h"
 
 #include "platform/strings/strings.h"
@@ -12,6 +13,7 @@
 
 #include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -111,6 +113,27 @@ std::optional<OpenYear> readOpenYear(const fs::path &companyDir, const QString &
     return y;
 }
 
+void restoreYearSettings(const fs::path &companyDir, const QString &year)
+{
+    NewYear restored;
+    restored.year = year;
+    for (const YearEntry &e : readYearList(companyDir))
+        if (e.year == year && !e.currency.isEmpty())
+            restored.currency = e.currency;
+    // The business type is the third item of the first line: a file cut short may still tell it.
+    const fs::path file = text::resolvePath(companyDir / (year + QStringLiteral(".DAT")).toStdString());
+    if (text::pathExists(file)) {
+        try {
+            text::ItemReader r(file);
+            r.readText();
+            r.readText();
+            restored.shop = r.readInt() == 0;
+        } catch (const text::ItemFileError &) {
+        }
+    }
+    writeYearSettings(companyDir, restored.settings());
+}
+
 Failures Copia_Seguretat(const fs::path &companyDir, const QString &year, int weekday)
 {
     Failures failures;
@@ -168,6 +191,26 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
     company.yearOpen = true;
     out.upgrade = store::Actualiza_Bases(yearContext());
     return out;
+}
+
+namespace {
+
+store::Failures &openingFailures()
+{
+    static store::Failures noted;
+    return noted;
+}
+
+} // namespace
+
+void noteOpeningFailures(store::Failures failures)
+{
+    store::append(openingFailures(), std::move(failures));
+}
+
+store::Failures takeOpeningFailures()
+{
+    return std::exchange(openingFailures(), {});
 }
 
 bool quickViewWanted()

@@ -20,6 +20,14 @@ namespace shell {
 // its fourteen items or names no four-digit year.
 std::optional<OpenYear> readOpenYear(const std::filesystem::path &companyDir, const QString &year);
 
+// Writes the year's settings file anew, for a year whose file is missing or
+// cut short: the year, its currency as the year list has it (else "Euros"),
+// the business type the file still tells (else a business that issues
+// invoices) and the rates a new year proposes. The user corrects the rates
+// in the company data window. Throws text::ItemFileError when the file
+// cannot be written.
+void restoreYearSettings(const std::filesystem::path &companyDir, const QString &year);
+
 // Copies the year's files and the company's files into the company's bkp
 // folder: the first time into bkp/copia_v4/<year> (and the company files into
 // bkp/copia_v4), later into bkp/<weekday>/<year> (company files into
@@ -45,6 +53,12 @@ struct OpenedYear {
 // folder, and the upgrade run.
 OpenedYear openFiscalYear(const QString &year);
 OpenedYear openFiscalYear(const QString &year, int weekday);
+
+// What the steps of a year's opening could not do, the main window's load
+// among them: noted as they happen, taken (and so shown) once when the year
+// is open.
+void noteOpeningFailures(store::Failures failures);
+store::Failures takeOpeningFailures();
 
 // Whether the opening shows the quick view: the program folder's splash.cfg
 // says 1, or there is no such file.

@@ -118,4 +118,20 @@ void Tanca_Finestres()
     forms::setBusyPointer(false);
 }
 
+void closeOtherWindows(const forms::Form *caller, const QStringList &kept)
+{
+    qsizetype i = 0;
+    qsizetype n = forms::loadedForms().size();
+    for (int rounds = 0; i != n && rounds < 25; ++rounds) {
+        const QList<forms::Form *> open = forms::loadedForms();
+        if (i >= open.size())
+            break;
+        forms::Form *f = open[i];
+        // The program unloads them: the main window asks nothing.
+        if (f == caller || kept.contains(f->objectName()) || !f->unloadForm(forms::vbFormCode))
+            ++i;
+        n = forms::loadedForms().size();
+    }
+}
+
 } // namespace shell

@@ -6,8 +6,13 @@
 #include "platform/dao/value.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+
+namespace forms {
+class Form;
+}
 
 namespace shell {
 
@@ -63,5 +68,10 @@ int Base_Idioma(const QString &Idioma);
 // refuses. So, called while a window closes, it closes exactly the windows
 // loaded before it. Then the normal pointer comes back.
 void Tanca_Finestres();
+
+// Unloads every loaded window but the caller and the windows named in kept,
+// oldest first. One that refuses stays, and the walk goes past it; at most
+// 25 rounds. The settings and company data windows close the others so.
+void closeOtherWindows(const forms::Form *caller, const QStringList &kept = {});
 
 } // namespace shell

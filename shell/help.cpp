@@ -1,6 +1,7 @@
 #include "shell/help.h"
 
 #include "platform/strings/strings.h"
+#include "shell/help_window.h"
 #include "shell/state.h"
 
 #include <QDesktopServices>
@@ -58,13 +59,23 @@ UrlOpener &opener()
     return installed;
 }
 
+DesktopOpener &desktopOpener()
+{
+    static DesktopOpener installed;
+    return installed;
+}
+
 void open(const QUrl &url, int showMode)
 {
-    // What the browser makes of it is its own business: nothing is reported.
-    if (opener())
+    if (opener()) {
         opener()(url, showMode);
-    else
-        QDesktopServices::openUrl(url);
+        return;
+    }
+    const bool opened = desktopOpener() ? desktopOpener()(url) : QDesktopServices::openUrl(url);
+    // Without a browser the program's pages still show, in its own window;
+    // what the browser makes of a page is its own business.
+    if (!opened && url.isLocalFile())
+        showHelpWindow(url);
 }
 
 QUrl helpIndexUrl()
@@ -149,6 +160,11 @@ QString webFabricantFullCaption()
 UrlOpener installUrlOpener(UrlOpener replacement)
 {
     return std::exchange(opener(), std::move(replacement));
+}
+
+DesktopOpener installDesktopOpener(DesktopOpener replacement)
+{
+    return std::exchange(desktopOpener(), std::move(replacement));
 }
 
 } // namespace shell

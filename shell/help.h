@@ -1,6 +1,6 @@
 // Help pages and web links: the help page of a topic key, opened in the
-// user's browser, and the maker's web address that the main window and the
-// About box offer.
+// user's browser (or the program's own help window when there is none), and
+// the maker's web address that the main window and the About box offer.
 #pragma once
 
 #include <QString>
@@ -26,8 +26,9 @@ QStringList helpTopics();
 // the interface language).
 std::filesystem::path helpFile(const std::filesystem::path &programDir, const QString &topic);
 
-// Opens the help page of a topic. A missing page or a machine without a
-// browser shows nothing from the program itself.
+// Opens the help page of a topic in the user's browser or, when the desktop
+// cannot open it (no browser), in the program's own help window. A missing
+// page shows an empty page.
 void Obre_Ajuda(const QString &topic, int showMode);
 // Open an address in the browser, the main window or the company selection
 // being the one that asked.
@@ -47,5 +48,11 @@ QString webFabricantFullCaption();
 using UrlOpener = std::function<void(const QUrl &url, int showMode)>;
 // An empty opener restores the program's; the one replaced is returned.
 UrlOpener installUrlOpener(UrlOpener opener);
+
+// What the program's opener asks the desktop: true when it opened the
+// address. Tests install their own to stand for a machine without a browser;
+// an empty one restores QDesktopServices::openUrl.
+using DesktopOpener = std::function<bool(const QUrl &url)>;
+DesktopOpener installDesktopOpener(DesktopOpener opener);
 
 } // namespace shell

@@ -84,11 +84,17 @@ BillingTab loadBillingTab(const ProgramFolders &folders, const OpenCompany &comp
     }
     if (company.FacturacioActiva) {
         DocumentNumbers n;
-        n.Presupuesto = nextDocumentNumber(companyDir, year, QStringLiteral("Presupuesto"));
-        n.Proforma = nextDocumentNumber(companyDir, year, QStringLiteral("Proforma"));
-        n.FrasOut = nextDocumentNumber(companyDir, year, QStringLiteral("FrasOut"));
-        n.Albaran = nextDocumentNumber(companyDir, year, QStringLiteral("Albaran"));
+        store::Failures failures;
+        n.Presupuesto = nextDocumentNumber(companyDir, year, QStringLiteral("Presupuesto"), &failures);
+        n.Proforma = nextDocumentNumber(companyDir, year, QStringLiteral("Proforma"), &failures);
+        n.FrasOut = nextDocumentNumber(companyDir, year, QStringLiteral("FrasOut"), &failures);
+        n.Albaran = nextDocumentNumber(companyDir, year, QStringLiteral("Albaran"), &failures);
         tab.next = n;
+        // The four kinds usually fail alike: each fault once.
+        for (store::Failure &f : failures)
+            if (std::none_of(tab.numberFailures.begin(), tab.numberFailures.end(),
+                    [&f](const store::Failure &seen) { return seen.message == f.message; }))
+                tab.numberFailures.push_back(std::move(f));
     }
     std::optional<BillingSettings> settings;
     try {

@@ -51,6 +51,7 @@ struct BillingTab {
     int copies = 1; // 1 to 6
     DocumentData documentData; // stored, or taken from the company record
     std::optional<DocumentNumbers> next; // only with billing on
+    store::Failures numberFailures; // what kept a next number from being found (it shows 0)
 };
 BillingTab loadBillingTab(const ProgramFolders &folders, const OpenCompany &company, const QString &year);
 

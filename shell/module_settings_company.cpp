@@ -21,13 +21,14 @@ QString companyKeyOf(const fs::path &companyDir)
     return name.left(8);
 }
 
-void Actualitza_Llista_Empreses(const fs::path &dataRoot, const QString &oldName, const QString &newName)
+void Actualitza_Llista_Empreses(const fs::path &dataRoot, const QString &key, const QString &newName)
 {
-    if (oldName.isEmpty())
+    if (key.isEmpty())
         return;
     try {
+        // By key, not by name: two companies may share a name, and each line must match its own record.
         rewriteCompanyList(dataRoot, [&](const CompanyEntry &e) -> std::optional<CompanyEntry> {
-            if (e.name == oldName)
+            if (e.key == key)
                 return CompanyEntry {newName, e.key};
             return e;
         });
@@ -38,6 +39,9 @@ void Actualitza_Llista_Empreses(const fs::path &dataRoot, const QString &oldName
 
 CompanySave saveCompanyData(const CompanyRecord &record, bool treasury)
 {
+    // The company list shows the company by its name.
+    if (record.NomEmpresa.isEmpty())
+        throw std::invalid_argument("la empresa no tiene nombre");
     CompanySave out;
     OpenCompany &company = app().company;
     if (company.DirExercici.empty())
@@ -56,7 +60,7 @@ CompanySave saveCompanyData(const CompanyRecord &record, bool treasury)
     fs::path dataRoot = companyDir;
     if (!dataRoot.has_filename())
         dataRoot = dataRoot.parent_path();
-    Actualitza_Llista_Empreses(dataRoot.parent_path(), company.NomEmpresa, record.NomEmpresa);
+    Actualitza_Llista_Empreses(dataRoot.parent_path(), key, record.NomEmpresa);
 
     company.NomEmpresa = record.NomEmpresa;
     company.DomiciliEmpresa = record.DomiciliEmpresa;
@@ -67,30 +71,11 @@ CompanySave saveCompanyData(const CompanyRecord &record, bool treasury)
     return out;
 }
 
-std::optional<Rate> typedRate(const QString &typed)
-{
-    if (typed.trimmed().isEmpty())
-        return std::nullopt;
-    const std::optional<Rate> rate = text::Currency::tryParse(typed);
-    // "-" reads as zero: no rate, like "0" and "0,0"; nor is a negative one.
-    if (!rate || *rate <= Rate())
-        return std::nullopt;
-    return rate;
-}
-
 std::optional<int> firstRefusedRate(const YearRates &rates)
 {
-    int box = 0;
-    for (const auto *group : {rates.IVAVendes.data(), rates.RecarrecEquiv.data()})
-        for (int i = 0; i < 3; ++i, ++box)
-            if (!typedRate(group[i]))
-                return box;
-    for (const QString &r : rates.IVACompres) {
-        if (!typedRate(r))
-            return box;
-        ++box;
-    }
-    return std::nullopt;
+    const YearRates &r = rates;
+    return firstRefusedRate(TypedRates {r.IVAVendes[0], r.IVAVendes[1], r.IVAVendes[2], r.RecarrecEquiv[0],
+        r.RecarrecEquiv[1], r.RecarrecEquiv[2], r.IVACompres[0], r.IVACompres[1], r.IVACompres[2], r.IVACompres[3]});
 }
 
 void saveYearRates(const YearRates &rates)

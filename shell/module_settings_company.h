@@ -3,6 +3,7 @@
 // fiscal year's VAT and surcharge rates.
 #pragma once
 
+#include "shell/rate_box.h"
 #include "shell/settings_files.h"
 #include "shell/state.h"
 #include "store/store_context.h"
@@ -19,10 +20,10 @@ namespace shell {
 // its extension, at most 8 characters.
 QString companyKeyOf(const std::filesystem::path &companyDir);
 
-// Gives newName to every line of the data root's company list whose name is
-// exactly oldName; the keys stay. Empreses.cop keeps the list as it was. An
-// empty oldName changes nothing.
-void Actualitza_Llista_Empreses(const std::filesystem::path &dataRoot, const QString &oldName, const QString &newName);
+// Gives newName to the line of the data root's company list that carries the
+// company's key; other companies' lines stay as they are, whatever their
+// names. Empreses.cop keeps the list as it was. An empty key changes nothing.
+void Actualitza_Llista_Empreses(const std::filesystem::path &dataRoot, const QString &key, const QString &newName);
 
 struct CompanySave {
     bool saved = false; // false: the company folder has no record, nothing was written
@@ -30,8 +31,9 @@ struct CompanySave {
 };
 // The company save for the open company: <key>.Dat, tesorer.cfg (switching
 // treasury on runs the treasury set-up), the company list and the open
-// company's state. A file that cannot be written throws text::ItemFileError;
-// what was written before it stays.
+// company's state. An empty name throws std::invalid_argument, nothing
+// written. A file that cannot be written throws text::ItemFileError; what
+// was written before it stays.
 CompanySave saveCompanyData(const CompanyRecord &record, bool treasury);
 
 // The ten rate boxes as typed, in the order of the year's settings file.
@@ -41,11 +43,8 @@ struct YearRates {
     std::array<QString, 4> IVACompres;
 };
 
-// A typed rate the year can use: an amount above 0. "0", "0,0", "-", ""
-// and letters are none.
-std::optional<Rate> typedRate(const QString &typed);
 // The first box (0 to 9: sales A-C, surcharge A-C, purchases A-D) whose text
-// is no usable rate; nullopt when all ten are.
+// is no usable rate (typedRate); nullopt when all ten are.
 std::optional<int> firstRefusedRate(const YearRates &rates);
 
 // Rewrites the open year's settings file with the rates as typed (the kind

@@ -158,10 +158,19 @@ std::optional<BillingSettings> readBillingSettings(const path &companyDir)
     return readIfPresent<BillingSettings>(file(companyDir, QStringLiteral("fact_mod.cfg")), [](ItemReader &r) {
         BillingSettings s;
         s.on = r.readBool();
-        if (!r.atEnd())
-            s.templateName = r.readText();
-        if (!r.atEnd())
-            s.copies = static_cast<int>(r.readInt());
+        // The switch decides the module; a damaged line after it counts as
+        // unset, and so does what follows a damaged template line.
+        try {
+            if (!r.atEnd())
+                s.templateName = r.readText();
+        } catch (const text::ItemFileError &) {
+            return s;
+        }
+        try {
+            if (!r.atEnd())
+                s.copies = static_cast<int>(r.readInt());
+        } catch (const text::ItemFileError &) {
+        }
         return s;
     });
 }

@@ -63,6 +63,7 @@ struct BillingSettings {
 
     friend bool operator==(const BillingSettings &, const BillingSettings &) = default;
 };
+// Only an unreadable switch throws: a damaged template or copies line reads as unset.
 std::optional<BillingSettings> readBillingSettings(const path &companyDir);
 void writeBillingSettings(const path &companyDir, const BillingSettings &settings);
 

@@ -299,6 +299,22 @@ TEST_F(FormConfiguracioTest, ANumberBoxHoldingNoNumberIsEmptiedWithABeep)
     EXPECT_EQ(beeps.count(), 1);
 }
 
+TEST_F(FormConfiguracioTest, NextNumbersThatCannotBeReadAreTold)
+{
+    app().company.FacturacioActiva = true;
+    ASSERT_TRUE(store::Actualiza_Facturacion(yearContext()).empty());
+    {
+        dao::Database db = dao::Database::open(companyDir / "fact.mdb");
+        db.execute(QStringLiteral("DROP TABLE documentos"));
+    }
+    FormConfiguracio &w = open();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0].startsWith(str(7702) + QStringLiteral("\nSeguent_Numero_Document: ")))
+        << messages.texts()[0].toStdString();
+    EXPECT_EQ(messages.messages()[0].style, vbCritical);
+    EXPECT_EQ(w.txtFacturacion_NumFacturas->text(), QStringLiteral("0"));
+}
+
 TEST_F(FormConfiguracioTest, NumberingReachesTheYearsCounters)
 {
     app().company.FacturacioActiva = true;
@@ -332,6 +348,7 @@ TEST_F(FormConfiguracioTest, NumberingReachesTheYearsCounters)
 TEST_F(FormConfiguracioTest, CompanyDataForDocumentsIsKeptAsTyped)
 {
     app().company.FacturacioActiva = true;
+    ASSERT_TRUE(store::Actualiza_Facturacion(yearContext()).empty());
     FormConfiguracio &w = open();
     w.txtFacturacion_Telefono->setText(QStringLiteral("+34 973 000 000"));
     w.txtFacturacion_Comercial->setText(QStringLiteral("L'Àncora 100%"));

@@ -148,7 +148,7 @@ TEST_F(FormEditaEmpresaTest, RatesSaveWritesTheYearAndGoesBackToCompanySelection
 
 TEST_F(FormEditaEmpresaTest, CompanySaveRewritesTheRecordTheListAndTheTreasurySwitch)
 {
-    // A second company of the same name takes the new name too.
+    // Another company of the same name keeps it: its line is found by its own key.
     appendCompany(dataRoot, {QStringLiteral("Ferretería Peña"), QStringLiteral("87654321")});
     appendCompany(dataRoot, {QStringLiteral("Otra"), QStringLiteral("11111111")});
     const QByteArray listBefore = settingstest::bytesOf(dataRoot / "Empreses.Lst");
@@ -177,7 +177,7 @@ TEST_F(FormEditaEmpresaTest, CompanySaveRewritesTheRecordTheListAndTheTreasurySw
     EXPECT_TRUE(main->mnu_Tesoreria->menuAction()->isVisible());
     EXPECT_EQ(readCompanyList(dataRoot),
         (std::vector<CompanyEntry> {{QStringLiteral("Ferretería Peña, S.L."), QStringLiteral("12345678")},
-            {QStringLiteral("Ferretería Peña, S.L."), QStringLiteral("87654321")},
+            {QStringLiteral("Ferretería Peña"), QStringLiteral("87654321")},
             {QStringLiteral("Otra"), QStringLiteral("11111111")}}));
     EXPECT_EQ(settingstest::bytesOf(dataRoot / "Empreses.cop"), listBefore);
     EXPECT_EQ(app().company.NomEmpresa, QStringLiteral("Ferretería Peña, S.L."));
@@ -195,6 +195,30 @@ TEST_F(FormEditaEmpresaTest, CompanySaveRewritesTheRecordTheListAndTheTreasurySw
     EXPECT_EQ(companyFileText("tesorer.cfg"), "#FALSE#\r\n");
     EXPECT_FALSE(main->mnu_Tesoreria->menuAction()->isVisible());
     EXPECT_FALSE(app().company.TresoreriaActiva);
+}
+
+TEST_F(FormEditaEmpresaTest, AnEmptyNameIsRefused)
+{
+    // The list line is the open company's by its key, whatever name it shows.
+    settingstest::writeBytes(dataRoot / "Empreses.Lst", "\"Nombre antiguo\",\"12345678\"\r\n");
+    const QByteArray list = settingstest::bytesOf(dataRoot / "Empreses.Lst");
+    const std::string record = companyFileText("12345678.Dat");
+    FormEditaEmpresa &w = open();
+    w.txtnom->clear();
+    w.button(QStringLiteral("Guardar"))->trigger();
+    EXPECT_EQ(messages.texts(), QStringList {str(35)}); // no question asked
+    EXPECT_EQ(messages.messages()[0].style, vbCritical);
+    EXPECT_EQ(companyFileText("12345678.Dat"), record);
+    EXPECT_EQ(settingstest::bytesOf(dataRoot / "Empreses.Lst"), list);
+    EXPECT_EQ(app().company.NomEmpresa, QStringLiteral("Ferretería Peña"));
+    EXPECT_TRUE(w.isLoaded());
+
+    messages.clear();
+    w.txtnom->setText(QStringLiteral("Nombre nuevo"));
+    messages.answer(vbYes);
+    w.Graba_Empresa();
+    EXPECT_EQ(readCompanyList(dataRoot),
+        (std::vector<CompanyEntry> {{QStringLiteral("Nombre nuevo"), QStringLiteral("12345678")}}));
 }
 
 TEST_F(FormEditaEmpresaTest, AnUnchangedNameLeavesTheListAsItWas)

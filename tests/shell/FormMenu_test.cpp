@@ -119,7 +119,7 @@ TEST_F(FiscalYearWindow, NewShowsThePanelWithTheDefaults)
     for (QLineEdit *box :
         {w.txtIVA1, w.txtIVA2, w.txtIVA3, w.txtRE1, w.txtRE2, w.txtRE3, w.txtIVAs1, w.txtIVAs2, w.txtIVAs3, w.txtIVAs4})
         rates << box->text();
-    EXPECT_EQ(rates.join(u' '), QStringLiteral("16 7 4 4 1 0,5 16 7 4 4,5"));
+    EXPECT_EQ(rates.join(u' '), QStringLiteral("21 10 4 5,2 1,4 0,5 21 10 4 4,5"));
     EXPECT_EQ(w.cmbMoneda->currentText(), QStringLiteral("Euros"));
     EXPECT_TRUE(w.Option1->isChecked());
 
@@ -140,7 +140,7 @@ TEST_F(FiscalYearWindow, NewShowsThePanelWithTheDefaults)
     EXPECT_FALSE(w.FrameAlta->isVisible());
     click(w, w.Toolbar3, "Nuevo");
     EXPECT_TRUE(w.OpBotiga->isChecked());
-    EXPECT_EQ(w.txtIVA1->text(), QStringLiteral("16"));
+    EXPECT_EQ(w.txtIVA1->text(), QStringLiteral("21"));
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
@@ -184,13 +184,20 @@ TEST_F(FiscalYearWindow, RateBoxesTakeTheDecimalMarkAndRefuseEmptyAndZeroRates)
     EXPECT_FALSE(fs::exists(yearDir("2008")));
     EXPECT_TRUE(entries(w).isEmpty());
 
-    // "0,0" is no zero for the check.
-    click(w, w.Toolbar3, "Nuevo");
-    w.txtIVAs4->setText(QStringLiteral("0,0"));
-    w.txtExercici->setText(QStringLiteral("2008"));
-    messages.answer(vbYes);
-    click(w, w.Toolbar1, "Guardar");
-    EXPECT_EQ(entries(w), QStringList {QStringLiteral("2008")});
+    // The toolbar's save takes no focus: a box emptied and never left holds "", which is no rate either.
+    for (const char *typed : {"", "-", "0,0", "-4"}) {
+        messages.clear();
+        click(w, w.Toolbar3, "Nuevo");
+        w.txtIVA1->setFocus();
+        w.txtIVA1->setText(QString::fromLatin1(typed));
+        w.txtExercici->setText(QStringLiteral("2008"));
+        click(w, w.Toolbar1, "Guardar");
+        EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("Los tipos de IVA vigentes no pueden ser 0%")})
+            << typed;
+    }
+    EXPECT_FALSE(fs::exists(yearDir("2008")));
+    EXPECT_FALSE(fs::exists(companyDir / "2008.DAT"));
+    EXPECT_TRUE(entries(w).isEmpty());
 }
 
 TEST_F(FiscalYearWindow, SavingAsksThenCreatesAndRefusesAListedYear)
@@ -214,7 +221,7 @@ TEST_F(FiscalYearWindow, SavingAsksThenCreatesAndRefusesAListedYear)
     EXPECT_EQ(entries(w), QStringList {QStringLiteral("2008")});
     EXPECT_EQ(listedYears(), QStringList {QStringLiteral("2008")});
     EXPECT_EQ(shell::readYearSettings(companyDir, QStringLiteral("2008"))->ivaVendes[0], QStringLiteral("18"));
-    EXPECT_EQ(w.txtIVA1->text(), QStringLiteral("16")); // the defaults again
+    EXPECT_EQ(w.txtIVA1->text(), QStringLiteral("21")); // the defaults again
     EXPECT_FALSE(w.FrameAlta->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), w.ListExercicis);
 
@@ -427,7 +434,63 @@ TEST_F(FiscalYearWindow, SplashZeroOpensWithoutTheQuickViewAndADoubleClickOpensT
     EXPECT_EQ(shell::app().year.Exercici, QStringLiteral("2008"));
 }
 
-TEST_F(FiscalYearWindow, OpeningWithoutASelectionOrWithoutSettingsStaysHere)
+// A main window whose load stands for the time the opening takes: the user
+// double-clicks the year again meanwhile.
+class ImpatientFormMDI : public StandIn {
+public:
+    ImpatientFormMDI() { setObjectName(QStringLiteral("FormMDI")); }
+
+protected:
+    void onLoad() override
+    {
+        StandIn::onLoad();
+        if (FormMenu *menu = forms::loadedForm<FormMenu>()) {
+            const QRect line = menu->ListExercicis->visualItemRect(menu->ListExercicis->item(0));
+            QTest::mouseDClick(menu->ListExercicis->viewport(), Qt::LeftButton, {}, line.center());
+        }
+    }
+};
+
+TEST_F(FiscalYearWindow, ASecondDoubleClickDuringTheOpeningOpensNothingAgain)
+{
+    registerStandIns();
+    shell::registerWindow(QStringLiteral("FormMDI"), []() -> forms::Form & { return forms::form<ImpatientFormMDI>(); });
+    writeBytes(userProgramDir / "splash.cfg", "0\r\n");
+    ASSERT_TRUE(create("2008").listed);
+    FormMenu &w = shown();
+    const QRect line = w.ListExercicis->visualItemRect(w.ListExercicis->item(0));
+    QTest::mouseClick(w.ListExercicis->viewport(), Qt::LeftButton, {}, line.center());
+    QTest::mouseDClick(w.ListExercicis->viewport(), Qt::LeftButton, {}, line.center());
+    ASSERT_NE(forms::loadedForm<ImpatientFormMDI>(), nullptr);
+    EXPECT_EQ(shell::app().company.DirExercici, yearDir("2008"));
+    // One opening, one backup: the first copy of the year, and no second one.
+    QStringList copies;
+    for (const auto &e : fs::directory_iterator(companyDir / "bkp"))
+        copies << QString::fromStdString(e.path().filename().string());
+    EXPECT_EQ(copies, QStringList {QStringLiteral("copia_v4")});
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(FiscalYearWindow, WhatTheUpgradeCouldNotDoIsToldOnceTheYearIsOpen)
+{
+    registerStandIns();
+    writeBytes(userProgramDir / "splash.cfg", "0\r\n");
+    ASSERT_TRUE(create("2008").listed);
+    fs::remove(yearFile("2008", "gest.mdb"));
+    FormMenu &w = shown();
+    w.ListExercicis->setListIndex(0);
+    click(w, w.Toolbar3, "Abrir");
+
+    ASSERT_NE(forms::loadedForm<FakeFormMDI>(), nullptr);
+    EXPECT_TRUE(forms::loadedForm<FakeFormMDI>()->isVisible());
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const QString told = messages.messages()[0].text;
+    EXPECT_TRUE(told.startsWith(str(7606) + QLatin1Char('\n'))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("gest.mdb"))) << told.toStdString();
+    EXPECT_EQ(messages.messages()[0].style, vbExclamation);
+}
+
+TEST_F(FiscalYearWindow, OpeningWithoutASelectionStaysAndWithoutSettingsAsks)
 {
     registerStandIns();
     ASSERT_TRUE(create("2008").listed);
@@ -438,15 +501,31 @@ TEST_F(FiscalYearWindow, OpeningWithoutASelectionOrWithoutSettingsStaysHere)
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_NE(forms::loadedForm<FormMenu>(), nullptr);
 
+    // Without its settings file the year can be given one with the default rates.
     fs::remove(companyDir / "2008.DAT");
     w.ListExercicis->setListIndex(0);
+    messages.answer(vbNo);
     click(w, w.Toolbar3, "Abrir");
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("El ejercicio no dispone de datos, no se puede abrir"));
-    EXPECT_EQ(messages.messages()[0].style, vbCritical);
+    const QString question = messages.messages()[0].text;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("El ejercicio no dispone de datos, no se puede abrir\n\n")))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QString::fromStdString((companyDir / "2008.DAT").string())));
+    EXPECT_TRUE(question.endsWith(str(7607)));
+    EXPECT_EQ(messages.messages()[0].style, vbYesNo + vbQuestion);
+    EXPECT_FALSE(fs::exists(companyDir / "2008.DAT"));
     EXPECT_NE(forms::loadedForm<FormMenu>(), nullptr);
     EXPECT_FALSE(shell::app().company.yearOpen);
     EXPECT_EQ(forms::loadedForm<FakeFormMDI>(), nullptr);
+
+    messages.clear();
+    messages.answer(vbYes);
+    click(w, w.Toolbar3, "Abrir");
+    EXPECT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(shell::app().company.yearOpen);
+    EXPECT_EQ(shell::app().year.Exercici, QStringLiteral("2008"));
+    EXPECT_EQ(shell::app().year.IVAVendes[0], amount("21"));
+    EXPECT_NE(forms::loadedForm<FakeFormMDI>(), nullptr);
 }
 
 TEST_F(FiscalYearWindow, EachOpeningLoadsTheLocksOfItsOwnYear)

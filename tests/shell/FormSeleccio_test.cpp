@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <QUrl>
 
@@ -341,6 +342,21 @@ TEST_F(Seleccio, OpeningACompanyHandsItsYearsToTheFiscalYearWindow)
     EXPECT_TRUE(c.TresoreriaActiva);
     EXPECT_FALSE(c.FacturacioActiva);
     EXPECT_EQ(bytesOf(root / "12345678.EMP" / "fact_mod.cfg"), QByteArray("#FALSE#\r\n\"\"\r\n"));
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(Seleccio, ASecondDoubleClickDuringTheOpeningOpensNothingAgain)
+{
+    ASSERT_TRUE(
+        createCompany(root, {{QStringLiteral("Primera"), {}, {}, {}, QStringLiteral("12345678")}, false}).created);
+    show();
+    const QRect line = w->ListEmpreses->visualItemRect(w->ListEmpreses->item(0));
+    // While the fiscal-year window waits in its modal showing, the same line is double-clicked again.
+    modals.then(
+        [&](forms::Form &) { QTest::mouseDClick(w->ListEmpreses->viewport(), Qt::LeftButton, {}, line.center()); });
+    QTest::mouseClick(w->ListEmpreses->viewport(), Qt::LeftButton, {}, line.center());
+    QTest::mouseDClick(w->ListEmpreses->viewport(), Qt::LeftButton, {}, line.center());
+    EXPECT_EQ(modals.shown(), QStringList {QStringLiteral("FormMenu")});
     EXPECT_TRUE(messages.messages().empty());
 }
 

@@ -172,6 +172,11 @@ TEST_F(Companies, OpeningCreatesTheMissingSwitchFiles)
     EXPECT_TRUE(opened.company.TresoreriaActiva);
     EXPECT_TRUE(opened.company.FacturacioActiva);
     EXPECT_EQ(bytesOf(folder / "FACT_MOD.CFG"), QByteArray("#TRUE#\r\n\"f02.rpt\"\r\n2\r\n"));
+    // Opening reads the switch alone: a damaged line after it keeps no company shut.
+    writeBytes(folder / "FACT_MOD.CFG", "#TRUE#\r\n\"f02.rpt\"\r\ntwo\r\n");
+    opened = openCompanyFolder(root, QStringLiteral("12345678"));
+    EXPECT_EQ(opened.status, CompanyOpening::Opened);
+    EXPECT_TRUE(opened.company.FacturacioActiva);
 
     // No record: not opened, though the folder is the company's.
     opened = openCompanyFolder(root, QStringLiteral("87654321"));

@@ -51,8 +51,8 @@ TEST_F(CreateYear, FirstYearTakesTheTemplatesAndIsListedWithItsRates)
     }
 
     EXPECT_EQ(bytesOf(companyDir / "2008.DAT"),
-        "\"2008\",\"Euros\",1,\"16\",\"7\",\"4\"\r\n\"4\",\"1\",\"0,5\",\"FACTURES\"\r\n\"16\",\"7\",\"4\",\"4,"
-        "5\"\r\n");
+        "\"2008\",\"Euros\",1,\"21\",\"10\",\"4\"\r\n\"5,2\",\"1,4\",\"0,5\",\"FACTURES\"\r\n\"21\",\"10\",\"4\","
+        "\"4,5\"\r\n");
     EXPECT_EQ(bytesOf(companyDir / "exercici.LST"), "\"2008\",\"Euros\"\r\n");
 }
 
@@ -263,21 +263,37 @@ TEST_F(CreateYear, AnEmptyTemplateTableStopsNoOther)
     EXPECT_EQ(rows(year / "tesorer.mdb", QStringLiteral("SELECT Id, Grup, entidad FROM entidades ORDER BY Id")), banks);
 }
 
-TEST_F(CreateYear, ZeroRatesAndListedYears)
+TEST_F(CreateYear, EveryRateMustBeANumberAboveZero)
 {
+    // One rule for the new-year panel and the company data window.
     struct Case {
         const char *rate;
         bool refused;
-    } cases[] = {{"0", true}, {"0,0", false}, {"0.0", false}, {"00", false}, {"", false}, {"4,5", false}};
+    } cases[] = {{"0", true}, {"0,0", true}, {"0.0", true}, {"00", true}, {"", true}, {" ", true}, {"-", true},
+        {"-4", true}, {"x", true}, {"4,5", false}, {"0,5", false}, {"21", false}};
     for (const Case &c : cases)
         for (int box = 0; box < 10; ++box) {
             NewYear y;
             QString *target = box < 3 ? &y.ivaVendes[box] : box < 6 ? &y.recarrec[box - 3] : &y.ivaCompres[box - 6];
             *target = QString::fromLatin1(c.rate);
-            EXPECT_EQ(shell::hasZeroRate(y), c.refused) << c.rate << " in box " << box;
+            EXPECT_EQ(shell::firstRefusedRate(y), c.refused ? std::optional<int>(box) : std::nullopt)
+                << c.rate << " in box " << box;
         }
-    EXPECT_FALSE(shell::hasZeroRate(NewYear()));
+    EXPECT_EQ(shell::firstRefusedRate(NewYear()), std::nullopt);
 
+    // A refused rate makes nothing, whoever asks.
+    NewYear y;
+    y.year = QStringLiteral("2008");
+    y.ivaVendes[0] = QString();
+    const auto before = snapshot(base);
+    const shell::CreatedYear created = shell::createFiscalYear(companyDir, y, {}, shell::programTemplates());
+    EXPECT_FALSE(created.listed);
+    EXPECT_FALSE(created.creation.empty());
+    EXPECT_EQ(snapshot(base), before);
+}
+
+TEST_F(CreateYear, ListedYears)
+{
     const QStringList entries {QStringLiteral("2007"), QStringLiteral("2008"), QStringLiteral("2008")};
     EXPECT_EQ(shell::listedEntry(entries, QStringLiteral("2008")), 1);
     EXPECT_EQ(shell::listedEntry(entries, QStringLiteral("2009")), -1);

@@ -96,7 +96,7 @@ TEST_F(OpenYear, OpeningTwiceBacksUpAndRotatesAndTheUpgradeRunIsHarmless)
     EXPECT_EQ(a.company.DirExercici, yearDir("2008"));
     EXPECT_EQ(a.company.companyDir(), companyDir);
     EXPECT_EQ(a.year.Exercici, QStringLiteral("2008"));
-    EXPECT_EQ(a.year.IVAVendes[0], amount("16"));
+    EXPECT_EQ(a.year.IVAVendes[0], amount("21"));
     EXPECT_EQ(a.year.IVACompresText[3], QStringLiteral("4.5"));
     EXPECT_TRUE(fs::exists(yearFile("2008", "Supl.mdb"))); // made by the upgrade run
 
@@ -185,6 +185,39 @@ TEST_F(OpenYear, AYearWithoutSettingsIsRefusedAndNothingChanges)
     EXPECT_EQ(shell::app().year.Exercici, QStringLiteral("2005"));
     EXPECT_EQ(shell::app().year.TipusDocs, QStringLiteral("TICKETS"));
     EXPECT_EQ(snapshot(companyDir), before); // no backup, no upgrade
+}
+
+TEST_F(OpenYear, AMissingOrShortSettingsFileIsWrittenAgainWithTheDefaultRates)
+{
+    shell::appendYear(companyDir, {QStringLiteral("2008"), QStringLiteral("Ptes.")});
+    struct Case {
+        const char *name;
+        const char *bytes; // nullptr: no file
+        const char *expected;
+    } cases[] = {
+        {"missing", nullptr,
+            "\"2008\",\"Ptes.\",1,\"21\",\"10\",\"4\"\r\n\"5,2\",\"1,4\",\"0,5\",\"FACTURES\"\r\n"
+            "\"21\",\"10\",\"4\",\"4,5\"\r\n"},
+        // A shop stays a shop; the currency is the year list's.
+        {"short, a shop", "\"2008\",\"Euros\",0,\"16\",\"7\"\r\n",
+            "\"2008\",\"Ptes.\",0,\"21\",\"10\",\"4\"\r\n\"5,2\",\"1,4\",\"0,5\",\"TICKETS\"\r\n"
+            "\"21\",\"10\",\"4\",\"4,5\"\r\n"},
+        {"garbled", "\"20",
+            "\"2008\",\"Ptes.\",1,\"21\",\"10\",\"4\"\r\n\"5,2\",\"1,4\",\"0,5\",\"FACTURES\"\r\n"
+            "\"21\",\"10\",\"4\",\"4,5\"\r\n"},
+    };
+    for (const Case &c : cases) {
+        fs::remove(companyDir / "2008.DAT");
+        if (c.bytes)
+            writeBytes(companyDir / "2008.DAT", c.bytes);
+        ASSERT_FALSE(shell::readOpenYear(companyDir, QStringLiteral("2008"))) << c.name;
+        shell::restoreYearSettings(companyDir, QStringLiteral("2008"));
+        EXPECT_EQ(bytesOf(companyDir / "2008.DAT"), c.expected) << c.name;
+        EXPECT_TRUE(shell::readOpenYear(companyDir, QStringLiteral("2008"))) << c.name;
+    }
+    // A year the list does not name: Euros.
+    shell::restoreYearSettings(companyDir, QStringLiteral("2009"));
+    EXPECT_EQ(shell::readYearSettings(companyDir, QStringLiteral("2009"))->currency, QStringLiteral("Euros"));
 }
 
 TEST_F(OpenYear, TheQuickViewFollowsSplashCfg)

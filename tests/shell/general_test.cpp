@@ -198,4 +198,21 @@ TEST_F(ClosingWindows, AWindowThatRefusesIsAskedOnce)
     EXPECT_TRUE(forms::loadedForms().isEmpty());
 }
 
+TEST_F(ClosingWindows, ClosingTheOthersKeepsTheCallerTheNamedAndTheRefusing)
+{
+    forms::form<OlderWindow>();
+    forms::form<RefusingWindow>();
+    forms::Form &caller = forms::form<ClosingWindow>();
+    forms::form<NewerWindow>().setObjectName(QStringLiteral("FormMDI"));
+    closeOtherWindows(&caller, {QStringLiteral("FormMDI")});
+    EXPECT_EQ(closings(), (std::vector<std::string> {"older", "refusing"}));
+    EXPECT_EQ(forms::loadedForms(),
+        (QList<forms::Form *> {forms::loadedForm<RefusingWindow>(), &caller, forms::loadedForm<NewerWindow>()}));
+
+    closings().clear();
+    closeOtherWindows(&caller);
+    EXPECT_EQ(closings(), (std::vector<std::string> {"refusing", "newer"}));
+    EXPECT_EQ(forms::loadedForms(), (QList<forms::Form *> {forms::loadedForm<RefusingWindow>(), &caller}));
+}
+
 } // namespace

@@ -5,10 +5,13 @@
 #include "platform/forms/controls.h"
 #include "shell/frmAbout.h"
 #include "shell/help.h"
+#include "shell/help_window.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
 
 using namespace mditest;
 
@@ -88,6 +91,61 @@ TEST_F(HelpOpening, PagesOpenFromTheProgramFoldersHelp)
     EXPECT_EQ(opened[0].second, shell::vbMaximizedFocus);
     EXPECT_EQ(opened[1].first.toLocalFile(), local("4/4_6.html"));
     EXPECT_EQ(opened[2].first.toLocalFile(), local("indice.html"));
+}
+
+TEST_F(HelpOpening, WithoutABrowserThePageShowsInTheProgramsHelpWindow)
+{
+    shell::app().folders.shipped = SourceProgram;
+    const shell::UrlOpener tests = shell::installUrlOpener({}); // the program's own road
+    QList<QUrl> offered;
+    const shell::DesktopOpener desktop = shell::installDesktopOpener([&offered](const QUrl &url) {
+        offered << url;
+        return false; // no browser on this machine
+    });
+    const auto page = [](const char *topic) {
+        return QUrl::fromLocalFile(
+            QString::fromStdString(shell::helpFile(SourceProgram, QString::fromLatin1(topic)).string()));
+    };
+
+    shell::Obre_Ajuda(QStringLiteral("ventas"), shell::vbMaximizedFocus);
+    shell::HelpWindow *help = shell::helpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(offered, QList<QUrl> {page("ventas")}); // the desktop was asked first
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->browser->source(), page("ventas"));
+    EXPECT_FALSE(help->browser->toPlainText().trimmed().isEmpty());
+    EXPECT_FALSE(help->back->isEnabled());
+
+    // One window: the next page goes into it, and back and forward walk them.
+    shell::Obre_Ajuda(QStringLiteral("Compras"), shell::vbMaximizedFocus);
+    EXPECT_EQ(shell::helpWindow(), help);
+    EXPECT_EQ(help->browser->source(), page("Compras"));
+    ASSERT_TRUE(help->back->isEnabled());
+    help->back->trigger();
+    EXPECT_EQ(help->browser->source(), page("ventas"));
+    ASSERT_TRUE(help->forward->isEnabled());
+    help->forward->trigger();
+    EXPECT_EQ(help->browser->source(), page("Compras"));
+
+    // An address that is no page of the program is the desktop's alone.
+    shell::Obre_Web(QStringLiteral("https://www.example.com/velmora"), shell::vbNormalFocus);
+    EXPECT_EQ(help->browser->source(), page("Compras"));
+    EXPECT_EQ(offered.size(), 3);
+
+    // Over a modal window it belongs to that window, or the modal one would block it.
+    {
+        QWidget modal;
+        modal.setWindowModality(Qt::ApplicationModal);
+        modal.show();
+        shell::Obre_Ajuda(QStringLiteral("ventas"), shell::vbMaximizedFocus);
+        EXPECT_EQ(shell::helpWindow(), help);
+        EXPECT_EQ(help->parentWidget(), &modal);
+        EXPECT_TRUE(help->isVisible());
+    }
+    EXPECT_EQ(shell::helpWindow(), nullptr); // gone with it
+
+    shell::installDesktopOpener(desktop);
+    shell::installUrlOpener(tests);
 }
 
 TEST_F(HelpOpening, WebAddressIsTheHelpIndexUntilThereIsAHomePage)

@@ -9,6 +9,7 @@
 #include "platform/forms/twips.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
+#include "shell/fiscal_year_open.h"
 #include "shell/general.h"
 #include "shell/report_setup.h"
 
@@ -102,6 +103,18 @@ TEST_F(MdiWindow, LoadReadsTheProgramSettings)
     EXPECT_EQ(shell::app().ui.margins, (std::array<int, 4> {300, 200, 400, 500}));
     EXPECT_TRUE(shell::receipts().GnradocActiu);
     EXPECT_FALSE(shell::receipts().GnradocValor);
+}
+
+TEST_F(MdiWindow, WhatItsLoadCouldNotSetUpIsLeftForTheOpeningToTell)
+{
+    shell::takeOpeningFailures();
+    shell::app().company.TresoreriaActiva = true;
+    fs::remove(yearDir / "gest.mdb");
+    loadMainWindow();
+    const store::Failures failures = shell::takeOpeningFailures();
+    ASSERT_FALSE(failures.empty());
+    EXPECT_TRUE(failures[0].message.contains(QStringLiteral("gest.mdb"))) << failures[0].message.toStdString();
+    EXPECT_TRUE(shell::takeOpeningFailures().empty()); // told once
 }
 
 TEST_F(MdiWindow, CaptionsComeFromTheStringTable)
@@ -305,16 +318,26 @@ TEST_F(MdiWindow, WindowMenuListsTheOpenWindows)
     registerAll();
     FormMDI &mdi = loadMainWindow();
     mdi.show();
+    QMenu *list = mdi.topMenu(QStringLiteral("Mnu6"));
+    // Qt pops up no empty menu, so the list is there before the menu is asked to show.
+    const auto titles = [list] {
+        QStringList out;
+        for (const QAction *a : list->actions())
+            out << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+        return out;
+    };
+    EXPECT_TRUE(list->actions().isEmpty());
     shell::Obre_Vendes();
     shell::Obre_Comptes();
-    QMenu *list = mdi.topMenu(QStringLiteral("Mnu6"));
-    emit list->aboutToShow();
-    const QList<QAction *> entries = list->actions();
-    ASSERT_EQ(entries.size(), 2);
-    EXPECT_TRUE(entries[0]->text().endsWith(QStringLiteral("FormVendes")));
-    EXPECT_TRUE(entries[1]->isChecked()); // the one in front
-    entries[0]->trigger();
+    EXPECT_EQ(titles(), (QStringList {QStringLiteral("&1 FormVendes"), QStringLiteral("&2 formComptes *")}));
+    list->actions()[0]->trigger();
     EXPECT_EQ(mdi.mdiArea->activeSubWindow()->widget(), loadedFake(QStringLiteral("FormVendes")));
+    EXPECT_EQ(titles(), (QStringList {QStringLiteral("&1 FormVendes *"), QStringLiteral("&2 formComptes")}));
+
+    ASSERT_TRUE(fake(QStringLiteral("FormVendes")).unloadForm());
+    EXPECT_EQ(titles(), QStringList {QStringLiteral("&1 formComptes *")});
+    fake(QStringLiteral("formComptes")).hideForm();
+    EXPECT_TRUE(list->actions().isEmpty());
 }
 
 TEST_F(MdiWindow, ReportControlIsTheMainWindowsWhileItIsUp)

@@ -66,6 +66,13 @@ TEST_F(SettingsFiles, CompanyRecordAndSwitches)
     EXPECT_EQ(readBillingSettings(dir()), (BillingSettings{false, QString(), std::nullopt}));
     writeBillingSettings(dir(), {true, QStringLiteral("f01.rpt"), 2});
     EXPECT_EQ(readBillingSettings(dir()), (BillingSettings{true, QStringLiteral("f01.rpt"), 2}));
+    // A damaged template or copies line counts as unset; only the switch must be readable.
+    std::ofstream(dir() / "fact_mod.cfg", std::ios::trunc) << "#TRUE#\r\n\"f01.rpt\"\r\ntwo\r\n";
+    EXPECT_EQ(readBillingSettings(dir()), (BillingSettings{true, QStringLiteral("f01.rpt"), std::nullopt}));
+    std::ofstream(dir() / "fact_mod.cfg", std::ios::trunc) << "#TRUE#\r\n\"f01.rpt";
+    EXPECT_EQ(readBillingSettings(dir()), (BillingSettings{true, QString(), std::nullopt}));
+    std::ofstream(dir() / "fact_mod.cfg", std::ios::trunc) << "yes\r\n";
+    EXPECT_THROW(readBillingSettings(dir()), text::ItemFileError);
 }
 
 TEST_F(SettingsFiles, YearListAndSettings)

@@ -58,13 +58,29 @@ TEST_F(SettingsNumbers, NextNumberSkipsNumbersSavedDocumentsHold)
         EXPECT_EQ(Seguent_Numero_Document(QString::fromLatin1(word)), 0) << word;
 }
 
-TEST_F(SettingsNumbers, NextNumberIsZeroWhenTheCountersCannotBeRead)
+TEST_F(SettingsNumbers, ADatabaseErrorGivesZeroAndIsReported)
 {
+    // The counter reads, the documents cannot be searched: no untested candidate comes back.
+    exec(QStringLiteral("INSERT INTO Numeracion_Documentos (Ejercicio, Presupuesto) VALUES (2008, 4)"));
+    exec(QStringLiteral("DROP TABLE documentos"));
+    store::Failures failures;
+    EXPECT_EQ(Seguent_Numero_Document(QStringLiteral("Presupuesto"), &failures), 0);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].routine, QStringLiteral("Seguent_Numero_Document"));
+    EXPECT_TRUE(failures[0].message.contains(QStringLiteral("documentos"))) << failures[0].message.toStdString();
+
+    failures.clear();
     fs::remove(companyDir / "fact.mdb");
-    EXPECT_EQ(Seguent_Numero_Document(QStringLiteral("FrasOut")), 0);
+    EXPECT_EQ(Seguent_Numero_Document(QStringLiteral("FrasOut"), &failures), 0);
+    EXPECT_EQ(failures.size(), 1u);
     EXPECT_FALSE(fs::exists(companyDir / "fact.mdb")); // looking makes nothing
+
+    // Neither a word that is no kind nor a company not open is a database error.
+    failures.clear();
+    EXPECT_EQ(Seguent_Numero_Document(QStringLiteral("Factura"), &failures), 0);
     resetApp();
-    EXPECT_EQ(Seguent_Numero_Document(QStringLiteral("FrasOut")), 0); // no company open
+    EXPECT_EQ(Seguent_Numero_Document(QStringLiteral("FrasOut"), &failures), 0);
+    EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(SettingsNumbers, OnlyWholeNumbersFromOneUpAreDocumentNumbers)

@@ -106,6 +106,10 @@ protected:
         o.town = r.PoblacioEmpresa;
         o.postcode = r.CPEmpresa;
         o.nif = r.NIFEmpresa;
+        // The rates these tests were written against, apart from today's proposal.
+        o.newYear.ivaVendes = {QStringLiteral("16"), QStringLiteral("7"), QStringLiteral("4")};
+        o.newYear.recarrec = {QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("0,5")};
+        o.newYear.ivaCompres = {QStringLiteral("16"), QStringLiteral("7"), QStringLiteral("4"), QStringLiteral("4,5")};
         return o;
     }
 

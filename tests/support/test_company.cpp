@@ -148,7 +148,7 @@ void TestCompany::build(const CompanyOptions &options)
     if (options.stage == YearStage::None)
         return;
 
-    shell::NewYear year;
+    shell::NewYear year = options.newYear;
     year.year = options.year;
     const shell::CreatedYear made = shell::createFiscalYear(m_companyDir, year, {}, shell::programTemplates());
     check("createFiscalYear", made.creation);

@@ -10,6 +10,7 @@
 // choose (several times in one test if they need several companies).
 #pragma once
 
+#include "shell/fiscal_year_create.h"
 #include "store/store_context.h"
 
 #include <QString>
@@ -47,6 +48,9 @@ struct CompanyOptions {
     // False: the program folder's chart of accounts has no accounts, so the
     // year's account groups start empty (numbered from 1 by the test's own).
     bool chartTemplates = true;
+    // The new year's currency, shop mode and rates as the new-year panel takes
+    // them (its year is the one above).
+    shell::NewYear newYear;
 };
 
 // What a store routine reported, one line a failure, for assertion messages.
