@@ -6,6 +6,7 @@
 #include "sample_data.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -48,6 +49,35 @@ void layOutListing(benchmark::State &state)
     state.counters["pages"] = static_cast<double>(pages);
 }
 BENCHMARK(layOutListing)->Unit(benchmark::kMillisecond);
+
+// The same listing with its concept column marked to wrap: what measuring
+// every concept costs (the concepts fit, so no band grows).
+void layOutWrappingListing(benchmark::State &state)
+{
+    static Setup s;
+    QFile shipped(QStringLiteral(VELMORA_REPORTS_DIR "/sample_listing.json"));
+    QByteArray json = shipped.open(QIODevice::ReadOnly) ? shipped.readAll() : QByteArray();
+    const QByteArray column = R"({ "field": "concepte", "x": 1500, "y": 0, "w": 4700 })";
+    if (!json.contains(column)) {
+        state.SkipWithError("the sample template has no concept column as expected");
+        return;
+    }
+    json.replace(column, R"({ "field": "concepte", "x": 1500, "y": 0, "w": 4700, "wrap": true })");
+    QFile wrapping(s.dir.filePath(QStringLiteral("sample_listing.json")));
+    if (!wrapping.open(QIODevice::WriteOnly) || wrapping.write(json) != json.size()) {
+        state.SkipWithError("cannot write the template");
+        return;
+    }
+    wrapping.close();
+    report::Crystal crystal;
+    configure(crystal, s);
+    crystal.setTemplateFolder(std::filesystem::path(s.dir.path().toStdString()));
+    std::size_t pages = 0;
+    for (auto _ : state)
+        pages = crystal.layout().pages.size();
+    state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(layOutWrappingListing)->Unit(benchmark::kMillisecond);
 
 void listingToPdf(benchmark::State &state)
 {

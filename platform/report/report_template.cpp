@@ -125,7 +125,7 @@ public:
         const QJsonObject o = object(v, where);
         onlyKeys(o, where,
             {"text", "field", "formula", "special", "sum", "count", "line", "box", "x", "y", "w", "h", "align", "font",
-                "format", "blankWhenZero", "reset", "group", "width", "default", "pattern"});
+                "format", "blankWhenZero", "reset", "group", "width", "default", "pattern", "wrap"});
         static const std::pair<const char *, ItemKind> kinds[] = {{"text", ItemKind::Text}, {"field", ItemKind::Field},
             {"formula", ItemKind::Formula}, {"special", ItemKind::Special}, {"sum", ItemKind::Sum},
             {"count", ItemKind::Count}, {"line", ItemKind::Line}, {"box", ItemKind::Box}};
@@ -192,6 +192,9 @@ public:
             fail(where, QStringLiteral("«reset» es report, page o group"));
         it.group = static_cast<int>(number(o, "group", -1, where));
         it.lineWidth = number(o, "width", 15, where);
+        it.wrap = boolean(o, "wrap", false, where);
+        if (it.wrap && it.kind != ItemKind::Text && it.kind != ItemKind::Field)
+            fail(where, QStringLiteral("«wrap» solo vale para text y field"));
         return it;
     }
 
@@ -213,6 +216,9 @@ public:
         const QJsonArray list = items.toArray();
         for (qsizetype i = 0; i < list.size(); ++i)
             b.items.push_back(item(list.at(i), bandFont, QStringLiteral("%1, elemento %2").arg(where).arg(i + 1)));
+        // The body ends where the page footer starts, so its height is known before it is filled.
+        if (b.grows() && where == QLatin1String("pageFooter"))
+            fail(where, QStringLiteral("el pie de página tiene un alto fijo: sus elementos no llevan «wrap»"));
         return b;
     }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -42,6 +43,9 @@ struct Item {
     FontSpec font;
     Align align = Align::Left;
     double lineWidth = 15;
+    // Text, Field: the text takes as many lines as it needs within the
+    // width, and its band grows with it.
+    bool wrap = false;
 };
 
 struct Band {
@@ -49,6 +53,10 @@ struct Band {
     bool visible = true;
     std::vector<Item> items;
     bool present() const { return visible && height > 0; }
+    bool grows() const
+    {
+        return std::any_of(items.begin(), items.end(), [](const Item &it) { return it.wrap; });
+    }
 };
 
 struct SortKey {

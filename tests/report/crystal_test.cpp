@@ -152,6 +152,18 @@ INSTANTIATE_TEST_SUITE_P(Causes, CrystalError,
                 useTemplate(c, d, R"({ "source": { "select": "SELECT * FROM Clients" } })");
             },
             Kind::Table},
+        ErrorCase{"wrap on a line",
+            [](Crystal &c, const fs::path &d) {
+                useTemplate(c, d, R"({ "source": { "table": "moviments" },
+                              "detail": { "height": 200, "items": [ { "line": true, "wrap": true } ] } })");
+            },
+            Kind::Template},
+        ErrorCase{"wrap in the page footer",
+            [](Crystal &c, const fs::path &d) {
+                useTemplate(c, d, R"({ "source": { "table": "moviments" },
+                              "pageFooter": { "height": 200, "items": [ { "field": "concepte", "wrap": true } ] } })");
+            },
+            Kind::Template},
         ErrorCase{"formula without =",
             [](Crystal &c, const fs::path &) { c.setFormula(7, QStringLiteral("lbl_factura 'Factura nº: '")); },
             Kind::Formula},

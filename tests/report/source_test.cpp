@@ -57,8 +57,10 @@ protected:
         db.createTable({QStringLiteral("Clients"),
             {{QStringLiteral("Codi"), dao::FieldType::Long}, {QStringLiteral("Nom"), dao::FieldType::Text, 40}}, {}});
         const char *names[] = {"Bodegas Ñandú S.A.", "Álvarez e Hijos", "Comercial Zamora", "Ultramarinos Pérez"};
+        dao::Transaction t(db);
         for (int i = 0; i < 4; ++i)
             db.execute(QStringLiteral("INSERT INTO Clients VALUES (?, ?)"), {i + 1, QString::fromUtf8(names[i])});
+        t.commit();
     }
 
     // Receipts of the portfolio: what each party owes, and what it has paid of it.
@@ -87,10 +89,12 @@ protected:
             {9, Date(2024, 2, 11), "Factura 8", "800", "0"}, // no such party: the join drops it
             {2, Date(2024, 3, 15), "Factura 9", "120", "0"},
         };
+        dao::Transaction t(db);
         for (const Receipt &r : receipts)
             db.execute(
                 QStringLiteral("INSERT INTO cartera (Client, data, concepte, import, cobrat) VALUES (?, ?, ?, ?, ?)"),
                 {r.client, r.date, QString::fromLatin1(r.concepte), euros(r.amount), euros(r.paid)});
+        t.commit();
     }
 
     QTemporaryDir m_dir;
