@@ -64,9 +64,9 @@ TEST_F(AttachTest, FailureBeforeTheLastStatementLeavesEveryFileAsItWas)
         EXPECT_EQ(rows(name), 2) << name;
 }
 
-// Runs fn in a child process, kills it with SIGKILL when it writes to the pipe
-// (or after delay), and waits for it.
-template <typename Fn> void killChild(Fn fn, int delayMicros = -1)
+// Runs fn in a child process, kills it with SIGKILL delayMicros after it
+// writes to the pipe, and waits for it.
+template <typename Fn> void killChild(Fn fn, int delayMicros = 0)
 {
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
@@ -82,12 +82,11 @@ template <typename Fn> void killChild(Fn fn, int delayMicros = -1)
         _exit(0);
     }
     close(pipeFds[1]);
-    if (delayMicros < 0) {
-        char c = 0;
-        ASSERT_EQ(read(pipeFds[0], &c, 1), 1) << "the child ended before its signal";
-    } else {
+    char c = 0;
+    const bool signalled = read(pipeFds[0], &c, 1) == 1;
+    EXPECT_TRUE(signalled) << "the child ended before its signal";
+    if (signalled && delayMicros > 0)
         usleep(static_cast<useconds_t>(delayMicros));
-    }
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -125,13 +124,17 @@ TEST_F(AttachTest, ProcessKilledWhileCommittingNeverLeavesFilesApart)
     std::uniform_int_distribution<int> delay(2000, 30000);
     for (int round = 0; round < 12; ++round) {
         killChild(
-            [this](int) {
+            [this](int signalFd) {
                 Database db = openThree();
-                for (;;) {
+                for (bool first = true;; first = false) {
                     dao::Transaction t(db);
                     for (const char *alias : {"main", "tes", "car"})
                         db.execute(QStringLiteral("INSERT INTO %1.t(v) VALUES ('row')").arg(QLatin1String(alias)));
                     t.commit();
+                    // The delay runs from the first save, so a busy machine still kills mid-run.
+                    const char c = 'x';
+                    if (first && write(signalFd, &c, 1) != 1)
+                        _exit(4);
                 }
             },
             delay(random));
