@@ -1,11 +1,12 @@
 // The report path end to end on a long listing: 10,000 movements laid out
 // with the sample template (groups, running balances, page totals) and
 // written to a PDF file.
-#include "platform/dao/database.h"
 #include "platform/report/crystal.h"
 #include "platform/report/document.h"
+#include "sample_data.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -13,27 +14,13 @@
 namespace {
 
 constexpr int kRows = 10000;
+constexpr int kAccounts = 40;
 
+// 40 accounts of 250 movements: about 200 pages, a new account every five or so.
 std::filesystem::path createListing(const QTemporaryDir &dir)
 {
-    using dao::FieldType;
     const auto file = std::filesystem::path(dir.path().toStdString()) / "Bench.mdb";
-    dao::Database db = dao::Database::create(file);
-    db.createTable({QStringLiteral("moviments"),
-        {{QStringLiteral("id"), FieldType::Long, 0, true}, {QStringLiteral("compte"), FieldType::Text, 60},
-            {QStringLiteral("data"), FieldType::Date}, {QStringLiteral("concepte"), FieldType::Text, 80},
-            {QStringLiteral("import"), FieldType::Currency}},
-        {}});
-    dao::Transaction t(db);
-    dao::Statement insert
-        = db.prepare(QStringLiteral("INSERT INTO moviments (compte, data, concepte, import) VALUES (?, ?, ?, ?)"));
-    for (int i = 0; i < kRows; ++i)
-        insert
-            .bind({QStringLiteral("Cuenta %1").arg(i % 40, 2, 10, QLatin1Char('0')),
-                text::Date(2024, 1, 1).addDays(i % 366), QStringLiteral("Factura número %1 de la serie general").arg(i),
-                text::Currency::fromRaw((static_cast<std::int64_t>(i) * 7919 % 900000 - 150000) * 100)})
-            .execute();
-    t.commit();
+    sample::createDatabase(file, sample::movements(std::vector<int>(kAccounts, kRows / kAccounts)));
     return file;
 }
 
@@ -62,6 +49,35 @@ void layOutListing(benchmark::State &state)
     state.counters["pages"] = static_cast<double>(pages);
 }
 BENCHMARK(layOutListing)->Unit(benchmark::kMillisecond);
+
+// The same listing with its concept column marked to wrap: what measuring
+// every concept costs (the concepts fit, so no band grows).
+void layOutWrappingListing(benchmark::State &state)
+{
+    static Setup s;
+    QFile shipped(QStringLiteral(VELMORA_REPORTS_DIR "/sample_listing.json"));
+    QByteArray json = shipped.open(QIODevice::ReadOnly) ? shipped.readAll() : QByteArray();
+    const QByteArray column = R"({ "field": "concepte", "x": 1500, "y": 0, "w": 4700 })";
+    if (!json.contains(column)) {
+        state.SkipWithError("the sample template has no concept column as expected");
+        return;
+    }
+    json.replace(column, R"({ "field": "concepte", "x": 1500, "y": 0, "w": 4700, "wrap": true })");
+    QFile wrapping(s.dir.filePath(QStringLiteral("sample_listing.json")));
+    if (!wrapping.open(QIODevice::WriteOnly) || wrapping.write(json) != json.size()) {
+        state.SkipWithError("cannot write the template");
+        return;
+    }
+    wrapping.close();
+    report::Crystal crystal;
+    configure(crystal, s);
+    crystal.setTemplateFolder(std::filesystem::path(s.dir.path().toStdString()));
+    std::size_t pages = 0;
+    for (auto _ : state)
+        pages = crystal.layout().pages.size();
+    state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(layOutWrappingListing)->Unit(benchmark::kMillisecond);
 
 void listingToPdf(benchmark::State &state)
 {

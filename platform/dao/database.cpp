@@ -495,6 +495,12 @@ int Statement::columnCount() const { return sqlite3_column_count(m_impl->stmt); 
 
 QString Statement::columnName(int index) const { return QString::fromUtf8(sqlite3_column_name(m_impl->stmt, index)); }
 
+std::optional<FieldType> Statement::columnType(int index) const
+{
+    const char *decl = sqlite3_column_decltype(m_impl->stmt, index);
+    return decl ? fieldTypeFromDeclared(QString::fromLatin1(decl)) : std::nullopt;
+}
+
 void Statement::reset() { sqlite3_reset(m_impl->stmt); }
 
 // ---- quoting

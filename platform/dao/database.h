@@ -186,6 +186,9 @@ public:
     Value column(int index) const; // 0-based
     int columnCount() const;
     QString columnName(int index) const;
+    // The declared type of a result column, followed through views and
+    // subqueries to the table's field; nullopt for an expression.
+    std::optional<FieldType> columnType(int index) const;
     void reset();
 
     struct Impl;

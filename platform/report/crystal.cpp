@@ -24,9 +24,11 @@ namespace fs = std::filesystem;
 
 namespace report {
 
+static_assert(std::tuple_size_v<DataFiles> == Crystal::DataFileCount);
+
 struct Crystal::Impl {
     QString reportFileName;
-    std::array<fs::path, DataFileCount> dataFiles;
+    DataFiles dataFiles;
     std::array<QString, FormulaCount> formulas;
     QString selection;
     std::array<QString, SortFieldCount> sortFields;
@@ -176,7 +178,7 @@ Document Crystal::layout() const
         if (!field.trimmed().isEmpty())
             sort.push_back(parseSortField(field));
 
-    DatabaseRows rows(d.dataFiles[static_cast<std::size_t>(t.dataFile)], t, d.selection, sort, formulas);
+    DatabaseRows rows(d.dataFiles, t, d.selection, sort, formulas);
     Document doc = layOut(t, rows, formulas, LayoutOptions{d.printDate});
     doc.title = d.title;
     return doc;

@@ -1,11 +1,12 @@
-// The rows a report lays out: the template's table or stored query of its data
-// file, filtered by the selection formula and ordered by the groups and then
-// by the sort fields.
+// The rows a report lays out: the template's table, stored query or SELECT
+// over its data file, filtered by the selection formula and ordered by the
+// groups and then by the sort fields.
 #pragma once
 
 #include "platform/dao/database.h"
 #include "platform/report/selection.h"
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +15,8 @@
 namespace report {
 
 using Row = std::vector<dao::Value>;
+// The control's data files 0-9; an empty path is a file not set.
+using DataFiles = std::array<std::filesystem::path, 10>;
 
 class RowSource {
 public:
@@ -26,9 +29,11 @@ public:
 
 class DatabaseRows final : public RowSource {
 public:
-    // sortFields replace the template's own sort when not empty. Throws
-    // ReportError (DataFile, Table, Field, Selection) before any row is read.
-    DatabaseRows(const std::filesystem::path &file, const ReportTemplate &t, const QString &selection,
+    // Opens the template's data file, with the files a SELECT source reads
+    // attached read-only. sortFields replace the template's own sort when not
+    // empty. Throws ReportError (DataFile, Table, Field, Selection, Template)
+    // before any row is read.
+    DatabaseRows(const DataFiles &files, const ReportTemplate &t, const QString &selection,
         const std::vector<SortKey> &sortFields, const FormulaValues &formulas);
     ~DatabaseRows() override;
 
@@ -38,6 +43,10 @@ public:
     const QString &sql() const { return m_sql; }
 
 private:
+    void open(const DataFiles &files, const ReportTemplate &t);
+    std::vector<Column> tableColumns(const ReportTemplate &t);
+    std::vector<Column> selectColumns(const ReportTemplate &t);
+
     std::optional<dao::Database> m_db;
     std::optional<dao::Statement> m_stmt;
     std::optional<Columns> m_columns;

@@ -5,6 +5,7 @@
 #include "platform/report/formula.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_template.h"
+#include "platform/report/text_wrap.h"
 
 #include <unordered_map>
 
@@ -144,7 +145,7 @@ public:
         if (m_hasLast && levels > 0)
             closeGroups(0);
         if (m_t.reportFooter.present()) {
-            ensureSpace(m_t.reportFooter.height);
+            ensureSpace(headHeight(m_t.reportFooter));
             placeBody(m_t.reportFooter, lastRow());
         }
         endPage();
@@ -176,6 +177,10 @@ private:
             for (const Item &it : b.items) {
                 if (it.kind == ItemKind::Field)
                     m_columnOf[&it] = cols.resolve(it.name);
+                if (it.wrap)
+                    m_wrappers.emplace(&it, TextWrapper(it.font));
+                if (it.wrap && !grows(b))
+                    m_growing.push_back(&b);
                 if (it.kind != ItemKind::Sum && it.kind != ItemKind::Count)
                     continue;
                 Accumulator a;
@@ -230,6 +235,25 @@ private:
         placeAt(m_t.pageFooter, lastRow());
     }
 
+    // Few templates wrap, and then in a band or two: most listings never look further.
+    bool grows(const Band &b) const
+    {
+        return !m_growing.empty() && std::find(m_growing.begin(), m_growing.end(), &b) != m_growing.end();
+    }
+
+    // What of a band must fit where it starts: its height, and the first line
+    // of each text that wraps, so a row never starts on one page with its
+    // concept on the next.
+    double headHeight(const Band &b) const
+    {
+        double head = b.height;
+        if (grows(b))
+            for (const Item &it : b.items)
+                if (it.wrap)
+                    head = std::max(head, itemRect(it, b).y() + m_wrappers.at(&it).lineHeight());
+        return head;
+    }
+
     // A band that does not fit above the page footer goes to a new page; one
     // taller than a whole page prints where it is rather than never.
     void ensureSpace(double height)
@@ -242,7 +266,10 @@ private:
 
     void placeBody(const Band &b, const Row *row)
     {
-        placeAt(b, row);
+        if (grows(b))
+            placeGrowing(b, row, true);
+        else
+            placeFixed(b, row);
         m_bodyUsed = true;
     }
 
@@ -257,7 +284,7 @@ private:
             startPage();
         }
         // Keep the headers with the group's first row.
-        double together = m_t.detail.present() ? m_t.detail.height : 0;
+        double together = m_t.detail.present() ? headHeight(m_t.detail) : 0;
         for (int l = from; l < levels; ++l)
             if (m_t.groups[static_cast<std::size_t>(l)].header.present())
                 together += m_t.groups[static_cast<std::size_t>(l)].header.height;
@@ -269,7 +296,7 @@ private:
             const Band &h = m_t.groups[static_cast<std::size_t>(l)].header;
             if (!h.present())
                 continue;
-            ensureSpace(h.height);
+            ensureSpace(headHeight(h));
             placeBody(h, &m_current);
         }
     }
@@ -280,7 +307,7 @@ private:
             const Band &f = m_t.groups[static_cast<std::size_t>(l)].footer;
             if (!f.present())
                 continue;
-            ensureSpace(f.height);
+            ensureSpace(headHeight(f));
             placeBody(f, &m_last);
         }
     }
@@ -290,7 +317,7 @@ private:
         // The page break comes first, so a page footer's sums stop at the
         // rows that page shows.
         if (m_t.detail.present())
-            ensureSpace(m_t.detail.height);
+            ensureSpace(headHeight(m_t.detail));
         for (Accumulator &a : m_acc)
             a.add(m_current);
         ++m_recordNumber;
@@ -298,33 +325,131 @@ private:
             placeBody(m_t.detail, &m_current);
     }
 
-    // Places a band's items with the band's top at the cursor, then moves the cursor below it.
+    // itemRect, placeItem and textOf run for every item of every row of a
+    // long listing; inlined, they cost no more than one loop did before.
+
+    // An item's box from its band's top: no width runs to the right edge, no
+    // height to the band's bottom.
+    [[gnu::always_inline]] QRectF itemRect(const Item &it, const Band &b) const
+    {
+        QRectF r = it.rect;
+        if (r.width() <= 0 && it.kind != ItemKind::Line)
+            r.setWidth(m_width - r.x());
+        if (r.height() <= 0 && it.kind != ItemKind::Line)
+            r.setHeight(b.height - r.y() > 0 ? b.height - r.y() : it.font.pointSize * 24);
+        return r;
+    }
+
+    // Places one item that does not wrap at r (already on the page).
+    [[gnu::always_inline]] void placeItem(Page &page, const Item &it, const QRectF &r, const Row *row)
+    {
+        switch (it.kind) {
+        case ItemKind::Line: page.lines.push_back({QLineF(r.topLeft(), r.bottomRight()), it.lineWidth}); return;
+        case ItemKind::Box: page.boxes.push_back({r, it.lineWidth}); return;
+        default: break;
+        }
+        QString text = textOf(it, row);
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+        if (text.isEmpty())
+            return;
+        addText(page, r, std::move(text), it);
+        if (it.kind == ItemKind::Special
+            && (it.special == SpecialField::TotalPages || it.special == SpecialField::PageNofM))
+            m_pending.push_back({m_doc.pages.size() - 1, page.texts.size() - 1, it.special, pattern(it)});
+    }
+
+    // Places a band's items with the band's top at the cursor, then moves the
+    // cursor below it; a band that grows does not break here (page headers
+    // and footers, the report header).
     void placeAt(const Band &b, const Row *row)
     {
+        if (grows(b))
+            placeGrowing(b, row, false);
+        else
+            placeFixed(b, row);
+    }
+
+    void placeFixed(const Band &b, const Row *row)
+    {
         Page &page = m_doc.pages.back();
-        for (const Item &it : b.items) {
-            QRectF r = it.rect;
-            if (r.width() <= 0 && it.kind != ItemKind::Line)
-                r.setWidth(m_width - r.x());
-            if (r.height() <= 0 && it.kind != ItemKind::Line)
-                r.setHeight(b.height - r.y() > 0 ? b.height - r.y() : it.font.pointSize * 24);
-            r.translate(0, m_cursor);
-            switch (it.kind) {
-            case ItemKind::Line: page.lines.push_back({QLineF(r.topLeft(), r.bottomRight()), it.lineWidth}); continue;
-            case ItemKind::Box: page.boxes.push_back({r, it.lineWidth}); continue;
-            default: break;
-            }
-            QString text = textOf(it, row);
-            while (!text.isEmpty() && text.back().isSpace())
-                text.chop(1);
-            if (text.isEmpty())
-                continue;
-            page.texts.push_back({r, text, it.font, it.align});
-            if (it.kind == ItemKind::Special
-                && (it.special == SpecialField::TotalPages || it.special == SpecialField::PageNofM))
-                m_pending.push_back({m_doc.pages.size() - 1, page.texts.size() - 1, it.special, pattern(it)});
-        }
+        for (const Item &it : b.items)
+            placeItem(page, it, itemRect(it, b).translated(0, m_cursor), row);
         m_cursor += b.height;
+    }
+
+    // Places a band whose wrapped texts may need more lines than its height
+    // holds: the band grows by as much as the tallest of them outgrows its own
+    // box. What does not wrap goes where the band starts. With split, the
+    // lines that do not fit above the page footer carry on, in order, below
+    // the next page's header; a line never breaks.
+    void placeGrowing(const Band &b, const Row *row, bool split)
+    {
+        struct Line {
+            QRectF rect; // from the band's top
+            QString text;
+            const Item *item;
+        };
+        std::vector<Line> lines;
+        double grow = 0;
+        for (const Item &it : b.items) {
+            if (!it.wrap)
+                continue;
+            const QRectF r = itemRect(it, b);
+            const TextWrapper &wrapper = m_wrappers.at(&it);
+            const double step = wrapper.lineHeight();
+            const QStringList parts = wrapper.wrap(textOf(it, row), r.width());
+            for (qsizetype i = 0; i < parts.size(); ++i)
+                if (!parts[i].isEmpty())
+                    lines.push_back(
+                        {QRectF(r.x(), r.y() + static_cast<double>(i) * step, r.width(), step), parts[i], &it});
+            grow = std::max(grow, static_cast<double>(parts.size()) * step - r.height());
+        }
+        for (const Item &it : b.items)
+            if (!it.wrap)
+                placeItem(m_doc.pages.back(), it, itemRect(it, b).translated(0, m_cursor), row);
+        std::stable_sort(
+            lines.begin(), lines.end(), [](const Line &x, const Line &y) { return x.rect.top() < y.rect.top(); });
+
+        double offset = 0; // how much of the band the pages before took
+        std::size_t next = 0;
+        bool freshPage = !m_bodyUsed;
+        while (split && next < lines.size()) {
+            std::size_t end = next;
+            while (end < lines.size() && m_cursor + lines[end].rect.bottom() - offset <= m_bodyBottom)
+                ++end;
+            if (end == lines.size())
+                break;
+            // Lines side by side go over together.
+            while (end > next && lines[end - 1].rect.top() == lines[end].rect.top())
+                --end;
+            // A line taller than an empty page prints there rather than never.
+            if (end == next && freshPage)
+                ++end;
+            for (; next < end; ++next)
+                placeLine(lines[next].rect.translated(0, m_cursor - offset), lines[next].text, *lines[next].item);
+            if (next == lines.size())
+                break;
+            offset = lines[next].rect.top();
+            endPage();
+            startPage();
+            freshPage = true;
+        }
+        for (; next < lines.size(); ++next)
+            placeLine(lines[next].rect.translated(0, m_cursor - offset), lines[next].text, *lines[next].item);
+        m_cursor += b.height + grow - offset;
+    }
+
+    void placeLine(const QRectF &r, const QString &text, const Item &it) { addText(m_doc.pages.back(), r, text, it); }
+
+    // Built in place: this runs for every text of a long listing.
+    static void addText(Page &page, const QRectF &r, QString text, const Item &it)
+    {
+        TextItem &t = page.texts.emplace_back();
+        t.rect = r;
+        t.text = std::move(text);
+        t.font = it.font;
+        t.align = it.align;
     }
 
     static QString pattern(const Item &it)
@@ -334,7 +459,7 @@ private:
         return it.special == SpecialField::PageNofM ? QStringLiteral("%1 de %2") : QStringLiteral("%1");
     }
 
-    QString textOf(const Item &it, const Row *row) const
+    [[gnu::always_inline]] QString textOf(const Item &it, const Row *row) const
     {
         switch (it.kind) {
         case ItemKind::Text: return it.text;
@@ -380,6 +505,8 @@ private:
     std::unordered_map<const Item *, std::size_t> m_accIndex;
     std::vector<Accumulator> m_acc;
     std::vector<PendingPageCount> m_pending;
+    std::unordered_map<const Item *, TextWrapper> m_wrappers;
+    std::vector<const Band *> m_growing;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // Lays out a template over its rows into pages: bands placed top to bottom,
-// a new page when the next band does not fit above the page footer, groups
-// opened and closed as their field changes, sums kept per report, page and
-// group.
+// a new page when the next band does not fit above the page footer (a band
+// grown by wrapped texts carries its lines over to the next), groups opened
+// and closed as their field changes, sums kept per report, page and group.
 #pragma once
 
 #include "platform/report/document.h"

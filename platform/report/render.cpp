@@ -2,6 +2,7 @@
 
 #include "platform/report/document.h"
 #include "platform/report/report_error.h"
+#include "platform/report/text_wrap.h"
 
 #include <QFileInfo>
 #include <QPageLayout>
@@ -15,19 +16,6 @@ namespace {
 
 constexpr double kTwipsPerPoint = 20;
 constexpr double kTwipsPerInch = 1440;
-
-QFont qfont(const FontSpec &f)
-{
-    QFont font(f.family);
-    font.setPointSizeF(f.pointSize);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    // Courier New is the templates' fixed-pitch face; fall back to a fixed one too.
-    font.setStyleHint(
-        f.family.contains(QLatin1String("Courier"), Qt::CaseInsensitive) ? QFont::TypeWriter : QFont::SansSerif);
-    return font;
-}
 
 int qtAlign(Align a)
 {
@@ -95,7 +83,7 @@ void paintDocument(const Document &doc, QPagedPaintDevice &device)
         const FontSpec *current = nullptr;
         for (const TextItem &t : page.texts) {
             if (!current || !(*current == t.font)) {
-                p.setFont(qfont(t.font));
+                p.setFont(qtFont(t.font));
                 current = &t.font;
             }
             p.drawText(rect(t.rect), qtAlign(t.align) | Qt::AlignTop | Qt::TextSingleLine, t.text);

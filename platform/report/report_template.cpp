@@ -125,7 +125,7 @@ public:
         const QJsonObject o = object(v, where);
         onlyKeys(o, where,
             {"text", "field", "formula", "special", "sum", "count", "line", "box", "x", "y", "w", "h", "align", "font",
-                "format", "blankWhenZero", "reset", "group", "width", "default", "pattern"});
+                "format", "blankWhenZero", "reset", "group", "width", "default", "pattern", "wrap"});
         static const std::pair<const char *, ItemKind> kinds[] = {{"text", ItemKind::Text}, {"field", ItemKind::Field},
             {"formula", ItemKind::Formula}, {"special", ItemKind::Special}, {"sum", ItemKind::Sum},
             {"count", ItemKind::Count}, {"line", ItemKind::Line}, {"box", ItemKind::Box}};
@@ -192,6 +192,9 @@ public:
             fail(where, QStringLiteral("«reset» es report, page o group"));
         it.group = static_cast<int>(number(o, "group", -1, where));
         it.lineWidth = number(o, "width", 15, where);
+        it.wrap = boolean(o, "wrap", false, where);
+        if (it.wrap && it.kind != ItemKind::Text && it.kind != ItemKind::Field)
+            fail(where, QStringLiteral("«wrap» solo vale para text y field"));
         return it;
     }
 
@@ -213,6 +216,9 @@ public:
         const QJsonArray list = items.toArray();
         for (qsizetype i = 0; i < list.size(); ++i)
             b.items.push_back(item(list.at(i), bandFont, QStringLiteral("%1, elemento %2").arg(where).arg(i + 1)));
+        // The body ends where the page footer starts, so its height is known before it is filled.
+        if (b.grows() && where == QLatin1String("pageFooter"))
+            fail(where, QStringLiteral("el pie de página tiene un alto fijo: sus elementos no llevan «wrap»"));
         return b;
     }
 
@@ -272,6 +278,69 @@ public:
         }
     }
 
+    // A data file number, 0 to 9.
+    int dataFile(const QJsonValue &v, const QString &where) const
+    {
+        const double n = v.toDouble(-1);
+        if (!v.isDouble() || n < 0 || n > 9 || n != static_cast<int>(n))
+            fail(where, QStringLiteral("el fichero de datos es un número de 0 a 9"));
+        return static_cast<int>(n);
+    }
+
+    void source(const QJsonObject &root, ReportTemplate &t) const
+    {
+        const QString where = QStringLiteral("source");
+        const QJsonObject o = object(root.value(QLatin1String("source")), where);
+        onlyKeys(o, where, {"dataFile", "table", "select", "attach", "aliases"});
+        if (o.contains(QLatin1String("dataFile")))
+            t.dataFile = dataFile(o.value(QLatin1String("dataFile")), where);
+        t.source = string(o, "table", where);
+        // A closing ";" would break the subquery the selection wraps it in.
+        static const QRegularExpression closing(QStringLiteral("[\\s;]+$"));
+        t.select = string(o, "select", where).trimmed().remove(closing);
+        if (t.source.isEmpty() == t.select.isEmpty())
+            fail(where, QStringLiteral("lleva «table» (una tabla o consulta) o «select», uno de los dos"));
+        // Only a query reaches the data file: the text is read as a subquery,
+        // and this stops anything else at the door with a clear message.
+        static const QRegularExpression query(
+            QStringLiteral("^(select|with)\\b"), QRegularExpression::CaseInsensitiveOption);
+        if (!t.select.isEmpty() && !query.match(t.select).hasMatch())
+            fail(where, QStringLiteral("«select» debe ser una consulta SELECT"));
+
+        const QJsonValue attach = o.value(QLatin1String("attach"));
+        if (!attach.isUndefined() && t.select.isEmpty())
+            fail(where, QStringLiteral("«attach» solo vale con «select»"));
+        const QJsonObject files
+            = attach.isUndefined() ? QJsonObject() : object(attach, where + QStringLiteral(".attach"));
+        // The name goes into SQL as a schema name: a plain name, and none of SQLite's own.
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            const QString alias = it.key();
+            const QString at = QStringLiteral("source.attach.%1").arg(alias);
+            if (!plainName.match(alias).hasMatch())
+                fail(at, QStringLiteral("el nombre «%1» debe ser de letras, cifras y «_»").arg(alias));
+            if (alias.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
+                || alias.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0)
+                fail(at, QStringLiteral("«%1» es un nombre reservado").arg(alias));
+            for (const AttachedFile &a : t.attached)
+                if (a.alias.compare(alias, Qt::CaseInsensitive) == 0)
+                    fail(at, QStringLiteral("el nombre «%1» está repetido").arg(alias));
+            const int file = dataFile(it.value(), at);
+            if (file == t.dataFile)
+                fail(at, QStringLiteral("el fichero de datos %1 es el de la consulta (main)").arg(file));
+            t.attached.push_back({alias, file});
+        }
+
+        const QJsonValue aliases = o.value(QLatin1String("aliases"));
+        if (!aliases.isUndefined() && !aliases.isArray())
+            fail(where, QStringLiteral("«aliases» debe ser una lista de nombres"));
+        for (const QJsonValue &a : aliases.toArray()) {
+            if (!a.isString() || a.toString().isEmpty())
+                fail(where, QStringLiteral("«aliases» debe ser una lista de nombres"));
+            t.aliases << a.toString();
+        }
+    }
+
     ReportTemplate read() const
     {
         QFile f(QString::fromStdString(m_file.string()));
@@ -294,16 +363,7 @@ public:
         page(root, t);
         const FontSpec reportFont = font(root.value(QLatin1String("font")), FontSpec(), QStringLiteral("font"));
 
-        const QJsonObject source = object(root.value(QLatin1String("source")), QStringLiteral("source"));
-        onlyKeys(source, QStringLiteral("source"), {"dataFile", "table", "aliases"});
-        t.dataFile = static_cast<int>(number(source, "dataFile", 0, QStringLiteral("source")));
-        if (t.dataFile < 0 || t.dataFile > 9)
-            fail(QStringLiteral("source"), QStringLiteral("«dataFile» va de 0 a 9"));
-        t.source = string(source, "table", QStringLiteral("source"));
-        if (t.source.isEmpty())
-            fail(QStringLiteral("source"), QStringLiteral("falta «table», la tabla o consulta"));
-        for (const QJsonValue &a : source.value(QLatin1String("aliases")).toArray())
-            t.aliases << a.toString();
+        source(root, t);
 
         for (const QJsonValue &s : root.value(QLatin1String("sort")).toArray())
             t.sort.push_back(sortKey(s.toString(), QStringLiteral("sort")));

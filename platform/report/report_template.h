@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -42,6 +43,9 @@ struct Item {
     FontSpec font;
     Align align = Align::Left;
     double lineWidth = 15;
+    // Text, Field: the text takes as many lines as it needs within the
+    // width, and its band grows with it.
+    bool wrap = false;
 };
 
 struct Band {
@@ -49,6 +53,10 @@ struct Band {
     bool visible = true;
     std::vector<Item> items;
     bool present() const { return visible && height > 0; }
+    bool grows() const
+    {
+        return std::any_of(items.begin(), items.end(), [](const Item &it) { return it.wrap; });
+    }
 };
 
 struct SortKey {
@@ -62,13 +70,22 @@ struct Group {
     Band header, footer;
 };
 
+// A further data file of the control that a SELECT source reads, attached
+// read-only under the name its SQL gives the file's tables (alias.table).
+struct AttachedFile {
+    QString alias;
+    int dataFile = 1;
+};
+
 struct ReportTemplate {
     std::filesystem::path file;
     QSizeF pageSize{11906, 16838};
     bool landscape = false;
     QMarginsF margins{720, 720, 720, 720};
     int dataFile = 0; // which of the control's data files holds the source
-    QString source; // a table or a stored query
+    QString source; // a table or a stored query; empty when select is given
+    QString select; // or a SELECT over the data file, read as a subquery
+    std::vector<AttachedFile> attached; // what select reads of the other data files
     QStringList aliases; // table names the selection and sort fields may use besides source
     std::vector<SortKey> sort; // row order when the control gives no sort fields
     std::vector<Group> groups; // outermost first

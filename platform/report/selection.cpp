@@ -19,14 +19,22 @@ int Columns::resolve(const QString &reference) const
     if (const qsizetype dot = ref.indexOf(QLatin1Char('.')); dot >= 0) {
         const QString table = ref.left(dot).trimmed();
         field = ref.mid(dot + 1).trimmed();
-        if (table.compare(m_source, Qt::CaseInsensitive) != 0 && !m_aliases.contains(table, Qt::CaseInsensitive))
+        if ((m_source.isEmpty() || table.compare(m_source, Qt::CaseInsensitive) != 0)
+            && !m_aliases.contains(table, Qt::CaseInsensitive))
             throw ReportError(ReportError::Kind::Table,
-                QStringLiteral("La tabla %1 de «%2» no es la del informe (%3)").arg(table, reference, m_source));
+                QStringLiteral("La tabla %1 de «%2» no es la del informe (%3)").arg(table, reference, label()));
     }
     for (int i = 0; i < size(); ++i)
         if (at(i).name.compare(field, Qt::CaseInsensitive) == 0)
             return i;
-    throw ReportError(ReportError::Kind::Field, QStringLiteral("El campo %1 no existe en %2").arg(field, m_source));
+    throw ReportError(ReportError::Kind::Field, QStringLiteral("El campo %1 no existe en %2").arg(field, label()));
+}
+
+QString Columns::label() const
+{
+    if (!m_source.isEmpty())
+        return m_source;
+    return m_aliases.isEmpty() ? QStringLiteral("la consulta de la plantilla") : m_aliases.join(QStringLiteral(", "));
 }
 
 SortKey parseSortField(const QString &text)

@@ -23,7 +23,8 @@ struct Column {
 };
 
 // The columns of the report's source, found by "field", "table.field" or
-// "{table.field}", the table being the source or one of its aliases.
+// "{table.field}", the table being the source or one of its aliases. A SELECT
+// source has no name of its own (source empty): only its aliases name it.
 class Columns {
 public:
     Columns(QString source, QStringList aliases, std::vector<Column> columns);
@@ -33,6 +34,8 @@ public:
     int size() const { return static_cast<int>(m_columns.size()); }
 
 private:
+    QString label() const; // the source as messages name it
+
     QString m_source;
     QStringList m_aliases;
     std::vector<Column> m_columns;

@@ -33,6 +33,11 @@ void useTemplate(Crystal &c, const fs::path &dir, const char *json)
     c.setReportFileName(QStringLiteral("t.rpt"));
 }
 
+// The sample's movements with the names of a parties file, data file 1.
+constexpr const char *kJoinTemplate = R"({ "source": {
+    "select": "SELECT m.*, g.Nom FROM moviments m LEFT JOIN gest.Clients g ON g.Nom = m.compte",
+    "attach": { "gest": 1 } } })";
+
 QWidgetList visibleWindows()
 {
     QWidgetList out;
@@ -108,6 +113,57 @@ INSTANTIATE_TEST_SUITE_P(Causes, CrystalError,
                 c.setDataFile(0, d / "Texto.mdb");
             },
             Kind::DataFile},
+        ErrorCase{"data file of an alias not set",
+            [](Crystal &c, const fs::path &d) { useTemplate(c, d, kJoinTemplate); }, Kind::DataFile},
+        ErrorCase{"data file of an alias missing",
+            [](Crystal &c, const fs::path &d) {
+                useTemplate(c, d, kJoinTemplate);
+                c.setDataFile(1, d / "gest.mdb");
+            },
+            Kind::DataFile},
+        ErrorCase{"alias not a plain name",
+            [](Crystal &c, const fs::path &d) {
+                useTemplate(c, d, R"({ "source": { "select": "SELECT * FROM moviments", "attach": { "ge st": 1 } } })");
+            },
+            Kind::Template},
+        ErrorCase{"alias on the source's own file",
+            [](Crystal &c, const fs::path &d) {
+                useTemplate(c, d, R"({ "source": { "select": "SELECT * FROM moviments", "attach": { "gest": 0 } } })");
+            },
+            Kind::Template},
+        ErrorCase{"table and select",
+            [](Crystal &c, const fs::path &d) {
+                useTemplate(c, d, R"({ "source": { "table": "moviments", "select": "SELECT * FROM moviments" } })");
+            },
+            Kind::Template},
+        ErrorCase{"select that is not a query",
+            [](Crystal &c, const fs::path &d) {
+                useTemplate(c, d, R"({ "source": { "select": "UPDATE moviments SET import = 0" } })");
+            },
+            Kind::Template},
+        ErrorCase{"select with two columns of one name",
+            [](Crystal &c, const fs::path &d) {
+                useTemplate(c, d,
+                    R"({ "source": { "select": "SELECT m.id, n.id FROM moviments m JOIN moviments n ON n.id = m.id" } })");
+            },
+            Kind::Template},
+        ErrorCase{"select over an unknown table",
+            [](Crystal &c, const fs::path &d) {
+                useTemplate(c, d, R"({ "source": { "select": "SELECT * FROM Clients" } })");
+            },
+            Kind::Table},
+        ErrorCase{"wrap on a line",
+            [](Crystal &c, const fs::path &d) {
+                useTemplate(c, d, R"({ "source": { "table": "moviments" },
+                              "detail": { "height": 200, "items": [ { "line": true, "wrap": true } ] } })");
+            },
+            Kind::Template},
+        ErrorCase{"wrap in the page footer",
+            [](Crystal &c, const fs::path &d) {
+                useTemplate(c, d, R"({ "source": { "table": "moviments" },
+                              "pageFooter": { "height": 200, "items": [ { "field": "concepte", "wrap": true } ] } })");
+            },
+            Kind::Template},
         ErrorCase{"formula without =",
             [](Crystal &c, const fs::path &) { c.setFormula(7, QStringLiteral("lbl_factura 'Factura nº: '")); },
             Kind::Formula},

@@ -90,19 +90,7 @@ TEST_F(Listing, EachPageFooterCarriesTheTotalOfEveryRowAboveIt)
     EXPECT_EQ(printed, m_rows.size());
 }
 
-TEST_F(Listing, MatchesTheGoldenText)
-{
-    const QString text = m_crystal.layout().toText();
-    const QString golden = QStringLiteral(VELMORA_REPORT_FIXTURES "/sample_listing.txt");
-    QFile f(golden);
-    if (qEnvironmentVariableIsSet("VELMORA_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
-        return;
-    }
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing " << golden.toStdString();
-    EXPECT_EQ(text, QString::fromUtf8(f.readAll()));
-}
+TEST_F(Listing, MatchesTheGoldenText) { expectGolden(m_crystal.layout().toText(), "sample_listing.txt"); }
 
 TEST_F(Listing, FormulaValuesPrintAsTyped)
 {

@@ -4,16 +4,20 @@
 
 namespace sample {
 
-std::vector<QString> accounts()
+std::vector<QString> accounts(std::size_t count)
 {
-    return {
+    std::vector<QString> out = {
         QStringLiteral("Álvarez e Hijos"), QStringLiteral("Bodegas Ñandú S.A."), QStringLiteral("Comercial Zamora")};
+    out.resize(std::min(count, out.size()));
+    for (std::size_t i = out.size(); i < count; ++i)
+        out.push_back(QStringLiteral("Cuenta %1").arg(i + 1, 2, 10, QLatin1Char('0')));
+    return out;
 }
 
 std::vector<Movement> movements(const std::vector<int> &perAccount)
 {
     std::vector<Movement> out;
-    const std::vector<QString> names = accounts();
+    const std::vector<QString> names = accounts(perAccount.size());
     int n = 0;
     for (std::size_t a = 0; a < perAccount.size(); ++a)
         for (int i = 0; i < perAccount[a]; ++i, ++n) {

@@ -1,5 +1,6 @@
-// The sample listing's data: movements of three accounts in a small SQLite
-// table, and the order and sums the listing must show for them.
+// The sample listing's data: account movements in a small SQLite table, and
+// the order and sums the listing must show for them. The report tests and the
+// report benchmark build their data here, so both lay out the same kind of rows.
 #pragma once
 
 #include "platform/text/currency.h"
@@ -19,9 +20,11 @@ struct Movement {
     text::Currency amount;
 };
 
-// The accounts in the order the listing groups them (Spanish order: Á with A).
-std::vector<QString> accounts();
-// perAccount[i] movements of accounts()[i], already in print order (account, then date).
+// count accounts in the order the listing groups them: three named ones first
+// (Spanish order: Á with A), then "Cuenta 04", "Cuenta 05"...
+std::vector<QString> accounts(std::size_t count = 3);
+// perAccount[i] movements of accounts(perAccount.size())[i], already in print
+// order (account, then date).
 std::vector<Movement> movements(const std::vector<int> &perAccount);
 // Creates table moviments(id, compte, data, concepte, import) holding the
 // movements, written in reverse so the listing's order comes from its sort.

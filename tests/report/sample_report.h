@@ -5,10 +5,26 @@
 #include "platform/report/document.h"
 #include "sample_data.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+// Compares a laid-out report's text with fixtures/<name>; VELMORA_UPDATE_GOLDEN=1
+// writes the file instead, to be read over before it is committed.
+inline void expectGolden(const QString &text, const char *name)
+{
+    const QString golden = QStringLiteral(VELMORA_REPORT_FIXTURES "/") + QLatin1String(name);
+    QFile f(golden);
+    if (qEnvironmentVariableIsSet("VELMORA_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing " << golden.toStdString();
+    EXPECT_EQ(text, QString::fromUtf8(f.readAll()));
+}
 
 class SampleReport : public testing::Test {
 protected:

@@ -70,7 +70,9 @@ protected:
 
     std::vector<int> ids(const QString &selection, const std::vector<report::SortKey> &sort = {})
     {
-        report::DatabaseRows rows(s_file, m_template, selection, sort, m_formulas);
+        report::DataFiles files;
+        files[0] = s_file;
+        report::DatabaseRows rows(files, m_template, selection, sort, m_formulas);
         const int id = rows.columns().resolve(QStringLiteral("id"));
         std::vector<int> out;
         while (rows.next())
