@@ -21,8 +21,8 @@ frmReferencias::frmReferencias()
     : RegisterFrame(QStringLiteral("frmReferencias"))
 {
     std::tie(lbl_titulo_gral, lblTesoreria) = addHeader("lbl_titulo_gral", "lblTesoreria");
-    ListReferencias = addList("ListReferencias", 120, 1230, 3600, 5800);
-    addFrame(3840, 1230, 7440, 5800);
+    ListReferencias = addList("ListReferencias", 120, 1230, 3600, kBottomTwips - 1230);
+    addFrame(3840, 1230, 7380, kBottomTwips - 1230);
     // Created in tab order.
     txtId = addKeyField("txtId", 1800, 360);
     txtReferencia = m_nameField = addField(frame, "txtReferencia", 1800, 780, 3000, 30);

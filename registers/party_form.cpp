@@ -23,7 +23,8 @@ using strings::str;
 
 namespace {
 
-constexpr int kLabelLeft = 120, kFieldLeft = 1500, kRow = 400, kFirstRow = 330;
+constexpr int kLabelLeft = 120, kFieldLeft = 1500, kRow = 390, kFirstRow = 330;
+constexpr int kListTop = 1620, kFrameTop = 1590;
 
 int rowTop(int row)
 {
@@ -46,7 +47,7 @@ PartyForm::PartyForm(PartyKind kind, const char *name, const char *list, const c
     txtBuscaNom = addField(this, "txtBuscaNom", 120, 1230, 3600, 40);
     setBackColor(txtBuscaNom, White);
     m_search = txtBuscaNom;
-    addList(list, 120, 1620, 3600, 5400);
+    addList(list, 120, kListTop, 3600, kBottomTwips - kListTop);
     Tabula = nullptr;
     if (customers()) {
         Tabula = new QTabBar(this);
@@ -54,9 +55,9 @@ PartyForm::PartyForm(PartyKind kind, const char *name, const char *list, const c
         Tabula->addTab(QString());
         Tabula->addTab(QString());
         Tabula->setFocusPolicy(Qt::NoFocus);
-        setTwipsGeometry(Tabula, 3840, 1230, 7440, 360);
+        setTwipsGeometry(Tabula, 3840, 1230, 7380, 360);
     }
-    addFrame(3840, 1590, 7440, 5430);
+    addFrame(3840, kFrameTop, 7380, kBottomTwips - kFrameTop);
     txtKey = addKeyField(key, kFieldLeft, rowTop(0));
     buildDetail();
     if (customers())
@@ -112,7 +113,7 @@ void PartyForm::buildTerms()
 {
     Frame_Comercial = new QGroupBox(this);
     Frame_Comercial->setObjectName(QStringLiteral("Frame_Comercial"));
-    setTwipsGeometry(Frame_Comercial, 3840, 1590, 7440, 5430);
+    setTwipsGeometry(Frame_Comercial, 3840, kFrameTop, 7380, kBottomTwips - kFrameTop);
     Frame_Comercial->hide();
     txtFacturacionFormadePago = addField(Frame_Comercial, "txtFacturacionFormadePago", 2000, rowTop(1), 4800, 40);
     txtFacturacionEntidadBancaria
