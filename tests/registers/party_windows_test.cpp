@@ -356,6 +356,33 @@ TEST_F(CustomersWindow, HintsAndCaptionsFollowTheLanguage)
     EXPECT_EQ(hintText(), QStringLiteral("NIF o DNI"));
 }
 
+TEST_F(CustomersWindow, AnyAnswerButYesToADeleteLeavesTheWindowAsItWas)
+{
+    openYear(false, false);
+    seed(QStringLiteral("Primer"));
+    seed(QStringLiteral("Segon"));
+    showMainWindow();
+    show(false, false);
+    for (const int answer : {forms::vbNo, forms::vbCancel}) {
+        SCOPED_TRACE(answer);
+        clickLine(w->ListClients, 1);
+        ASSERT_EQ(w->txtnom->text(), QStringLiteral("Segon"));
+        {
+            registerstest::MessageBoxes boxes({answer});
+            w->button(QStringLiteral("Esborrar"))->trigger();
+            registerstest::MessageBoxes::giveBack(w->window());
+            EXPECT_EQ(boxes.texts, QStringList {str(309) + str(25)});
+        }
+        EXPECT_EQ(w->ListClients->listIndex(), 1);
+        EXPECT_EQ(w->txtnom->text(), QStringLiteral("Segon"));
+        EXPECT_EQ(customers().size(), 2);
+        // The line is still the one the commands work on.
+        w->button(QStringLiteral("Modificar"))->trigger();
+        EXPECT_EQ(w->mode(), RegisterWindow::Mode::Change);
+        key(Qt::Key_Escape);
+    }
+}
+
 class SuppliersWindow : public WindowTest { };
 
 TEST_F(SuppliersWindow, AddChangeAndTheChecksOfASupplier)
