@@ -41,9 +41,10 @@ frmReferencias::frmReferencias()
     m_helpKey = QStringLiteral("Facturacion_referencias");
     // Enter in the list starts a change and still reaches the list; a double click does the same.
     wireList([this] { Modifica_Registre(); }, false);
-    wireFocus(txtReferencia, frame);
-    wireFocus(txtDescripcion, nullptr);
-    wireFocus(txtPrecio, nullptr);
+    // A field that loses the focus only once the window is active again (the
+    // save's message box took it) must not turn white over browse mode's grey.
+    for (QWidget *field : detailFields())
+        wireFocus(field, frame);
     enterMovesOn(txtReferencia);
     amountField(txtPrecio, true, [this] {
         if (txtPrecio->text().isEmpty())
