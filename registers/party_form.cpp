@@ -132,7 +132,8 @@ void PartyForm::wireFields()
     wireSearch();
     wireList([this] { Modifica_Registre(); });
     events(m_list).hint = str(customers() ? 317 : 417);
-    events(txtKey).hint = str(319);
+    if (customers())
+        events(txtKey).hint = str(319);
 
     const QList<QWidget *> ring {
         txtnom, txtdireccio, txtpoblacio, txtProvincia, txtCP, txttelefon, txtFax, txtEmail, txtWeb, txtsaldo, txtNIF};

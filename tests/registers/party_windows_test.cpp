@@ -354,6 +354,8 @@ TEST_F(CustomersWindow, HintsAndCaptionsFollowTheLanguage)
     EXPECT_EQ(hintText(), QStringLiteral("Nom o Raó Social"));
     QTest::mouseMove(w->txtNIF);
     EXPECT_EQ(hintText(), QStringLiteral("NIF o DNI"));
+    QTest::mouseMove(w->txtClient);
+    EXPECT_EQ(hintText(), QStringLiteral("Número de client"));
 }
 
 TEST_F(CustomersWindow, AnyAnswerButYesToADeleteLeavesTheWindowAsItWas)
@@ -384,6 +386,14 @@ TEST_F(CustomersWindow, AnyAnswerButYesToADeleteLeavesTheWindowAsItWas)
 }
 
 class SuppliersWindow : public WindowTest { };
+
+TEST_F(SuppliersWindow, TheNumberBoxHasNoHint)
+{
+    frmProveidors &w = open<frmProveidors>(false, false);
+    QTest::mouseMove(w.txtnom);
+    QTest::mouseMove(w.txtProv);
+    EXPECT_EQ(hintText(), str(323)); // the name's hint stays
+}
 
 TEST_F(SuppliersWindow, AddChangeAndTheChecksOfASupplier)
 {
