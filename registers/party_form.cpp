@@ -232,9 +232,12 @@ void PartyForm::setUp()
     m_showsCopies = true;
     if (!customers())
         return;
-    // Without billing there is one frame, drawn with its border so its caption shows.
+    // Without billing there is one frame, drawn with its border so its caption
+    // shows; with billing the tab names it, and a borderless frame shows no caption.
     Tabula->setVisible(billing());
     frame->setFlat(billing());
+    if (billing())
+        frame->setTitle(QString());
 }
 
 void PartyForm::Tabula_Click()

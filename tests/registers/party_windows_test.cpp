@@ -307,6 +307,8 @@ TEST_F(CustomersWindow, TheModulesDecideTheBalanceAndTheCommercialTab)
         EXPECT_EQ(w->lbl_Saldo->isVisible(), treasury);
         EXPECT_EQ(w->Tabula->isVisible(), billing);
         EXPECT_EQ(w->frame->isFlat(), billing);
+        // The customer data is named once: by its tab, or by its frame without one.
+        EXPECT_EQ(w->frame->title(), billing ? QString() : str(307));
         // The arrow ring passes over a hidden balance.
         w->button(QStringLiteral("Alta"))->trigger();
         w->txtWeb->setFocus();
