@@ -292,8 +292,6 @@ QList<const QWidget *> shownControls(const QWidget *window)
         bool placed = true;
         for (const QWidget *p = container; p && p != window && placed; p = p->parentWidget())
             placed = placesChildren(p) && !isToolBarPart(p);
-        if (placed && container == parent && parent != window && !placesChildren(parent))
-            placed = false;
         if (placed)
             out << w;
     }
