@@ -117,7 +117,10 @@ protected:
             shell::FormMDI *w = nullptr;
             return show(w);
         }
-        if (name == QLatin1String("FormEditaEmpresa")) {
+        if (name.startsWith(QLatin1String("FormEditaEmpresa"))) {
+            // A shop's year has no rates to change: the window is shorter.
+            if (name.endsWith(QLatin1String("TICKETS")))
+                shell::app().year.TipusDocs = QStringLiteral("TICKETS");
             shell::FormEditaEmpresa *w = nullptr;
             return show(w);
         }
@@ -183,9 +186,9 @@ TEST_F(WindowTexts, EveryTextShowsWholeInEveryWindowInBothLanguages)
     ASSERT_EQ(QFontInfo(QFont(QStringLiteral("Courier New"))).family(), QStringLiteral("Liberation Mono"));
 
     for (const char *language : {"esp", "cat"}) {
-        for (const char *name : {"FormSeleccio", "FormMenu", "FormMDI", "FormEditaEmpresa", "FormConfiguracio",
-                 "frmAbout", "blockmes", "frmclients", "frmProveidors", "formComptes", "frmTesoreria_otrascuentas",
-                 "frmTesoreria_cuentas", "frmReferencias"}) {
+        for (const char *name : {"FormSeleccio", "FormMenu", "FormMDI", "FormEditaEmpresa", "FormEditaEmpresa TICKETS",
+                 "FormConfiguracio", "frmAbout", "blockmes", "frmclients", "frmProveidors", "formComptes",
+                 "frmTesoreria_otrascuentas", "frmTesoreria_cuentas", "frmReferencias"}) {
             SCOPED_TRACE(std::string(name) + " " + language);
             useLanguage(language);
             std::vector<State> states {{QStringLiteral("as opened"), nullptr}};
