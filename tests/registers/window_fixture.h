@@ -51,6 +51,7 @@ public:
     MessageBoxes(const MessageBoxes &) = delete;
     MessageBoxes &operator=(const MessageBoxes &) = delete;
 
+    // The box gone, the window system makes window active again.
     static void giveBack(QWidget *window)
     {
         window->activateWindow();
