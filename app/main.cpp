@@ -1,5 +1,6 @@
 // The program's entry: the application, the windows every subsystem offers,
 // then the company selection as the first window.
+#include "platform/forms/fonts.h"
 #include "registers/registers.h"
 #include "shell/FormConfiguracio.h"
 #include "shell/fiscal_year_windows.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("velmora"));
+    forms::useDesignFont();
 
     shell::registerYearWindows();
     shell::registerSettingsWindows();

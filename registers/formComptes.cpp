@@ -37,15 +37,17 @@ formComptes::formComptes()
     m_escapeClosesWindow = false;
     std::tie(lblTitolComptes, lblinfo1) = addHeader("lblTitolComptes", "lblinfo1");
     // Created in tab order: the two detail fields, the seven options, the list.
-    addFrame(4440, 1230, 6840, 2400);
+    // The options and the list as wide as the longest name of the template's accounts.
+    constexpr int listWidth = 4680, frameLeft = 120 + listWidth + 120;
+    addFrame(frameLeft, 1230, kClientWidthTwips - 120 - frameLeft, 2400);
     txtcompte = addField(frame, "txtcompte", 1800, 360, 1200, 0);
     txtcompte->setReadOnly(true); // the marker or the number: nothing typed reaches a statement
     txtcompte->setFocusPolicy(Qt::NoFocus);
     txtGrup = addField(frame, "txtGrup", 5400, 360, 800, 0);
     txtGrup->setReadOnly(true);
     txtGrup->setFocusPolicy(Qt::NoFocus);
-    txtdescripcio = addField(frame, "txtdescripcio", 1800, 780, 4800, 40);
-    ComboExplotacio = addCombo(frame, "ComboExplotacio", 1800, 1200, 4800);
+    txtdescripcio = addField(frame, "txtdescripcio", 1800, 780, 4320, 40);
+    ComboExplotacio = addCombo(frame, "ComboExplotacio", 1800, 1200, 4320);
     ComboExplotacio->setEditable(true);
     ComboExplotacio->setInsertPolicy(QComboBox::NoInsert);
     ComboExplotacio->lineEdit()->setMaxLength(40); // what the classification column holds
@@ -56,11 +58,11 @@ formComptes::formComptes()
 
     SSPanel2 = new QGroupBox(this);
     SSPanel2->setObjectName(QStringLiteral("SSPanel2"));
-    setTwipsGeometry(SSPanel2, 120, 1230, 4200, 2400);
+    setTwipsGeometry(SSPanel2, 120, 1230, listWidth, 2400);
     for (int i = 0; i < 7; ++i) {
         OpData[i] = new QRadioButton(SSPanel2);
         OpData[i]->setObjectName(i == 5 ? QStringLiteral("OPData5") : QStringLiteral("OpData%1").arg(i));
-        setTwipsGeometry(OpData[i], 120, 150 + i * 315, 3960, 300);
+        setTwipsGeometry(OpData[i], 120, 150 + i * 315, listWidth - 240, 300);
         events(OpData[i]).click = [this, i] {
             m_group = i;
             Neteja_Opcions();
@@ -71,7 +73,7 @@ formComptes::formComptes()
             doEvents();
         };
     }
-    ListComptes = addList("ListComptes", 120, 3720, 4200, 3300);
+    ListComptes = addList("ListComptes", 120, 3720, listWidth, kBottomTwips - 3720);
 
     m_helpKey = QStringLiteral("cuentas");
     events(this).mouseMove = [](int, int, int, int) {

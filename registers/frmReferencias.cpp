@@ -21,8 +21,8 @@ frmReferencias::frmReferencias()
     : RegisterFrame(QStringLiteral("frmReferencias"))
 {
     std::tie(lbl_titulo_gral, lblTesoreria) = addHeader("lbl_titulo_gral", "lblTesoreria");
-    ListReferencias = addList("ListReferencias", 120, 1230, 3600, 5800);
-    addFrame(3840, 1230, 7440, 5800);
+    ListReferencias = addList("ListReferencias", 120, 1230, 3600, kBottomTwips - 1230);
+    addFrame(3840, 1230, 7380, kBottomTwips - 1230);
     // Created in tab order.
     txtId = addKeyField("txtId", 1800, 360);
     txtReferencia = m_nameField = addField(frame, "txtReferencia", 1800, 780, 3000, 30);
@@ -41,9 +41,10 @@ frmReferencias::frmReferencias()
     m_helpKey = QStringLiteral("Facturacion_referencias");
     // Enter in the list starts a change and still reaches the list; a double click does the same.
     wireList([this] { Modifica_Registre(); }, false);
-    wireFocus(txtReferencia, frame);
-    wireFocus(txtDescripcion, nullptr);
-    wireFocus(txtPrecio, nullptr);
+    // A field that loses the focus only once the window is active again (the
+    // save's message box took it) must not turn white over browse mode's grey.
+    for (QWidget *field : detailFields())
+        wireFocus(field, frame);
     enterMovesOn(txtReferencia);
     amountField(txtPrecio, true, [this] {
         if (txtPrecio->text().isEmpty())

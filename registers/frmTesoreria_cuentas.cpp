@@ -21,8 +21,8 @@ frmTesoreria_cuentas::frmTesoreria_cuentas()
     : RegisterFrame(QStringLiteral("frmTesoreria_cuentas"))
 {
     std::tie(lbl_titulo_gral, lblTesoreria) = addHeader("lbl_titulo_gral", "lblTesoreria");
-    ListCuentas = addList("ListCuentas", 120, 1230, 3600, 5800);
-    addFrame(3840, 1230, 7440, 5800);
+    ListCuentas = addList("ListCuentas", 120, 1230, 3600, kBottomTwips - 1230);
+    addFrame(3840, 1230, 7380, kBottomTwips - 1230);
     // Created in tab order.
     txtId = addKeyField("txtId", 1800, 360);
     txtcuenta = m_nameField = addField(frame, "txtcuenta", 1800, 780, 4800, 40);

@@ -42,16 +42,17 @@ frmTesoreria_otrascuentas::frmTesoreria_otrascuentas()
     : RegisterFrame(QStringLiteral("frmTesoreria_otrascuentas"))
 {
     std::tie(lbl_titulo_gral, lblTitulo) = addHeader("lbl_titulo_gral", "lblTitulo");
-    ListCuentas = addList("ListCuentas", 120, 1230, 3600, 5800);
-    addFrame(3840, 1230, 7440, 5800);
+    // The list as wide as the longest name of the template's accounts.
+    ListCuentas = addList("ListCuentas", 120, 1230, 4440, kBottomTwips - 1230);
+    addFrame(4680, 1230, 6540, kBottomTwips - 1230);
     // Created in tab order.
     txtcompte = addKeyField("txtcompte", 1800, 360, Grey);
-    txtdescripcio = m_nameField = addField(frame, "txtdescripcio", 1800, 780, 4800, 40);
+    txtdescripcio = m_nameField = addField(frame, "txtdescripcio", 1800, 780, 4560, 40);
     txtsaldo = addField(frame, "txtsaldo", 1800, 1200, 2000, 25);
     txtsaldo->setAlignment(Qt::AlignRight);
     CmbActivo_Pasivo = addCombo(frame, "CmbActivo_Pasivo", 1800, 1620, 2000);
     txtGrup = addField(frame, "txtGrup", 1800, 2040, 800, 3);
-    txtNomGrup = addField(frame, "txtNomGrup", 1800, 2460, 4800, 40);
+    txtNomGrup = addField(frame, "txtNomGrup", 1800, 2460, 4560, 40);
     lblCuenta = addCaption(frame, "lblCuenta", 120, 360, 1620, txtcompte);
     lblDescripcion = addCaption(frame, "lblDescripcion", 120, 780, 1620, txtdescripcio);
     lblSaldo = addCaption(frame, "lblSaldo", 120, 1200, 1620, txtsaldo);

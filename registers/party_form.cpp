@@ -24,7 +24,8 @@ using strings::str;
 
 namespace {
 
-constexpr int kLabelLeft = 120, kFieldLeft = 1500, kRow = 400, kFirstRow = 330;
+constexpr int kLabelLeft = 120, kFieldLeft = 1500, kRow = 390, kFirstRow = 330;
+constexpr int kListTop = 1620, kFrameTop = 1590;
 
 int rowTop(int row)
 {
@@ -47,7 +48,7 @@ PartyForm::PartyForm(PartyKind kind, const char *name, const char *list, const c
     txtBuscaNom = addField(this, "txtBuscaNom", 120, 1230, 3600, 40);
     setBackColor(txtBuscaNom, White);
     m_search = txtBuscaNom;
-    addList(list, 120, 1620, 3600, 5400);
+    addList(list, 120, kListTop, 3600, kBottomTwips - kListTop);
     Tabula = nullptr;
     if (customers()) {
         Tabula = new QTabBar(this);
@@ -55,9 +56,9 @@ PartyForm::PartyForm(PartyKind kind, const char *name, const char *list, const c
         Tabula->addTab(QString());
         Tabula->addTab(QString());
         Tabula->setFocusPolicy(Qt::NoFocus);
-        setTwipsGeometry(Tabula, 3840, 1230, 7440, 360);
+        setTwipsGeometry(Tabula, 3840, 1230, 7380, 360);
     }
-    addFrame(3840, 1590, 7440, 5430);
+    addFrame(3840, kFrameTop, 7380, kBottomTwips - kFrameTop);
     txtKey = addKeyField(key, kFieldLeft, rowTop(0));
     buildDetail();
     if (customers())
@@ -113,7 +114,7 @@ void PartyForm::buildTerms()
 {
     Frame_Comercial = new QGroupBox(this);
     Frame_Comercial->setObjectName(QStringLiteral("Frame_Comercial"));
-    setTwipsGeometry(Frame_Comercial, 3840, 1590, 7440, 5430);
+    setTwipsGeometry(Frame_Comercial, 3840, kFrameTop, 7380, kBottomTwips - kFrameTop);
     Frame_Comercial->hide();
     txtFacturacionFormadePago = addField(Frame_Comercial, "txtFacturacionFormadePago", 2000, rowTop(1), 4800, 40);
     txtFacturacionEntidadBancaria
@@ -132,7 +133,8 @@ void PartyForm::wireFields()
     wireSearch();
     wireList([this] { Modifica_Registre(); });
     events(m_list).hint = str(customers() ? 317 : 417);
-    events(txtKey).hint = str(319);
+    if (customers())
+        events(txtKey).hint = str(319);
 
     const QList<QWidget *> ring {
         txtnom, txtdireccio, txtpoblacio, txtProvincia, txtCP, txttelefon, txtFax, txtEmail, txtWeb, txtsaldo, txtNIF};
@@ -231,9 +233,12 @@ void PartyForm::setUp()
     m_showsCopies = true;
     if (!customers())
         return;
-    // Without billing there is one frame, drawn with its border so its caption shows.
+    // Without billing there is one frame, drawn with its border so its caption
+    // shows; with billing the tab names it, and a borderless frame shows no caption.
     Tabula->setVisible(billing());
     frame->setFlat(billing());
+    if (billing())
+        frame->setTitle(QString());
 }
 
 void PartyForm::Tabula_Click()

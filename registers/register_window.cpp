@@ -260,7 +260,7 @@ void RegisterWindow::addToolbar()
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setTwipsGeometry(Toolbar1, 0, 0, kWidthTwips, 450);
+    setTwipsGeometry(Toolbar1, 0, 0, kClientWidthTwips, 450);
     // Buttons 1 to 7; 3 and 6 separate. Commands go by key, never by position.
     for (const char *key : {"Modificar", "Alta", "", "Grabar", "Esborrar", "", "Tancar"}) {
         if (!*key) {

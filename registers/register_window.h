@@ -36,6 +36,12 @@ inline constexpr forms::VbColor Grey = 0xE0E0E0;
 // The design size of a register window, kept in the classic window mode.
 inline constexpr int kWidthTwips = 11460;
 inline constexpr int kHeightTwips = 7425;
+// What that size leaves inside the window's borders and title bar: the
+// controls lie within it, so no window frame cuts them.
+inline constexpr int kClientWidthTwips = 11340;
+inline constexpr int kClientHeightTwips = 6810;
+// Where the lists and detail frames end, a margin above the lower border.
+inline constexpr int kBottomTwips = kClientHeightTwips - 120;
 
 // The status text while a new record is typed; the same in both languages.
 QString newRecordText();

@@ -239,27 +239,28 @@ void FormConfiguracio::buildBillingTab()
     btnAplicaFacturacionNumeracion->setText(QStringLiteral("Guardar"));
 
     Frame1 = placed(new QGroupBox(Frame_Facturacion), "Frame1", 120, 2940, 9120, 2820);
+    // Captions wide enough for "Nombre comercial" in bold, as it shows while its box has the focus.
     const auto dataBox
         = [this](const char *label, const char *box, int left, int top, int boxWidth, QLabel *&l, QLineEdit *&e) {
-              l = placed(new QLabel(Frame1), label, left, top, 1500);
-              e = placed(new QLineEdit(Frame1), box, left + 1560, top, boxWidth);
+              l = placed(new QLabel(Frame1), label, left, top, 1680);
+              e = placed(new QLineEdit(Frame1), box, left + 1740, top, boxWidth);
               l->setBuddy(e);
           };
-    dataBox("lblFacturacion_Comercial", "txtFacturacion_Comercial", 120, 360, 2760, lblFacturacion_Comercial,
+    dataBox("lblFacturacion_Comercial", "txtFacturacion_Comercial", 120, 360, 2580, lblFacturacion_Comercial,
         txtFacturacion_Comercial);
-    dataBox("lblFacturacion_RazonSocial", "txtFacturacion_RazonSocial", 120, 760, 2760, lblFacturacion_RazonSocial,
+    dataBox("lblFacturacion_RazonSocial", "txtFacturacion_RazonSocial", 120, 760, 2580, lblFacturacion_RazonSocial,
         txtFacturacion_RazonSocial);
-    dataBox("lblFacturacion_Nif", "txtFacturacion_Nif", 120, 1160, 2760, lblFacturacion_Nif, txtFacturacion_Nif);
-    dataBox("lblFacturacion_Domicilio", "txtFacturacion_Domicilio", 120, 1560, 2760, lblFacturacion_Domicilio,
+    dataBox("lblFacturacion_Nif", "txtFacturacion_Nif", 120, 1160, 2580, lblFacturacion_Nif, txtFacturacion_Nif);
+    dataBox("lblFacturacion_Domicilio", "txtFacturacion_Domicilio", 120, 1560, 2580, lblFacturacion_Domicilio,
         txtFacturacion_Domicilio);
-    dataBox("lblFacturacion_Poblacion", "txtFacturacion_Poblacion", 120, 1960, 2760, lblFacturacion_Poblacion,
+    dataBox("lblFacturacion_Poblacion", "txtFacturacion_Poblacion", 120, 1960, 2580, lblFacturacion_Poblacion,
         txtFacturacion_Poblacion);
-    dataBox("lblFacturacion_CP", "txtFacturacion_CP", 4560, 360, 2880, lblFacturacion_CP, txtFacturacion_CP);
-    dataBox("lblFacturacion_Telefono", "txtFacturacion_Telefono", 4560, 760, 2880, lblFacturacion_Telefono,
+    dataBox("lblFacturacion_CP", "txtFacturacion_CP", 4560, 360, 2700, lblFacturacion_CP, txtFacturacion_CP);
+    dataBox("lblFacturacion_Telefono", "txtFacturacion_Telefono", 4560, 760, 2700, lblFacturacion_Telefono,
         txtFacturacion_Telefono);
-    dataBox("lblFacturacion_Fax", "txtFacturacion_Fax", 4560, 1160, 2880, lblFacturacion_Fax, txtFacturacion_Fax);
+    dataBox("lblFacturacion_Fax", "txtFacturacion_Fax", 4560, 1160, 2700, lblFacturacion_Fax, txtFacturacion_Fax);
     dataBox(
-        "lblFacturacion_Texto", "txtFacturacion_Texto", 4560, 1560, 2880, lblFacturacion_Texto, txtFacturacion_Texto);
+        "lblFacturacion_Texto", "txtFacturacion_Texto", 4560, 1560, 2700, lblFacturacion_Texto, txtFacturacion_Texto);
     lblFacturacion_Nif->setText(QStringLiteral("Nif"));
     lblFacturacion_CP->setText(QStringLiteral("C. Postal"));
     lblFacturacion_Fax->setText(QStringLiteral("Fax"));

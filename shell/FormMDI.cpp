@@ -264,7 +264,8 @@ void FormMDI::buildToolbar()
 
     lblWeb = new forms::Label(Frame1);
     lblWeb->setObjectName(QStringLiteral("lblWeb"));
-    forms::setTwipsGeometry(lblWeb, 0, 360, 3900, 330);
+    // Down to the frame's lower edge, not past it.
+    forms::setTwipsGeometry(lblWeb, 0, 360, 3900, 255);
     lblWeb->setAlignment(Qt::AlignRight | Qt::AlignTop);
     forms::setForeColor(lblWeb, 0xC00000);
     lblWeb->setCursor(Qt::PointingHandCursor);

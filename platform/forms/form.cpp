@@ -3,12 +3,14 @@
 #include "platform/forms/form_p.h"
 #include "platform/forms/trap.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScopedValueRollback>
+#include <QScreen>
+#include <QStyle>
 #include <QWindow>
 
 namespace forms {
@@ -59,6 +61,55 @@ ModalRunner &modalRunner()
     return runner;
 }
 
+// A new child window opens one title bar's height below and right of the
+// window opened before it, where it shows whole inside the area; where no
+// step of that cascade does, at the area's top left corner.
+void placeInArea(QMdiArea *mdi, QMdiSubWindow *sub)
+{
+    int open = 0;
+    for (const QMdiSubWindow *other : mdi->subWindowList())
+        if (other != sub && other->isVisible())
+            ++open;
+    const int step = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    const QSize room = mdi->viewport()->size();
+    for (int k = open; k > 0; --k) {
+        const QRect at(QPoint(k * step, k * step), sub->size());
+        if (at.right() < room.width() && at.bottom() < room.height()) {
+            sub->move(at.topLeft());
+            return;
+        }
+    }
+    sub->move(0, 0);
+}
+
+// A modal window opens centred on the window it is shown from (the active
+// one, else the main window), or on the screen when there is none, and never
+// past the screen's edges.
+void centreOnOwner(Form &form)
+{
+    QWidget *owner = QApplication::activeWindow();
+    if (!owner || owner == &form || !owner->isVisible())
+        owner = mdiArea() ? mdiArea()->window() : nullptr;
+    if (owner && !owner->isVisible())
+        owner = nullptr;
+    QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect around = owner ? owner->frameGeometry() : screen->availableGeometry();
+    const QRect room = screen->availableGeometry();
+    // A window never shown has no frame yet: it will get one like its owner's.
+    QSize outer = form.frameGeometry().size();
+    if (outer == form.size() && owner)
+        outer += owner->frameGeometry().size() - owner->size();
+    QRect placed(QPoint(), outer);
+    placed.moveCenter(around.center());
+    placed.moveRight(qMin(placed.right(), room.right()));
+    placed.moveBottom(qMin(placed.bottom(), room.bottom()));
+    placed.moveLeft(qMax(placed.left(), room.left()));
+    placed.moveTop(qMax(placed.top(), room.top()));
+    form.move(placed.topLeft());
+}
+
 } // namespace
 
 Form::Form(WindowKind kind)
@@ -104,16 +155,24 @@ void Form::showForm()
         return; // Load unloaded it again
     QMdiArea *mdi = area();
     if (d->kind == WindowKind::MdiChild && mdi) {
-        if (!d->sub) {
+        const bool opening = !d->sub;
+        const QSize designed = size();
+        if (opening) {
             d->sub = mdi->addSubWindow(this);
             d->sub->setAttribute(Qt::WA_DeleteOnClose, false);
         }
         d->sub->show();
         show();
+        // The area gives a new window no more than its title bar: it opens at its own size.
+        if (opening && !d->sub->isMaximized())
+            d->sub->resize(designed + (d->sub->size() - size()));
         mdi->setActiveSubWindow(d->sub);
         // The area does not tell when it makes active again a window it had active before it was hidden.
         if (mdi->activeSubWindow() == d->sub)
             EventDispatcher::instance().noteActive(this);
+        // Placed at the size its Activate gave it; shown again, it stays where the user left it.
+        if (opening && d->sub && !d->sub->isMaximized())
+            placeInArea(mdi, d->sub);
     } else {
         show();
         raise();
@@ -129,6 +188,8 @@ void Form::showModal()
     ensureLoaded();
     if (!d->loaded)
         return;
+    if (d->kind == WindowKind::TopLevel)
+        centreOnOwner(*this);
     if (modalRunner())
         modalRunner()(*this);
     else

@@ -49,9 +49,11 @@ public:
     void ensureLoaded();
 
     // Loads the window if needed and shows it, in front and active; a child
-    // window opens inside the main window's MDI area (top-level when there is none).
+    // window opens inside the main window's MDI area (top-level when there is
+    // none), the first time where it shows whole, cascaded from the others.
     void showForm();
-    // Loads and shows the window modally: returns once it is hidden or unloaded.
+    // Loads and shows the window modally, centred on the window it is shown
+    // from: returns once it is hidden or unloaded.
     void showModal();
     // Hides the window; it stays loaded with everything it holds.
     void hideForm();

@@ -211,10 +211,12 @@ bool EventDispatcher::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick:
         return watched->isWidgetType() && mouse(static_cast<QWidget *>(watched), event);
     case QEvent::WindowActivate:
-        if (auto *form = qobject_cast<Form *>(watched)) {
-            noteActive(form);
-        } else if (QMdiArea *area = mdiArea(); area && area->window() == watched && area->activeSubWindow()) {
+        // The main window active again (a message box answered) leaves its
+        // active child window the active one: that is no activation of either.
+        if (QMdiArea *area = mdiArea(); area && area->window() == watched && area->activeSubWindow()) {
             noteActive(qobject_cast<Form *>(area->activeSubWindow()->widget()));
+        } else if (auto *form = qobject_cast<Form *>(watched)) {
+            noteActive(form);
         }
         return false;
     case QEvent::Close:

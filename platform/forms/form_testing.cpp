@@ -1,5 +1,6 @@
 #include "platform/forms/form_testing.h"
 
+#include "platform/forms/fonts.h"
 #include "platform/forms/form.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ void ensureApplication()
     static QApplication *app = new QApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    useDesignFont();
     Q_UNUSED(app);
 }
 

@@ -25,7 +25,8 @@ class Form;
 
 namespace forms::test {
 
-// Makes the QApplication the windows need, once per test program.
+// Makes the QApplication the windows need, with the program's font, once per
+// test program.
 void ensureApplication();
 
 // While it lives, every MsgBox is recorded and answered from the queue; with

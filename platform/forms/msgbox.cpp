@@ -1,8 +1,10 @@
 #include "platform/forms/msgbox.h"
 
+#include "platform/forms/twips.h"
 #include "platform/strings/interface_settings.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -56,6 +58,9 @@ QString caption(int answer, bool catalan)
     }
 }
 
+// The property that keeps a button's answer.
+const char *const AnswerProperty = "velmoraAnswer";
+
 int showBox(const QString &prompt, int style)
 {
     const QString platform = QGuiApplication::platformName();
@@ -63,24 +68,35 @@ int showBox(const QString &prompt, int style)
         qWarning("velmora: message shown with nobody to answer it: \"%s\"", qPrintable(prompt));
         return defaultAnswer(style);
     }
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(QGuiApplication::applicationDisplayName());
-    box.setText(prompt);
+    const std::unique_ptr<QMessageBox> box = messageBox(prompt, style, QApplication::activeWindow());
+    box->exec();
+    if (const QAbstractButton *clicked = box->clickedButton())
+        return clicked->property(AnswerProperty).toInt();
+    return answersOf(style).back() == vbCancel ? vbCancel : defaultAnswer(style);
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> messageBox(const QString &prompt, int style, QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(QGuiApplication::applicationDisplayName());
+    box->setText(prompt);
     switch (style & 0x70) {
     case vbCritical:
-        box.setIcon(QMessageBox::Critical);
+        box->setIcon(QMessageBox::Critical);
         break;
     case vbQuestion:
-        box.setIcon(QMessageBox::Question);
+        box->setIcon(QMessageBox::Question);
         break;
     case vbExclamation:
-        box.setIcon(QMessageBox::Warning);
+        box->setIcon(QMessageBox::Warning);
         break;
     case vbInformation:
-        box.setIcon(QMessageBox::Information);
+        box->setIcon(QMessageBox::Information);
         break;
     default:
-        box.setIcon(QMessageBox::NoIcon);
+        box->setIcon(QMessageBox::NoIcon);
         break;
     }
     const bool catalan = strings::interfaceSettings().Idioma == QStringLiteral("cat");
@@ -90,22 +106,21 @@ int showBox(const QString &prompt, int style)
         const auto role = answer == vbCancel        ? QMessageBox::RejectRole
             : answer == vbNo && answers.size() == 2 ? QMessageBox::NoRole
                                                     : QMessageBox::AcceptRole;
-        buttons.push_back(box.addButton(caption(answer, catalan), role));
+        buttons.push_back(box->addButton(caption(answer, catalan), role));
+        buttons.back()->setProperty(AnswerProperty, answer);
     }
     const std::size_t def = static_cast<std::size_t>((style >> 8) & 3);
-    box.setDefaultButton(buttons[def < buttons.size() ? def : 0]);
+    box->setDefaultButton(buttons[def < buttons.size() ? def : 0]);
     // Esc answers Cancel where there is one, OK where it is the only button.
     for (std::size_t i = 0; i < answers.size(); ++i)
         if (answers[i] == vbCancel || answers.size() == 1)
-            box.setEscapeButton(buttons[i]);
-    box.exec();
-    for (std::size_t i = 0; i < buttons.size(); ++i)
-        if (box.clickedButton() == buttons[i])
-            return answers[i];
-    return answers.back() == vbCancel ? vbCancel : defaultAnswer(style);
+            box->setEscapeButton(buttons[i]);
+    // A short message would make a box so narrow that its title bar cuts the program's name.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(
+            new QSpacerItem(twipsToPixels(MessageBoxMinWidthTwips), 0), grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
 }
-
-} // namespace
 
 int defaultAnswer(int style)
 {

@@ -8,6 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QMessageBox;
+class QWidget;
 
 namespace forms {
 
@@ -32,6 +36,13 @@ enum : int {
 enum : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
 
 int MsgBox(const QString &prompt, int style = vbOKOnly);
+
+// The narrowest a box is: wide enough for its title bar to show the program's name whole.
+inline constexpr int MessageBoxMinWidthTwips = 4500;
+// The box the program's answerer shows for a message, built and not shown:
+// the style's icon and buttons (each button's "velmoraAnswer" property is its
+// answer), the default and Esc buttons, the program's name as its title.
+std::unique_ptr<QMessageBox> messageBox(const QString &prompt, int style, QWidget *parent = nullptr);
 
 // The answer of the default button of a style (what Enter gives).
 int defaultAnswer(int style);

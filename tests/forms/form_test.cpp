@@ -3,6 +3,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/twips.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace forms;
@@ -64,6 +68,27 @@ public:
     {
         setObjectName(QStringLiteral("FormTres"));
     }
+};
+
+// A second top-level window, for the modal showings.
+class FormQuatre : public FormUna
+{
+public:
+    FormQuatre() { setObjectName(QStringLiteral("FormQuatre")); }
+};
+
+// A main window of the program's own kind: a form that holds the MDI area.
+class FormMain : public FormUna
+{
+public:
+    FormMain()
+    {
+        setObjectName(QStringLiteral("FormMain"));
+        area = new QMdiArea(this);
+        resize(700, 500);
+        area->setGeometry(rect());
+    }
+    QMdiArea *area;
 };
 
 void flushDeletes()
@@ -256,4 +281,89 @@ TEST_F(Forms, ResizeRunsOnceLoaded)
     const int before = una.resizes;
     una.resize(500, 400);
     EXPECT_EQ(una.resizes, before + 1);
+}
+
+TEST_F(Forms, NewChildWindowsOpenWholeInsideTheAreaCascaded)
+{
+    FormMain &main = form<FormMain>();
+    main.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    setMdiArea(main.area);
+    FormDues &dues = form<FormDues>();
+    dues.resize(520, 330);
+    dues.showForm();
+    FormTres &tres = form<FormTres>();
+    tres.resize(520, 330);
+    tres.showForm();
+    const QRect room = main.area->viewport()->rect();
+    const QWidget *first = dues.frameWidget(), *second = tres.frameWidget();
+    EXPECT_TRUE(room.contains(first->geometry())) << first->x() << "," << first->y();
+    EXPECT_TRUE(room.contains(second->geometry())) << second->x() << "," << second->y();
+    // Each a step down and right of the one before, where a step still fits.
+    EXPECT_EQ(first->pos(), QPoint(0, 0));
+    EXPECT_GT(second->x(), first->x());
+    EXPECT_GT(second->y(), first->y());
+    // One that no step of the cascade holds whole opens at the top left.
+    tres.unloadForm();
+    dues.frameWidget()->resize(room.width() - 10, room.height() - 10);
+    FormTres &big = form<FormTres>();
+    big.resize(room.width() - 20, room.height() - 40);
+    big.showForm();
+    EXPECT_EQ(big.frameWidget()->pos(), QPoint(0, 0));
+}
+
+TEST_F(Forms, AMessageAnsweredOverAChildWindowIsNoActivation)
+{
+    FormMain &main = form<FormMain>();
+    main.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    setMdiArea(main.area);
+    FormDues &dues = form<FormDues>();
+    dues.showForm();
+    lifeLog.clear();
+    // A box takes the activation and gives it back to the main window.
+    QWidget box;
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    box.hide();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    EXPECT_TRUE(lifeLog.filter(QStringLiteral("activate")).isEmpty()) << lifeLog.join(u',').toStdString();
+    EXPECT_EQ(activeForm(), &dues);
+}
+
+TEST_F(Forms, AModalWindowOpensCentredOnTheWindowItIsShownFrom)
+{
+    test::ModalScript modal;
+    QRect shownAt;
+    modal.then([&shownAt](Form &shown) { shownAt = shown.frameGeometry(); });
+    modal.then([&shownAt](Form &shown) { shownAt = shown.frameGeometry(); });
+    FormUna &una = form<FormUna>();
+    una.setGeometry(150, 120, 600, 420);
+    una.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&una));
+    FormQuatre &quatre = form<FormQuatre>();
+    quatre.resize(300, 200);
+    quatre.showModal();
+    EXPECT_LE((shownAt.center() - una.frameGeometry().center()).manhattanLength(), 2)
+        << shownAt.x() << "," << shownAt.y();
+    // Shown from no window, it opens in the middle of the screen.
+    una.hideForm();
+    QApplication::setActiveWindow(nullptr);
+    quatre.showModal();
+    const QRect screen = quatre.screen()->availableGeometry();
+    EXPECT_LE((shownAt.center() - screen.center()).manhattanLength(), 2) << shownAt.x() << "," << shownAt.y();
+}
+
+TEST_F(Forms, AShortMessageGetsABoxWideEnoughForItsTitle)
+{
+    const std::unique_ptr<QMessageBox> box = messageBox(QStringLiteral("Hecho."), vbOKOnly);
+    box->show();
+    EXPECT_GE(box->width(), twipsToPixels(MessageBoxMinWidthTwips));
+    box->hide();
+    // The answers stay with their buttons.
+    const std::unique_ptr<QMessageBox> question = messageBox(QStringLiteral("¿Seguro?"), vbYesNo + vbDefaultButton2);
+    EXPECT_EQ(question->defaultButton()->property("velmoraAnswer").toInt(), vbNo);
+    EXPECT_EQ(question->buttons().size(), 2);
 }

@@ -309,6 +309,8 @@ TEST_F(CustomersWindow, TheModulesDecideTheBalanceAndTheCommercialTab)
         EXPECT_EQ(w->lbl_Saldo->isVisible(), treasury);
         EXPECT_EQ(w->Tabula->isVisible(), billing);
         EXPECT_EQ(w->frame->isFlat(), billing);
+        // The customer data is named once: by its tab, or by its frame without one.
+        EXPECT_EQ(w->frame->title(), billing ? QString() : str(307));
         // The arrow ring passes over a hidden balance.
         w->button(QStringLiteral("Alta"))->trigger();
         w->txtWeb->setFocus();
@@ -356,9 +358,46 @@ TEST_F(CustomersWindow, HintsAndCaptionsFollowTheLanguage)
     EXPECT_EQ(hintText(), QStringLiteral("Nom o Raó Social"));
     QTest::mouseMove(w->txtNIF);
     EXPECT_EQ(hintText(), QStringLiteral("NIF o DNI"));
+    QTest::mouseMove(w->txtClient);
+    EXPECT_EQ(hintText(), QStringLiteral("Número de client"));
+}
+
+TEST_F(CustomersWindow, AnyAnswerButYesToADeleteLeavesTheWindowAsItWas)
+{
+    openYear(false, false);
+    seed(QStringLiteral("Primer"));
+    seed(QStringLiteral("Segon"));
+    showMainWindow();
+    show(false, false);
+    for (const int answer : {forms::vbNo, forms::vbCancel}) {
+        SCOPED_TRACE(answer);
+        clickLine(w->ListClients, 1);
+        ASSERT_EQ(w->txtnom->text(), QStringLiteral("Segon"));
+        {
+            registerstest::MessageBoxes boxes({answer});
+            w->button(QStringLiteral("Esborrar"))->trigger();
+            registerstest::MessageBoxes::giveBack(w->window());
+            EXPECT_EQ(boxes.texts, QStringList {str(309) + str(25)});
+        }
+        EXPECT_EQ(w->ListClients->listIndex(), 1);
+        EXPECT_EQ(w->txtnom->text(), QStringLiteral("Segon"));
+        EXPECT_EQ(customers().size(), 2);
+        // The line is still the one the commands work on.
+        w->button(QStringLiteral("Modificar"))->trigger();
+        EXPECT_EQ(w->mode(), RegisterWindow::Mode::Change);
+        key(Qt::Key_Escape);
+    }
 }
 
 class SuppliersWindow : public WindowTest { };
+
+TEST_F(SuppliersWindow, TheNumberBoxHasNoHint)
+{
+    frmProveidors &w = open<frmProveidors>(false, false);
+    QTest::mouseMove(w.txtnom);
+    QTest::mouseMove(w.txtProv);
+    EXPECT_EQ(hintText(), str(323)); // the name's hint stays
+}
 
 TEST_F(SuppliersWindow, AddChangeAndTheChecksOfASupplier)
 {

@@ -11,6 +11,7 @@
 #include "registers/registers.h"
 #include "shell/window_registry.h"
 
+#include "platform/forms/colours.h"
 #include "platform/forms/twips.h"
 
 #include <QPlainTextEdit>
@@ -96,6 +97,31 @@ TEST_F(ReferencesWindow, ANonAmountSignEmptiesThePriceAsALetterDoes)
     w.txtPrecio->clear();
     type(QStringLiteral("-12"));
     EXPECT_EQ(w.txtPrecio->text(), QStringLiteral("-12"));
+}
+
+TEST_F(ReferencesWindow, AfterASaveTheDetailIsGreyWhereverTheFocusWas)
+{
+    frmReferencias &w = open<frmReferencias>(false, true);
+    for (QWidget *last : std::initializer_list<QWidget *> {w.txtDescripcion, w.txtPrecio}) {
+        SCOPED_TRACE(last->objectName().toStdString());
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("ref-") + last->objectName());
+        w.txtDescripcion->setFocus();
+        type(QStringLiteral("Cargol"));
+        w.txtPrecio->setFocus();
+        type(QStringLiteral("1,5"));
+        last->setFocus();
+        {
+            registerstest::MessageBoxes boxes({});
+            // The box takes the focus before the key is released.
+            QTest::keyClick(last, Qt::Key_Plus, Qt::KeypadModifier);
+            registerstest::MessageBoxes::giveBack(&w);
+            EXPECT_EQ(boxes.texts, QStringList {QStringLiteral("Registros guardados: 1")});
+        }
+        EXPECT_EQ(w.mode(), RegisterWindow::Mode::Browse);
+        for (QWidget *field : std::initializer_list<QWidget *> {w.txtReferencia, w.txtDescripcion, w.txtPrecio})
+            EXPECT_EQ(forms::backColor(field), Grey) << field->objectName().toStdString();
+    }
 }
 
 class Registration : public WindowTest { };

@@ -9,6 +9,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
+#include "shell/FormMDI.h"
 #include "shell/general.h"
 #include "shell/help.h"
 
@@ -18,7 +19,52 @@
 #include <QTest>
 #include <QUrl>
 
+#include <deque>
+
 namespace registerstest {
+
+// While it lives, each message comes in a window of its own that takes the
+// activation, as a real message box does, and is answered from the queue (the
+// style's default once it is empty). The program's window gets the activation
+// back only after the message has returned, when the test gives it back, as
+// the window system does once the box is gone.
+class MessageBoxes {
+public:
+    explicit MessageBoxes(std::deque<int> answers)
+        : m_answers(std::move(answers))
+    {
+        m_previous = forms::installMsgBoxAnswerer([this](const QString &text, int style) {
+            texts << text;
+            QWidget box;
+            box.show();
+            box.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+            box.hide();
+            if (m_answers.empty())
+                return forms::defaultAnswer(style);
+            const int answer = m_answers.front();
+            m_answers.pop_front();
+            return answer;
+        });
+    }
+    ~MessageBoxes() { forms::installMsgBoxAnswerer(std::move(m_previous)); }
+    MessageBoxes(const MessageBoxes &) = delete;
+    MessageBoxes &operator=(const MessageBoxes &) = delete;
+
+    // The box gone, the window system makes window active again.
+    static void giveBack(QWidget *window)
+    {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        QCoreApplication::processEvents();
+    }
+
+    QStringList texts;
+
+private:
+    std::deque<int> m_answers;
+    forms::MsgBoxAnswerer m_previous;
+};
 
 class WindowTest : public RegistersTest {
 protected:
@@ -57,6 +103,18 @@ protected:
         messages.clear();
         menuLocks.clear();
         return w;
+    }
+
+    // The main window, where the register windows open as its children.
+    shell::FormMDI &showMainWindow()
+    {
+        const fs::path program = testCompany.root() / "program-main-window";
+        fs::create_directories(program);
+        shell::app().folders = {program, program};
+        shell::FormMDI &mdi = forms::form<shell::FormMDI>();
+        mdi.showForm();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&mdi));
+        return mdi;
     }
 
     // A key as the keyboard sends it: down to the control with the focus, up

@@ -1,0 +1,214 @@
+// Every window of the start-up, the main window and the registers, in both
+// languages and in each tab or panel it shows, with the modules on that show
+// the most and the accounts of the program's templates in the lists: no
+// caption, option, frame, tab, toolbar button, column heading or list line may
+// be cut by its control, and no control may reach out of the window or frame
+// it lies in. Measured in the fonts the program asks for, which must be the
+// Liberation fonts users get on Debian: in any other font the measure would
+// say nothing of what they see.
+#include "window_fixture.h"
+
+#include "platform/forms/fonts.h"
+#include "platform/forms/text_fit_testing.h"
+#include "platform/text/item_file.h"
+#include "registers/formComptes.h"
+#include "registers/frmProveidors.h"
+#include "registers/frmReferencias.h"
+#include "registers/frmTesoreria_cuentas.h"
+#include "registers/frmTesoreria_otrascuentas.h"
+#include "registers/frmclients.h"
+#include "shell/FormConfiguracio.h"
+#include "shell/FormEditaEmpresa.h"
+#include "shell/FormMDI.h"
+#include "shell/FormMenu.h"
+#include "shell/FormSeleccio.h"
+#include "shell/blockmes.h"
+#include "shell/fiscal_year_create.h"
+#include "shell/frmAbout.h"
+#include "shell/settings_files.h"
+
+#include <QFontInfo>
+#include <QRadioButton>
+#include <QTabBar>
+
+namespace {
+
+namespace fs = std::filesystem;
+using forms::Form;
+
+// One state a window shows, reached from the one before it.
+struct State {
+    QString name;
+    std::function<void()> reach;
+};
+
+class WindowTexts : public registerstest::WindowTest {
+protected:
+    fs::path base, userDir;
+
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        openYear(true, true);
+        // The accounts and banks a new year takes from the program's templates, in both languages.
+        const fs::path templates = VELMORA_PROGRAM_DIR;
+        for (const char *chart : {"Ctes_esp.mdb", "Ctes_cat.mdb"}) {
+            const store::Failures f
+                = shell::Copia_Plantilles_Exercici(yearDir, {templates / chart, templates / "tesorer.mdb"});
+            ASSERT_TRUE(f.empty()) << registerstest::describe(f);
+        }
+        base = testCompany.root() / "window-texts";
+        userDir = base / "user";
+        const fs::path programDir = base / "program";
+        fs::create_directories(programDir);
+        fs::create_directories(userDir);
+        shell::app().folders = {programDir, userDir};
+        shell::writeDecimalKey(userDir / "velmora3.cfg", 44);
+        shell::writeDataFolder(userDir / "unitat.cfg", base);
+        text::writeItemFile(userDir / "pantalla.cfg", {{false}});
+    }
+
+    // A program set up in that language.
+    void useLanguage(const char *language)
+    {
+        const bool catalan = qstrcmp(language, "cat") == 0;
+        strings::interfaceSettings() = {QLatin1String(language), catalan ? 10000 : 20000};
+        shell::writeLanguage(userDir / "idioma.cfg", strings::interfaceSettings().Idioma);
+        shell::OpenCompany &company = shell::app().company;
+        company.DirExercici = yearDir;
+        company.NomEmpresa = QStringLiteral("Talleres Ribera S.L.");
+        company.NIFEmpresa = QStringLiteral("B12345678");
+        shell::app().year.TipusDocs = QStringLiteral("FACTURES");
+        shell::app().ui.PantallesMaximitzades = false;
+    }
+
+    template <class T> Form &show(T *&window)
+    {
+        window = &forms::form<T>();
+        window->showForm();
+        return *window;
+    }
+
+    // The register windows open inside the main window, at their fixed size.
+    template <class T> Form &showRegister(T *&window)
+    {
+        shell::FormMDI *mdi = nullptr;
+        show(mdi);
+        shell::app().ui.PantallesMaximitzades = true;
+        return show(window);
+    }
+
+    // Shows the window as the program does; states gets the others it can show.
+    Form &open(const QString &name, std::vector<State> &states)
+    {
+        if (name == QLatin1String("FormSeleccio")) {
+            shell::FormSeleccio *w = nullptr;
+            Form &f = show(w);
+            states.push_back({QStringLiteral("new company"),
+                [w] { shell::FormSeleccio::button(w->Toolbar1, QStringLiteral("Nuevo"))->trigger(); }});
+            return f;
+        }
+        if (name == QLatin1String("FormMenu")) {
+            shell::app().company.DirExercici = companyDir;
+            shell::FormMenu *w = nullptr;
+            Form &f = show(w);
+            states.push_back({QStringLiteral("new year"), [w] { w->Toolbar3_ButtonClick(QStringLiteral("Nuevo")); }});
+            return f;
+        }
+        if (name == QLatin1String("FormMDI")) {
+            shell::FormMDI *w = nullptr;
+            return show(w);
+        }
+        if (name.startsWith(QLatin1String("FormEditaEmpresa"))) {
+            // A shop's year has no rates to change: the window is shorter.
+            if (name.endsWith(QLatin1String("TICKETS")))
+                shell::app().year.TipusDocs = QStringLiteral("TICKETS");
+            shell::FormEditaEmpresa *w = nullptr;
+            return show(w);
+        }
+        if (name == QLatin1String("FormConfiguracio")) {
+            shell::FormConfiguracio *w = nullptr;
+            Form &f = show(w);
+            for (int tab = 1; tab < w->Tabula->count(); ++tab)
+                states.push_back({w->Tabula->tabData(tab).toString(), [w, tab] { w->Tabula->setCurrentIndex(tab); }});
+            return f;
+        }
+        if (name == QLatin1String("frmAbout")) {
+            shell::frmAbout *w = nullptr;
+            return show(w);
+        }
+        if (name == QLatin1String("blockmes")) {
+            shell::blockmes *w = nullptr;
+            return show(w);
+        }
+        if (name == QLatin1String("frmclients")) {
+            frmclients *w = nullptr;
+            Form &f = showRegister(w);
+            states.push_back({QStringLiteral("payment terms"), [w] { w->Tabula->setCurrentIndex(1); }});
+            return f;
+        }
+        if (name == QLatin1String("frmProveidors")) {
+            frmProveidors *w = nullptr;
+            return showRegister(w);
+        }
+        if (name == QLatin1String("formComptes")) {
+            formComptes *w = nullptr;
+            Form &f = showRegister(w);
+            for (QRadioButton *group : w->OpData)
+                states.push_back({group->objectName(), [group] { group->click(); }});
+            return f;
+        }
+        if (name == QLatin1String("frmTesoreria_otrascuentas")) {
+            frmTesoreria_otrascuentas *w = nullptr;
+            return showRegister(w);
+        }
+        if (name == QLatin1String("frmTesoreria_cuentas")) {
+            frmTesoreria_cuentas *w = nullptr;
+            return showRegister(w);
+        }
+        frmReferencias *w = nullptr;
+        return showRegister(w);
+    }
+
+    static void unloadAll()
+    {
+        const QList<Form *> open = forms::loadedForms();
+        for (auto it = open.crbegin(); it != open.crend(); ++it)
+            (*it)->unloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(WindowTexts, EveryTextShowsWholeInEveryWindowInBothLanguages)
+{
+    const QFontInfo sans(QApplication::font());
+    ASSERT_EQ(sans.family(), QStringLiteral("Liberation Sans"))
+        << "The windows are laid out for Arial, which Linux draws as Liberation Sans: install fonts-liberation2";
+    ASSERT_EQ(sans.pointSize(), forms::DesignPointSize);
+    ASSERT_EQ(QFontInfo(QFont(QStringLiteral("Courier New"))).family(), QStringLiteral("Liberation Mono"));
+
+    for (const char *language : {"esp", "cat"}) {
+        for (const char *name : {"FormSeleccio", "FormMenu", "FormMDI", "FormEditaEmpresa", "FormEditaEmpresa TICKETS",
+                 "FormConfiguracio", "frmAbout", "blockmes", "frmclients", "frmProveidors", "formComptes",
+                 "frmTesoreria_otrascuentas", "frmTesoreria_cuentas", "frmReferencias"}) {
+            SCOPED_TRACE(std::string(name) + " " + language);
+            useLanguage(language);
+            std::vector<State> states {{QStringLiteral("as opened"), nullptr}};
+            Form &window = open(QLatin1String(name), states);
+            ASSERT_TRUE(window.isVisible());
+            for (const State &state : states) {
+                if (state.reach)
+                    state.reach();
+                QCoreApplication::processEvents();
+                const QStringList foreign = forms::test::foreignFonts(&window);
+                ASSERT_TRUE(foreign.isEmpty()) << foreign.join(QLatin1Char('\n')).toStdString();
+                const QStringList cut = forms::test::clippedTexts(&window);
+                EXPECT_TRUE(cut.isEmpty()) << state.name.toStdString() << ":\n"
+                                           << cut.join(QLatin1Char('\n')).toStdString();
+            }
+            unloadAll();
+        }
+    }
+}
+
+} // namespace
