@@ -156,6 +156,16 @@ TEST_F(BalanceTest, EmptyYearGivesEveryLineWithoutAmounts)
 
     dao::Database db = dao::Database::open(yearDir() / "saldos.mdb");
     EXPECT_EQ(db.scalar(QStringLiteral("select A from notas")).toLong(), 7);
+    using dao::FieldType;
+    const dao::Value zero(Currency {});
+    const std::vector<dao::FieldDef> fields {{QStringLiteral("Id"), FieldType::Long, 0, true, false, {}},
+        {QStringLiteral("Cuenta"), FieldType::Long, 0, false, false, dao::Value(0)},
+        {QStringLiteral("Descripcion"), FieldType::Text, 250, false, true, {}},
+        {QStringLiteral("SaldoD"), FieldType::Currency, 0, false, false, zero},
+        {QStringLiteral("SaldoH"), FieldType::Currency, 0, false, false, zero}};
+    EXPECT_EQ(db.fields(QStringLiteral("saldos")), fields);
+    const std::vector<dao::IndexDef> indexes {{QStringLiteral("Id"), QStringLiteral("Id")}};
+    EXPECT_EQ(db.indexes(QStringLiteral("saldos")), indexes);
 }
 
 TEST_F(BalanceTest, LinesFromEverySource)
@@ -279,22 +289,30 @@ TEST_F(BalanceTest, UnreadableSourceLeavesTheLastBalance)
     }
 }
 
-// A failure while the table is rebuilt takes the rebuild back whole.
+// A failure while the table is rebuilt takes the rebuild back whole: here a
+// caption longer than saldos takes, refused half-way through the lines.
 TEST_F(BalanceTest, FailedRebuildKeepsThePreviousTable)
 {
     addDisbursement(yearDir(), {.data = Date(2008, 1, 3), .TOTAL = amount("20"), .Tipus = QStringLiteral("S")});
     results::Calcula_Saldos(ctx());
     const std::vector<BalanceLine> before = storedLines();
-    // Another program writing to saldos.mdb: the rebuild cannot write it.
-    dao::Database other = dao::Database::open(yearDir() / "saldos.mdb");
-    other.execute(QStringLiteral("create table guard (n integer)"));
-    other.beginTrans();
-    other.execute(QStringLiteral("insert into guard (n) values (1)"));
-    dao::setBusyTimeout(50);
-    EXPECT_THROW(results::Calcula_Saldos(ctx()), dao::Error);
-    dao::setBusyTimeout(5000);
-    other.rollback();
-    other.close();
+    {
+        using dao::FieldType;
+        dao::Database db = dao::Database::open(yearDir() / "Comptes.mdb");
+        db.deleteTable(QStringLiteral("Otras"));
+        db.createTable({QStringLiteral("Otras"),
+            {{QStringLiteral("Compte"), FieldType::Long}, {QStringLiteral("Grup"), FieldType::Long},
+                {QStringLiteral("NomGrup"), FieldType::Text, 255}, {QStringLiteral("Saldo"), FieldType::Currency},
+                {QStringLiteral("Tipus"), FieldType::Text, 40}},
+            {}});
+        db.execute(QStringLiteral("insert into Otras values (1, 170, ?, 0, 'P')"), {QString(251, QLatin1Char('x'))});
+    }
+    try {
+        results::Calcula_Saldos(ctx());
+        ADD_FAILURE() << "no failure";
+    } catch (const dao::Error &e) {
+        EXPECT_EQ(e.file().filename(), fs::path("saldos.mdb")) << e.what();
+    }
     EXPECT_EQ(storedLines(), before);
 }
 
