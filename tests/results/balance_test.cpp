@@ -287,6 +287,11 @@ TEST_F(BalanceTest, UnreadableSourceLeavesTheLastBalance)
         }
         EXPECT_EQ(storedLines(), before) << c.file;
     }
+    // The print's entry leaves the report's totals unset: nothing to print from.
+    shell::crystal().setFormula(10, QStringLiteral("D_TOTAL= 'antes'"));
+    EXPECT_THROW(results::printBalanceTotals(), dao::Error);
+    EXPECT_EQ(shell::crystal().formula(10), QStringLiteral("D_TOTAL= 'antes'"));
+    shell::Neteja_Informe();
 }
 
 // A failure while the table is rebuilt takes the rebuild back whole: here a
