@@ -122,9 +122,9 @@ void bareQueries(benchmark::State &state)
                 "select cta_entra_otra, sum(Importe) from otros_movimientos group by cta_entra_otra",
                 "select cta_sale_otra, sum(Importe) from otros_movimientos group by cta_sale_otra"});
         run(yearDir / "FrasIN.mdb",
-            {"select Grup, sum(TOTAL), sum(Iva1) + sum(Iva2) + sum(Iva3) + sum(Iva4), sum(Retencio) from FrasIN group by Grup"});
+            {"select Grup, sum(TOTAL), sum(Iva1), sum(Iva2), sum(Iva3), sum(Iva4), sum(Retencio) from FrasIN group by Grup"});
         run(yearDir / "FrasOUT.mdb",
-            {"select sum(TOTAL), sum(Iva1) + sum(Iva2) + sum(Iva3), sum(RE1) + sum(RE2) + sum(RE3), sum(Retencio) from FrasOut"});
+            {"select sum(TOTAL), sum(Iva1), sum(Iva2), sum(Iva3), sum(RE1), sum(RE2), sum(RE3), sum(Retencio) from FrasOut"});
         run(yearDir / "Comptes.mdb", {"select Compte, Grup, NomGrup, Saldo, Tipus from Otras order by Compte"});
         run(yearDir / "Supl.mdb",
             {"select sum(TOTAL) from Suplidos where Tipus = 'S'", "select sum(TOTAL) from Suplidos where Tipus = 'P'"});

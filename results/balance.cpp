@@ -20,6 +20,16 @@ constexpr int kReceivables = 6952, kPayables = 6953, kTreasury = 6954, kPurchase
 
 Currency cur(const dao::Value &v) { return v.isNull() ? Currency() : v.toCurrency(); }
 
+// Sums of the current row added up, each Null as 0: a field added to the
+// table later is Null in the rows from before, and sums to Null on its own.
+Currency sumOf(const dao::Recordset &rs, std::initializer_list<const char *> names)
+{
+    Currency total;
+    for (const char *name : names)
+        total += cur(rs.field(QString::fromLatin1(name)));
+    return total;
+}
+
 dao::Database openSource(const BalanceContext &ctx, store::DbFile file)
 {
     return dao::Database::open(store::dbFilePath(ctx.year, file));
@@ -97,10 +107,10 @@ std::vector<BalanceLine> balanceLines(const BalanceContext &ctx)
     {
         dao::Database db = openSource(ctx, store::DbFile::FrasIN);
         dao::Recordset rs = db.openRecordset(QStringLiteral(
-            "select Grup, sum(TOTAL) as tot, sum(Iva1) + sum(Iva2) + sum(Iva3) + sum(Iva4) as iva, "
-            "sum(Retencio) as ret from FrasIN group by Grup"));
+            "select Grup, sum(TOTAL) as tot, sum(Iva1) as iva1, sum(Iva2) as iva2, sum(Iva3) as iva3, "
+            "sum(Iva4) as iva4, sum(Retencio) as ret from FrasIN group by Grup"));
         for (; !rs.eof(); rs.moveNext()) {
-            const BookSums s {cur(rs[QStringLiteral("tot")]), cur(rs[QStringLiteral("iva")]), {}, cur(rs[QStringLiteral("ret")])};
+            const BookSums s {sumOf(rs, {"tot"}), sumOf(rs, {"iva1", "iva2", "iva3", "iva4"}), {}, sumOf(rs, {"ret"})};
             if (!rs[QStringLiteral("Grup")].isNull())
                 received[rs[QStringLiteral("Grup")].toLong()] += s;
             receivedAll += s;
@@ -110,9 +120,10 @@ std::vector<BalanceLine> balanceLines(const BalanceContext &ctx)
     {
         dao::Database db = openSource(ctx, store::DbFile::FrasOUT);
         dao::Recordset rs = db.openRecordset(QStringLiteral(
-            "select sum(TOTAL) as tot, sum(Iva1) + sum(Iva2) + sum(Iva3) as iva, "
-            "sum(RE1) + sum(RE2) + sum(RE3) as re, sum(Retencio) as ret from FrasOut"));
-        issued = {cur(rs[QStringLiteral("tot")]), cur(rs[QStringLiteral("iva")]), cur(rs[QStringLiteral("re")]), cur(rs[QStringLiteral("ret")])};
+            "select sum(TOTAL) as tot, sum(Iva1) as iva1, sum(Iva2) as iva2, sum(Iva3) as iva3, sum(RE1) as re1, "
+            "sum(RE2) as re2, sum(RE3) as re3, sum(Retencio) as ret from FrasOut"));
+        issued = {sumOf(rs, {"tot"}), sumOf(rs, {"iva1", "iva2", "iva3"}), sumOf(rs, {"re1", "re2", "re3"}),
+            sumOf(rs, {"ret"})};
     }
     const auto group = [&](qint64 g) {
         const auto it = received.find(g);

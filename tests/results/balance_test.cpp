@@ -12,6 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
+
+namespace results {
+inline void PrintTo(const BalanceLine &l, std::ostream *os)
+{
+    *os << l.Cuenta << " " << l.Descripcion.toStdString() << " D=" << l.SaldoD.toPlainString().toStdString()
+        << " H=" << l.SaldoH.toPlainString().toStdString();
+}
+} // namespace results
 
 namespace {
 
@@ -225,6 +234,26 @@ TEST_F(BalanceTest, CreditNotesOutweighingInvoicesGoToTheOtherSide)
     EXPECT_EQ(got[8], line(700, 6960, "200")) << show(got[8]);
     EXPECT_EQ(got[9], line(472, 6961, "0", "2,1")) << show(got[9]);
     EXPECT_EQ(got[10], line(477, 6962, "42")) << show(got[10]);
+}
+
+// Rows from before a field was added hold Null in it: that field's sum is
+// Null, and the others still count.
+TEST_F(BalanceTest, AFieldNullInEveryRowCountsAsNothing)
+{
+    addReceivedInvoice(yearDir(), {.data = Date(2008, 1, 7), .rates = {{{amount("100"), amount("21"), amount("21")}}}, .Grup = 62});
+    addIssuedInvoice(yearDir(), {.data = Date(2008, 1, 5),
+                                    .rates = {{{amount("100"), amount("21"), amount("21"), amount("5,2"), amount("5,2")}}}});
+    for (const auto &[file, table, field] : {std::tuple {"FrasIN.mdb", "FrasIN", "Iva4"}, {"FrasOUT.mdb", "FrasOut", "RE2"}}) {
+        dao::Database db = dao::Database::open(yearDir() / file);
+        db.execute(QStringLiteral("update %1 set %2 = null").arg(QLatin1String(table), QLatin1String(field)));
+    }
+    results::Calcula_Saldos(ctx());
+    const std::vector<BalanceLine> got = storedLines();
+    ASSERT_GE(got.size(), 11u);
+    EXPECT_EQ(got[4], line(620, 6956, "100")) << show(got[4]);
+    EXPECT_EQ(got[8], line(700, 6960, "0", "100")) << show(got[8]);
+    EXPECT_EQ(got[9], line(472, 6961, "21")) << show(got[9]);
+    EXPECT_EQ(got[10], line(477, 6962, "0", "26,2")) << show(got[10]);
 }
 
 // Lines of one account offset each other before they reach a total.
