@@ -2,6 +2,7 @@
 // then the company selection as the first window.
 #include "platform/forms/fonts.h"
 #include "registers/registers.h"
+#include "results/results.h"
 #include "shell/FormConfiguracio.h"
 #include "shell/fiscal_year_windows.h"
 #include "shell/menus.h"
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     shell::registerSettingsWindows();
     shell::registerMainWindow();
     registers::registerWindows();
+    results::registerRoutines();
     shell::startProgram();
     return QApplication::exec();
 }

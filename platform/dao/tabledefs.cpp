@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace dao {
 
 namespace {
@@ -167,12 +169,16 @@ void Database::createTable(const TableDef &def)
     }
     if (autoCount > 1)
         throw Error(c.file, {}, QStringLiteral("la tabla %1 tiene más de un campo autonumérico").arg(def.name));
-    // The table is written whole, with its indexes, or not at all.
-    Transaction t(*this);
+    // The table is written whole, with its indexes, or not at all; inside a
+    // caller's transaction it is part of that one.
+    std::optional<Transaction> t;
+    if (sqlite3_get_autocommit(c.db))
+        t.emplace(*this);
     c.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(sqlName(def.name), cols.join(QStringLiteral(", "))));
     for (const IndexDef &i : def.indexes)
         appendIndex(def.name, i);
-    t.commit();
+    if (t)
+        t->commit();
 }
 
 void Database::appendIndex(const QString &table, const IndexDef &index)

@@ -32,6 +32,26 @@ TEST_F(DaoTest, CreatingAnExistingTableFailsAndChangesNothing)
     EXPECT_FALSE(db.tableExists(QStringLiteral("Broken")));
 }
 
+// A table made inside a caller's transaction is part of it: rolled back, the
+// file is as before, the table dropped in the same transaction included.
+TEST_F(DaoTest, TableCreatedInsideATransactionGoesWithIt)
+{
+    Database db = makeInvoices();
+    {
+        Transaction t(db);
+        db.deleteTable(QStringLiteral("FrasOut"));
+        db.createTable(daotest::invoiceTable());
+        db.createTable({QStringLiteral("Other"), {{QStringLiteral("A"), FieldType::Long}}, {}});
+    }
+    EXPECT_EQ(db.tableNames(), std::vector<QString>{QStringLiteral("FrasOut")});
+    {
+        Transaction t(db);
+        db.createTable({QStringLiteral("Other"), {{QStringLiteral("A"), FieldType::Long}}, {}});
+        t.commit();
+    }
+    EXPECT_TRUE(db.tableExists(QStringLiteral("Other")));
+}
+
 TEST_F(DaoTest, AppendedFieldLeavesOldRowsNullAndDefaultsNewOnes)
 {
     Database db = makeInvoices();

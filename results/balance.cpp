@@ -1,0 +1,231 @@
+#include "results/balance.h"
+
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/text/paths.h"
+#include "store/year_databases.h"
+
+#include <map>
+
+namespace results {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Captions of the fixed lines.
+constexpr int kReceivables = 6952, kPayables = 6953, kTreasury = 6954, kPurchases = 6955, kServices = 6956,
+              kTaxes = 6957, kPersonnel = 6958, kAmortisation = 6959, kSales = 6960, kInputVat = 6961,
+              kOutputVat = 6962, kWithholdings = 6964, kInvestments = 6984, kDisbursements = 6988;
+
+Currency cur(const dao::Value &v) { return v.isNull() ? Currency() : v.toCurrency(); }
+
+// Sums of the current row added up, each Null as 0: a field added to the
+// table later is Null in the rows from before, and sums to Null on its own.
+Currency sumOf(const dao::Recordset &rs, std::initializer_list<const char *> names)
+{
+    Currency total;
+    for (const char *name : names)
+        total += cur(rs.field(QString::fromLatin1(name)));
+    return total;
+}
+
+dao::Database openSource(const BalanceContext &ctx, store::DbFile file)
+{
+    return dao::Database::open(store::dbFilePath(ctx.year, file));
+}
+
+// One book's sums: the invoices' totals, VAT, surcharge and withholding.
+struct BookSums {
+    Currency tot, vat, surcharge, withholding;
+    BookSums &operator+=(const BookSums &o)
+    {
+        tot += o.tot;
+        vat += o.vat;
+        surcharge += o.surcharge;
+        withholding += o.withholding;
+        return *this;
+    }
+    // What the invoices come to before VAT and surcharge, withholding added back.
+    Currency net() const { return tot - vat - surcharge + withholding; }
+};
+
+} // namespace
+
+Currency shownAmount(Currency value, const QString &Moneda)
+{
+    return value.round(Moneda == QLatin1String("Ptes.") ? 0 : 2, text::Rounding::HalfAwayFromZero);
+}
+
+QString amountText(Currency value, const QString &Moneda)
+{
+    return Moneda == QLatin1String("Ptes.") ? value.formatWhole() : value.formatAmount();
+}
+
+BalanceLine balanceLine(qint32 Cuenta, const QString &Descripcion, Currency value, Side own)
+{
+    BalanceLine line {Cuenta, Descripcion, {}, {}};
+    if (own == Side::None || value.isZero())
+        return line;
+    const bool debit = (own == Side::D) == (value > Currency());
+    (debit ? line.SaldoD : line.SaldoH) = value > Currency() ? value : -value;
+    return line;
+}
+
+std::vector<BalanceLine> balanceLines(const BalanceContext &ctx)
+{
+    const auto str = [&](int n) { return ctx.year.str ? ctx.year.str(n) : QString(); };
+    const auto shown = [&](Currency v) { return shownAmount(v, ctx.Moneda); };
+    std::vector<BalanceLine> out;
+
+    // Receivables and payables of every year still open in the portfolio;
+    // the collected (paid) part is rounded on its own first.
+    {
+        dao::Database db = openSource(ctx, store::DbFile::cartera);
+        const auto outstanding = [&](const QString &where) {
+            dao::Recordset rs = db.openRecordset(
+                QStringLiteral("select sum(Total) as tot, sum(Pendiente) as Pend from cartera where %1 <> 0").arg(where));
+            return shown(cur(rs[QStringLiteral("tot")]) - shown(cur(rs[QStringLiteral("Pend")])));
+        };
+        out.push_back(balanceLine(430, str(kReceivables), outstanding(QStringLiteral("cliente")), Side::D));
+        out.push_back(balanceLine(400, str(kPayables), outstanding(QStringLiteral("proveedor")), Side::H));
+    }
+
+    // Cash and banks: opening balances and movements, not rounded.
+    dao::Database tesorer = openSource(ctx, store::DbFile::tesorer);
+    {
+        const Currency opening = cur(tesorer.scalar(QStringLiteral("select sum(Saldo) from entidades")));
+        dao::Recordset rs
+            = tesorer.openRecordset(QStringLiteral("select sum(D) as totalD, sum(H) as totalH from movimientos"));
+        out.push_back(
+            balanceLine(570, str(kTreasury), opening + cur(rs[QStringLiteral("totalD")]) - cur(rs[QStringLiteral("totalH")]), Side::D));
+    }
+
+    // Received invoices by expense group, in one pass over the book.
+    std::map<qint64, BookSums> received;
+    BookSums receivedAll;
+    {
+        dao::Database db = openSource(ctx, store::DbFile::FrasIN);
+        dao::Recordset rs = db.openRecordset(QStringLiteral(
+            "select Grup, sum(TOTAL) as tot, sum(Iva1) as iva1, sum(Iva2) as iva2, sum(Iva3) as iva3, "
+            "sum(Iva4) as iva4, sum(Retencio) as ret from FrasIN group by Grup"));
+        for (; !rs.eof(); rs.moveNext()) {
+            const BookSums s {sumOf(rs, {"tot"}), sumOf(rs, {"iva1", "iva2", "iva3", "iva4"}), {}, sumOf(rs, {"ret"})};
+            if (!rs[QStringLiteral("Grup")].isNull())
+                received[rs[QStringLiteral("Grup")].toLong()] += s;
+            receivedAll += s;
+        }
+    }
+    BookSums issued;
+    {
+        dao::Database db = openSource(ctx, store::DbFile::FrasOUT);
+        dao::Recordset rs = db.openRecordset(QStringLiteral(
+            "select sum(TOTAL) as tot, sum(Iva1) as iva1, sum(Iva2) as iva2, sum(Iva3) as iva3, sum(RE1) as re1, "
+            "sum(RE2) as re2, sum(RE3) as re3, sum(Retencio) as ret from FrasOut"));
+        issued = {sumOf(rs, {"tot"}), sumOf(rs, {"iva1", "iva2", "iva3"}), sumOf(rs, {"re1", "re2", "re3"}),
+            sumOf(rs, {"ret"})};
+    }
+    const auto group = [&](qint64 g) {
+        const auto it = received.find(g);
+        return it == received.end() ? Currency() : shown(it->second.net());
+    };
+    out.push_back(balanceLine(600, str(kPurchases), group(60), Side::D));
+    out.push_back(balanceLine(620, str(kServices), group(62), Side::D));
+    out.push_back(balanceLine(630, str(kTaxes), group(63), Side::D));
+    out.push_back(balanceLine(640, str(kPersonnel), group(64), Side::D));
+    out.push_back(balanceLine(680, str(kAmortisation), group(68), Side::D));
+    out.push_back(balanceLine(700, str(kSales), shown(issued.net()), Side::H));
+    out.push_back(balanceLine(472, str(kInputVat), shown(receivedAll.vat), Side::D));
+    out.push_back(balanceLine(477, str(kOutputVat), shown(issued.vat + issued.surcharge), Side::H));
+
+    // Other accounts, one line each under its group: the opening balance
+    // rounded, what entered and left it as summed.
+    {
+        std::map<qint64, Currency> moved;
+        for (const auto &[field, sign] : {std::pair {QStringLiteral("cta_entra_otra"), 1}, {QStringLiteral("cta_sale_otra"), -1}}) {
+            dao::Recordset rs = tesorer.openRecordset(
+                QStringLiteral("select %1 as cta, sum(Importe) as tot from otros_movimientos group by %1").arg(field));
+            for (; !rs.eof(); rs.moveNext())
+                moved[rs[QStringLiteral("cta")].toLong()] += sign > 0 ? cur(rs[QStringLiteral("tot")]) : -cur(rs[QStringLiteral("tot")]);
+        }
+        dao::Database db = openSource(ctx, store::DbFile::Comptes);
+        dao::Recordset rs = db.openRecordset(
+            QStringLiteral("select Compte, Grup, NomGrup, Saldo, Tipus from Otras order by Compte asc"));
+        for (; !rs.eof(); rs.moveNext()) {
+            const auto it = moved.find(rs[QStringLiteral("Compte")].toLong());
+            const Currency balance = shown(cur(rs[QStringLiteral("Saldo")])) + (it == moved.end() ? Currency() : it->second);
+            const QString tipus = rs[QStringLiteral("Tipus")].toString();
+            const Side side = tipus == QLatin1String("A") ? Side::D
+                : tipus == QLatin1String("P")             ? Side::H
+                                                          : Side::None;
+            out.push_back(balanceLine(qint32(rs[QStringLiteral("Grup")].toLong()), rs[QStringLiteral("NomGrup")].toString(), balance, side));
+        }
+    }
+
+    out.push_back(balanceLine(473, str(kWithholdings), shown(receivedAll.withholding), Side::H));
+    out.push_back(balanceLine(473, str(kWithholdings), shown(issued.withholding), Side::D));
+    out.push_back(balanceLine(200, str(kInvestments), group(20), Side::D));
+
+    {
+        dao::Database db = openSource(ctx, store::DbFile::Supl);
+        const auto total = [&](const QString &tipus) {
+            return shown(cur(db.scalar(QStringLiteral("select sum(TOTAL) from Suplidos where Tipus = ?"), {tipus})));
+        };
+        out.push_back(balanceLine(554, str(kDisbursements), total(QStringLiteral("S")), Side::D));
+        out.push_back(balanceLine(554, str(kDisbursements), total(QStringLiteral("P")), Side::H));
+    }
+    return out;
+}
+
+fs::path saldosFile(const BalanceContext &ctx) { return text::resolvePath(ctx.year.yearDir / "saldos.mdb"); }
+
+void Crea_Taula_Saldos(dao::Database &saldos)
+{
+    using dao::FieldType;
+    if (saldos.tableExists(QStringLiteral("saldos")))
+        saldos.deleteTable(QStringLiteral("saldos"));
+    const dao::Value zero(Currency {});
+    saldos.createTable({QStringLiteral("saldos"),
+        {{QStringLiteral("Id"), FieldType::Long, 0, true, false, {}},
+            {QStringLiteral("Cuenta"), FieldType::Long, 0, false, false, dao::Value(0)},
+            {QStringLiteral("Descripcion"), FieldType::Text, 250, false, true, {}},
+            {QStringLiteral("SaldoD"), FieldType::Currency, 0, false, false, zero},
+            {QStringLiteral("SaldoH"), FieldType::Currency, 0, false, false, zero}},
+        {{QStringLiteral("Id"), QStringLiteral("Id")}}});
+}
+
+BalanceTotals Totals_Saldos(dao::Database &saldos)
+{
+    BalanceTotals t;
+    dao::Recordset rs = saldos.openRecordset(
+        QStringLiteral("select sum(SaldoD) as D, sum(SaldoH) as H from saldos group by Cuenta"));
+    for (; !rs.eof(); rs.moveNext()) {
+        const Currency d = cur(rs[QStringLiteral("D")]), h = cur(rs[QStringLiteral("H")]);
+        if (d > h)
+            t.TD += d - h;
+        else if (h > d)
+            t.TH += h - d;
+    }
+    return t;
+}
+
+BalanceTotals Calcula_Saldos(const BalanceContext &ctx)
+{
+    // Every source is read before saldos.mdb is touched, so a source that
+    // cannot be read leaves the last balance whole.
+    const std::vector<BalanceLine> lines = balanceLines(ctx);
+
+    const fs::path file = saldosFile(ctx);
+    dao::Database db = fs::exists(file) ? dao::Database::open(file) : dao::Database::create(file);
+    dao::Transaction t(db);
+    Crea_Taula_Saldos(db);
+    dao::Statement insert
+        = db.prepare(QStringLiteral("insert into saldos (Cuenta, Descripcion, SaldoD, SaldoH) values (?, ?, ?, ?)"));
+    for (const BalanceLine &line : lines)
+        insert.bind({line.Cuenta, line.Descripcion, line.SaldoD, line.SaldoH}).execute();
+    const BalanceTotals totals = Totals_Saldos(db);
+    t.commit();
+    return totals;
+}
+
+} // namespace results

@@ -1,0 +1,25 @@
+#include "results/results.h"
+
+#include "platform/report/crystal.h"
+#include "shell/report_setup.h"
+#include "shell/routine_registry.h"
+#include "shell/state.h"
+
+namespace results {
+
+BalanceTotals printBalanceTotals()
+{
+    const QString &Moneda = shell::app().year.Moneda;
+    const BalanceTotals totals = Calcula_Saldos({shell::yearContext(), Moneda});
+    report::Crystal &crystal = shell::crystal();
+    crystal.setFormula(10, QStringLiteral("D_TOTAL= '") + amountText(totals.TD, Moneda) + QLatin1Char('\''));
+    crystal.setFormula(11, QStringLiteral("H_TOTAL= '") + amountText(totals.TH, Moneda) + QLatin1Char('\''));
+    return totals;
+}
+
+void registerRoutines()
+{
+    shell::registerRoutine(QStringLiteral("Calcula_Saldos"), shell::Routine([](const QStringList &) { printBalanceTotals(); }));
+}
+
+} // namespace results

@@ -1,0 +1,20 @@
+// What the other subsystems call of the results, at the program's edge: the
+// balance for the books window's print, reachable by name as well.
+#pragma once
+
+#include "results/balance.h"
+
+namespace results {
+
+// The open year's balance (shell's open company, year and currency) rebuilt
+// into saldos.mdb, and its totals left on the report control for saldos.rpt:
+// slot 10 "D_TOTAL= '<amount>'", slot 11 "H_TOTAL= '<amount>'". Throws what
+// Calcula_Saldos throws, leaving both slots untouched; the caller tells the
+// failure (shell::errorText) and prints nothing.
+BalanceTotals printBalanceTotals();
+
+// Registers "Calcula_Saldos" (no texts; it throws as above) with the
+// routines by name.
+void registerRoutines();
+
+} // namespace results
