@@ -1,6 +1,7 @@
 // The program's entry: the application, the windows every subsystem offers,
 // then the company selection as the first window.
 #include "platform/forms/fonts.h"
+#include "exchange/frmImportar.h"
 #include "registers/registers.h"
 #include "shell/FormConfiguracio.h"
 #include "shell/fiscal_year_windows.h"
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     shell::registerSettingsWindows();
     shell::registerMainWindow();
     registers::registerWindows();
+    exchange::registerWindows();
     shell::startProgram();
     return QApplication::exec();
 }
