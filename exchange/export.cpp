@@ -133,7 +133,6 @@ public:
                 values.resize(index.size());
                 mapped = true;
             }
-            const QString key = keyIndex < 0 ? QString() : st.column(keyIndex).toString();
             line.clear();
             line += layout.tag;
             for (std::size_t i = 0; i < index.size(); ++i) {
@@ -141,7 +140,12 @@ public:
                 values[i] = index[i] < 0 ? dao::Value() : st.column(index[i]);
                 if (c.treasuryOnly && !m_treasury)
                     continue;
-                appendField(line, c, values[i], tableName, tableName, key);
+                try {
+                    appendField(line, c, values[i], tableName, tableName, QString());
+                } catch (const FieldTooWide &e) {
+                    // The key is looked up only for the message.
+                    throw FieldTooWide(e.table, keyIndex < 0 ? QString() : st.column(keyIndex).toString(), e.field, e.value);
+                }
             }
             m_sink.writeLine(line);
             ++rows;

@@ -2,6 +2,7 @@
 
 #include "platform/text/cp1252.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace exchange {
@@ -146,13 +147,135 @@ QString valueText(const Column &column, const dao::Value &v)
     return formText(column, v, 1000);
 }
 
+namespace {
+
+void pad(QByteArray &line, qsizetype from, int width)
+{
+    line.append(width - (line.size() - from), ' ');
+}
+
+// Digits of n into the end of buf, backwards; returns where they start.
+char *digitsBackwards(char *end, std::uint64_t n)
+{
+    do {
+        *--end = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n);
+    return end;
+}
+
+// The plain forms written straight as bytes: every export line has dozens of them.
+bool appendFast(QByteArray &line, const Column &column, const dao::Value &v, bool &tooWide)
+{
+    const qsizetype from = line.size();
+    char buf[48];
+    char *const end = buf + sizeof buf;
+    char *start = end;
+    switch (column.form) {
+    case Form::Whole: {
+        const std::int64_t n = v.toLong();
+        start = digitsBackwards(end, n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
+        if (n < 0)
+            *--start = '-';
+        break;
+    }
+    case Form::Amount: {
+        const std::int64_t raw = v.toCurrency().raw();
+        const std::uint64_t magnitude = raw < 0 ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
+        std::uint64_t fraction = magnitude % 10000;
+        if (fraction) {
+            int decimals = 4;
+            while (fraction % 10 == 0) {
+                fraction /= 10;
+                --decimals;
+            }
+            for (int i = 0; i < decimals; ++i) {
+                *--start = static_cast<char>('0' + fraction % 10);
+                fraction /= 10;
+            }
+            *--start = ',';
+        }
+        start = digitsBackwards(start, magnitude / 10000);
+        if (raw < 0)
+            *--start = '-';
+        break;
+    }
+    case Form::Date: {
+        const text::Date d = v.toDate();
+        if (d.isNull() || d.year() < 0 || d.year() > 9999)
+            return false;
+        char *p = buf;
+        auto two = [&p](int n) {
+            *p++ = static_cast<char>('0' + n / 10);
+            *p++ = static_cast<char>('0' + n % 10);
+        };
+        two(d.day());
+        *p++ = '/';
+        two(d.month());
+        *p++ = '/';
+        two(d.year() / 100);
+        two(d.year() % 100);
+        const int t = d.secondsOfDay();
+        if (t != 0 && column.width >= 19) {
+            *p++ = ' ';
+            two(t / 3600);
+            *p++ = ':';
+            two(t / 60 % 60);
+            *p++ = ':';
+            two(t % 60);
+        }
+        line.append(buf, p - buf);
+        pad(line, from, column.width);
+        return true;
+    }
+    case Form::Text: {
+        const auto *s = std::get_if<QString>(&v.storage());
+        if (!s)
+            return false;
+        const qsizetype n = std::min<qsizetype>(s->size(), column.width);
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = (*s)[i].unicode();
+            // Latin-1 outside the C1 controls is Windows-1252 byte for byte.
+            if (c >= 0x100 || (c >= 0x80 && c < 0xA0) || QChar::isSurrogate(c)) {
+                line.truncate(from);
+                return false;
+            }
+            line.append(c == '\r' || c == '\n' ? ' ' : static_cast<char>(c));
+        }
+        pad(line, from, column.width);
+        return true;
+    }
+    default:
+        return false;
+    }
+    if (end - start > column.width) {
+        tooWide = true;
+        return true;
+    }
+    line.append(start, end - start);
+    pad(line, from, column.width);
+    return true;
+}
+
+} // namespace
+
 void appendField(QByteArray &line, const Column &column, const dao::Value &v, const QString &tableName,
                  const QString &table, const QString &key)
 {
+    if (v.isNull() && column.form != Form::FlagDigit && column.form != Form::Fixed && column.form != Form::TableName) {
+        line.append(column.width, ' ');
+        return;
+    }
+    bool tooWide = false;
+    if (appendFast(line, column, v, tooWide)) {
+        if (tooWide)
+            throw FieldTooWide(table, key, QString::fromLatin1(column.field), valueText(column, v));
+        return;
+    }
     const QString s = column.form == Form::TableName ? tableName : formText(column, v, column.width);
     QByteArray bytes = text::toCp1252(s);
     const bool exact = column.form == Form::Whole || column.form == Form::Amount || column.form == Form::Double;
-    if (exact && (bytes.size() > column.width || (column.form == Form::Double && !v.isNull() && s.isEmpty())))
+    if (exact && (bytes.size() > column.width || (column.form == Form::Double && s.isEmpty())))
         throw FieldTooWide(table, key, QString::fromLatin1(column.field), valueText(column, v));
     if (bytes.size() > column.width)
         bytes.truncate(column.width);
