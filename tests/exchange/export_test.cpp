@@ -452,3 +452,11 @@ TEST(ExchangeHeader, NamesTheChoiceOnItsLastFourLines)
     EXPECT_TRUE(headerBytes(facts(), {false, false, true, false}).endsWith("CNT PAR\r\nDAT ---\r\nDAT PRO\r\nDAT ---\r\n"));
     EXPECT_TRUE(headerBytes(facts(), {false, true, false, true}).endsWith("CNT PAR\r\nDAT CLI\r\nDAT ---\r\nDAT PLC\r\n"));
 }
+
+TEST_F(PlainYearExport, AHeaderThatCannotBeWrittenStopsTheExport)
+{
+    addCustomers();
+    const fs::path nowhere = testCompany.root() / "missing" / "datos.dat";
+    EXPECT_THROW(exportYear(testCompany.yearContext(), nowhere, facts(), {}, {}), fs::filesystem_error);
+    EXPECT_FALSE(fs::exists(nowhere.parent_path()));
+}
