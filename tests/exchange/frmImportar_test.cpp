@@ -136,3 +136,32 @@ TEST_F(ExchangeWindow, APageSwitchEmptiesBothPathsAndTheDialogKeepsItsLastName)
     choose(std::nullopt); // a cancel puts the last name back
     EXPECT_EQ(w->txtDirExporta->text(), target("dos.dat"));
 }
+
+#include "platform/forms/text_fit_testing.h"
+
+#include <QApplication>
+#include <QFontInfo>
+
+TEST(ExchangeWindowTexts, EveryTextShowsWholeOnBothPagesInBothLanguages)
+{
+    forms::test::ensureApplication();
+    ASSERT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Liberation Sans"))
+        << "The windows are laid out for Arial, which Linux draws as Liberation Sans: install fonts-liberation2";
+    testsupport::TestCompany company;
+    for (const char *language : {"esp", "cat"}) {
+        SCOPED_TRACE(language);
+        testsupport::CompanyOptions options;
+        options.language = QString::fromLatin1(language);
+        options.billing = true; // its notes show
+        company.build(options);
+        frmImportar &w = forms::form<frmImportar>();
+        w.show();
+        w.OpExportaParcial->click();
+        EXPECT_EQ(forms::test::clippedTexts(&w), QStringList());
+        w.TabStrip1->setSelectedItem(2);
+        EXPECT_EQ(forms::test::clippedTexts(&w), QStringList());
+        w.unloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        company.tearDown();
+    }
+}
