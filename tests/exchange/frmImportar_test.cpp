@@ -6,10 +6,16 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/tab_strip.h"
 #include "platform/strings/strings.h"
+#include "shell/help.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QToolBar>
+#include <QUrl>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +141,28 @@ TEST_F(ExchangeWindow, APageSwitchEmptiesBothPathsAndTheDialogKeepsItsLastName)
     EXPECT_TRUE(w->txtDirImporta->text().isEmpty());
     choose(std::nullopt); // a cancel puts the last name back
     EXPECT_EQ(w->txtDirExporta->text(), target("dos.dat"));
+}
+
+TEST_F(ExchangeWindow, F1AndTheToolbarOpenItsHelpAndTheToolbarHidesIt)
+{
+    QStringList opened;
+    shell::installUrlOpener([&](const QUrl &url, int) { opened << url.toString(); });
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier), up(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(w->txtDirExporta, &down);
+    QApplication::sendEvent(w->txtDirExporta, &up);
+    for (QAction *a : w->Toolbar1->actions())
+        if (a->data().toString() == QLatin1String("Ayuda"))
+            a->trigger();
+    shell::installUrlOpener({});
+    ASSERT_EQ(opened.size(), 2);
+    for (const QString &url : opened)
+        EXPECT_TRUE(url.endsWith(shell::helpPage(QStringLiteral("importa")))) << url.toStdString();
+    EXPECT_FALSE(w->lblInfoFac1->isVisibleTo(w)); // no billing documents in this company
+    for (QAction *a : w->Toolbar1->actions())
+        if (a->data().toString() == QLatin1String("Ocultar"))
+            a->trigger();
+    EXPECT_FALSE(w->isLoaded());
+    w = &forms::form<frmImportar>(); // for the tear-down
 }
 
 #include "platform/forms/text_fit_testing.h"
