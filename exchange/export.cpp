@@ -1,0 +1,325 @@
+#include "exchange/export.h"
+
+#include "exchange/value_text.h"
+
+#include "platform/dao/database.h"
+#include "platform/text/cp1252.h"
+#include "store/year_databases.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace exchange {
+
+namespace fs = std::filesystem;
+using store::DbFile;
+
+QByteArray headerBytes(const HeaderFacts &facts, const ExportChoice &choice)
+{
+    // A line break in a header value would add a line and shift the rest.
+    auto oneLine = [](QString s) {
+        s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return s;
+    };
+    QStringList lines;
+    lines << QStringLiteral("INF ") + facts.now.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("   ")
+                 + facts.now.toString(QStringLiteral("HH:mm:ss"));
+    lines << QStringLiteral("INF ") + oneLine(facts.company);
+    lines << QStringLiteral("INF ") + oneLine(facts.folder);
+    lines << QStringLiteral("INF ") + oneLine(facts.nif);
+    lines << QStringLiteral("INF V5.0");
+    if (choice.everything) {
+        lines << QStringLiteral("CNT ALL") << QStringLiteral("DAT ---") << QStringLiteral("DAT ---")
+              << QStringLiteral("DAT ---");
+    } else {
+        lines << QStringLiteral("CNT PAR");
+        lines << (choice.customers ? QStringLiteral("DAT CLI") : QStringLiteral("DAT ---"));
+        lines << (choice.suppliers ? QStringLiteral("DAT PRO") : QStringLiteral("DAT ---"));
+        lines << (choice.accounts ? QStringLiteral("DAT PLC") : QStringLiteral("DAT ---"));
+    }
+    QByteArray bytes;
+    for (const QString &l : lines)
+        bytes += text::toCp1252(l) + "\r\n";
+    return bytes;
+}
+
+// ---- the sink
+
+namespace {
+
+[[noreturn]] void throwFileError(const char *what, const fs::path &file, int err)
+{
+    throw fs::filesystem_error(what, file, std::error_code(err ? err : EIO, std::generic_category()));
+}
+
+} // namespace
+
+LineSink::LineSink(const fs::path &file) : m_file(file)
+{
+    m_f = std::fopen(file.c_str(), "wb");
+    if (!m_f)
+        throwFileError("open", file, errno);
+    std::setvbuf(m_f, nullptr, _IOFBF, 1 << 20);
+}
+
+LineSink::~LineSink()
+{
+    if (m_f)
+        std::fclose(m_f);
+}
+
+void LineSink::write(const QByteArray &bytes)
+{
+    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), m_f)
+        != static_cast<std::size_t>(bytes.size()))
+        throwFileError("write", m_file, errno);
+}
+
+void LineSink::writeLine(const QByteArray &line)
+{
+    write(line);
+    if (std::fwrite("\r\n", 1, 2, m_f) != 2)
+        throwFileError("write", m_file, errno);
+}
+
+void LineSink::close()
+{
+    std::FILE *f = m_f;
+    m_f = nullptr;
+    if (std::fflush(f) != 0 || ::fsync(fileno(f)) != 0) {
+        const int err = errno;
+        std::fclose(f);
+        throwFileError("write", m_file, err);
+    }
+    if (std::fclose(f) != 0)
+        throwFileError("write", m_file, errno);
+}
+
+// ---- the writers
+
+namespace {
+
+// One pass over one table: its rows in key order, one line each.
+class TableWriter {
+public:
+    TableWriter(LineSink &sink, const Progress &progress, bool treasury)
+        : m_sink(sink), m_progress(progress), m_treasury(treasury)
+    {
+    }
+
+    // Writes the rows of table (as the statement names it; tableName as the
+    // file names it) and returns how many; count numbers the progress items.
+    int write(dao::Database &db, const Layout &layout, const QString &qualified, const QString &tableName,
+              int &count)
+    {
+        dao::Statement st = db.prepare(QStringLiteral("select * from %1 order by %2, rowid")
+                                           .arg(qualified, QString::fromLatin1(layout.order)));
+        std::vector<int> index;
+        int keyIndex = -1;
+        bool mapped = false;
+        int rows = 0;
+        QByteArray line;
+        std::vector<dao::Value> values;
+        while (st.next()) {
+            if (!mapped) {
+                for (const Column &c : layout.columns)
+                    index.push_back(columnIndex(st, QLatin1StringView(c.field)));
+                keyIndex = columnIndex(st, QLatin1StringView(layout.order));
+                values.resize(index.size());
+                mapped = true;
+            }
+            line.clear();
+            line += layout.tag;
+            for (std::size_t i = 0; i < index.size(); ++i) {
+                const Column &c = layout.columns[i];
+                values[i] = index[i] < 0 ? dao::Value() : st.column(index[i]);
+                if (c.treasuryOnly && !m_treasury)
+                    continue;
+                try {
+                    appendField(line, c, values[i], tableName, tableName, QString());
+                } catch (const FieldTooWide &e) {
+                    // The key is looked up only for the message.
+                    throw FieldTooWide(e.table, keyIndex < 0 ? QString() : st.column(keyIndex).toString(), e.field, e.value);
+                }
+            }
+            m_sink.writeLine(line);
+            ++rows;
+            ++count;
+            if (m_progress)
+                m_progress(progressItem(layout, count, values));
+        }
+        return rows;
+    }
+
+private:
+    static int columnIndex(const dao::Statement &st, QLatin1StringView name)
+    {
+        if (name.isEmpty())
+            return -1;
+        for (int i = 0; i < st.columnCount(); ++i)
+            if (st.columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+
+    static QString progressItem(const Layout &layout, int count, const std::vector<dao::Value> &values)
+    {
+        auto text = [&](const char *field) {
+            for (std::size_t i = 0; i < layout.columns.size(); ++i)
+                if (QLatin1StringView(layout.columns[i].field).compare(QLatin1StringView(field), Qt::CaseInsensitive) == 0)
+                    return valueText(layout.columns[i], values[i]);
+            return QString();
+        };
+        const QString head = QString::fromLatin1(layout.progress) + QString::number(count) + QLatin1Char(' ');
+        const QString dash = QStringLiteral("-");
+        switch (layout.kind) {
+        case Kind::Customers:
+            return head + text("client") + QLatin1Char(' ') + text("nom");
+        case Kind::Suppliers:
+            return head + text("proveidor") + QLatin1Char(' ') + text("nom");
+        case Kind::Accounts:
+            return head + text("Grup") + QLatin1Char('.') + text("Compte") + QLatin1Char(' ') + text("NomCompte");
+        case Kind::IssuedInvoices:
+            return head + text("Ordre") + dash + text("Descripcio") + QLatin1Char('(') + text("data")
+                + QLatin1Char(')') + dash + text("NomClient");
+        case Kind::ReceivedInvoices:
+        case Kind::Disbursements:
+            return head + text("Ordre") + dash + text("descripcio") + QLatin1Char('(') + text("data")
+                + QLatin1Char(')') + dash + text("NomProveidor");
+        case Kind::CashAccounts:
+        case Kind::Movements:
+            return head + text("Id") + dash + text("entidad");
+        case Kind::OtherMovements:
+            return head + text("Id") + dash + text("concepto");
+        case Kind::Portfolio:
+            return head + text("Id") + dash + text("Factura") + dash + text("Total");
+        case Kind::ClientTerms:
+        case Kind::DocumentLines:
+        case Kind::Documents:
+            return head + text("Id") + dash + text("Client");
+        case Kind::Numbering:
+            return head + text("Id");
+        }
+        return head;
+    }
+
+    LineSink &m_sink;
+    const Progress &m_progress;
+    bool m_treasury;
+};
+
+} // namespace
+
+void writeKinds(const store::YearContext &ctx, const ExportChoice &choice, LineSink &sink, const Progress &progress)
+{
+    const bool customers = choice.everything || choice.customers;
+    const bool suppliers = choice.everything || choice.suppliers;
+    const bool accounts = choice.everything || choice.accounts;
+    std::vector<DbFile> needed;
+    if (customers || suppliers)
+        needed.push_back(DbFile::gest);
+    if (accounts)
+        needed.push_back(DbFile::Comptes);
+    std::vector<DbFile> optional;
+    if (choice.everything) {
+        for (DbFile f : {DbFile::FrasOUT, DbFile::FrasIN, DbFile::Supl})
+            needed.push_back(f);
+        optional = {DbFile::tesorer, DbFile::cartera, DbFile::fact};
+    }
+    if (needed.empty())
+        return;
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, needed, optional);
+    TableWriter writer(sink, progress, ctx.TresoreriaActiva);
+
+    auto writeKind = [&](Kind kind, int &count) {
+        const Layout &l = layout(kind);
+        const QString table = QString::fromLatin1(l.table);
+        if (!dbs.has(l.file) || !dbs.tableExists(l.file, table))
+            return;
+        writer.write(dbs.db(), l, dbs.table(l.file, table), table, count);
+    };
+    // Each writer numbers its own items from 1; treasury and billing count
+    // across their kinds.
+    int count = 0;
+    if (customers)
+        writeKind(Kind::Customers, count);
+    count = 0;
+    if (suppliers)
+        writeKind(Kind::Suppliers, count);
+    if (accounts) {
+        count = 0;
+        const Layout &l = layout(Kind::Accounts);
+        for (const char *name : accountTables()) {
+            const QString table = QString::fromLatin1(name);
+            if (dbs.tableExists(DbFile::Comptes, table))
+                writer.write(dbs.db(), l, dbs.table(DbFile::Comptes, table), table, count);
+        }
+    }
+    if (!choice.everything)
+        return;
+    for (Kind k : {Kind::IssuedInvoices, Kind::ReceivedInvoices, Kind::Disbursements}) {
+        count = 0;
+        writeKind(k, count);
+    }
+    count = 0;
+    for (Kind k : {Kind::CashAccounts, Kind::Movements, Kind::OtherMovements})
+        writeKind(k, count);
+    count = 0;
+    writeKind(Kind::Portfolio, count);
+    count = 0;
+    for (Kind k : {Kind::ClientTerms, Kind::DocumentLines, Kind::Documents, Kind::Numbering})
+        writeKind(k, count);
+}
+
+ExportCheck checkExport(const QString &target, const QString &year, const ExportChoice &choice)
+{
+    if (target.trimmed().isEmpty())
+        return ExportCheck::NoTarget;
+    if (target.toLower().endsWith(year.toLower() + QStringLiteral(".dat")))
+        return ExportCheck::TargetNamedAfterYear;
+    if (!choice.everything && !choice.customers && !choice.suppliers && !choice.accounts)
+        return ExportCheck::NothingChosen;
+    return ExportCheck::Go;
+}
+
+namespace {
+
+// A fresh file beside target, with the permissions a new file gets.
+fs::path temporaryBeside(const fs::path &target)
+{
+    std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        throwFileError("open", target, errno);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    return fs::path(name);
+}
+
+} // namespace
+
+void exportYear(const store::YearContext &ctx, const fs::path &target, const HeaderFacts &facts,
+                const ExportChoice &choice, const Progress &progress)
+{
+    const fs::path temporary = temporaryBeside(target);
+    try {
+        LineSink sink(temporary);
+        sink.write(headerBytes(facts, choice));
+        writeKinds(ctx, choice, sink, progress);
+        sink.close();
+        fs::rename(temporary, target);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw;
+    }
+}
+
+} // namespace exchange

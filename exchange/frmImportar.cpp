@@ -1,0 +1,343 @@
+#include "exchange/frmImportar.h"
+
+#include "exchange/export.h"
+#include "exchange/value_text.h"
+
+#include "platform/forms/building.h"
+#include "platform/forms/busy.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/tab_strip.h"
+#include "platform/forms/trap.h"
+#include "platform/forms/twips.h"
+#include "platform/strings/strings.h"
+#include "shell/error_text.h"
+#include "shell/help.h"
+#include "shell/state.h"
+#include "shell/window_registry.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+
+namespace exchange {
+
+using namespace forms;
+using strings::str;
+
+namespace {
+
+QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height, bool bold = false)
+{
+    QLabel *l = named(new QLabel(parent), name);
+    setTwipsGeometry(l, left, top, width, height);
+    l->setWordWrap(height > 300);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+template <class T> T *control(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    T *c = named(new T(parent), name);
+    setTwipsGeometry(c, left, top, width, height);
+    return c;
+}
+
+QFrame *page(QWidget *parent, const char *name)
+{
+    QFrame *f = control<QFrame>(parent, name, 120, 2220, 9360, 5760);
+    f->setFrameShape(QFrame::StyledPanel);
+    f->setAutoFillBackground(true);
+    return f;
+}
+
+} // namespace
+
+frmImportar::frmImportar()
+    : forms::Form(WindowKind::TopLevel)
+{
+    setObjectName(QStringLiteral("frmImportar"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    resizeTwips(this, 9600, 8100);
+
+    Toolbar1 = named(new QToolBar(this), "Toolbar1");
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setTwipsGeometry(Toolbar1, 0, 0, 9600, 780);
+    addToolButton(Toolbar1, "Ayuda", QStyle::SP_DialogHelpButton);
+    Toolbar1->addSeparator();
+    addToolButton(Toolbar1, "Ocultar", QStyle::SP_DialogCloseButton);
+    for (QWidget *w : Toolbar1->findChildren<QWidget *>())
+        w->setFocusPolicy(Qt::NoFocus);
+    connect(Toolbar1, &QToolBar::actionTriggered, this,
+        trapped(this, [this](QAction *a) { Toolbar1_ButtonClick(a->data().toString()); }));
+
+    lbl_titulo_gral = label(this, "lbl_titulo_gral", 240, 840, 9120, 300, true);
+    lblinfo1 = label(this, "lblinfo1", 240, 1140, 9120, 285);
+    lblEmpresa = label(this, "lblEmpresa", 240, 1440, 4500, 285, true);
+    lblExercici = label(this, "lblExercici", 4800, 1440, 4680, 285, true);
+    TabStrip1 = control<TabStrip>(this, "TabStrip1", 120, 1860, 9360, 360);
+    TabStrip1->tabs().add(QString());
+    TabStrip1->tabs().add(QString());
+    events(TabStrip1).click = [this] { TabStrip1_Click(); };
+
+    // The export page.
+    frame_exporta = page(this, "frame_exporta");
+    lbl_tit_exporta = label(frame_exporta, "lbl_tit_exporta", 120, 120, 9000, 285, true);
+    Label7 = label(frame_exporta, "Label7", 120, 450, 9120, 480);
+    Frame2 = label(frame_exporta, "Frame2", 120, 1020, 6600, 285);
+    txtDirExporta = control<QLineEdit>(frame_exporta, "txtDirExporta", 120, 1320, 6600, 315);
+    txtDirExporta->setReadOnly(true); // the target comes from the file dialog
+    btnBuscaExp = control<QPushButton>(frame_exporta, "btnBuscaExp", 6840, 1290, 2400, 375);
+    OpExportaTodo = control<QRadioButton>(frame_exporta, "OpExportaTodo", 120, 1800, 5400, 285);
+    OpExportaParcial = control<QRadioButton>(frame_exporta, "OpExportaParcial", 120, 2100, 5400, 285);
+    OpChkClientes = control<QCheckBox>(frame_exporta, "OpChkClientes", 480, 2400, 2400, 285);
+    OpChkProveedores = control<QCheckBox>(frame_exporta, "OpChkProveedores", 480, 2700, 2400, 285);
+    OpChkCuentas = control<QCheckBox>(frame_exporta, "OpChkCuentas", 480, 3000, 2400, 285);
+    btn_Exporta = control<QPushButton>(frame_exporta, "btn_Exporta", 6840, 1800, 2400, 600);
+    lblInfoFac1 = label(frame_exporta, "lblInfoFac1", 3600, 2520, 5640, 480, true);
+    Label6 = label(frame_exporta, "Label6", 120, 3420, 6000, 285);
+    List_exporta = control<ListBox>(frame_exporta, "List_exporta", 120, 3720, 9120, 1920);
+
+    // The import page.
+    frame_importa = page(this, "frame_importa");
+    lbl_tit_importa = label(frame_importa, "lbl_tit_importa", 120, 120, 9000, 285, true);
+    Label8 = label(frame_importa, "Label8", 120, 450, 9120, 480);
+    Frame1 = label(frame_importa, "Frame1", 120, 1020, 6600, 285);
+    txtDirImporta = control<QLineEdit>(frame_importa, "txtDirImporta", 120, 1320, 6600, 315);
+    txtDirImporta->setReadOnly(true);
+    btnBuscaImp = control<QPushButton>(frame_importa, "btnBuscaImp", 6840, 1290, 2400, 375);
+    Label4 = label(frame_importa, "Label4", 120, 1740, 6000, 285);
+    ListArchivo = control<ListBox>(frame_importa, "ListArchivo", 120, 2040, 9120, 1020);
+    OpImportaTodo = control<QRadioButton>(frame_importa, "OpImportaTodo", 120, 3120, 6000, 285);
+    OpImportaParcial = control<QRadioButton>(frame_importa, "OpImportaParcial", 120, 3420, 6000, 285);
+    OpChkClientesImporta = control<QCheckBox>(frame_importa, "OpChkClientesImporta", 480, 3720, 2000, 285);
+    OpChkProveedoresImporta = control<QCheckBox>(frame_importa, "OpChkProveedoresImporta", 2520, 3720, 2000, 285);
+    OpChkCuentasImporta = control<QCheckBox>(frame_importa, "OpChkCuentasImporta", 4560, 3720, 2000, 285);
+    btn_Importa = control<QPushButton>(frame_importa, "btn_Importa", 6840, 3120, 2400, 600);
+    lblInfoFac2 = label(frame_importa, "lblInfoFac2", 120, 4020, 9120, 285, true);
+    Label3 = label(frame_importa, "Label3", 120, 4320, 6000, 285);
+    List1 = control<ListBox>(frame_importa, "List1", 120, 4620, 9120, 1020);
+
+    btn_Exporta->setText(QStringLiteral("EXPORTA"));
+    btn_Importa->setText(QStringLiteral("IMPORTA"));
+
+    events(OpExportaParcial).click = [this] {
+        if (OpExportaParcial->isChecked())
+            for (QCheckBox *b : {OpChkClientes, OpChkProveedores, OpChkCuentas})
+                b->setEnabled(true);
+    };
+    events(OpExportaTodo).click = [this] {
+        if (!OpExportaTodo->isChecked())
+            return;
+        for (QCheckBox *b : {OpChkClientes, OpChkProveedores, OpChkCuentas}) {
+            b->setEnabled(false);
+            b->setChecked(false);
+        }
+    };
+    events(OpImportaParcial).click = [this] {
+        if (OpImportaParcial->isChecked())
+            for (QCheckBox *b : {OpChkClientesImporta, OpChkProveedoresImporta, OpChkCuentasImporta})
+                b->setEnabled(true);
+    };
+    events(OpImportaTodo).click = [this] {
+        if (!OpImportaTodo->isChecked())
+            return;
+        for (QCheckBox *b : {OpChkClientesImporta, OpChkProveedoresImporta, OpChkCuentasImporta}) {
+            b->setChecked(false);
+            b->setEnabled(false);
+        }
+    };
+    events(btnBuscaExp).click = [this] { btnBuscaExp_Click(); };
+    events(btnBuscaImp).click = [this] { btnBuscaImp_Click(); };
+    events(btn_Exporta).click = [this] { btn_Exporta_Click(); };
+
+    setKeyPreview(true);
+    events(this).keyUp = [](int &KeyCode, int) {
+        if (KeyCode == vbKeyF1)
+            shell::Obre_Ajuda(QStringLiteral("importa"), shell::vbMaximizedFocus);
+    };
+}
+
+void frmImportar::Posa_Textos()
+{
+    setWindowTitle(str(6600));
+    lbl_titulo_gral->setText(str(6600));
+    lblinfo1->setText(str(6701));
+    for (QAction *a : Toolbar1->actions()) {
+        if (a->data().toString() == QLatin1String("Ayuda"))
+            a->setText(str(617));
+        else if (a->data().toString() == QLatin1String("Ocultar"))
+            a->setText(str(616));
+    }
+    TabStrip1->tabs().setCaption(1, str(6601));
+    TabStrip1->tabs().setCaption(2, str(6602));
+    lbl_tit_importa->setText(str(6603));
+    lbl_tit_exporta->setText(str(6608));
+    Frame1->setText(str(6604));
+    Label4->setText(str(6605));
+    Label3->setText(str(6606));
+    Label6->setText(str(6606));
+    Label8->setText(str(6607));
+    Frame2->setText(str(6609));
+    Label7->setText(str(6610));
+    btnBuscaExp->setText(str(6883));
+    btnBuscaImp->setText(str(6883));
+    OpChkClientes->setText(str(228));
+    OpChkClientesImporta->setText(str(228));
+    OpChkProveedores->setText(str(229));
+    OpChkProveedoresImporta->setText(str(229));
+    OpChkCuentas->setText(str(230));
+    OpChkCuentasImporta->setText(str(230));
+    OpExportaTodo->setText(str(6885));
+    OpExportaParcial->setText(str(6886));
+    OpImportaTodo->setText(str(6888));
+    OpImportaParcial->setText(str(6889));
+    lblInfoFac1->setText(str(6989));
+    lblInfoFac2->setText(str(6989));
+}
+
+void frmImportar::Activa_Opcions()
+{
+    for (QRadioButton *o : {OpImportaTodo, OpImportaParcial}) {
+        o->setEnabled(false);
+        o->setAutoExclusive(false); // so that neither may be selected
+        o->setChecked(false);
+        o->setAutoExclusive(true);
+    }
+    for (QCheckBox *b : {OpChkClientesImporta, OpChkProveedoresImporta, OpChkCuentasImporta}) {
+        b->setEnabled(false);
+        b->setChecked(false);
+    }
+    OpExportaTodo->setEnabled(true);
+    OpExportaParcial->setEnabled(true);
+    OpExportaTodo->setChecked(true);
+    for (QCheckBox *b : {OpChkClientes, OpChkProveedores, OpChkCuentas}) {
+        b->setEnabled(false);
+        b->setChecked(false);
+    }
+    txtDirExporta->clear();
+    txtDirImporta->clear();
+    ListArchivo->clear();
+}
+
+void frmImportar::onLoad()
+{
+    Posa_Textos();
+    const shell::AppState &app = shell::app();
+    lblEmpresa->setText(QStringLiteral("EMPRESA: ") + app.company.NomEmpresa);
+    lblExercici->setText(str(6634) + app.year.Exercici);
+    lblInfoFac1->setVisible(app.company.FacturacioActiva);
+    lblInfoFac2->setVisible(app.company.FacturacioActiva);
+    TabStrip1->setSelectedItem(1);
+    frame_exporta->raise();
+    Activa_Opcions();
+}
+
+void frmImportar::onActivate() { Activa_Opcions(); }
+
+void frmImportar::Toolbar1_ButtonClick(const QString &key)
+{
+    if (key == QLatin1String("Ayuda"))
+        shell::Obre_Ajuda(QStringLiteral("importa"), shell::vbMaximizedFocus);
+    else if (key == QLatin1String("Ocultar"))
+        unloadForm();
+}
+
+void frmImportar::TabStrip1_Click()
+{
+    Activa_Opcions();
+    if (TabStrip1->selectedItem().index == 1)
+        frame_exporta->raise();
+    else
+        frame_importa->raise();
+}
+
+void frmImportar::btnBuscaExp_Click()
+{
+    CommonDialog1.DialogTitle = str(6881);
+    CommonDialog1.Filter = str(6882) + QStringLiteral(" (.dat)") + QStringLiteral("|*.dat");
+    CommonDialog1.InitDir = QDir::homePath();
+    CommonDialog1.ShowSave(this);
+    if (!CommonDialog1.FileName.isEmpty())
+        txtDirExporta->setText(CommonDialog1.FileName);
+}
+
+void frmImportar::btnBuscaImp_Click()
+{
+    CommonDialog1.DialogTitle = str(6887);
+    CommonDialog1.Filter = str(6882) + QStringLiteral(" (.dat)") + QStringLiteral("|*.dat");
+    CommonDialog1.InitDir = QDir::homePath();
+    CommonDialog1.ShowOpen(this);
+    if (!CommonDialog1.FileName.isEmpty())
+        txtDirImporta->setText(CommonDialog1.FileName);
+}
+
+void frmImportar::addProgress(ListBox *list, const QString &item)
+{
+    list->addItem(item);
+    list->setCurrentRow(list->count() - 1);
+}
+
+void frmImportar::btn_Exporta_Click()
+{
+    const shell::AppState &app = shell::app();
+    const QString target = txtDirExporta->text();
+    const ExportChoice choice {OpExportaTodo->isChecked(), OpChkClientes->isChecked(), OpChkProveedores->isChecked(),
+        OpChkCuentas->isChecked()};
+    switch (checkExport(target, app.year.Exercici, choice)) {
+    case ExportCheck::NoTarget:
+        return;
+    case ExportCheck::TargetNamedAfterYear:
+        MsgBox(str(6996), vbCritical);
+        return;
+    case ExportCheck::NothingChosen:
+        MsgBox(str(6891), vbCritical);
+        return;
+    case ExportCheck::Go:
+        break;
+    }
+    List_exporta->clear();
+    QString folder = QString::fromStdString(app.company.DirExercici.string());
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const HeaderFacts facts {QDateTime::currentDateTime(), app.company.NomEmpresa, folder, app.company.NIFEmpresa};
+    QString failure;
+    {
+        BusyPointer busy;
+        setEnabled(false);
+        try {
+            exportYear(shell::yearContext(), std::filesystem::path(target.toStdString()), facts, choice,
+                [this](const QString &item) { addProgress(List_exporta, item); });
+        } catch (const std::exception &e) {
+            failure = shell::errorText(e);
+        }
+        setEnabled(true);
+    }
+    if (!failure.isNull()) {
+        MsgBox(str(6604) + failure, vbCritical);
+        return;
+    }
+    addProgress(List_exporta, QString());
+    addProgress(List_exporta, QString());
+    addProgress(List_exporta, str(6611));
+    MsgBox(str(6611), vbInformation);
+}
+
+void registerWindows()
+{
+    shell::registerWindow(QStringLiteral("frmImportar"), []() -> forms::Form & { return form<frmImportar>(); });
+}
+
+} // namespace exchange

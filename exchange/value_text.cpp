@@ -1,0 +1,286 @@
+#include "exchange/value_text.h"
+
+#include "platform/text/cp1252.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace exchange {
+
+QString wholeText(std::int64_t n) { return QString::number(n); }
+
+QString amountText(text::Currency amount)
+{
+    const std::int64_t raw = amount.raw();
+    // Unsigned, so that the smallest amount has a magnitude too.
+    const std::uint64_t magnitude = raw < 0 ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
+    QString s = QString::number(magnitude / 10000);
+    if (const std::uint64_t fraction = magnitude % 10000) {
+        QString decimals = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
+        while (decimals.endsWith(QLatin1Char('0')))
+            decimals.chop(1);
+        s += QLatin1Char(',') + decimals;
+    }
+    return raw < 0 ? QLatin1Char('-') + s : s;
+}
+
+std::optional<QString> doubleText(double d, int width)
+{
+    if (!std::isfinite(d))
+        return std::nullopt;
+    if (d == 0)
+        return QStringLiteral("0");
+    const int before = static_cast<int>(std::floor(std::log10(std::fabs(d)))) + 1; // digits before the point
+    for (int digits = 15; digits >= 1; --digits) {
+        const int decimals = digits - before;
+        if (decimals < 0)
+            break; // fewer digits would change the whole part
+        QString s = QString::number(d, 'f', decimals);
+        if (s.contains(QLatin1Char('.'))) {
+            while (s.endsWith(QLatin1Char('0')))
+                s.chop(1);
+            if (s.endsWith(QLatin1Char('.')))
+                s.chop(1);
+            s.replace(QLatin1Char('.'), QLatin1Char(','));
+        }
+        if (s == QLatin1String("-0"))
+            s = QStringLiteral("0");
+        if (s.size() <= width)
+            return s;
+    }
+    return std::nullopt;
+}
+
+QString dateText(const text::Date &d, bool withTime)
+{
+    if (d.isNull())
+        return {};
+    QString s = d.toDisplay();
+    if (withTime && d.secondsOfDay() != 0) {
+        const int t = d.secondsOfDay();
+        s += QStringLiteral(" %1:%2:%3")
+                 .arg(t / 3600, 2, 10, QLatin1Char('0'))
+                 .arg(t / 60 % 60, 2, 10, QLatin1Char('0'))
+                 .arg(t % 60, 2, 10, QLatin1Char('0'));
+    }
+    return s;
+}
+
+QString flagText(bool b) { return b ? QStringLiteral("Verdadero") : QStringLiteral("Falso"); }
+
+FieldTooWide::FieldTooWide(QString table_, QString key_, QString field_, QString value_)
+    : std::runtime_error(QStringLiteral("%1 %2, %3: %4").arg(table_, key_, field_, value_).toStdString()),
+      table(std::move(table_)), key(std::move(key_)), field(std::move(field_)), value(std::move(value_))
+{
+}
+
+namespace {
+
+// A date with a time needs 19 columns: a narrower one keeps the day only.
+constexpr int DateTimeWidth = 19;
+
+// A line break left in a text would split its record.
+QString oneLine(QString s)
+{
+    for (QChar &c : s)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    return s;
+}
+
+// A concept's paragraphs travel joined by "$"; a lone CR or LF becomes a blank.
+QString conceptLine(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('\r') && i + 1 < s.size() && s[i + 1] == QLatin1Char('\n')) {
+            out += QLatin1Char('$');
+            ++i;
+        } else if (s[i] == QLatin1Char('\r') || s[i] == QLatin1Char('\n')) {
+            out += QLatin1Char(' ');
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+QString formText(const Column &column, const dao::Value &v, int width)
+{
+    switch (column.form) {
+    case Form::Fixed:
+        return QString::fromLatin1(column.field);
+    case Form::FlagDigit:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case Form::TableName:
+        return {}; // given by the writer
+    default:
+        break;
+    }
+    if (v.isNull())
+        return {};
+    switch (column.form) {
+    case Form::Whole:
+        return wholeText(v.toLong());
+    case Form::Amount:
+        return amountText(v.toCurrency());
+    case Form::Double:
+        return doubleText(v.toDouble(), width).value_or(QString());
+    case Form::Date:
+        return dateText(v.toDate(), width >= DateTimeWidth);
+    case Form::Flag:
+        return flagText(v.toBool());
+    case Form::Concept:
+        return conceptLine(v.toString());
+    default:
+        return oneLine(v.toString());
+    }
+}
+
+} // namespace
+
+QString valueText(const Column &column, const dao::Value &v)
+{
+    if (column.form == Form::Double && !v.isNull())
+        return doubleText(v.toDouble()).value_or(QString());
+    return formText(column, v, 1000);
+}
+
+namespace {
+
+void pad(QByteArray &line, qsizetype from, int width)
+{
+    line.append(width - (line.size() - from), ' ');
+}
+
+// Digits of n into the end of buf, backwards; returns where they start.
+char *digitsBackwards(char *end, std::uint64_t n)
+{
+    do {
+        *--end = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n);
+    return end;
+}
+
+// The plain forms written straight as bytes: every export line has dozens of them.
+bool appendFast(QByteArray &line, const Column &column, const dao::Value &v, bool &tooWide)
+{
+    const qsizetype from = line.size();
+    char buf[48];
+    char *const end = buf + sizeof buf;
+    char *start = end;
+    switch (column.form) {
+    case Form::Whole: {
+        const std::int64_t n = v.toLong();
+        start = digitsBackwards(end, n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
+        if (n < 0)
+            *--start = '-';
+        break;
+    }
+    case Form::Amount: {
+        const std::int64_t raw = v.toCurrency().raw();
+        const std::uint64_t magnitude = raw < 0 ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
+        std::uint64_t fraction = magnitude % 10000;
+        if (fraction) {
+            int decimals = 4;
+            while (fraction % 10 == 0) {
+                fraction /= 10;
+                --decimals;
+            }
+            for (int i = 0; i < decimals; ++i) {
+                *--start = static_cast<char>('0' + fraction % 10);
+                fraction /= 10;
+            }
+            *--start = ',';
+        }
+        start = digitsBackwards(start, magnitude / 10000);
+        if (raw < 0)
+            *--start = '-';
+        break;
+    }
+    case Form::Date: {
+        const text::Date d = v.toDate();
+        if (d.isNull() || d.year() < 0 || d.year() > 9999)
+            return false;
+        char *p = buf;
+        auto two = [&p](int n) {
+            *p++ = static_cast<char>('0' + n / 10);
+            *p++ = static_cast<char>('0' + n % 10);
+        };
+        two(d.day());
+        *p++ = '/';
+        two(d.month());
+        *p++ = '/';
+        two(d.year() / 100);
+        two(d.year() % 100);
+        const int t = d.secondsOfDay();
+        if (t != 0 && column.width >= 19) {
+            *p++ = ' ';
+            two(t / 3600);
+            *p++ = ':';
+            two(t / 60 % 60);
+            *p++ = ':';
+            two(t % 60);
+        }
+        line.append(buf, p - buf);
+        pad(line, from, column.width);
+        return true;
+    }
+    case Form::Text: {
+        const auto *s = std::get_if<QString>(&v.storage());
+        if (!s)
+            return false;
+        const qsizetype n = std::min<qsizetype>(s->size(), column.width);
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = (*s)[i].unicode();
+            // Latin-1 outside the C1 controls is Windows-1252 byte for byte.
+            if (c >= 0x100 || (c >= 0x80 && c < 0xA0) || QChar::isSurrogate(c)) {
+                line.truncate(from);
+                return false;
+            }
+            line.append(c == '\r' || c == '\n' ? ' ' : static_cast<char>(c));
+        }
+        pad(line, from, column.width);
+        return true;
+    }
+    default:
+        return false;
+    }
+    if (end - start > column.width) {
+        tooWide = true;
+        return true;
+    }
+    line.append(start, end - start);
+    pad(line, from, column.width);
+    return true;
+}
+
+} // namespace
+
+void appendField(QByteArray &line, const Column &column, const dao::Value &v, const QString &tableName,
+                 const QString &table, const QString &key)
+{
+    if (v.isNull() && column.form != Form::FlagDigit && column.form != Form::Fixed && column.form != Form::TableName) {
+        line.append(column.width, ' ');
+        return;
+    }
+    bool tooWide = false;
+    if (appendFast(line, column, v, tooWide)) {
+        if (tooWide)
+            throw FieldTooWide(table, key, QString::fromLatin1(column.field), valueText(column, v));
+        return;
+    }
+    const QString s = column.form == Form::TableName ? tableName : formText(column, v, column.width);
+    QByteArray bytes = text::toCp1252(s);
+    const bool exact = column.form == Form::Whole || column.form == Form::Amount || column.form == Form::Double;
+    if (exact && (bytes.size() > column.width || (column.form == Form::Double && s.isEmpty())))
+        throw FieldTooWide(table, key, QString::fromLatin1(column.field), valueText(column, v));
+    if (bytes.size() > column.width)
+        bytes.truncate(column.width);
+    line += bytes;
+    line.append(column.width - bytes.size(), ' ');
+}
+
+} // namespace exchange

@@ -1,0 +1,45 @@
+// The text forms of values on an exchange line, in one place and never from
+// the locale: the files were always written under Spanish settings, and a
+// file must read the same wherever it was made.
+#pragma once
+
+#include "exchange/layouts.h"
+
+#include "platform/dao/value.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+
+namespace exchange {
+
+QString wholeText(std::int64_t n); // "-12"
+QString amountText(text::Currency amount); // "1234,5", "-0,25", "1234"
+// Up to 15 significant digits with "," ("0,333333333333333"), rounded (never
+// cut) to at most width characters; nullopt when no rounding fits.
+std::optional<QString> doubleText(double d, int width = 17);
+// "dd/mm/yyyy", and " hh:mm:ss" when withTime and the time is not midnight.
+QString dateText(const text::Date &d, bool withTime = true);
+QString flagText(bool b); // "Verdadero" / "Falso"
+
+// A whole number or amount that does not fit its column: cut, it would change
+// value, so the export stops instead.
+class FieldTooWide : public std::runtime_error {
+public:
+    FieldTooWide(QString table, QString key, QString field, QString value);
+    QString table, key, field, value;
+};
+
+// The value's text as the column writes it, before padding; what a progress
+// item shows. Null gives "" (a FlagDigit column "0").
+QString valueText(const Column &column, const dao::Value &v);
+
+// Appends the column's bytes (Windows-1252, exactly its width) to line. The
+// table and key name a value that cannot fit.
+void appendField(QByteArray &line, const Column &column, const dao::Value &v, const QString &tableName,
+                 const QString &table, const QString &key);
+
+} // namespace exchange

@@ -1,0 +1,117 @@
+#include "exchange/layouts.h"
+#include "exchange/value_text.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace exchange;
+using text::Currency;
+using text::Date;
+
+TEST(ExchangeLayouts, LinesHaveTheirKindsLengths)
+{
+    struct Case {
+        Kind kind;
+        int without, with;
+    };
+    const Case cases[] = {
+        {Kind::Customers, 500, 520}, {Kind::Suppliers, 520, 540}, {Kind::Accounts, 245, 245},
+        {Kind::IssuedInvoices, 610, 610}, {Kind::ReceivedInvoices, 615, 615}, {Kind::Disbursements, 190, 190},
+        {Kind::CashAccounts, 140, 140}, {Kind::Movements, 190, 190}, {Kind::OtherMovements, 175, 175},
+        {Kind::Portfolio, 215, 215}, {Kind::ClientTerms, 140, 140}, {Kind::DocumentLines, 740, 740},
+        {Kind::Documents, 400, 400}, {Kind::Numbering, 105, 105},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(layout(c.kind).tag);
+        EXPECT_EQ(lineLength(layout(c.kind), false), c.without);
+        EXPECT_EQ(lineLength(layout(c.kind), true), c.with);
+    }
+    ASSERT_NE(layoutOfTag(u"5IN"), nullptr);
+    EXPECT_EQ(layoutOfTag(u"5IN")->kind, Kind::ReceivedInvoices);
+    EXPECT_EQ(layoutOfTag(u"5cli"), nullptr);
+}
+
+TEST(ExchangeValueText, AmountsShowOnlyTheirSignificantDecimals)
+{
+    struct Case {
+        std::int64_t raw;
+        const char *text;
+    };
+    const Case cases[] = {
+        {12345000, "1234,5"}, {-2500, "-0,25"}, {12340000, "1234"}, {1, "0,0001"}, {-12345678, "-1234,5678"},
+        {0, "0"}, {std::numeric_limits<std::int64_t>::min(), "-922337203685477,5808"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(amountText(Currency::fromRaw(c.raw)), QString::fromLatin1(c.text)) << c.raw;
+}
+
+TEST(ExchangeValueText, DoublesRoundToFifteenDigitsAndToTheirWidth)
+{
+    EXPECT_EQ(doubleText(1.0 / 3), QStringLiteral("0,333333333333333"));
+    EXPECT_EQ(doubleText(2.0 / 3, 15), QStringLiteral("0,6666666666667")); // rounded, not cut
+    EXPECT_EQ(doubleText(2.5), QStringLiteral("2,5"));
+    EXPECT_EQ(doubleText(-7), QStringLiteral("-7"));
+    EXPECT_EQ(doubleText(0.1 + 0.2), QStringLiteral("0,3"));
+    EXPECT_EQ(doubleText(1e20, 15), std::nullopt); // its whole part does not fit
+}
+
+TEST(ExchangeValueText, DatesAddTheirTimeOnlyWhenNotMidnight)
+{
+    EXPECT_EQ(dateText(Date(2004, 3, 15)), QStringLiteral("15/03/2004"));
+    EXPECT_EQ(dateText(Date(2004, 3, 15, 9, 5, 7)), QStringLiteral("15/03/2004 09:05:07"));
+    EXPECT_EQ(dateText(Date(2004, 3, 15, 9, 5, 7), false), QStringLiteral("15/03/2004"));
+    EXPECT_EQ(dateText(Date()), QString());
+}
+
+namespace {
+QByteArray field(const Column &c, const dao::Value &v)
+{
+    QByteArray line;
+    appendField(line, c, v, QString(), QStringLiteral("FrasOut"), QStringLiteral("7"));
+    return line;
+}
+} // namespace
+
+TEST(ExchangeValueText, FieldsArePaddedOrCutToTheirWidth)
+{
+    struct Case {
+        Column column;
+        dao::Value value;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {{6, "t", Form::Text}, QStringLiteral("Peña"), QByteArray("Pe\xf1" "a  ")},
+        {{3, "t", Form::Text}, QStringLiteral("€uros"), QByteArray("\x80ur")},
+        {{5, "t", Form::Text}, QStringLiteral("a\r\nb"), QByteArray("a  b ")},
+        {{5, "t", Form::Text}, dao::Value(), QByteArray("     ")},
+        {{6, "c", Form::Concept}, QStringLiteral("a\r\nb\nc$"), QByteArray("a$b c$")},
+        {{3, "c", Form::Concept}, QStringLiteral("\r\r\n"), QByteArray(" $ ")},
+        {{15, "d", Form::Date}, dao::Value(Date(2008, 2, 29, 13, 0, 0)), QByteArray("29/02/2008     ")},
+        {{20, "d", Form::Date}, dao::Value(Date(2008, 2, 29, 13, 0, 0)), QByteArray("29/02/2008 13:00:00 ")},
+        {{10, "f", Form::Flag}, dao::Value(true), QByteArray("Verdadero ")},
+        {{10, "f", Form::Flag}, dao::Value(), QByteArray("          ")},
+        {{2, "f", Form::FlagDigit}, dao::Value(), QByteArray("0 ")},
+        {{12, "x", Form::Fixed}, dao::Value(), QByteArray("x           ")},
+        {{4, "n", Form::Whole}, dao::Value(-123), QByteArray("-123")},
+        {{15, "u", Form::Double}, dao::Value(2.0 / 3), QByteArray("0,6666666666667")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(field(c.column, c.value), c.bytes) << c.column.field;
+}
+
+TEST(ExchangeValueText, ANumberThatWouldBeCutStopsNamingTableKeyAndField)
+{
+    const Column cases[] = {{3, "Ordre", Form::Whole}, {4, "TOTAL", Form::Amount}, {3, "dto", Form::Double}};
+    const dao::Value values[] = {dao::Value(1234), dao::Value(Currency::fromRaw(12345)), dao::Value(1234.0)};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        try {
+            field(cases[i], values[i]);
+            ADD_FAILURE() << cases[i].field;
+        } catch (const FieldTooWide &e) {
+            EXPECT_EQ(e.table, QStringLiteral("FrasOut"));
+            EXPECT_EQ(e.key, QStringLiteral("7"));
+            EXPECT_EQ(e.field, QString::fromLatin1(cases[i].field));
+        }
+    }
+}
