@@ -168,3 +168,45 @@ TEST_F(IssuedBook, TheVatBookLaidOut)
     EXPECT_EQ(lineWith(QStringLiteral("dif %")), QStringLiteral("dif % | 200,00 | 32,00 | dif % | 0,00"))
         << text.toStdString();
 }
+
+TEST_F(IssuedBook, TheWithholdingListingByClient)
+{
+    for (const char *name : {"Zurita", "Abad"}) {
+        testsupport::Customer c;
+        c.nom = QString::fromLatin1(name);
+        c.NIF = QStringLiteral("NIF-") + c.nom;
+        testsupport::addCustomer(testCompany.yearDir(), c);
+    }
+    const auto withheld = [&](qint32 client, const char *name, int day, const char *base) {
+        IssuedInvoice i;
+        i.data = Date(2008, 4, day);
+        i.Client = client;
+        i.NomClient = QString::fromLatin1(name);
+        i.Descripcio = QStringLiteral("R-%1").arg(day);
+        i.rates = {SalesSlot {eur(base), eur("21"), eur(base).mulDiv(21, 100), {}, {}}};
+        i.BaseIRPF = eur(base);
+        i.TipusIRPF = eur("15");
+        i.Retencio = eur(base).mulDiv(15, 100);
+        testsupport::addIssuedInvoice(testCompany.yearDir(), i);
+    };
+    withheld(1, "Zurita", 1, "1000");
+    withheld(2, "Abad", 2, "200");
+    withheld(1, "Zurita", 3, "100");
+    add(Date(2008, 4, 4), "no withholding", {eur("50"), eur("21"), eur("10,5")}, "Abad");
+    request.withholding = true;
+    books::prepareIssuedBook(control, year, request);
+    const QStringList lines = control.layout().pages.at(0).textLines();
+    const auto from = lines.indexOf(QStringLiteral("Abad | NIF | NIF-Abad"));
+    ASSERT_GE(from, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    const QStringList expected {
+        QStringLiteral("Abad | NIF | NIF-Abad"),
+        QStringLiteral("02/04/2008 | 000R-2 | 200,00 | 15,00 | 30,00 | 212,00"),
+        QStringLiteral("Total | 200,00 | 30,00 | 212,00"),
+        QStringLiteral("Zurita | NIF | NIF-Zurita"),
+        QStringLiteral("01/04/2008 | 000R-1 | 1.000,00 | 15,00 | 150,00 | 1.060,00"),
+        QStringLiteral("03/04/2008 | 000R-3 | 100,00 | 15,00 | 15,00 | 106,00"),
+        QStringLiteral("Total | 1.100,00 | 165,00 | 1.166,00"),
+        QStringLiteral("Total | 1.300,00 | 195,00 | 1.378,00"),
+    };
+    EXPECT_EQ(lines.mid(from, expected.size()), expected);
+}
