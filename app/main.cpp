@@ -1,6 +1,7 @@
 // The program's entry: the application, the windows every subsystem offers,
 // then the company selection as the first window.
 #include "platform/forms/fonts.h"
+#include "books/FormLLibres.h"
 #include "exchange/frmImportar.h"
 #include "registers/registers.h"
 #include "results/results.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     shell::registerSettingsWindows();
     shell::registerMainWindow();
     registers::registerWindows();
+    books::registerWindows();
     results::registerRoutines();
     exchange::registerWindows();
     shell::startProgram();
