@@ -8,6 +8,7 @@
 #include "shell/fiscal_year_windows.h"
 #include "shell/menus.h"
 #include "shell/startup.h"
+#include "treasury/treasury.h"
 
 #include <QApplication>
 
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     shell::registerSettingsWindows();
     shell::registerMainWindow();
     registers::registerWindows();
+    treasury::registerWindows();
     results::registerRoutines();
     exchange::registerWindows();
     shell::startProgram();

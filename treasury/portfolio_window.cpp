@@ -1,0 +1,492 @@
+#include "treasury/portfolio_window.h"
+
+#include "platform/dao/database.h"
+#include "platform/forms/building.h"
+#include "platform/forms/busy.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/trap.h"
+#include "platform/forms/twips.h"
+#include "platform/strings/strings.h"
+#include "shell/error_text.h"
+#include "shell/general.h"
+#include "shell/help.h"
+#include "shell/month_locks.h"
+#include "shell/state.h"
+#include "shell/window_mode.h"
+#include "treasury/choices.h"
+#include "treasury/posting.h"
+#include "treasury/staging.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace treasury {
+
+using namespace forms;
+using strings::str;
+using text::Currency;
+
+namespace {
+
+// Header cells: white on dark red.
+constexpr VbColor kHeaderBack = 0xC0;
+constexpr VbColor kHeaderFore = 0xFFFFFF;
+constexpr VbColor kTotalBack = 0xE0E0E0;
+
+// The captions that differ by side, as text numbers.
+struct Captions {
+    int subtitle, step1, step2, pendingFrame, draftFrame, party, partAmount, paidBy, dateLabel, total;
+};
+
+const Captions &captionsOf(Side side)
+{
+    static const Captions receivables {6706, 6707, 6708, 6709, 6710, 6711, 6712, 6714, 6715, 6716};
+    static const Captions payables {6720, 6722, 6725, 6724, 6719, 6718, 6727, 6723, 6721, 6726};
+    return side == Side::Receivables ? receivables : payables;
+}
+
+QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *l = named(new QLabel(parent), name);
+    setTwipsGeometry(l, left, top, width, height);
+    return l;
+}
+
+FlexGrid *grid(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *g = named(new FlexGrid(parent), name);
+    setTwipsGeometry(g, left, top, width, height);
+    g->setColumnCount(4);
+    g->setRowCount(1);
+    g->setFixedRows(1);
+    g->setFixedCols(0);
+    const int widths[] = {600, 1100, 1250, 1250};
+    const CellAlign aligns[]
+        = {CellAlign::CenterCenter, CellAlign::CenterCenter, CellAlign::LeftCenter, CellAlign::RightCenter};
+    for (int c = 0; c < 4; ++c) {
+        g->setColWidth(c, widths[c]);
+        g->setColAlignment(c, aligns[c]);
+    }
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return g;
+}
+
+// An amount box's text formatted as an amount; a text that is none comes back as it is.
+QString formatTyped(const QString &typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-"))
+        return typed;
+    const std::optional<Currency> amount = Currency::tryParse(t);
+    return amount ? shell::Format_Import(*amount) : typed;
+}
+
+} // namespace
+
+PortfolioWindow::PortfolioWindow(Side side, const char *name)
+    : Form(WindowKind::MdiChild)
+    , m_side(side)
+{
+    setObjectName(QLatin1String(name));
+    resizeTwips(this, shell::kWorkingWidthTwips, shell::kWorkingHeightTwips);
+    build();
+    wireEvents();
+}
+
+void PortfolioWindow::build()
+{
+    const bool collecting = m_side == Side::Receivables;
+    lbl_titulo_gral = label(this, "lbl_titulo_gral", 840, 120, 3000, 375);
+    QFont big = lbl_titulo_gral->font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() + 4);
+    lbl_titulo_gral->setFont(big);
+    Label2 = label(this, "Label2", 840, 480, 3200, 255);
+    Label6 = label(this, "Label6", 4080, 120, 6200, 255);
+    Label7 = label(this, "Label7", 4080, 360, 6200, 255);
+    QLabel *image2 = label(this, "Image2", 120, 120, 600, 600);
+    image2->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(32, 32));
+
+    // The close button: in a frame of its own at the collections, on the window at the payments.
+    QWidget *closeParent = this;
+    if (collecting) {
+        auto *frame1 = named(new QGroupBox(this), "Frame1");
+        setTwipsGeometry(frame1, 10320, 0, 855, 855);
+        closeParent = frame1;
+    }
+    Toolbar5 = named(new QToolBar(closeParent), "Toolbar5");
+    if (collecting)
+        setTwipsGeometry(Toolbar5, 60, 60, 735, 735);
+    else
+        setTwipsGeometry(Toolbar5, 10320, 120, 705, 690);
+    Toolbar5->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    addToolButton(Toolbar5, "Cancela", QStyle::SP_DialogCloseButton);
+
+    const int framesTop = collecting ? 840 : 960;
+    Frame2 = named(new QGroupBox(this), "Frame2");
+    setTwipsGeometry(Frame2, 120, framesTop, 4935, 5895);
+    QLabel *image1 = label(Frame2, "Image1", 120, 360, 480, 480);
+    image1->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(24, 24));
+    lblParties = label(Frame2, collecting ? "lblClients" : "lblProveedores", 720, 480, 2490, 210);
+    CmbParties = named(new ComboBox(Frame2), collecting ? "CmbClients" : "CmbProveidors");
+    setTwipsGeometry(CmbParties, 720, 720, 3600, 330);
+    ClearClients = named(new QToolButton(Frame2), "ClearClients");
+    setTwipsGeometry(ClearClients, 4380, 720, 330, 330);
+    ClearClients->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    ClearClients->setAutoRaise(true);
+    ClearClients->setFocusPolicy(Qt::NoFocus);
+    DbGrid1 = grid(Frame2, "DbGrid1", 240, 1200, 4455, 3735);
+    Label1 = label(Frame2, "Label1", 240, 5070, 3060, 255);
+    txtCobrar = named(new QLineEdit(Frame2), "txtCobrar");
+    setTwipsGeometry(txtCobrar, 3360, 5040, 1335, 315);
+    txtCobrar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblapunts = label(Frame2, "lblapunts", 240, 5430, 4455, 255);
+
+    Toolbar1 = named(new QToolBar(this), "Toolbar1");
+    Toolbar1->setOrientation(Qt::Vertical);
+    setTwipsGeometry(Toolbar1, 5280, 2280, 660, 2400);
+    addToolButton(Toolbar1, "un", QStyle::SP_ArrowRight);
+    addToolButton(Toolbar1, "dos", QStyle::SP_MediaSkipBackward);
+    addToolButton(Toolbar1, "tres", QStyle::SP_ArrowLeft);
+    addToolButton(Toolbar1, "cuatro", QStyle::SP_MediaSkipForward);
+
+    FrameBorrador = named(new QGroupBox(this), "FrameBorrador");
+    setTwipsGeometry(FrameBorrador, 6120, framesTop, 5055, 5895);
+    Label5 = label(FrameBorrador, "Label5", 240, 300, 4575, 255);
+    cmbEntitats = named(new ComboBox(FrameBorrador), "cmbEntitats");
+    setTwipsGeometry(cmbEntitats, 240, 560, 4575, 330);
+    lbldesde = label(FrameBorrador, "lbldesde", 240, 1020, 1500, 255);
+    datePicker = named(new DatePicker(FrameBorrador), collecting ? "FechaCobro" : "FechaPago");
+    setTwipsGeometry(datePicker, collecting ? 1800 : 1680, 960, 1695, 330);
+    DbGrid2 = grid(FrameBorrador, "DbGrid2", 240, 1440, 4575, 3015);
+    Label3 = label(FrameBorrador, "Label3", 240, 4590, 2100, 255);
+    txtTotal = named(new QLineEdit(FrameBorrador), "txtTotal");
+    setTwipsGeometry(txtTotal, 3480, 4560, 1335, 315);
+    txtTotal->setReadOnly(true);
+    txtTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setBackColor(txtTotal, kTotalBack);
+    btnContabilizar = named(new QPushButton(FrameBorrador), "btnContabilizar");
+    setTwipsGeometry(btnContabilizar, 3000, 5160, 1815, 495);
+}
+
+void PortfolioWindow::wireEvents()
+{
+    setKeyPreview(true);
+    ControlEvents &window = events(this);
+    window.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyEscape) {
+            KeyCode = 0;
+            Tanca_Consulta();
+        }
+    };
+    window.keyUp = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyF1)
+            shell::Obre_Ajuda(m_side == Side::Receivables ? QStringLiteral("CarteraCobra") : QStringLiteral("CarteraPaga"),
+                shell::vbMaximizedFocus);
+    };
+    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+
+    // The amount box: either decimal key types the configured one; a text
+    // that is no amount (a lone "-" aside) is emptied at each key release.
+    ControlEvents &amount = events(txtCobrar);
+    amount.keyPress = [](int &KeyAscii) { shell::Separador_Decimal(KeyAscii); };
+    amount.keyUp = [this](int &, int) {
+        if (!shell::Es_Import(txtCobrar->text()))
+            txtCobrar->clear();
+    };
+
+    events(CmbParties).click = [this] {
+        if (CmbParties->currentIndex() >= 0)
+            Omple_Llistes();
+    };
+    connect(ClearClients, &QToolButton::clicked, this, trapped(this, [this] {
+        CmbParties->setCurrentIndex(-1);
+        Omple_Llistes();
+    }));
+    connect(button(QStringLiteral("un")), &QAction::triggered, this,
+        trapped(this, [this] { runStaging(&PortfolioWindow::Passa_Borrador); }));
+    connect(button(QStringLiteral("dos")), &QAction::triggered, this,
+        trapped(this, [this] { runStaging(&PortfolioWindow::Treu_Tots_Borrador); }));
+    connect(button(QStringLiteral("tres")), &QAction::triggered, this,
+        trapped(this, [this] { runStaging(&PortfolioWindow::Treu_Borrador); }));
+    connect(button(QStringLiteral("cuatro")), &QAction::triggered, this,
+        trapped(this, [this] { runStaging(&PortfolioWindow::Passa_Tots_Borrador); }));
+    connect(button(QStringLiteral("Cancela")), &QAction::triggered, this, trapped(this, [this] { Tanca_Consulta(); }));
+    connect(btnContabilizar, &QPushButton::clicked, this, trapped(this, [this] { Contabilizar(); }));
+}
+
+QAction *PortfolioWindow::button(const QString &key) const
+{
+    QAction *a = Toolbar1->findChild<QAction *>(key);
+    return a ? a : Toolbar5->findChild<QAction *>(key);
+}
+
+void PortfolioWindow::onLoad()
+{
+    setBusyPointer(false);
+    Posa_Textos();
+    Capcalera_Grid();
+    // A shop records tickets, not clients: its receivables are never filtered.
+    if (m_side == Side::Receivables && shell::app().year.TipusDocs == QLatin1String("TICKETS")) {
+        CmbParties->hide();
+        ClearClients->hide();
+        lblParties->hide();
+    }
+    const int year = shell::app().year.Exercici.toInt();
+    datePicker->setMinDate(text::Date(year, 1, 1));
+    datePicker->setMaxDate(text::Date(year, 12, 31));
+    datePicker->setValue(defaultPostingDate(text::Date::today(), year));
+    Omple_Combos();
+    onResize();
+}
+
+void PortfolioWindow::onActivate()
+{
+    shell::applyWindowMode(frameWidget());
+    Omple_Combos();
+    Omple_Llistes();
+}
+
+void PortfolioWindow::onResize()
+{
+    shell::keepDesignSize(frameWidget());
+}
+
+void PortfolioWindow::Posa_Textos()
+{
+    const Captions &c = captionsOf(m_side);
+    lbl_titulo_gral->setText(str(6643).toUpper());
+    setWindowTitle(str(6643));
+    Label2->setText(str(c.subtitle));
+    Label6->setText(str(c.step1));
+    Label7->setText(str(c.step2));
+    Frame2->setTitle(str(c.pendingFrame));
+    FrameBorrador->setTitle(str(c.draftFrame));
+    lblParties->setText(str(c.party));
+    Label1->setText(str(c.partAmount));
+    lblapunts->setText(str(6713));
+    Label5->setText(str(c.paidBy));
+    lbldesde->setText(str(c.dateLabel));
+    Label3->setText(str(c.total));
+    btnContabilizar->setText(str(6717));
+    button(QStringLiteral("Cancela"))->setText(str(814));
+}
+
+void PortfolioWindow::Capcalera_Grid()
+{
+    for (FlexGrid *g : {DbGrid1, DbGrid2}) {
+        g->clear();
+        g->setRowCount(1);
+        g->setRow(0);
+        const QString headers[] = {QStringLiteral("ID"), str(820), QStringLiteral("FACTURA"),
+            g == DbGrid1 ? str(6704) : QStringLiteral("TOTAL")};
+        for (int c = 0; c < 4; ++c) {
+            g->cell(0, c)
+                .setBold(true)
+                .setAlignment(CellAlign::CenterCenter)
+                .setBackColor(kHeaderBack)
+                .setForeColor(kHeaderFore)
+                .setText(headers[c]);
+        }
+    }
+}
+
+void PortfolioWindow::Omple_Combos()
+{
+    // A register that cannot be read leaves its box empty; the window goes on.
+    try {
+        OMPLE_LLISTA_Parties();
+        OMPLE_LLISTA_Entitats();
+    } catch (const dao::Error &e) {
+        qWarning("velmora: %s: a list could not be read: %s", qPrintable(objectName()), e.what());
+    }
+}
+
+namespace {
+
+// Fills a combo box sorted by text, with no entry chosen.
+void fillCombo(ComboBox *box, const std::vector<Choice> &choices)
+{
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (const Choice &c : choices)
+        box->addItem(c.text, c.key);
+    box->model()->sort(0);
+    box->setCurrentIndex(-1);
+}
+
+} // namespace
+
+void PortfolioWindow::OMPLE_LLISTA_Parties()
+{
+    fillCombo(CmbParties, partyChoices(shell::yearContext(), m_side));
+}
+
+void PortfolioWindow::OMPLE_LLISTA_Entitats()
+{
+    fillCombo(cmbEntitats, accountChoices(shell::yearContext()));
+}
+
+void PortfolioWindow::Totales()
+{
+    txtTotal->clear();
+    // An empty draft list has no total: the box stays empty.
+    if (const std::optional<Currency> total = draftTotal(shell::yearContext(), m_side))
+        txtTotal->setText(shell::Format_Import(*total));
+}
+
+void PortfolioWindow::Omple_Llistes()
+{
+    Capcalera_Grid();
+    // A portfolio that cannot be read leaves the lists as far as they came.
+    try {
+        Totales();
+        fillGrid(DbGrid1, true);
+        fillGrid(DbGrid2, false);
+    } catch (const dao::Error &e) {
+        qWarning("velmora: %s: the lists could not be read: %s", qPrintable(objectName()), e.what());
+    }
+}
+
+void PortfolioWindow::fillGrid(FlexGrid *g, bool pending)
+{
+    const store::YearContext ctx = shell::yearContext();
+    std::optional<qint32> party;
+    if (pending && CmbParties->isVisibleTo(this) && CmbParties->currentIndex() >= 0)
+        party = CmbParties->itemValue(CmbParties->currentIndex());
+    const std::vector<PortfolioLine> lines = pending ? pendingLines(ctx, m_side, party) : draftLines(ctx, m_side);
+    for (const PortfolioLine &l : lines) {
+        g->addItem(QString::number(l.Id) + QLatin1Char('\t') + l.data.toDisplay() + QLatin1Char('\t') + l.Factura
+            + QLatin1Char('\t') + shell::Format_Import(l.amount));
+    }
+    // No data row is current until the user clicks one.
+    g->setRow(0);
+}
+
+qint32 PortfolioWindow::currentKey(FlexGrid *g) const
+{
+    const int row = g->currentRow();
+    if (row < 1)
+        return 0;
+    return g->textMatrix(row, 0).toInt();
+}
+
+void PortfolioWindow::runStaging(void (PortfolioWindow::*operation)())
+{
+    // A failure ends the operation where it happens, without a message: what
+    // was written stays, and the lists are not refilled.
+    try {
+        (this->*operation)();
+    } catch (const dao::Error &e) {
+        qWarning("velmora: %s: staging failed: %s", qPrintable(objectName()), e.what());
+    }
+}
+
+void PortfolioWindow::Passa_Borrador()
+{
+    const qint32 key = currentKey(DbGrid1);
+    if (key == 0)
+        return;
+    QString typed = formatTyped(txtCobrar->text());
+    if (typed.isEmpty())
+        typed = QStringLiteral("0");
+    txtCobrar->setText(typed);
+    // A text that is no amount (a lone "-" too) stages nothing and stays.
+    const std::optional<Currency> amount
+        = typed.trimmed() == QLatin1String("-") ? std::nullopt : Currency::tryParse(typed);
+    if (!amount)
+        return;
+    const StageResult r = stageRow(shell::yearContext(), key, *amount);
+    if (r.outcome == StageResult::NoRow)
+        return;
+    if (r.outcome == StageResult::AboveOutstanding) {
+        MsgBox(str(sideInfo(m_side).aboveOutstanding), vbCritical);
+        txtCobrar->setText(plainAmountText(r.outstanding));
+        return;
+    }
+    txtCobrar->setText(shell::Format_Import(Currency()));
+    Omple_Llistes();
+}
+
+void PortfolioWindow::Treu_Borrador()
+{
+    const qint32 key = currentKey(DbGrid2);
+    if (key == 0)
+        return;
+    unstageRow(shell::yearContext(), key);
+    Omple_Llistes();
+}
+
+void PortfolioWindow::Passa_Tots_Borrador()
+{
+    if (stageAll(shell::yearContext(), m_side))
+        Omple_Llistes();
+}
+
+void PortfolioWindow::Treu_Tots_Borrador()
+{
+    unstageAll(shell::yearContext(), m_side);
+    Omple_Llistes();
+}
+
+void PortfolioWindow::Contabilizar()
+{
+    if (DbGrid2->rowCount() <= 1)
+        return;
+    if (cmbEntitats->currentText().isEmpty()) {
+        MsgBox(str(sideInfo(m_side).noAccount), vbCritical);
+        return;
+    }
+    const text::Date date = datePicker->value();
+    if (shell::isMonthLocked(date.month())) {
+        MsgBox(str(622), vbInformation);
+        datePicker->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    setEnabled(false);
+    doEvents();
+    BusyPointer busy;
+    shell::Missatge_Barra(str(725));
+    const PostingRequest request {
+        m_side, cmbEntitats->itemValue(cmbEntitats->currentIndex()), date, shell::app().year.Exercici};
+    try {
+        postDraft(shell::yearContext(), request);
+    } catch (const std::exception &e) {
+        // Nothing was posted: the draft list stands as it was.
+        setEnabled(true);
+        shell::Missatge_Barra(QString());
+        Omple_Llistes();
+        setBusyPointer(false);
+        MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
+        return;
+    }
+    setEnabled(true);
+    shell::Missatge_Barra(QString());
+    Omple_Llistes();
+    setBusyPointer(false);
+    doEvents();
+}
+
+void PortfolioWindow::Tanca_Consulta()
+{
+    shell::Missatge_Barra(QStringLiteral("Descargando ..."));
+    BusyPointer busy;
+    hideForm();
+    doEvents();
+    shell::Missatge_Barra(QString());
+    setBusyPointer(false);
+}
+
+} // namespace treasury
