@@ -2,6 +2,7 @@
 // in part), beside the same inserts, updates and deletes written directly on
 // SQLite in one transaction over the same three files: the posting should
 // stay within three times of them. Each run starts from the same files.
+#include "platform/dao/connection.h"
 #include "platform/dao/database.h"
 #include "tests/support/test_company.h"
 #include "treasury/posting.h"
@@ -107,6 +108,8 @@ void bareStatements(benchmark::State &state)
         state.ResumeTiming();
         sqlite3 *db = nullptr;
         sqlite3_open_v2(files[0].c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        // The tables' text fields compare by the program's collation.
+        dao::detail::registerExtensions(db);
         const std::string attach = "attach database '" + files[1].string() + "' as tesorer; attach database '"
             + files[2].string() + "' as frasout;";
         check(sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr), db, state);
@@ -126,6 +129,8 @@ void bareStatements(benchmark::State &state)
                 sqlite3_column_int64(read, 4), sqlite3_column_int64(read, 5), sqlite3_column_int64(read, 6),
                 reinterpret_cast<const char *>(sqlite3_column_text(read, 3))});
         sqlite3_finalize(read);
+        if (rows.size() != kRows)
+            state.SkipWithError("the staged rows were not read");
         sqlite3_stmt *insert = nullptr, *settle = nullptr, *mark = nullptr, *remove = nullptr, *reduce = nullptr;
         sqlite3_prepare_v2(db,
             "insert into tesorer.movimientos (data, entidad, cliente, FrasOut, concepto, D, H) "
