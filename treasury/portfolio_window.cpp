@@ -132,6 +132,7 @@ void PortfolioWindow::build()
     else
         setTwipsGeometry(Toolbar5, 10320, 120, 705, 690);
     Toolbar5->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar5->setIconSize(QSize(16, 16));
     addToolButton(Toolbar5, "Cancela", QStyle::SP_DialogCloseButton);
 
     const int framesTop = collecting ? 840 : 960;
@@ -167,9 +168,10 @@ void PortfolioWindow::build()
     Label5 = label(FrameBorrador, "Label5", 240, 300, 4575, 255);
     cmbEntitats = named(new ComboBox(FrameBorrador), "cmbEntitats");
     setTwipsGeometry(cmbEntitats, 240, 560, 4575, 330);
-    lbldesde = label(FrameBorrador, "lbldesde", 240, 1020, 1500, 255);
+    const int pickerLeft = collecting ? 1800 : 1680;
+    lbldesde = label(FrameBorrador, "lbldesde", 120, 1020, pickerLeft - 150, 255);
     datePicker = named(new DatePicker(FrameBorrador), collecting ? "FechaCobro" : "FechaPago");
-    setTwipsGeometry(datePicker, collecting ? 1800 : 1680, 960, 1695, 330);
+    setTwipsGeometry(datePicker, pickerLeft, 960, 1695, 330);
     DbGrid2 = grid(FrameBorrador, "DbGrid2", 240, 1440, 4575, 3015);
     Label3 = label(FrameBorrador, "Label3", 240, 4590, 2100, 255);
     txtTotal = named(new QLineEdit(FrameBorrador), "txtTotal");
