@@ -12,6 +12,9 @@
 #include "treasury/FormCarteraPagar.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
+#include "treasury/treasury.h"
+#include "shell/menus.h"
+#include "shell/window_registry.h"
 #include "treasury_fixture.h"
 
 #include <QAction>
@@ -129,24 +132,29 @@ TEST_F(PortfolioWindowTest, NoRowChosenStagesNothingAndTotalFollowsTheDraft)
 {
     const qint32 a = receivable("100", "0", QStringLiteral("A"), 1);
     const qint32 b = receivable("40", "0", QStringLiteral("B"), 2);
-    FormCarteraCobrar &w = open<FormCarteraCobrar>();
-    EXPECT_EQ(ids(w.DbGrid1), (QStringList {QString::number(a), QString::number(b)}));
-    EXPECT_EQ(w.txtTotal->text(), QString()); // an empty draft list has no total
+    FormCarteraCobrar *w = &open<FormCarteraCobrar>();
+    EXPECT_EQ(ids(w->DbGrid1), (QStringList {QString::number(a), QString::number(b)}));
+    EXPECT_EQ(w->txtTotal->text(), QString()); // an empty draft list has no total
     // Right after a refill the header row is current.
-    press(w, "un");
-    press(w, "tres");
+    press(*w, "un");
+    press(*w, "tres");
     EXPECT_EQ(staging(a), "n|0|0");
 
-    press(w, "cuatro");
-    EXPECT_TRUE(ids(w.DbGrid1).isEmpty());
-    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("140,00"));
-    w.DbGrid2->setRow(rowOf(w.DbGrid2, b));
-    press(w, "tres");
-    EXPECT_EQ(ids(w.DbGrid1), QStringList {QString::number(b)});
-    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("100,00"));
-    press(w, "dos");
-    EXPECT_TRUE(ids(w.DbGrid2).isEmpty());
-    EXPECT_EQ(w.txtTotal->text(), QString());
+    press(*w, "cuatro");
+    EXPECT_TRUE(ids(w->DbGrid1).isEmpty());
+    EXPECT_EQ(w->txtTotal->text(), QStringLiteral("140,00"));
+    // The draft list lives in the portfolio: a window loaded afresh shows it again.
+    w->unloadForm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w = &open<FormCarteraCobrar>();
+    EXPECT_EQ(ids(w->DbGrid2), (QStringList {QString::number(a), QString::number(b)}));
+    w->DbGrid2->setRow(rowOf(w->DbGrid2, b));
+    press(*w, "tres");
+    EXPECT_EQ(ids(w->DbGrid1), QStringList {QString::number(b)});
+    EXPECT_EQ(w->txtTotal->text(), QStringLiteral("100,00"));
+    press(*w, "dos");
+    EXPECT_TRUE(ids(w->DbGrid2).isEmpty());
+    EXPECT_EQ(w->txtTotal->text(), QString());
 }
 
 TEST_F(PortfolioWindowTest, FilterNarrowsPendingOnlyAndActivationClearsIt)
@@ -280,6 +288,19 @@ TEST_F(PortfolioWindowTest, TextsDateRangeKeysAndClosing)
     QTest::keyClick(w.txtCobrar, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(w.isLoaded());
+}
+
+TEST_F(PortfolioWindowTest, MenuRoutinesOpenTheWindows)
+{
+    treasury::registerWindows();
+    shell::Obre_CarteraPagar();
+    FormCarteraPagar *w = forms::loadedForm<FormCarteraPagar>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    shell::Obre_CarteraCobrar();
+    ASSERT_NE(forms::loadedForm<FormCarteraCobrar>(), nullptr);
+    EXPECT_TRUE(forms::loadedForm<FormCarteraCobrar>()->isVisible());
+    shell::clearWindowRegistry();
 }
 
 TEST(DefaultPostingDate, TodayInTheOpenYear)
