@@ -136,11 +136,12 @@ void bareStatements(benchmark::State &state)
             "insert into tesorer.movimientos (data, entidad, cliente, FrasOut, concepto, D, H) "
             "values ('2008-06-01', 1, ?, ?, ?, ?, 0)",
             -1, &insert, nullptr);
-        sqlite3_prepare_v2(db, "update frasout.FrasOut set Cobrada = -1, Marca = -1 where Ordre = ?", -1, &settle, nullptr);
+        sqlite3_prepare_v2(
+            db, "update frasout.FrasOut set Cobrada = -1, Marca = -1 where Ordre = ?", -1, &settle, nullptr);
         sqlite3_prepare_v2(db, "update frasout.FrasOut set Marca = -1 where Ordre = ?", -1, &mark, nullptr);
         sqlite3_prepare_v2(db, "delete from cartera where Id = ?", -1, &remove, nullptr);
-        sqlite3_prepare_v2(db, "update cartera set Borrador = 'n', Temporal = 0, Pendiente = ? where Id = ?", -1,
-            &reduce, nullptr);
+        sqlite3_prepare_v2(
+            db, "update cartera set Borrador = 'n', Temporal = 0, Pendiente = ? where Id = ?", -1, &reduce, nullptr);
         for (const Row &r : rows) {
             const bool settled = r.pendiente + r.temporal == r.total;
             const std::string text = ("N/Fra. " + r.text).substr(0, 40);

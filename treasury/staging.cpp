@@ -106,8 +106,9 @@ bool stageAll(const store::YearContext &ctx, Side side)
     dao::Database &db = dbs.db();
     dao::Transaction t(db);
     // Each row's whole outstanding, also a zero or negative one.
-    db.execute(QStringLiteral("UPDATE main.cartera SET Borrador = 's', Temporal = coalesce(Total, 0) - coalesce(Pendiente, 0) "
-                              "WHERE Borrador = 'n' AND In_Out = ?"),
+    db.execute(
+        QStringLiteral("UPDATE main.cartera SET Borrador = 's', Temporal = coalesce(Total, 0) - coalesce(Pendiente, 0) "
+                       "WHERE Borrador = 'n' AND In_Out = ?"),
         {sideText(side)});
     const bool any = db.recordsAffected() > 0;
     t.commit();

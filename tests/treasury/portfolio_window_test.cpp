@@ -7,14 +7,14 @@
 #include "platform/strings/strings.h"
 #include "shell/blockmes.h"
 #include "shell/help.h"
+#include "shell/menus.h"
 #include "shell/state.h"
+#include "shell/window_registry.h"
 #include "treasury/FormCarteraCobrar.h"
 #include "treasury/FormCarteraPagar.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "treasury/treasury.h"
-#include "shell/menus.h"
-#include "shell/window_registry.h"
 #include "treasury_fixture.h"
 
 #include <QAction>
@@ -98,11 +98,8 @@ TEST_F(PortfolioWindowTest, StagingFromTheAmountBox)
         const char *temporal; // staged amount, or "" when nothing is staged
     };
     const Case cases[] = {
-        {"", true, "0,00", "150.5"},
-        {"0", true, "0,00", "150.5"},
-        {"-5", true, "0,00", "150.5"},
-        {"100,5", true, "0,00", "100.5"},
-        {"150,50", true, "0,00", "150.5"}, // equal to the outstanding
+        {"", true, "0,00", "150.5"}, {"0", true, "0,00", "150.5"}, {"-5", true, "0,00", "150.5"},
+        {"100,5", true, "0,00", "100.5"}, {"150,50", true, "0,00", "150.5"}, // equal to the outstanding
         {"150,51", false, "150,5", ""}, // one cent above: the box shows the plain outstanding
     };
     FormCarteraCobrar &w = open<FormCarteraCobrar>();
@@ -252,8 +249,8 @@ TEST_F(PortfolioWindowTest, FailedPostingIsToldAndKeepsTheDraft)
 {
     const qint32 id = receivable("100");
     treasury::stageRow(ctx(), id, Currency());
-    dao::Database::open(tesorer()).execute(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON movimientos BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    dao::Database::open(tesorer()).execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON movimientos BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     FormCarteraPagar &pay = open<FormCarteraPagar>(); // the payments side lists no receivable
     EXPECT_TRUE(ids(pay.DbGrid2).isEmpty());
     FormCarteraCobrar &w = open<FormCarteraCobrar>();

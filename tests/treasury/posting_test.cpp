@@ -13,14 +13,12 @@ using treasury::Side;
 
 class PostingTest : public TreasuryTest {
 protected:
-    PostingRequest request(Side side) const
-    {
-        return {side, 1, Date(2008, 6, 15), QStringLiteral("2008")};
-    }
+    PostingRequest request(Side side) const { return {side, 1, Date(2008, 6, 15), QStringLiteral("2008")}; }
     std::vector<std::string> movements() const
     {
-        return rows(tesorer(), QStringLiteral("SELECT data, entidad, cliente, proveedor, FrasOut, FrasIn, concepto, D, H "
-                                              "FROM movimientos ORDER BY Id"));
+        return rows(tesorer(),
+            QStringLiteral("SELECT data, entidad, cliente, proveedor, FrasOut, FrasIn, concepto, D, H "
+                           "FROM movimientos ORDER BY Id"));
     }
     std::string issuedMarks(qint32 ordre) const
     {
@@ -46,8 +44,8 @@ TEST_F(PostingTest, WholeAndPartOnBothSides)
     EXPECT_EQ(r.posted, 2);
     EXPECT_EQ(r.settled, 1);
     // Highest portfolio Id first.
-    EXPECT_EQ(movements(), (std::vector<std::string> {"2008-06-15|1|4|0|2|0|N/Fra. F-2|30.5|0",
-                               "2008-06-15|1|3|0|1|0|N/Fra. F-1|100|0"}));
+    EXPECT_EQ(movements(),
+        (std::vector<std::string> {"2008-06-15|1|4|0|2|0|N/Fra. F-2|30.5|0", "2008-06-15|1|3|0|1|0|N/Fra. F-1|100|0"}));
     EXPECT_EQ(issuedMarks(1), "-1|-1");
     EXPECT_EQ(issuedMarks(2), "0|-1");
     EXPECT_EQ(staging(whole), "");
@@ -161,8 +159,8 @@ TEST_F(PostingTest, RowOfAnotherYearMarksItsOwnYearsInvoice)
 
     shell::NewYear next;
     next.year = QStringLiteral("2009");
-    const auto made = shell::createFiscalYear(
-        testCompany.companyDir(), next, {QStringLiteral("2008")}, shell::programTemplates());
+    const auto made
+        = shell::createFiscalYear(testCompany.companyDir(), next, {QStringLiteral("2008")}, shell::programTemplates());
     ASSERT_TRUE(made.creation.empty());
     ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2009"), 1).outcome, shell::YearOpening::Opened);
     const store::YearContext ctx2009 = shell::yearContext();

@@ -33,7 +33,9 @@ inline std::vector<std::string> rows(const std::filesystem::path &file, const QS
         QStringList fields;
         for (int i = 0; i < rs.fieldCount(); ++i) {
             const dao::Value &v = rs.field(i);
-            fields << (v.isNull() ? QStringLiteral("Null") : v.isCurrency() ? v.toCurrency().toPlainString() : v.toString());
+            fields << (v.isNull()    ? QStringLiteral("Null")
+                    : v.isCurrency() ? v.toCurrency().toPlainString()
+                                     : v.toString());
         }
         out.push_back(fields.join(QLatin1Char('|')).toStdString());
     }
@@ -95,7 +97,8 @@ protected:
     // Borrador|Temporal|Pendiente of a portfolio row; "" when it is gone.
     std::string staging(qint32 Id) const
     {
-        const auto r = rows(cartera(), QStringLiteral("SELECT Borrador, Temporal, Pendiente FROM cartera WHERE Id = %1").arg(Id));
+        const auto r = rows(
+            cartera(), QStringLiteral("SELECT Borrador, Temporal, Pendiente FROM cartera WHERE Id = %1").arg(Id));
         return r.empty() ? std::string() : r.front();
     }
 };

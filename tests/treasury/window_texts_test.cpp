@@ -1,10 +1,10 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/text_fit_testing.h"
 #include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
 #include "treasury/FormCarteraCobrar.h"
 #include "treasury/FormCarteraPagar.h"
 #include "treasury/staging.h"
-#include "tests/support/test_rows.h"
 
 #include <QApplication>
 #include <QCoreApplication>
