@@ -9,6 +9,7 @@
 #include "shell/fiscal_year_windows.h"
 #include "shell/menus.h"
 #include "shell/startup.h"
+#include "treasury/treasury.h"
 
 #include <QApplication>
 
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     shell::registerMainWindow();
     registers::registerWindows();
     books::registerWindows();
+    treasury::registerWindows();
     results::registerRoutines();
     exchange::registerWindows();
     shell::startProgram();

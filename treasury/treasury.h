@@ -1,0 +1,11 @@
+// The treasury's entry for the program: its windows registered with the main
+// window under the routines that open them.
+#pragma once
+
+namespace treasury {
+
+// Registers FormCarteraCobrar (Obre_CarteraCobrar) and FormCarteraPagar
+// (Obre_CarteraPagar). Called once at start-up.
+void registerWindows();
+
+} // namespace treasury
