@@ -2,6 +2,7 @@
 // then the company selection as the first window.
 #include "platform/forms/fonts.h"
 #include "exchange/frmImportar.h"
+#include "queries/queries.h"
 #include "registers/registers.h"
 #include "results/results.h"
 #include "shell/FormConfiguracio.h"
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     shell::registerMainWindow();
     registers::registerWindows();
     results::registerRoutines();
+    queries::registerWindows();
     exchange::registerWindows();
     shell::startProgram();
     return QApplication::exec();

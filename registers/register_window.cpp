@@ -101,13 +101,7 @@ void RegisterWindow::wireWindowKeys()
 void RegisterWindow::onActivate()
 {
     setBusyPointer(false);
-    QWidget *w = frameWidget();
-    if (shell::app().ui.PantallesMaximitzades) {
-        if (w->isMaximized())
-            w->showNormal();
-    } else if (!w->isMaximized()) {
-        w->showMaximized();
-    }
+    applyWindowMode(*this, shell::app().ui.PantallesMaximitzades);
     if (m_refillOnActivate)
         OMPLE_LLISTA();
     shell::Missatge_Barra(modeText());
@@ -115,13 +109,7 @@ void RegisterWindow::onActivate()
 
 void RegisterWindow::onResize()
 {
-    if (!shell::app().ui.PantallesMaximitzades)
-        return;
-    QWidget *w = frameWidget();
-    if (w->isMaximized())
-        w->showNormal();
-    if (twipsWidth(w) != kWidthTwips || twipsHeight(w) != kHeightTwips)
-        resizeTwips(w, kWidthTwips, kHeightTwips);
+    keepDesignSize(*this, shell::app().ui.PantallesMaximitzades);
 }
 
 void RegisterWindow::OMPLE_LLISTA()

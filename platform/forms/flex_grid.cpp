@@ -299,6 +299,23 @@ int FlexGrid::addItem(const QString &tabbedText, int index)
     return row;
 }
 
+void FlexGrid::addItems(const QStringList &tabbedTexts)
+{
+    if (tabbedTexts.isEmpty())
+        return;
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    const int first = rowCount();
+    setRowCount(first + static_cast<int>(tabbedTexts.size()));
+    const int cols = columnCount();
+    for (int i = 0; i < tabbedTexts.size(); ++i) {
+        const QStringList fields = tabbedTexts[i].split(u'\t');
+        for (int col = 0; col < cols && col < fields.size(); ++col)
+            setItem(first + i, col, new QTableWidgetItem(fields[col]));
+    }
+    setUpdatesEnabled(updates);
+}
+
 int FlexGrid::topRow() const
 {
     return rowAt(0);
