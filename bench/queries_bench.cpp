@@ -58,6 +58,18 @@ void keystrokeSearch(benchmark::State &state)
 }
 BENCHMARK(keystrokeSearch)->Unit(benchmark::kMillisecond);
 
+// The search without the window: stored query, rows and sum.
+void searchLogic(benchmark::State &state)
+{
+    Year &y = year();
+    queries::Filters f;
+    f.from = text::Date(2008, 1, 1);
+    f.to = text::Date(2008, 12, 31);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(queries::runSearch(y.company.yearContext(), queries::issuedSearch(), f, 2008));
+}
+BENCHMARK(searchLogic)->Unit(benchmark::kMillisecond);
+
 void snapshotRead(benchmark::State &state)
 {
     Year &y = year();

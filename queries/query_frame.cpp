@@ -544,10 +544,9 @@ Filters QueryFrame::filters() const
 
 void QueryFrame::Busca_Registres(const QString &tag)
 {
-    DbGrid1->clear();
-    DbGrid1->setRowCount(1);
     txtTotal->clear();
     txtApunts->clear();
+    // Back to the header row alone.
     Capcalera_Grid();
 
     SearchResult result;

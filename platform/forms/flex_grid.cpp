@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 #include <stdexcept>
@@ -308,12 +309,18 @@ void FlexGrid::addItems(const QStringList &tabbedTexts)
     const int first = rowCount();
     setRowCount(first + static_cast<int>(tabbedTexts.size()));
     const int cols = columnCount();
-    for (int i = 0; i < tabbedTexts.size(); ++i) {
-        const QStringList fields = tabbedTexts[i].split(u'\t');
-        for (int col = 0; col < cols && col < fields.size(); ++col)
-            setItem(first + i, col, new QTableWidgetItem(fields[col]));
+    {
+        // The rows are new and below the header: no one listens for their
+        // cells one by one, the view repaints once at the end.
+        const QSignalBlocker quiet(model());
+        for (int i = 0; i < tabbedTexts.size(); ++i) {
+            const QStringList fields = tabbedTexts[i].split(u'\t');
+            for (int col = 0; col < cols && col < fields.size(); ++col)
+                setItem(first + i, col, new QTableWidgetItem(fields[col]));
+        }
     }
     setUpdatesEnabled(updates);
+    viewport()->update();
 }
 
 int FlexGrid::topRow() const

@@ -10,9 +10,12 @@
 #include "platform/forms/status_panels.h"
 #include "platform/forms/text_fit_testing.h"
 #include "platform/strings/strings.h"
+#include "queries/queries.h"
 #include "shell/help.h"
+#include "shell/menus.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
+#include "shell/window_registry.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -356,4 +359,26 @@ TEST_F(ConsOutWindow, EveryTextShowsWholeInBothLanguages)
         closeWindow();
         testCompany.tearDown();
     }
+}
+
+TEST_F(ConsOutWindow, TheMainWindowsRoutineOpensIt)
+{
+    testCompany.build();
+    queries::registerWindows();
+    shell::Obre_ConsOUT();
+    FormConsOUT *w = forms::loadedForm<FormConsOUT>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    shell::clearWindowRegistry();
+}
+
+TEST_F(ConsOutWindow, EnterInTheAmountSelectsItAndSearchesNoMore)
+{
+    FormConsOUT &w = open();
+    typeAmount(w, QStringLiteral("100"));
+    ASSERT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    QTest::keyClick(w.txtImport, Qt::Key_Return);
+    EXPECT_EQ(w.txtImport->text(), QStringLiteral("100"));
+    EXPECT_EQ(w.txtImport->selectedText(), QStringLiteral("100"));
+    EXPECT_TRUE(reopened.isEmpty());
 }
