@@ -155,10 +155,10 @@ void QueryFrame::build()
     lblinfo1 = label(this, "lblinfo1", 120, 900, 7000);
 
     lblclient = label(this, "lblclient", 120, 1290, 1000);
-    CmbClients = combo(this, "CmbClients", 1150, 1260, 3500);
+    CmbClients = combo(this, m_spec.partyList, 1150, 1260, 3500);
     Toolbar1 = new ClearPicture(this);
     lblingres = label(this, "lblingres", 120, 1680, 1000);
-    CmbTipus = combo(this, "CmbTipus", 1150, 1650, 3500);
+    CmbTipus = combo(this, m_spec.accountList, 1150, 1650, 3500);
     Toolbar2 = new ClearPicture(this);
     lbldesde = label(this, "lbldesde", 5000, 1290, 800);
     Dtdata1 = picker(this, "Dtdata1", 5850, 1260);
@@ -175,8 +175,9 @@ void QueryFrame::build()
         const char *name;
         int left, top;
     };
-    const Place places[] = {{Toolbar1, "Toolbar1", 4700, 1260}, {Toolbar2, "Toolbar2", 4700, 1650},
-        {Toolbar6, "Toolbar6", 7400, 1260}, {Toolbar3, "Toolbar3", 7400, 1650}, {Toolbar4, "Toolbar4", 10950, 1260}};
+    const std::array<const char *, 5> &names = m_spec.clearPictures;
+    const Place places[] = {{Toolbar1, names[0], 4700, 1260}, {Toolbar2, names[1], 4700, 1650},
+        {Toolbar6, names[2], 7400, 1260}, {Toolbar3, names[3], 7400, 1650}, {Toolbar4, names[4], 10950, 1260}};
     for (const Place &p : places) {
         p.picture->setObjectName(QLatin1String(p.name));
         setTwipsGeometry(p.picture, p.left, p.top, 315, 315);
@@ -195,7 +196,7 @@ void QueryFrame::build()
     OpId = option(FrameOrdre, "OpId", 120, 1000);
     Opdata = option(FrameOrdre, "Opdata", 1150, 1000);
     OpNatur = option(FrameOrdre, "OpNatur", 2250, 1100);
-    OpClients = option(FrameOrdre, "OpClients", 120, 1000);
+    OpClients = option(FrameOrdre, m_spec.partyOption, 120, 1000);
     OpImport = option(FrameOrdre, "OpImport", 1150, 1000);
     OpClients->move(OpClients->x(), twipsToPixels(560));
     OpImport->move(OpImport->x(), twipsToPixels(560));
@@ -246,11 +247,9 @@ void QueryFrame::onLoad()
     wireEvents();
     Posa_Textos();
     lblmoneda->setText(shell::app().year.Moneda);
-    const shell::OpenCompany &company = shell::app().company;
-    const bool tickets = shell::app().year.TipusDocs == QLatin1String("TICKETS");
-    button(2)->setEnabled(company.TresoreriaActiva && !tickets);
+    button(2)->setEnabled(managementEnabled());
     Capcalera_Grid();
-    menuGestio->actions().at(0)->setEnabled(company.FacturacioActiva);
+    menuGestio->actions().at(0)->setEnabled(shell::app().company.FacturacioActiva);
     menuGestio->actions().at(1)->setEnabled(true);
     const int y = year();
     m_quiet = true;
@@ -299,28 +298,38 @@ void QueryFrame::wireEvents()
     };
     window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
 
-    const auto search = [this](const char *tag) {
+    const auto search = [this](const QString &tag) {
         return [this, tag] {
             if (!m_quiet)
-                Busca_Registres(QLatin1String(tag));
+                Busca_Registres(tag);
         };
     };
-    events(CmbClients).click = search("Clients");
-    events(CmbTipus).click = search("Comptes");
+    events(CmbClients).click = search(m_spec.partyTag);
+    events(CmbTipus).click = search(m_spec.accountTag);
     events(cmbOperacio).click = [this] {
         if (m_quiet)
             return;
-        Busca_Registres(QStringLiteral("txImport"));
+        Busca_Registres(m_spec.amountTag);
         txtImport->setFocus(Qt::OtherFocusReason);
     };
-    events(Dtdata1).change = search("Dtdata1");
+    events(Dtdata1).change = search(QStringLiteral("Dtdata1"));
     // The end date's change gives the focus back to the start date.
-    events(Dtdata2).change = search("Dtdata1");
+    events(Dtdata2).change = search(QStringLiteral("Dtdata1"));
     for (QRadioButton *o : {OpId, Opdata, OpNatur, OpClients, OpImport})
-        events(o).click = search("buscar");
+        events(o).click = search(QStringLiteral("buscar"));
+
+    // The focus rule of every entry field: light green, its caption in bold.
+    const std::pair<QWidget *, QLabel *> captioned[] = {{CmbClients, lblclient}, {CmbTipus, lblingres},
+        {Dtdata1, lbldesde}, {Dtdata2, lblfinsa}, {cmbOperacio, nullptr}, {txtImport, lblimport}};
+    for (const auto &[control, caption] : captioned) {
+        if (caption)
+            caption->setBuddy(control);
+        events(control).gotFocus = [control] { paintFocus(control, true); };
+        events(control).lostFocus = [control] { paintFocus(control, false); };
+    }
 
     ControlEvents &amount = events(txtImport);
-    amount.change = search("txImport");
+    amount.change = search(m_spec.amountTag);
     amount.gotFocus = [this] {
         paintFocus(txtImport, true);
         txtImport->selectAll();
@@ -371,17 +380,17 @@ void QueryFrame::clearFilter(ClearPicture *picture)
     m_quiet = true;
     if (picture == Toolbar1) {
         CmbClients->setCurrentIndex(-1);
-        tag = QStringLiteral("Clients");
+        tag = m_spec.partyTag;
     } else if (picture == Toolbar2) {
         CmbTipus->setCurrentIndex(-1);
-        tag = QStringLiteral("Comptes");
+        tag = m_spec.accountTag;
     } else if (picture == Toolbar3) {
         Dtdata2->setValue(text::Date(y, 12, 31));
         tag = QStringLiteral("Dtdata2");
     } else if (picture == Toolbar4) {
         txtImport->clear();
         cmbOperacio->setCurrentIndex(-1);
-        tag = QStringLiteral("txImport");
+        tag = m_spec.amountTag;
     } else if (picture == Toolbar6) {
         Dtdata1->setValue(text::Date(y, 1, 1));
         tag = QStringLiteral("Dtdata1");
@@ -485,6 +494,11 @@ void QueryFrame::fillAccountList()
     fillList(CmbTipus, m_spec.accountFile, m_spec.accountListSql);
 }
 
+bool QueryFrame::managementEnabled() const
+{
+    return shell::app().company.TresoreriaActiva && shell::app().year.TipusDocs != QLatin1String("TICKETS");
+}
+
 void QueryFrame::Inicia_Filtres()
 {
     const QString client = CmbClients->currentText();
@@ -585,15 +599,15 @@ void QueryFrame::Busca_Registres(const QString &tag)
 void QueryFrame::returnFocus(const QString &tag)
 {
     QWidget *to = nullptr;
-    if (tag == QLatin1String("Clients"))
+    if (tag == m_spec.partyTag)
         to = CmbClients;
-    else if (tag == QLatin1String("Comptes"))
+    else if (tag == m_spec.accountTag)
         to = CmbTipus;
     else if (tag == QLatin1String("Dtdata1"))
         to = Dtdata1->dateEdit();
     else if (tag == QLatin1String("Dtdata2"))
         to = Dtdata2->dateEdit();
-    else if (tag == QLatin1String("txImport"))
+    else if (tag == m_spec.amountTag && m_spec.amountTagFocuses)
         to = txtImport;
     if (to)
         to->setFocus(Qt::OtherFocusReason);

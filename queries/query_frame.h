@@ -64,6 +64,19 @@ struct FrameSpec {
     };
     std::array<Column, 6> columns;
     QString reopenRoutine; // the routine that reopens a row in its entry window
+
+    // What the windows name differently: the lists, the party's sort option,
+    // the clear pictures (party, account, start date, end date, amount), and
+    // the focus tags of the party, the account and the amount, with whether
+    // the amount's tag gives the focus back to the amount.
+    const char *partyList = "CmbClients";
+    const char *accountList = "CmbTipus";
+    const char *partyOption = "OpClients";
+    std::array<const char *, 5> clearPictures {"Toolbar1", "Toolbar2", "Toolbar6", "Toolbar3", "Toolbar4"};
+    QString partyTag = QStringLiteral("Clients");
+    QString accountTag = QStringLiteral("Comptes");
+    QString amountTag = QStringLiteral("txImport");
+    bool amountTagFocuses = true;
 };
 
 class QueryFrame : public forms::Form {
@@ -127,7 +140,10 @@ protected:
 
     // The two lists, refilled from their files; a failure throws.
     void fillPartyList();
-    void fillAccountList();
+    virtual void fillAccountList();
+    // Toolbar button 2, the management menu, at load.
+    virtual bool managementEnabled() const;
+    void fillList(forms::ComboBox *combo, store::DbFile file, const QString &sql);
 
     const FrameSpec m_spec;
     QString m_lastError; // what the last search failed on; "" when it did not
@@ -136,7 +152,6 @@ private:
     void build();
     void wireEvents();
     void reopenCurrent();
-    void fillList(forms::ComboBox *combo, store::DbFile file, const QString &sql);
     Filters filters() const;
     void returnFocus(const QString &tag);
     void clearFilter(ClearPicture *picture);

@@ -8,6 +8,8 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/twips.h"
 #include "platform/forms/text_fit_testing.h"
 #include "platform/strings/strings.h"
 #include "queries/queries.h"
@@ -157,9 +159,14 @@ TEST_F(ConsOutWindow, ShowsCountAndSumOrTheNoRecordsMessage)
 TEST_F(ConsOutWindow, EachSearchGivesTheFocusBackByItsTag)
 {
     FormConsOUT &w = open();
+    // The design size in the maximised-main-window mode.
+    EXPECT_EQ(forms::twipsWidth(w.frameWidget()), 11460);
+    EXPECT_EQ(forms::twipsHeight(w.frameWidget()), 7425);
     w.CmbClients->setCurrentIndex(w.CmbClients->findText(QStringLiteral("Bea")));
     EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
     EXPECT_TRUE(w.CmbClients->hasFocus());
+    EXPECT_EQ(forms::backColor(w.CmbClients), 0xC0FFC0u);
+    EXPECT_TRUE(w.lblclient->font().bold());
 
     w.CmbClients->setCurrentIndex(-1);
     w.Dtdata2->setValue(Date(2008, 2, 1));
