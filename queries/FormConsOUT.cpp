@@ -66,7 +66,6 @@ void FormConsOUT::buildPanel()
 {
     MesFrame = new QGroupBox(this);
     MesFrame->setObjectName(QStringLiteral("MesFrame"));
-    setTwipsGeometry(MesFrame, 6000, 2850, 5220, 3350);
     MesFrame->setAutoFillBackground(true);
     const auto label = [this](const char *name, int top, int width = 4900) {
         auto *l = new QLabel(MesFrame);
@@ -75,11 +74,11 @@ void FormConsOUT::buildPanel()
         return l;
     };
     lblMesID = label("lblMesID", 60, 4500);
-    lblMesClient = label("lblMesClient", 285);
-    lblMesNIF = label("lblMesNIF", 510);
-    lblMesGrup = label("lblMesGrup", 735);
-    lblMesCompte = label("lblMesCompte", 960);
-    lblMesDescripcio = label("lblMesDescripcio", 1185);
+    lblMesClient = label("lblMesClient", 270);
+    lblMesNIF = label("lblMesNIF", 480);
+    lblMesGrup = label("lblMesGrup", 690);
+    lblMesCompte = label("lblMesCompte", 900);
+    lblMesDescripcio = label("lblMesDescripcio", 1110);
     btn_Mes_close = new QToolButton(MesFrame);
     btn_Mes_close->setObjectName(QStringLiteral("btn_Mes_close"));
     btn_Mes_close->setText(QStringLiteral("×"));
@@ -103,11 +102,12 @@ void FormConsOUT::buildPanel()
         setTwipsGeometry(g, 120, top, 4980, height);
         return g;
     };
-    MesGrid = grid("MesGrid", 1440, 1260, {800, 1250, 1150, 1150});
-    MesGridIRPF = grid("MesGridIRPF", 2730, 520, {800, 1450, 1350});
-    lblMesTotal = label("lblMesTotal", 3280);
-    lblMesPagada = label("lblMesPagada", 3505);
-    setTwipsGeometry(MesFrame, 6000, 2650, 5220, 3800);
+    MesGrid = grid("MesGrid", 1350, 1245, {800, 1250, 1150, 1150});
+    MesGridIRPF = grid("MesGridIRPF", 2640, 510, {800, 1450, 1350});
+    lblMesTotal = label("lblMesTotal", 3180);
+    lblMesPagada = label("lblMesPagada", 3400);
+    // Over the right of the result grid, down to the count and sum.
+    setTwipsGeometry(MesFrame, 6000, 2770, 5220, 3660);
     QFont bold = lblMesTotal->font();
     bold.setBold(true);
     lblMesTotal->setFont(bold);

@@ -204,8 +204,8 @@ void QueryFrame::build()
 
     PanelINF = new QFrame(this);
     PanelINF->setObjectName(QStringLiteral("PanelINF"));
-    setTwipsGeometry(PanelINF, 120, 2850, 11100, 3350);
-    Label4 = label(PanelINF, "Label4", 0, 1500, 11100, 300);
+    setTwipsGeometry(PanelINF, 120, 2850, 11100, 3450);
+    Label4 = label(PanelINF, "Label4", 0, 1550, 11100, 300);
     Label4->setAlignment(Qt::AlignCenter);
     QFont bold = Label4->font();
     bold.setBold(true);
@@ -213,7 +213,7 @@ void QueryFrame::build()
 
     DbGrid1 = new FlexGrid(this);
     DbGrid1->setObjectName(QStringLiteral("DbGrid1"));
-    setTwipsGeometry(DbGrid1, 120, 2850, 11100, 3350);
+    setTwipsGeometry(DbGrid1, 120, 2850, 11100, 3450);
     DbGrid1->setColumnCount(6);
     DbGrid1->setFixedRows(1);
     DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -223,12 +223,12 @@ void QueryFrame::build()
         DbGrid1->setColAlignment(c, static_cast<CellAlign>(m_spec.columns[c].align));
     }
 
-    lblapunts = label(this, "lblapunts", 120, 6330, 900);
-    txtApunts = field(this, "txtApunts", 1050, 6300, 1000);
-    lbltotal = label(this, "lbltotal", 7300, 6330, 700);
+    lblapunts = label(this, "lblapunts", 120, 6480, 900);
+    txtApunts = field(this, "txtApunts", 1050, 6450, 1000);
+    lbltotal = label(this, "lbltotal", 7300, 6480, 700);
     lbltotal->setText(QStringLiteral("Total"));
-    txtTotal = field(this, "txtTotal", 8000, 6300, 2000);
-    lblmoneda = label(this, "lblmoneda", 10100, 6330, 1100);
+    txtTotal = field(this, "txtTotal", 8000, 6450, 2000);
+    lblmoneda = label(this, "lblmoneda", 10100, 6480, 1100);
     for (QLineEdit *f : {txtApunts, txtTotal}) {
         f->setReadOnly(true);
         f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -92,10 +92,12 @@ protected:
     }
 
     // A company with invoices 1 (Ana, 100) and 2 (Bea, 12,50), the window shown.
-    FormConsOUT &open(bool treasury = true, bool billing = true, bool shop = false, const char *language = "esp")
+    FormConsOUT &open(bool treasury = true, bool billing = true, bool shop = false, const char *language = "esp",
+        const char *currency = "Euros")
     {
         testsupport::CompanyOptions o;
         o.language = QLatin1String(language);
+        o.newYear.currency = QLatin1String(currency);
         o.treasury = treasury;
         o.billing = billing;
         o.newYear.shop = shop;
@@ -388,4 +390,12 @@ TEST_F(ConsOutWindow, EnterInTheAmountSelectsItAndSearchesNoMore)
     EXPECT_EQ(w.txtImport->text(), QStringLiteral("100"));
     EXPECT_EQ(w.txtImport->selectedText(), QStringLiteral("100"));
     EXPECT_TRUE(reopened.isEmpty());
+}
+
+TEST_F(ConsOutWindow, PesetasShowWholeInTheRowsAndTheSumKeepsTwoDecimals)
+{
+    FormConsOUT &w = open(true, true, false, "esp", "Ptes.");
+    EXPECT_EQ(w.lblmoneda->text(), QStringLiteral("Ptes."));
+    EXPECT_EQ(w.DbGrid1->textMatrix(1, 5), QStringLiteral("100"));
+    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("112,50"));
 }
