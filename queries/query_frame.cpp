@@ -518,11 +518,12 @@ void QueryFrame::Inicia_Filtres()
     // A list that cannot be read stays empty and the window opens all the
     // same; the status bar says why.
     QString failure;
-    try {
-        fillPartyList();
-        fillAccountList();
-    } catch (const std::exception &e) {
-        failure = shell::errorText(e);
+    for (void (QueryFrame::*fill)() : {&QueryFrame::fillPartyList, &QueryFrame::fillAccountList}) {
+        try {
+            (this->*fill)();
+        } catch (const std::exception &e) {
+            failure = shell::errorText(e);
+        }
     }
     if (!client.isEmpty())
         CmbClients->setCurrentIndex(CmbClients->findText(client, Qt::MatchExactly));

@@ -329,6 +329,8 @@ TEST_F(ConsOutWindow, UnreadableListsLeaveThemEmptyAndTheWindowOpens)
     w.showForm();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.CmbClients->count(), 0);
+    // The other list is there all the same.
+    EXPECT_GT(w.CmbTipus->count(), 0);
     EXPECT_FALSE(statusText().isEmpty());
 }
 
