@@ -25,9 +25,9 @@ using strings::str;
 
 namespace {
 
-FrameSpec issuedFrame()
+FrameParams issuedFrame()
 {
-    return FrameSpec {
+    return FrameParams {
         &issuedSearch(),
         QStringLiteral("consOUT"),
         store::DbFile::gest,

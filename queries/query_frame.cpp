@@ -99,9 +99,9 @@ QRadioButton *option(QWidget *parent, const char *name, int left, int width)
 
 } // namespace
 
-QueryFrame::QueryFrame(const QString &name, FrameSpec spec)
+QueryFrame::QueryFrame(const QString &name, FrameParams params)
     : Form(WindowKind::MdiChild)
-    , m_spec(std::move(spec))
+    , m_params(std::move(params))
 {
     setObjectName(name);
     resizeTwips(this, kDesignWidthTwips, kDesignHeightTwips);
@@ -155,10 +155,10 @@ void QueryFrame::build()
     lblinfo1 = label(this, "lblinfo1", 120, 900, 7000);
 
     lblclient = label(this, "lblclient", 120, 1290, 1000);
-    CmbClients = combo(this, m_spec.partyList, 1150, 1260, 3500);
+    CmbClients = combo(this, m_params.partyList, 1150, 1260, 3500);
     Toolbar1 = new ClearPicture(this);
     lblingres = label(this, "lblingres", 120, 1680, 1000);
-    CmbTipus = combo(this, m_spec.accountList, 1150, 1650, 3500);
+    CmbTipus = combo(this, m_params.accountList, 1150, 1650, 3500);
     Toolbar2 = new ClearPicture(this);
     lbldesde = label(this, "lbldesde", 5000, 1290, 800);
     Dtdata1 = picker(this, "Dtdata1", 5850, 1260);
@@ -175,7 +175,7 @@ void QueryFrame::build()
         const char *name;
         int left, top;
     };
-    const std::array<const char *, 5> &names = m_spec.clearPictures;
+    const std::array<const char *, 5> &names = m_params.clearPictures;
     const Place places[] = {{Toolbar1, names[0], 4700, 1260}, {Toolbar2, names[1], 4700, 1650},
         {Toolbar6, names[2], 7400, 1260}, {Toolbar3, names[3], 7400, 1650}, {Toolbar4, names[4], 10950, 1260}};
     for (const Place &p : places) {
@@ -196,7 +196,7 @@ void QueryFrame::build()
     OpId = option(FrameOrdre, "OpId", 120, 1000);
     Opdata = option(FrameOrdre, "Opdata", 1150, 1000);
     OpNatur = option(FrameOrdre, "OpNatur", 2250, 1100);
-    OpClients = option(FrameOrdre, m_spec.partyOption, 120, 1000);
+    OpClients = option(FrameOrdre, m_params.partyOption, 120, 1000);
     OpImport = option(FrameOrdre, "OpImport", 1150, 1000);
     OpClients->move(OpClients->x(), twipsToPixels(560));
     OpImport->move(OpImport->x(), twipsToPixels(560));
@@ -219,8 +219,8 @@ void QueryFrame::build()
     DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DbGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     for (int c = 0; c < 6; ++c) {
-        DbGrid1->setColWidth(c, m_spec.columns[c].width);
-        DbGrid1->setColAlignment(c, static_cast<CellAlign>(m_spec.columns[c].align));
+        DbGrid1->setColWidth(c, m_params.columns[c].width);
+        DbGrid1->setColAlignment(c, static_cast<CellAlign>(m_params.columns[c].align));
     }
 
     lblapunts = label(this, "lblapunts", 120, 6480, 900);
@@ -292,7 +292,7 @@ void QueryFrame::wireEvents()
     };
     window.keyUp = [this](int &KeyCode, int) {
         if (KeyCode == vbKeyF1)
-            shell::Obre_Ajuda(m_spec.helpKey, shell::vbMaximizedFocus);
+            shell::Obre_Ajuda(m_params.helpKey, shell::vbMaximizedFocus);
         else if (KeyCode == vbKeyF1 + 10)
             onF11();
     };
@@ -304,12 +304,12 @@ void QueryFrame::wireEvents()
                 Busca_Registres(tag);
         };
     };
-    events(CmbClients).click = search(m_spec.partyTag);
-    events(CmbTipus).click = search(m_spec.accountTag);
+    events(CmbClients).click = search(m_params.partyTag);
+    events(CmbTipus).click = search(m_params.accountTag);
     events(cmbOperacio).click = [this] {
         if (m_quiet)
             return;
-        Busca_Registres(m_spec.amountTag);
+        Busca_Registres(m_params.amountTag);
         txtImport->setFocus(Qt::OtherFocusReason);
     };
     events(Dtdata1).change = search(QStringLiteral("Dtdata1"));
@@ -329,7 +329,7 @@ void QueryFrame::wireEvents()
     }
 
     ControlEvents &amount = events(txtImport);
-    amount.change = search(m_spec.amountTag);
+    amount.change = search(m_params.amountTag);
     amount.gotFocus = [this] {
         paintFocus(txtImport, true);
         txtImport->selectAll();
@@ -380,17 +380,17 @@ void QueryFrame::clearFilter(ClearPicture *picture)
     m_quiet = true;
     if (picture == Toolbar1) {
         CmbClients->setCurrentIndex(-1);
-        tag = m_spec.partyTag;
+        tag = m_params.partyTag;
     } else if (picture == Toolbar2) {
         CmbTipus->setCurrentIndex(-1);
-        tag = m_spec.accountTag;
+        tag = m_params.accountTag;
     } else if (picture == Toolbar3) {
         Dtdata2->setValue(text::Date(y, 12, 31));
         tag = QStringLiteral("Dtdata2");
     } else if (picture == Toolbar4) {
         txtImport->clear();
         cmbOperacio->setCurrentIndex(-1);
-        tag = m_spec.amountTag;
+        tag = m_params.amountTag;
     } else if (picture == Toolbar6) {
         Dtdata1->setValue(text::Date(y, 1, 1));
         tag = QStringLiteral("Dtdata1");
@@ -454,7 +454,7 @@ void QueryFrame::reopenCurrent()
 {
     const QString number = currentNumber();
     if (!number.isEmpty())
-        shell::callRoutine(m_spec.reopenRoutine, number);
+        shell::callRoutine(m_params.reopenRoutine, number);
 }
 
 void QueryFrame::Capcalera_Grid()
@@ -462,7 +462,7 @@ void QueryFrame::Capcalera_Grid()
     DbGrid1->clear();
     DbGrid1->setRowCount(1);
     for (int c = 0; c < 6; ++c) {
-        const FrameSpec::Column &col = m_spec.columns[c];
+        const FrameParams::Column &col = m_params.columns[c];
         DbGrid1->cell(0, c)
             .setText(col.message ? str(col.message) : QString::fromUtf8(col.literal))
             .setBold(true)
@@ -486,12 +486,12 @@ void QueryFrame::fillList(ComboBox *list, store::DbFile file, const QString &sql
 
 void QueryFrame::fillPartyList()
 {
-    fillList(CmbClients, m_spec.partyFile, m_spec.partyListSql);
+    fillList(CmbClients, m_params.partyFile, m_params.partyListSql);
 }
 
 void QueryFrame::fillAccountList()
 {
-    fillList(CmbTipus, m_spec.accountFile, m_spec.accountListSql);
+    fillList(CmbTipus, m_params.accountFile, m_params.accountListSql);
 }
 
 bool QueryFrame::managementEnabled() const
@@ -566,7 +566,7 @@ void QueryFrame::Busca_Registres(const QString &tag)
 
     SearchResult result;
     try {
-        result = runSearch(shell::yearContext(), *m_spec.search, filters(), year());
+        result = runSearch(shell::yearContext(), *m_params.search, filters(), year());
     } catch (const std::exception &e) {
         // No box: every activation searches. The grid keeps its header row.
         m_lastError = shell::errorText(e);
@@ -600,15 +600,15 @@ void QueryFrame::Busca_Registres(const QString &tag)
 void QueryFrame::returnFocus(const QString &tag)
 {
     QWidget *to = nullptr;
-    if (tag == m_spec.partyTag)
+    if (tag == m_params.partyTag)
         to = CmbClients;
-    else if (tag == m_spec.accountTag)
+    else if (tag == m_params.accountTag)
         to = CmbTipus;
     else if (tag == QLatin1String("Dtdata1"))
         to = Dtdata1->dateEdit();
     else if (tag == QLatin1String("Dtdata2"))
         to = Dtdata2->dateEdit();
-    else if (tag == m_spec.amountTag && m_spec.amountTagFocuses)
+    else if (tag == m_params.amountTag && m_params.amountTagFocuses)
         to = txtImport;
     if (to)
         to->setFocus(Qt::OtherFocusReason);

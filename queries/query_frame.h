@@ -45,8 +45,8 @@ protected:
 };
 
 // What one query window's frame is made of.
-struct FrameSpec {
-    const SearchSpec *search;
+struct FrameParams {
+    const SearchSource *search;
     QString helpKey;
     // The lists of the party and account filters: a file and a statement
     // whose first column is the name.
@@ -118,7 +118,7 @@ public:
                  *Toolbar6 = nullptr;
 
 protected:
-    QueryFrame(const QString &name, FrameSpec spec);
+    QueryFrame(const QString &name, FrameParams params);
 
     void onLoad() override;
     void onActivate() override;
@@ -145,7 +145,7 @@ protected:
     virtual bool managementEnabled() const;
     void fillList(forms::ComboBox *combo, store::DbFile file, const QString &sql);
 
-    const FrameSpec m_spec;
+    const FrameParams m_params;
     QString m_lastError; // what the last search failed on; "" when it did not
 
 private:

@@ -5,11 +5,11 @@
 
 namespace queries {
 
-const SearchSpec &issuedSearch()
+const SearchSource &issuedSearch()
 {
-    static const SearchSpec spec {
+    static const SearchSource params {
         store::DbFile::FrasOUT,
-        issuedSpec(),
+        issuedStatement(),
         {
             {QStringLiteral("Ordre"), ColumnKind::Plain},
             {QStringLiteral("Data"), ColumnKind::Date},
@@ -20,7 +20,7 @@ const SearchSpec &issuedSearch()
         },
         QStringLiteral("Total"),
     };
-    return spec;
+    return params;
 }
 
 QString storedQueryName()
@@ -55,12 +55,12 @@ int fieldIndex(const dao::Recordset &rs, const QString &name)
 
 } // namespace
 
-SearchResult runSearch(const store::YearContext &ctx, const SearchSpec &spec, const Filters &filters, int year)
+SearchResult runSearch(const store::YearContext &ctx, const SearchSource &params, const Filters &filters, int year)
 {
     SearchResult result;
-    dao::Database db = dao::Database::open(store::dbFilePath(ctx, spec.file));
+    dao::Database db = dao::Database::open(store::dbFilePath(ctx, params.file));
     db.deleteQueryDef(storedQueryName(), true);
-    result.statement = buildStatement(spec.query, filters, year);
+    result.statement = buildStatement(params.query, filters, year);
     db.createQueryDef(storedQueryName(), result.statement.sql);
     if (result.statement.selectsNothing)
         return result;
@@ -68,21 +68,21 @@ SearchResult runSearch(const store::YearContext &ctx, const SearchSpec &spec, co
     dao::Recordset rs = db.openRecordset(storedQueryName());
     // Fields found once by name, not once a row.
     std::vector<int> at;
-    for (const ResultColumn &c : spec.columns) {
+    for (const ResultColumn &c : params.columns) {
         at.push_back(fieldIndex(rs, c.field));
         if (at.back() < 0)
             throw dao::Error(db.file(), storedQueryName(), QStringLiteral("no field ") + c.field);
     }
-    const int totalAt = fieldIndex(rs, spec.totalField);
+    const int totalAt = fieldIndex(rs, params.totalField);
     if (totalAt < 0)
-        throw dao::Error(db.file(), storedQueryName(), QStringLiteral("no field ") + spec.totalField);
+        throw dao::Error(db.file(), storedQueryName(), QStringLiteral("no field ") + params.totalField);
     result.lines.reserve(rs.recordCount());
     for (; !rs.eof(); rs.moveNext()) {
         QString line;
         for (std::size_t i = 0; i < at.size(); ++i) {
             if (i)
                 line += QLatin1Char('\t');
-            line += cellText(rs.field(at[i]), spec.columns[i].kind);
+            line += cellText(rs.field(at[i]), params.columns[i].kind);
         }
         result.lines << line;
         result.sum += rs.field(totalAt).toCurrency();

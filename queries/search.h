@@ -21,14 +21,14 @@ struct ResultColumn {
     ColumnKind kind = ColumnKind::Plain;
 };
 
-struct SearchSpec {
+struct SearchSource {
     store::DbFile file;
-    QuerySpec query;
+    StatementParts query;
     std::vector<ResultColumn> columns; // the grid's columns, in order
     QString totalField; // summed into the result's sum
 };
 
-const SearchSpec &issuedSearch();
+const SearchSource &issuedSearch();
 
 // The stored query every search writes.
 QString storedQueryName();
@@ -44,6 +44,6 @@ struct SearchResult {
 // Runs a search: the old stored query deleted (a missing one is no error),
 // the new one stored and read. A database that cannot be opened or a
 // statement it refuses throws dao::Error.
-SearchResult runSearch(const store::YearContext &ctx, const SearchSpec &spec, const Filters &filters, int year);
+SearchResult runSearch(const store::YearContext &ctx, const SearchSource &params, const Filters &filters, int year);
 
 } // namespace queries

@@ -4,9 +4,9 @@
 
 namespace queries {
 
-const QuerySpec &issuedSpec()
+const StatementParts &issuedStatement()
 {
-    static const QuerySpec spec {
+    static const StatementParts params {
         QStringLiteral("select * from FrasOUT "),
         QStringLiteral("nomclient"),
         QStringLiteral("NomCompte"),
@@ -20,7 +20,7 @@ const QuerySpec &issuedSpec()
             QStringLiteral(" order by total asc, data asc, Ordre asc"),
         },
     };
-    return spec;
+    return params;
 }
 
 const std::array<QString, 4> &amountOperators()
@@ -55,14 +55,14 @@ QString joiner(const QString &condition, bool capitalised = false)
 
 } // namespace
 
-Statement buildStatement(const QuerySpec &spec, const Filters &filters, int year)
+Statement buildStatement(const StatementParts &params, const Filters &filters, int year)
 {
     Statement st;
     QString condition;
     if (!filters.party.isEmpty())
-        condition += joiner(condition) + spec.partyColumn + QStringLiteral(" = ") + literal(filters.party);
+        condition += joiner(condition) + params.partyColumn + QStringLiteral(" = ") + literal(filters.party);
     if (!filters.account.isEmpty())
-        condition += joiner(condition) + spec.accountColumn + QStringLiteral(" = ") + literal(filters.account);
+        condition += joiner(condition) + params.accountColumn + QStringLiteral(" = ") + literal(filters.account);
 
     // A range equal to the whole year adds no date test.
     const text::Date first(year, 1, 1), last(year, 12, 31);
@@ -70,18 +70,18 @@ Statement buildStatement(const QuerySpec &spec, const Filters &filters, int year
     const bool endMoved = !filters.to.isNull() && filters.to != last;
     const QString dateJoin = joiner(condition, true);
     if (startMoved && endMoved)
-        condition += dateJoin + spec.dateColumn + QStringLiteral(" between ") + literal(filters.from)
+        condition += dateJoin + params.dateColumn + QStringLiteral(" between ") + literal(filters.from)
             + QStringLiteral(" And ") + literal(filters.to);
     else if (startMoved)
-        condition += dateJoin + spec.dateColumn + QStringLiteral(" >=") + literal(filters.from);
+        condition += dateJoin + params.dateColumn + QStringLiteral(" >=") + literal(filters.from);
     else if (endMoved)
-        condition += dateJoin + spec.dateColumn + QStringLiteral(" <=") + literal(filters.to);
+        condition += dateJoin + params.dateColumn + QStringLiteral(" <=") + literal(filters.to);
 
     if (!filters.amount.trimmed().isEmpty()) {
         const std::optional<text::Currency> amount = filterAmount(filters.amount);
         if (!amount) {
             st.selectsNothing = true;
-            st.sql = spec.base + QStringLiteral(" where 0 = 1");
+            st.sql = params.base + QStringLiteral(" where 0 = 1");
             return st;
         }
         // Only the four operators of the list reach the text; none chosen is "=".
@@ -89,14 +89,14 @@ Statement buildStatement(const QuerySpec &spec, const Filters &filters, int year
         for (const QString &op : amountOperators())
             if (filters.op == op)
                 st.op = op;
-        condition += joiner(condition) + spec.amountColumn + QLatin1Char(' ') + st.op + QLatin1Char(' ')
+        condition += joiner(condition) + params.amountColumn + QLatin1Char(' ') + st.op + QLatin1Char(' ')
             + literal(*amount);
     }
 
     QString sort;
     if (filters.sort != SortOrder::None)
-        sort = spec.sorts[static_cast<std::size_t>(filters.sort) - 1];
-    st.sql = spec.base + condition + sort;
+        sort = params.sorts[static_cast<std::size_t>(filters.sort) - 1];
+    st.sql = params.base + condition + sort;
     return st;
 }
 

@@ -1,7 +1,7 @@
 // The statement of a query window as a plain function of its filters: the
 // party, the account, the date range, the amount with its operator and the
 // sort order. What tells one query window's statement from another's is a
-// QuerySpec. Every value reaches the text through dao::sqlLiteral, because
+// StatementParts. Every value reaches the text through dao::sqlLiteral, because
 // the statement is stored as a query and cannot take parameters.
 #pragma once
 
@@ -18,7 +18,7 @@ namespace queries {
 // The five sort options, in the order the first selected one wins.
 enum class SortOrder { None, Id, Date, Kind, Party, Amount };
 
-struct QuerySpec {
+struct StatementParts {
     QString base; // "select * from FrasOUT ", with its trailing blank
     QString partyColumn; // compared with the party filter
     QString accountColumn; // compared with the account filter
@@ -28,7 +28,7 @@ struct QuerySpec {
 };
 
 // The issued invoices of FrasOUT.mdb.
-const QuerySpec &issuedSpec();
+const StatementParts &issuedStatement();
 
 // The operators of the amount filter, as the operator list holds them.
 const std::array<QString, 4> &amountOperators();
@@ -54,6 +54,6 @@ struct Statement {
 // amount. Both decimal marks are read, with thousands separators.
 std::optional<text::Currency> filterAmount(const QString &typed);
 
-Statement buildStatement(const QuerySpec &spec, const Filters &filters, int year);
+Statement buildStatement(const StatementParts &params, const Filters &filters, int year);
 
 } // namespace queries

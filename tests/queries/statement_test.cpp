@@ -81,7 +81,7 @@ TEST(IssuedStatement, EachFilterAloneAndAllTogether)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Statement st = buildStatement(issuedSpec(), c.filters, 2008);
+        const Statement st = buildStatement(issuedStatement(), c.filters, 2008);
         EXPECT_EQ(st.sql.toStdString(), c.sql);
         EXPECT_EQ(st.selectsNothing, c.selectsNothing);
         EXPECT_EQ(st.op.toStdString(), c.op);
@@ -103,6 +103,6 @@ TEST(IssuedStatement, EachSortOrder)
         f.from = Date(2008, 1, 1);
         f.to = Date(2008, 12, 31);
         f.sort = sort;
-        EXPECT_EQ(buildStatement(issuedSpec(), f, 2008).sql.toStdString(), sql);
+        EXPECT_EQ(buildStatement(issuedStatement(), f, 2008).sql.toStdString(), sql);
     }
 }
