@@ -3,6 +3,7 @@
 #include "platform/forms/fonts.h"
 #include "books/FormLLibres.h"
 #include "exchange/frmImportar.h"
+#include "queries/queries.h"
 #include "registers/registers.h"
 #include "results/results.h"
 #include "shell/FormConfiguracio.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     books::registerWindows();
     treasury::registerWindows();
     results::registerRoutines();
+    queries::registerWindows();
     exchange::registerWindows();
     shell::startProgram();
     return QApplication::exec();

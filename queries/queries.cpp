@@ -1,0 +1,14 @@
+#include "queries/queries.h"
+
+#include "queries/FormConsOUT.h"
+#include "shell/window_registry.h"
+
+namespace queries {
+
+void registerWindows()
+{
+    shell::registerWindow(
+        QStringLiteral("Obre_ConsOUT"), []() -> forms::Form & { return forms::form<FormConsOUT>(); });
+}
+
+} // namespace queries
