@@ -122,9 +122,9 @@ void FormCarteraRecibos::build()
     FrmOrden = named(new QGroupBox(Frame1), "FrmOrden");
     setTwipsGeometry(FrmOrden, 5760, 60, 2640, 900);
     OpFecha = named(new QRadioButton(FrmOrden), "OpFecha");
-    setTwipsGeometry(OpFecha, 120, 300, 2400, 255);
+    setTwipsGeometry(OpFecha, 120, 270, 2400, 285);
     OpVencimiento = named(new QRadioButton(FrmOrden), "OpVencimiento");
-    setTwipsGeometry(OpVencimiento, 120, 580, 2400, 255);
+    setTwipsGeometry(OpVencimiento, 120, 570, 2400, 285);
     OpFecha->setChecked(true);
     OpGrupo = named(new QCheckBox(Frame1), "OpGrupo");
     setTwipsGeometry(OpGrupo, 120, 1020, 8280, 285);
@@ -143,7 +143,8 @@ void FormCarteraRecibos::build()
     DbGrid1->setRowCount(1);
     DbGrid1->setFixedRows(1);
     DbGrid1->setFixedCols(0);
-    const int widths[kColumns] = {700, 1100, 1200, 3150, 1500, 1300, 1300};
+    // The due date's column is wider than it was drawn: its header needs it in Arial.
+    const int widths[kColumns] = {700, 1100, 1320, 3150, 1500, 1300, 1300};
     const CellAlign aligns[kColumns] = {CellAlign::CenterCenter, CellAlign::CenterCenter, CellAlign::CenterCenter,
         CellAlign::LeftCenter, CellAlign::LeftCenter, CellAlign::RightCenter, CellAlign::RightCenter};
     for (int c = 0; c < kColumns; ++c) {
