@@ -250,6 +250,22 @@ TEST_F(OverviewWindow, RemovingAReceipt)
     EXPECT_EQ(messages.pendingAnswers(), 0u);
 }
 
+TEST_F(OverviewWindow, ARefusedRemovalIsToldAndTheReceiptStays)
+{
+    const qint32 a = row("Out", 1, Date(2008, 1, 1), {}, "100");
+    dao::Database::open(cartera()).execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON cartera BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    FormCarteraRecibos &w = open();
+    MsgBoxRecorder messages;
+    messages.answer(forms::vbYes);
+    w.btnQuitar->click();
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages().back().style, forms::vbCritical);
+    EXPECT_NE(staging(a), "");
+    EXPECT_EQ(ids(w.DbGrid1), QList<qint32> {a});
+    EXPECT_EQ(totals(w)[0], QStringLiteral("100,00"));
+}
+
 TEST_F(OverviewWindow, PrintingTheListing)
 {
     row("Out", 1, Date(2008, 1, 1), {}, "100");
