@@ -232,12 +232,15 @@ void FormCarteraRecibos::wireEvents()
         if (KeyCode == vbKeyDelete)
             deleteKey();
     };
-    connect(button(QStringLiteral("Imprimir")), &QAction::triggered, this,
-        trapped(this, [this] { Imprimeix_Cartera(); }));
+    connect(
+        button(QStringLiteral("Imprimir")), &QAction::triggered, this, trapped(this, [this] { Imprimeix_Cartera(); }));
     connect(button(QStringLiteral("Cancela")), &QAction::triggered, this, trapped(this, [this] { Tanca_Consulta(); }));
 }
 
-QAction *FormCarteraRecibos::button(const QString &key) const { return Toolbar5->findChild<QAction *>(key); }
+QAction *FormCarteraRecibos::button(const QString &key) const
+{
+    return Toolbar5->findChild<QAction *>(key);
+}
 
 Side FormCarteraRecibos::side() const
 {
@@ -259,7 +262,10 @@ void FormCarteraRecibos::onActivate()
     refresh(true);
 }
 
-void FormCarteraRecibos::onResize() { shell::keepDesignSize(frameWidget()); }
+void FormCarteraRecibos::onResize()
+{
+    shell::keepDesignSize(frameWidget());
+}
 
 void FormCarteraRecibos::OMPLE_LLISTA_Clients()
 {
@@ -288,7 +294,10 @@ void FormCarteraRecibos::Totales()
     txtTotal->setText(t.net);
 }
 
-void FormCarteraRecibos::Omple_Llistes() { refresh(false); }
+void FormCarteraRecibos::Omple_Llistes()
+{
+    refresh(false);
+}
 
 void FormCarteraRecibos::refresh(bool lists)
 {

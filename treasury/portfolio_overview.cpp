@@ -14,7 +14,10 @@ using store::DbFile;
 using strings::str;
 using text::Currency;
 
-QString sideText(Side side) { return QLatin1String(sideInfo(side).In_Out); }
+QString sideText(Side side)
+{
+    return QLatin1String(sideInfo(side).In_Out);
+}
 
 // The register and its key field that name a side's parties.
 struct Register {
@@ -82,8 +85,8 @@ PortfolioTotals portfolioTotals(const store::YearContext &ctx)
 {
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera});
     const auto outstanding = [&](Side side) -> std::optional<Currency> {
-        dao::Statement st = dbs.db().prepare(
-            QStringLiteral("SELECT sum(Total), sum(Pendiente) FROM main.cartera WHERE In_Out = ?"));
+        dao::Statement st
+            = dbs.db().prepare(QStringLiteral("SELECT sum(Total), sum(Pendiente) FROM main.cartera WHERE In_Out = ?"));
         st.bind({sideText(side)});
         if (!st.next() || st.column(0).isNull())
             return std::nullopt;
@@ -115,14 +118,21 @@ QString listingTemplate(Side side, bool grouped)
         + (grouped ? QStringLiteral("_3") : QStringLiteral("_2"));
 }
 
-QString listingSideName(Side side) { return str(side == Side::Receivables ? 6688 : 6689); }
+QString listingSideName(Side side)
+{
+    return str(side == Side::Receivables ? 6688 : 6689);
+}
 
-QString listingQuestion(Side side) { return str(6687) + listingSideName(side); }
+QString listingQuestion(Side side)
+{
+    return str(6687) + listingSideName(side);
+}
 
 void prepareListingTemplate(report::Crystal &control, const PortfolioListing &listing)
 {
     control.setReportFileName(listingTemplate(listing.side, listing.grouped));
-    control.setFormula(1, formula("lbl_titulo", str(OverviewTitle) + QStringLiteral(": ") + listingSideName(listing.side)));
+    control.setFormula(
+        1, formula("lbl_titulo", str(OverviewTitle) + QStringLiteral(": ") + listingSideName(listing.side)));
 }
 
 void prepareListingData(report::Crystal &control, const store::YearContext &ctx, const PortfolioListing &listing)
@@ -141,8 +151,9 @@ void prepareListingData(report::Crystal &control, const store::YearContext &ctx,
     control.setFormula(13, formula("lbl_acuenta", str(6693)));
     control.setFormula(15, formula("lbl_res_tit", str(6913)));
     control.setFormula(16, formula("lbl_tit_vencimiento", str(6998).toUpper()));
-    control.setSortField(
-        0, listing.order == OverviewOrder::Date ? QStringLiteral("+{cartera.data}") : QStringLiteral("+{cartera.vencimiento}"));
+    control.setSortField(0,
+        listing.order == OverviewOrder::Date ? QStringLiteral("+{cartera.data}")
+                                             : QStringLiteral("+{cartera.vencimiento}"));
 }
 
 } // namespace treasury

@@ -143,8 +143,9 @@ TEST_F(OverviewWindow, TabsPartiesAndOrder)
     EXPECT_EQ(w.DbGrid1->currentRow(), 1);
     const QStringList line {w.DbGrid1->textMatrix(3, 1), w.DbGrid1->textMatrix(3, 2), w.DbGrid1->textMatrix(3, 3),
         w.DbGrid1->textMatrix(3, 4), w.DbGrid1->textMatrix(3, 5), w.DbGrid1->textMatrix(3, 6)};
-    EXPECT_EQ(line, (QStringList {QStringLiteral("01/05/2008"), QStringLiteral("01/06/2008"), QStringLiteral("Bosch"),
-                        QStringLiteral("F-1"), QStringLiteral("100,00"), QStringLiteral("40,00")}));
+    EXPECT_EQ(line,
+        (QStringList {QStringLiteral("01/05/2008"), QStringLiteral("01/06/2008"), QStringLiteral("Bosch"),
+            QStringLiteral("F-1"), QStringLiteral("100,00"), QStringLiteral("40,00")}));
     EXPECT_EQ(w.DbGrid1->textMatrix(2, 2), QString());
     EXPECT_EQ(totals(w), (QStringList {QStringLiteral("120,00"), QStringLiteral("35,00"), QStringLiteral("85,00")}));
     ASSERT_EQ(w.CmbClients->count(), 2);
@@ -219,8 +220,8 @@ TEST_F(OverviewWindow, RemovingAReceipt)
     messages.answer(forms::vbNo);
     w.btnQuitar->click();
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.texts().front(),
-        str(6686) + QStringLiteral("\n\n(%1) \n Factura: F-2\n Total: 1.234,50").arg(b));
+    EXPECT_EQ(
+        messages.texts().front(), str(6686) + QStringLiteral("\n\n(%1) \n Factura: F-2\n Total: 1.234,50").arg(b));
     EXPECT_EQ(messages.messages().front().style, forms::vbYesNo + forms::vbQuestion);
     EXPECT_EQ(ids(w.DbGrid1), (QList<qint32> {a, b, c}));
 
@@ -313,7 +314,8 @@ TEST_F(OverviewWindow, PrintingTheListing)
     w.button(QStringLiteral("Imprimir"))->trigger();
     ASSERT_EQ(messages.messages().size(), 2u);
     EXPECT_EQ(messages.texts().front(), str(6687) + str(6689));
-    EXPECT_TRUE(messages.texts().back().contains(QStringLiteral("teso_pro_3"))) << messages.texts().back().toStdString();
+    EXPECT_TRUE(messages.texts().back().contains(QStringLiteral("teso_pro_3")))
+        << messages.texts().back().toStdString();
     EXPECT_EQ(messages.messages().back().style, forms::vbCritical);
     EXPECT_EQ(previews.size(), 1u);
     EXPECT_FALSE(forms::isBusyPointer());
@@ -325,8 +327,7 @@ TEST_F(OverviewWindow, UnreadableFilesAreToldOnceAndLeaveTheWindowEmpty)
     row("Out", 1, Date(2008, 1, 1), {}, "100");
     for (const char *file : {"gest", "cartera"}) {
         SCOPED_TRACE(file);
-        const std::filesystem::path path
-            = qstrcmp(file, "gest") == 0 ? testCompany.yearFile("gest.mdb") : cartera();
+        const std::filesystem::path path = qstrcmp(file, "gest") == 0 ? testCompany.yearFile("gest.mdb") : cartera();
         std::filesystem::rename(path, path.string() + ".away");
         MsgBoxRecorder messages;
         FormCarteraRecibos &w = open();

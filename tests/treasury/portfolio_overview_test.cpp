@@ -54,15 +54,15 @@ protected:
         return testsupport::addPortfolioRow(yearDir(), r);
     }
     // Id|data|due|name|Factura|Total|Pendiente of each line.
-    std::vector<std::string> lines(Side side, std::optional<qint32> party = std::nullopt,
-        OverviewOrder order = OverviewOrder::Date)
+    std::vector<std::string> lines(
+        Side side, std::optional<qint32> party = std::nullopt, OverviewOrder order = OverviewOrder::Date)
     {
         std::vector<std::string> out;
         for (const treasury::OverviewLine &l : treasury::overviewLines(ctx(), side, party, order))
             out.push_back(QStringList {QString::number(l.Id), l.data.toDisplay(), l.Vencimiento.toDisplay(), l.name,
                 l.Factura, l.Total.toPlainString(), l.Pendiente.toPlainString()}
-                    .join(QLatin1Char('|'))
-                    .toStdString());
+                              .join(QLatin1Char('|'))
+                              .toStdString());
         return out;
     }
 
@@ -96,8 +96,8 @@ TEST_F(PortfolioOverview, EachSideWithItsNamesFilterAndOrder)
     EXPECT_EQ(ids(Side::Receivables, 5, OverviewOrder::Date), std::vector<qint32> {});
     // The payables, staged rows listed like the others.
     EXPECT_EQ(lines(Side::Payables),
-        (std::vector<std::string> {id(p) + "01/02/2008|01/03/2008|Muñoz|F-5|80|0",
-            id(staged) + "01/02/2008||Muñoz|F-6|30|0"}));
+        (std::vector<std::string> {
+            id(p) + "01/02/2008|01/03/2008|Muñoz|F-5|80|0", id(staged) + "01/02/2008||Muñoz|F-6|30|0"}));
     EXPECT_EQ(ids(Side::Payables, 1, OverviewOrder::DueDate), (std::vector<qint32> {staged, p}));
 }
 
@@ -237,15 +237,15 @@ TEST_F(PortfolioListing, TemplateFormulasAndSortField)
         {"esp", 20000,
             {"Nom= 'Velmora SL'", "lbl_titulo= 'CARTERA DE RECIBOS: Clientes'", "lbl_fecha= '12/12/2026'", "", "", "",
                 "lbl_tit_ordre= 'ORDEN'", "lbl_tit_fecha= 'FECHA'", "lbl_tit_razon_social= 'NOMBRE O RAZON SOCIAL'",
-                "lbl_tipo= 'FACTURA'", "lbl_pagado= 'A CUENTA'", "lbl_pagina= 'Página'",
-                "lbl_saldoneto= 'Resultado: '", "lbl_acuenta= 'Total a cuenta: '", "",
-                "lbl_res_tit= 'Total pendiente: '", "lbl_tit_vencimiento= 'VENCIMIENTO'"}},
+                "lbl_tipo= 'FACTURA'", "lbl_pagado= 'A CUENTA'", "lbl_pagina= 'Página'", "lbl_saldoneto= 'Resultado: '",
+                "lbl_acuenta= 'Total a cuenta: '", "", "lbl_res_tit= 'Total pendiente: '",
+                "lbl_tit_vencimiento= 'VENCIMIENTO'"}},
         {"cat", 10000,
             {"Nom= 'Velmora SL'", "lbl_titulo= 'CARTERA DE REBUTS: Clients'", "lbl_fecha= '12/12/2026'", "", "", "",
                 "lbl_tit_ordre= 'ORDRE'", "lbl_tit_fecha= 'DATA'", "lbl_tit_razon_social= 'NOM O RAÓ SOCIAL'",
-                "lbl_tipo= 'FACTURA'", "lbl_pagado= 'A COMPTE'", "lbl_pagina= 'Pàgina'",
-                "lbl_saldoneto= 'Resultat: '", "lbl_acuenta= 'Total a compte: '", "",
-                "lbl_res_tit= 'Total pendent: '", "lbl_tit_vencimiento= 'VENCIMENT'"}},
+                "lbl_tipo= 'FACTURA'", "lbl_pagado= 'A COMPTE'", "lbl_pagina= 'Pàgina'", "lbl_saldoneto= 'Resultat: '",
+                "lbl_acuenta= 'Total a compte: '", "", "lbl_res_tit= 'Total pendent: '",
+                "lbl_tit_vencimiento= 'VENCIMENT'"}},
     };
     for (const Language &lang : languages) {
         SCOPED_TRACE(lang.code);
@@ -296,7 +296,8 @@ TEST_F(PortfolioListing, PlainListingOfPayablesByDueDate)
     const QStringList lines = doc.pages[0].textLines();
     const qsizetype from = lines.indexOf(QStringLiteral("2 | 01/06/2008 | 01/08/2008 | F-2 | 20,00 | 5,00 | 15,00"));
     ASSERT_GE(from, 0) << doc.toText().toStdString();
-    EXPECT_EQ(lines.value(from + 1), QStringLiteral("1 | 01/05/2008 | 01/09/2008 | Muñoz | F-1 | 10,00 | 0,00 | 10,00"));
+    EXPECT_EQ(
+        lines.value(from + 1), QStringLiteral("1 | 01/05/2008 | 01/09/2008 | Muñoz | F-1 | 10,00 | 0,00 | 10,00"));
     EXPECT_TRUE(lines.contains(QStringLiteral("CARTERA DE RECIBOS: Proveedores | Página | 1")))
         << doc.toText().toStdString();
     EXPECT_FALSE(doc.toText().contains(QStringLiteral("999")));
