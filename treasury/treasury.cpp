@@ -3,6 +3,7 @@
 #include "shell/window_registry.h"
 #include "treasury/FormCarteraCobrar.h"
 #include "treasury/FormCarteraPagar.h"
+#include "treasury/FormCarteraRecibos.h"
 
 namespace treasury {
 
@@ -19,6 +20,7 @@ void registerWindows()
 {
     registerAs<FormCarteraCobrar>("Obre_CarteraCobrar");
     registerAs<FormCarteraPagar>("Obre_CarteraPagar");
+    registerAs<FormCarteraRecibos>("Obre_CarteraRecibos");
 }
 
 } // namespace treasury

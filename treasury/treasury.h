@@ -6,6 +6,7 @@ namespace treasury {
 
 // Registers FormCarteraCobrar (Obre_CarteraCobrar) and FormCarteraPagar
 // (Obre_CarteraPagar). Called once at start-up.
+// Also FormCarteraRecibos (Obre_CarteraRecibos).
 void registerWindows();
 
 } // namespace treasury

@@ -4,6 +4,7 @@
 #include "tests/support/test_rows.h"
 #include "treasury/FormCarteraCobrar.h"
 #include "treasury/FormCarteraPagar.h"
+#include "treasury/FormCarteraRecibos.h"
 #include "treasury/staging.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ TEST(PortfolioWindowTexts, EveryTextShowsWholeInBothLanguages)
         treasury::stageRow(company.yearContext(), staged, text::Currency());
         EXPECT_EQ(clippedIn<treasury::FormCarteraCobrar>(), QStringList());
         EXPECT_EQ(clippedIn<treasury::FormCarteraPagar>(), QStringList());
+        EXPECT_EQ(clippedIn<treasury::FormCarteraRecibos>(), QStringList());
         company.tearDown();
     }
 }
