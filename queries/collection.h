@@ -31,6 +31,12 @@ struct Collection {
 // cartera.Ejercicio holds it). Needs the treasury files; throws dao::Error.
 Collection issuedCollection(const store::YearContext &ctx, qint32 frasOut, qint32 client, const QString &year);
 
+// The payment of received invoice frasIn of supplier proveidor, as above:
+// its first movement by Id carrying both, and a payable of the invoice
+// still in the portfolio for that year.
+std::optional<qint32> receivedInvoiceMovementAccount(const store::YearContext &ctx, qint32 frasIn, qint32 proveidor);
+Collection receivedCollection(const store::YearContext &ctx, qint32 frasIn, qint32 proveidor, const QString &year);
+
 // Message 6705 or 6677 with the account's name, or 6676.
 QString collectionText(const Collection &c);
 
