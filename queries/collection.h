@@ -1,8 +1,8 @@
-// Whether and where an invoice was collected: the first movement (by Id) of
-// the year's treasury with the invoice's number and its client, and whether
-// the company's portfolio still holds a row of the invoice for that year.
-// Carrying the client keeps a later year's collection of an earlier year's
-// invoice of the same number, whose client differs, from counting.
+// Whether and where an invoice was collected or paid: the first movement (by
+// Id) of the year's treasury with the invoice's number and its party, and
+// whether the company's portfolio still holds a row of the invoice for that
+// year. Carrying the party keeps a later year's collection or payment of an
+// earlier year's invoice of the same number, whose party differs, from counting.
 #pragma once
 
 #include "store/store_context.h"
