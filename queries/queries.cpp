@@ -1,5 +1,6 @@
 #include "queries/queries.h"
 
+#include "queries/FormConsIN.h"
 #include "queries/FormConsOUT.h"
 #include "shell/window_registry.h"
 
@@ -9,6 +10,8 @@ void registerWindows()
 {
     shell::registerWindow(
         QStringLiteral("Obre_ConsOUT"), []() -> forms::Form & { return forms::form<FormConsOUT>(); });
+    shell::registerWindow(
+        QStringLiteral("Obre_ConsIN"), []() -> forms::Form & { return forms::form<FormConsIN>(); });
 }
 
 } // namespace queries
