@@ -154,6 +154,25 @@ TEST_F(OtherMovementWindowsTest, EnterInTheAmountSavesAndAddsAJournalLine)
     EXPECT_EQ(w.Fecha->value(), Date(2008, 5, 2));
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.isEnabled());
+    // A key that makes the amount no amount empties the box at once; "-" may begin one.
+    w.txtImporte->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(w.txtImporte, QStringLiteral("-"));
+    EXPECT_EQ(w.txtImporte->text(), QStringLiteral("-"));
+    QTest::keyClicks(w.txtImporte, QStringLiteral("x"));
+    EXPECT_TRUE(w.txtImporte->text().isEmpty());
+}
+
+TEST_F(OtherMovementWindowsTest, TheMenuRoutinesOpenBothWindows)
+{
+    treasury::registerWindows();
+    shell::Obre_TesoreriaOtros();
+    ASSERT_NE(forms::loadedForm<FrmTesoreriaOtros>(), nullptr);
+    EXPECT_TRUE(forms::loadedForm<FrmTesoreriaOtros>()->isVisible());
+    shell::Obre_ConsOtros();
+    ASSERT_NE(forms::loadedForm<FormConsOtros>(), nullptr);
+    EXPECT_TRUE(forms::loadedForm<FormConsOtros>()->isVisible());
+    shell::clearWindowRegistry();
+    shell::clearRoutineRegistry();
 }
 
 TEST_F(OtherMovementWindowsTest, AFailedSaveSaysSoAndKeepsTheEntry)
