@@ -159,8 +159,10 @@ void FormConsOtros::wireEvents()
     };
     window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
 
-    connect(Dtdata1, &DatePicker::valueChanged, this, trapped(this, [this] { Busca_Registres(QStringLiteral("Dtdata1")); }));
-    connect(Dtdata2, &DatePicker::valueChanged, this, trapped(this, [this] { Busca_Registres(QStringLiteral("Dtdata2")); }));
+    connect(Dtdata1, &DatePicker::valueChanged, this,
+        trapped(this, [this] { Busca_Registres(QStringLiteral("Dtdata1")); }));
+    connect(Dtdata2, &DatePicker::valueChanged, this,
+        trapped(this, [this] { Busca_Registres(QStringLiteral("Dtdata2")); }));
     ControlEvents &amount = events(txtImport);
     amount.change = [this] { Busca_Registres(QStringLiteral("txImport")); };
     amount.gotFocus = [this] { txtImport->selectAll(); };
@@ -173,8 +175,8 @@ void FormConsOtros::wireEvents()
         shell::Separador_Decimal(KeyAscii);
     };
     // Choosing an operator does not search: the amount's next change does.
-    connect(cmbOperacio, &QComboBox::activated, this,
-        trapped(this, [this] { txtImport->setFocus(Qt::OtherFocusReason); }));
+    connect(
+        cmbOperacio, &QComboBox::activated, this, trapped(this, [this] { txtImport->setFocus(Qt::OtherFocusReason); }));
     connect(CmbCuenta, &QComboBox::activated, this, trapped(this, [this] { Busca_Registres(QString()); }));
     connect(Toolbar6, &QToolButton::clicked, this, trapped(this, [this] {
         const QSignalBlocker quiet(Dtdata1);
@@ -367,8 +369,8 @@ void FormConsOtros::Esborra_Apunt()
     if (!ListRegistres->isVisibleTo(this) || ListRegistres->rowCount() < 2 || row < 1)
         return;
     const QString number = ListRegistres->textMatrix(row, 0);
-    const QString question = str(815) + QStringLiteral("\n\n(") + number + QStringLiteral(") ")
-        + ListRegistres->textMatrix(row, 2);
+    const QString question
+        = str(815) + QStringLiteral("\n\n(") + number + QStringLiteral(") ") + ListRegistres->textMatrix(row, 2);
     if (MsgBox(question, vbYesNo | vbQuestion) != vbYes)
         return;
     // A failed deletion leaves the entry listed, as it still is.

@@ -526,8 +526,7 @@ void Modifica_Moviment_Otros(const QString &number)
             doEvents();
             bool ok = false;
             const qint32 asiento = number.trimmed().toInt(&ok);
-            const std::optional<OtherMovement> m
-                = ok ? readOtherMovement(shell::yearContext(), asiento) : std::nullopt;
+            const std::optional<OtherMovement> m = ok ? readOtherMovement(shell::yearContext(), asiento) : std::nullopt;
             if (!m)
                 return;
             w->lblOrdre->setCaption(QString::number(m->asiento));
@@ -535,9 +534,9 @@ void Modifica_Moviment_Otros(const QString &number)
             w->txtConcepte->setText(m->concepto);
             w->txtImporte->setText(plainAmountText(m->Importe));
             // Each side by its stored key: an account gone since leaves its side empty.
-            const std::pair<ComboBox *, qint32> sides[] = {{w->cmbSaleTesoreria, m->cta_sale_tesoreria},
-                {w->cmbSaleOtrasCuentas, m->cta_sale_otra}, {w->cmbEntraTesoreria, m->cta_entra_tesoreria},
-                {w->cmbEntraOtrasCuentas, m->cta_entra_otra}};
+            const std::pair<ComboBox *, qint32> sides[]
+                = {{w->cmbSaleTesoreria, m->cta_sale_tesoreria}, {w->cmbSaleOtrasCuentas, m->cta_sale_otra},
+                    {w->cmbEntraTesoreria, m->cta_entra_tesoreria}, {w->cmbEntraOtrasCuentas, m->cta_entra_otra}};
             for (const auto &[box, key] : sides)
                 if (key != 0)
                     FrmTesoreriaOtros::chooseByKey(box, key);

@@ -78,15 +78,15 @@ qint32 saveOtherMovement(const store::YearContext &ctx, OtherMovement m, std::op
                    .arg(QLatin1String(kColumns)),
         {m.asiento, m.data, m.concepto, m.Importe, m.cta_sale_tesoreria, m.cta_sale_otra, m.cta_entra_tesoreria,
             m.cta_entra_otra});
-    const QString movement
-        = QStringLiteral("INSERT INTO movimientos (data, entidad, cuenta, Otros, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    const QString movement = QStringLiteral(
+        "INSERT INTO movimientos (data, entidad, cuenta, Otros, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?)");
     // Money leaving a cash or bank account is its H, money entering one its D.
     if (m.cta_sale_tesoreria != 0)
-        db.execute(movement,
-            {m.data, m.cta_sale_tesoreria, m.cta_entra_otra, m.asiento, m.concepto, Currency(), m.Importe});
+        db.execute(
+            movement, {m.data, m.cta_sale_tesoreria, m.cta_entra_otra, m.asiento, m.concepto, Currency(), m.Importe});
     if (m.cta_entra_tesoreria != 0)
-        db.execute(movement,
-            {m.data, m.cta_entra_tesoreria, m.cta_sale_otra, m.asiento, m.concepto, m.Importe, Currency()});
+        db.execute(
+            movement, {m.data, m.cta_entra_tesoreria, m.cta_sale_otra, m.asiento, m.concepto, m.Importe, Currency()});
     t.commit();
     return m.asiento;
 }
@@ -134,8 +134,7 @@ std::optional<QString> otherMovementsStatement(const OtherMovementsFilter &f)
         // The typed text is read as an amount ("12,5" as "12.5"); a text
         // that is none lists nothing rather than reaching the statement.
         const QString typed = f.amount.trimmed();
-        const std::optional<Currency> amount
-            = typed == QLatin1String("-") ? std::nullopt : Currency::tryParse(typed);
+        const std::optional<Currency> amount = typed == QLatin1String("-") ? std::nullopt : Currency::tryParse(typed);
         if (!amount)
             return std::nullopt;
         // Only an operator of the list reaches the statement.
@@ -164,8 +163,8 @@ std::vector<OtherMovement> searchOtherMovements(const store::YearContext &ctx, c
     if (!sql)
         return out;
     db.createQueryDef(QStringLiteral("SelOtros_movimientos"), *sql);
-    dao::Statement st
-        = db.prepare(QStringLiteral("SELECT %1 FROM SelOtros_movimientos ORDER BY data, asiento").arg(QLatin1String(kColumns)));
+    dao::Statement st = db.prepare(
+        QStringLiteral("SELECT %1 FROM SelOtros_movimientos ORDER BY data, asiento").arg(QLatin1String(kColumns)));
     while (st.next())
         out.push_back(rowOf(st));
     return out;

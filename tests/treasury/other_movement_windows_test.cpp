@@ -368,7 +368,8 @@ TEST_F(OtherMovementWindowsTest, TheQueryListsDeletesAndKeepsItsFilters)
     EXPECT_EQ(entries().size(), 2U);
     QTest::keyClick(q.ListRegistres, Qt::Key_Delete);
     EXPECT_EQ(messages.texts(),
-        QStringList({str(815) + QStringLiteral("\n\n(2) 01/04/2008"), str(815) + QStringLiteral("\n\n(2) 01/04/2008")}));
+        QStringList(
+            {str(815) + QStringLiteral("\n\n(2) 01/04/2008"), str(815) + QStringLiteral("\n\n(2) 01/04/2008")}));
     EXPECT_EQ(entries().size(), 1U);
     EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT Otros FROM movimientos")), std::vector<std::string>({"1"}));
     EXPECT_FALSE(q.ListRegistres->isVisible());

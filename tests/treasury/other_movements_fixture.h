@@ -43,8 +43,8 @@ protected:
         return rows(tesorer(), QStringLiteral("SELECT Id FROM %1 ORDER BY Id").arg(QLatin1String(table)));
     }
 
-    static treasury::OtherMovement entry(const Date &data, const char *concepto, const char *importe,
-        qint32 saleBank, qint32 saleOther, qint32 entraBank, qint32 entraOther)
+    static treasury::OtherMovement entry(const Date &data, const char *concepto, const char *importe, qint32 saleBank,
+        qint32 saleOther, qint32 entraBank, qint32 entraOther)
     {
         treasury::OtherMovement m;
         m.data = data;

@@ -35,9 +35,9 @@ TEST_F(OtherMovementsTest, EachCombinationOfSidesWritesItsMovements)
             = save(entry(Date(2008, 3, 15), "Traspaso", "125,50", c.saleBank, c.saleOther, c.entraBank, c.entraOther));
         EXPECT_EQ(n, 1);
         EXPECT_EQ(entries(),
-            std::vector<std::string>({"1|2008-03-15|Traspaso|125.5|" + std::to_string(c.saleBank) + "|"
-                + std::to_string(c.saleOther) + "|" + std::to_string(c.entraBank) + "|"
-                + std::to_string(c.entraOther)}));
+            std::vector<std::string>(
+                {"1|2008-03-15|Traspaso|125.5|" + std::to_string(c.saleBank) + "|" + std::to_string(c.saleOther) + "|"
+                    + std::to_string(c.entraBank) + "|" + std::to_string(c.entraOther)}));
         EXPECT_EQ(legs(), c.legs);
     }
 }
@@ -106,7 +106,8 @@ TEST_F(OtherMovementsTest, DeletingAnEntryRemovesBothLegsAndNothingElse)
     save(entry(Date(2008, 1, 2), "Uno", "10", 1, 0, bank, 0));
     save(entry(Date(2008, 1, 3), "Dos", "20", 1, 0, bank, 0));
     treasury::deleteOtherMovement(ctx(), 1);
-    EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT asiento FROM otros_movimientos")), std::vector<std::string>({"2"}));
+    EXPECT_EQ(
+        rows(tesorer(), QStringLiteral("SELECT asiento FROM otros_movimientos")), std::vector<std::string>({"2"}));
     EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT Otros, FrasOut FROM movimientos ORDER BY Id")),
         std::vector<std::string>({"0|3", "2|0", "2|0"}));
 }
@@ -212,7 +213,8 @@ TEST_F(OtherMovementsTest, TypedTextThatIsNoAmountListsNothing)
         EXPECT_EQ(treasury::otherMovementsStatement(f), std::nullopt);
         EXPECT_TRUE(treasury::searchOtherMovements(ctx(), f).empty());
         // No statement was stored from the text, and the table is whole.
-        EXPECT_TRUE(rows(tesorer(), QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'SelOtros_movimientos'"))
+        EXPECT_TRUE(
+            rows(tesorer(), QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'SelOtros_movimientos'"))
                 .empty());
         EXPECT_EQ(entries().size(), 1U);
     }
