@@ -4,6 +4,7 @@
 #include "exchange/frmImportar.h"
 #include "registers/registers.h"
 #include "results/results.h"
+#include "sales/sales.h"
 #include "shell/FormConfiguracio.h"
 #include "shell/fiscal_year_windows.h"
 #include "shell/menus.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     shell::registerSettingsWindows();
     shell::registerMainWindow();
     registers::registerWindows();
+    sales::registerWindows();
     results::registerRoutines();
     exchange::registerWindows();
     shell::startProgram();
