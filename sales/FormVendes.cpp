@@ -412,10 +412,16 @@ void FormVendes::NEGRETES()
 
 void FormVendes::fillList(ListBox *list, const QLineEdit *typed, bool clients)
 {
-    list->clear();
     const ListRead read = clients ? clientItems(shell::yearContext()) : salesTypeItems(shell::yearContext());
-    for (const ListItem &item : read.items)
-        list->addItem(item.text, item.data);
+    QStringList texts;
+    QList<qint32> keys;
+    texts.reserve(static_cast<qsizetype>(read.items.size()));
+    keys.reserve(static_cast<qsizetype>(read.items.size()));
+    for (const ListItem &item : read.items) {
+        texts << item.text;
+        keys << item.data;
+    }
+    list->setLines(texts, keys);
     list->setCurrentIndex(QModelIndex());
     if (read.failed) {
         // The lines read so far stay; the caller goes on with its next step.

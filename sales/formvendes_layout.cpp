@@ -114,10 +114,13 @@ void FormVendes::buildRightStack()
     PanelVendes = frame(this, "PanelVendes", 5760, 1320, 5400, 5295);
     Label_titol_tipus_vendes = label(PanelVendes, "Label_titol_tipus_vendes", QString(), 120, 200, 5160);
     ListVendes = place(new ListBox(PanelVendes), "ListVendes", 120, 480, 5160, 4680);
+    ListVendes->setUniformItemSizes(true);
 
     PanelClients = frame(this, "PanelClients", 5760, 1320, 5415, 5175);
     lblPanels = label(PanelClients, "lblPanels", QString(), 120, 200, 5175);
     ListClients = place(new ListBox(PanelClients), "ListClients", 120, 480, 5175, 4575);
+    // Lines of one height: a refill of thousands of customers lays out at once.
+    ListClients->setUniformItemSizes(true);
 
     Toolbar1 = place(new QToolBar(this), "Toolbar1", 8520, 0, 2820, 690);
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

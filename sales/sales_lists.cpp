@@ -10,6 +10,22 @@ namespace sales {
 
 namespace {
 
+// Upper case as the lists show names; most names are plain ASCII, which
+// needs none of the full Unicode rules.
+QString upperName(const QString &name)
+{
+    // A fresh string of the name's length: the texts read come with room to spare.
+    QString out(name.size(), Qt::Uninitialized);
+    QChar *d = out.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c >= 0x80)
+            return name.toUpper();
+        d[i] = QChar(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c);
+    }
+    return out;
+}
+
 ListRead readItems(const std::filesystem::path &file, const QString &sql, bool upperCase)
 {
     ListRead out;
@@ -19,7 +35,7 @@ ListRead readItems(const std::filesystem::path &file, const QString &sql, bool u
             const dao::Value name = rs.field(0);
             const QString text = name.isNull() ? QString() : name.toString();
             const dao::Value key = rs.field(1);
-            out.items.push_back({upperCase ? text.toUpper() : text, key.isNull() ? 0 : static_cast<qint32>(key.toLong())});
+            out.items.push_back({upperCase ? upperName(text) : text, key.isNull() ? 0 : static_cast<qint32>(key.toLong())});
         }
     } catch (const std::exception &e) {
         out.failed = true;
