@@ -53,9 +53,12 @@ ComboBox *combo(QWidget *parent, const char *name, int left, int top, int width)
     return place(new ComboBox(parent), name, left, top, width, kFieldHeight);
 }
 
+// Frames are opaque: the panels of one stack hide the ones beneath.
 QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width, int height)
 {
-    return place(new QGroupBox(parent), name, left, top, width, height);
+    auto *f = place(new QGroupBox(parent), name, left, top, width, height);
+    f->setAutoFillBackground(true);
+    return f;
 }
 
 QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
@@ -97,7 +100,7 @@ void FormVendes::buildWindow()
     lblproces->setVisible(false);
 
     buildBillingPanel();
-    chk_imprimir = place(new QCheckBox(QStringLiteral("Imprimir"), this), "chk_imprimir", 6240, 120, 2055, 255);
+    chk_imprimir = place(new QCheckBox(QStringLiteral("Imprimir"), this), "chk_imprimir", 6240, 120, 2055, 285);
     chk_imprimir->setVisible(false);
     buildRightStack();
     buildEntryPanel();
@@ -124,6 +127,7 @@ void FormVendes::buildRightStack()
 
     Toolbar1 = place(new QToolBar(this), "Toolbar1", 8520, 0, 2820, 690);
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar1->setIconSize(QSize(16, 16));
     // Buttons 1, 3 and 5; 2 and 4 separate them. Clicks go by key.
     addToolButton(Toolbar1, "Guardar", QStyle::SP_DialogSaveButton);
     Toolbar1->addSeparator();
@@ -196,7 +200,7 @@ void FormVendes::buildEntryPanel()
     for (QLineEdit *e : {txtBaseIRPF, Text1, txtRetencio})
         e->setAlignment(Qt::AlignRight);
 
-    chk_rebut = place(new QCheckBox(p), "chk_rebut", 120, 4320, 1260, 255);
+    chk_rebut = place(new QCheckBox(p), "chk_rebut", 1680, 750, 2400, 285);
     chk_rebut->setVisible(false);
     lblINFO = label(p, "lblINFO", QStringLiteral("Factura"), 120, 4680, 1260);
     FrameTesoreria = frame(p, "FrameTesoreria", 1440, 4200, 3855, 855);
@@ -234,7 +238,7 @@ void FormVendes::buildBillingPanel()
     FrameFacturacion = frame(this, "FrameFacturacion", 120, 1200, 11055, 5505);
     QGroupBox *f = FrameFacturacion;
     const auto option = [f](const char *name, const QString &caption, int left, int width) {
-        return place(new QRadioButton(caption, f), name, left, 240, width, 255);
+        return place(new QRadioButton(caption, f), name, left, 240, width, 285);
     };
     OpFacturacionFactura = option("OpFacturacionFactura", QStringLiteral("Factura"), 120, 1320);
     OpFacturacionProforma = option("OpFacturacionProforma", QStringLiteral("Proforma"), 1500, 1320);
