@@ -111,6 +111,14 @@ TEST_F(WindowTest, EachModeShowsHidesAndLocksItsControlsAfterTheLoadAndEveryRese
                     EXPECT_EQ(forms::foreColor(op), 0x800000u);
                 }
                 EXPECT_EQ(w.GridFacturacion->rowCount(), 1);
+                const int widths[] = {800, 4200, 1200, 1400, 700, 600, 1800};
+                const forms::CellAlign aligns[] = {forms::CellAlign::CenterCenter, forms::CellAlign::LeftCenter,
+                    forms::CellAlign::RightTop, forms::CellAlign::RightTop, forms::CellAlign::CenterCenter,
+                    forms::CellAlign::CenterCenter, forms::CellAlign::RightTop};
+                for (int col = 0; col < 7; ++col) {
+                    EXPECT_EQ(w.GridFacturacion->colWidth(col), widths[col]) << col;
+                    EXPECT_EQ(w.GridFacturacion->colAlignment(col), aligns[col]) << col;
+                }
                 EXPECT_EQ(w.GridFacturacion->textMatrix(0, 1), QStringLiteral("Concepto"));
                 EXPECT_TRUE(w.DtFacturacionVencimiento->isEmpty());
                 EXPECT_TRUE(w.FrameFacturacion->isHidden());
@@ -141,6 +149,30 @@ TEST_F(WindowTest, EachModeShowsHidesAndLocksItsControlsAfterTheLoadAndEveryRese
         closeWindow();
         company.tearDown();
     }
+}
+
+TEST_F(WindowTest, TheFocusResetTakesBoldAndColourFromTheEntryFields)
+{
+    build();
+    FormVendes &w = open();
+    for (QWidget *l : std::initializer_list<QWidget *> {w.lblDia, w.lblTipus, w.lblcmbIVA, w.FrameTesoreria}) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    const QList<QWidget *> fields {
+        w.txtDia, w.txtClient, w.Text1, w.ListVendes, w.ListEntitats, w.txtTotal, w.CmbIva, w.txtRetencio, w.txtBase[3]};
+    for (QWidget *f : fields)
+        forms::setBackColor(f, forms::FocusBackColor);
+    w.NEGRETES();
+    for (QWidget *l : std::initializer_list<QWidget *> {w.lblDia, w.lblTipus, w.lblcmbIVA, w.FrameTesoreria})
+        EXPECT_FALSE(l->font().bold()) << l->objectName().toStdString();
+    for (QWidget *f : fields)
+        EXPECT_EQ(forms::backColor(f), forms::White) << f->objectName().toStdString();
+    // The VAT and surcharge amounts are whitened by their own handlers.
+    forms::setBackColor(w.txtIVA[1], forms::FocusBackColor);
+    w.NEGRETES();
+    EXPECT_EQ(forms::backColor(w.txtIVA[1]), forms::FocusBackColor);
 }
 
 TEST_F(WindowTest, TheWindowKeepsItsDesignSizeInTheMainWindowModeAndIsMaximisedOtherwise)
