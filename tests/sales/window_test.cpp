@@ -8,6 +8,9 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/tab_strip.h"
 #include "platform/forms/twips.h"
+#include "sales/sales.h"
+#include "shell/menus.h"
+#include "shell/window_registry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -173,6 +176,23 @@ TEST_F(WindowTest, TheFocusResetTakesBoldAndColourFromTheEntryFields)
     forms::setBackColor(w.txtIVA[1], forms::FocusBackColor);
     w.NEGRETES();
     EXPECT_EQ(forms::backColor(w.txtIVA[1]), forms::FocusBackColor);
+}
+
+TEST_F(WindowTest, TheMenuOpensTheRegisteredWindowWhoseActivationWritesItsOwnStatus)
+{
+    build();
+    sales::registerWindows();
+    forms::statusPanels().setText(forms::StatusPanels::Status, QStringLiteral("Modificando apunte... "));
+    shell::app().ui.PantallesMaximitzades = false;
+    shell::Obre_Vendes();
+    FormVendes *w = forms::loadedForm<FormVendes>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->frameWidget()->isMaximized());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("REGISTRO DE FACTURAS EMITIDAS"));
+    // After a reset the window's own status text is empty, and so the bar's.
+    EXPECT_EQ(statusText(), QString());
+    shell::clearWindowRegistry();
 }
 
 TEST_F(WindowTest, TheWindowKeepsItsDesignSizeInTheMainWindowModeAndIsMaximisedOtherwise)
