@@ -374,8 +374,8 @@ void FormVendes::Neteja()
     }
     step("withholding fields", [this] {
         const bool shown = !isShop();
-        for (QWidget *w : std::initializer_list<QWidget *> {
-                 CmbIva, lblcmbIVA, txtRetencio, Text1, txtBaseIRPF, lblRetencio, Label9})
+        for (QWidget *w :
+            std::initializer_list<QWidget *> {CmbIva, lblcmbIVA, txtRetencio, Text1, txtBaseIRPF, lblRetencio, Label9})
             w->setVisible(shown);
     });
     step("status", [] { shell::Missatge_Barra(QString()); });
@@ -396,8 +396,8 @@ void FormVendes::Neteja()
 
 void FormVendes::NEGRETES()
 {
-    for (QWidget *l : std::initializer_list<QWidget *> {lblDia, lblMes, lblclient, lblDescripcio, lbltotal, lblTipus,
-             lblRetencio, lblcmbIVA, FrameTesoreria})
+    for (QWidget *l : std::initializer_list<QWidget *> {
+             lblDia, lblMes, lblclient, lblDescripcio, lbltotal, lblTipus, lblRetencio, lblcmbIVA, FrameTesoreria})
         setBold(l, false);
     for (QWidget *w : std::initializer_list<QWidget *> {
              txtDia, txtMes, txtClient, txtTipus, txtBaseIRPF, Text1, ListClients, ListVendes, ListEntitats})
@@ -572,8 +572,8 @@ ShownEntry FormVendes::shownEntry() const
     e.treasury = company().TresoreriaActiva;
     e.bank = ListEntitats->currentText();
     for (std::size_t s = 1; s <= 3; ++s)
-        e.vatSlots[s - 1] = {txtBase[s]->text(), txtIVA[s]->text(), txtRE[s]->text(), lbliva[s]->caption(),
-            lblRE[s]->caption()};
+        e.vatSlots[s - 1]
+            = {txtBase[s]->text(), txtIVA[s]->text(), txtRE[s]->text(), lbliva[s]->caption(), lblRE[s]->caption()};
     e.baseNoAplicable = BaseNoAplicable;
     e.baseIRPF = txtBaseIRPF->text();
     e.tipusIRPF = Text1->text();
@@ -608,8 +608,8 @@ void FormVendes::Capcalera_Grid()
     GridFacturacion->setColumnCount(7);
     GridFacturacion->setRowCount(1);
     GridFacturacion->setFixedRows(1);
-    const QStringList titles {QStringLiteral("ID"), str(6781), str(6778), str(6779), str(6780), QStringLiteral("IVA"),
-        str(6782)};
+    const QStringList titles {
+        QStringLiteral("ID"), str(6781), str(6778), str(6779), str(6780), QStringLiteral("IVA"), str(6782)};
     for (int c = 0; c < titles.size(); ++c)
         GridFacturacion->cell(0, c).setText(titles[c]).setBold(true).setForeColor(White).setBackColor(GridTitleBack);
 }

@@ -37,8 +37,8 @@ template <class T> T *place(T *w, const char *name, int left, int top, int width
     return w;
 }
 
-Label *label(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
-    int height = kLabelHeight)
+Label *label(
+    QWidget *parent, const char *name, const QString &caption, int left, int top, int width, int height = kLabelHeight)
 {
     return place(new Label(caption, parent), name, left, top, width, height);
 }
@@ -61,8 +61,8 @@ QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width
     return f;
 }
 
-QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
-    int height = 375)
+QPushButton *pushButton(
+    QWidget *parent, const char *name, const QString &caption, int left, int top, int width, int height = 375)
 {
     auto *b = place(new QPushButton(caption, parent), name, left, top, width, height);
     b->setFocusPolicy(Qt::TabFocus);
@@ -224,8 +224,8 @@ void FormVendes::buildReceiptFrame()
     lbl_rebut_poblacio = label(f, "lbl_rebut_poblacio", QString(), 120, 1380, 6900);
     lbl_rebut_nif = label(f, "lbl_rebut_nif", QString(), 120, 1650, 6900);
     Label3 = label(f, "Label3", QString(), 120, 2040, 6900);
-    static const char *const names[] = {
-        "txt_rebut_concepte", "txt_rebut_concepte2", "txt_rebut_concepte3", "txt_rebut_concepte4", "txt_rebut_concepte5"};
+    static const char *const names[] = {"txt_rebut_concepte", "txt_rebut_concepte2", "txt_rebut_concepte3",
+        "txt_rebut_concepte4", "txt_rebut_concepte5"};
     for (std::size_t k = 0; k < txt_rebut_concepte.size(); ++k)
         txt_rebut_concepte[k] = edit(f, names[k], 120, 2310 + static_cast<int>(k) * 390, 10695);
     btn_rebut_grava = pushButton(f, "btn_rebut_grava", QString(), 7800, 4440, 1400, 495);
@@ -282,8 +282,7 @@ void FormVendes::buildBillingPanel()
     txtFacturacionEntidadBancaria = edit(f, "txtFacturacionEntidadBancaria", 3180, 4800, 3000);
     lblFacturacionCuenta = label(f, "lblFacturacionCuenta", QStringLiteral("Nº cuenta"), 6240, 4545, 2700);
     txtFacturacionCCC = edit(f, "txtFacturacionCCC", 6240, 4800, 2700);
-    lblFacturacionVencimiento
-        = label(f, "lblFacturacionVencimiento", QStringLiteral("Vencimiento"), 9000, 4545, 1935);
+    lblFacturacionVencimiento = label(f, "lblFacturacionVencimiento", QStringLiteral("Vencimiento"), 9000, 4545, 1935);
     DtFacturacionVencimiento = place(new DatePicker(f), "DtFacturacionVencimiento", 9000, 4800, 1935, kFieldHeight);
     DtFacturacionVencimiento->setAllowsEmpty(true);
     FrameFacturacion->setVisible(false);

@@ -35,7 +35,8 @@ ListRead readItems(const std::filesystem::path &file, const QString &sql, bool u
             const dao::Value name = rs.field(0);
             const QString text = name.isNull() ? QString() : name.toString();
             const dao::Value key = rs.field(1);
-            out.items.push_back({upperCase ? upperName(text) : text, key.isNull() ? 0 : static_cast<qint32>(key.toLong())});
+            out.items.push_back(
+                {upperCase ? upperName(text) : text, key.isNull() ? 0 : static_cast<qint32>(key.toLong())});
         }
     } catch (const std::exception &e) {
         out.failed = true;
@@ -48,7 +49,8 @@ ListRead readItems(const std::filesystem::path &file, const QString &sql, bool u
 
 ListRead clientItems(const store::YearContext &ctx)
 {
-    return readItems(ctx.yearDir / "gest.mdb", QStringLiteral("SELECT nom, client FROM clients ORDER BY nom ASC"), true);
+    return readItems(
+        ctx.yearDir / "gest.mdb", QStringLiteral("SELECT nom, client FROM clients ORDER BY nom ASC"), true);
 }
 
 ListRead salesTypeItems(const store::YearContext &ctx)

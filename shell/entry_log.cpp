@@ -52,8 +52,8 @@ struct RowKind {
 
 const QHash<QString, RowKind> &rowKinds()
 {
-    static const RowKind modify {Source::Modify, {Blue, White, true, true, Centre}, Source::Number,
-        {Green, White, false, false, Centre}};
+    static const RowKind modify {
+        Source::Modify, {Blue, White, true, true, Centre}, Source::Number, {Green, White, false, false, Centre}};
     static const QHash<QString, RowKind> kinds {
         {QStringLiteral("titol"),
             {Source::Text, {White, Grey, true, false, Centre}, Source::Title652, {White, Grey, true, false, Centre}}},
@@ -67,7 +67,8 @@ const QHash<QString, RowKind> &rowKinds()
         {QStringLiteral("IMPORT_VERMELL"),
             {Source::Label, {Black, White, false, false, Right}, Source::Text, {DarkRed, White, true, false, Right}}},
         {QStringLiteral("resultadoSI"),
-            {Source::Text, {Green, LightGrey, false, false, Centre}, Source::Label, {White, Green, true, false, Centre}}},
+            {Source::Text, {Green, LightGrey, false, false, Centre}, Source::Label,
+                {White, Green, true, false, Centre}}},
         {QStringLiteral("resultadoNO"),
             {Source::Result656, {Red, LightGrey, false, false, Centre}, Source::Label,
                 {White, Red, true, false, Centre}}},
@@ -147,8 +148,8 @@ QString entryLogTitle(const QDateTime &when)
         + when.toString(QStringLiteral("hh:mm:ss"));
 }
 
-void Escriu_Diari(forms::FlexGrid &grid, const QString &text, const QString &style, const QString &label,
-    qint32 numApunt)
+void Escriu_Diari(
+    forms::FlexGrid &grid, const QString &text, const QString &style, const QString &label, qint32 numApunt)
 {
     const auto it = rowKinds().constFind(style);
     if (it == rowKinds().cend())

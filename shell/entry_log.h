@@ -40,8 +40,8 @@ QString entryLogTitle(const QDateTime &when);
 // Escriu_Diari: appends one row of the style's kind and makes it current
 // ("titol" makes row 0 current). The modify rows show numApunt in column 1.
 // A style key outside the list appends nothing.
-void Escriu_Diari(forms::FlexGrid &grid, const QString &text, const QString &style, const QString &label,
-    qint32 numApunt = 0);
+void Escriu_Diari(
+    forms::FlexGrid &grid, const QString &text, const QString &style, const QString &label, qint32 numApunt = 0);
 
 // Appends the rows in order, then scrolls so the first row in view is the
 // row count less 8, keeping the end of the log in view.

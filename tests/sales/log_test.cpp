@@ -48,8 +48,8 @@ ShownEntry typicalEntry()
     e.serie = QStringLiteral("/Abon");
     e.vatSlots[0] = {QStringLiteral("100,00"), QStringLiteral("21,00"), QStringLiteral("0"), QStringLiteral("21 %"),
         QStringLiteral("5,2 %")};
-    e.vatSlots[1] = {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("10 %"),
-        QStringLiteral("1,4 %")};
+    e.vatSlots[1] = {
+        QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("10 %"), QStringLiteral("1,4 %")};
     e.vatSlots[2] = {QStringLiteral("50,00"), QStringLiteral("2,00"), QStringLiteral("0,25"), QStringLiteral("4 %"),
         QStringLiteral("0,5 %")};
     e.baseIRPF = QStringLiteral("100,00");
@@ -101,7 +101,8 @@ TEST_F(EntryLogTest, ASavedNewInvoiceGivesItsWholeBlockInOrder)
 TEST_F(EntryLogTest, TheBlockFollowsWhatTheWindowShows)
 {
     using Rows = std::vector<LogRow>;
-    const auto has = [](const Rows &rows, const LogRow &r) { return std::find(rows.begin(), rows.end(), r) != rows.end(); };
+    const auto has
+        = [](const Rows &rows, const LogRow &r) { return std::find(rows.begin(), rows.end(), r) != rows.end(); };
     const auto hasStyle = [](const Rows &rows, const QString &style) {
         return std::any_of(rows.begin(), rows.end(), [&](const LogRow &r) { return r.style == style; });
     };
@@ -144,7 +145,8 @@ TEST_F(EntryLogTest, TheBlockFollowsWhatTheWindowShows)
         SCOPED_TRACE("not saved");
         const Rows rows = summaryRows(typicalEntry(), 0);
         EXPECT_FALSE(hasStyle(rows, QStringLiteral("modificar")));
-        EXPECT_TRUE(has(rows, {QString(34, QChar(0x00B7)), QStringLiteral("resultadoNO"), QStringLiteral("INCORRECTO")}));
+        EXPECT_TRUE(
+            has(rows, {QString(34, QChar(0x00B7)), QStringLiteral("resultadoNO"), QStringLiteral("INCORRECTO")}));
     }
     {
         SCOPED_TRACE("the receipt lines, empty ones too");
@@ -229,9 +231,8 @@ TEST_F(EntryLogTest, EachBillingDocumentTypeHasItsLabelAndModifyRow)
         EXPECT_EQ(modifyStyle(e), QString::fromUtf8(c.style));
         EXPECT_EQ(shell::modifyLabel(modifyStyle(e)), QString::fromUtf8(c.cell));
         const std::vector<LogRow> rows = summaryRows(e, 1);
-        const bool hasModify = std::any_of(rows.begin(), rows.end(), [](const LogRow &r) {
-            return !shell::modifyLabel(r.style).isEmpty();
-        });
+        const bool hasModify = std::any_of(
+            rows.begin(), rows.end(), [](const LogRow &r) { return !shell::modifyLabel(r.style).isEmpty(); });
         EXPECT_EQ(hasModify, c.document != DocumentType::None);
     }
 }
@@ -260,7 +261,8 @@ TEST_F(EntryLogTest, EveryRowKindHasItsTextsAndLooks)
     const Case cases[] = {
         {"titol", {"T", white, grey, true, false, CellAlign::CenterCenter},
             {"IMPORTES", white, grey, true, false, CellAlign::CenterCenter}},
-        {"desc", {"T", 0, white, false, false, CellAlign::LeftCenter}, {"", 0, light, false, false, CellAlign::LeftCenter}},
+        {"desc", {"T", 0, white, false, false, CellAlign::LeftCenter},
+            {"", 0, light, false, false, CellAlign::LeftCenter}},
         {"START", {"T", 0, rgb(255, 255, 192), true, false, CellAlign::LeftCenter},
             {"", 0, rgb(255, 255, 192), false, false, CellAlign::LeftCenter}},
         {"IMPORT_VERD", {"L", 0, white, false, false, CellAlign::RightCenter},
@@ -273,8 +275,10 @@ TEST_F(EntryLogTest, EveryRowKindHasItsTextsAndLooks)
             {"L", white, rgb(255, 0, 0), true, false, CellAlign::CenterCenter}},
         {"Pre-modificar", {"MODIFICAR (PRE)", rgb(0, 0, 255), white, true, true, CellAlign::CenterCenter},
             {"42", rgb(0, 128, 0), white, false, false, CellAlign::CenterCenter}},
-        {"blank", {"", 0, white, false, false, CellAlign::LeftCenter}, {"", 0, white, false, false, CellAlign::LeftCenter}},
-        {"final", {"", 0, light, false, false, CellAlign::LeftCenter}, {"", 0, light, false, false, CellAlign::LeftCenter}},
+        {"blank", {"", 0, white, false, false, CellAlign::LeftCenter},
+            {"", 0, white, false, false, CellAlign::LeftCenter}},
+        {"final", {"", 0, light, false, false, CellAlign::LeftCenter},
+            {"", 0, light, false, false, CellAlign::LeftCenter}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.style);

@@ -93,8 +93,8 @@ protected:
     }
     void addSalesType(const QString &name)
     {
-        exec("Comptes.mdb", QStringLiteral("INSERT INTO Ingresos (Grup, NomGrup, NomCompte) VALUES (70, 'Ingresos', ?)"),
-            {name});
+        exec("Comptes.mdb",
+            QStringLiteral("INSERT INTO Ingresos (Grup, NomGrup, NomCompte) VALUES (70, 'Ingresos', ?)"), {name});
     }
     void addBank(const QString &name)
     {

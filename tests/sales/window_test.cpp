@@ -38,12 +38,14 @@ struct ModeCase {
 
 TEST_F(WindowTest, EachModeShowsHidesAndLocksItsControlsAfterTheLoadAndEveryReset)
 {
-    const QStringList rates {QStringLiteral("0"), QStringLiteral("21"), QStringLiteral("10"), QStringLiteral("4"),
-        QStringLiteral("Otros")};
+    const QStringList rates {
+        QStringLiteral("0"), QStringLiteral("21"), QStringLiteral("10"), QStringLiteral("4"), QStringLiteral("Otros")};
     const ModeCase cases[] = {
         {.name = "invoices", .rateItems = rates},
         {.name = "shop", .shop = true, .client = false, .withholding = false, .rateItems = {QStringLiteral("0")}},
-        {.name = "second rate 0", .zeroSecondRate = true, .secondSlot = false,
+        {.name = "second rate 0",
+            .zeroSecondRate = true,
+            .secondSlot = false,
             .rateItems = {QStringLiteral("0"), QStringLiteral("21"), QStringLiteral("0"), QStringLiteral("4"),
                 QStringLiteral("Otros")}},
         {.name = "billing", .billing = true, .billingShown = true, .rateItems = rates},
@@ -70,8 +72,8 @@ TEST_F(WindowTest, EachModeShowsHidesAndLocksItsControlsAfterTheLoadAndEveryRese
                      w.txtBaseIRPF, w.Text1, w.txtRetencio, w.lblRetencio, w.Label9, w.CmbIva, w.lblcmbIVA})
                 EXPECT_EQ(!f->isHidden(), c.withholding) << f->objectName().toStdString();
             EXPECT_EQ(items(w.CmbIva), c.rateItems);
-            for (QWidget *f : std::initializer_list<QWidget *> {w.lbliva[2], w.lblRE[2], w.lblbase[2], w.lblQuota[2],
-                     w.txtBase[2], w.txtIVA[2], w.txtRE[2]})
+            for (QWidget *f : std::initializer_list<QWidget *> {
+                     w.lbliva[2], w.lblRE[2], w.lblbase[2], w.lblQuota[2], w.txtBase[2], w.txtIVA[2], w.txtRE[2]})
                 EXPECT_EQ(!f->isHidden(), c.secondSlot) << f->objectName().toStdString();
             EXPECT_FALSE(w.txtBase[1]->isHidden());
             EXPECT_EQ(w.lbliva[1]->caption(), QStringLiteral("21 %"));
@@ -163,8 +165,8 @@ TEST_F(WindowTest, TheFocusResetTakesBoldAndColourFromTheEntryFields)
         f.setBold(true);
         l->setFont(f);
     }
-    const QList<QWidget *> fields {
-        w.txtDia, w.txtClient, w.Text1, w.ListVendes, w.ListEntitats, w.txtTotal, w.CmbIva, w.txtRetencio, w.txtBase[3]};
+    const QList<QWidget *> fields {w.txtDia, w.txtClient, w.Text1, w.ListVendes, w.ListEntitats, w.txtTotal, w.CmbIva,
+        w.txtRetencio, w.txtBase[3]};
     for (QWidget *f : fields)
         forms::setBackColor(f, forms::FocusBackColor);
     w.NEGRETES();
@@ -306,12 +308,11 @@ TEST_F(WindowTest, EscapeAndTheCloseButtonAskHideOrClearAsTheEntryRequires)
         {"nothing typed", false, {}, {}, {}, {}, false, true, true},
         {"typed, No", false, QStringLiteral("5"), {}, {}, {vbNo}, true, false, false},
         {"typed, Yes", false, QStringLiteral("5"), {}, {}, {vbYes}, true, false, true},
-        {"own log, Yes", false, QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("aqui"), {vbYes}, true,
-            false, true},
+        {"own log, Yes", false, QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("aqui"), {vbYes}, true, false,
+            true},
         {"reopened elsewhere", false, QStringLiteral("5"), QStringLiteral("7"), {}, {}, false, true, true},
         {"close button, typed, No", true, QStringLiteral("5"), {}, {}, {vbNo}, true, false, false},
-        {"close button, reopened elsewhere", true, QStringLiteral("5"), QStringLiteral("7"), {}, {}, false, true,
-            true},
+        {"close button, reopened elsewhere", true, QStringLiteral("5"), QStringLiteral("7"), {}, {}, false, true, true},
     };
     const QString question = QStringLiteral("No se guardaran los cambios en el apunte actual. ¿Esta seguro/a?");
     for (const Case &c : cases) {

@@ -37,9 +37,8 @@ TEST_F(SalesTest, EveryTextOfTheWindowShowsWholeInBothLanguages)
         shell::receipts().GnradocActiu = true;
         sales::FormVendes &w = open();
 
-        const std::vector<std::pair<const char *, QWidget *>> panels {{"log", w.FrameList},
-            {"VAT panel", w.PanelIVA}, {"clients", w.PanelClients}, {"sales types", w.PanelVendes},
-            {"receipt", w.FRAME_recibos}};
+        const std::vector<std::pair<const char *, QWidget *>> panels {{"log", w.FrameList}, {"VAT panel", w.PanelIVA},
+            {"clients", w.PanelClients}, {"sales types", w.PanelVendes}, {"receipt", w.FRAME_recibos}};
         for (const auto &[name, panel] : panels) {
             panel->setVisible(true);
             panel->raise();
