@@ -240,12 +240,13 @@ TEST_F(Explota, IncomeExpensesAndResultsByMonth)
                 expense(d, Date(2008, 4, 2), "100", "21", "130");
             },
             1, 12, QStringLiteral("FACTURES"), {{ventas, months({})}, {compras, months({{4, "209"}})}}, months({{4, "-209"}})},
-        {"a shop's year counts total plus withholding",
+        {"a shop's year counts total plus withholding beside the bases",
             [&](const fs::path &d) {
                 salesAndPurchases(d);
                 expense(d, Date(2008, 6, 1), "0", "0", "50");
+                expense(d, Date(2008, 6, 2), "100", "21", "121");
             },
-            1, 12, QStringLiteral("TICKETS"), {{ventas, months({})}, {compras, months({{6, "50"}})}}, months({{6, "-50"}})},
+            1, 12, QStringLiteral("TICKETS"), {{ventas, months({})}, {compras, months({{6, "271"}})}}, months({{6, "-271"}})},
         {"no income account",
             [&](const fs::path &d) {
                 addAccount(d, "Compres", 60, QStringLiteral("Compras"), compras);
