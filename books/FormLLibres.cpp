@@ -1,6 +1,7 @@
 #include "books/FormLLibres.h"
 
 #include "books/issued_book.h"
+#include "books/results_reports.h"
 #include "books/month_range.h"
 
 #include "platform/dao/database.h"
@@ -19,6 +20,7 @@
 #include "shell/error_text.h"
 #include "shell/help.h"
 #include "shell/report_setup.h"
+#include "shell/routine_registry.h"
 #include "shell/state.h"
 #include "shell/window_registry.h"
 #include "store/year_databases.h"
@@ -277,6 +279,8 @@ FormLLibres::FormLLibres()
                 TabStrip1->setFocus();
         };
     events(btn_llibre_IVAr).click = [this] { btn_llibre_IVAr_Click(); };
+    events(btnPiG).click = [this] { btnPiG_Click(); };
+    events(btnSaldos).click = [this] { btnSaldos_Click(); };
 
     // F1 wherever the focus is.
     setKeyPreview(true);
@@ -512,7 +516,7 @@ void FormLLibres::runCommand(const Command &command)
             restoreAfterCommand();
             return;
         }
-        control.setWindowTitle(str(command.title));
+        control.setWindowTitle(command.titleText.isNull() ? str(command.title) : command.titleText);
         Prog->setValue(90);
         const bool printer = OPprinter->isChecked();
         control.setDestination(printer ? report::Destination::Printer : report::Destination::Window);
@@ -567,6 +571,39 @@ void FormLLibres::btn_llibre_IVAr_Click()
         prepareIssuedBook(control, year, request, [this](int value) { Prog->setValue(value); });
     };
     command.title = IssuedBookTitle;
+    runCommand(command);
+}
+
+void FormLLibres::btnPiG_Click()
+{
+    Command command;
+    command.check = [this] { return monthRangeChecked(OpIniciE, OpFinalE); };
+    command.build = [this](report::Crystal &control) {
+        Prog->setValue(30);
+        preparePiG(control, {selectedMonth(OpIniciE), selectedMonth(OpFinalE), selectedMonthName(OpIniciE),
+                                selectedMonthName(OpFinalE), OpE1->isChecked() ? 1 : OpE2->isChecked() ? 2 : 3,
+                                data_fecha_impresion->value()},
+            [this](int value) { Prog->setValue(value); });
+    };
+    command.title = PiGTitle;
+    command.marginsOnScreen = true;
+    runCommand(command);
+}
+
+void FormLLibres::btnSaldos_Click()
+{
+    Command command;
+    command.check = [] {
+        if (shell::app().company.TresoreriaActiva)
+            return true;
+        MsgBox(str(6979), vbInformation);
+        return false;
+    };
+    command.build = [this](report::Crystal &control) {
+        prepareBalance(control, data_fecha_impresion->value(), [this](int value) { Prog->setValue(value); });
+    };
+    command.titleText = BalanceTitle;
+    command.marginsOnScreen = true;
     runCommand(command);
 }
 
