@@ -118,6 +118,8 @@ public:
     void runCommand(const Command &command);
 
     void btn_llibre_IVAr_Click();
+    void btnIVAs_simpli_Click();
+    void btnSuplidos_Click();
 
 protected:
     void onLoad() override;
@@ -128,6 +130,7 @@ private:
     void extractSubjectClick(QRadioButton *subject);
     void restoreAfterCommand();
     void fillMonths();
+    void GENERA_LLIBRE_Rebudes(bool bIVA, bool bInversiones);
 };
 
 void registerWindows();
