@@ -8,7 +8,10 @@ namespace books {
 namespace fs = std::filesystem;
 using text::Currency;
 
-fs::path llibreFile(const fs::path &yearDir) { return text::resolvePath(yearDir / "LLibre.mdb"); }
+fs::path llibreFile(const fs::path &yearDir)
+{
+    return text::resolvePath(yearDir / "LLibre.mdb");
+}
 
 QString likeLiteral(const QString &part)
 {
@@ -50,8 +53,8 @@ std::vector<Currency> sums(dao::Statement &rs, qsizetype columns)
 
 } // namespace
 
-RateColumnSums sumsPerRate(const fs::path &yearDir, const QString &query, const QStringList &columns,
-    std::span<const Currency> rates)
+RateColumnSums sumsPerRate(
+    const fs::path &yearDir, const QString &query, const QStringList &columns, std::span<const Currency> rates)
 {
     QStringList summed;
     for (const QString &c : columns)

@@ -14,7 +14,10 @@ using strings::str;
 
 namespace {
 
-bool shopMode(const BookYear &year) { return year.TipusDocs == QLatin1String("TICKETS"); }
+bool shopMode(const BookYear &year)
+{
+    return year.TipusDocs == QLatin1String("TICKETS");
+}
 
 } // namespace
 
@@ -75,11 +78,11 @@ void prepareReceivedBook(report::Crystal &control, const BookYear &year, const R
     control.setFormula(17, labelFormula("lbl_titulo_gral= '", text(look.generalTitle)));
     control.setFormula(18, labelFormula("lbl_fecha= '", request.printDate.toDisplay()));
     static constexpr std::pair<const char *, int> captions[] = {{"lbl_bar_identificacion= '", 6177},
-        {"lbl_bar_tipo= '", 6178}, {"lbl_bar_iva= '", 6179}, {"lbl_bar_retencion= '", 6180},
-        {"lbl_bar_fecha= '", 6181}, {"lbl_bar_proveedor= '", 6182}, {"lbl_bar_naturaleza= '", 6183},
-        {"lbl_bar_compras= '", 6184}, {"lbl_bar_servicios= '", 6185}, {"lbl_bar_tributos= '", 6186},
-        {"lbl_bar_sous= '", 6187}, {"lbl_bar_amortit= '", 6188}, {"lbl_bar_inversiones= '", 6189},
-        {"lbl_bar_cuota= '", 6190}, {"lbl_tit_tipo= '", 6191}, {"lbl_tit_periodo= '", 6192}};
+        {"lbl_bar_tipo= '", 6178}, {"lbl_bar_iva= '", 6179}, {"lbl_bar_retencion= '", 6180}, {"lbl_bar_fecha= '", 6181},
+        {"lbl_bar_proveedor= '", 6182}, {"lbl_bar_naturaleza= '", 6183}, {"lbl_bar_compras= '", 6184},
+        {"lbl_bar_servicios= '", 6185}, {"lbl_bar_tributos= '", 6186}, {"lbl_bar_sous= '", 6187},
+        {"lbl_bar_amortit= '", 6188}, {"lbl_bar_inversiones= '", 6189}, {"lbl_bar_cuota= '", 6190},
+        {"lbl_tit_tipo= '", 6191}, {"lbl_tit_periodo= '", 6192}};
     int slot = 19;
     for (const auto &[opening, n] : captions)
         control.setFormula(slot++, labelFormula(opening, str(n)));

@@ -42,8 +42,8 @@ void CREA_SelIVAs(const fs::path &yearDir, int year, bool shop, const ReceivedSe
 
 ReceivedRateTotals receivedRateTotals(const fs::path &yearDir, const std::array<Currency, 4> &IVACompres)
 {
-    const RateColumnSums sums
-        = sumsPerRate(yearDir, QStringLiteral("SelIVAs"), {QStringLiteral("BaseIVA"), QStringLiteral("IVA")}, IVACompres);
+    const RateColumnSums sums = sumsPerRate(
+        yearDir, QStringLiteral("SelIVAs"), {QStringLiteral("BaseIVA"), QStringLiteral("IVA")}, IVACompres);
     ReceivedRateTotals out;
     for (std::size_t k = 0; k < 4; ++k)
         out.rates[k] = {sums.atRate[k][0], sums.atRate[k][1]};
@@ -62,8 +62,8 @@ std::vector<std::pair<int, QString>> receivedRateFormulas(
     for (std::size_t k = 0; k < 4; ++k) {
         const QString n = QString::number(k + 1);
         const int slot = 4 + 3 * int(k);
-        out.emplace_back(slot, QStringLiteral("txtbase") + n + QStringLiteral("='") + rateLabel(IVACompres[k])
-                + QStringLiteral(" %'"));
+        out.emplace_back(slot,
+            QStringLiteral("txtbase") + n + QStringLiteral("='") + rateLabel(IVACompres[k]) + QStringLiteral(" %'"));
         out.emplace_back(slot + 1, amount(QStringLiteral("base") + n, totals.rates[k].base));
         out.emplace_back(slot + 2, amount(QStringLiteral("quota") + n, totals.rates[k].vat));
     }

@@ -58,7 +58,7 @@ std::vector<std::pair<int, QString>> receivedRateFormulas(
     const ReceivedRateTotals &totals, const std::array<Currency, 4> &IVACompres);
 
 // Sums SelIVAs and sets its formulas on the control. Throws as the sums.
-void TOTALS_IVAs(report::Crystal &control, const std::filesystem::path &yearDir,
-    const std::array<Currency, 4> &IVACompres);
+void TOTALS_IVAs(
+    report::Crystal &control, const std::filesystem::path &yearDir, const std::array<Currency, 4> &IVACompres);
 
 } // namespace books

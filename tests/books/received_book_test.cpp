@@ -82,7 +82,10 @@ protected:
     ReceivedBookRequest request;
 };
 
-PurchaseSlot slot(const char *base, const char *rate, const char *vat) { return {eur(base), eur(rate), eur(vat)}; }
+PurchaseSlot slot(const char *base, const char *rate, const char *vat)
+{
+    return {eur(base), eur(rate), eur(vat)};
+}
 
 } // namespace
 
@@ -111,7 +114,8 @@ TEST_F(ReceivedBook, TemplateTitlesAndSlotsByKind)
         books::prepareReceivedBook(control, year, request, [&](int v) { steps.push_back(v); });
         EXPECT_EQ(control.reportFileName(), QString::fromLatin1(c.templ));
         EXPECT_EQ(control.dataFile(0), testCompany.yearFile("LLibre.mdb"));
-        EXPECT_EQ(control.formula(16), QStringLiteral("lbl_titulo= '") + QString::fromUtf8(c.title) + QLatin1Char('\''));
+        EXPECT_EQ(
+            control.formula(16), QStringLiteral("lbl_titulo= '") + QString::fromUtf8(c.title) + QLatin1Char('\''));
         EXPECT_EQ(control.formula(17),
             QStringLiteral("lbl_titulo_gral= '") + QString::fromUtf8(c.generalTitle) + QLatin1Char('\''));
         for (int slot = 0; slot <= 34; ++slot)
@@ -127,7 +131,8 @@ TEST_F(ReceivedBook, TemplateTitlesAndSlotsByKind)
 
     request.series = books::IssuedSeries::Canary;
     books::prepareReceivedBook(control, year, request);
-    EXPECT_TRUE(control.formula(3).endsWith(QStringLiteral(" - Facturas Canarias'"))) << control.formula(3).toStdString();
+    EXPECT_TRUE(control.formula(3).endsWith(QStringLiteral(" - Facturas Canarias'")))
+        << control.formula(3).toStdString();
 }
 
 TEST_F(ReceivedBook, TheSimplifiedBookShowsInvoiceAmountsOnceAndSumsEveryColumn)
@@ -140,17 +145,20 @@ TEST_F(ReceivedBook, TheSimplifiedBookShowsInvoiceAmountsOnceAndSumsEveryColumn)
     const QStringList text = lines();
     const QString all = text.join(QLatin1Char('\n'));
     EXPECT_EQ(lineWith(text, QStringLiteral("F-7")),
-        QStringLiteral("1 | 03/03/2008 | F-7 | Suministros Peña | B11111111 | Material | 1.334,50 | 1.234,50 | 21,00 | 259,25 | 1.597,75"))
+        QStringLiteral("1 | 03/03/2008 | F-7 | Suministros Peña | B11111111 | Material | 1.334,50 | 1.234,50 | 21,00 | "
+                       "259,25 | 1.597,75"))
         << all.toStdString();
     // The invoice's second VAT row: its slot alone.
-    EXPECT_TRUE(text.contains(QStringLiteral("1 | 03/03/2008 | F-7 | Suministros Peña | B11111111 | Material | 100,00 | 4,00 | 4,00")))
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("1 | 03/03/2008 | F-7 | Suministros Peña | B11111111 | Material | 100,00 | 4,00 | 4,00")))
         << all.toStdString();
     EXPECT_EQ(lineWith(text, QStringLiteral("N-1")),
         QStringLiteral("2 | 01/04/2008 | N-1 | Gestoría | B11111111 | Sueldos | 800,00 | 800,00"))
         << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("F-9")));
     EXPECT_EQ(lineWith(text, QStringLiteral("Total periodo")),
-        QStringLiteral("Total periodo | 1.334,50 | 200,00 | 0,00 | 800,00 | 0,00 | 0,00 | 1.534,50 | 295,25 | 0,00 | 2.629,75"))
+        QStringLiteral(
+            "Total periodo | 1.334,50 | 200,00 | 0,00 | 800,00 | 0,00 | 0,00 | 1.534,50 | 295,25 | 0,00 | 2.629,75"))
         << all.toStdString();
     EXPECT_EQ(lineWith(text, QStringLiteral("21 %")), QStringLiteral("21 % | 1.234,50 | 259,25"));
     EXPECT_EQ(lineWith(text, QStringLiteral("dif. %")), QStringLiteral("dif. % | 200,00 | 32,00")) << all.toStdString();
@@ -170,11 +178,14 @@ TEST_F(ReceivedBook, TheVatBookNumbersItsEntriesAndTheInvestmentsBookKeepsItsGro
     const QStringList vat = lines();
     const QString all = vat.join(QLatin1Char('\n'));
     EXPECT_EQ(lineWith(vat, QStringLiteral("F-7")),
-        QStringLiteral("1 | 03/03/2008 | F-7 | Suministros Peña | B11111111 | Material | 100,00 | 21,00 | 21,00 | 121,00"))
+        QStringLiteral(
+            "1 | 03/03/2008 | F-7 | Suministros Peña | B11111111 | Material | 100,00 | 21,00 | 21,00 | 121,00"))
         << all.toStdString();
-    EXPECT_TRUE(lineWith(vat, QStringLiteral("I-1")).startsWith(QStringLiteral("2 | 01/04/2008 | I-1"))) << all.toStdString();
+    EXPECT_TRUE(lineWith(vat, QStringLiteral("I-1")).startsWith(QStringLiteral("2 | 01/04/2008 | I-1")))
+        << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("N-1")));
-    EXPECT_EQ(lineWith(vat, QStringLiteral("Total periodo")), QStringLiteral("Total periodo | 1.100,00 | 231,00 | 1.331,00"));
+    EXPECT_EQ(
+        lineWith(vat, QStringLiteral("Total periodo")), QStringLiteral("Total periodo | 1.100,00 | 231,00 | 1.331,00"));
 
     control.reset();
     request.kind = ReceivedKind::Investments;

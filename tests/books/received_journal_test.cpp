@@ -18,7 +18,10 @@ using text::Date;
 
 namespace {
 
-PurchaseSlot slot(const char *base, const char *rate, const char *vat) { return {eur(base), eur(rate), eur(vat)}; }
+PurchaseSlot slot(const char *base, const char *rate, const char *vat)
+{
+    return {eur(base), eur(rate), eur(vat)};
+}
 
 class ReceivedJournal : public testsupport::CompanyTest {
 protected:
@@ -66,7 +69,7 @@ TEST_F(ReceivedJournal, OneRowASlotWithTheInvoiceAmountsOnTheFirstAndTheCounters
 
     const Currency z;
     const QString nif = QStringLiteral("B12345678");
-    // Ordre GRAL Apunt IVAs nif Haber TOTAL BaseRET TipusRET RET COMPRES SERVEIS TRIBUTS PERSONAL AMORT INVERS Base Tipus IVA
+    // Ordre, GRAL, Apunt, IVAs, nif, Haber, TOTAL, withholding (3), the six group columns, VAT (3).
     const std::vector<ReceivedRow> expected {
         {1, 1, 1, 1, nif, eur("121"), eur("121"), z, z, z, eur("100"), z, z, z, z, z, eur("100"), eur("21"), eur("21")},
         {2, 2, 2, 2, nif, eur("106"), eur("106"), eur("100"), eur("15"), eur("15"), z, eur("100"), z, z, z, z,

@@ -42,7 +42,8 @@ protected:
         i.Grup = grup;
         const Currency b = eur(base), r = eur(rate);
         if (!b.isZero())
-            i.rates = {PurchaseSlot {b, r, b.mulDiv(r.raw(), 100 * Currency::Scale).round(2, text::Rounding::HalfAwayFromZero)}};
+            i.rates = {PurchaseSlot {
+                b, r, b.mulDiv(r.raw(), 100 * Currency::Scale).round(2, text::Rounding::HalfAwayFromZero)}};
         else
             i.TOTAL = eur("50");
         if (withholding) {
@@ -125,9 +126,11 @@ TEST_F(ReceivedSelectionTest, KeepsTheKindThePeriodTheSeriesAndTheClassInOrder)
     testsupport::addReceivedInvoice(testCompany.yearDir(), two);
     books::OMPLE_DIARI_Compres(testCompany.yearContext());
     // Saved before the classification existed: no class at all, an ordinary invoice.
-    execute(testCompany.yearFile("LLibre.mdb"), QStringLiteral("update Diari set Clasificacion = null where descripcio = 'B-1'"));
+    execute(testCompany.yearFile("LLibre.mdb"),
+        QStringLiteral("update Diari set Clasificacion = null where descripcio = 'B-1'"));
 
-    const auto list = [](const char *numbers) { return QString::fromLatin1(numbers).split(QLatin1Char(' '), Qt::SkipEmptyParts); };
+    const auto list
+        = [](const char *numbers) { return QString::fromLatin1(numbers).split(QLatin1Char(' '), Qt::SkipEmptyParts); };
     struct Case {
         ReceivedSelection choice;
         bool shop;
@@ -167,11 +170,21 @@ TEST_F(ReceivedSelectionTest, TotalsPerRateAndEveryOtherRateTogether)
     report::Crystal control;
     books::TOTALS_IVAs(control, testCompany.yearDir(), {eur("21"), eur("10,5"), eur("4"), eur("5")});
     const std::pair<int, const char *> expected[] = {
-        {4, "txtbase1='21 %'"}, {5, "base1='100,00 '"}, {6, "quota1='21,00 '"},
-        {7, "txtbase2='10,5 %'"}, {8, "base2='1.234,50 '"}, {9, "quota2='129,62 '"},
-        {10, "txtbase3='4 %'"}, {11, "base3='0,00 '"}, {12, "quota3='0,00 '"},
-        {13, "txtbase4='5 %'"}, {14, "base4='0,00 '"}, {15, "quota4='0,00 '"},
-        {40, "txtbase5='dif. %'"}, {41, "base5='300,00 '"}, {42, "quota5='30,00 '"},
+        {4, "txtbase1='21 %'"},
+        {5, "base1='100,00 '"},
+        {6, "quota1='21,00 '"},
+        {7, "txtbase2='10,5 %'"},
+        {8, "base2='1.234,50 '"},
+        {9, "quota2='129,62 '"},
+        {10, "txtbase3='4 %'"},
+        {11, "base3='0,00 '"},
+        {12, "quota3='0,00 '"},
+        {13, "txtbase4='5 %'"},
+        {14, "base4='0,00 '"},
+        {15, "quota4='0,00 '"},
+        {40, "txtbase5='dif. %'"},
+        {41, "base5='300,00 '"},
+        {42, "quota5='30,00 '"},
     };
     for (const auto &[slot, text] : expected)
         EXPECT_EQ(control.formula(slot), QString::fromUtf8(text)) << slot;
