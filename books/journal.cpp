@@ -82,26 +82,9 @@ QHash<qint64, QString> supplierNifs(const store::YearContext &ctx)
     return out;
 }
 
-// The expense-group column an invoice's amount net of VAT goes to.
-const char *groupColumn(qint64 grup)
-{
-    switch (grup) {
-    case 60:
-        return "COMPRES";
-    case 62:
-        return "SERVEIS";
-    case 63:
-        return "TRIBUTS";
-    case 64:
-        return "PERSONAL";
-    case 68:
-        return "AMORTITZACIONS";
-    case 20:
-        return "INVERSIONS";
-    default:
-        return nullptr;
-    }
-}
+// The expense-group columns of Diari and the group each one takes.
+constexpr std::array<std::pair<qint64, const char *>, 6> kGroupColumns {{{60, "COMPRES"}, {62, "SERVEIS"},
+    {63, "TRIBUTS"}, {64, "PERSONAL"}, {68, "AMORTITZACIONS"}, {20, "INVERSIONS"}}};
 
 // The columns read from FrasIN, in this order.
 enum InCol {
@@ -116,8 +99,6 @@ enum InOut {
     rCompte, rNomCompte, rHaber, rBaseRET, rTipusRET, rRET, rTOTAL, rBaseIVA, rTipusIVA, rIVA, rApunt, rOrdreIVAs,
     rGroups, rCount = rGroups + 6
 };
-constexpr std::array<const char *, 6> kGroupColumns {
-    "COMPRES", "SERVEIS", "TRIBUTS", "PERSONAL", "AMORTITZACIONS", "INVERSIONS"};
 
 } // namespace
 
@@ -132,8 +113,8 @@ void OMPLE_DIARI_Compres(const store::YearContext &ctx)
     db.execute(QStringLiteral("DELETE FROM main.Diari WHERE Debe_Haber = 'H'"));
 
     QString groups, marks;
-    for (const char *c : kGroupColumns) {
-        groups += QStringLiteral(", ") + QLatin1String(c);
+    for (const auto &[grup, column] : kGroupColumns) {
+        groups += QStringLiteral(", ") + QLatin1String(column);
         marks += QStringLiteral(", ?");
     }
     dao::Statement insert = db.prepare(QStringLiteral(
@@ -180,9 +161,10 @@ void OMPLE_DIARI_Compres(const store::YearContext &ctx)
         Currency expense = total + withheld;
         for (int k = 0; k < 4; ++k)
             expense = expense - cur(col(iIva1 + k));
-        const char *column = groupColumn(col(iGrup).isNull() ? 0 : col(iGrup).toLong());
+        // Any other group fills none of the columns.
+        const qint64 grup = col(iGrup).isNull() ? 0 : col(iGrup).toLong();
         for (std::size_t g = 0; g < kGroupColumns.size(); ++g)
-            v[rGroups + g] = column && qstrcmp(column, kGroupColumns[g]) == 0 ? dao::Value(expense) : zero;
+            v[rGroups + g] = kGroupColumns[g].first == grup ? dao::Value(expense) : zero;
 
         bool vatRows = false;
         for (int k = 0; k < 4; ++k) {
