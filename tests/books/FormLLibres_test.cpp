@@ -388,6 +388,7 @@ TEST_F(ReceivedBooksWindow, EachKindPreviewsItsBookOverEverySeriesWhenNoneIsChos
     received(Date(2008, 3, 1), "F-1");
     received(Date(2008, 3, 2), "F-2/Abon", 20);
     received(Date(2008, 5, 1), "F-3");
+    shell::app().ui.margins = {500, 600, 700, 800};
     w->OpInici->setListIndex(2);
     w->OpFinal->setListIndex(2);
     // No series option at all: every invoice.
@@ -416,6 +417,7 @@ TEST_F(ReceivedBooksWindow, EachKindPreviewsItsBookOverEverySeriesWhenNoneIsChos
         }
         EXPECT_FALSE(text.contains(QStringLiteral("F-3"))) << c.templ;
     }
+    EXPECT_EQ(shell::crystal().marginLeft(), 500); // on the screen as well
     EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(forms::isBusyPointer());
     EXPECT_EQ(w->Prog->value(), 0);
