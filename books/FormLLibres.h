@@ -122,6 +122,8 @@ public:
     // Tab 4: the profit and loss by level, and the balance of accounts.
     void btnPiG_Click();
     void btnSaldos_Click();
+    void btnIVAs_simpli_Click();
+    void btnSuplidos_Click();
 
 protected:
     void onLoad() override;
@@ -132,6 +134,7 @@ private:
     void extractSubjectClick(QRadioButton *subject);
     void restoreAfterCommand();
     void fillMonths();
+    void GENERA_LLIBRE_Rebudes(bool bIVA, bool bInversiones);
 };
 
 void registerWindows();
