@@ -372,7 +372,7 @@ void frmImportar::btn_Importa_Click()
         break;
     }
     OrigenFitxer = entries.value(2).mid(18, 6);
-    if (!importFile(file))
+    if (!importFile(file, choice))
         return;
 
     // Every window closes and the user opens a company and a year again.
@@ -387,10 +387,8 @@ void frmImportar::btn_Importa_Click()
         selection->showModal();
 }
 
-bool frmImportar::importFile(const QString &file)
+bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
 {
-    const ImportChoice choice {false, OpChkClientesImporta->isChecked(), OpChkProveedoresImporta->isChecked(),
-        OpChkCuentasImporta->isChecked()};
     List1->clear();
     QString failure;
     std::vector<Fault> faults;

@@ -21,6 +21,8 @@ class TabStrip;
 
 namespace exchange {
 
+struct ImportChoice;
+
 class frmImportar : public forms::Form {
     Q_OBJECT
 public:
@@ -71,7 +73,7 @@ private:
     void btn_Exporta_Click();
     void btn_Importa_Click();
     // Runs the import of a checked choice; false when it was refused or failed.
-    bool importFile(const QString &file);
+    bool importFile(const QString &file, const ImportChoice &choice);
     void addProgress(forms::ListBox *list, const QString &item);
 };
 

@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 namespace exchange {
 
@@ -69,19 +70,8 @@ FileHeader readHeader(const fs::path &file)
         return h;
     h.hasContent = true;
     h.content = without(line, QLatin1StringView("CNT "));
-    if (h.content == QLatin1String("ALL"))
-        return h;
-    const char *kinds[] = {"CLI", "PRO", "PLC"};
-    bool *flags[] = {&h.customers, &h.suppliers, &h.accounts};
-    for (int i = 0; i < 3; ++i) {
-        if (!next(line))
-            return h;
-        *flags[i] = without(line, QLatin1StringView("DAT ")) == QLatin1String(kinds[i]);
-    }
     return h;
 }
-
-QString originOf(const QString &line3) { return line3.mid(7, 6); }
 
 ImportCheck checkHeader(const QString &file, const QStringList &entries)
 {
@@ -166,6 +156,7 @@ private:
         row.table = QString::fromLatin1(l.table);
         const std::size_t faultsBefore = m_plan.faults.size();
         QString keyText, nom, grup, compte, nomCompte;
+        std::int64_t key = 0;
         int column = 5;
         for (const Column &c : l.columns) {
             const int start = column;
@@ -193,6 +184,7 @@ private:
                 nomCompte = value;
             if (isKey) {
                 keyText = value;
+                key = v ? v->toLong() : 0;
                 if (l.kind == Kind::Accounts)
                     compte = value;
                 continue; // a ticked kind is numbered anew: the key is checked, not stored
@@ -205,9 +197,8 @@ private:
         }
         if (m_plan.faults.size() != faultsBefore)
             return;
-        // Keys are unique in the file: a repeat is no row of ours.
-        const QString keyId = row.table + QLatin1Char('\x1f') + keyText;
-        if (!m_keys.insert({l.kind, keyId}).second) {
+        // Keys are unique in the file (an account's in its table): a repeat is no row of ours.
+        if (!m_keys.insert({l.kind, row.table, key}).second) {
             fault(number, 5 + (l.kind == Kind::Accounts ? 26 + 10 + 50 : 0), l.order, Reason::RepeatedKey, keyText);
             return;
         }
@@ -310,7 +301,7 @@ private:
     const store::YearContext &m_ctx;
     ImportPlan &m_plan;
     std::set<QString> m_accountTables;
-    std::set<std::pair<Kind, QString>> m_keys;
+    std::set<std::tuple<Kind, QString, std::int64_t>> m_keys;
 };
 
 // The account tables the year's database has, by their fixed names.

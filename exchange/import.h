@@ -28,16 +28,12 @@ struct FileHeader {
     QStringList info;
     bool hasContent = false; // line 6 was read
     QString content; // ContingutFitxer: line 6 less every "CNT ", trimmed ("ALL", "PAR")
-    // Lines 7 to 9 of a file that is not "ALL": the kinds a partial export carries.
-    bool customers = false, suppliers = false, accounts = false;
 };
 
 // Reads the header; a file that cannot be opened or ends early gives what was
-// read up to there.
+// read up to there. Lines 7 to 9 (the kinds of a partial file) change nothing:
+// the partial option enables all three boxes whatever they say.
 FileHeader readHeader(const std::filesystem::path &file);
-
-// The origin of a file: characters 8 to 13 of line 3 as listed.
-QString originOf(const QString &line3);
 
 struct ImportChoice {
     bool everything = false; // replace everything; otherwise add the ticked kinds

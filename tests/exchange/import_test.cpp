@@ -184,7 +184,10 @@ TEST_F(ImportTest, AccountsReplaceTheTablesAfterABackupAndOnlyTickedKindsAreRead
 
 TEST_F(ImportTest, AFileWithoutAccountLinesLeavesTheAccountsAlone)
 {
-    writeFile(file(), partialHeader() + record(Kind::Customers, {{"client", "4"}, {"nom", "Solo"}}) + "\r\n");
+    // A tag in lower case, or after a blank, is no tag: those lines are skipped.
+    writeFile(file(), partialHeader() + record(Kind::Customers, {{"client", "4"}, {"nom", "Solo"}}) + "\r\n"
+            + record(Kind::Customers, {{"client", "5"}, {"nom", "Minúsculas"}}).replace("5CLI", "5cli") + "\r\n"
+            + " " + record(Kind::Customers, {{"client", "6"}, {"nom", "Desplazado"}}) + "\r\n");
     const QStringList before = everything();
     const ImportPlan plan = import(file(), partial(true, false, true));
     ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
@@ -202,8 +205,10 @@ TEST_F(ImportTest, AnEmptyGroupNameStandsAsADashAndFractionsStay)
             + record(Kind::Accounts, {{"table", "Serveis"}, {"Grup", "62"}, {"Compte", "9"},
                                          {"NomCompte", "Luz"}, {"Saldo", "-12,3456"}})
             + "\r\n");
-    const ImportPlan plan = import(file(), partial(false, false, true));
+    QStringList progress;
+    const ImportPlan plan = import(file(), partial(false, false, true), &progress);
     ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    EXPECT_EQ(progress, QStringList {QStringLiteral("CTA:  62.9 Luz")});
     dao::Database db = open("Comptes.mdb");
     dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Serveis"));
     ASSERT_EQ(rs.recordCount(), 1);
@@ -236,6 +241,7 @@ TEST_F(ImportTest, AFaultyFileIsRefusedWholeNamingItsLineAndColumn)
             5, Reason::UnknownTable},
         {"a group without its number", record(Kind::Accounts, {{"table", "Compres"}, {"Compte", "6"}}), 31, Reason::Empty},
         {"a repeated key", good, 5, Reason::RepeatedKey},
+        {"a repeated key written otherwise", record(Kind::Customers, {{"client", "01"}}), 5, Reason::RepeatedKey},
         {"a repeated account", account, 91, Reason::RepeatedKey},
     };
     for (const Case &c : cases) {
