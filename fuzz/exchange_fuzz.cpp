@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     fs::create_directories(pristine);
     for (const char *name : {"gest.mdb", "Comptes.mdb"})
         fs::copy_file(c.yearFile(name), pristine / name);
+    // Torn down before the program state it points into (made during the build) is destroyed.
+    std::atexit([] { company->tearDown(); });
     return 0;
 }
 
