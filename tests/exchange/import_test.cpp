@@ -259,6 +259,20 @@ TEST_F(ImportTest, AFaultyFileIsRefusedWholeNamingItsLineAndColumn)
     }
 }
 
+TEST_F(ImportTest, AnAccountOfATableTheYearLacksIsRefused)
+{
+    open("Comptes.mdb").deleteTable(QStringLiteral("Otras")); // an older account database
+    const QStringList before = everything();
+    const ImportPlan plan = import(golden("full.dat"), partial(false, false, true));
+    ASSERT_EQ(plan.faults.size(), 3u); // the file's three accounts of Otras, each told
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(plan.faults[i].line, 16 + i);
+        EXPECT_EQ(plan.faults[i].column, 5);
+        EXPECT_EQ(plan.faults[i].reason, Reason::MissingTable);
+    }
+    EXPECT_EQ(everything(), before);
+}
+
 TEST_F(ImportTest, TheChoiceIsCheckedAgainstTheFile)
 {
     struct Case {
