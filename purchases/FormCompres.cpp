@@ -504,50 +504,66 @@ void FormCompres::reportReadFailure(const std::exception &e)
 
 namespace {
 
-// Selects the first line that begins with the typed name, unless the list
-// already shows that name; an empty name selects nothing.
-void findTyped(ListBox *list, const QString &typed)
+// The lines of a register into its list (shown holds what it shows), and the
+// typed name found again: the first line that begins with it, or none for an
+// empty name. A list already showing exactly these lines is left as it is (a
+// register of thousands is read at every activation); the selection follows
+// the same rule either way.
+void refill(ListBox *list, std::vector<purchases::ListLine> &shown, std::vector<purchases::ListLine> lines,
+    const QString &typed)
 {
-    if (list->selectedText() == typed)
-        return;
-    list->setListIndex(typed.isEmpty() ? -1 : list->findString(typed));
+    if (lines != shown || list->count() != static_cast<int>(lines.size())) {
+        list->clear();
+        QStringList texts;
+        QList<qint32> keys;
+        texts.reserve(static_cast<qsizetype>(lines.size()));
+        keys.reserve(static_cast<qsizetype>(lines.size()));
+        for (const purchases::ListLine &line : lines) {
+            texts << line.text;
+            keys << line.key;
+        }
+        list->addLines(texts, keys);
+        shown = std::move(lines);
+    }
+    // The list's own prefix search, run over the lines as read.
+    const int found = typed.isEmpty()
+        ? -1
+        : findPrefix(static_cast<int>(shown.size()),
+              [&shown](int i) { return shown[static_cast<std::size_t>(i)].text; }, typed, -1);
+    list->setListIndex(found);
 }
 
 } // namespace
 
 bool FormCompres::fillSuppliers(bool report)
 {
-    ListProv->clear();
     std::vector<purchases::ListLine> lines;
     try {
         lines = purchases::supplierLines(shell::yearContext());
     } catch (const std::exception &e) {
+        ListProv->clear();
+        m_shownSuppliers.clear();
         if (report)
             reportReadFailure(e);
         return false;
     }
-    for (const purchases::ListLine &line : lines)
-        ListProv->addItem(line.text, line.key);
-    if (!lines.empty())
-        findTyped(ListProv, txtProveidor->text());
+    refill(ListProv, m_shownSuppliers, std::move(lines), txtProveidor->text());
     return true;
 }
 
 bool FormCompres::fillAccounts(bool report)
 {
-    ListDespeses->clear();
     std::vector<purchases::ListLine> lines;
     try {
         lines = purchases::expenseAccountLines(shell::yearContext(), Taula_Grup());
     } catch (const std::exception &e) {
+        ListDespeses->clear();
+        m_shownAccounts.clear();
         if (report)
             reportReadFailure(e);
         return false;
     }
-    for (const purchases::ListLine &line : lines)
-        ListDespeses->addItem(line.text, line.key);
-    if (!lines.empty())
-        findTyped(ListDespeses, txtDespesa->text());
+    refill(ListDespeses, m_shownAccounts, std::move(lines), txtDespesa->text());
     return true;
 }
 

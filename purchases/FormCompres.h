@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/forms/form.h"
+#include "registers/register_types.h"
 
 #include <array>
 
@@ -143,4 +144,6 @@ private:
     void reportReadFailure(const std::exception &e);
 
     bool m_paidFromPortfolio = false;
+    // What the supplier and account lists show, as read.
+    std::vector<registers::ListLine> m_shownSuppliers, m_shownAccounts;
 };

@@ -171,11 +171,14 @@ void FormCompres::buildControls()
     Label5 = label(PanelProveidors, "Label5", 120, 240, 5220);
     ListProv = named(new ListBox(PanelProveidors), "ListProv");
     setTwipsGeometry(ListProv, 120, 600, 5220, kRightHeight - 720);
+    // One line height for all: a list of thousands of names is laid out at once.
+    ListProv->setUniformItemSizes(true);
 
     PanelDespeses = frame(this, "PanelDespeses", kRightLeft, kRightTop, kRightWidth, kRightHeight);
     Label6 = label(PanelDespeses, "Label6", 120, 240, 5220);
     ListDespeses = named(new ListBox(PanelDespeses), "ListDespeses");
     setTwipsGeometry(ListDespeses, 120, 600, 5220, kRightHeight - 720);
+    ListDespeses->setUniformItemSizes(true);
 
     FrameList = frame(this, "FrameList", kRightLeft, kRightTop, kRightWidth, kRightHeight);
     lblListRegistres = label(FrameList, "lblListRegistres", 120, 240, 5220);

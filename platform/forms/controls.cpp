@@ -2,6 +2,8 @@
 
 #include "platform/text/apostrophes.h"
 
+#include <QSignalBlocker>
+
 namespace forms {
 
 int findPrefix(int count, const std::function<QString(int)> &lineAt, const QString &prefix, int start)
@@ -29,6 +31,16 @@ void ListBox::addItem(const QString &text, qint32 itemData)
 {
     QListWidget::addItem(text);
     setItemValue(count() - 1, itemData);
+}
+
+void ListBox::addLines(const QStringList &texts, const QList<qint32> &itemData)
+{
+    const int first = count();
+    QListWidget::addItems(texts);
+    // No view shows ItemData: its changes need not be told, line by line.
+    const QSignalBlocker quiet(model());
+    for (qsizetype i = 0; i < texts.size() && i < itemData.size(); ++i)
+        item(first + static_cast<int>(i))->setData(Qt::UserRole, itemData[i]);
 }
 
 qint32 ListBox::itemValue(int index) const

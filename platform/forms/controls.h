@@ -21,6 +21,9 @@ public:
     using QListWidget::addItem;
     // Adds a line with its ItemData.
     void addItem(const QString &text, qint32 itemData);
+    // Adds lines with their ItemData at once: a register of thousands fills
+    // the list in one insertion rather than one a line.
+    void addLines(const QStringList &texts, const QList<qint32> &itemData);
     // ItemData of line index (0 when none was given).
     qint32 itemValue(int index) const;
     void setItemValue(int index, qint32 value);
