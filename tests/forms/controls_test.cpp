@@ -77,6 +77,10 @@ TEST_F(Controls, ItemDataStaysWithItsLine)
     EXPECT_EQ(list.itemValue(1), 101);
     EXPECT_EQ(list.itemValue(2), -7);
     EXPECT_EQ(list.itemValue(9), 0);
+    list.addLines({QStringLiteral("TRES"), QStringLiteral("CUATRO")}, {3, 4});
+    EXPECT_EQ(list.lineText(4), QStringLiteral("CUATRO"));
+    EXPECT_EQ(list.itemValue(3), 3);
+    EXPECT_EQ(list.itemValue(4), 4);
 
     ComboBox combo;
     for (int month = 1; month <= 12; ++month)

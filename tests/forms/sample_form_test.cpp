@@ -283,3 +283,26 @@ TEST_F(Sample, ClosingAsksWhileANameIsTyped)
     EXPECT_EQ(w->loads, 1);
     EXPECT_EQ(w->txtnom->text(), QString());
 }
+
+TEST_F(Sample, ACombosOwnDroppedListKeepsTheFocusWithTheCombo)
+{
+    QStringList seen;
+    ControlEvents &e = w->events(w->CmbIva);
+    const ControlEvents before = e;
+    e.gotFocus = [&] { seen << QStringLiteral("got"); };
+    e.validate = [&](bool &) { seen << QStringLiteral("validate"); };
+    e.lostFocus = [&] { seen << QStringLiteral("lost"); };
+    w->CmbIva->setFocus(Qt::OtherFocusReason);
+    w->CmbIva->showPopup();
+    QWidget *popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    popup->close();
+    if (QApplication::activeWindow() != w) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    EXPECT_EQ(seen, QStringList {QStringLiteral("got")});
+    w->txtnom->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(seen, (QStringList {QStringLiteral("got"), QStringLiteral("validate"), QStringLiteral("lost")}));
+    e = before;
+}
