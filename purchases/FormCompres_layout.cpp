@@ -66,7 +66,7 @@ QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width
 void FormCompres::buildControls()
 {
     Toolbar1 = named(new QToolBar(this), "Toolbar1");
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     setTwipsGeometry(Toolbar1, 0, 0, kRightLeft - 120, 450);
     // Buttons 1, 3 and 5; 2 and 4 separate. Commands go by key.
     addToolButton(Toolbar1, "Guardar", QStyle::SP_DialogSaveButton);
@@ -188,4 +188,7 @@ void FormCompres::buildControls()
     ListRegistres->setColumnCount(2);
     ListRegistres->setFixedRows(0);
     ListRegistres->setFixedCols(0);
+    // The frame in front hides the others whole.
+    for (QGroupBox *panel : {PanelIVA, PanelProveidors, PanelDespeses, FrameList})
+        panel->setAutoFillBackground(true);
 }
