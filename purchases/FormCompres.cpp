@@ -1,4 +1,5 @@
 #include "purchases/FormCompres.h"
+#include "purchases/FormCompres_p.h"
 
 #include "platform/dao/database.h"
 #include "platform/forms/busy.h"
@@ -36,6 +37,8 @@
 
 using namespace forms;
 using strings::str;
+using purchases::detail::blankOrMinus;
+using purchases::detail::setBold;
 
 namespace {
 
@@ -46,19 +49,6 @@ const QString kAqui = QStringLiteral("aqui");
 const QString kTickets = QStringLiteral("TICKETS");
 // The bank combo's single item while a reopened invoice's payment was posted from the portfolio.
 const QString kMarca = QStringLiteral("Marca");
-
-void setBold(QWidget *w, bool on)
-{
-    QFont f = w->font();
-    f.setBold(on);
-    w->setFont(f);
-}
-
-bool blankOrMinus(const QString &text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == QLatin1String("-");
-}
 
 // Enter in a dropped-down list closes it on the line shown and reaches the
 // combo, whose own Enter handling goes on from there.

@@ -1,6 +1,7 @@
 // What the received-invoice window does with its keys, its toolbar, its
 // pickers and its amount fields.
 #include "purchases/FormCompres.h"
+#include "purchases/FormCompres_p.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
@@ -26,24 +27,13 @@
 
 using namespace forms;
 using strings::str;
+using purchases::detail::blankOrMinus;
+using purchases::detail::setBold;
 
 namespace {
 
 const QString kAqui = QStringLiteral("aqui");
 const QString kHelpKey = QStringLiteral("Compras");
-
-bool blankOrMinus(const QString &text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == QLatin1String("-");
-}
-
-void setBold(QWidget *w, bool on)
-{
-    QFont f = w->font();
-    f.setBold(on);
-    w->setFont(f);
-}
 
 } // namespace
 

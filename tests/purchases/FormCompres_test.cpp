@@ -11,6 +11,7 @@
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchase_lists.h"
+#include "shell/FormMDI.h"
 
 #include <QAction>
 #include <QFrame>
@@ -137,12 +138,23 @@ TEST_F(WindowTest, TheCatalanCaptionsAreCatalan)
     EXPECT_EQ(w.lblDescripcio->text(), QStringLiteral("Nº Fra."));
 }
 
-TEST_F(WindowTest, TheClassicModeKeepsTheDesignSize)
+TEST_F(WindowTest, InsideTheMainWindowTheClassicModeKeepsTheDesignSize)
 {
     build();
+    const fs::path program = testCompany.root() / "program-main-window";
+    fs::create_directories(program);
+    shell::app().folders = {program, program};
+    shell::FormMDI &mdi = forms::form<shell::FormMDI>();
+    mdi.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mdi));
     FormCompres &w = open();
     EXPECT_EQ(forms::twipsWidth(w.frameWidget()), 11460);
     EXPECT_EQ(forms::twipsHeight(w.frameWidget()), 7425);
+    // A maximised window goes back to its size.
+    w.frameWidget()->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.frameWidget()->isMaximized());
+    EXPECT_EQ(forms::twipsWidth(w.frameWidget()), 11460);
 }
 
 // ---- Esc and the close button ----
