@@ -510,4 +510,28 @@ TEST_F(Amounts, ABaseLeftGivesItsQuotaAndAReopenedEntryKeepsItsAmounts)
     EXPECT_EQ(w->txtRetencio->text(), QStringLiteral("15,00"));
 }
 
+TEST_F(Amounts, TheFieldWithTheFocusIsGreenWithItsCaptionBold)
+{
+    using forms::backColor;
+    focus(w->txtTotal);
+    EXPECT_EQ(backColor(w->txtTotal), forms::FocusBackColor);
+    EXPECT_TRUE(w->lbltotal->font().bold());
+    focus(w->txtTipus);
+    EXPECT_EQ(backColor(w->txtTotal), forms::White);
+    EXPECT_FALSE(w->lbltotal->font().bold());
+    EXPECT_EQ(backColor(w->txtTipus), forms::FocusBackColor);
+    EXPECT_TRUE(w->lblRetencio->font().bold()); // the caption of the three withholding fields
+    focus(w->CmbIva);
+    EXPECT_FALSE(w->lblRetencio->font().bold());
+    EXPECT_TRUE(w->lblcmbIVA->font().bold());
+    EXPECT_EQ(w->CmbIva->listIndex(), 0); // entered with no rate: "0"
+    EXPECT_EQ(w->frontPanel(), w->PanelIVA);
+    focus(w->txtIVA[0]);
+    EXPECT_FALSE(w->lblcmbIVA->font().bold());
+    EXPECT_EQ(backColor(w->txtIVA[0]), forms::FocusBackColor);
+    // A quota keeps its colour when the others are painted white.
+    w->NEGRETES();
+    EXPECT_EQ(backColor(w->txtIVA[0]), forms::FocusBackColor);
+}
+
 } // namespace
