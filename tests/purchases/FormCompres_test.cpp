@@ -247,6 +247,22 @@ TEST_F(WindowTest, WithNoGroupTheOkButtonAndTheComboChooseExternalServices)
     EXPECT_EQ(w.ComboOP->listIndex(), 1);
 }
 
+TEST_F(WindowTest, EnterInTheDroppedGroupListStartsTheEntry)
+{
+    build();
+    FormCompres &w = open();
+    focus(w.btnok);
+    w.ComboOP->setFocus(Qt::OtherFocusReason); // its list drops down
+    QWidget *list = QApplication::activePopupWidget();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(w.ComboOP->listIndex(), 2);
+    EXPECT_FALSE(w.PanelDades->isHidden());
+    EXPECT_EQ(w.lblproces->caption(), QStringLiteral("Nou Registre..."));
+}
+
 TEST_F(WindowTest, EnterOnAReopenedEntryKeepsItsProgressText)
 {
     build();
