@@ -431,6 +431,46 @@ TEST_F(BankList, AnUnreadableBankFileAtLoadIsReportedAndLeavesTheListEmpty)
     EXPECT_TRUE(w.isVisible()); // the window is usable
 }
 
+TEST_F(BankList, EnterOnTheBankBreaksTheTotalDownAndGoesToTheFirstSlotWithARate)
+{
+    shell::app().year.IVACompres[0] = {};
+    FormCompres &w = open();
+    startEntry(w);
+    w.txtTotal->setText(QStringLiteral("110"));
+    w.CmbIva->setListIndex(2); // 10, slot B
+    focus(w.ListEntitats);
+    key(w, Qt::Key_Return);
+    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("100,00"));
+    EXPECT_EQ(w.frontPanel(), w.PanelIVA);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtBase[1]); // slot A has no rate
+    // With no rate at all the focus stays on the bank.
+    shell::app().year.IVACompres = {};
+    focus(w.ListEntitats);
+    key(w, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.ListEntitats);
+}
+
+TEST_F(WindowTest, EnterOnTheRateWantsATotalFirst)
+{
+    build();
+    FormCompres &w = open();
+    startEntry(w);
+    w.Mostra_PanelIVA();
+    for (const char *total : {"0", "-", ""}) {
+        SCOPED_TRACE(total);
+        w.txtTotal->setText(QLatin1String(total));
+        focus(w.CmbIva);
+        const int before = beeps.count();
+        key(w, Qt::Key_Return);
+        EXPECT_EQ(beeps.count(), before + 1);
+        EXPECT_EQ(QApplication::focusWidget(), w.txtTotal);
+    }
+    w.txtTotal->setText(QStringLiteral("121"));
+    focus(w.CmbIva);
+    key(w, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtBaseIRPF);
+}
+
 // ---- Amounts as the fields are left ----
 
 class Amounts : public WindowTest {
