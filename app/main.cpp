@@ -1,13 +1,17 @@
 // The program's entry: the application, the windows every subsystem offers,
 // then the company selection as the first window.
 #include "platform/forms/fonts.h"
+#include "books/FormLLibres.h"
 #include "exchange/frmImportar.h"
+#include "queries/queries.h"
 #include "registers/registers.h"
 #include "results/results.h"
+#include "sales/sales.h"
 #include "shell/FormConfiguracio.h"
 #include "shell/fiscal_year_windows.h"
 #include "shell/menus.h"
 #include "shell/startup.h"
+#include "treasury/treasury.h"
 
 #include <QApplication>
 
@@ -22,7 +26,11 @@ int main(int argc, char *argv[])
     shell::registerSettingsWindows();
     shell::registerMainWindow();
     registers::registerWindows();
+    books::registerWindows();
+    treasury::registerWindows();
+    sales::registerWindows();
     results::registerRoutines();
+    queries::registerWindows();
     exchange::registerWindows();
     shell::startProgram();
     return QApplication::exec();

@@ -16,6 +16,7 @@
 #include "platform/text/date.h"
 #include "purchases/purchase_amounts.h"
 #include "purchases/purchase_lists.h"
+#include "shell/entry_log.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
@@ -148,11 +149,9 @@ void FormCompres::onLoad()
     Posa_Textos();
     EnProces = false;
 
-    ListRegistres->setColWidth(0, twipsWidth(ListRegistres) - 1600);
-    ListRegistres->setColWidth(1, 1350);
-    ListRegistres->setRowCount(0);
+    shell::prepareEntryLog(*ListRegistres);
     lblListRegistres->setText(str(614));
-    writeTitleRow();
+    Escriu_Diari(shell::entryLogTitle(QDateTime::currentDateTime()), QStringLiteral("titol"), QString());
 
     shell::Missatge_Barra(QString());
 
@@ -207,22 +206,9 @@ void FormCompres::onLoad()
     onResize();
 }
 
-void FormCompres::writeTitleRow()
+void FormCompres::Escriu_Diari(const QString &text, const QString &style, const QString &label)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString title = str(621) + now.toString(QStringLiteral("dd/MM/yy")) + QStringLiteral("   Hora: ")
-        + now.toString(QStringLiteral("hh:mm:ss"));
-    const int row = ListRegistres->addItem(title);
-    ListRegistres->setRow(row);
-    const VbColor grey = rgb(128, 128, 128);
-    ListRegistres->cell(row, 0).setBold(true).setAlignment(CellAlign::CenterCenter).setForeColor(White).setBackColor(
-        grey);
-    ListRegistres->cell(row, 1)
-        .setText(str(652))
-        .setBold(true)
-        .setAlignment(CellAlign::CenterCenter)
-        .setForeColor(White)
-        .setBackColor(grey);
+    shell::Escriu_Diari(*ListRegistres, text, style, label, NumApunt);
 }
 
 void FormCompres::onActivate()
@@ -503,7 +489,6 @@ void refill(ListBox *list, std::vector<purchases::ListLine> &shown, std::vector<
     const QString &typed)
 {
     if (lines != shown || list->count() != static_cast<int>(lines.size())) {
-        list->clear();
         QStringList texts;
         QList<qint32> keys;
         texts.reserve(static_cast<qsizetype>(lines.size()));
@@ -512,7 +497,7 @@ void refill(ListBox *list, std::vector<purchases::ListLine> &shown, std::vector<
             texts << line.text;
             keys << line.key;
         }
-        list->addLines(texts, keys);
+        list->setLines(texts, keys);
         shown = std::move(lines);
     }
     // The list's own prefix search, run over the lines as read.

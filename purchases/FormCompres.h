@@ -42,6 +42,8 @@ public:
     void OMPLE_LLISTA_Provs();
     void OMPLE_LLISTA_Despeses();
     void OMPLE_LLISTA_Entitats();
+    // Appends one row of the entry log in the style given.
+    void Escriu_Diari(const QString &text, const QString &style, const QString &label);
     // Saves the entry on screen. The save road is still to come: for now it
     // only ends the attempt (Fi_Proces).
     void GrabaApunt();
@@ -123,7 +125,6 @@ private:
     void wireAmountFields();
     void wirePickers();
     void Posa_Textos();
-    void writeTitleRow();
     void runToolbar(const QString &key);
     void toFront(QWidget *panel);
     // Drops a combo's list down, as the window does when one gets the focus.

@@ -185,9 +185,6 @@ void FormCompres::buildControls()
     lblListRegistres->setAlignment(Qt::AlignCenter);
     ListRegistres = named(new FlexGrid(FrameList), "ListRegistres");
     setTwipsGeometry(ListRegistres, 120, 600, 5220, kRightHeight - 720);
-    ListRegistres->setColumnCount(2);
-    ListRegistres->setFixedRows(0);
-    ListRegistres->setFixedCols(0);
     // The frame in front hides the others whole.
     for (QGroupBox *panel : {PanelIVA, PanelProveidors, PanelDespeses, FrameList})
         panel->setAutoFillBackground(true);

@@ -12,6 +12,7 @@
 #include "shell/general.h"
 #include "shell/help.h"
 #include "shell/state.h"
+#include "shell/window_mode.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -101,13 +102,7 @@ void RegisterWindow::wireWindowKeys()
 void RegisterWindow::onActivate()
 {
     setBusyPointer(false);
-    QWidget *w = frameWidget();
-    if (shell::app().ui.PantallesMaximitzades) {
-        if (w->isMaximized())
-            w->showNormal();
-    } else if (!w->isMaximized()) {
-        w->showMaximized();
-    }
+    shell::applyWindowMode(frameWidget());
     if (m_refillOnActivate)
         OMPLE_LLISTA();
     shell::Missatge_Barra(modeText());
@@ -115,13 +110,7 @@ void RegisterWindow::onActivate()
 
 void RegisterWindow::onResize()
 {
-    if (!shell::app().ui.PantallesMaximitzades)
-        return;
-    QWidget *w = frameWidget();
-    if (w->isMaximized())
-        w->showNormal();
-    if (twipsWidth(w) != kWidthTwips || twipsHeight(w) != kHeightTwips)
-        resizeTwips(w, kWidthTwips, kHeightTwips);
+    shell::keepDesignSize(frameWidget());
 }
 
 void RegisterWindow::OMPLE_LLISTA()

@@ -9,6 +9,7 @@
 #include "platform/forms/form.h"
 #include "platform/text/currency.h"
 #include "registers/register_types.h"
+#include "shell/window_mode.h"
 
 #include <functional>
 #include <optional>
@@ -34,8 +35,8 @@ namespace registers {
 // Detail fields while browsing; lists and the search box while editing.
 inline constexpr forms::VbColor Grey = 0xE0E0E0;
 // The design size of a register window, kept in the classic window mode.
-inline constexpr int kWidthTwips = 11460;
-inline constexpr int kHeightTwips = 7425;
+inline constexpr int kWidthTwips = shell::kWorkingWidthTwips;
+inline constexpr int kHeightTwips = shell::kWorkingHeightTwips;
 // What that size leaves inside the window's borders and title bar: the
 // controls lie within it, so no window frame cuts them.
 inline constexpr int kClientWidthTwips = 11340;

@@ -27,20 +27,52 @@ ListBox::ListBox(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
+namespace {
+
+// A line that keeps its ItemData beside its text rather than among its roles:
+// lists of many thousand lines are refilled on every activation.
+class KeyedLine : public QListWidgetItem
+{
+public:
+    KeyedLine(const QString &text, qint32 key)
+        : QListWidgetItem(text)
+        , m_key(key)
+    {
+    }
+    QVariant data(int role) const override
+    {
+        return role == Qt::UserRole ? QVariant(m_key) : QListWidgetItem::data(role);
+    }
+    void setData(int role, const QVariant &value) override
+    {
+        if (role == Qt::UserRole)
+            m_key = value.toInt();
+        else
+            QListWidgetItem::setData(role, value);
+    }
+
+private:
+    qint32 m_key;
+};
+
+} // namespace
+
 void ListBox::addItem(const QString &text, qint32 itemData)
 {
-    QListWidget::addItem(text);
-    setItemValue(count() - 1, itemData);
+    QListWidget::addItem(new KeyedLine(text, itemData));
 }
 
-void ListBox::addLines(const QStringList &texts, const QList<qint32> &itemData)
+void ListBox::setLines(const QStringList &texts, const QList<qint32> &itemData)
 {
-    const int first = count();
-    QListWidget::addItems(texts);
-    // No view shows ItemData: its changes need not be told, line by line.
-    const QSignalBlocker quiet(model());
-    for (qsizetype i = 0; i < texts.size() && i < itemData.size(); ++i)
-        item(first + static_cast<int>(i))->setData(Qt::UserRole, itemData[i]);
+    clear();
+    {
+        // The view is not told line by line...
+        const QSignalBlocker quiet(model());
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            QListWidget::addItem(new KeyedLine(texts[i], i < itemData.size() ? itemData[i] : 0));
+    }
+    // ...but once, as a list read anew.
+    reset();
 }
 
 qint32 ListBox::itemValue(int index) const

@@ -21,9 +21,10 @@ public:
     using QListWidget::addItem;
     // Adds a line with its ItemData.
     void addItem(const QString &text, qint32 itemData);
-    // Adds lines with their ItemData at once: a register of thousands fills
-    // the list in one insertion rather than one a line.
-    void addLines(const QStringList &texts, const QList<qint32> &itemData);
+    // Replaces every line by these, each with its ItemData (as many as texts),
+    // as one change of the list: the way to refill a list of many thousand
+    // lines. No line is current or selected afterwards.
+    void setLines(const QStringList &texts, const QList<qint32> &itemData);
     // ItemData of line index (0 when none was given).
     qint32 itemValue(int index) const;
     void setItemValue(int index, qint32 value);

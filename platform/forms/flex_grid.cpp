@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 #include <stdexcept>
@@ -297,6 +298,29 @@ int FlexGrid::addItem(const QString &tabbedText, int index)
     for (int col = 0; col < columnCount() && col < fields.size(); ++col)
         setItem(row, col, new QTableWidgetItem(fields[col]));
     return row;
+}
+
+void FlexGrid::addItems(const QStringList &tabbedTexts)
+{
+    if (tabbedTexts.isEmpty())
+        return;
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    const int first = rowCount();
+    setRowCount(first + static_cast<int>(tabbedTexts.size()));
+    const int cols = columnCount();
+    {
+        // The rows are new and below the header: no one listens for their
+        // cells one by one, the view repaints once at the end.
+        const QSignalBlocker quiet(model());
+        for (int i = 0; i < tabbedTexts.size(); ++i) {
+            const QStringList fields = tabbedTexts[i].split(u'\t');
+            for (int col = 0; col < cols && col < fields.size(); ++col)
+                setItem(first + i, col, new QTableWidgetItem(fields[col]));
+        }
+    }
+    setUpdatesEnabled(updates);
+    viewport()->update();
 }
 
 int FlexGrid::topRow() const

@@ -13,6 +13,7 @@
 
 #include "platform/forms/colours.h"
 
+#include <QStringList>
 #include <QTableWidget>
 
 #include <memory>
@@ -105,6 +106,9 @@ public:
     // AddItem: a new row at index (-1: at the bottom), its cells from the
     // tab-separated text (missing ones empty, extra ones dropped). Returns the row.
     int addItem(const QString &tabbedText, int index = -1);
+    // Many rows at the bottom at once, as addItem would add them one by one:
+    // the grid lays itself out once, not once a row.
+    void addItems(const QStringList &tabbedTexts);
 
     // TopRow: the first row in view below the fixed rows. Setting it scrolls as
     // far towards it as the grid can (clamped to the rows there are).

@@ -81,6 +81,20 @@ TEST_F(Grid, AddItemSplitsAtTabs)
     EXPECT_EQ(grid.columnCount(), 2);
 }
 
+TEST_F(Grid, AddItemsFillsAsAddItemDoesBelowAHeader)
+{
+    grid.setFixedRows(1);
+    grid.addItem(QStringLiteral("ID\tIMPORTE"));
+    grid.addItems({QStringLiteral("1\t5,00"), QStringLiteral("2"), QStringLiteral("3\t7,00\tsobra")});
+    ASSERT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.textMatrix(1, 1), QStringLiteral("5,00"));
+    EXPECT_EQ(grid.textMatrix(2, 1), QString());
+    EXPECT_EQ(grid.textMatrix(3, 0), QStringLiteral("3"));
+    // The header still mirrors row 0, which the body leaves out.
+    EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), QStringLiteral("IMPORTE"));
+    EXPECT_TRUE(grid.isRowHidden(0));
+}
+
 TEST_F(Grid, OneFixedRowStaysInViewAsTheHeader)
 {
     grid.setColumnCount(4);

@@ -1,0 +1,583 @@
+#include "books/FormLLibres.h"
+
+#include "books/issued_book.h"
+#include "books/month_range.h"
+
+#include "platform/dao/database.h"
+#include "platform/forms/building.h"
+#include "platform/forms/busy.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/tab_strip.h"
+#include "platform/forms/trap.h"
+#include "platform/forms/twips.h"
+#include "platform/report/crystal.h"
+#include "platform/strings/strings.h"
+#include "shell/error_text.h"
+#include "shell/help.h"
+#include "shell/report_setup.h"
+#include "shell/state.h"
+#include "shell/window_registry.h"
+#include "store/year_databases.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <initializer_list>
+
+namespace books {
+
+using namespace forms;
+using strings::str;
+
+namespace {
+
+constexpr VbColor Grey = 0xE0E0E0;
+
+template <class T> T *control(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    T *c = named(new T(parent), name);
+    setTwipsGeometry(c, left, top, width, height);
+    return c;
+}
+
+QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height, bool bold = false)
+{
+    QLabel *l = control<QLabel>(parent, name, left, top, width, height);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+QFrame *page(QWidget *parent, const char *name)
+{
+    QFrame *f = control<QFrame>(parent, name, 120, 1920, 9560, 4560);
+    f->setFrameShape(QFrame::StyledPanel);
+    f->setAutoFillBackground(true);
+    return f;
+}
+
+// One radio group: only one of its options can be selected.
+void exclusive(QWidget *owner, std::initializer_list<QRadioButton *> options)
+{
+    auto *group = new QButtonGroup(owner);
+    for (QRadioButton *o : options)
+        group->addButton(o);
+}
+
+// Six series options in a frame, one under the other.
+std::array<QRadioButton *, 6> seriesOptions(QGroupBox *frame, std::array<const char *, 6> names)
+{
+    std::array<QRadioButton *, 6> out {};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out[i] = control<QRadioButton>(frame, names[i], 120, 300 + 300 * int(i), 5100, 285);
+    return out;
+}
+
+void select(QRadioButton *option)
+{
+    option->setChecked(true);
+}
+
+void enableList(ComboBox *list, bool on)
+{
+    list->setEnabled(on);
+    setBackColor(list, on ? White : Grey);
+}
+
+} // namespace
+
+FormLLibres::FormLLibres()
+    : forms::Form(WindowKind::TopLevel)
+{
+    setObjectName(QStringLiteral("FormLLibres"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    resizeTwips(this, 9800, 8000);
+
+    Toolbar1 = named(new QToolBar(this), "Toolbar1");
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setTwipsGeometry(Toolbar1, 0, 0, 9800, 780);
+    addToolButton(Toolbar1, "Ajuda", QStyle::SP_DialogHelpButton)->setToolTip(QStringLiteral("Ajyuda sobre la pantalla"));
+    Toolbar1->addSeparator();
+    addToolButton(Toolbar1, "Tancar", QStyle::SP_DialogCloseButton)->setToolTip(QStringLiteral("Cerrar la pantalla"));
+    for (QWidget *w : Toolbar1->findChildren<QWidget *>())
+        w->setFocusPolicy(Qt::NoFocus);
+    connect(Toolbar1, &QToolBar::actionTriggered, this,
+        trapped(this, [this](QAction *a) { Toolbar1_ButtonClick(a->data().toString()); }));
+
+    lbl_titulo_gral = label(this, "lbl_titulo_gral", 240, 840, 7800, 300, true);
+    lblinfo1 = label(this, "lblinfo1", 240, 1140, 7800, 285);
+    Image1 = control<QLabel>(this, "Image1", 8760, 840, 600, 600);
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
+    TabStrip1 = control<TabStrip>(this, "TabStrip1", 120, 1560, 9560, 360);
+    for (int i = 0; i < 5; ++i)
+        TabStrip1->tabs().add(QString());
+    events(TabStrip1).click = [this] { TabStrip1_Click(); };
+
+    // Tab 1.
+    Frame1 = page(this, "Frame1");
+    label_tit_gastos = label(Frame1, "label_tit_gastos", 120, 120, 9300, 285, true);
+    Opct1 = control<QRadioButton>(Frame1, "Opct1", 120, 480, 5400, 285);
+    Opct2 = control<QRadioButton>(Frame1, "Opct2", 120, 780, 5400, 285);
+    Opct3 = control<QRadioButton>(Frame1, "Opct3", 120, 1080, 5400, 285);
+    OpIRPFpro = control<QRadioButton>(Frame1, "OpIRPFpro", 120, 1380, 9300, 285);
+    exclusive(this, {Opct1, Opct2, Opct3, OpIRPFpro});
+    Frame_gastos_series = control<QGroupBox>(Frame1, "Frame_gastos_series", 120, 1800, 5400, 2160);
+    const auto gastos = seriesOptions(Frame_gastos_series,
+        {"op_series_todas", "Op_series_normales", "Op_series_abonos", "Op_series_rectificativas",
+            "Op_series_Intracomunitarias", "Op_series_Canarias"});
+    op_series_todas = gastos[0];
+    Op_series_normales = gastos[1];
+    Op_series_abonos = gastos[2];
+    Op_series_rectificativas = gastos[3];
+    Op_series_Intracomunitarias = gastos[4];
+    Op_series_Canarias = gastos[5];
+    lbl_gastos_desde = label(Frame1, "lbl_gastos_desde", 5700, 1900, 900, 285);
+    OpInici = control<ComboBox>(Frame1, "OpInici", 6600, 1860, 2000, 315);
+    lbl_gastos_hasta = label(Frame1, "lbl_gastos_hasta", 5700, 2300, 900, 285);
+    OpFinal = control<ComboBox>(Frame1, "OpFinal", 6600, 2260, 2000, 315);
+    btnIVAs_simpli = control<QPushButton>(Frame1, "btnIVAs_simpli", 5700, 3300, 3600, 600);
+
+    // Tab 2.
+    Frame2 = page(this, "Frame2");
+    label_tit_ventas = label(Frame2, "label_tit_ventas", 120, 120, 9300, 285, true);
+    Frame_ventas_series = control<QGroupBox>(Frame2, "Frame_ventas_series", 120, 480, 5400, 2160);
+    const auto ventas = seriesOptions(Frame_ventas_series,
+        {"op_series_todas_ventas", "Op_series_normales_ventas", "Op_series_abonos_ventas",
+            "Op_series_rectificativas_ventas", "Op_series_Intracomunitarias_Ventas", "Op_series_Canarias_Ventas"});
+    op_series_todas_ventas = ventas[0];
+    Op_series_normales_ventas = ventas[1];
+    Op_series_abonos_ventas = ventas[2];
+    Op_series_rectificativas_ventas = ventas[3];
+    Op_series_Intracomunitarias_Ventas = ventas[4];
+    Op_series_Canarias_Ventas = ventas[5];
+    FrameIRPF = control<QGroupBox>(Frame2, "FrameIRPF", 120, 2760, 9300, 700);
+    OpLibroIRPF = control<QCheckBox>(FrameIRPF, "OpLibroIRPF", 120, 300, 9000, 285);
+    lbl_ventas_desde = label(Frame2, "lbl_ventas_desde", 5700, 600, 900, 285);
+    OpiniciR = control<ComboBox>(Frame2, "OpiniciR", 6600, 560, 2000, 315);
+    lbl_ventas_hasta = label(Frame2, "lbl_ventas_hasta", 5700, 1000, 900, 285);
+    OpFinalR = control<ComboBox>(Frame2, "OpFinalR", 6600, 960, 2000, 315);
+    btn_llibre_IVAr = control<QPushButton>(Frame2, "btn_llibre_IVAr", 5700, 1800, 3600, 600);
+
+    // Tab 3.
+    FrameSuplidos = page(this, "FrameSuplidos");
+    lblSuplidos = label(FrameSuplidos, "lblSuplidos", 120, 120, 9300, 285, true);
+    lblSuplidosDesde = label(FrameSuplidos, "lblSuplidosDesde", 120, 600, 900, 285);
+    OpIniciS = control<ComboBox>(FrameSuplidos, "OpIniciS", 1020, 560, 2000, 315);
+    lblSuplidosHasta = label(FrameSuplidos, "lblSuplidosHasta", 3240, 600, 900, 285);
+    OpFinalS = control<ComboBox>(FrameSuplidos, "OpFinalS", 4140, 560, 2000, 315);
+    btnSuplidos = control<QPushButton>(FrameSuplidos, "btnSuplidos", 120, 1200, 6000, 600);
+
+    // Tab 4.
+    Frame3 = page(this, "Frame3");
+    lbl_informes_explotacion = label(Frame3, "lbl_informes_explotacion", 120, 120, 9300, 285, true);
+    lbl_informes_desde = label(Frame3, "lbl_informes_desde", 120, 540, 900, 285);
+    OpIniciE = control<ComboBox>(Frame3, "OpIniciE", 1020, 500, 2000, 315);
+    lbl_informes_hasta = label(Frame3, "lbl_informes_hasta", 3240, 540, 900, 285);
+    OpFinalE = control<ComboBox>(Frame3, "OpFinalE", 4140, 500, 2000, 315);
+    OpE1 = control<QRadioButton>(Frame3, "OpE1", 120, 960, 1600, 285);
+    OpE2 = control<QRadioButton>(Frame3, "OpE2", 1800, 960, 1600, 285);
+    OpE3 = control<QRadioButton>(Frame3, "OpE3", 3480, 960, 1600, 285);
+    exclusive(this, {OpE1, OpE2, OpE3});
+    btnPiG = control<QPushButton>(Frame3, "btnPiG", 120, 1380, 6000, 500);
+    lbl_informes_otros = label(Frame3, "lbl_informes_otros", 120, 2100, 9300, 285, true);
+    btnSaldos = control<QPushButton>(Frame3, "btnSaldos", 120, 2500, 4400, 500);
+    btn500 = control<QPushButton>(Frame3, "btn500", 4700, 2500, 4700, 500);
+
+    // Tab 5.
+    Frame4 = page(this, "Frame4");
+    lbl_informes_clientes = label(Frame4, "lbl_informes_clientes", 120, 120, 4400, 285, true);
+    Opclidom = control<QRadioButton>(Frame4, "Opclidom", 120, 420, 4400, 285);
+    Opclicon = control<QRadioButton>(Frame4, "Opclicon", 120, 720, 4400, 285);
+    exclusive(this, {Opclidom, Opclicon});
+    btnLListatClients = control<QPushButton>(Frame4, "btnLListatClients", 120, 1080, 4400, 450);
+    lbl_informes_proveedores = label(Frame4, "lbl_informes_proveedores", 4800, 120, 4600, 285, true);
+    OpProdom = control<QRadioButton>(Frame4, "OpProdom", 4800, 420, 4600, 285);
+    OpProCon = control<QRadioButton>(Frame4, "OpProCon", 4800, 720, 4600, 285);
+    exclusive(this, {OpProdom, OpProCon});
+    btnLListatProv = control<QPushButton>(Frame4, "btnLListatProv", 4800, 1080, 4600, 450);
+    lbl_informes_extracto = label(Frame4, "lbl_informes_extracto", 120, 1700, 9300, 285, true);
+    OpExt1 = control<QRadioButton>(Frame4, "OpExt1", 120, 2000, 2300, 285);
+    OpExt2 = control<QRadioButton>(Frame4, "OpExt2", 2460, 2000, 2300, 285);
+    OpExt3 = control<QRadioButton>(Frame4, "OpExt3", 4800, 2000, 2300, 285);
+    OpExt4 = control<QRadioButton>(Frame4, "OpExt4", 7140, 2000, 2300, 285);
+    exclusive(this, {OpExt1, OpExt2, OpExt3, OpExt4});
+    CmbClients = control<ComboBox>(Frame4, "CmbClients", 120, 2450, 4000, 315);
+    Toolbar2 = control<QToolButton>(Frame4, "Toolbar2", 4160, 2450, 360, 315);
+    FrameExtCli = control<QGroupBox>(Frame4, "FrameExtCli", 120, 2850, 4400, 700);
+    OpCliMayor = control<QRadioButton>(FrameExtCli, "OpCliMayor", 120, 300, 2100, 285);
+    OpCliFac = control<QRadioButton>(FrameExtCli, "OpCliFac", 2220, 300, 2100, 285);
+    CmbProveidors = control<ComboBox>(Frame4, "CmbProveidors", 4800, 2450, 4100, 315);
+    Toolbar3 = control<QToolButton>(Frame4, "Toolbar3", 8940, 2450, 360, 315);
+    FrameExtPro = control<QGroupBox>(Frame4, "FrameExtPro", 4800, 2850, 4600, 700);
+    OpProMayor = control<QRadioButton>(FrameExtPro, "OpProMayor", 120, 300, 2200, 285);
+    OpProFac = control<QRadioButton>(FrameExtPro, "OpProFac", 2320, 300, 2200, 285);
+    btnMajorPro = control<QPushButton>(Frame4, "btnMajorPro", 120, 3700, 4400, 500);
+    for (QToolButton *clear : {Toolbar2, Toolbar3}) {
+        clear->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+        clear->setAutoRaise(true); // the border shows only while it is pressed
+        clear->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(Toolbar2, &QToolButton::clicked, this, trapped(this, [this] { CmbClients->setListIndex(-1); }));
+    connect(Toolbar3, &QToolButton::clicked, this, trapped(this, [this] { CmbProveidors->setListIndex(-1); }));
+
+    // Shared by every tab.
+    Frame_fecha_impresion = control<QGroupBox>(this, "Frame_fecha_impresion", 120, 6600, 4000, 760);
+    lbl_fecha_impresion = label(Frame_fecha_impresion, "lbl_fecha_impresion", 120, 330, 1700, 285);
+    data_fecha_impresion = control<DatePicker>(Frame_fecha_impresion, "data_fecha_impresion", 1860, 300, 1900, 315);
+    OPprinter = control<QRadioButton>(this, "OPprinter", 4500, 6640, 3000, 300);
+    OpWindow = control<QRadioButton>(this, "OpWindow", 4500, 6980, 3000, 300);
+    OPprinter->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    OpWindow->setIcon(style()->standardIcon(QStyle::SP_DesktopIcon));
+    exclusive(this, {OPprinter, OpWindow});
+    Prog = control<QProgressBar>(this, "Prog", 120, 7500, 9560, 300);
+    Prog->setRange(0, 100);
+    Prog->setTextVisible(false);
+
+    // Clicks.
+    for (QRadioButton *o : {Op_series_normales_ventas, Op_series_abonos_ventas, Op_series_rectificativas_ventas,
+             Op_series_Intracomunitarias_Ventas, Op_series_Canarias_Ventas})
+        events(o).click = [this, o] {
+            if (!o->isChecked())
+                return;
+            // The withholding listing exists for every series together only.
+            OpLibroIRPF->setChecked(false);
+            OpLibroIRPF->setEnabled(false);
+        };
+    events(op_series_todas_ventas).click = [this] {
+        if (!op_series_todas_ventas->isChecked())
+            return;
+        OpLibroIRPF->setEnabled(true);
+        OpLibroIRPF->setChecked(false);
+    };
+    for (QRadioButton *o : {OpExt1, OpExt2, OpExt3, OpExt4})
+        events(o).click = [this, o] {
+            if (o->isChecked())
+                extractSubjectClick(o);
+        };
+    for (QRadioButton *o : {OPprinter, OpWindow})
+        events(o).click = [this, o] {
+            if (o->isChecked())
+                TabStrip1->setFocus();
+        };
+    events(btn_llibre_IVAr).click = [this] { btn_llibre_IVAr_Click(); };
+
+    // F1 wherever the focus is.
+    setKeyPreview(true);
+    events(this).keyUp = [](int &KeyCode, int) {
+        if (KeyCode == vbKeyF1)
+            shell::Obre_Ajuda(QStringLiteral("libros"), shell::vbMaximizedFocus);
+    };
+}
+
+void FormLLibres::fillMonths()
+{
+    for (ComboBox *list : {OpInici, OpiniciR, OpIniciS, OpIniciE, OpFinal, OpFinalR, OpFinalS, OpFinalE}) {
+        list->clear();
+        for (int k = 1; k <= 12; ++k)
+            list->addItem(str(5000 + k), k);
+    }
+    for (ComboBox *list : {OpInici, OpiniciR, OpIniciS, OpIniciE})
+        list->setListIndex(0);
+    for (ComboBox *list : {OpFinal, OpFinalR, OpFinalS, OpFinalE})
+        list->setListIndex(11);
+}
+
+void FormLLibres::Posa_Textos()
+{
+    lbl_titulo_gral->setText(str(1000));
+    setWindowTitle(str(1001));
+    lblinfo1->setText(str(6698));
+    const int tabs[] = {1002, 1003, 6507, 1004, 1005};
+    for (int i = 0; i < 5; ++i)
+        TabStrip1->tabs().setCaption(i + 1, str(tabs[i]));
+    for (QAction *a : Toolbar1->actions()) {
+        if (a->data().toString() == QLatin1String("Ajuda"))
+            a->setText(str(617));
+        else if (a->data().toString() == QLatin1String("Tancar"))
+            a->setText(str(616));
+    }
+    OpWindow->setToolTip(str(1021));
+    OpWindow->setText(str(6835));
+    OPprinter->setToolTip(str(1022));
+    OPprinter->setText(str(6834));
+    label_tit_gastos->setText(str(1006));
+    for (QLabel *l : {lbl_gastos_desde, lbl_ventas_desde, lblSuplidosDesde, lbl_informes_desde})
+        l->setText(str(1007));
+    for (QLabel *l : {lbl_gastos_hasta, lbl_ventas_hasta, lblSuplidosHasta, lbl_informes_hasta})
+        l->setText(str(1008));
+    Frame_gastos_series->setTitle(str(1013));
+    Frame_ventas_series->setTitle(str(1013));
+    const auto both = [](int n, QRadioButton *a, QRadioButton *b) {
+        a->setText(str(n));
+        b->setText(str(n));
+    };
+    both(1014, op_series_todas, op_series_todas_ventas);
+    both(1023, Op_series_normales, Op_series_normales_ventas);
+    both(1015, Op_series_abonos, Op_series_abonos_ventas);
+    both(1016, Op_series_rectificativas, Op_series_rectificativas_ventas);
+    both(6861, Op_series_Intracomunitarias, Op_series_Intracomunitarias_Ventas);
+    both(6862, Op_series_Canarias, Op_series_Canarias_Ventas);
+    Opct1->setText(str(1017));
+    Opct2->setText(str(1018));
+    Opct3->setText(str(1019));
+    btnIVAs_simpli->setText(str(1020));
+    btn_llibre_IVAr->setText(str(1020));
+    OpIRPFpro->setText(str(7010));
+    label_tit_ventas->setText(str(6000));
+    FrameIRPF->setTitle(str(7009));
+    OpLibroIRPF->setText(str(7008));
+    lblSuplidos->setText(str(6508));
+    btnSuplidos->setText(str(6509));
+    lbl_informes_explotacion->setText(str(6013));
+    lbl_informes_otros->setText(str(6014));
+    OpE1->setText(str(6015));
+    OpE2->setText(str(6016));
+    OpE3->setText(str(6017));
+    btnPiG->setText(str(6018));
+    btn500->setText(str(6019));
+    btnSaldos->setText(QStringLiteral("Informe de saldos")); // the same in every language
+    lbl_informes_clientes->setText(str(6001));
+    lbl_informes_proveedores->setText(str(6002));
+    lbl_informes_extracto->setText(str(6003));
+    both(6004, Opclidom, OpProdom);
+    both(6005, Opclicon, OpProCon);
+    OpExt1->setText(str(6006));
+    OpExt2->setText(str(6007));
+    OpExt3->setText(str(6008));
+    OpExt4->setText(str(6009));
+    both(6982, OpCliMayor, OpProMayor);
+    both(6983, OpCliFac, OpProFac);
+    btnLListatClients->setText(str(6010));
+    btnLListatProv->setText(str(6011));
+    btnMajorPro->setText(str(6012));
+    lbl_fecha_impresion->setText(str(6106));
+    fillMonths();
+}
+
+void FormLLibres::OMPLE_LLISTA_Clients()
+{
+    CmbClients->clear();
+    dao::Database db = dao::Database::open(store::dbFilePath(shell::yearContext(), store::DbFile::gest));
+    // The list shows the names in order, as a sorted list keeps them.
+    dao::Statement rs = db.prepare(QStringLiteral("select nom, client from clients order by nom asc, client asc"));
+    while (rs.next())
+        CmbClients->addItem(rs.column(0).toString(), qint32(rs.column(1).toLong()));
+    CmbClients->setListIndex(-1);
+}
+
+void FormLLibres::OMPLE_LLISTA_Proveidors()
+{
+    CmbProveidors->clear();
+    dao::Database db = dao::Database::open(store::dbFilePath(shell::yearContext(), store::DbFile::gest));
+    dao::Statement rs
+        = db.prepare(QStringLiteral("select nom, proveidor from proveidors order by nom asc, proveidor asc"));
+    while (rs.next())
+        CmbProveidors->addItem(rs.column(0).toString(), qint32(rs.column(1).toLong()));
+    CmbProveidors->setListIndex(-1);
+}
+
+void FormLLibres::onLoad()
+{
+    const shell::AppState &app = shell::app();
+    setBusyPointer(false);
+    Posa_Textos();
+
+    select(Opct1);
+    select(op_series_todas);
+    select(op_series_todas_ventas);
+    OpLibroIRPF->setChecked(false);
+    OpLibroIRPF->setEnabled(true);
+    select(OpE3);
+    select(Opclidom);
+    select(OpProdom);
+    select(OpExt1);
+    select(OpCliMayor);
+    select(OpProMayor);
+    select(OpWindow);
+    enableList(CmbClients, false);
+    enableList(CmbProveidors, false);
+
+    FrameExtPro->setVisible(app.company.TresoreriaActiva);
+    FrameExtCli->setVisible(app.company.TresoreriaActiva);
+    if (app.year.TipusDocs == QLatin1String("TICKETS")) {
+        OpIRPFpro->setVisible(false);
+        if (OpIRPFpro->isChecked())
+            select(Opct1);
+        FrameIRPF->setVisible(false);
+        OpLibroIRPF->setVisible(false);
+        OpLibroIRPF->setChecked(false);
+    }
+    OMPLE_LLISTA_Clients();
+    OMPLE_LLISTA_Proveidors();
+    data_fecha_impresion->setValue(text::Date::today());
+
+    TabStrip1->setSelectedItem(1);
+    Frame1->raise();
+    Prog->setValue(0);
+}
+
+void FormLLibres::Toolbar1_ButtonClick(const QString &key)
+{
+    if (key == QLatin1String("Ajuda"))
+        shell::Obre_Ajuda(QStringLiteral("libros"), shell::vbMaximizedFocus); // as F1
+    else
+        unloadForm();
+}
+
+void FormLLibres::TabStrip1_Click()
+{
+    switch (TabStrip1->selectedItem().index) {
+    case 1:
+        Frame1->raise();
+        break;
+    case 2:
+        Frame2->raise();
+        break;
+    case 3:
+        FrameSuplidos->raise();
+        break;
+    case 4:
+        Frame3->raise();
+        break;
+    case 5:
+        // The lists come back as for expenses, whichever subject stays selected.
+        extractSubjectClick(OpExt1);
+        Frame4->raise();
+        break;
+    default:
+        break;
+    }
+}
+
+void FormLLibres::extractSubjectClick(QRadioButton *subject)
+{
+    const bool suppliers = subject == OpExt3, clients = subject == OpExt4;
+    enableList(CmbClients, clients);
+    enableList(CmbProveidors, suppliers);
+    OpCliMayor->setEnabled(clients);
+    OpCliFac->setEnabled(clients);
+    OpProMayor->setEnabled(suppliers);
+    OpProFac->setEnabled(suppliers);
+}
+
+int FormLLibres::selectedMonth(const ComboBox *list) { return list->itemValue(list->listIndex()); }
+
+QString FormLLibres::selectedMonthName(const ComboBox *list) { return list->currentText(); }
+
+bool FormLLibres::monthRangeChecked(const ComboBox *first, const ComboBox *last)
+{
+    if (monthRangeValid(selectedMonth(first), selectedMonth(last)))
+        return true;
+    MsgBox(str(6142), vbCritical);
+    return false;
+}
+
+void FormLLibres::restoreAfterCommand()
+{
+    setBusyPointer(false);
+    setEnabled(true);
+}
+
+void FormLLibres::runCommand(const Command &command)
+{
+    if (command.check && !command.check())
+        return;
+    Prog->setValue(command.firstProgress);
+    setBusyPointer(true);
+    report::Crystal &control = shell::crystal();
+    QString failure;
+    try {
+        shell::Neteja_Informe(control);
+        setEnabled(false);
+        Prog->setValue(20);
+        command.build(control);
+        if (!shell::Hi_Ha_Impressora()) {
+            restoreAfterCommand();
+            return;
+        }
+        control.setWindowTitle(str(command.title));
+        Prog->setValue(90);
+        const bool printer = OPprinter->isChecked();
+        control.setDestination(printer ? report::Destination::Printer : report::Destination::Window);
+        if (printer || command.marginsOnScreen)
+            shell::Marges_Informe(control);
+        Prog->setValue(95);
+        control.setPrintDate(data_fecha_impresion->value());
+        control.run();
+    } catch (const std::exception &e) {
+        failure = shell::errorText(e);
+    }
+    restoreAfterCommand();
+    Prog->setValue(0);
+    if (!failure.isNull())
+        MsgBox(failure, vbCritical);
+}
+
+void FormLLibres::btn_llibre_IVAr_Click()
+{
+    const shell::AppState &app = shell::app();
+    IssuedBookRequest request;
+    request.first = selectedMonth(OpiniciR);
+    request.last = selectedMonth(OpFinalR);
+    request.firstName = selectedMonthName(OpiniciR);
+    request.lastName = selectedMonthName(OpFinalR);
+    // The first selected option decides.
+    const std::pair<QRadioButton *, IssuedSeries> options[] = {{op_series_todas_ventas, IssuedSeries::All},
+        {Op_series_normales_ventas, IssuedSeries::Normal}, {Op_series_abonos_ventas, IssuedSeries::CreditNotes},
+        {Op_series_rectificativas_ventas, IssuedSeries::Rectifying},
+        {Op_series_Intracomunitarias_Ventas, IssuedSeries::IntraCommunity},
+        {Op_series_Canarias_Ventas, IssuedSeries::Canary}};
+    for (const auto &[option, series] : options)
+        if (option->isChecked()) {
+            request.series = series;
+            break;
+        }
+    request.withholding = OpLibroIRPF->isChecked();
+    request.printDate = data_fecha_impresion->value();
+
+    BookYear year;
+    year.year = shell::yearContext();
+    year.Exercici = app.year.Exercici;
+    year.TipusDocs = app.year.TipusDocs;
+    year.NomEmpresa = app.company.NomEmpresa;
+    year.NIFEmpresa = app.company.NIFEmpresa;
+    year.IVAVendes = app.year.IVAVendes;
+    year.RecarrecEquiv = app.year.RecarrecEquiv;
+
+    Command command;
+    command.check = [this] { return monthRangeChecked(OpiniciR, OpFinalR); };
+    command.build = [&](report::Crystal &control) {
+        prepareIssuedBook(control, year, request, [this](int value) { Prog->setValue(value); });
+    };
+    command.title = IssuedBookTitle;
+    runCommand(command);
+}
+
+void registerWindows()
+{
+    shell::registerWindow(QStringLiteral("FormLLibres"), []() -> forms::Form & {
+        // Every opening starts from the window's opening state.
+        if (FormLLibres *open = loadedForm<FormLLibres>(); open && !open->isVisible())
+            open->unloadForm();
+        return form<FormLLibres>();
+    });
+}
+
+} // namespace books

@@ -1,0 +1,122 @@
+#include "books/issued_selection.h"
+
+#include "books/month_range.h"
+
+#include "platform/dao/database.h"
+#include "platform/report/crystal.h"
+#include "platform/text/paths.h"
+
+namespace books {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString like(const QString &part) { return dao::sqlLiteral(QStringLiteral("%") + part + QStringLiteral("%")); }
+
+fs::path llibre(const fs::path &yearDir) { return text::resolvePath(yearDir / "LLibre.mdb"); }
+
+Currency cur(const dao::Value &v) { return v.isNull() ? Currency() : v.toCurrency(); }
+
+RateSums sums(dao::Statement &rs)
+{
+    if (!rs.next())
+        return {};
+    RateSums s {cur(rs.column(0)), cur(rs.column(1)), cur(rs.column(2))};
+    rs.reset();
+    return s;
+}
+
+} // namespace
+
+QString selIVArStatement(int year, const IssuedSelection &choice)
+{
+    QString conditions;
+    if (choice.series == QLatin1String("NORMALS"))
+        conditions += QStringLiteral(" and descripcio not like %1 and descripcio not like %2")
+                          .arg(like(QStringLiteral("/Abon")), like(QStringLiteral("/Rect")));
+    else if (!choice.series.isEmpty())
+        conditions += QStringLiteral(" and descripcio like %1 ").arg(like(choice.series));
+    if (!choice.cls.isEmpty())
+        conditions += QStringLiteral(" and Clasificacion like %1").arg(like(choice.cls));
+    else if (choice.series == QLatin1String("NORMALS"))
+        // Invoices saved before the field existed hold no class at all: ordinary ones.
+        conditions += QStringLiteral(" and (Clasificacion is null or Clasificacion not like %1)")
+                          .arg(like(QStringLiteral("Factura")));
+    const QString withholding = choice.withholding ? QStringLiteral(" and ret <>0 ") : QString();
+    const auto [from, to] = periodDates(year, choice.first, choice.last);
+    return QStringLiteral("Select * from Diari where data between %1 AND %2 AND Debe_Haber='D' ")
+               .arg(dao::sqlLiteral(from), dao::sqlLiteral(to))
+        + conditions + withholding;
+}
+
+void CREA_SelIVAr(const fs::path &yearDir, int year, const IssuedSelection &choice)
+{
+    dao::Database db = dao::Database::open(llibre(yearDir));
+    dao::Transaction t(db);
+    db.deleteQueryDef(QStringLiteral("SelIVAr"));
+    db.createQueryDef(QStringLiteral("SelIVAr"), selIVArStatement(year, choice));
+    t.commit();
+}
+
+IssuedRateTotals rateTotals(const fs::path &yearDir, const std::array<Currency, 3> &IVAVendes)
+{
+    IssuedRateTotals out;
+    dao::Database db = dao::Database::open(llibre(yearDir));
+    dao::Statement atRate = db.prepare(QStringLiteral(
+        "select sum(BaseIVA), sum(IVA), sum(REC) from SelIVAr where TipusIVA = ? group by TipusIVA"));
+    for (std::size_t k = 0; k < 3; ++k)
+        out.rates[k] = sums(atRate.bind(1, IVAVendes[k]));
+    // Every other rate together: a year whose rates changed may hold several.
+    dao::Statement rest = db.prepare(QStringLiteral(
+        "select sum(BaseIVA), sum(IVA), sum(REC) from SelIVAr "
+        "where TipusIVA <> ? and TipusIVA <> ? and TipusIVA <> ? and TipusIVA <> 0 having count(*) > 0"));
+    rest.bind({IVAVendes[0], IVAVendes[1], IVAVendes[2]});
+    const RateSums remainder = sums(rest);
+    if (!remainder.base.isZero())
+        out.remainder = remainder;
+    return out;
+}
+
+QString rateLabel(Currency rate) { return rate.toPlainString().replace(QLatin1Char('.'), QLatin1Char(',')); }
+
+std::vector<std::pair<int, QString>> rateFormulas(const IssuedRateTotals &totals,
+    const std::array<Currency, 3> &IVAVendes, const std::array<Currency, 3> &RecarrecEquiv)
+{
+    const auto amount = [](const QString &name, Currency v) {
+        return name + QStringLiteral("='") + v.formatAmount() + QStringLiteral(" '");
+    };
+    const auto rate = [](const QString &name, Currency v) {
+        return name + QStringLiteral("='") + rateLabel(v) + QStringLiteral(" %'");
+    };
+    std::vector<std::pair<int, QString>> out;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const QString n = QString::number(k + 1);
+        const int slot = 4 + 5 * int(k);
+        const RateSums &s = totals.rates[k];
+        out.emplace_back(slot, amount(QStringLiteral("base") + n, s.base));
+        out.emplace_back(slot + 1, amount(QStringLiteral("iva") + n, s.vat));
+        out.emplace_back(slot + 2, rate(QStringLiteral("ivar") + n, IVAVendes[k]));
+        out.emplace_back(slot + 3, rate(QStringLiteral("rer") + n, RecarrecEquiv[k]));
+        // Slot 18 belongs to another formula: the third surcharge total sits in 40.
+        out.emplace_back(k < 2 ? slot + 4 : 40, amount(QStringLiteral("rec") + n, s.surcharge));
+    }
+    if (totals.remainder) {
+        const RateSums &s = *totals.remainder;
+        out.emplace_back(41, amount(QStringLiteral("base4"), s.base));
+        out.emplace_back(42, QStringLiteral("ivar4='dif %'"));
+        out.emplace_back(43, amount(QStringLiteral("iva4"), s.vat));
+        out.emplace_back(44, amount(QStringLiteral("rec4"), s.surcharge));
+        out.emplace_back(45, QStringLiteral("rer4='dif %'"));
+    }
+    return out;
+}
+
+void TOTALS_IVAr(report::Crystal &control, const fs::path &yearDir, const std::array<Currency, 3> &IVAVendes,
+    const std::array<Currency, 3> &RecarrecEquiv)
+{
+    for (const auto &[slot, text] : rateFormulas(rateTotals(yearDir, IVAVendes), IVAVendes, RecarrecEquiv))
+        control.setFormula(slot, text);
+}
+
+} // namespace books

@@ -1,0 +1,17 @@
+#include "queries/queries.h"
+
+#include "queries/FormConsIN.h"
+#include "queries/FormConsOUT.h"
+#include "shell/window_registry.h"
+
+namespace queries {
+
+void registerWindows()
+{
+    shell::registerWindow(
+        QStringLiteral("Obre_ConsOUT"), []() -> forms::Form & { return forms::form<FormConsOUT>(); });
+    shell::registerWindow(
+        QStringLiteral("Obre_ConsIN"), []() -> forms::Form & { return forms::form<FormConsIN>(); });
+}
+
+} // namespace queries

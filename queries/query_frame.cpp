@@ -1,0 +1,639 @@
+#include "queries/query_frame.h"
+
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/forms/busy.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "shell/window_mode.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/trap.h"
+#include "platform/forms/twips.h"
+#include "platform/strings/strings.h"
+#include "shell/error_text.h"
+#include "shell/general.h"
+#include "shell/help.h"
+#include "shell/routine_registry.h"
+#include "shell/state.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace queries {
+
+using namespace forms;
+using strings::str;
+
+ClearPicture::ClearPicture(QWidget *parent)
+    : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ClearPicture::mousePressEvent(QMouseEvent *event)
+{
+    setFrameShape(QFrame::Box);
+    QFrame::mousePressEvent(event);
+}
+
+void ClearPicture::mouseReleaseEvent(QMouseEvent *event)
+{
+    setFrameShape(QFrame::NoFrame);
+    QFrame::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+namespace {
+
+QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = 255)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    setTwipsGeometry(l, left, top, width, height);
+    return l;
+}
+
+ComboBox *combo(QWidget *parent, const char *name, int left, int top, int width)
+{
+    auto *c = new ComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    setTwipsGeometry(c, left, top, width, 315);
+    return c;
+}
+
+DatePicker *picker(QWidget *parent, const char *name, int left, int top)
+{
+    auto *p = new DatePicker(parent);
+    p->setObjectName(QLatin1String(name));
+    setTwipsGeometry(p, left, top, 1500, 315);
+    return p;
+}
+
+QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width)
+{
+    auto *f = new QLineEdit(parent);
+    f->setObjectName(QLatin1String(name));
+    setTwipsGeometry(f, left, top, width, 315);
+    return f;
+}
+
+QRadioButton *option(QWidget *parent, const char *name, int left, int width)
+{
+    auto *o = new QRadioButton(parent);
+    o->setObjectName(QLatin1String(name));
+    setTwipsGeometry(o, left, 220, width, 300);
+    return o;
+}
+
+} // namespace
+
+QueryFrame::QueryFrame(const QString &name, FrameParams params)
+    : Form(WindowKind::MdiChild)
+    , m_params(std::move(params))
+{
+    setObjectName(name);
+    resizeTwips(this, shell::kWorkingWidthTwips, shell::kWorkingHeightTwips);
+    build();
+}
+
+void QueryFrame::build()
+{
+    Toolbar5 = new QToolBar(this);
+    Toolbar5->setObjectName(QStringLiteral("Toolbar5"));
+    Toolbar5->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setTwipsGeometry(Toolbar5, 0, 0, 11340, 450);
+    const std::array<const char *, 7> keys {"Buscar", "", "Modificar", "Esborrar", "Imprimir", "masinfo", "Cancela"};
+    const std::array<const char *, 7> captions {
+        "Selección", "Gestión", "Modificar", "Borrar", "Imprimir", "Más info", "Cancelar"};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        QAction *action = Toolbar5->addAction(QString::fromUtf8(captions[i]));
+        action->setObjectName(*keys[i] ? QLatin1String(keys[i]) : QStringLiteral("Gestion"));
+        action->setProperty("buttonIndex", static_cast<int>(i + 1));
+        if (i == 1) {
+            menuGestio = new QMenu(this);
+            menuGestio->setObjectName(QStringLiteral("menuGestio"));
+            for (const char *entry : m_params.managementEntries) {
+                QAction *e = menuGestio->addAction(QLatin1String(entry));
+                e->setObjectName(QLatin1String(entry));
+                const QString key = QLatin1String(entry);
+                connect(e, &QAction::triggered, this, trapped(this, [this, key] {
+                    if (!managementEnabled())
+                        return;
+                    managementEntry(key);
+                }));
+            }
+            action->setMenu(menuGestio);
+            if (auto *b = qobject_cast<QToolButton *>(Toolbar5->widgetForAction(action)))
+                b->setPopupMode(QToolButton::InstantPopup);
+            continue;
+        }
+        if (i == 5)
+            action->setCheckable(true);
+        const QString key = QLatin1String(keys[i]);
+        connect(action, &QAction::triggered, this, trapped(this, [this, key] { runCommand(key); }));
+        if (QWidget *b = Toolbar5->widgetForAction(action))
+            b->setFocusPolicy(Qt::NoFocus);
+    }
+
+    lbl_titulo_gral = label(this, "lbl_titulo_gral", 120, 500, 11100, 375);
+    QFont big = lbl_titulo_gral->font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() + 4);
+    lbl_titulo_gral->setFont(big);
+    lblinfo1 = label(this, "lblinfo1", 120, 900, 7000);
+
+    lblclient = label(this, m_params.partyCaption, 120, 1290, 1000);
+    CmbClients = combo(this, m_params.partyList, 1150, 1260, 3500);
+    Toolbar1 = new ClearPicture(this);
+    lblingres = label(this, m_params.accountCaption, 120, 1680, 1000);
+    CmbTipus = combo(this, m_params.accountList, 1150, 1650, 3500);
+    Toolbar2 = new ClearPicture(this);
+    lbldesde = label(this, "lbldesde", 5000, 1290, 800);
+    Dtdata1 = picker(this, "Dtdata1", 5850, 1260);
+    Toolbar6 = new ClearPicture(this);
+    lblfinsa = label(this, "lblfinsa", 5000, 1680, 800);
+    Dtdata2 = picker(this, "Dtdata2", 5850, 1650);
+    Toolbar3 = new ClearPicture(this);
+    lblimport = label(this, "lblimport", 7850, 1290, 1000);
+    cmbOperacio = combo(this, "cmbOperacio", 8900, 1260, 700);
+    txtImport = field(this, "txtImport", 9650, 1260, 1250);
+    Toolbar4 = new ClearPicture(this);
+    struct Place {
+        ClearPicture *picture;
+        const char *name;
+        int left, top;
+    };
+    const std::array<const char *, 5> &names = m_params.clearPictures;
+    const Place places[] = {{Toolbar1, names[0], 4700, 1260}, {Toolbar2, names[1], 4700, 1650},
+        {Toolbar6, names[2], 7400, 1260}, {Toolbar3, names[3], 7400, 1650}, {Toolbar4, names[4], 10950, 1260}};
+    for (const Place &p : places) {
+        p.picture->setObjectName(QLatin1String(p.name));
+        setTwipsGeometry(p.picture, p.left, p.top, 315, 315);
+        auto *x = new QLabel(QStringLiteral("×"), p.picture);
+        x->setAlignment(Qt::AlignCenter);
+        x->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setTwipsGeometry(x, 0, 0, 315, 315);
+    }
+    for (const QString &op : amountOperators())
+        cmbOperacio->QComboBox::addItem(op);
+    cmbOperacio->setCurrentIndex(-1);
+
+    FrameOrdre = new QGroupBox(this);
+    FrameOrdre->setObjectName(QStringLiteral("FrameOrdre"));
+    setTwipsGeometry(FrameOrdre, 7850, 1680, 3400, 1050);
+    OpId = option(FrameOrdre, "OpId", 120, 1000);
+    Opdata = option(FrameOrdre, "Opdata", 1150, 1000);
+    OpNatur = option(FrameOrdre, "OpNatur", 2250, 1100);
+    OpClients = option(FrameOrdre, m_params.partyOption, 120, 1000);
+    OpImport = option(FrameOrdre, "OpImport", 1150, 1000);
+    OpClients->move(OpClients->x(), twipsToPixels(560));
+    OpImport->move(OpImport->x(), twipsToPixels(560));
+    OpId->setChecked(true);
+
+    PanelINF = new QFrame(this);
+    PanelINF->setObjectName(QStringLiteral("PanelINF"));
+    setTwipsGeometry(PanelINF, 120, 2850, 11100, 3450);
+    Label4 = label(PanelINF, m_params.emptyLabel, 0, 1550, 11100, 300);
+    Label4->setAlignment(Qt::AlignCenter);
+    QFont bold = Label4->font();
+    bold.setBold(true);
+    Label4->setFont(bold);
+
+    DbGrid1 = new FlexGrid(this);
+    DbGrid1->setObjectName(QStringLiteral("DbGrid1"));
+    setTwipsGeometry(DbGrid1, 120, 2850, 11100, 3450);
+    DbGrid1->setColumnCount(6);
+    DbGrid1->setFixedRows(1);
+    DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DbGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (int c = 0; c < 6; ++c) {
+        DbGrid1->setColWidth(c, m_params.columns[c].width);
+        DbGrid1->setColAlignment(c, static_cast<CellAlign>(m_params.columns[c].align));
+    }
+
+    lblapunts = label(this, "lblapunts", 120, 6480, 900);
+    txtApunts = field(this, "txtApunts", 1050, 6450, 1000);
+    lbltotal = label(this, "lbltotal", 7300, 6480, 700);
+    lbltotal->setText(QStringLiteral("Total"));
+    txtTotal = field(this, "txtTotal", 8000, 6450, 2000);
+    lblmoneda = label(this, "lblmoneda", 10100, 6480, 1100);
+    for (QLineEdit *f : {txtApunts, txtTotal}) {
+        f->setReadOnly(true);
+        f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    setTabOrder(CmbClients, CmbTipus);
+    setTabOrder(CmbTipus, Dtdata1);
+    setTabOrder(Dtdata1, Dtdata2);
+    setTabOrder(Dtdata2, cmbOperacio);
+    setTabOrder(cmbOperacio, txtImport);
+    setTabOrder(txtImport, DbGrid1);
+}
+
+void QueryFrame::onLoad()
+{
+    setBusyPointer(false);
+    wireEvents();
+    Posa_Textos();
+    lblmoneda->setText(shell::app().year.Moneda);
+    button(2)->setEnabled(managementEnabled());
+    Capcalera_Grid();
+    for (QAction *entry : menuGestio->actions())
+        entry->setEnabled(entry->objectName() != QLatin1String("duplicado") || shell::app().company.FacturacioActiva);
+    const int y = year();
+    m_quiet = true;
+    for (DatePicker *p : {Dtdata1, Dtdata2}) {
+        p->setMaxDate(text::Date(y, 12, 31));
+        p->setMinDate(text::Date(y, 1, 1));
+    }
+    m_quiet = false;
+    Inicia_Filtres();
+    Busca_Registres(QStringLiteral("Buscar"));
+    onResize();
+}
+
+void QueryFrame::onActivate()
+{
+    guarded(nullptr, [this] { shell::applyWindowMode(frameWidget()); });
+    Inicia_Filtres();
+    Busca_Registres(QStringLiteral("Buscar"));
+}
+
+void QueryFrame::onResize()
+{
+    shell::keepDesignSize(frameWidget());
+}
+
+int QueryFrame::year() const
+{
+    return shell::app().year.Exercici.toInt();
+}
+
+void QueryFrame::wireEvents()
+{
+    setKeyPreview(true);
+    ControlEvents &window = events(this);
+    window.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyEscape) {
+            KeyCode = 0;
+            Tanca_Consulta();
+        }
+    };
+    window.keyUp = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyF1)
+            shell::Obre_Ajuda(m_params.helpKey, shell::vbMaximizedFocus);
+        else if (KeyCode == vbKeyF1 + 10)
+            onF11();
+    };
+    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+
+    const auto search = [this](const QString &tag) {
+        return [this, tag] {
+            if (!m_quiet)
+                Busca_Registres(tag);
+        };
+    };
+    events(CmbClients).click = search(m_params.partyTag);
+    events(CmbTipus).click = search(m_params.accountTag);
+    events(cmbOperacio).click = [this] {
+        if (m_quiet)
+            return;
+        Busca_Registres(m_params.amountTag);
+        txtImport->setFocus(Qt::OtherFocusReason);
+    };
+    events(Dtdata1).change = search(QStringLiteral("Dtdata1"));
+    events(Dtdata2).change = search(m_params.endDateTag);
+    for (QRadioButton *o : {OpId, Opdata, OpNatur, OpClients, OpImport})
+        events(o).click = search(QStringLiteral("buscar"));
+    if (m_params.enterInOperatorMovesToAmount) {
+        events(cmbOperacio).keyPress = [this](int &KeyAscii) {
+            if (KeyAscii == vbKeyReturn) {
+                KeyAscii = 0;
+                txtImport->setFocus(Qt::OtherFocusReason);
+            }
+        };
+    }
+
+    // The focus rule of every entry field: light green, its caption in bold.
+    const std::pair<QWidget *, QLabel *> captioned[] = {{CmbClients, lblclient}, {CmbTipus, lblingres},
+        {Dtdata1, lbldesde}, {Dtdata2, lblfinsa}, {cmbOperacio, nullptr}, {txtImport, lblimport}};
+    for (const auto &[control, caption] : captioned) {
+        if (caption)
+            caption->setBuddy(control);
+        events(control).gotFocus = [control] { paintFocus(control, true); };
+        events(control).lostFocus = [control] { paintFocus(control, false); };
+    }
+
+    ControlEvents &amount = events(txtImport);
+    amount.change = search(m_params.amountTag);
+    amount.gotFocus = [this] {
+        paintFocus(txtImport, true);
+        txtImport->selectAll();
+    };
+    amount.lostFocus = [this] { paintFocus(txtImport, false); };
+    amount.keyPress = [this](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
+            txtImport->selectAll();
+            return;
+        }
+        shell::Separador_Decimal(KeyAscii);
+    };
+
+    for (ClearPicture *p : {Toolbar1, Toolbar2, Toolbar3, Toolbar4, Toolbar6})
+        connect(p, &ClearPicture::clicked, this, trapped(this, [this, p] { clearFilter(p); }));
+
+    ControlEvents &grid = events(DbGrid1);
+    grid.dblClick = [this] { reopenCurrent(); };
+    grid.keyPress = [this](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
+            reopenCurrent();
+        }
+    };
+    grid.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyDelete) {
+            KeyCode = 0;
+            deleteCurrent();
+            DbGrid1->repaint();
+            DbGrid1->setFocus(Qt::OtherFocusReason);
+        }
+    };
+    grid.leaveCell = [this] { resetDetail(); };
+    grid.enterCell = [this] {
+        const QString number = currentNumber();
+        if (!number.isEmpty())
+            showDetail(number);
+    };
+    for (const auto &[name, message] : m_params.hints)
+        if (auto *control = findChild<QWidget *>(QLatin1String(name)))
+            events(control).hint = str(message);
+}
+
+void QueryFrame::clearFilter(ClearPicture *picture)
+{
+    const int y = year();
+    QString tag;
+    m_quiet = true;
+    if (picture == Toolbar1) {
+        CmbClients->setCurrentIndex(-1);
+        tag = m_params.partyTag;
+    } else if (picture == Toolbar2) {
+        CmbTipus->setCurrentIndex(-1);
+        tag = m_params.accountTag;
+    } else if (picture == Toolbar3) {
+        Dtdata2->setValue(text::Date(y, 12, 31));
+        tag = QStringLiteral("Dtdata2");
+    } else if (picture == Toolbar4) {
+        txtImport->clear();
+        cmbOperacio->setCurrentIndex(-1);
+        tag = m_params.amountTag;
+    } else if (picture == Toolbar6) {
+        Dtdata1->setValue(text::Date(y, 1, 1));
+        tag = QStringLiteral("Dtdata1");
+    }
+    m_quiet = false;
+    Busca_Registres(tag);
+}
+
+QAction *QueryFrame::button(const QString &key) const
+{
+    return Toolbar5->findChild<QAction *>(key);
+}
+
+QAction *QueryFrame::button(int index) const
+{
+    for (QAction *a : Toolbar5->actions())
+        if (a->property("buttonIndex").toInt() == index)
+            return a;
+    return nullptr;
+}
+
+void QueryFrame::runCommand(const QString &key)
+{
+    try {
+        if (key == QLatin1String("Buscar")) {
+            Busca_Registres(key);
+        } else if (key == QLatin1String("Modificar")) {
+            reopenCurrent();
+        } else if (key == QLatin1String("Esborrar")) {
+            deleteCurrent();
+        } else if (key == QLatin1String("Imprimir")) {
+            printList();
+        } else if (key == QLatin1String("Cancela")) {
+            Tanca_Consulta();
+        } else if (key == QLatin1String("masinfo")) {
+            if (!button(key)->isChecked()) {
+                hideDetail();
+                return;
+            }
+            const QString number = currentNumber();
+            if (!number.isEmpty())
+                showDetail(number);
+        }
+    } catch (const std::exception &e) {
+        qWarning("velmora: %s, %s: %s", qPrintable(objectName()), qPrintable(key), e.what());
+    }
+}
+
+QString QueryFrame::currentNumber() const
+{
+    // The header row is no invoice: its "ID" is a title.
+    const int row = DbGrid1->currentRow();
+    if (DbGrid1->isHidden())
+        return QString();
+    if (row < DbGrid1->fixedRows() || row >= DbGrid1->rowCount())
+        return QString();
+    return DbGrid1->textMatrix(row, 0).trimmed();
+}
+
+void QueryFrame::reopenCurrent()
+{
+    const QString number = currentNumber();
+    if (!number.isEmpty())
+        shell::callRoutine(m_params.reopenRoutine, number);
+}
+
+void QueryFrame::Capcalera_Grid()
+{
+    DbGrid1->clear();
+    DbGrid1->setRowCount(1);
+    for (int c = 0; c < 6; ++c) {
+        const FrameParams::Column &col = m_params.columns[c];
+        DbGrid1->cell(0, c)
+            .setText(col.message ? str(col.message) : QString::fromUtf8(col.literal))
+            .setBold(true)
+            .setAlignment(CellAlign::CenterCenter)
+            .setForeColor(0xFFFFFF)
+            .setBackColor(0x0000C0);
+    }
+}
+
+void QueryFrame::fillList(ComboBox *list, store::DbFile file, const QString &sql)
+{
+    list->clear();
+    dao::Database db = dao::Database::open(store::dbFilePath(shell::yearContext(), file));
+    dao::Recordset rs = db.openRecordset(sql);
+    QStringList names;
+    for (; !rs.eof(); rs.moveNext())
+        names << rs.field(0).toString();
+    list->addItems(names);
+    list->setCurrentIndex(-1);
+}
+
+void QueryFrame::fillPartyList()
+{
+    fillList(CmbClients, m_params.partyFile, m_params.partyListSql);
+}
+
+void QueryFrame::fillAccountList()
+{
+    fillList(CmbTipus, m_params.accountFile, m_params.accountListSql);
+}
+
+bool QueryFrame::managementEnabled() const
+{
+    return shell::app().company.TresoreriaActiva && shell::app().year.TipusDocs != QLatin1String("TICKETS");
+}
+
+void QueryFrame::Inicia_Filtres()
+{
+    const QString client = CmbClients->currentText();
+    const QString account = CmbTipus->currentText();
+    const QString amount = txtImport->text();
+    const QString op = cmbOperacio->currentText();
+    QRadioButton *sort = nullptr;
+    for (QRadioButton *o : {Opdata, OpNatur, OpClients, OpImport})
+        if (o->isChecked())
+            sort = o;
+
+    m_quiet = true;
+    const int y = year();
+    Dtdata1->setValue(text::Date(y, 1, 1));
+    Dtdata2->setValue(text::Date(y, 12, 31));
+    txtImport->clear();
+    // A list that cannot be read stays empty and the window opens all the
+    // same; the status bar says why.
+    QString failure;
+    for (void (QueryFrame::*fill)() : {&QueryFrame::fillPartyList, &QueryFrame::fillAccountList}) {
+        try {
+            (this->*fill)();
+        } catch (const std::exception &e) {
+            failure = shell::errorText(e);
+        }
+    }
+    if (!client.isEmpty())
+        CmbClients->setCurrentIndex(CmbClients->findText(client, Qt::MatchExactly));
+    if (!account.isEmpty())
+        CmbTipus->setCurrentIndex(CmbTipus->findText(account, Qt::MatchExactly));
+    if (!amount.isEmpty())
+        txtImport->setText(amount);
+    if (!op.isEmpty())
+        cmbOperacio->setCurrentIndex(cmbOperacio->findText(op, Qt::MatchExactly));
+    (sort ? sort : OpId)->setChecked(true);
+    m_quiet = false;
+    if (!failure.isEmpty())
+        shell::Missatge_Barra(failure);
+}
+
+Filters QueryFrame::filters() const
+{
+    Filters f;
+    f.party = CmbClients->currentText();
+    f.account = CmbTipus->currentText();
+    f.from = Dtdata1->value();
+    f.to = Dtdata2->value();
+    f.amount = txtImport->text();
+    f.op = cmbOperacio->currentText();
+    f.sort = OpId->isChecked()     ? SortOrder::Id
+        : Opdata->isChecked()      ? SortOrder::Date
+        : OpNatur->isChecked()     ? SortOrder::Kind
+        : OpClients->isChecked()   ? SortOrder::Party
+        : OpImport->isChecked()    ? SortOrder::Amount
+                                   : SortOrder::None;
+    return f;
+}
+
+void QueryFrame::Busca_Registres(const QString &tag)
+{
+    txtTotal->clear();
+    txtApunts->clear();
+    // Back to the header row alone.
+    Capcalera_Grid();
+
+    SearchResult result;
+    try {
+        result = runSearch(shell::yearContext(), *m_params.search, filters(), year());
+    } catch (const std::exception &e) {
+        // No box: every activation searches. The grid keeps its header row.
+        m_lastError = shell::errorText(e);
+        shell::Missatge_Barra(m_lastError);
+        return;
+    }
+    if (!m_lastError.isEmpty()) {
+        m_lastError.clear();
+        shell::Missatge_Barra(QString());
+    }
+    if (m_params.writesDefaultOperator && !result.statement.op.isEmpty() && cmbOperacio->currentText().isEmpty()) {
+        m_quiet = true;
+        cmbOperacio->setCurrentIndex(cmbOperacio->findText(result.statement.op, Qt::MatchExactly));
+        m_quiet = false;
+    }
+    // A lone "-" or no amount: the header row only, and no message.
+    if (result.statement.selectsNothing)
+        return;
+    if (result.count() == 0) {
+        DbGrid1->setVisible(false);
+        return;
+    }
+    DbGrid1->setVisible(true);
+    DbGrid1->addItems(result.lines);
+    txtTotal->setText(result.sum.formatAmount());
+    txtApunts->setText(QString::number(result.count()));
+    DbGrid1->setCurrentCell(1, 0);
+    guarded(nullptr, [this, &tag] { returnFocus(tag); });
+}
+
+void QueryFrame::returnFocus(const QString &tag)
+{
+    QWidget *to = nullptr;
+    if (tag == m_params.partyTag)
+        to = CmbClients;
+    else if (tag == m_params.accountTag)
+        to = CmbTipus;
+    else if (tag == QLatin1String("Dtdata1"))
+        to = Dtdata1->dateEdit();
+    else if (tag == QLatin1String("Dtdata2"))
+        to = Dtdata2->dateEdit();
+    else if (tag == m_params.amountTag && m_params.amountTagFocuses)
+        to = txtImport;
+    if (to)
+        to->setFocus(Qt::OtherFocusReason);
+    else
+        DbGrid1->setCol(0);
+}
+
+void QueryFrame::Tanca_Consulta()
+{
+    guarded(nullptr, [this] {
+        shell::Missatge_Barra(QStringLiteral("Descargando ..."));
+        setBusyPointer(true);
+        hideForm();
+        doEvents();
+        shell::Missatge_Barra(QString());
+        setBusyPointer(false);
+    });
+}
+
+} // namespace queries

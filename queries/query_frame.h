@@ -1,0 +1,180 @@
+// The frame of the query windows: the party and account lists, the date
+// range, the amount with its operator, the five sort options, the result
+// grid with its count and sum (or message 811 in its place), the toolbar of
+// seven buttons by key, the clear-filter pictures, the window's keys and the
+// hints. Each window gives its search, its captions and its detail panel.
+#pragma once
+
+#include "queries/search.h"
+
+#include "platform/forms/form.h"
+
+#include <QFrame>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QToolBar;
+class QMenu;
+
+namespace forms {
+class ComboBox;
+class DatePicker;
+class FlexGrid;
+}
+
+namespace queries {
+
+// A picture box that clears one filter: it looks pressed while the mouse
+// button is down on it.
+class ClearPicture : public QFrame {
+    Q_OBJECT
+public:
+    explicit ClearPicture(QWidget *parent);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// What one query window's frame is made of.
+struct FrameParams {
+    const SearchSource *search;
+    QString helpKey;
+    // The lists of the party and account filters: a file and a statement
+    // whose first column is the name.
+    store::DbFile partyFile;
+    QString partyListSql;
+    store::DbFile accountFile;
+    QString accountListSql;
+    // The grid's columns: title (a message number, or 0 for the literal),
+    // width in twips and alignment number.
+    struct Column {
+        int message;
+        const char *literal;
+        int width;
+        int align;
+    };
+    std::array<Column, 6> columns;
+    QString reopenRoutine; // the routine that reopens a row in its entry window
+
+    // What the windows name differently: the lists, the party's sort option,
+    // the clear pictures (party, account, start date, end date, amount), and
+    // the focus tags of the party, the account and the amount, with whether
+    // the amount's tag gives the focus back to the amount.
+    const char *partyList = "CmbClients";
+    const char *accountList = "CmbTipus";
+    const char *partyOption = "OpClients";
+    std::array<const char *, 5> clearPictures {"Toolbar1", "Toolbar2", "Toolbar6", "Toolbar3", "Toolbar4"};
+    QString partyTag = QStringLiteral("Clients");
+    QString accountTag = QStringLiteral("Comptes");
+    QString amountTag = QStringLiteral("txImport");
+    bool amountTagFocuses = true;
+    // The tag the end date's change searches with: the issued window gives
+    // the focus to the start date.
+    QString endDateTag = QStringLiteral("Dtdata1");
+    // An amount searched with no operator chosen: whether the "=" it took is
+    // written into the operator list.
+    bool writesDefaultOperator = true;
+    // Enter in the operator list moves to the amount, searching nothing.
+    bool enterInOperatorMovesToAmount = false;
+    // The entries of button 2's menu, by key.
+    std::vector<const char *> managementEntries {"duplicado", "AddCartera"};
+    // The names of the party and account captions and of the label behind the grid.
+    const char *partyCaption = "lblclient";
+    const char *accountCaption = "lblingres";
+    const char *emptyLabel = "Label4";
+    // The status-bar hints: a control's name and its message.
+    std::vector<std::pair<const char *, int>> hints {{"DbGrid1", 817}, {"txtApunts", 818}};
+};
+
+class QueryFrame : public forms::Form {
+    Q_OBJECT
+public:
+    // Toolbar5's buttons by key ("Buscar", "Modificar", "Esborrar",
+    // "Imprimir", "masinfo", "Cancela"); button 2, the drop-down, is button(2).
+    QAction *button(const QString &key) const;
+    QAction *button(int index) const; // 1 to 7
+    // Runs a button's command as a click does (errors ignored).
+    void runCommand(const QString &key);
+
+    // Resets the date range to the whole year and refills the two lists,
+    // keeping the other choices; starts no search of its own.
+    void Inicia_Filtres();
+    // The search; the tag names the control that gets the focus back.
+    void Busca_Registres(const QString &tag);
+    void Capcalera_Grid();
+    void Tanca_Consulta();
+
+    // The number in the first cell of the current row: "" on the header row
+    // or without results.
+    QString currentNumber() const;
+
+    QToolBar *Toolbar5 = nullptr;
+    QMenu *menuGestio = nullptr;
+    QLabel *lbl_titulo_gral = nullptr, *lblinfo1 = nullptr;
+    QLabel *lblclient = nullptr, *lblingres = nullptr, *lblimport = nullptr, *lbldesde = nullptr,
+           *lblfinsa = nullptr, *lblapunts = nullptr, *lbltotal = nullptr, *lblmoneda = nullptr;
+    forms::ComboBox *CmbClients = nullptr, *CmbTipus = nullptr, *cmbOperacio = nullptr;
+    forms::DatePicker *Dtdata1 = nullptr, *Dtdata2 = nullptr;
+    QLineEdit *txtImport = nullptr, *txtTotal = nullptr, *txtApunts = nullptr;
+    QGroupBox *FrameOrdre = nullptr;
+    QRadioButton *OpId = nullptr, *Opdata = nullptr, *OpNatur = nullptr, *OpClients = nullptr, *OpImport = nullptr;
+    forms::FlexGrid *DbGrid1 = nullptr;
+    QFrame *PanelINF = nullptr;
+    QLabel *Label4 = nullptr;
+    ClearPicture *Toolbar1 = nullptr, *Toolbar2 = nullptr, *Toolbar3 = nullptr, *Toolbar4 = nullptr,
+                 *Toolbar6 = nullptr;
+
+protected:
+    QueryFrame(const QString &name, FrameParams params);
+
+    void onLoad() override;
+    void onActivate() override;
+    void onResize() override;
+
+    // The window's captions, from the string table.
+    virtual void Posa_Textos() = 0;
+    // The detail panel: filled for a number (nothing when it is unknown),
+    // reset when the current cell is left, shown or hidden.
+    virtual void showDetail(const QString &number) = 0;
+    virtual void resetDetail() = 0;
+    virtual void hideDetail() = 0;
+    // The actions that change data or print: deleting the current row,
+    // printing the list, the management menu's entries and F11.
+    virtual void deleteCurrent() { }
+    virtual void printList() { }
+    virtual void managementEntry(const QString &) { }
+    virtual void onF11() { }
+
+    // The two lists, refilled from their files; a failure throws.
+    void fillPartyList();
+    virtual void fillAccountList();
+    // Toolbar button 2, the management menu, at load.
+    virtual bool managementEnabled() const;
+    void fillList(forms::ComboBox *combo, store::DbFile file, const QString &sql);
+
+    const FrameParams m_params;
+    QString m_lastError; // what the last search failed on; "" when it did not
+
+private:
+    void build();
+    void wireEvents();
+    void reopenCurrent();
+    Filters filters() const;
+    void returnFocus(const QString &tag);
+    void clearFilter(ClearPicture *picture);
+    int year() const;
+    bool m_quiet = false; // filters set by code start no search
+};
+
+} // namespace queries

@@ -1,0 +1,403 @@
+// FormConsOUT driven as a user drives it: the filters, the grid with its
+// count and sum, the focus each search gives back, the switches of the
+// toolbar, reopening a row and the detail panel.
+#include "queries/FormConsOUT.h"
+
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/form_testing.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/twips.h"
+#include "platform/forms/text_fit_testing.h"
+#include "platform/strings/strings.h"
+#include "queries/queries.h"
+#include "shell/help.h"
+#include "shell/menus.h"
+#include "shell/routine_registry.h"
+#include "shell/state.h"
+#include "shell/window_registry.h"
+#include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace queries;
+using testsupport::IssuedInvoice;
+using text::Currency;
+using text::Date;
+
+namespace {
+
+Currency amount(const char *text)
+{
+    return Currency::parse(QString::fromUtf8(text));
+}
+
+void addInvoice(const std::filesystem::path &dir, qint32 ordre, const char *client, const char *total)
+{
+    testsupport::Customer c;
+    c.nom = QString::fromUtf8(client);
+    const qint32 key = testsupport::addCustomer(dir, c);
+    IssuedInvoice row;
+    row.Ordre = ordre;
+    row.data = Date(2008, 2, ordre);
+    row.Client = key;
+    row.NomClient = c.nom;
+    row.rates[0] = {amount(total), amount("21"), Currency(), Currency(), Currency()};
+    row.TOTAL = amount(total);
+    testsupport::addIssuedInvoice(dir, row);
+}
+
+class ConsOutWindow : public testing::Test {
+protected:
+    static void SetUpTestSuite() { forms::test::ensureApplication(); }
+
+    void SetUp() override
+    {
+        forms::statusPanels().clear();
+        shell::installUrlOpener([this](const QUrl &url, int) { helpPages << url.fileName(); });
+        shell::registerRoutine(QStringLiteral("Modifica_FraOut"),
+            shell::TextRoutine([this](const QString &number) { reopened << number; }));
+    }
+
+    void TearDown() override
+    {
+        closeWindow();
+        shell::clearRoutineRegistry();
+        shell::installUrlOpener({});
+        forms::statusPanels().clear();
+        testCompany.tearDown();
+    }
+
+    static void closeWindow()
+    {
+        for (forms::Form *f : forms::loadedForms())
+            f->unloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A company with invoices 1 (Ana, 100) and 2 (Bea, 12,50), the window shown.
+    FormConsOUT &open(bool treasury = true, bool billing = true, bool shop = false, const char *language = "esp",
+        const char *currency = "Euros")
+    {
+        testsupport::CompanyOptions o;
+        o.language = QLatin1String(language);
+        o.newYear.currency = QLatin1String(currency);
+        o.treasury = treasury;
+        o.billing = billing;
+        o.newYear.shop = shop;
+        testCompany.build(o);
+        addInvoice(testCompany.yearDir(), 1, "Ana", "100");
+        addInvoice(testCompany.yearDir(), 2, "Bea", "12,5");
+        shell::app().ui.PantallesMaximitzades = true;
+        FormConsOUT &w = forms::form<FormConsOUT>();
+        w.showForm();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return w;
+    }
+
+    static void typeAmount(FormConsOUT &w, const QString &text)
+    {
+        w.txtImport->setFocus();
+        w.txtImport->selectAll();
+        QTest::keyClick(w.txtImport, Qt::Key_Backspace);
+        QTest::keyClicks(w.txtImport, text);
+    }
+
+    static QString statusText() { return forms::statusPanels().text(forms::StatusPanels::Status); }
+
+    testsupport::TestCompany testCompany;
+    forms::test::MsgBoxRecorder messages;
+    QStringList reopened, helpPages;
+};
+
+} // namespace
+
+TEST_F(ConsOutWindow, ShowsCountAndSumOrTheNoRecordsMessage)
+{
+    FormConsOUT &w = open();
+    EXPECT_EQ(w.DbGrid1->rowCount(), 3);
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("112,50"));
+    EXPECT_EQ(w.DbGrid1->textMatrix(1, 5), QStringLiteral("100,00"));
+    EXPECT_EQ(w.DbGrid1->textMatrix(0, 0), QStringLiteral("ID"));
+
+    // 12,5 with no operator: "=" is set and the invoice is found.
+    typeAmount(w, QStringLiteral("12,5"));
+    EXPECT_EQ(w.cmbOperacio->currentText(), QStringLiteral("="));
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.DbGrid1->textMatrix(1, 0), QStringLiteral("2"));
+    EXPECT_TRUE(w.txtImport->hasFocus());
+
+    typeAmount(w, QStringLiteral("999"));
+    EXPECT_FALSE(w.DbGrid1->isVisible());
+    EXPECT_TRUE(w.Label4->isVisible());
+    EXPECT_EQ(w.Label4->text(), strings::str(811));
+    EXPECT_TRUE(w.txtApunts->text().isEmpty());
+    EXPECT_TRUE(w.txtTotal->text().isEmpty());
+
+    // A lone "-": the header row only, and no message.
+    typeAmount(w, QStringLiteral("-"));
+    EXPECT_EQ(w.DbGrid1->rowCount(), 1);
+    EXPECT_TRUE(w.txtApunts->text().isEmpty());
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(ConsOutWindow, EachSearchGivesTheFocusBackByItsTag)
+{
+    FormConsOUT &w = open();
+    // The design size in the maximised-main-window mode.
+    EXPECT_EQ(forms::twipsWidth(w.frameWidget()), 11460);
+    EXPECT_EQ(forms::twipsHeight(w.frameWidget()), 7425);
+    w.CmbClients->setCurrentIndex(w.CmbClients->findText(QStringLiteral("Bea")));
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    EXPECT_TRUE(w.CmbClients->hasFocus());
+    EXPECT_EQ(forms::backColor(w.CmbClients), 0xC0FFC0u);
+    EXPECT_TRUE(w.lblclient->font().bold());
+
+    w.CmbClients->setCurrentIndex(-1);
+    w.Dtdata2->setValue(Date(2008, 2, 1));
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    // The end date's change gives the focus to the start date.
+    EXPECT_TRUE(w.Dtdata1->dateEdit()->hasFocus());
+
+    // The end date's clear picture gives it to the end date.
+    QTest::mouseClick(w.Toolbar3, Qt::LeftButton);
+    EXPECT_EQ(w.Dtdata2->value(), Date(2008, 12, 31));
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+    EXPECT_TRUE(w.Dtdata2->dateEdit()->hasFocus());
+}
+
+TEST_F(ConsOutWindow, ClearPicturesClearTheirFilter)
+{
+    FormConsOUT &w = open();
+    w.CmbClients->setCurrentIndex(w.CmbClients->findText(QStringLiteral("Ana")));
+    ASSERT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    QTest::mouseClick(w.Toolbar1, Qt::LeftButton);
+    EXPECT_EQ(w.CmbClients->currentIndex(), -1);
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+
+    typeAmount(w, QStringLiteral("100"));
+    ASSERT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    QTest::mouseClick(w.Toolbar4, Qt::LeftButton);
+    EXPECT_TRUE(w.txtImport->text().isEmpty());
+    EXPECT_EQ(w.cmbOperacio->currentIndex(), -1);
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+
+    w.Dtdata1->setValue(Date(2008, 2, 2));
+    ASSERT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    QTest::mouseClick(w.Toolbar6, Qt::LeftButton);
+    EXPECT_EQ(w.Dtdata1->value(), Date(2008, 1, 1));
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+}
+
+TEST_F(ConsOutWindow, ComingBackResetsTheDatesAndKeepsTheOtherChoices)
+{
+    FormConsOUT &w = open();
+    w.CmbClients->setCurrentIndex(w.CmbClients->findText(QStringLiteral("Bea")));
+    typeAmount(w, QStringLiteral("12,5"));
+    w.OpImport->setChecked(true);
+    w.Dtdata1->setValue(Date(2008, 2, 2));
+    ASSERT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+
+    const QString typed = w.txtImport->text();
+    // Another window of the program active for a while; unloaded with the rest.
+    auto *elsewhere = new forms::Form;
+    elsewhere->showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(elsewhere));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    EXPECT_EQ(w.Dtdata1->value(), Date(2008, 1, 1));
+    EXPECT_EQ(w.CmbClients->currentText(), QStringLiteral("Bea"));
+    EXPECT_EQ(w.txtImport->text(), typed);
+    EXPECT_EQ(w.cmbOperacio->currentText(), QStringLiteral("="));
+    EXPECT_TRUE(w.OpImport->isChecked());
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+}
+
+TEST_F(ConsOutWindow, ManagementButtonFollowsTreasuryBillingAndTickets)
+{
+    struct Case {
+        bool treasury, billing, shop;
+        bool management, duplicate;
+    };
+    const Case cases[] = {
+        {true, true, false, true, true},
+        {true, false, false, true, false},
+        {false, true, false, false, true},
+        {true, true, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.treasury << c.billing << c.shop);
+        FormConsOUT &w = open(c.treasury, c.billing, c.shop);
+        EXPECT_EQ(w.button(2)->isEnabled(), c.management);
+        EXPECT_EQ(w.menuGestio->actions().at(0)->isEnabled(), c.duplicate);
+        EXPECT_TRUE(w.menuGestio->actions().at(1)->isEnabled());
+        closeWindow();
+        testCompany.tearDown();
+    }
+}
+
+TEST_F(ConsOutWindow, ReopensTheCurrentRowAndNeverTheHeader)
+{
+    FormConsOUT &w = open();
+    w.DbGrid1->setCurrentCell(2, 0);
+    const QRect cell = w.DbGrid1->visualItemRect(w.DbGrid1->item(2, 2));
+    QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    w.DbGrid1->setFocus();
+    QTest::keyClick(w.DbGrid1, Qt::Key_Return);
+    w.runCommand(QStringLiteral("Modificar"));
+    EXPECT_EQ(reopened, QStringList({QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2")}));
+
+    reopened.clear();
+    w.DbGrid1->setCurrentCell(0, 0);
+    w.runCommand(QStringLiteral("Modificar"));
+    QTest::keyClick(w.DbGrid1, Qt::Key_Return);
+    EXPECT_TRUE(reopened.isEmpty());
+}
+
+TEST_F(ConsOutWindow, EnteringAResultRowShowsItsDetail)
+{
+    FormConsOUT &w = open();
+    w.DbGrid1->setCurrentCell(2, 1);
+    EXPECT_TRUE(w.MesFrame->isVisible());
+    EXPECT_EQ(w.lblMesID->text(), QStringLiteral("ID: 2"));
+    EXPECT_EQ(w.lblMesClient->text(), QStringLiteral("Bea"));
+    EXPECT_EQ(w.lblMesPagada->text(), strings::str(6676));
+    EXPECT_EQ(w.MesGrid->rowCount(), 5);
+
+    // An unknown or empty number leaves the panel as it is.
+    w.Mes_FraOut(QStringLiteral("99"));
+    w.Mes_FraOut(QString());
+    EXPECT_EQ(w.lblMesID->text(), QStringLiteral("ID: 2"));
+
+    // The header row is no invoice.
+    w.DbGrid1->setCurrentCell(0, 0);
+    EXPECT_EQ(w.lblMesID->text(), QStringLiteral("ID: "));
+    EXPECT_EQ(w.MesGrid->rowCount(), 1);
+
+    // "Más info" released hides it, the close picture too.
+    w.button(QStringLiteral("masinfo"))->trigger();
+    w.DbGrid1->setCurrentCell(1, 0);
+    EXPECT_TRUE(w.MesFrame->isVisible());
+    QTest::mouseClick(w.btn_Mes_close, Qt::LeftButton);
+    EXPECT_FALSE(w.MesFrame->isVisible());
+    EXPECT_FALSE(w.button(QStringLiteral("masinfo"))->isChecked());
+}
+
+TEST_F(ConsOutWindow, TreasuryOffLeavesTheStatusEmpty)
+{
+    FormConsOUT &w = open(false, false);
+    w.DbGrid1->setCurrentCell(1, 0);
+    EXPECT_EQ(w.lblMesID->text(), QStringLiteral("ID: 1"));
+    EXPECT_TRUE(w.lblMesPagada->text().isEmpty());
+}
+
+TEST_F(ConsOutWindow, AFailingSearchSaysWhyInTheStatusBar)
+{
+    FormConsOUT &w = open();
+    std::filesystem::remove(testCompany.yearFile("FrasOUT.mdb"));
+    w.runCommand(QStringLiteral("Buscar"));
+    EXPECT_EQ(w.DbGrid1->rowCount(), 1);
+    EXPECT_TRUE(w.txtApunts->text().isEmpty());
+    EXPECT_FALSE(statusText().isEmpty());
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(ConsOutWindow, UnreadableListsLeaveThemEmptyAndTheWindowOpens)
+{
+    testsupport::CompanyOptions o;
+    testCompany.build(o);
+    std::filesystem::remove(testCompany.yearFile("gest.mdb"));
+    FormConsOUT &w = forms::form<FormConsOUT>();
+    w.showForm();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.CmbClients->count(), 0);
+    // The other list is there all the same.
+    EXPECT_GT(w.CmbTipus->count(), 0);
+    EXPECT_FALSE(statusText().isEmpty());
+}
+
+TEST_F(ConsOutWindow, EscapeHidesAndF1OpensTheHelpPage)
+{
+    FormConsOUT &w = open();
+    w.txtImport->setFocus();
+    QTest::keyClick(w.txtImport, Qt::Key_F1);
+    EXPECT_EQ(helpPages, QStringList({QStringLiteral("5_1.html")}));
+    QTest::keyClick(w.txtImport, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.isLoaded());
+}
+
+TEST_F(ConsOutWindow, HintsOverTheGridAndTheCount)
+{
+    FormConsOUT &w = open();
+    QTest::mouseMove(w.DbGrid1->viewport(), QPoint(20, 20));
+    EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Hint), strings::str(817));
+    QTest::mouseMove(w.txtApunts, QPoint(5, 5));
+    EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Hint), strings::str(818));
+}
+
+// Every caption, button and heading shows whole in both languages, with the
+// detail panel up; measured in the fonts the windows were drawn in.
+TEST_F(ConsOutWindow, EveryTextShowsWholeInBothLanguages)
+{
+    ASSERT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Liberation Sans"))
+        << "The windows are laid out for Arial, which Linux draws as Liberation Sans: install fonts-liberation2";
+    for (const char *language : {"esp", "cat"}) {
+        SCOPED_TRACE(language);
+        FormConsOUT &w = open(true, true, false, language);
+        w.DbGrid1->setCurrentCell(1, 0);
+        ASSERT_TRUE(w.MesFrame->isVisible());
+        EXPECT_EQ(forms::test::clippedTexts(&w).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(forms::test::foreignFonts(&w).join(QLatin1Char('\n')).toStdString(), "");
+        closeWindow();
+        testCompany.tearDown();
+    }
+}
+
+TEST_F(ConsOutWindow, TheMainWindowsRoutineOpensIt)
+{
+    testCompany.build();
+    queries::registerWindows();
+    shell::Obre_ConsOUT();
+    FormConsOUT *w = forms::loadedForm<FormConsOUT>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    shell::clearWindowRegistry();
+}
+
+TEST_F(ConsOutWindow, EnterInTheAmountSelectsItAndSearchesNoMore)
+{
+    FormConsOUT &w = open();
+    typeAmount(w, QStringLiteral("100"));
+    ASSERT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    QTest::keyClick(w.txtImport, Qt::Key_Return);
+    EXPECT_EQ(w.txtImport->text(), QStringLiteral("100"));
+    EXPECT_EQ(w.txtImport->selectedText(), QStringLiteral("100"));
+    EXPECT_TRUE(reopened.isEmpty());
+}
+
+TEST_F(ConsOutWindow, PesetasShowWholeInTheRowsAndTheSumKeepsTwoDecimals)
+{
+    FormConsOUT &w = open(true, true, false, "esp", "Ptes.");
+    EXPECT_EQ(w.lblmoneda->text(), QStringLiteral("Ptes."));
+    EXPECT_EQ(w.DbGrid1->textMatrix(1, 5), QStringLiteral("100"));
+    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("112,50"));
+}

@@ -1,0 +1,306 @@
+// The portfolio overview without its window: the rows of a side with their
+// party names, the portfolio's totals, the removal of one receipt and the
+// listing put on the report control.
+#include "platform/report/crystal.h"
+#include "platform/report/document.h"
+#include "platform/strings/interface_settings.h"
+#include "platform/strings/strings.h"
+#include "shell/state.h"
+#include "treasury/portfolio_overview.h"
+#include "treasury/staging.h"
+#include "treasury_fixture.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace treasurytest;
+using treasury::OverviewOrder;
+using treasury::PortfolioTotals;
+using treasury::Side;
+
+class PortfolioOverview : public TreasuryTest {
+protected:
+    void SetUp() override
+    {
+        TreasuryTest::SetUp();
+        for (const char *name : {"Zurita", "Abad"}) { // clients 1 and 2
+            testsupport::Customer c;
+            c.nom = QString::fromLatin1(name);
+            testsupport::addCustomer(yearDir(), c);
+        }
+        testsupport::Supplier s; // supplier 1
+        s.nom = QStringLiteral("Muñoz");
+        testsupport::addSupplier(yearDir(), s);
+    }
+    void TearDown() override
+    {
+        strings::resetInterfaceSettings();
+        TreasuryTest::TearDown();
+    }
+
+    qint32 row(const char *in_out, qint32 party, Date data, Date due, const char *total, const char *paid = "0",
+        const char *year = "")
+    {
+        testsupport::PortfolioRow r;
+        r.In_Out = QLatin1String(in_out);
+        (r.In_Out == QLatin1String("Out") ? r.cliente : r.proveedor) = party;
+        r.data = data;
+        r.Vencimiento = due;
+        r.Factura = QStringLiteral("F-%1").arg(++invoices);
+        r.Total = amount(total);
+        r.Pendiente = amount(paid);
+        r.Ejercicio = QLatin1String(year);
+        return testsupport::addPortfolioRow(yearDir(), r);
+    }
+    // Id|data|due|name|Factura|Total|Pendiente of each line.
+    std::vector<std::string> lines(
+        Side side, std::optional<qint32> party = std::nullopt, OverviewOrder order = OverviewOrder::Date)
+    {
+        std::vector<std::string> out;
+        for (const treasury::OverviewLine &l : treasury::overviewLines(ctx(), side, party, order))
+            out.push_back(QStringList {QString::number(l.Id), l.data.toDisplay(), l.Vencimiento.toDisplay(), l.name,
+                l.Factura, l.Total.toPlainString(), l.Pendiente.toPlainString()}
+                              .join(QLatin1Char('|'))
+                              .toStdString());
+        return out;
+    }
+
+    int invoices = 0;
+};
+
+TEST_F(PortfolioOverview, EachSideWithItsNamesFilterAndOrder)
+{
+    const qint32 a = row("Out", 1, Date(2008, 5, 1), Date(2008, 6, 30), "100");
+    const qint32 b = row("Out", 2, Date(2008, 3, 1), {}, "50", "20");
+    const qint32 c = row("Out", 99, Date(2008, 4, 1), Date(2008, 6, 30), "10"); // no such client
+    const qint32 old = row("Out", 2, Date(2007, 11, 5), Date(2008, 1, 5), "70", "0", "2007");
+    const qint32 p = row("In", 1, Date(2008, 2, 1), Date(2008, 3, 1), "80");
+    const qint32 staged = row("In", 1, Date(2008, 2, 1), {}, "30");
+    treasury::stageRow(ctx(), staged, Currency());
+    const auto id = [](qint32 n) { return std::to_string(n) + "|"; };
+
+    EXPECT_EQ(lines(Side::Receivables),
+        (std::vector<std::string> {id(old) + "05/11/2007|05/01/2008|Abad|F-4|70|0",
+            id(b) + "01/03/2008||Abad|F-2|50|20", id(c) + "01/04/2008|30/06/2008||F-3|10|0",
+            id(a) + "01/05/2008|30/06/2008|Zurita|F-1|100|0"}));
+    // By due date: no due date first, the same due date by Id.
+    const auto ids = [&](Side side, std::optional<qint32> party, OverviewOrder order) {
+        std::vector<qint32> out;
+        for (const auto &l : treasury::overviewLines(ctx(), side, party, order))
+            out.push_back(l.Id);
+        return out;
+    };
+    EXPECT_EQ(ids(Side::Receivables, std::nullopt, OverviewOrder::DueDate), (std::vector<qint32> {b, old, a, c}));
+    EXPECT_EQ(ids(Side::Receivables, 2, OverviewOrder::Date), (std::vector<qint32> {old, b}));
+    EXPECT_EQ(ids(Side::Receivables, 5, OverviewOrder::Date), std::vector<qint32> {});
+    // The payables, staged rows listed like the others.
+    EXPECT_EQ(lines(Side::Payables),
+        (std::vector<std::string> {
+            id(p) + "01/02/2008|01/03/2008|Muñoz|F-5|80|0", id(staged) + "01/02/2008||Muñoz|F-6|30|0"}));
+    EXPECT_EQ(ids(Side::Payables, 1, OverviewOrder::DueDate), (std::vector<qint32> {staged, p}));
+}
+
+TEST_F(PortfolioOverview, TotalsCoverTheWholePortfolio)
+{
+    EXPECT_FALSE(treasury::portfolioTotals(ctx()).toCollect);
+    EXPECT_FALSE(treasury::portfolioTotals(ctx()).toPay);
+    row("Out", 1, Date(2008, 5, 1), {}, "100", "30");
+    row("Out", 99, Date(2007, 5, 1), {}, "10", "0", "2007");
+    const qint32 staged = row("Out", 2, Date(2008, 5, 1), {}, "5");
+    treasury::stageRow(ctx(), staged, amount("2"));
+    row("In", 1, Date(2008, 5, 1), {}, "20", "50"); // paid beyond its total
+    const PortfolioTotals t = treasury::portfolioTotals(ctx());
+    ASSERT_TRUE(t.toCollect && t.toPay);
+    EXPECT_EQ(*t.toCollect, amount("85"));
+    EXPECT_EQ(*t.toPay, amount("-30"));
+}
+
+TEST_F(PortfolioOverview, TotalTexts)
+{
+    struct Case {
+        std::optional<const char *> toCollect, toPay;
+        const char *collect, *pay, *net;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, "0", "0", "0,00"},
+        {"1234.5", std::nullopt, "1.234,50", "0", "1.234,50"},
+        {std::nullopt, "200", "0", "200,00", "-200,00"},
+        {"-10", "-30", "-10,00", "-30,00", "20,00"},
+        // The net from the figures as shown: each side rounded first.
+        {"0.005", "0.004", "0,01", "0,00", "0,01"},
+        {"1000000", "0.5", "1.000.000,00", "0,50", "999.999,50"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.collect);
+        PortfolioTotals t;
+        if (c.toCollect)
+            t.toCollect = amount(*c.toCollect);
+        if (c.toPay)
+            t.toPay = amount(*c.toPay);
+        const treasury::TotalsTexts shown = treasury::totalsTexts(t);
+        EXPECT_EQ(shown.toCollect, QString::fromUtf8(c.collect));
+        EXPECT_EQ(shown.toPay, QString::fromUtf8(c.pay));
+        EXPECT_EQ(shown.net, QString::fromUtf8(c.net));
+    }
+}
+
+TEST_F(PortfolioOverview, RemovalTouchesOnlyThePortfolioRow)
+{
+    const qint32 kept = receivable("100", "0", QStringLiteral("F-1"));
+    const qint32 gone = receivable("60", "10", QStringLiteral("F-2"));
+    treasury::stageRow(ctx(), gone, Currency());
+    testsupport::Movement m;
+    m.data = Date(2008, 3, 2);
+    m.cliente = 1;
+    m.D = amount("10");
+    testsupport::addMovement(yearDir(), m);
+    const auto invoiceRows = rows(testCompany.yearFile("FrasOUT.mdb"), QStringLiteral("SELECT * FROM FrasOut"));
+    const auto movements = rows(tesorer(), QStringLiteral("SELECT * FROM movimientos"));
+
+    EXPECT_TRUE(treasury::removeReceipt(ctx(), gone));
+    EXPECT_FALSE(treasury::removeReceipt(ctx(), gone));
+    EXPECT_EQ(staging(gone), "");
+    EXPECT_NE(staging(kept), "");
+    EXPECT_EQ(rows(testCompany.yearFile("FrasOUT.mdb"), QStringLiteral("SELECT * FROM FrasOut")), invoiceRows);
+    EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT * FROM movimientos")), movements);
+}
+
+TEST_F(PortfolioOverview, MissingFilesThrow)
+{
+    std::filesystem::remove(testCompany.yearFile("gest.mdb"));
+    EXPECT_THROW(treasury::overviewLines(ctx(), Side::Receivables, std::nullopt, OverviewOrder::Date), dao::Error);
+    std::filesystem::remove(cartera());
+    EXPECT_THROW(treasury::portfolioTotals(ctx()), dao::Error);
+    EXPECT_THROW(treasury::removeReceipt(ctx(), 1), dao::Error);
+}
+
+class PortfolioListing : public PortfolioOverview {
+protected:
+    void SetUp() override
+    {
+        PortfolioOverview::SetUp();
+        control.setTemplateFolder(VELMORA_REPORTS_DIR);
+    }
+    void prepare(const treasury::PortfolioListing &l)
+    {
+        control.reset();
+        treasury::prepareListingTemplate(control, l);
+        treasury::prepareListingData(control, ctx(), l);
+    }
+    treasury::PortfolioListing listing(Side side, bool grouped, OverviewOrder order = OverviewOrder::Date)
+    {
+        treasury::PortfolioListing l;
+        l.side = side;
+        l.grouped = grouped;
+        l.order = order;
+        l.NomEmpresa = QStringLiteral("Velmora SL");
+        l.today = Date(2026, 12, 12);
+        return l;
+    }
+    report::Crystal control;
+};
+
+TEST_F(PortfolioListing, TemplateFormulasAndSortField)
+{
+    struct Case {
+        Side side;
+        bool grouped;
+        OverviewOrder order;
+        const char *templ, *sort;
+    };
+    const Case cases[] = {
+        {Side::Receivables, false, OverviewOrder::Date, "teso_cli_2", "+{cartera.data}"},
+        {Side::Receivables, true, OverviewOrder::DueDate, "teso_cli_3", "+{cartera.vencimiento}"},
+        {Side::Payables, false, OverviewOrder::DueDate, "teso_pro_2", "+{cartera.vencimiento}"},
+        {Side::Payables, true, OverviewOrder::Date, "teso_pro_3", "+{cartera.data}"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.templ);
+        prepare(listing(c.side, c.grouped, c.order));
+        EXPECT_EQ(control.reportFileName(), QLatin1String(c.templ));
+        EXPECT_EQ(control.sortField(0), QLatin1String(c.sort));
+        EXPECT_EQ(control.dataFile(0), cartera());
+        EXPECT_EQ(control.dataFile(1), testCompany.yearFile("gest.mdb"));
+        EXPECT_EQ(control.formula(1),
+            c.side == Side::Receivables ? QStringLiteral("lbl_titulo= 'CARTERA DE RECIBOS: Clientes'")
+                                        : QStringLiteral("lbl_titulo= 'CARTERA DE RECIBOS: Proveedores'"));
+        EXPECT_NO_THROW(control.layout()); // the template reads
+    }
+
+    struct Language {
+        const char *code;
+        int base;
+        std::vector<const char *> formulas; // slots 0 to 16
+    };
+    const Language languages[] = {
+        {"esp", 20000,
+            {"Nom= 'Velmora SL'", "lbl_titulo= 'CARTERA DE RECIBOS: Clientes'", "lbl_fecha= '12/12/2026'", "", "", "",
+                "lbl_tit_ordre= 'ORDEN'", "lbl_tit_fecha= 'FECHA'", "lbl_tit_razon_social= 'NOMBRE O RAZON SOCIAL'",
+                "lbl_tipo= 'FACTURA'", "lbl_pagado= 'A CUENTA'", "lbl_pagina= 'Página'", "lbl_saldoneto= 'Resultado: '",
+                "lbl_acuenta= 'Total a cuenta: '", "", "lbl_res_tit= 'Total pendiente: '",
+                "lbl_tit_vencimiento= 'VENCIMIENTO'"}},
+        {"cat", 10000,
+            {"Nom= 'Velmora SL'", "lbl_titulo= 'CARTERA DE REBUTS: Clients'", "lbl_fecha= '12/12/2026'", "", "", "",
+                "lbl_tit_ordre= 'ORDRE'", "lbl_tit_fecha= 'DATA'", "lbl_tit_razon_social= 'NOM O RAÓ SOCIAL'",
+                "lbl_tipo= 'FACTURA'", "lbl_pagado= 'A COMPTE'", "lbl_pagina= 'Pàgina'", "lbl_saldoneto= 'Resultat: '",
+                "lbl_acuenta= 'Total a compte: '", "", "lbl_res_tit= 'Total pendent: '",
+                "lbl_tit_vencimiento= 'VENCIMENT'"}},
+    };
+    for (const Language &lang : languages) {
+        SCOPED_TRACE(lang.code);
+        strings::interfaceSettings() = {QLatin1String(lang.code), lang.base};
+        prepare(listing(Side::Receivables, false));
+        for (int slot = 0; slot < static_cast<int>(lang.formulas.size()); ++slot)
+            EXPECT_EQ(control.formula(slot), QString::fromUtf8(lang.formulas[slot])) << "slot " << slot;
+        EXPECT_EQ(control.formula(17), QString());
+    }
+}
+
+TEST_F(PortfolioListing, GroupedListingShowsEachPartyWithItsSubtotal)
+{
+    row("Out", 1, Date(2008, 5, 1), Date(2008, 7, 1), "100", "30");
+    row("Out", 2, Date(2008, 3, 1), {}, "50");
+    row("Out", 1, Date(2008, 2, 1), Date(2008, 4, 1), "1200,5", "200");
+    row("In", 1, Date(2008, 2, 1), {}, "999"); // the other side
+    prepare(listing(Side::Receivables, true));
+    const report::Document doc = control.layout();
+    ASSERT_EQ(doc.pages.size(), 1u);
+    QStringList lines = doc.pages[0].textLines();
+    const qsizetype from = lines.indexOf(QStringLiteral("1 | Zurita"));
+    ASSERT_GE(from, 0) << doc.toText().toStdString();
+    const QStringList expected {
+        QStringLiteral("1 | Zurita"),
+        QStringLiteral("3 | 01/02/2008 | 01/04/2008 | Zurita | F-3 | 1.200,50 | 200,00 | 1.000,50"),
+        QStringLiteral("1 | 01/05/2008 | 01/07/2008 | Zurita | F-1 | 100,00 | 30,00 | 70,00"),
+        QStringLiteral("Zurita | 1.300,50 | 230,00 | 1.070,50"),
+        QStringLiteral("2 | Abad"),
+        QStringLiteral("2 | 01/03/2008 | Abad | F-2 | 50,00 | 0,00 | 50,00"),
+        QStringLiteral("Abad | 50,00 | 0,00 | 50,00"),
+        QStringLiteral("Resultado: | 1.350,50 | 230,00 | 1.120,50"),
+        QStringLiteral("Total a cuenta: | 230,00"),
+        QStringLiteral("Total pendiente: | 1.120,50"),
+    };
+    EXPECT_EQ(lines.mid(from, expected.size()), expected) << doc.toText().toStdString();
+    EXPECT_FALSE(doc.toText().contains(QStringLiteral("999")));
+}
+
+TEST_F(PortfolioListing, PlainListingOfPayablesByDueDate)
+{
+    row("In", 1, Date(2008, 5, 1), Date(2008, 9, 1), "10");
+    row("In", 7, Date(2008, 6, 1), Date(2008, 8, 1), "20", "5"); // no such supplier
+    row("Out", 1, Date(2008, 2, 1), {}, "999");
+    prepare(listing(Side::Payables, false, OverviewOrder::DueDate));
+    const report::Document doc = control.layout();
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const QStringList lines = doc.pages[0].textLines();
+    const qsizetype from = lines.indexOf(QStringLiteral("2 | 01/06/2008 | 01/08/2008 | F-2 | 20,00 | 5,00 | 15,00"));
+    ASSERT_GE(from, 0) << doc.toText().toStdString();
+    EXPECT_EQ(
+        lines.value(from + 1), QStringLiteral("1 | 01/05/2008 | 01/09/2008 | Muñoz | F-1 | 10,00 | 0,00 | 10,00"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("CARTERA DE RECIBOS: Proveedores | Página | 1")))
+        << doc.toText().toStdString();
+    EXPECT_FALSE(doc.toText().contains(QStringLiteral("999")));
+}
+
+} // namespace

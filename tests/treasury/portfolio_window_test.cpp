@@ -1,0 +1,331 @@
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/form_testing.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/strings/strings.h"
+#include "shell/blockmes.h"
+#include "shell/help.h"
+#include "shell/menus.h"
+#include "shell/state.h"
+#include "shell/window_registry.h"
+#include "treasury/FormCarteraCobrar.h"
+#include "treasury/FormCarteraPagar.h"
+#include "treasury/posting.h"
+#include "treasury/staging.h"
+#include "treasury/treasury.h"
+#include "treasury_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+using namespace treasurytest;
+using forms::test::MsgBoxRecorder;
+using treasury::FormCarteraCobrar;
+using treasury::FormCarteraPagar;
+using treasury::PortfolioWindow;
+using treasury::Side;
+
+class PortfolioWindowTest : public TreasuryTest {
+protected:
+    static void SetUpTestSuite() { forms::test::ensureApplication(); }
+
+    void SetUp() override
+    {
+        TreasuryTest::SetUp();
+        shell::installUrlOpener([this](const QUrl &url, int) { helpPages << url.fileName(); });
+        forms::statusPanels().clear();
+    }
+    void TearDown() override
+    {
+        for (forms::Form *f : forms::loadedForms())
+            f->unloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell::installUrlOpener({});
+        forms::statusPanels().clear();
+        TreasuryTest::TearDown();
+    }
+
+    template <class T> T &open()
+    {
+        T &w = forms::form<T>();
+        w.showForm();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return w;
+    }
+    // Activation as when the user comes back to the window from another one.
+    void reactivate(PortfolioWindow &w)
+    {
+        open<FormCarteraPagar>();
+        w.showForm();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    static QStringList ids(const forms::FlexGrid *g)
+    {
+        QStringList out;
+        for (int r = 1; r < g->rowCount(); ++r)
+            out << g->textMatrix(r, 0);
+        return out;
+    }
+    static int rowOf(const forms::FlexGrid *g, qint32 id)
+    {
+        for (int r = 1; r < g->rowCount(); ++r)
+            if (g->textMatrix(r, 0) == QString::number(id))
+                return r;
+        return -1;
+    }
+    static void press(PortfolioWindow &w, const char *key) { w.button(QLatin1String(key))->trigger(); }
+    static QString status() { return forms::statusPanels().text(forms::StatusPanels::Status); }
+
+    QStringList helpPages;
+};
+
+TEST_F(PortfolioWindowTest, StagingFromTheAmountBox)
+{
+    struct Case {
+        const char *typed;
+        bool staged;
+        const char *boxAfter;
+        const char *temporal; // staged amount, or "" when nothing is staged
+    };
+    const Case cases[] = {
+        {"", true, "0,00", "150.5"}, {"0", true, "0,00", "150.5"}, {"-5", true, "0,00", "150.5"},
+        {"100,5", true, "0,00", "100.5"}, {"150,50", true, "0,00", "150.5"}, // equal to the outstanding
+        {"150,51", false, "150,5", ""}, // one cent above: the box shows the plain outstanding
+    };
+    FormCarteraCobrar &w = open<FormCarteraCobrar>();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const qint32 id = receivable("150,50");
+        w.Omple_Llistes();
+        MsgBoxRecorder messages;
+        w.DbGrid1->setRow(rowOf(w.DbGrid1, id));
+        w.txtCobrar->setText(QString::fromLatin1(c.typed));
+        press(w, "un");
+        EXPECT_EQ(w.txtCobrar->text(), QString::fromLatin1(c.boxAfter));
+        EXPECT_EQ(rowOf(w.DbGrid2, id) > 0, c.staged);
+        if (c.staged) {
+            EXPECT_TRUE(messages.texts().isEmpty());
+            EXPECT_EQ(staging(id), std::string("s|") + c.temporal + "|0");
+        } else {
+            EXPECT_EQ(messages.texts(), QStringList {strings::str(6702)});
+            EXPECT_EQ(messages.messages().front().style, forms::vbCritical);
+            EXPECT_EQ(staging(id), "n|0|0");
+        }
+        treasury::unstageAll(ctx(), Side::Receivables);
+    }
+}
+
+TEST_F(PortfolioWindowTest, NoRowChosenStagesNothingAndTotalFollowsTheDraft)
+{
+    const qint32 a = receivable("100", "0", QStringLiteral("A"), 1);
+    const qint32 b = receivable("40", "0", QStringLiteral("B"), 2);
+    FormCarteraCobrar *w = &open<FormCarteraCobrar>();
+    EXPECT_EQ(ids(w->DbGrid1), (QStringList {QString::number(a), QString::number(b)}));
+    EXPECT_EQ(w->txtTotal->text(), QString()); // an empty draft list has no total
+    // Right after a refill the header row is current.
+    press(*w, "un");
+    press(*w, "tres");
+    EXPECT_EQ(staging(a), "n|0|0");
+
+    press(*w, "cuatro");
+    EXPECT_TRUE(ids(w->DbGrid1).isEmpty());
+    EXPECT_EQ(w->txtTotal->text(), QStringLiteral("140,00"));
+    // The draft list lives in the portfolio: a window loaded afresh shows it again.
+    w->unloadForm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w = &open<FormCarteraCobrar>();
+    EXPECT_EQ(ids(w->DbGrid2), (QStringList {QString::number(a), QString::number(b)}));
+    w->DbGrid2->setRow(rowOf(w->DbGrid2, b));
+    press(*w, "tres");
+    EXPECT_EQ(ids(w->DbGrid1), QStringList {QString::number(b)});
+    EXPECT_EQ(w->txtTotal->text(), QStringLiteral("100,00"));
+    press(*w, "dos");
+    EXPECT_TRUE(ids(w->DbGrid2).isEmpty());
+    EXPECT_EQ(w->txtTotal->text(), QString());
+}
+
+TEST_F(PortfolioWindowTest, FilterNarrowsPendingOnlyAndActivationClearsIt)
+{
+    testsupport::addCustomer(yearDir(), {.nom = QStringLiteral("Alba")});
+    testsupport::addCustomer(yearDir(), {.nom = QStringLiteral("Bosch")});
+    const qint32 a = receivable("100", "0", QStringLiteral("A"), 1);
+    const qint32 b = receivable("40", "0", QStringLiteral("B"), 2);
+    const qint32 staged = receivable("10", "0", QStringLiteral("C"), 1);
+    treasury::stageRow(ctx(), staged, Currency());
+    FormCarteraCobrar &w = open<FormCarteraCobrar>();
+    ASSERT_EQ(w.CmbParties->count(), 2);
+    EXPECT_EQ(w.CmbParties->itemText(0), QStringLiteral("ALBA"));
+    EXPECT_EQ(w.cmbEntitats->currentIndex(), -1);
+
+    w.CmbParties->setCurrentIndex(1); // Bosch, client 2
+    EXPECT_EQ(ids(w.DbGrid1), QStringList {QString::number(b)});
+    EXPECT_EQ(ids(w.DbGrid2), QStringList {QString::number(staged)});
+    // Stage all takes every client's receivables, not only the ones shown.
+    press(w, "cuatro");
+    EXPECT_EQ(staging(a), "s|100|0");
+    press(w, "dos");
+
+    w.CmbParties->setCurrentIndex(0);
+    w.cmbEntitats->setCurrentIndex(0);
+    w.txtCobrar->setText(QStringLiteral("12"));
+    w.datePicker->setValue(Date(2008, 4, 2));
+    reactivate(w);
+    EXPECT_EQ(w.CmbParties->currentIndex(), -1);
+    EXPECT_EQ(w.cmbEntitats->currentIndex(), -1);
+    EXPECT_EQ(ids(w.DbGrid1).size(), 3);
+    EXPECT_EQ(w.txtCobrar->text(), QStringLiteral("12"));
+    EXPECT_EQ(w.datePicker->value(), Date(2008, 4, 2));
+
+    w.CmbParties->setCurrentIndex(0);
+    w.ClearClients->click();
+    EXPECT_EQ(w.CmbParties->currentIndex(), -1);
+    EXPECT_EQ(ids(w.DbGrid1).size(), 3);
+}
+
+TEST_F(PortfolioWindowTest, AmountKeys)
+{
+    shell::app().ui.SeparadorDecimal = 44;
+    FormCarteraCobrar &w = open<FormCarteraCobrar>();
+    w.txtCobrar->setFocus();
+    QTest::keyClicks(w.txtCobrar, QStringLiteral("12.5"));
+    EXPECT_EQ(w.txtCobrar->text(), QStringLiteral("12,5"));
+    QTest::keyClicks(w.txtCobrar, QStringLiteral("x"));
+    EXPECT_EQ(w.txtCobrar->text(), QString());
+    QTest::keyClicks(w.txtCobrar, QStringLiteral("-"));
+    EXPECT_EQ(w.txtCobrar->text(), QStringLiteral("-"));
+    QTest::keyClicks(w.txtCobrar, QStringLiteral("3"));
+    EXPECT_EQ(w.txtCobrar->text(), QStringLiteral("-3"));
+}
+
+TEST_F(PortfolioWindowTest, PostingChecksInOrderThenPosts)
+{
+    const qint32 id = receivable("100");
+    FormCarteraCobrar &w = open<FormCarteraCobrar>();
+    MsgBoxRecorder messages;
+    // An empty draft list: nothing, not a word.
+    w.btnContabilizar->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(status(), QString());
+
+    press(w, "cuatro");
+    w.btnContabilizar->click();
+    EXPECT_EQ(messages.texts(), QStringList {strings::str(6703)});
+
+    messages.clear();
+    w.cmbEntitats->setCurrentIndex(0);
+    w.datePicker->setValue(Date(2008, 6, 15));
+    forms::form<shell::blockmes>().chkmesos[6]->setChecked(true);
+    w.btnContabilizar->setFocus();
+    w.btnContabilizar->click();
+    EXPECT_EQ(messages.texts(), QStringList {strings::str(622)});
+    EXPECT_EQ(messages.messages().front().style, forms::vbInformation);
+    EXPECT_TRUE(w.datePicker->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == w.datePicker);
+    EXPECT_EQ(staging(id), "s|100|0");
+
+    messages.clear();
+    forms::form<shell::blockmes>().chkmesos[6]->setChecked(false);
+    w.btnContabilizar->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(staging(id), "");
+    EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT data, entidad, D FROM movimientos")),
+        std::vector<std::string> {"2008-06-15|1|100"});
+    EXPECT_TRUE(ids(w.DbGrid2).isEmpty());
+    EXPECT_EQ(w.txtTotal->text(), QString());
+    EXPECT_EQ(status(), QString());
+    EXPECT_TRUE(w.isEnabled());
+}
+
+TEST_F(PortfolioWindowTest, FailedPostingIsToldAndKeepsTheDraft)
+{
+    const qint32 id = receivable("100");
+    treasury::stageRow(ctx(), id, Currency());
+    dao::Database::open(tesorer()).execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON movimientos BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    FormCarteraPagar &pay = open<FormCarteraPagar>(); // the payments side lists no receivable
+    EXPECT_TRUE(ids(pay.DbGrid2).isEmpty());
+    FormCarteraCobrar &w = open<FormCarteraCobrar>();
+    w.cmbEntitats->setCurrentIndex(0);
+    w.datePicker->setValue(Date(2008, 6, 15));
+    MsgBoxRecorder messages;
+    w.btnContabilizar->click();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages().front().style, forms::vbCritical);
+    EXPECT_TRUE(messages.texts().front().startsWith(QStringLiteral("ERROR: ")));
+    EXPECT_EQ(status(), QString());
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(staging(id), "s|100|0");
+    EXPECT_EQ(ids(w.DbGrid2), QStringList {QString::number(id)});
+}
+
+TEST_F(PortfolioWindowTest, TextsDateRangeKeysAndClosing)
+{
+    FormCarteraPagar &w = open<FormCarteraPagar>();
+    EXPECT_EQ(w.windowTitle(), strings::str(6643));
+    EXPECT_EQ(w.Label2->text(), strings::str(6720));
+    EXPECT_EQ(w.DbGrid1->textMatrix(0, 3), strings::str(6704));
+    EXPECT_EQ(w.DbGrid2->textMatrix(0, 3), QStringLiteral("TOTAL"));
+    EXPECT_EQ(w.datePicker->objectName(), QStringLiteral("FechaPago"));
+    EXPECT_EQ(w.datePicker->minDate(), Date(2008, 1, 1));
+    EXPECT_EQ(w.datePicker->maxDate(), Date(2008, 12, 31));
+    EXPECT_EQ(w.datePicker->value().year(), 2008);
+
+    w.txtCobrar->setFocus();
+    QTest::keyClick(w.txtCobrar, Qt::Key_F1);
+    EXPECT_EQ(helpPages, QStringList {QStringLiteral("10_3_2.html")});
+    QTest::keyClick(w.txtCobrar, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.isLoaded());
+}
+
+TEST_F(PortfolioWindowTest, MenuRoutinesOpenTheWindows)
+{
+    treasury::registerWindows();
+    shell::Obre_CarteraPagar();
+    FormCarteraPagar *w = forms::loadedForm<FormCarteraPagar>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    shell::Obre_CarteraCobrar();
+    ASSERT_NE(forms::loadedForm<FormCarteraCobrar>(), nullptr);
+    EXPECT_TRUE(forms::loadedForm<FormCarteraCobrar>()->isVisible());
+    shell::clearWindowRegistry();
+}
+
+TEST(DefaultPostingDate, TodayInTheOpenYear)
+{
+    EXPECT_EQ(treasury::defaultPostingDate(Date(2026, 3, 7), 2008), Date(2008, 3, 7));
+    EXPECT_EQ(treasury::defaultPostingDate(Date(2024, 2, 29), 2009), Date(2009, 2, 28));
+    EXPECT_EQ(treasury::defaultPostingDate(Date(2024, 2, 29), 2008), Date(2008, 2, 29));
+}
+
+class ShopWindowTest : public PortfolioWindowTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = PortfolioWindowTest::companyOptions();
+        o.newYear.shop = true;
+        return o;
+    }
+};
+
+TEST_F(ShopWindowTest, OnlyTheCollectionsHideThePartyFilter)
+{
+    FormCarteraCobrar &in = open<FormCarteraCobrar>();
+    EXPECT_FALSE(in.CmbParties->isVisible());
+    EXPECT_FALSE(in.ClearClients->isVisible());
+    EXPECT_FALSE(in.lblParties->isVisible());
+    FormCarteraPagar &out = open<FormCarteraPagar>();
+    EXPECT_TRUE(out.CmbParties->isVisible());
+    EXPECT_TRUE(out.lblParties->isVisible());
+}
+
+} // namespace

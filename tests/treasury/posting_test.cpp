@@ -1,0 +1,187 @@
+#include "shell/fiscal_year_create.h"
+#include "shell/fiscal_year_open.h"
+#include "shell/state.h"
+#include "treasury/posting.h"
+#include "treasury/staging.h"
+#include "treasury_fixture.h"
+
+namespace {
+
+using namespace treasurytest;
+using treasury::PostingRequest;
+using treasury::Side;
+
+class PostingTest : public TreasuryTest {
+protected:
+    PostingRequest request(Side side) const { return {side, 1, Date(2008, 6, 15), QStringLiteral("2008")}; }
+    std::vector<std::string> movements() const
+    {
+        return rows(tesorer(),
+            QStringLiteral("SELECT data, entidad, cliente, proveedor, FrasOut, FrasIn, concepto, D, H "
+                           "FROM movimientos ORDER BY Id"));
+    }
+    std::string issuedMarks(qint32 ordre) const
+    {
+        return rows(testCompany.yearFile("FrasOUT.mdb"),
+            QStringLiteral("SELECT Cobrada, Marca FROM FrasOut WHERE Ordre = %1").arg(ordre))
+            .front();
+    }
+    std::string receivedMarks(qint32 ordre) const
+    {
+        return rows(testCompany.yearFile("FrasIN.mdb"),
+            QStringLiteral("SELECT Pagada, Marca FROM FrasIN WHERE Ordre = %1").arg(ordre))
+            .front();
+    }
+};
+
+TEST_F(PostingTest, WholeAndPartOnBothSides)
+{
+    const qint32 whole = receivable("100", "0", QStringLiteral("F-1"), 3); // invoice 1
+    const qint32 part = receivable("200", "20", QStringLiteral("F-2"), 4); // invoice 2
+    treasury::stageRow(ctx(), whole, Currency());
+    treasury::stageRow(ctx(), part, amount("30,5"));
+    const auto r = treasury::postDraft(ctx(), request(Side::Receivables));
+    EXPECT_EQ(r.posted, 2);
+    EXPECT_EQ(r.settled, 1);
+    // Highest portfolio Id first.
+    EXPECT_EQ(movements(),
+        (std::vector<std::string> {"2008-06-15|1|4|0|2|0|N/Fra. F-2|30.5|0", "2008-06-15|1|3|0|1|0|N/Fra. F-1|100|0"}));
+    EXPECT_EQ(issuedMarks(1), "-1|-1");
+    EXPECT_EQ(issuedMarks(2), "0|-1");
+    EXPECT_EQ(staging(whole), "");
+    EXPECT_EQ(staging(part), "n|0|50.5");
+    EXPECT_EQ(treasury::draftTotal(ctx(), Side::Receivables), std::nullopt);
+
+    const qint32 payWhole = payable("70", "0", QStringLiteral("S/Fra. P-1"), 5);
+    const qint32 payPart = payable("90", "0", QStringLiteral("P-2"), 6);
+    treasury::stageRow(ctx(), payWhole, Currency());
+    treasury::stageRow(ctx(), payPart, amount("40"));
+    treasury::postDraft(ctx(), request(Side::Payables));
+    const auto m = movements();
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_EQ(m[2], "2008-06-15|1|0|6|0|2|S/Fra. P-2|0|40");
+    EXPECT_EQ(m[3], "2008-06-15|1|0|5|0|1|S/Fra. S/Fra. P-1|0|70");
+    EXPECT_EQ(receivedMarks(1), "-1|-1");
+    EXPECT_EQ(receivedMarks(2), "0|-1");
+    EXPECT_EQ(staging(payWhole), "");
+    EXPECT_EQ(staging(payPart), "n|0|40");
+}
+
+TEST_F(PostingTest, TwoPartsSettleAndAnOverpaymentStaysPending)
+{
+    const qint32 id = receivable("100");
+    treasury::stageRow(ctx(), id, amount("60"));
+    treasury::postDraft(ctx(), request(Side::Receivables));
+    EXPECT_EQ(staging(id), "n|0|60");
+    EXPECT_EQ(issuedMarks(1), "0|-1");
+    treasury::stageRow(ctx(), id, Currency());
+    treasury::postDraft(ctx(), request(Side::Receivables));
+    EXPECT_EQ(staging(id), "");
+    EXPECT_EQ(issuedMarks(1), "-1|-1");
+
+    // The invoice's total lowered after the staging: paid above Total is a part.
+    const qint32 over = receivable("100");
+    treasury::stageRow(ctx(), over, Currency());
+    dao::Database::open(cartera()).execute(QStringLiteral("UPDATE cartera SET Total = 800000 WHERE Id = ?"), {over});
+    treasury::postDraft(ctx(), request(Side::Receivables));
+    EXPECT_EQ(staging(over), "n|0|100");
+    EXPECT_EQ(treasury::pendingLines(ctx(), Side::Receivables).front().amount, amount("-20"));
+}
+
+TEST(MovementConcept, PrefixAndLength)
+{
+    struct Case {
+        Side side;
+        const char *factura;
+        bool settled;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {Side::Receivables, "F-7", true, "N/Fra. F-7"},
+        {Side::Receivables, "N/Fra. F-7", true, "N/Fra. F-7"}, // already there
+        {Side::Receivables, "N/Fra. F-7", false, "N/Fra. N/Fra. F-7"}, // a part: put in front again
+        {Side::Receivables, "n/fra. F-7", true, "N/Fra. n/fra. F-7"}, // letter case counts
+        {Side::Payables, "S/Fra. F-7", true, "S/Fra. S/Fra. F-7"},
+        {Side::Payables, "F-7", false, "S/Fra. F-7"},
+        // A long invoice text is cut to the field's 40 characters.
+        {Side::Receivables, "0123456789012345678901234567890123456789", true,
+            "N/Fra. 012345678901234567890123456789012"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(treasury::movementConcept(c.side, QString::fromLatin1(c.factura), c.settled),
+            QString::fromLatin1(c.expected))
+            << c.factura;
+}
+
+TEST_F(PostingTest, LongInvoiceTextIsPosted)
+{
+    const qint32 id = receivable("10", "0", QStringLiteral("FACTURA CON UN TEXTO MUY LARGO DE 40 LET"));
+    treasury::stageRow(ctx(), id, Currency());
+    EXPECT_EQ(treasury::postDraft(ctx(), request(Side::Receivables)).posted, 1);
+    EXPECT_EQ(movements().front(), "2008-06-15|1|1|0|1|0|N/Fra. FACTURA CON UN TEXTO MUY LARGO DE|10|0");
+}
+
+TEST_F(PostingTest, AFailureOnTheLastRowWritesNothing)
+{
+    const qint32 a = receivable("100", "0", QStringLiteral("A")); // invoice 1, posted last
+    const qint32 b = receivable("50", "0", QStringLiteral("B"));
+    const qint32 c = receivable("80", "0", QStringLiteral("C"));
+    treasury::stageAll(ctx(), Side::Receivables);
+    treasury::stageRow(ctx(), c, amount("30"));
+    // The movement of invoice 1 is refused, after the other two were written.
+    dao::Database::open(tesorer()).execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON movimientos WHEN NEW.FrasOut = 1 "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_THROW(treasury::postDraft(ctx(), request(Side::Receivables)), dao::Error);
+    EXPECT_TRUE(movements().empty());
+    EXPECT_EQ(staging(a), "s|100|0");
+    EXPECT_EQ(staging(b), "s|50|0");
+    EXPECT_EQ(staging(c), "s|30|0");
+    EXPECT_EQ(issuedMarks(2), "0|0");
+    EXPECT_EQ(issuedMarks(3), "0|0");
+}
+
+TEST_F(PostingTest, EmptyDraftPostsNothing)
+{
+    receivable("100");
+    EXPECT_EQ(treasury::postDraft(ctx(), request(Side::Receivables)).posted, 0);
+    EXPECT_TRUE(movements().empty());
+}
+
+// A row of 2008 posted while 2009 is open marks 2008's invoice of its number,
+// never 2009's invoice of the same number; the draft list carries over.
+TEST_F(PostingTest, RowOfAnotherYearMarksItsOwnYearsInvoice)
+{
+    const qint32 old = receivable("100"); // 2008's invoice 1
+    const qint32 oldPart = receivable("100", "0", QStringLiteral("F-2")); // 2008's invoice 2
+    treasury::stageRow(ctx(), old, Currency());
+    treasury::stageRow(ctx(), oldPart, amount("10"));
+
+    shell::NewYear next;
+    next.year = QStringLiteral("2009");
+    const auto made
+        = shell::createFiscalYear(testCompany.companyDir(), next, {QStringLiteral("2008")}, shell::programTemplates());
+    ASSERT_TRUE(made.creation.empty());
+    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2009"), 1).outcome, shell::YearOpening::Opened);
+    const store::YearContext ctx2009 = shell::yearContext();
+    const std::filesystem::path dir2009 = ctx2009.yearDir;
+    for (int i = 0; i < 2; ++i) {
+        testsupport::IssuedInvoice inv;
+        inv.data = Date(2009, 1, 10);
+        inv.TOTAL = amount("999");
+        testsupport::addIssuedInvoice(dir2009, inv);
+    }
+    // Staged in 2008, still staged with 2009 open.
+    EXPECT_EQ(treasury::draftLines(ctx2009, Side::Receivables).size(), 2u);
+
+    treasury::postDraft(ctx2009, {Side::Receivables, 1, Date(2009, 2, 1), QStringLiteral("2009")});
+    EXPECT_EQ(issuedMarks(1), "-1|-1");
+    EXPECT_EQ(issuedMarks(2), "0|-1");
+    EXPECT_EQ(rows(dir2009 / "FrasOUT.mdb", QStringLiteral("SELECT Cobrada, Marca FROM FrasOut ORDER BY Ordre")),
+        (std::vector<std::string> {"0|0", "0|0"}));
+    EXPECT_EQ(rows(dir2009 / "tesorer.mdb", QStringLiteral("SELECT FrasOut, D FROM movimientos ORDER BY Id")),
+        (std::vector<std::string> {"2|10", "1|100"}));
+    EXPECT_TRUE(movements().empty()); // 2008's own treasury is not touched
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// The treasury's tests: a company with the treasury on and its year open,
+// built by the shared fixture, with short readers of what the portfolio, the
+// movements and the invoices hold afterwards.
+#pragma once
+
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/text/currency.h"
+#include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace treasurytest {
+
+using text::Currency;
+using text::Date;
+
+inline Currency amount(const char *typed)
+{
+    return Currency::parse(QString::fromLatin1(typed));
+}
+
+// The rows of a query, one text a row, fields joined by "|" (amounts as plain numbers).
+inline std::vector<std::string> rows(const std::filesystem::path &file, const QString &sql)
+{
+    std::vector<std::string> out;
+    dao::Database db = dao::Database::open(file);
+    for (dao::Recordset rs = db.openRecordset(sql); !rs.eof(); rs.moveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            const dao::Value &v = rs.field(i);
+            fields << (v.isNull()    ? QStringLiteral("Null")
+                    : v.isCurrency() ? v.toCurrency().toPlainString()
+                                     : v.toString());
+        }
+        out.push_back(fields.join(QLatin1Char('|')).toStdString());
+    }
+    return out;
+}
+
+class TreasuryTest : public testsupport::CompanyTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = true;
+        return o;
+    }
+    std::filesystem::path yearDir() const { return testCompany.yearDir(); }
+    std::filesystem::path cartera() const { return testCompany.companyFile("cartera.mdb"); }
+    std::filesystem::path tesorer() const { return testCompany.yearFile("tesorer.mdb"); }
+    store::YearContext ctx() const { return testCompany.yearContext(); }
+
+    // A receivable (payable when In_Out is "In") of the open year with its invoice.
+    qint32 receivable(const char *total, const char *pendiente = "0", const QString &factura = QStringLiteral("F-1"),
+        qint32 cliente = 1)
+    {
+        testsupport::IssuedInvoice inv;
+        inv.data = Date(2008, 3, 1);
+        inv.Client = cliente;
+        inv.TOTAL = amount(total);
+        inv.Descripcio = factura;
+        const qint32 ordre = testsupport::addIssuedInvoice(yearDir(), inv);
+        testsupport::PortfolioRow row;
+        row.data = Date(2008, 3, 1);
+        row.cliente = cliente;
+        row.Factura = factura;
+        row.Total = amount(total);
+        row.Pendiente = amount(pendiente);
+        row.FrasOut = ordre;
+        return testsupport::addPortfolioRow(yearDir(), row);
+    }
+    qint32 payable(const char *total, const char *pendiente = "0", const QString &factura = QStringLiteral("P-1"),
+        qint32 proveedor = 1)
+    {
+        testsupport::ReceivedInvoice inv;
+        inv.data = Date(2008, 3, 1);
+        inv.Proveidor = proveedor;
+        inv.TOTAL = amount(total);
+        inv.descripcio = factura.left(25);
+        inv.Pagada = false;
+        const qint32 ordre = testsupport::addReceivedInvoice(yearDir(), inv);
+        testsupport::PortfolioRow row;
+        row.data = Date(2008, 3, 1);
+        row.proveedor = proveedor;
+        row.In_Out = QStringLiteral("In");
+        row.Factura = factura;
+        row.Total = amount(total);
+        row.Pendiente = amount(pendiente);
+        row.FrasIn = ordre;
+        return testsupport::addPortfolioRow(yearDir(), row);
+    }
+    // Borrador|Temporal|Pendiente of a portfolio row; "" when it is gone.
+    std::string staging(qint32 Id) const
+    {
+        const auto r = rows(
+            cartera(), QStringLiteral("SELECT Borrador, Temporal, Pendiente FROM cartera WHERE Id = %1").arg(Id));
+        return r.empty() ? std::string() : r.front();
+    }
+};
+
+} // namespace treasurytest

@@ -1,0 +1,56 @@
+#include "platform/forms/form_testing.h"
+#include "platform/forms/text_fit_testing.h"
+#include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
+#include "treasury/FormCarteraCobrar.h"
+#include "treasury/FormCarteraPagar.h"
+#include "treasury/FormCarteraRecibos.h"
+#include "treasury/staging.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFontInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class T> QStringList clippedIn()
+{
+    T &w = forms::form<T>();
+    w.show();
+    QCoreApplication::processEvents();
+    QStringList out = forms::test::clippedTexts(&w);
+    w.unloadForm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return out;
+}
+
+TEST(PortfolioWindowTexts, EveryTextShowsWholeInBothLanguages)
+{
+    forms::test::ensureApplication();
+    ASSERT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Liberation Sans"))
+        << "The windows are laid out for Arial, which Linux draws as Liberation Sans: install fonts-liberation2";
+    testsupport::TestCompany company;
+    for (const char *language : {"esp", "cat"}) {
+        SCOPED_TRACE(language);
+        testsupport::CompanyOptions options;
+        options.language = QString::fromLatin1(language);
+        options.treasury = true;
+        company.build(options);
+        // A line with a long invoice text and a large amount in each list.
+        testsupport::PortfolioRow row;
+        row.data = text::Date(2008, 12, 31);
+        row.Factura = QStringLiteral("FRA-2008/000123");
+        row.Total = text::Currency::fromUnits(9999999);
+        testsupport::addPortfolioRow(company.yearDir(), row);
+        const qint32 staged = testsupport::addPortfolioRow(company.yearDir(), row);
+        treasury::stageRow(company.yearContext(), staged, text::Currency());
+        EXPECT_EQ(clippedIn<treasury::FormCarteraCobrar>(), QStringList());
+        EXPECT_EQ(clippedIn<treasury::FormCarteraPagar>(), QStringList());
+        EXPECT_EQ(clippedIn<treasury::FormCarteraRecibos>(), QStringList());
+        company.tearDown();
+    }
+}
+
+} // namespace

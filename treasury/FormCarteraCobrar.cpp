@@ -1,0 +1,10 @@
+#include "treasury/FormCarteraCobrar.h"
+
+namespace treasury {
+
+FormCarteraCobrar::FormCarteraCobrar()
+    : PortfolioWindow(Side::Receivables, "FormCarteraCobrar")
+{
+}
+
+} // namespace treasury

@@ -1,0 +1,10 @@
+#include "treasury/FormCarteraPagar.h"
+
+namespace treasury {
+
+FormCarteraPagar::FormCarteraPagar()
+    : PortfolioWindow(Side::Payables, "FormCarteraPagar")
+{
+}
+
+} // namespace treasury

@@ -1,0 +1,456 @@
+#include "treasury/FormCarteraRecibos.h"
+
+#include "platform/forms/building.h"
+#include "platform/forms/busy.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/tab_strip.h"
+#include "platform/forms/trap.h"
+#include "platform/forms/twips.h"
+#include "platform/report/crystal.h"
+#include "platform/strings/strings.h"
+#include "shell/error_text.h"
+#include "shell/general.h"
+#include "shell/help.h"
+#include "shell/report_setup.h"
+#include "shell/state.h"
+#include "shell/window_mode.h"
+#include "treasury/choices.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace treasury {
+
+using namespace forms;
+using strings::str;
+
+namespace {
+
+// Header cells: white on dark red.
+constexpr VbColor kHeaderBack = 0xC0;
+constexpr VbColor kHeaderFore = 0xFFFFFF;
+constexpr int kColumns = 7;
+
+QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *l = named(new QLabel(parent), name);
+    setTwipsGeometry(l, left, top, width, height);
+    return l;
+}
+
+QLineEdit *totalBox(QWidget *parent, const char *name, int left)
+{
+    auto *box = named(new QLineEdit(parent), name);
+    setTwipsGeometry(box, left, 330, 1800, 315);
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return box;
+}
+
+QToolButton *clearButton(QWidget *parent, const char *name, int top)
+{
+    auto *b = named(new QToolButton(parent), name);
+    setTwipsGeometry(b, 5160, top, 330, 330);
+    b->setIcon(b->style()->standardIcon(QStyle::SP_DialogResetButton));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+// A combo box of parties sorted by text, with no entry chosen.
+void fillCombo(ComboBox *box, const std::vector<Choice> &choices)
+{
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (const Choice &c : choices)
+        box->addItem(c.text, c.key);
+    box->model()->sort(0);
+    box->setCurrentIndex(-1);
+}
+
+} // namespace
+
+FormCarteraRecibos::FormCarteraRecibos()
+    : Form(WindowKind::MdiChild)
+{
+    setObjectName(QStringLiteral("FormCarteraRecibos"));
+    resizeTwips(this, shell::kWorkingWidthTwips, shell::kWorkingHeightTwips);
+    build();
+    wireEvents();
+}
+
+void FormCarteraRecibos::build()
+{
+    lbl_titulo_gral = label(this, "lbl_titulo_gral", 120, 120, 6000, 375);
+    QFont big = lbl_titulo_gral->font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() + 4);
+    lbl_titulo_gral->setFont(big);
+    Label2 = label(this, "Label2", 120, 480, 6000, 255);
+
+    Toolbar5 = named(new QToolBar(this), "Toolbar5");
+    setTwipsGeometry(Toolbar5, 9480, 60, 1860, 735);
+    Toolbar5->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar5->setIconSize(QSize(16, 16));
+    addToolButton(Toolbar5, "Imprimir", QStyle::SP_FileDialogDetailedView);
+    addToolButton(Toolbar5, "Cancela", QStyle::SP_DialogCloseButton);
+
+    // The filters: the two party lists, the order and the grouping of the print.
+    Frame1 = named(new QGroupBox(this), "Frame1");
+    setTwipsGeometry(Frame1, 120, 840, 11160, 1380);
+    lblClients = label(Frame1, "lblClients", 120, 180, 1300, 255);
+    CmbClients = named(new ComboBox(Frame1), "CmbClients");
+    setTwipsGeometry(CmbClients, 1500, 150, 3600, 330);
+    Toolbar1 = clearButton(Frame1, "Toolbar1", 150);
+    lblProveidors = label(Frame1, "lblProveidors", 120, 590, 1300, 255);
+    CmbProveidors = named(new ComboBox(Frame1), "CmbProveidors");
+    setTwipsGeometry(CmbProveidors, 1500, 560, 3600, 330);
+    Toolbar2 = clearButton(Frame1, "Toolbar2", 560);
+    FrmOrden = named(new QGroupBox(Frame1), "FrmOrden");
+    setTwipsGeometry(FrmOrden, 5760, 60, 2640, 900);
+    OpFecha = named(new QRadioButton(FrmOrden), "OpFecha");
+    setTwipsGeometry(OpFecha, 120, 270, 2400, 285);
+    OpVencimiento = named(new QRadioButton(FrmOrden), "OpVencimiento");
+    setTwipsGeometry(OpVencimiento, 120, 570, 2400, 285);
+    OpFecha->setChecked(true);
+    OpGrupo = named(new QCheckBox(Frame1), "OpGrupo");
+    setTwipsGeometry(OpGrupo, 120, 1020, 8280, 285);
+
+    // The side's rows and the removal.
+    Frame2 = named(new QGroupBox(this), "Frame2");
+    setTwipsGeometry(Frame2, 120, 2280, 11160, 3900);
+    TabStrip1 = named(new TabStrip(Frame2), "TabStrip1");
+    setTwipsGeometry(TabStrip1, 120, 180, 10920, 360);
+    TabStrip1->tabs().add(QString());
+    TabStrip1->tabs().add(QString());
+    TabStrip1->setSelectedItem(1);
+    DbGrid1 = named(new FlexGrid(Frame2), "DbGrid1");
+    setTwipsGeometry(DbGrid1, 120, 540, 10920, 2640);
+    DbGrid1->setColumnCount(kColumns);
+    DbGrid1->setRowCount(1);
+    DbGrid1->setFixedRows(1);
+    DbGrid1->setFixedCols(0);
+    // The due date's column is wider than it was drawn: its header needs it in Arial.
+    const int widths[kColumns] = {700, 1100, 1320, 3150, 1500, 1300, 1300};
+    const CellAlign aligns[kColumns] = {CellAlign::CenterCenter, CellAlign::CenterCenter, CellAlign::CenterCenter,
+        CellAlign::LeftCenter, CellAlign::LeftCenter, CellAlign::RightCenter, CellAlign::RightCenter};
+    for (int c = 0; c < kColumns; ++c) {
+        DbGrid1->setColWidth(c, widths[c]);
+        DbGrid1->setColAlignment(c, aligns[c]);
+    }
+    DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lblQuitar = label(Frame2, "lblQuitar", 120, 3270, 8400, 510);
+    lblQuitar->setWordWrap(true);
+    btnQuitar = named(new QPushButton(Frame2), "btnQuitar");
+    setTwipsGeometry(btnQuitar, 8640, 3300, 2400, 450);
+
+    // The totals of the whole portfolio.
+    frameTotals = named(new QGroupBox(this), "frameTotals");
+    setTwipsGeometry(frameTotals, 120, 6240, 11160, 780);
+    lblapunts = label(frameTotals, "lblapunts", 240, 360, 1500, 255);
+    txtCobrar = totalBox(frameTotals, "txtCobrar", 1740);
+    Label1 = label(frameTotals, "Label1", 3840, 360, 1500, 255);
+    txtPagar = totalBox(frameTotals, "txtPagar", 5340);
+    lbltotal = label(frameTotals, "lbltotal", 7440, 360, 1500, 255);
+    txtTotal = totalBox(frameTotals, "txtTotal", 9000);
+}
+
+void FormCarteraRecibos::Posa_Textos()
+{
+    setWindowTitle(str(OverviewTitle));
+    lbl_titulo_gral->setText(str(OverviewTitle));
+    Label2->setText(str(6771));
+    lblClients->setText(str(228));
+    lblProveidors->setText(str(229));
+    FrmOrden->setTitle(str(808));
+    OpFecha->setText(str(809));
+    OpVencimiento->setText(str(6998));
+    OpGrupo->setText(str(7011));
+    TabStrip1->tabs().setCaption(1, str(6681));
+    TabStrip1->tabs().setCaption(2, str(6682));
+    btnQuitar->setText(str(6685));
+    lblQuitar->setText(str(6684));
+    frameTotals->setTitle(str(6683));
+    // These read the same in both languages.
+    lblapunts->setText(QStringLiteral("Saldo a cobrar"));
+    Label1->setText(QStringLiteral("Saldo a pagar"));
+    lbltotal->setText(QStringLiteral("Total Cartera"));
+    button(QStringLiteral("Imprimir"))->setText(QStringLiteral("Imprimir"));
+    button(QStringLiteral("Cancela"))->setText(str(814));
+}
+
+void FormCarteraRecibos::wireEvents()
+{
+    setKeyPreview(true);
+    ControlEvents &window = events(this);
+    window.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyEscape) {
+            KeyCode = 0;
+            Tanca_Consulta();
+        }
+    };
+    window.keyUp = [](int &KeyCode, int) {
+        if (KeyCode == vbKeyF1)
+            shell::Obre_Ajuda(QStringLiteral("Cartera"), shell::vbMaximizedFocus);
+    };
+    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+
+    connect(TabStrip1, &TabStrip::selectedItemChanged, this, trapped(this, [this] { Omple_Llistes(); }));
+    for (QRadioButton *option : {OpFecha, OpVencimiento})
+        connect(option, &QRadioButton::clicked, this, trapped(this, [this] { Omple_Llistes(); }));
+    events(CmbClients).click = [this] {
+        if (CmbClients->currentIndex() >= 0)
+            selectSide(Side::Receivables);
+    };
+    events(CmbProveidors).click = [this] {
+        if (CmbProveidors->currentIndex() >= 0)
+            selectSide(Side::Payables);
+    };
+    connect(Toolbar1, &QToolButton::clicked, this, trapped(this, [this] {
+        CmbClients->setCurrentIndex(-1);
+        Omple_Llistes();
+    }));
+    connect(Toolbar2, &QToolButton::clicked, this, trapped(this, [this] {
+        CmbProveidors->setCurrentIndex(-1);
+        Omple_Llistes();
+    }));
+    connect(btnQuitar, &QPushButton::clicked, this, trapped(this, [this] { Treu_Rebut(); }));
+    events(DbGrid1).keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyDelete)
+            deleteKey();
+    };
+    connect(
+        button(QStringLiteral("Imprimir")), &QAction::triggered, this, trapped(this, [this] { Imprimeix_Cartera(); }));
+    connect(button(QStringLiteral("Cancela")), &QAction::triggered, this, trapped(this, [this] { Tanca_Consulta(); }));
+}
+
+QAction *FormCarteraRecibos::button(const QString &key) const
+{
+    return Toolbar5->findChild<QAction *>(key);
+}
+
+Side FormCarteraRecibos::side() const
+{
+    return TabStrip1->selectedItem().index == 2 ? Side::Payables : Side::Receivables;
+}
+
+void FormCarteraRecibos::onLoad()
+{
+    setBusyPointer(false);
+    Posa_Textos();
+    Capcalera_Grid();
+    // The lists, totals and rows are read by the activation that follows.
+    onResize();
+}
+
+void FormCarteraRecibos::onActivate()
+{
+    shell::applyWindowMode(frameWidget());
+    refresh(true);
+}
+
+void FormCarteraRecibos::onResize()
+{
+    shell::keepDesignSize(frameWidget());
+}
+
+void FormCarteraRecibos::OMPLE_LLISTA_Clients()
+{
+    fillCombo(CmbClients, partyChoices(shell::yearContext(), Side::Receivables));
+}
+
+void FormCarteraRecibos::OMPLE_LLISTA_Proveidors()
+{
+    fillCombo(CmbProveidors, partyChoices(shell::yearContext(), Side::Payables));
+}
+
+void FormCarteraRecibos::Inicia_Filtres()
+{
+    OMPLE_LLISTA_Clients();
+    OMPLE_LLISTA_Proveidors();
+}
+
+void FormCarteraRecibos::Totales()
+{
+    txtCobrar->clear();
+    txtPagar->clear();
+    txtTotal->clear();
+    const TotalsTexts t = totalsTexts(portfolioTotals(shell::yearContext()));
+    txtCobrar->setText(t.toCollect);
+    txtPagar->setText(t.toPay);
+    txtTotal->setText(t.net);
+}
+
+void FormCarteraRecibos::Omple_Llistes()
+{
+    refresh(false);
+}
+
+void FormCarteraRecibos::refresh(bool lists)
+{
+    Capcalera_Grid();
+    try {
+        if (lists)
+            Inicia_Filtres();
+        Totales();
+        fillGrid();
+    } catch (const std::exception &e) {
+        // Nothing half-read stays on screen: the window shows no data and says why.
+        clearData();
+        showDataError(e);
+    }
+}
+
+void FormCarteraRecibos::clearData()
+{
+    Capcalera_Grid();
+    for (ComboBox *box : {CmbClients, CmbProveidors}) {
+        const QSignalBlocker quiet(box);
+        box->clear();
+    }
+    txtCobrar->clear();
+    txtPagar->clear();
+    txtTotal->clear();
+}
+
+void FormCarteraRecibos::showDataError(const std::exception &e)
+{
+    setBusyPointer(false);
+    MsgBox(shell::errorText(e), vbCritical);
+}
+
+void FormCarteraRecibos::Capcalera_Grid()
+{
+    DbGrid1->clear();
+    DbGrid1->setRowCount(1);
+    DbGrid1->setRow(0);
+    const QString headers[kColumns] = {QStringLiteral("ID"), str(820), str(6998).toUpper(),
+        listingSideName(side()).toUpper(), QStringLiteral("FACTURA"), QStringLiteral("TOTAL"), str(6752).toUpper()};
+    for (int c = 0; c < kColumns; ++c) {
+        DbGrid1->cell(0, c)
+            .setBold(true)
+            .setAlignment(CellAlign::CenterCenter)
+            .setBackColor(kHeaderBack)
+            .setForeColor(kHeaderFore)
+            .setText(headers[c]);
+    }
+}
+
+void FormCarteraRecibos::fillGrid()
+{
+    const Side s = side();
+    const ComboBox *parties = s == Side::Receivables ? CmbClients : CmbProveidors;
+    std::optional<qint32> party;
+    if (parties->currentIndex() >= 0)
+        party = parties->itemValue(parties->currentIndex());
+    const OverviewOrder order = OpFecha->isChecked() ? OverviewOrder::Date : OverviewOrder::DueDate;
+    const std::vector<OverviewLine> lines = overviewLines(shell::yearContext(), s, party, order);
+    const QChar tab = QLatin1Char('\t');
+    for (const OverviewLine &l : lines) {
+        DbGrid1->addItem(QString::number(l.Id) + tab + l.data.toDisplay() + tab + l.Vencimiento.toDisplay() + tab
+            + l.name + tab + l.Factura + tab + shell::Format_Import(l.Total) + tab + shell::Format_Import(l.Pendiente));
+    }
+    if (!lines.empty())
+        DbGrid1->setRow(1);
+}
+
+void FormCarteraRecibos::selectSide(Side s)
+{
+    const int tab = s == Side::Receivables ? 1 : 2;
+    // Choosing the selected tab again signals nothing: the grid is refilled here.
+    if (TabStrip1->selectedItem().index == tab)
+        Omple_Llistes();
+    else
+        TabStrip1->setSelectedItem(tab);
+}
+
+void FormCarteraRecibos::Treu_Rebut()
+{
+    const int row = DbGrid1->currentRow();
+    if (row < 1 || row >= DbGrid1->rowCount())
+        return;
+    const qint32 Id = DbGrid1->textMatrix(row, 0).toInt();
+    if (Id == 0)
+        return;
+    const QString nl = QStringLiteral("\n");
+    const QString question = str(6686) + nl + nl + QLatin1Char('(') + DbGrid1->textMatrix(row, 0) + QStringLiteral(") ")
+        + DbGrid1->textMatrix(row, 2) + nl + QStringLiteral(" Factura: ") + DbGrid1->textMatrix(row, 4) + nl
+        + QStringLiteral(" Total: ") + DbGrid1->textMatrix(row, 5);
+    if (MsgBox(question, vbYesNo + vbQuestion) != vbYes)
+        return;
+    try {
+        removeReceipt(shell::yearContext(), Id);
+    } catch (const std::exception &e) {
+        // The receipt stays; the user is told, and the list shows it still there.
+        showDataError(e);
+    }
+    Omple_Llistes();
+}
+
+void FormCarteraRecibos::deleteKey()
+{
+    const int row = DbGrid1->currentRow();
+    Treu_Rebut();
+    DbGrid1->viewport()->update();
+    if (row >= 1 && DbGrid1->rowCount() > row) {
+        DbGrid1->setRow(row);
+        DbGrid1->setCol(0);
+        DbGrid1->selectRow(row);
+    }
+    DbGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+void FormCarteraRecibos::Imprimeix_Cartera()
+{
+    PortfolioListing listing;
+    listing.side = side();
+    listing.grouped = OpGrupo->isChecked();
+    listing.order = OpFecha->isChecked() ? OverviewOrder::Date : OverviewOrder::DueDate;
+    listing.NomEmpresa = shell::app().company.NomEmpresa;
+    listing.today = text::Date::today();
+    report::Crystal &control = shell::crystal();
+    // A failure (a template or file missing, the engine's error) reaches the
+    // handler's trap, which tells it and gives the pointer back.
+    setBusyPointer(true);
+    shell::Neteja_Informe(control);
+    prepareListingTemplate(control, listing);
+    setBusyPointer(false);
+    if (MsgBox(listingQuestion(listing.side), vbYesNo + vbQuestion) != vbYes)
+        return;
+    setBusyPointer(true);
+    prepareListingData(control, shell::yearContext(), listing);
+    if (!shell::Hi_Ha_Impressora()) {
+        setBusyPointer(false);
+        return;
+    }
+    control.setWindowTitle(str(OverviewTitle));
+    control.setDestination(report::Destination::Window);
+    shell::Marges_Informe(control);
+    control.run();
+    setBusyPointer(false);
+}
+
+void FormCarteraRecibos::Tanca_Consulta()
+{
+    shell::Missatge_Barra(QStringLiteral("Descargando ..."));
+    BusyPointer busy;
+    hideForm();
+    doEvents();
+    shell::Missatge_Barra(QString());
+    setBusyPointer(false);
+}
+
+} // namespace treasury

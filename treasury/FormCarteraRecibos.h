@@ -1,0 +1,82 @@
+// The portfolio overview window: the pending receivables (tab 1) or payables
+// (tab 2) of every year, narrowed to one party, by date or due date, with
+// the portfolio's totals, the removal of one receipt and the printed listing.
+// It never stages, posts or changes an amount. What it reads and deletes is
+// in portfolio_overview.h; the window only shows it.
+#pragma once
+
+#include "platform/forms/form.h"
+#include "treasury/portfolio_overview.h"
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolBar;
+class QToolButton;
+
+namespace forms {
+class ComboBox;
+class FlexGrid;
+class TabStrip;
+}
+
+namespace treasury {
+
+class FormCarteraRecibos : public forms::Form {
+    Q_OBJECT
+public:
+    FormCarteraRecibos();
+
+    // The window's procedures.
+    void OMPLE_LLISTA_Clients();
+    void OMPLE_LLISTA_Proveidors();
+    void Totales();
+    void Omple_Llistes();
+    void Treu_Rebut();
+    void Imprimeix_Cartera();
+    void Tanca_Consulta();
+
+    // The side of the selected tab.
+    Side side() const;
+    // Toolbar5's button of a key ("Imprimir", "Cancela").
+    QAction *button(const QString &key) const;
+
+    QLabel *lbl_titulo_gral = nullptr, *Label2 = nullptr, *lblClients = nullptr, *lblProveidors = nullptr;
+    QLabel *lblQuitar = nullptr, *lblapunts = nullptr, *Label1 = nullptr, *lbltotal = nullptr;
+    forms::ComboBox *CmbClients = nullptr, *CmbProveidors = nullptr;
+    QToolButton *Toolbar1 = nullptr, *Toolbar2 = nullptr; // clear the client / supplier choice
+    QGroupBox *FrmOrden = nullptr, *Frame1 = nullptr, *Frame2 = nullptr, *frameTotals = nullptr;
+    QRadioButton *OpFecha = nullptr, *OpVencimiento = nullptr;
+    QCheckBox *OpGrupo = nullptr;
+    forms::TabStrip *TabStrip1 = nullptr;
+    forms::FlexGrid *DbGrid1 = nullptr;
+    QPushButton *btnQuitar = nullptr;
+    QLineEdit *txtCobrar = nullptr, *txtPagar = nullptr, *txtTotal = nullptr;
+    QToolBar *Toolbar5 = nullptr;
+
+protected:
+    void onLoad() override;
+    void onActivate() override;
+    void onResize() override;
+
+private:
+    void build();
+    void wireEvents();
+    void Posa_Textos();
+    void Capcalera_Grid();
+    void Inicia_Filtres();
+    // Party lists, totals and grid read again; a file that cannot be read
+    // leaves the window empty and is told once.
+    void refresh(bool lists);
+    void clearData();
+    void showDataError(const std::exception &e);
+    void fillGrid();
+    void selectSide(Side side);
+    void deleteKey();
+};
+
+} // namespace treasury

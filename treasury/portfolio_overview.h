@@ -1,0 +1,86 @@
+// The portfolio overview: every pending receivable or payable of the company,
+// of every fiscal year and staged or not, one side at a time, each row with
+// its party's name from the open year's register; the totals to collect and
+// to pay over the whole portfolio with their net; the removal of one receipt;
+// and the listing the overview prints. Plain functions on the open year's
+// context; failures throw dao::Error (the print: report::ReportError).
+#pragma once
+
+#include "platform/text/currency.h"
+#include "platform/text/date.h"
+#include "store/store_context.h"
+#include "treasury/portfolio_side.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace report {
+class Crystal;
+}
+
+namespace treasury {
+
+enum class OverviewOrder { Date, DueDate };
+
+// One row of the overview's grid.
+struct OverviewLine {
+    qint32 Id = 0;
+    text::Date data;
+    text::Date Vencimiento; // null when the row has none
+    QString name; // the party's name; empty when the register lacks the number
+    QString Factura;
+    text::Currency Total;
+    text::Currency Pendiente; // what is already collected or paid
+};
+
+// The side's rows, narrowed to one party when given, by invoice date or due
+// date and then Id. One statement over the portfolio with the year's
+// register attached, so a missing cartera.mdb or Gest.mdb throws.
+std::vector<OverviewLine> overviewLines(
+    const store::YearContext &ctx, Side side, std::optional<qint32> party, OverviewOrder order);
+
+// Total - Pendiente summed over each side's rows of every year; nullopt for a
+// side without rows.
+struct PortfolioTotals {
+    std::optional<text::Currency> toCollect, toPay;
+};
+PortfolioTotals portfolioTotals(const store::YearContext &ctx);
+
+// The three boxes as the window shows them: each side as Format_Import, "0"
+// for a side without rows, and the net computed from the two figures as shown.
+struct TotalsTexts {
+    QString toCollect, toPay, net;
+};
+TotalsTexts totalsTexts(const PortfolioTotals &totals);
+
+// Deletes the portfolio row with that key, and nothing else: the invoice and
+// the treasury movements stay as they are. False when there was no such row.
+bool removeReceipt(const store::YearContext &ctx, qint32 Id);
+
+// The printed listing of a side: every pending receipt, whatever party the
+// window shows.
+struct PortfolioListing {
+    Side side = Side::Receivables;
+    bool grouped = false; // grouped by party, with subtotals
+    OverviewOrder order = OverviewOrder::Date;
+    QString NomEmpresa;
+    text::Date today;
+};
+
+// teso_cli_2 / teso_cli_3 / teso_pro_2 / teso_pro_3.
+QString listingTemplate(Side side, bool grouped);
+// The side's name in the question and the title: "Clientes" / "Proveedores".
+QString listingSideName(Side side);
+// The question asked before printing.
+QString listingQuestion(Side side);
+// The control given its template and title formula (what is set before the question).
+void prepareListingTemplate(report::Crystal &control, const PortfolioListing &listing);
+// Then the data files, the other formulas and the sort field.
+void prepareListingData(report::Crystal &control, const store::YearContext &ctx, const PortfolioListing &listing);
+
+// Text numbers of the window's title and of the listing's preview.
+inline constexpr int OverviewTitle = 6680;
+
+} // namespace treasury

@@ -1,0 +1,319 @@
+#include "treasury/portfolio_window.h"
+
+#include "platform/dao/database.h"
+#include "platform/forms/busy.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/trap.h"
+#include "platform/strings/strings.h"
+#include "shell/error_text.h"
+#include "shell/general.h"
+#include "shell/help.h"
+#include "shell/month_locks.h"
+#include "shell/state.h"
+#include "shell/window_mode.h"
+#include "treasury/choices.h"
+#include "treasury/posting.h"
+#include "treasury/staging.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace treasury {
+
+using namespace forms;
+using strings::str;
+using text::Currency;
+
+namespace {
+
+// An amount box's text formatted as an amount; a text that is none comes back as it is.
+QString formatTyped(const QString &typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-"))
+        return typed;
+    const std::optional<Currency> amount = Currency::tryParse(t);
+    return amount ? shell::Format_Import(*amount) : typed;
+}
+
+} // namespace
+
+void PortfolioWindow::wireEvents()
+{
+    setKeyPreview(true);
+    ControlEvents &window = events(this);
+    window.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyEscape) {
+            KeyCode = 0;
+            Tanca_Consulta();
+        }
+    };
+    window.keyUp = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyF1)
+            shell::Obre_Ajuda(
+                m_side == Side::Receivables ? QStringLiteral("CarteraCobra") : QStringLiteral("CarteraPaga"),
+                shell::vbMaximizedFocus);
+    };
+    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+
+    // The amount box: either decimal key types the configured one; a text
+    // that is no amount (a lone "-" aside) is emptied at each key release.
+    ControlEvents &amount = events(txtCobrar);
+    amount.keyPress = [](int &KeyAscii) { shell::Separador_Decimal(KeyAscii); };
+    amount.keyUp = [this](int &, int) {
+        if (!shell::Es_Import(txtCobrar->text()))
+            txtCobrar->clear();
+    };
+
+    events(CmbParties).click = [this] {
+        if (CmbParties->currentIndex() >= 0)
+            Omple_Llistes();
+    };
+    connect(ClearClients, &QToolButton::clicked, this, trapped(this, [this] {
+        CmbParties->setCurrentIndex(-1);
+        Omple_Llistes();
+    }));
+    connect(button(QStringLiteral("un")), &QAction::triggered, this,
+        trapped(this, [this] { runStaging(&PortfolioWindow::Passa_Borrador); }));
+    connect(button(QStringLiteral("dos")), &QAction::triggered, this,
+        trapped(this, [this] { runStaging(&PortfolioWindow::Treu_Tots_Borrador); }));
+    connect(button(QStringLiteral("tres")), &QAction::triggered, this,
+        trapped(this, [this] { runStaging(&PortfolioWindow::Treu_Borrador); }));
+    connect(button(QStringLiteral("cuatro")), &QAction::triggered, this,
+        trapped(this, [this] { runStaging(&PortfolioWindow::Passa_Tots_Borrador); }));
+    connect(button(QStringLiteral("Cancela")), &QAction::triggered, this, trapped(this, [this] { Tanca_Consulta(); }));
+    connect(btnContabilizar, &QPushButton::clicked, this, trapped(this, [this] { Contabilizar(); }));
+}
+
+QAction *PortfolioWindow::button(const QString &key) const
+{
+    QAction *a = Toolbar1->findChild<QAction *>(key);
+    return a ? a : Toolbar5->findChild<QAction *>(key);
+}
+
+void PortfolioWindow::onLoad()
+{
+    setBusyPointer(false);
+    Posa_Textos();
+    Capcalera_Grid();
+    // A shop records tickets, not clients: its receivables are never filtered.
+    if (m_side == Side::Receivables && shell::app().year.TipusDocs == QLatin1String("TICKETS")) {
+        CmbParties->hide();
+        ClearClients->hide();
+        lblParties->hide();
+    }
+    const int year = shell::app().year.Exercici.toInt();
+    datePicker->setMinDate(text::Date(year, 1, 1));
+    datePicker->setMaxDate(text::Date(year, 12, 31));
+    datePicker->setValue(defaultPostingDate(text::Date::today(), year));
+    Omple_Combos();
+    onResize();
+}
+
+void PortfolioWindow::onActivate()
+{
+    shell::applyWindowMode(frameWidget());
+    Omple_Combos();
+    Omple_Llistes();
+}
+
+void PortfolioWindow::onResize()
+{
+    shell::keepDesignSize(frameWidget());
+}
+
+void PortfolioWindow::Omple_Combos()
+{
+    // A register that cannot be read leaves its box empty; the window goes on.
+    try {
+        OMPLE_LLISTA_Parties();
+        OMPLE_LLISTA_Entitats();
+    } catch (const dao::Error &e) {
+        qWarning("velmora: %s: a list could not be read: %s", qPrintable(objectName()), e.what());
+    }
+}
+
+namespace {
+
+// Fills a combo box sorted by text, with no entry chosen.
+void fillCombo(ComboBox *box, const std::vector<Choice> &choices)
+{
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (const Choice &c : choices)
+        box->addItem(c.text, c.key);
+    box->model()->sort(0);
+    box->setCurrentIndex(-1);
+}
+
+} // namespace
+
+void PortfolioWindow::OMPLE_LLISTA_Parties()
+{
+    fillCombo(CmbParties, partyChoices(shell::yearContext(), m_side));
+}
+
+void PortfolioWindow::OMPLE_LLISTA_Entitats()
+{
+    fillCombo(cmbEntitats, accountChoices(shell::yearContext()));
+}
+
+void PortfolioWindow::Totales()
+{
+    txtTotal->clear();
+    // An empty draft list has no total: the box stays empty.
+    if (const std::optional<Currency> total = draftTotal(shell::yearContext(), m_side))
+        txtTotal->setText(shell::Format_Import(*total));
+}
+
+void PortfolioWindow::Omple_Llistes()
+{
+    Capcalera_Grid();
+    // A portfolio that cannot be read leaves the lists as far as they came.
+    try {
+        Totales();
+        fillGrid(DbGrid1, true);
+        fillGrid(DbGrid2, false);
+    } catch (const dao::Error &e) {
+        qWarning("velmora: %s: the lists could not be read: %s", qPrintable(objectName()), e.what());
+    }
+}
+
+void PortfolioWindow::fillGrid(FlexGrid *g, bool pending)
+{
+    const store::YearContext ctx = shell::yearContext();
+    std::optional<qint32> party;
+    if (pending && CmbParties->isVisibleTo(this) && CmbParties->currentIndex() >= 0)
+        party = CmbParties->itemValue(CmbParties->currentIndex());
+    const std::vector<PortfolioLine> lines = pending ? pendingLines(ctx, m_side, party) : draftLines(ctx, m_side);
+    for (const PortfolioLine &l : lines) {
+        g->addItem(QString::number(l.Id) + QLatin1Char('\t') + l.data.toDisplay() + QLatin1Char('\t') + l.Factura
+            + QLatin1Char('\t') + shell::Format_Import(l.amount));
+    }
+    // No data row is current until the user clicks one.
+    g->setRow(0);
+}
+
+qint32 PortfolioWindow::currentKey(FlexGrid *g) const
+{
+    const int row = g->currentRow();
+    if (row < 1)
+        return 0;
+    return g->textMatrix(row, 0).toInt();
+}
+
+void PortfolioWindow::runStaging(void (PortfolioWindow::*operation)())
+{
+    // A failure ends the operation where it happens, without a message: what
+    // was written stays, and the lists are not refilled.
+    try {
+        (this->*operation)();
+    } catch (const dao::Error &e) {
+        qWarning("velmora: %s: staging failed: %s", qPrintable(objectName()), e.what());
+    }
+}
+
+void PortfolioWindow::Passa_Borrador()
+{
+    const qint32 key = currentKey(DbGrid1);
+    if (key == 0)
+        return;
+    QString typed = formatTyped(txtCobrar->text());
+    if (typed.isEmpty())
+        typed = QStringLiteral("0");
+    txtCobrar->setText(typed);
+    // A text that is no amount (a lone "-" too) stages nothing and stays.
+    const std::optional<Currency> amount
+        = typed.trimmed() == QLatin1String("-") ? std::nullopt : Currency::tryParse(typed);
+    if (!amount)
+        return;
+    const StageResult r = stageRow(shell::yearContext(), key, *amount);
+    if (r.outcome == StageResult::NoRow)
+        return;
+    if (r.outcome == StageResult::AboveOutstanding) {
+        MsgBox(str(sideInfo(m_side).aboveOutstanding), vbCritical);
+        txtCobrar->setText(plainAmountText(r.outstanding));
+        return;
+    }
+    txtCobrar->setText(shell::Format_Import(Currency()));
+    Omple_Llistes();
+}
+
+void PortfolioWindow::Treu_Borrador()
+{
+    const qint32 key = currentKey(DbGrid2);
+    if (key == 0)
+        return;
+    unstageRow(shell::yearContext(), key);
+    Omple_Llistes();
+}
+
+void PortfolioWindow::Passa_Tots_Borrador()
+{
+    if (stageAll(shell::yearContext(), m_side))
+        Omple_Llistes();
+}
+
+void PortfolioWindow::Treu_Tots_Borrador()
+{
+    unstageAll(shell::yearContext(), m_side);
+    Omple_Llistes();
+}
+
+void PortfolioWindow::Contabilizar()
+{
+    if (DbGrid2->rowCount() <= 1)
+        return;
+    if (cmbEntitats->currentText().isEmpty()) {
+        MsgBox(str(sideInfo(m_side).noAccount), vbCritical);
+        return;
+    }
+    const text::Date date = datePicker->value();
+    if (shell::isMonthLocked(date.month())) {
+        MsgBox(str(622), vbInformation);
+        datePicker->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    setEnabled(false);
+    doEvents();
+    BusyPointer busy;
+    shell::Missatge_Barra(str(725));
+    const PostingRequest request {
+        m_side, cmbEntitats->itemValue(cmbEntitats->currentIndex()), date, shell::app().year.Exercici};
+    try {
+        postDraft(shell::yearContext(), request);
+    } catch (const std::exception &e) {
+        // Nothing was posted: the draft list stands as it was.
+        setEnabled(true);
+        shell::Missatge_Barra(QString());
+        Omple_Llistes();
+        setBusyPointer(false);
+        MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
+        return;
+    }
+    setEnabled(true);
+    shell::Missatge_Barra(QString());
+    Omple_Llistes();
+    setBusyPointer(false);
+    doEvents();
+}
+
+void PortfolioWindow::Tanca_Consulta()
+{
+    shell::Missatge_Barra(QStringLiteral("Descargando ..."));
+    BusyPointer busy;
+    hideForm();
+    doEvents();
+    shell::Missatge_Barra(QString());
+    setBusyPointer(false);
+}
+
+} // namespace treasury

@@ -1,0 +1,82 @@
+// The collections window (FormCarteraCobrar) and the payments window
+// (FormCarteraPagar): one window class, told apart by its portfolio side.
+// On the left the side's pending list with the party filter and the amount
+// box, on the right the draft list with the account, the date and the post
+// button; between them the four staging buttons. The window writes nothing
+// itself: staging.h and posting.h do, and the lists are read again after.
+#pragma once
+
+#include "platform/forms/form.h"
+#include "treasury/portfolio_side.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+
+namespace forms {
+class ComboBox;
+class DatePicker;
+class FlexGrid;
+}
+
+namespace treasury {
+
+class PortfolioWindow : public forms::Form {
+    Q_OBJECT
+public:
+    Side side() const { return m_side; }
+
+    // The window's procedures.
+    void OMPLE_LLISTA_Parties(); // OMPLE_LLISTA_Clients / OMPLE_LLISTA_Proveidors
+    void OMPLE_LLISTA_Entitats();
+    void Totales();
+    void Omple_Llistes();
+    void Passa_Borrador();
+    void Treu_Borrador();
+    void Passa_Tots_Borrador();
+    void Treu_Tots_Borrador();
+    void Contabilizar(); // btnContabilizar's click
+    void Tanca_Consulta();
+
+    // Toolbar1's button of a key ("un", "dos", "tres", "cuatro"); Toolbar5's "Cancela".
+    QAction *button(const QString &key) const;
+
+    QLabel *lbl_titulo_gral = nullptr, *Label2 = nullptr, *Label6 = nullptr, *Label7 = nullptr;
+    QLabel *lblParties = nullptr; // lblClients / lblProveedores
+    QLabel *Label1 = nullptr, *lblapunts = nullptr, *Label5 = nullptr, *lbldesde = nullptr, *Label3 = nullptr;
+    QGroupBox *Frame2 = nullptr, *FrameBorrador = nullptr;
+    forms::ComboBox *CmbParties = nullptr; // CmbClients / CmbProveidors
+    QToolButton *ClearClients = nullptr;
+    forms::FlexGrid *DbGrid1 = nullptr, *DbGrid2 = nullptr;
+    QLineEdit *txtCobrar = nullptr, *txtTotal = nullptr;
+    QToolBar *Toolbar1 = nullptr, *Toolbar5 = nullptr;
+    forms::ComboBox *cmbEntitats = nullptr;
+    forms::DatePicker *datePicker = nullptr; // FechaCobro / FechaPago
+    QPushButton *btnContabilizar = nullptr;
+
+protected:
+    PortfolioWindow(Side side, const char *name);
+
+    void onLoad() override;
+    void onActivate() override;
+    void onResize() override;
+
+private:
+    void build();
+    void wireEvents();
+    void Posa_Textos();
+    void Capcalera_Grid();
+    void Omple_Combos();
+    void fillGrid(forms::FlexGrid *grid, bool pending);
+    // Key of the current row of a list; 0 for the header row or none.
+    qint32 currentKey(forms::FlexGrid *grid) const;
+    void runStaging(void (PortfolioWindow::*operation)());
+
+    Side m_side;
+};
+
+} // namespace treasury

@@ -1,0 +1,49 @@
+// Posting a side's draft list into one cash or bank account: per staged row
+// one movement of the staged amount on the posting date, the invoice marked
+// (settled when the row is), and the row deleted when fully settled or sent
+// back to the pending list with its collected or paid amount raised.
+//
+// The whole draft list is one transaction over cartera.mdb, tesorer.mdb and
+// the invoice files: every row is posted or none, so a failure leaves the
+// draft list as it was and posting again never collects a row twice.
+#pragma once
+
+#include "platform/text/date.h"
+#include "store/store_context.h"
+#include "treasury/portfolio_side.h"
+
+#include <QString>
+
+namespace treasury {
+
+// movimientos.concepto holds 40 characters.
+inline constexpr int kConceptLength = 40;
+
+// The movement's concept for a row's invoice text: "N/Fra. " (payments
+// "S/Fra. ") before it, except for a fully settled receivable whose text
+// already begins with "N/Fra." (letter case counts); cut to the field.
+QString movementConcept(Side side, const QString &Factura, bool settled);
+
+// The date the window starts on: today's day and month in the open year; 29
+// February in a year without one is 28 February.
+text::Date defaultPostingDate(const text::Date &today, int year);
+
+struct PostingRequest {
+    Side side = Side::Receivables;
+    qint32 entidad = 0; // the cash or bank account, entidades.Id
+    text::Date date; // the posting date, in the open year
+    QString Exercici; // the open year
+};
+
+struct PostingResult {
+    int posted = 0; // rows posted, 0 when the draft list was empty
+    int settled = 0; // of them, rows settled and deleted
+};
+
+// Posts the draft list in descending Id. The invoice of a row of the open
+// year is marked in the open year's file; a row of another year marks the
+// invoice of its own year's folder when that year is there, and never an
+// invoice of the open year. Throws dao::Error, and then nothing is written.
+PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &request);
+
+} // namespace treasury

@@ -1,0 +1,130 @@
+#include "treasury/staging.h"
+
+#include "platform/dao/database.h"
+#include "store/year_databases.h"
+
+namespace treasury {
+
+namespace {
+
+using store::DbFile;
+using text::Currency;
+
+store::YearDatabases openCartera(const store::YearContext &ctx)
+{
+    return store::YearDatabases::open(ctx, {DbFile::cartera});
+}
+
+QString sideText(Side side)
+{
+    return QLatin1String(sideInfo(side).In_Out);
+}
+
+// Rows of the lists: Id, data, Factura and the line's amount (two columns
+// subtracted for the pending list, one for the draft list).
+std::vector<PortfolioLine> readLines(dao::Database &db, const QString &sql, const dao::Params &params, bool pending)
+{
+    std::vector<PortfolioLine> out;
+    dao::Statement st = db.prepare(sql);
+    st.bind(params);
+    while (st.next()) {
+        PortfolioLine line;
+        line.Id = static_cast<qint32>(st.column(0).toLong());
+        line.data = st.column(1).toDate();
+        line.Factura = st.column(2).toString();
+        line.amount = pending ? st.column(3).toCurrency() - st.column(4).toCurrency() : st.column(3).toCurrency();
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<PortfolioLine> pendingLines(const store::YearContext &ctx, Side side, std::optional<qint32> party)
+{
+    store::YearDatabases dbs = openCartera(ctx);
+    QString sql = QStringLiteral("SELECT Id, data, Factura, Total, Pendiente FROM main.cartera "
+                                 "WHERE In_Out = ? AND Borrador = 'n'");
+    dao::Params params {sideText(side)};
+    if (party) {
+        sql += QStringLiteral(" AND %1 = ?").arg(QLatin1String(sideInfo(side).partyField));
+        params.emplace_back(*party);
+    }
+    sql += QStringLiteral(" ORDER BY data ASC, Id ASC");
+    return readLines(dbs.db(), sql, params, true);
+}
+
+std::vector<PortfolioLine> draftLines(const store::YearContext &ctx, Side side)
+{
+    store::YearDatabases dbs = openCartera(ctx);
+    return readLines(dbs.db(),
+        QStringLiteral("SELECT Id, data, Factura, Temporal FROM main.cartera WHERE In_Out = ? AND Borrador = 's' "
+                       "ORDER BY data ASC, Id ASC"),
+        {sideText(side)}, false);
+}
+
+std::optional<Currency> draftTotal(const store::YearContext &ctx, Side side)
+{
+    store::YearDatabases dbs = openCartera(ctx);
+    const dao::Value sum = dbs.db().scalar(
+        QStringLiteral("SELECT sum(Temporal) FROM main.cartera WHERE In_Out = ? AND Borrador = 's'"), {sideText(side)});
+    if (sum.isNull())
+        return std::nullopt;
+    return sum.toCurrency();
+}
+
+StageResult stageRow(const store::YearContext &ctx, qint32 Id, Currency typed)
+{
+    StageResult r;
+    store::YearDatabases dbs = openCartera(ctx);
+    dao::Statement row = dbs.db().prepare(QStringLiteral("SELECT Total, Pendiente FROM main.cartera WHERE Id = ?"));
+    row.bind({Id});
+    if (!row.next())
+        return r;
+    r.outstanding = row.column(0).toCurrency() - row.column(1).toCurrency();
+    row.reset();
+    if (typed > Currency() && typed > r.outstanding) {
+        r.outcome = StageResult::AboveOutstanding;
+        return r;
+    }
+    r.staged = typed > Currency() ? typed : r.outstanding;
+    dbs.db().execute(
+        QStringLiteral("UPDATE main.cartera SET Borrador = 's', Temporal = ? WHERE Id = ?"), {r.staged, Id});
+    r.outcome = StageResult::Staged;
+    return r;
+}
+
+void unstageRow(const store::YearContext &ctx, qint32 Id)
+{
+    store::YearDatabases dbs = openCartera(ctx);
+    dbs.db().execute(QStringLiteral("UPDATE main.cartera SET Borrador = 'n', Temporal = 0 WHERE Id = ?"), {Id});
+}
+
+bool stageAll(const store::YearContext &ctx, Side side)
+{
+    store::YearDatabases dbs = openCartera(ctx);
+    dao::Database &db = dbs.db();
+    dao::Transaction t(db);
+    // Each row's whole outstanding, also a zero or negative one.
+    db.execute(
+        QStringLiteral("UPDATE main.cartera SET Borrador = 's', Temporal = coalesce(Total, 0) - coalesce(Pendiente, 0) "
+                       "WHERE Borrador = 'n' AND In_Out = ?"),
+        {sideText(side)});
+    const bool any = db.recordsAffected() > 0;
+    t.commit();
+    return any;
+}
+
+void unstageAll(const store::YearContext &ctx, Side side)
+{
+    store::YearDatabases dbs = openCartera(ctx);
+    dbs.db().execute(
+        QStringLiteral("UPDATE main.cartera SET Borrador = 'n', Temporal = 0 WHERE In_Out = ?"), {sideText(side)});
+}
+
+QString plainAmountText(Currency amount)
+{
+    return amount.toPlainString().replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace treasury

@@ -1,0 +1,67 @@
+// The draft list of a portfolio side: the rows of cartera chosen for the next
+// posting, each with the amount to collect or pay now. It lives in the rows
+// themselves (Borrador "s", the amount in Temporal), so it survives closing
+// the window, the program or the year; it spans every year and every party
+// of its side. Plain functions on the open year's context: the windows call
+// them and tests call them without a window. Failures throw dao::Error.
+#pragma once
+
+#include "platform/text/currency.h"
+#include "platform/text/date.h"
+#include "store/store_context.h"
+#include "treasury/portfolio_side.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace treasury {
+
+// One line of the pending or the draft list.
+struct PortfolioLine {
+    qint32 Id = 0;
+    text::Date data;
+    QString Factura;
+    // Pending list: the outstanding amount (Total - Pendiente, zero or
+    // negative included); draft list: the staged amount (Temporal).
+    text::Currency amount;
+};
+
+// The side's rows outside the draft list, narrowed to one party when given,
+// by date and then Id.
+std::vector<PortfolioLine> pendingLines(
+    const store::YearContext &ctx, Side side, std::optional<qint32> party = std::nullopt);
+// The side's draft list, every party, by date and then Id.
+std::vector<PortfolioLine> draftLines(const store::YearContext &ctx, Side side);
+// The sum of the staged amounts; nullopt for an empty draft list, whose total
+// box stays empty.
+std::optional<text::Currency> draftTotal(const store::YearContext &ctx, Side side);
+
+struct StageResult {
+    enum Outcome {
+        NoRow, // no portfolio row has the key: nothing happened
+        Staged,
+        AboveOutstanding, // refused: nothing staged
+    };
+    Outcome outcome = NoRow;
+    text::Currency outstanding; // Total - Pendiente of the row
+    text::Currency staged; // what went into Temporal
+};
+
+// Stages one row: typed when it is above zero (refused above the outstanding,
+// an equal amount is taken), else the whole outstanding, negative included.
+StageResult stageRow(const store::YearContext &ctx, qint32 Id, text::Currency typed);
+// Takes one row out of the draft list (Temporal back to 0).
+void unstageRow(const store::YearContext &ctx, qint32 Id);
+// Stages every pending row of the side with its whole outstanding, in one
+// transaction, whatever party the window shows. False when there was none.
+bool stageAll(const store::YearContext &ctx, Side side);
+// Takes every row of the side out of the draft list.
+void unstageAll(const store::YearContext &ctx, Side side);
+
+// An amount as the user types it back: no grouping, a decimal comma, no
+// trailing zeros ("150,5").
+QString plainAmountText(text::Currency amount);
+
+} // namespace treasury

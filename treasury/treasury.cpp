@@ -1,0 +1,32 @@
+#include "treasury/treasury.h"
+
+#include "shell/routine_registry.h"
+#include "shell/window_registry.h"
+#include "treasury/FormCarteraCobrar.h"
+#include "treasury/FormCarteraPagar.h"
+#include "treasury/FormCarteraRecibos.h"
+#include "treasury/FormConsOtros.h"
+#include "treasury/FrmTesoreriaOtros.h"
+
+namespace treasury {
+
+namespace {
+
+template <class T> void registerAs(const char *routine)
+{
+    shell::registerWindow(QLatin1String(routine), []() -> forms::Form & { return forms::form<T>(); });
+}
+
+} // namespace
+
+void registerWindows()
+{
+    registerAs<FormCarteraCobrar>("Obre_CarteraCobrar");
+    registerAs<FormCarteraPagar>("Obre_CarteraPagar");
+    registerAs<FormCarteraRecibos>("Obre_CarteraRecibos");
+    registerAs<FrmTesoreriaOtros>("Obre_TesoreriaOtros");
+    registerAs<FormConsOtros>("Obre_ConsOtros");
+    shell::registerRoutine(QStringLiteral("Modifica_Moviment_Otros"), shell::TextRoutine(&Modifica_Moviment_Otros));
+}
+
+} // namespace treasury
