@@ -51,38 +51,6 @@ const QString kTickets = QStringLiteral("TICKETS");
 // The bank combo's single item while a reopened invoice's payment was posted from the portfolio.
 const QString kMarca = QStringLiteral("Marca");
 
-// Enter in a dropped-down list closes it on the line shown and reaches the
-// combo, whose own Enter handling goes on from there.
-class DropDownKeys : public QObject
-{
-public:
-    explicit DropDownKeys(ComboBox *combo)
-        : QObject(combo)
-        , m_combo(combo)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return QObject::eventFilter(watched, event);
-        const int row = m_combo->view()->currentIndex().row();
-        if (row >= 0)
-            m_combo->setCurrentIndex(row);
-        m_combo->hidePopup();
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QCoreApplication::sendEvent(m_combo, &enter);
-        return true;
-    }
-
-private:
-    ComboBox *m_combo;
-};
-
 } // namespace
 
 FormCompres::FormCompres()
@@ -304,17 +272,6 @@ QWidget *FormCompres::frontPanel() const
             return w;
     }
     return nullptr;
-}
-
-void FormCompres::dropDown(ComboBox *combo)
-{
-    if (!combo->isVisible() || combo->count() == 0)
-        return;
-    if (!combo->property("velmoraDropDownKeys").toBool()) {
-        combo->view()->installEventFilter(new DropDownKeys(combo));
-        combo->setProperty("velmoraDropDownKeys", true);
-    }
-    combo->showPopup();
 }
 
 void FormCompres::Neteja()

@@ -127,8 +127,6 @@ private:
     void Posa_Textos();
     void runToolbar(const QString &key);
     void toFront(QWidget *panel);
-    // Drops a combo's list down, as the window does when one gets the focus.
-    void dropDown(forms::ComboBox *combo);
     void highlight(QWidget *field, QLabel *caption);
     bool modifying() const;
     bool entryInProgress() const;

@@ -111,7 +111,7 @@ void FormCompres::wirePickers()
         fillAccounts(true);
     };
     group.gotFocus = [this] {
-        dropDown(ComboOP);
+        ComboOP->dropDown();
         if (ComboOP->listIndex() < 0)
             ComboOP->setListIndex(1);
     };
@@ -192,7 +192,7 @@ void FormCompres::wirePickers()
     ListEntitats->setFont(plain);
     ControlEvents &bank = events(ListEntitats);
     bank.gotFocus = [this] {
-        dropDown(ListEntitats);
+        ListEntitats->dropDown();
         NEGRETES();
         setBackColor(ListEntitats, FocusBackColor);
         setBold(FrameTesoreria, true);
@@ -200,7 +200,7 @@ void FormCompres::wirePickers()
     bank.click = [this] {
         if (txtDia->text().isEmpty() || focusWidget() != ListEntitats)
             return;
-        dropDown(ListEntitats);
+        ListEntitats->dropDown();
         if (ListEntitats->listIndex() < 0)
             ListEntitats->setListIndex(0);
     };
@@ -243,7 +243,7 @@ void FormCompres::wirePickers()
     ControlEvents &rate = events(CmbIva);
     rate.gotFocus = [this] {
         Mostra_PanelIVA();
-        dropDown(CmbIva);
+        CmbIva->dropDown();
         if (CmbIva->listIndex() < 0)
             CmbIva->setListIndex(0);
         highlight(CmbIva, lblcmbIVA);
