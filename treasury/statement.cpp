@@ -5,6 +5,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
+#include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/lookups.h"
 #include "shell/routine_registry.h"
@@ -262,7 +263,7 @@ void Modifica_Moviment(const QString &id)
     } catch (const std::exception &e) {
         forms::setBusyPointer(false);
         shell::Missatge_Barra(QString());
-        forms::MsgBox(QStringLiteral("ERROR: ") + QString::fromUtf8(e.what()), forms::vbCritical);
+        forms::MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), forms::vbCritical);
         return;
     }
     forms::setBusyPointer(false);

@@ -288,6 +288,37 @@ TEST_F(StatementWindowTest, ReopeningAMovementFromTheGrid)
     EXPECT_FALSE(forms::isBusyPointer());
 }
 
+TEST_F(StatementWindowTest, FailuresAreToldAndLeaveTheWindowUsable)
+{
+    threeMovements();
+    MsgBoxRecorder messages;
+    FormConsEXTRACTO &w = open();
+    pick(w.CmbTesoreria, QStringLiteral("BANCO NORTE"));
+    const std::vector<std::string> built = statement();
+    ASSERT_EQ(built.size(), 3u);
+
+    // A rebuild that fails keeps the previous statement and says so.
+    movement(Date(2008, 5, 1), "Mayo", "1", "0");
+    dao::Database::open(tesorer()).execute(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON movimientos_extracto BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    w.button(QStringLiteral("Buscar"))->trigger();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.texts().front().startsWith(QStringLiteral("ERROR: ")));
+    EXPECT_EQ(messages.messages().front().style & 0xF0, forms::vbCritical);
+    EXPECT_EQ(statement(), built);
+    EXPECT_EQ(w.DbGrid1->rowCount(), 1);
+    EXPECT_FALSE(forms::isBusyPointer());
+    messages.clear();
+
+    // Reopening without the year's treasury file: told, the pointer and the status text back.
+    std::filesystem::remove(tesorer());
+    treasury::Modifica_Moviment(QStringLiteral("1"));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().front().startsWith(QStringLiteral("ERROR: ")));
+    EXPECT_FALSE(forms::isBusyPointer());
+    EXPECT_TRUE(forms::statusPanels().text(forms::StatusPanels::Status).isEmpty());
+}
+
 TEST_F(StatementWindowTest, PrintGivesTheReportTheAccountAndTheYearsOpeningBalance)
 {
     threeMovements();
