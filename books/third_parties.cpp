@@ -32,6 +32,13 @@ dao::TableDef thirdPartyTable()
         f::indexes({"Clave", "nom"})};
 }
 
+dao::TableDef thirdPartySections()
+{
+    namespace f = store::fields;
+    return {f::name("TercerosSecciones"),
+        {f::text("Clave", 1, false), f::text("Seccion", 40, true), f::lng0("OrdenSeccion")}, {}};
+}
+
 namespace {
 
 // One side of the declaration: the journal side and the register it reads.
@@ -136,15 +143,18 @@ void fillThirdPartyTable(const store::YearContext &ctx)
     store::YearDatabases files = store::YearDatabases::open(ctx, {store::DbFile::LLibre, store::DbFile::gest});
     dao::Database &db = files.db();
     dao::Transaction t(db);
-    const dao::TableDef layout = thirdPartyTable();
-    if (!db.tableExists(layout.name))
-        db.createTable(layout);
+    for (const dao::TableDef &layout : {thirdPartyTable(), thirdPartySections()})
+        if (!db.tableExists(layout.name))
+            db.createTable(layout);
     db.execute(QStringLiteral("DELETE FROM main.Terceros"));
+    db.execute(QStringLiteral("DELETE FROM main.TercerosSecciones"));
     dao::Statement insert = db.prepare(QStringLiteral(
         "INSERT INTO main.Terceros (Clave, Seccion, OrdenSeccion, Codigo, nif, nom, direccio, poblacio, cp, "
         "provincia, T1, T2, T3, T4, Total) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const Side &side : kSides) {
         const QString caption = str(side.caption);
+        db.execute(QStringLiteral("INSERT INTO main.TercerosSecciones (Clave, Seccion, OrdenSeccion) VALUES (?, ?, ?)"),
+            {QString::fromLatin1(side.key), caption, side.order});
         const auto rows
             = declaredParties(db, files.table(store::DbFile::gest, QString::fromLatin1(side.registerTable)), side);
         for (const Declared &d : rows) {

@@ -29,6 +29,9 @@ inline const text::Currency ThirdPartyThreshold = text::Currency::fromRaw(30'050
 // customer, "A" purchases from a supplier), with its section's caption and
 // order for the template's grouping.
 dao::TableDef thirdPartyTable();
+// The two sections, so that the declaration shows a section without parties
+// too: TercerosSecciones, refilled with Terceros.
+dao::TableDef thirdPartySections();
 
 // Fills Terceros from both sides of Diari (as they stand) and the registers
 // of gest.mdb: invoice totals with VAT and surcharge (Debe issued, Haber

@@ -191,7 +191,16 @@ TEST_F(ThirdParties, AYearWithoutInvoicesEmptiesTheJournalAndPrintsEmptySections
     const report::Document doc = control.layout();
     ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_TRUE(doc.pages[0].contains(str(6135)));
-    EXPECT_TRUE(doc.pages[0].contains(QStringLiteral("> 3.005,06 €")));
+    const QStringList lines = doc.pages[0].textLines();
+    const QString all = lines.join(QLatin1Char('\n'));
+    const auto from = lines.indexOf(QStringLiteral("CLIENTES"));
+    ASSERT_GE(from, 0) << all.toStdString();
+    const QString captions = QStringLiteral(
+        "NIF | NOMBRE O RAZON SOCIAL | DOMICILIO | POBLACION | CP | PROVINCIA | 1T | 2T | 3T | 4T | Total");
+    const QStringList expected {QStringLiteral("CLIENTES"), captions,
+        QStringLiteral("CLIENTES | 0 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00"), QStringLiteral("PROVEEDORES"), captions,
+        QStringLiteral("PROVEEDORES | 0 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00"), QStringLiteral("> 3.005,06 €")};
+    EXPECT_EQ(lines.mid(from, expected.size()), expected) << all.toStdString();
 }
 
 TEST_F(ThirdParties, AFailedRefillKeepsTheLastRowsAndThrows)
