@@ -5,7 +5,7 @@
 
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
-#include "store/layout_fields.h"
+#include "store/working_tables.h"
 #include "store/year_databases.h"
 
 #include <QHash>
@@ -18,26 +18,6 @@ namespace books {
 
 using strings::str;
 using text::Currency;
-
-dao::TableDef thirdPartyTable()
-{
-    namespace f = store::fields;
-    using f::cur0, f::lng0, f::name;
-    const auto text = [](const char *n, int size, bool zeroLength) { return f::text(n, size, zeroLength); };
-    return {name("Terceros"),
-        {text("Clave", 1, false), text("Seccion", 40, true), lng0("OrdenSeccion"), lng0("Codigo"),
-            text("nif", 15, true), text("nom", 40, true), text("direccio", 50, true), text("poblacio", 25, true),
-            text("cp", 5, true), text("provincia", 75, true), cur0("T1"), cur0("T2"), cur0("T3"), cur0("T4"),
-            cur0("Total")},
-        f::indexes({"Clave", "nom"})};
-}
-
-dao::TableDef thirdPartySections()
-{
-    namespace f = store::fields;
-    return {f::name("TercerosSecciones"),
-        {f::text("Clave", 1, false), f::text("Seccion", 40, true), f::lng0("OrdenSeccion")}, {}};
-}
 
 namespace {
 
@@ -143,7 +123,7 @@ void fillThirdPartyTable(const store::YearContext &ctx)
     store::YearDatabases files = store::YearDatabases::open(ctx, {store::DbFile::LLibre, store::DbFile::gest});
     dao::Database &db = files.db();
     dao::Transaction t(db);
-    for (const dao::TableDef &layout : {thirdPartyTable(), thirdPartySections()})
+    for (const dao::TableDef &layout : {store::thirdPartyTable(), store::thirdPartySections()})
         if (!db.tableExists(layout.name))
             db.createTable(layout);
     db.execute(QStringLiteral("DELETE FROM main.Terceros"));

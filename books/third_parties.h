@@ -2,12 +2,12 @@
 // supplier whose operations of the year exceed the threshold, with the
 // quarterly amounts and the yearly total, sales and purchases apart. The
 // report layer reads one table of one file, so the parties are written into
-// the working table Terceros of the year's LLibre.mdb, beside Diari.
+// the working table Terceros of the year's LLibre.mdb, beside Diari (its
+// layout in store/working_tables.h).
 #pragma once
 
 #include "books/issued_book.h"
 
-#include "platform/dao/database.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "store/store_context.h"
@@ -24,14 +24,6 @@ namespace books {
 
 // A party is declared when its yearly total is greater than this.
 inline const text::Currency ThirdPartyThreshold = text::Currency::fromRaw(30'050'600);
-
-// The working table's layout: one row a party and key ("B" sales to a
-// customer, "A" purchases from a supplier), with its section's caption and
-// order for the template's grouping.
-dao::TableDef thirdPartyTable();
-// The two sections, so that the declaration shows a section without parties
-// too: TercerosSecciones, refilled with Terceros.
-dao::TableDef thirdPartySections();
 
 // Fills Terceros from both sides of Diari (as they stand) and the registers
 // of gest.mdb: invoice totals with VAT and surcharge (Debe issued, Haber
