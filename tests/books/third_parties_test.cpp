@@ -251,3 +251,33 @@ TEST_F(ThirdParties, TheDeclarationLaidOutBySectionWithCountsAndSums)
     };
     EXPECT_EQ(lines.mid(from, expected.size()), expected) << all.toStdString();
 }
+
+namespace {
+
+class CatalanThirdParties : public ThirdParties {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = ThirdParties::companyOptions();
+        o.language = QStringLiteral("cat");
+        return o;
+    }
+};
+
+} // namespace
+
+// The Catalan title carries an apostrophe inside its formula's apostrophes.
+TEST_F(CatalanThirdParties, TheTitleAndSectionsInTheInterfaceLanguage)
+{
+    purchase(supplier("Grande SA", "A88888888"), Date(2024, 5, 1), "5000");
+    books::prepareThirdPartyDeclaration(control, year, Date(2024, 12, 31));
+    const QStringList lines = control.layout().pages.at(0).textLines();
+    const QString all = lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("DECLARACIÓ D'OPERACIONS AMB TERCERS - MODEL 347"))) << all.toStdString();
+    const auto from = lines.indexOf(QStringLiteral("CLIENTS"));
+    ASSERT_GE(from, 0) << all.toStdString();
+    EXPECT_EQ(lines.mid(from + 2, 3),
+        (QStringList {QStringLiteral("CLIENTS | 0 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00"), QStringLiteral("PROVEÏDORS"),
+            QStringLiteral("NIF | NOM O RAÓ SOCIAL | DOMICILI | POBLACIÓ | CP | PROVÍNCIA | 1T | 2T | 3T | 4T | Total")}))
+        << all.toStdString();
+}
