@@ -2,9 +2,12 @@
 // clients and 100,000 received invoices of 2,000 suppliers, some with two VAT
 // slots. Each journal rebuild (the issued one with its selection and rate
 // totals), beside one INSERT ... SELECT of the same rows into Diari: each
-// should stay within three times of it.
+// should stay within three times of it. The same for the declaration of
+// operations with third parties, beside one grouped INSERT ... SELECT of the
+// same totals.
 #include "books/issued_selection.h"
 #include "books/journal.h"
+#include "books/third_parties.h"
 #include "platform/dao/database.h"
 #include "tests/support/test_company.h"
 
@@ -150,6 +153,39 @@ void bareReceivedInsertSelect(benchmark::State &state)
     }
 }
 BENCHMARK(bareReceivedInsertSelect)->Unit(benchmark::kMillisecond);
+
+void thirdPartyTable(benchmark::State &state)
+{
+    Year &y = year();
+    for (auto _ : state)
+        books::fillThirdPartyTable(y.company.yearContext());
+}
+BENCHMARK(thirdPartyTable)->Unit(benchmark::kMillisecond);
+
+// The same totals grouped bare: per party and side, no register nor NIF merge.
+void bareThirdPartyInsertSelect(benchmark::State &state)
+{
+    Year &y = year();
+    books::fillThirdPartyTable(y.company.yearContext()); // the table made
+    for (auto _ : state) {
+        dao::Database db = dao::Database::open(y.company.yearFile("LLibre.mdb"));
+        dao::Transaction t(db);
+        db.execute(QStringLiteral("delete from Terceros"));
+        for (const char *side : {"D", "H"})
+            db.execute(QStringLiteral(
+                "insert into Terceros (Clave, Codigo, T1, T2, T3, T4, Total) "
+                "select Debe_Haber, Client + Proveidor, "
+                "sum(case when substr(data, 6, 2) <= '03' then Debe + Haber else 0 end), "
+                "sum(case when substr(data, 6, 2) between '04' and '06' then Debe + Haber else 0 end), "
+                "sum(case when substr(data, 6, 2) between '07' and '09' then Debe + Haber else 0 end), "
+                "sum(case when substr(data, 6, 2) >= '10' then Debe + Haber else 0 end), sum(Debe + Haber) AS s "
+                "from Diari where Debe_Haber = ? and Clasificacion not like '%ntra%' and BaseRET = 0 and RET = 0 "
+                "group by Client + Proveidor having s > 30050600"),
+                {QString::fromLatin1(side)});
+        t.commit();
+    }
+}
+BENCHMARK(bareThirdPartyInsertSelect)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

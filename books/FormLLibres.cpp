@@ -2,6 +2,8 @@
 
 #include "books/disbursements.h"
 #include "books/issued_book.h"
+#include "books/listings.h"
+#include "books/third_parties.h"
 #include "books/results_reports.h"
 #include "books/received_book.h"
 #include "books/month_range.h"
@@ -285,6 +287,9 @@ FormLLibres::FormLLibres()
     events(btnSaldos).click = [this] { btnSaldos_Click(); };
     events(btnIVAs_simpli).click = [this] { btnIVAs_simpli_Click(); };
     events(btnSuplidos).click = [this] { btnSuplidos_Click(); };
+    events(btn500).click = [this] { btn500_Click(); };
+    events(btnLListatClients).click = [this] { btnLListatClients_Click(); };
+    events(btnLListatProv).click = [this] { btnLListatProv_Click(); };
 
     // F1 wherever the focus is.
     setKeyPreview(true);
@@ -684,6 +689,48 @@ void FormLLibres::btnSuplidos_Click()
     command.marginsOnScreen = true;
     runCommand(command);
 }
+
+void FormLLibres::btn500_Click()
+{
+    const BookYear year = openBookYear();
+    const text::Date printDate = data_fecha_impresion->value();
+    Command command;
+    command.build = [&](report::Crystal &control) {
+        prepareThirdPartyDeclaration(control, year, printDate, [this](int value) { Prog->setValue(value); });
+    };
+    command.title = ThirdPartyTitle;
+    command.marginsOnScreen = true;
+    runCommand(command);
+}
+
+namespace {
+
+void runListing(FormLLibres &w, Listed who, bool addresses)
+{
+    ListingRequest request;
+    request.who = who;
+    request.addresses = addresses;
+    request.NomEmpresa = shell::app().company.NomEmpresa;
+    request.printDate = w.data_fecha_impresion->value();
+    FormLLibres::Command command;
+    command.firstProgress = 20;
+    command.build = [&](report::Crystal &control) {
+        prepareListing(control, shell::yearContext(), request, [&w](int value) { w.Prog->setValue(value); });
+    };
+    command.title = listingTitle(who);
+    command.marginsOnScreen = true;
+    w.runCommand(command);
+}
+
+} // namespace
+
+void FormLLibres::btnLListatClients_Click()
+{
+    // Only the addresses option is asked: otherwise the contact layout.
+    runListing(*this, Listed::Customers, Opclidom->isChecked());
+}
+
+void FormLLibres::btnLListatProv_Click() { runListing(*this, Listed::Suppliers, OpProdom->isChecked()); }
 
 void registerWindows()
 {

@@ -124,6 +124,11 @@ public:
     void btnSaldos_Click();
     void btnIVAs_simpli_Click();
     void btnSuplidos_Click();
+    // The declaration of operations with third parties (tab 4).
+    void btn500_Click();
+    // Tab 5: the customer and supplier listings.
+    void btnLListatClients_Click();
+    void btnLListatProv_Click();
 
 protected:
     void onLoad() override;

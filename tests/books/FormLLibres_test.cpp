@@ -1,5 +1,6 @@
 // The books window: its opening state, its clicks and keys, and the issued
-// book, the received-invoice books and the disbursements book run through the
+// book, the received-invoice books, the disbursements book, the declaration
+// of operations with third parties and the listings run through the
 // command frame (refused, previewed, printed, without a printer, failing),
 // headless.
 #include "books/FormLLibres.h"
@@ -492,4 +493,64 @@ TEST_F(BooksWindowRegistered, TheDisbursementsBookOrItsFailure)
     w->OpIniciS->setListIndex(3);
     w->btnSuplidos->click();
     EXPECT_EQ(messages.texts().last(), str(6142));
+}
+
+TEST_F(BooksWindowRegistered, TheDeclarationPreviewsOrItsFailureIsTold)
+{
+    testsupport::Customer c;
+    c.nom = QStringLiteral("Grande SA");
+    c.NIF = QStringLiteral("A88888888");
+    testsupport::IssuedInvoice i;
+    i.data = Date(2008, 6, 1);
+    i.Client = testsupport::addCustomer(testCompany.yearDir(), c);
+    i.rates = {testsupport::SalesSlot {eur("5000"), eur("21"), eur("1050"), {}, {}}};
+    testsupport::addIssuedInvoice(testCompany.yearDir(), i);
+    // The month lists play no part.
+    w->OpIniciE->setListIndex(5);
+    w->OpFinalE->setListIndex(4);
+    w->btn500->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0].title, str(6134));
+    EXPECT_TRUE(previews[0].doc->toText().contains(QStringLiteral("Grande SA"))) << previews[0].doc->toText().toStdString();
+    EXPECT_TRUE(w->isEnabled());
+
+    // A journal that cannot be rebuilt: told, nothing printed, the window usable.
+    std::ofstream(testCompany.yearFile("FrasIN.mdb"), std::ios::binary | std::ios::trunc) << "not a database";
+    w->btn500->click();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
+    EXPECT_EQ(previews.size(), 1u);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(forms::isBusyPointer());
+}
+
+TEST_F(BooksWindowRegistered, TheListingsFollowTheAddressesOptionAndAMissingTemplateIsTold)
+{
+    w->Opclicon->click();
+    w->btnLListatClients->click();
+    w->OpProdom->click();
+    w->btnLListatProv->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(previews.size(), 2u);
+    EXPECT_EQ(previews[0].title, str(6109));
+    EXPECT_TRUE(previews[0].doc->toText().contains(str(6112)));
+    EXPECT_TRUE(previews[0].doc->toText().contains(QStringLiteral("Zapatería Álvarez")));
+    EXPECT_EQ(previews[1].title, str(6110));
+    EXPECT_EQ(shell::crystal().reportFileName(), QStringLiteral("pro_dom.rpt"));
+    EXPECT_EQ(shell::crystal().formula(5), QStringLiteral("lbl_titulo= 'PROVEEDORES'"));
+
+    hasPrinter = false;
+    w->btnLListatProv->click();
+    EXPECT_EQ(messages.texts(), QStringList {str(6640)});
+    EXPECT_EQ(w->Prog->value(), 60);
+
+    hasPrinter = true;
+    shell::crystal().setTemplateFolder(testCompany.yearDir());
+    w->btnLListatClients->click();
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[1].style, forms::vbCritical);
+    EXPECT_EQ(previews.size(), 2u);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(forms::isBusyPointer());
 }
