@@ -74,7 +74,6 @@ void FormVendes::wireAmounts()
     ControlEvents &combo = events(CmbIva);
     combo.click = [this] { CmbIva_Click(); };
     combo.gotFocus = [this] {
-        CmbIva->showPopup();
         if (CmbIva->currentIndex() < 0)
             CmbIva->setCurrentIndex(0);
         NEGRETES();
@@ -82,6 +81,7 @@ void FormVendes::wireAmounts()
             setBackColor(CmbIva, FocusBackColor);
             setBold(lblcmbIVA, true);
         }
+        CmbIva->showPopup();
     };
     combo.keyPress = [this](int &KeyAscii) {
         if (KeyAscii != vbKeyReturn)

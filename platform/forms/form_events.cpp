@@ -328,6 +328,9 @@ bool EventDispatcher::focusOut(QWidget *receiver, QFocusEvent *event)
         const Target n = targetOf(next);
         if (n.form == t.form && n.control == t.control)
             return false; // from one part of the control to another
+        for (QWidget *p = next; p; p = p->parentWidget())
+            if (p == t.control)
+                return false; // into the control's own drop-down
     }
     const ControlEvents *e = t.form->eventsOf(t.control);
     if (e && e->validate && causesValidation(next, t.form)) {
