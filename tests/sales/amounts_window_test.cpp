@@ -303,6 +303,17 @@ TEST_F(AmountsTest, WithBillingTheWithholdingFieldsAndTheBreakdownRecomputeThePa
     EXPECT_EQ(w.txtTotal->text(), QStringLiteral("43,00"));
 }
 
+TEST_F(AmountsTest, ChoosingASeriesReturnsToTheNumberWithTheVatPanelInFront)
+{
+    FormVendes &w = openWithRates();
+    w.PanelIVA->setVisible(false);
+    w.cmbSerie->setFocus(Qt::OtherFocusReason);
+    EXPECT_FALSE(w.PanelIVA->isHidden());
+    w.cmbSerie->setCurrentIndex(1);
+    EXPECT_EQ(w.cmbSerie->currentText(), QStringLiteral("/Abon"));
+    EXPECT_EQ(QApplication::focusWidget(), w.txtdescripcio);
+}
+
 TEST_F(AmountsTest, PesetasShowWholeUnits)
 {
     FormVendes &w = openWithRates();
