@@ -74,6 +74,7 @@ void FormVendes::wireAmounts()
     ControlEvents &combo = events(CmbIva);
     combo.click = [this] { CmbIva_Click(); };
     combo.gotFocus = [this] {
+        Mostra_PanelIVA();
         if (CmbIva->currentIndex() < 0)
             CmbIva->setCurrentIndex(0);
         NEGRETES();

@@ -145,6 +145,22 @@ TEST_F(AmountsTest, ABaseLeftInANewEntryGetsItsQuotasAndOneLeftEmptyKeepsTheFocu
     }
 }
 
+TEST_F(AmountsTest, EnterOnTheLastBaseComputesItsQuotasAndGoesToTheSaveUnlessItHoldsAMinus)
+{
+    FormVendes &w = openWithRates();
+    w.txtBase[3]->setFocus(Qt::OtherFocusReason);
+    w.txtBase[3]->setText(QStringLiteral("-"));
+    QTest::keyClick(w.txtBase[3], Qt::Key_Return);
+    EXPECT_EQ(slot(w, 3), texts("-", "0", "0"));
+    EXPECT_EQ(QApplication::focusWidget(), w.txtBase[3]);
+
+    w.txtBase[3]->setText(QStringLiteral("50"));
+    QTest::keyClick(w.txtBase[3], Qt::Key_Return);
+    EXPECT_EQ(w.txtBase[3]->text(), QStringLiteral("50,00"));
+    EXPECT_EQ(w.txtIVA[3]->text(), QStringLiteral("2,00"));
+    EXPECT_TRUE(w.isEnabled());
+}
+
 TEST_F(AmountsTest, TheFieldsFilterWhatIsTyped)
 {
     FormVendes &w = openWithRates();
