@@ -143,6 +143,14 @@ TEST_F(AmountsTest, ABaseLeftInANewEntryGetsItsQuotasAndOneLeftEmptyKeepsTheFocu
         EXPECT_EQ(QApplication::focusWidget(), w.txtBase[2]);
         EXPECT_FALSE(w.PanelIVA->isHidden());
     }
+
+    // No amount: a beep, the text stays and the focus goes on.
+    forms::test::BeepRecorder beeps;
+    w.txtBase[2]->setText(QStringLiteral("1x"));
+    w.txtBase[3]->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_EQ(w.txtBase[2]->text(), QStringLiteral("1x"));
+    EXPECT_EQ(QApplication::focusWidget(), w.txtBase[3]);
 }
 
 TEST_F(AmountsTest, EnterOnTheLastBaseComputesItsQuotasAndGoesToTheSaveUnlessItHoldsAMinus)
