@@ -97,6 +97,7 @@ FormVendes::FormVendes()
             b->setFocusPolicy(Qt::NoFocus);
     }
     wireKeys();
+    wireAmounts();
     events(TabFacturacion).click = [this] { TabFacturacion_Click(); };
     events(btnFacturacionLimpia).click = [this] { btnFacturacionLimpia_Click(); };
     // Moving over the bare window empties the field hint.

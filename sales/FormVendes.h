@@ -63,6 +63,21 @@ public:
     // What the window shows of the entry, as the log summarises it.
     ShownEntry shownEntry() const;
 
+    // The amounts of the VAT panel (sales_totals.h does the sums): every quota,
+    // the withholding and the total from the panel, at the rates the entry
+    // shows; the breakdown of the typed total at a rate of CmbIva.
+    void Calcula_Totals();
+    void Desglossa_Total(const text::Currency &rate);
+    // A base left: formatted, kept when empty or "-", its quotas for a new entry.
+    void txtBase_LostFocus(int slot);
+    // The surcharge fields follow the client: shown for one who pays it, else "0".
+    void Activa_RE();
+    // The VAT panel (in shop mode the entry log) to the front.
+    void Mostra_PanelIVA();
+    // The receipt frame; it comes with the receipts.
+    void Prepara_Rebut();
+    void CmbIva_Click();
+
     // The billing panel.
     void TabFacturacion_Click();
     void Capcalera_Grid();
@@ -77,6 +92,8 @@ public:
     QString OrigenApunt; // "aqui": reopened from this window's own log
     bool EnProces = false; // a save is running
     text::Currency BaseNoAplicable;
+    // Each slot's quotas as last computed, to four decimals (1 to 3).
+    std::array<text::Currency, 4> QuotaIVA {}, QuotaRE {};
     qint32 GrupVenda = 0;
     QString NomGrupVenda;
     qint32 CompteVenda = 0;
@@ -145,6 +162,13 @@ private:
     void buildReceiptFrame();
     void buildBillingPanel();
     void wireKeys();
+    void wireAmounts();
+    void wireBase(int slot);
+    void wireWithholding();
+    // Focus guard of the withholding fields: true when it sent the focus elsewhere.
+    bool withholdingGuard(bool percentage);
+    void chooseRate();
+    void breakDownAtCombo();
     void prepareEntryLog();
     // Runs one step of a load, reset or activation: a failure is noted and
     // the next step runs.

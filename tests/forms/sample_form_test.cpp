@@ -145,6 +145,24 @@ TEST_F(Sample, TheFieldWithTheFocusIsGreenWithABoldCaption)
     EXPECT_TRUE(bold(w->lblimport));
 }
 
+TEST_F(Sample, AComboDropDownOpenedOnTheFocusIsNoFocusLoss)
+{
+    ControlEvents &e = w->events(w->CmbIva);
+    const ControlEvents saved = e;
+    int lost = 0;
+    e.gotFocus = [this] { w->CmbIva->showPopup(); };
+    e.lostFocus = [&lost] { ++lost; };
+    w->CmbIva->setFocus();
+    EXPECT_EQ(lost, 0);
+    w->CmbIva->hidePopup();
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_EQ(lost, 0);
+    w->txtnom->setFocus();
+    EXPECT_EQ(lost, 1);
+    w->events(w->CmbIva) = saved;
+}
+
 TEST_F(Sample, ValidateKeepsTheFocusOnAWrongAmount)
 {
     w->txtimport->setFocus();

@@ -370,6 +370,11 @@ TEST_F(WindowTest, TheTabsOfBillingShowTheEntryPanelOrTheLines)
     o.billing = true;
     build(o);
     FormVendes &w = open();
+    // An entry typed so far that the withholding's focus guard lets through.
+    w.txtMes->setText(QStringLiteral("3"));
+    w.txtClient->setText(QStringLiteral("ACME"));
+    w.txtTipus->setText(QStringLiteral("VENTAS"));
+    w.txtTotal->setText(QStringLiteral("100,00"));
     w.TabFacturacion->setSelectedItem(2);
     EXPECT_FALSE(w.FrameFacturacion->isHidden());
     EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionCantidad);
@@ -378,7 +383,6 @@ TEST_F(WindowTest, TheTabsOfBillingShowTheEntryPanelOrTheLines)
     EXPECT_EQ(QApplication::focusWidget(), w.txtBaseIRPF);
     EXPECT_TRUE(messages.texts().isEmpty());
 
-    w.txtTipus->setText(QStringLiteral("VENTAS"));
     w.TabFacturacion->setSelectedItem(1);
     EXPECT_TRUE(w.FrameFacturacion->isHidden());
     EXPECT_EQ(QApplication::focusWidget(), w.txtBaseIRPF);

@@ -1,0 +1,82 @@
+// The amounts of an issued invoice as its window shows them: the VAT and
+// surcharge of each rate slot, the withholding, the total and the breakdown
+// of a typed total into one slot. Plain functions over the panel's texts, so
+// that every sum adds the amounts as they are displayed.
+#pragma once
+
+#include "platform/text/currency.h"
+#include "shell/state.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace sales {
+
+// The year's sales rates of the three vatSlots, in percent, and how amounts show.
+struct SlotRates {
+    std::array<shell::Rate, 3> iva {};
+    std::array<shell::Rate, 3> re {};
+    bool wholeUnits = false; // the currency "Ptes." shows no decimals
+};
+
+// The open year's rates and currency.
+SlotRates yearSlotRates();
+
+// The VAT panel, the withholding and the total as texts.
+struct AmountPanel {
+    struct Slot {
+        QString base, iva, re;
+    };
+    std::array<Slot, 3> vatSlots;
+    QString baseIRPF, tipusIRPF, retencio, total;
+};
+
+// An amount field's number: "", "-" and a text that is no amount count as 0.
+// With whole units a "." groups thousands ("1.234" is 1234), as written.
+text::Currency fieldAmount(const QString &text, bool wholeUnits);
+// The number of a field that holds one; nullopt for "", "-" and no amount.
+std::optional<text::Currency> fieldNumber(const QString &text, bool wholeUnits);
+
+// "#,##0.00", or "#,##0" in whole units.
+QString formatAmount(text::Currency value, bool wholeUnits);
+// A field's text formatted as an amount; "", "-" and no amount stay as they are.
+QString formatFieldText(const QString &text, bool wholeUnits);
+
+// base × rate / 100, kept to four decimals.
+text::Currency quotaOf(text::Currency base, shell::Rate rate);
+// base × rate / 100 rounded straight to the decimals shown.
+text::Currency shownQuota(text::Currency base, shell::Rate rate, bool wholeUnits);
+
+// The withholding of a base and a percentage, to four decimals; nullopt when
+// either holds no number (a lone "-" included).
+std::optional<text::Currency> withholdingOf(const QString &base, const QString &percent, bool wholeUnits);
+
+// The slot (1 to 3) of a rate: the last whose year rate equals it; 0 when none does.
+int slotOfRate(const SlotRates &rates, shell::Rate rate);
+
+// Every quota from its base, the withholding from its base and percentage
+// (kept when the percentage is 0), and the total: bases plus quotas as shown,
+// plus the base outside the vatSlots, less the withholding as shown. The
+// surcharge quotas are written only for a client who pays the surcharge.
+void computeTotals(AmountPanel &p, const SlotRates &rates, bool surcharge, text::Currency baseNoAplicable);
+
+// The typed total broken down into the slot of rate, the withholding added
+// back: base = (total + withholding) / (1 + VAT + surcharge), to four
+// decimals; every other slot, and all three for rate 0, get "0". The total
+// stays. Returns false, changing nothing, when the total holds no number or
+// the rate is none of the year's.
+bool breakDownTotal(AmountPanel &p, const SlotRates &rates, shell::Rate rate, bool surcharge);
+
+// The quotas of one slot when its base is left in a new entry: VAT always,
+// the surcharge when its field shows. Both formatted.
+struct SlotQuotas {
+    QString iva, re;
+};
+SlotQuotas slotQuotas(const QString &base, shell::Rate iva, shell::Rate re, bool wholeUnits);
+
+// A rate caption ("16 %", "5,2 %") read back as a rate; nullopt when it is none.
+std::optional<shell::Rate> rateOfCaption(const QString &caption);
+
+} // namespace sales
