@@ -1,6 +1,7 @@
 #include "books/FormLLibres.h"
 
 #include "books/disbursements.h"
+#include "books/extracts.h"
 #include "books/issued_book.h"
 #include "books/results_reports.h"
 #include "books/received_book.h"
@@ -285,6 +286,7 @@ FormLLibres::FormLLibres()
     events(btnSaldos).click = [this] { btnSaldos_Click(); };
     events(btnIVAs_simpli).click = [this] { btnIVAs_simpli_Click(); };
     events(btnSuplidos).click = [this] { btnSuplidos_Click(); };
+    events(btnMajorPro).click = [this] { btnMajorPro_Click(); };
 
     // F1 wherever the focus is.
     setKeyPreview(true);
@@ -681,6 +683,66 @@ void FormLLibres::btnSuplidos_Click()
         prepareDisbursementsBook(control, year, request, [this](int value) { Prog->setValue(value); });
     };
     command.title = DisbursementsTitle;
+    command.marginsOnScreen = true;
+    runCommand(command);
+}
+
+void FormLLibres::btnMajorPro_Click()
+{
+    if (OpExt1->isChecked())
+        LLISTA_EXTRACTE_Despeses();
+    else if (OpExt2->isChecked())
+        LLISTA_EXTRACTE_Ingressos();
+    else if (OpExt3->isChecked())
+        LLISTA_EXTRACTE_Proveidors();
+    else if (OpExt4->isChecked())
+        LLISTA_EXTRACTE_Clients();
+}
+
+void FormLLibres::LLISTA_EXTRACTE_Clients()
+{
+    ExtractRequest request;
+    request.kind = ExtractKind::Clients;
+    request.party = partyFromItemData(CmbClients->itemData(CmbClients->listIndex()));
+    request.ledger = OpCliMayor->isChecked();
+    printExtract(request);
+}
+
+void FormLLibres::LLISTA_EXTRACTE_Proveidors()
+{
+    ExtractRequest request;
+    request.kind = ExtractKind::Suppliers;
+    request.party = partyFromItemData(CmbProveidors->itemData(CmbProveidors->listIndex()));
+    request.ledger = OpProMayor->isChecked();
+    printExtract(request);
+}
+
+void FormLLibres::LLISTA_EXTRACTE_Despeses()
+{
+    ExtractRequest request;
+    request.kind = ExtractKind::Expenses;
+    printExtract(request);
+}
+
+void FormLLibres::LLISTA_EXTRACTE_Ingressos()
+{
+    ExtractRequest request;
+    request.kind = ExtractKind::Income;
+    printExtract(request);
+}
+
+void FormLLibres::printExtract(const ExtractRequest &request)
+{
+    ExtractRequest full = request;
+    full.printDate = data_fecha_impresion->value();
+    const BookYear year = openBookYear();
+
+    // The ledger is rebuilt inside the frame: a failure is told and nothing prints.
+    Command command;
+    command.build = [&](report::Crystal &control) {
+        prepareExtract(control, year, full, [this](int value) { Prog->setValue(value); });
+    };
+    command.title = extractTitle(full.kind);
     command.marginsOnScreen = true;
     runCommand(command);
 }

@@ -32,6 +32,8 @@ class Crystal;
 
 namespace books {
 
+struct ExtractRequest;
+
 class FormLLibres : public forms::Form {
     Q_OBJECT
 public:
@@ -124,6 +126,12 @@ public:
     void btnSaldos_Click();
     void btnIVAs_simpli_Click();
     void btnSuplidos_Click();
+    // Tab 5: the extract of the chosen kind.
+    void btnMajorPro_Click();
+    void LLISTA_EXTRACTE_Clients();
+    void LLISTA_EXTRACTE_Proveidors();
+    void LLISTA_EXTRACTE_Despeses();
+    void LLISTA_EXTRACTE_Ingressos();
 
 protected:
     void onLoad() override;
@@ -135,6 +143,7 @@ private:
     void restoreAfterCommand();
     void fillMonths();
     void GENERA_LLIBRE_Rebudes(bool bIVA, bool bInversiones);
+    void printExtract(const ExtractRequest &request);
 };
 
 void registerWindows();
