@@ -62,6 +62,9 @@ void partyFormulas(report::Crystal &control, const BookYear &year, const Extract
         if (ledger) {
             control.setFormula(10, labelFormula("lbl_debe= '", str(6911)));
             control.setFormula(11, labelFormula("lbl_haber= '", str(6912)));
+        } else {
+            // The caption of the net amount the client's invoice list shows.
+            control.setFormula(10, labelFormula("lbl_net= '", str(6980)));
         }
     }
     step(75);

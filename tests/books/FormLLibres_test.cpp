@@ -534,4 +534,14 @@ TEST_F(ExtractsWindow, TheChosenClientsLedgerOrItsFailure)
     w->btnMajorPro->click();
     ASSERT_EQ(previews.size(), 2u);
     EXPECT_EQ(previews[1].title, str(6123));
+
+    // Without a printer the selection is made and nothing runs.
+    hasPrinter = false;
+    w->OpExt1->click();
+    w->btnMajorPro->click();
+    EXPECT_EQ(messages.texts().last(), str(6640));
+    EXPECT_EQ(previews.size(), 2u);
+    EXPECT_EQ(w->Prog->value(), 75);
+    EXPECT_EQ(shell::crystal().reportFileName(), QStringLiteral("majordes.rpt"));
+    EXPECT_TRUE(w->isEnabled());
 }

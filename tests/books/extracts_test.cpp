@@ -224,7 +224,8 @@ TEST_F(Extracts, TheFormulasOfEachForm)
 
     prepare(ExtractKind::Clients, {}, false);
     EXPECT_EQ(control.formula(9), QStringLiteral("lbl_pagina= 'Página'"));
-    EXPECT_TRUE(control.formula(10).isEmpty());
+    EXPECT_EQ(control.formula(10), QStringLiteral("lbl_net= 'NETO'"));
+    EXPECT_TRUE(control.formula(11).isEmpty());
 
     prepare(ExtractKind::Income);
     EXPECT_EQ(control.formula(4), QStringLiteral("lbl_tit_orden= 'ORDEN'"));
