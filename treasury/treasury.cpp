@@ -5,6 +5,7 @@
 #include "treasury/FormCarteraCobrar.h"
 #include "treasury/FormCarteraPagar.h"
 #include "treasury/FormCarteraRecibos.h"
+#include "treasury/FormConsEXTRACTO.h"
 #include "treasury/FormConsOtros.h"
 #include "treasury/FrmTesoreriaOtros.h"
 
@@ -26,6 +27,7 @@ void registerWindows()
     registerAs<FormCarteraRecibos>("Obre_CarteraRecibos");
     registerAs<FrmTesoreriaOtros>("Obre_TesoreriaOtros");
     registerAs<FormConsOtros>("Obre_ConsOtros");
+    registerAs<FormConsEXTRACTO>("Obre_ConsExtracto");
     shell::registerRoutine(QStringLiteral("Modifica_Moviment_Otros"), shell::TextRoutine(&Modifica_Moviment_Otros));
 }
 

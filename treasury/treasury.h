@@ -9,6 +9,7 @@ namespace treasury {
 // Also FormCarteraRecibos (Obre_CarteraRecibos).
 // Other movements: FrmTesoreriaOtros (Obre_TesoreriaOtros), FormConsOtros
 // (Obre_ConsOtros) and the routine Modifica_Moviment_Otros.
+// The statement of an account: FormConsEXTRACTO (Obre_ConsExtracto).
 void registerWindows();
 
 } // namespace treasury

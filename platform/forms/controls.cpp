@@ -2,6 +2,9 @@
 
 #include "platform/text/apostrophes.h"
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 
 namespace forms {
@@ -121,9 +124,55 @@ int ListBox::findString(const QString &prefix, int start) const
         count(), [this](int i) { return lineText(i); }, prefix, start);
 }
 
+namespace {
+
+// Enter in a combo's dropped list: the list closes on its line and the combo gets the key.
+class DroppedListEnter : public QObject
+{
+public:
+    explicit DroppedListEnter(ComboBox *combo)
+        : QObject(combo)
+        , m_combo(combo)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return QObject::eventFilter(watched, event);
+        const int row = m_combo->view()->currentIndex().row();
+        if (row >= 0)
+            m_combo->setCurrentIndex(row);
+        m_combo->hidePopup();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(m_combo, &enter);
+        return true;
+    }
+
+private:
+    ComboBox *m_combo;
+};
+
+} // namespace
+
 ComboBox::ComboBox(QWidget *parent)
     : QComboBox(parent)
 {
+}
+
+void ComboBox::dropDown()
+{
+    if (!isVisible() || count() == 0)
+        return;
+    if (!m_enterFromList) {
+        view()->installEventFilter(new DroppedListEnter(this));
+        m_enterFromList = true;
+    }
+    showPopup();
 }
 
 void ComboBox::addItem(const QString &text, qint32 itemData)

@@ -62,6 +62,14 @@ public:
 
     // As ListBox::findString, over the combo's lines.
     int findString(const QString &prefix, int start = -1) const;
+
+    // Drops the list down (a shown combo with lines). Enter in the dropped
+    // list closes it on the line shown and reaches the combo as its own Enter,
+    // so a window's Enter handling goes on from the line chosen.
+    void dropDown();
+
+private:
+    bool m_enterFromList = false;
 };
 
 // A label whose Change event runs when its caption is set to another text.
