@@ -1,12 +1,15 @@
 // The VAT books' data over a large year: 100,000 issued invoices of 2,000
 // clients and 100,000 received invoices of 2,000 suppliers, some with two VAT
-// slots. Each journal rebuild (the issued one with its selection and rate
-// totals), beside one INSERT ... SELECT of the same rows into Diari: each
-// should stay within three times of it. The same for the declaration of
+// slots, and 100,000 treasury movements of those clients. Each journal
+// rebuild (the issued one with its selection and rate totals), beside one
+// INSERT ... SELECT of the same rows into Diari; the declaration of
 // operations with third parties, beside one grouped INSERT ... SELECT of the
-// same totals.
+// same totals; and the all-clients ledger, beside INSERT ... SELECT of its
+// rows and one UPDATE of the running balance by a window sum: each should stay
+// within three times of its bare copy.
 #include "books/issued_selection.h"
 #include "books/journal.h"
+#include "books/ledger.h"
 #include "books/third_parties.h"
 #include "platform/dao/database.h"
 #include "tests/support/test_company.h"
@@ -64,6 +67,17 @@ void fill(const fs::path &yearDir)
         }
         t.commit();
     }
+    {
+        dao::Database db = dao::Database::open(yearDir / "tesorer.mdb");
+        dao::Transaction t(db);
+        dao::Statement s = db.prepare(QStringLiteral(
+            "insert into movimientos (data, entidad, cliente, concepto, D, H) values (?, 1, ?, ?, ?, 0)"));
+        for (int i = 1; i <= kInvoices; ++i)
+            s.bind({Date(2008, 1 + i % 12, 1 + i % 28), 1 + i % kClients, QStringLiteral("Cobro F-%1").arg(i),
+                       units(121)})
+                .execute();
+        t.commit();
+    }
     dao::Database db = dao::Database::open(yearDir / "FrasOUT.mdb");
     dao::Transaction t(db);
     dao::Statement s = db.prepare(QStringLiteral(
@@ -84,7 +98,9 @@ struct Year {
     testsupport::TestCompany company;
     Year()
     {
-        company.build();
+        testsupport::CompanyOptions options;
+        options.treasury = true;
+        company.build(options);
         fill(company.yearDir());
         books::OMPLE_DIARI_Vendes(company.yearContext()); // the journal made once
         books::OMPLE_DIARI_Compres(company.yearContext());
@@ -186,6 +202,38 @@ void bareThirdPartyInsertSelect(benchmark::State &state)
     }
 }
 BENCHMARK(bareThirdPartyInsertSelect)->Unit(benchmark::kMillisecond);
+
+void clientsLedger(benchmark::State &state)
+{
+    Year &y = year();
+    for (auto _ : state)
+        books::OMPLE_MAJOR_Clients(y.company.yearContext(), 2008, {});
+}
+BENCHMARK(clientsLedger)->Unit(benchmark::kMillisecond);
+
+// The ledger's rows copied bare and the balance set by one window sum.
+void bareLedger(benchmark::State &state)
+{
+    Year &y = year();
+    for (auto _ : state) {
+        dao::Database db = dao::Database::open(y.company.yearFile("tesorer.mdb"));
+        db.attach(y.company.yearFile("FrasOUT.mdb"), QStringLiteral("frasout"), dao::AttachMode::ReadOnly);
+        db.attach(y.company.yearFile("gest.mdb"), QStringLiteral("gest"), dao::AttachMode::ReadOnly);
+        dao::Transaction t(db);
+        db.execute(QStringLiteral("delete from mayor"));
+        db.execute(QStringLiteral("insert into mayor (data, cuenta, nombrecuenta, contrapartida, documento, D, H, saldo) "
+                                  "select '2008-01-01 00:00:00', client, nom, '-', 'Saldo inicial ...', 0, 0, saldo "
+                                  "from gest.Clients"));
+        db.execute(QStringLiteral("insert into mayor (data, cuenta, nombrecuenta, contrapartida, documento, D, H) "
+                                  "select data, Client, NomClient, NomCompte, Descripcio, TOTAL, 0 from frasout.FrasOut"));
+        db.execute(QStringLiteral("insert into mayor (data, cuenta, nombrecuenta, contrapartida, documento, D, H) "
+                                  "select data, cliente, '', '', concepto, H, D from movimientos where cliente <> 0"));
+        db.execute(QStringLiteral("update mayor set saldo = w.s from (select Id, sum(D - H) over (partition by cuenta "
+                                  "order by data, Id) as s from mayor) as w where mayor.Id = w.Id"));
+        t.commit();
+    }
+}
+BENCHMARK(bareLedger)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "books/FormLLibres.h"
 
 #include "books/disbursements.h"
+#include "books/extracts.h"
 #include "books/issued_book.h"
 #include "books/listings.h"
 #include "books/third_parties.h"
@@ -290,6 +291,7 @@ FormLLibres::FormLLibres()
     events(btn500).click = [this] { btn500_Click(); };
     events(btnLListatClients).click = [this] { btnLListatClients_Click(); };
     events(btnLListatProv).click = [this] { btnLListatProv_Click(); };
+    events(btnMajorPro).click = [this] { btnMajorPro_Click(); };
 
     // F1 wherever the focus is.
     setKeyPreview(true);
@@ -731,6 +733,66 @@ void FormLLibres::btnLListatClients_Click()
 }
 
 void FormLLibres::btnLListatProv_Click() { runListing(*this, Listed::Suppliers, OpProdom->isChecked()); }
+
+void FormLLibres::btnMajorPro_Click()
+{
+    if (OpExt1->isChecked())
+        LLISTA_EXTRACTE_Despeses();
+    else if (OpExt2->isChecked())
+        LLISTA_EXTRACTE_Ingressos();
+    else if (OpExt3->isChecked())
+        LLISTA_EXTRACTE_Proveidors();
+    else if (OpExt4->isChecked())
+        LLISTA_EXTRACTE_Clients();
+}
+
+void FormLLibres::LLISTA_EXTRACTE_Clients()
+{
+    ExtractRequest request;
+    request.kind = ExtractKind::Clients;
+    request.party = partyFromItemData(CmbClients->itemData(CmbClients->listIndex()));
+    request.ledger = OpCliMayor->isChecked();
+    printExtract(request);
+}
+
+void FormLLibres::LLISTA_EXTRACTE_Proveidors()
+{
+    ExtractRequest request;
+    request.kind = ExtractKind::Suppliers;
+    request.party = partyFromItemData(CmbProveidors->itemData(CmbProveidors->listIndex()));
+    request.ledger = OpProMayor->isChecked();
+    printExtract(request);
+}
+
+void FormLLibres::LLISTA_EXTRACTE_Despeses()
+{
+    ExtractRequest request;
+    request.kind = ExtractKind::Expenses;
+    printExtract(request);
+}
+
+void FormLLibres::LLISTA_EXTRACTE_Ingressos()
+{
+    ExtractRequest request;
+    request.kind = ExtractKind::Income;
+    printExtract(request);
+}
+
+void FormLLibres::printExtract(const ExtractRequest &request)
+{
+    ExtractRequest full = request;
+    full.printDate = data_fecha_impresion->value();
+    const BookYear year = openBookYear();
+
+    // The ledger is rebuilt inside the frame: a failure is told and nothing prints.
+    Command command;
+    command.build = [&](report::Crystal &control) {
+        prepareExtract(control, year, full, [this](int value) { Prog->setValue(value); });
+    };
+    command.title = extractTitle(full.kind);
+    command.marginsOnScreen = true;
+    runCommand(command);
+}
 
 void registerWindows()
 {

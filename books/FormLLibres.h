@@ -32,6 +32,8 @@ class Crystal;
 
 namespace books {
 
+struct ExtractRequest;
+
 class FormLLibres : public forms::Form {
     Q_OBJECT
 public:
@@ -129,6 +131,12 @@ public:
     // Tab 5: the customer and supplier listings.
     void btnLListatClients_Click();
     void btnLListatProv_Click();
+    // Tab 5: the extract of the chosen kind.
+    void btnMajorPro_Click();
+    void LLISTA_EXTRACTE_Clients();
+    void LLISTA_EXTRACTE_Proveidors();
+    void LLISTA_EXTRACTE_Despeses();
+    void LLISTA_EXTRACTE_Ingressos();
 
 protected:
     void onLoad() override;
@@ -140,6 +148,7 @@ private:
     void restoreAfterCommand();
     void fillMonths();
     void GENERA_LLIBRE_Rebudes(bool bIVA, bool bInversiones);
+    void printExtract(const ExtractRequest &request);
 };
 
 void registerWindows();

@@ -554,3 +554,55 @@ TEST_F(BooksWindowRegistered, TheListingsFollowTheAddressesOptionAndAMissingTemp
     EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(forms::isBusyPointer());
 }
+
+class ExtractsWindow : public BooksWindowRegistered {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = true;
+        return o;
+    }
+};
+
+TEST_F(ExtractsWindow, TheChosenClientsLedgerOrItsFailure)
+{
+    invoice(Date(2008, 3, 1), "1"); // client 1, Zapatería Álvarez
+    w->TabStrip1->setSelectedItem(5);
+    w->OpExt4->click();
+    w->OpCliMayor->click();
+    w->CmbClients->setListIndex(w->CmbClients->findText(QStringLiteral("Zapatería Álvarez")));
+    w->btnMajorPro->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0].title, str(6132));
+    const QString text = previews[0].doc->toText();
+    EXPECT_TRUE(text.contains(QStringLiteral("N/fra. 1"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Abad")));
+    EXPECT_EQ(w->Prog->value(), 0);
+
+    // The ledger cannot be rebuilt: told, and the ledger left is not printed.
+    execute(testCompany.yearFile("tesorer.mdb"), QStringLiteral("drop table movimientos"));
+    w->btnMajorPro->click();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
+    EXPECT_EQ(previews.size(), 1u);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(forms::isBusyPointer());
+
+    // The income extract needs no ledger.
+    w->OpExt2->click();
+    w->btnMajorPro->click();
+    ASSERT_EQ(previews.size(), 2u);
+    EXPECT_EQ(previews[1].title, str(6123));
+
+    // Without a printer the selection is made and nothing runs.
+    hasPrinter = false;
+    w->OpExt1->click();
+    w->btnMajorPro->click();
+    EXPECT_EQ(messages.texts().last(), str(6640));
+    EXPECT_EQ(previews.size(), 2u);
+    EXPECT_EQ(w->Prog->value(), 75);
+    EXPECT_EQ(shell::crystal().reportFileName(), QStringLiteral("majordes.rpt"));
+    EXPECT_TRUE(w->isEnabled());
+}

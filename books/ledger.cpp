@@ -1,0 +1,124 @@
+#include "books/ledger.h"
+
+#include "platform/dao/database.h"
+#include "platform/text/date.h"
+#include "store/treasury.h"
+#include "store/year_databases.h"
+
+#include <limits>
+
+namespace books {
+
+using store::DbFile;
+
+Party partyFromItemData(const QVariant &itemData)
+{
+    bool ok = false;
+    const qint64 n = itemData.toLongLong(&ok);
+    if (!itemData.isValid() || !ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(n);
+}
+
+namespace {
+
+// What tells the two sides apart.
+struct Side {
+    DbFile invoices; // FrasOUT or FrasIN
+    const char *registerTable, *registerKey; // Clients.client, Proveidors.proveidor
+    const char *invoiceSelect; // the invoice rows, filtered with ":party" when there is one
+    const char *invoiceFilter, *invoiceOrder;
+    const char *movementKey; // movimientos.cliente or .proveedor
+    const char *document; // the document text of a movement (m.concepto)
+};
+
+const Side kClients {DbFile::FrasOUT, "Clients", "client",
+    "SELECT data, Client, coalesce(NomClient, ''), '700.' || coalesce(Compte, 0) || ' - ' || coalesce(NomCompte, ''), "
+    "'N/fra. ' || coalesce(Descripcio, ''), coalesce(TOTAL, 0), 0 FROM %1",
+    " WHERE Client = ?", " ORDER BY Client ASC, data ASC, Ordre ASC", "cliente",
+    // A refund keeps its concept, which the treasury begins with "Devoluc"
+    // in either language; the comparison heeds letter case.
+    "CASE WHEN substr(coalesce(m.concepto, ''), 1, 7) = 'Devoluc' COLLATE BINARY THEN coalesce(m.concepto, '') "
+    "ELSE 'Pag. ' || coalesce(m.concepto, '') END"};
+
+const Side kSuppliers {DbFile::FrasIN, "Proveidors", "proveidor",
+    "SELECT data, Proveidor, coalesce(NomProveidor, ''), coalesce(Grup, 0) || '.' || coalesce(Compte, 0) || ' - ' || "
+    "coalesce(NomCompte, ''), coalesce(descripcio, ''), 0, coalesce(TOTAL, 0) FROM %1",
+    " WHERE Proveidor = ?", " ORDER BY Proveidor ASC, Ordre ASC", "proveedor",
+    "'Pag. ' || coalesce(m.concepto, '')"};
+
+void rebuild(const store::YearContext &year, int exercici, Party party, const Side &side)
+{
+    (void)store::Crea_Mayor(year); // a missing table fails below, with its own words
+    store::YearDatabases files = store::YearDatabases::open(year, {DbFile::tesorer, DbFile::gest, side.invoices});
+    dao::Database &db = files.db();
+    const QString mayor = files.table(DbFile::tesorer, u"mayor");
+    const QString registerTable = files.table(DbFile::gest, QString::fromLatin1(side.registerTable));
+    const QString key = QString::fromLatin1(side.registerKey);
+    const QString invoices
+        = files.table(side.invoices, side.invoices == DbFile::FrasOUT ? QStringView(u"FrasOut") : QStringView(u"FrasIn"));
+    const QString movements = files.table(DbFile::tesorer, u"movimientos");
+    const QString banks = files.table(DbFile::tesorer, u"entidades");
+    dao::Params filter;
+    if (party)
+        filter.push_back(*party);
+
+    // A register without its opening balance (treasury never set up) opens at 0.
+    const bool hasBalance = db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?, ?) WHERE name = 'saldo' "
+                                                     "COLLATE NOCASE"),
+                                  {QString::fromLatin1(side.registerTable), files.schema(DbFile::gest)})
+                                .toLong()
+        > 0;
+
+    dao::Transaction t(db);
+    db.execute(QStringLiteral("DELETE FROM %1").arg(mayor));
+
+    dao::Params opening {text::Date(exercici, 1, 1)};
+    if (party)
+        opening.push_back(*party);
+    db.execute(QStringLiteral("INSERT INTO %1 (data, cuenta, nombrecuenta, contrapartida, documento, D, H, saldo) "
+                              "SELECT ?, %3, coalesce(nom, ''), '-', 'Saldo inicial ...', 0, 0, %4 FROM %2%5 "
+                              "ORDER BY %3 ASC")
+                   .arg(mayor, registerTable, key, hasBalance ? QStringLiteral("coalesce(saldo, 0)") : QStringLiteral("0"),
+                       party ? QStringLiteral(" WHERE %1 = ?").arg(key) : QString()),
+        opening);
+
+    db.execute(QStringLiteral("INSERT INTO %1 (data, cuenta, nombrecuenta, contrapartida, documento, D, H) ").arg(mayor)
+            + QString::fromLatin1(side.invoiceSelect).arg(invoices)
+            + (party ? QString::fromLatin1(side.invoiceFilter) : QString()) + QString::fromLatin1(side.invoiceOrder),
+        filter);
+
+    // The bank's D (money in) is the party's credit: the sides swap.
+    const QString movementKey = QString::fromLatin1(side.movementKey);
+    db.execute(QStringLiteral("INSERT INTO %1 (data, cuenta, nombrecuenta, contrapartida, documento, D, H) "
+                              "SELECT m.data, m.%5, coalesce(p.nom, ''), '57.' || coalesce(m.entidad, 0) || ' - ' || "
+                              "coalesce(e.entidad, ''), %6, coalesce(m.H, 0), coalesce(m.D, 0) FROM %2 m "
+                              "LEFT JOIN %3 p ON p.%7 = m.%5 LEFT JOIN %4 e ON e.Id = m.entidad "
+                              "WHERE m.%5 <> 0%8 ORDER BY m.data ASC, m.Id ASC")
+                   .arg(mayor, movements, registerTable, banks, movementKey, QString::fromLatin1(side.document), key,
+                       party ? QStringLiteral(" AND m.%1 = ?").arg(movementKey) : QString()),
+        filter);
+
+    // Each party's rows by date and insertion: its first row's own saldo (the
+    // opening balance, or 0 for a party missing from the register) and D - H
+    // so far.
+    db.execute(QStringLiteral("UPDATE %1 SET saldo = w.s FROM (SELECT Id, first_value(saldo) OVER p + sum(D - H) OVER p "
+                              "AS s FROM %1 WINDOW p AS (PARTITION BY cuenta ORDER BY data ASC, Id ASC ROWS UNBOUNDED "
+                              "PRECEDING)) AS w WHERE %1.Id = w.Id")
+                   .arg(mayor));
+    t.commit();
+}
+
+} // namespace
+
+void OMPLE_MAJOR_Clients(const store::YearContext &year, int exercici, Party party)
+{
+    rebuild(year, exercici, party, kClients);
+}
+
+void OMPLE_MAJOR_Proveidors(const store::YearContext &year, int exercici, Party party)
+{
+    rebuild(year, exercici, party, kSuppliers);
+}
+
+} // namespace books

@@ -1,0 +1,28 @@
+// The ledger of clients or suppliers: the working table mayor of the year's
+// tesorer.mdb, rebuilt whole for one party or all of one side, with an
+// opening row per party, its invoices and its treasury movements, and the
+// running balance of every row.
+#pragma once
+
+#include "store/store_context.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace books {
+
+// The party of a ledger or an extract: a client or supplier number, none for all.
+using Party = std::optional<qint32>;
+
+// A list's item data as a party: none for no entry or anything that is no number.
+Party partyFromItemData(const QVariant &itemData);
+
+// Empties mayor and fills it with the client side (the supplier side) of the
+// open year. One transaction over the year's files: a failure throws
+// dao::Error and leaves mayor as it was. Every text is stored as read.
+void OMPLE_MAJOR_Clients(const store::YearContext &year, int exercici, Party party);
+void OMPLE_MAJOR_Proveidors(const store::YearContext &year, int exercici, Party party);
+
+} // namespace books
