@@ -62,9 +62,11 @@ void partyFormulas(report::Crystal &control, const BookYear &year, const Extract
         if (ledger) {
             control.setFormula(10, labelFormula("lbl_debe= '", str(6911)));
             control.setFormula(11, labelFormula("lbl_haber= '", str(6912)));
+            control.setFormula(12, labelFormula("lbl_documento= '", str(6199)));
         } else {
             // The caption of the net amount the client's invoice list shows.
             control.setFormula(10, labelFormula("lbl_net= '", str(6980)));
+            control.setFormula(11, labelFormula("lbl_bar_num_factura= '", str(6194)));
         }
     }
     step(75);
@@ -102,6 +104,7 @@ void incomeFormulas(report::Crystal &control, const BookYear &year, const Extrac
     control.setFormula(9, labelFormula("lbl_net= '", str(6980)));
     control.setFormula(10, labelFormula("lbl_total_net= '", str(6981)));
     control.setFormula(11, labelFormula("lbl_total_neto_grup= '", str(6981)));
+    control.setFormula(12, labelFormula("lbl_bar_num_factura= '", str(6194)));
 }
 
 } // namespace
