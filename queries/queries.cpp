@@ -1,6 +1,7 @@
 #include "queries/queries.h"
 
 #include "queries/FormConsOUT.h"
+#include "queries/FormVistaRapida.h"
 #include "shell/window_registry.h"
 
 namespace queries {
@@ -9,6 +10,8 @@ void registerWindows()
 {
     shell::registerWindow(
         QStringLiteral("Obre_ConsOUT"), []() -> forms::Form & { return forms::form<FormConsOUT>(); });
+    shell::registerWindow(
+        QStringLiteral("FormVistaRapida"), []() -> forms::Form & { return forms::form<FormVistaRapida>(); });
 }
 
 } // namespace queries

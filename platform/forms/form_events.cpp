@@ -139,7 +139,10 @@ void EventDispatcher::noteActive(Form *form)
 {
     if (!form || form == m_active || !form->isLoaded())
         return;
+    const QPointer<Form> previous = m_active;
     m_active = form;
+    if (previous && previous->isLoaded())
+        guarded(previous, [previous] { previous->onDeactivate(); });
     guarded(form, [form] { form->onActivate(); });
 }
 
