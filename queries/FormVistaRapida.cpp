@@ -5,6 +5,7 @@
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
+#include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
@@ -182,6 +183,11 @@ void FormVistaRapida::onLoad()
 void FormVistaRapida::onActivate()
 {
     refresh();
+    // The first showing sizes the sub-window after its activation: place it again once that is done.
+    if (!m_placedAfterOpening) {
+        m_placedAfterOpening = true;
+        QMetaObject::invokeMethod(this, trapped(this, [this] { place(); }), Qt::QueuedConnection);
+    }
 }
 
 void FormVistaRapida::onDeactivate()

@@ -55,6 +55,7 @@ private:
     void place();
 
     bool m_computed = false;
+    bool m_placedAfterOpening = false;
 };
 
 // The file that says whether the quick view follows a fiscal-year opening:
