@@ -92,7 +92,7 @@ FormVistaRapida::FormVistaRapida()
     setWindowTitle(QStringLiteral("Asistente de Velmora 5"));
     setAutoFillBackground(true);
     setBackColor(this, White);
-    resizeTwips(this, 10560, 7080);
+    resizeTwips(this, 10920, 7080);
     build();
 }
 
@@ -100,7 +100,7 @@ void FormVistaRapida::build()
 {
     FrameTot = new QFrame(this);
     FrameTot->setObjectName(QStringLiteral("FrameTot"));
-    setTwipsGeometry(FrameTot, 0, 0, 10440, 6960);
+    setTwipsGeometry(FrameTot, 0, 0, 10800, 6960);
 
     lbl[27] = addLabel(FrameTot, 28, 240, 120, 9960, 480);
     QFont title = lbl[27]->font();
@@ -128,14 +128,14 @@ void FormVistaRapida::build()
 
     // Three groups of six links, each under its heading.
     for (int group = 0; group < 3; ++group) {
-        const int left = 240 + group * 3360;
-        lbl[18 + group] = addLabel(FrameTot, 19 + group, left, 3300, 3240);
+        const int left = 240 + group * 3500;
+        lbl[18 + group] = addLabel(FrameTot, 19 + group, left, 3300, 3480);
         QFont heading = lbl[18 + group]->font();
         heading.setBold(true);
         lbl[18 + group]->setFont(heading);
         for (int row = 0; row < 6; ++row) {
             const int n = group * 6 + row;
-            Label *link = addLabel(FrameTot, n + 1, left, 3660 + row * 330, 3240);
+            Label *link = addLabel(FrameTot, n + 1, left, 3660 + row * 330, 3480);
             link->setCursor(Qt::PointingHandCursor);
             setForeColor(link, rgb(0, 0, 192));
             lbl[n] = link;
@@ -151,7 +151,7 @@ void FormVistaRapida::build()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(style()->standardIcon(QStyle::SP_DialogCloseButton).pixmap(24, 24));
     Image1->setCursor(Qt::PointingHandCursor);
-    setTwipsGeometry(Image1, 9840, 6240, 360, 360);
+    setTwipsGeometry(Image1, 10200, 6240, 360, 360);
 
     for (int i = 0; i < 18; ++i) {
         Label *link = lbl[i];

@@ -7,6 +7,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
+#include "platform/forms/text_fit_testing.h"
 #include "platform/forms/twips.h"
 #include "queries/queries.h"
 #include "shell/FormMDI.h"
@@ -109,9 +110,10 @@ protected:
     }
 
     // The company built, the main window up and the quick view opened from the menu.
-    FormVistaRapida &open(bool treasury = true, bool shop = false, bool maximised = true)
+    FormVistaRapida &open(bool treasury = true, bool shop = false, bool maximised = true, const char *language = "esp")
     {
         testsupport::CompanyOptions o;
+        o.language = QLatin1String(language);
         o.treasury = treasury;
         o.newYear.shop = shop;
         testCompany.build(o);
@@ -298,6 +300,20 @@ TEST_F(QuickViewWindow, CentresInAVeryWideMainWindowAndNotWhenMinimised)
     view.FrameTot->move(0, 0);
     view.Centra_Assistent();
     EXPECT_EQ(view.FrameTot->pos(), QPoint(0, 0));
+}
+
+TEST_F(QuickViewWindow, EveryTextShowsWholeInBothLanguages)
+{
+    for (const char *language : {"esp", "cat"}) {
+        SCOPED_TRACE(language);
+        FormVistaRapida &view = open(true, false, true, language);
+        EXPECT_EQ(forms::test::foreignFonts(&view), QStringList());
+        const QStringList clipped = forms::test::clippedTexts(&view);
+        EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
+        closeAll();
+        shell::clearWindowRegistry();
+        testCompany.tearDown();
+    }
 }
 
 TEST_F(QuickViewWindow, F1OpensTheMonthLocksHelp)
