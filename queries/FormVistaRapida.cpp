@@ -257,17 +257,27 @@ void FormVistaRapida::showFigures()
     m_computed = true;
 }
 
-void FormVistaRapida::place()
+std::optional<shell::QuickViewPlacement> FormVistaRapida::placement() const
 {
     QMdiArea *area = forms::mdiArea();
+    if (!area)
+        return std::nullopt;
+    // The main window's inner area: a child window has no use for its outer size.
+    const QSize inner = area->viewport()->size();
+    return shell::placeQuickView(pixelsToTwips(inner.width()), pixelsToTwips(inner.height()),
+        pixelsToTwips(area->window()->frameGeometry().height()), twipsWidth(FrameTot), twipsHeight(FrameTot));
+}
+
+void FormVistaRapida::place()
+{
     QWidget *frame = frameWidget();
-    if (!area || frame == this || !frame->isVisible())
+    const auto p = placement();
+    if (!p || frame == this || !frame->isVisible())
         return;
     if (shell::app().ui.PantallesMaximitzades) {
         if (frame->isMaximized())
             frame->showNormal();
-        // The inner area: a child window has no use for the main window's outer size.
-        frame->setGeometry(QRect(QPoint(0, 0), area->viewport()->size()));
+        frame->setGeometry(0, 0, twipsToPixels(p->width), twipsToPixels(p->height));
     } else if (!frame->isMaximized()) {
         frame->showMaximized();
     }
@@ -275,17 +285,10 @@ void FormVistaRapida::place()
 
 void FormVistaRapida::Centra_Assistent()
 {
-    QMdiArea *area = forms::mdiArea();
-    if (!m_computed || !area)
+    const auto p = placement();
+    if (!m_computed || !p || forms::mdiArea()->window()->isMinimized())
         return;
-    QWidget *main = area->window();
-    if (main->isMinimized())
-        return;
-    const QSize inner = area->viewport()->size();
-    const shell::QuickViewPlacement p = shell::placeQuickView(pixelsToTwips(inner.width()),
-        pixelsToTwips(inner.height()), pixelsToTwips(main->frameGeometry().height()), twipsWidth(FrameTot),
-        twipsHeight(FrameTot));
-    FrameTot->move(twipsToPixels(p.frameLeft), twipsToPixels(p.frameTop));
+    FrameTot->move(twipsToPixels(p->frameLeft), twipsToPixels(p->frameTop));
 }
 
 void FormVistaRapida::onQueryUnload(bool &, UnloadMode)

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "platform/forms/form.h"
+#include "shell/FormMDI.h"
 
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QFrame;
@@ -53,6 +55,8 @@ private:
     void setLinkStates();
     void showFigures();
     void place();
+    // Where the window and its frame go in the main window; none without a main window.
+    std::optional<shell::QuickViewPlacement> placement() const;
 
     bool m_computed = false;
     bool m_placedAfterOpening = false;

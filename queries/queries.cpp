@@ -8,8 +8,7 @@ namespace queries {
 
 void registerWindows()
 {
-    shell::registerWindow(
-        QStringLiteral("Obre_ConsOUT"), []() -> forms::Form & { return forms::form<FormConsOUT>(); });
+    shell::registerWindow(QStringLiteral("Obre_ConsOUT"), []() -> forms::Form & { return forms::form<FormConsOUT>(); });
     shell::registerWindow(
         QStringLiteral("FormVistaRapida"), []() -> forms::Form & { return forms::form<FormVistaRapida>(); });
 }

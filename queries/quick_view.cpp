@@ -25,7 +25,8 @@ Currency amountOf(const dao::Recordset &rs, const QString &field)
 }
 
 // The statement's one row of sums, read from a file opened for it alone.
-template <class Read> QuickFigure readFigure(const store::YearContext &ctx, store::DbFile file, const QString &sql, Read read)
+template <class Read>
+QuickFigure readFigure(const store::YearContext &ctx, store::DbFile file, const QString &sql, Read read)
 {
     QuickFigure figure;
     try {
@@ -49,7 +50,9 @@ QuickFigure outstanding(const store::YearContext &ctx, const QString &party)
 {
     return readFigure(ctx, store::DbFile::cartera,
         QStringLiteral("select sum(Total) as tot, sum(Pendiente) as pend from cartera where %1<>0").arg(party),
-        [](const dao::Recordset &rs) { return amountOf(rs, QStringLiteral("tot")) - amountOf(rs, QStringLiteral("pend")); });
+        [](const dao::Recordset &rs) {
+            return amountOf(rs, QStringLiteral("tot")) - amountOf(rs, QStringLiteral("pend"));
+        });
 }
 
 // Opening balances plus money in less money out. The legs of other movements

@@ -163,7 +163,8 @@ TEST_F(QuickViewWindow, LinksFollowTheShopModeAndTheTreasury)
         EXPECT_EQ(states, QLatin1String(c.enabled));
         EXPECT_EQ(view.txtRecibosPendientes->text(),
             c.treasury ? QStringLiteral("0,00") : QStringLiteral("Activar tesoreria"));
-        EXPECT_EQ(view.txtsaldobancos->text(), c.treasury ? QStringLiteral("0,00") : QStringLiteral("Activar tesoreria"));
+        EXPECT_EQ(
+            view.txtsaldobancos->text(), c.treasury ? QStringLiteral("0,00") : QStringLiteral("Activar tesoreria"));
         closeAll();
         shell::clearWindowRegistry();
         testCompany.tearDown();
@@ -182,8 +183,7 @@ TEST_F(QuickViewWindow, LoadsWithItsTextsTickedAndWhite)
     EXPECT_EQ(forms::backColor(&view), forms::White);
     EXPECT_TRUE(view.Check1->isChecked());
     EXPECT_EQ(view.lbl[8]->caption(), QStringLiteral("Consultar facturas"));
-    EXPECT_EQ(view.lbl[24]->caption(),
-        QStringLiteral("Debo a los proveedores") + QStringLiteral(" .").repeated(28));
+    EXPECT_EQ(view.lbl[24]->caption(), QStringLiteral("Debo a los proveedores") + QStringLiteral(" .").repeated(28));
     EXPECT_EQ(view.txtVentas->text(), QStringLiteral("0,00"));
     EXPECT_TRUE(std::filesystem::exists(testCompany.yearFile("Supl.mdb")));
     // Shown inside the main window, over its whole inner area.
@@ -247,8 +247,11 @@ TEST_F(QuickViewWindow, ComingBackShowsWhatWasSavedMeanwhile)
     FormVistaRapida &view = open();
     EXPECT_EQ(view.txtVentas->text(), QStringLiteral("0,00"));
     registerTarget(QStringLiteral("Obre_Vendes"));
+    view.FrameTot->move(0, 0);
     QTest::mouseClick(view.lbl[1], Qt::LeftButton);
     ASSERT_EQ(forms::activeForm(), lastTarget.data());
+    // Left for another window, it centres its content again.
+    EXPECT_GT(view.FrameTot->x(), 0);
     addSale(testCompany.yearDir(), "1500,25");
     mdi->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(view.frameWidget()));
     EXPECT_EQ(forms::activeForm(), &view);
