@@ -117,9 +117,9 @@ protected:
         o.treasury = treasury;
         o.newYear.shop = shop;
         testCompany.build(o);
-        shell::app().ui.PantallesMaximitzades = maximised;
         queries::registerWindows();
         mdi = &forms::form<shell::FormMDI>();
+        shell::app().ui.PantallesMaximitzades = maximised; // after the main window's load has read its own
         mdi->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(mdi));
         shell::openQuickView();
@@ -289,7 +289,7 @@ TEST_F(QuickViewWindow, AnUnreadableFileLeavesTheOtherFiguresAndTellsTheStatusBa
 
 TEST_F(QuickViewWindow, CentresInAVeryWideMainWindowAndNotWhenMinimised)
 {
-    FormVistaRapida &view = open(true, false, false);
+    FormVistaRapida &view = open();
     mdi->showNormal();
     forms::resizeTwips(mdi, 60000, 12000);
     const int inner = forms::pixelsToTwips(mdi->mdiArea->viewport()->width());
@@ -317,6 +317,12 @@ TEST_F(QuickViewWindow, EveryTextShowsWholeInBothLanguages)
         shell::clearWindowRegistry();
         testCompany.tearDown();
     }
+}
+
+TEST_F(QuickViewWindow, IsMaximisedInTheClassicWindowMode)
+{
+    FormVistaRapida &view = open(true, false, false);
+    EXPECT_TRUE(view.frameWidget()->isMaximized());
 }
 
 TEST_F(QuickViewWindow, F1OpensTheMonthLocksHelp)
