@@ -272,7 +272,7 @@ void FormVistaRapida::place()
 {
     QWidget *frame = frameWidget();
     const auto p = placement();
-    if (!p || frame == this || !frame->isVisible())
+    if (!p || frame == this || !frame->isVisible() || forms::mdiArea()->window()->isMinimized())
         return;
     if (shell::app().ui.PantallesMaximitzades) {
         if (frame->isMaximized())
