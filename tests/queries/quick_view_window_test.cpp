@@ -110,18 +110,35 @@ protected:
     }
 
     // The company built, the main window up and the quick view opened from the menu.
+    // What open() builds: the company with its modules and the year's mode, and the main window.
+    struct Opening {
+        bool treasury = true;
+        bool shop = false;
+        bool maximised = true;
+        const char *language = "esp";
+        std::function<void()> beforeView; // runs once the main window is up
+    };
+
     FormVistaRapida &open(bool treasury = true, bool shop = false, bool maximised = true, const char *language = "esp")
     {
+        return open(Opening {treasury, shop, maximised, language, {}});
+    }
+
+    // The company built, the main window up and the quick view opened from the menu.
+    FormVistaRapida &open(const Opening &how)
+    {
         testsupport::CompanyOptions o;
-        o.language = QLatin1String(language);
-        o.treasury = treasury;
-        o.newYear.shop = shop;
+        o.language = QLatin1String(how.language);
+        o.treasury = how.treasury;
+        o.newYear.shop = how.shop;
         testCompany.build(o);
         queries::registerWindows();
         mdi = &forms::form<shell::FormMDI>();
-        shell::app().ui.PantallesMaximitzades = maximised; // after the main window's load has read its own
+        shell::app().ui.PantallesMaximitzades = how.maximised; // after the main window's load has read its own
         mdi->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(mdi));
+        if (how.beforeView)
+            how.beforeView();
         shell::openQuickView();
         QCoreApplication::processEvents();
         FormVistaRapida *view = forms::loadedForm<FormVistaRapida>();
@@ -173,12 +190,9 @@ TEST_F(QuickViewWindow, LinksFollowTheShopModeAndTheTreasury)
 
 TEST_F(QuickViewWindow, LoadsWithItsTextsTickedAndWhite)
 {
-    testsupport::CompanyOptions o;
-    testCompany.build(o);
     // Load brings the year's files up to date before reading them.
-    std::filesystem::remove(testCompany.yearFile("Supl.mdb"));
-    testCompany.tearDown();
-    FormVistaRapida &view = open();
+    FormVistaRapida &view
+        = open({.beforeView = [this] { ASSERT_TRUE(std::filesystem::remove(testCompany.yearFile("Supl.mdb"))); }});
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Asistente de Velmora 5"));
     EXPECT_EQ(forms::backColor(&view), forms::White);
     EXPECT_TRUE(view.Check1->isChecked());
@@ -260,21 +274,12 @@ TEST_F(QuickViewWindow, ComingBackShowsWhatWasSavedMeanwhile)
 
 TEST_F(QuickViewWindow, AnUnreadableFileLeavesTheOtherFiguresAndTellsTheStatusBar)
 {
-    testsupport::CompanyOptions o;
-    o.treasury = true;
-    testCompany.build(o);
-    addSale(testCompany.yearDir(), "10");
-    QFile f(QString::fromStdString(testCompany.yearFile("FrasIN.mdb").string()));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QByteArray(4096, 'x'));
-    f.close();
-    shell::app().ui.PantallesMaximitzades = true;
-    queries::registerWindows();
-    mdi = &forms::form<shell::FormMDI>();
-    mdi->show();
-    shell::openQuickView();
-    FormVistaRapida *view = forms::loadedForm<FormVistaRapida>();
-    ASSERT_TRUE(view);
+    FormVistaRapida *view = &open({.beforeView = [this] {
+        addSale(testCompany.yearDir(), "10");
+        QFile f(QString::fromStdString(testCompany.yearFile("FrasIN.mdb").string()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+    }});
     EXPECT_EQ(view->txtVentas->text(), QStringLiteral("10,00"));
     EXPECT_TRUE(view->txtGastos->text().isEmpty());
     EXPECT_EQ(view->txtFacturasPendientes->text(), QStringLiteral("0,00"));
