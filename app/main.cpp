@@ -6,6 +6,7 @@
 #include "queries/queries.h"
 #include "registers/registers.h"
 #include "results/results.h"
+#include "sales/sales.h"
 #include "shell/FormConfiguracio.h"
 #include "shell/fiscal_year_windows.h"
 #include "shell/menus.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     registers::registerWindows();
     books::registerWindows();
     treasury::registerWindows();
+    sales::registerWindows();
     results::registerRoutines();
     queries::registerWindows();
     exchange::registerWindows();

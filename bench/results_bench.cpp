@@ -2,9 +2,14 @@
 // received invoices, 20,000 portfolio rows, 300 other accounts with 50,000
 // movements. Beside it, the same aggregate queries run bare on the same
 // files: the balance should stay within three times of them.
+// The profit-and-loss statement over 100,000 issued and 100,000 received
+// invoices on 60 accounts, beside one grouped SELECT by account name and
+// month over the same rows (within three times), and the exempt amounts'
+// rewrite beside one bare UPDATE of the table (within two times).
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "results/balance.h"
+#include "results/explota.h"
 #include "tests/support/test_company.h"
 
 #include <benchmark/benchmark.h>
@@ -131,6 +136,109 @@ void bareQueries(benchmark::State &state)
     }
 }
 BENCHMARK(bareQueries)->Unit(benchmark::kMillisecond);
+
+constexpr int kIncomeAccounts = 10, kExpenseAccounts = 50;
+
+struct StatementYear {
+    testsupport::TestCompany company;
+    StatementYear()
+    {
+        testsupport::CompanyOptions o;
+        o.chartTemplates = false;
+        company.build(o);
+        const fs::path dir = company.yearDir();
+        {
+            dao::Database db = dao::Database::open(dir / "Comptes.mdb");
+            dao::Transaction t(db);
+            for (int i = 0; i < kIncomeAccounts; ++i)
+                db.execute(QStringLiteral("insert into Ingresos (Grup, NomGrup, NomCompte, Tipus) values (70, 'Ingresos', ?, '')"),
+                    {QStringLiteral("Ingreso %1").arg(i)});
+            const char *tables[] = {"Compres", "Serveis", "Personal", "Tributs", "Amortitzacions"};
+            for (int i = 0; i < kExpenseAccounts; ++i)
+                db.execute(QStringLiteral("insert into %1 (Grup, NomGrup, NomCompte, Tipus) values (60, 'Gastos', ?, '')")
+                               .arg(QLatin1String(tables[i % 5])),
+                    {QStringLiteral("Gasto %1").arg(i)});
+            t.commit();
+        }
+        {
+            dao::Database db = dao::Database::open(dir / "FrasOUT.mdb");
+            dao::Transaction t(db);
+            dao::Statement s = db.prepare(QStringLiteral(
+                "insert into FrasOut (Ordre, data, Base1, Iva1, RE1, Retencio, TOTAL, NomCompte) values (?, ?, ?, ?, ?, ?, ?, ?)"));
+            for (int i = 1; i <= kInvoices; ++i)
+                s.bind({i, Date(2008, 1 + i % 12, 1 + i % 28), units(100), units(21), units(i % 2), units(i % 5),
+                           units(121 + i % 2 - i % 5), QStringLiteral("Ingreso %1").arg(i % kIncomeAccounts)})
+                    .execute();
+            t.commit();
+        }
+        {
+            dao::Database db = dao::Database::open(dir / "FrasIN.mdb");
+            dao::Transaction t(db);
+            dao::Statement s = db.prepare(QStringLiteral(
+                "insert into FrasIN (Ordre, data, Base1, Iva1, Retencio, TOTAL, NomCompte) values (?, ?, ?, ?, ?, ?, ?)"));
+            for (int i = 1; i <= kInvoices; ++i)
+                s.bind({i, Date(2008, 1 + i % 12, 1 + i % 28), units(100), units(21), units(i % 7), units(130 - i % 7),
+                           QStringLiteral("Gasto %1").arg(i % kExpenseAccounts)})
+                    .execute();
+            t.commit();
+        }
+    }
+    results::ExplotaYear explotaYear() const { return {company.yearContext(), 2008, QStringLiteral("FACTURES")}; }
+};
+
+StatementYear &statementYear()
+{
+    static auto y = std::make_unique<StatementYear>();
+    return *y;
+}
+
+void statement(benchmark::State &state)
+{
+    StatementYear &y = statementYear();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(results::runStatement(y.explotaYear(), 1, 12));
+}
+BENCHMARK(statement)->Unit(benchmark::kMillisecond);
+
+// One grouped SELECT by account name and month over each invoice table.
+void bareGroupedSelect(benchmark::State &state)
+{
+    StatementYear &y = statementYear();
+    for (auto _ : state) {
+        const std::pair<const char *, const char *> queries[] = {
+            {"FrasOUT.mdb", "select NomCompte, substr(data, 6, 2) as m, sum(TOTAL), sum(Iva1), sum(RE1), sum(Retencio) "
+                            "from FrasOut group by NomCompte, m"},
+            {"FrasIN.mdb", "select NomCompte, substr(data, 6, 2) as m, sum(Base1), sum(Exempta) from FrasIN group by NomCompte, m"}};
+        for (const auto &[file, q] : queries) {
+            dao::Database db = dao::Database::open(y.company.yearDir() / file);
+            dao::Recordset rs = db.openRecordset(QString::fromLatin1(q));
+            benchmark::DoNotOptimize(rs.recordCount());
+        }
+    }
+}
+BENCHMARK(bareGroupedSelect)->Unit(benchmark::kMillisecond);
+
+void exemptRewrite(benchmark::State &state)
+{
+    StatementYear &y = statementYear();
+    for (auto _ : state) {
+        dao::Database db = results::openExplota(y.company.yearContext());
+        dao::Transaction t(db);
+        results::Exempta_Factures(db, QStringLiteral("FACTURES"));
+        t.commit();
+    }
+}
+BENCHMARK(exemptRewrite)->Unit(benchmark::kMillisecond);
+
+void bareUpdate(benchmark::State &state)
+{
+    StatementYear &y = statementYear();
+    for (auto _ : state) {
+        dao::Database db = dao::Database::open(y.company.yearDir() / "FrasIN.mdb");
+        db.execute(QStringLiteral("update FrasIN set Exempta = TOTAL + Retencio - Base1 - Iva1"));
+    }
+}
+BENCHMARK(bareUpdate)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,9 @@
 #include "books/FormLLibres.h"
 
+#include "books/disbursements.h"
 #include "books/issued_book.h"
+#include "books/results_reports.h"
+#include "books/received_book.h"
 #include "books/month_range.h"
 
 #include "platform/dao/database.h"
@@ -19,6 +22,7 @@
 #include "shell/error_text.h"
 #include "shell/help.h"
 #include "shell/report_setup.h"
+#include "shell/routine_registry.h"
 #include "shell/state.h"
 #include "shell/window_registry.h"
 #include "store/year_databases.h"
@@ -277,6 +281,10 @@ FormLLibres::FormLLibres()
                 TabStrip1->setFocus();
         };
     events(btn_llibre_IVAr).click = [this] { btn_llibre_IVAr_Click(); };
+    events(btnPiG).click = [this] { btnPiG_Click(); };
+    events(btnSaldos).click = [this] { btnSaldos_Click(); };
+    events(btnIVAs_simpli).click = [this] { btnIVAs_simpli_Click(); };
+    events(btnSuplidos).click = [this] { btnSuplidos_Click(); };
 
     // F1 wherever the focus is.
     setKeyPreview(true);
@@ -512,7 +520,7 @@ void FormLLibres::runCommand(const Command &command)
             restoreAfterCommand();
             return;
         }
-        control.setWindowTitle(str(command.title));
+        control.setWindowTitle(command.titleText.isNull() ? str(command.title) : command.titleText);
         Prog->setValue(90);
         const bool printer = OPprinter->isChecked();
         control.setDestination(printer ? report::Destination::Printer : report::Destination::Window);
@@ -530,28 +538,12 @@ void FormLLibres::runCommand(const Command &command)
         MsgBox(failure, vbCritical);
 }
 
-void FormLLibres::btn_llibre_IVAr_Click()
+namespace {
+
+// The open company and year as the books need them.
+BookYear openBookYear()
 {
     const shell::AppState &app = shell::app();
-    IssuedBookRequest request;
-    request.first = selectedMonth(OpiniciR);
-    request.last = selectedMonth(OpFinalR);
-    request.firstName = selectedMonthName(OpiniciR);
-    request.lastName = selectedMonthName(OpFinalR);
-    // The first selected option decides.
-    const std::pair<QRadioButton *, IssuedSeries> options[] = {{op_series_todas_ventas, IssuedSeries::All},
-        {Op_series_normales_ventas, IssuedSeries::Normal}, {Op_series_abonos_ventas, IssuedSeries::CreditNotes},
-        {Op_series_rectificativas_ventas, IssuedSeries::Rectifying},
-        {Op_series_Intracomunitarias_Ventas, IssuedSeries::IntraCommunity},
-        {Op_series_Canarias_Ventas, IssuedSeries::Canary}};
-    for (const auto &[option, series] : options)
-        if (option->isChecked()) {
-            request.series = series;
-            break;
-        }
-    request.withholding = OpLibroIRPF->isChecked();
-    request.printDate = data_fecha_impresion->value();
-
     BookYear year;
     year.year = shell::yearContext();
     year.Exercici = app.year.Exercici;
@@ -560,6 +552,36 @@ void FormLLibres::btn_llibre_IVAr_Click()
     year.NIFEmpresa = app.company.NIFEmpresa;
     year.IVAVendes = app.year.IVAVendes;
     year.RecarrecEquiv = app.year.RecarrecEquiv;
+    year.IVACompres = app.year.IVACompres;
+    return year;
+}
+
+// The first selected series option decides; none counts as all.
+IssuedSeries selectedSeries(std::initializer_list<std::pair<QRadioButton *, IssuedSeries>> options)
+{
+    for (const auto &[option, series] : options)
+        if (option->isChecked())
+            return series;
+    return IssuedSeries::All;
+}
+
+} // namespace
+
+void FormLLibres::btn_llibre_IVAr_Click()
+{
+    IssuedBookRequest request;
+    request.first = selectedMonth(OpiniciR);
+    request.last = selectedMonth(OpFinalR);
+    request.firstName = selectedMonthName(OpiniciR);
+    request.lastName = selectedMonthName(OpFinalR);
+    request.series = selectedSeries({{op_series_todas_ventas, IssuedSeries::All},
+        {Op_series_normales_ventas, IssuedSeries::Normal}, {Op_series_abonos_ventas, IssuedSeries::CreditNotes},
+        {Op_series_rectificativas_ventas, IssuedSeries::Rectifying},
+        {Op_series_Intracomunitarias_Ventas, IssuedSeries::IntraCommunity},
+        {Op_series_Canarias_Ventas, IssuedSeries::Canary}});
+    request.withholding = OpLibroIRPF->isChecked();
+    request.printDate = data_fecha_impresion->value();
+    const BookYear year = openBookYear();
 
     Command command;
     command.check = [this] { return monthRangeChecked(OpiniciR, OpFinalR); };
@@ -567,6 +589,99 @@ void FormLLibres::btn_llibre_IVAr_Click()
         prepareIssuedBook(control, year, request, [this](int value) { Prog->setValue(value); });
     };
     command.title = IssuedBookTitle;
+    runCommand(command);
+}
+
+void FormLLibres::btnPiG_Click()
+{
+    Command command;
+    command.check = [this] { return monthRangeChecked(OpIniciE, OpFinalE); };
+    command.build = [this](report::Crystal &control) {
+        Prog->setValue(30);
+        preparePiG(control, {selectedMonth(OpIniciE), selectedMonth(OpFinalE), selectedMonthName(OpIniciE),
+                                selectedMonthName(OpFinalE), OpE1->isChecked() ? 1 : OpE2->isChecked() ? 2 : 3,
+                                data_fecha_impresion->value()},
+            [this](int value) { Prog->setValue(value); });
+    };
+    command.title = PiGTitle;
+    command.marginsOnScreen = true;
+    runCommand(command);
+}
+
+void FormLLibres::btnSaldos_Click()
+{
+    Command command;
+    command.check = [] {
+        if (shell::app().company.TresoreriaActiva)
+            return true;
+        MsgBox(str(6979), vbInformation);
+        return false;
+    };
+    command.build = [this](report::Crystal &control) {
+        prepareBalance(control, data_fecha_impresion->value(), [this](int value) { Prog->setValue(value); });
+    };
+    command.titleText = BalanceTitle;
+    command.marginsOnScreen = true;
+    runCommand(command);
+}
+
+void FormLLibres::btnIVAs_simpli_Click()
+{
+    if (Opct1->isChecked())
+        GENERA_LLIBRE_Rebudes(false, false);
+    else if (Opct2->isChecked())
+        GENERA_LLIBRE_Rebudes(true, false);
+    else if (Opct3->isChecked())
+        GENERA_LLIBRE_Rebudes(true, true);
+    else if (OpIRPFpro->isChecked())
+        GENERA_LLIBRE_Rebudes(false, false);
+}
+
+void FormLLibres::GENERA_LLIBRE_Rebudes(bool bIVA, bool bInversiones)
+{
+    ReceivedBookRequest request;
+    // The withholding listing is read from its option, as the selection reads it.
+    request.kind = OpIRPFpro->isChecked() ? ReceivedKind::Withholding
+        : bInversiones                    ? ReceivedKind::Investments
+        : bIVA                            ? ReceivedKind::VatBook
+                                          : ReceivedKind::Simplified;
+    request.first = selectedMonth(OpInici);
+    request.last = selectedMonth(OpFinal);
+    request.firstName = selectedMonthName(OpInici);
+    request.lastName = selectedMonthName(OpFinal);
+    request.series = selectedSeries({{op_series_todas, IssuedSeries::All}, {Op_series_normales, IssuedSeries::Normal},
+        {Op_series_abonos, IssuedSeries::CreditNotes}, {Op_series_rectificativas, IssuedSeries::Rectifying},
+        {Op_series_Intracomunitarias, IssuedSeries::IntraCommunity}, {Op_series_Canarias, IssuedSeries::Canary}});
+    request.printDate = data_fecha_impresion->value();
+    const BookYear year = openBookYear();
+
+    Command command;
+    command.check = [this] { return monthRangeChecked(OpInici, OpFinal); };
+    command.build = [&](report::Crystal &control) {
+        prepareReceivedBook(control, year, request, [this](int value) { Prog->setValue(value); });
+    };
+    command.title = ReceivedBookTitle;
+    command.marginsOnScreen = true;
+    runCommand(command);
+}
+
+void FormLLibres::btnSuplidos_Click()
+{
+    DisbursementsRequest request;
+    request.first = selectedMonth(OpIniciS);
+    request.last = selectedMonth(OpFinalS);
+    request.firstName = selectedMonthName(OpIniciS);
+    request.lastName = selectedMonthName(OpFinalS);
+    request.printDate = data_fecha_impresion->value();
+    const BookYear year = openBookYear();
+
+    Command command;
+    command.check = [this] { return monthRangeChecked(OpIniciS, OpFinalS); };
+    command.build = [&](report::Crystal &control) {
+        prepareDisbursementsBook(control, year, request, [this](int value) { Prog->setValue(value); });
+    };
+    command.title = DisbursementsTitle;
+    command.marginsOnScreen = true;
     runCommand(command);
 }
 

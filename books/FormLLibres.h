@@ -110,6 +110,7 @@ public:
         int firstProgress = 10;
         std::function<void(report::Crystal &)> build;
         int title = 0; // string of the report window's title
+        QString titleText; // a fixed title, in place of the string, when set
         bool marginsOnScreen = false; // margins set for the screen as well as the printer
     };
     // The frame every command follows: check, progress, reset of the report
@@ -118,6 +119,11 @@ public:
     void runCommand(const Command &command);
 
     void btn_llibre_IVAr_Click();
+    // Tab 4: the profit and loss by level, and the balance of accounts.
+    void btnPiG_Click();
+    void btnSaldos_Click();
+    void btnIVAs_simpli_Click();
+    void btnSuplidos_Click();
 
 protected:
     void onLoad() override;
@@ -128,6 +134,7 @@ private:
     void extractSubjectClick(QRadioButton *subject);
     void restoreAfterCommand();
     void fillMonths();
+    void GENERA_LLIBRE_Rebudes(bool bIVA, bool bInversiones);
 };
 
 void registerWindows();

@@ -1,5 +1,6 @@
 #include "books/issued_book.h"
 
+#include "books/book_formulas.h"
 #include "books/journal.h"
 
 #include "platform/report/crystal.h"
@@ -33,7 +34,7 @@ namespace {
 
 bool shopMode(const BookYear &year) { return year.TipusDocs == QLatin1String("TICKETS"); }
 
-QString formula(const char *prefix, const QString &value) { return QString::fromUtf8(prefix) + value + QLatin1Char('\''); }
+QString formula(const char *opening, const QString &value) { return labelFormula(opening, value); }
 
 } // namespace
 
@@ -83,8 +84,7 @@ void prepareIssuedBook(report::Crystal &control, const BookYear &year, const Iss
     control.setFormula(2, formula("lbl_ejercicio= '", str(6143) + year.Exercici));
     control.setFormula(3,
         formula("periode= ' ",
-            str(6156) + str(6145) + QLatin1Char(' ') + request.firstName.toUpper() + QLatin1Char(' ') + str(6146)
-                + QLatin1Char(' ') + request.lastName.toUpper() + QStringLiteral(" - ") + str(series.title)));
+            periodText(request.firstName, request.lastName) + QStringLiteral(" - ") + str(series.title)));
     control.setFormula(19, formula("lbl_titulo= '", str(6157)));
     control.setFormula(21, formula("lbl_bar_identificacion= '", str(6159)));
     control.setFormula(26, formula("lbl_fecha= '", request.printDate.toDisplay()));

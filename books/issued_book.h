@@ -36,6 +36,7 @@ struct BookYear {
     QString TipusDocs; // "TICKETS": a shop's book, no rate totals
     QString NomEmpresa, NIFEmpresa;
     std::array<Currency, 3> IVAVendes {}, RecarrecEquiv {};
+    std::array<Currency, 4> IVACompres {};
 };
 
 struct IssuedBookRequest {

@@ -1,48 +1,18 @@
 #include "books/issued_selection.h"
 
 #include "books/month_range.h"
+#include "books/rate_sums.h"
 
 #include "platform/dao/database.h"
 #include "platform/report/crystal.h"
-#include "platform/text/paths.h"
 
 namespace books {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-QString like(const QString &part) { return dao::sqlLiteral(QStringLiteral("%") + part + QStringLiteral("%")); }
-
-fs::path llibre(const fs::path &yearDir) { return text::resolvePath(yearDir / "LLibre.mdb"); }
-
-Currency cur(const dao::Value &v) { return v.isNull() ? Currency() : v.toCurrency(); }
-
-RateSums sums(dao::Statement &rs)
-{
-    if (!rs.next())
-        return {};
-    RateSums s {cur(rs.column(0)), cur(rs.column(1)), cur(rs.column(2))};
-    rs.reset();
-    return s;
-}
-
-} // namespace
-
 QString selIVArStatement(int year, const IssuedSelection &choice)
 {
-    QString conditions;
-    if (choice.series == QLatin1String("NORMALS"))
-        conditions += QStringLiteral(" and descripcio not like %1 and descripcio not like %2")
-                          .arg(like(QStringLiteral("/Abon")), like(QStringLiteral("/Rect")));
-    else if (!choice.series.isEmpty())
-        conditions += QStringLiteral(" and descripcio like %1 ").arg(like(choice.series));
-    if (!choice.cls.isEmpty())
-        conditions += QStringLiteral(" and Clasificacion like %1").arg(like(choice.cls));
-    else if (choice.series == QLatin1String("NORMALS"))
-        // Invoices saved before the field existed hold no class at all: ordinary ones.
-        conditions += QStringLiteral(" and (Clasificacion is null or Clasificacion not like %1)")
-                          .arg(like(QStringLiteral("Factura")));
+    const QString conditions = seriesConditions(choice.series, choice.cls);
     const QString withholding = choice.withholding ? QStringLiteral(" and ret <>0 ") : QString();
     const auto [from, to] = periodDates(year, choice.first, choice.last);
     return QStringLiteral("Select * from Diari where data between %1 AND %2 AND Debe_Haber='D' ")
@@ -52,7 +22,7 @@ QString selIVArStatement(int year, const IssuedSelection &choice)
 
 void CREA_SelIVAr(const fs::path &yearDir, int year, const IssuedSelection &choice)
 {
-    dao::Database db = dao::Database::open(llibre(yearDir));
+    dao::Database db = dao::Database::open(llibreFile(yearDir));
     dao::Transaction t(db);
     db.deleteQueryDef(QStringLiteral("SelIVAr"));
     db.createQueryDef(QStringLiteral("SelIVAr"), selIVArStatement(year, choice));
@@ -61,20 +31,14 @@ void CREA_SelIVAr(const fs::path &yearDir, int year, const IssuedSelection &choi
 
 IssuedRateTotals rateTotals(const fs::path &yearDir, const std::array<Currency, 3> &IVAVendes)
 {
+    const RateColumnSums sums = sumsPerRate(yearDir, QStringLiteral("SelIVAr"),
+        {QStringLiteral("BaseIVA"), QStringLiteral("IVA"), QStringLiteral("REC")}, IVAVendes);
+    const auto rateSums = [](const std::vector<Currency> &s) { return RateSums {s[0], s[1], s[2]}; };
     IssuedRateTotals out;
-    dao::Database db = dao::Database::open(llibre(yearDir));
-    dao::Statement atRate = db.prepare(QStringLiteral(
-        "select sum(BaseIVA), sum(IVA), sum(REC) from SelIVAr where TipusIVA = ? group by TipusIVA"));
     for (std::size_t k = 0; k < 3; ++k)
-        out.rates[k] = sums(atRate.bind(1, IVAVendes[k]));
-    // Every other rate together: a year whose rates changed may hold several.
-    dao::Statement rest = db.prepare(QStringLiteral(
-        "select sum(BaseIVA), sum(IVA), sum(REC) from SelIVAr "
-        "where TipusIVA <> ? and TipusIVA <> ? and TipusIVA <> ? and TipusIVA <> 0 having count(*) > 0"));
-    rest.bind({IVAVendes[0], IVAVendes[1], IVAVendes[2]});
-    const RateSums remainder = sums(rest);
-    if (!remainder.base.isZero())
-        out.remainder = remainder;
+        out.rates[k] = rateSums(sums.atRate[k]);
+    if (!sums.rest[0].isZero())
+        out.remainder = rateSums(sums.rest);
     return out;
 }
 

@@ -62,16 +62,144 @@ enum Out {
 
 Currency cur(const dao::Value &v) { return v.isNull() ? Currency() : v.toCurrency(); }
 
-} // namespace
-
-void OMPLE_DIARI_Vendes(const store::YearContext &ctx)
+// Making the file and its newer fields reports nothing of its own: a journal
+// that still lacks them fails in the rebuild, where it is told.
+void makeJournal(const store::YearContext &ctx)
 {
-    // Making the file and its newer fields reports nothing of its own: a
-    // journal that still lacks them fails below, where it is told.
     std::ignore = store::Crea_LLibre(ctx.yearDir);
     std::ignore = store::Actualiza_Diari_Clasificacion(ctx);
     std::ignore = store::Actualiza_Diari_NumFra(ctx);
+}
 
+// Every supplier's NIF as NIF_Proveidor gives it, cut to the journal's 13.
+QHash<qint64, QString> supplierNifs(const store::YearContext &ctx)
+{
+    QHash<qint64, QString> out;
+    dao::Database gest = dao::Database::open(store::dbFilePath(ctx, store::DbFile::gest));
+    dao::Statement rs = gest.prepare(QStringLiteral("select proveidor, nif from proveidors"));
+    while (rs.next())
+        out.insert(rs.column(0).toLong(), rs.column(1).toString().left(13));
+    return out;
+}
+
+// The expense-group columns of Diari and the group each one takes.
+constexpr std::array<std::pair<qint64, const char *>, 6> kGroupColumns {{{60, "COMPRES"}, {62, "SERVEIS"},
+    {63, "TRIBUTS"}, {64, "PERSONAL"}, {68, "AMORTITZACIONS"}, {20, "INVERSIONS"}}};
+
+// The columns read from FrasIN, in this order.
+enum InCol {
+    iOrdre, iData, iProveidor, iNomProveidor, iDescripcio, iClasificacion, iGrup, iNomGrup, iCompte, iNomCompte,
+    iTOTAL, iBaseIRPF, iTipusIRPF, iRetencio, iBase1, iTipus1 = iBase1 + 4, iIva1 = iTipus1 + 4
+};
+
+// The columns written into Diari for a received row, in this order; the six
+// group columns follow.
+enum InOut {
+    rOrdre, rOrdreGRAL, rData, rProveidor, rNif, rNomProveidor, rDescripcio, rClasificacion, rGrup, rNomGrup,
+    rCompte, rNomCompte, rHaber, rBaseRET, rTipusRET, rRET, rTOTAL, rBaseIVA, rTipusIVA, rIVA, rApunt, rOrdreIVAs,
+    rGroups, rCount = rGroups + 6
+};
+
+} // namespace
+
+void OMPLE_DIARI_Compres(const store::YearContext &ctx)
+{
+    makeJournal(ctx);
+    const QHash<qint64, QString> nifs = supplierNifs(ctx);
+
+    store::YearDatabases files = store::YearDatabases::open(ctx, {store::DbFile::LLibre, store::DbFile::FrasIN});
+    dao::Database &db = files.db();
+    dao::Transaction t(db);
+    db.execute(QStringLiteral("DELETE FROM main.Diari WHERE Debe_Haber = 'H'"));
+
+    QString groups, marks;
+    for (const auto &[grup, column] : kGroupColumns) {
+        groups += QStringLiteral(", ") + QLatin1String(column);
+        marks += QStringLiteral(", ?");
+    }
+    dao::Statement insert = db.prepare(QStringLiteral(
+        "INSERT INTO main.Diari (Ordre, OrdreGRAL, data, Proveidor, nif, NomProveidor, descripcio, Clasificacion, "
+        "Grup, NomGrup, Compte, NomCompte, Haber, BaseRET, TipusRET, RET, TOTAL, BaseIVA, TipusIVA, IVA, Apunt, "
+        "OrdreIVAs%1, Debe_Haber) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?%2, 'H')")
+            .arg(groups, marks));
+    dao::Statement invoices = db.prepare(QStringLiteral(
+        "SELECT Ordre, data, Proveidor, NomProveidor, descripcio, Clasificacion, Grup, NomGrup, Compte, NomCompte, "
+        "TOTAL, BaseIRPF, TipusIRPF, Retencio, Base1, Base2, Base3, Base4, TipusIva1, TipusIva2, TipusIva3, "
+        "TipusIva4, Iva1, Iva2, Iva3, Iva4 FROM %1 ORDER BY data ASC, Ordre ASC, descripcio ASC")
+            .arg(files.table(store::DbFile::FrasIN, u"FrasIN")));
+
+    qint32 row = 1, invoice = 1, vatInvoice = 1;
+    const dao::Value zero(Currency {});
+    std::array<dao::Value, rCount> v;
+    const auto write = [&] {
+        for (int i = 0; i < rCount; ++i)
+            insert.bind(i + 1, v[std::size_t(i)]);
+        insert.execute();
+    };
+    while (invoices.next()) {
+        const auto col = [&](int c) { return invoices.column(c); };
+        const Currency total = cur(col(iTOTAL)), withheld = cur(col(iRetencio));
+
+        v[rOrdre] = col(iOrdre);
+        v[rOrdreGRAL] = invoice;
+        v[rData] = col(iData);
+        v[rProveidor] = col(iProveidor);
+        v[rNif] = nifs.value(col(iProveidor).toLong());
+        v[rNomProveidor] = col(iNomProveidor).isNull() ? dao::Value(QString()) : col(iNomProveidor);
+        v[rDescripcio] = col(iDescripcio);
+        v[rClasificacion] = col(iClasificacion);
+        v[rGrup] = col(iGrup);
+        v[rNomGrup] = col(iNomGrup);
+        v[rCompte] = col(iCompte);
+        v[rNomCompte] = col(iNomCompte);
+        // The invoice's amounts go on its first row only.
+        v[rHaber] = v[rTOTAL] = total;
+        v[rBaseRET] = cur(col(iBaseIRPF));
+        v[rTipusRET] = cur(col(iTipusIRPF));
+        v[rRET] = withheld;
+        Currency expense = total + withheld;
+        for (int k = 0; k < 4; ++k)
+            expense = expense - cur(col(iIva1 + k));
+        // Any other group fills none of the columns.
+        const qint64 grup = col(iGrup).isNull() ? 0 : col(iGrup).toLong();
+        for (std::size_t g = 0; g < kGroupColumns.size(); ++g)
+            v[rGroups + g] = kGroupColumns[g].first == grup ? dao::Value(expense) : zero;
+
+        bool vatRows = false;
+        for (int k = 0; k < 4; ++k) {
+            const Currency base = cur(col(iBase1 + k));
+            if (base.isZero())
+                continue;
+            v[rBaseIVA] = base;
+            v[rTipusIVA] = cur(col(iTipus1 + k));
+            v[rIVA] = cur(col(iIva1 + k));
+            v[rApunt] = row++;
+            v[rOrdreIVAs] = vatInvoice;
+            write();
+            if (!vatRows) {
+                vatRows = true;
+                v[rHaber] = v[rTOTAL] = v[rBaseRET] = v[rTipusRET] = v[rRET] = zero;
+                for (std::size_t g = 0; g < kGroupColumns.size(); ++g)
+                    v[rGroups + g] = zero;
+            }
+        }
+        if (vatRows) {
+            ++vatInvoice;
+        } else {
+            v[rBaseIVA] = v[rTipusIVA] = v[rIVA] = zero;
+            v[rApunt] = row++;
+            v[rOrdreIVAs] = 0;
+            write();
+        }
+        ++invoice;
+    }
+    t.commit();
+}
+
+void OMPLE_DIARI_Vendes(const store::YearContext &ctx)
+{
+    makeJournal(ctx);
     const QHash<qint64, QString> nifs = clientNifs(ctx);
 
     store::YearDatabases files = store::YearDatabases::open(ctx, {store::DbFile::LLibre, store::DbFile::FrasOUT});

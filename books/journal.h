@@ -1,7 +1,8 @@
-// The journal working table Diari of the year's LLibre.mdb, issued side
-// (Debe_Haber "D"): one row a non-zero VAT slot of every issued invoice of the
-// year, or one row for an invoice without any base, numbered from 1 at every
-// rebuild. The VAT book and the declaration of operations read it.
+// The journal working table Diari of the year's LLibre.mdb, in two sides
+// rebuilt apart: issued (Debe_Haber "D") and received ("H"). Each holds one
+// row a non-zero VAT slot of every invoice of the year, or one row for an
+// invoice without any base, numbered from 1 at every rebuild. The VAT books
+// and the declaration of operations read it.
 #pragma once
 
 #include "store/store_context.h"
@@ -22,5 +23,13 @@ qint32 invoiceNumber(const QString &Descripcio);
 // (dao::Error naming the file) and the side of the previous rebuild stays.
 // The register's NIFs are read once.
 void OMPLE_DIARI_Vendes(const store::YearContext &ctx);
+
+// Rebuilds the received side from FrasIN for the whole year, leaving the
+// issued side alone. The invoice's total, withholding and expense amount (in
+// its group's column) go on its first row; OrdreIVAs numbers the invoices
+// that have a VAT row. One transaction, as the issued side: a failure throws
+// and the received side of the previous rebuild stays. The register's NIFs
+// are read once.
+void OMPLE_DIARI_Compres(const store::YearContext &ctx);
 
 } // namespace books

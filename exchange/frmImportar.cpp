@@ -1,6 +1,7 @@
 #include "exchange/frmImportar.h"
 
 #include "exchange/export.h"
+#include "exchange/import.h"
 #include "exchange/value_text.h"
 
 #include "platform/forms/building.h"
@@ -13,6 +14,7 @@
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "shell/error_text.h"
+#include "shell/general.h"
 #include "shell/help.h"
 #include "shell/state.h"
 #include "shell/window_registry.h"
@@ -162,6 +164,7 @@ frmImportar::frmImportar()
     events(btnBuscaExp).click = [this] { btnBuscaExp_Click(); };
     events(btnBuscaImp).click = [this] { btnBuscaImp_Click(); };
     events(btn_Exporta).click = [this] { btn_Exporta_Click(); };
+    events(btn_Importa).click = [this] { btn_Importa_Click(); };
 
     setKeyPreview(true);
     events(this).keyUp = [](int &KeyCode, int) {
@@ -280,8 +283,159 @@ void frmImportar::btnBuscaImp_Click()
     CommonDialog1.Filter = str(6882) + QStringLiteral(" (.dat)") + QStringLiteral("|*.dat");
     CommonDialog1.InitDir = QDir::homePath();
     CommonDialog1.ShowOpen(this);
-    if (!CommonDialog1.FileName.isEmpty())
+    if (!CommonDialog1.FileName.isEmpty()) {
         txtDirImporta->setText(CommonDialog1.FileName);
+        Llegeix_Capcalera();
+    }
+}
+
+namespace {
+
+// A selection made by the program runs the option's Click as the user's does.
+void selectOption(forms::Form &w, QRadioButton *option)
+{
+    option->setChecked(true);
+    if (const ControlEvents *e = w.eventsOf(option); e && e->click)
+        e->click();
+}
+
+} // namespace
+
+void frmImportar::Llegeix_Capcalera()
+{
+    ListArchivo->clear();
+    for (QRadioButton *o : {OpImportaTodo, OpImportaParcial})
+        o->setEnabled(false);
+    for (QCheckBox *b : {OpChkClientesImporta, OpChkProveedoresImporta, OpChkCuentasImporta})
+        b->setEnabled(false);
+    const FileHeader h = readHeader(std::filesystem::path(txtDirImporta->text().toStdString()));
+    const QString prefixes[] = {str(6614), QStringLiteral("EMPRESA: "), QStringLiteral("ORIGEN EN: "),
+        QStringLiteral("NIF: "), str(6615)};
+    for (qsizetype i = 0; i < h.info.size(); ++i)
+        ListArchivo->addItem(prefixes[i] + h.info[i]);
+    if (!h.hasContent)
+        return;
+    ContingutFitxer = h.content;
+    if (ContingutFitxer != QLatin1String("ALL")) {
+        OpImportaTodo->setEnabled(false);
+        OpImportaParcial->setEnabled(true);
+        selectOption(*this, OpImportaParcial);
+        // Selecting it enabled the three boxes; the kinds the file names
+        // would enable theirs, which are enabled already.
+    } else {
+        OpImportaTodo->setEnabled(true);
+        selectOption(*this, OpImportaTodo);
+        OpImportaParcial->setEnabled(true);
+        for (QCheckBox *b : {OpChkClientesImporta, OpChkProveedoresImporta, OpChkCuentasImporta})
+            b->setEnabled(false);
+    }
+}
+
+void frmImportar::Tanca_Formularis()
+{
+    shell::closeOtherWindows(this, {QStringLiteral("FormMDI")});
+}
+
+void frmImportar::btn_Importa_Click()
+{
+    const QString file = txtDirImporta->text();
+    QStringList entries;
+    for (int i = 0; i < ListArchivo->count(); ++i)
+        entries << ListArchivo->item(i)->text();
+    switch (checkHeader(file, entries)) {
+    case ImportCheck::NoFile:
+        return;
+    case ImportCheck::NoHeader:
+        MsgBox(str(6612), vbCritical);
+        return;
+    case ImportCheck::OldVersion:
+        MsgBox(str(6613), vbCritical);
+        return;
+    default:
+        break;
+    }
+    if (MsgBox(str(6890), vbQuestion | vbYesNo) != vbYes)
+        return;
+    const ImportChoice choice {OpImportaTodo->isChecked(), OpChkClientesImporta->isChecked(),
+        OpChkProveedoresImporta->isChecked(), OpChkCuentasImporta->isChecked()};
+    switch (checkChoice(ContingutFitxer, choice)) {
+    case ImportCheck::NothingChosen:
+        MsgBox(str(6891), vbCritical);
+        return;
+    case ImportCheck::EverythingFromPartial:
+        MsgBox(str(9951), vbCritical);
+        return;
+    case ImportCheck::EverythingNotYet:
+        MsgBox(str(9101), vbInformation);
+        return;
+    default:
+        break;
+    }
+    OrigenFitxer = entries.value(2).mid(18, 6);
+    if (!importFile(file, choice))
+        return;
+
+    // Every window closes and the user opens a company and a year again.
+    setBusyPointer(true);
+    Tanca_Formularis();
+    for (forms::Form *f : loadedForms())
+        if (f->objectName() == QLatin1String("FormMDI"))
+            f->unloadForm(vbFormCode);
+    setBusyPointer(false);
+    unloadForm();
+    if (forms::Form *selection = shell::registeredWindow(QStringLiteral("FormSeleccio")))
+        selection->showModal();
+}
+
+bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
+{
+    List1->clear();
+    QString failure;
+    std::vector<Fault> faults;
+    {
+        BusyPointer busy;
+        setEnabled(false);
+        // Items reach the list in batches: one repaint a batch, not a line.
+        QStringList pending;
+        auto flush = [&] {
+            List1->addItems(pending);
+            pending.clear();
+            List1->setCurrentRow(List1->count() - 1);
+            doEvents();
+        };
+        try {
+            const store::YearContext ctx = shell::yearContext();
+            const ImportPlan plan = checkFile(ctx, std::filesystem::path(file.toStdString()), choice);
+            if (plan.clean())
+                writePlan(ctx, plan, [&](const QString &item) {
+                    pending << item;
+                    if (pending.size() >= 200)
+                        flush();
+                });
+            else
+                faults = plan.faults;
+        } catch (const std::exception &e) {
+            failure = shell::errorText(e);
+        }
+        if (failure.isNull() && faults.empty())
+            flush();
+        else
+            List1->clear(); // nothing of it was stored
+        setEnabled(true);
+    }
+    if (!faults.empty()) {
+        MsgBox(faultsMessage(faults), vbCritical);
+        return false;
+    }
+    if (!failure.isNull()) {
+        MsgBox(str(9100) + QStringLiteral("\n\n") + failure, vbCritical);
+        return false;
+    }
+    addProgress(List1, QString());
+    addProgress(List1, QString());
+    addProgress(List1, str(6611));
+    MsgBox(str(6611), vbInformation);
+    return true;
 }
 
 void frmImportar::addProgress(ListBox *list, const QString &item)

@@ -21,6 +21,8 @@ class TabStrip;
 
 namespace exchange {
 
+struct ImportChoice;
+
 class frmImportar : public forms::Form {
     Q_OBJECT
 public:
@@ -53,6 +55,11 @@ public:
     void Posa_Textos();
     // Both pages back to where they start.
     void Activa_Opcions();
+    // Lists the header of the file in txtDirImporta and presets the import options.
+    void Llegeix_Capcalera();
+    // Closes every window but the main one and this one; one that refuses
+    // stays, at most 25 rounds.
+    void Tanca_Formularis();
 
 protected:
     void onLoad() override;
@@ -64,6 +71,9 @@ private:
     void btnBuscaExp_Click();
     void btnBuscaImp_Click();
     void btn_Exporta_Click();
+    void btn_Importa_Click();
+    // Runs the import of a checked choice; false when it was refused or failed.
+    bool importFile(const QString &file, const ImportChoice &choice);
     void addProgress(forms::ListBox *list, const QString &item);
 };
 

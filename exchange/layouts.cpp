@@ -20,7 +20,7 @@ constexpr Column suppliers[] = {
     {11, "proveidor", F::Whole}, {45, "nom", F::Text}, {55, "direccio", F::Text}, {30, "poblacio", F::Text},
     {25, "telefon", F::Text}, {17, "nif", F::Text}, {13, "fax", F::Text}, {105, "email", F::Text},
     {105, "web", F::Text}, {10, "cp", F::Text}, {80, "provincia", F::Text},
-    {20, "Retencio", F::Flag, false}, // an imported supplier takes the table's default
+    {20, "Retencio", F::Flag},
     {20, "saldo", F::Amount, true, true},
 };
 

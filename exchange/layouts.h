@@ -1,6 +1,6 @@
 // The record layouts of the exchange file: one table of columns per record
-// kind, in the order an export of everything writes the kinds. The writers
-// read them now; the readers will read the same tables. README.md beside this
+// kind, in the order an export of everything writes the kinds, read by the
+// writers (export.h) and the import's check (import.h). README.md beside this
 // file describes the format.
 #pragma once
 

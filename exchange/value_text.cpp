@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace exchange {
 
@@ -281,6 +282,72 @@ void appendField(QByteArray &line, const Column &column, const dao::Value &v, co
         bytes.truncate(column.width);
     line += bytes;
     line.append(column.width - bytes.size(), ' ');
+}
+
+} // namespace exchange
+
+namespace exchange {
+
+std::optional<std::int64_t> parseWhole(QStringView s)
+{
+    qsizetype i = 0;
+    const bool negative = s.startsWith(QLatin1Char('-'));
+    if (negative)
+        i = 1;
+    if (i == s.size() || s.size() - i > 18)
+        return std::nullopt; // 18 digits cannot overflow
+    std::int64_t n = 0;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return negative ? -n : n;
+}
+
+std::optional<text::Currency> parseAmount(QStringView s)
+{
+    const qsizetype comma = s.indexOf(QLatin1Char(','));
+    const QStringView whole = comma < 0 ? s : s.first(comma);
+    const QStringView decimals = comma < 0 ? QStringView() : s.sliced(comma + 1);
+    if (comma >= 0 && (decimals.isEmpty() || decimals.size() > 4))
+        return std::nullopt;
+    const bool negative = whole.startsWith(QLatin1Char('-'));
+    const std::optional<std::int64_t> units = parseWhole(negative ? whole.sliced(1) : whole);
+    if (!units || (negative && whole.size() > 1 && whole[1] == QLatin1Char('-')))
+        return std::nullopt;
+    std::int64_t fraction = 0;
+    for (qsizetype i = 0; i < 4; ++i) {
+        const char16_t c = i < decimals.size() ? decimals[i].unicode() : u'0';
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        fraction = fraction * 10 + (c - '0');
+    }
+    // An amount beyond the 64-bit count of ten-thousandths cannot be stored.
+    constexpr std::int64_t maxUnits = std::numeric_limits<std::int64_t>::max() / text::Currency::Scale - 1;
+    if (*units > maxUnits)
+        return std::nullopt;
+    const std::int64_t raw = *units * text::Currency::Scale + fraction;
+    return text::Currency::fromRaw(negative ? -raw : raw);
+}
+
+std::optional<bool> parseFlag(QStringView s)
+{
+    if (s == QLatin1String("Verdadero"))
+        return true;
+    if (s == QLatin1String("Falso"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<bool> parseFlagDigit(QStringView s)
+{
+    if (s == QLatin1String("1"))
+        return true;
+    if (s == QLatin1String("0"))
+        return false;
+    return std::nullopt;
 }
 
 } // namespace exchange

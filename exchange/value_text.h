@@ -43,3 +43,14 @@ void appendField(QByteArray &line, const Column &column, const dao::Value &v, co
                  const QString &table, const QString &key);
 
 } // namespace exchange
+
+namespace exchange {
+
+// Reading back: each form exactly as the writers put it, nothing more (no
+// grouping, no "." for ",", no blanks inside). nullopt for any other text.
+std::optional<std::int64_t> parseWhole(QStringView s); // "-12"
+std::optional<text::Currency> parseAmount(QStringView s); // "1234,5", "-0,25"
+std::optional<bool> parseFlag(QStringView s); // "Verdadero" / "Falso"
+std::optional<bool> parseFlagDigit(QStringView s); // "1" / "0"
+
+} // namespace exchange

@@ -1,5 +1,6 @@
 #include "queries/FormConsOUT.h"
 
+#include "queries/detail_panel.h"
 #include "queries/issued_detail.h"
 
 #include "platform/forms/controls.h"
@@ -15,8 +16,6 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
-
-#include <initializer_list>
 
 namespace queries {
 
@@ -46,14 +45,6 @@ FrameParams issuedFrame()
     };
 }
 
-void fillGrid(FlexGrid *grid, const QStringList &rows)
-{
-    grid->clear();
-    grid->setRowCount(0);
-    for (const QString &row : rows)
-        grid->addItem(row);
-}
-
 } // namespace
 
 FormConsOUT::FormConsOUT()
@@ -64,55 +55,23 @@ FormConsOUT::FormConsOUT()
 
 void FormConsOUT::buildPanel()
 {
-    MesFrame = new QGroupBox(this);
-    MesFrame->setObjectName(QStringLiteral("MesFrame"));
-    MesFrame->setAutoFillBackground(true);
-    const auto label = [this](const char *name, int top, int width = 4900) {
-        auto *l = new QLabel(MesFrame);
-        l->setObjectName(QLatin1String(name));
-        setTwipsGeometry(l, 120, top, width, 225);
-        return l;
-    };
-    lblMesID = label("lblMesID", 60, 4500);
-    lblMesClient = label("lblMesClient", 270);
-    lblMesNIF = label("lblMesNIF", 480);
-    lblMesGrup = label("lblMesGrup", 690);
-    lblMesCompte = label("lblMesCompte", 900);
-    lblMesDescripcio = label("lblMesDescripcio", 1110);
-    btn_Mes_close = new QToolButton(MesFrame);
-    btn_Mes_close->setObjectName(QStringLiteral("btn_Mes_close"));
-    btn_Mes_close->setText(QStringLiteral("×"));
-    btn_Mes_close->setFocusPolicy(Qt::NoFocus);
-    setTwipsGeometry(btn_Mes_close, 4800, 60, 300, 255);
+    const DetailPanel p = buildDetailPanel(this, {800, 1250, 1150, 1150}, {800, 1450, 1350});
+    MesFrame = p.MesFrame;
+    MesGrid = p.MesGrid;
+    MesGridIRPF = p.MesGridIRPF;
+    lblMesID = p.lblMesID;
+    lblMesClient = p.lblMesClient;
+    lblMesNIF = p.lblMesNIF;
+    lblMesGrup = p.lblMesGrup;
+    lblMesCompte = p.lblMesCompte;
+    lblMesDescripcio = p.lblMesDescripcio;
+    lblMesTotal = p.lblMesTotal;
+    lblMesPagada = p.lblMesPagada;
+    btn_Mes_close = p.btn_Mes_close;
     connect(btn_Mes_close, &QToolButton::clicked, this, trapped(this, [this] {
         button(QStringLiteral("masinfo"))->setChecked(false);
         hideDetail();
     }));
-
-    const auto grid = [this](const char *name, int top, int height, std::initializer_list<int> widths) {
-        auto *g = new FlexGrid(MesFrame);
-        g->setObjectName(QLatin1String(name));
-        g->setColumnCount(static_cast<int>(widths.size()));
-        g->setFixedRows(0);
-        g->setFixedCols(0);
-        g->setFocusPolicy(Qt::NoFocus);
-        int c = 0;
-        for (int w : widths)
-            g->setColWidth(c++, w);
-        setTwipsGeometry(g, 120, top, 4980, height);
-        return g;
-    };
-    MesGrid = grid("MesGrid", 1350, 1245, {800, 1250, 1150, 1150});
-    MesGridIRPF = grid("MesGridIRPF", 2640, 510, {800, 1450, 1350});
-    lblMesTotal = label("lblMesTotal", 3180);
-    lblMesPagada = label("lblMesPagada", 3400);
-    // Over the right of the result grid, down to the count and sum.
-    setTwipsGeometry(MesFrame, 6000, 2770, 5220, 3660);
-    QFont bold = lblMesTotal->font();
-    bold.setBold(true);
-    lblMesTotal->setFont(bold);
-    lblMesPagada->setFont(bold);
-    MesFrame->hide();
     resetDetail();
 }
 

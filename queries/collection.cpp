@@ -7,30 +7,65 @@
 
 namespace queries {
 
-std::optional<qint32> issuedInvoiceMovementAccount(const store::YearContext &ctx, qint32 frasOut, qint32 client)
+namespace {
+
+// The movement and the portfolio rows of one side: FrasOut and cliente for
+// an issued invoice, FrasIn and proveedor for a received one.
+struct Side {
+    const char *invoiceField;
+    const char *partyField;
+};
+constexpr Side issued {"FrasOut", "cliente"};
+constexpr Side received {"FrasIn", "proveedor"};
+
+std::optional<qint32> movementAccount(const store::YearContext &ctx, const Side &side, qint32 number, qint32 party)
 {
     dao::Database db = dao::Database::open(store::dbFilePath(ctx, store::DbFile::tesorer));
-    const dao::Value v = db.scalar(
-        QStringLiteral("select entidad from movimientos where FrasOut = ? and cliente = ? order by Id limit 1"),
-        {frasOut, client});
+    const dao::Value v = db.scalar(QStringLiteral("select entidad from movimientos where %1 = ? and %2 = ? order by Id limit 1")
+                                       .arg(QLatin1String(side.invoiceField), QLatin1String(side.partyField)),
+        {number, party});
     if (v.isNull())
         return std::nullopt;
     return static_cast<qint32>(v.toLong());
 }
 
-Collection issuedCollection(const store::YearContext &ctx, qint32 frasOut, qint32 client, const QString &year)
+Collection collection(const store::YearContext &ctx, const Side &side, qint32 number, qint32 party, const QString &year)
 {
     Collection c;
-    if (const std::optional<qint32> account = issuedInvoiceMovementAccount(ctx, frasOut, client))
+    if (const std::optional<qint32> account = movementAccount(ctx, side, number, party))
         c.account = shell::Nom_Entitat(*account, ctx.yearDir);
     // A movement whose account is gone counts as none, as the name says nothing.
     if (c.account.isEmpty())
         return c;
     dao::Database db = dao::Database::open(store::dbFilePath(ctx, store::DbFile::cartera));
-    const dao::Value row = db.scalar(
-        QStringLiteral("select Id from cartera where FrasOut = ? and Ejercicio = ? limit 1"), {frasOut, year});
+    const dao::Value row
+        = db.scalar(QStringLiteral("select Id from cartera where %1 = ? and Ejercicio = ? limit 1")
+                        .arg(QLatin1String(side.invoiceField)),
+            {number, year});
     c.state = row.isNull() ? CollectionState::InFull : CollectionState::InPart;
     return c;
+}
+
+} // namespace
+
+std::optional<qint32> issuedInvoiceMovementAccount(const store::YearContext &ctx, qint32 frasOut, qint32 client)
+{
+    return movementAccount(ctx, issued, frasOut, client);
+}
+
+Collection issuedCollection(const store::YearContext &ctx, qint32 frasOut, qint32 client, const QString &year)
+{
+    return collection(ctx, issued, frasOut, client, year);
+}
+
+std::optional<qint32> receivedInvoiceMovementAccount(const store::YearContext &ctx, qint32 frasIn, qint32 proveidor)
+{
+    return movementAccount(ctx, received, frasIn, proveidor);
+}
+
+Collection receivedCollection(const store::YearContext &ctx, qint32 frasIn, qint32 proveidor, const QString &year)
+{
+    return collection(ctx, received, frasIn, proveidor, year);
 }
 
 QString collectionText(const Collection &c)

@@ -1,8 +1,8 @@
-// Whether and where an invoice was collected: the first movement (by Id) of
-// the year's treasury with the invoice's number and its client, and whether
-// the company's portfolio still holds a row of the invoice for that year.
-// Carrying the client keeps a later year's collection of an earlier year's
-// invoice of the same number, whose client differs, from counting.
+// Whether and where an invoice was collected or paid: the first movement (by
+// Id) of the year's treasury with the invoice's number and its party, and
+// whether the company's portfolio still holds a row of the invoice for that
+// year. Carrying the party keeps a later year's collection or payment of an
+// earlier year's invoice of the same number, whose party differs, from counting.
 #pragma once
 
 #include "store/store_context.h"
@@ -30,6 +30,12 @@ struct Collection {
 // The collection of issued invoice frasOut of year (the year as text, as
 // cartera.Ejercicio holds it). Needs the treasury files; throws dao::Error.
 Collection issuedCollection(const store::YearContext &ctx, qint32 frasOut, qint32 client, const QString &year);
+
+// The payment of received invoice frasIn of supplier proveidor, as above:
+// its first movement by Id carrying both, and a payable of the invoice
+// still in the portfolio for that year.
+std::optional<qint32> receivedInvoiceMovementAccount(const store::YearContext &ctx, qint32 frasIn, qint32 proveidor);
+Collection receivedCollection(const store::YearContext &ctx, qint32 frasIn, qint32 proveidor, const QString &year);
 
 // Message 6705 or 6677 with the account's name, or 6676.
 QString collectionText(const Collection &c);

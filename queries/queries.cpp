@@ -1,5 +1,6 @@
 #include "queries/queries.h"
 
+#include "queries/FormConsIN.h"
 #include "queries/FormConsOUT.h"
 #include "queries/FormVistaRapida.h"
 #include "shell/window_registry.h"
@@ -8,7 +9,10 @@ namespace queries {
 
 void registerWindows()
 {
-    shell::registerWindow(QStringLiteral("Obre_ConsOUT"), []() -> forms::Form & { return forms::form<FormConsOUT>(); });
+    shell::registerWindow(
+        QStringLiteral("Obre_ConsOUT"), []() -> forms::Form & { return forms::form<FormConsOUT>(); });
+    shell::registerWindow(
+        QStringLiteral("Obre_ConsIN"), []() -> forms::Form & { return forms::form<FormConsIN>(); });
     shell::registerWindow(
         QStringLiteral("FormVistaRapida"), []() -> forms::Form & { return forms::form<FormVistaRapida>(); });
 }

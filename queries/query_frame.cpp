@@ -124,12 +124,12 @@ void QueryFrame::build()
         if (i == 1) {
             menuGestio = new QMenu(this);
             menuGestio->setObjectName(QStringLiteral("menuGestio"));
-            for (const char *entry : {"duplicado", "AddCartera"}) {
+            for (const char *entry : m_params.managementEntries) {
                 QAction *e = menuGestio->addAction(QLatin1String(entry));
                 e->setObjectName(QLatin1String(entry));
                 const QString key = QLatin1String(entry);
                 connect(e, &QAction::triggered, this, trapped(this, [this, key] {
-                    if (shell::app().year.TipusDocs == QLatin1String("TICKETS"))
+                    if (!managementEnabled())
                         return;
                     managementEntry(key);
                 }));
@@ -154,10 +154,10 @@ void QueryFrame::build()
     lbl_titulo_gral->setFont(big);
     lblinfo1 = label(this, "lblinfo1", 120, 900, 7000);
 
-    lblclient = label(this, "lblclient", 120, 1290, 1000);
+    lblclient = label(this, m_params.partyCaption, 120, 1290, 1000);
     CmbClients = combo(this, m_params.partyList, 1150, 1260, 3500);
     Toolbar1 = new ClearPicture(this);
-    lblingres = label(this, "lblingres", 120, 1680, 1000);
+    lblingres = label(this, m_params.accountCaption, 120, 1680, 1000);
     CmbTipus = combo(this, m_params.accountList, 1150, 1650, 3500);
     Toolbar2 = new ClearPicture(this);
     lbldesde = label(this, "lbldesde", 5000, 1290, 800);
@@ -205,7 +205,7 @@ void QueryFrame::build()
     PanelINF = new QFrame(this);
     PanelINF->setObjectName(QStringLiteral("PanelINF"));
     setTwipsGeometry(PanelINF, 120, 2850, 11100, 3450);
-    Label4 = label(PanelINF, "Label4", 0, 1550, 11100, 300);
+    Label4 = label(PanelINF, m_params.emptyLabel, 0, 1550, 11100, 300);
     Label4->setAlignment(Qt::AlignCenter);
     QFont bold = Label4->font();
     bold.setBold(true);
@@ -249,8 +249,8 @@ void QueryFrame::onLoad()
     lblmoneda->setText(shell::app().year.Moneda);
     button(2)->setEnabled(managementEnabled());
     Capcalera_Grid();
-    menuGestio->actions().at(0)->setEnabled(shell::app().company.FacturacioActiva);
-    menuGestio->actions().at(1)->setEnabled(true);
+    for (QAction *entry : menuGestio->actions())
+        entry->setEnabled(entry->objectName() != QLatin1String("duplicado") || shell::app().company.FacturacioActiva);
     const int y = year();
     m_quiet = true;
     for (DatePicker *p : {Dtdata1, Dtdata2}) {
@@ -313,10 +313,17 @@ void QueryFrame::wireEvents()
         txtImport->setFocus(Qt::OtherFocusReason);
     };
     events(Dtdata1).change = search(QStringLiteral("Dtdata1"));
-    // The end date's change gives the focus back to the start date.
-    events(Dtdata2).change = search(QStringLiteral("Dtdata1"));
+    events(Dtdata2).change = search(m_params.endDateTag);
     for (QRadioButton *o : {OpId, Opdata, OpNatur, OpClients, OpImport})
         events(o).click = search(QStringLiteral("buscar"));
+    if (m_params.enterInOperatorMovesToAmount) {
+        events(cmbOperacio).keyPress = [this](int &KeyAscii) {
+            if (KeyAscii == vbKeyReturn) {
+                KeyAscii = 0;
+                txtImport->setFocus(Qt::OtherFocusReason);
+            }
+        };
+    }
 
     // The focus rule of every entry field: light green, its caption in bold.
     const std::pair<QWidget *, QLabel *> captioned[] = {{CmbClients, lblclient}, {CmbTipus, lblingres},
@@ -348,7 +355,6 @@ void QueryFrame::wireEvents()
         connect(p, &ClearPicture::clicked, this, trapped(this, [this, p] { clearFilter(p); }));
 
     ControlEvents &grid = events(DbGrid1);
-    grid.hint = str(817);
     grid.dblClick = [this] { reopenCurrent(); };
     grid.keyPress = [this](int &KeyAscii) {
         if (KeyAscii == vbKeyReturn) {
@@ -370,7 +376,9 @@ void QueryFrame::wireEvents()
         if (!number.isEmpty())
             showDetail(number);
     };
-    events(txtApunts).hint = str(818);
+    for (const auto &[name, message] : m_params.hints)
+        if (auto *control = findChild<QWidget *>(QLatin1String(name)))
+            events(control).hint = str(message);
 }
 
 void QueryFrame::clearFilter(ClearPicture *picture)
@@ -577,7 +585,7 @@ void QueryFrame::Busca_Registres(const QString &tag)
         m_lastError.clear();
         shell::Missatge_Barra(QString());
     }
-    if (!result.statement.op.isEmpty() && cmbOperacio->currentText().isEmpty()) {
+    if (m_params.writesDefaultOperator && !result.statement.op.isEmpty() && cmbOperacio->currentText().isEmpty()) {
         m_quiet = true;
         cmbOperacio->setCurrentIndex(cmbOperacio->findText(result.statement.op, Qt::MatchExactly));
         m_quiet = false;

@@ -12,6 +12,8 @@
 #include <QFrame>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QGroupBox;
@@ -77,6 +79,22 @@ struct FrameParams {
     QString accountTag = QStringLiteral("Comptes");
     QString amountTag = QStringLiteral("txImport");
     bool amountTagFocuses = true;
+    // The tag the end date's change searches with: the issued window gives
+    // the focus to the start date.
+    QString endDateTag = QStringLiteral("Dtdata1");
+    // An amount searched with no operator chosen: whether the "=" it took is
+    // written into the operator list.
+    bool writesDefaultOperator = true;
+    // Enter in the operator list moves to the amount, searching nothing.
+    bool enterInOperatorMovesToAmount = false;
+    // The entries of button 2's menu, by key.
+    std::vector<const char *> managementEntries {"duplicado", "AddCartera"};
+    // The names of the party and account captions and of the label behind the grid.
+    const char *partyCaption = "lblclient";
+    const char *accountCaption = "lblingres";
+    const char *emptyLabel = "Label4";
+    // The status-bar hints: a control's name and its message.
+    std::vector<std::pair<const char *, int>> hints {{"DbGrid1", 817}, {"txtApunts", 818}};
 };
 
 class QueryFrame : public forms::Form {

@@ -23,6 +23,24 @@ const SearchSource &issuedSearch()
     return params;
 }
 
+const SearchSource &receivedSearch()
+{
+    static const SearchSource params {
+        store::DbFile::FrasIN,
+        receivedStatement(),
+        {
+            {QStringLiteral("Ordre"), ColumnKind::Plain},
+            {QStringLiteral("Data"), ColumnKind::Date},
+            {QStringLiteral("NomProveidor"), ColumnKind::Plain},
+            {QStringLiteral("NomCompte"), ColumnKind::Plain},
+            {QStringLiteral("Descripcio"), ColumnKind::Plain},
+            {QStringLiteral("Total"), ColumnKind::Amount},
+        },
+        QStringLiteral("Total"),
+    };
+    return params;
+}
+
 QString storedQueryName()
 {
     return QStringLiteral("SelFras");

@@ -29,6 +29,7 @@ struct SearchSource {
 };
 
 const SearchSource &issuedSearch();
+const SearchSource &receivedSearch();
 
 // The stored query every search writes.
 QString storedQueryName();

@@ -23,6 +23,25 @@ const StatementParts &issuedStatement()
     return params;
 }
 
+const StatementParts &receivedStatement()
+{
+    static const StatementParts params {
+        QStringLiteral("select * from FrasIN "),
+        QStringLiteral("nomproveidor"),
+        QStringLiteral("NomCompte"),
+        QStringLiteral("data"),
+        QStringLiteral("total"),
+        {
+            QStringLiteral(" order by Ordre asc"),
+            QStringLiteral(" order by data asc, Ordre asc"),
+            QStringLiteral(" order by nomcompte asc, data asc, Ordre asc"),
+            QStringLiteral(" order by nomproveidor asc, data asc, Ordre asc"),
+            QStringLiteral(" order by total asc, data asc, Ordre asc"),
+        },
+    };
+    return params;
+}
+
 const std::array<QString, 4> &amountOperators()
 {
     static const std::array<QString, 4> ops {

@@ -29,6 +29,8 @@ struct StatementParts {
 
 // The issued invoices of FrasOUT.mdb.
 const StatementParts &issuedStatement();
+// The received invoices of FrasIN.mdb.
+const StatementParts &receivedStatement();
 
 // The operators of the amount filter, as the operator list holds them.
 const std::array<QString, 4> &amountOperators();

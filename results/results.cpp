@@ -1,5 +1,7 @@
 #include "results/results.h"
 
+#include "results/explota.h"
+
 #include "platform/report/crystal.h"
 #include "shell/report_setup.h"
 #include "shell/routine_registry.h"
@@ -17,8 +19,17 @@ BalanceTotals printBalanceTotals()
     return totals;
 }
 
+void runOpenYearStatement(int first, int last)
+{
+    const shell::AppState &app = shell::app();
+    runStatement({shell::yearContext(), app.year.Exercici.toInt(), app.year.TipusDocs}, first, last);
+}
+
 void registerRoutines()
 {
+    shell::registerRoutine(QStringLiteral("Calcula_Explotacio"), shell::Routine([](const QStringList &texts) {
+        runOpenYearStatement(Num_Mes(texts.value(0)), Num_Mes(texts.value(1)));
+    }));
     shell::registerRoutine(QStringLiteral("Calcula_Saldos"), shell::Routine([](const QStringList &) { printBalanceTotals(); }));
 }
 

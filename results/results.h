@@ -13,8 +13,14 @@ namespace results {
 // failure (shell::errorText) and prints nothing.
 BalanceTotals printBalanceTotals();
 
-// Registers "Calcula_Saldos" (no texts; it throws as above) with the
-// routines by name.
+// The open year's profit-and-loss statement for months first..last (1..12)
+// rebuilt into explota.mdb (results/explota.h), TipusDocs choosing the
+// exempt amounts' rule. Throws what the run throws; nothing is then changed.
+void runOpenYearStatement(int first, int last);
+
+// Registers with the routines by name "Calcula_Saldos" (no texts; it throws
+// as above) and "Calcula_Explotacio" (the first and last month as texts
+// "1".."12"; it throws as above).
 void registerRoutines();
 
 } // namespace results

@@ -1,9 +1,13 @@
 #include "treasury/treasury.h"
 
+#include "shell/routine_registry.h"
 #include "shell/window_registry.h"
 #include "treasury/FormCarteraCobrar.h"
 #include "treasury/FormCarteraPagar.h"
 #include "treasury/FormCarteraRecibos.h"
+#include "treasury/FormConsEXTRACTO.h"
+#include "treasury/FormConsOtros.h"
+#include "treasury/FrmTesoreriaOtros.h"
 
 namespace treasury {
 
@@ -21,6 +25,10 @@ void registerWindows()
     registerAs<FormCarteraCobrar>("Obre_CarteraCobrar");
     registerAs<FormCarteraPagar>("Obre_CarteraPagar");
     registerAs<FormCarteraRecibos>("Obre_CarteraRecibos");
+    registerAs<FrmTesoreriaOtros>("Obre_TesoreriaOtros");
+    registerAs<FormConsOtros>("Obre_ConsOtros");
+    registerAs<FormConsEXTRACTO>("Obre_ConsExtracto");
+    shell::registerRoutine(QStringLiteral("Modifica_Moviment_Otros"), shell::TextRoutine(&Modifica_Moviment_Otros));
 }
 
 } // namespace treasury

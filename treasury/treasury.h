@@ -7,6 +7,9 @@ namespace treasury {
 // Registers FormCarteraCobrar (Obre_CarteraCobrar) and FormCarteraPagar
 // (Obre_CarteraPagar). Called once at start-up.
 // Also FormCarteraRecibos (Obre_CarteraRecibos).
+// Other movements: FrmTesoreriaOtros (Obre_TesoreriaOtros), FormConsOtros
+// (Obre_ConsOtros) and the routine Modifica_Moviment_Otros.
+// The statement of an account: FormConsEXTRACTO (Obre_ConsExtracto).
 void registerWindows();
 
 } // namespace treasury

@@ -2,6 +2,11 @@
 
 #include "platform/text/apostrophes.h"
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+
 namespace forms {
 
 int findPrefix(int count, const std::function<QString(int)> &lineAt, const QString &prefix, int start)
@@ -25,10 +30,52 @@ ListBox::ListBox(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
+namespace {
+
+// A line that keeps its ItemData beside its text rather than among its roles:
+// lists of many thousand lines are refilled on every activation.
+class KeyedLine : public QListWidgetItem
+{
+public:
+    KeyedLine(const QString &text, qint32 key)
+        : QListWidgetItem(text)
+        , m_key(key)
+    {
+    }
+    QVariant data(int role) const override
+    {
+        return role == Qt::UserRole ? QVariant(m_key) : QListWidgetItem::data(role);
+    }
+    void setData(int role, const QVariant &value) override
+    {
+        if (role == Qt::UserRole)
+            m_key = value.toInt();
+        else
+            QListWidgetItem::setData(role, value);
+    }
+
+private:
+    qint32 m_key;
+};
+
+} // namespace
+
 void ListBox::addItem(const QString &text, qint32 itemData)
 {
-    QListWidget::addItem(text);
-    setItemValue(count() - 1, itemData);
+    QListWidget::addItem(new KeyedLine(text, itemData));
+}
+
+void ListBox::setLines(const QStringList &texts, const QList<qint32> &itemData)
+{
+    clear();
+    {
+        // The view is not told line by line...
+        const QSignalBlocker quiet(model());
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            QListWidget::addItem(new KeyedLine(texts[i], i < itemData.size() ? itemData[i] : 0));
+    }
+    // ...but once, as a list read anew.
+    reset();
 }
 
 qint32 ListBox::itemValue(int index) const
@@ -77,9 +124,55 @@ int ListBox::findString(const QString &prefix, int start) const
         count(), [this](int i) { return lineText(i); }, prefix, start);
 }
 
+namespace {
+
+// Enter in a combo's dropped list: the list closes on its line and the combo gets the key.
+class DroppedListEnter : public QObject
+{
+public:
+    explicit DroppedListEnter(ComboBox *combo)
+        : QObject(combo)
+        , m_combo(combo)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return QObject::eventFilter(watched, event);
+        const int row = m_combo->view()->currentIndex().row();
+        if (row >= 0)
+            m_combo->setCurrentIndex(row);
+        m_combo->hidePopup();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(m_combo, &enter);
+        return true;
+    }
+
+private:
+    ComboBox *m_combo;
+};
+
+} // namespace
+
 ComboBox::ComboBox(QWidget *parent)
     : QComboBox(parent)
 {
+}
+
+void ComboBox::dropDown()
+{
+    if (!isVisible() || count() == 0)
+        return;
+    if (!m_enterFromList) {
+        view()->installEventFilter(new DroppedListEnter(this));
+        m_enterFromList = true;
+    }
+    showPopup();
 }
 
 void ComboBox::addItem(const QString &text, qint32 itemData)

@@ -21,6 +21,10 @@ public:
     using QListWidget::addItem;
     // Adds a line with its ItemData.
     void addItem(const QString &text, qint32 itemData);
+    // Replaces every line by these, each with its ItemData (as many as texts),
+    // as one change of the list: the way to refill a list of many thousand
+    // lines. No line is current or selected afterwards.
+    void setLines(const QStringList &texts, const QList<qint32> &itemData);
     // ItemData of line index (0 when none was given).
     qint32 itemValue(int index) const;
     void setItemValue(int index, qint32 value);
@@ -58,6 +62,14 @@ public:
 
     // As ListBox::findString, over the combo's lines.
     int findString(const QString &prefix, int start = -1) const;
+
+    // Drops the list down (a shown combo with lines). Enter in the dropped
+    // list closes it on the line shown and reaches the combo as its own Enter,
+    // so a window's Enter handling goes on from the line chosen.
+    void dropDown();
+
+private:
+    bool m_enterFromList = false;
 };
 
 // A label whose Change event runs when its caption is set to another text.

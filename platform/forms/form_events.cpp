@@ -335,6 +335,10 @@ bool EventDispatcher::focusOut(QWidget *receiver, QFocusEvent *event)
         const Target n = targetOf(next);
         if (n.form == t.form && n.control == t.control)
             return false; // from one part of the control to another
+        // Into the control's own drop-down list, a window of its own: the focus stays with the control.
+        for (QWidget *p = next; p; p = p->parentWidget())
+            if (p == t.control)
+                return false;
     }
     const ControlEvents *e = t.form->eventsOf(t.control);
     if (e && e->validate && causesValidation(next, t.form)) {

@@ -25,17 +25,24 @@ namespace forms {
 // Returns false when an exception was trapped.
 bool guarded(QWidget *window, const std::function<void()> &handler);
 
+namespace detail {
+// The slot called with the signal's arguments, or with none when it takes none.
+template <class Slot, class... Args> void callSlot(const Slot &slot, Args &&...args)
+{
+    if constexpr (std::is_invocable_v<const Slot &, Args...>)
+        slot(std::forward<Args>(args)...);
+    else
+        slot();
+}
+} // namespace detail
+
 // A slot for connect() that runs slot in the trap of window. The slot takes
-// the signal's arguments or none.
+// the signal's arguments or none. (The choice is made in a template of its
+// own: clang checks a call that depends on nothing as soon as trapped() is.)
 template <class Slot> auto trapped(QWidget *window, Slot slot)
 {
     return [window = QPointer<QWidget>(window), slot = std::move(slot)](auto &&...args) {
-        guarded(window, [&] {
-            if constexpr (std::is_invocable_v<Slot &, decltype(args)...>)
-                slot(std::forward<decltype(args)>(args)...);
-            else
-                slot();
-        });
+        guarded(window, [&] { detail::callSlot(slot, std::forward<decltype(args)>(args)...); });
     };
 }
 

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace text {
 
 constexpr bool isApostrophe(char32_t c)
@@ -17,9 +19,14 @@ constexpr bool isApostrophe(char32_t c)
 // The text with every form of the apostrophe as "'", for comparing only.
 inline QString plainApostrophes(QString s)
 {
-    for (QChar &c : s)
-        if (isApostrophe(c.unicode()))
-            c = QLatin1Char('\'');
+    // Read first: a text with no other form is given back shared, not copied.
+    const QChar *begin = s.constData(), *end = begin + s.size();
+    const QChar *at = std::find_if(begin, end, [](QChar c) { return isApostrophe(c.unicode()) && c != u'\''; });
+    if (at == end)
+        return s;
+    for (qsizetype i = at - begin, n = s.size(); i < n; ++i)
+        if (isApostrophe(s[i].unicode()))
+            s[i] = QLatin1Char('\'');
     return s;
 }
 

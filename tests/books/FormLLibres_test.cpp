@@ -1,6 +1,7 @@
 // The books window: its opening state, its clicks and keys, and the issued
-// book run through the command frame (refused, previewed, printed, without a
-// printer, failing), headless.
+// book, the received-invoice books and the disbursements book run through the
+// command frame (refused, previewed, printed, without a printer, failing),
+// headless.
 #include "books/FormLLibres.h"
 
 #include "books_fixture.h"
@@ -363,4 +364,132 @@ TEST(BooksWindowTexts, EveryTextShowsWholeOnEveryTabInBothLanguages)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         company.tearDown();
     }
+}
+
+namespace {
+
+class ReceivedBooksWindow : public BooksWindowRegistered {
+protected:
+    void received(Date date, const char *number, qint32 grup = 60)
+    {
+        testsupport::ReceivedInvoice i;
+        i.data = date;
+        i.descripcio = QString::fromLatin1(number);
+        i.Grup = grup;
+        i.rates = {testsupport::PurchaseSlot {eur("100"), eur("21"), eur("21")}};
+        testsupport::addReceivedInvoice(testCompany.yearDir(), i);
+    }
+};
+
+} // namespace
+
+TEST_F(ReceivedBooksWindow, EachKindPreviewsItsBookOverEverySeriesWhenNoneIsChosen)
+{
+    received(Date(2008, 3, 1), "F-1");
+    received(Date(2008, 3, 2), "F-2/Abon", 20);
+    received(Date(2008, 5, 1), "F-3");
+    shell::app().ui.margins = {500, 600, 700, 800};
+    w->OpInici->setListIndex(2);
+    w->OpFinal->setListIndex(2);
+    // No series option at all: every invoice.
+    w->op_series_todas->setAutoExclusive(false);
+    w->op_series_todas->setChecked(false);
+    w->op_series_todas->setAutoExclusive(true);
+    ASSERT_FALSE(w->op_series_todas->isChecked());
+    struct Case {
+        QRadioButton *kind;
+        const char *templ;
+    };
+    for (const Case &c : {Case {w->Opct1, "llibred1.rpt"}, {w->Opct2, "llibrem2.rpt"}, {w->Opct3, "llibrem2.rpt"},
+             {w->OpIRPFpro, "llibrer2.rpt"}}) {
+        previews.clear();
+        c.kind->click();
+        w->btnIVAs_simpli->click();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(previews.size(), 1u) << c.templ;
+        EXPECT_EQ(shell::crystal().reportFileName(), QString::fromLatin1(c.templ));
+        EXPECT_EQ(previews[0].title, str(6174));
+        const QString text = previews[0].doc->toText();
+        if (c.kind != w->OpIRPFpro) {
+            EXPECT_TRUE(text.contains(QStringLiteral("F-2/Abon"))) << c.templ;
+            EXPECT_EQ(text.contains(QStringLiteral("F-1")), c.kind != w->Opct3) << c.templ;
+            EXPECT_TRUE(text.contains(QStringLiteral("Todas las facturas"))) << c.templ;
+        }
+        EXPECT_FALSE(text.contains(QStringLiteral("F-3"))) << c.templ;
+    }
+    EXPECT_EQ(shell::crystal().marginLeft(), 500); // on the screen as well
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(forms::isBusyPointer());
+    EXPECT_EQ(w->Prog->value(), 0);
+}
+
+TEST_F(ReceivedBooksWindow, RefusedRangeNoPrinterAndAMissingTemplate)
+{
+    received(Date(2008, 3, 1), "F-1");
+    w->OpInici->setListIndex(5);
+    w->OpFinal->setListIndex(4);
+    w->btnIVAs_simpli->click();
+    EXPECT_EQ(messages.texts(), QStringList {str(6142)});
+    EXPECT_FALSE(std::filesystem::exists(testCompany.yearFile("LLibre.mdb"))); // nothing rebuilt
+
+    w->OpFinal->setListIndex(11);
+    hasPrinter = false;
+    w->btnIVAs_simpli->click();
+    EXPECT_EQ(messages.texts(), (QStringList {str(6142), str(6640)}));
+    EXPECT_EQ(receivedRows(testCompany.yearDir()).size(), 1u); // rebuilt all the same
+    EXPECT_EQ(w->Prog->value(), 80);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(forms::isBusyPointer());
+
+    // A template that is not there: told, and the window usable again.
+    hasPrinter = true;
+    w->OpInici->setListIndex(0);
+    shell::crystal().setTemplateFolder(testCompany.yearDir());
+    w->btnIVAs_simpli->click();
+    ASSERT_EQ(messages.messages().size(), 3u);
+    EXPECT_EQ(messages.messages()[2].style, forms::vbCritical);
+    EXPECT_TRUE(previews.empty());
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(forms::isBusyPointer());
+}
+
+TEST_F(ReceivedBooksWindow, ShopModeHasNoRateTotals)
+{
+    shell::app().year.TipusDocs = QStringLiteral("TICKETS");
+    received(Date(2008, 3, 1), "F-1");
+    w->btnIVAs_simpli->click();
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(shell::crystal().reportFileName(), QStringLiteral("llibred3.rpt"));
+    for (int slot = 4; slot <= 15; ++slot)
+        EXPECT_TRUE(shell::crystal().formula(slot).isEmpty()) << slot;
+}
+
+TEST_F(BooksWindowRegistered, TheDisbursementsBookOrItsFailure)
+{
+    testsupport::Disbursement d;
+    d.data = Date(2008, 2, 29);
+    d.descripcio = QStringLiteral("Notaría");
+    d.TOTAL = eur("300");
+    testsupport::addDisbursement(testCompany.yearDir(), d);
+    w->OpIniciS->setListIndex(1);
+    w->OpFinalS->setListIndex(1);
+    w->btnSuplidos->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0].title, str(6508));
+    EXPECT_TRUE(previews[0].doc->toText().contains(QStringLiteral("Notaría")));
+
+    // SelFras cannot be made again: the book of the last definition is not printed.
+    execute(testCompany.yearFile("Supl.mdb"), QStringLiteral("drop view SelFras"));
+    execute(testCompany.yearFile("Supl.mdb"), QStringLiteral("create table SelFras (x integer)"));
+    w->btnSuplidos->click();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
+    EXPECT_EQ(previews.size(), 1u);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(forms::isBusyPointer());
+
+    w->OpIniciS->setListIndex(3);
+    w->btnSuplidos->click();
+    EXPECT_EQ(messages.texts().last(), str(6142));
 }

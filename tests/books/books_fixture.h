@@ -1,6 +1,6 @@
-// What the books tests share: amounts written as the user types them, the
-// issued side of the journal read back row by row, a SQL statement run on a
-// year file.
+// What the books tests share: amounts written as the user types them, each
+// side of the journal read back row by row, a SQL statement run on a year
+// file.
 #pragma once
 
 #include "platform/dao/database.h"
@@ -42,6 +42,32 @@ inline std::vector<JournalRow> journalRows(const std::filesystem::path &yearDir,
     return out;
 }
 
+// One received journal row, the fields the books read.
+struct ReceivedRow {
+    qint64 Ordre, OrdreGRAL, Apunt, OrdreIVAs;
+    QString nif;
+    text::Currency Haber, TOTAL, BaseRET, TipusRET, RET, COMPRES, SERVEIS, TRIBUTS, PERSONAL, AMORTITZACIONS,
+        INVERSIONS, BaseIVA, TipusIVA, IVA;
+    friend bool operator==(const ReceivedRow &, const ReceivedRow &) = default;
+};
+
+inline std::vector<ReceivedRow> receivedRows(const std::filesystem::path &yearDir)
+{
+    dao::Database db = dao::Database::open(yearDir / "LLibre.mdb");
+    dao::Statement rs = db.prepare(QStringLiteral(
+        "select Ordre, OrdreGRAL, Apunt, OrdreIVAs, nif, Haber, TOTAL, BaseRET, TipusRET, RET, COMPRES, SERVEIS, "
+        "TRIBUTS, PERSONAL, AMORTITZACIONS, INVERSIONS, BaseIVA, TipusIVA, IVA from Diari where Debe_Haber = 'H' "
+        "order by Apunt"));
+    std::vector<ReceivedRow> out;
+    while (rs.next()) {
+        const auto c = [&](int i) { return rs.column(i).toCurrency(); };
+        out.push_back({rs.column(0).toLong(), rs.column(1).toLong(), rs.column(2).toLong(), rs.column(3).toLong(),
+            rs.column(4).toString(), c(5), c(6), c(7), c(8), c(9), c(10), c(11), c(12), c(13), c(14), c(15), c(16),
+            c(17), c(18)});
+    }
+    return out;
+}
+
 inline void execute(const std::filesystem::path &file, const QString &sql, const dao::Params &params = {})
 {
     dao::Database db = dao::Database::open(file);
@@ -49,6 +75,16 @@ inline void execute(const std::filesystem::path &file, const QString &sql, const
 }
 
 } // namespace bookstest
+
+inline std::ostream &operator<<(std::ostream &os, const bookstest::ReceivedRow &r)
+{
+    const auto a = [](const text::Currency &c) { return c.toPlainString().toStdString(); };
+    return os << "{Apunt " << r.Apunt << " Ordre " << r.Ordre << " GRAL " << r.OrdreGRAL << " IVAs " << r.OrdreIVAs
+              << " nif '" << r.nif.toStdString() << "' Haber " << a(r.Haber) << " TOTAL " << a(r.TOTAL) << " RET "
+              << a(r.BaseRET) << "/" << a(r.TipusRET) << "/" << a(r.RET) << " groups " << a(r.COMPRES) << "/"
+              << a(r.SERVEIS) << "/" << a(r.TRIBUTS) << "/" << a(r.PERSONAL) << "/" << a(r.AMORTITZACIONS) << "/"
+              << a(r.INVERSIONS) << " VAT " << a(r.BaseIVA) << "/" << a(r.TipusIVA) << "/" << a(r.IVA) << "}";
+}
 
 inline std::ostream &operator<<(std::ostream &os, const bookstest::JournalRow &r)
 {

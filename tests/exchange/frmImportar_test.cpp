@@ -1,12 +1,14 @@
 // The exchange window's export page: refusals, a run, a failure, the pages.
 #include "exchange/frmImportar.h"
 
+#include "platform/dao/database.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/tab_strip.h"
 #include "platform/strings/strings.h"
 #include "shell/help.h"
+#include "shell/window_registry.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -162,6 +164,197 @@ TEST_F(ExchangeWindow, F1AndTheToolbarOpenItsHelpAndTheToolbarHidesIt)
         if (a->data().toString() == QLatin1String("Ocultar"))
             a->trigger();
     EXPECT_FALSE(w->isLoaded());
+    w = &forms::form<frmImportar>(); // for the tear-down
+}
+
+// ---- the import page
+
+namespace {
+
+// A stand-in for the windows a year has open while the import runs.
+class StandIn : public forms::Form {
+public:
+    bool refuse = false;
+
+protected:
+    void onQueryUnload(bool &Cancel, forms::UnloadMode) override { Cancel = refuse; }
+};
+class MainStandIn : public StandIn {
+public:
+    MainStandIn() { setObjectName(QStringLiteral("FormMDI")); }
+};
+class WorkStandIn : public StandIn {
+public:
+    WorkStandIn() { setObjectName(QStringLiteral("frmclients")); }
+};
+class StubbornStandIn : public StandIn {
+public:
+    StubbornStandIn() { setObjectName(QStringLiteral("FormVendes")); refuse = true; }
+};
+class SelectionStandIn : public StandIn {
+public:
+    SelectionStandIn() { setObjectName(QStringLiteral("FormSeleccio")); }
+};
+
+const char *const partialSuppliers = "INF 31/12/2008   23:05:09\r\nINF Otra INF S.L.\r\nINF C:\\Velmora\\Kestlo\\LLibres\\87654321\\2008\\\r\n"
+                                     "INF 87654321X\r\nINF V5.0\r\nCNT PAR\r\nDAT ---\r\nDAT PRO\r\nDAT ---\r\n";
+
+class ImportPage : public ExchangeWindow {
+protected:
+    void SetUp() override
+    {
+        ExchangeWindow::SetUp();
+        w->TabStrip1->setSelectedItem(2);
+    }
+    // The file written and chosen on the import page.
+    void chooseFile(const QByteArray &bytes)
+    {
+        std::ofstream(target("import.dat").toStdString(), std::ios::binary) << bytes.toStdString();
+        choose(target("import.dat"), w->btnBuscaImp);
+    }
+    QStringList entries() const
+    {
+        QStringList out;
+        for (int i = 0; i < w->ListArchivo->count(); ++i)
+            out << w->ListArchivo->item(i)->text();
+        return out;
+    }
+    qint64 suppliers() const
+    {
+        return dao::Database::open(testCompany.yearFile("gest.mdb")).scalar(QStringLiteral("SELECT count(*) FROM Proveidors")).toLong();
+    }
+    forms::test::ModalScript modals;
+};
+
+} // namespace
+
+TEST_F(ImportPage, TheHeaderIsListedAndPresetsTheOptions)
+{
+    const QByteArray whole = partialSuppliers;
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        int entries;
+        bool todoEnabled, parcialEnabled, parcialSelected, boxesEnabled;
+    } cases[] = {
+        {"a partial file", whole, 5, false, true, true, true},
+        {"a file of everything", "INF a\r\nINF b\r\nINF c\r\nINF d\r\nINF V5.0\r\nCNT ALL\r\n", 5, true, true, false, false},
+        {"three lines", "INF a\r\nINF b\r\nINF c\r\n", 3, false, false, false, false},
+        {"CNT PAR and no kind", "INF a\r\nINF b\r\nINF c\r\nINF d\r\nINF V5.0\r\nCNT PAR\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n",
+            5, false, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        chooseFile(c.bytes);
+        EXPECT_EQ(w->ListArchivo->count(), c.entries);
+        EXPECT_EQ(w->OpImportaTodo->isEnabled(), c.todoEnabled);
+        EXPECT_EQ(w->OpImportaParcial->isEnabled(), c.parcialEnabled);
+        EXPECT_EQ(w->OpImportaParcial->isChecked(), c.parcialSelected);
+        for (QCheckBox *b : {w->OpChkClientesImporta, w->OpChkProveedoresImporta, w->OpChkCuentasImporta})
+            EXPECT_EQ(b->isEnabled(), c.boxesEnabled);
+    }
+    chooseFile(whole);
+    EXPECT_EQ(entries(), (QStringList {str(6614) + QStringLiteral("31/12/2008   23:05:09"), QStringLiteral("EMPRESA: Otra S.L."),
+        QStringLiteral("ORIGEN EN: C:\\Velmora\\Kestlo\\LLibres\\87654321\\2008\\"), QStringLiteral("NIF: 87654321X"),
+        str(6615) + QStringLiteral("V5.0")}));
+    EXPECT_EQ(w->ContingutFitxer, QStringLiteral("PAR"));
+}
+
+TEST_F(ImportPage, RefusalsBeforeTheRunChangeNothing)
+{
+    const QByteArray supplierLine = QByteArray("5PRO7          Nuevo") + "\r\n";
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        std::vector<int> answers;
+        QCheckBox *tick;
+        QStringList expected;
+    } cases[] = {
+        {"an empty file", "", {}, nullptr, {str(6612)}},
+        {"a header cut short", "INF a\r\nINF b\r\nINF c\r\n", {}, nullptr, {str(6613)}},
+        {"an older version", QByteArray(partialSuppliers).replace("V5.0", "V4.0") + supplierLine, {}, nullptr, {str(6613)}},
+        {"the question declined", partialSuppliers + supplierLine, {forms::vbNo}, w->OpChkProveedoresImporta, {str(6890)}},
+        {"nothing ticked", partialSuppliers + supplierLine, {forms::vbYes}, nullptr, {str(6890), str(6891)}},
+        {"everything", "INF a\r\nINF b\r\nINF c\r\nINF d\r\nINF V5.0\r\nCNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n" + supplierLine,
+            {forms::vbYes}, nullptr, {str(6890), str(9101)}},
+    };
+    w->btn_Importa->click(); // no file chosen: nothing at all
+    EXPECT_TRUE(messages.texts().isEmpty());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        chooseFile(c.bytes);
+        for (QCheckBox *b : {w->OpChkClientesImporta, w->OpChkProveedoresImporta, w->OpChkCuentasImporta})
+            b->setChecked(false);
+        if (c.tick)
+            c.tick->click();
+        for (int a : c.answers)
+            messages.answer(a);
+        w->btn_Importa->click();
+        EXPECT_EQ(messages.texts(), c.expected);
+        EXPECT_EQ(suppliers(), 0);
+        EXPECT_TRUE(w->isEnabled());
+        EXPECT_TRUE(w->isLoaded());
+    }
+}
+
+TEST_F(ImportPage, AFaultyFileIsToldWithItsLineAndNothingChanges)
+{
+    chooseFile(QByteArray(partialSuppliers) + "5PRO1          Bueno\r\n5PRO1x         Malo\r\n");
+    w->OpChkProveedoresImporta->click();
+    messages.answer(forms::vbYes);
+    w->btn_Importa->click();
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_TRUE(messages.texts()[1].startsWith(str(9963)));
+    EXPECT_TRUE(messages.texts()[1].contains(str(9950).arg(11).arg(5).arg(QStringLiteral("proveidor"), str(9952))))
+        << messages.texts()[1].toStdString();
+    EXPECT_EQ(messages.messages()[1].style, forms::vbCritical);
+    EXPECT_EQ(suppliers(), 0);
+    EXPECT_EQ(w->List1->count(), 0);
+    EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(ImportPage, AFailedWriteIsToldAndTheWindowStaysUsable)
+{
+    chooseFile(QByteArray(partialSuppliers) + "5PRO1          Bueno\r\n");
+    w->OpChkProveedoresImporta->click();
+    // Another program holds the file: the write cannot begin.
+    dao::setBusyTimeout(50);
+    dao::Database holder = dao::Database::open(testCompany.yearFile("gest.mdb"));
+    holder.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    messages.answer(forms::vbYes);
+    w->btn_Importa->click();
+    holder.execute(QStringLiteral("ROLLBACK"));
+    dao::setBusyTimeout(5000);
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_TRUE(messages.texts()[1].startsWith(str(9100)));
+    EXPECT_EQ(suppliers(), 0);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(w->isLoaded());
+}
+
+TEST_F(ImportPage, SuccessClosesEveryWindowAndShowsTheCompanySelection)
+{
+    shell::registerWindow(QStringLiteral("FormSeleccio"), []() -> forms::Form & { return forms::form<SelectionStandIn>(); });
+    forms::form<MainStandIn>();
+    forms::form<WorkStandIn>();
+    forms::form<StubbornStandIn>();
+    chooseFile(QByteArray(partialSuppliers) + "5PRO1          Bueno\r\n5PRO2          Otro\r\n");
+    w->OpChkProveedoresImporta->click();
+    messages.answer(forms::vbYes);
+    w->btn_Importa->click();
+    EXPECT_EQ(messages.texts(), (QStringList {str(6890), str(6611)}));
+    EXPECT_EQ(suppliers(), 2);
+    EXPECT_EQ(forms::loadedForm<MainStandIn>(), nullptr);
+    EXPECT_EQ(forms::loadedForm<WorkStandIn>(), nullptr);
+    EXPECT_NE(forms::loadedForm<StubbornStandIn>(), nullptr); // it refused: the walk went past it
+    EXPECT_EQ(forms::loadedForm<frmImportar>(), nullptr);
+    EXPECT_EQ(modals.shown(), QStringList {QStringLiteral("FormSeleccio")});
+    forms::loadedForm<StubbornStandIn>()->refuse = false;
+    forms::loadedForm<StubbornStandIn>()->unloadForm();
+    if (auto *selection = forms::loadedForm<SelectionStandIn>())
+        selection->unloadForm();
+    shell::clearWindowRegistry();
     w = &forms::form<frmImportar>(); // for the tear-down
 }
 

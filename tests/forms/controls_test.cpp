@@ -87,6 +87,34 @@ TEST_F(Controls, ItemDataStaysWithItsLine)
     EXPECT_EQ(combo.itemValue(4), 2147483647);
 }
 
+TEST_F(Controls, SetLinesReplacesTheLinesAndTheViewShowsThem)
+{
+    ListBox list;
+    list.resize(200, 100);
+    list.show();
+    list.addItem(QStringLiteral("VIEJA"), 5);
+    list.setListIndex(0);
+    QStringList texts;
+    QList<qint32> keys;
+    for (int i = 0; i < 300; ++i) {
+        texts << QStringLiteral("LINEA %1").arg(i, 3, 10, QLatin1Char('0'));
+        keys << 1000 + i;
+    }
+    list.setLines(texts, keys);
+    EXPECT_EQ(list.count(), 300);
+    EXPECT_EQ(list.listIndex(), -1);
+    EXPECT_TRUE(list.selectedItems().isEmpty());
+    EXPECT_EQ(list.itemValue(299), 1299);
+    EXPECT_EQ(list.findString(QStringLiteral("linea 029")), 29);
+    // The view knows every new line: the last one can be brought into view and chosen.
+    list.setListIndex(299);
+    list.scrollToItem(list.item(299));
+    EXPECT_TRUE(list.viewport()->rect().intersects(list.visualItemRect(list.item(299))));
+    EXPECT_EQ(list.selectedText(), QStringLiteral("LINEA 299"));
+    list.setItemValue(299, 7);
+    EXPECT_EQ(list.itemValue(299), 7);
+}
+
 TEST_F(Controls, ListIndexMinusOneLeavesNothingSelected)
 {
     ListBox list;

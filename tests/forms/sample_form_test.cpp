@@ -283,3 +283,29 @@ TEST_F(Sample, ClosingAsksWhileANameIsTyped)
     EXPECT_EQ(w->loads, 1);
     EXPECT_EQ(w->txtnom->text(), QString());
 }
+
+TEST_F(Sample, ACombosDroppedListKeepsTheFocusAndHandsItsEnterToTheCombo)
+{
+    QStringList seen;
+    ControlEvents &e = w->events(w->CmbIva);
+    const ControlEvents before = e;
+    e.gotFocus = [&] { seen << QStringLiteral("got"); };
+    e.keyPress = [&](int &KeyAscii) { seen << QStringLiteral("key %1 line %2").arg(KeyAscii).arg(w->CmbIva->listIndex()); };
+    e.validate = [&](bool &) { seen << QStringLiteral("validate"); };
+    e.lostFocus = [&] { seen << QStringLiteral("lost"); };
+    w->CmbIva->setListIndex(0);
+    w->CmbIva->setFocus(Qt::OtherFocusReason);
+    w->CmbIva->dropDown();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    if (QApplication::activeWindow() != w) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    EXPECT_EQ(seen, (QStringList {QStringLiteral("got"), QStringLiteral("key 13 line 1")}));
+    w->txtnom->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(seen.mid(2), (QStringList {QStringLiteral("validate"), QStringLiteral("lost")}));
+    e = before;
+}

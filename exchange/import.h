@@ -1,0 +1,116 @@
+// Importing an exchange file into the open fiscal year, in two phases. The
+// check reads the whole file once, cuts every line of a kind the run takes by
+// its layout, parses each field in its written form and looks across lines;
+// every fault is kept with its line and column. Only a clean file is written:
+// the backup copies first, then one transaction over the attached files that
+// empties and inserts, so a failure or a kill leaves the databases as before.
+// Plain functions over the year's files; the window only asks and shows.
+#pragma once
+
+#include "exchange/layouts.h"
+
+#include "platform/dao/value.h"
+#include "store/store_context.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace exchange {
+
+// What the first nine lines of a file say.
+struct FileHeader {
+    // The entries of lines 1 to 5 read so far, each with every "INF " removed
+    // and trimmed (the window puts its prefixes before them).
+    QStringList info;
+    bool hasContent = false; // line 6 was read
+    QString content; // ContingutFitxer: line 6 less every "CNT ", trimmed ("ALL", "PAR")
+};
+
+// Reads the header; a file that cannot be opened or ends early gives what was
+// read up to there. Lines 7 to 9 (the kinds of a partial file) change nothing:
+// the partial option enables all three boxes whatever they say.
+FileHeader readHeader(const std::filesystem::path &file);
+
+struct ImportChoice {
+    bool everything = false; // replace everything; otherwise add the ticked kinds
+    bool customers = false, suppliers = false, accounts = false;
+};
+
+enum class ImportCheck {
+    Go,
+    NoFile, // nothing chosen: nothing to do
+    NoHeader, // the header gave no entry: 6612
+    OldVersion, // fewer than five entries, or not V5.0: 6613
+    NothingChosen, // a partial import with no kind ticked: 6891
+    EverythingFromPartial, // a partial file cannot replace everything
+    EverythingNotYet, // the readers of the invoices, treasury and billing are still to come
+};
+// The refusals before the question (file, header and version).
+ImportCheck checkHeader(const QString &file, const QStringList &entries);
+// The refusals after it (the choice against the file's content).
+ImportCheck checkChoice(const QString &content, const ImportChoice &choice);
+
+// Why a field or a line is refused.
+enum class Reason {
+    NotWhole, // not a whole number in its written form
+    OutOfRange, // a whole number beyond its field's type
+    NotAmount, // not an amount in its written form
+    NotFlag, // not one of the flag's two words
+    TooLong, // a text longer than its field
+    Empty, // empty where the field refuses the empty text
+    UnknownTable, // an account line naming none of the eight tables
+    MissingTable, // an account table the year's database does not have
+    RepeatedKey, // a key that an earlier line of the file carries
+    Unreadable, // the file cannot be read
+};
+
+struct Fault {
+    int line = 0; // 1-based
+    int column = 0; // 1-based, where the field starts
+    QString field; // the field's name; empty for the whole line
+    Reason reason = Reason::Unreadable;
+    QString value; // the text found
+};
+
+// One row to insert: its table, the fields with their values and the progress item.
+struct ImportRow {
+    const Layout *layout = nullptr;
+    int line = 0;
+    QString table;
+    std::vector<std::pair<QString, dao::Value>> values;
+    QString progress;
+};
+
+struct ImportPlan {
+    ImportChoice choice;
+    std::vector<ImportRow> rows;
+    std::vector<Fault> faults;
+    bool emptiesAccounts = false; // the account tables are replaced
+    bool clean() const { return faults.empty(); }
+};
+
+// The check phase: reads the file, parses every line of a kind the choice
+// takes and looks across lines and at the rows that stay. Changes nothing.
+ImportPlan checkFile(const store::YearContext &ctx, const std::filesystem::path &file, const ImportChoice &choice);
+
+// One fault in the interface language: "Línea 12, columna 5, campo client: ...".
+QString faultText(const Fault &fault);
+// The message of a refused file: what happened and its first faults.
+QString faultsMessage(const std::vector<Fault> &faults);
+
+using ImportProgress = std::function<void(const QString &item)>;
+
+// The write phase, for a clean plan: the backup copies (each written whole
+// under a temporary name, then renamed), then one transaction over the
+// attached files that empties and inserts. Throws what stopped it; then the
+// databases are as they were.
+void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress);
+
+// The backup copy beside a database: "_Comptes.bck" for "Comptes.mdb".
+std::filesystem::path backupPath(const std::filesystem::path &database);
+
+} // namespace exchange

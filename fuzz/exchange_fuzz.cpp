@@ -1,0 +1,67 @@
+// libFuzzer target: the import's check over any bytes and, for a file it
+// finds clean, the write into a scratch company, whose files are put back as
+// they were after each run. Built by bench/fuzz_exchange.sh.
+#include "exchange/import.h"
+
+#include "tests/support/test_company.h"
+
+#include <QCoreApplication>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+testsupport::TestCompany *company = nullptr;
+fs::path pristine;
+
+void restore()
+{
+    for (const char *name : {"gest.mdb", "Comptes.mdb"})
+        fs::copy_file(pristine / name, company->yearFile(name), fs::copy_options::overwrite_existing);
+    std::error_code ignored;
+    fs::remove(company->yearFile("_Comptes.bck"), ignored);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    static testsupport::TestCompany c;
+    testsupport::CompanyOptions options;
+    options.treasury = true;
+    c.build(options);
+    company = &c;
+    pristine = c.root() / "pristine";
+    fs::create_directories(pristine);
+    for (const char *name : {"gest.mdb", "Comptes.mdb"})
+        fs::copy_file(c.yearFile(name), pristine / name);
+    // Torn down before the program state it points into (made during the build) is destroyed.
+    std::atexit([] { company->tearDown(); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const fs::path file = company->root() / "input.dat";
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
+    const store::YearContext ctx = company->yearContext();
+    const exchange::ImportChoice choice {false, true, true, true};
+    const exchange::ImportPlan plan = exchange::checkFile(ctx, file, choice);
+    exchange::readHeader(file);
+    if (!plan.clean()) {
+        for (const exchange::Fault &f : plan.faults)
+            exchange::faultText(f);
+        return 0;
+    }
+    exchange::writePlan(ctx, plan, {});
+    restore();
+    return 0;
+}

@@ -1,0 +1,633 @@
+#include "purchases/FormCompres.h"
+#include "purchases/FormCompres_p.h"
+
+#include "platform/dao/database.h"
+#include "platform/forms/busy.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/trap.h"
+#include "platform/forms/twips.h"
+#include "platform/strings/strings.h"
+#include "platform/text/date.h"
+#include "purchases/purchase_amounts.h"
+#include "purchases/purchase_lists.h"
+#include "shell/entry_log.h"
+#include "shell/error_text.h"
+#include "shell/general.h"
+#include "shell/help.h"
+#include "shell/module_settings_company.h"
+#include "shell/state.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolBar>
+
+using namespace forms;
+using strings::str;
+using purchases::detail::blankOrMinus;
+using purchases::detail::setBold;
+
+namespace {
+
+constexpr int kWidthTwips = 11460;
+constexpr int kHeightTwips = 7425;
+
+const QString kAqui = QStringLiteral("aqui");
+const QString kTickets = QStringLiteral("TICKETS");
+// The bank combo's single item while a reopened invoice's payment was posted from the portfolio.
+const QString kMarca = QStringLiteral("Marca");
+
+} // namespace
+
+FormCompres::FormCompres()
+    : Form(WindowKind::MdiChild)
+{
+    setObjectName(QStringLiteral("FormCompres"));
+    resizeTwips(this, kWidthTwips, kHeightTwips);
+    buildControls();
+    wireEvents();
+}
+
+QAction *FormCompres::button(const QString &key) const
+{
+    return Toolbar1->findChild<QAction *>(key);
+}
+
+bool FormCompres::modifying() const
+{
+    return !lblOrdre->caption().isEmpty();
+}
+
+bool FormCompres::entryInProgress() const
+{
+    return !PanelDades->isHidden() && !txtDia->text().isEmpty();
+}
+
+void FormCompres::Posa_Textos()
+{
+    setWindowTitle(str(700));
+    lbl_titulo_gral->setText(str(700));
+    lblDia->setText(str(601));
+    lblProveidor->setText(str(701));
+    lblDespesa->setText(str(702));
+    lblRetencio->setText(str(703));
+    Label3->setText(str(704));
+    Label6->setText(str(705));
+    Label5->setText(str(706));
+    FrameTesoreria->setTitle(str(6675));
+    lblVencimiento->setText(str(6785));
+    lblinfo1->setText(str(615));
+    Label2->setText(str(707));
+    Label4->setText(str(708));
+    button(QStringLiteral("Guardar"))->setText(str(17));
+    button(QStringLiteral("Ayuda"))->setText(str(233));
+    button(QStringLiteral("Cancelar"))->setText(str(308));
+    Label7->setText(str(611));
+    Label10->setText(str(612));
+    lblClasificacion->setText(str(6976));
+    // Fixed in every language.
+    lblMes->setText(QStringLiteral("Mes"));
+    lblDescripcio->setText(QStringLiteral("Nº Fra."));
+    lbltotal->setText(QStringLiteral("Total"));
+    lblExempt->setText(QStringLiteral("Exempt."));
+    lblcmbIVA->setText(QStringLiteral("IVA"));
+    Label9->setText(QStringLiteral("%"));
+    for (std::size_t i = 0; i < lblbase.size(); ++i)
+        lblbase[i]->setText(QStringLiteral("Base (%1)").arg(QChar(static_cast<char16_t>(u'A' + i))));
+    events(ListRegistres).hint = str(630);
+}
+
+void FormCompres::onLoad()
+{
+    setBusyPointer(false);
+    Posa_Textos();
+    EnProces = false;
+
+    shell::prepareEntryLog(*ListRegistres);
+    lblListRegistres->setText(str(614));
+    Escriu_Diari(shell::entryLogTitle(QDateTime::currentDateTime()), QStringLiteral("titol"), QString());
+
+    shell::Missatge_Barra(QString());
+
+    const shell::OpenYear &year = shell::app().year;
+    {
+        const QSignalBlocker quiet(CmbIva);
+        CmbIva->clear();
+        CmbIva->addItem(QStringLiteral("0"));
+        if (year.TipusDocs == kTickets) {
+            CmbIva->hide();
+            lblcmbIVA->hide();
+        } else {
+            for (std::size_t i = 0; i < year.IVACompres.size(); ++i) {
+                const QString rate = shell::rateText(year.IVACompres[i]);
+                lbliva[i]->setText(rate + QStringLiteral(" %"));
+                CmbIva->addItem(rate);
+                // A slot without a rate is never seen.
+                if (year.IVACompres[i].isZero())
+                    for (QWidget *w : {static_cast<QWidget *>(lbliva[i]), static_cast<QWidget *>(txtIVA[i]),
+                             static_cast<QWidget *>(lblbase[i]), static_cast<QWidget *>(txtBase[i])})
+                        w->hide();
+            }
+            CmbIva->addItem(str(6749));
+        }
+        CmbIva->setCurrentIndex(-1);
+    }
+    {
+        const QSignalBlocker quiet(cmbSerie);
+        cmbSerie->clear();
+        cmbSerie->addItems({QStringLiteral("/Abon"), QStringLiteral("/Rect")});
+        cmbSerie->setCurrentIndex(-1);
+    }
+
+    const bool treasury = shell::app().company.TresoreriaActiva;
+    FrameTesoreria->setVisible(treasury);
+    FrmVencimiento->setVisible(treasury);
+    if (treasury)
+        fillBanks(true);
+
+    OrigenApunt.clear();
+    lblFecha->setText(text::Date::today().toDisplay());
+
+    {
+        const QSignalBlocker quiet(ComboOP);
+        ComboOP->clear();
+        for (const purchases::ExpenseGroup &g : purchases::expenseGroups())
+            ComboOP->addItem(str(g.text));
+        ComboOP->setCurrentIndex(-1);
+    }
+
+    Neteja();
+    onResize();
+}
+
+void FormCompres::Escriu_Diari(const QString &text, const QString &style, const QString &label)
+{
+    shell::Escriu_Diari(*ListRegistres, text, style, label, NumApunt);
+}
+
+void FormCompres::onActivate()
+{
+    // Each step goes on whatever the one before met.
+    const auto step = [this](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const std::exception &e) {
+            qWarning("velmora: FormCompres: activation: %s", e.what());
+        }
+    };
+    step([this] {
+        QWidget *w = frameWidget();
+        if (shell::app().ui.PantallesMaximitzades) {
+            if (w->isMaximized())
+                w->showNormal();
+        } else if (!w->isMaximized()) {
+            w->showMaximized();
+        }
+    });
+    step([this] {
+        fillSuppliers(false);
+        fillAccounts(false);
+        if (shell::app().company.TresoreriaActiva)
+            fillBanks(false);
+    });
+    step([this] { shell::Missatge_Barra(lblproces->caption()); });
+    step([this] {
+        if (modifying() || !PanelDades->isHidden() || !txtDia->text().isEmpty())
+            enterGroup();
+        else
+            ComboOP->setFocus(Qt::OtherFocusReason);
+    });
+    step([this] {
+        shell::Missatge_Barra(lblproces->caption());
+        doEvents();
+    });
+}
+
+void FormCompres::onResize()
+{
+    if (!shell::app().ui.PantallesMaximitzades)
+        return;
+    QWidget *w = frameWidget();
+    // A minimised window keeps its size: it is set again once it is restored.
+    if (w->isMinimized())
+        return;
+    if (w->isMaximized())
+        w->showNormal();
+    if (twipsWidth(w) != kWidthTwips || twipsHeight(w) != kHeightTwips)
+        resizeTwips(w, kWidthTwips, kHeightTwips);
+}
+
+void FormCompres::NEGRETES()
+{
+    for (QWidget *caption : {static_cast<QWidget *>(lblExempt), static_cast<QWidget *>(lblProveidor),
+             static_cast<QWidget *>(lblDespesa), static_cast<QWidget *>(lblDescripcio),
+             static_cast<QWidget *>(lbltotal), static_cast<QWidget *>(lblRetencio), static_cast<QWidget *>(lblDia),
+             static_cast<QWidget *>(lblMes), static_cast<QWidget *>(lblcmbIVA),
+             static_cast<QWidget *>(FrameTesoreria)})
+        setBold(caption, false);
+    QList<QWidget *> fields {txtDia, txtMes, txtProveidor, txtDespesa, txtdescripcio, txtTotal, txtBaseIRPF, txtTipus,
+        txtRetencio, ListProv, ListDespeses, CmbIva, ListEntitats};
+    for (QLineEdit *base : txtBase)
+        fields << base;
+    for (QWidget *w : fields)
+        setBackColor(w, White);
+}
+
+void FormCompres::highlight(QWidget *field, QLabel *caption)
+{
+    NEGRETES();
+    setBackColor(field, FocusBackColor);
+    if (caption)
+        setBold(caption, true);
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->selectAll();
+}
+
+void FormCompres::toFront(QWidget *panel)
+{
+    panel->show();
+    panel->raise();
+}
+
+QWidget *FormCompres::frontPanel() const
+{
+    const QObjectList &stack = children();
+    for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+        auto *w = qobject_cast<QWidget *>(*it);
+        if ((w == PanelIVA || w == PanelProveidors || w == PanelDespeses || w == FrameList) && !w->isHidden())
+            return w;
+    }
+    return nullptr;
+}
+
+void FormCompres::Neteja()
+{
+    const auto step = [this](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const std::exception &e) {
+            qWarning("velmora: FormCompres: clearing: %s", e.what());
+        }
+    };
+    step([] {
+        shell::Missatge_Barra(QStringLiteral("Limpiando..."));
+        doEvents();
+    });
+    step([this] {
+        PanelIVA->hide();
+        for (QLineEdit *f : {txtDia, txtMes, txtProveidor, txtDespesa, txtdescripcio})
+            f->clear();
+        txtProveidor->show();
+        lblProveidor->show();
+        cmbSerie->setCurrentIndex(-1);
+        for (QLineEdit *f : {txtRetencio, txtexempta, txtBaseIRPF, txtTipus, txtTotal})
+            f->setText(QStringLiteral("0"));
+    });
+    step([this] {
+        lblcmbIVA->show();
+        CmbIva->show();
+        setBackColor(txtBase[3], White);
+        const shell::OpenYear &year = shell::app().year;
+        for (std::size_t i = 0; i < txtBase.size(); ++i) {
+            txtBase[i]->setText(QStringLiteral("0"));
+            txtIVA[i]->setText(QStringLiteral("0"));
+            lbliva[i]->setText(shell::rateText(year.IVACompres[i]) + QStringLiteral("%"));
+        }
+    });
+    step([this] { DtVencimiento->setValue(text::Date::today()); });
+    step([this] { Fi_Proces(); });
+    step([this] {
+        if (m_paidFromPortfolio) {
+            m_paidFromPortfolio = false;
+            {
+                const QSignalBlocker quiet(ListEntitats);
+                ListEntitats->clear();
+            }
+            if (shell::app().company.TresoreriaActiva)
+                fillBanks(false);
+        }
+        ListEntitats->setCurrentIndex(-1);
+    });
+    step([this] {
+        const QSignalBlocker quiet(CmbClasificacion);
+        CmbClasificacion->clear();
+        const bool on = shell::app().company.IntracomunitariaActiva;
+        if (on) {
+            CmbClasificacion->addItems({str(6854), str(6855), str(6856)});
+            CmbClasificacion->setCurrentIndex(0);
+        }
+        for (QWidget *w : {static_cast<QWidget *>(CmbClasificacion), static_cast<QWidget *>(LineClasificacion),
+                 static_cast<QWidget *>(lblClasificacion)})
+            w->setVisible(on);
+    });
+    step([this] {
+        const bool tickets = shell::app().year.TipusDocs == kTickets;
+        CmbIva->setVisible(!tickets);
+        lblcmbIVA->setVisible(!tickets);
+    });
+    step([this] {
+        PanelDades->setEnabled(false);
+        PanelDades->hide();
+        toFront(FrameList);
+        toFront(ListRegistres);
+    });
+    step([this] {
+        button(QStringLiteral("Cancelar"))->setText(str(308));
+        doEvents();
+        setBusyPointer(false);
+    });
+    step([this] {
+        lblproces->setCaption(QString());
+        lblOrdre->setCaption(QString());
+        OrigenApunt.clear();
+        shell::Missatge_Barra(QString());
+    });
+}
+
+void FormCompres::Cancela_Apunt()
+{
+    if (entryInProgress()) {
+        if (MsgBox(str(618) + str(25), vbYesNo + vbQuestion) == vbYes) {
+            Neteja();
+            ComboOP->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    try {
+        hideForm();
+        lblproces->setCaption(QString());
+        shell::Missatge_Barra(QString());
+        setBusyPointer(false);
+    } catch (const std::exception &e) {
+        qWarning("velmora: FormCompres: hiding: %s", e.what());
+    }
+}
+
+void FormCompres::Mostra_PanelIVA()
+{
+    toFront(shell::app().year.TipusDocs == kTickets ? FrameList : PanelIVA);
+}
+
+void FormCompres::Fi_Proces()
+{
+    setEnabled(true);
+    doEvents();
+    EnProces = false;
+}
+
+void FormCompres::GrabaApunt()
+{
+    // The checks and the save road come here; until then an attempt ends at once.
+    Fi_Proces();
+}
+
+void FormCompres::enterGroup()
+{
+    try {
+        fillAccounts(false);
+        toFront(PanelDades);
+        if (lblproces->caption().isEmpty()) {
+            lblproces->setCaption(QStringLiteral("Nou Registre..."));
+            shell::Missatge_Barra(str(709));
+            txtTipus->setText(QStringLiteral("0"));
+            OrigenApunt = kAqui;
+        }
+        button(QStringLiteral("Cancelar"))->setText(str(6408));
+        doEvents();
+        PanelDades->show();
+        PanelDades->setEnabled(true);
+        txtDia->setFocus(Qt::OtherFocusReason);
+    } catch (const std::exception &e) {
+        qWarning("velmora: FormCompres: starting an entry: %s", e.what());
+    }
+}
+
+void FormCompres::setPaidFromPortfolio()
+{
+    m_paidFromPortfolio = true;
+    const QSignalBlocker quiet(ListEntitats);
+    ListEntitats->clear();
+    ListEntitats->addItem(kMarca, 0);
+    ListEntitats->setCurrentIndex(0);
+}
+
+QString FormCompres::Taula_Grup() const
+{
+    return purchases::Taula_Grup(ComboOP->listIndex());
+}
+
+void FormCompres::reportReadFailure(const std::exception &e)
+{
+    MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
+}
+
+namespace {
+
+// The lines of a register into its list (shown holds what it shows), and the
+// typed name found again: the first line that begins with it, or none for an
+// empty name. A list already showing exactly these lines is left as it is (a
+// register of thousands is read at every activation); the selection follows
+// the same rule either way.
+void refill(ListBox *list, std::vector<purchases::ListLine> &shown, std::vector<purchases::ListLine> lines,
+    const QString &typed)
+{
+    if (lines != shown || list->count() != static_cast<int>(lines.size())) {
+        QStringList texts;
+        QList<qint32> keys;
+        texts.reserve(static_cast<qsizetype>(lines.size()));
+        keys.reserve(static_cast<qsizetype>(lines.size()));
+        for (const purchases::ListLine &line : lines) {
+            texts << line.text;
+            keys << line.key;
+        }
+        list->setLines(texts, keys);
+        shown = std::move(lines);
+    }
+    // The list's own prefix search, run over the lines as read.
+    const int found = typed.isEmpty()
+        ? -1
+        : findPrefix(static_cast<int>(shown.size()),
+              [&shown](int i) { return shown[static_cast<std::size_t>(i)].text; }, typed, -1);
+    list->setListIndex(found);
+}
+
+} // namespace
+
+bool FormCompres::fillSuppliers(bool report)
+{
+    std::vector<purchases::ListLine> lines;
+    try {
+        lines = purchases::supplierLines(shell::yearContext());
+    } catch (const std::exception &e) {
+        ListProv->clear();
+        m_shownSuppliers.clear();
+        if (report)
+            reportReadFailure(e);
+        return false;
+    }
+    refill(ListProv, m_shownSuppliers, std::move(lines), txtProveidor->text());
+    return true;
+}
+
+bool FormCompres::fillAccounts(bool report)
+{
+    std::vector<purchases::ListLine> lines;
+    try {
+        lines = purchases::expenseAccountLines(shell::yearContext(), Taula_Grup());
+    } catch (const std::exception &e) {
+        ListDespeses->clear();
+        m_shownAccounts.clear();
+        if (report)
+            reportReadFailure(e);
+        return false;
+    }
+    refill(ListDespeses, m_shownAccounts, std::move(lines), txtDespesa->text());
+    return true;
+}
+
+bool FormCompres::fillBanks(bool report)
+{
+    if (m_paidFromPortfolio)
+        return true; // "Marca" stays until the window is cleared
+    // The chosen account is found again by its number: two accounts may share a name.
+    const int chosen = ListEntitats->listIndex();
+    const bool keepChoice = chosen >= 0 && !ListEntitats->currentText().isEmpty();
+    const qint32 chosenId = keepChoice ? ListEntitats->itemValue(chosen) : 0;
+    {
+        const QSignalBlocker quiet(ListEntitats);
+        ListEntitats->clear();
+    }
+    FrameTesoreria->show();
+    std::vector<purchases::ListLine> lines;
+    try {
+        lines = purchases::bankLines(shell::yearContext());
+    } catch (const std::exception &e) {
+        if (report)
+            reportReadFailure(e);
+        return false;
+    }
+    if (lines.empty())
+        return true;
+    {
+        const QSignalBlocker quiet(ListEntitats);
+        ListEntitats->addItem(QString(), 0); // no bank: the invoice is not paid
+        for (const purchases::ListLine &line : lines)
+            ListEntitats->addItem(line.text, line.key);
+        ListEntitats->setCurrentIndex(-1);
+    }
+    doEvents();
+    if (keepChoice) {
+        for (int i = 1; i < ListEntitats->count(); ++i) {
+            if (ListEntitats->itemValue(i) == chosenId) {
+                ListEntitats->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+void FormCompres::OMPLE_LLISTA_Provs()
+{
+    fillSuppliers(true);
+}
+
+void FormCompres::OMPLE_LLISTA_Despeses()
+{
+    fillAccounts(true);
+}
+
+void FormCompres::OMPLE_LLISTA_Entitats()
+{
+    fillBanks(true);
+}
+
+purchases::AmountFields FormCompres::amountFields() const
+{
+    purchases::AmountFields f;
+    f.total = txtTotal->text();
+    f.baseIRPF = txtBaseIRPF->text();
+    f.tipus = txtTipus->text();
+    f.retencio = txtRetencio->text();
+    for (std::size_t i = 0; i < txtBase.size(); ++i) {
+        f.base[i] = txtBase[i]->text();
+        f.iva[i] = txtIVA[i]->text();
+    }
+    return f;
+}
+
+void FormCompres::setAmountFields(const purchases::AmountFields &f)
+{
+    const auto put = [](QLineEdit *field, const QString &text) {
+        if (field->text() != text)
+            field->setText(text);
+    };
+    put(txtTotal, f.total);
+    put(txtBaseIRPF, f.baseIRPF);
+    put(txtTipus, f.tipus);
+    put(txtRetencio, f.retencio);
+    for (std::size_t i = 0; i < txtBase.size(); ++i) {
+        put(txtBase[i], f.base[i]);
+        put(txtIVA[i], f.iva[i]);
+    }
+}
+
+void FormCompres::Desglossa_Total(const QString &rate)
+{
+    purchases::AmountFields f = amountFields();
+    purchases::Desglossa_Total(shell::app().year, f, rate, modifying());
+    setAmountFields(f);
+}
+
+void FormCompres::Calcula_Retencio()
+{
+    purchases::AmountFields f = amountFields();
+    purchases::Calcula_Retencio(shell::app().year, f, CmbIva->currentText(), modifying());
+    setAmountFields(f);
+}
+
+void FormCompres::leaveBase(int slot)
+{
+    purchases::AmountFields f = amountFields();
+    const purchases::BaseLeave r = purchases::leaveBase(shell::app().year, f, slot, modifying());
+    setAmountFields(f);
+    switch (r) {
+    case purchases::BaseLeave::Empty:
+        toFront(PanelIVA);
+        break;
+    case purchases::BaseLeave::NotAnAmount:
+        beep();
+        break;
+    case purchases::BaseLeave::Done:
+        setBackColor(txtBase[static_cast<std::size_t>(slot)], White);
+        break;
+    }
+}
+
+void FormCompres::leaveQuota(int slot, bool validating)
+{
+    QLineEdit *quota = txtIVA[static_cast<std::size_t>(slot)];
+    const QString formatted = purchases::formatAmountText(shell::app().year, quota->text());
+    if (formatted != quota->text())
+        quota->setText(formatted);
+    if (validating || blankOrMinus(formatted))
+        return;
+    if (!shell::Es_Import(formatted))
+        beep();
+    else
+        setBackColor(quota, White);
+}

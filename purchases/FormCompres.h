@@ -1,0 +1,148 @@
+// The received-invoice entry window: the expense group chosen first, then the
+// data panel with the supplier, account, number, total, withholding and bank,
+// the VAT panel with the four slots, due date and classification, and the
+// entry log. The amounts are computed by purchase_amounts.h on the fields'
+// texts; the lists are read by purchase_lists.h.
+#pragma once
+
+#include "platform/forms/form.h"
+#include "registers/register_types.h"
+
+#include <array>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+
+namespace forms {
+class ComboBox;
+class DatePicker;
+class FlexGrid;
+class Label;
+class ListBox;
+} // namespace forms
+
+namespace purchases {
+struct AmountFields;
+}
+
+class FormCompres : public forms::Form {
+    Q_OBJECT
+public:
+    FormCompres();
+
+    // Every field back to the normal look.
+    void NEGRETES();
+    // Clears the window for a new entry: the group chooser and the log in front.
+    void Neteja();
+    void OMPLE_LLISTA_Provs();
+    void OMPLE_LLISTA_Despeses();
+    void OMPLE_LLISTA_Entitats();
+    // Appends one row of the entry log in the style given.
+    void Escriu_Diari(const QString &text, const QString &style, const QString &label);
+    // Saves the entry on screen. The save road is still to come: for now it
+    // only ends the attempt (Fi_Proces).
+    void GrabaApunt();
+
+    // Esc and the close button.
+    void Cancela_Apunt();
+    // The VAT panel to the front; in "TICKETS" the entry log instead.
+    void Mostra_PanelIVA();
+    // End of a save or of a failed check: the window usable again.
+    void Fi_Proces();
+    // Enter on the group combo: opens the data panel on a new entry or the one
+    // in progress. Run too by the OK button and by activation.
+    void enterGroup();
+    // The reopened invoice's payment was posted from the portfolio: the bank
+    // combo shows only "Marca" until the window is cleared. A window state, so
+    // a bank account of that name is an ordinary account.
+    void setPaidFromPortfolio();
+    bool paidFromPortfolio() const { return m_paidFromPortfolio; }
+
+    // The account table of the chosen group; empty with none.
+    QString Taula_Grup() const;
+    // The rate of the slot breakdown: the chosen item's text, "" with none.
+    void Desglossa_Total(const QString &rate);
+    void Calcula_Retencio();
+
+    // Which of the four right-hand frames is seen: the one in front.
+    QWidget *frontPanel() const;
+
+    // Window variables.
+    qint32 NumApunt = 0;
+    QString OrigenApunt;
+    bool EnProces = false;
+
+    QToolBar *Toolbar1 = nullptr;
+    QAction *button(const QString &key) const;
+
+    QLabel *lbl_titulo_gral, *lblinfo1;
+    forms::Label *lblproces;
+    // Group chooser.
+    QGroupBox *PanelOpcions;
+    forms::ComboBox *ComboOP;
+    QPushButton *btnok;
+    QLabel *Label3;
+    // Data panel.
+    QGroupBox *PanelDades;
+    QLineEdit *txtDia, *txtMes, *txtProveidor, *txtDespesa, *txtdescripcio, *txtTotal, *txtBaseIRPF, *txtTipus,
+        *txtRetencio, *txtexempta;
+    QLabel *lblDia, *lblMes, *lblFecha, *lblProveidor, *lblDespesa, *lblDescripcio, *lbltotal, *lblcmbIVA, *Label9,
+        *lblRetencio, *lblExempt;
+    forms::Label *lblOrdre;
+    forms::ComboBox *cmbSerie, *CmbIva;
+    QGroupBox *FrameTesoreria;
+    forms::ComboBox *ListEntitats;
+    // VAT panel.
+    QGroupBox *PanelIVA;
+    std::array<QLineEdit *, 4> txtBase {}, txtIVA {}; // slots 1 to 4
+    std::array<QLabel *, 4> lblbase {}, lbliva {};
+    QGroupBox *FrmVencimiento;
+    forms::DatePicker *DtVencimiento;
+    QLabel *lblVencimiento;
+    forms::ComboBox *CmbClasificacion;
+    QLabel *lblClasificacion;
+    QFrame *LineClasificacion;
+    QLabel *Label7, *Label10, *Label2, *Label4;
+    // Lists and log.
+    QGroupBox *PanelProveidors, *PanelDespeses, *FrameList;
+    forms::ListBox *ListProv, *ListDespeses;
+    QLabel *Label5, *Label6, *lblListRegistres;
+    forms::FlexGrid *ListRegistres;
+
+protected:
+    void onLoad() override;
+    void onActivate() override;
+    void onResize() override;
+
+private:
+    void buildControls();
+    void wireEvents();
+    void wireAmountFields();
+    void wirePickers();
+    void Posa_Textos();
+    void runToolbar(const QString &key);
+    void toFront(QWidget *panel);
+    void highlight(QWidget *field, QLabel *caption);
+    bool modifying() const;
+    bool entryInProgress() const;
+    // The amount fields as texts, and back.
+    purchases::AmountFields amountFields() const;
+    void setAmountFields(const purchases::AmountFields &f);
+    void leaveBase(int slot);
+    void leaveQuota(int slot, bool validating);
+    // A register read: true when read; a failure leaves the list empty and,
+    // when report is set, is shown.
+    bool fillSuppliers(bool report);
+    bool fillAccounts(bool report);
+    bool fillBanks(bool report);
+    void reportReadFailure(const std::exception &e);
+
+    bool m_paidFromPortfolio = false;
+    // What the supplier and account lists show, as read.
+    std::vector<registers::ListLine> m_shownSuppliers, m_shownAccounts;
+};

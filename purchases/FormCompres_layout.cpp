@@ -1,0 +1,191 @@
+// The controls of the received-invoice window, in twips: the group chooser
+// and the data panel on the left, the four frames that share the right-hand
+// place (VAT panel, supplier list, account list, entry log), the toolbar.
+#include "purchases/FormCompres.h"
+
+#include "platform/forms/building.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/twips.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+
+using namespace forms;
+
+namespace {
+
+// The design size, kept in the classic window mode, and what it leaves inside the borders.
+constexpr int kClientWidth = 11340;
+constexpr int kClientHeight = 6810;
+constexpr int kRowHeight = 315;
+// The right-hand place of the four frames.
+constexpr int kRightLeft = 5760, kRightTop = 480, kRightWidth = kClientWidth - 120 - kRightLeft,
+              kRightHeight = kClientHeight - 120 - kRightTop;
+
+QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = kRowHeight)
+{
+    auto *l = named(new QLabel(parent), name);
+    setTwipsGeometry(l, left, top, width, height);
+    return l;
+}
+
+QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width, int maxLength = 0)
+{
+    auto *f = named(new QLineEdit(parent), name);
+    setTwipsGeometry(f, left, top, width, kRowHeight);
+    if (maxLength > 0)
+        f->setMaxLength(maxLength);
+    setBackColor(f, White);
+    return f;
+}
+
+ComboBox *combo(QWidget *parent, const char *name, int left, int top, int width)
+{
+    auto *c = named(new ComboBox(parent), name);
+    setTwipsGeometry(c, left, top, width, kRowHeight);
+    setBackColor(c, White);
+    return c;
+}
+
+QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *g = named(new QGroupBox(parent), name);
+    setTwipsGeometry(g, left, top, width, height);
+    return g;
+}
+
+} // namespace
+
+void FormCompres::buildControls()
+{
+    Toolbar1 = named(new QToolBar(this), "Toolbar1");
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setTwipsGeometry(Toolbar1, 0, 0, kRightLeft - 120, 450);
+    // Buttons 1, 3 and 5; 2 and 4 separate. Commands go by key.
+    addToolButton(Toolbar1, "Guardar", QStyle::SP_DialogSaveButton);
+    Toolbar1->addSeparator();
+    addToolButton(Toolbar1, "Ayuda", QStyle::SP_DialogHelpButton);
+    Toolbar1->addSeparator();
+    addToolButton(Toolbar1, "Cancelar", QStyle::SP_DialogCloseButton);
+    for (QAction *a : Toolbar1->actions())
+        if (QWidget *b = Toolbar1->widgetForAction(a))
+            b->setFocusPolicy(Qt::NoFocus);
+
+    lbl_titulo_gral = label(this, "lbl_titulo_gral", 120, 480, 5500, 375);
+    QFont big = lbl_titulo_gral->font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() + 2);
+    lbl_titulo_gral->setFont(big);
+    lblproces = named(new Label(this), "lblproces");
+    setTwipsGeometry(lblproces, 120, 880, 5500, 255);
+    setForeColor(lblproces, 0x000080);
+
+    // The group chooser.
+    PanelOpcions = frame(this, "PanelOpcions", 120, 1140, 5500, 900);
+    Label3 = label(PanelOpcions, "Label3", 120, 180, 5260, 255);
+    ComboOP = combo(PanelOpcions, "ComboOP", 120, 480, 3900);
+    btnok = named(new QPushButton(PanelOpcions), "btnok");
+    btnok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    btnok->setText(QStringLiteral("OK"));
+    setTwipsGeometry(btnok, 4140, 420, 1200, 420);
+
+    // The data panel, in typing order.
+    PanelDades = frame(this, "PanelDades", 120, 2100, 5500, kClientHeight - 120 - 2100);
+    QWidget *p = PanelDades;
+    lblDia = label(p, "lblDia", 120, 240, 540);
+    txtDia = field(p, "txtDia", 660, 240, 480, 3);
+    lblMes = label(p, "lblMes", 1260, 240, 480);
+    txtMes = field(p, "txtMes", 1740, 240, 480, 3);
+    lblFecha = label(p, "lblFecha", 2340, 240, 1200);
+    lblOrdre = named(new Label(p), "lblOrdre");
+    setTwipsGeometry(lblOrdre, 3600, 240, 1740, kRowHeight);
+    lblOrdre->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblProveidor = label(p, "lblProveidor", 120, 640, 1260);
+    txtProveidor = field(p, "txtProveidor", 1440, 640, 3900);
+    lblDespesa = label(p, "lblDespesa", 120, 1040, 1260);
+    txtDespesa = field(p, "txtDespesa", 1440, 1040, 3900);
+    lblDescripcio = label(p, "lblDescripcio", 120, 1440, 1260);
+    txtdescripcio = field(p, "txtdescripcio", 1440, 1440, 2460, 25);
+    cmbSerie = combo(p, "cmbSerie", 4020, 1440, 1320);
+    lbltotal = label(p, "lbltotal", 120, 1840, 1260);
+    txtTotal = field(p, "txtTotal", 1440, 1840, 1740);
+    lblcmbIVA = label(p, "lblcmbIVA", 3300, 1840, 480);
+    CmbIva = combo(p, "CmbIva", 3780, 1840, 1560);
+    lblRetencio = label(p, "lblRetencio", 120, 2240, 1260);
+    txtBaseIRPF = field(p, "txtBaseIRPF", 1440, 2240, 1440);
+    txtTipus = field(p, "txtTipus", 2940, 2240, 600, 4);
+    Label9 = label(p, "Label9", 3570, 2240, 180);
+    txtRetencio = field(p, "txtRetencio", 3780, 2240, 1560);
+    lblExempt = label(p, "lblExempt", 120, 2640, 1260);
+    txtexempta = field(p, "txtexempta", 1440, 2640, 1740);
+    FrameTesoreria = frame(p, "FrameTesoreria", 120, 3000, 5260, 780);
+    ListEntitats = combo(FrameTesoreria, "ListEntitats", 120, 330, 5020);
+    lblinfo1 = label(p, "lblinfo1", 120, 3900, 5260, 540);
+    lblinfo1->setWordWrap(true);
+    for (auto [caption, f] : {std::pair<QLabel *, QWidget *> {lblDia, txtDia}, {lblMes, txtMes},
+             {lblProveidor, txtProveidor}, {lblDespesa, txtDespesa}, {lblDescripcio, txtdescripcio},
+             {lbltotal, txtTotal}, {lblcmbIVA, CmbIva}, {lblExempt, txtexempta}})
+        caption->setBuddy(f);
+
+    // The four frames of the right-hand place; the one raised last is seen.
+    PanelIVA = frame(this, "PanelIVA", kRightLeft, kRightTop, kRightWidth, kRightHeight);
+    Label2 = label(PanelIVA, "Label2", 120, 240, 5220);
+    QFont bold = Label2->font();
+    bold.setBold(true);
+    Label2->setFont(bold);
+    Label4 = label(PanelIVA, "Label4", 120, 540, 5220);
+    for (int i = 0; i < 4; ++i) {
+        const int top = 960 + i * 400;
+        const auto k = static_cast<std::size_t>(i);
+        lblbase[k] = label(PanelIVA, "lblbase", 120, top, 960);
+        lblbase[k]->setObjectName(QStringLiteral("lblbase%1").arg(i + 1));
+        txtBase[k] = field(PanelIVA, "txtBase", 1080, top, 1740);
+        txtBase[k]->setObjectName(QStringLiteral("txtBase%1").arg(i + 1));
+        lbliva[k] = label(PanelIVA, "lbliva", 2940, top, 780);
+        lbliva[k]->setObjectName(QStringLiteral("lbliva%1").arg(i + 1));
+        txtIVA[k] = field(PanelIVA, "txtIVA", 3720, top, 1620);
+        txtIVA[k]->setObjectName(QStringLiteral("txtIVA%1").arg(i + 1));
+        lblbase[k]->setBuddy(txtBase[k]);
+    }
+    FrmVencimiento = frame(PanelIVA, "FrmVencimiento", 120, 2580, 5220, 660);
+    lblVencimiento = label(FrmVencimiento, "lblVencimiento", 120, 240, 1800);
+    DtVencimiento = named(new DatePicker(FrmVencimiento), "DtVencimiento");
+    setTwipsGeometry(DtVencimiento, 1980, 240, 1800, kRowHeight);
+    LineClasificacion = named(new QFrame(PanelIVA), "LineClasificacion");
+    LineClasificacion->setFrameShape(QFrame::HLine);
+    setTwipsGeometry(LineClasificacion, 120, 3360, 5220, 30);
+    lblClasificacion = label(PanelIVA, "lblClasificacion", 120, 3450, 5220);
+    CmbClasificacion = combo(PanelIVA, "CmbClasificacion", 120, 3780, 5220);
+    Label7 = label(PanelIVA, "Label7", 120, 4440, 5220);
+    Label10 = label(PanelIVA, "Label10", 120, 4740, 5220, 480);
+    Label10->setWordWrap(true);
+
+    PanelProveidors = frame(this, "PanelProveidors", kRightLeft, kRightTop, kRightWidth, kRightHeight);
+    Label5 = label(PanelProveidors, "Label5", 120, 240, 5220);
+    ListProv = named(new ListBox(PanelProveidors), "ListProv");
+    setTwipsGeometry(ListProv, 120, 600, 5220, kRightHeight - 720);
+    // One line height for all: a list of thousands of names is laid out at once.
+    ListProv->setUniformItemSizes(true);
+
+    PanelDespeses = frame(this, "PanelDespeses", kRightLeft, kRightTop, kRightWidth, kRightHeight);
+    Label6 = label(PanelDespeses, "Label6", 120, 240, 5220);
+    ListDespeses = named(new ListBox(PanelDespeses), "ListDespeses");
+    setTwipsGeometry(ListDespeses, 120, 600, 5220, kRightHeight - 720);
+    ListDespeses->setUniformItemSizes(true);
+
+    FrameList = frame(this, "FrameList", kRightLeft, kRightTop, kRightWidth, kRightHeight);
+    lblListRegistres = label(FrameList, "lblListRegistres", 120, 240, 5220);
+    lblListRegistres->setAlignment(Qt::AlignCenter);
+    ListRegistres = named(new FlexGrid(FrameList), "ListRegistres");
+    setTwipsGeometry(ListRegistres, 120, 600, 5220, kRightHeight - 720);
+    // The frame in front hides the others whole.
+    for (QGroupBox *panel : {PanelIVA, PanelProveidors, PanelDespeses, FrameList})
+        panel->setAutoFillBackground(true);
+}

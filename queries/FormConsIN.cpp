@@ -1,0 +1,218 @@
+#include "queries/FormConsIN.h"
+
+#include "queries/account_list.h"
+#include "queries/detail_panel.h"
+#include "queries/issued_detail.h"
+#include "queries/received_detail.h"
+
+#include "platform/forms/controls.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/trap.h"
+#include "platform/strings/strings.h"
+#include "shell/state.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace queries {
+
+using namespace forms;
+using strings::str;
+
+namespace {
+
+FrameParams receivedFrame()
+{
+    FrameParams p {
+        &receivedSearch(),
+        QStringLiteral("consIN"),
+        store::DbFile::gest,
+        QStringLiteral("select nom, proveidor from proveidors order by nom asc"),
+        store::DbFile::Comptes,
+        QString(), // six tables: fillAccountList
+        {{
+            {0, "ID", 800, 4},
+            {820, nullptr, 1200, 4},
+            {921, nullptr, 3500, 1},
+            {922, nullptr, 2500, 1},
+            {0, "FACTURA", 1200, 1},
+            {0, "TOTAL", 1500, 6},
+        }},
+        QStringLiteral("Modifica_FraIN"),
+    };
+    p.partyList = "CmbProveidors";
+    p.accountList = "CmbNaturalesa";
+    p.partyOption = "OpProv";
+    // Supplier, account, start date, end date, amount.
+    p.clearPictures = {"Toolbar1", "Toolbar3", "Toolbar7", "Toolbar4", "Toolbar8"};
+    p.partyTag = QStringLiteral("Proveidors");
+    p.accountTag = QStringLiteral("Naturalesa");
+    p.amountTag = QStringLiteral("Import");
+    p.amountTagFocuses = false;
+    p.endDateTag = QStringLiteral("Dtdata2");
+    p.writesDefaultOperator = false;
+    p.enterInOperatorMovesToAmount = true;
+    p.managementEntries = {"AddCartera"};
+    p.partyCaption = "lblProveidor";
+    p.accountCaption = "lblCompte";
+    p.emptyLabel = "Label7";
+    p.hints = {{"Opdata", 925}, {"OpImport", 926}, {"OpNatur", 927}, {"OpProv", 928}, {"txtApunts", 929},
+        {"txtTotal", 930}};
+    return p;
+}
+
+} // namespace
+
+FormConsIN::FormConsIN()
+    : QueryFrame(QStringLiteral("FormConsIN"), receivedFrame())
+{
+    CmbProveidors = CmbClients;
+    CmbNaturalesa = CmbTipus;
+    OpProv = OpClients;
+    lblProveidor = lblclient;
+    lblCompte = lblingres;
+    Label7 = Label4;
+    // The frame's pictures by role.
+    clearSupplier = Toolbar1;
+    clearAccount = Toolbar2;
+    clearStart = Toolbar6;
+    clearEnd = Toolbar3;
+    clearAmount = Toolbar4;
+    // The design text, in both languages.
+    Label7->setText(QStringLiteral("NO SE HAN ENCONTRADO REGISTROS"));
+    button(6)->setText(QStringLiteral("Més info"));
+    menuGestio->actions().at(0)->setText(QStringLiteral("añadir recibo"));
+    buildPanel();
+}
+
+void FormConsIN::buildPanel()
+{
+    const DetailPanel p = buildDetailPanel(this, {1000, 1650, 1650}, {1000, 1650, 1650});
+    MesFrame = p.MesFrame;
+    MesGrid = p.MesGrid;
+    MesGridIRPF = p.MesGridIRPF;
+    lblMesID = p.lblMesID;
+    lblMesClient = p.lblMesClient;
+    lblMesNIF = p.lblMesNIF;
+    lblMesGrup = p.lblMesGrup;
+    lblMesCompte = p.lblMesCompte;
+    lblMesDescripcio = p.lblMesDescripcio;
+    lblMesTotal = p.lblMesTotal;
+    lblMesPagada = p.lblMesPagada;
+    btn_Mes_close = p.btn_Mes_close;
+    connect(btn_Mes_close, &QToolButton::clicked, this, trapped(this, [this] {
+        button(QStringLiteral("masinfo"))->setChecked(false);
+        hideDetail();
+    }));
+    resetDetail();
+}
+
+void FormConsIN::Posa_Textos()
+{
+    const QString title = str(900);
+    setWindowTitle(title);
+    lbl_titulo_gral->setText(title);
+    lblinfo1->setText(str(6696));
+    lblProveidor->setText(str(902));
+    lblCompte->setText(str(907));
+    lblimport->setText(str(804));
+    lbldesde->setText(str(805));
+    lblfinsa->setText(str(806));
+    lblapunts->setText(str(807));
+    FrameOrdre->setTitle(str(808));
+    OpId->setText(QStringLiteral("Id"));
+    Opdata->setText(str(809));
+    OpNatur->setText(str(907));
+    OpProv->setText(QStringLiteral("Prov."));
+    OpImport->setText(QStringLiteral("Total"));
+    button(1)->setText(str(813));
+    button(2)->setText(str(6865));
+    menuGestio->actions().at(0)->setText(str(6867) + QStringLiteral(" <F11>"));
+    button(4)->setText(str(812));
+    button(6)->setText(str(819));
+    button(7)->setText(str(814));
+}
+
+void FormConsIN::OMPLE_LLISTA_Proveidors()
+{
+    fillPartyList();
+}
+
+void FormConsIN::OMPLE_LLISTA_Comptes()
+{
+    fillAccountList();
+}
+
+void FormConsIN::fillAccountList()
+{
+    CmbNaturalesa->clear();
+    CmbNaturalesa->addItems(receivedAccountNames(shell::yearContext()));
+    CmbNaturalesa->setCurrentIndex(-1);
+}
+
+bool FormConsIN::managementEnabled() const
+{
+    // Treasury alone: no billing or shop rule on this side.
+    return shell::app().company.TresoreriaActiva;
+}
+
+void FormConsIN::Mes_FraIN(const QString &number)
+{
+    if (number.trimmed().isEmpty())
+        return;
+    bool ok = false;
+    const qint32 ordre = number.trimmed().toInt(&ok);
+    if (!ok)
+        return;
+    try {
+        const store::YearContext ctx = shell::yearContext();
+        const std::optional<ReceivedDetail> invoice = readReceivedDetail(ctx, ordre);
+        if (!invoice)
+            return;
+        std::optional<Collection> payment;
+        if (shell::app().company.TresoreriaActiva)
+            payment = receivedCollection(ctx, invoice->Ordre, invoice->Proveidor, shell::app().year.Exercici);
+        const ReceivedPanel p
+            = receivedPanel(*invoice, shell::app().year.TipusDocs == QLatin1String("TICKETS"), payment);
+        // lblMesNIF keeps what it showed: a received invoice carries no NIF.
+        lblMesID->setText(p.id);
+        lblMesClient->setText(p.supplier);
+        lblMesGrup->setText(p.grup);
+        lblMesCompte->setText(p.compte);
+        lblMesDescripcio->setText(p.descripcio);
+        fillGrid(MesGrid, p.vatRows);
+        fillGrid(MesGridIRPF, p.irpfRows);
+        lblMesTotal->setText(p.total);
+        lblMesPagada->setText(p.status);
+        MesFrame->setVisible(true);
+        MesFrame->raise();
+    } catch (const std::exception &e) {
+        // The panel keeps what it showed; the grid stays usable.
+        qWarning("velmora: FormConsIN: the detail of %s could not be read: %s", qPrintable(number), e.what());
+    }
+}
+
+void FormConsIN::showDetail(const QString &number)
+{
+    Mes_FraIN(number);
+}
+
+void FormConsIN::resetDetail()
+{
+    fillGrid(MesGrid, {receivedVatHeading()});
+    fillGrid(MesGridIRPF, {irpfHeading()});
+    lblMesID->setText(QStringLiteral("ID: "));
+    for (QLabel *l : {lblMesClient, lblMesNIF, lblMesGrup, lblMesCompte, lblMesDescripcio, lblMesTotal})
+        l->clear();
+}
+
+void FormConsIN::hideDetail()
+{
+    MesFrame->hide();
+}
+
+} // namespace queries

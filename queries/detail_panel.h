@@ -1,0 +1,36 @@
+// The controls of a query window's detail panel MesFrame: the labels, the VAT
+// and withholding grids and the close picture, laid out over the right of the
+// result grid. Each window gives the grids' column widths and fills them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+
+class QGroupBox;
+class QLabel;
+class QToolButton;
+class QWidget;
+
+namespace forms {
+class FlexGrid;
+}
+
+namespace queries {
+
+struct DetailPanel {
+    QGroupBox *MesFrame = nullptr;
+    forms::FlexGrid *MesGrid = nullptr, *MesGridIRPF = nullptr;
+    QLabel *lblMesID = nullptr, *lblMesClient = nullptr, *lblMesNIF = nullptr, *lblMesGrup = nullptr,
+           *lblMesCompte = nullptr, *lblMesDescripcio = nullptr, *lblMesTotal = nullptr, *lblMesPagada = nullptr;
+    QToolButton *btn_Mes_close = nullptr;
+};
+
+// Builds the panel, hidden, on the window.
+DetailPanel buildDetailPanel(QWidget *window, std::initializer_list<int> vatWidths, std::initializer_list<int> irpfWidths);
+
+// A grid's rows replaced by these tabbed lines.
+void fillGrid(forms::FlexGrid *grid, const QStringList &rows);
+
+} // namespace queries

@@ -1,0 +1,658 @@
+#include "sales/FormVendes.h"
+
+#include "platform/forms/busy.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/tab_strip.h"
+#include "platform/forms/trap.h"
+#include "platform/forms/twips.h"
+#include "platform/strings/strings.h"
+#include "platform/text/date.h"
+#include "sales/billing_seam.h"
+#include "sales/sales_lists.h"
+#include "shell/entry_log.h"
+#include "shell/general.h"
+#include "shell/help.h"
+#include "shell/report_setup.h"
+#include "shell/state.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+
+#include <exception>
+
+namespace sales {
+
+using namespace forms;
+using strings::str;
+
+namespace {
+
+// The outer size the window keeps in the main-window mode.
+constexpr int kOuterWidth = 11460;
+constexpr int kOuterHeight = 7425;
+// Computed fields while the billing module is on.
+constexpr VbColor LockedGrey = 0xE0E0E0;
+constexpr VbColor OptionColour = 0x800000;
+constexpr VbColor GridTitleBack = 0xC0;
+
+bool isShop()
+{
+    return shell::app().year.TipusDocs == QLatin1String("TICKETS");
+}
+
+const shell::OpenCompany &company()
+{
+    return shell::app().company;
+}
+
+void setBold(QWidget *w, bool bold)
+{
+    QFont f = w->font();
+    f.setBold(bold);
+    w->setFont(f);
+}
+
+bool isLocked(const QWidget *w)
+{
+    if (const auto *edit = qobject_cast<const QLineEdit *>(w))
+        return edit->isReadOnly();
+    return w->property("locked").toBool();
+}
+
+// The rate as the window writes it: its number's text ("21", "5,2").
+QString rateText(const text::Currency &rate)
+{
+    return rate.toPlainString().replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace
+
+QString rateCaption(const text::Currency &rate)
+{
+    return rateText(rate) + QStringLiteral(" %");
+}
+
+FormVendes::FormVendes()
+    : Form(WindowKind::MdiChild)
+{
+    buildWindow();
+    for (QAction *a : Toolbar1->actions()) {
+        if (a->isSeparator())
+            continue;
+        const QString key = a->data().toString();
+        connect(a, &QAction::triggered, this, trapped(this, [this, key] { runToolbarButton(key); }));
+        if (QWidget *b = Toolbar1->widgetForAction(a))
+            b->setFocusPolicy(Qt::NoFocus);
+    }
+    wireKeys();
+    events(TabFacturacion).click = [this] { TabFacturacion_Click(); };
+    events(btnFacturacionLimpia).click = [this] { btnFacturacionLimpia_Click(); };
+    // Moving over the bare window empties the field hint.
+    events(this).mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+}
+
+void FormVendes::wireKeys()
+{
+    setKeyPreview(true);
+    ControlEvents &window = events(this);
+    window.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyEscape) {
+            KeyCode = 0;
+            // An entry reopened by another window is dropped without a question.
+            if (OrigenApunt != QLatin1String("aqui") && !lblOrdre->caption().isEmpty())
+                Neteja();
+            Cancela_Apunt();
+        } else if (KeyCode == vbKeyAdd) {
+            KeyCode = 0;
+            GrabaApunt();
+        }
+    };
+    // Neither Escape nor "+" ever reaches a field, whichever key typed it.
+    window.keyPress = [](int &KeyAscii) {
+        if (KeyAscii == 27 || KeyAscii == 43)
+            KeyAscii = 0;
+    };
+    window.keyUp = [](int &KeyCode, int) {
+        if (KeyCode == vbKeyF1)
+            shell::Obre_Ajuda(QStringLiteral("ventas"), shell::vbMaximizedFocus);
+    };
+}
+
+void FormVendes::step(const char *what, const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const std::exception &e) {
+        qWarning("velmora: FormVendes, %s: %s", what, e.what());
+    } catch (...) {
+        qWarning("velmora: FormVendes, %s failed", what);
+    }
+}
+
+void FormVendes::onLoad()
+{
+    setBusyPointer(false);
+    if (company().FacturacioActiva)
+        Verifica_Numeracio();
+
+    GridFacturacion->setColumnCount(7);
+    static constexpr int widths[] = {800, 4200, 1200, 1400, 700, 600, 1800};
+    static constexpr CellAlign aligns[] = {CellAlign::CenterCenter, CellAlign::LeftCenter, CellAlign::RightTop,
+        CellAlign::RightTop, CellAlign::CenterCenter, CellAlign::CenterCenter, CellAlign::RightTop};
+    for (int c = 0; c < 7; ++c) {
+        GridFacturacion->setColWidth(c, widths[c]);
+        GridFacturacion->setColAlignment(c, aligns[c]);
+    }
+
+    btn_rebut_grava->setText(str(17));
+    btn_rebut_cancela->setText(str(6408));
+    Posa_Textos();
+    EnProces = false;
+
+    prepareEntryLog();
+    shell::Missatge_Barra(QString());
+
+    // From here on a failing step is passed over.
+    step("rates", [this] {
+        CmbIva->clear();
+        if (!isShop()) {
+            CmbIva->addItem(QStringLiteral("0"));
+            for (const text::Currency &rate : shell::app().year.IVAVendes)
+                CmbIva->addItem(rateText(rate));
+            CmbIva->addItem(str(6749));
+            CmbIva->setCurrentIndex(-1);
+            setVatRateCaptions();
+            for (int i = 1; i <= 3; ++i) {
+                const auto s = static_cast<std::size_t>(i);
+                if (shell::app().year.IVAVendes[s - 1] != text::Currency())
+                    continue;
+                for (QWidget *w : std::initializer_list<QWidget *> {
+                         lbliva[s], lblRE[s], lblbase[s], lblQuota[s], txtBase[s], txtIVA[s], txtRE[s]})
+                    w->setVisible(false);
+            }
+        } else {
+            for (QWidget *w : std::initializer_list<QWidget *> {txtClient, lblclient, CmbIva, lblcmbIVA})
+                w->setVisible(false);
+            CmbIva->addItem(QStringLiteral("0"));
+            CmbIva->setCurrentIndex(-1);
+        }
+    });
+    step("treasury", [this] {
+        FrameTesoreria->setVisible(company().TresoreriaActiva);
+        if (company().TresoreriaActiva)
+            OMPLE_LLISTA_Entitats();
+    });
+    step("reset", [this] {
+        OrigenApunt.clear();
+        Neteja();
+    });
+    step("receipts", [this] {
+        if (shell::receipts().GnradocActiu)
+            chk_rebut->setVisible(true);
+    });
+    step("clients", [this] { OMPLE_LLISTA_Clients(); });
+    step("sales types", [this] { OMPLE_LLISTA_Vendes(); });
+    step("size", [this] { onResize(); });
+}
+
+void FormVendes::prepareEntryLog()
+{
+    shell::prepareEntryLog(*ListRegistres);
+    lblListRegistres->setCaption(str(614));
+    Escriu_Diari(shell::entryLogTitle(QDateTime::currentDateTime()), QStringLiteral("titol"), QString());
+    events(ListRegistres).hint = str(630);
+}
+
+void FormVendes::onActivate()
+{
+    step("window state", [this] {
+        QWidget *w = frameWidget();
+        if (shell::app().ui.PantallesMaximitzades) {
+            if (w->isMaximized())
+                w->showNormal();
+        } else if (!w->isMaximized()) {
+            w->showMaximized();
+        }
+    });
+    step("clients", [this] { OMPLE_LLISTA_Clients(); });
+    step("sales types", [this] { OMPLE_LLISTA_Vendes(); });
+    if (company().TresoreriaActiva)
+        step("banks", [this] { OMPLE_LLISTA_Entitats(); });
+    step("status", [this] { shell::Missatge_Barra(lblproces->caption()); });
+    if (company().FacturacioActiva)
+        step("tab", [this] { TabFacturacion_Click(); });
+}
+
+void FormVendes::onResize()
+{
+    if (!shell::app().ui.PantallesMaximitzades)
+        return;
+    QWidget *w = frameWidget();
+    if (w->isMaximized())
+        w->showNormal();
+    if (twipsWidth(w) != kOuterWidth || twipsHeight(w) != kOuterHeight)
+        resizeTwips(w, kOuterWidth, kOuterHeight);
+}
+
+void FormVendes::setVatRateCaptions()
+{
+    const shell::OpenYear &y = shell::app().year;
+    for (std::size_t s = 1; s <= 3; ++s) {
+        lbliva[s]->setCaption(rateCaption(y.IVAVendes[s - 1]));
+        lblRE[s]->setCaption(rateCaption(y.RecarrecEquiv[s - 1]));
+    }
+}
+
+void FormVendes::lockComputedFields()
+{
+    QList<QLineEdit *> fields {txtTotal, txtdescripcio, txtRetencio};
+    for (std::size_t s = 1; s <= 3; ++s)
+        fields << txtBase[s] << txtIVA[s] << txtRE[s];
+    for (QLineEdit *e : fields) {
+        e->setReadOnly(true);
+        setBackColor(e, LockedGrey);
+    }
+    CmbIva->setProperty("locked", true);
+    CmbIva->setEnabled(false);
+    setBackColor(CmbIva, LockedGrey);
+}
+
+void FormVendes::Neteja()
+{
+    const shell::OpenCompany &c = company();
+    step("status", [] {
+        shell::Missatge_Barra(QStringLiteral("Limpiando..."));
+        doEvents();
+    });
+    step("frames", [this] {
+        FRAME_recibos->setVisible(false);
+        PanelIVA->setVisible(false);
+    });
+    step("fields", [this] {
+        lblFecha->setCaption(QString());
+        lblOrdre->setCaption(QString());
+        for (QLineEdit *e : {txtDia, txtMes, txtClient, txtdescripcio})
+            e->clear();
+        cmbSerie->setCurrentIndex(-1);
+        txtTotal->setText(QStringLiteral("0"));
+    });
+    step("rate combo", [this] {
+        CmbIva->setVisible(true);
+        lblcmbIVA->setVisible(true);
+    });
+    step("slots", [this] {
+        for (std::size_t s = 1; s <= 3; ++s)
+            for (QLineEdit *e : {txtBase[s], txtIVA[s], txtRE[s]})
+                e->setText(QStringLiteral("0"));
+        setVatRateCaptions();
+    });
+    BaseNoAplicable = text::Currency();
+    OrigenApunt.clear();
+    step("end of process", [this] { Fi_Proces(); });
+    step("close button", [this] { button(QStringLiteral("Cancelar"))->setText(str(308)); });
+    step("receipt lines", [this] {
+        for (QLineEdit *e : txt_rebut_concepte)
+            e->clear();
+    });
+    step("withholding", [this] {
+        for (QLineEdit *e : {txtRetencio, txtBaseIRPF, Text1})
+            e->setText(QStringLiteral("0"));
+        txtTipus->clear();
+    });
+    step("process label", [this] {
+        lblproces->setCaption(QString());
+        lblINFO->setVisible(false);
+    });
+    step("banks", [this] {
+        if (ListEntitats->currentText() == QLatin1String("Marca")) {
+            ListEntitats->clear();
+            OMPLE_LLISTA_Entitats();
+        }
+        ListEntitats->setCurrentIndex(-1);
+    });
+    step("classification", [this, &c] {
+        CmbClasificacion->clear();
+        if (c.IntracomunitariaActiva) {
+            for (int n : {6854, 6855, 6856})
+                CmbClasificacion->addItem(str(n));
+            CmbClasificacion->setCurrentIndex(0);
+        }
+        for (QWidget *w : std::initializer_list<QWidget *> {CmbClasificacion, LineClasificacion, lblClasificacion})
+            w->setVisible(c.IntracomunitariaActiva);
+    });
+    if (!c.FacturacioActiva) {
+        step("tab", [this] { TabFacturacion_Click(); });
+        step("tab strip", [this] { TabFacturacion->setVisible(false); });
+    } else {
+        step("locks", [this] { lockComputedFields(); });
+        step("billing controls", [this] {
+            TabFacturacion->setVisible(true);
+            chk_imprimir->setVisible(true);
+        });
+        step("line rates", [this] {
+            txtFacturacionIVA->clear();
+            txtFacturacionIVA->addItem(QStringLiteral("0"));
+            for (const text::Currency &rate : shell::app().year.IVAVendes)
+                txtFacturacionIVA->addItem(rateText(rate));
+            txtFacturacionIVA->setCurrentIndex(-1);
+        });
+        step("due date", [this] {
+            DtFacturacionVencimiento->setValue(text::Date::today());
+            btnFacturacionLimpia_Click();
+            DtFacturacionVencimiento->setValue(text::Date());
+        });
+        step("payment terms", [this] {
+            for (QLineEdit *e : {txtFacturacionFormadePago, txtFacturacionEntidadBancaria, txtFacturacionCCC})
+                e->clear();
+            lblINFO->setVisible(true);
+        });
+        step("lines", [] { Buida_Linies(); });
+        step("grid of lines", [this] {
+            GridFacturacion->clear();
+            Capcalera_Grid();
+        });
+        step("document types", [this] {
+            OpFacturacionFactura->setChecked(true);
+            for (QRadioButton *o : {OpFacturacionFactura, OpFacturacionBorrador, OpFacturacionPresupuesto,
+                     OpFacturacionProforma, OpFacturacionAlbaran}) {
+                o->setEnabled(true);
+                setForeColor(o, OptionColour);
+            }
+        });
+    }
+    step("withholding fields", [this] {
+        const bool shown = !isShop();
+        for (QWidget *w :
+            std::initializer_list<QWidget *> {CmbIva, lblcmbIVA, txtRetencio, Text1, txtBaseIRPF, lblRetencio, Label9})
+            w->setVisible(shown);
+    });
+    step("status", [] { shell::Missatge_Barra(QString()); });
+    step("log", [this] {
+        FrameList->setVisible(true);
+        FrameList->raise();
+        ListRegistres->setVisible(true);
+        ListRegistres->raise();
+    });
+    step("focus", [this] {
+        setEnabled(true);
+        doEvents();
+        txtDia->setFocus(Qt::OtherFocusReason);
+        doEvents();
+        setBusyPointer(false);
+    });
+}
+
+void FormVendes::NEGRETES()
+{
+    for (QWidget *l : std::initializer_list<QWidget *> {
+             lblDia, lblMes, lblclient, lblDescripcio, lbltotal, lblTipus, lblRetencio, lblcmbIVA, FrameTesoreria})
+        setBold(l, false);
+    for (QWidget *w : std::initializer_list<QWidget *> {
+             txtDia, txtMes, txtClient, txtTipus, txtBaseIRPF, Text1, ListClients, ListVendes, ListEntitats})
+        setBackColor(w, White);
+    for (QWidget *w : std::initializer_list<QWidget *> {txtdescripcio, txtTotal, CmbIva})
+        if (!isLocked(w))
+            setBackColor(w, White);
+    if (!company().FacturacioActiva)
+        for (QWidget *w : std::initializer_list<QWidget *> {txtRetencio, txtBase[1], txtBase[2], txtBase[3]})
+            setBackColor(w, White);
+}
+
+void FormVendes::fillList(ListBox *list, const QLineEdit *typed, bool clients)
+{
+    const ListRead read = clients ? clientItems(shell::yearContext()) : salesTypeItems(shell::yearContext());
+    QStringList texts;
+    QList<qint32> keys;
+    texts.reserve(static_cast<qsizetype>(read.items.size()));
+    keys.reserve(static_cast<qsizetype>(read.items.size()));
+    for (const ListItem &item : read.items) {
+        texts << item.text;
+        keys << item.data;
+    }
+    list->setLines(texts, keys);
+    list->setCurrentIndex(QModelIndex());
+    if (read.failed) {
+        // The lines read so far stay; the caller goes on with its next step.
+        qWarning("velmora: FormVendes: %s list: %s", clients ? "client" : "sales type", qPrintable(read.failure));
+        return;
+    }
+    if (read.items.empty() || typed->text() == list->selectedText())
+        return;
+    list->setListIndex(typed->text().isEmpty() ? -1 : list->findString(typed->text()));
+}
+
+void FormVendes::OMPLE_LLISTA_Clients()
+{
+    fillList(ListClients, txtClient, true);
+}
+
+void FormVendes::OMPLE_LLISTA_Vendes()
+{
+    fillList(ListVendes, txtTipus, false);
+}
+
+void FormVendes::OMPLE_LLISTA_Entitats()
+{
+    const QString shown = ListEntitats->currentText();
+    // An invoice collected through the portfolio keeps its mark until the reset.
+    if (shown == QLatin1String("Marca"))
+        return;
+    ListEntitats->clear();
+    FrameTesoreria->setVisible(true);
+    const ListRead read = bankItems(shell::yearContext());
+    if (!read.items.empty()) {
+        ListEntitats->addItem(QString());
+        for (const ListItem &item : read.items)
+            ListEntitats->addItem(item.text, item.data);
+    }
+    ListEntitats->setCurrentIndex(-1);
+    if (read.failed) {
+        qWarning("velmora: FormVendes: bank list: %s", qPrintable(read.failure));
+        return;
+    }
+    doEvents();
+    if (!shown.isEmpty())
+        ListEntitats->setCurrentIndex(ListEntitats->findText(shown, Qt::MatchFixedString));
+}
+
+void FormVendes::Posa_Textos()
+{
+    lblTitulo->setCaption(str(600));
+    lblDia->setCaption(str(601));
+    lblclient->setCaption(str(602));
+    lblTipus->setCaption(str(603));
+    lbl_info_rebut->setCaption(str(604));
+    lblRetencio->setCaption(str(605));
+    chk_rebut->setText(str(606));
+    lblinfo1->setCaption(str(615));
+    button(QStringLiteral("Guardar"))->setText(str(17));
+    button(QStringLiteral("Ayuda"))->setText(str(233));
+    button(QStringLiteral("Cancelar"))->setText(str(308));
+    Label_titol_tipus_vendes->setCaption(str(607));
+    lblPanels->setCaption(str(608));
+    Label4_relacio_iva->setCaption(str(609));
+    lblTitol->setCaption(str(610));
+    Label7->setCaption(str(611));
+    Label10->setCaption(str(612));
+    FrameTesoreria->setTitle(str(6758));
+    lbl_titulo_gral->setCaption(str(613));
+    setWindowTitle(str(613));
+    for (std::size_t s = 1; s <= 3; ++s)
+        lblQuota[s]->setCaption(str(6758 + static_cast<int>(s)));
+
+    if (!company().FacturacioActiva)
+        return;
+    lblFacturacionCantidad->setCaption(str(6778));
+    lblFacturacionPrecio->setCaption(str(6779));
+    lblFacturacionDte->setCaption(str(6780));
+    lblFacturacionConcepto->setCaption(str(6781));
+    lblFacturacionImporte->setCaption(str(6782));
+    lblFacturacionFormaPago->setCaption(str(6783));
+    lblFacturacionEntidadBancaria->setCaption(str(6784));
+    lblFacturacionVencimiento->setCaption(str(6785));
+    lblFacturacionCuenta->setCaption(str(6786));
+    TabFacturacion->tabs().setCaption(2, str(6787));
+    btnFacturacionModificaLinea->setText(str(6788));
+    btnFacturacionEliminaLinea->setText(str(6789));
+    btnFacturacionAlta->setText(str(6790));
+    OpFacturacionBorrador->setText(str(6791));
+    OpFacturacionPresupuesto->setText(str(6792));
+    OpFacturacionAlbaran->setText(str(7014));
+}
+
+void FormVendes::Fi_Proces()
+{
+    setEnabled(true);
+    doEvents();
+    EnProces = false;
+}
+
+void FormVendes::Cancela_Apunt()
+{
+    if (!txtDia->text().isEmpty()) {
+        if (MsgBox(str(618) + str(25), vbYesNo | vbQuestion) == vbYes)
+            Neteja();
+        return;
+    }
+    step("hide", [this] { hideForm(); });
+    step("process label", [this] { lblproces->setCaption(QString()); });
+    step("status", [] { shell::Missatge_Barra(QString()); });
+    step("pointer", [] { setBusyPointer(false); });
+}
+
+void FormVendes::GrabaApunt()
+{
+    // A second save while one runs does nothing. The checks and the rows
+    // written come with the save road; until then nothing is saved.
+    if (EnProces)
+        return;
+}
+
+void FormVendes::Escriu_Diari(const QString &text, const QString &style, const QString &label)
+{
+    shell::Escriu_Diari(*ListRegistres, text, style, label, NumApunt);
+}
+
+ShownEntry FormVendes::shownEntry() const
+{
+    ShownEntry e;
+    e.modifying = !lblOrdre->caption().isEmpty();
+    e.fecha = lblFecha->caption();
+    e.client = txtClient->text();
+    e.receiptLines = !chk_rebut->isHidden() && chk_rebut->isChecked();
+    e.domicili = lbl_rebut_domicili->caption();
+    e.poblacio = lbl_rebut_poblacio->caption();
+    e.nif = lbl_rebut_nif->caption();
+    for (std::size_t k = 0; k < e.concepts.size(); ++k)
+        e.concepts[k] = txt_rebut_concepte[k]->text();
+    e.tipus = txtTipus->text();
+    e.descripcio = txtdescripcio->text();
+    e.serie = cmbSerie->currentText();
+    e.intraCommunity = company().IntracomunitariaActiva;
+    e.clasificacion = CmbClasificacion->currentText();
+    e.billing = company().FacturacioActiva;
+    e.document = OpFacturacionFactura->isChecked() ? DocumentType::Invoice
+        : OpFacturacionBorrador->isChecked()       ? DocumentType::Draft
+        : OpFacturacionProforma->isChecked()       ? DocumentType::Proforma
+        : OpFacturacionPresupuesto->isChecked()    ? DocumentType::Quotation
+        : OpFacturacionAlbaran->isChecked()        ? DocumentType::DeliveryNote
+                                                   : DocumentType::None;
+    e.treasury = company().TresoreriaActiva;
+    e.bank = ListEntitats->currentText();
+    for (std::size_t s = 1; s <= 3; ++s)
+        e.vatSlots[s - 1]
+            = {txtBase[s]->text(), txtIVA[s]->text(), txtRE[s]->text(), lbliva[s]->caption(), lblRE[s]->caption()};
+    e.baseNoAplicable = BaseNoAplicable;
+    e.baseIRPF = txtBaseIRPF->text();
+    e.tipusIRPF = Text1->text();
+    e.retencio = txtRetencio->text();
+    e.total = txtTotal->text();
+    return e;
+}
+
+void FormVendes::Diari_Apunt(int affected)
+{
+    shell::writeLogBlock(*ListRegistres, summaryRows(shownEntry(), affected), NumApunt);
+}
+
+void FormVendes::TabFacturacion_Click()
+{
+    if (TabFacturacion->selectedItem().index == 2) {
+        FrameFacturacion->setVisible(true);
+        FrameFacturacion->raise();
+        doEvents();
+        txtFacturacionCantidad->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    FrameFacturacion->setVisible(false);
+    SSPanel2->setVisible(true);
+    SSPanel2->raise();
+    doEvents();
+    (txtTipus->text().isEmpty() ? txtDia : txtBaseIRPF)->setFocus(Qt::OtherFocusReason);
+}
+
+void FormVendes::Capcalera_Grid()
+{
+    GridFacturacion->setColumnCount(7);
+    GridFacturacion->setRowCount(1);
+    GridFacturacion->setFixedRows(1);
+    const QStringList titles {
+        QStringLiteral("ID"), str(6781), str(6778), str(6779), str(6780), QStringLiteral("IVA"), str(6782)};
+    for (int c = 0; c < titles.size(); ++c)
+        GridFacturacion->cell(0, c).setText(titles[c]).setBold(true).setForeColor(White).setBackColor(GridTitleBack);
+}
+
+void FormVendes::btnFacturacionLimpia_Click()
+{
+    for (QLineEdit *e : {txtFacturacionCantidad, txtFacturacionPrecio, txtFacturacionDto, txtFacturacionImporte,
+             txtFacturacionConcepto})
+        e->clear();
+    txtFacturacionIVA->setCurrentIndex(-1);
+    setBackColor(txtFacturacionID, ButtonFace);
+    btnFacturacionAlta->setText(str(6790));
+    const bool entryBegun = !txtDia->text().isEmpty() && !txtMes->text().isEmpty() && !txtClient->text().isEmpty()
+        && !txtTipus->text().isEmpty();
+    if (entryBegun) {
+        TabFacturacion->setSelectedItem(2);
+        txtFacturacionCantidad->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QAction *FormVendes::button(const QString &key) const
+{
+    return Toolbar1->findChild<QAction *>(key);
+}
+
+void FormVendes::runToolbarButton(const QString &key)
+{
+    if (key == QLatin1String("Ayuda")) {
+        shell::Obre_Ajuda(QStringLiteral("ventas"), shell::vbMaximizedFocus);
+    } else if (key == QLatin1String("Guardar")) {
+        if (!company().FacturacioActiva) {
+            MsgBox(str(6641), vbInformation);
+            GrabaApunt();
+        } else if (TabFacturacion->selectedItem().index == 2) {
+            txtBaseIRPF->setFocus(Qt::OtherFocusReason);
+        } else {
+            GrabaApunt();
+        }
+    } else {
+        if (OrigenApunt != QLatin1String("aqui") && !lblOrdre->caption().isEmpty())
+            Neteja();
+        Cancela_Apunt();
+    }
+}
+
+} // namespace sales

@@ -1,0 +1,50 @@
+// The entry log of the three entry windows (issued and received invoices,
+// disbursements): a two-column grid that gains a block of coloured rows for
+// every save since the window loaded. Each row is written by one style key
+// ("titol", "desc", "START", "IMPORT_VERD", "IMPORT_VERMELL", "resultadoSI",
+// "resultadoNO", the modify rows, "blank", "final"), which decides its texts
+// and looks; the windows build their summaries as lists of such rows.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+namespace forms {
+class FlexGrid;
+}
+
+namespace shell {
+
+// One row as a window asks for it: the text, the style key and the label.
+struct LogRow {
+    QString text;
+    QString style;
+    QString label;
+
+    friend bool operator==(const LogRow &, const LogRow &) = default;
+};
+
+// The modify rows' labels by style key: "modificar" is "MODIFICAR",
+// "Bor-modificar" "MODIFICAR (BOR)" and so on; "" for any other key.
+QString modifyLabel(const QString &style);
+
+// Two columns, column 0 as wide as the grid less 1600 twips and column 1
+// 1350, no fixed rows, no rows.
+void prepareEntryLog(forms::FlexGrid &grid);
+
+// The title row's text: message 621, the date "dd/mm/yy", "   Hora: " and the time "hh:mm:ss".
+QString entryLogTitle(const QDateTime &when);
+
+// Escriu_Diari: appends one row of the style's kind and makes it current
+// ("titol" makes row 0 current). The modify rows show numApunt in column 1.
+// A style key outside the list appends nothing.
+void Escriu_Diari(
+    forms::FlexGrid &grid, const QString &text, const QString &style, const QString &label, qint32 numApunt = 0);
+
+// Appends the rows in order, then scrolls so the first row in view is the
+// row count less 8, keeping the end of the log in view.
+void writeLogBlock(forms::FlexGrid &grid, const std::vector<LogRow> &rows, qint32 numApunt);
+
+} // namespace shell

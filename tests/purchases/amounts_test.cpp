@@ -1,0 +1,199 @@
+// The amounts of a received invoice on the fields' texts: the breakdown of a
+// total, the quota of a slot, the withholding as typed and as left.
+#include "purchases/purchase_amounts.h"
+
+#include "platform/forms/form_testing.h"
+
+#include <gtest/gtest.h>
+
+using namespace purchases;
+using text::Currency;
+
+namespace {
+
+shell::OpenYear yearWithRates(std::array<const char *, 4> rates, const QString &currency = QStringLiteral("Euros"))
+{
+    shell::OpenYear y;
+    for (std::size_t i = 0; i < rates.size(); ++i)
+        y.IVACompres[i] = Currency::parse(QLatin1String(rates[i]));
+    y.Moneda = currency;
+    return y;
+}
+
+AmountFields typed(const char *total, const char *baseIRPF = "0", const char *tipus = "0")
+{
+    AmountFields f;
+    f.total = QLatin1String(total);
+    f.baseIRPF = QLatin1String(baseIRPF);
+    f.tipus = QLatin1String(tipus);
+    f.retencio = QStringLiteral("0");
+    f.base.fill(QStringLiteral("0"));
+    f.iva.fill(QStringLiteral("0"));
+    return f;
+}
+
+QStringList slotTexts(const AmountFields &f)
+{
+    QStringList out;
+    for (std::size_t i = 0; i < 4; ++i)
+        out << f.base[i] + QLatin1Char('/') + f.iva[i];
+    return out;
+}
+
+struct BreakdownCase {
+    const char *name;
+    std::array<const char *, 4> rates;
+    const char *total, *baseIRPF, *tipus, *rate;
+    QStringList slotTexts;
+    const char *retencio;
+};
+
+class Breakdown : public testing::TestWithParam<BreakdownCase> { };
+
+TEST_P(Breakdown, FillsTheSlotOfTheRate)
+{
+    const BreakdownCase &c = GetParam();
+    const shell::OpenYear year = yearWithRates(c.rates);
+    AmountFields f = typed(c.total, c.baseIRPF, c.tipus);
+    Desglossa_Total(year, f, QLatin1String(c.rate), false);
+    EXPECT_EQ(slotTexts(f), c.slotTexts);
+    EXPECT_EQ(f.retencio, QLatin1String(c.retencio));
+}
+
+const QString z = QStringLiteral("0/0");
+
+INSTANTIATE_TEST_SUITE_P(Totals, Breakdown,
+    testing::Values(BreakdownCase {"Whole", {"21", "10", "4", "4,5"}, "121", "0", "0", "21",
+                        {QStringLiteral("100,00/21,00"), z, z, z}, "0,00"},
+        // 100 / 1,21 is 82,6446; its quota 17,355366 shows 17,36.
+        BreakdownCase {"Rounded", {"21", "10", "4", "4,5"}, "100", "0", "0", "21",
+            {QStringLiteral("82,64/17,36"), z, z, z}, "0,00"},
+        // What was held back is part of base and quota: (106 + 15) / 1,21.
+        BreakdownCase {"WithWithholding", {"21", "10", "4", "4,5"}, "106", "100", "15", "21",
+            {QStringLiteral("100,00/21,00"), z, z, z}, "15,00"},
+        BreakdownCase {"SameRateTwiceTheLaterSlot", {"21", "10", "21", "4"}, "121", "0", "0", "21",
+            {z, z, QStringLiteral("100,00/21,00"), z}, "0,00"},
+        BreakdownCase {"DecimalRate", {"21", "10", "4", "4,5"}, "104,5", "0", "0", "4,5",
+            {z, z, z, QStringLiteral("100,00/4,50")}, "0,00"},
+        BreakdownCase {"RateZeroEmptiesEverySlot", {"21", "10", "4", "4,5"}, "121", "0", "0", "0", {z, z, z, z},
+            "0,00"},
+        BreakdownCase {"EmptyTotalIsZero", {"21", "10", "4", "4,5"}, "", "0", "0", "21",
+            {QStringLiteral("0,00/0,00"), z, z, z}, "0,00"},
+        BreakdownCase {"ThousandsInTheTotal", {"21", "10", "4", "4,5"}, "1.210,00", "0", "0", "21",
+            {QStringLiteral("1.000,00/210,00"), z, z, z}, "0,00"}),
+    [](const testing::TestParamInfo<BreakdownCase> &p) { return std::string(p.param.name); });
+
+TEST(BreakdownStops, WhatDoesNotReadStopsItWhereItIs)
+{
+    const shell::OpenYear year = yearWithRates({"21", "10", "4", "4,5"});
+    const QStringList before {QStringLiteral("5,00/1,05"), z, z, z};
+    const auto withSlots = [&](AmountFields f) {
+        f.base[0] = QStringLiteral("5,00");
+        f.iva[0] = QStringLiteral("1,05");
+        return f;
+    };
+    // A rate of no slot.
+    AmountFields f = withSlots(typed("121"));
+    Desglossa_Total(year, f, QStringLiteral("16"), false);
+    EXPECT_EQ(slotTexts(f), before);
+    // A total of a lone "-".
+    f = withSlots(typed("-"));
+    Desglossa_Total(year, f, QStringLiteral("21"), false);
+    EXPECT_EQ(slotTexts(f), before);
+    // A withholding base with no rate: the total already made "0" stays.
+    f = withSlots(typed("", "100", ""));
+    Desglossa_Total(year, f, QStringLiteral("21"), false);
+    EXPECT_EQ(f.total, QStringLiteral("0"));
+    EXPECT_EQ(slotTexts(f), before);
+}
+
+TEST(BreakdownStops, AModifiedEntryKeepsItsAmountsButItsWithholdingIsRecomputed)
+{
+    const shell::OpenYear year = yearWithRates({"21", "10", "4", "4,5"});
+    AmountFields f = typed("121", "100", "15");
+    f.base[1] = QStringLiteral("50,00");
+    f.iva[1] = QStringLiteral("5,00");
+    f.retencio = QStringLiteral("99,00");
+    const QStringList kept = slotTexts(f);
+    Calcula_Retencio(year, f, QStringLiteral("21"), true);
+    EXPECT_EQ(slotTexts(f), kept);
+    EXPECT_EQ(f.retencio, QStringLiteral("15,00"));
+    EXPECT_EQ(leaveBase(year, f, 1, true), BaseLeave::Done);
+    EXPECT_EQ(f.iva[1], QStringLiteral("5,00")); // re-formatted, not recomputed
+}
+
+TEST(AmountTexts, PesetasShowWholeAmountsAndReadTheirThousandsBack)
+{
+    const shell::OpenYear year = yearWithRates({"16", "7", "4", "0"}, QStringLiteral("Ptes."));
+    AmountFields f = typed("11600");
+    Desglossa_Total(year, f, QStringLiteral("16"), false);
+    EXPECT_EQ(slotTexts(f), (QStringList {QStringLiteral("10.000/1.600"), z, z, z}));
+    // "1.000" as the field shows it is a thousand pesetas, not one.
+    f = typed("1.160");
+    Desglossa_Total(year, f, QStringLiteral("16"), false);
+    EXPECT_EQ(f.base[0], QStringLiteral("1.000"));
+    EXPECT_EQ(readAmount(QStringLiteral("1.000")), Currency::fromUnits(1000));
+    EXPECT_EQ(readAmount(QStringLiteral("12.5")), Currency::parse(QStringLiteral("12,5")));
+    EXPECT_FALSE(readAmount(QStringLiteral("-")));
+    EXPECT_FALSE(readAmount(QString()));
+}
+
+TEST(AmountTexts, LeavingABaseComputesItsQuotaFromTheBaseAsShown)
+{
+    const shell::OpenYear year = yearWithRates({"21", "10", "4", "4,5"});
+    AmountFields f = typed("0");
+    f.base[0] = QStringLiteral("82,6446"); // shown 82,64: the quota is of 82,64
+    EXPECT_EQ(leaveBase(year, f, 0, false), BaseLeave::Done);
+    EXPECT_EQ(f.base[0], QStringLiteral("82,64"));
+    EXPECT_EQ(f.iva[0], QStringLiteral("17,35"));
+    f.base[3] = QStringLiteral("0");
+    EXPECT_EQ(leaveBase(year, f, 3, false), BaseLeave::Done);
+    EXPECT_EQ(f.base[3] + u'/' + f.iva[3], QStringLiteral("0,00/0,00"));
+    f.base[2] = QStringLiteral(" - ");
+    EXPECT_EQ(leaveBase(year, f, 2, false), BaseLeave::Empty);
+    f.base[2] = QString();
+    EXPECT_EQ(leaveBase(year, f, 2, false), BaseLeave::Empty);
+    f.base[1] = QStringLiteral("1,2,3");
+    f.iva[1] = QStringLiteral("7");
+    EXPECT_EQ(leaveBase(year, f, 1, false), BaseLeave::NotAnAmount);
+    EXPECT_EQ(f.iva[1], QStringLiteral("7"));
+}
+
+TEST(AmountTexts, TheWithholdingFollowsTheRateAsItIsTyped)
+{
+    const shell::OpenYear year = yearWithRates({"21", "10", "4", "4,5"});
+    AmountFields f = typed("0", "1.000,00", "1");
+    f.retencio = QStringLiteral("3,00");
+    liveWithholding(year, f);
+    EXPECT_EQ(f.retencio, QStringLiteral("10,00"));
+    f.tipus = QStringLiteral("15");
+    liveWithholding(year, f);
+    EXPECT_EQ(f.retencio, QStringLiteral("150,00"));
+    // An empty rate leaves it; a base that is no amount is emptied.
+    f.tipus.clear();
+    liveWithholding(year, f);
+    EXPECT_EQ(f.retencio, QStringLiteral("150,00"));
+    f.baseIRPF = QStringLiteral("12a");
+    liveWithholding(year, f);
+    EXPECT_EQ(f.baseIRPF, QString());
+    EXPECT_EQ(f.retencio, QStringLiteral("150,00"));
+}
+
+TEST(AmountTexts, LeavingTheWithholdingReplacesWhatWasTypedThere)
+{
+    const shell::OpenYear year = yearWithRates({"21", "10", "4", "4,5"});
+    AmountFields f = typed("0", "200", "7,5");
+    f.retencio = QStringLiteral("33");
+    EXPECT_EQ(withholding(year, f), Currency::fromUnits(15));
+    EXPECT_EQ(f.baseIRPF, QStringLiteral("200,00"));
+    EXPECT_EQ(f.retencio, QStringLiteral("15,00"));
+    f.tipus = QStringLiteral("-");
+    withholding(year, f);
+    EXPECT_EQ(f.retencio, QStringLiteral("0,00"));
+    // With no rate chosen there is no breakdown.
+    f = typed("121", "0", "0");
+    Calcula_Retencio(year, f, QString(), false);
+    EXPECT_EQ(slotTexts(f), (QStringList {z, z, z, z}));
+}
+
+} // namespace

@@ -1,0 +1,331 @@
+// FormConsIN driven as a user drives it: where each search leaves the focus,
+// the operator list, the management button, reopening a row, the hints, the
+// detail panel and the captions in both languages.
+#include "queries/FormConsIN.h"
+
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/form_testing.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/text_fit_testing.h"
+#include "platform/strings/strings.h"
+#include "queries/queries.h"
+#include "shell/help.h"
+#include "shell/menus.h"
+#include "shell/routine_registry.h"
+#include "shell/state.h"
+#include "shell/window_registry.h"
+#include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace queries;
+using text::Currency;
+using text::Date;
+
+namespace {
+
+void addInvoice(const std::filesystem::path &dir, qint32 ordre, const char *supplier, const char *total)
+{
+    testsupport::Supplier s;
+    s.nom = QString::fromUtf8(supplier);
+    const qint32 key = testsupport::addSupplier(dir, s);
+    testsupport::ReceivedInvoice row;
+    row.Ordre = ordre;
+    row.data = Date(2008, 2, ordre);
+    row.Proveidor = key;
+    row.NomProveidor = s.nom;
+    row.rates[0] = {Currency::parse(QString::fromUtf8(total)), Currency::parse(QStringLiteral("21")), Currency()};
+    row.TOTAL = Currency::parse(QString::fromUtf8(total));
+    row.descripcio = QStringLiteral("R-%1").arg(ordre);
+    testsupport::addReceivedInvoice(dir, row);
+}
+
+class ConsInWindow : public testing::Test {
+protected:
+    static void SetUpTestSuite() { forms::test::ensureApplication(); }
+
+    void SetUp() override
+    {
+        forms::statusPanels().clear();
+        shell::installUrlOpener([this](const QUrl &url, int) { helpPages << url.fileName(); });
+        shell::registerRoutine(QStringLiteral("Modifica_FraIN"),
+            shell::TextRoutine([this](const QString &number) { reopened << number; }));
+    }
+
+    void TearDown() override
+    {
+        closeWindow();
+        shell::clearRoutineRegistry();
+        shell::installUrlOpener({});
+        forms::statusPanels().clear();
+        testCompany.tearDown();
+    }
+
+    static void closeWindow()
+    {
+        for (forms::Form *f : forms::loadedForms())
+            f->unloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A company with invoices 1 (Ana, 100) and 2 (Bea, 12,50), the window shown.
+    FormConsIN &open(bool treasury = true, bool shop = false, const char *language = "esp")
+    {
+        testsupport::CompanyOptions o;
+        o.language = QLatin1String(language);
+        o.treasury = treasury;
+        o.newYear.shop = shop;
+        testCompany.build(o);
+        addInvoice(testCompany.yearDir(), 1, "Ana", "100");
+        addInvoice(testCompany.yearDir(), 2, "Bea", "12,5");
+        shell::app().ui.PantallesMaximitzades = true;
+        FormConsIN &w = forms::form<FormConsIN>();
+        w.showForm();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return w;
+    }
+
+    static void typeAmount(FormConsIN &w, const QString &text)
+    {
+        w.txtImport->setFocus();
+        w.txtImport->selectAll();
+        QTest::keyClick(w.txtImport, Qt::Key_Backspace);
+        QTest::keyClicks(w.txtImport, text);
+    }
+
+    static QString hint() { return forms::statusPanels().text(forms::StatusPanels::Hint); }
+
+    testsupport::TestCompany testCompany;
+    forms::test::MsgBoxRecorder messages;
+    QStringList reopened, helpPages;
+};
+
+} // namespace
+
+TEST_F(ConsInWindow, ListsTheYearsInvoicesWithCountAndSum)
+{
+    FormConsIN &w = open();
+    EXPECT_EQ(w.windowTitle(), strings::str(900));
+    EXPECT_EQ(w.DbGrid1->rowCount(), 3);
+    EXPECT_EQ(w.DbGrid1->textMatrix(0, 2), strings::str(921));
+    EXPECT_EQ(w.DbGrid1->textMatrix(2, 2), QStringLiteral("Bea"));
+    EXPECT_EQ(w.DbGrid1->textMatrix(2, 4), QStringLiteral("R-2"));
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("112,50"));
+    EXPECT_EQ(w.CmbProveidors->count(), 2);
+    EXPECT_GT(w.CmbNaturalesa->findText(QString(43, QLatin1Char('_'))), 0);
+}
+
+TEST_F(ConsInWindow, EachSearchGivesTheFocusBackByItsTag)
+{
+    FormConsIN &w = open();
+    w.CmbProveidors->setCurrentIndex(w.CmbProveidors->findText(QStringLiteral("Bea")));
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    EXPECT_TRUE(w.CmbProveidors->hasFocus());
+    EXPECT_TRUE(w.lblProveidor->font().bold());
+    w.CmbProveidors->setCurrentIndex(-1);
+
+    // The end date keeps the focus.
+    w.Dtdata2->setValue(Date(2008, 2, 1));
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    EXPECT_TRUE(w.Dtdata2->dateEdit()->hasFocus());
+    QTest::mouseClick(w.findChild<ClearPicture *>(QStringLiteral("Toolbar4")), Qt::LeftButton);
+    EXPECT_EQ(w.Dtdata2->value(), Date(2008, 12, 31));
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+
+    // An amount searched with no operator: "=" is used and not written.
+    typeAmount(w, QStringLiteral("12,5"));
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    EXPECT_TRUE(w.cmbOperacio->currentText().isEmpty());
+    EXPECT_TRUE(w.txtImport->hasFocus());
+
+    // "Import" moves no focus: the amount's clear picture leaves it on the grid.
+    w.DbGrid1->setFocus();
+    QTest::mouseClick(w.findChild<ClearPicture *>(QStringLiteral("Toolbar8")), Qt::LeftButton);
+    EXPECT_TRUE(w.txtImport->text().isEmpty());
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+    EXPECT_TRUE(w.DbGrid1->hasFocus());
+}
+
+TEST_F(ConsInWindow, ClearPicturesByTheirNames)
+{
+    FormConsIN &w = open();
+    const auto picture = [&w](const char *name) { return w.findChild<ClearPicture *>(QLatin1String(name)); };
+    EXPECT_EQ(picture("Toolbar1"), w.clearSupplier);
+    EXPECT_EQ(picture("Toolbar3"), w.clearAccount);
+    EXPECT_EQ(picture("Toolbar4"), w.clearEnd);
+    EXPECT_EQ(picture("Toolbar7"), w.clearStart);
+    EXPECT_EQ(picture("Toolbar8"), w.clearAmount);
+
+    w.CmbNaturalesa->setCurrentIndex(w.CmbNaturalesa->findText(QString(43, QLatin1Char('_'))));
+    EXPECT_FALSE(w.DbGrid1->isVisible());
+    EXPECT_EQ(w.Label7->text(), QStringLiteral("NO SE HAN ENCONTRADO REGISTROS"));
+    QTest::mouseClick(w.clearAccount, Qt::LeftButton);
+    EXPECT_EQ(w.CmbNaturalesa->currentIndex(), -1);
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+
+    w.Dtdata1->setValue(Date(2008, 2, 2));
+    ASSERT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    EXPECT_TRUE(w.Dtdata1->dateEdit()->hasFocus());
+    QTest::mouseClick(w.clearStart, Qt::LeftButton);
+    EXPECT_EQ(w.Dtdata1->value(), Date(2008, 1, 1));
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+}
+
+TEST_F(ConsInWindow, EnterInTheOperatorListMovesToTheAmountWithoutSearching)
+{
+    FormConsIN &w = open();
+    // A search would put the current row back on the first result.
+    w.DbGrid1->setCurrentCell(2, 0);
+    w.cmbOperacio->setFocus();
+    QTest::keyClick(w.cmbOperacio, Qt::Key_Return);
+    EXPECT_TRUE(w.txtImport->hasFocus());
+    EXPECT_EQ(w.DbGrid1->currentRow(), 2);
+    EXPECT_TRUE(reopened.isEmpty());
+
+    // Choosing an operator searches and puts the focus in the amount.
+    w.DbGrid1->setFocus();
+    w.cmbOperacio->setCurrentIndex(w.cmbOperacio->findText(QStringLiteral(">=")));
+    EXPECT_EQ(w.DbGrid1->currentRow(), 1);
+    EXPECT_TRUE(w.txtImport->hasFocus());
+}
+
+TEST_F(ConsInWindow, ManagementButtonFollowsTheTreasuryAlone)
+{
+    struct Case {
+        bool treasury, shop, enabled;
+    };
+    for (const Case &c : {Case {true, true, true}, Case {true, false, true}, Case {false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.treasury << c.shop);
+        FormConsIN &w = open(c.treasury, c.shop);
+        EXPECT_EQ(w.button(2)->isEnabled(), c.enabled);
+        ASSERT_EQ(w.menuGestio->actions().size(), 1);
+        QAction *entry = w.menuGestio->actions().first();
+        EXPECT_EQ(entry->objectName(), QStringLiteral("AddCartera"));
+        EXPECT_EQ(entry->text(), strings::str(6867) + QStringLiteral(" <F11>"));
+        EXPECT_TRUE(entry->isEnabled());
+        closeWindow();
+        testCompany.tearDown();
+    }
+}
+
+TEST_F(ConsInWindow, ReopensTheCurrentInvoiceAndNothingForAnEmptyFirstCell)
+{
+    FormConsIN &w = open();
+    w.DbGrid1->setCurrentCell(2, 0);
+    const QRect cell = w.DbGrid1->visualItemRect(w.DbGrid1->item(2, 2));
+    QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    w.DbGrid1->setFocus();
+    QTest::keyClick(w.DbGrid1, Qt::Key_Return);
+    EXPECT_EQ(reopened, QStringList({QStringLiteral("2"), QStringLiteral("2")}));
+
+    reopened.clear();
+    w.DbGrid1->item(2, 0)->setText(QString());
+    QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::keyClick(w.DbGrid1, Qt::Key_Return);
+    EXPECT_TRUE(reopened.isEmpty());
+}
+
+TEST_F(ConsInWindow, HintsOnTheSortOptionsCountAndSumOnly)
+{
+    FormConsIN &w = open();
+    const std::pair<QWidget *, int> hints[] = {{w.Opdata, 925}, {w.OpImport, 926}, {w.OpNatur, 927},
+        {w.OpProv, 928}, {w.txtApunts, 929}, {w.txtTotal, 930}};
+    for (const auto &[control, message] : hints) {
+        forms::statusPanels().clear();
+        QTest::mouseMove(control, QPoint(5, 5));
+        EXPECT_EQ(hint(), strings::str(message)) << message;
+    }
+    for (QWidget *silent : {static_cast<QWidget *>(w.OpId), w.DbGrid1->viewport()}) {
+        forms::statusPanels().clear();
+        QTest::mouseMove(silent, QPoint(5, 5));
+        EXPECT_TRUE(hint().isEmpty()) << silent->objectName().toStdString();
+    }
+}
+
+TEST_F(ConsInWindow, EnteringARowShowsItsDetailAndLeavesTheNifAlone)
+{
+    FormConsIN &w = open();
+    w.DbGrid1->setCurrentCell(2, 1);
+    ASSERT_TRUE(w.MesFrame->isVisible());
+    // A received invoice has no NIF to show: the label keeps its text.
+    w.lblMesNIF->setText(QStringLiteral("kept"));
+    w.Mes_FraIN(QStringLiteral("2"));
+    EXPECT_EQ(w.lblMesID->text(), QStringLiteral("ID: 2"));
+    EXPECT_EQ(w.lblMesClient->text(), QStringLiteral("Bea"));
+    EXPECT_EQ(w.lblMesDescripcio->text(), QStringLiteral("FACTURA: R-2"));
+    EXPECT_EQ(w.lblMesNIF->text(), QStringLiteral("kept"));
+    EXPECT_EQ(w.MesGrid->rowCount(), 6);
+    EXPECT_EQ(w.MesGrid->textMatrix(1, 1), QStringLiteral("12,50"));
+    EXPECT_EQ(w.lblMesPagada->text(), strings::str(6676));
+
+    // An unknown or malformed number leaves the panel as it is.
+    w.Mes_FraIN(QStringLiteral("99"));
+    w.Mes_FraIN(QStringLiteral("x"));
+    EXPECT_EQ(w.lblMesID->text(), QStringLiteral("ID: 2"));
+
+    // The header row resets it.
+    w.DbGrid1->setCurrentCell(0, 0);
+    EXPECT_EQ(w.lblMesID->text(), QStringLiteral("ID: "));
+    EXPECT_EQ(w.MesGrid->rowCount(), 1);
+    QTest::mouseClick(w.btn_Mes_close, Qt::LeftButton);
+    EXPECT_FALSE(w.MesFrame->isVisible());
+}
+
+TEST_F(ConsInWindow, EscapeHidesAndF1OpensItsHelpPage)
+{
+    FormConsIN &w = open();
+    w.txtImport->setFocus();
+    QTest::keyClick(w.txtImport, Qt::Key_F1);
+    EXPECT_EQ(helpPages, QStringList({QStringLiteral("5_1.html")}));
+    QTest::keyClick(w.txtImport, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+}
+
+// Every caption, button and heading shows whole in both languages, with the
+// detail panel up; the label behind the grid is Spanish in both.
+TEST_F(ConsInWindow, EveryTextShowsWholeInBothLanguages)
+{
+    ASSERT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Liberation Sans"))
+        << "The windows are laid out for Arial, which Linux draws as Liberation Sans: install fonts-liberation2";
+    for (const char *language : {"esp", "cat"}) {
+        SCOPED_TRACE(language);
+        FormConsIN &w = open(true, false, language);
+        w.DbGrid1->setCurrentCell(1, 0);
+        ASSERT_TRUE(w.MesFrame->isVisible());
+        EXPECT_EQ(w.lblProveidor->text(), strings::str(902));
+        EXPECT_EQ(w.Label7->text(), QStringLiteral("NO SE HAN ENCONTRADO REGISTROS"));
+        EXPECT_EQ(w.OpProv->text(), QStringLiteral("Prov."));
+        EXPECT_EQ(forms::test::clippedTexts(&w).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(forms::test::foreignFonts(&w).join(QLatin1Char('\n')).toStdString(), "");
+        closeWindow();
+        testCompany.tearDown();
+    }
+}
+
+TEST_F(ConsInWindow, TheMainWindowsRoutineOpensIt)
+{
+    testCompany.build();
+    queries::registerWindows();
+    shell::Obre_ConsIN();
+    FormConsIN *w = forms::loadedForm<FormConsIN>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    shell::clearWindowRegistry();
+}

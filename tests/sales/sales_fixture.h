@@ -1,0 +1,131 @@
+// For the sales window's tests: a company and its open year made by the
+// shared fixture with the switches a test asks for, rows added straight into
+// its files, the window shown as its opening routine shows it, every message
+// answered and recorded, the help pages recorded.
+#pragma once
+
+#include "platform/dao/database.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_testing.h"
+#include "platform/forms/status_panels.h"
+#include "platform/strings/strings.h"
+#include "sales/FormVendes.h"
+#include "shell/help.h"
+#include "shell/report_setup.h"
+#include "shell/state.h"
+#include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace salestest {
+
+namespace fs = std::filesystem;
+
+class SalesTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { forms::test::ensureApplication(); }
+
+    void SetUp() override
+    {
+        shell::installUrlOpener([this](const QUrl &url, int) { helpPages << url.fileName(); });
+        forms::statusPanels().clear();
+    }
+
+    void TearDown() override
+    {
+        closeWindow();
+        shell::installUrlOpener({});
+        shell::receipts() = {};
+        forms::statusPanels().clear();
+        company.tearDown();
+    }
+
+    void build(const testsupport::CompanyOptions &o = {}) { company.build(o); }
+
+    // Shows the window's one instance as the menu does, in the main-window mode.
+    sales::FormVendes &open()
+    {
+        shell::app().ui.PantallesMaximitzades = true;
+        sales::FormVendes &w = forms::form<sales::FormVendes>();
+        w.showForm();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return w;
+    }
+
+    void closeWindow()
+    {
+        other = nullptr;
+        for (forms::Form *f : forms::loadedForms())
+            f->unloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Another window of the program takes the activation and gives it back,
+    // as the user does going to a register window and coming back.
+    // The other window stays loaded until the test ends.
+    void activateAgain(sales::FormVendes &w)
+    {
+        if (!other)
+            other = new forms::Form;
+        other->showForm();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+        w.showForm();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+
+    void exec(const char *file, const QString &sql, const dao::Params &params = {})
+    {
+        dao::Database db = dao::Database::open(company.yearFile(file));
+        db.execute(sql, params);
+    }
+    void addClient(const QString &nom)
+    {
+        testsupport::Customer c;
+        c.nom = nom;
+        testsupport::addCustomer(company.yearDir(), c);
+    }
+    void addSalesType(const QString &name)
+    {
+        exec("Comptes.mdb",
+            QStringLiteral("INSERT INTO Ingresos (Grup, NomGrup, NomCompte) VALUES (70, 'Ingresos', ?)"), {name});
+    }
+    void addBank(const QString &name)
+    {
+        exec("tesorer.mdb", QStringLiteral("INSERT INTO entidades (Grup, entidad) VALUES (572, ?)"), {name});
+    }
+
+    static QStringList lines(const forms::ListBox *list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->lineText(i);
+        return out;
+    }
+    static QStringList items(const QComboBox *combo)
+    {
+        QStringList out;
+        for (int i = 0; i < combo->count(); ++i)
+            out << combo->itemText(i);
+        return out;
+    }
+    static void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyPress(QApplication::focusWidget(), k, mods);
+        QTest::keyRelease(QApplication::focusWidget(), k, mods);
+    }
+    static QString statusText() { return forms::statusPanels().text(forms::StatusPanels::Status); }
+
+    testsupport::TestCompany company;
+    forms::Form *other = nullptr;
+    forms::test::MsgBoxRecorder messages;
+    QStringList helpPages;
+};
+
+} // namespace salestest

@@ -1,0 +1,424 @@
+// The sales window: what its modes show, hide and lock after the load and
+// after every reset, what an activation refreshes, the window keys and the
+// close button, and its captions in both languages.
+#include "sales_fixture.h"
+
+#include "platform/forms/colours.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/tab_strip.h"
+#include "platform/forms/twips.h"
+#include "sales/sales.h"
+#include "shell/menus.h"
+#include "shell/window_registry.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+using namespace sales;
+using forms::vbNo;
+using forms::vbYes;
+using salestest::SalesTest;
+
+namespace {
+
+using WindowTest = SalesTest;
+
+struct ModeCase {
+    const char *name;
+    bool shop = false, billing = false, treasury = false, intra = false, zeroSecondRate = false;
+    // What the window shows after its load and after every reset.
+    bool client = true, withholding = true, secondSlot = true, billingShown = false, treasuryShown = false,
+         classification = false;
+    QStringList rateItems;
+};
+
+TEST_F(WindowTest, EachModeShowsHidesAndLocksItsControlsAfterTheLoadAndEveryReset)
+{
+    const QStringList rates {
+        QStringLiteral("0"), QStringLiteral("21"), QStringLiteral("10"), QStringLiteral("4"), QStringLiteral("Otros")};
+    const ModeCase cases[] = {
+        {.name = "invoices", .rateItems = rates},
+        {.name = "shop", .shop = true, .client = false, .withholding = false, .rateItems = {QStringLiteral("0")}},
+        {.name = "second rate 0",
+            .zeroSecondRate = true,
+            .secondSlot = false,
+            .rateItems = {QStringLiteral("0"), QStringLiteral("21"), QStringLiteral("0"), QStringLiteral("4"),
+                QStringLiteral("Otros")}},
+        {.name = "billing", .billing = true, .billingShown = true, .rateItems = rates},
+        {.name = "treasury", .treasury = true, .treasuryShown = true, .rateItems = rates},
+        {.name = "classification", .intra = true, .classification = true, .rateItems = rates},
+    };
+    for (const ModeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::CompanyOptions o;
+        o.billing = c.billing;
+        o.treasury = c.treasury;
+        o.intraCommunity = c.intra;
+        o.newYear.shop = c.shop;
+        build(o);
+        if (c.zeroSecondRate)
+            shell::app().year.IVAVendes[1] = text::Currency();
+        FormVendes &w = open();
+
+        for (const char *when : {"load", "reset"}) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(!w.txtClient->isHidden(), c.client);
+            EXPECT_EQ(!w.lblclient->isHidden(), c.client);
+            for (QWidget *f : std::initializer_list<QWidget *> {
+                     w.txtBaseIRPF, w.Text1, w.txtRetencio, w.lblRetencio, w.Label9, w.CmbIva, w.lblcmbIVA})
+                EXPECT_EQ(!f->isHidden(), c.withholding) << f->objectName().toStdString();
+            EXPECT_EQ(items(w.CmbIva), c.rateItems);
+            for (QWidget *f : std::initializer_list<QWidget *> {
+                     w.lbliva[2], w.lblRE[2], w.lblbase[2], w.lblQuota[2], w.txtBase[2], w.txtIVA[2], w.txtRE[2]})
+                EXPECT_EQ(!f->isHidden(), c.secondSlot) << f->objectName().toStdString();
+            EXPECT_FALSE(w.txtBase[1]->isHidden());
+            EXPECT_EQ(w.lbliva[1]->caption(), QStringLiteral("21 %"));
+            EXPECT_EQ(w.lblRE[1]->caption(), QStringLiteral("5,2 %"));
+
+            EXPECT_EQ(!w.TabFacturacion->isHidden(), c.billingShown);
+            EXPECT_EQ(!w.chk_imprimir->isHidden(), c.billingShown);
+            EXPECT_EQ(!w.lblINFO->isHidden(), c.billingShown);
+            EXPECT_EQ(!w.FrameTesoreria->isHidden(), c.treasuryShown);
+            EXPECT_EQ(!w.CmbClasificacion->isHidden(), c.classification);
+            EXPECT_EQ(!w.lblClasificacion->isHidden(), c.classification);
+            if (c.classification) {
+                EXPECT_EQ(w.CmbClasificacion->count(), 3);
+                EXPECT_EQ(w.CmbClasificacion->currentText(), strings::str(6854));
+            } else {
+                EXPECT_EQ(w.CmbClasificacion->count(), 0);
+            }
+
+            // The computed fields of billing stay locked and grey through a focus reset.
+            w.NEGRETES();
+            QList<QWidget *> computed {w.txtTotal, w.txtdescripcio, w.txtRetencio, w.CmbIva};
+            for (int i = 1; i <= 3; ++i)
+                computed << w.txtBase[i] << w.txtIVA[i] << w.txtRE[i];
+            for (QWidget *f : computed) {
+                const auto *edit = qobject_cast<QLineEdit *>(f);
+                const bool locked = edit ? edit->isReadOnly() : !f->isEnabled();
+                EXPECT_EQ(locked, c.billingShown) << f->objectName().toStdString();
+                if (c.billingShown) {
+                    EXPECT_EQ(forms::backColor(f), 0xE0E0E0u) << f->objectName().toStdString();
+                }
+            }
+            if (!c.billingShown) {
+                EXPECT_EQ(forms::backColor(w.txtBase[1]), forms::White);
+                EXPECT_EQ(forms::backColor(w.txtRetencio), forms::White);
+            } else {
+                EXPECT_TRUE(w.OpFacturacionFactura->isChecked());
+                for (QRadioButton *op : {w.OpFacturacionFactura, w.OpFacturacionBorrador, w.OpFacturacionPresupuesto,
+                         w.OpFacturacionProforma, w.OpFacturacionAlbaran}) {
+                    EXPECT_TRUE(op->isEnabled());
+                    EXPECT_EQ(forms::foreColor(op), 0x800000u);
+                }
+                EXPECT_EQ(w.GridFacturacion->rowCount(), 1);
+                const int widths[] = {800, 4200, 1200, 1400, 700, 600, 1800};
+                const forms::CellAlign aligns[] = {forms::CellAlign::CenterCenter, forms::CellAlign::LeftCenter,
+                    forms::CellAlign::RightTop, forms::CellAlign::RightTop, forms::CellAlign::CenterCenter,
+                    forms::CellAlign::CenterCenter, forms::CellAlign::RightTop};
+                for (int col = 0; col < 7; ++col) {
+                    EXPECT_EQ(w.GridFacturacion->colWidth(col), widths[col]) << col;
+                    EXPECT_EQ(w.GridFacturacion->colAlignment(col), aligns[col]) << col;
+                }
+                EXPECT_EQ(w.GridFacturacion->textMatrix(0, 1), QStringLiteral("Concepto"));
+                EXPECT_TRUE(w.DtFacturacionVencimiento->isEmpty());
+                EXPECT_TRUE(w.FrameFacturacion->isHidden());
+            }
+
+            // The empty entry the reset leaves.
+            EXPECT_TRUE(w.txtDia->text().isEmpty());
+            EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
+            EXPECT_EQ(w.txtTotal->text(), QStringLiteral("0"));
+            EXPECT_EQ(w.txtBase[3]->text(), QStringLiteral("0"));
+            EXPECT_EQ(w.button(QStringLiteral("Cancelar"))->text(), QStringLiteral("Cerrar"));
+            EXPECT_TRUE(w.PanelIVA->isHidden());
+            EXPECT_FALSE(w.FrameList->isHidden());
+            EXPECT_FALSE(w.EnProces);
+            EXPECT_TRUE(w.isEnabled());
+            EXPECT_EQ(QApplication::focusWidget(), w.txtDia);
+
+            // Something typed, then the reset of the next entry.
+            w.txtDia->setText(QStringLiteral("3"));
+            w.txtMes->setText(QStringLiteral("4"));
+            w.txtTotal->setText(QStringLiteral("121,00"));
+            w.txtBase[1]->setText(QStringLiteral("100,00"));
+            w.lblOrdre->setCaption(QStringLiteral("12"));
+            w.EnProces = true;
+            w.PanelIVA->setVisible(true);
+            w.Neteja();
+        }
+        closeWindow();
+        company.tearDown();
+    }
+}
+
+TEST_F(WindowTest, TheFocusResetTakesBoldAndColourFromTheEntryFields)
+{
+    build();
+    FormVendes &w = open();
+    for (QWidget *l : std::initializer_list<QWidget *> {w.lblDia, w.lblTipus, w.lblcmbIVA, w.FrameTesoreria}) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    const QList<QWidget *> fields {w.txtDia, w.txtClient, w.Text1, w.ListVendes, w.ListEntitats, w.txtTotal, w.CmbIva,
+        w.txtRetencio, w.txtBase[3]};
+    for (QWidget *f : fields)
+        forms::setBackColor(f, forms::FocusBackColor);
+    w.NEGRETES();
+    for (QWidget *l : std::initializer_list<QWidget *> {w.lblDia, w.lblTipus, w.lblcmbIVA, w.FrameTesoreria})
+        EXPECT_FALSE(l->font().bold()) << l->objectName().toStdString();
+    for (QWidget *f : fields)
+        EXPECT_EQ(forms::backColor(f), forms::White) << f->objectName().toStdString();
+    // The VAT and surcharge amounts are whitened by their own handlers.
+    forms::setBackColor(w.txtIVA[1], forms::FocusBackColor);
+    w.NEGRETES();
+    EXPECT_EQ(forms::backColor(w.txtIVA[1]), forms::FocusBackColor);
+}
+
+TEST_F(WindowTest, TheMenuOpensTheRegisteredWindowWhoseActivationWritesItsOwnStatus)
+{
+    build();
+    sales::registerWindows();
+    forms::statusPanels().setText(forms::StatusPanels::Status, QStringLiteral("Modificando apunte... "));
+    shell::app().ui.PantallesMaximitzades = false;
+    shell::Obre_Vendes();
+    FormVendes *w = forms::loadedForm<FormVendes>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->frameWidget()->isMaximized());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("REGISTRO DE FACTURAS EMITIDAS"));
+    // After a reset the window's own status text is empty, and so the bar's.
+    EXPECT_EQ(statusText(), QString());
+    shell::clearWindowRegistry();
+}
+
+TEST_F(WindowTest, TheWindowKeepsItsDesignSizeInTheMainWindowModeAndIsMaximisedOtherwise)
+{
+    build();
+    FormVendes &w = open();
+    QWidget *frame = w.frameWidget();
+    EXPECT_EQ(forms::twipsWidth(frame), 11460);
+    EXPECT_EQ(forms::twipsHeight(frame), 7425);
+    frame->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_EQ(forms::twipsWidth(frame), 11460);
+
+    shell::app().ui.PantallesMaximitzades = false;
+    activateAgain(w);
+    EXPECT_TRUE(frame->isMaximized());
+}
+
+TEST_F(WindowTest, AnActivationRefreshesTheListsAndReselectsTheTypedTextWithoutRegardToCase)
+{
+    build();
+    addClient(QStringLiteral("Bea Soler"));
+    addClient(QStringLiteral("Alberto Ruiz"));
+    addSalesType(QStringLiteral("Ventas"));
+    FormVendes &w = open();
+    EXPECT_EQ(lines(w.ListClients), (QStringList {QStringLiteral("ALBERTO RUIZ"), QStringLiteral("BEA SOLER")}));
+    EXPECT_EQ(w.ListClients->itemValue(1), 1);
+    EXPECT_EQ(w.ListClients->listIndex(), -1);
+
+    // A client added in the register meanwhile; the typed text begins two names.
+    addClient(QStringLiteral("Alba Puig"));
+    addSalesType(QStringLiteral("Servicios"));
+    w.txtClient->setText(QStringLiteral("alb"));
+    w.txtTipus->setText(QStringLiteral("serv"));
+    w.lblproces->setCaption(QStringLiteral("Modificando apunte..."));
+    activateAgain(w);
+    EXPECT_EQ(lines(w.ListClients),
+        (QStringList {QStringLiteral("ALBA PUIG"), QStringLiteral("ALBERTO RUIZ"), QStringLiteral("BEA SOLER")}));
+    EXPECT_EQ(w.ListClients->selectedText(), QStringLiteral("ALBA PUIG"));
+    EXPECT_EQ(w.ListVendes->selectedText(), QStringLiteral("SERVICIOS"));
+    EXPECT_EQ(statusText(), QStringLiteral("Modificando apunte..."));
+
+    // A text that begins no name leaves no line selected.
+    w.txtClient->setText(QStringLiteral("xyz"));
+    activateAgain(w);
+    EXPECT_EQ(w.ListClients->listIndex(), -1);
+
+    // An empty table gives an empty list.
+    exec("gest.mdb", QStringLiteral("DELETE FROM Clients"));
+    activateAgain(w);
+    EXPECT_EQ(w.ListClients->count(), 0);
+}
+
+TEST_F(WindowTest, AListThatCannotBeReadLeavesTheActivationGoingOn)
+{
+    build();
+    addClient(QStringLiteral("Alba Puig"));
+    FormVendes &w = open();
+    std::filesystem::remove(company.yearFile("Comptes.mdb"));
+    w.lblproces->setCaption(QStringLiteral("Modificando apunte..."));
+    activateAgain(w);
+    EXPECT_EQ(lines(w.ListClients), QStringList {QStringLiteral("ALBA PUIG")});
+    EXPECT_EQ(w.ListVendes->count(), 0);
+    // The next step ran, and no message was shown.
+    EXPECT_EQ(statusText(), QStringLiteral("Modificando apunte..."));
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(WindowTest, TheBankListKeepsItsBankAndItsMarkUntilTheReset)
+{
+    testsupport::CompanyOptions o;
+    o.treasury = true;
+    build(o);
+    addBank(QStringLiteral("Banco Norte"));
+    FormVendes &w = open();
+    const QStringList banks {QString(), QStringLiteral("Banco Norte"), QStringLiteral("Caja efectivo")};
+    EXPECT_EQ(items(w.ListEntitats), banks);
+    EXPECT_EQ(w.ListEntitats->currentIndex(), -1);
+
+    w.ListEntitats->setCurrentIndex(1);
+    activateAgain(w);
+    EXPECT_EQ(w.ListEntitats->currentText(), QStringLiteral("Banco Norte"));
+
+    // A reopened invoice collected through the portfolio.
+    w.ListEntitats->clear();
+    w.ListEntitats->addItem(QStringLiteral("Marca"));
+    w.ListEntitats->setCurrentIndex(0);
+    w.FrameTesoreria->setVisible(false);
+    activateAgain(w);
+    EXPECT_EQ(items(w.ListEntitats), QStringList {QStringLiteral("Marca")});
+    EXPECT_TRUE(w.FrameTesoreria->isHidden());
+
+    w.Neteja();
+    EXPECT_EQ(items(w.ListEntitats), banks);
+    EXPECT_EQ(w.ListEntitats->currentIndex(), -1);
+    EXPECT_FALSE(w.FrameTesoreria->isHidden());
+}
+
+TEST_F(WindowTest, EscapeAndTheCloseButtonAskHideOrClearAsTheEntryRequires)
+{
+    build();
+    struct Case {
+        const char *name;
+        bool closeButton;
+        QString day, ordre, origen;
+        std::vector<int> answers;
+        bool asked, hidden, cleared;
+    };
+    const Case cases[] = {
+        {"nothing typed", false, {}, {}, {}, {}, false, true, true},
+        {"typed, No", false, QStringLiteral("5"), {}, {}, {vbNo}, true, false, false},
+        {"typed, Yes", false, QStringLiteral("5"), {}, {}, {vbYes}, true, false, true},
+        {"own log, Yes", false, QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("aqui"), {vbYes}, true, false,
+            true},
+        {"reopened elsewhere", false, QStringLiteral("5"), QStringLiteral("7"), {}, {}, false, true, true},
+        {"close button, typed, No", true, QStringLiteral("5"), {}, {}, {vbNo}, true, false, false},
+        {"close button, reopened elsewhere", true, QStringLiteral("5"), QStringLiteral("7"), {}, {}, false, true, true},
+    };
+    const QString question = QStringLiteral("No se guardaran los cambios en el apunte actual. ¿Esta seguro/a?");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FormVendes &w = open();
+        w.txtDia->setText(c.day);
+        w.lblOrdre->setCaption(c.ordre);
+        w.OrigenApunt = c.origen;
+        w.lblproces->setCaption(QStringLiteral("Modificando apunte..."));
+        messages.clear();
+        for (int a : c.answers)
+            messages.answer(a);
+        if (c.closeButton) {
+            w.button(QStringLiteral("Cancelar"))->trigger();
+        } else {
+            w.txtDia->setFocus();
+            key(Qt::Key_Escape);
+        }
+        EXPECT_EQ(messages.texts(), c.asked ? QStringList {question} : QStringList {});
+        EXPECT_EQ(w.isHidden(), c.hidden);
+        EXPECT_EQ(w.txtDia->text().isEmpty(), c.cleared);
+        if (c.hidden) {
+            EXPECT_TRUE(w.lblproces->caption().isEmpty());
+        }
+        EXPECT_EQ(messages.pendingAnswers(), 0u);
+    }
+}
+
+TEST_F(WindowTest, NoFieldReceivesEscapeOrPlusAndF1OpensTheSalesHelp)
+{
+    build();
+    FormVendes &w = open();
+    w.txtDia->setFocus();
+    QTest::keyClicks(w.txtDia, QStringLiteral("1+2"));
+    key(Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(w.txtDia->text(), QStringLiteral("12"));
+    EXPECT_FALSE(w.isHidden());
+    key(Qt::Key_F1);
+    EXPECT_EQ(helpPages, QStringList {QStringLiteral("4_5.html")});
+    w.button(QStringLiteral("Ayuda"))->trigger();
+    EXPECT_EQ(helpPages.size(), 2);
+}
+
+TEST_F(WindowTest, TheSaveButtonWithoutBillingShowsItsTipFirst)
+{
+    build();
+    FormVendes &w = open();
+    w.button(QStringLiteral("Guardar"))->trigger();
+    EXPECT_EQ(messages.texts(), QStringList {strings::str(6641)});
+}
+
+TEST_F(WindowTest, TheTabsOfBillingShowTheEntryPanelOrTheLines)
+{
+    testsupport::CompanyOptions o;
+    o.billing = true;
+    build(o);
+    FormVendes &w = open();
+    w.TabFacturacion->setSelectedItem(2);
+    EXPECT_FALSE(w.FrameFacturacion->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionCantidad);
+    // With the lines in front the save button only leads back to the entry.
+    w.button(QStringLiteral("Guardar"))->trigger();
+    EXPECT_EQ(QApplication::focusWidget(), w.txtBaseIRPF);
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    w.txtTipus->setText(QStringLiteral("VENTAS"));
+    w.TabFacturacion->setSelectedItem(1);
+    EXPECT_TRUE(w.FrameFacturacion->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), w.txtBaseIRPF);
+}
+
+TEST_F(WindowTest, TheCaptionsFollowTheInterfaceLanguage)
+{
+    struct Case {
+        QString language;
+        bool billing;
+        const char *title, *receipt, *log, *logTitle, *quota, *detailsTab, *draft;
+    };
+    const Case cases[] = {
+        {QStringLiteral("esp"), true, "REGISTRO DE FACTURAS EMITIDAS", "IMPRIMIR RECIBO",
+            "---- DIARIO REGISTRO DE APUNTES ----", "Fecha: ", "Cuota (B)", "Detalles", "Borrador"},
+        {QStringLiteral("cat"), true, "REGISTRE DE FACTURES EMESES", "IMPRIMIR REBUT",
+            "---- DIARI REGISTRE D'APUNTS ----", "Data: ", "Quota (B)", "Detalls", "Esborrany"},
+        // Without billing its captions keep the window's own.
+        {QStringLiteral("cat"), false, "REGISTRE DE FACTURES EMESES", "IMPRIMIR REBUT",
+            "---- DIARI REGISTRE D'APUNTS ----", "Data: ", "Quota (B)", "Detalles", "Borrador"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language.toStdString() + (c.billing ? " billing" : ""));
+        testsupport::CompanyOptions o;
+        o.language = c.language;
+        o.billing = c.billing;
+        build(o);
+        FormVendes &w = open();
+        EXPECT_EQ(w.windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(w.lbl_titulo_gral->caption(), QString::fromUtf8(c.title));
+        EXPECT_EQ(w.chk_rebut->text(), QString::fromUtf8(c.receipt));
+        EXPECT_EQ(w.lblListRegistres->caption(), QString::fromUtf8(c.log));
+        EXPECT_TRUE(w.ListRegistres->textMatrix(0, 0).startsWith(QString::fromUtf8(c.logTitle)));
+        EXPECT_EQ(w.lblQuota[2]->caption(), QString::fromUtf8(c.quota));
+        EXPECT_EQ(w.TabFacturacion->tabs().caption(2), QString::fromUtf8(c.detailsTab));
+        EXPECT_EQ(w.OpFacturacionBorrador->text(), QString::fromUtf8(c.draft));
+        EXPECT_EQ(w.FrameTesoreria->title(), strings::str(6758));
+        closeWindow();
+        company.tearDown();
+    }
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+// Every text of the sales window shows whole, in both languages, in each panel
+// it brings to the front, with every module on and the income accounts and
+// banks of the program's templates in its lists; no control reaches out of
+// its window or frame. Measured in the Liberation fonts the windows are drawn in.
+#include "sales_fixture.h"
+
+#include "platform/forms/fonts.h"
+#include "platform/forms/tab_strip.h"
+#include "platform/forms/text_fit_testing.h"
+#include "shell/fiscal_year_create.h"
+
+#include <QFontInfo>
+#include <QGroupBox>
+
+namespace {
+
+using salestest::SalesTest;
+
+TEST_F(SalesTest, EveryTextOfTheWindowShowsWholeInBothLanguages)
+{
+    const QFontInfo sans(QApplication::font());
+    ASSERT_EQ(sans.family(), QStringLiteral("Liberation Sans"))
+        << "The windows are laid out for Arial, which Linux draws as Liberation Sans: install fonts-liberation2";
+    for (const char *language : {"esp", "cat"}) {
+        SCOPED_TRACE(language);
+        testsupport::CompanyOptions o;
+        o.language = QLatin1String(language);
+        o.treasury = true;
+        o.billing = true;
+        o.intraCommunity = true;
+        build(o);
+        const std::filesystem::path templates = VELMORA_PROGRAM_DIR;
+        const char *chart = qstrcmp(language, "cat") == 0 ? "Ctes_cat.mdb" : "Ctes_esp.mdb";
+        ASSERT_TRUE(shell::Copia_Plantilles_Exercici(company.yearDir(), {templates / chart, templates / "tesorer.mdb"})
+                        .empty());
+        addClient(QStringLiteral("Distribuciones Fernández-Villaverde S.L."));
+        shell::receipts().GnradocActiu = true;
+        sales::FormVendes &w = open();
+
+        const std::vector<std::pair<const char *, QWidget *>> panels {{"log", w.FrameList}, {"VAT panel", w.PanelIVA},
+            {"clients", w.PanelClients}, {"sales types", w.PanelVendes}, {"receipt", w.FRAME_recibos}};
+        for (const auto &[name, panel] : panels) {
+            panel->setVisible(true);
+            panel->raise();
+            QCoreApplication::processEvents();
+            const QStringList cut = forms::test::clippedTexts(&w);
+            EXPECT_TRUE(cut.isEmpty()) << name << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
+            if (panel == w.FRAME_recibos)
+                panel->setVisible(false);
+        }
+        w.TabFacturacion->setSelectedItem(2);
+        QCoreApplication::processEvents();
+        const QStringList cut = forms::test::clippedTexts(&w);
+        EXPECT_TRUE(cut.isEmpty()) << "lines:\n" << cut.join(QLatin1Char('\n')).toStdString();
+        closeWindow();
+        company.tearDown();
+    }
+}
+
+} // namespace

@@ -1,0 +1,403 @@
+#include "other_movements_fixture.h"
+
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/form_testing.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/strings/strings.h"
+#include "shell/blockmes.h"
+#include "shell/menus.h"
+#include "shell/routine_registry.h"
+#include "shell/window_registry.h"
+#include "treasury/FormConsOtros.h"
+#include "treasury/FrmTesoreriaOtros.h"
+#include "treasury/treasury.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using namespace treasurytest;
+using forms::test::MsgBoxRecorder;
+using strings::str;
+using treasury::FormConsOtros;
+using treasury::FrmTesoreriaOtros;
+
+class OtherMovementWindowsTest : public OtherMovementsTest {
+protected:
+    static void SetUpTestSuite() { forms::test::ensureApplication(); }
+
+    void SetUp() override
+    {
+        OtherMovementsTest::SetUp();
+        bank = addBank(QStringLiteral("Banco Norte"));
+        socios = addOther(QStringLiteral("Socios"));
+        forms::statusPanels().clear();
+    }
+    void TearDown() override
+    {
+        for (forms::Form *f : forms::loadedForms())
+            f->unloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        forms::statusPanels().clear();
+        OtherMovementsTest::TearDown();
+    }
+
+    template <class T> T &open()
+    {
+        T &w = forms::form<T>();
+        w.showForm();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return w;
+    }
+    // A user's pick in a list, by the keyboard.
+    static void pick(forms::ComboBox *box, const QString &shown)
+    {
+        box->setFocus(Qt::OtherFocusReason);
+        const int target = box->findText(shown);
+        ASSERT_GE(target, 0) << shown.toStdString();
+        if (box->currentIndex() < 0)
+            QTest::keyClick(box, Qt::Key_Home);
+        while (box->currentIndex() < target)
+            QTest::keyClick(box, Qt::Key_Down);
+        while (box->currentIndex() > target)
+            QTest::keyClick(box, Qt::Key_Up);
+    }
+    static void clickCell(forms::FlexGrid *g, int row, int col)
+    {
+        const QRect r = g->visualRect(g->model()->index(row, col));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // A bank-to-other entry typed and saved with Enter in the amount box.
+    static void typeEntry(FrmTesoreriaOtros &w, const QString &concepto, const QString &typedAmount)
+    {
+        pick(w.cmbSaleTesoreria, QStringLiteral("BANCO NORTE"));
+        pick(w.cmbEntraOtrasCuentas, QStringLiteral("SOCIOS"));
+        w.txtConcepte->setText(concepto);
+        w.txtImporte->setFocus(Qt::OtherFocusReason);
+        w.txtImporte->setText(typedAmount);
+        QTest::keyClick(w.txtImporte, Qt::Key_Return);
+    }
+    static QString status() { return forms::statusPanels().text(forms::StatusPanels::Status); }
+
+    qint32 bank = 0, socios = 0;
+};
+
+TEST_F(OtherMovementWindowsTest, SaveChecksInOrderWithTheirMessagesAndFocus)
+{
+    FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
+    w.Fecha->setValue(Date(2008, 7, 10));
+    forms::form<shell::blockmes>().chkmesos[7]->setChecked(true);
+    struct Step {
+        const char *what;
+        std::function<void()> fill; // what the user adds before pressing the button
+        int message;
+        QWidget *focus;
+    };
+    const Step steps[] = {
+        {"nothing chosen", [] {}, 6730, nullptr},
+        {"leaving side only", [&] { pick(w.cmbSaleOtrasCuentas, QStringLiteral("SOCIOS")); }, 6731, nullptr},
+        {"no concept", [&] { pick(w.cmbEntraTesoreria, QStringLiteral("BANCO NORTE")); }, 6733, w.txtConcepte},
+        {"no amount", [&] { w.txtConcepte->setText(QStringLiteral("Aportación")); }, 6732, w.txtImporte},
+        {"a lone minus", [&] { w.txtImporte->setText(QStringLiteral("-")); }, 6732, w.txtImporte},
+        {"zero", [&] { w.txtImporte->setText(QStringLiteral("0,00")); }, 6732, w.txtImporte},
+        {"locked month", [&] { w.txtImporte->setText(QStringLiteral("-20")); }, 622, w.Fecha},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.fill();
+        MsgBoxRecorder messages;
+        w.btnContabilizar->setFocus(Qt::OtherFocusReason);
+        w.btnContabilizar->click();
+        ASSERT_EQ(messages.texts(), QStringList {str(s.message)});
+        EXPECT_EQ(messages.messages().front().style, s.message == 622 ? forms::vbInformation : forms::vbCritical);
+        if (s.focus) {
+            EXPECT_TRUE(s.focus == QApplication::focusWidget() || s.focus->isAncestorOf(QApplication::focusWidget()));
+        }
+        EXPECT_TRUE(entries().empty());
+    }
+    forms::form<shell::blockmes>().chkmesos[7]->setChecked(false);
+    MsgBoxRecorder messages;
+    w.btnContabilizar->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(entries(),
+        std::vector<std::string>(
+            {"1|2008-07-10|Aportación|-20|0|" + std::to_string(socios) + "|" + std::to_string(bank) + "|0"}));
+}
+
+TEST_F(OtherMovementWindowsTest, EnterInTheAmountSavesAndAddsAJournalLine)
+{
+    FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
+    w.Fecha->setValue(Date(2008, 5, 2));
+    typeEntry(w, QStringLiteral("O'Neill +5%"), QStringLiteral("1234,5"));
+    EXPECT_EQ(entries(),
+        std::vector<std::string>(
+            {"1|2008-05-02|O'Neill +5%|1234.5|" + std::to_string(bank) + "|0|0|" + std::to_string(socios)}));
+    ASSERT_EQ(w.ListRegistres->rowCount(), 2);
+    const QStringList line {w.ListRegistres->textMatrix(1, 0), w.ListRegistres->textMatrix(1, 1),
+        w.ListRegistres->textMatrix(1, 2), w.ListRegistres->textMatrix(1, 3), w.ListRegistres->textMatrix(1, 4),
+        w.ListRegistres->textMatrix(1, 5)};
+    EXPECT_EQ(line,
+        QStringList({QStringLiteral("1"), QStringLiteral("SOCIOS"), QStringLiteral("02/05/2008"),
+            QStringLiteral("O'Neill +5%"), QStringLiteral("1.234,50"), QStringLiteral("BANCO NORTE")}));
+    EXPECT_EQ(w.ListRegistres->cell(1, 0).foreColor(), 0xFF0000U);
+    // Cleared for the next entry, which keeps the date.
+    EXPECT_FALSE(w.entryInProgress());
+    EXPECT_EQ(w.Fecha->value(), Date(2008, 5, 2));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.isEnabled());
+    // A key that makes the amount no amount empties the box at once; "-" may begin one.
+    w.txtImporte->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(w.txtImporte, QStringLiteral("-"));
+    EXPECT_EQ(w.txtImporte->text(), QStringLiteral("-"));
+    QTest::keyClicks(w.txtImporte, QStringLiteral("x"));
+    EXPECT_TRUE(w.txtImporte->text().isEmpty());
+}
+
+TEST_F(OtherMovementWindowsTest, TheMenuRoutinesOpenBothWindows)
+{
+    treasury::registerWindows();
+    shell::Obre_TesoreriaOtros();
+    ASSERT_NE(forms::loadedForm<FrmTesoreriaOtros>(), nullptr);
+    EXPECT_TRUE(forms::loadedForm<FrmTesoreriaOtros>()->isVisible());
+    shell::Obre_ConsOtros();
+    ASSERT_NE(forms::loadedForm<FormConsOtros>(), nullptr);
+    EXPECT_TRUE(forms::loadedForm<FormConsOtros>()->isVisible());
+    shell::clearWindowRegistry();
+    shell::clearRoutineRegistry();
+}
+
+TEST_F(OtherMovementWindowsTest, AFailedSaveSaysSoAndKeepsTheEntry)
+{
+    FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
+    // A file that cannot be written: the save fails whole.
+    dao::Database::open(tesorer()).execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON movimientos BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    MsgBoxRecorder messages;
+    typeEntry(w, QStringLiteral("Uno"), QStringLiteral("10"));
+    ASSERT_EQ(messages.messages().size(), 1U);
+    EXPECT_TRUE(messages.texts().front().startsWith(QStringLiteral("ERROR: ")));
+    EXPECT_EQ(messages.messages().front().style, forms::vbCritical);
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(w.txtConcepte->text(), QStringLiteral("Uno"));
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_TRUE(w.lblproces->text().isEmpty());
+    EXPECT_EQ(w.ListRegistres->rowCount(), 1);
+}
+
+TEST_F(OtherMovementWindowsTest, OnlyAUsersPickClearsTheOtherListOfItsSide)
+{
+    FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
+    pick(w.cmbSaleOtrasCuentas, QStringLiteral("SOCIOS"));
+    pick(w.cmbEntraOtrasCuentas, QStringLiteral("SOCIOS"));
+    pick(w.cmbSaleTesoreria, QStringLiteral("BANCO NORTE"));
+    EXPECT_EQ(w.cmbSaleOtrasCuentas->currentIndex(), -1);
+    EXPECT_EQ(w.cmbEntraOtrasCuentas->currentText(), QStringLiteral("SOCIOS"));
+    // A choice made by the program leaves the other list alone.
+    FrmTesoreriaOtros::chooseByKey(w.cmbSaleOtrasCuentas, socios);
+    EXPECT_EQ(w.cmbSaleTesoreria->currentText(), QStringLiteral("BANCO NORTE"));
+    // A clear button empties only its own list.
+    w.clearSaleOtrasCuentas->click();
+    EXPECT_EQ(w.cmbSaleOtrasCuentas->currentIndex(), -1);
+    EXPECT_EQ(w.cmbSaleTesoreria->currentText(), QStringLiteral("BANCO NORTE"));
+    // A refill keeps each choice by its key, also after a rename.
+    dao::Database::open(tesorer()).execute(
+        QStringLiteral("UPDATE entidades SET entidad = 'Banco Sur' WHERE Id = ?"), {bank});
+    w.Omple_Llistes();
+    EXPECT_EQ(w.cmbSaleTesoreria->currentText(), QStringLiteral("BANCO SUR"));
+    EXPECT_EQ(w.cmbEntraOtrasCuentas->currentText(), QStringLiteral("SOCIOS"));
+}
+
+TEST_F(OtherMovementWindowsTest, EscapeAsksWithAnEntryThenHides)
+{
+    FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
+    w.txtConcepte->setText(QStringLiteral("Uno"));
+    MsgBoxRecorder messages;
+    messages.answer({forms::vbNo, forms::vbYes});
+    QTest::keyClick(w.txtConcepte, Qt::Key_Escape);
+    EXPECT_EQ(w.txtConcepte->text(), QStringLiteral("Uno"));
+    QTest::keyClick(w.txtConcepte, Qt::Key_Escape);
+    EXPECT_EQ(messages.texts(), QStringList({str(618) + str(25), str(618) + str(25)}));
+    EXPECT_TRUE(w.txtConcepte->text().isEmpty());
+    EXPECT_TRUE(w.isVisible());
+    // Nothing in progress (a changed date does not count): hidden, still loaded.
+    w.Fecha->setValue(Date(2008, 2, 3));
+    QTest::keyClick(w.txtConcepte, Qt::Key_Escape);
+    EXPECT_EQ(messages.texts().size(), 2);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.isLoaded());
+}
+
+TEST_F(OtherMovementWindowsTest, AModificationFromTheJournalKeepsTheWindow)
+{
+    FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
+    w.Fecha->setValue(Date(2008, 5, 2));
+    typeEntry(w, QStringLiteral("Uno"), QStringLiteral("10"));
+    typeEntry(w, QStringLiteral("Dos"), QStringLiteral("20"));
+    const auto oldIds = ids("otros_movimientos");
+    // A plain cell does nothing; the blue number cell reopens its entry.
+    clickCell(w.ListRegistres, 1, 3);
+    EXPECT_FALSE(w.entryInProgress());
+    clickCell(w.ListRegistres, 0, 0);
+    EXPECT_FALSE(w.entryInProgress());
+    clickCell(w.ListRegistres, 1, 0);
+    EXPECT_EQ(w.lblOrdre->caption(), QStringLiteral("1"));
+    EXPECT_EQ(w.txtConcepte->text(), QStringLiteral("Uno"));
+    EXPECT_EQ(w.txtImporte->text(), QStringLiteral("10"));
+    EXPECT_EQ(w.lblproces->text(), QStringLiteral("Modificando apunte..."));
+    EXPECT_EQ(status(), str(726));
+    EXPECT_EQ(w.OrigenApunt, QStringLiteral("aqui"));
+
+    w.txtImporte->setText(QStringLiteral("15"));
+    w.btnContabilizar->click();
+    EXPECT_EQ(entries(),
+        std::vector<std::string>({"1|2008-05-02|Uno|15|" + std::to_string(bank) + "|0|0|" + std::to_string(socios),
+            "2|2008-05-02|Dos|20|" + std::to_string(bank) + "|0|0|" + std::to_string(socios)}));
+    EXPECT_NE(ids("otros_movimientos"), oldIds);
+    EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT Otros, H FROM movimientos ORDER BY Otros")),
+        std::vector<std::string>({"1|15", "2|20"}));
+    EXPECT_EQ(w.ListRegistres->rowCount(), 4);
+    EXPECT_EQ(w.ListRegistres->textMatrix(3, 0), QStringLiteral("1"));
+    EXPECT_EQ(w.ListRegistres->textMatrix(1, 4), QStringLiteral("10,00"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
+}
+
+TEST_F(OtherMovementWindowsTest, ReopeningFromElsewhere)
+{
+    treasury::registerWindows();
+    save(entry(Date(2008, 3, 4), "Uno", "1234,5", 0, socios, bank, 0));
+    FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
+    // A renamed account is still chosen by its key.
+    dao::Database::open(testCompany.yearFile("Comptes.mdb"))
+        .execute(QStringLiteral("UPDATE Otras SET NomCompte = 'Socios 2' WHERE Compte = ?"), {socios});
+    w.Omple_Llistes();
+
+    // An unknown or empty number does nothing.
+    MsgBoxRecorder messages;
+    treasury::Modifica_Moviment_Otros(QStringLiteral("9"));
+    treasury::Modifica_Moviment_Otros(QString());
+    EXPECT_FALSE(w.entryInProgress());
+
+    EXPECT_TRUE(shell::callRoutine(QStringLiteral("Modifica_Moviment_Otros"), QStringLiteral("1")));
+    EXPECT_EQ(w.lblOrdre->caption(), QStringLiteral("1"));
+    EXPECT_EQ(w.Fecha->value(), Date(2008, 3, 4));
+    EXPECT_EQ(w.txtImporte->text(), QStringLiteral("1234,5"));
+    EXPECT_EQ(w.cmbSaleOtrasCuentas->currentText(), QStringLiteral("SOCIOS 2"));
+    EXPECT_EQ(w.cmbEntraTesoreria->currentText(), QStringLiteral("BANCO NORTE"));
+    EXPECT_EQ(w.cmbSaleTesoreria->currentIndex(), -1);
+    EXPECT_EQ(w.cmbEntraOtrasCuentas->currentIndex(), -1);
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    // With an entry in progress: refused, the entry as it was.
+    w.txtConcepte->setText(QStringLiteral("Cambiado"));
+    treasury::Modifica_Moviment_Otros(QStringLiteral("1"));
+    EXPECT_EQ(messages.texts(),
+        QStringList {str(657) + QStringLiteral("\n\n") + str(658) + QStringLiteral("\n\n") + str(659)});
+    EXPECT_EQ(w.txtConcepte->text(), QStringLiteral("Cambiado"));
+    EXPECT_TRUE(w.isVisible());
+
+    // Saved: the window hides, back to the window that reopened it.
+    w.btnContabilizar->click();
+    EXPECT_EQ(entries(),
+        std::vector<std::string>(
+            {"1|2008-03-04|Cambiado|1234.5|0|" + std::to_string(socios) + "|" + std::to_string(bank) + "|0"}));
+    EXPECT_FALSE(w.isVisible());
+    shell::clearWindowRegistry();
+    shell::clearRoutineRegistry();
+}
+
+TEST_F(OtherMovementWindowsTest, AnAccountGoneSinceLeavesItsSideEmptyAndTheSaveRefusesIt)
+{
+    const qint32 gone = addOther(QStringLiteral("Cerrada"));
+    save(entry(Date(2008, 3, 4), "Uno", "10", bank, 0, 0, gone));
+    FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
+    dao::Database::open(testCompany.yearFile("Comptes.mdb"))
+        .execute(QStringLiteral("DELETE FROM Otras WHERE Compte = ?"), {gone});
+    w.Omple_Llistes();
+    treasury::Modifica_Moviment_Otros(QStringLiteral("1"));
+    EXPECT_EQ(w.cmbSaleTesoreria->currentText(), QStringLiteral("BANCO NORTE"));
+    EXPECT_EQ(w.cmbEntraOtrasCuentas->currentIndex(), -1);
+    MsgBoxRecorder messages;
+    w.btnContabilizar->click();
+    EXPECT_EQ(messages.texts(), QStringList {str(6731)});
+    EXPECT_EQ(entries().size(), 1U);
+}
+
+TEST_F(OtherMovementWindowsTest, TheQueryListsDeletesAndKeepsItsFilters)
+{
+    save(entry(Date(2008, 3, 15), "Uno", "10", bank, 0, 0, socios));
+    save(entry(Date(2008, 4, 1), "Dos", "20", 1, 0, bank, 0));
+    FormConsOtros &q = open<FormConsOtros>();
+    ASSERT_TRUE(q.ListRegistres->isVisible());
+    ASSERT_EQ(q.ListRegistres->rowCount(), 3);
+    EXPECT_EQ(q.ListRegistres->textMatrix(1, 1), QStringLiteral("Socios"));
+    EXPECT_EQ(q.ListRegistres->textMatrix(1, 5), QStringLiteral("Banco Norte"));
+    EXPECT_EQ(q.ListRegistres->textMatrix(1, 4), QStringLiteral("10,00"));
+    EXPECT_EQ(q.ListRegistres->textMatrix(2, 1), QStringLiteral("Banco Norte"));
+
+    // Text that is no amount lists nothing.
+    for (const char *typed : {"-", "1' or 1=1"}) {
+        q.txtImport->setText(QString::fromLatin1(typed));
+        EXPECT_FALSE(q.ListRegistres->isVisible()) << typed;
+    }
+    q.txtImport->setText(QStringLiteral("20"));
+    EXPECT_EQ(q.cmbOperacio->currentText(), QStringLiteral("="));
+    ASSERT_EQ(q.ListRegistres->rowCount(), 2);
+    EXPECT_EQ(q.ListRegistres->textMatrix(1, 0), QStringLiteral("2"));
+
+    // Hidden and shown again, the filters stand.
+    QTest::keyClick(q.ListRegistres, Qt::Key_Escape);
+    EXPECT_FALSE(q.isVisible());
+    open<FormConsOtros>();
+    EXPECT_EQ(q.txtImport->text(), QStringLiteral("20"));
+    ASSERT_EQ(q.ListRegistres->rowCount(), 2);
+
+    // Delete asks with the entry's number and date; No keeps it, Yes removes it with its legs.
+    MsgBoxRecorder messages;
+    messages.answer({forms::vbNo, forms::vbYes});
+    QTest::keyClick(q.ListRegistres, Qt::Key_Delete);
+    EXPECT_EQ(entries().size(), 2U);
+    QTest::keyClick(q.ListRegistres, Qt::Key_Delete);
+    EXPECT_EQ(messages.texts(),
+        QStringList(
+            {str(815) + QStringLiteral("\n\n(2) 01/04/2008"), str(815) + QStringLiteral("\n\n(2) 01/04/2008")}));
+    EXPECT_EQ(entries().size(), 1U);
+    EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT Otros FROM movimientos")), std::vector<std::string>({"1"}));
+    EXPECT_FALSE(q.ListRegistres->isVisible());
+
+    // The account filter: either other-account side.
+    q.Toolbar4->click();
+    ASSERT_EQ(q.ListRegistres->rowCount(), 2);
+    const int index = q.CmbCuenta->findText(QStringLiteral("SOCIOS"));
+    ASSERT_GE(index, 0);
+    q.CmbCuenta->setCurrentIndex(index);
+    q.Busca_Registres(QString());
+    EXPECT_EQ(q.ListRegistres->rowCount(), 2);
+}
+
+TEST_F(OtherMovementWindowsTest, TheQueryReopensTheCurrentRow)
+{
+    treasury::registerWindows();
+    save(entry(Date(2008, 3, 15), "Uno", "10", bank, 0, 0, socios));
+    save(entry(Date(2008, 4, 1), "Dos", "20", 1, 0, bank, 0));
+    FormConsOtros &q = open<FormConsOtros>();
+    // After a search the last row is current.
+    q.button(QStringLiteral("Modificar"))->trigger();
+    FrmTesoreriaOtros *w = forms::loadedForm<FrmTesoreriaOtros>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->lblOrdre->caption(), QStringLiteral("2"));
+    EXPECT_TRUE(w->isVisible());
+    shell::clearWindowRegistry();
+    shell::clearRoutineRegistry();
+}
+
+} // namespace

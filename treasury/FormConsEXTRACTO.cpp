@@ -1,0 +1,602 @@
+#include "treasury/FormConsEXTRACTO.h"
+
+#include "platform/dao/database.h"
+#include "platform/forms/building.h"
+#include "platform/forms/busy.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/trap.h"
+#include "platform/forms/twips.h"
+#include "platform/report/crystal.h"
+#include "platform/strings/strings.h"
+#include "shell/error_text.h"
+#include "shell/general.h"
+#include "shell/help.h"
+#include "shell/report_setup.h"
+#include "shell/state.h"
+#include "shell/window_mode.h"
+#include "store/treasury.h"
+#include "store/year_databases.h"
+#include "treasury/statement.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace treasury {
+
+using namespace forms;
+using strings::str;
+
+namespace {
+
+constexpr VbColor kHeaderBack = 0xC0;
+constexpr VbColor kWhite = 0xFFFFFF;
+constexpr VbColor kBlack = 0x0;
+constexpr VbColor kBalanceBack = 0xE0E0E0;
+constexpr int kColumns = 7;
+
+QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *l = named(new QLabel(parent), name);
+    setTwipsGeometry(l, left, top, width, height);
+    return l;
+}
+
+QToolButton *pictureButton(QWidget *parent, const char *name, int left, int top, QStyle::StandardPixmap icon)
+{
+    auto *b = named(new QToolButton(parent), name);
+    setTwipsGeometry(b, left, top, 330, 330);
+    b->setIcon(b->style()->standardIcon(icon));
+    b->setIconSize(QSize(16, 16));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+int year()
+{
+    return shell::app().year.Exercici.toInt();
+}
+
+void colour(QWidget *w, VbColor back, VbColor fore)
+{
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, toQColor(back));
+    p.setColor(QPalette::WindowText, toQColor(fore));
+    w->setPalette(p);
+}
+
+} // namespace
+
+FormConsEXTRACTO::FormConsEXTRACTO()
+    : Form(WindowKind::MdiChild)
+{
+    setObjectName(QStringLiteral("FormConsEXTRACTO"));
+    resizeTwips(this, shell::kWorkingWidthTwips, shell::kWorkingHeightTwips);
+    build();
+    buildPanel();
+    wireEvents();
+}
+
+void FormConsEXTRACTO::build()
+{
+    QLabel *image2 = label(this, "Image2", 120, 120, 600, 600);
+    image2->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32));
+    lbl_titulo_gral = label(this, "lbl_titulo_gral", 840, 120, 5000, 375);
+    QFont big = lbl_titulo_gral->font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() + 4);
+    lbl_titulo_gral->setFont(big);
+    colour(lbl_titulo_gral, 0xFFFFFF, kHeaderBack);
+    lbl_titulo_gral->setAutoFillBackground(false);
+    Label2 = label(this, "Label2", 840, 480, 5000, 255);
+
+    Toolbar5 = named(new QToolBar(this), "Toolbar5");
+    setTwipsGeometry(Toolbar5, 5000, 120, 6300, 690);
+    Toolbar5->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar5->setIconSize(QSize(16, 16));
+    addToolButton(Toolbar5, "Buscar", QStyle::SP_FileDialogContentsView);
+    addToolButton(Toolbar5, "Modificar", QStyle::SP_FileDialogDetailedView);
+    addToolButton(Toolbar5, "Esborrar", QStyle::SP_TrashIcon);
+    addToolButton(Toolbar5, "Imprimir", QStyle::SP_DialogSaveButton);
+    addToolButton(Toolbar5, "masinfo", QStyle::SP_FileDialogInfoView)->setCheckable(true);
+    addToolButton(Toolbar5, "Cancela", QStyle::SP_DialogCloseButton);
+
+    SSPanel1 = named(new QFrame(this), "SSPanel1");
+    SSPanel1->setFrameShape(QFrame::StyledPanel);
+    setTwipsGeometry(SSPanel1, 120, 900, 11100, 780);
+    lblEntitat = label(SSPanel1, "lblEntitat", 120, 60, 4000, 255);
+    CmbTesoreria = named(new ComboBox(SSPanel1), "CmbTesoreria");
+    setTwipsGeometry(CmbTesoreria, 120, 320, 4000, 330);
+    Toolbar1 = pictureButton(SSPanel1, "Toolbar1", 4150, 320, QStyle::SP_DialogResetButton);
+    lbldesde = label(SSPanel1, "lbldesde", 4800, 60, 1700, 255);
+    Dtdata1 = named(new DatePicker(SSPanel1), "Dtdata1");
+    setTwipsGeometry(Dtdata1, 4800, 320, 1700, 330);
+    Toolbar7 = pictureButton(SSPanel1, "Toolbar7", 6530, 320, QStyle::SP_MediaSkipBackward);
+    lblfinsa = label(SSPanel1, "lblfinsa", 7100, 60, 1700, 255);
+    Dtdata2 = named(new DatePicker(SSPanel1), "Dtdata2");
+    setTwipsGeometry(Dtdata2, 7100, 320, 1700, 330);
+    Toolbar4 = pictureButton(SSPanel1, "Toolbar4", 8830, 320, QStyle::SP_MediaSkipForward);
+
+    DbGrid1 = named(new FlexGrid(this), "DbGrid1");
+    setTwipsGeometry(DbGrid1, 120, 1780, 11100, 4600);
+    DbGrid1->setColumnCount(kColumns);
+    DbGrid1->setRowCount(1);
+    DbGrid1->setFixedRows(1);
+    DbGrid1->setFixedCols(0);
+    DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    const int widths[kColumns] = {800, 1200, 2300, 2000, 1400, 1400, 1500};
+    const CellAlign aligns[kColumns] = {CellAlign::CenterCenter, CellAlign::CenterCenter, CellAlign::LeftCenter,
+        CellAlign::LeftCenter, CellAlign::LeftCenter, CellAlign::LeftCenter, CellAlign::RightCenter};
+    for (int c = 0; c < kColumns; ++c) {
+        DbGrid1->setColWidth(c, widths[c]);
+        DbGrid1->setColAlignment(c, aligns[c]);
+    }
+
+    lblDevolucion = label(this, "lblDevolucion", 6600, 6520, 1800, 255);
+    lblDevolucion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FechaDevolucion = named(new DatePicker(this), "FechaDevolucion");
+    setTwipsGeometry(FechaDevolucion, 8460, 6480, 1400, 330);
+    btnDevolucion = named(new QPushButton(this), "btnDevolucion");
+    setTwipsGeometry(btnDevolucion, 9900, 6480, 1320, 330);
+}
+
+void FormConsEXTRACTO::buildPanel()
+{
+    MesFrame = named(new QFrame(this), "MesFrame");
+    setTwipsGeometry(MesFrame, 1440, 2600, 8415, 2415);
+    MesFrame->setFrameShape(QFrame::Box);
+    colour(MesFrame, 0xC0FFFF, kBlack);
+    lblID = label(MesFrame, "lblID", 0, 0, 8400, 300);
+    colour(lblID, 0x80, kWhite);
+    lblID->setAlignment(Qt::AlignCenter);
+    btn_Mes_close = named(new QToolButton(MesFrame), "btn_Mes_close");
+    setTwipsGeometry(btn_Mes_close, 8145, 45, 240, 240);
+    btn_Mes_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    btn_Mes_close->setAutoRaise(true);
+    btn_Mes_close->setFocusPolicy(Qt::NoFocus);
+    lblFecha = label(MesFrame, "lblFecha", 3360, 360, 1575, 255);
+    lblFecha->setAlignment(Qt::AlignCenter);
+    label(MesFrame, "Label1", 120, 600, 495, 255)->setText(QStringLiteral("D"));
+    label(MesFrame, "Label4", 7800, 600, 495, 255)->setText(QStringLiteral("H"));
+    const auto field = [this](const char *name, int left, int top, int width, Qt::Alignment align) {
+        QLabel *l = label(MesFrame, name, left, top, width, 285);
+        colour(l, 0xC0C0C0, 0x800000);
+        l->setAlignment(align | Qt::AlignVCenter);
+        return l;
+    };
+    lblDebe = field("lblDebe", 120, 960, 975, Qt::AlignRight);
+    lblCuentaDebe = field("lblCuentaDebe", 1200, 960, 4935, Qt::AlignLeft);
+    label(MesFrame, "Label3", 4080, 1320, 90, 255)->setText(QStringLiteral("a"));
+    lblCuentaHaber = field("lblCuentaHaber", 1920, 1560, 5295, Qt::AlignLeft);
+    lblHaber = field("lblHaber", 7320, 1560, 975, Qt::AlignRight);
+    lblDescripcio = field("lblDescripcio", 120, 1920, 8160, Qt::AlignLeft);
+    MesFrame->hide();
+}
+
+QAction *FormConsEXTRACTO::button(const QString &key) const
+{
+    return Toolbar5->findChild<QAction *>(key);
+}
+
+QString FormConsEXTRACTO::currentNumber() const
+{
+    const int row = DbGrid1->currentRow();
+    return row < 1 ? QString() : DbGrid1->textMatrix(row, 0);
+}
+
+void FormConsEXTRACTO::wireEvents()
+{
+    setKeyPreview(true);
+    ControlEvents &window = events(this);
+    window.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyEscape) {
+            KeyCode = 0;
+            Tanca_Consulta();
+        }
+    };
+    window.keyUp = [](int &KeyCode, int) {
+        if (KeyCode == vbKeyF1)
+            shell::Obre_Ajuda(QStringLiteral("consEXTRACTO"), shell::vbMaximizedFocus);
+    };
+    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+
+    connect(CmbTesoreria, &QComboBox::activated, this,
+        trapped(this, [this] { Busca_Registres(QStringLiteral("tesoreria")); }));
+    connect(Dtdata1, &DatePicker::valueChanged, this,
+        trapped(this, [this] { Busca_Registres(QStringLiteral("Dtdata1")); }));
+    connect(Dtdata2, &DatePicker::valueChanged, this,
+        trapped(this, [this] { Busca_Registres(QStringLiteral("Dtdata2")); }));
+    connect(Toolbar1, &QToolButton::clicked, this, trapped(this, [this] {
+        CmbTesoreria->setCurrentIndex(-1);
+        Busca_Registres(QStringLiteral("tesoreria"));
+    }));
+    connect(Toolbar7, &QToolButton::clicked, this, trapped(this, [this] {
+        {
+            const QSignalBlocker quiet(Dtdata1);
+            Dtdata1->setValue(text::Date(year(), 1, 1));
+        }
+        Busca_Registres(QStringLiteral("Dtdata1"));
+    }));
+    connect(Toolbar4, &QToolButton::clicked, this, trapped(this, [this] {
+        {
+            const QSignalBlocker quiet(Dtdata2);
+            Dtdata2->setValue(text::Date(year(), 12, 31));
+        }
+        Busca_Registres(QStringLiteral("Dtdata2"));
+    }));
+
+    // Leaving a row blanks the panel; entering one refills it while it is shown.
+    connect(DbGrid1, &FlexGrid::leaveCell, this, trapped(this, [this] { blankPanel(); }));
+    connect(DbGrid1, &FlexGrid::enterCell, this, trapped(this, [this] {
+        if (!MesFrame->isHidden())
+            Mes_EXTRACTO(currentNumber());
+    }));
+    ControlEvents &grid = events(DbGrid1);
+    grid.dblClick = [this] { modifyCurrent(); };
+    grid.keyPress = [this](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
+            modifyCurrent();
+        }
+    };
+
+    connect(btn_Mes_close, &QToolButton::clicked, this, trapped(this, [this] {
+        const QSignalBlocker quiet(button(QStringLiteral("masinfo")));
+        button(QStringLiteral("masinfo"))->setChecked(false);
+        MesFrame->hide();
+    }));
+
+    // The commands pass over their own failures, as the window always has;
+    // the print shows a report's failure through the trap.
+    const auto onButton = [this](const char *key, std::function<void()> action) {
+        connect(button(QLatin1String(key)), &QAction::triggered, this, [action = std::move(action), key] {
+            try {
+                action();
+            } catch (const std::exception &e) {
+                qWarning("velmora: FormConsEXTRACTO: %s failed: %s", key, e.what());
+            }
+        });
+    };
+    onButton("Buscar", [this] { Busca_Registres(QStringLiteral("Buscar")); });
+    onButton("Modificar", [this] {
+        if (DbGrid1->rowCount() > 1)
+            modifyCurrent();
+    });
+    onButton("Cancela", [this] { Tanca_Consulta(); });
+    connect(button(QStringLiteral("Imprimir")), &QAction::triggered, this, trapped(this, [this] { Imprimeix_Llista(); }));
+    connect(button(QStringLiteral("masinfo")), &QAction::toggled, this,
+        trapped(this, [this](bool down) { toggleMoreInfo(down); }));
+}
+
+void FormConsEXTRACTO::onLoad()
+{
+    setBusyPointer(false);
+    const store::YearContext ctx = shell::yearContext();
+    // The work table is made when the year lacks it; without tesorer.mdb
+    // the window cannot load.
+    const store::Failures failures = store::Crea_Movimientos_Extracto(ctx);
+    if (!failures.empty() && failures.front().error)
+        std::rethrow_exception(failures.front().error);
+    (void)store::Actualiza_Extracto_Contrapartida(ctx);
+    Posa_Textos();
+    Capcalera_Grid();
+    const int y = year();
+    for (DatePicker *picker : {Dtdata1, Dtdata2}) {
+        const QSignalBlocker quiet(picker);
+        picker->setMaxDate(text::Date(y, 12, 31));
+        picker->setMinDate(text::Date(y, 1, 1));
+    }
+    {
+        const QSignalBlocker quiet1(Dtdata1), quiet2(Dtdata2);
+        Dtdata1->setValue(text::Date(y, 1, 1));
+        Dtdata2->setValue(text::Date(y, 12, 31));
+    }
+    Inicia_Filtres();
+    onResize();
+}
+
+void FormConsEXTRACTO::onActivate()
+{
+    MesFrame->hide();
+    shell::applyWindowMode(frameWidget());
+    const int y = year();
+    FechaDevolucion->setMaxDate(text::Date(y, 12, 31));
+    FechaDevolucion->setMinDate(text::Date(y, 1, 1));
+    const QDate today = QDate::currentDate();
+    // Today's day and month in the open year; 29 February of a year without
+    // one leaves the date as it was.
+    if (QDate::isValid(y, today.month(), today.day()))
+        FechaDevolucion->setValue(text::Date(y, today.month(), today.day()));
+    try {
+        Inicia_Filtres();
+    } catch (const std::exception &e) {
+        qWarning("velmora: FormConsEXTRACTO: the accounts could not be read: %s", e.what());
+    }
+    Busca_Registres(QStringLiteral("carga"));
+}
+
+void FormConsEXTRACTO::onResize()
+{
+    shell::keepDesignSize(frameWidget());
+}
+
+void FormConsEXTRACTO::Posa_Textos()
+{
+    lbl_titulo_gral->setText(str(6643).toUpper());
+    setWindowTitle(str(StatementTitle));
+    Label2->setText(str(StatementTitle));
+    lblEntitat->setText(str(6746));
+    lbldesde->setText(str(805));
+    lblfinsa->setText(str(806));
+    button(QStringLiteral("Buscar"))->setText(str(813));
+    button(QStringLiteral("Modificar"))->setText(QStringLiteral("Modificar"));
+    button(QStringLiteral("Esborrar"))->setText(str(812));
+    button(QStringLiteral("Imprimir"))->setText(QStringLiteral("Imprimir"));
+    button(QStringLiteral("masinfo"))->setText(str(819));
+    button(QStringLiteral("Cancela"))->setText(str(814));
+    btnDevolucion->setText(str(6985));
+    lblDevolucion->setText(str(6986));
+}
+
+void FormConsEXTRACTO::Capcalera_Grid()
+{
+    DbGrid1->clear();
+    DbGrid1->setRowCount(1);
+    const QString headers[kColumns] = {QStringLiteral("ID"), str(820), str(6741).toUpper(),
+        QStringLiteral("CONTRAPARTIDA"), str(6747).toUpper(), str(6748).toUpper(), QStringLiteral("SALDO")};
+    for (int c = 0; c < kColumns; ++c)
+        DbGrid1->cell(0, c)
+            .setBold(true)
+            .setAlignment(CellAlign::CenterCenter)
+            .setBackColor(kHeaderBack)
+            .setForeColor(kWhite)
+            .setText(headers[c]);
+}
+
+void FormConsEXTRACTO::Afegeix_SaldoInicial(const QString &balance)
+{
+    const int row = DbGrid1->addItem(QStringLiteral("\t\tSaldo Inicial...\t\t\t\t") + balance);
+    DbGrid1->cell(row, 6).setAlignment(CellAlign::RightCenter).setBackColor(kBalanceBack).setForeColor(kBlack);
+}
+
+void FormConsEXTRACTO::OMPLE_LLISTA_Entitats()
+{
+    const bool hadChoice = CmbTesoreria->currentIndex() >= 0;
+    const qint32 kept = hadChoice ? CmbTesoreria->itemValue(CmbTesoreria->currentIndex()) : 0;
+    dao::Database db = dao::Database::open(store::dbFilePath(shell::yearContext(), store::DbFile::tesorer));
+    dao::Statement st = db.prepare(QStringLiteral("SELECT Id, entidad FROM entidades ORDER BY entidad"));
+    const QSignalBlocker quiet(CmbTesoreria);
+    CmbTesoreria->clear();
+    while (st.next())
+        CmbTesoreria->addItem(st.column(1).isNull() ? QString() : st.column(1).toString().toUpper(),
+            static_cast<qint32>(st.column(0).toLong()));
+    // Kept by its key, so a renamed account stays chosen; a deleted one is not.
+    CmbTesoreria->setCurrentIndex(hadChoice ? CmbTesoreria->findData(kept) : -1);
+}
+
+void FormConsEXTRACTO::Inicia_Filtres()
+{
+    const text::Date start = Dtdata1->value(), end = Dtdata2->value();
+    OMPLE_LLISTA_Entitats();
+    const QSignalBlocker quiet1(Dtdata1), quiet2(Dtdata2);
+    Dtdata1->setValue(start);
+    Dtdata2->setValue(end);
+}
+
+void FormConsEXTRACTO::Busca_Registres(const QString &tag)
+{
+    // The search gives the window system its turns; a search asked then
+    // waits for this one and runs after it, the latest request winning.
+    if (m_searching) {
+        m_pending = true;
+        m_pendingTag = tag;
+        return;
+    }
+    m_searching = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done {m_searching};
+    QString next = tag;
+    for (;;) {
+        m_pending = false;
+        search(next);
+        if (!m_pending)
+            break;
+        next = m_pendingTag;
+    }
+}
+
+void FormConsEXTRACTO::search(const QString &tag)
+{
+    MesFrame->hide();
+    Capcalera_Grid();
+    const int index = CmbTesoreria->currentIndex();
+    if (index < 0) {
+        DbGrid1->show();
+        if (tag != QLatin1String("tesoreria") && tag != QLatin1String("carga"))
+            MsgBox(str(StatementNoAccount), vbCritical);
+        CmbTesoreria->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const qint32 account = CmbTesoreria->itemValue(index);
+    const store::YearContext ctx = shell::yearContext();
+    try {
+        if (!Genera_Extracte(ctx, account)) {
+            // The account is gone since the list was filled: nothing to show.
+            DbGrid1->show();
+            return;
+        }
+    } catch (const std::exception &e) {
+        // The previous statement stays whole; the user is told and the grid keeps its header.
+        DbGrid1->show();
+        MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
+        return;
+    }
+
+    StatementFilter filter;
+    filter.year = year();
+    filter.account = account;
+    filter.start = Dtdata1->value();
+    filter.end = Dtdata2->value();
+    std::vector<StatementRow> rows;
+    std::optional<text::Currency> opening;
+    try {
+        rows = readStatement(ctx, filter);
+        opening = openingBalance(ctx, account);
+    } catch (const std::exception &e) {
+        qWarning("velmora: FormConsEXTRACTO: the statement could not be read: %s", e.what());
+        return;
+    }
+    if (rows.empty()) {
+        DbGrid1->hide();
+        return;
+    }
+    DbGrid1->hide();
+    doEvents();
+    Afegeix_SaldoInicial(shell::Format_Import(opening.value_or(text::Currency())));
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(rows.size()));
+    const text::Currency zero;
+    for (const StatementRow &r : rows)
+        lines << QString::number(r.Id) + QLatin1Char('\t') + r.data.toDisplay() + QLatin1Char('\t') + r.concepto
+                + QLatin1Char('\t') + r.contrapartida + QLatin1Char('\t')
+                + (r.D != zero ? shell::Format_Import(r.D) : QString()) + QLatin1Char('\t')
+                + (r.H != zero ? shell::Format_Import(r.H) : QString()) + QLatin1Char('\t') + shell::Format_Import(r.S);
+    const int first = DbGrid1->rowCount();
+    DbGrid1->addItems(lines);
+    for (int row = first; row < DbGrid1->rowCount(); ++row) {
+        for (int c = 4; c <= 5; ++c)
+            DbGrid1->cell(row, c).setAlignment(CellAlign::RightCenter);
+        DbGrid1->cell(row, 6).setBackColor(kBalanceBack);
+    }
+    const int last = DbGrid1->rowCount() - 1;
+    DbGrid1->setRow(last);
+    DbGrid1->show();
+    doEvents();
+
+    if (tag == QLatin1String("Dtdata1"))
+        Dtdata1->setFocus(Qt::OtherFocusReason);
+    else if (tag == QLatin1String("Dtdata2"))
+        Dtdata2->setFocus(Qt::OtherFocusReason);
+    else
+        DbGrid1->setCol(0);
+    if (button(QStringLiteral("masinfo"))->isChecked() && !currentNumber().isEmpty()) {
+        MesFrame->show();
+        Mes_EXTRACTO(currentNumber());
+        MesFrame->raise();
+    }
+}
+
+void FormConsEXTRACTO::blankPanel()
+{
+    for (QLabel *l : {lblID, lblDebe, lblHaber, lblCuentaDebe, lblCuentaHaber, lblDescripcio, lblFecha})
+        l->clear();
+}
+
+void FormConsEXTRACTO::Mes_EXTRACTO(const QString &number)
+{
+    if (number.isEmpty() || MesFrame->isHidden())
+        return;
+    bool isNumber = false;
+    const qint32 id = currentNumber().toInt(&isNumber);
+    if (!isNumber)
+        return;
+    std::optional<MovementDetail> detail;
+    try {
+        detail = movementDetail(shell::yearContext(), id);
+    } catch (const std::exception &e) {
+        qWarning("velmora: FormConsEXTRACTO: the movement could not be read: %s", e.what());
+    }
+    setBusyPointer(false);
+    if (!detail)
+        return;
+    lblID->setText(detail->ID);
+    lblFecha->setText(detail->Fecha);
+    lblDebe->setText(detail->Debe);
+    lblHaber->setText(detail->Haber);
+    lblCuentaDebe->setText(detail->CuentaDebe);
+    lblCuentaHaber->setText(detail->CuentaHaber);
+    lblDescripcio->setText(detail->Descripcio);
+    MesFrame->show();
+    MesFrame->raise();
+}
+
+void FormConsEXTRACTO::toggleMoreInfo(bool down)
+{
+    if (!down) {
+        MesFrame->hide();
+        return;
+    }
+    if (DbGrid1->rowCount() > 1 && !currentNumber().isEmpty()) {
+        MesFrame->show();
+        Mes_EXTRACTO(currentNumber());
+        MesFrame->raise();
+    }
+}
+
+void FormConsEXTRACTO::modifyCurrent()
+{
+    const QString number = currentNumber();
+    if (!number.isEmpty())
+        Modifica_Moviment(number);
+}
+
+void FormConsEXTRACTO::Imprimeix_Llista()
+{
+    report::Crystal &control = shell::crystal();
+    setBusyPointer(true);
+    shell::Neteja_Informe(control);
+    Busca_Registres(QStringLiteral("Buscar"));
+    const int index = CmbTesoreria->currentIndex();
+    // No account: the search has said so; nothing to print.
+    if (index < 0) {
+        setBusyPointer(false);
+        return;
+    }
+    const store::YearContext ctx = shell::yearContext();
+    const std::optional<text::Currency> opening = openingBalance(ctx, CmbTesoreria->itemValue(index));
+    if (!opening) {
+        setBusyPointer(false);
+        return;
+    }
+    StatementPrint print;
+    print.NomEmpresa = shell::app().company.NomEmpresa;
+    print.account = CmbTesoreria->currentText();
+    print.openingBalance = shell::Format_Import(*opening);
+    print.today = text::Date::today();
+    prepareStatementPrint(control, ctx, print);
+    if (!shell::Hi_Ha_Impressora()) {
+        setBusyPointer(false);
+        return;
+    }
+    control.setWindowTitle(str(StatementTitle) + QStringLiteral(": ") + CmbTesoreria->currentText());
+    control.setDestination(report::Destination::Window);
+    shell::Marges_Informe(control);
+    control.run();
+    setBusyPointer(false);
+}
+
+void FormConsEXTRACTO::Tanca_Consulta()
+{
+    shell::Missatge_Barra(QStringLiteral("Descargando ..."));
+    BusyPointer busy;
+    hideForm();
+    doEvents();
+    shell::Missatge_Barra(QString());
+    setBusyPointer(false);
+}
+
+} // namespace treasury

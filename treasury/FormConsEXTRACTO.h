@@ -1,0 +1,83 @@
+// The statement of one cash or bank account: its opening balance and every
+// movement of the year, or of a range of dates, with its counterpart, money
+// in and out and the running balance; a panel with the accounting entry
+// behind the current movement; reopening a movement in its entry window and
+// printing the statement.
+#pragma once
+
+#include "platform/forms/form.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+
+namespace forms {
+class ComboBox;
+class DatePicker;
+class FlexGrid;
+}
+
+namespace treasury {
+
+class FormConsEXTRACTO : public forms::Form {
+    Q_OBJECT
+public:
+    FormConsEXTRACTO();
+
+    // Refills the account list, keeping the chosen account by its key.
+    void OMPLE_LLISTA_Entitats();
+    void Inicia_Filtres();
+    // tag names what asked: "carga" and "tesoreria" search without a warning
+    // when no account is chosen; "Dtdata1" and "Dtdata2" get the focus back.
+    // A search asked while one gives the window system its turn runs after it.
+    void Busca_Registres(const QString &tag);
+    // Shows the accounting entry of the current row while the panel is shown.
+    void Mes_EXTRACTO(const QString &number);
+    void Imprimeix_Llista();
+    void Tanca_Consulta();
+
+    QAction *button(const QString &key) const;
+    // The movement number of the grid's current row; "" for the opening row.
+    QString currentNumber() const;
+
+    QLabel *lbl_titulo_gral = nullptr, *Label2 = nullptr, *lblEntitat = nullptr, *lbldesde = nullptr,
+           *lblfinsa = nullptr;
+    QToolBar *Toolbar5 = nullptr;
+    QFrame *SSPanel1 = nullptr;
+    forms::ComboBox *CmbTesoreria = nullptr;
+    forms::DatePicker *Dtdata1 = nullptr, *Dtdata2 = nullptr, *FechaDevolucion = nullptr;
+    QToolButton *Toolbar1 = nullptr, *Toolbar7 = nullptr, *Toolbar4 = nullptr;
+    forms::FlexGrid *DbGrid1 = nullptr;
+    QFrame *MesFrame = nullptr;
+    QToolButton *btn_Mes_close = nullptr;
+    QLabel *lblID = nullptr, *lblFecha = nullptr, *lblDebe = nullptr, *lblCuentaDebe = nullptr,
+           *lblCuentaHaber = nullptr, *lblHaber = nullptr, *lblDescripcio = nullptr;
+    QLabel *lblDevolucion = nullptr;
+    QPushButton *btnDevolucion = nullptr;
+
+protected:
+    void onLoad() override;
+    void onActivate() override;
+    void onResize() override;
+
+private:
+    void build();
+    void buildPanel();
+    void wireEvents();
+    void Posa_Textos();
+    void Capcalera_Grid();
+    void Afegeix_SaldoInicial(const QString &balance);
+    void search(const QString &tag);
+    void modifyCurrent();
+    void blankPanel();
+    void toggleMoreInfo(bool down);
+
+    bool m_searching = false;
+    QString m_pendingTag;
+    bool m_pending = false;
+};
+
+} // namespace treasury

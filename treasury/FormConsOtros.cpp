@@ -1,0 +1,395 @@
+#include "treasury/FormConsOtros.h"
+
+#include "platform/dao/database.h"
+#include "platform/forms/building.h"
+#include "platform/forms/busy.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/trap.h"
+#include "platform/forms/twips.h"
+#include "platform/strings/strings.h"
+#include "shell/general.h"
+#include "shell/help.h"
+#include "shell/lookups.h"
+#include "shell/state.h"
+#include "shell/window_mode.h"
+#include "treasury/FrmTesoreriaOtros.h"
+#include "treasury/other_movements.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace treasury {
+
+using namespace forms;
+using strings::str;
+
+namespace {
+
+constexpr VbColor kAmountBack = 0xE0E0E0;
+
+QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *l = named(new QLabel(parent), name);
+    setTwipsGeometry(l, left, top, width, height);
+    return l;
+}
+
+QToolButton *pictureButton(QWidget *parent, const char *name, int left, int top, QStyle::StandardPixmap icon)
+{
+    auto *b = named(new QToolButton(parent), name);
+    setTwipsGeometry(b, left, top, 330, 330);
+    b->setIcon(b->style()->standardIcon(icon));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+int year()
+{
+    return shell::app().year.Exercici.toInt();
+}
+
+QString sideName(qint32 cash, qint32 other)
+{
+    return cash != 0 ? shell::Nom_Entitat(cash) : shell::Nom_Compte_Otras(other);
+}
+
+} // namespace
+
+FormConsOtros::FormConsOtros()
+    : Form(WindowKind::MdiChild)
+{
+    setObjectName(QStringLiteral("FormConsOtros"));
+    resizeTwips(this, shell::kWorkingWidthTwips, shell::kWorkingHeightTwips);
+    build();
+    wireEvents();
+}
+
+void FormConsOtros::build()
+{
+    QLabel *image2 = label(this, "Image2", 120, 120, 600, 600);
+    image2->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
+    lbl_titulo_gral = label(this, "lbl_titulo_gral", 840, 120, 5000, 375);
+    QFont big = lbl_titulo_gral->font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() + 4);
+    lbl_titulo_gral->setFont(big);
+    Label2 = label(this, "Label2", 840, 480, 5000, 255);
+
+    Toolbar5 = named(new QToolBar(this), "Toolbar5");
+    setTwipsGeometry(Toolbar5, 6000, 120, 5200, 690);
+    Toolbar5->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar5->setIconSize(QSize(16, 16));
+    addToolButton(Toolbar5, "Buscar", QStyle::SP_FileDialogContentsView);
+    addToolButton(Toolbar5, "Modificar", QStyle::SP_FileDialogDetailedView);
+    addToolButton(Toolbar5, "Esborrar", QStyle::SP_TrashIcon);
+    addToolButton(Toolbar5, "Imprimir", QStyle::SP_DialogSaveButton)->setVisible(false);
+    addToolButton(Toolbar5, "Cancela", QStyle::SP_DialogCloseButton);
+
+    lbldesde = label(this, "lbldesde", 240, 1000, 1700, 255);
+    Dtdata1 = named(new DatePicker(this), "Dtdata1");
+    setTwipsGeometry(Dtdata1, 240, 1260, 1700, 330);
+    Toolbar6 = pictureButton(this, "Toolbar6", 1980, 1260, QStyle::SP_MediaSkipBackward);
+    lblfinsa = label(this, "lblfinsa", 2520, 1000, 1700, 255);
+    Dtdata2 = named(new DatePicker(this), "Dtdata2");
+    setTwipsGeometry(Dtdata2, 2520, 1260, 1700, 330);
+    Toolbar3 = pictureButton(this, "Toolbar3", 4260, 1260, QStyle::SP_MediaSkipForward);
+    lblimport = label(this, "lblimport", 4800, 1000, 2400, 255);
+    cmbOperacio = named(new ComboBox(this), "cmbOperacio");
+    setTwipsGeometry(cmbOperacio, 4800, 1260, 750, 330);
+    for (const QString &op : amountOperators())
+        cmbOperacio->addItem(op);
+    cmbOperacio->setCurrentIndex(-1);
+    txtImport = named(new QLineEdit(this), "txtImport");
+    setTwipsGeometry(txtImport, 5610, 1260, 1440, 330);
+    txtImport->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Toolbar4 = pictureButton(this, "Toolbar4", 7080, 1260, QStyle::SP_DialogResetButton);
+    lblCuenta = label(this, "lblCuenta", 7560, 1000, 3500, 255);
+    CmbCuenta = named(new ComboBox(this), "CmbCuenta");
+    setTwipsGeometry(CmbCuenta, 7560, 1260, 3180, 330);
+    ToolbarCuenta = pictureButton(this, "ToolbarCuenta", 10770, 1260, QStyle::SP_DialogResetButton);
+
+    ListRegistres = named(new FlexGrid(this), "ListRegistres");
+    setTwipsGeometry(ListRegistres, 120, 1800, 11100, 5040);
+    ListRegistres->setColumnCount(6);
+    ListRegistres->setRowCount(1);
+    ListRegistres->setFixedRows(1);
+    ListRegistres->setFixedCols(0);
+    ListRegistres->setSelectionBehavior(QAbstractItemView::SelectRows);
+    const int widths[] = {700, 2800, 1000, 2250, 1250, 2800};
+    const CellAlign aligns[] = {CellAlign::CenterCenter, CellAlign::LeftCenter, CellAlign::CenterCenter,
+        CellAlign::LeftCenter, CellAlign::RightCenter, CellAlign::LeftCenter};
+    for (int c = 0; c < 6; ++c) {
+        ListRegistres->setColWidth(c, widths[c]);
+        ListRegistres->setColAlignment(c, aligns[c]);
+    }
+}
+
+QAction *FormConsOtros::button(const QString &key) const
+{
+    return Toolbar5->findChild<QAction *>(key);
+}
+
+void FormConsOtros::wireEvents()
+{
+    setKeyPreview(true);
+    ControlEvents &window = events(this);
+    window.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyEscape) {
+            KeyCode = 0;
+            Tanca_Consulta();
+        } else if (KeyCode == vbKeyDelete) {
+            KeyCode = 0;
+            Esborra_Apunt();
+        }
+    };
+    window.keyUp = [](int &KeyCode, int) {
+        if (KeyCode == vbKeyF1)
+            shell::Obre_Ajuda(QStringLiteral("consOtros"), shell::vbMaximizedFocus);
+    };
+    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+
+    connect(Dtdata1, &DatePicker::valueChanged, this,
+        trapped(this, [this] { Busca_Registres(QStringLiteral("Dtdata1")); }));
+    connect(Dtdata2, &DatePicker::valueChanged, this,
+        trapped(this, [this] { Busca_Registres(QStringLiteral("Dtdata2")); }));
+    ControlEvents &amount = events(txtImport);
+    amount.change = [this] { Busca_Registres(QStringLiteral("txImport")); };
+    amount.gotFocus = [this] { txtImport->selectAll(); };
+    amount.keyPress = [this](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
+            txtImport->selectAll();
+            return;
+        }
+        shell::Separador_Decimal(KeyAscii);
+    };
+    // Choosing an operator does not search: the amount's next change does.
+    connect(
+        cmbOperacio, &QComboBox::activated, this, trapped(this, [this] { txtImport->setFocus(Qt::OtherFocusReason); }));
+    connect(CmbCuenta, &QComboBox::activated, this, trapped(this, [this] { Busca_Registres(QString()); }));
+    connect(Toolbar6, &QToolButton::clicked, this, trapped(this, [this] {
+        const QSignalBlocker quiet(Dtdata1);
+        Dtdata1->setValue(text::Date(year(), 1, 1));
+        Busca_Registres(QStringLiteral("Dtdata1"));
+    }));
+    connect(Toolbar3, &QToolButton::clicked, this, trapped(this, [this] {
+        const QSignalBlocker quiet(Dtdata2);
+        Dtdata2->setValue(text::Date(year(), 12, 31));
+        Busca_Registres(QStringLiteral("Dtdata2"));
+    }));
+    connect(Toolbar4, &QToolButton::clicked, this, trapped(this, [this] {
+        {
+            const QSignalBlocker quiet(txtImport);
+            txtImport->clear();
+        }
+        cmbOperacio->setCurrentIndex(-1);
+        Busca_Registres(QStringLiteral("txImport"));
+    }));
+    connect(ToolbarCuenta, &QToolButton::clicked, this, trapped(this, [this] {
+        CmbCuenta->setCurrentIndex(-1);
+        Busca_Registres(QString());
+    }));
+
+    ControlEvents &grid = events(ListRegistres);
+    grid.dblClick = [this] { modifyCurrent(); };
+    grid.keyPress = [this](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
+            modifyCurrent();
+        }
+    };
+
+    // A button's failure leaves the window as it is.
+    const auto onButton = [this](const char *key, std::function<void()> action) {
+        connect(button(QLatin1String(key)), &QAction::triggered, this, [action = std::move(action), key] {
+            try {
+                action();
+            } catch (const std::exception &e) {
+                qWarning("velmora: FormConsOtros: %s failed: %s", key, e.what());
+            }
+        });
+    };
+    onButton("Buscar", [this] { Busca_Registres(QStringLiteral("Buscar")); });
+    onButton("Modificar", [this] { modifyCurrent(); });
+    onButton("Esborrar", [this] { Esborra_Apunt(); });
+    onButton("Cancela", [this] { Tanca_Consulta(); });
+}
+
+void FormConsOtros::onLoad()
+{
+    setBusyPointer(false);
+    Posa_Textos();
+    Capcalera_Grid();
+    const int y = year();
+    for (DatePicker *picker : {Dtdata1, Dtdata2}) {
+        const QSignalBlocker quiet(picker);
+        picker->setMaxDate(text::Date(y, 12, 31));
+        picker->setMinDate(text::Date(y, 1, 1));
+    }
+    {
+        const QSignalBlocker quiet1(Dtdata1), quiet2(Dtdata2);
+        Dtdata1->setValue(text::Date(y, 1, 1));
+        Dtdata2->setValue(text::Date(y, 12, 31));
+    }
+    onResize();
+}
+
+void FormConsOtros::onActivate()
+{
+    shell::applyWindowMode(frameWidget());
+    try {
+        OMPLE_LLISTA_Comptes();
+    } catch (const dao::Error &e) {
+        qWarning("velmora: FormConsOtros: the accounts could not be read: %s", e.what());
+    }
+    Busca_Registres(QStringLiteral("Buscar"));
+}
+
+void FormConsOtros::onResize()
+{
+    shell::keepDesignSize(frameWidget());
+}
+
+void FormConsOtros::Posa_Textos()
+{
+    lbl_titulo_gral->setText(str(6973).toUpper());
+    setWindowTitle(str(6744));
+    Label2->setText(str(6744));
+    lblimport->setText(str(804));
+    lbldesde->setText(str(805));
+    lblfinsa->setText(str(806));
+    lblCuenta->setText(str(6746));
+    button(QStringLiteral("Buscar"))->setText(str(813));
+    button(QStringLiteral("Modificar"))->setText(QStringLiteral("Modificar"));
+    button(QStringLiteral("Esborrar"))->setText(str(812));
+    button(QStringLiteral("Imprimir"))->setText(QStringLiteral("Imprimir"));
+    button(QStringLiteral("Cancela"))->setText(str(814));
+}
+
+void FormConsOtros::Capcalera_Grid()
+{
+    ListRegistres->clear();
+    ListRegistres->setRowCount(1);
+    const QString headers[] = {QStringLiteral("ID"), QStringLiteral("ENTRA (D)"), str(6740).toUpper(),
+        str(6741).toUpper(), str(6742).toUpper(), str(6743).toUpper()};
+    for (int c = 0; c < 6; ++c)
+        ListRegistres->cell(0, c).setBold(true).setAlignment(CellAlign::CenterCenter).setText(headers[c]);
+}
+
+void FormConsOtros::OMPLE_LLISTA_Comptes()
+{
+    // The chosen account survives the refill by its key.
+    const bool hadChoice = CmbCuenta->currentIndex() >= 0;
+    const qint32 kept = hadChoice ? CmbCuenta->itemValue(CmbCuenta->currentIndex()) : 0;
+    const std::vector<Choice> choices = otherAccountChoices(shell::yearContext());
+    const QSignalBlocker quiet(CmbCuenta);
+    CmbCuenta->clear();
+    for (const Choice &c : choices)
+        CmbCuenta->addItem(c.text, c.key);
+    CmbCuenta->setCurrentIndex(hadChoice ? CmbCuenta->findData(kept) : -1);
+}
+
+void FormConsOtros::Busca_Registres(const QString &tag)
+{
+    ListRegistres->hide();
+    doEvents();
+    Capcalera_Grid();
+
+    OtherMovementsFilter filter;
+    filter.year = year();
+    filter.start = Dtdata1->value();
+    filter.end = Dtdata2->value();
+    filter.amount = txtImport->text();
+    if (!filter.amount.isEmpty() && cmbOperacio->currentIndex() < 0)
+        cmbOperacio->setCurrentIndex(0); // "="
+    filter.op = cmbOperacio->currentText();
+    if (CmbCuenta->currentIndex() >= 0)
+        filter.account = CmbCuenta->itemValue(CmbCuenta->currentIndex());
+
+    std::vector<OtherMovement> found;
+    try {
+        found = searchOtherMovements(shell::yearContext(), filter);
+    } catch (const dao::Error &e) {
+        // The search ends without a message, the list showing its header.
+        qWarning("velmora: FormConsOtros: the search failed: %s", e.what());
+        ListRegistres->show();
+        return;
+    }
+    if (found.empty())
+        return;
+    try {
+        for (const OtherMovement &m : found) {
+            const int row = ListRegistres->addItem(QString::number(m.asiento) + QLatin1Char('\t')
+                + sideName(m.cta_entra_tesoreria, m.cta_entra_otra) + QLatin1Char('\t') + m.data.toDisplay()
+                + QLatin1Char('\t') + m.concepto + QLatin1Char('\t') + shell::Format_Import(m.Importe)
+                + QLatin1Char('\t') + sideName(m.cta_sale_tesoreria, m.cta_sale_otra));
+            ListRegistres->cell(row, 4).setBackColor(kAmountBack);
+        }
+    } catch (const dao::Error &e) {
+        qWarning("velmora: FormConsOtros: a name could not be read: %s", e.what());
+    }
+    ListRegistres->show();
+    const int last = ListRegistres->rowCount() - 1;
+    if (last < 1)
+        return;
+    if (tag == QLatin1String("Dtdata1"))
+        Dtdata1->setFocus(Qt::OtherFocusReason);
+    else if (tag == QLatin1String("Dtdata2"))
+        Dtdata2->setFocus(Qt::OtherFocusReason);
+    else if (tag == QLatin1String("txImport"))
+        txtImport->setFocus(Qt::OtherFocusReason);
+    ListRegistres->setRow(last);
+    ListRegistres->setCol(0);
+}
+
+void FormConsOtros::modifyCurrent()
+{
+    const int row = ListRegistres->currentRow();
+    if (row < 1)
+        return;
+    const QString number = ListRegistres->textMatrix(row, 0);
+    if (!number.isEmpty())
+        Modifica_Moviment_Otros(number);
+}
+
+void FormConsOtros::Esborra_Apunt()
+{
+    const int row = ListRegistres->currentRow();
+    if (!ListRegistres->isVisibleTo(this) || ListRegistres->rowCount() < 2 || row < 1)
+        return;
+    const QString number = ListRegistres->textMatrix(row, 0);
+    const QString question
+        = str(815) + QStringLiteral("\n\n(") + number + QStringLiteral(") ") + ListRegistres->textMatrix(row, 2);
+    if (MsgBox(question, vbYesNo | vbQuestion) != vbYes)
+        return;
+    // A failed deletion leaves the entry listed, as it still is.
+    try {
+        deleteOtherMovement(shell::yearContext(), number.toInt());
+    } catch (const dao::Error &e) {
+        qWarning("velmora: FormConsOtros: the entry could not be deleted: %s", e.what());
+    }
+    Busca_Registres(QStringLiteral("Buscar"));
+}
+
+void FormConsOtros::Tanca_Consulta()
+{
+    shell::Missatge_Barra(QStringLiteral("Descargando ..."));
+    BusyPointer busy;
+    hideForm();
+    doEvents();
+    shell::Missatge_Barra(QString());
+    setBusyPointer(false);
+}
+
+} // namespace treasury

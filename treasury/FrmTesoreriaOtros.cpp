@@ -1,0 +1,557 @@
+#include "treasury/FrmTesoreriaOtros.h"
+
+#include "platform/dao/database.h"
+#include "platform/forms/building.h"
+#include "platform/forms/busy.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/trap.h"
+#include "platform/forms/twips.h"
+#include "platform/strings/strings.h"
+#include "shell/error_text.h"
+#include "shell/general.h"
+#include "shell/help.h"
+#include "shell/menus.h"
+#include "shell/month_locks.h"
+#include "shell/state.h"
+#include "shell/window_mode.h"
+#include "treasury/other_movements.h"
+#include "treasury/posting.h"
+#include "treasury/staging.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace treasury {
+
+using namespace forms;
+using strings::str;
+using text::Currency;
+
+namespace {
+
+constexpr VbColor kNavy = 0x800000;
+constexpr VbColor kWhite = 0xFFFFFF;
+constexpr VbColor kFocusBack = 0xC0FFC0;
+constexpr VbColor kLinkFore = 0xFF0000; // the number cell of a journal line: a link to its entry
+constexpr VbColor kHeaderBack = 0x808080;
+
+QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *l = named(new QLabel(parent), name);
+    setTwipsGeometry(l, left, top, width, height);
+    return l;
+}
+
+ComboBox *accountList(QWidget *parent, const char *name, int top)
+{
+    auto *c = named(new ComboBox(parent), name);
+    setTwipsGeometry(c, 240, top, 4620, 330);
+    setBackColor(c, kWhite);
+    setForeColor(c, kNavy);
+    return c;
+}
+
+QToolButton *clearButton(QWidget *parent, const char *name, int top)
+{
+    auto *b = named(new QToolButton(parent), name);
+    setTwipsGeometry(b, 4920, top + 45, 240, 240);
+    b->setIcon(b->style()->standardIcon(QStyle::SP_DialogResetButton));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+void setBold(QLabel *l, bool on)
+{
+    QFont f = l->font();
+    f.setBold(on);
+    l->setFont(f);
+}
+
+// Fills a list with choices and gives it back the account it had, by key.
+void fillKeepingChoice(ComboBox *box, const std::vector<Choice> &choices)
+{
+    const qint32 kept = box->currentIndex() >= 0 ? box->itemValue(box->currentIndex()) : 0;
+    const bool hadChoice = box->currentIndex() >= 0;
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (const Choice &c : choices)
+        box->addItem(c.text, c.key);
+    box->setCurrentIndex(-1);
+    if (hadChoice)
+        FrmTesoreriaOtros::chooseByKey(box, kept);
+}
+
+// A typed amount in the amount form; a text that is none comes back as it is.
+QString formatTyped(const QString &typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-"))
+        return typed;
+    const std::optional<Currency> amount = Currency::tryParse(t);
+    return amount ? shell::Format_Import(*amount) : typed;
+}
+
+qint32 chosenKey(const ComboBox *box)
+{
+    return box->currentIndex() >= 0 ? box->itemValue(box->currentIndex()) : 0;
+}
+
+} // namespace
+
+FrmTesoreriaOtros::FrmTesoreriaOtros()
+    : Form(WindowKind::MdiChild)
+{
+    setObjectName(QStringLiteral("FrmTesoreriaOtros"));
+    resizeTwips(this, shell::kWorkingWidthTwips, shell::kWorkingHeightTwips);
+    build();
+    wireEvents();
+}
+
+void FrmTesoreriaOtros::build()
+{
+    QLabel *image2 = label(this, "Image2", 120, 120, 600, 600);
+    image2->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
+    lbl_titulo_gral = label(this, "lbl_titulo_gral", 840, 120, 5000, 375);
+    QFont big = lbl_titulo_gral->font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() + 4);
+    lbl_titulo_gral->setFont(big);
+    Label2 = label(this, "Label2", 840, 480, 5000, 255);
+    lblOrdre = named(new Label(this), "lblOrdre");
+    setTwipsGeometry(lblOrdre, 6000, 120, 1200, 255);
+    lblOrdre->hide();
+    lblproces = label(this, "lblproces", 6000, 480, 4200, 255);
+
+    Toolbar5 = named(new QToolBar(this), "Toolbar5");
+    setTwipsGeometry(Toolbar5, 10320, 120, 705, 690);
+    Toolbar5->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar5->setIconSize(QSize(16, 16));
+    addToolButton(Toolbar5, "Cancela", QStyle::SP_DialogCloseButton);
+
+    FrameSale = named(new QGroupBox(this), "FrameSale");
+    setTwipsGeometry(FrameSale, 120, 960, 5295, 2055);
+    lblSaleTesoreria = label(FrameSale, "lblSaleTesoreria", 240, 300, 4620, 255);
+    cmbSaleTesoreria = accountList(FrameSale, "cmbSaleTesoreria", 560);
+    clearSaleTesoreria = clearButton(FrameSale, "clearSaleTesoreria", 560);
+    lblSaleOtrasCuentas = label(FrameSale, "lblSaleOtrasCuentas", 240, 1080, 4620, 255);
+    cmbSaleOtrasCuentas = accountList(FrameSale, "cmbSaleOtrasCuentas", 1340);
+    clearSaleOtrasCuentas = clearButton(FrameSale, "clearSaleOtrasCuentas", 1340);
+
+    frmEntra = named(new QGroupBox(this), "frmEntra");
+    setTwipsGeometry(frmEntra, 5880, 960, 5295, 2055);
+    lblEntraTesoreria = label(frmEntra, "lblEntraTesoreria", 240, 300, 4620, 255);
+    cmbEntraTesoreria = accountList(frmEntra, "cmbEntraTesoreria", 560);
+    ClearEntraTesoreria = clearButton(frmEntra, "ClearEntraTesoreria", 560);
+    lblEntraOtrasCuentas = label(frmEntra, "lblEntraOtrasCuentas", 240, 1080, 4620, 255);
+    cmbEntraOtrasCuentas = accountList(frmEntra, "cmbEntraOtrasCuentas", 1340);
+    clearEntraOtrasCuentas = clearButton(frmEntra, "clearEntraOtrasCuentas", 1340);
+
+    frmDetalles = named(new QGroupBox(this), "frmDetalles");
+    setTwipsGeometry(frmDetalles, 120, 3240, 11055, 1095);
+    lblFecha = label(frmDetalles, "lblFecha", 240, 300, 1700, 255);
+    Fecha = named(new DatePicker(frmDetalles), "Fecha");
+    setTwipsGeometry(Fecha, 240, 560, 1700, 330);
+    lblConcepte = label(frmDetalles, "lblConcepte", 2100, 300, 4800, 255);
+    txtConcepte = named(new QLineEdit(frmDetalles), "txtConcepte");
+    setTwipsGeometry(txtConcepte, 2100, 560, 4800, 330);
+    // otros_movimientos.concepto and movimientos.concepto hold 40 characters.
+    txtConcepte->setMaxLength(kOtherConceptLength);
+    lblImporte = label(frmDetalles, "lblImporte", 7020, 300, 1560, 255);
+    txtImporte = named(new QLineEdit(frmDetalles), "txtImporte");
+    setTwipsGeometry(txtImporte, 7020, 560, 1560, 330);
+    txtImporte->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLineEdit *e : {txtConcepte, txtImporte}) {
+        setBackColor(e, kWhite);
+        setForeColor(e, kNavy);
+    }
+    btnContabilizar = named(new QPushButton(frmDetalles), "btnContabilizar");
+    setTwipsGeometry(btnContabilizar, 8760, 440, 2100, 495);
+
+    FrameList = named(new QGroupBox(this), "FrameList");
+    setTwipsGeometry(FrameList, 120, 4560, 11055, 2175);
+    lblListRegistres = label(FrameList, "lblListRegistres", 240, 180, 10575, 255);
+    lblListRegistres->setAlignment(Qt::AlignCenter);
+    ListRegistres = named(new FlexGrid(FrameList), "ListRegistres");
+    setTwipsGeometry(ListRegistres, 120, 480, 10815, 1575);
+    ListRegistres->setColumnCount(6);
+    ListRegistres->setRowCount(1);
+    ListRegistres->setFixedRows(0);
+    ListRegistres->setFixedCols(0);
+
+    setTabOrder(cmbSaleTesoreria, cmbSaleOtrasCuentas);
+    setTabOrder(cmbSaleOtrasCuentas, cmbEntraTesoreria);
+    setTabOrder(cmbEntraTesoreria, cmbEntraOtrasCuentas);
+    setTabOrder(cmbEntraOtrasCuentas, Fecha);
+    setTabOrder(Fecha, txtConcepte);
+    setTabOrder(txtConcepte, txtImporte);
+    setTabOrder(txtImporte, btnContabilizar);
+}
+
+QAction *FrmTesoreriaOtros::button(const QString &key) const
+{
+    return Toolbar5->findChild<QAction *>(key);
+}
+
+void FrmTesoreriaOtros::wireEvents()
+{
+    setKeyPreview(true);
+    ControlEvents &window = events(this);
+    window.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyEscape) {
+            KeyCode = 0;
+            Cancela_Apunt();
+        }
+    };
+    window.keyUp = [](int &KeyCode, int) {
+        if (KeyCode == vbKeyF1)
+            shell::Obre_Ajuda(QStringLiteral("TesoreriaOtros"), shell::vbMaximizedFocus);
+    };
+    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+
+    // One account a side: a user's pick in one list of a side clears the
+    // other; a choice made by the program (refill, reopening) does not.
+    const auto exclusive = [this](ComboBox *picked, ComboBox *other) {
+        connect(picked, &QComboBox::activated, this, trapped(this, [other] { other->setCurrentIndex(-1); }));
+    };
+    exclusive(cmbSaleTesoreria, cmbSaleOtrasCuentas);
+    exclusive(cmbSaleOtrasCuentas, cmbSaleTesoreria);
+    exclusive(cmbEntraTesoreria, cmbEntraOtrasCuentas);
+    exclusive(cmbEntraOtrasCuentas, cmbEntraTesoreria);
+    const auto clears = [this](QToolButton *b, ComboBox *list) {
+        connect(b, &QToolButton::clicked, this, trapped(this, [list] { list->setCurrentIndex(-1); }));
+    };
+    clears(clearSaleTesoreria, cmbSaleTesoreria);
+    clears(clearSaleOtrasCuentas, cmbSaleOtrasCuentas);
+    clears(ClearEntraTesoreria, cmbEntraTesoreria);
+    clears(clearEntraOtrasCuentas, cmbEntraOtrasCuentas);
+
+    ControlEvents &conceptBox = events(txtConcepte);
+    conceptBox.gotFocus = [this] {
+        txtConcepte->selectAll();
+        setBackColor(txtConcepte, kFocusBack);
+        setBold(lblConcepte, true);
+        setBold(lblImporte, false);
+    };
+    conceptBox.keyPress = [this](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
+            txtImporte->setFocus(Qt::OtherFocusReason);
+        }
+    };
+    conceptBox.lostFocus = [this] {
+        setBackColor(txtConcepte, kWhite);
+        setBold(lblImporte, false);
+    };
+
+    ControlEvents &amount = events(txtImporte);
+    amount.gotFocus = [this] {
+        txtImporte->selectAll();
+        setBackColor(txtImporte, kFocusBack);
+        setBold(lblConcepte, false);
+    };
+    amount.keyPress = [this](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
+            Contabilizar();
+            return;
+        }
+        shell::Separador_Decimal(KeyAscii);
+    };
+    amount.keyUp = [this](int &, int) {
+        if (!shell::Es_Import(txtImporte->text()))
+            txtImporte->clear();
+    };
+    amount.lostFocus = [this] {
+        setBackColor(txtImporte, kWhite);
+        setBold(lblConcepte, false);
+        txtImporte->setText(formatTyped(txtImporte->text()));
+    };
+
+    // Only the blue number cell of a journal line reopens its entry.
+    events(ListRegistres).click = [this] {
+        const int row = ListRegistres->currentRow();
+        if (row >= 1 && ListRegistres->cell().foreColor() == kLinkFore)
+            Modifica_Moviment_Otros(ListRegistres->textMatrix(row, 0));
+        OrigenApunt = QStringLiteral("aqui");
+    };
+
+    connect(btnContabilizar, &QPushButton::clicked, this, trapped(this, [this] { Contabilizar(); }));
+    connect(button(QStringLiteral("Cancela")), &QAction::triggered, this, trapped(this, [this] { Cancela_Apunt(); }));
+}
+
+void FrmTesoreriaOtros::onLoad()
+{
+    setBusyPointer(false);
+    const int widths[] = {500, 2800, 1000, 2150, 1250, 2800};
+    for (int c = 0; c < 6; ++c)
+        ListRegistres->setColWidth(c, widths[c]);
+    Posa_Textos();
+    // Lists that cannot be read stay empty; the window opens all the same.
+    try {
+        Omple_Llistes();
+    } catch (const dao::Error &e) {
+        qWarning("velmora: FrmTesoreriaOtros: a list could not be read: %s", e.what());
+    }
+    Capcalera_Diari();
+    statusPanels().setText(StatusPanels::Status, QString());
+    OrigenApunt.clear();
+    Neteja();
+    const int year = shell::app().year.Exercici.toInt();
+    Fecha->setMaxDate(text::Date(year, 12, 31));
+    Fecha->setMinDate(text::Date(year, 1, 1));
+    Fecha->setValue(defaultPostingDate(text::Date::today(), year));
+    onResize();
+}
+
+void FrmTesoreriaOtros::onActivate()
+{
+    setBusyPointer(false);
+    shell::applyWindowMode(frameWidget());
+    try {
+        Omple_Llistes();
+    } catch (const dao::Error &e) {
+        qWarning("velmora: FrmTesoreriaOtros: a list could not be read: %s", e.what());
+    }
+}
+
+void FrmTesoreriaOtros::onResize()
+{
+    shell::keepDesignSize(frameWidget());
+}
+
+void FrmTesoreriaOtros::Posa_Textos()
+{
+    lbl_titulo_gral->setText(str(6973).toUpper());
+    setWindowTitle(str(6734));
+    Label2->setText(str(6734));
+    FrameSale->setTitle(str(6735));
+    frmEntra->setTitle(str(6736));
+    frmDetalles->setTitle(str(6737));
+    lblSaleTesoreria->setText(str(6738));
+    lblEntraTesoreria->setText(str(6738));
+    lblSaleOtrasCuentas->setText(str(6739));
+    lblEntraOtrasCuentas->setText(str(6739));
+    lblFecha->setText(str(6740));
+    lblConcepte->setText(str(6741));
+    lblImporte->setText(str(6742));
+    btnContabilizar->setText(str(6717));
+    button(QStringLiteral("Cancela"))->setText(str(814));
+    lblListRegistres->setText(str(614));
+}
+
+void FrmTesoreriaOtros::OMPLE_LLISTA_Entitats()
+{
+    const std::vector<Choice> choices = accountChoices(shell::yearContext());
+    fillKeepingChoice(cmbEntraTesoreria, choices);
+    fillKeepingChoice(cmbSaleTesoreria, choices);
+}
+
+void FrmTesoreriaOtros::OMPLE_LLISTA_Comptes()
+{
+    const std::vector<Choice> choices = otherAccountChoices(shell::yearContext());
+    fillKeepingChoice(cmbEntraOtrasCuentas, choices);
+    fillKeepingChoice(cmbSaleOtrasCuentas, choices);
+}
+
+void FrmTesoreriaOtros::Omple_Llistes()
+{
+    OMPLE_LLISTA_Entitats();
+    OMPLE_LLISTA_Comptes();
+}
+
+void FrmTesoreriaOtros::chooseByKey(ComboBox *box, qint32 key)
+{
+    box->setCurrentIndex(box->findData(key));
+}
+
+void FrmTesoreriaOtros::Capcalera_Diari()
+{
+    ListRegistres->clear();
+    ListRegistres->setRowCount(1);
+    const QString headers[] = {QStringLiteral("ID"), QStringLiteral("ENTRA (D)"), str(6740).toUpper(),
+        str(6741).toUpper(), str(6742).toUpper(), str(6743).toUpper()};
+    for (int c = 0; c < 6; ++c) {
+        ListRegistres->cell(0, c)
+            .setBold(true)
+            .setAlignment(CellAlign::CenterCenter)
+            .setForeColor(kWhite)
+            .setBackColor(kHeaderBack)
+            .setText(headers[c]);
+    }
+}
+
+bool FrmTesoreriaOtros::entryInProgress() const
+{
+    for (const ComboBox *box : {cmbSaleTesoreria, cmbSaleOtrasCuentas, cmbEntraTesoreria, cmbEntraOtrasCuentas})
+        if (box->currentIndex() >= 0)
+            return true;
+    return !lblOrdre->caption().isEmpty() || !txtConcepte->text().isEmpty() || !txtImporte->text().isEmpty();
+}
+
+void FrmTesoreriaOtros::Neteja()
+{
+    shell::Missatge_Barra(QStringLiteral("Limpiando..."));
+    doEvents();
+    lblOrdre->setCaption(QString());
+    txtConcepte->clear();
+    txtImporte->clear();
+    for (ComboBox *box : {cmbSaleTesoreria, cmbSaleOtrasCuentas, cmbEntraTesoreria, cmbEntraOtrasCuentas})
+        box->setCurrentIndex(-1);
+    lblproces->clear();
+    shell::Missatge_Barra(QString());
+    setEnabled(true);
+    doEvents();
+    setBusyPointer(false);
+}
+
+void FrmTesoreriaOtros::Cancela_Apunt()
+{
+    if (entryInProgress()) {
+        if (MsgBox(str(618) + str(25), vbYesNo | vbQuestion) == vbYes)
+            Neteja();
+        return;
+    }
+    hideForm();
+    lblproces->clear();
+    shell::Missatge_Barra(QString());
+    setBusyPointer(false);
+}
+
+QString FrmTesoreriaOtros::sideName(ComboBox *cash, ComboBox *other) const
+{
+    return cash->currentIndex() >= 0 ? cash->currentText() : other->currentText();
+}
+
+void FrmTesoreriaOtros::appendJournalLine()
+{
+    const QString line = QString::number(NumApunt) + QLatin1Char('\t')
+        + sideName(cmbEntraTesoreria, cmbEntraOtrasCuentas) + QLatin1Char('\t') + Fecha->value().toDisplay()
+        + QLatin1Char('\t') + txtConcepte->text() + QLatin1Char('\t') + formatTyped(txtImporte->text())
+        + QLatin1Char('\t') + sideName(cmbSaleTesoreria, cmbSaleOtrasCuentas);
+    const int row = ListRegistres->addItem(line);
+    const CellAlign aligns[] = {CellAlign::CenterCenter, CellAlign::LeftCenter, CellAlign::CenterCenter,
+        CellAlign::LeftCenter, CellAlign::CenterCenter, CellAlign::LeftCenter};
+    for (int c = 0; c < 6; ++c)
+        ListRegistres->cell(row, c).setAlignment(aligns[c]).setForeColor(0).setBackColor(kWhite).setBold(false);
+    ListRegistres->cell(row, 0).setBold(true).setUnderline(true).setForeColor(kLinkFore);
+    ListRegistres->setTopRow(row);
+}
+
+void FrmTesoreriaOtros::Contabilizar()
+{
+    const auto refuse = [](int message, int icon, QWidget *focus) {
+        MsgBox(str(message), icon);
+        if (focus)
+            focus->setFocus(Qt::OtherFocusReason);
+    };
+    if (cmbSaleTesoreria->currentIndex() < 0 && cmbSaleOtrasCuentas->currentIndex() < 0)
+        return refuse(6730, vbCritical, nullptr);
+    if (cmbEntraTesoreria->currentIndex() < 0 && cmbEntraOtrasCuentas->currentIndex() < 0)
+        return refuse(6731, vbCritical, nullptr);
+    if (txtConcepte->text().isEmpty())
+        return refuse(6733, vbCritical, txtConcepte);
+    // An amount that is missing, no number (a lone "-") or zero is refused alike.
+    const QString typed = txtImporte->text().trimmed();
+    const std::optional<Currency> amount
+        = typed.isEmpty() || typed == QLatin1String("-") ? std::nullopt : Currency::tryParse(typed);
+    if (!amount || amount->isZero())
+        return refuse(6732, vbCritical, txtImporte);
+    const text::Date date = Fecha->value();
+    if (shell::isMonthLocked(date.month()))
+        return refuse(622, vbInformation, Fecha);
+
+    setEnabled(false);
+    doEvents();
+    BusyPointer busy;
+    lblproces->setText(QStringLiteral("Grabando Apunte..."));
+    shell::Missatge_Barra(str(725));
+    QString typedConcept = txtConcepte->text();
+    txtConcepte->setText(shell::Neteja_Text_SQL(typedConcept));
+
+    OtherMovement entry;
+    entry.data = date;
+    entry.concepto = txtConcepte->text();
+    entry.Importe = *amount;
+    entry.cta_sale_tesoreria = chosenKey(cmbSaleTesoreria);
+    entry.cta_sale_otra = chosenKey(cmbSaleOtrasCuentas);
+    entry.cta_entra_tesoreria = chosenKey(cmbEntraTesoreria);
+    entry.cta_entra_otra = chosenKey(cmbEntraOtrasCuentas);
+    const bool modifying = !lblOrdre->caption().isEmpty();
+    std::optional<qint32> replacing;
+    if (modifying)
+        replacing = lblOrdre->caption().toInt();
+    try {
+        NumApunt = saveOtherMovement(shell::yearContext(), entry, replacing);
+    } catch (const std::exception &e) {
+        // Nothing was written: the stored entry stands and this one stays in the window.
+        setEnabled(true);
+        lblproces->clear();
+        shell::Missatge_Barra(QString());
+        setBusyPointer(false);
+        MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
+        return;
+    }
+    appendJournalLine();
+    Neteja();
+    if (modifying && OrigenApunt != QLatin1String("aqui"))
+        Cancela_Apunt();
+    cmbSaleTesoreria->setFocus(Qt::OtherFocusReason);
+}
+
+void Modifica_Moviment_Otros(const QString &number)
+{
+    if (number.isEmpty())
+        return;
+    FrmTesoreriaOtros *w = nullptr;
+    try {
+        w = &form<FrmTesoreriaOtros>();
+        if (w->entryInProgress()) {
+            MsgBox(str(657) + QStringLiteral("\n\n") + str(658) + QStringLiteral("\n\n") + str(659), vbCritical);
+        } else {
+            BusyPointer busy;
+            shell::Missatge_Barra(QStringLiteral("Procesando..."));
+            doEvents();
+            bool ok = false;
+            const qint32 asiento = number.trimmed().toInt(&ok);
+            const std::optional<OtherMovement> m = ok ? readOtherMovement(shell::yearContext(), asiento) : std::nullopt;
+            if (!m)
+                return;
+            w->lblOrdre->setCaption(QString::number(m->asiento));
+            w->Fecha->setValue(m->data);
+            w->txtConcepte->setText(m->concepto);
+            w->txtImporte->setText(plainAmountText(m->Importe));
+            // Each side by its stored key: an account gone since leaves its side empty.
+            const std::pair<ComboBox *, qint32> sides[]
+                = {{w->cmbSaleTesoreria, m->cta_sale_tesoreria}, {w->cmbSaleOtrasCuentas, m->cta_sale_otra},
+                    {w->cmbEntraTesoreria, m->cta_entra_tesoreria}, {w->cmbEntraOtrasCuentas, m->cta_entra_otra}};
+            for (const auto &[box, key] : sides)
+                if (key != 0)
+                    FrmTesoreriaOtros::chooseByKey(box, key);
+        }
+        setBusyPointer(false);
+        shell::pressMenuShortcut(QKeyCombination(Qt::ControlModifier, Qt::Key_O).toCombined());
+        w->lblproces->setText(QStringLiteral("Modificando apunte..."));
+        shell::Missatge_Barra(str(726));
+        w->showForm();
+        doEvents();
+    } catch (const std::exception &e) {
+        MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
+        setBusyPointer(false);
+        shell::Missatge_Barra(QString());
+    }
+}
+
+} // namespace treasury

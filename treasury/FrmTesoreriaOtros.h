@@ -1,0 +1,83 @@
+// The other-movement entry window: money leaving one account and entering
+// another, each side a cash or bank account or an other account, with date,
+// concept and amount. It saves through other_movements.h and keeps a journal
+// of the entries saved since it was loaded, from which one is reopened.
+#pragma once
+
+#include "platform/forms/form.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+
+namespace forms {
+class ComboBox;
+class DatePicker;
+class FlexGrid;
+class Label;
+}
+
+namespace treasury {
+
+class FrmTesoreriaOtros : public forms::Form {
+    Q_OBJECT
+public:
+    FrmTesoreriaOtros();
+
+    void OMPLE_LLISTA_Entitats();
+    void OMPLE_LLISTA_Comptes();
+    void Omple_Llistes();
+    void Contabilizar(); // btnContabilizar's click and Enter in txtImporte
+    void Neteja();
+    void Cancela_Apunt();
+    // An entry is in progress: a list chosen, or lblOrdre, the concept or the amount not empty.
+    bool entryInProgress() const;
+    // Chooses the entry of key in a list; none when the key is not there.
+    static void chooseByKey(forms::ComboBox *box, qint32 key);
+
+    QAction *button(const QString &key) const;
+
+    QLabel *lbl_titulo_gral = nullptr, *Label2 = nullptr, *lblproces = nullptr;
+    forms::Label *lblOrdre = nullptr;
+    QGroupBox *FrameSale = nullptr, *frmEntra = nullptr, *frmDetalles = nullptr, *FrameList = nullptr;
+    QLabel *lblSaleTesoreria = nullptr, *lblSaleOtrasCuentas = nullptr;
+    QLabel *lblEntraTesoreria = nullptr, *lblEntraOtrasCuentas = nullptr;
+    forms::ComboBox *cmbSaleTesoreria = nullptr, *cmbSaleOtrasCuentas = nullptr;
+    forms::ComboBox *cmbEntraTesoreria = nullptr, *cmbEntraOtrasCuentas = nullptr;
+    QToolButton *clearSaleTesoreria = nullptr, *clearSaleOtrasCuentas = nullptr;
+    QToolButton *ClearEntraTesoreria = nullptr, *clearEntraOtrasCuentas = nullptr;
+    QLabel *lblFecha = nullptr, *lblConcepte = nullptr, *lblImporte = nullptr, *lblListRegistres = nullptr;
+    forms::DatePicker *Fecha = nullptr;
+    QLineEdit *txtConcepte = nullptr, *txtImporte = nullptr;
+    QPushButton *btnContabilizar = nullptr;
+    forms::FlexGrid *ListRegistres = nullptr;
+    QToolBar *Toolbar5 = nullptr;
+
+    // The entry being saved; "aqui" once an entry was reopened from the journal.
+    qint32 NumApunt = 0;
+    QString OrigenApunt;
+
+protected:
+    void onLoad() override;
+    void onActivate() override;
+    void onResize() override;
+
+private:
+    void build();
+    void wireEvents();
+    void Posa_Textos();
+    void Capcalera_Diari();
+    void appendJournalLine();
+    QString sideName(forms::ComboBox *cash, forms::ComboBox *other) const;
+};
+
+// Loads a stored entry into the entry window as a modification of it and
+// brings the window up; refuses while an entry is in progress there. An
+// empty or unknown number does nothing.
+void Modifica_Moviment_Otros(const QString &number);
+
+} // namespace treasury

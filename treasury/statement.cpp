@@ -1,0 +1,303 @@
+#include "treasury/statement.h"
+
+#include "platform/dao/database.h"
+#include "platform/forms/busy.h"
+#include "platform/forms/msgbox.h"
+#include "platform/report/crystal.h"
+#include "platform/strings/strings.h"
+#include "shell/error_text.h"
+#include "shell/general.h"
+#include "shell/lookups.h"
+#include "shell/routine_registry.h"
+#include "shell/state.h"
+#include "store/year_databases.h"
+#include "treasury/FrmTesoreriaOtros.h"
+
+namespace treasury {
+
+namespace {
+
+using store::DbFile;
+using text::Currency;
+using strings::str;
+
+dao::Database openTesorer(const store::YearContext &ctx)
+{
+    return dao::Database::open(store::dbFilePath(ctx, DbFile::tesorer));
+}
+
+qint32 longOf(const dao::Value &v)
+{
+    return v.isNull() ? 0 : static_cast<qint32>(v.toLong());
+}
+
+Currency amountOf(const dao::Value &v)
+{
+    return v.isNull() ? Currency() : v.toCurrency();
+}
+
+QString textOf(const dao::Value &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+// The counterpart's name by the movement's origin: a client, else a
+// supplier, else the other account an other movement enters, else the one it
+// leaves; a transfer between two cash or bank accounts has none. A name the
+// register no longer holds is an empty text.
+const char kCounterpart[] = R"(CASE
+ WHEN coalesce(m.cliente, 0) <> 0 THEN coalesce((SELECT c.nom FROM gest.Clients c WHERE c.Client = m.cliente), '')
+ WHEN coalesce(m.proveedor, 0) <> 0 THEN coalesce((SELECT p.nom FROM gest.Proveidors p WHERE p.proveidor = m.proveedor), '')
+ WHEN coalesce(m.Otros, 0) <> 0 THEN coalesce((SELECT CASE
+     WHEN coalesce(o.cta_entra_otra, 0) <> 0 THEN (SELECT a.NomCompte FROM comptes.Otras a WHERE a.Compte = o.cta_entra_otra)
+     WHEN coalesce(o.cta_sale_otra, 0) <> 0 THEN (SELECT a.NomCompte FROM comptes.Otras a WHERE a.Compte = o.cta_sale_otra)
+   END FROM otros_movimientos o WHERE o.asiento = m.Otros LIMIT 1), '')
+ ELSE '' END)";
+
+QString formula(const char *name, const QString &value)
+{
+    return QLatin1String(name) + QLatin1String("= '") + value + QLatin1Char('\'');
+}
+
+} // namespace
+
+std::optional<Currency> openingBalance(const store::YearContext &ctx, qint32 account)
+{
+    dao::Database db = openTesorer(ctx);
+    dao::Statement st = db.prepare(QStringLiteral("SELECT Saldo FROM entidades WHERE Id = ?"));
+    st.bind({account});
+    if (!st.next())
+        return std::nullopt;
+    const Currency saldo = amountOf(st.column(0));
+    st.reset();
+    return saldo;
+}
+
+bool Genera_Extracte(const store::YearContext &ctx, qint32 account)
+{
+    const std::optional<Currency> opening = openingBalance(ctx, account);
+    if (!opening)
+        return false;
+    dao::Database db = openTesorer(ctx);
+    db.attach(store::dbFilePath(ctx, DbFile::gest), QStringLiteral("gest"), dao::AttachMode::ReadOnly);
+    db.attach(store::dbFilePath(ctx, DbFile::Comptes), QStringLiteral("comptes"), dao::AttachMode::ReadOnly);
+    // One statement writes every row with its balance: the values are bound,
+    // amounts add up exactly as whole ten-thousandths, and movements of one
+    // date follow their Id.
+    dao::Transaction t(db);
+    db.execute(QStringLiteral("DELETE FROM movimientos_extracto"));
+    db.execute(QStringLiteral("INSERT INTO movimientos_extracto (Id, data, concepto, contrapartida, entidad, D, H, S) "
+                              "SELECT m.Id, m.data, m.concepto, %1, m.entidad, coalesce(m.D, 0), coalesce(m.H, 0), "
+                              "? + sum(coalesce(m.D, 0) - coalesce(m.H, 0)) OVER (ORDER BY m.data, m.Id "
+                              "ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) "
+                              "FROM movimientos m WHERE m.entidad = ? ORDER BY m.data, m.Id")
+                   .arg(QLatin1String(kCounterpart)),
+        {*opening, account});
+    t.commit();
+    return true;
+}
+
+QString statementQueryText(const StatementFilter &f)
+{
+    QString sql = QStringLiteral("select * from movimientos_extracto  where entidad = ") + QString::number(f.account);
+    const bool startMoved = f.start != text::Date(f.year, 1, 1);
+    const bool endMoved = f.end != text::Date(f.year, 12, 31);
+    if (startMoved && !endMoved)
+        sql += QStringLiteral(" And data >=") + dao::sqlLiteral(f.start);
+    else if (!startMoved && endMoved)
+        sql += QStringLiteral(" And data <=") + dao::sqlLiteral(f.end);
+    else if (startMoved && endMoved)
+        sql += QStringLiteral(" And data between ") + dao::sqlLiteral(f.start) + QStringLiteral(" And ")
+            + dao::sqlLiteral(f.end);
+    return sql + QStringLiteral(" order by data asc, Id asc");
+}
+
+std::vector<StatementRow> readStatement(const store::YearContext &ctx, const StatementFilter &filter)
+{
+    std::vector<StatementRow> out;
+    dao::Database db = openTesorer(ctx);
+    db.deleteQueryDef(QStringLiteral("Selmovimientos_extracto"));
+    db.createQueryDef(QStringLiteral("Selmovimientos_extracto"), statementQueryText(filter));
+    dao::Statement st = db.prepare(QStringLiteral("SELECT Id, data, entidad, concepto, contrapartida, D, H, S "
+                                                  "FROM Selmovimientos_extracto ORDER BY data, Id"));
+    while (st.next()) {
+        StatementRow r;
+        r.Id = longOf(st.column(0));
+        r.data = st.column(1).toDate();
+        r.entidad = longOf(st.column(2));
+        r.concepto = textOf(st.column(3));
+        r.contrapartida = textOf(st.column(4));
+        r.D = amountOf(st.column(5));
+        r.H = amountOf(st.column(6));
+        r.S = amountOf(st.column(7));
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::optional<MovementDetail> movementDetail(const store::YearContext &ctx, qint32 id)
+{
+    struct Movement {
+        qint32 entidad, cliente, proveedor, Otros;
+        text::Date data;
+        QString concepto;
+        Currency D, H;
+    };
+    std::optional<Movement> m;
+    {
+        dao::Database db = openTesorer(ctx);
+        dao::Statement st = db.prepare(QStringLiteral(
+            "SELECT entidad, cliente, proveedor, Otros, data, concepto, D, H FROM movimientos WHERE Id = ?"));
+        st.bind({id});
+        if (st.next())
+            m = Movement {longOf(st.column(0)), longOf(st.column(1)), longOf(st.column(2)), longOf(st.column(3)),
+                st.column(4).toDate(), textOf(st.column(5)), amountOf(st.column(6)), amountOf(st.column(7))};
+        st.reset();
+    }
+    if (!m)
+        return std::nullopt;
+    const std::filesystem::path &dir = ctx.yearDir;
+    MovementDetail d;
+    const auto ownAccount = [&] {
+        return QStringLiteral("(57.") + QString::number(m->entidad) + QStringLiteral(")  ")
+            + shell::Nom_Entitat(m->entidad, dir);
+    };
+    // A party's movement: both sides carry its amount; money in debits the
+    // cash or bank account, money out debits the party.
+    const auto party = [&](const QString &partyText) {
+        d.ID = QString::number(id);
+        d.Fecha = m->data.toDisplay();
+        d.Debe = shell::Format_Import(m->D != Currency() ? m->D : m->H);
+        d.Haber = shell::Format_Import(m->H != Currency() ? m->H : m->D);
+        if (m->D > Currency()) {
+            d.CuentaDebe = ownAccount();
+            d.CuentaHaber = partyText;
+        } else {
+            d.CuentaDebe = partyText;
+            d.CuentaHaber = ownAccount();
+        }
+        d.Descripcio = m->concepto;
+    };
+    if (m->cliente != 0)
+        party(shell::Nom_Client(m->cliente, dir) + QStringLiteral("  (430.") + QString::number(m->cliente)
+            + QLatin1Char(')'));
+    if (m->proveedor != 0)
+        party(shell::Nom_Proveidor(m->proveedor, dir) + QStringLiteral("  (400.") + QString::number(m->proveedor)
+            + QLatin1Char(')'));
+    if (m->Otros != 0) {
+        dao::Database db = openTesorer(ctx);
+        dao::Statement st = db.prepare(QStringLiteral("SELECT cta_entra_tesoreria, cta_entra_otra, cta_sale_tesoreria, "
+                                                      "cta_sale_otra, Importe FROM otros_movimientos WHERE asiento = ?"));
+        st.bind({m->Otros});
+        d.ID = QString::number(id);
+        d.Fecha = m->data.toDisplay();
+        if (st.next()) {
+            const qint32 entraBank = longOf(st.column(0)), entraOther = longOf(st.column(1));
+            const qint32 saleBank = longOf(st.column(2)), saleOther = longOf(st.column(3));
+            const QString importe = shell::Format_Import(amountOf(st.column(4)));
+            st.reset();
+            const auto bankText = [&](qint32 n) {
+                return shell::Nom_Entitat(n, dir) + QStringLiteral("  (57.") + QString::number(n) + QLatin1Char(')');
+            };
+            const auto otherText = [&](qint32 n) {
+                return shell::Nom_Compte_Otras(n, dir) + QStringLiteral("  (") + shell::Grup_Compte_Otras(n, dir)
+                    + QLatin1Char('.') + QString::number(n) + QLatin1Char(')');
+            };
+            if (entraBank != 0) {
+                d.Debe = importe;
+                d.CuentaDebe = bankText(entraBank);
+            }
+            if (entraOther != 0) {
+                d.Debe = importe;
+                d.CuentaDebe = otherText(entraOther);
+            }
+            if (saleBank != 0) {
+                d.Haber = importe;
+                d.CuentaHaber = bankText(saleBank);
+            }
+            if (saleOther != 0) {
+                d.Haber = importe;
+                d.CuentaHaber = otherText(saleOther);
+            }
+        }
+        d.Descripcio = m->concepto;
+    }
+    return d;
+}
+
+std::optional<ReopenTarget> reopenTarget(const store::YearContext &ctx, qint32 id)
+{
+    dao::Database db = openTesorer(ctx);
+    dao::Statement st
+        = db.prepare(QStringLiteral("SELECT Supl, cliente, proveedor, Otros FROM movimientos WHERE Id = ?"));
+    st.bind({id});
+    if (!st.next())
+        return std::nullopt;
+    const qint32 supl = longOf(st.column(0)), cliente = longOf(st.column(1));
+    const qint32 proveedor = longOf(st.column(2)), otros = longOf(st.column(3));
+    st.reset();
+    // A disbursement or provision carries its party too: its number wins.
+    if (supl != 0)
+        return ReopenTarget {ReopenKind::Disbursement, supl};
+    if (cliente != 0 || proveedor != 0)
+        return ReopenTarget {ReopenKind::Invoice, 0};
+    if (otros != 0)
+        return ReopenTarget {ReopenKind::OtherMovement, otros};
+    return ReopenTarget {};
+}
+
+void Modifica_Moviment(const QString &id)
+{
+    if (id.isEmpty())
+        return;
+    bool isNumber = false;
+    const qint32 number = id.toInt(&isNumber);
+    if (!isNumber)
+        return;
+    forms::setBusyPointer(true);
+    shell::Missatge_Barra(QStringLiteral("Procesando..."));
+    forms::doEvents();
+    std::optional<ReopenTarget> target;
+    try {
+        target = reopenTarget(shell::yearContext(), number);
+    } catch (const std::exception &e) {
+        forms::setBusyPointer(false);
+        shell::Missatge_Barra(QString());
+        forms::MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), forms::vbCritical);
+        return;
+    }
+    forms::setBusyPointer(false);
+    if (!target)
+        return;
+    switch (target->kind) {
+    case ReopenKind::Disbursement:
+        shell::callRoutine(QStringLiteral("Modifica_Suplit"), QString::number(target->number));
+        break;
+    case ReopenKind::Invoice:
+        forms::MsgBox(str(StatementInvoiceMovement), forms::vbOKOnly | forms::vbInformation);
+        break;
+    case ReopenKind::OtherMovement:
+        Modifica_Moviment_Otros(QString::number(target->number));
+        break;
+    case ReopenKind::None:
+        break;
+    }
+}
+
+void prepareStatementPrint(report::Crystal &control, const store::YearContext &ctx, const StatementPrint &print)
+{
+    control.setReportFileName(QStringLiteral("extracto"));
+    control.setDataFile(0, store::dbFilePath(ctx, DbFile::tesorer));
+    control.setFormula(0, formula("Nom", print.NomEmpresa));
+    control.setFormula(1, formula("lbl_titulo", str(StatementTitle) + QStringLiteral(": ") + print.account));
+    control.setFormula(2, formula("lbl_fecha", print.today.toDisplay()));
+    control.setFormula(3, QStringLiteral("lbl_tit_ordre= 'ID'"));
+    control.setFormula(4, formula("lbl_tit_fecha", str(820).toUpper()));
+    control.setFormula(5, formula("lbl_tit_concepto", str(6741).toUpper()));
+    control.setFormula(6, formula("lbl_tit_entradas", str(6747).toUpper()));
+    control.setFormula(7, formula("lbl_tit_salidas", str(6748).toUpper()));
+    control.setFormula(8, QStringLiteral("lbl_tit_saldo= 'SALDO'"));
+    control.setFormula(9, formula("lbl_saldo", print.openingBalance));
+}
+
+} // namespace treasury
