@@ -86,6 +86,8 @@ protected:
     // Lifecycle hooks.
     virtual void onLoad() { }
     virtual void onActivate() { }
+    // Another window of the program became the active one.
+    virtual void onDeactivate() { }
     virtual void onQueryUnload(bool &Cancel, UnloadMode mode);
     virtual void onUnload(bool &Cancel);
     virtual void onResize() { }

@@ -139,7 +139,14 @@ void EventDispatcher::noteActive(Form *form)
 {
     if (!form || form == m_active || !form->isLoaded())
         return;
+    const QPointer<Form> previous = m_active;
+    const QPointer<Form> next = form;
     m_active = form;
+    if (previous && previous->isLoaded())
+        guarded(previous, [previous] { previous->onDeactivate(); });
+    // The deactivation may have closed the window or made another active.
+    if (!next || !next->isLoaded() || m_active != next)
+        return;
     guarded(form, [form] { form->onActivate(); });
 }
 

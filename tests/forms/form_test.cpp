@@ -41,6 +41,7 @@ public:
 protected:
     void onLoad() override { lifeLog << objectName() + QStringLiteral(" load"); }
     void onActivate() override { lifeLog << objectName() + QStringLiteral(" activate"); }
+    void onDeactivate() override { lifeLog << objectName() + QStringLiteral(" leaves"); }
     void onQueryUnload(bool &Cancel, UnloadMode mode) override
     {
         lifeLog << objectName() + QStringLiteral(" queryunload %1").arg(mode);
@@ -189,6 +190,10 @@ TEST_F(Forms, ChildWindowsOpenInsideTheMainWindow)
         (QStringList { QStringLiteral("FormDues activate"), QStringLiteral("FormTres activate"),
             QStringLiteral("FormDues activate"), QStringLiteral("FormTres activate"),
             QStringLiteral("FormDues activate") }));
+    // The window that was active is told when another takes its place; a hidden one is not.
+    EXPECT_EQ(lifeLog.filter(QStringLiteral("leaves")),
+        (QStringList { QStringLiteral("FormDues leaves"), QStringLiteral("FormTres leaves"),
+            QStringLiteral("FormTres leaves") }));
 
     // The sub-window's close box unloads the window inside.
     QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(tres.frameWidget());

@@ -1,0 +1,69 @@
+// FormVistaRapida: the quick view of the open fiscal year, a child window of
+// the main window. Five figures recomputed at every activation and eighteen
+// links to the working windows; closing it writes splash.cfg, which says
+// whether the next fiscal-year opening shows it.
+#pragma once
+
+#include "platform/forms/form.h"
+#include "shell/FormMDI.h"
+
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLineEdit;
+
+namespace forms {
+class Label;
+}
+
+namespace queries {
+
+class FormVistaRapida : public forms::Form {
+    Q_OBJECT
+public:
+    FormVistaRapida();
+
+    // Captions, link states, figures and placement, as an activation runs them.
+    void refresh();
+    // Centres FrameTot in the main window's inner area, as the main window's resize does.
+    void Centra_Assistent();
+    // The figures have been read at least once (a figure that failed included).
+    bool figuresComputed() const { return m_computed; }
+
+    QFrame *FrameTot = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QLineEdit *txtVentas = nullptr, *txtGastos = nullptr, *txtRecibosPendientes = nullptr,
+              *txtFacturasPendientes = nullptr, *txtsaldobancos = nullptr;
+    std::array<forms::Label *, 28> lbl {}; // lbl[0] is lbl1
+    QCheckBox *Check1 = nullptr;
+    forms::Label *Image1 = nullptr;
+
+protected:
+    void onLoad() override;
+    void onActivate() override;
+    void onDeactivate() override;
+    void onResize() override;
+    void onQueryUnload(bool &Cancel, forms::UnloadMode mode) override;
+    void onUnload(bool &Cancel) override;
+
+private:
+    void build();
+    void Posa_Textos();
+    void setLinkStates();
+    void showFigures();
+    void place();
+    // Where the window and its frame go in the main window; none without a main window.
+    std::optional<shell::QuickViewPlacement> placement() const;
+
+    bool m_computed = false;
+    bool m_placedAfterOpening = false;
+};
+
+// The file that says whether the quick view follows a fiscal-year opening:
+// the box's state, "1" or "0". False when it could not be written.
+bool writeSplashSetting(bool show, QString *error = nullptr);
+
+} // namespace queries

@@ -1,0 +1,107 @@
+#include "queries/quick_view.h"
+
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "shell/error_text.h"
+#include "shell/general.h"
+#include "store/year_databases.h"
+
+#include <exception>
+#include <optional>
+
+namespace queries {
+
+using text::Currency;
+
+namespace {
+
+// A sum over no rows is Null: it counts as 0.
+Currency amountOf(const dao::Recordset &rs, const QString &field)
+{
+    if (rs.eof())
+        return Currency();
+    const dao::Value &v = rs.field(field);
+    return v.isNull() ? Currency() : v.toCurrency();
+}
+
+// The statement's one row of sums, read from a file opened for it alone.
+template <class Read>
+QuickFigure readFigure(const store::YearContext &ctx, store::DbFile file, const QString &sql, Read read)
+{
+    QuickFigure figure;
+    try {
+        dao::Database db = dao::Database::open(store::dbFilePath(ctx, file));
+        dao::Recordset rs = db.openRecordset(sql);
+        figure.text = shell::Format_Import(read(rs));
+    } catch (const std::exception &e) {
+        figure.error = shell::errorText(e);
+    }
+    return figure;
+}
+
+QuickFigure yearTotal(const store::YearContext &ctx, store::DbFile file, const QString &table)
+{
+    return readFigure(ctx, file, QStringLiteral("select sum(total) as tot from ") + table,
+        [](const dao::Recordset &rs) { return amountOf(rs, QStringLiteral("tot")); });
+}
+
+// Pendiente holds what was already collected or paid: the rest is still owed.
+QuickFigure outstanding(const store::YearContext &ctx, const QString &party)
+{
+    return readFigure(ctx, store::DbFile::cartera,
+        QStringLiteral("select sum(Total) as tot, sum(Pendiente) as pend from cartera where %1<>0").arg(party),
+        [](const dao::Recordset &rs) {
+            return amountOf(rs, QStringLiteral("tot")) - amountOf(rs, QStringLiteral("pend"));
+        });
+}
+
+// Opening balances plus money in less money out. The legs of other movements
+// on a cash or bank account are movimientos rows already, so the
+// otros_movimientos amounts are not added again.
+QuickFigure cashAndBanks(const store::YearContext &ctx)
+{
+    Currency balance;
+    QuickFigure figure;
+    const auto step = [&](const QString &sql, auto apply) {
+        try {
+            dao::Database db = dao::Database::open(store::dbFilePath(ctx, store::DbFile::tesorer));
+            apply(db.openRecordset(sql));
+        } catch (const std::exception &e) {
+            // A failing statement is passed over; the first failure is told.
+            if (figure.error.isEmpty())
+                figure.error = shell::errorText(e);
+        }
+    };
+    step(QStringLiteral("select sum(Saldo) as tot from entidades"),
+        [&](const dao::Recordset &rs) { balance += amountOf(rs, QStringLiteral("tot")); });
+    step(QStringLiteral("select sum(D) as totalD, sum(H) as totalH from movimientos"), [&](const dao::Recordset &rs) {
+        balance += amountOf(rs, QStringLiteral("totalD"));
+        balance -= amountOf(rs, QStringLiteral("totalH"));
+    });
+    figure.text = shell::Format_Import(balance);
+    return figure;
+}
+
+} // namespace
+
+QString treasuryOffText()
+{
+    return QStringLiteral("Activar tesoreria");
+}
+
+QuickFigures quickFigures(const store::YearContext &ctx, bool treasury)
+{
+    QuickFigures f;
+    f.sales = yearTotal(ctx, store::DbFile::FrasOUT, QStringLiteral("FrasOut"));
+    f.purchases = yearTotal(ctx, store::DbFile::FrasIN, QStringLiteral("FrasIn"));
+    if (!treasury) {
+        f.receivables.text = f.payables.text = f.cashAndBanks.text = treasuryOffText();
+        return f;
+    }
+    f.receivables = outstanding(ctx, QStringLiteral("cliente"));
+    f.payables = outstanding(ctx, QStringLiteral("proveedor"));
+    f.cashAndBanks = cashAndBanks(ctx);
+    return f;
+}
+
+} // namespace queries
