@@ -221,16 +221,19 @@ TEST_F(Extracts, TheFormulasOfEachForm)
     EXPECT_EQ(control.formula(6), QStringLiteral("lbl_tit_naturalesa= 'NATURALEZA'"));
     EXPECT_EQ(control.formula(10), QStringLiteral("lbl_debe= 'DEBE'"));
     EXPECT_EQ(control.formula(11), QStringLiteral("lbl_haber= 'HABER'"));
+    EXPECT_EQ(control.formula(12), QStringLiteral("lbl_documento= 'Documento'"));
 
     prepare(ExtractKind::Clients, {}, false);
     EXPECT_EQ(control.formula(9), QStringLiteral("lbl_pagina= 'Página'"));
     EXPECT_EQ(control.formula(10), QStringLiteral("lbl_net= 'NETO'"));
-    EXPECT_TRUE(control.formula(11).isEmpty());
+    EXPECT_EQ(control.formula(11), QStringLiteral("lbl_bar_num_factura= 'Nº factura'"));
+    EXPECT_TRUE(control.formula(12).isEmpty());
 
     prepare(ExtractKind::Income);
     EXPECT_EQ(control.formula(4), QStringLiteral("lbl_tit_orden= 'ORDEN'"));
     EXPECT_EQ(control.formula(11), QStringLiteral("lbl_total_neto_grup= 'Total neto: '"));
-    EXPECT_TRUE(control.formula(12).isEmpty());
+    EXPECT_EQ(control.formula(12), QStringLiteral("lbl_bar_num_factura= 'Nº factura'"));
+    EXPECT_TRUE(control.formula(13).isEmpty());
 }
 
 TEST_F(Extracts, ASelFrasThatCannotBeMadeAgainStopsTheExtract)
