@@ -350,4 +350,40 @@ std::optional<bool> parseFlagDigit(QStringView s)
     return std::nullopt;
 }
 
+namespace {
+
+// Exactly n digits from position at.
+std::optional<int> digits(QStringView s, qsizetype at, int n)
+{
+    int v = 0;
+    for (qsizetype i = at; i < at + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+std::optional<text::Date> parseDate(QStringView s)
+{
+    if (s.size() != 10 && s.size() != 19)
+        return std::nullopt;
+    if (s[2] != QLatin1Char('/') || s[5] != QLatin1Char('/'))
+        return std::nullopt;
+    const std::optional<int> d = digits(s, 0, 2), m = digits(s, 3, 2), y = digits(s, 6, 4);
+    if (!d || !m || !y || !QDate::isValid(*y, *m, *d))
+        return std::nullopt;
+    if (s.size() == 10)
+        return text::Date(*y, *m, *d);
+    if (s[10] != QLatin1Char(' ') || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':'))
+        return std::nullopt;
+    const std::optional<int> h = digits(s, 11, 2), mi = digits(s, 14, 2), se = digits(s, 17, 2);
+    if (!h || !mi || !se || *h > 23 || *mi > 59 || *se > 59)
+        return std::nullopt;
+    return text::Date(*y, *m, *d, *h, *mi, *se);
+}
+
 } // namespace exchange

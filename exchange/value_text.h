@@ -52,5 +52,7 @@ std::optional<std::int64_t> parseWhole(QStringView s); // "-12"
 std::optional<text::Currency> parseAmount(QStringView s); // "1234,5", "-0,25"
 std::optional<bool> parseFlag(QStringView s); // "Verdadero" / "Falso"
 std::optional<bool> parseFlagDigit(QStringView s); // "1" / "0"
+// "dd/mm/yyyy", or "dd/mm/yyyy hh:mm:ss"; a real day and time only.
+std::optional<text::Date> parseDate(QStringView s);
 
 } // namespace exchange
