@@ -16,6 +16,7 @@
 #include <fstream>
 #include <unistd.h>
 #include <limits>
+#include <cstring>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -174,22 +175,28 @@ private:
         m_plan.faults.push_back({line, column, QString::fromLatin1(field), reason, value.toString()});
     }
 
-    // Each column's field of the table, looked up once a layout and table.
-    const std::vector<const dao::FieldDef *> &fieldsOf(const Layout &l, const QString &table)
+    // Each column's field of the table and its name, looked up once a layout
+    // and table (the names shared by every row).
+    struct Shape {
+        std::vector<const dao::FieldDef *> defs;
+        std::vector<QString> names;
+    };
+    const Shape &shapeOf(const Layout &l, const QString &table)
     {
-        auto it = m_fields.find({&l, table});
-        if (it != m_fields.end())
+        auto it = m_shapes.find({&l, table});
+        if (it != m_shapes.end())
             return it->second;
         const std::vector<dao::FieldDef> &defs = tableFields(table);
-        std::vector<const dao::FieldDef *> out;
+        Shape out;
         for (const Column &c : l.columns) {
             const dao::FieldDef *found = nullptr;
             for (const dao::FieldDef &f : defs)
                 if (f.name.compare(QLatin1StringView(c.field), Qt::CaseInsensitive) == 0)
                     found = &f;
-            out.push_back(found);
+            out.defs.push_back(found);
+            out.names.push_back(QString::fromLatin1(c.field));
         }
-        return m_fields.emplace(std::make_pair(&l, table), std::move(out)).first->second;
+        return m_shapes.emplace(std::make_pair(&l, table), std::move(out)).first->second;
     }
 
     static const std::vector<dao::FieldDef> &tableFields(const QString &table)
@@ -233,13 +240,14 @@ private:
         const std::size_t faultsBefore = m_plan.faults.size();
         bool known = true;
         row.table = tableOf(l, number, text, known);
-        const std::vector<const dao::FieldDef *> &defs = fieldsOf(l, row.table);
+        const Shape &shape = shapeOf(l, row.table);
         const bool keepKey = keepsKey(l.kind);
         QString keyText;
         std::int64_t key = 0;
         int keyColumn = 5;
         std::size_t keyIndex = 0;
-        std::map<QLatin1StringView, QString> texts; // what the progress item and the rules read
+        m_texts.assign(l.columns.size(), QStringView()); // what the progress item reads
+        row.values.reserve(l.columns.size());
         int column = 5;
         for (std::size_t i = 0; i < l.columns.size(); ++i) {
             const Column &c = l.columns[i];
@@ -247,7 +255,7 @@ private:
             column += c.width;
             if (c.form == Form::TableName || !c.read)
                 continue;
-            const QString value = trimBlanks(QStringView(text).mid(start - 1, c.width)).toString();
+            const QStringView value = trimBlanks(QStringView(text).mid(start - 1, c.width));
             const QLatin1StringView name(c.field);
             // A balance travels only from a company with treasury; a customer's
             // is read whatever the importing company has, a supplier's only
@@ -255,10 +263,10 @@ private:
             if (c.treasuryOnly && l.kind != Kind::Customers && !m_ctx.TresoreriaActiva)
                 continue;
             const bool isKey = name == QLatin1String(l.order);
-            std::optional<dao::Value> v = parse(l, c, defs[i], number, start, value, isKey);
-            texts[name] = value;
+            std::optional<dao::Value> v = parse(l, c, shape.defs[i], number, start, value, isKey);
+            m_texts[i] = value;
             if (isKey) {
-                keyText = value;
+                keyText = value.toString();
                 key = v ? v->toLong() : 0;
                 keyColumn = start;
                 keyIndex = row.values.size();
@@ -269,7 +277,7 @@ private:
                 continue;
             if (c.treasuryOnly && !m_ctx.TresoreriaActiva)
                 continue;
-            row.values.emplace_back(QString::fromLatin1(c.field), std::move(*v));
+            row.values.emplace_back(shape.names[i], std::move(*v));
         }
         if (m_plan.faults.size() != faultsBefore || !known)
             return;
@@ -277,7 +285,7 @@ private:
             return;
         if (l.kind == Kind::ReceivedInvoices)
             dueDateFromDate(row);
-        row.progress = progressItem(l, texts, keyText, row, keyIndex);
+        row.progress = progressItem(l, m_texts, keyText, row, keyIndex);
         m_plan.rows.push_back(std::move(row));
     }
 
@@ -325,12 +333,14 @@ private:
                 value = date;
     }
 
-    static QString progressItem(const Layout &l, const std::map<QLatin1StringView, QString> &texts,
-                                const QString &keyText, const ImportRow &row, std::size_t keyIndex)
+    static QString progressItem(const Layout &l, const std::vector<QStringView> &texts, const QString &keyText,
+                                const ImportRow &row, std::size_t keyIndex)
     {
-        auto t = [&texts](const char *name) {
-            auto it = texts.find(QLatin1StringView(name));
-            return it == texts.end() ? QString() : it->second;
+        auto t = [&](const char *name) {
+            for (std::size_t i = 0; i < l.columns.size(); ++i)
+                if (std::strcmp(l.columns[i].field, name) == 0)
+                    return texts[i].toString();
+            return QString();
         };
         const QString prefix = QString::fromLatin1(l.progress);
         switch (l.kind) {
@@ -355,7 +365,7 @@ private:
     // The value of a column as the table stores it; nullopt after a fault. A
     // blank column gives the field's default (Null when it has none).
     std::optional<dao::Value> parse(const Layout &l, const Column &c, const dao::FieldDef *def, int number,
-                                    int column, const QString &value, bool isKey)
+                                    int column, QStringView value, bool isKey)
     {
         const dao::Value blank = def ? def->defaultValue : dao::Value();
         switch (c.form) {
@@ -415,7 +425,7 @@ private:
             return dao::Value(*b);
         }
         default: {
-            QString s = value;
+            QString s = value.toString();
             // An account's group name refuses the empty text: it stands as "-".
             if (s.isEmpty() && l.kind == Kind::Accounts && QLatin1StringView(c.field) == QLatin1String("NomGrup"))
                 s = QStringLiteral("-");
@@ -440,7 +450,8 @@ private:
     std::set<QString> m_accountTables;
     Staying m_staying;
     std::set<std::tuple<Kind, QString, std::int64_t>> m_keys;
-    std::map<std::pair<const Layout *, QString>, std::vector<const dao::FieldDef *>> m_fields;
+    std::map<std::pair<const Layout *, QString>, Shape> m_shapes;
+    std::vector<QStringView> m_texts;
 };
 
 // The account tables the year's database has, by their fixed names.
