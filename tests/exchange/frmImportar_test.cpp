@@ -363,6 +363,32 @@ TEST_F(ImportPage, SuccessClosesEveryWindowAndShowsTheCompanySelection)
     w = &forms::form<frmImportar>(); // for the tear-down
 }
 
+TEST_F(ImportPage, EverythingFromTheBillingProductsFileKeepsTheSuppliers)
+{
+    shell::registerWindow(QStringLiteral("FormSeleccio"), []() -> forms::Form & { return forms::form<SelectionStandIn>(); });
+    testsupport::addSupplier(testCompany.yearDir(), {});
+    // The origin is read from the header's third line: characters 8 to 13 say "Tovrin".
+    chooseFile("INF 31/12/2008   23:05:09\r\nINF Otra\r\nINF C:\\Kes\\Tovrin\\2008\\\r\nINF 87654321X\r\nINF V5.0\r\n"
+               "CNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n5CLI7          Nuevo\r\n"
+               "5PRO7          Nuevo                                        \r\n");
+    ASSERT_TRUE(w->OpImportaTodo->isChecked());
+    messages.answer(forms::vbYes);
+    w->btn_Importa->click();
+    EXPECT_EQ(messages.texts(), (QStringList {str(6890), str(6611)}));
+    EXPECT_EQ(w->OrigenFitxer, QStringLiteral("Tovrin"));
+    EXPECT_EQ(suppliers(), 2); // the one the year had stays
+    EXPECT_EQ(dao::Database::open(testCompany.yearFile("gest.mdb"))
+                  .scalar(QStringLiteral("SELECT group_concat(client || nom) FROM Clients"))
+                  .toString(),
+        QStringLiteral("7Nuevo"));
+    EXPECT_TRUE(std::filesystem::exists(testCompany.yearFile("_gest.bck")));
+    EXPECT_FALSE(std::filesystem::exists(testCompany.yearFile("_Supl.bck")));
+    if (auto *selection = forms::loadedForm<SelectionStandIn>())
+        selection->unloadForm();
+    shell::clearWindowRegistry();
+    w = &forms::form<frmImportar>(); // for the tear-down
+}
+
 #include "platform/forms/text_fit_testing.h"
 
 #include <QApplication>
