@@ -818,3 +818,27 @@ TEST_F(ImportKillTest, AKillAtAnySyncOfTheCommitLeavesAllBeforeOrAllAfter)
     // Every sync comes before the commit point, the super-journal's deletion.
     EXPECT_TRUE(sawBefore);
 }
+
+TEST_F(ImportEverythingTest, AKillWhileReplacingTheYearLeavesEveryTableAsBefore)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    otherData();
+    const QStringList before = all();
+    const ImportPlan plan = checkFile(testCompany.yearContext(), goldenWithoutLaterKinds(), everythingFrom());
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    // After the emptying, at the first insert, and at the last.
+    for (int k : {1, static_cast<int>(plan.rows.size())}) {
+        SCOPED_TRACE(k);
+        EXPECT_EXIT(
+            {
+                int inserted = 0;
+                writePlan(testCompany.yearContext(), plan, [&](const QString &) {
+                    if (++inserted == k)
+                        std::raise(SIGKILL);
+                });
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        EXPECT_EQ(all(), before);
+        EXPECT_EQ(all(true), before); // the copies were made whole before
+    }
+}
