@@ -45,8 +45,8 @@ void fillYear()
         const text::Currency vat = base.mulDiv(16, 100);
         insert.bind({i, text::Date(2008, 1 + i % 12, 1 + i % 28), i % 500 + 1,
             QStringLiteral("Cliente número %1").arg(i % 500 + 1), base, vat, text::Currency::fromUnits(16), base + vat,
-            QStringLiteral("A-2008/%1").arg(i), 70, QStringLiteral("Ventas"), 1, QStringLiteral("Ventas de mercaderías"),
-            i % 2 == 0, QStringLiteral("Nacional")});
+            QStringLiteral("A-2008/%1").arg(i), 70, QStringLiteral("Ventas"), 1,
+            QStringLiteral("Ventas de mercaderías"), i % 2 == 0, QStringLiteral("Nacional")});
         insert.execute();
     }
     db.commitTrans();
@@ -55,8 +55,8 @@ void fillYear()
 void BM_Export(benchmark::State &state)
 {
     const std::filesystem::path target = company->root() / "bench.dat";
-    const exchange::HeaderFacts facts {QDateTime::currentDateTime(), QStringLiteral("Empresa"), QStringLiteral("/"),
-        QStringLiteral("12345678Z")};
+    const exchange::HeaderFacts facts {
+        QDateTime::currentDateTime(), QStringLiteral("Empresa"), QStringLiteral("/"), QStringLiteral("12345678Z")};
     for (auto _ : state)
         exchange::exportYear(company->yearContext(), target, facts, {}, {});
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(target));
@@ -99,8 +99,8 @@ std::filesystem::path exported()
 {
     const std::filesystem::path file = company->root() / "import.dat";
     if (!std::filesystem::exists(file)) {
-        const exchange::HeaderFacts facts {QDateTime::currentDateTime(), QStringLiteral("Empresa"),
-            QStringLiteral("/"), QStringLiteral("12345678Z")};
+        const exchange::HeaderFacts facts {
+            QDateTime::currentDateTime(), QStringLiteral("Empresa"), QStringLiteral("/"), QStringLiteral("12345678Z")};
         exchange::exportYear(company->yearContext(), file, facts, {}, {});
     }
     return file;
@@ -124,14 +124,16 @@ void BM_RawInsert(benchmark::State &state)
 {
     // A copy of the year's invoices, read into memory once.
     const std::filesystem::path copy = company->root() / "raw.mdb";
-    std::filesystem::copy_file(company->yearFile("FrasOUT.mdb"), copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(
+        company->yearFile("FrasOUT.mdb"), copy, std::filesystem::copy_options::overwrite_existing);
     sqlite3 *db = nullptr;
     sqlite3_open_v2(copy.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     // The layer's tables use its collation; the raw side must know it to write the same indexes.
-    sqlite3_create_collation(db, "SPANISH", SQLITE_UTF8, nullptr, [](void *, int la, const void *a, int lb, const void *b) {
-        const int c = std::memcmp(a, b, static_cast<std::size_t>(std::min(la, lb)));
-        return c ? c : la - lb;
-    });
+    sqlite3_create_collation(
+        db, "SPANISH", SQLITE_UTF8, nullptr, [](void *, int la, const void *a, int lb, const void *b) {
+            const int c = std::memcmp(a, b, static_cast<std::size_t>(std::min(la, lb)));
+            return c ? c : la - lb;
+        });
     std::vector<std::vector<Cell>> rows;
     std::string columns, marks;
     {
@@ -145,13 +147,19 @@ void BM_RawInsert(benchmark::State &state)
             std::vector<Cell> row;
             for (int c = 0; c < sqlite3_column_count(st); ++c) {
                 switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER: row.emplace_back(sqlite3_column_int64(st, c)); break;
-                case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(st, c)); break;
+                case SQLITE_INTEGER:
+                    row.emplace_back(sqlite3_column_int64(st, c));
+                    break;
+                case SQLITE_FLOAT:
+                    row.emplace_back(sqlite3_column_double(st, c));
+                    break;
                 case SQLITE_TEXT:
                     row.emplace_back(std::string(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
                         static_cast<std::size_t>(sqlite3_column_bytes(st, c))));
                     break;
-                default: row.emplace_back(); break;
+                default:
+                    row.emplace_back();
+                    break;
                 }
             }
             rows.push_back(std::move(row));

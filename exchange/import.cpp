@@ -12,15 +12,15 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <unistd.h>
 #include <limits>
-#include <cstring>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <tuple>
+#include <unistd.h>
 
 namespace exchange {
 
@@ -137,7 +137,10 @@ struct Staying {
 class Checker {
 public:
     Checker(const store::YearContext &ctx, ImportPlan &plan, std::set<QString> accountTables, Staying staying)
-        : m_ctx(ctx), m_plan(plan), m_accountTables(std::move(accountTables)), m_staying(std::move(staying))
+        : m_ctx(ctx)
+        , m_plan(plan)
+        , m_accountTables(std::move(accountTables))
+        , m_staying(std::move(staying))
     {
     }
 
@@ -289,8 +292,8 @@ private:
         m_plan.rows.push_back(std::move(row));
     }
 
-    bool checkKey(const Layout &l, ImportRow &row, int number, int column, std::size_t keyIndex,
-                  const QString &keyText, std::int64_t key)
+    bool checkKey(const Layout &l, ImportRow &row, int number, int column, std::size_t keyIndex, const QString &keyText,
+        std::int64_t key)
     {
         switch (l.kind) {
         case Kind::ReceivedInvoices:
@@ -334,7 +337,7 @@ private:
     }
 
     static QString progressItem(const Layout &l, const std::vector<QStringView> &texts, const QString &keyText,
-                                const ImportRow &row, std::size_t keyIndex)
+        const ImportRow &row, std::size_t keyIndex)
     {
         auto t = [&](const char *name) {
             for (std::size_t i = 0; i < l.columns.size(); ++i)
@@ -353,9 +356,8 @@ private:
                 + t("NomCompte");
         case Kind::IssuedInvoices:
             // The number as stored, after any renumbering.
-            return prefix + QLatin1Char(' ') + QString::number(row.values[keyIndex].second.toLong())
-                + QLatin1Char('-') + t("Descripcio") + QLatin1Char('(') + t("data") + QStringLiteral(")-")
-                + t("NomClient");
+            return prefix + QLatin1Char(' ') + QString::number(row.values[keyIndex].second.toLong()) + QLatin1Char('-')
+                + t("Descripcio") + QLatin1Char('(') + t("data") + QStringLiteral(")-") + t("NomClient");
         default:
             return prefix + QLatin1Char(' ') + keyText + QLatin1Char('-') + t("descripcio") + QLatin1Char('(')
                 + t("data") + QStringLiteral(")-") + t("NomProveidor");
@@ -364,8 +366,8 @@ private:
 
     // The value of a column as the table stores it; nullopt after a fault. A
     // blank column gives the field's default (Null when it has none).
-    std::optional<dao::Value> parse(const Layout &l, const Column &c, const dao::FieldDef *def, int number,
-                                    int column, QStringView value, bool isKey)
+    std::optional<dao::Value> parse(const Layout &l, const Column &c, const dao::FieldDef *def, int number, int column,
+        QStringView value, bool isKey)
     {
         const dao::Value blank = def ? def->defaultValue : dao::Value();
         switch (c.form) {
@@ -472,8 +474,8 @@ Staying stayingOf(const store::YearContext &ctx, const std::set<QString> &accoun
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::gest, DbFile::Comptes, DbFile::FrasOUT});
     dao::Database &db = dbs.db();
     auto keys = [&](DbFile file, const QString &table, const char *key) {
-        dao::Recordset rs = db.openRecordset(
-            QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(key), dbs.table(file, table)));
+        dao::Recordset rs
+            = db.openRecordset(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(key), dbs.table(file, table)));
         for (; !rs.eof(); rs.moveNext())
             if (!rs.field(0).isNull())
                 out.keys.insert({table, rs.field(0).toLong()});
@@ -481,7 +483,8 @@ Staying stayingOf(const store::YearContext &ctx, const std::set<QString> &accoun
     keys(DbFile::gest, QStringLiteral("Proveidors"), "proveidor");
     for (const QString &table : accountTables)
         keys(DbFile::Comptes, table, "Compte");
-    dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT Ordre FROM %1").arg(dbs.table(DbFile::FrasOUT, QStringLiteral("FrasOut"))));
+    dao::Recordset rs = db.openRecordset(
+        QStringLiteral("SELECT Ordre FROM %1").arg(dbs.table(DbFile::FrasOUT, QStringLiteral("FrasOut"))));
     for (; !rs.eof(); rs.moveNext())
         if (!rs.field(0).isNull())
             out.issued.insert(static_cast<qint32>(rs.field(0).toLong()));
@@ -532,20 +535,47 @@ QString faultText(const Fault &f)
 {
     QString reason;
     switch (f.reason) {
-    case Reason::NotWhole: reason = str(9952); break;
-    case Reason::OutOfRange: reason = str(9953); break;
-    case Reason::NotAmount: reason = str(9954); break;
-    case Reason::NotFlag: reason = str(9955); break;
-    case Reason::TooLong: reason = str(9956); break;
-    case Reason::Empty: reason = str(9957); break;
-    case Reason::UnknownTable: reason = str(9958); break;
-    case Reason::MissingTable: reason = str(9959); break;
-    case Reason::RepeatedKey: reason = str(9960); break;
-    case Reason::NotDate: reason = str(9965); break;
-    case Reason::KeyTaken: reason = str(9966); break;
-    case Reason::NoFreeNumber: reason = str(9967); break;
-    case Reason::NotReadYet: reason = str(9968); break;
-    case Reason::Unreadable: return str(9962) + QStringLiteral(" (") + f.value + QLatin1Char(')');
+    case Reason::NotWhole:
+        reason = str(9952);
+        break;
+    case Reason::OutOfRange:
+        reason = str(9953);
+        break;
+    case Reason::NotAmount:
+        reason = str(9954);
+        break;
+    case Reason::NotFlag:
+        reason = str(9955);
+        break;
+    case Reason::TooLong:
+        reason = str(9956);
+        break;
+    case Reason::Empty:
+        reason = str(9957);
+        break;
+    case Reason::UnknownTable:
+        reason = str(9958);
+        break;
+    case Reason::MissingTable:
+        reason = str(9959);
+        break;
+    case Reason::RepeatedKey:
+        reason = str(9960);
+        break;
+    case Reason::NotDate:
+        reason = str(9965);
+        break;
+    case Reason::KeyTaken:
+        reason = str(9966);
+        break;
+    case Reason::NoFreeNumber:
+        reason = str(9967);
+        break;
+    case Reason::NotReadYet:
+        reason = str(9968);
+        break;
+    case Reason::Unreadable:
+        return str(9962) + QStringLiteral(" (") + f.value + QLatin1Char(')');
     }
     if (!f.value.isEmpty())
         reason += QStringLiteral(": \u00ab") + f.value + QStringLiteral("\u00bb");
@@ -648,7 +678,8 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
             const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(dbs.table(row.layout->file, row.table), names.join(QStringLiteral(", ")),
                                         QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-            it = statements.emplace(std::make_pair(row.layout, row.table), std::make_pair(db.prepare(sql), names.size()))
+            it = statements
+                     .emplace(std::make_pair(row.layout, row.table), std::make_pair(db.prepare(sql), names.size()))
                      .first;
         }
         if (it->second.second != row.values.size())

@@ -8,7 +8,10 @@
 
 namespace exchange {
 
-QString wholeText(std::int64_t n) { return QString::number(n); }
+QString wholeText(std::int64_t n)
+{
+    return QString::number(n);
+}
 
 QString amountText(text::Currency amount)
 {
@@ -67,11 +70,17 @@ QString dateText(const text::Date &d, bool withTime)
     return s;
 }
 
-QString flagText(bool b) { return b ? QStringLiteral("Verdadero") : QStringLiteral("Falso"); }
+QString flagText(bool b)
+{
+    return b ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
+}
 
 FieldTooWide::FieldTooWide(QString table_, QString key_, QString field_, QString value_)
-    : std::runtime_error(QStringLiteral("%1 %2, %3: %4").arg(table_, key_, field_, value_).toStdString()),
-      table(std::move(table_)), key(std::move(key_)), field(std::move(field_)), value(std::move(value_))
+    : std::runtime_error(QStringLiteral("%1 %2, %3: %4").arg(table_, key_, field_, value_).toStdString())
+    , table(std::move(table_))
+    , key(std::move(key_))
+    , field(std::move(field_))
+    , value(std::move(value_))
 {
 }
 
@@ -261,7 +270,7 @@ bool appendFast(QByteArray &line, const Column &column, const dao::Value &v, boo
 } // namespace
 
 void appendField(QByteArray &line, const Column &column, const dao::Value &v, const QString &tableName,
-                 const QString &table, const QString &key)
+    const QString &table, const QString &key)
 {
     if (v.isNull() && column.form != Form::FlagDigit && column.form != Form::Fixed && column.form != Form::TableName) {
         line.append(column.width, ' ');

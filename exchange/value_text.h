@@ -40,7 +40,7 @@ QString valueText(const Column &column, const dao::Value &v);
 // Appends the column's bytes (Windows-1252, exactly its width) to line. The
 // table and key name a value that cannot fit.
 void appendField(QByteArray &line, const Column &column, const dao::Value &v, const QString &tableName,
-                 const QString &table, const QString &key);
+    const QString &table, const QString &key);
 
 } // namespace exchange
 

@@ -9,8 +9,8 @@
 #include <QCoreApplication>
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 

@@ -27,12 +27,21 @@ using namespace testsupport;
 
 namespace {
 
-fs::path golden(const char *name) { return fs::path(VELMORA_EXCHANGE_GOLDEN) / name; }
+fs::path golden(const char *name)
+{
+    return fs::path(VELMORA_EXCHANGE_GOLDEN) / name;
+}
 
 // A field's text, from a literal or a QString.
 struct Text {
-    Text(const char *c) : s(QString::fromUtf8(c)) { }
-    Text(QString q) : s(std::move(q)) { }
+    Text(const char *c)
+        : s(QString::fromUtf8(c))
+    {
+    }
+    Text(QString q)
+        : s(std::move(q))
+    {
+    }
     QString s;
 };
 
@@ -79,7 +88,8 @@ protected:
         dao::Database db = open(file);
         if (!db.tableExists(table))
             return {};
-        dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, QLatin1String(order)));
+        dao::Recordset rs
+            = db.openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, QLatin1String(order)));
         QStringList out;
         for (; !rs.eof(); rs.moveNext()) {
             QStringList fields;
@@ -115,7 +125,10 @@ protected:
     fs::path file() const { return testCompany.root() / "import.dat"; }
 };
 
-ImportChoice partial(bool customers, bool suppliers, bool accounts) { return {false, customers, suppliers, accounts}; }
+ImportChoice partial(bool customers, bool suppliers, bool accounts)
+{
+    return {false, customers, suppliers, accounts};
+}
 
 } // namespace
 
@@ -133,7 +146,8 @@ TEST_F(ImportTest, APartialFileAddsItsKindUnderNewNumbersAndKeepsItsTexts)
     ASSERT_EQ(rs.recordCount(), 2);
     rs.moveNext();
     EXPECT_EQ(rs.field(QStringLiteral("proveidor")).toLong(), 2); // the file's 1 is taken: the table numbers it
-    EXPECT_EQ(rs.field(QStringLiteral("nom")).toString(), QStringLiteral("Suministros O'Neill")); // the apostrophe stays
+    EXPECT_EQ(
+        rs.field(QStringLiteral("nom")).toString(), QStringLiteral("Suministros O'Neill")); // the apostrophe stays
     EXPECT_EQ(rs.field(QStringLiteral("telefon")).toString(), QStringLiteral("964 111 222"));
     EXPECT_TRUE(rs.field(QStringLiteral("Retencio")).toBool()); // stored, no longer dropped
     EXPECT_EQ(rs.field(QStringLiteral("saldo")).toCurrency(), text::Currency::fromRaw(1));
@@ -189,9 +203,10 @@ TEST_F(ImportTest, AccountsReplaceTheTablesAfterABackupAndOnlyTickedKindsAreRead
 TEST_F(ImportTest, AFileWithoutAccountLinesLeavesTheAccountsAlone)
 {
     // A tag in lower case, or after a blank, is no tag: those lines are skipped.
-    writeFile(file(), partialHeader() + record(Kind::Customers, {{"client", "4"}, {"nom", "Solo"}}) + "\r\n"
-            + record(Kind::Customers, {{"client", "5"}, {"nom", "Minúsculas"}}).replace("5CLI", "5cli") + "\r\n"
-            + " " + record(Kind::Customers, {{"client", "6"}, {"nom", "Desplazado"}}) + "\r\n");
+    writeFile(file(),
+        partialHeader() + record(Kind::Customers, {{"client", "4"}, {"nom", "Solo"}}) + "\r\n"
+            + record(Kind::Customers, {{"client", "5"}, {"nom", "Minúsculas"}}).replace("5CLI", "5cli") + "\r\n" + " "
+            + record(Kind::Customers, {{"client", "6"}, {"nom", "Desplazado"}}) + "\r\n");
     const QStringList before = everything();
     const ImportPlan plan = import(file(), partial(true, false, true));
     ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
@@ -205,9 +220,10 @@ TEST_F(ImportTest, AFileWithoutAccountLinesLeavesTheAccountsAlone)
 
 TEST_F(ImportTest, AnEmptyGroupNameStandsAsADashAndFractionsStay)
 {
-    writeFile(file(), partialHeader()
-            + record(Kind::Accounts, {{"table", "Serveis"}, {"Grup", "62"}, {"Compte", "9"},
-                                         {"NomCompte", "Luz"}, {"Saldo", "-12,3456"}})
+    writeFile(file(),
+        partialHeader()
+            + record(Kind::Accounts,
+                {{"table", "Serveis"}, {"Grup", "62"}, {"Compte", "9"}, {"NomCompte", "Luz"}, {"Saldo", "-12,3456"}})
             + "\r\n");
     QStringList progress;
     const ImportPlan plan = import(file(), partial(false, false, true), &progress);
@@ -234,16 +250,20 @@ TEST_F(ImportTest, AFaultyFileIsRefusedWholeNamingItsLineAndColumn)
         {"letters in a key", record(Kind::Customers, {{"client", "12a"}}), 5, Reason::NotWhole},
         {"a key beyond Long", record(Kind::Customers, {{"client", "2147483648"}}), 5, Reason::OutOfRange},
         {"a grouped amount", record(Kind::Customers, {{"client", "2"}, {"saldo", "1.234,5"}}), 501, Reason::NotAmount},
-        {"a point for a comma", record(Kind::Accounts, {{"table", "Compres"}, {"Grup", "600"}, {"Compte", "4"}, {"Debe", "12.5"}}),
-            151, Reason::NotAmount},
-        {"a 41-character name", record(Kind::Suppliers, {{"proveidor", "2"}, {"nom", QString(41, QLatin1Char('n'))}}), 16,
-            Reason::TooLong},
-        {"a flag in other words", record(Kind::Suppliers, {{"proveidor", "2"}, {"Retencio", "True"}}), 501, Reason::NotFlag},
-        {"a table name with a statement", record(Kind::Accounts, {{"table", "Compres; drop table Clients"}, {"Grup", "600"}, {"Compte", "5"}}),
-            5, Reason::UnknownTable},
-        {"a table name in other letters", record(Kind::Accounts, {{"table", "compres"}, {"Grup", "600"}, {"Compte", "5"}}),
-            5, Reason::UnknownTable},
-        {"a group without its number", record(Kind::Accounts, {{"table", "Compres"}, {"Compte", "6"}}), 31, Reason::Empty},
+        {"a point for a comma",
+            record(Kind::Accounts, {{"table", "Compres"}, {"Grup", "600"}, {"Compte", "4"}, {"Debe", "12.5"}}), 151,
+            Reason::NotAmount},
+        {"a 41-character name", record(Kind::Suppliers, {{"proveidor", "2"}, {"nom", QString(41, QLatin1Char('n'))}}),
+            16, Reason::TooLong},
+        {"a flag in other words", record(Kind::Suppliers, {{"proveidor", "2"}, {"Retencio", "True"}}), 501,
+            Reason::NotFlag},
+        {"a table name with a statement",
+            record(Kind::Accounts, {{"table", "Compres; drop table Clients"}, {"Grup", "600"}, {"Compte", "5"}}), 5,
+            Reason::UnknownTable},
+        {"a table name in other letters",
+            record(Kind::Accounts, {{"table", "compres"}, {"Grup", "600"}, {"Compte", "5"}}), 5, Reason::UnknownTable},
+        {"a group without its number", record(Kind::Accounts, {{"table", "Compres"}, {"Compte", "6"}}), 31,
+            Reason::Empty},
         {"a repeated key", good, 5, Reason::RepeatedKey},
         {"a repeated key written otherwise", record(Kind::Customers, {{"client", "01"}}), 5, Reason::RepeatedKey},
         {"a repeated account", account, 91, Reason::RepeatedKey},
@@ -257,7 +277,8 @@ TEST_F(ImportTest, AFaultyFileIsRefusedWholeNamingItsLineAndColumn)
         EXPECT_EQ(plan.faults[0].line, 12);
         EXPECT_EQ(plan.faults[0].column, c.column);
         EXPECT_EQ(plan.faults[0].reason, c.reason);
-        EXPECT_TRUE(faultText(plan.faults[0]).contains(QStringLiteral("12"))) << faultText(plan.faults[0]).toStdString();
+        EXPECT_TRUE(faultText(plan.faults[0]).contains(QStringLiteral("12")))
+            << faultText(plan.faults[0]).toStdString();
         EXPECT_EQ(everything(), before);
         EXPECT_FALSE(fs::exists(testCompany.yearFile("_Comptes.bck")));
     }
@@ -409,9 +430,8 @@ TEST_F(ImportEverythingTest, TheGoldenFileReplacesTheYearAndExportsAgainByteForB
     EXPECT_EQ(all(true), before);
 
     const fs::path again = testCompany.root() / "again.dat";
-    exportYear(testCompany.yearContext(), again, {QDateTime::currentDateTime(), QStringLiteral("E"),
-                                                     QStringLiteral("/"), QStringLiteral("1")},
-        {}, {});
+    exportYear(testCompany.yearContext(), again,
+        {QDateTime::currentDateTime(), QStringLiteral("E"), QStringLiteral("/"), QStringLiteral("1")}, {}, {});
     const QList<QByteArray> written = readableLines(readAll(again));
     QList<QByteArray> read = readableLines(readAll(source));
     // The one change the format makes: a text's blanks at either end are lost.
@@ -438,13 +458,14 @@ TEST_F(ImportEverythingTest, TheBillingProductsFileReplacesOnlyTheCustomers)
     taken.Ordre = 15;
     addIssuedInvoice(testCompany.yearDir(), taken);
     const QStringList before = all();
-    writeFile(file(), fullHeader("C:\\VelmTovrin\\")
-            + record(Kind::Customers, {{"client", "1"}, {"nom", "Nuevo"}}) + "\r\n"
+    writeFile(file(),
+        fullHeader("C:\\VelmTovrin\\") + record(Kind::Customers, {{"client", "1"}, {"nom", "Nuevo"}}) + "\r\n"
             + record(Kind::Suppliers, {{"proveidor", "2"}, {"nom", "Otro"}, {"Retencio", "Falso"}}) + "\r\n"
-            + record(Kind::IssuedInvoices, {{"Ordre", "15"}, {"NomClient", "Nuevo"}, {"Descripcio", "T-1"},
-                                               {"data", "02/02/2008"}, {"Cobrada", "Falso"}})
-            + "\r\n"
-            + record(Kind::IssuedInvoices, {{"Ordre", "15"}, {"NomClient", "Nuevo"}, {"Cobrada", "Falso"}}) + "\r\n");
+            + record(Kind::IssuedInvoices,
+                {{"Ordre", "15"}, {"NomClient", "Nuevo"}, {"Descripcio", "T-1"}, {"data", "02/02/2008"},
+                    {"Cobrada", "Falso"}})
+            + "\r\n" + record(Kind::IssuedInvoices, {{"Ordre", "15"}, {"NomClient", "Nuevo"}, {"Cobrada", "Falso"}})
+            + "\r\n");
     const FileHeader h = readHeader(file());
     const ImportChoice choice = everythingFrom(h.info.value(2).mid(7, 6));
     ASSERT_TRUE(customersOnly(choice));
@@ -463,11 +484,13 @@ TEST_F(ImportEverythingTest, TheBillingProductsFileReplacesOnlyTheCustomers)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(Ordre) FROM (SELECT Ordre FROM FrasOut ORDER BY Ordre)"))
                   .toString(),
         QStringLiteral("5,15,6666615,7777715"));
-    EXPECT_EQ(progress.mid(2), (QStringList {QStringLiteral("VEN:  7777715-T-1(02/02/2008)-Nuevo"),
-                                   QStringLiteral("VEN:  6666615-()-Nuevo")}));
+    EXPECT_EQ(progress.mid(2),
+        (QStringList {
+            QStringLiteral("VEN:  7777715-T-1(02/02/2008)-Nuevo"), QStringLiteral("VEN:  6666615-()-Nuevo")}));
 
     // A supplier's key that stays is refused, naming its line.
-    writeFile(file(), fullHeader("C:\\VelmTovrin\\")
+    writeFile(file(),
+        fullHeader("C:\\VelmTovrin\\")
             + record(Kind::Suppliers, {{"proveidor", "1"}, {"nom", "Repetido"}, {"Retencio", "Falso"}}) + "\r\n");
     const QStringList kept = all();
     const ImportPlan refused = import(file(), choice);
@@ -484,17 +507,11 @@ TEST(ImportNumbers, ATakenIssuedNumberIsReplacedWithinTheRange)
         std::unordered_set<qint32> taken;
         std::optional<qint32> stored;
     } cases[] = {
-        {"15", {}, 15},
-        {"15", {15}, 7777715},
-        {"15", {15, 7777715}, 6666615},
+        {"15", {}, 15}, {"15", {15}, 7777715}, {"15", {15, 7777715}, 6666615},
         {"15", {15, 7777715, 6666615}, std::nullopt}, // 77777666661 leaves the range
-        {"0", {}, 777770},
-        {"0", {777770}, 666660},
-        {"888881", {888881}, 666661},
-        {"999991", {999991}, 666661},
+        {"0", {}, 777770}, {"0", {777770}, 666660}, {"888881", {888881}, 666661}, {"999991", {999991}, 666661},
         {"123456", {123456}, std::nullopt}, // 77777123456 leaves the range
-        {"2147483647", {}, 2147483647},
-        {"-3", {-3}, std::nullopt}, // 77777-3 is no number
+        {"2147483647", {}, 2147483647}, {"-3", {-3}, std::nullopt}, // 77777-3 is no number
     };
     for (const Case &c : cases)
         EXPECT_EQ(freeInvoiceNumber(QString::fromLatin1(c.number), c.taken), c.stored) << c.number;
@@ -502,17 +519,21 @@ TEST(ImportNumbers, ATakenIssuedNumberIsReplacedWithinTheRange)
 
 TEST_F(ImportEverythingTest, RepeatedIssuedNumbersInTheFileAreRenumberedAndOneWithoutCandidateIsRefused)
 {
-    writeFile(file(), fullHeader() + record(Kind::IssuedInvoices, {{"Ordre", "15"}, {"NomClient", "A"}, {"Cobrada", "Falso"}})
-            + "\r\n" + record(Kind::IssuedInvoices, {{"Ordre", "15"}, {"NomClient", "B"}, {"Cobrada", "Falso"}}) + "\r\n");
+    writeFile(file(),
+        fullHeader() + record(Kind::IssuedInvoices, {{"Ordre", "15"}, {"NomClient", "A"}, {"Cobrada", "Falso"}})
+            + "\r\n" + record(Kind::IssuedInvoices, {{"Ordre", "15"}, {"NomClient", "B"}, {"Cobrada", "Falso"}})
+            + "\r\n");
     ASSERT_TRUE(import(file(), everythingFrom()).clean());
     dao::Database db = open("FrasOUT.mdb");
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(Ordre || NomClient) FROM (SELECT * FROM FrasOut ORDER BY Ordre)"))
-                  .toString(),
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT group_concat(Ordre || NomClient) FROM (SELECT * FROM FrasOut ORDER BY Ordre)"))
+            .toString(),
         QStringLiteral("15A,7777715B"));
 
-    writeFile(file(), fullHeader()
-            + record(Kind::IssuedInvoices, {{"Ordre", "123456"}, {"NomClient", "A"}, {"Cobrada", "Falso"}}) + "\r\n"
-            + record(Kind::IssuedInvoices, {{"Ordre", "123456"}, {"NomClient", "B"}, {"Cobrada", "Falso"}}) + "\r\n");
+    writeFile(file(),
+        fullHeader() + record(Kind::IssuedInvoices, {{"Ordre", "123456"}, {"NomClient", "A"}, {"Cobrada", "Falso"}})
+            + "\r\n" + record(Kind::IssuedInvoices, {{"Ordre", "123456"}, {"NomClient", "B"}, {"Cobrada", "Falso"}})
+            + "\r\n");
     const QStringList before = all();
     const ImportPlan plan = import(file(), everythingFrom());
     ASSERT_EQ(plan.faults.size(), 1u);
@@ -523,41 +544,45 @@ TEST_F(ImportEverythingTest, RepeatedIssuedNumbersInTheFileAreRenumberedAndOneWi
 
 TEST_F(ImportEverythingTest, FlagsDueDatesAndDisbursementKindsComeBackAsWritten)
 {
-    writeFile(file(), fullHeader()
-            + record(Kind::IssuedInvoices, {{"Ordre", "1"}, {"NomClient", "A"}, {"Cobrada", "Verdadero"},
-                                               {"Venciment", "15/02/2008"}})
+    writeFile(file(),
+        fullHeader()
+            + record(Kind::IssuedInvoices,
+                {{"Ordre", "1"}, {"NomClient", "A"}, {"Cobrada", "Verdadero"}, {"Venciment", "15/02/2008"}})
+            + "\r\n" + record(Kind::IssuedInvoices, {{"Ordre", "2"}, {"NomClient", "B"}, {"Cobrada", "Falso"}}) + "\r\n"
+            + record(Kind::ReceivedInvoices,
+                {{"Ordre", "1"}, {"NomProveidor", "P"}, {"Periode", "1T"}, {"data", "03/03/2008"}, {"Pagada", "Falso"},
+                    {"Protegit", "Verdadero"}, {"NumIVA", "4"}})
             + "\r\n"
-            + record(Kind::IssuedInvoices, {{"Ordre", "2"}, {"NomClient", "B"}, {"Cobrada", "Falso"}}) + "\r\n"
-            + record(Kind::ReceivedInvoices, {{"Ordre", "1"}, {"NomProveidor", "P"}, {"Periode", "1T"},
-                                                 {"data", "03/03/2008"}, {"Pagada", "Falso"}, {"Protegit", "Verdadero"},
-                                                 {"NumIVA", "4"}})
+            + record(Kind::ReceivedInvoices,
+                {{"Ordre", "1"}, {"NomProveidor", "Q"}, {"Periode", "2T"}, {"data", "04/04/2008"},
+                    {"Venciment", "30/04/2008"}, {"Pagada", "Verdadero"}, {"Protegit", "Falso"}})
             + "\r\n"
-            + record(Kind::ReceivedInvoices, {{"Ordre", "1"}, {"NomProveidor", "Q"}, {"Periode", "2T"},
-                                                 {"data", "04/04/2008"}, {"Venciment", "30/04/2008"},
-                                                 {"Pagada", "Verdadero"}, {"Protegit", "Falso"}})
+            + record(Kind::Disbursements,
+                {{"Ordre", "1"}, {"NomProveidor", "C"}, {"Tipus", "P"}, {"NomTipus", "Provisión"}, {"Periode", "2T"},
+                    {"Protegit", "Verdadero"}})
             + "\r\n"
-            + record(Kind::Disbursements, {{"Ordre", "1"}, {"NomProveidor", "C"}, {"Tipus", "P"}, {"NomTipus", "Provisión"},
-                                              {"Periode", "2T"}, {"Protegit", "Verdadero"}})
-            + "\r\n"
-            + record(Kind::Disbursements, {{"Ordre", "1"}, {"NomProveidor", "S"}, {"Tipus", "S"}, {"NomTipus", "Suplido"},
-                                              {"Protegit", "Falso"}})
+            + record(Kind::Disbursements,
+                {{"Ordre", "1"}, {"NomProveidor", "S"}, {"Tipus", "S"}, {"NomTipus", "Suplido"}, {"Protegit", "Falso"}})
             + "\r\n");
     const ImportPlan plan = import(file(), everythingFrom());
     ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
-    auto column = [&](const char *file, const char *sql) {
-        return open(file).scalar(QString::fromLatin1(sql)).toString();
-    };
+    auto column
+        = [&](const char *file, const char *sql) { return open(file).scalar(QString::fromLatin1(sql)).toString(); };
     struct Case {
         const char *file, *sql, *expected;
     } cases[] = {
-        {"FrasOUT.mdb", "SELECT group_concat((Cobrada <> 0) || ':' || ifnull(Venciment, '-')) FROM (SELECT * FROM FrasOut ORDER BY Ordre)",
+        {"FrasOUT.mdb",
+            "SELECT group_concat((Cobrada <> 0) || ':' || ifnull(Venciment, '-')) FROM (SELECT * FROM FrasOut ORDER BY "
+            "Ordre)",
             "1:2008-02-15,0:-"},
         {"FrasIN.mdb",
-            "SELECT group_concat(NomProveidor || (Pagada <> 0) || (Protegit <> 0) || NumIVA || Periode || ':' || Venciment) FROM (SELECT * "
+            "SELECT group_concat(NomProveidor || (Pagada <> 0) || (Protegit <> 0) || NumIVA || Periode || ':' || "
+            "Venciment) FROM (SELECT * "
             "FROM FrasIN ORDER BY rowid)",
             "P0141T:2008-03-03,Q1002T:2008-04-30"}, // a blank due date takes the invoice's
         {"Supl.mdb",
-            "SELECT group_concat(NomProveidor || Tipus || NomTipus || (Protegit <> 0) || ifnull(Periode, '-')) FROM (SELECT * FROM "
+            "SELECT group_concat(NomProveidor || Tipus || NomTipus || (Protegit <> 0) || ifnull(Periode, '-')) FROM "
+            "(SELECT * FROM "
             "Suplidos ORDER BY rowid)",
             "CPProvisión12T,SSSuplido0-"},
     };
@@ -567,29 +592,36 @@ TEST_F(ImportEverythingTest, FlagsDueDatesAndDisbursementKindsComeBackAsWritten)
 
 TEST_F(ImportEverythingTest, AFaultyFileChangesNoTableAndWritesNoCopy)
 {
-    const QByteArray goodIn = record(Kind::ReceivedInvoices, {{"Ordre", "1"}, {"NomProveidor", "P"}, {"Periode", "1T"},
-                                                                 {"Pagada", "Falso"}, {"Protegit", "Falso"}});
+    const QByteArray goodIn = record(Kind::ReceivedInvoices,
+        {{"Ordre", "1"}, {"NomProveidor", "P"}, {"Periode", "1T"}, {"Pagada", "Falso"}, {"Protegit", "Falso"}});
     struct Case {
         const char *name;
         QByteArray line;
         int column;
         Reason reason;
     } cases[] = {
-        {"a blank customer name", record(Kind::IssuedInvoices, {{"Ordre", "1"}, {"Cobrada", "Falso"}}), 41, Reason::Empty},
-        {"a blank collected flag", record(Kind::IssuedInvoices, {{"Ordre", "1"}, {"NomClient", "A"}}), 546, Reason::NotFlag},
-        {"a blank entry number", record(Kind::IssuedInvoices, {{"NomClient", "A"}, {"Cobrada", "Falso"}}), 5, Reason::Empty},
-        {"letters for a number", record(Kind::Disbursements, {{"Ordre", "1x"}, {"NomProveidor", "S"}, {"Tipus", "S"},
-                                                                 {"NomTipus", "Suplido"}, {"Protegit", "Falso"}}),
+        {"a blank customer name", record(Kind::IssuedInvoices, {{"Ordre", "1"}, {"Cobrada", "Falso"}}), 41,
+            Reason::Empty},
+        {"a blank collected flag", record(Kind::IssuedInvoices, {{"Ordre", "1"}, {"NomClient", "A"}}), 546,
+            Reason::NotFlag},
+        {"a blank entry number", record(Kind::IssuedInvoices, {{"NomClient", "A"}, {"Cobrada", "Falso"}}), 5,
+            Reason::Empty},
+        {"letters for a number",
+            record(Kind::Disbursements,
+                {{"Ordre", "1x"}, {"NomProveidor", "S"}, {"Tipus", "S"}, {"NomTipus", "Suplido"},
+                    {"Protegit", "Falso"}}),
             5, Reason::NotWhole},
         {"a blank quarter", QByteArray(goodIn).replace(505, 2, "  "), 506, Reason::Empty},
-        {"a 26-character text", record(Kind::ReceivedInvoices, {{"Ordre", "1"}, {"NomProveidor", "P"}, {"Periode", "1T"},
-                                                                   {"Pagada", "Falso"}, {"Protegit", "Falso"},
-                                                                   {"descripcio", QString(26, QLatin1Char('d'))}}),
+        {"a 26-character text",
+            record(Kind::ReceivedInvoices,
+                {{"Ordre", "1"}, {"NomProveidor", "P"}, {"Periode", "1T"}, {"Pagada", "Falso"}, {"Protegit", "Falso"},
+                    {"descripcio", QString(26, QLatin1Char('d'))}}),
             266, Reason::TooLong},
         {"Si as a flag", QByteArray(goodIn).replace(520, 5, "Si   "), 521, Reason::NotFlag},
         {"a date in other words", QByteArray(goodIn).replace(15, 10, "2008-03-01"), 16, Reason::NotDate},
-        {"a blank type", record(Kind::Disbursements, {{"Ordre", "1"}, {"NomProveidor", "S"}, {"NomTipus", "Suplido"},
-                                                         {"Protegit", "Falso"}}),
+        {"a blank type",
+            record(Kind::Disbursements,
+                {{"Ordre", "1"}, {"NomProveidor", "S"}, {"NomTipus", "Suplido"}, {"Protegit", "Falso"}}),
             141, Reason::Empty},
         {"a treasury line", "5TSM1", 1, Reason::NotReadYet},
     };
@@ -612,8 +644,10 @@ TEST_F(ImportEverythingTest, AFaultyFileChangesNoTableAndWritesNoCopy)
 TEST_F(ImportEverythingTest, AYearWithoutOtrasEmptiesItsSevenAccountTables)
 {
     open("Comptes.mdb").deleteTable(QStringLiteral("Otras"));
-    writeFile(file(), fullHeader() + record(Kind::Accounts, {{"table", "Compres"}, {"Grup", "600"}, {"Compte", "3"},
-                                                               {"NomGrup", "Compras"}, {"NomCompte", "Una"}})
+    writeFile(file(),
+        fullHeader()
+            + record(Kind::Accounts,
+                {{"table", "Compres"}, {"Grup", "600"}, {"Compte", "3"}, {"NomGrup", "Compras"}, {"NomCompte", "Una"}})
             + "\r\n");
     const ImportPlan plan = import(file(), everythingFrom());
     ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
@@ -722,7 +756,10 @@ int shimOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, i
     return rc;
 }
 
-void removeShim() { sqlite3_vfs_unregister(&shimVfs); }
+void removeShim()
+{
+    sqlite3_vfs_unregister(&shimVfs);
+}
 
 void installShim(int at)
 {
@@ -746,9 +783,12 @@ protected:
         ImportTest::SetUp();
         QByteArray bytes = partialHeader();
         for (int i = 1; i <= 30; ++i) {
-            bytes += record(Kind::Customers, {{"client", QString::number(i)}, {"nom", QStringLiteral("Cliente %1").arg(i)}}) + "\r\n";
-            bytes += record(Kind::Accounts, {{"table", QStringLiteral("Compres")}, {"Grup", "600"},
-                                                 {"Compte", QString::number(i)}, {"NomCompte", QStringLiteral("Cuenta %1").arg(i)}})
+            bytes += record(Kind::Customers,
+                         {{"client", QString::number(i)}, {"nom", QStringLiteral("Cliente %1").arg(i)}})
+                + "\r\n";
+            bytes += record(Kind::Accounts,
+                         {{"table", QStringLiteral("Compres")}, {"Grup", "600"}, {"Compte", QString::number(i)},
+                             {"NomCompte", QStringLiteral("Cuenta %1").arg(i)}})
                 + "\r\n";
         }
         writeFile(file(), bytes);
