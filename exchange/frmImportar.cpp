@@ -356,8 +356,8 @@ void frmImportar::btn_Importa_Click()
     }
     if (MsgBox(str(6890), vbQuestion | vbYesNo) != vbYes)
         return;
-    const ImportChoice choice {OpImportaTodo->isChecked(), OpChkClientesImporta->isChecked(),
-        OpChkProveedoresImporta->isChecked(), OpChkCuentasImporta->isChecked()};
+    ImportChoice choice {OpImportaTodo->isChecked(), OpChkClientesImporta->isChecked(),
+        OpChkProveedoresImporta->isChecked(), OpChkCuentasImporta->isChecked(), QString()};
     switch (checkChoice(ContingutFitxer, choice)) {
     case ImportCheck::NothingChosen:
         MsgBox(str(6891), vbCritical);
@@ -365,13 +365,11 @@ void frmImportar::btn_Importa_Click()
     case ImportCheck::EverythingFromPartial:
         MsgBox(str(9951), vbCritical);
         return;
-    case ImportCheck::EverythingNotYet:
-        MsgBox(str(9101), vbInformation);
-        return;
     default:
         break;
     }
     OrigenFitxer = entries.value(2).mid(18, 6);
+    choice.origin = OrigenFitxer;
     if (!importFile(file, choice))
         return;
 

@@ -3,6 +3,7 @@
 #include "exchange/value_text.h"
 
 #include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
 #include "platform/strings/strings.h"
 #include "platform/text/cp1252.h"
 #include "store/layouts.h"
@@ -11,14 +12,15 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <unistd.h>
 #include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <tuple>
+#include <unistd.h>
 
 namespace exchange {
 
@@ -90,7 +92,7 @@ ImportCheck checkChoice(const QString &content, const ImportChoice &choice)
     if (choice.everything) {
         if (content == QLatin1String("PAR"))
             return ImportCheck::EverythingFromPartial;
-        return ImportCheck::EverythingNotYet;
+        return ImportCheck::Go;
     }
     if (!choice.customers && !choice.suppliers && !choice.accounts)
         return ImportCheck::NothingChosen;
@@ -104,25 +106,41 @@ fs::path backupPath(const fs::path &database)
 
 // ---- the check
 
+std::optional<qint32> freeInvoiceNumber(const QString &number, const std::unordered_set<qint32> &taken)
+{
+    QString n = number;
+    // Each candidate is longer than the last but one: the range ends the loop.
+    for (;;) {
+        const std::optional<std::int64_t> v = parseWhole(n);
+        if (!v || *v < std::numeric_limits<qint32>::min() || *v > std::numeric_limits<qint32>::max())
+            return std::nullopt;
+        if (*v != 0 && !taken.contains(static_cast<qint32>(*v)))
+            return static_cast<qint32>(*v);
+        if (n.startsWith(QLatin1String("88888")) || n.startsWith(QLatin1String("99999"))
+            || n.startsWith(QLatin1String("77777")))
+            n = QStringLiteral("66666") + n.mid(5);
+        else
+            n = QStringLiteral("77777") + n;
+        n = n.left(11).trimmed();
+    }
+}
+
 namespace {
 
-// A table's field as the data store defines it.
-const dao::FieldDef *fieldOf(const QString &table, QLatin1StringView name)
-{
-    static std::map<QString, std::vector<dao::FieldDef>> cache;
-    auto it = cache.find(table);
-    if (it == cache.end())
-        it = cache.emplace(table, store::tableLayout(table).currentFields()).first;
-    for (const dao::FieldDef &f : it->second)
-        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &f;
-    return nullptr;
-}
+// What an import of everything finds in the rows that stay: only a file of
+// the billing product's origin leaves any.
+struct Staying {
+    std::set<std::pair<QString, std::int64_t>> keys; // (table, key) of suppliers and accounts
+    std::unordered_set<qint32> issued; // the issued invoices' numbers
+};
 
 class Checker {
 public:
-    Checker(const store::YearContext &ctx, ImportPlan &plan, std::set<QString> accountTables)
-        : m_ctx(ctx), m_plan(plan), m_accountTables(std::move(accountTables))
+    Checker(const store::YearContext &ctx, ImportPlan &plan, std::set<QString> accountTables, Staying staying)
+        : m_ctx(ctx)
+        , m_plan(plan)
+        , m_accountTables(std::move(accountTables))
+        , m_staying(std::move(staying))
     {
     }
 
@@ -130,8 +148,15 @@ public:
     {
         const QString key = trimBlanks(QStringView(text).first(std::min<qsizetype>(4, text.size()))).toString();
         const Layout *l = layoutOfTag(key);
-        if (!l || !takes(l->kind))
-            return; // header lines, blank lines and kinds the run does not take
+        if (!l)
+            return; // header lines, blank lines
+        if (m_plan.choice.everything && l->kind > Kind::Disbursements) {
+            // Emptied, these would not come back: refused until they are read.
+            fault(number, 1, l->table, Reason::NotReadYet, key);
+            return;
+        }
+        if (!takes(l->kind))
+            return;
         readRow(*l, number, text);
     }
 
@@ -139,13 +164,75 @@ private:
     bool takes(Kind kind) const
     {
         const ImportChoice &c = m_plan.choice;
+        if (c.everything)
+            return kind <= Kind::Disbursements;
         return (kind == Kind::Customers && c.customers) || (kind == Kind::Suppliers && c.suppliers)
             || (kind == Kind::Accounts && c.accounts);
     }
 
+    // A partial import numbers its rows anew; everything keeps the file's keys.
+    bool keepsKey(Kind kind) const { return m_plan.choice.everything || kind > Kind::Accounts; }
+
     void fault(int line, int column, const char *field, Reason reason, QStringView value)
     {
         m_plan.faults.push_back({line, column, QString::fromLatin1(field), reason, value.toString()});
+    }
+
+    // Each column's field of the table and its name, looked up once a layout
+    // and table (the names shared by every row).
+    struct Shape {
+        std::vector<const dao::FieldDef *> defs;
+        std::vector<QString> names;
+    };
+    const Shape &shapeOf(const Layout &l, const QString &table)
+    {
+        auto it = m_shapes.find({&l, table});
+        if (it != m_shapes.end())
+            return it->second;
+        const std::vector<dao::FieldDef> &defs = tableFields(table);
+        Shape out;
+        for (const Column &c : l.columns) {
+            const dao::FieldDef *found = nullptr;
+            for (const dao::FieldDef &f : defs)
+                if (f.name.compare(QLatin1StringView(c.field), Qt::CaseInsensitive) == 0)
+                    found = &f;
+            out.defs.push_back(found);
+            out.names.push_back(QString::fromLatin1(c.field));
+        }
+        return m_shapes.emplace(std::make_pair(&l, table), std::move(out)).first->second;
+    }
+
+    static const std::vector<dao::FieldDef> &tableFields(const QString &table)
+    {
+        static std::map<QString, std::vector<dao::FieldDef>> cache;
+        auto it = cache.find(table);
+        if (it == cache.end())
+            it = cache.emplace(table, store::tableLayout(table).currentFields()).first;
+        return it->second;
+    }
+
+    // The account line's table comes first: its fields are that table's.
+    QString tableOf(const Layout &l, int number, const QString &text, bool &known)
+    {
+        known = true;
+        if (l.kind != Kind::Accounts)
+            return QString::fromLatin1(l.table);
+        const QString value = trimBlanks(QStringView(text).mid(4, l.columns[0].width)).toString();
+        // The name is matched against the fixed names, exactly; only the
+        // fixed name ever reaches a statement.
+        for (const char *name : accountTables()) {
+            if (value == QLatin1String(name)) {
+                const QString table = QString::fromLatin1(name);
+                if (!m_accountTables.contains(table)) {
+                    fault(number, 5, "", Reason::MissingTable, value);
+                    known = false;
+                }
+                return table;
+            }
+        }
+        fault(number, 5, "", Reason::UnknownTable, value);
+        known = false;
+        return QStringLiteral("Compres");
     }
 
     void readRow(const Layout &l, int number, const QString &text)
@@ -153,97 +240,145 @@ private:
         ImportRow row;
         row.layout = &l;
         row.line = number;
-        row.table = QString::fromLatin1(l.table);
         const std::size_t faultsBefore = m_plan.faults.size();
-        QString keyText, nom, grup, compte, nomCompte;
+        bool known = true;
+        row.table = tableOf(l, number, text, known);
+        const Shape &shape = shapeOf(l, row.table);
+        const bool keepKey = keepsKey(l.kind);
+        QString keyText;
         std::int64_t key = 0;
+        int keyColumn = 5;
+        std::size_t keyIndex = 0;
+        m_texts.assign(l.columns.size(), QStringView()); // what the progress item reads
+        row.values.reserve(l.columns.size());
         int column = 5;
-        for (const Column &c : l.columns) {
+        for (std::size_t i = 0; i < l.columns.size(); ++i) {
+            const Column &c = l.columns[i];
             const int start = column;
             column += c.width;
-            const QString value = trimBlanks(QStringView(text).mid(start - 1, c.width)).toString();
+            if (c.form == Form::TableName || !c.read)
+                continue;
+            const QStringView value = trimBlanks(QStringView(text).mid(start - 1, c.width));
             const QLatin1StringView name(c.field);
-            if (c.form == Form::TableName) {
-                checkTable(row, number, start, value);
-                continue;
-            }
-            if (!c.read)
-                continue;
             // A balance travels only from a company with treasury; a customer's
             // is read whatever the importing company has, a supplier's only
             // when it keeps them.
             if (c.treasuryOnly && l.kind != Kind::Customers && !m_ctx.TresoreriaActiva)
                 continue;
             const bool isKey = name == QLatin1String(l.order);
-            std::optional<dao::Value> v = parse(row, c, number, start, value, isKey);
-            if (name == QLatin1String("nom"))
-                nom = value;
-            else if (name == QLatin1String("Grup"))
-                grup = value;
-            else if (name == QLatin1String("NomCompte"))
-                nomCompte = value;
+            std::optional<dao::Value> v = parse(l, c, shape.defs[i], number, start, value, isKey);
+            m_texts[i] = value;
             if (isKey) {
-                keyText = value;
+                keyText = value.toString();
                 key = v ? v->toLong() : 0;
-                if (l.kind == Kind::Accounts)
-                    compte = value;
-                continue; // a ticked kind is numbered anew: the key is checked, not stored
+                keyColumn = start;
+                keyIndex = row.values.size();
+                if (!keepKey || !v)
+                    continue;
             }
             if (!v)
                 continue;
             if (c.treasuryOnly && !m_ctx.TresoreriaActiva)
                 continue;
-            row.values.emplace_back(QString::fromLatin1(c.field), std::move(*v));
+            row.values.emplace_back(shape.names[i], std::move(*v));
         }
-        if (m_plan.faults.size() != faultsBefore)
+        if (m_plan.faults.size() != faultsBefore || !known)
             return;
-        // Keys are unique in the file (an account's in its table): a repeat is no row of ours.
-        if (!m_keys.insert({l.kind, row.table, key}).second) {
-            fault(number, 5 + (l.kind == Kind::Accounts ? 26 + 10 + 50 : 0), l.order, Reason::RepeatedKey, keyText);
+        if (!checkKey(l, row, number, keyColumn, keyIndex, keyText, key))
             return;
-        }
-        switch (l.kind) {
-        case Kind::Customers:
-            row.progress = QString::fromLatin1(l.progress) + keyText + QLatin1Char(' ') + nom;
-            break;
-        case Kind::Suppliers:
-            row.progress = QString::fromLatin1(l.progress) + QLatin1Char(' ') + nom;
-            break;
-        default:
-            row.progress = QString::fromLatin1(l.progress) + QLatin1Char(' ') + grup + QLatin1Char('.') + compte
-                + QLatin1Char(' ') + nomCompte;
-            break;
-        }
+        if (l.kind == Kind::ReceivedInvoices)
+            dueDateFromDate(row);
+        row.progress = progressItem(l, m_texts, keyText, row, keyIndex);
         m_plan.rows.push_back(std::move(row));
     }
 
-    void checkTable(ImportRow &row, int number, int column, const QString &value)
+    bool checkKey(const Layout &l, ImportRow &row, int number, int column, std::size_t keyIndex, const QString &keyText,
+        std::int64_t key)
     {
-        // The name is matched against the fixed names, exactly; only the
-        // fixed name ever reaches a statement.
-        for (const char *name : accountTables()) {
-            if (value == QLatin1String(name)) {
-                row.table = QString::fromLatin1(name);
-                if (!m_accountTables.contains(row.table))
-                    fault(number, column, "", Reason::MissingTable, value);
-                return;
+        switch (l.kind) {
+        case Kind::ReceivedInvoices:
+        case Kind::Disbursements:
+            return true; // their numbers may repeat, in the file and in the table
+        case Kind::IssuedInvoices: {
+            const std::optional<qint32> n = freeInvoiceNumber(keyText, m_staying.issued);
+            if (!n) {
+                fault(number, column, l.order, Reason::NoFreeNumber, keyText);
+                return false;
             }
+            m_staying.issued.insert(*n); // taken for the lines after
+            row.values[keyIndex].second = dao::Value(static_cast<long long>(*n));
+            return true;
         }
-        fault(number, column, "", Reason::UnknownTable, value);
+        default:
+            break;
+        }
+        // Keys are unique in the file (an account's in its table): a repeat is no row of ours.
+        if (!m_keys.insert({l.kind, row.table, key}).second) {
+            fault(number, column, l.order, Reason::RepeatedKey, keyText);
+            return false;
+        }
+        if (keepsKey(l.kind) && m_staying.keys.contains({row.table, key})) {
+            fault(number, column, l.order, Reason::KeyTaken, keyText);
+            return false;
+        }
+        return true;
     }
 
-    std::optional<dao::Value> parse(const ImportRow &row, const Column &c, int number, int column,
-                                    const QString &value, bool isKey)
+    // A received invoice without a due date falls due on its date.
+    static void dueDateFromDate(ImportRow &row)
     {
-        const QString table = row.table.isEmpty() ? QStringLiteral("Compres") : row.table;
-        const dao::FieldDef *def = fieldOf(table, QLatin1StringView(c.field));
+        dao::Value date;
+        for (const auto &[name, value] : row.values)
+            if (name == QLatin1String("data"))
+                date = value;
+        for (auto &[name, value] : row.values)
+            if (name == QLatin1String("Venciment") && value.isNull())
+                value = date;
+    }
+
+    static QString progressItem(const Layout &l, const std::vector<QStringView> &texts, const QString &keyText,
+        const ImportRow &row, std::size_t keyIndex)
+    {
+        auto t = [&](const char *name) {
+            for (std::size_t i = 0; i < l.columns.size(); ++i)
+                if (std::strcmp(l.columns[i].field, name) == 0)
+                    return texts[i].toString();
+            return QString();
+        };
+        const QString prefix = QString::fromLatin1(l.progress);
+        switch (l.kind) {
+        case Kind::Customers:
+            return prefix + keyText + QLatin1Char(' ') + t("nom");
+        case Kind::Suppliers:
+            return prefix + QLatin1Char(' ') + t("nom");
+        case Kind::Accounts:
+            return prefix + QLatin1Char(' ') + t("Grup") + QLatin1Char('.') + t("Compte") + QLatin1Char(' ')
+                + t("NomCompte");
+        case Kind::IssuedInvoices:
+            // The number as stored, after any renumbering.
+            return prefix + QLatin1Char(' ') + QString::number(row.values[keyIndex].second.toLong()) + QLatin1Char('-')
+                + t("Descripcio") + QLatin1Char('(') + t("data") + QStringLiteral(")-") + t("NomClient");
+        default:
+            return prefix + QLatin1Char(' ') + keyText + QLatin1Char('-') + t("descripcio") + QLatin1Char('(')
+                + t("data") + QStringLiteral(")-") + t("NomProveidor");
+        }
+    }
+
+    // The value of a column as the table stores it; nullopt after a fault. A
+    // blank column gives the field's default (Null when it has none).
+    std::optional<dao::Value> parse(const Layout &l, const Column &c, const dao::FieldDef *def, int number, int column,
+        QStringView value, bool isKey)
+    {
+        const dao::Value blank = def ? def->defaultValue : dao::Value();
         switch (c.form) {
         case Form::Whole: {
             if (value.isEmpty()) {
-                // A key is shown in the progress and Grup has no default: both must be there.
-                if (isKey || (def && !def->autoIncrement && def->defaultValue.isNull()))
+                // A key is shown in the progress and an account's Grup has no default: both must be there.
+                if (isKey || (l.kind == Kind::Accounts && def && !def->autoIncrement && def->defaultValue.isNull())) {
                     fault(number, column, c.field, Reason::Empty, value);
-                return std::nullopt;
+                    return std::nullopt;
+                }
+                return blank;
             }
             const std::optional<std::int64_t> n = parseWhole(value);
             if (!n) {
@@ -269,9 +404,20 @@ private:
             }
             return dao::Value(*a);
         }
+        case Form::Date: {
+            if (value.isEmpty())
+                return dao::Value();
+            const std::optional<text::Date> d = parseDate(value);
+            if (!d) {
+                fault(number, column, c.field, Reason::NotDate, value);
+                return std::nullopt;
+            }
+            return dao::Value(*d);
+        }
         case Form::Flag:
         case Form::FlagDigit: {
-            if (value.isEmpty())
+            // The invoices' flags are written always: a blank one is no answer.
+            if (value.isEmpty() && l.kind <= Kind::Accounts)
                 return dao::Value(false);
             const std::optional<bool> b = c.form == Form::Flag ? parseFlag(value) : parseFlagDigit(value);
             if (!b) {
@@ -281,15 +427,18 @@ private:
             return dao::Value(*b);
         }
         default: {
-            QString s = value;
-            // The group's name refuses the empty text: it stands as "-".
-            if (s.isEmpty() && QLatin1StringView(c.field) == QLatin1String("NomGrup"))
+            QString s = value.toString();
+            // An account's group name refuses the empty text: it stands as "-".
+            if (s.isEmpty() && l.kind == Kind::Accounts && QLatin1StringView(c.field) == QLatin1String("NomGrup"))
                 s = QStringLiteral("-");
             if (def && def->size > 0 && s.size() > def->size) {
                 fault(number, column, c.field, Reason::TooLong, value);
                 return std::nullopt;
             }
             if (def && s.isEmpty() && !def->allowZeroLength) {
+                // A disbursement's quarter was never read back: blank, it stays unset.
+                if (l.kind == Kind::Disbursements && QLatin1StringView(c.field) == QLatin1String("Periode"))
+                    return dao::Value();
                 fault(number, column, c.field, Reason::Empty, value);
                 return std::nullopt;
             }
@@ -301,7 +450,10 @@ private:
     const store::YearContext &m_ctx;
     ImportPlan &m_plan;
     std::set<QString> m_accountTables;
+    Staying m_staying;
     std::set<std::tuple<Kind, QString, std::int64_t>> m_keys;
+    std::map<std::pair<const Layout *, QString>, Shape> m_shapes;
+    std::vector<QStringView> m_texts;
 };
 
 // The account tables the year's database has, by their fixed names.
@@ -315,12 +467,34 @@ std::set<QString> accountTablesOf(const store::YearContext &ctx)
     return out;
 }
 
+// The keys of the rows an import of the billing product's origin leaves in place.
+Staying stayingOf(const store::YearContext &ctx, const std::set<QString> &accountTables)
+{
+    Staying out;
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::gest, DbFile::Comptes, DbFile::FrasOUT});
+    dao::Database &db = dbs.db();
+    auto keys = [&](DbFile file, const QString &table, const char *key) {
+        dao::Recordset rs
+            = db.openRecordset(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(key), dbs.table(file, table)));
+        for (; !rs.eof(); rs.moveNext())
+            if (!rs.field(0).isNull())
+                out.keys.insert({table, rs.field(0).toLong()});
+    };
+    keys(DbFile::gest, QStringLiteral("Proveidors"), "proveidor");
+    for (const QString &table : accountTables)
+        keys(DbFile::Comptes, table, "Compte");
+    dao::Recordset rs = db.openRecordset(
+        QStringLiteral("SELECT Ordre FROM %1").arg(dbs.table(DbFile::FrasOUT, QStringLiteral("FrasOut"))));
+    for (; !rs.eof(); rs.moveNext())
+        if (!rs.field(0).isNull())
+            out.issued.insert(static_cast<qint32>(rs.field(0).toLong()));
+    return out;
+}
+
 } // namespace
 
 ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const ImportChoice &choice)
 {
-    if (choice.everything)
-        throw std::logic_error("an import of everything is not read yet");
     ImportPlan plan;
     plan.choice = choice;
     QFile f(QString::fromStdString(file.string()));
@@ -329,7 +503,9 @@ ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const 
         return plan;
     }
     const QByteArray bytes = f.readAll();
-    Checker checker(ctx, plan, choice.accounts ? accountTablesOf(ctx) : std::set<QString>());
+    std::set<QString> tables = choice.accounts || choice.everything ? accountTablesOf(ctx) : std::set<QString>();
+    Staying staying = customersOnly(choice) ? stayingOf(ctx, tables) : Staying();
+    Checker checker(ctx, plan, std::move(tables), std::move(staying));
     int number = 0;
     qsizetype from = 0;
     bool accountLines = false;
@@ -346,8 +522,10 @@ ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const 
         checker.line(number, line);
         from = end + 1;
     }
-    // The account tables are replaced only by a file that brings accounts.
-    plan.emptiesAccounts = choice.accounts && accountLines;
+    // A partial import replaces the account tables only with a file that
+    // brings accounts; everything replaces them always (but for the billing
+    // product's files, which leave them).
+    plan.emptiesAccounts = choice.everything ? !customersOnly(choice) : choice.accounts && accountLines;
     return plan;
 }
 
@@ -357,16 +535,47 @@ QString faultText(const Fault &f)
 {
     QString reason;
     switch (f.reason) {
-    case Reason::NotWhole: reason = str(9952); break;
-    case Reason::OutOfRange: reason = str(9953); break;
-    case Reason::NotAmount: reason = str(9954); break;
-    case Reason::NotFlag: reason = str(9955); break;
-    case Reason::TooLong: reason = str(9956); break;
-    case Reason::Empty: reason = str(9957); break;
-    case Reason::UnknownTable: reason = str(9958); break;
-    case Reason::MissingTable: reason = str(9959); break;
-    case Reason::RepeatedKey: reason = str(9960); break;
-    case Reason::Unreadable: return str(9962) + QStringLiteral(" (") + f.value + QLatin1Char(')');
+    case Reason::NotWhole:
+        reason = str(9952);
+        break;
+    case Reason::OutOfRange:
+        reason = str(9953);
+        break;
+    case Reason::NotAmount:
+        reason = str(9954);
+        break;
+    case Reason::NotFlag:
+        reason = str(9955);
+        break;
+    case Reason::TooLong:
+        reason = str(9956);
+        break;
+    case Reason::Empty:
+        reason = str(9957);
+        break;
+    case Reason::UnknownTable:
+        reason = str(9958);
+        break;
+    case Reason::MissingTable:
+        reason = str(9959);
+        break;
+    case Reason::RepeatedKey:
+        reason = str(9960);
+        break;
+    case Reason::NotDate:
+        reason = str(9965);
+        break;
+    case Reason::KeyTaken:
+        reason = str(9966);
+        break;
+    case Reason::NoFreeNumber:
+        reason = str(9967);
+        break;
+    case Reason::NotReadYet:
+        reason = str(9968);
+        break;
+    case Reason::Unreadable:
+        return str(9962) + QStringLiteral(" (") + f.value + QLatin1Char(')');
     }
     if (!f.value.isEmpty())
         reason += QStringLiteral(": \u00ab") + f.value + QStringLiteral("\u00bb");
@@ -414,44 +623,72 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
 {
     if (!plan.clean())
         throw std::logic_error("a file with faults is never written");
-    if (plan.choice.everything)
-        throw std::logic_error("an import of everything is not written yet");
+    const ImportChoice &choice = plan.choice;
+    const bool customersOnly = exchange::customersOnly(choice);
+    // The files emptied, in the order they are backed up.
+    std::vector<DbFile> emptied;
     std::vector<DbFile> files;
-    if (plan.choice.customers || plan.choice.suppliers)
-        files.push_back(DbFile::gest);
-    if (plan.choice.accounts)
-        files.push_back(DbFile::Comptes);
+    if (choice.everything) {
+        files = {DbFile::gest, DbFile::Comptes, DbFile::FrasOUT, DbFile::FrasIN, DbFile::Supl};
+        emptied = customersOnly ? std::vector<DbFile> {DbFile::gest} : files;
+    } else {
+        if (choice.customers || choice.suppliers)
+            files.push_back(DbFile::gest);
+        if (choice.accounts)
+            files.push_back(DbFile::Comptes);
+        if (plan.emptiesAccounts)
+            emptied.push_back(DbFile::Comptes);
+    }
     if (files.empty())
         return;
-    if (plan.emptiesAccounts)
-        backUp(store::dbFilePath(ctx, DbFile::Comptes));
+    // Every copy before any change: a copy that fails stops the run here.
+    for (DbFile file : emptied)
+        backUp(store::dbFilePath(ctx, file));
 
     store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
     dao::Database &db = dbs.db();
     dao::Transaction transaction(db);
+    auto empty = [&](DbFile file, const char *table) {
+        db.execute(QStringLiteral("DELETE FROM %1").arg(dbs.table(file, QString::fromLatin1(table))));
+    };
+    if (choice.everything) {
+        empty(DbFile::gest, "Clients");
+        if (!customersOnly) {
+            empty(DbFile::gest, "Proveidors");
+            empty(DbFile::FrasOUT, "FrasOut");
+            empty(DbFile::FrasIN, "FrasIN");
+            empty(DbFile::Supl, "Suplidos");
+        }
+    }
+    // Only the tables the year has: an older account database lacks Otras.
     if (plan.emptiesAccounts)
         for (const char *name : accountTables())
             if (dbs.tableExists(DbFile::Comptes, QString::fromLatin1(name)))
-                db.execute(QStringLiteral("DELETE FROM %1").arg(dbs.table(DbFile::Comptes, QString::fromLatin1(name))));
+                empty(DbFile::Comptes, name);
 
-    // One prepared statement a table and set of fields.
-    std::map<QString, dao::Statement> statements;
+    // One prepared statement a kind and table: a kind's rows carry the same fields.
+    std::map<std::pair<const Layout *, QString>, std::pair<dao::Statement, std::size_t>> statements;
+    dao::Params params;
     for (const ImportRow &row : plan.rows) {
-        QStringList names;
-        for (const auto &[name, value] : row.values)
-            names << name;
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(dbs.table(row.layout->file, row.table), names.join(QStringLiteral(", ")),
-                                    QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-        auto it = statements.find(sql);
-        if (it == statements.end())
-            it = statements.emplace(sql, db.prepare(sql)).first;
-        dao::Params params;
-        params.reserve(row.values.size());
+        auto it = statements.find({row.layout, row.table});
+        if (it == statements.end()) {
+            QStringList names;
+            for (const auto &[name, value] : row.values)
+                names << name;
+            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(dbs.table(row.layout->file, row.table), names.join(QStringLiteral(", ")),
+                                        QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+            it = statements
+                     .emplace(std::make_pair(row.layout, row.table), std::make_pair(db.prepare(sql), names.size()))
+                     .first;
+        }
+        if (it->second.second != row.values.size())
+            throw std::logic_error("rows of one kind with different fields");
+        params.clear();
         for (const auto &[name, value] : row.values)
             params.push_back(value);
-        it->second.bind(params);
-        it->second.execute();
+        it->second.first.bind(params);
+        it->second.first.execute();
         if (progress)
             progress(row.progress);
     }

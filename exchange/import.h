@@ -17,6 +17,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace exchange {
@@ -38,7 +40,18 @@ FileHeader readHeader(const std::filesystem::path &file);
 struct ImportChoice {
     bool everything = false; // replace everything; otherwise add the ticked kinds
     bool customers = false, suppliers = false, accounts = false;
+    // OrigenFitxer: six characters of the header's third line. A file of the
+    // billing product's origin replaces only the customers of everything.
+    QString origin;
 };
+
+// The origin tag of the billing product's files.
+inline constexpr QLatin1StringView billingOrigin("Tovrin");
+// Whether an import of everything empties only the customers.
+inline bool customersOnly(const ImportChoice &choice)
+{
+    return choice.everything && choice.origin == billingOrigin;
+}
 
 enum class ImportCheck {
     Go,
@@ -47,7 +60,6 @@ enum class ImportCheck {
     OldVersion, // fewer than five entries, or not V5.0: 6613
     NothingChosen, // a partial import with no kind ticked: 6891
     EverythingFromPartial, // a partial file cannot replace everything
-    EverythingNotYet, // the readers of the invoices, treasury and billing are still to come
 };
 // The refusals before the question (file, header and version).
 ImportCheck checkHeader(const QString &file, const QStringList &entries);
@@ -66,6 +78,10 @@ enum class Reason {
     MissingTable, // an account table the year's database does not have
     RepeatedKey, // a key that an earlier line of the file carries
     Unreadable, // the file cannot be read
+    NotDate, // not a date in its written form
+    KeyTaken, // a key a row that stays already has
+    NoFreeNumber, // an issued invoice whose number and every candidate are taken or out of range
+    NotReadYet, // a kind an import of everything cannot bring back yet (treasury, portfolio, billing)
 };
 
 struct Fault {
@@ -97,6 +113,12 @@ struct ImportPlan {
 // takes and looks across lines and at the rows that stay. Changes nothing.
 ImportPlan checkFile(const store::YearContext &ctx, const std::filesystem::path &file, const ImportChoice &choice);
 
+// The number an issued invoice is stored under: its own when free (not 0 and
+// not in taken); otherwise "77777" before it, or "66666" in place of a
+// leading "88888", "99999" or "77777", cut to 11 characters, until one is
+// free. nullopt when a candidate is no whole number or leaves the 32-bit range.
+std::optional<qint32> freeInvoiceNumber(const QString &number, const std::unordered_set<qint32> &taken);
+
 // One fault in the interface language: "Línea 12, columna 5, campo client: ...".
 QString faultText(const Fault &fault);
 // The message of a refused file: what happened and its first faults.
@@ -107,7 +129,9 @@ using ImportProgress = std::function<void(const QString &item)>;
 // The write phase, for a clean plan: the backup copies (each written whole
 // under a temporary name, then renamed), then one transaction over the
 // attached files that empties and inserts. Throws what stopped it; then the
-// databases are as they were.
+// databases are as they were. An import of everything backs up and empties
+// gest, Comptes, FrasOUT, FrasIN and Supl; one of the billing product's
+// origin backs up gest and empties only the customers.
 void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress);
 
 // The backup copy beside a database: "_Comptes.bck" for "Comptes.mdb".

@@ -35,7 +35,7 @@ constexpr Column issuedInvoices[] = {
     {15, "Base1", F::Amount}, {15, "Base2", F::Amount}, {15, "Base3", F::Amount},
     {15, "Iva1", F::Amount}, {15, "Iva2", F::Amount}, {15, "Iva3", F::Amount},
     {15, "RE1", F::Amount}, {15, "RE2", F::Amount}, {15, "RE3", F::Amount},
-    {15, "TOTAL", F::Amount}, {15, "Venciment", F::Date, false}, {50, "Descripcio", F::Text},
+    {15, "TOTAL", F::Amount}, {15, "Venciment", F::Date}, {50, "Descripcio", F::Text},
     {10, "en reserva", F::Fixed, false},
     {10, "Grup", F::Whole}, {50, "NomGrup", F::Text}, {10, "Compte", F::Whole}, {50, "NomCompte", F::Text},
     {15, "BaseIRPF", F::Amount}, {10, "TipusIRPF", F::Amount}, {15, "Retencio", F::Amount},
@@ -50,7 +50,7 @@ constexpr Column receivedInvoices[] = {
     {15, "Iva1", F::Amount}, {15, "Iva2", F::Amount}, {15, "Iva3", F::Amount}, {15, "Iva4", F::Amount},
     {10, "TipusIva1", F::Amount}, {10, "TipusIva2", F::Amount}, {10, "TipusIva3", F::Amount},
     {10, "TipusIva4", F::Amount}, {15, "TOTAL", F::Amount}, {30, "descripcio", F::Text},
-    {25, "en reserva", F::Fixed, false}, {10, "NumIVA", F::Whole, false},
+    {25, "en reserva", F::Fixed, false}, {10, "NumIVA", F::Whole},
     {10, "Grup", F::Whole}, {50, "NomGrup", F::Text}, {10, "Compte", F::Whole}, {50, "NomCompte", F::Text},
     {15, "BaseIRPF", F::Amount}, {10, "TipusIRPF", F::Amount}, {15, "Retencio", F::Amount},
     {15, "Exempta", F::Amount}, {5, "Periode", F::Text}, {10, "Marca", F::Whole}, {10, "Pagada", F::Flag},
@@ -59,7 +59,7 @@ constexpr Column receivedInvoices[] = {
 
 constexpr Column disbursements[] = {
     {11, "Ordre", F::Whole}, {15, "data", F::Date}, {10, "Proveidor", F::Whole}, {50, "NomProveidor", F::Text},
-    {15, "TOTAL", F::Amount}, {30, "descripcio", F::Text}, {5, "Periode", F::Text, false},
+    {15, "TOTAL", F::Amount}, {30, "descripcio", F::Text}, {5, "Periode", F::Text},
     {5, "Tipus", F::Text}, {15, "NomTipus", F::Text}, {15, "Marca", F::Whole}, {15, "Protegit", F::Flag},
 };
 

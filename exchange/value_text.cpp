@@ -8,7 +8,10 @@
 
 namespace exchange {
 
-QString wholeText(std::int64_t n) { return QString::number(n); }
+QString wholeText(std::int64_t n)
+{
+    return QString::number(n);
+}
 
 QString amountText(text::Currency amount)
 {
@@ -67,11 +70,17 @@ QString dateText(const text::Date &d, bool withTime)
     return s;
 }
 
-QString flagText(bool b) { return b ? QStringLiteral("Verdadero") : QStringLiteral("Falso"); }
+QString flagText(bool b)
+{
+    return b ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
+}
 
 FieldTooWide::FieldTooWide(QString table_, QString key_, QString field_, QString value_)
-    : std::runtime_error(QStringLiteral("%1 %2, %3: %4").arg(table_, key_, field_, value_).toStdString()),
-      table(std::move(table_)), key(std::move(key_)), field(std::move(field_)), value(std::move(value_))
+    : std::runtime_error(QStringLiteral("%1 %2, %3: %4").arg(table_, key_, field_, value_).toStdString())
+    , table(std::move(table_))
+    , key(std::move(key_))
+    , field(std::move(field_))
+    , value(std::move(value_))
 {
 }
 
@@ -261,7 +270,7 @@ bool appendFast(QByteArray &line, const Column &column, const dao::Value &v, boo
 } // namespace
 
 void appendField(QByteArray &line, const Column &column, const dao::Value &v, const QString &tableName,
-                 const QString &table, const QString &key)
+    const QString &table, const QString &key)
 {
     if (v.isNull() && column.form != Form::FlagDigit && column.form != Form::Fixed && column.form != Form::TableName) {
         line.append(column.width, ' ');
@@ -348,6 +357,42 @@ std::optional<bool> parseFlagDigit(QStringView s)
     if (s == QLatin1String("0"))
         return false;
     return std::nullopt;
+}
+
+namespace {
+
+// Exactly n digits from position at.
+std::optional<int> digits(QStringView s, qsizetype at, int n)
+{
+    int v = 0;
+    for (qsizetype i = at; i < at + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+std::optional<text::Date> parseDate(QStringView s)
+{
+    if (s.size() != 10 && s.size() != 19)
+        return std::nullopt;
+    if (s[2] != QLatin1Char('/') || s[5] != QLatin1Char('/'))
+        return std::nullopt;
+    const std::optional<int> d = digits(s, 0, 2), m = digits(s, 3, 2), y = digits(s, 6, 4);
+    if (!d || !m || !y || !QDate::isValid(*y, *m, *d))
+        return std::nullopt;
+    if (s.size() == 10)
+        return text::Date(*y, *m, *d);
+    if (s[10] != QLatin1Char(' ') || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':'))
+        return std::nullopt;
+    const std::optional<int> h = digits(s, 11, 2), mi = digits(s, 14, 2), se = digits(s, 17, 2);
+    if (!h || !mi || !se || *h > 23 || *mi > 59 || *se > 59)
+        return std::nullopt;
+    return text::Date(*y, *m, *d, *h, *mi, *se);
 }
 
 } // namespace exchange

@@ -40,7 +40,7 @@ QString valueText(const Column &column, const dao::Value &v);
 // Appends the column's bytes (Windows-1252, exactly its width) to line. The
 // table and key name a value that cannot fit.
 void appendField(QByteArray &line, const Column &column, const dao::Value &v, const QString &tableName,
-                 const QString &table, const QString &key);
+    const QString &table, const QString &key);
 
 } // namespace exchange
 
@@ -52,5 +52,7 @@ std::optional<std::int64_t> parseWhole(QStringView s); // "-12"
 std::optional<text::Currency> parseAmount(QStringView s); // "1234,5", "-0,25"
 std::optional<bool> parseFlag(QStringView s); // "Verdadero" / "Falso"
 std::optional<bool> parseFlagDigit(QStringView s); // "1" / "0"
+// "dd/mm/yyyy", or "dd/mm/yyyy hh:mm:ss"; a real day and time only.
+std::optional<text::Date> parseDate(QStringView s);
 
 } // namespace exchange

@@ -1,6 +1,7 @@
 // libFuzzer target: the import's check over any bytes and, for a file it
 // finds clean, the write into a scratch company, whose files are put back as
-// they were after each run. Built by bench/fuzz_exchange.sh.
+// they were after each run. An odd first byte imports everything, an even
+// one the three kinds of a partial import. Built by bench/fuzz_exchange.sh.
 #include "exchange/import.h"
 
 #include "tests/support/test_company.h"
@@ -8,8 +9,8 @@
 #include <QCoreApplication>
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -20,12 +21,15 @@ namespace {
 testsupport::TestCompany *company = nullptr;
 fs::path pristine;
 
+constexpr const char *files[] = {"gest.mdb", "Comptes.mdb", "FrasOUT.mdb", "FrasIN.mdb", "Supl.mdb"};
+
 void restore()
 {
-    for (const char *name : {"gest.mdb", "Comptes.mdb"})
+    for (const char *name : files) {
         fs::copy_file(pristine / name, company->yearFile(name), fs::copy_options::overwrite_existing);
-    std::error_code ignored;
-    fs::remove(company->yearFile("_Comptes.bck"), ignored);
+        std::error_code ignored;
+        fs::remove(exchange::backupPath(company->yearFile(name)), ignored);
+    }
 }
 
 } // namespace
@@ -40,7 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     company = &c;
     pristine = c.root() / "pristine";
     fs::create_directories(pristine);
-    for (const char *name : {"gest.mdb", "Comptes.mdb"})
+    for (const char *name : files)
         fs::copy_file(c.yearFile(name), pristine / name);
     // Torn down before the program state it points into (made during the build) is destroyed.
     std::atexit([] { company->tearDown(); });
@@ -53,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
     const store::YearContext ctx = company->yearContext();
-    const exchange::ImportChoice choice {false, true, true, true};
+    const bool everything = size > 0 && (data[0] & 1) != 0;
+    const exchange::ImportChoice choice {everything, !everything, !everything, !everything, QString()};
     const exchange::ImportPlan plan = exchange::checkFile(ctx, file, choice);
     exchange::readHeader(file);
     if (!plan.clean()) {

@@ -1,5 +1,6 @@
 // The exchange window's export page: refusals, a run, a failure, the pages.
 #include "exchange/frmImportar.h"
+#include "exchange/import.h"
 
 #include "platform/dao/database.h"
 #include "platform/forms/common_dialog.h"
@@ -275,8 +276,12 @@ TEST_F(ImportPage, RefusalsBeforeTheRunChangeNothing)
         {"an older version", QByteArray(partialSuppliers).replace("V5.0", "V4.0") + supplierLine, {}, nullptr, {str(6613)}},
         {"the question declined", partialSuppliers + supplierLine, {forms::vbNo}, w->OpChkProveedoresImporta, {str(6890)}},
         {"nothing ticked", partialSuppliers + supplierLine, {forms::vbYes}, nullptr, {str(6890), str(6891)}},
-        {"everything", "INF a\r\nINF b\r\nINF c\r\nINF d\r\nINF V5.0\r\nCNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n" + supplierLine,
-            {forms::vbYes}, nullptr, {str(6890), str(9101)}},
+        // Treasury lines cannot come back yet: the file is refused before anything is emptied.
+        {"everything with treasury lines",
+            "INF a\r\nINF b\r\nINF c\r\nINF d\r\nINF V5.0\r\nCNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n" + supplierLine
+                + "5TSE1\r\n",
+            {forms::vbYes}, nullptr,
+            {str(6890), exchange::faultsMessage({{11, 1, QStringLiteral("entidades"), exchange::Reason::NotReadYet, QStringLiteral("5TSE")}})}},
     };
     w->btn_Importa->click(); // no file chosen: nothing at all
     EXPECT_TRUE(messages.texts().isEmpty());
@@ -352,6 +357,32 @@ TEST_F(ImportPage, SuccessClosesEveryWindowAndShowsTheCompanySelection)
     EXPECT_EQ(modals.shown(), QStringList {QStringLiteral("FormSeleccio")});
     forms::loadedForm<StubbornStandIn>()->refuse = false;
     forms::loadedForm<StubbornStandIn>()->unloadForm();
+    if (auto *selection = forms::loadedForm<SelectionStandIn>())
+        selection->unloadForm();
+    shell::clearWindowRegistry();
+    w = &forms::form<frmImportar>(); // for the tear-down
+}
+
+TEST_F(ImportPage, EverythingFromTheBillingProductsFileKeepsTheSuppliers)
+{
+    shell::registerWindow(QStringLiteral("FormSeleccio"), []() -> forms::Form & { return forms::form<SelectionStandIn>(); });
+    testsupport::addSupplier(testCompany.yearDir(), {});
+    // The origin is read from the header's third line: characters 8 to 13 say "Tovrin".
+    chooseFile("INF 31/12/2008   23:05:09\r\nINF Otra\r\nINF C:\\Kes\\Tovrin\\2008\\\r\nINF 87654321X\r\nINF V5.0\r\n"
+               "CNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n5CLI7          Nuevo\r\n"
+               "5PRO7          Nuevo                                        \r\n");
+    ASSERT_TRUE(w->OpImportaTodo->isChecked());
+    messages.answer(forms::vbYes);
+    w->btn_Importa->click();
+    EXPECT_EQ(messages.texts(), (QStringList {str(6890), str(6611)}));
+    EXPECT_EQ(w->OrigenFitxer, QStringLiteral("Tovrin"));
+    EXPECT_EQ(suppliers(), 2); // the one the year had stays
+    EXPECT_EQ(dao::Database::open(testCompany.yearFile("gest.mdb"))
+                  .scalar(QStringLiteral("SELECT group_concat(client || nom) FROM Clients"))
+                  .toString(),
+        QStringLiteral("7Nuevo"));
+    EXPECT_TRUE(std::filesystem::exists(testCompany.yearFile("_gest.bck")));
+    EXPECT_FALSE(std::filesystem::exists(testCompany.yearFile("_Supl.bck")));
     if (auto *selection = forms::loadedForm<SelectionStandIn>())
         selection->unloadForm();
     shell::clearWindowRegistry();

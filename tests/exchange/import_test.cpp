@@ -2,6 +2,8 @@
 // every table as it was, and kills at every point of the write.
 #include "exchange/import.h"
 
+#include "exchange/export.h"
+
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/strings/strings.h"
@@ -15,7 +17,9 @@
 
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 using namespace exchange;
@@ -23,12 +27,21 @@ using namespace testsupport;
 
 namespace {
 
-fs::path golden(const char *name) { return fs::path(VELMORA_EXCHANGE_GOLDEN) / name; }
+fs::path golden(const char *name)
+{
+    return fs::path(VELMORA_EXCHANGE_GOLDEN) / name;
+}
 
 // A field's text, from a literal or a QString.
 struct Text {
-    Text(const char *c) : s(QString::fromUtf8(c)) { }
-    Text(QString q) : s(std::move(q)) { }
+    Text(const char *c)
+        : s(QString::fromUtf8(c))
+    {
+    }
+    Text(QString q)
+        : s(std::move(q))
+    {
+    }
     QString s;
 };
 
@@ -75,7 +88,8 @@ protected:
         dao::Database db = open(file);
         if (!db.tableExists(table))
             return {};
-        dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, QLatin1String(order)));
+        dao::Recordset rs
+            = db.openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, QLatin1String(order)));
         QStringList out;
         for (; !rs.eof(); rs.moveNext()) {
             QStringList fields;
@@ -111,7 +125,10 @@ protected:
     fs::path file() const { return testCompany.root() / "import.dat"; }
 };
 
-ImportChoice partial(bool customers, bool suppliers, bool accounts) { return {false, customers, suppliers, accounts}; }
+ImportChoice partial(bool customers, bool suppliers, bool accounts)
+{
+    return {false, customers, suppliers, accounts};
+}
 
 } // namespace
 
@@ -129,7 +146,8 @@ TEST_F(ImportTest, APartialFileAddsItsKindUnderNewNumbersAndKeepsItsTexts)
     ASSERT_EQ(rs.recordCount(), 2);
     rs.moveNext();
     EXPECT_EQ(rs.field(QStringLiteral("proveidor")).toLong(), 2); // the file's 1 is taken: the table numbers it
-    EXPECT_EQ(rs.field(QStringLiteral("nom")).toString(), QStringLiteral("Suministros O'Neill")); // the apostrophe stays
+    EXPECT_EQ(
+        rs.field(QStringLiteral("nom")).toString(), QStringLiteral("Suministros O'Neill")); // the apostrophe stays
     EXPECT_EQ(rs.field(QStringLiteral("telefon")).toString(), QStringLiteral("964 111 222"));
     EXPECT_TRUE(rs.field(QStringLiteral("Retencio")).toBool()); // stored, no longer dropped
     EXPECT_EQ(rs.field(QStringLiteral("saldo")).toCurrency(), text::Currency::fromRaw(1));
@@ -185,9 +203,10 @@ TEST_F(ImportTest, AccountsReplaceTheTablesAfterABackupAndOnlyTickedKindsAreRead
 TEST_F(ImportTest, AFileWithoutAccountLinesLeavesTheAccountsAlone)
 {
     // A tag in lower case, or after a blank, is no tag: those lines are skipped.
-    writeFile(file(), partialHeader() + record(Kind::Customers, {{"client", "4"}, {"nom", "Solo"}}) + "\r\n"
-            + record(Kind::Customers, {{"client", "5"}, {"nom", "Minúsculas"}}).replace("5CLI", "5cli") + "\r\n"
-            + " " + record(Kind::Customers, {{"client", "6"}, {"nom", "Desplazado"}}) + "\r\n");
+    writeFile(file(),
+        partialHeader() + record(Kind::Customers, {{"client", "4"}, {"nom", "Solo"}}) + "\r\n"
+            + record(Kind::Customers, {{"client", "5"}, {"nom", "Minúsculas"}}).replace("5CLI", "5cli") + "\r\n" + " "
+            + record(Kind::Customers, {{"client", "6"}, {"nom", "Desplazado"}}) + "\r\n");
     const QStringList before = everything();
     const ImportPlan plan = import(file(), partial(true, false, true));
     ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
@@ -201,9 +220,10 @@ TEST_F(ImportTest, AFileWithoutAccountLinesLeavesTheAccountsAlone)
 
 TEST_F(ImportTest, AnEmptyGroupNameStandsAsADashAndFractionsStay)
 {
-    writeFile(file(), partialHeader()
-            + record(Kind::Accounts, {{"table", "Serveis"}, {"Grup", "62"}, {"Compte", "9"},
-                                         {"NomCompte", "Luz"}, {"Saldo", "-12,3456"}})
+    writeFile(file(),
+        partialHeader()
+            + record(Kind::Accounts,
+                {{"table", "Serveis"}, {"Grup", "62"}, {"Compte", "9"}, {"NomCompte", "Luz"}, {"Saldo", "-12,3456"}})
             + "\r\n");
     QStringList progress;
     const ImportPlan plan = import(file(), partial(false, false, true), &progress);
@@ -230,16 +250,20 @@ TEST_F(ImportTest, AFaultyFileIsRefusedWholeNamingItsLineAndColumn)
         {"letters in a key", record(Kind::Customers, {{"client", "12a"}}), 5, Reason::NotWhole},
         {"a key beyond Long", record(Kind::Customers, {{"client", "2147483648"}}), 5, Reason::OutOfRange},
         {"a grouped amount", record(Kind::Customers, {{"client", "2"}, {"saldo", "1.234,5"}}), 501, Reason::NotAmount},
-        {"a point for a comma", record(Kind::Accounts, {{"table", "Compres"}, {"Grup", "600"}, {"Compte", "4"}, {"Debe", "12.5"}}),
-            151, Reason::NotAmount},
-        {"a 41-character name", record(Kind::Suppliers, {{"proveidor", "2"}, {"nom", QString(41, QLatin1Char('n'))}}), 16,
-            Reason::TooLong},
-        {"a flag in other words", record(Kind::Suppliers, {{"proveidor", "2"}, {"Retencio", "True"}}), 501, Reason::NotFlag},
-        {"a table name with a statement", record(Kind::Accounts, {{"table", "Compres; drop table Clients"}, {"Grup", "600"}, {"Compte", "5"}}),
-            5, Reason::UnknownTable},
-        {"a table name in other letters", record(Kind::Accounts, {{"table", "compres"}, {"Grup", "600"}, {"Compte", "5"}}),
-            5, Reason::UnknownTable},
-        {"a group without its number", record(Kind::Accounts, {{"table", "Compres"}, {"Compte", "6"}}), 31, Reason::Empty},
+        {"a point for a comma",
+            record(Kind::Accounts, {{"table", "Compres"}, {"Grup", "600"}, {"Compte", "4"}, {"Debe", "12.5"}}), 151,
+            Reason::NotAmount},
+        {"a 41-character name", record(Kind::Suppliers, {{"proveidor", "2"}, {"nom", QString(41, QLatin1Char('n'))}}),
+            16, Reason::TooLong},
+        {"a flag in other words", record(Kind::Suppliers, {{"proveidor", "2"}, {"Retencio", "True"}}), 501,
+            Reason::NotFlag},
+        {"a table name with a statement",
+            record(Kind::Accounts, {{"table", "Compres; drop table Clients"}, {"Grup", "600"}, {"Compte", "5"}}), 5,
+            Reason::UnknownTable},
+        {"a table name in other letters",
+            record(Kind::Accounts, {{"table", "compres"}, {"Grup", "600"}, {"Compte", "5"}}), 5, Reason::UnknownTable},
+        {"a group without its number", record(Kind::Accounts, {{"table", "Compres"}, {"Compte", "6"}}), 31,
+            Reason::Empty},
         {"a repeated key", good, 5, Reason::RepeatedKey},
         {"a repeated key written otherwise", record(Kind::Customers, {{"client", "01"}}), 5, Reason::RepeatedKey},
         {"a repeated account", account, 91, Reason::RepeatedKey},
@@ -253,7 +277,8 @@ TEST_F(ImportTest, AFaultyFileIsRefusedWholeNamingItsLineAndColumn)
         EXPECT_EQ(plan.faults[0].line, 12);
         EXPECT_EQ(plan.faults[0].column, c.column);
         EXPECT_EQ(plan.faults[0].reason, c.reason);
-        EXPECT_TRUE(faultText(plan.faults[0]).contains(QStringLiteral("12"))) << faultText(plan.faults[0]).toStdString();
+        EXPECT_TRUE(faultText(plan.faults[0]).contains(QStringLiteral("12")))
+            << faultText(plan.faults[0]).toStdString();
         EXPECT_EQ(everything(), before);
         EXPECT_FALSE(fs::exists(testCompany.yearFile("_Comptes.bck")));
     }
@@ -287,6 +312,363 @@ TEST_F(ImportTest, TheChoiceIsCheckedAgainstTheFile)
     };
     for (const Case &c : cases)
         EXPECT_EQ(checkChoice(QString::fromLatin1(c.content), c.choice), c.expected) << c.content;
+}
+
+// ---- an import of everything
+
+namespace {
+
+QByteArray fullHeader(const char *origin = "C:\\Velmora\\Kestlo\\LLibres\\12345678\\2008\\")
+{
+    return QByteArray("INF 31/12/2008   23:05:09\r\nINF Otra\r\nINF ") + origin
+        + "\r\nINF 87654321X\r\nINF V5.0\r\nCNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n";
+}
+
+// The origin the header's third line gives: its characters 8 to 13.
+ImportChoice everythingFrom(const QString &origin = QStringLiteral("ora\\Ke"))
+{
+    return {true, false, false, false, origin};
+}
+
+// The record lines of the kinds an import of everything reads now.
+QList<QByteArray> readableLines(const QByteArray &bytes)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &line : bytes.split('\n')) {
+        const QByteArray tag = line.left(4);
+        if (tag == "5CLI" || tag == "5PRO" || tag == "5CTA" || tag == "5OUT" || tag == "5IN " || tag == "5SUP")
+            out << line;
+    }
+    return out;
+}
+
+QByteArray readAll(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+const char *const yearFiles[] = {"gest.mdb", "Comptes.mdb", "FrasOUT.mdb", "FrasIN.mdb", "Supl.mdb"};
+
+} // namespace
+
+class ImportEverythingTest : public ImportTest {
+protected:
+    // Every row of every table an import of everything replaces, from the
+    // year's files or from their copies beside them.
+    QStringList all(bool backups = false) const
+    {
+        auto rowsOf = [&](const char *file, const char *table, const char *order) {
+            const fs::path path = backups ? backupPath(testCompany.yearFile(file)) : testCompany.yearFile(file);
+            if (!fs::exists(path))
+                return QStringList {QStringLiteral("no file")};
+            dao::Database db = dao::Database::open(path);
+            QStringList out {QString::fromLatin1(table)};
+            if (!db.tableExists(QString::fromLatin1(table)))
+                return out;
+            dao::Recordset rs = db.openRecordset(
+                QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QLatin1String(table), QLatin1String(order)));
+            for (; !rs.eof(); rs.moveNext()) {
+                QStringList fields;
+                for (int i = 0; i < rs.fieldCount(); ++i)
+                    fields << rs.field(i).toString();
+                out << fields.join(QLatin1Char('|'));
+            }
+            return out;
+        };
+        QStringList out = rowsOf("gest.mdb", "Clients", "client") + rowsOf("gest.mdb", "Proveidors", "proveidor");
+        for (const char *t : accountTables())
+            out += rowsOf("Comptes.mdb", t, "Compte");
+        return out + rowsOf("FrasOUT.mdb", "FrasOut", "Ordre, rowid") + rowsOf("FrasIN.mdb", "FrasIN", "Ordre, rowid")
+            + rowsOf("Supl.mdb", "Suplidos", "Ordre, rowid");
+    }
+
+    // A customer, a supplier and one row of each invoice kind, none of the golden file's.
+    void otherData()
+    {
+        Customer c;
+        c.nom = QStringLiteral("Antiguo");
+        addCustomer(testCompany.yearDir(), c);
+        Supplier s;
+        s.nom = QStringLiteral("Antiguo");
+        addSupplier(testCompany.yearDir(), s);
+        IssuedInvoice out;
+        out.Ordre = 5;
+        out.data = Date(2008, 6, 1);
+        addIssuedInvoice(testCompany.yearDir(), out);
+        ReceivedInvoice in;
+        in.Ordre = 9;
+        in.data = Date(2008, 6, 2);
+        addReceivedInvoice(testCompany.yearDir(), in);
+        Disbursement d;
+        d.Ordre = 3;
+        d.data = Date(2008, 6, 3);
+        addDisbursement(testCompany.yearDir(), d);
+    }
+
+    fs::path goldenWithoutLaterKinds() const
+    {
+        QByteArray bytes;
+        for (const QByteArray &line : readAll(golden("full.dat")).split('\n'))
+            if (!line.startsWith("5T") && !line.startsWith("5CAR") && !line.startsWith("5FT") && !line.isEmpty())
+                bytes += line + '\n';
+        const fs::path path = testCompany.root() / "golden-readable.dat";
+        writeFile(path, bytes);
+        return path;
+    }
+};
+
+TEST_F(ImportEverythingTest, TheGoldenFileReplacesTheYearAndExportsAgainByteForByte)
+{
+    otherData();
+    const QStringList before = all();
+    QStringList progress;
+    const fs::path source = goldenWithoutLaterKinds();
+    const ImportPlan plan = import(source, everythingFrom(), &progress);
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    // Each copy opened shows the year as it was.
+    EXPECT_EQ(all(true), before);
+
+    const fs::path again = testCompany.root() / "again.dat";
+    exportYear(testCompany.yearContext(), again,
+        {QDateTime::currentDateTime(), QStringLiteral("E"), QStringLiteral("/"), QStringLiteral("1")}, {}, {});
+    const QList<QByteArray> written = readableLines(readAll(again));
+    QList<QByteArray> read = readableLines(readAll(source));
+    // The one change the format makes: a text's blanks at either end are lost.
+    ASSERT_TRUE(read[1].startsWith("5CLI2            Blancos  "));
+    read[1].replace(0, 26, "5CLI2          Blancos    ");
+    ASSERT_EQ(written.size(), read.size());
+    for (qsizetype i = 0; i < read.size(); ++i)
+        EXPECT_EQ(written[i].toStdString(), read[i].toStdString());
+    EXPECT_TRUE(progress.contains(QStringLiteral("VEN:  2-A-2008/002(31/12/2008)-Blancos")));
+    EXPECT_TRUE(progress.contains(QStringLiteral("REC:  1-F-77(01/03/2008)-Suministros O'Neill")));
+    EXPECT_TRUE(progress.contains(QStringLiteral("SUP:  1-Tasas registro(20/05/2008)-L'Hospitalet Ñandú")));
+
+    // A second import overwrites the copies with the year the first one left.
+    const QStringList first = all();
+    ASSERT_TRUE(import(source, everythingFrom()).clean());
+    EXPECT_EQ(all(true), first);
+    EXPECT_EQ(all(), first);
+}
+
+TEST_F(ImportEverythingTest, TheBillingProductsFileReplacesOnlyTheCustomers)
+{
+    otherData();
+    IssuedInvoice taken;
+    taken.Ordre = 15;
+    addIssuedInvoice(testCompany.yearDir(), taken);
+    const QStringList before = all();
+    writeFile(file(),
+        fullHeader("C:\\VelmTovrin\\") + record(Kind::Customers, {{"client", "1"}, {"nom", "Nuevo"}}) + "\r\n"
+            + record(Kind::Suppliers, {{"proveidor", "2"}, {"nom", "Otro"}, {"Retencio", "Falso"}}) + "\r\n"
+            + record(Kind::IssuedInvoices,
+                {{"Ordre", "15"}, {"NomClient", "Nuevo"}, {"Descripcio", "T-1"}, {"data", "02/02/2008"},
+                    {"Cobrada", "Falso"}})
+            + "\r\n" + record(Kind::IssuedInvoices, {{"Ordre", "15"}, {"NomClient", "Nuevo"}, {"Cobrada", "Falso"}})
+            + "\r\n");
+    const FileHeader h = readHeader(file());
+    const ImportChoice choice = everythingFrom(h.info.value(2).mid(7, 6));
+    ASSERT_TRUE(customersOnly(choice));
+    QStringList progress;
+    const ImportPlan plan = import(file(), choice, &progress);
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+
+    EXPECT_TRUE(fs::exists(testCompany.yearFile("_gest.bck")));
+    for (const char *name : {"Comptes.mdb", "FrasOUT.mdb", "FrasIN.mdb", "Supl.mdb"})
+        EXPECT_FALSE(fs::exists(backupPath(testCompany.yearFile(name)))) << name;
+    const QStringList now = all();
+    EXPECT_EQ(now.size(), before.size() + 3); // the customer replaced, a supplier and two invoices added
+    EXPECT_EQ(rows("gest.mdb", QStringLiteral("Clients"), "client").size(), 1);
+    EXPECT_TRUE(rows("gest.mdb", QStringLiteral("Clients"), "client")[0].startsWith(QStringLiteral("1|Nuevo|")));
+    dao::Database db = open("FrasOUT.mdb");
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(Ordre) FROM (SELECT Ordre FROM FrasOut ORDER BY Ordre)"))
+                  .toString(),
+        QStringLiteral("5,15,6666615,7777715"));
+    EXPECT_EQ(progress.mid(2),
+        (QStringList {
+            QStringLiteral("VEN:  7777715-T-1(02/02/2008)-Nuevo"), QStringLiteral("VEN:  6666615-()-Nuevo")}));
+
+    // A supplier's key that stays is refused, naming its line.
+    writeFile(file(),
+        fullHeader("C:\\VelmTovrin\\")
+            + record(Kind::Suppliers, {{"proveidor", "1"}, {"nom", "Repetido"}, {"Retencio", "Falso"}}) + "\r\n");
+    const QStringList kept = all();
+    const ImportPlan refused = import(file(), choice);
+    ASSERT_EQ(refused.faults.size(), 1u);
+    EXPECT_EQ(refused.faults[0].line, 10);
+    EXPECT_EQ(refused.faults[0].reason, Reason::KeyTaken);
+    EXPECT_EQ(all(), kept);
+}
+
+TEST(ImportNumbers, ATakenIssuedNumberIsReplacedWithinTheRange)
+{
+    struct Case {
+        const char *number;
+        std::unordered_set<qint32> taken;
+        std::optional<qint32> stored;
+    } cases[] = {
+        {"15", {}, 15}, {"15", {15}, 7777715}, {"15", {15, 7777715}, 6666615},
+        {"15", {15, 7777715, 6666615}, std::nullopt}, // 77777666661 leaves the range
+        {"0", {}, 777770}, {"0", {777770}, 666660}, {"888881", {888881}, 666661}, {"999991", {999991}, 666661},
+        {"123456", {123456}, std::nullopt}, // 77777123456 leaves the range
+        {"2147483647", {}, 2147483647}, {"-3", {-3}, std::nullopt}, // 77777-3 is no number
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(freeInvoiceNumber(QString::fromLatin1(c.number), c.taken), c.stored) << c.number;
+}
+
+TEST_F(ImportEverythingTest, RepeatedIssuedNumbersInTheFileAreRenumberedAndOneWithoutCandidateIsRefused)
+{
+    writeFile(file(),
+        fullHeader() + record(Kind::IssuedInvoices, {{"Ordre", "15"}, {"NomClient", "A"}, {"Cobrada", "Falso"}})
+            + "\r\n" + record(Kind::IssuedInvoices, {{"Ordre", "15"}, {"NomClient", "B"}, {"Cobrada", "Falso"}})
+            + "\r\n");
+    ASSERT_TRUE(import(file(), everythingFrom()).clean());
+    dao::Database db = open("FrasOUT.mdb");
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT group_concat(Ordre || NomClient) FROM (SELECT * FROM FrasOut ORDER BY Ordre)"))
+            .toString(),
+        QStringLiteral("15A,7777715B"));
+
+    writeFile(file(),
+        fullHeader() + record(Kind::IssuedInvoices, {{"Ordre", "123456"}, {"NomClient", "A"}, {"Cobrada", "Falso"}})
+            + "\r\n" + record(Kind::IssuedInvoices, {{"Ordre", "123456"}, {"NomClient", "B"}, {"Cobrada", "Falso"}})
+            + "\r\n");
+    const QStringList before = all();
+    const ImportPlan plan = import(file(), everythingFrom());
+    ASSERT_EQ(plan.faults.size(), 1u);
+    EXPECT_EQ(plan.faults[0].line, 11);
+    EXPECT_EQ(plan.faults[0].reason, Reason::NoFreeNumber);
+    EXPECT_EQ(all(), before);
+}
+
+TEST_F(ImportEverythingTest, FlagsDueDatesAndDisbursementKindsComeBackAsWritten)
+{
+    writeFile(file(),
+        fullHeader()
+            + record(Kind::IssuedInvoices,
+                {{"Ordre", "1"}, {"NomClient", "A"}, {"Cobrada", "Verdadero"}, {"Venciment", "15/02/2008"}})
+            + "\r\n" + record(Kind::IssuedInvoices, {{"Ordre", "2"}, {"NomClient", "B"}, {"Cobrada", "Falso"}}) + "\r\n"
+            + record(Kind::ReceivedInvoices,
+                {{"Ordre", "1"}, {"NomProveidor", "P"}, {"Periode", "1T"}, {"data", "03/03/2008"}, {"Pagada", "Falso"},
+                    {"Protegit", "Verdadero"}, {"NumIVA", "4"}})
+            + "\r\n"
+            + record(Kind::ReceivedInvoices,
+                {{"Ordre", "1"}, {"NomProveidor", "Q"}, {"Periode", "2T"}, {"data", "04/04/2008"},
+                    {"Venciment", "30/04/2008"}, {"Pagada", "Verdadero"}, {"Protegit", "Falso"}})
+            + "\r\n"
+            + record(Kind::Disbursements,
+                {{"Ordre", "1"}, {"NomProveidor", "C"}, {"Tipus", "P"}, {"NomTipus", "Provisión"}, {"Periode", "2T"},
+                    {"Protegit", "Verdadero"}})
+            + "\r\n"
+            + record(Kind::Disbursements,
+                {{"Ordre", "1"}, {"NomProveidor", "S"}, {"Tipus", "S"}, {"NomTipus", "Suplido"}, {"Protegit", "Falso"}})
+            + "\r\n");
+    const ImportPlan plan = import(file(), everythingFrom());
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    auto column
+        = [&](const char *file, const char *sql) { return open(file).scalar(QString::fromLatin1(sql)).toString(); };
+    struct Case {
+        const char *file, *sql, *expected;
+    } cases[] = {
+        {"FrasOUT.mdb",
+            "SELECT group_concat((Cobrada <> 0) || ':' || ifnull(Venciment, '-')) FROM (SELECT * FROM FrasOut ORDER BY "
+            "Ordre)",
+            "1:2008-02-15,0:-"},
+        {"FrasIN.mdb",
+            "SELECT group_concat(NomProveidor || (Pagada <> 0) || (Protegit <> 0) || NumIVA || Periode || ':' || "
+            "Venciment) FROM (SELECT * "
+            "FROM FrasIN ORDER BY rowid)",
+            "P0141T:2008-03-03,Q1002T:2008-04-30"}, // a blank due date takes the invoice's
+        {"Supl.mdb",
+            "SELECT group_concat(NomProveidor || Tipus || NomTipus || (Protegit <> 0) || ifnull(Periode, '-')) FROM "
+            "(SELECT * FROM "
+            "Suplidos ORDER BY rowid)",
+            "CPProvisión12T,SSSuplido0-"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(column(c.file, c.sql), QString::fromUtf8(c.expected)) << c.sql;
+}
+
+TEST_F(ImportEverythingTest, AFaultyFileChangesNoTableAndWritesNoCopy)
+{
+    const QByteArray goodIn = record(Kind::ReceivedInvoices,
+        {{"Ordre", "1"}, {"NomProveidor", "P"}, {"Periode", "1T"}, {"Pagada", "Falso"}, {"Protegit", "Falso"}});
+    struct Case {
+        const char *name;
+        QByteArray line;
+        int column;
+        Reason reason;
+    } cases[] = {
+        {"a blank customer name", record(Kind::IssuedInvoices, {{"Ordre", "1"}, {"Cobrada", "Falso"}}), 41,
+            Reason::Empty},
+        {"a blank collected flag", record(Kind::IssuedInvoices, {{"Ordre", "1"}, {"NomClient", "A"}}), 546,
+            Reason::NotFlag},
+        {"a blank entry number", record(Kind::IssuedInvoices, {{"NomClient", "A"}, {"Cobrada", "Falso"}}), 5,
+            Reason::Empty},
+        {"letters for a number",
+            record(Kind::Disbursements,
+                {{"Ordre", "1x"}, {"NomProveidor", "S"}, {"Tipus", "S"}, {"NomTipus", "Suplido"},
+                    {"Protegit", "Falso"}}),
+            5, Reason::NotWhole},
+        {"a blank quarter", QByteArray(goodIn).replace(505, 2, "  "), 506, Reason::Empty},
+        {"a 26-character text",
+            record(Kind::ReceivedInvoices,
+                {{"Ordre", "1"}, {"NomProveidor", "P"}, {"Periode", "1T"}, {"Pagada", "Falso"}, {"Protegit", "Falso"},
+                    {"descripcio", QString(26, QLatin1Char('d'))}}),
+            266, Reason::TooLong},
+        {"Si as a flag", QByteArray(goodIn).replace(520, 5, "Si   "), 521, Reason::NotFlag},
+        {"a date in other words", QByteArray(goodIn).replace(15, 10, "2008-03-01"), 16, Reason::NotDate},
+        {"a blank type",
+            record(Kind::Disbursements,
+                {{"Ordre", "1"}, {"NomProveidor", "S"}, {"NomTipus", "Suplido"}, {"Protegit", "Falso"}}),
+            141, Reason::Empty},
+        {"a treasury line", "5TSM1", 1, Reason::NotReadYet},
+    };
+    otherData();
+    const QStringList before = all();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file(), fullHeader() + goodIn + "\r\n" + c.line + "\r\n");
+        const ImportPlan plan = import(file(), everythingFrom());
+        ASSERT_EQ(plan.faults.size(), 1u) << faultsMessage(plan.faults).toStdString();
+        EXPECT_EQ(plan.faults[0].line, 11);
+        EXPECT_EQ(plan.faults[0].column, c.column);
+        EXPECT_EQ(plan.faults[0].reason, c.reason);
+        EXPECT_EQ(all(), before);
+        for (const char *name : yearFiles)
+            EXPECT_FALSE(fs::exists(backupPath(testCompany.yearFile(name)))) << name;
+    }
+}
+
+TEST_F(ImportEverythingTest, AYearWithoutOtrasEmptiesItsSevenAccountTables)
+{
+    open("Comptes.mdb").deleteTable(QStringLiteral("Otras"));
+    writeFile(file(),
+        fullHeader()
+            + record(Kind::Accounts,
+                {{"table", "Compres"}, {"Grup", "600"}, {"Compte", "3"}, {"NomGrup", "Compras"}, {"NomCompte", "Una"}})
+            + "\r\n");
+    const ImportPlan plan = import(file(), everythingFrom());
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    QStringList accounts;
+    for (const char *t : accountTables())
+        accounts += rows("Comptes.mdb", QString::fromLatin1(t), "Compte");
+    ASSERT_EQ(accounts.size(), 1);
+    EXPECT_TRUE(accounts[0].startsWith(QStringLiteral("600|Compras|3|Una|"))) << accounts[0].toStdString();
+}
+
+TEST_F(ImportEverythingTest, ACopyThatFailsStopsTheRunBeforeAnyChange)
+{
+    otherData();
+    const QStringList before = all();
+    writeFile(file(), fullHeader() + record(Kind::Customers, {{"client", "1"}, {"nom", "Nuevo"}}) + "\r\n");
+    const ImportPlan plan = checkFile(testCompany.yearContext(), file(), everythingFrom());
+    ASSERT_TRUE(plan.clean());
+    // A folder where the invoices' copy would be written: the copy cannot be made.
+    fs::create_directories(testCompany.yearFile("_FrasIN.bck.tmp") / "x");
+    EXPECT_THROW(writePlan(testCompany.yearContext(), plan, {}), fs::filesystem_error);
+    EXPECT_EQ(all(), before);
 }
 
 // ---- kills: the databases hold all before or all after
@@ -374,7 +756,10 @@ int shimOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, i
     return rc;
 }
 
-void removeShim() { sqlite3_vfs_unregister(&shimVfs); }
+void removeShim()
+{
+    sqlite3_vfs_unregister(&shimVfs);
+}
 
 void installShim(int at)
 {
@@ -398,9 +783,12 @@ protected:
         ImportTest::SetUp();
         QByteArray bytes = partialHeader();
         for (int i = 1; i <= 30; ++i) {
-            bytes += record(Kind::Customers, {{"client", QString::number(i)}, {"nom", QStringLiteral("Cliente %1").arg(i)}}) + "\r\n";
-            bytes += record(Kind::Accounts, {{"table", QStringLiteral("Compres")}, {"Grup", "600"},
-                                                 {"Compte", QString::number(i)}, {"NomCompte", QStringLiteral("Cuenta %1").arg(i)}})
+            bytes += record(Kind::Customers,
+                         {{"client", QString::number(i)}, {"nom", QStringLiteral("Cliente %1").arg(i)}})
+                + "\r\n";
+            bytes += record(Kind::Accounts,
+                         {{"table", QStringLiteral("Compres")}, {"Grup", "600"}, {"Compte", QString::number(i)},
+                             {"NomCompte", QStringLiteral("Cuenta %1").arg(i)}})
                 + "\r\n";
         }
         writeFile(file(), bytes);
@@ -469,4 +857,28 @@ TEST_F(ImportKillTest, AKillAtAnySyncOfTheCommitLeavesAllBeforeOrAllAfter)
     }
     // Every sync comes before the commit point, the super-journal's deletion.
     EXPECT_TRUE(sawBefore);
+}
+
+TEST_F(ImportEverythingTest, AKillWhileReplacingTheYearLeavesEveryTableAsBefore)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    otherData();
+    const QStringList before = all();
+    const ImportPlan plan = checkFile(testCompany.yearContext(), goldenWithoutLaterKinds(), everythingFrom());
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    // After the emptying, at the first insert, and at the last.
+    for (int k : {1, static_cast<int>(plan.rows.size())}) {
+        SCOPED_TRACE(k);
+        EXPECT_EXIT(
+            {
+                int inserted = 0;
+                writePlan(testCompany.yearContext(), plan, [&](const QString &) {
+                    if (++inserted == k)
+                        std::raise(SIGKILL);
+                });
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        EXPECT_EQ(all(), before);
+        EXPECT_EQ(all(true), before); // the copies were made whole before
+    }
 }

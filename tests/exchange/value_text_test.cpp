@@ -115,3 +115,23 @@ TEST(ExchangeValueText, ANumberThatWouldBeCutStopsNamingTableKeyAndField)
         }
     }
 }
+
+TEST(ExchangeValueText, DatesReadBackOnlyInTheirWrittenForm)
+{
+    struct Case {
+        const char *text;
+        std::optional<Date> date;
+    } cases[] = {
+        {"29/02/2008", Date(2008, 2, 29)},
+        {"29/02/2008 13:05:09", Date(2008, 2, 29, 13, 5, 9)},
+        {"29/02/2007", std::nullopt}, // no such day
+        {"1/3/2008", std::nullopt},
+        {"2008-03-01", std::nullopt},
+        {"01/03/2008 24:00:00", std::nullopt},
+        {"01/03/2008 10:00", std::nullopt},
+        {"01/03/2008T10:00:00", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(parseDate(QString::fromLatin1(c.text)), c.date) << c.text;
+}
