@@ -283,7 +283,8 @@ void FormConsEXTRACTO::wireEvents()
     // The undo tells its failure: nothing has changed then.
     connect(button(QStringLiteral("Esborrar")), &QAction::triggered, this, trapped(this, [this] { Esborra_Apunt(); }));
     connect(btnDevolucion, &QPushButton::clicked, this, trapped(this, [this] { Retorna_Apunt(); }));
-    connect(button(QStringLiteral("Imprimir")), &QAction::triggered, this, trapped(this, [this] { Imprimeix_Llista(); }));
+    connect(
+        button(QStringLiteral("Imprimir")), &QAction::triggered, this, trapped(this, [this] { Imprimeix_Llista(); }));
     connect(button(QStringLiteral("masinfo")), &QAction::toggled, this,
         trapped(this, [this](bool down) { toggleMoreInfo(down); }));
 }

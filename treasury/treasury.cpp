@@ -30,12 +30,10 @@ void registerWindows()
     registerAs<FormConsOtros>("Obre_ConsOtros");
     registerAs<FormConsEXTRACTO>("Obre_ConsExtracto");
     // The invoice queries put an invoice back into the portfolio by its number.
-    shell::registerRoutine(QStringLiteral("FraOut_A_Cartera"), shell::TextRoutine([](const QString &number) {
-        FraOut_A_Cartera(number.trimmed().toInt());
-    }));
-    shell::registerRoutine(QStringLiteral("FraIN_A_Cartera"), shell::TextRoutine([](const QString &number) {
-        FraIN_A_Cartera(number.trimmed().toInt());
-    }));
+    shell::registerRoutine(QStringLiteral("FraOut_A_Cartera"),
+        shell::TextRoutine([](const QString &number) { FraOut_A_Cartera(number.trimmed().toInt()); }));
+    shell::registerRoutine(QStringLiteral("FraIN_A_Cartera"),
+        shell::TextRoutine([](const QString &number) { FraIN_A_Cartera(number.trimmed().toInt()); }));
     shell::registerRoutine(QStringLiteral("Modifica_Moviment_Otros"), shell::TextRoutine(&Modifica_Moviment_Otros));
 }
 

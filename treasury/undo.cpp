@@ -29,8 +29,9 @@ qint32 toId(const dao::Value &v)
 std::optional<OpenYearInvoice> readInvoice(store::YearDatabases &dbs, Side side, qint32 number)
 {
     const SideInfo &info = sideInfo(side);
-    dao::Statement st = dbs.db().prepare(QStringLiteral("SELECT Ordre, data, %1, descripcio, TOTAL FROM %2 WHERE Ordre = ?")
-                                             .arg(invoiceParty(side), dbs.table(info.invoiceFile, QString::fromLatin1(info.invoiceTable))));
+    dao::Statement st = dbs.db().prepare(
+        QStringLiteral("SELECT Ordre, data, %1, descripcio, TOTAL FROM %2 WHERE Ordre = ?")
+            .arg(invoiceParty(side), dbs.table(info.invoiceFile, QString::fromLatin1(info.invoiceTable))));
     st.bind({number});
     if (!st.next())
         return std::nullopt;
@@ -60,8 +61,9 @@ int putBack(store::YearDatabases &dbs, Side side, const OpenYearInvoice &inv, co
         {inv.Ordre, Exercici, QString(QLatin1String(info.In_Out))});
     if (!back)
         return 0;
-    db.execute(QStringLiteral("INSERT INTO %1 (data, %2, In_Out, Ejercicio, Factura, Total, %3) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                   .arg(dbs.table(DbFile::cartera, u"cartera"), party, invoice),
+    db.execute(
+        QStringLiteral("INSERT INTO %1 (data, %2, In_Out, Ejercicio, Factura, Total, %3) VALUES (?, ?, ?, ?, ?, ?, ?)")
+            .arg(dbs.table(DbFile::cartera, u"cartera"), party, invoice),
         {inv.data, inv.party, QString(QLatin1String(info.In_Out)), Exercici, inv.descripcio, inv.Total, inv.Ordre});
     return db.recordsAffected();
 }
@@ -101,8 +103,7 @@ qint32 invoiceOf(const TreasuryMovement &m, Side side)
 
 QString returnConceptWith(const QString &word, Side side, const QString &concepto)
 {
-    return (word + (side == Side::Receivables ? QStringLiteral(" n/fra. ") : QStringLiteral(" ")) + concepto)
-        .left(40);
+    return (word + (side == Side::Receivables ? QStringLiteral(" n/fra. ") : QStringLiteral(" ")) + concepto).left(40);
 }
 
 } // namespace
@@ -139,8 +140,9 @@ void FraIN_A_Cartera(qint32 number)
 std::optional<TreasuryMovement> readMovement(const store::YearContext &ctx, qint32 id)
 {
     dao::Database db = dao::Database::open(store::dbFilePath(ctx, DbFile::tesorer));
-    dao::Statement st = db.prepare(QStringLiteral("SELECT Id, data, entidad, cliente, proveedor, FrasOut, FrasIn, Supl, "
-                                                  "Otros, concepto, D, H FROM movimientos WHERE Id = ?"));
+    dao::Statement st
+        = db.prepare(QStringLiteral("SELECT Id, data, entidad, cliente, proveedor, FrasOut, FrasIn, Supl, "
+                                    "Otros, concepto, D, H FROM movimientos WHERE Id = ?"));
     st.bind({id});
     if (!st.next())
         return std::nullopt;
@@ -216,17 +218,20 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
         }
         const SideInfo &info = sideInfo(u.side);
         db.execute(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE Ordre = ?")
-                       .arg(dbs.table(info.invoiceFile, QString::fromLatin1(info.invoiceTable)), QLatin1String(info.settledFlag)),
+                       .arg(dbs.table(info.invoiceFile, QString::fromLatin1(info.invoiceTable)),
+                           QLatin1String(info.settledFlag)),
             {u.invoice->Ordre});
         result.rowsBack += putBack(dbs, u.side, *u.invoice, Exercici, u.back);
     }
     if (m.Supl != 0) {
         if (dbs.has(DbFile::Supl))
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE Ordre = ?").arg(dbs.table(DbFile::Supl, u"Suplidos")), {m.Supl});
+            db.execute(
+                QStringLiteral("DELETE FROM %1 WHERE Ordre = ?").arg(dbs.table(DbFile::Supl, u"Suplidos")), {m.Supl});
         db.execute(QStringLiteral("DELETE FROM %1 WHERE Supl = ? AND Supl <> 0").arg(movimientos), {m.Supl});
     }
     if (m.Otros != 0) {
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE asiento = ?").arg(dbs.table(DbFile::tesorer, u"otros_movimientos")),
+        db.execute(
+            QStringLiteral("DELETE FROM %1 WHERE asiento = ?").arg(dbs.table(DbFile::tesorer, u"otros_movimientos")),
             {m.Otros});
         db.execute(QStringLiteral("DELETE FROM %1 WHERE Otros = ? AND Otros <> 0").arg(movimientos), {m.Otros});
     }
@@ -273,15 +278,16 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
         const qint64 like = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND %3 = ? "
                                                      "AND %4 = ? AND concepto = ?")
                                           .arg(movimientos, party, invoice, amountField),
-                                 {m.entidad, partyOf(m, side), invoiceOf(m, side), amount, m.concepto})
+                                  {m.entidad, partyOf(m, side), invoiceOf(m, side), amount, m.concepto})
                                 .toLong();
         const QString es = returnConceptWith(strings::spanishTable().texts.value(ReturnWord), side, m.concepto);
         const QString ca = returnConceptWith(strings::catalanTable().texts.value(ReturnWord), side, m.concepto);
-        const qint64 returned = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND %3 = ? "
-                                                         "AND %4 = ? AND concepto IN (?, ?)")
-                                              .arg(movimientos, party, invoice, otherField),
-                                     {m.entidad, partyOf(m, side), invoiceOf(m, side), amount, es, ca})
-                                    .toLong();
+        const qint64 returned
+            = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND %3 = ? "
+                                       "AND %4 = ? AND concepto IN (?, ?)")
+                            .arg(movimientos, party, invoice, otherField),
+                    {m.entidad, partyOf(m, side), invoiceOf(m, side), amount, es, ca})
+                  .toLong();
         if (returned >= like)
             return ReturnOutcome::Refused;
     }
@@ -292,19 +298,27 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
         const QString party = QLatin1String(info.partyField), invoice = QLatin1String(info.invoiceField);
         const qint32 number = invoiceOf(m, side), who = partyOf(m, side);
         const Currency amount = sideAmount(m, side);
-        db.execute(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE Ordre = ? AND %3 = ?")
-                       .arg(dbs.table(info.invoiceFile, QString::fromLatin1(info.invoiceTable)), QLatin1String(info.settledFlag),
-                           invoiceParty(side)),
-            {number, who});
-        dao::Statement row = db.prepare(QStringLiteral("SELECT Id, Pendiente FROM %1 WHERE %2 = ? AND %3 = ? AND "
-                                                       "Ejercicio = ? AND In_Out = ? ORDER BY Id")
-                                            .arg(cartera, invoice, party));
-        row.bind({number, who, Exercici, QString(QLatin1String(info.In_Out))});
+        // The open year's invoice when the number is there with that party;
+        // otherwise the movement settled an earlier year's, whose row it reaches.
+        const std::optional<OpenYearInvoice> own = readInvoice(dbs, side, number);
+        const bool openYear = own && own->party == who;
+        if (openYear)
+            db.execute(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE Ordre = ?")
+                           .arg(dbs.table(info.invoiceFile, QString::fromLatin1(info.invoiceTable)),
+                               QLatin1String(info.settledFlag)),
+                {number});
+        dao::Statement row
+            = db.prepare(QStringLiteral("SELECT Id, Pendiente FROM %1 WHERE %2 = ? AND %3 = ? AND "
+                                        "In_Out = ? AND %4 ORDER BY Ejercicio DESC, Id")
+                             .arg(cartera, invoice, party,
+                                 openYear ? QStringLiteral("Ejercicio = ?") : QStringLiteral("Ejercicio <> ?")));
+        row.bind({number, who, QString(QLatin1String(info.In_Out)), Exercici});
         if (row.next()) {
             const qint32 rowId = toId(row.column(0));
             const Currency pendiente = row.column(1).toCurrency();
             row.reset();
-            db.execute(QStringLiteral("UPDATE %1 SET Pendiente = ? WHERE Id = ?").arg(cartera), {pendiente - amount, rowId});
+            db.execute(
+                QStringLiteral("UPDATE %1 SET Pendiente = ? WHERE Id = ?").arg(cartera), {pendiente - amount, rowId});
         } else {
             // A receivable comes back on the return date; a payable keeps the payment's.
             db.execute(QStringLiteral("INSERT INTO %1 (data, %2, In_Out, Ejercicio, Factura, Total, %3) "

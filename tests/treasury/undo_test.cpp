@@ -44,8 +44,8 @@ protected:
         inv.Pagada = true;
         return testsupport::addReceivedInvoice(yearDir(), inv);
     }
-    qint32 portfolio(qint32 FrasOut, const char *total, const char *pendiente, const char *year = "",
-        qint32 cliente = 1)
+    qint32 portfolio(
+        qint32 FrasOut, const char *total, const char *pendiente, const char *year = "", qint32 cliente = 1)
     {
         testsupport::PortfolioRow row;
         row.data = Date(2008, 3, 1);
@@ -68,14 +68,16 @@ protected:
     // data|cliente|proveedor|In_Out|Ejercicio|Factura|Total|Pendiente|FrasOut|FrasIn|Borrador of the portfolio, by Id.
     std::vector<std::string> portfolioRows() const
     {
-        return rows(cartera(), QStringLiteral("SELECT data, cliente, proveedor, In_Out, Ejercicio, Factura, Total, "
-                                              "Pendiente, FrasOut, FrasIn, Borrador FROM cartera ORDER BY Id"));
+        return rows(cartera(),
+            QStringLiteral("SELECT data, cliente, proveedor, In_Out, Ejercicio, Factura, Total, "
+                           "Pendiente, FrasOut, FrasIn, Borrador FROM cartera ORDER BY Id"));
     }
     // data|entidad|cliente|proveedor|FrasOut|FrasIn|concepto|D|H of the movements, by Id.
     std::vector<std::string> movements() const
     {
-        return rows(tesorer(), QStringLiteral("SELECT data, entidad, cliente, proveedor, FrasOut, FrasIn, concepto, D, H "
-                                              "FROM movimientos ORDER BY Id"));
+        return rows(tesorer(),
+            QStringLiteral("SELECT data, entidad, cliente, proveedor, FrasOut, FrasIn, concepto, D, H "
+                           "FROM movimientos ORDER BY Id"));
     }
     std::string cobrada(qint32 ordre) const
     {
@@ -85,8 +87,8 @@ protected:
     }
     std::string pagada(qint32 ordre) const
     {
-        const auto r = rows(
-            testCompany.yearFile("FrasIN.mdb"), QStringLiteral("SELECT Pagada FROM FrasIN WHERE Ordre = %1").arg(ordre));
+        const auto r = rows(testCompany.yearFile("FrasIN.mdb"),
+            QStringLiteral("SELECT Pagada FROM FrasIN WHERE Ordre = %1").arg(ordre));
         return r.empty() ? std::string() : r.front();
     }
     static std::string plain(const QString &s) { return s.toStdString(); }
@@ -105,8 +107,10 @@ TEST_F(UndoTest, AnInvoiceComesBackOnceForItsTotalAndOtherYearsAndPartiesStay)
         SCOPED_TRACE(run);
         ASSERT_TRUE(treasury::invoiceBackToPortfolio(ctx(), Side::Receivables, n, year()));
         EXPECT_EQ(portfolioRows(),
-            std::vector<std::string>({"2008-03-01|1|0|Out|2007|F-1|70|10|1|0|n", "2008-03-01|1|0|Out|2008|F-1|100|0|1|0|n"}));
-        EXPECT_EQ(movements(), std::vector<std::string>({"2008-05-01|" + std::to_string(bank) + "|2|0|1|0|N/Fra. F-1|25|0"}));
+            std::vector<std::string>(
+                {"2008-03-01|1|0|Out|2007|F-1|70|10|1|0|n", "2008-03-01|1|0|Out|2008|F-1|100|0|1|0|n"}));
+        EXPECT_EQ(
+            movements(), std::vector<std::string>({"2008-05-01|" + std::to_string(bank) + "|2|0|1|0|N/Fra. F-1|25|0"}));
     }
     // Cobrada and Marca are left as they were.
     EXPECT_EQ(cobrada(n), "-1|0");
@@ -199,7 +203,8 @@ TEST_F(UndoTest, DeletingAnInvoiceMovementTakesAllOfItsYearAndPutsItBackOnce)
         EXPECT_TRUE(result.found);
         EXPECT_EQ(result.rowsBack, back ? 1 : 0);
         EXPECT_EQ(cobrada(n), "0|0");
-        EXPECT_EQ(movements(), std::vector<std::string>({"2008-05-02|" + std::to_string(bank) + "|2|0|1|0|N/Fra. F-1|9|0"}));
+        EXPECT_EQ(
+            movements(), std::vector<std::string>({"2008-05-02|" + std::to_string(bank) + "|2|0|1|0|N/Fra. F-1|9|0"}));
         std::vector<std::string> expected {"2008-03-01|1|0|Out|2007|F-1|55|0|1|0|n"};
         if (back)
             expected.push_back("2008-03-01|1|0|Out|2008|F-1|100|0|1|0|n");
@@ -217,7 +222,8 @@ TEST_F(UndoTest, AMovementOfAnotherYearsInvoiceDeletesOnlyItself)
     request.id = old;
     request.receivableBack = true;
     EXPECT_EQ(treasury::deleteMovement(ctx(), request, year()).rowsBack, 0);
-    EXPECT_EQ(movements(), std::vector<std::string>({"2008-04-01|" + std::to_string(bank) + "|1|0|1|0|N/Fra. F-1|100|0"}));
+    EXPECT_EQ(
+        movements(), std::vector<std::string>({"2008-04-01|" + std::to_string(bank) + "|1|0|1|0|N/Fra. F-1|100|0"}));
     EXPECT_EQ(portfolioRows(), std::vector<std::string>({"2008-03-01|4|0|Out|2007|F-1|55|0|1|0|n"}));
     EXPECT_EQ(cobrada(n), "-1|0");
 }
@@ -228,7 +234,8 @@ TEST_F(UndoTest, ADisbursementAndAnOtherEntryGoWithAllTheirMovements)
     s.data = Date(2008, 3, 1);
     s.TOTAL = amount("30");
     const qint32 supl = testsupport::addDisbursement(yearDir(), s);
-    const qint32 paid = movement(Date(2008, 3, 2), "Suplido", "0", "30", [&](testsupport::Movement &m) { m.Supl = supl; });
+    const qint32 paid
+        = movement(Date(2008, 3, 2), "Suplido", "0", "30", [&](testsupport::Movement &m) { m.Supl = supl; });
     movement(Date(2008, 3, 3), "Suplido 2", "0", "5", [&](testsupport::Movement &m) { m.Supl = supl; });
     const qint32 cash = addBank(QStringLiteral("Caja"));
     const qint32 asiento = save(entry(Date(2008, 4, 1), "Traspaso", "200", bank, 0, cash, 0));
@@ -238,8 +245,9 @@ TEST_F(UndoTest, ADisbursementAndAnOtherEntryGoWithAllTheirMovements)
     request.id = paid;
     treasury::deleteMovement(ctx(), request, year());
     EXPECT_EQ(rows(testCompany.yearFile("Supl.mdb"), QStringLiteral("SELECT Ordre FROM Suplidos")).size(), 0U);
-    request.id = static_cast<qint32>(std::stol(rows(tesorer(),
-        QStringLiteral("SELECT Id FROM movimientos WHERE Otros = %1 AND D <> 0").arg(asiento)).front()));
+    request.id = static_cast<qint32>(
+        std::stol(rows(tesorer(), QStringLiteral("SELECT Id FROM movimientos WHERE Otros = %1 AND D <> 0").arg(asiento))
+                      .front()));
     treasury::deleteMovement(ctx(), request, year());
     EXPECT_TRUE(entries().empty());
     EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(kept)}));
@@ -259,7 +267,8 @@ TEST_F(UndoTest, AFailureMidwayLeavesEveryFileAsItWas)
     const qint32 id = collection(n, "40");
     {
         dao::Database db = dao::Database::open(cartera());
-        db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cartera BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        db.execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cartera BEGIN SELECT RAISE(ABORT, 'no'); END"));
     }
     const auto before = std::make_tuple(portfolioRows(), movements(), cobrada(n));
     treasury::MovementDeletion request;
@@ -328,6 +337,19 @@ TEST_F(UndoTest, ASettledReceiptAndAPaymentComeBackAsNewRows)
     EXPECT_EQ(pagada(p), "-1"); // invoice p is supplier 1's, not supplier 3's
 }
 
+TEST_F(UndoTest, ReturningACollectionOfAnEarlierYearsInvoiceReachesItsRow)
+{
+    const qint32 n = issued("100", 1);
+    portfolio(n, "100", "0");
+    portfolio(n, "70", "55", "2007", 4); // 2007's invoice n of client 4, 55 collected this year
+    const qint32 id = collection(n, "55", Date(2008, 2, 1), 4);
+    EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 1), year()), treasury::ReturnOutcome::Returned);
+    EXPECT_EQ(portfolioRows(),
+        std::vector<std::string>(
+            {"2008-03-01|1|0|Out|2008|F-1|100|0|1|0|n", "2008-03-01|4|0|Out|2007|F-1|70|0|1|0|n"}));
+    EXPECT_EQ(cobrada(n), "-1|0"); // the open year's invoice n is client 1's
+}
+
 TEST_F(UndoTest, TheCounterMovementSpeaksTheInterfaceLanguage)
 {
     testsupport::CompanyOptions o = companyOptions();
@@ -339,7 +361,8 @@ TEST_F(UndoTest, TheCounterMovementSpeaksTheInterfaceLanguage)
         m.FrasIn = p;
         m.proveedor = 1;
     });
-    EXPECT_EQ(plain(treasury::returnConcept(Side::Receivables, QStringLiteral("N/Fra. 1"))), "Devolució n/fra. N/Fra. 1");
+    EXPECT_EQ(
+        plain(treasury::returnConcept(Side::Receivables, QStringLiteral("N/Fra. 1"))), "Devolució n/fra. N/Fra. 1");
     EXPECT_EQ(treasury::returnMovement(ctx(), paid, Date(2008, 5, 1), year()), treasury::ReturnOutcome::Returned);
     EXPECT_EQ(movements().back(), "2008-05-01|" + std::to_string(bank) + "|0|1|0|1|Devolució S/Fra. P-7|80|0");
     EXPECT_EQ(pagada(p), "0");
