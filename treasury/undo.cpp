@@ -276,7 +276,7 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
         const QString party = QLatin1String(info.partyField), invoice = QLatin1String(info.invoiceField);
         const Currency amount = sideAmount(m, side);
         const qint64 like = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND %3 = ? "
-                                                     "AND %4 = ? AND concepto = ?")
+                                                     "AND %4 = ? AND ifnull(concepto, '') = ?")
                                           .arg(movimientos, party, invoice, amountField),
                                   {m.entidad, partyOf(m, side), invoiceOf(m, side), amount, m.concepto})
                                 .toLong();

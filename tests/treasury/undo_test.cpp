@@ -350,6 +350,19 @@ TEST_F(UndoTest, ReturningACollectionOfAnEarlierYearsInvoiceReachesItsRow)
     EXPECT_EQ(cobrada(n), "-1|0"); // the open year's invoice n is client 1's
 }
 
+TEST_F(UndoTest, AMovementWithoutAConceptCanBeReturnedOnce)
+{
+    const qint32 n = issued("100");
+    const qint32 id = collection(n, "100");
+    {
+        dao::Database db = dao::Database::open(tesorer());
+        db.execute(QStringLiteral("UPDATE movimientos SET concepto = NULL"));
+    }
+    EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 1), year()), treasury::ReturnOutcome::Returned);
+    EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 2), year()), treasury::ReturnOutcome::Refused);
+    EXPECT_EQ(movements().size(), 2U);
+}
+
 TEST_F(UndoTest, TheCounterMovementSpeaksTheInterfaceLanguage)
 {
     testsupport::CompanyOptions o = companyOptions();
