@@ -23,6 +23,7 @@
 #include "store/treasury.h"
 #include "store/year_databases.h"
 #include "treasury/statement.h"
+#include "treasury/undo.h"
 
 #include <QAction>
 #include <QFrame>
@@ -245,6 +246,10 @@ void FormConsEXTRACTO::wireEvents()
     }));
     ControlEvents &grid = events(DbGrid1);
     grid.dblClick = [this] { modifyCurrent(); };
+    grid.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyDelete)
+            Esborra_Apunt();
+    };
     grid.keyPress = [this](int &KeyAscii) {
         if (KeyAscii == vbKeyReturn) {
             KeyAscii = 0;
@@ -275,7 +280,11 @@ void FormConsEXTRACTO::wireEvents()
             modifyCurrent();
     });
     onButton("Cancela", [this] { Tanca_Consulta(); });
-    connect(button(QStringLiteral("Imprimir")), &QAction::triggered, this, trapped(this, [this] { Imprimeix_Llista(); }));
+    // The undo tells its failure: nothing has changed then.
+    connect(button(QStringLiteral("Esborrar")), &QAction::triggered, this, trapped(this, [this] { Esborra_Apunt(); }));
+    connect(btnDevolucion, &QPushButton::clicked, this, trapped(this, [this] { Retorna_Apunt(); }));
+    connect(
+        button(QStringLiteral("Imprimir")), &QAction::triggered, this, trapped(this, [this] { Imprimeix_Llista(); }));
     connect(button(QStringLiteral("masinfo")), &QAction::toggled, this,
         trapped(this, [this](bool down) { toggleMoreInfo(down); }));
 }
@@ -587,6 +596,59 @@ void FormConsEXTRACTO::Imprimeix_Llista()
     shell::Marges_Informe(control);
     control.run();
     setBusyPointer(false);
+}
+
+bool FormConsEXTRACTO::confirmCurrent(int message, qint32 &id)
+{
+    if (DbGrid1->isHidden() || DbGrid1->rowCount() == 1)
+        return false;
+    bool isNumber = false;
+    id = currentNumber().toInt(&isNumber);
+    if (!isNumber)
+        return false;
+    const int row = DbGrid1->currentRow();
+    const QString prompt = str(message) + QStringLiteral("\n\nID: ") + DbGrid1->textMatrix(row, 0)
+        + QStringLiteral("\nDe: ") + DbGrid1->textMatrix(row, 1) + QStringLiteral("\nConcep: ")
+        + DbGrid1->textMatrix(row, 2);
+    return MsgBox(prompt, vbYesNo | vbQuestion) == vbYes;
+}
+
+void FormConsEXTRACTO::Esborra_Apunt()
+{
+    qint32 id = 0;
+    if (!confirmCurrent(ConfirmDeleteMovement, id))
+        return;
+    const store::YearContext ctx = shell::yearContext();
+    const shell::OpenYear &open = shell::app().year;
+    const std::optional<TreasuryMovement> movement = readMovement(ctx, id);
+    if (!movement) {
+        setBusyPointer(false);
+        return;
+    }
+    // Both questions come before anything is written.
+    MovementDeletion request;
+    request.id = id;
+    if (open.TipusDocs != QLatin1String("TICKETS") && settlesOpenYearInvoice(ctx, *movement, Side::Receivables))
+        request.receivableBack = MsgBox(str(AskReceivableBack), vbYesNo | vbQuestion) == vbYes;
+    if (settlesOpenYearInvoice(ctx, *movement, Side::Payables))
+        request.payableBack = MsgBox(str(AskPayableBack), vbYesNo | vbQuestion) == vbYes;
+    const DeletionResult result = deleteMovement(ctx, request, open.Exercici);
+    for (int i = 0; i < result.rowsBack; ++i)
+        MsgBox(str(InvoiceBackDone), vbInformation);
+    if (result.found)
+        Busca_Registres(QStringLiteral("Buscar"));
+}
+
+void FormConsEXTRACTO::Retorna_Apunt()
+{
+    qint32 id = 0;
+    if (!confirmCurrent(ConfirmReturn, id))
+        return;
+    const ReturnOutcome outcome
+        = returnMovement(shell::yearContext(), id, FechaDevolucion->value(), shell::app().year.Exercici);
+    setBusyPointer(false);
+    if (outcome == ReturnOutcome::Returned || outcome == ReturnOutcome::NothingToReturn)
+        Busca_Registres(QStringLiteral("Buscar"));
 }
 
 void FormConsEXTRACTO::Tanca_Consulta()

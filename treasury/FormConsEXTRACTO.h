@@ -38,6 +38,10 @@ public:
     void Mes_EXTRACTO(const QString &number);
     void Imprimeix_Llista();
     void Tanca_Consulta();
+    // Deletes the current movement with what it stands for, after the question.
+    void Esborra_Apunt();
+    // Returns the current collection or payment on FechaDevolucion.
+    void Retorna_Apunt();
 
     QAction *button(const QString &key) const;
     // The movement number of the grid's current row; "" for the opening row.
@@ -74,6 +78,9 @@ private:
     void modifyCurrent();
     void blankPanel();
     void toggleMoreInfo(bool down);
+    // The question of the current row with its ID, date and concept; false
+    // without a movement in the grid (the opening row included) or on No.
+    bool confirmCurrent(int message, qint32 &id);
 
     bool m_searching = false;
     QString m_pendingTag;

@@ -8,6 +8,7 @@
 #include "treasury/FormConsEXTRACTO.h"
 #include "treasury/FormConsOtros.h"
 #include "treasury/FrmTesoreriaOtros.h"
+#include "treasury/undo.h"
 
 namespace treasury {
 
@@ -28,6 +29,11 @@ void registerWindows()
     registerAs<FrmTesoreriaOtros>("Obre_TesoreriaOtros");
     registerAs<FormConsOtros>("Obre_ConsOtros");
     registerAs<FormConsEXTRACTO>("Obre_ConsExtracto");
+    // The invoice queries put an invoice back into the portfolio by its number.
+    shell::registerRoutine(QStringLiteral("FraOut_A_Cartera"),
+        shell::TextRoutine([](const QString &number) { FraOut_A_Cartera(number.trimmed().toInt()); }));
+    shell::registerRoutine(QStringLiteral("FraIN_A_Cartera"),
+        shell::TextRoutine([](const QString &number) { FraIN_A_Cartera(number.trimmed().toInt()); }));
     shell::registerRoutine(QStringLiteral("Modifica_Moviment_Otros"), shell::TextRoutine(&Modifica_Moviment_Otros));
 }
 

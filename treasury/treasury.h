@@ -10,6 +10,7 @@ namespace treasury {
 // Other movements: FrmTesoreriaOtros (Obre_TesoreriaOtros), FormConsOtros
 // (Obre_ConsOtros) and the routine Modifica_Moviment_Otros.
 // The statement of an account: FormConsEXTRACTO (Obre_ConsExtracto).
+// The routines FraOut_A_Cartera and FraIN_A_Cartera (an invoice number).
 void registerWindows();
 
 } // namespace treasury

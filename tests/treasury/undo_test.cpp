@@ -1,0 +1,388 @@
+// Undoing treasury work: an invoice back to the portfolio, a movement
+// deleted with what it stands for, a collection or payment returned.
+#include "statement_fixture.h"
+
+#include "platform/forms/form_testing.h"
+#include "platform/forms/msgbox.h"
+#include "platform/strings/strings.h"
+#include "shell/state.h"
+#include "treasury/undo.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace treasurytest;
+using forms::test::MsgBoxRecorder;
+using strings::str;
+using treasury::Side;
+
+class UndoTest : public StatementTest {
+protected:
+    void TearDown() override
+    {
+        shell::app().year.TipusDocs = QStringLiteral("FACTURES");
+        StatementTest::TearDown();
+    }
+    qint32 issued(const char *total, qint32 cliente = 1, const char *text = "F-1")
+    {
+        testsupport::IssuedInvoice inv;
+        inv.data = Date(2008, 3, 1);
+        inv.Client = cliente;
+        inv.TOTAL = amount(total);
+        inv.Descripcio = QString::fromLatin1(text);
+        inv.Cobrada = true;
+        return testsupport::addIssuedInvoice(yearDir(), inv);
+    }
+    qint32 received(const char *total, qint32 proveedor = 1)
+    {
+        testsupport::ReceivedInvoice inv;
+        inv.data = Date(2008, 3, 5);
+        inv.Proveidor = proveedor;
+        inv.TOTAL = amount(total);
+        inv.descripcio = QStringLiteral("P-7");
+        inv.Pagada = true;
+        return testsupport::addReceivedInvoice(yearDir(), inv);
+    }
+    qint32 portfolio(
+        qint32 FrasOut, const char *total, const char *pendiente, const char *year = "", qint32 cliente = 1)
+    {
+        testsupport::PortfolioRow row;
+        row.data = Date(2008, 3, 1);
+        row.cliente = cliente;
+        row.Ejercicio = QString::fromLatin1(year);
+        row.Factura = QStringLiteral("F-1");
+        row.Total = amount(total);
+        row.Pendiente = amount(pendiente);
+        row.FrasOut = FrasOut;
+        return testsupport::addPortfolioRow(yearDir(), row);
+    }
+    qint32 collection(qint32 FrasOut, const char *d, const Date &when = Date(2008, 4, 1), qint32 cliente = 1,
+        const char *concepto = "N/Fra. F-1")
+    {
+        return movement(when, concepto, d, "0", [&](testsupport::Movement &m) {
+            m.FrasOut = FrasOut;
+            m.cliente = cliente;
+        });
+    }
+    // data|cliente|proveedor|In_Out|Ejercicio|Factura|Total|Pendiente|FrasOut|FrasIn|Borrador of the portfolio, by Id.
+    std::vector<std::string> portfolioRows() const
+    {
+        return rows(cartera(),
+            QStringLiteral("SELECT data, cliente, proveedor, In_Out, Ejercicio, Factura, Total, "
+                           "Pendiente, FrasOut, FrasIn, Borrador FROM cartera ORDER BY Id"));
+    }
+    // data|entidad|cliente|proveedor|FrasOut|FrasIn|concepto|D|H of the movements, by Id.
+    std::vector<std::string> movements() const
+    {
+        return rows(tesorer(),
+            QStringLiteral("SELECT data, entidad, cliente, proveedor, FrasOut, FrasIn, concepto, D, H "
+                           "FROM movimientos ORDER BY Id"));
+    }
+    std::string cobrada(qint32 ordre) const
+    {
+        const auto r = rows(testCompany.yearFile("FrasOUT.mdb"),
+            QStringLiteral("SELECT Cobrada, Marca FROM FrasOut WHERE Ordre = %1").arg(ordre));
+        return r.empty() ? std::string() : r.front();
+    }
+    std::string pagada(qint32 ordre) const
+    {
+        const auto r = rows(testCompany.yearFile("FrasIN.mdb"),
+            QStringLiteral("SELECT Pagada FROM FrasIN WHERE Ordre = %1").arg(ordre));
+        return r.empty() ? std::string() : r.front();
+    }
+    static std::string plain(const QString &s) { return s.toStdString(); }
+    QString year() const { return shell::app().year.Exercici; }
+};
+
+TEST_F(UndoTest, AnInvoiceComesBackOnceForItsTotalAndOtherYearsAndPartiesStay)
+{
+    const qint32 n = issued("100");
+    portfolio(n, "100", "40");
+    portfolio(n, "70", "10", "2007"); // another year's invoice of that number
+    collection(n, "40");
+    collection(n, "25", Date(2008, 5, 1), 2); // another party's movement of that number
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(treasury::invoiceBackToPortfolio(ctx(), Side::Receivables, n, year()));
+        EXPECT_EQ(portfolioRows(),
+            std::vector<std::string>(
+                {"2008-03-01|1|0|Out|2007|F-1|70|10|1|0|n", "2008-03-01|1|0|Out|2008|F-1|100|0|1|0|n"}));
+        EXPECT_EQ(
+            movements(), std::vector<std::string>({"2008-05-01|" + std::to_string(bank) + "|2|0|1|0|N/Fra. F-1|25|0"}));
+    }
+    // Cobrada and Marca are left as they were.
+    EXPECT_EQ(cobrada(n), "-1|0");
+}
+
+TEST_F(UndoTest, AReceivedInvoiceComesBackAsAPayable)
+{
+    const qint32 n = received("80,5", 3);
+    movement(Date(2008, 4, 2), "S/Fra. P-7", "0", "80,5", [&](testsupport::Movement &m) {
+        m.FrasIn = n;
+        m.proveedor = 3;
+    });
+    ASSERT_TRUE(treasury::invoiceBackToPortfolio(ctx(), Side::Payables, n, year()));
+    EXPECT_EQ(portfolioRows(), std::vector<std::string>({"2008-03-05|0|3|In|2008|P-7|80.5|0|0|1|n"}));
+    EXPECT_TRUE(movements().empty());
+    EXPECT_EQ(pagada(n), "-1");
+}
+
+TEST_F(UndoTest, ANumberThatIsNoInvoiceOfTheYearOrAMissingPortfolioChangesNothing)
+{
+    const qint32 n = issued("100");
+    collection(n + 1, "30");
+    portfolio(n + 1, "30", "0", "2007");
+    const auto before = std::make_pair(portfolioRows(), movements());
+    EXPECT_FALSE(treasury::invoiceBackToPortfolio(ctx(), Side::Receivables, n + 1, year()));
+    EXPECT_EQ(std::make_pair(portfolioRows(), movements()), before);
+
+    collection(n, "100");
+    const auto withMovement = movements();
+    std::filesystem::remove(cartera());
+    EXPECT_THROW(treasury::invoiceBackToPortfolio(ctx(), Side::Receivables, n, year()), dao::Error);
+    EXPECT_EQ(movements(), withMovement);
+}
+
+TEST_F(UndoTest, TheRoutinesAskFirstAndTheIssuedSideRestsInShopMode)
+{
+    struct Case {
+        const char *name;
+        bool shop;
+        Side side;
+        int answer;
+        QStringList asked;
+        bool written;
+    };
+    const Case cases[] = {
+        {"issued, yes", false, Side::Receivables, forms::vbYes, {str(6869), str(6870)}, true},
+        {"issued, no", false, Side::Receivables, forms::vbNo, {str(6869)}, false},
+        {"issued, shop", true, Side::Receivables, forms::vbYes, {}, false},
+        {"received, shop", true, Side::Payables, forms::vbYes, {str(6871), str(6870)}, true},
+        {"received, no", false, Side::Payables, forms::vbNo, {str(6871)}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testCompany.build(companyOptions());
+        shell::app().year.TipusDocs = c.shop ? QStringLiteral("TICKETS") : QStringLiteral("FACTURES");
+        const qint32 n = c.side == Side::Receivables ? issued("100") : received("100");
+        MsgBoxRecorder messages;
+        messages.answer(c.answer);
+        if (c.side == Side::Receivables)
+            treasury::FraOut_A_Cartera(n);
+        else
+            treasury::FraIN_A_Cartera(n);
+        EXPECT_EQ(messages.texts(), c.asked);
+        EXPECT_EQ(portfolioRows().size(), c.written ? 1U : 0U);
+    }
+}
+
+// The deletion.
+
+TEST_F(UndoTest, DeletingAnInvoiceMovementTakesAllOfItsYearAndPutsItBackOnce)
+{
+    const qint32 n = issued("100");
+    portfolio(n, "100", "60");
+    portfolio(n, "55", "0", "2007");
+    const qint32 first = collection(n, "40");
+    collection(n, "20", Date(2008, 5, 1));
+    movement(Date(2008, 6, 1), "Devolución n/fra. N/Fra. F-1", "0", "20", [&](testsupport::Movement &m) {
+        m.FrasOut = n;
+        m.cliente = 1;
+    });
+    collection(n, "9", Date(2008, 5, 2), 2); // another client's, same number
+
+    for (const bool back : {false, true}) {
+        SCOPED_TRACE(back);
+        treasury::MovementDeletion request;
+        // The second time the invoice is collected again and deleted with Yes to the portfolio.
+        request.id = back ? collection(n, "100", Date(2008, 7, 1)) : first;
+        request.receivableBack = back;
+        const treasury::DeletionResult result = treasury::deleteMovement(ctx(), request, year());
+        EXPECT_TRUE(result.found);
+        EXPECT_EQ(result.rowsBack, back ? 1 : 0);
+        EXPECT_EQ(cobrada(n), "0|0");
+        EXPECT_EQ(
+            movements(), std::vector<std::string>({"2008-05-02|" + std::to_string(bank) + "|2|0|1|0|N/Fra. F-1|9|0"}));
+        std::vector<std::string> expected {"2008-03-01|1|0|Out|2007|F-1|55|0|1|0|n"};
+        if (back)
+            expected.push_back("2008-03-01|1|0|Out|2008|F-1|100|0|1|0|n");
+        EXPECT_EQ(portfolioRows(), expected);
+    }
+}
+
+TEST_F(UndoTest, AMovementOfAnotherYearsInvoiceDeletesOnlyItself)
+{
+    const qint32 n = issued("100", 1);
+    const qint32 old = collection(n, "55", Date(2008, 2, 1), 4); // settled 2007's invoice n of client 4
+    portfolio(n, "55", "0", "2007", 4);
+    collection(n, "100");
+    treasury::MovementDeletion request;
+    request.id = old;
+    request.receivableBack = true;
+    EXPECT_EQ(treasury::deleteMovement(ctx(), request, year()).rowsBack, 0);
+    EXPECT_EQ(
+        movements(), std::vector<std::string>({"2008-04-01|" + std::to_string(bank) + "|1|0|1|0|N/Fra. F-1|100|0"}));
+    EXPECT_EQ(portfolioRows(), std::vector<std::string>({"2008-03-01|4|0|Out|2007|F-1|55|0|1|0|n"}));
+    EXPECT_EQ(cobrada(n), "-1|0");
+}
+
+TEST_F(UndoTest, ADisbursementAndAnOtherEntryGoWithAllTheirMovements)
+{
+    testsupport::Disbursement s;
+    s.data = Date(2008, 3, 1);
+    s.TOTAL = amount("30");
+    const qint32 supl = testsupport::addDisbursement(yearDir(), s);
+    const qint32 paid
+        = movement(Date(2008, 3, 2), "Suplido", "0", "30", [&](testsupport::Movement &m) { m.Supl = supl; });
+    movement(Date(2008, 3, 3), "Suplido 2", "0", "5", [&](testsupport::Movement &m) { m.Supl = supl; });
+    const qint32 cash = addBank(QStringLiteral("Caja"));
+    const qint32 asiento = save(entry(Date(2008, 4, 1), "Traspaso", "200", bank, 0, cash, 0));
+    const qint32 kept = movement(Date(2008, 5, 1), "Otro", "1", "0");
+
+    treasury::MovementDeletion request;
+    request.id = paid;
+    treasury::deleteMovement(ctx(), request, year());
+    EXPECT_EQ(rows(testCompany.yearFile("Supl.mdb"), QStringLiteral("SELECT Ordre FROM Suplidos")).size(), 0U);
+    request.id = static_cast<qint32>(
+        std::stol(rows(tesorer(), QStringLiteral("SELECT Id FROM movimientos WHERE Otros = %1 AND D <> 0").arg(asiento))
+                      .front()));
+    treasury::deleteMovement(ctx(), request, year());
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(kept)}));
+
+    // A movement of no origin stays; an unknown number is not found.
+    request.id = kept;
+    EXPECT_TRUE(treasury::deleteMovement(ctx(), request, year()).found);
+    EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(kept)}));
+    request.id = kept + 100;
+    EXPECT_FALSE(treasury::deleteMovement(ctx(), request, year()).found);
+}
+
+TEST_F(UndoTest, AFailureMidwayLeavesEveryFileAsItWas)
+{
+    const qint32 n = issued("100");
+    portfolio(n, "100", "40");
+    const qint32 id = collection(n, "40");
+    {
+        dao::Database db = dao::Database::open(cartera());
+        db.execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cartera BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    }
+    const auto before = std::make_tuple(portfolioRows(), movements(), cobrada(n));
+    treasury::MovementDeletion request;
+    request.id = id;
+    request.receivableBack = true;
+    EXPECT_THROW(treasury::deleteMovement(ctx(), request, year()), dao::Error);
+    EXPECT_EQ(std::make_tuple(portfolioRows(), movements(), cobrada(n)), before);
+    // A return whose new portfolio row fails writes no counter-movement either.
+    {
+        dao::Database db = dao::Database::open(cartera());
+        db.execute(QStringLiteral("DELETE FROM cartera"));
+    }
+    EXPECT_THROW(treasury::returnMovement(ctx(), id, Date(2008, 6, 1), year()), dao::Error);
+    EXPECT_EQ(movements(), std::get<1>(before));
+    EXPECT_EQ(cobrada(n), "-1|0");
+}
+
+// The return.
+
+TEST_F(UndoTest, ReturningAPartialCollectionMakesItPendingAgainOnce)
+{
+    const qint32 n = issued("100");
+    portfolio(n, "100", "40");
+    const qint32 id = collection(n, "40");
+    EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 15), year()), treasury::ReturnOutcome::Returned);
+    EXPECT_EQ(portfolioRows(), std::vector<std::string>({"2008-03-01|1|0|Out|2008|F-1|100|0|1|0|n"}));
+    const std::string account = std::to_string(bank);
+    const std::vector<std::string> after {"2008-04-01|" + account + "|1|0|1|0|N/Fra. F-1|40|0",
+        "2008-06-15|" + account + "|1|0|1|0|Devolución n/fra. N/Fra. F-1|0|40"};
+    EXPECT_EQ(movements(), after);
+    EXPECT_EQ(cobrada(n), "0|0");
+
+    // Neither the same movement again nor its counter-movement.
+    EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 16), year()), treasury::ReturnOutcome::Refused);
+    EXPECT_EQ(treasury::returnMovement(ctx(), id + 1, Date(2008, 6, 16), year()), treasury::ReturnOutcome::Refused);
+    EXPECT_EQ(movements(), after);
+    // A second like collection still has its own return.
+    const qint32 again = collection(n, "40");
+    EXPECT_EQ(treasury::returnMovement(ctx(), again, Date(2008, 6, 17), year()), treasury::ReturnOutcome::Returned);
+    EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 17), year()), treasury::ReturnOutcome::Refused);
+}
+
+TEST_F(UndoTest, ASettledReceiptAndAPaymentComeBackAsNewRows)
+{
+    const qint32 n = issued("100");
+    const qint32 collected = collection(n, "100", Date(2008, 4, 1), 1, "N/Fra. F-1 con un texto largo de factura");
+    portfolio(n, "10", "0", "2007"); // another year's row of that number stays
+    const qint32 p = received("80");
+    const qint32 paid = movement(Date(2008, 4, 9), "S/Fra. P-7", "0", "80", [&](testsupport::Movement &m) {
+        m.FrasIn = p;
+        m.proveedor = 3;
+    });
+    // The supplier's invoice is another: only its own party's flag changes.
+    EXPECT_EQ(treasury::returnMovement(ctx(), collected, Date(2008, 6, 1), year()), treasury::ReturnOutcome::Returned);
+    EXPECT_EQ(treasury::returnMovement(ctx(), paid, Date(2008, 6, 2), year()), treasury::ReturnOutcome::Returned);
+    EXPECT_EQ(portfolioRows(),
+        std::vector<std::string>({"2008-03-01|1|0|Out|2007|F-1|10|0|1|0|n",
+            "2008-06-01|1|0|Out|2008|N/Fra. F-1 con un texto largo de factura|100|0|1|0|n",
+            "2008-04-09|0|3|In|2008|S/Fra. P-7|80|0|0|1|n"}));
+    const std::string account = std::to_string(bank);
+    const auto all = movements();
+    ASSERT_EQ(all.size(), 4U);
+    EXPECT_EQ(all[2], "2008-06-01|" + account + "|1|0|1|0|Devolución n/fra. N/Fra. F-1 con un text|0|100");
+    EXPECT_EQ(all[3], "2008-06-02|" + account + "|0|3|0|1|Devolución S/Fra. P-7|80|0");
+    EXPECT_EQ(cobrada(n), "0|0");
+    EXPECT_EQ(pagada(p), "-1"); // invoice p is supplier 1's, not supplier 3's
+}
+
+TEST_F(UndoTest, ReturningACollectionOfAnEarlierYearsInvoiceReachesItsRow)
+{
+    const qint32 n = issued("100", 1);
+    portfolio(n, "100", "0");
+    portfolio(n, "70", "55", "2007", 4); // 2007's invoice n of client 4, 55 collected this year
+    const qint32 id = collection(n, "55", Date(2008, 2, 1), 4);
+    EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 1), year()), treasury::ReturnOutcome::Returned);
+    EXPECT_EQ(portfolioRows(),
+        std::vector<std::string>(
+            {"2008-03-01|1|0|Out|2008|F-1|100|0|1|0|n", "2008-03-01|4|0|Out|2007|F-1|70|0|1|0|n"}));
+    EXPECT_EQ(cobrada(n), "-1|0"); // the open year's invoice n is client 1's
+}
+
+TEST_F(UndoTest, AMovementWithoutAConceptCanBeReturnedOnce)
+{
+    const qint32 n = issued("100");
+    const qint32 id = collection(n, "100");
+    {
+        dao::Database db = dao::Database::open(tesorer());
+        db.execute(QStringLiteral("UPDATE movimientos SET concepto = NULL"));
+    }
+    EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 1), year()), treasury::ReturnOutcome::Returned);
+    EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 2), year()), treasury::ReturnOutcome::Refused);
+    EXPECT_EQ(movements().size(), 2U);
+}
+
+TEST_F(UndoTest, TheCounterMovementSpeaksTheInterfaceLanguage)
+{
+    testsupport::CompanyOptions o = companyOptions();
+    o.language = QStringLiteral("cat");
+    testCompany.build(o);
+    bank = addBank(QStringLiteral("Banc"));
+    const qint32 p = received("80");
+    const qint32 paid = movement(Date(2008, 4, 9), "S/Fra. P-7", "0", "80", [&](testsupport::Movement &m) {
+        m.FrasIn = p;
+        m.proveedor = 1;
+    });
+    EXPECT_EQ(
+        plain(treasury::returnConcept(Side::Receivables, QStringLiteral("N/Fra. 1"))), "Devolució n/fra. N/Fra. 1");
+    EXPECT_EQ(treasury::returnMovement(ctx(), paid, Date(2008, 5, 1), year()), treasury::ReturnOutcome::Returned);
+    EXPECT_EQ(movements().back(), "2008-05-01|" + std::to_string(bank) + "|0|1|0|1|Devolució S/Fra. P-7|80|0");
+    EXPECT_EQ(pagada(p), "0");
+    // A Spanish return of the same payment counts as its return too.
+    dao::Database db = dao::Database::open(tesorer());
+    db.execute(QStringLiteral("UPDATE movimientos SET concepto = 'Devolución S/Fra. P-7' WHERE D <> 0"));
+    EXPECT_EQ(treasury::returnMovement(ctx(), paid, Date(2008, 5, 2), year()), treasury::ReturnOutcome::Refused);
+}
+
+} // namespace

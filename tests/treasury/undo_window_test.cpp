@@ -1,0 +1,188 @@
+// The statement window's deletion and return: the questions and their order,
+// the rows that ask nothing, and the search after a change.
+#include "statement_fixture.h"
+
+#include "platform/forms/busy.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/form_testing.h"
+#include "platform/forms/msgbox.h"
+#include "platform/strings/strings.h"
+#include "shell/routine_registry.h"
+#include "shell/state.h"
+#include "treasury/FormConsEXTRACTO.h"
+#include "treasury/treasury.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using namespace treasurytest;
+using forms::test::MsgBoxRecorder;
+using strings::str;
+using treasury::FormConsEXTRACTO;
+
+class UndoWindowTest : public StatementTest {
+protected:
+    static void SetUpTestSuite() { forms::test::ensureApplication(); }
+    void TearDown() override
+    {
+        for (forms::Form *f : forms::loadedForms())
+            f->unloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell::clearRoutineRegistry();
+        shell::app().year.TipusDocs = QStringLiteral("FACTURES");
+        StatementTest::TearDown();
+    }
+    FormConsEXTRACTO &open()
+    {
+        FormConsEXTRACTO &w = forms::form<FormConsEXTRACTO>();
+        w.showForm();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        const int target = w.CmbTesoreria->findText(QStringLiteral("BANCO NORTE"));
+        w.CmbTesoreria->setCurrentIndex(target);
+        w.Busca_Registres(QStringLiteral("Buscar"));
+        return w;
+    }
+    // An issued invoice of 100 with 40 collected from the bank; the movement's Id.
+    qint32 partlyCollected()
+    {
+        testsupport::IssuedInvoice inv;
+        inv.data = Date(2008, 3, 1);
+        inv.TOTAL = amount("100");
+        inv.Descripcio = QStringLiteral("F-1");
+        invoice = testsupport::addIssuedInvoice(yearDir(), inv);
+        testsupport::PortfolioRow row;
+        row.data = Date(2008, 3, 1);
+        row.cliente = 1;
+        row.Factura = QStringLiteral("F-1");
+        row.Total = amount("100");
+        row.Pendiente = amount("40");
+        row.FrasOut = invoice;
+        testsupport::addPortfolioRow(yearDir(), row);
+        return movement(Date(2008, 4, 1), "N/Fra. F-1", "40", "0", [&](testsupport::Movement &m) {
+            m.FrasOut = invoice;
+            m.cliente = 1;
+        });
+    }
+    static QString question(int message, qint32 id, const char *date, const char *concepto)
+    {
+        return str(message) + QStringLiteral("\n\nID: ") + QString::number(id) + QStringLiteral("\nDe: ")
+            + QLatin1String(date) + QStringLiteral("\nConcep: ") + QLatin1String(concepto);
+    }
+    std::vector<std::string> portfolio() const
+    {
+        return rows(cartera(), QStringLiteral("SELECT Total, Pendiente FROM cartera ORDER BY Id"));
+    }
+    qint32 invoice = 0;
+};
+
+TEST_F(UndoWindowTest, DeletingAnInvoiceMovementAsksBothQuestionsFirst)
+{
+    struct Case {
+        const char *name;
+        bool shop;
+        std::vector<int> answers;
+        bool back;
+    };
+    const Case cases[] = {
+        {"yes, yes", false, {forms::vbYes, forms::vbYes}, true},
+        {"yes, no", false, {forms::vbYes, forms::vbNo}, false},
+        {"shop", true, {forms::vbYes}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testCompany.build(companyOptions());
+        ASSERT_TRUE(store::Crea_Movimientos_Extracto(ctx()).empty());
+        ASSERT_TRUE(store::Actualiza_Extracto_Contrapartida(ctx()).empty());
+        bank = addBank(QStringLiteral("Banco Norte"));
+        shell::app().year.TipusDocs = c.shop ? QStringLiteral("TICKETS") : QStringLiteral("FACTURES");
+        const qint32 id = partlyCollected();
+        MsgBoxRecorder messages;
+        for (int a : c.answers)
+            messages.answer(a);
+        FormConsEXTRACTO &w = open();
+        ASSERT_EQ(w.DbGrid1->rowCount(), 3);
+        w.DbGrid1->setRow(2);
+        w.DbGrid1->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w.DbGrid1, Qt::Key_Delete);
+
+        QStringList expected {question(815, id, "01/04/2008", "N/Fra. F-1")};
+        if (!c.shop)
+            expected << str(6869);
+        if (c.back)
+            expected << str(6870);
+        EXPECT_EQ(messages.texts(), expected);
+        EXPECT_EQ(portfolio(), c.back ? std::vector<std::string>({"100|0"}) : std::vector<std::string>());
+        EXPECT_TRUE(ids("movimientos").empty());
+        // Searched again: the account has no movement left.
+        EXPECT_TRUE(statement().empty());
+        EXPECT_TRUE(w.DbGrid1->isHidden());
+        for (forms::Form *f : forms::loadedForms())
+            f->unloadForm();
+    }
+}
+
+TEST_F(UndoWindowTest, TheOpeningRowAndANoAskOrChangeNothing)
+{
+    const qint32 id = partlyCollected();
+    MsgBoxRecorder messages;
+    FormConsEXTRACTO &w = open();
+    ASSERT_EQ(w.DbGrid1->rowCount(), 3);
+    w.DbGrid1->setRow(1);
+    w.button(QStringLiteral("Esborrar"))->trigger();
+    w.btnDevolucion->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    w.DbGrid1->setRow(2);
+    messages.answer({forms::vbNo, forms::vbNo});
+    w.button(QStringLiteral("Esborrar"))->trigger();
+    w.btnDevolucion->click();
+    EXPECT_EQ(messages.texts(),
+        QStringList({question(815, id, "01/04/2008", "N/Fra. F-1"), question(6987, id, "01/04/2008", "N/Fra. F-1")}));
+    EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(id)}));
+    EXPECT_EQ(portfolio(), std::vector<std::string>({"100|40"}));
+}
+
+TEST_F(UndoWindowTest, AReturnWritesTheCounterMovementOnItsDateAndShowsIt)
+{
+    const qint32 id = partlyCollected();
+    MsgBoxRecorder messages;
+    FormConsEXTRACTO &w = open();
+    w.FechaDevolucion->setValue(Date(2008, 6, 15));
+    w.DbGrid1->setRow(2);
+    messages.answer(forms::vbYes);
+    w.btnDevolucion->click();
+    EXPECT_EQ(messages.texts(), QStringList({question(6987, id, "01/04/2008", "N/Fra. F-1")}));
+    ASSERT_EQ(w.DbGrid1->rowCount(), 4);
+    EXPECT_EQ(w.DbGrid1->textMatrix(3, 1), QStringLiteral("15/06/2008"));
+    EXPECT_EQ(w.DbGrid1->textMatrix(3, 2), QStringLiteral("Devolución n/fra. N/Fra. F-1"));
+    EXPECT_EQ(portfolio(), std::vector<std::string>({"100|0"}));
+
+    // The counter-movement and a second return: the question, then nothing.
+    for (int row : {2, 3}) {
+        w.DbGrid1->setRow(row);
+        messages.answer(forms::vbYes);
+        w.btnDevolucion->click();
+    }
+    EXPECT_EQ(messages.texts().size(), 3);
+    EXPECT_EQ(ids("movimientos").size(), 2U);
+    EXPECT_FALSE(forms::isBusyPointer());
+}
+
+TEST_F(UndoWindowTest, TheInvoiceQueriesReachTheRoutinesByName)
+{
+    treasury::registerWindows();
+    partlyCollected();
+    MsgBoxRecorder messages;
+    messages.answer(forms::vbYes);
+    EXPECT_TRUE(shell::callRoutine(QStringLiteral("FraOut_A_Cartera"), QString::number(invoice)));
+    EXPECT_EQ(messages.texts(), QStringList({str(6869), str(6870)}));
+    EXPECT_EQ(portfolio(), std::vector<std::string>({"100|0"}));
+    EXPECT_TRUE(shell::isRoutineRegistered(QStringLiteral("FraIN_A_Cartera")));
+}
+
+} // namespace
