@@ -6,6 +6,8 @@
 #pragma once
 
 #include "platform/forms/form.h"
+#include "purchases/purchase_checks.h"
+#include "purchases/purchase_save.h"
 #include "registers/register_types.h"
 
 #include <array>
@@ -26,9 +28,6 @@ class Label;
 class ListBox;
 } // namespace forms
 
-namespace purchases {
-struct AmountFields;
-}
 
 class FormCompres : public forms::Form {
     Q_OBJECT
@@ -44,8 +43,9 @@ public:
     void OMPLE_LLISTA_Entitats();
     // Appends one row of the entry log in the style given.
     void Escriu_Diari(const QString &text, const QString &style, const QString &label);
-    // Saves the entry on screen. The save road is still to come: for now it
-    // only ends the attempt (Fi_Proces).
+    // Saves the entry on screen: the checks, the invoice with its treasury
+    // side, then the window cleared (or hidden, for an invoice reopened
+    // from another window). A failure is told and keeps the entry.
     void GrabaApunt();
 
     // Esc and the close button.
@@ -141,6 +141,14 @@ private:
     bool fillAccounts(bool report);
     bool fillBanks(bool report);
     void reportReadFailure(const std::exception &e);
+    // The checks on the entry's texts; false has ended the attempt (Fi_Proces).
+    bool Valida_Apunt();
+    purchases::EntryTexts entryTexts() const;
+    QWidget *checkedField(const purchases::CheckOutcome &c) const;
+    // The values the save writes, read from the window after the checks.
+    purchases::PurchaseRecord gatheredRecord() const;
+    // The expense account found by the checks.
+    purchases::ExpenseAccount m_account;
 
     bool m_paidFromPortfolio = false;
     // What the supplier and account lists show, as read.
