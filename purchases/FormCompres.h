@@ -63,6 +63,15 @@ public:
     void setPaidFromPortfolio();
     bool paidFromPortfolio() const { return m_paidFromPortfolio; }
 
+    // Whether the year's supplier register has the name.
+    bool Verifica_Proveidor(const QString &name) const;
+    // Whether the chosen group's table has the account; when it has, the
+    // four account variables below take its values (kept otherwise).
+    bool Verifica_compte_Despesa(const QString &name);
+    // The entry date "d/m/yyyy" against the month typed: refused with a beep
+    // and message 619, or written into lblFecha as dd/mm/yyyy.
+    bool Verifica_Data(const QString &date);
+
     // The account table of the chosen group; empty with none.
     QString Taula_Grup() const;
     // The rate of the slot breakdown: the chosen item's text, "" with none.
@@ -76,6 +85,11 @@ public:
     qint32 NumApunt = 0;
     QString OrigenApunt;
     bool EnProces = false;
+    // The expense account found by the checks, which the save writes.
+    qint32 GrupDespesa = 0;
+    QString NomGrupDespesa;
+    qint32 CompteDespesa = 0;
+    QString NomCompteDespesa;
 
     QToolBar *Toolbar1 = nullptr;
     QAction *button(const QString &key) const;
@@ -147,8 +161,6 @@ private:
     QWidget *checkedField(const purchases::CheckOutcome &c) const;
     // The values the save writes, read from the window after the checks.
     purchases::PurchaseRecord gatheredRecord() const;
-    // The expense account found by the checks.
-    purchases::ExpenseAccount m_account;
 
     bool m_paidFromPortfolio = false;
     // What the supplier and account lists show, as read.

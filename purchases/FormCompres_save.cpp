@@ -28,6 +28,33 @@ const QString kAqui = QStringLiteral("aqui");
 
 } // namespace
 
+bool FormCompres::Verifica_Proveidor(const QString &name) const
+{
+    return purchases::Verifica_Proveidor(shell::yearContext(), name);
+}
+
+bool FormCompres::Verifica_compte_Despesa(const QString &name)
+{
+    const std::optional<purchases::ExpenseAccount> a
+        = purchases::Verifica_compte_Despesa(shell::yearContext(), Taula_Grup(), name);
+    if (!a)
+        return false;
+    GrupDespesa = a->Grup;
+    NomGrupDespesa = a->NomGrup;
+    CompteDespesa = a->Compte;
+    NomCompteDespesa = a->NomCompte;
+    return true;
+}
+
+bool FormCompres::Verifica_Data(const QString &date)
+{
+    QString fecha;
+    if (!purchases::Verifica_Data(date, txtMes->text(), fecha))
+        return false;
+    lblFecha->setText(fecha);
+    return true;
+}
+
 purchases::EntryTexts FormCompres::entryTexts() const
 {
     purchases::EntryTexts e;
@@ -122,7 +149,10 @@ bool FormCompres::Valida_Apunt()
             field->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    m_account = *c.account;
+    GrupDespesa = c.account->Grup;
+    NomGrupDespesa = c.account->NomGrup;
+    CompteDespesa = c.account->Compte;
+    NomCompteDespesa = c.account->NomCompte;
     if (c.clearClassification)
         CmbClasificacion->setListIndex(-1);
     return true;
@@ -138,10 +168,10 @@ purchases::PurchaseRecord FormCompres::gatheredRecord() const
     r.NomProveidor = txtProveidor->text();
     r.number = txtdescripcio->text();
     r.serie = cmbSerie->listIndex() >= 0 ? cmbSerie->currentText() : QString();
-    r.Grup = m_account.Grup;
-    r.NomGrup = m_account.NomGrup;
-    r.Compte = m_account.Compte;
-    r.NomCompte = m_account.NomCompte;
+    r.Grup = GrupDespesa;
+    r.NomGrup = NomGrupDespesa;
+    r.Compte = CompteDespesa;
+    r.NomCompte = NomCompteDespesa;
     // The checks have completed every amount field: each reads.
     const auto amount = [](const QLineEdit *f) {
         return purchases::readAmount(f->text()).value_or(text::Currency());
