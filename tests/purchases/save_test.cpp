@@ -171,7 +171,7 @@ TEST_F(SaveTest, ANewInvoiceGetsItsPayableOrItsPayment)
     EXPECT_EQ(mv.field(QStringLiteral("data")).toDate(), Date(2008, 3, 31));
     EXPECT_EQ(count("cartera.mdb", QStringLiteral("cartera"), true), 1);
     dao::Database frasin = dao::Database::open(testCompany.yearFile("FrasIN.mdb"));
-    EXPECT_TRUE(frasin.scalar(QStringLiteral("SELECT Pagada FROM FrasIN WHERE Ordre = 2")).toBool());
+    EXPECT_EQ(frasin.scalar(QStringLiteral("SELECT Pagada FROM FrasIN WHERE Ordre = 2")).toLong(), -1);
 }
 
 TEST_F(SaveTest, AReopenedInvoiceRewritesItsTreasurySideAndKeepsItsRates)

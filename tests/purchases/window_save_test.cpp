@@ -97,6 +97,24 @@ TEST_F(WindowSaveTest, AFailingSaveIsToldAndKeepsTheEntry)
     EXPECT_EQ(w.txtProveidor->text(), QStringLiteral("ACME"));
 }
 
+TEST_F(WindowSaveTest, AnUnreadableRegisterDuringTheChecksIsTold)
+{
+    buildWithTreasury();
+    FormCompres &w = open();
+    typeEntry(w);
+    {
+        dao::Database db = dao::Database::open(yearDir / "Comptes.mdb");
+        db.deleteTable(QStringLiteral("Serveis"));
+    }
+    w.GrabaApunt();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(str(9100)));
+    EXPECT_EQ(invoices(), 0);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_FALSE(w.EnProces);
+    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("121"));
+}
+
 TEST_F(WindowSaveTest, AnInvoiceOfAnotherWindowIsSavedAndTheWindowHides)
 {
     buildWithTreasury();
