@@ -157,6 +157,8 @@ private:
     void reportReadFailure(const std::exception &e);
     // The checks on the entry's texts; false has ended the attempt (Fi_Proces).
     bool Valida_Apunt();
+    // GrabaApunt's steps after the busy flag: checks, write, clearing.
+    void saveRoad();
     purchases::EntryTexts entryTexts() const;
     QWidget *checkedField(const purchases::CheckOutcome &c) const;
     // The values the save writes, read from the window after the checks.

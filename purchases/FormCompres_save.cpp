@@ -204,6 +204,18 @@ void FormCompres::GrabaApunt()
         return; // a save is running
     EnProces = true;
     setEnabled(false);
+    try {
+        saveRoad();
+    } catch (const std::exception &err) {
+        // Whatever failed, the window is never left disabled and busy.
+        setBusyPointer(false);
+        MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(err), vbCritical);
+        Fi_Proces();
+    }
+}
+
+void FormCompres::saveRoad()
+{
     if (!Valida_Apunt())
         return;
 
@@ -233,7 +245,8 @@ void FormCompres::GrabaApunt()
         Fi_Proces();
         return;
     }
-    NumApunt = saved.Ordre;
+    if (!modifying())
+        NumApunt = saved.Ordre; // the number a new invoice was given
 
     setEnabled(true);
     doEvents();
