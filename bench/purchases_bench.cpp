@@ -1,12 +1,15 @@
 // Activating the received-invoice window over large registers: 20,000
 // suppliers and 2,000 accounts in the chosen group, with the bank list.
 // Beside it, the same rows read through one snapshot each: the activation
-// should stay within four times of them.
+// should stay within four times of them. And saving a new invoice into a
+// year of 100,000 invoices beside the same save into a year of ten: the
+// large year should stay within twice the small one.
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form_testing.h"
 #include "purchases/FormCompres.h"
+#include "purchases/purchase_save.h"
 #include "shell/state.h"
 #include "tests/support/test_company.h"
 
@@ -98,6 +101,46 @@ void bareSnapshots(benchmark::State &state)
     }
 }
 BENCHMARK(bareSnapshots)->Unit(benchmark::kMillisecond);
+
+// A copy of the year's folder beside it, holding that many received invoices.
+fs::path yearOfInvoices(int invoices)
+{
+    const fs::path from = year().company.yearDir();
+    const fs::path to = from.parent_path() / QStringLiteral("bench%1").arg(invoices).toStdString();
+    if (fs::exists(to))
+        return to;
+    fs::copy(from, to, fs::copy_options::recursive);
+    dao::Database db = dao::Database::open(to / "FrasIN.mdb");
+    dao::Transaction t(db);
+    dao::Statement s = db.prepare(QStringLiteral("insert into FrasIN (Ordre, data, Proveidor, NomProveidor, TOTAL, "
+                                                 "descripcio, Grup, Periode) values (?, ?, 1, 'Proveedor', 121, ?, 62, '1T')"));
+    for (int i = 1; i <= invoices; ++i)
+        s.bind({i, text::Date(2008, 1 + i % 12, 1), QString::number(i)}).execute();
+    t.commit();
+    return to;
+}
+
+void saveInto(benchmark::State &state, int invoices)
+{
+    const store::YearContext ctx = store::YearContext::forYear(yearOfInvoices(invoices));
+    purchases::SaveSettings settings;
+    settings.Exercici = QStringLiteral("2008");
+    purchases::PurchaseRecord r;
+    r.data = text::Date(2008, 3, 15);
+    r.Proveidor = 1;
+    r.NomProveidor = QStringLiteral("Proveedor");
+    r.number = QStringLiteral("F1");
+    r.Grup = 62;
+    r.TOTAL = text::Currency::fromUnits(121);
+    r.Base[0] = text::Currency::fromUnits(100);
+    r.Iva[0] = text::Currency::fromUnits(21);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(purchases::savePurchase(ctx, settings, r).Ordre);
+}
+void saveIntoTen(benchmark::State &state) { saveInto(state, 10); }
+void saveInto100000(benchmark::State &state) { saveInto(state, 100000); }
+BENCHMARK(saveIntoTen)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveInto100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

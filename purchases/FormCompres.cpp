@@ -389,12 +389,6 @@ void FormCompres::Fi_Proces()
     EnProces = false;
 }
 
-void FormCompres::GrabaApunt()
-{
-    // The checks and the save road come here; until then an attempt ends at once.
-    Fi_Proces();
-}
-
 void FormCompres::enterGroup()
 {
     try {

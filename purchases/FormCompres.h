@@ -6,6 +6,8 @@
 #pragma once
 
 #include "platform/forms/form.h"
+#include "purchases/purchase_checks.h"
+#include "purchases/purchase_save.h"
 #include "registers/register_types.h"
 
 #include <array>
@@ -26,9 +28,6 @@ class Label;
 class ListBox;
 } // namespace forms
 
-namespace purchases {
-struct AmountFields;
-}
 
 class FormCompres : public forms::Form {
     Q_OBJECT
@@ -44,8 +43,9 @@ public:
     void OMPLE_LLISTA_Entitats();
     // Appends one row of the entry log in the style given.
     void Escriu_Diari(const QString &text, const QString &style, const QString &label);
-    // Saves the entry on screen. The save road is still to come: for now it
-    // only ends the attempt (Fi_Proces).
+    // Saves the entry on screen: the checks, the invoice with its treasury
+    // side, then the window cleared (or hidden, for an invoice reopened
+    // from another window). A failure is told and keeps the entry.
     void GrabaApunt();
 
     // Esc and the close button.
@@ -63,6 +63,15 @@ public:
     void setPaidFromPortfolio();
     bool paidFromPortfolio() const { return m_paidFromPortfolio; }
 
+    // Whether the year's supplier register has the name.
+    bool Verifica_Proveidor(const QString &name) const;
+    // Whether the chosen group's table has the account; when it has, the
+    // four account variables below take its values (kept otherwise).
+    bool Verifica_compte_Despesa(const QString &name);
+    // The entry date "d/m/yyyy" against the month typed: refused with a beep
+    // and message 619, or written into lblFecha as dd/mm/yyyy.
+    bool Verifica_Data(const QString &date);
+
     // The account table of the chosen group; empty with none.
     QString Taula_Grup() const;
     // The rate of the slot breakdown: the chosen item's text, "" with none.
@@ -76,6 +85,11 @@ public:
     qint32 NumApunt = 0;
     QString OrigenApunt;
     bool EnProces = false;
+    // The expense account found by the checks, which the save writes.
+    qint32 GrupDespesa = 0;
+    QString NomGrupDespesa;
+    qint32 CompteDespesa = 0;
+    QString NomCompteDespesa;
 
     QToolBar *Toolbar1 = nullptr;
     QAction *button(const QString &key) const;
@@ -141,6 +155,14 @@ private:
     bool fillAccounts(bool report);
     bool fillBanks(bool report);
     void reportReadFailure(const std::exception &e);
+    // The checks on the entry's texts; false has ended the attempt (Fi_Proces).
+    bool Valida_Apunt();
+    // GrabaApunt's steps after the busy flag: checks, write, clearing.
+    void saveRoad();
+    purchases::EntryTexts entryTexts() const;
+    QWidget *checkedField(const purchases::CheckOutcome &c) const;
+    // The values the save writes, read from the window after the checks.
+    purchases::PurchaseRecord gatheredRecord() const;
 
     bool m_paidFromPortfolio = false;
     // What the supplier and account lists show, as read.

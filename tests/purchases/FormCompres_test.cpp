@@ -291,17 +291,20 @@ TEST_F(WindowTest, KeysAndToolbar)
     focus(w.txtdescripcio);
     type(w, QStringLiteral("A+1"));
     EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("A1")); // the main keyboard's "+" is lost
+    // The keypad "+" saves: the checks stop at the missing day.
     key(w, Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(messages.texts(), QStringList {str(635)});
     EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(w.focusWidget(), w.txtDia);
     EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("A1"));
     key(w, Qt::Key_F1);
     w.button(QStringLiteral("Ayuda"))->trigger();
     EXPECT_EQ(helpPages, (QStringList {QStringLiteral("4_6.html"), QStringLiteral("4_6.html")}));
     w.button(QStringLiteral("Guardar"))->trigger();
-    ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, str(6641));
-    EXPECT_EQ(messages.messages()[0].style, forms::vbOKOnly + forms::vbInformation);
+    ASSERT_EQ(messages.messages().size(), 3u);
+    EXPECT_EQ(messages.messages()[1].text, str(6641));
+    EXPECT_EQ(messages.messages()[1].style, forms::vbOKOnly + forms::vbInformation);
+    EXPECT_EQ(messages.messages()[2].text, str(635));
     EXPECT_FALSE(w.EnProces);
 }
 

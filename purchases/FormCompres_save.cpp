@@ -1,0 +1,263 @@
+// The received-invoice window's save: the checks on the entry's texts, the
+// save of the gathered values, then the window cleared for the next entry
+// or, for an invoice reopened from another window, cleared and hidden.
+#include "purchases/FormCompres.h"
+
+#include "platform/forms/busy.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/msgbox.h"
+#include "platform/strings/strings.h"
+#include "purchases/purchase_checks.h"
+#include "purchases/purchase_save.h"
+#include "shell/error_text.h"
+#include "shell/general.h"
+#include "shell/month_locks.h"
+#include "shell/state.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace forms;
+using strings::str;
+
+namespace {
+
+const QString kAqui = QStringLiteral("aqui");
+
+} // namespace
+
+bool FormCompres::Verifica_Proveidor(const QString &name) const
+{
+    return purchases::Verifica_Proveidor(shell::yearContext(), name);
+}
+
+bool FormCompres::Verifica_compte_Despesa(const QString &name)
+{
+    const std::optional<purchases::ExpenseAccount> a
+        = purchases::Verifica_compte_Despesa(shell::yearContext(), Taula_Grup(), name);
+    if (!a)
+        return false;
+    GrupDespesa = a->Grup;
+    NomGrupDespesa = a->NomGrup;
+    CompteDespesa = a->Compte;
+    NomCompteDespesa = a->NomCompte;
+    return true;
+}
+
+bool FormCompres::Verifica_Data(const QString &date)
+{
+    QString fecha;
+    if (!purchases::Verifica_Data(date, txtMes->text(), fecha))
+        return false;
+    lblFecha->setText(fecha);
+    return true;
+}
+
+purchases::EntryTexts FormCompres::entryTexts() const
+{
+    purchases::EntryTexts e;
+    e.group = ComboOP->listIndex();
+    e.dia = txtDia->text();
+    e.mes = txtMes->text();
+    e.fecha = lblFecha->text();
+    e.proveidor = txtProveidor->text();
+    if (const int i = ListProv->listIndex(); i >= 0)
+        e.supplier = registers::ListLine {ListProv->itemValue(i), ListProv->lineText(i)};
+    e.despesa = txtDespesa->text();
+    if (const int i = ListDespeses->listIndex(); i >= 0)
+        e.account = ListDespeses->lineText(i);
+    e.number = txtdescripcio->text();
+    e.serie = cmbSerie->listIndex() >= 0 ? cmbSerie->currentText() : QString();
+    e.isNew = !modifying();
+    e.vatPanelVisible = !PanelIVA->isHidden();
+    e.amounts = amountFields();
+    e.exempta = txtexempta->text();
+    e.classification = CmbClasificacion->listIndex() >= 0 ? CmbClasificacion->currentText() : QString();
+    return e;
+}
+
+QWidget *FormCompres::checkedField(const purchases::CheckOutcome &c) const
+{
+    using purchases::EntryField;
+    switch (c.focus) {
+    case EntryField::None:
+        return nullptr;
+    case EntryField::Group:
+        return ComboOP;
+    case EntryField::Day:
+        return txtDia;
+    case EntryField::Month:
+        return txtMes;
+    case EntryField::Supplier:
+        return txtProveidor;
+    case EntryField::Account:
+        return txtDespesa;
+    case EntryField::Number:
+        return txtdescripcio;
+    case EntryField::Total:
+        return txtTotal;
+    case EntryField::Base1:
+        return txtBase[0];
+    case EntryField::Amount:
+        if (c.badAmount >= 0 && c.badAmount < 4)
+            return txtBase[static_cast<std::size_t>(c.badAmount)];
+        if (c.badAmount >= 4 && c.badAmount < 8)
+            return txtIVA[static_cast<std::size_t>(c.badAmount - 4)];
+        switch (c.badAmount) {
+        case 8:
+            return txtBaseIRPF;
+        case 9:
+            return txtTipus;
+        case 10:
+            return txtRetencio;
+        default:
+            return txtTotal;
+        }
+    }
+    return nullptr;
+}
+
+bool FormCompres::Valida_Apunt()
+{
+    purchases::EntryTexts e = entryTexts();
+    purchases::CheckSettings settings;
+    settings.year = shell::app().year;
+    settings.intracom = shell::app().company.IntracomunitariaActiva;
+    settings.monthLocked = [](int month) { return shell::isMonthLocked(month); };
+    purchases::CheckOutcome c;
+    try {
+        c = purchases::Valida_Apunt(shell::yearContext(), settings, e);
+    } catch (const std::exception &err) {
+        // An unreadable register: told, never a silent refusal.
+        MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(err), vbCritical);
+        Fi_Proces();
+        return false;
+    }
+    // What the checks tidied stays on screen, accepted or not.
+    lblFecha->setText(e.fecha);
+    if (e.mes != txtMes->text())
+        txtMes->setText(e.mes);
+    setAmountFields(e.amounts);
+    txtexempta->setText(e.exempta);
+    if (c.showVatPanel)
+        Mostra_PanelIVA();
+    if (!c.ok) {
+        Fi_Proces();
+        if (QWidget *field = checkedField(c))
+            field->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    GrupDespesa = c.account->Grup;
+    NomGrupDespesa = c.account->NomGrup;
+    CompteDespesa = c.account->Compte;
+    NomCompteDespesa = c.account->NomCompte;
+    if (c.clearClassification)
+        CmbClasificacion->setListIndex(-1);
+    return true;
+}
+
+purchases::PurchaseRecord FormCompres::gatheredRecord() const
+{
+    purchases::PurchaseRecord r;
+    r.Ordre = modifying() ? lblOrdre->caption().toInt() : 0;
+    r.data = text::Date::fromDisplay(lblFecha->text()).value_or(text::Date());
+    const int supplier = ListProv->listIndex();
+    r.Proveidor = supplier >= 0 ? ListProv->itemValue(supplier) : 0;
+    r.NomProveidor = txtProveidor->text();
+    r.number = txtdescripcio->text();
+    r.serie = cmbSerie->listIndex() >= 0 ? cmbSerie->currentText() : QString();
+    r.Grup = GrupDespesa;
+    r.NomGrup = NomGrupDespesa;
+    r.Compte = CompteDespesa;
+    r.NomCompte = NomCompteDespesa;
+    // The checks have completed every amount field: each reads.
+    const auto amount = [](const QLineEdit *f) {
+        return purchases::readAmount(f->text()).value_or(text::Currency());
+    };
+    r.TOTAL = amount(txtTotal);
+    r.BaseIRPF = amount(txtBaseIRPF);
+    r.TipusIRPF = amount(txtTipus);
+    r.Retencio = amount(txtRetencio);
+    r.Exempta = amount(txtexempta);
+    for (std::size_t i = 0; i < 4; ++i) {
+        r.Base[i] = amount(txtBase[i]);
+        r.Iva[i] = amount(txtIVA[i]);
+    }
+    r.Clasificacion = CmbClasificacion->listIndex() >= 0 ? CmbClasificacion->currentText() : QString();
+    const QString bank = ListEntitats->currentText();
+    // "Marca" is the window's state, not a name: a bank account so named is paid through.
+    if (m_paidFromPortfolio) {
+        r.payment = purchases::Payment::FromPortfolio;
+    } else if (!bank.isEmpty() && ListEntitats->listIndex() >= 0) {
+        r.payment = purchases::Payment::Paid;
+        r.entidad = ListEntitats->itemValue(ListEntitats->listIndex());
+    }
+    r.Vencimiento = DtVencimiento->value();
+    return r;
+}
+
+void FormCompres::GrabaApunt()
+{
+    if (EnProces)
+        return; // a save is running
+    EnProces = true;
+    setEnabled(false);
+    try {
+        saveRoad();
+    } catch (const std::exception &err) {
+        // Whatever failed, the window is never left disabled and busy.
+        setBusyPointer(false);
+        MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(err), vbCritical);
+        Fi_Proces();
+    }
+}
+
+void FormCompres::saveRoad()
+{
+    if (!Valida_Apunt())
+        return;
+
+    setBusyPointer(true);
+    lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
+    shell::Missatge_Barra(str(725));
+    doEvents();
+
+    purchases::SaveSettings settings;
+    settings.treasury = shell::app().company.TresoreriaActiva;
+    settings.Exercici = shell::app().year.Exercici;
+    settings.IVACompres = shell::app().year.IVACompres;
+    purchases::SaveOutcome saved;
+    try {
+        saved = purchases::savePurchase(shell::yearContext(), settings, gatheredRecord());
+    } catch (const std::exception &err) {
+        // Nothing was written: the entry stays for another try.
+        setBusyPointer(false);
+        MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(err), vbCritical);
+        Fi_Proces();
+        return;
+    }
+    setBusyPointer(false);
+    if (saved.affected == 0) {
+        // The reopened invoice was deleted meanwhile: nothing was written.
+        MsgBox(str(9403), vbOKOnly + vbExclamation);
+        Fi_Proces();
+        return;
+    }
+    if (!modifying())
+        NumApunt = saved.Ordre; // the number a new invoice was given
+
+    setEnabled(true);
+    doEvents();
+    if (OrigenApunt == kAqui || !modifying()) {
+        Neteja();
+        PanelDades->setEnabled(true);
+        PanelDades->show();
+        txtDia->setFocus(Qt::OtherFocusReason);
+    } else {
+        Neteja();
+        OrigenApunt.clear();
+        Cancela_Apunt();
+    }
+}

@@ -1,0 +1,78 @@
+// The checks a received invoice passes before it is saved, in their fixed
+// order: group, day, date, month lock, supplier, account, total, the
+// duplicate question, the VAT panel, and the breakdown against the total with
+// the one-cent rule. They work on the entry's texts, tell the user (messages
+// and questions through MsgBox) and say which field gets the focus; what they
+// tidy on the way (date label, emptied month, completed amounts, exempt
+// amount) is written back into the texts.
+#pragma once
+
+#include "purchases/purchase_amounts.h"
+#include "registers/register_types.h"
+#include "shell/state.h"
+#include "store/store_context.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace purchases {
+
+// The longest invoice text FrasIN.descripcio holds.
+inline constexpr int kInvoiceTextLength = 25;
+
+enum class EntryField { None, Group, Day, Month, Supplier, Account, Number, Total, Base1, Amount };
+
+struct EntryTexts {
+    int group = -1; // list index of the group combo
+    QString dia, mes;
+    QString fecha; // the date label: written by the date check
+    QString proveidor;
+    std::optional<registers::ListLine> supplier; // the selected supplier line
+    QString despesa;
+    std::optional<QString> account; // the selected account line's text
+    QString number, serie;
+    bool isNew = true;
+    bool vatPanelVisible = false;
+    AmountFields amounts;
+    QString exempta;
+    QString classification; // the classification combo's text
+};
+
+struct ExpenseAccount {
+    qint32 Grup = 0;
+    QString NomGrup;
+    qint32 Compte = 0;
+    QString NomCompte;
+};
+
+struct CheckSettings {
+    shell::OpenYear year;
+    bool intracom = false;
+    std::function<bool(int month)> monthLocked;
+};
+
+struct CheckOutcome {
+    bool ok = false;
+    EntryField focus = EntryField::None;
+    bool showVatPanel = false;
+    bool clearClassification = false;
+    std::optional<ExpenseAccount> account; // found by the account check
+    int badAmount = -1; // which amount field is no amount (see amountFieldName)
+};
+
+// The entry's date "d/m/yyyy": false (after a beep and message 619) when it is
+// no date or its month is not the month typed; otherwise fecha = dd/mm/yyyy.
+bool Verifica_Data(const QString &text, const QString &mes, QString &fecha);
+// Whether the year's supplier register has that name (letter case aside).
+bool Verifica_Proveidor(const store::YearContext &ctx, const QString &name);
+// The account of that name in the group's table, or nothing.
+std::optional<ExpenseAccount> Verifica_compte_Despesa(
+    const store::YearContext &ctx, const QString &table, const QString &name);
+
+// Runs the checks; a refusal has shown its message. Throws on a failure of
+// a look-up (an unreadable database): the caller tells it.
+CheckOutcome Valida_Apunt(const store::YearContext &ctx, const CheckSettings &settings, EntryTexts &e);
+
+} // namespace purchases

@@ -1,0 +1,70 @@
+// Writing a received invoice: its FrasIN row, new or updated, and with the
+// treasury module on either the payment movement of the chosen bank
+// (tesorer.mdb) or a payable with its due date (cartera.mdb). The files are
+// attached on one connection and written in one transaction: all or nothing.
+#pragma once
+
+#include "platform/text/currency.h"
+#include "platform/text/date.h"
+#include "shell/state.h"
+#include "store/store_context.h"
+
+#include <QString>
+
+#include <array>
+
+namespace purchases {
+
+// The treasury side as the bank combo shows it.
+enum class Payment {
+    Unpaid, // no bank chosen: a payable
+    Paid, // a bank chosen: its payment movement
+    FromPortfolio, // a reopened invoice whose payment came from the payment portfolio ("Marca")
+};
+
+// The gathered values of the entry, as typed and checked.
+struct PurchaseRecord {
+    qint32 Ordre = 0; // 0 for a new invoice: numbered on saving
+    text::Date data;
+    qint32 Proveidor = 0;
+    QString NomProveidor;
+    QString number; // the invoice number field; "-" asks for the entry number
+    QString serie; // "", "/Abon" or "/Rect"
+    qint32 Grup = 0;
+    QString NomGrup;
+    qint32 Compte = 0;
+    QString NomCompte;
+    text::Currency TOTAL, BaseIRPF, TipusIRPF, Retencio, Exempta;
+    std::array<text::Currency, 4> Base {}, Iva {};
+    QString Clasificacion;
+    Payment payment = Payment::Unpaid;
+    qint32 entidad = 0; // entidades.Id of a paid invoice
+    text::Date Vencimiento; // due date of the payable
+};
+
+struct SaveSettings {
+    bool treasury = false;
+    QString Exercici;
+    std::array<shell::Rate, 4> IVACompres {};
+};
+
+// "1T" .. "4T" by the date's month.
+QString quarterOf(const text::Date &date);
+
+// The next entry number of the year: the highest Ordre + 1, 1 in an empty year.
+qint32 Seguent_Ordre(const store::YearContext &ctx);
+
+// The invoice text: number and series; the number "-" becomes the entry number.
+QString invoiceText(const PurchaseRecord &r, qint32 Ordre);
+
+struct SaveOutcome {
+    qint32 Ordre = 0; // the number written (new) or given (reopened)
+    int affected = 0; // rows of the FrasIN statement: 0 when a reopened invoice is gone
+};
+
+// Saves the invoice and its treasury side in one transaction. A reopened
+// invoice that is no longer there writes nothing at all (affected 0). Throws
+// on any failure, and then no file has changed.
+SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &settings, const PurchaseRecord &r);
+
+} // namespace purchases

@@ -1,0 +1,282 @@
+// The checks before a received invoice is saved: their order, messages,
+// focus and what they tidy, and the breakdown's one-cent rule.
+#include "purchases/purchase_checks.h"
+
+#include "platform/dao/database.h"
+#include "platform/forms/form_testing.h"
+#include "platform/forms/msgbox.h"
+#include "platform/strings/strings.h"
+#include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using purchases::CheckOutcome;
+using purchases::EntryField;
+using purchases::EntryTexts;
+using strings::str;
+using text::Currency;
+
+class ChecksTest : public testsupport::CompanyTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o;
+        o.chartTemplates = false;
+        return o;
+    }
+
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        testsupport::Supplier s;
+        s.nom = QStringLiteral("O'Neill");
+        supplierKey = testsupport::addSupplier(testCompany.yearDir(), s);
+        dao::Database db = dao::Database::open(testCompany.yearFile("Comptes.mdb"));
+        db.execute(QStringLiteral("INSERT INTO Serveis (Grup, NomGrup, Compte, NomCompte) VALUES (62, 'Servicios', 7, 'Luz')"));
+        settings.year = shell::app().year;
+        settings.year.Exercici = QStringLiteral("2008");
+    }
+
+    // An entry that passes every check: 100 + 21 against 121.
+    EntryTexts entry() const
+    {
+        EntryTexts e;
+        e.group = 1;
+        e.dia = QStringLiteral("15");
+        e.mes = QStringLiteral("3");
+        e.proveidor = QStringLiteral("O'NEILL");
+        e.supplier = registers::ListLine {supplierKey, QStringLiteral("O'NEILL")};
+        e.despesa = QStringLiteral("luz"); // an account typed in lower case passes
+        e.account = QStringLiteral("LUZ");
+        e.number = QStringLiteral("F'1");
+        e.vatPanelVisible = true;
+        e.amounts.total = QStringLiteral("121");
+        e.amounts.base[0] = QStringLiteral("100");
+        e.amounts.iva[0] = QStringLiteral("21");
+        return e;
+    }
+
+    CheckOutcome check(EntryTexts &e) { return purchases::Valida_Apunt(testCompany.yearContext(), settings, e); }
+
+    purchases::CheckSettings settings;
+    qint32 supplierKey = 0;
+    forms::test::MsgBoxRecorder messages;
+    forms::test::BeepRecorder beeps;
+};
+
+TEST_F(ChecksTest, AGoodEntryPassesWithItsAccountAndDate)
+{
+    EntryTexts e = entry();
+    const CheckOutcome c = check(e);
+    ASSERT_TRUE(c.ok);
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(e.fecha, QStringLiteral("15/03/2008"));
+    EXPECT_EQ(e.exempta, QStringLiteral("0"));
+    ASSERT_TRUE(c.account);
+    EXPECT_EQ(c.account->Grup, 62);
+    EXPECT_EQ(c.account->Compte, 7);
+    EXPECT_EQ(c.account->NomCompte, QStringLiteral("Luz"));
+    EXPECT_EQ(c.account->NomGrup, QStringLiteral("Servicios"));
+}
+
+TEST_F(ChecksTest, EachRefusalTellsItsMessageAndStopsThere)
+{
+    const struct {
+        const char *what;
+        std::function<void(EntryTexts &, purchases::CheckSettings &)> change;
+        std::vector<int> messages;
+        EntryField focus;
+    } cases[] = {
+        {"no group", [](EntryTexts &e, auto &) { e.group = -1; e.dia.clear(); }, {6632}, EntryField::Group},
+        {"no day", [](EntryTexts &e, auto &) { e.dia.clear(); }, {635}, EntryField::Day},
+        {"day not numeric", [](EntryTexts &e, auto &) { e.dia = QStringLiteral("x"); }, {636}, EntryField::Day},
+        {"day 32", [](EntryTexts &e, auto &) { e.dia = QStringLiteral("32"); }, {636}, EntryField::Day},
+        {"day 0", [](EntryTexts &e, auto &) { e.dia = QStringLiteral("0"); }, {619, 637}, EntryField::Day},
+        {"31 April",
+            [](EntryTexts &e, auto &) {
+                e.dia = QStringLiteral("31");
+                e.mes = QStringLiteral("4");
+            },
+            {619, 637}, EntryField::Day},
+        {"locked month", [](EntryTexts &, auto &s) { s.monthLocked = [](int m) { return m == 3; }; }, {622},
+            EntryField::Month},
+        {"supplier in lower case", [](EntryTexts &e, auto &) { e.proveidor = QStringLiteral("o'neill"); }, {720},
+            EntryField::Supplier},
+        {"no supplier chosen", [](EntryTexts &e, auto &) { e.supplier.reset(); }, {720}, EntryField::Supplier},
+        {"supplier gone",
+            [](EntryTexts &e, auto &) {
+                e.proveidor = QStringLiteral("NADIE");
+                e.supplier->text = QStringLiteral("NADIE");
+            },
+            {721}, EntryField::Supplier},
+        {"no account", [](EntryTexts &e, auto &) { e.despesa.clear(); }, {722}, EntryField::Account},
+        {"account of another group", [](EntryTexts &e, auto &) { e.group = 0; }, {723}, EntryField::Account},
+        {"number too long",
+            [](EntryTexts &e, auto &) {
+                e.number = QString(21, QLatin1Char('9'));
+                e.serie = QStringLiteral("/Abon");
+            },
+            {9401}, EntryField::Number},
+        {"total -", [](EntryTexts &e, auto &) { e.amounts.total = QStringLiteral("-"); }, {643}, EntryField::Total},
+        {"total 0", [](EntryTexts &e, auto &) { e.amounts.total = QStringLiteral("0,00"); }, {643},
+            EntryField::Total},
+        {"total no amount", [](EntryTexts &e, auto &) { e.amounts.total = QStringLiteral("abc"); }, {9402},
+            EntryField::Amount},
+        {"base no amount", [](EntryTexts &e, auto &) { e.amounts.base[1] = QStringLiteral("1x"); }, {9402},
+            EntryField::Amount},
+    };
+    const purchases::CheckSettings original = settings;
+    for (const auto &c : cases) {
+        forms::test::MsgBoxRecorder recorded;
+        EntryTexts e = entry();
+        settings = original;
+        c.change(e, settings);
+        const CheckOutcome out = check(e);
+        QStringList expected;
+        for (int n : c.messages)
+            expected << str(n);
+        EXPECT_FALSE(out.ok) << c.what;
+        EXPECT_EQ(recorded.texts(), expected) << c.what;
+        EXPECT_EQ(out.focus, c.focus) << c.what;
+    }
+    settings = original;
+    // The locked month is emptied; a bad amount names its field.
+    EntryTexts e = entry();
+    settings.monthLocked = [](int) { return true; };
+    check(e);
+    EXPECT_TRUE(e.mes.isEmpty());
+    settings = original;
+    e = entry();
+    e.amounts.base[1] = QStringLiteral("1x");
+    EXPECT_EQ(check(e).badAmount, 1);
+}
+
+TEST_F(ChecksTest, TheDuplicateQuestionComesForANewInvoiceOnly)
+{
+    testsupport::ReceivedInvoice saved;
+    saved.data = text::Date(2008, 2, 1);
+    saved.Proveidor = supplierKey;
+    saved.descripcio = QStringLiteral("F'1");
+    saved.TOTAL = Currency::fromUnits(121);
+    testsupport::addReceivedInvoice(testCompany.yearDir(), saved);
+
+    EntryTexts e = entry();
+    messages.answer(forms::vbNo);
+    CheckOutcome c = check(e);
+    EXPECT_FALSE(c.ok);
+    EXPECT_EQ(c.focus, EntryField::Total);
+    EXPECT_EQ(messages.texts(), QStringList {str(6753)});
+    EXPECT_EQ(messages.messages()[0].style, forms::vbYesNo + forms::vbQuestion);
+    EXPECT_EQ(beeps.count(), 1);
+
+    messages.answer(forms::vbYes);
+    EXPECT_TRUE(check(e).ok);
+
+    // A reopened invoice, and a number left empty, are not asked.
+    for (const bool reopened : {true, false}) {
+        forms::test::MsgBoxRecorder recorded;
+        EntryTexts other = entry();
+        other.isNew = !reopened;
+        if (!reopened)
+            other.number.clear();
+        EXPECT_TRUE(check(other).ok);
+        EXPECT_TRUE(recorded.texts().isEmpty());
+    }
+}
+
+TEST_F(ChecksTest, TheFirstSaveOnlyShowsTheVatPanel)
+{
+    EntryTexts e = entry();
+    e.vatPanelVisible = false;
+    const CheckOutcome c = check(e);
+    EXPECT_FALSE(c.ok);
+    EXPECT_TRUE(c.showVatPanel);
+    EXPECT_EQ(c.focus, EntryField::Base1);
+    EXPECT_TRUE(messages.texts().isEmpty());
+    // In shop mode there is no panel to show.
+    settings.year.TipusDocs = QStringLiteral("TICKETS");
+    EXPECT_TRUE(check(e).ok);
+}
+
+TEST_F(ChecksTest, TheBreakdownAgainstTheTotal)
+{
+    const struct {
+        const char *base, *iva, *retencio, *total;
+        bool tickets;
+        int answer; // to the difference question, when asked
+        bool ok;
+        const char *exempta;
+        int message; // the first message shown, 0 for none
+    } cases[] = {
+        {"100", "21", "0", "121", false, 0, true, "0", 0},
+        {"100", "21", "0", "121,01", false, 0, true, "0,01", 0}, // one cent: silently exempt
+        {"100", "21", "0", "120,99", false, 0, false, "0", 923}, // above a positive total
+        {"100", "21", "0", "150", false, forms::vbYes, true, "29,00", 644},
+        {"100", "21", "0", "150", false, forms::vbNo, false, "0", 644},
+        {"100", "21", "15", "106", false, 0, true, "0", 0}, // the withholding comes off
+        {"-100", "-21", "0", "-121,01", false, 0, true, "-0,01", 0}, // a credit note's cent
+        {"-100", "-21", "0", "-120", false, forms::vbYes, true, "1,00", 644}, // never refused below zero
+        {"0", "0", "0", "121", false, 0, true, "0", 0}, // no breakdown: the total itself
+        {"0", "0", "15", "100", true, 0, true, "115,00", 0}, // shop mode: total plus withholding
+        {"100", "21", "0", "150", true, 0, true, "29,00", 0}, // shop mode asks nothing
+    };
+    for (const auto &c : cases) {
+        forms::test::MsgBoxRecorder recorded;
+        if (c.answer)
+            recorded.answer(c.answer);
+        settings.year.TipusDocs = c.tickets ? QStringLiteral("TICKETS") : QStringLiteral("FACTURES");
+        EntryTexts e = entry();
+        e.amounts.base[0] = QLatin1String(c.base);
+        e.amounts.iva[0] = QLatin1String(c.iva);
+        e.amounts.retencio = QLatin1String(c.retencio);
+        e.amounts.total = QLatin1String(c.total);
+        const std::string what = std::string(c.total) + (c.tickets ? " tickets" : "");
+        EXPECT_EQ(check(e).ok, c.ok) << what;
+        EXPECT_EQ(e.exempta, QLatin1String(c.exempta)) << what;
+        if (c.message) {
+            ASSERT_FALSE(recorded.texts().isEmpty()) << what;
+            EXPECT_TRUE(recorded.texts()[0].startsWith(str(c.message))) << what;
+        } else {
+            EXPECT_TRUE(recorded.texts().isEmpty()) << what;
+        }
+    }
+}
+
+TEST_F(ChecksTest, TheRefusedBreakdownShowsItsSumAsPlainNumber)
+{
+    EntryTexts e = entry();
+    e.amounts.total = QStringLiteral("120,99");
+    EXPECT_FALSE(check(e).ok);
+    const QString cr2 = QStringLiteral("\r\r");
+    EXPECT_EQ(messages.texts(),
+        QStringList {str(923) + cr2 + str(6755) + QStringLiteral("120,99") + cr2 + str(6756) + QStringLiteral("121")
+            + cr2 + str(6757)});
+    EXPECT_EQ(messages.messages()[0].style, forms::vbOKOnly + forms::vbCritical);
+
+    // The question shows the sum, the total and the difference.
+    forms::test::MsgBoxRecorder recorded;
+    e = entry();
+    e.amounts.total = QStringLiteral("150");
+    check(e);
+    ASSERT_EQ(recorded.texts().size(), 1);
+    EXPECT_EQ(recorded.texts()[0],
+        str(644) + cr2 + str(645) + QStringLiteral(" = 121,00") + cr2 + str(646) + QStringLiteral(" = 150") + cr2
+            + QStringLiteral("IVA NO APLICABLE = 29,00") + cr2 + str(647) + cr2 + str(648));
+}
+
+TEST_F(ChecksTest, TheInvitingClassificationIsNotStored)
+{
+    settings.intracom = true;
+    EntryTexts e = entry();
+    e.classification = str(6854);
+    EXPECT_TRUE(check(e).clearClassification);
+    e.classification = QStringLiteral("Canarias");
+    EXPECT_FALSE(check(e).clearClassification);
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// The window's save: the checks, the write, then the window ready for the
+// next entry, hidden for an invoice of another window, or kept as it was
+// after a failure.
+#include "window_fixture.h"
+
+#include "platform/forms/date_picker.h"
+#include "platform/forms/controls.h"
+#include "platform/strings/strings.h"
+#include "purchases/purchases.h"
+#include "shell/window_registry.h"
+
+#include <QGroupBox>
+#include <QLabel>
+
+namespace purchasestest {
+namespace {
+
+using strings::str;
+
+class WindowSaveTest : public WindowTest {
+protected:
+    void buildWithTreasury()
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = true;
+        build(o);
+        testsupport::Supplier s;
+        s.nom = QStringLiteral("Acme");
+        testsupport::addSupplier(yearDir, s);
+        addAccount("Serveis", QStringLiteral("Luz"));
+    }
+
+    // A good entry of 100 + 21 = 121, the VAT panel already seen.
+    void typeEntry(FormCompres &w)
+    {
+        w.ComboOP->setListIndex(1);
+        startEntry(w);
+        w.txtDia->setText(QStringLiteral("15"));
+        w.txtMes->setText(QStringLiteral("3"));
+        w.txtProveidor->setText(QStringLiteral("ACME"));
+        w.txtDespesa->setText(QStringLiteral("LUZ"));
+        w.txtdescripcio->setText(QStringLiteral("F1"));
+        w.txtTotal->setText(QStringLiteral("121"));
+        w.txtBase[0]->setText(QStringLiteral("100"));
+        w.txtIVA[0]->setText(QStringLiteral("21"));
+        w.Mostra_PanelIVA();
+    }
+
+    qint64 invoices()
+    {
+        dao::Database db = dao::Database::open(yearDir / "FrasIN.mdb");
+        return db.scalar(QStringLiteral("SELECT count(*) FROM FrasIN")).toLong();
+    }
+};
+
+TEST_F(WindowSaveTest, ASavedInvoiceLeavesTheWindowReadyForTheNext)
+{
+    buildWithTreasury();
+    addBank(QStringLiteral("Marca")); // a bank so named is an ordinary bank
+    FormCompres &w = open();
+    typeEntry(w);
+    w.ListEntitats->setListIndex(w.ListEntitats->findString(QStringLiteral("Marca")));
+    ASSERT_GE(w.ListEntitats->listIndex(), 0);
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(invoices(), 1);
+    {
+        dao::Database db = dao::Database::open(yearDir / "tesorer.mdb");
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM movimientos WHERE FrasIn = 1")).toLong(), 1);
+    }
+    EXPECT_EQ(w.NumApunt, 1);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_FALSE(w.EnProces);
+    EXPECT_FALSE(w.PanelDades->isHidden());
+    EXPECT_TRUE(w.txtDia->text().isEmpty());
+    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.focusWidget(), w.txtDia);
+}
+
+TEST_F(WindowSaveTest, AFailingSaveIsToldAndKeepsTheEntry)
+{
+    buildWithTreasury();
+    {
+        dao::Database db = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+        db.deleteTable(QStringLiteral("cartera"));
+    }
+    FormCompres &w = open();
+    typeEntry(w);
+    w.GrabaApunt();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(str(9100)));
+    EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
+    EXPECT_EQ(invoices(), 0);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_FALSE(w.EnProces);
+    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("121"));
+    EXPECT_EQ(w.txtProveidor->text(), QStringLiteral("ACME"));
+}
+
+TEST_F(WindowSaveTest, AnUnreadableRegisterDuringTheChecksIsTold)
+{
+    buildWithTreasury();
+    FormCompres &w = open();
+    typeEntry(w);
+    {
+        dao::Database db = dao::Database::open(yearDir / "Comptes.mdb");
+        db.deleteTable(QStringLiteral("Serveis"));
+    }
+    w.GrabaApunt();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(str(9100)));
+    EXPECT_EQ(invoices(), 0);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_FALSE(w.EnProces);
+    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("121"));
+}
+
+TEST_F(WindowSaveTest, AnInvoiceOfAnotherWindowIsSavedAndTheWindowHides)
+{
+    buildWithTreasury();
+    testsupport::ReceivedInvoice inv;
+    inv.Ordre = 5;
+    inv.data = text::Date(2008, 2, 1);
+    testsupport::addReceivedInvoice(yearDir, inv);
+    FormCompres &w = open();
+    typeEntry(w);
+    w.lblOrdre->setCaption(QStringLiteral("5"));
+    w.OrigenApunt.clear();
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(invoices(), 1);
+    {
+        dao::Database db = dao::Database::open(yearDir / "FrasIN.mdb");
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT TOTAL FROM FrasIN WHERE Ordre = 5")).toCurrency(),
+            text::Currency::fromUnits(121));
+    }
+    EXPECT_TRUE(w.isHidden());
+    EXPECT_FALSE(w.EnProces);
+}
+
+TEST_F(WindowSaveTest, ARefusedEntryLeavesTheWindowUsable)
+{
+    build();
+    FormCompres &w = open();
+    startEntry(w);
+    w.EnProces = true; // a save running: another request is dropped
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    w.EnProces = false;
+    w.txtDia->setText(QStringLiteral("15"));
+    w.txtMes->setText(QStringLiteral("3"));
+    w.GrabaApunt();
+    EXPECT_EQ(messages.texts(), QStringList {str(720)});
+    EXPECT_EQ(w.lblFecha->text(), QStringLiteral("15/03/2008"));
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_FALSE(w.EnProces);
+    EXPECT_EQ(w.focusWidget(), w.txtProveidor);
+}
+
+TEST(PurchasesRegistry, TheEntryWindowOpensByItsRoutineName)
+{
+    purchases::registerWindows();
+    EXPECT_TRUE(shell::isWindowRegistered(QStringLiteral("Obre_Compres")));
+}
+
+} // namespace
+} // namespace purchasestest
