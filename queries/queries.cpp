@@ -2,6 +2,7 @@
 
 #include "queries/FormConsIN.h"
 #include "queries/FormConsOUT.h"
+#include "queries/FormConsSupl.h"
 #include "shell/window_registry.h"
 
 namespace queries {
@@ -12,6 +13,8 @@ void registerWindows()
         QStringLiteral("Obre_ConsOUT"), []() -> forms::Form & { return forms::form<FormConsOUT>(); });
     shell::registerWindow(
         QStringLiteral("Obre_ConsIN"), []() -> forms::Form & { return forms::form<FormConsIN>(); });
+    shell::registerWindow(
+        QStringLiteral("Obre_ConsSupl"), []() -> forms::Form & { return forms::form<FormConsSupl>(); });
 }
 
 } // namespace queries
