@@ -366,6 +366,23 @@ TEST_F(ConsSuplWindow, DeleteKeyEditsTheAmountAndAsksOnlyInTheGrid)
     EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
 }
 
+TEST_F(ConsSuplWindow, AFailedDeleteIsShownAndDeletesNothing)
+{
+    FormConsSupl &w = open();
+    {
+        dao::Database db = dao::Database::open(testCompany.yearFile("tesorer.mdb"));
+        db.execute(QStringLiteral("create trigger keep before delete on movimientos "
+                                  "begin select raise(abort, 'refused'); end"));
+    }
+    selectRow(w, 2);
+    messages.answer(forms::vbYes);
+    w.runCommand(QStringLiteral("Esborrar"));
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(entries(), std::vector<qint64>({1, 2}));
+    EXPECT_EQ(movements(), std::vector<qint64>({2}));
+    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+}
+
 TEST_F(ConsSuplWindow, ReopensByDoubleClickEnterAndModify)
 {
     FormConsSupl &w = open();
