@@ -3,6 +3,7 @@
 #include "queries/FormConsIN.h"
 #include "queries/FormConsOUT.h"
 #include "queries/FormVistaRapida.h"
+#include "queries/FormConsSupl.h"
 #include "shell/window_registry.h"
 
 namespace queries {
@@ -15,6 +16,7 @@ void registerWindows()
         QStringLiteral("Obre_ConsIN"), []() -> forms::Form & { return forms::form<FormConsIN>(); });
     shell::registerWindow(
         QStringLiteral("FormVistaRapida"), []() -> forms::Form & { return forms::form<FormVistaRapida>(); });
+        QStringLiteral("Obre_ConsSupl"), []() -> forms::Form & { return forms::form<FormConsSupl>(); });
 }
 
 } // namespace queries

@@ -81,7 +81,8 @@ Statement buildStatement(const StatementParts &params, const Filters &filters, i
     if (!filters.party.isEmpty())
         condition += joiner(condition) + params.partyColumn + QStringLiteral(" = ") + literal(filters.party);
     if (!filters.account.isEmpty())
-        condition += joiner(condition) + params.accountColumn + QStringLiteral(" = ") + literal(filters.account);
+        condition += joiner(condition) + params.accountColumn + QStringLiteral(" = ")
+            + literal(params.accountFirstLetter ? filters.account.left(1) : filters.account);
 
     // A range equal to the whole year adds no date test.
     const text::Date first(year, 1, 1), last(year, 12, 31);

@@ -25,6 +25,8 @@ struct StatementParts {
     QString dateColumn;
     QString amountColumn;
     std::array<QString, 5> sorts; // the clauses of Id, Date, Kind, Party, Amount
+    // Only the account filter's first character is compared (a type letter).
+    bool accountFirstLetter = false;
 };
 
 // The issued invoices of FrasOUT.mdb.
