@@ -16,6 +16,7 @@ void registerWindows()
         QStringLiteral("Obre_ConsIN"), []() -> forms::Form & { return forms::form<FormConsIN>(); });
     shell::registerWindow(
         QStringLiteral("FormVistaRapida"), []() -> forms::Form & { return forms::form<FormVistaRapida>(); });
+    shell::registerWindow(
         QStringLiteral("Obre_ConsSupl"), []() -> forms::Form & { return forms::form<FormConsSupl>(); });
 }
 
