@@ -3,6 +3,7 @@
 #include "platform/forms/fonts.h"
 #include "books/FormLLibres.h"
 #include "exchange/frmImportar.h"
+#include "purchases/purchases.h"
 #include "queries/queries.h"
 #include "registers/registers.h"
 #include "results/results.h"
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     books::registerWindows();
     treasury::registerWindows();
     sales::registerWindows();
+    purchases::registerWindows();
     results::registerRoutines();
     queries::registerWindows();
     exchange::registerWindows();
