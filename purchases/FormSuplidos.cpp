@@ -361,6 +361,13 @@ void FormSuplidos::fillCounterparts(bool suppliers)
         MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
         return;
     }
+    // The counterpart taken from this same table is found again by its
+    // number: two may share a name.
+    const QString typed = txtClient->text();
+    const bool sameTable = m_listSuppliers == suppliers;
+    const int chosen = ListClients->listIndex();
+    const bool keepChoice = sameTable && chosen >= 0 && ListClients->selectedText() == typed;
+    const qint32 chosenKey = keepChoice ? ListClients->itemValue(chosen) : 0;
     QStringList texts;
     QList<qint32> keys;
     for (const registers::ListLine &line : lines) {
@@ -368,9 +375,17 @@ void FormSuplidos::fillCounterparts(bool suppliers)
         keys << line.key;
     }
     ListClients->setLines(texts, keys);
-    if (lines.empty() || ListClients->selectedText() == txtClient->text())
+    m_listSuppliers = suppliers;
+    if (lines.empty())
         return;
-    const QString typed = txtClient->text();
+    if (keepChoice) {
+        for (int i = 0; i < ListClients->count(); ++i) {
+            if (ListClients->itemValue(i) == chosenKey && ListClients->lineText(i) == typed) {
+                ListClients->setListIndex(i);
+                return;
+            }
+        }
+    }
     ListClients->setListIndex(typed.isEmpty() ? -1 : ListClients->findString(typed));
 }
 

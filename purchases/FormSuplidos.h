@@ -88,8 +88,11 @@ private:
     void toFront(QWidget *panel);
     bool modifying() const;
     bool Verifica_Data(const QString &dia, const QString &mes);
-    void counterpartEnter();
+    // The list's choice into the counterpart field; false with none.
+    bool counterpartEnter();
     void Diari_Apunt(int affected);
     void Escriu_Diari(const QString &text, const QString &style, const QString &label);
     void fillCounterparts(bool suppliers);
+
+    bool m_listSuppliers = true; // which table the counterpart list shows
 };

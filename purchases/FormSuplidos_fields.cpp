@@ -190,24 +190,28 @@ void FormSuplidos::wireFields()
             txtMes->setFocus(Qt::OtherFocusReason);
         }
     };
-    client.keyPress = onEnter([this] { counterpartEnter(); });
+    client.keyPress = onEnter([this] {
+        if (counterpartEnter())
+            txtdescripcio->setFocus(Qt::OtherFocusReason);
+    });
     client.lostFocus = [this] { setBackColor(txtClient, White); };
 
     ControlEvents &list = events(ListClients);
     list.gotFocus = [this] { setBackColor(ListClients, FocusBackColor); };
-    list.keyPress = onEnter([this] {
-        txtdescripcio->setFocus(Qt::OtherFocusReason);
+    // Leaving the list by any means takes its choice and goes on to the description.
+    const auto listEnter = [this] {
         counterpartEnter();
-    });
-    list.dblClick = [this] {
-        if (ListClients->listIndex() < 0)
-            return;
         txtdescripcio->setFocus(Qt::OtherFocusReason);
-        counterpartEnter();
     };
-    // Leaving the list by any means takes its choice.
-    list.lostFocus = [this] {
-        counterpartEnter();
+    list.keyPress = onEnter(listEnter);
+    list.dblClick = [this, listEnter] {
+        if (ListClients->listIndex() >= 0)
+            listEnter();
+    };
+    list.lostFocus = [this, listEnter] {
+        // A window being cleared moves on nowhere.
+        if (!txtDia->text().isEmpty())
+            listEnter();
         setBackColor(ListClients, White);
     };
 
@@ -303,14 +307,13 @@ void FormSuplidos::wireFields()
     };
 }
 
-void FormSuplidos::counterpartEnter()
+bool FormSuplidos::counterpartEnter()
 {
     if (ListClients->listIndex() < 0)
-        return;
+        return false;
     PanelClients->hide();
     txtClient->setText(ListClients->selectedText());
-    if (focusWidget() == txtClient || focusWidget() == ListClients)
-        txtdescripcio->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void FormSuplidos::logClicked(int row, int col)

@@ -62,6 +62,18 @@ protected:
         closePopups();
         return w;
     }
+    // Another window used meanwhile, then this one again: its activation runs.
+    static void activateAgain(FormSuplidos &w)
+    {
+        closePopups();
+        purchasestest::OtherWindow &other = forms::form<purchasestest::OtherWindow>();
+        other.showForm();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+        other.hideForm();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        closePopups();
+    }
     static void press(FormSuplidos &w, Qt::Key k, Qt::KeyboardModifiers mods = {})
     {
         closePopups();
@@ -187,6 +199,13 @@ TEST_F(SuplidosTest, TypedEntrySavesWithoutTreasuryAndTheLogReopensIt)
     EXPECT_EQ(w.txtDia->text(), QStringLiteral("12"));
     EXPECT_EQ(w.txtMes->text(), QStringLiteral("3"));
     EXPECT_EQ(w.ListClients->selectedText(), QStringLiteral("GESTORÍA PLA"));
+    // Esc on it asks, and a No keeps it in the window.
+    messages.answer(vbNo);
+    press(w, Qt::Key_Escape);
+    EXPECT_EQ(messages.texts(), QStringList {str(618) + str(25)});
+    EXPECT_EQ(w.lblOrdre->caption(), QStringLiteral("1"));
+    EXPECT_TRUE(w.isVisible());
+    messages.clear();
 
     // Turned into a provision of a client and saved: the same number, a block of its own.
     w.OpProvision->setChecked(true);
@@ -203,6 +222,13 @@ TEST_F(SuplidosTest, TypedEntrySavesWithoutTreasuryAndTheLogReopensIt)
     ASSERT_GE(second, 0);
     EXPECT_EQ(w.ListRegistres->textMatrix(second, 1), QStringLiteral("1"));
     EXPECT_TRUE(w.isVisible());
+    // The negative total of the first block shows in another colour than the positive one.
+    std::vector<forms::VbColor> totals;
+    for (int r = 0; r < w.ListRegistres->rowCount(); ++r)
+        if (w.ListRegistres->textMatrix(r, 0) == QLatin1String("TOTAL: "))
+            totals.push_back(w.ListRegistres->cell(r, 1).foreColor());
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_NE(totals[0], totals[1]);
 
     // While an entry is typed a click is refused and the entry stays as it is.
     focus(w.txtDia);
@@ -219,9 +245,11 @@ TEST_F(SuplidosTest, ReopeningAProvisionSelectsItsKindBankAndClient)
     FormSuplidos &w = openWindow();
     addBank(QStringLiteral("BANCO UNO"));
     addBank(QStringLiteral("BANCO UNO")); // same name, another account
+    // A second client of the same name: the entry's own is the one chosen.
+    const qint32 second = testsupport::addCustomer(yearDir, {.nom = QStringLiteral("Bodegas Roca")});
     purchases::Disbursement p;
     p.data = text::Date(2008, 4, 2);
-    p.Proveidor = 2;
+    p.Proveidor = second;
     p.NomProveidor = QStringLiteral("BODEGAS ROCA");
     p.TOTAL = Currency::parse(QStringLiteral("75"));
     p.descripcio = QStringLiteral("R-1");
@@ -235,7 +263,10 @@ TEST_F(SuplidosTest, ReopeningAProvisionSelectsItsKindBankAndClient)
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.OpProvision->isChecked());
     EXPECT_EQ(w.lblclient->text(), QStringLiteral("Pagador"));
-    EXPECT_EQ(w.ListClients->itemValue(w.ListClients->listIndex()), 2);
+    EXPECT_EQ(w.ListClients->itemValue(w.ListClients->listIndex()), second);
+    activateAgain(w);
+    EXPECT_EQ(w.ListClients->itemValue(w.ListClients->listIndex()), second);
+    EXPECT_EQ(w.ListEntitats->itemValue(w.ListEntitats->listIndex()), p.entidad);
     EXPECT_EQ(w.ListEntitats->itemValue(w.ListEntitats->listIndex()), p.entidad);
     EXPECT_EQ(w.txtTotal->text(), QStringLiteral("75,00"));
     EXPECT_EQ(w.lblproces->caption(), QStringLiteral("Modificando apunte..."));
@@ -298,6 +329,27 @@ TEST_F(SuplidosTest, DayAndMonthFiltersAndTheOnlyOpenMonth)
     press(w, Qt::Key_Return);
     EXPECT_EQ(w.focusWidget(), w.txtClient);
     EXPECT_EQ(w.lblFecha->text(), QStringLiteral("09/07/2008"));
+}
+
+TEST_F(SuplidosTest, LeavingTheListTakesItsChoice)
+{
+    build(false);
+    FormSuplidos &w = openWindow();
+    typeEntry(w, "2", "5", nullptr, nullptr, nullptr);
+    ASSERT_EQ(w.focusWidget(), w.txtClient);
+    // Enter on a name that is in no line: nothing happens.
+    typeIn(w, QStringLiteral("zz"));
+    press(w, Qt::Key_Return);
+    EXPECT_EQ(w.focusWidget(), w.txtClient);
+    w.txtClient->clear();
+    press(w, Qt::Key_Down);
+    press(w, Qt::Key_Down);
+    ASSERT_EQ(w.focusWidget(), w.ListClients);
+    // A click on another field.
+    focus(w.txtDia);
+    EXPECT_EQ(w.txtClient->text(), QStringLiteral("GESTORÍA PLA"));
+    EXPECT_EQ(w.focusWidget(), w.txtdescripcio);
+    EXPECT_TRUE(w.PanelClients->isHidden());
 }
 
 TEST_F(SuplidosTest, TotalTakesTheDecimalKeyAndWithTreasuryGoesToTheBank)
