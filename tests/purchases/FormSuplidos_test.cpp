@@ -271,7 +271,22 @@ TEST_F(SuplidosTest, ReopeningAProvisionSelectsItsKindBankAndClient)
     EXPECT_EQ(w.txtTotal->text(), QStringLiteral("75,00"));
     EXPECT_EQ(w.lblproces->caption(), QStringLiteral("Modificando apunte..."));
 
+    // Saved from there: stored with its bank, the window cleared and hidden.
+    w.txtTotal->setText(QStringLiteral("80,00"));
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.txtDia->text().isEmpty());
+    const std::optional<purchases::Disbursement> back
+        = purchases::readDisbursement(testCompany.yearContext(), QStringLiteral("1"), true);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->TOTAL, Currency::parse(QStringLiteral("80")));
+    EXPECT_EQ(back->entidad, p.entidad);
+    EXPECT_EQ(back->Proveidor, second);
+
     // Reopened from elsewhere, Esc clears and hides without a question.
+    ASSERT_TRUE(purchases::Modifica_Suplit(QStringLiteral("1")));
+    EXPECT_TRUE(w.isVisible());
     press(w, Qt::Key_Escape);
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_FALSE(w.isVisible());
