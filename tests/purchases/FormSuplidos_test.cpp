@@ -298,6 +298,30 @@ TEST_F(SuplidosTest, ReopeningAProvisionSelectsItsKindBankAndClient)
     EXPECT_TRUE(forms::statusPanels().text(forms::StatusPanels::Status).isEmpty());
 }
 
+TEST_F(SuplidosTest, KeysAndToolbar)
+{
+    build(false);
+    FormSuplidos &w = openWindow();
+    typeEntry(w, "2", "5", "alm", nullptr, nullptr);
+    typeIn(w, QStringLiteral("A+1"));
+    EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("A1")); // the main keyboard's "+" is lost
+    press(w, Qt::Key_Return);
+    typeIn(w, QStringLiteral("0"));
+    // The keypad's "+" saves: the zero total is refused and the entry stays.
+    press(w, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(messages.texts(), QStringList {str(643)});
+    EXPECT_EQ(w.focusWidget(), w.txtTotal);
+    EXPECT_EQ(storedCount(), 0);
+    press(w, Qt::Key_F1);
+    w.button(QStringLiteral("Ayuda"))->trigger();
+    EXPECT_EQ(helpPages, (QStringList {QStringLiteral("4_7.html"), QStringLiteral("4_7.html")}));
+    w.txtTotal->setText(QStringLiteral("5"));
+    w.button(QStringLiteral("Guardar"))->trigger();
+    EXPECT_EQ(storedCount(), 1);
+    w.button(QStringLiteral("Cancelar"))->trigger();
+    EXPECT_FALSE(w.isVisible());
+}
+
 TEST_F(SuplidosTest, EscAsksOnlyWhileAnEntryIsTyped)
 {
     build(false);
