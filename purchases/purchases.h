@@ -1,9 +1,18 @@
-// The purchases subsystem's windows, offered to the others by routine name.
+// The purchases subsystem's windows and routines, registered for the main
+// window's menus and for the windows of other subsystems.
 #pragma once
+
+#include <QString>
 
 namespace purchases {
 
-// "Obre_Compres": the received-invoice entry window.
+// FormCompres under "Obre_Compres" (frasreb, F6), FormSuplidos under
+// "FormSuplidos" (menu MnuSuplidos, Ctrl+S) and the routine "Modifica_Suplit".
 void registerWindows();
+
+// Reopens the stored disbursement or provision of that number in
+// FormSuplidos for modification. Refused while an entry is being typed
+// there; a number without an entry shows nothing. True when it reopened it.
+bool Modifica_Suplit(const QString &number);
 
 } // namespace purchases

@@ -1,0 +1,671 @@
+#include "purchases/FormSuplidos.h"
+
+#include "platform/forms/building.h"
+#include "platform/forms/busy.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/trap.h"
+#include "platform/forms/twips.h"
+#include "platform/strings/strings.h"
+#include "platform/text/date.h"
+#include "purchases/disbursements.h"
+#include "purchases/purchase_lists.h"
+#include "shell/entry_log.h"
+#include "shell/error_text.h"
+#include "shell/general.h"
+#include "shell/help.h"
+#include "shell/month_locks.h"
+#include "shell/state.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolBar>
+
+using namespace forms;
+using strings::str;
+using purchases::DisbursementKind;
+using text::Currency;
+
+namespace {
+
+constexpr int kWidthTwips = 11460;
+constexpr int kHeightTwips = 7425;
+constexpr int kClientWidth = 11340, kClientHeight = 6810, kRowHeight = 315;
+constexpr int kRightLeft = 5760, kRightTop = 480, kRightWidth = kClientWidth - 120 - kRightLeft,
+              kRightHeight = kClientHeight - 120 - kRightTop;
+
+const QString kAqui = QStringLiteral("aqui");
+const QString kHelpKey = QStringLiteral("suplidos");
+
+void setBold(QWidget *w, bool on)
+{
+    QFont f = w->font();
+    f.setBold(on);
+    w->setFont(f);
+}
+
+QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = kRowHeight)
+{
+    auto *l = named(new QLabel(parent), name);
+    setTwipsGeometry(l, left, top, width, height);
+    return l;
+}
+
+QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width, int maxLength = 0)
+{
+    auto *f = named(new QLineEdit(parent), name);
+    setTwipsGeometry(f, left, top, width, kRowHeight);
+    if (maxLength > 0)
+        f->setMaxLength(maxLength);
+    setBackColor(f, White);
+    return f;
+}
+
+QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *g = named(new QGroupBox(parent), name);
+    setTwipsGeometry(g, left, top, width, height);
+    g->setAutoFillBackground(true);
+    return g;
+}
+
+template <class F> void ignoringErrors(const char *what, F &&f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        qWarning("velmora: FormSuplidos: %s: %s", what, e.what());
+    }
+}
+
+} // namespace
+
+FormSuplidos::FormSuplidos()
+    : Form(WindowKind::MdiChild)
+{
+    setObjectName(QStringLiteral("FormSuplidos"));
+    resizeTwips(this, kWidthTwips, kHeightTwips);
+    buildControls();
+    wireEvents();
+    wireFields();
+}
+
+QAction *FormSuplidos::button(const QString &key) const
+{
+    return Toolbar1->findChild<QAction *>(key);
+}
+
+bool FormSuplidos::modifying() const
+{
+    return !lblOrdre->caption().isEmpty();
+}
+
+void FormSuplidos::buildControls()
+{
+    Toolbar1 = named(new QToolBar(this), "Toolbar1");
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setTwipsGeometry(Toolbar1, 0, 0, kRightLeft - 120, 450);
+    addToolButton(Toolbar1, "Guardar", QStyle::SP_DialogSaveButton);
+    Toolbar1->addSeparator();
+    addToolButton(Toolbar1, "Ayuda", QStyle::SP_DialogHelpButton);
+    Toolbar1->addSeparator();
+    addToolButton(Toolbar1, "Cancelar", QStyle::SP_DialogCloseButton);
+    for (QAction *a : Toolbar1->actions())
+        if (QWidget *b = Toolbar1->widgetForAction(a))
+            b->setFocusPolicy(Qt::NoFocus);
+
+    lbl_titulo_gral = label(this, "lbl_titulo_gral", 120, 480, 5500, 375);
+    setBold(lbl_titulo_gral, true);
+    lblproces = named(new Label(this), "lblproces");
+    setTwipsGeometry(lblproces, 120, 880, 5500, 255);
+    setForeColor(lblproces, 0x000080);
+
+    QWidget *p = this;
+    OpSuplido = named(new QRadioButton(p), "OpSuplido");
+    setTwipsGeometry(OpSuplido, 120, 1200, 2600, kRowHeight);
+    OpProvision = named(new QRadioButton(p), "OpProvision");
+    setTwipsGeometry(OpProvision, 2760, 1200, 2860, kRowHeight);
+    OpSuplido->setChecked(true);
+    for (QRadioButton *r : {OpSuplido, OpProvision})
+        r->setFocusPolicy(Qt::ClickFocus);
+
+    lblDia = label(p, "lblDia", 120, 1680, 540);
+    txtDia = field(p, "txtDia", 660, 1680, 480, 3);
+    lblMes = label(p, "lblMes", 1260, 1680, 480);
+    txtMes = field(p, "txtMes", 1740, 1680, 480, 3);
+    lblFecha = label(p, "lblFecha", 2340, 1680, 1200);
+    lblOrdre = named(new Label(p), "lblOrdre");
+    setTwipsGeometry(lblOrdre, 3600, 1680, 2000, kRowHeight);
+    lblOrdre->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblclient = label(p, "lblclient", 120, 2120, 1260);
+    txtClient = field(p, "txtClient", 1440, 2120, 4180);
+    lblDescripcio = label(p, "lblDescripcio", 120, 2560, 1260);
+    txtdescripcio = field(p, "txtdescripcio", 1440, 2560, 1800, purchases::kDescriptionLength);
+    lbltotal = label(p, "lbltotal", 120, 3000, 1260);
+    txtTotal = field(p, "txtTotal", 1440, 3000, 1800);
+    FrameTesoreria = frame(p, "FrameTesoreria", 120, 3440, 5500, 780);
+    ListEntitats = named(new ComboBox(FrameTesoreria), "ListEntitats");
+    setTwipsGeometry(ListEntitats, 120, 330, 5260, kRowHeight);
+    setBackColor(ListEntitats, White);
+    QFont plain = ListEntitats->font();
+    plain.setBold(false);
+    ListEntitats->setFont(plain);
+    lblinfo1 = label(p, "lblinfo1", 120, 4400, 5500, 540);
+    lblinfo1->setWordWrap(true);
+    for (auto [caption, f] : {std::pair<QLabel *, QWidget *> {lblDia, txtDia}, {lblMes, txtMes},
+             {lblclient, txtClient}, {lblDescripcio, txtdescripcio}, {lbltotal, txtTotal}})
+        caption->setBuddy(f);
+
+    PanelClients = frame(this, "PanelClients", kRightLeft, kRightTop, kRightWidth, kRightHeight);
+    lblPanels = label(PanelClients, "lblPanels", 120, 240, 5220);
+    ListClients = named(new ListBox(PanelClients), "ListClients");
+    setTwipsGeometry(ListClients, 120, 600, 5220, kRightHeight - 720);
+    ListClients->setUniformItemSizes(true);
+
+    FrameList = frame(this, "FrameList", kRightLeft, kRightTop, kRightWidth, kRightHeight);
+    lblListRegistres = label(FrameList, "lblListRegistres", 120, 240, 5220);
+    lblListRegistres->setAlignment(Qt::AlignCenter);
+    ListRegistres = named(new FlexGrid(FrameList), "ListRegistres");
+    setTwipsGeometry(ListRegistres, 120, 600, 5220, kRightHeight - 720);
+}
+
+void FormSuplidos::Posa_Textos()
+{
+    setWindowTitle(str(6500));
+    lbl_titulo_gral->setText(str(6500));
+    lblDia->setText(str(601));
+    lblinfo1->setText(str(615));
+    OpSuplido->setText(str(6501));
+    OpProvision->setText(str(6502));
+    button(QStringLiteral("Guardar"))->setText(str(17));
+    button(QStringLiteral("Ayuda"))->setText(str(233));
+    button(QStringLiteral("Cancelar"))->setText(str(308));
+    FrameTesoreria->setTitle(str(OpProvision->isChecked() ? 6758 : 6677));
+    lblPanels->setText(str(6633));
+    // Fixed in every language.
+    lblMes->setText(QStringLiteral("Mes"));
+    lblDescripcio->setText(QStringLiteral("Factura"));
+    lbltotal->setText(QStringLiteral("Total"));
+    events(ListRegistres).hint = str(630);
+}
+
+void FormSuplidos::onLoad()
+{
+    setBusyPointer(false);
+    Posa_Textos();
+    FrameTesoreria->setVisible(shell::app().company.TresoreriaActiva);
+    EnProces = false;
+    shell::prepareEntryLog(*ListRegistres);
+    lblListRegistres->setText(str(614));
+    Escriu_Diari(shell::entryLogTitle(QDateTime::currentDateTime()), QStringLiteral("titol"), QString());
+    shell::Missatge_Barra(QString());
+    OrigenApunt.clear();
+    Neteja();
+    Canvia_Contrapart();
+    onResize();
+}
+
+void FormSuplidos::onActivate()
+{
+    ignoringErrors("activation", [this] {
+        QWidget *w = frameWidget();
+        if (shell::app().ui.PantallesMaximitzades) {
+            if (w->isMaximized())
+                w->showNormal();
+        } else if (!w->isMaximized()) {
+            w->showMaximized();
+        }
+    });
+    ignoringErrors("activation", [this] { Canvia_Contrapart(); });
+    ignoringErrors("activation", [this] {
+        if (shell::app().company.TresoreriaActiva)
+            OMPLE_LLISTA_Entitats();
+    });
+    ignoringErrors("activation", [this] { shell::Missatge_Barra(lblproces->caption()); });
+    ignoringErrors("activation", [this] { txtDia->setFocus(Qt::OtherFocusReason); });
+}
+
+void FormSuplidos::onResize()
+{
+    if (!shell::app().ui.PantallesMaximitzades)
+        return;
+    QWidget *w = frameWidget();
+    if (w->isMinimized())
+        return;
+    if (w->isMaximized())
+        w->showNormal();
+    if (twipsWidth(w) != kWidthTwips || twipsHeight(w) != kHeightTwips)
+        resizeTwips(w, kWidthTwips, kHeightTwips);
+}
+
+void FormSuplidos::wireEvents()
+{
+    setKeyPreview(true);
+    ControlEvents &window = events(this);
+    window.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyEscape) {
+            KeyCode = 0;
+            escape();
+        } else if (KeyCode == vbKeyAdd) {
+            KeyCode = 0;
+            GrabaApunt();
+        }
+    };
+    window.keyPress = [](int &KeyAscii) {
+        if (KeyAscii == vbKeyEscape || KeyAscii == '+')
+            KeyAscii = 0;
+    };
+    window.keyUp = [](int &KeyCode, int) {
+        if (KeyCode == vbKeyF1)
+            shell::Obre_Ajuda(kHelpKey, shell::vbMaximizedFocus);
+    };
+    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+
+    for (QAction *a : Toolbar1->actions()) {
+        const QString key = a->objectName();
+        if (!key.isEmpty())
+            connect(a, &QAction::triggered, this, trapped(this, [this, key] { runToolbar(key); }));
+    }
+    for (QRadioButton *r : {OpSuplido, OpProvision})
+        connect(r, &QRadioButton::toggled, this, trapped(this, [this](bool on) {
+            if (on)
+                kindChosen();
+        }));
+    events(lblOrdre).change = [this] {
+        // A stored entry written in from elsewhere.
+        if (!lblOrdre->caption().isEmpty())
+            OrigenApunt.clear();
+    };
+    events(ListRegistres).click = [this] { logClicked(ListRegistres->mouseRow(), ListRegistres->mouseCol()); };
+}
+
+void FormSuplidos::escape()
+{
+    if (OrigenApunt == kAqui || !modifying()) {
+        Cancela_Apunt();
+    } else {
+        Neteja();
+        Cancela_Apunt();
+    }
+}
+
+void FormSuplidos::runToolbar(const QString &key)
+{
+    if (key == QLatin1String("Ayuda"))
+        shell::Obre_Ajuda(kHelpKey, shell::vbMaximizedFocus);
+    else if (key == QLatin1String("Guardar"))
+        GrabaApunt();
+    else
+        escape();
+}
+
+void FormSuplidos::kindChosen()
+{
+    ignoringErrors("kind", [this] {
+        Canvia_Contrapart();
+        Fi_Proces();
+        txtDia->setFocus(Qt::OtherFocusReason);
+        FrameTesoreria->setTitle(str(OpProvision->isChecked() ? 6758 : 6677));
+    });
+}
+
+void FormSuplidos::NEGRETES()
+{
+    for (QWidget *caption : {static_cast<QWidget *>(lblDia), static_cast<QWidget *>(lblMes),
+             static_cast<QWidget *>(lblclient), static_cast<QWidget *>(lblDescripcio),
+             static_cast<QWidget *>(lbltotal), static_cast<QWidget *>(FrameTesoreria)})
+        setBold(caption, false);
+    for (QWidget *w : {static_cast<QWidget *>(txtDia), static_cast<QWidget *>(txtMes),
+             static_cast<QWidget *>(txtClient), static_cast<QWidget *>(txtdescripcio),
+             static_cast<QWidget *>(txtTotal), static_cast<QWidget *>(ListEntitats)})
+        setBackColor(w, White);
+}
+
+void FormSuplidos::highlight(QWidget *field, QWidget *caption)
+{
+    NEGRETES();
+    setBackColor(field, FocusBackColor);
+    if (caption)
+        setBold(caption, true);
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->selectAll();
+}
+
+void FormSuplidos::toFront(QWidget *panel)
+{
+    panel->show();
+    panel->raise();
+}
+
+void FormSuplidos::Mostra_Diari()
+{
+    toFront(FrameList);
+}
+
+void FormSuplidos::fillCounterparts(bool suppliers)
+{
+    std::vector<registers::ListLine> lines;
+    try {
+        lines = suppliers ? purchases::supplierLines(shell::yearContext())
+                          : purchases::customerLines(shell::yearContext());
+    } catch (const std::exception &e) {
+        ListClients->clear();
+        MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
+        return;
+    }
+    // The counterpart taken from this same table is found again by its
+    // number: two may share a name.
+    const QString typed = txtClient->text();
+    const bool sameTable = m_listSuppliers == suppliers;
+    const int chosen = ListClients->listIndex();
+    const bool keepChoice = sameTable && chosen >= 0 && ListClients->selectedText() == typed;
+    const qint32 chosenKey = keepChoice ? ListClients->itemValue(chosen) : 0;
+    QStringList texts;
+    QList<qint32> keys;
+    for (const registers::ListLine &line : lines) {
+        texts << line.text;
+        keys << line.key;
+    }
+    ListClients->setLines(texts, keys);
+    m_listSuppliers = suppliers;
+    if (lines.empty())
+        return;
+    if (keepChoice) {
+        for (int i = 0; i < ListClients->count(); ++i) {
+            if (ListClients->itemValue(i) == chosenKey && ListClients->lineText(i) == typed) {
+                ListClients->setListIndex(i);
+                return;
+            }
+        }
+    }
+    ListClients->setListIndex(typed.isEmpty() ? -1 : ListClients->findString(typed));
+}
+
+void FormSuplidos::OMPLE_LLISTA_Provs()
+{
+    fillCounterparts(true);
+}
+
+void FormSuplidos::OMPLE_LLISTA_Clients()
+{
+    fillCounterparts(false);
+}
+
+void FormSuplidos::Canvia_Contrapart()
+{
+    const bool disbursement = OpSuplido->isChecked();
+    fillCounterparts(disbursement);
+    lblclient->setText(disbursement ? QStringLiteral("Perceptor") : QStringLiteral("Pagador"));
+}
+
+void FormSuplidos::OMPLE_LLISTA_Entitats()
+{
+    // The chosen account is found again by its Id: two accounts may share a name.
+    const int chosen = ListEntitats->listIndex();
+    const qint32 chosenId = chosen > 0 ? ListEntitats->itemValue(chosen) : 0;
+    std::vector<registers::ListLine> lines;
+    try {
+        lines = purchases::bankLines(shell::yearContext());
+    } catch (const std::exception &e) {
+        MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
+        return;
+    }
+    ListEntitats->clear();
+    if (lines.empty())
+        return;
+    ListEntitats->addItem(QString(), 0);
+    int again = -1;
+    for (const registers::ListLine &line : lines) {
+        ListEntitats->addItem(line.text, line.key);
+        if (chosenId != 0 && line.key == chosenId)
+            again = ListEntitats->count() - 1;
+    }
+    ListEntitats->setCurrentIndex(again);
+    doEvents();
+}
+
+void FormSuplidos::Neteja()
+{
+    ignoringErrors("clearing", [] {
+        shell::Missatge_Barra(QStringLiteral("Limpiando..."));
+        doEvents();
+    });
+    ignoringErrors("clearing", [this] {
+        lblFecha->clear();
+        lblOrdre->setCaption(QString());
+        for (QLineEdit *f : {txtDia, txtMes, txtClient, txtdescripcio})
+            f->clear();
+        txtTotal->setText(QStringLiteral("0"));
+        OrigenApunt.clear();
+        ListEntitats->setCurrentIndex(-1);
+    });
+    ignoringErrors("clearing", [this] { Fi_Proces(); });
+    ignoringErrors("clearing", [this] { button(QStringLiteral("Cancelar"))->setText(str(308)); });
+    ignoringErrors("clearing", [this] {
+        lblproces->setCaption(QString());
+        shell::Missatge_Barra(QString());
+        doEvents();
+        setBusyPointer(false);
+        txtDia->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void FormSuplidos::Cancela_Apunt()
+{
+    if (!txtDia->text().isEmpty()) {
+        if (MsgBox(str(618) + str(25), vbYesNo + vbQuestion) == vbYes)
+            Neteja();
+        return;
+    }
+    ignoringErrors("hiding", [this] {
+        hideForm();
+        lblproces->setCaption(QString());
+        shell::Missatge_Barra(QString());
+        setBusyPointer(false);
+    });
+}
+
+void FormSuplidos::Fi_Proces()
+{
+    setEnabled(true);
+    doEvents();
+    EnProces = false;
+}
+
+bool FormSuplidos::Verifica_Data(const QString &dia, const QString &mes)
+{
+    const std::optional<text::Date> when = purchases::Verifica_Data(dia, mes, shell::app().year.Exercici.toInt());
+    if (!when) {
+        beep();
+        MsgBox(str(619), vbCritical);
+        return false;
+    }
+    lblFecha->setText(when->toDisplay());
+    return true;
+}
+
+bool FormSuplidos::Valida_Apunt()
+{
+    purchases::DisbursementFields f;
+    f.dia = txtDia->text();
+    f.mes = txtMes->text();
+    f.year = shell::app().year.Exercici.toInt();
+    f.client = txtClient->text();
+    f.chosenName = ListClients->listIndex() >= 0 ? ListClients->selectedText() : QString();
+    f.total = txtTotal->text();
+    f.treasury = shell::app().company.TresoreriaActiva;
+    f.bankText = ListEntitats->currentText();
+    f.newEntry = !modifying();
+    shell::MonthLocks locks {};
+    for (int m = 1; m <= 12; ++m)
+        locks[static_cast<std::size_t>(m - 1)] = shell::isMonthLocked(m);
+    text::Date when;
+    const std::optional<purchases::DisbursementCheck> failed = purchases::Valida_Apunt(f, locks, &when);
+    if (!failed) {
+        lblFecha->setText(when.toDisplay());
+        return true;
+    }
+    if (failed->dateMessageFirst) {
+        beep();
+        MsgBox(str(619), vbCritical);
+    }
+    if (failed->emptyMonth)
+        txtMes->clear();
+    MsgBox(str(failed->message), vbInformation);
+    Fi_Proces();
+    using F = purchases::DisbursementField;
+    QWidget *to = txtDia;
+    switch (failed->field) {
+    case F::Dia: to = txtDia; break;
+    case F::Mes: to = txtMes; break;
+    case F::Client: to = txtClient; break;
+    case F::Total: to = txtTotal; break;
+    case F::Bank: to = ListEntitats; break;
+    }
+    to->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void FormSuplidos::GrabaApunt()
+{
+    if (EnProces)
+        return;
+    EnProces = true;
+    setBusyPointer(true);
+    setEnabled(false);
+    if (!Valida_Apunt()) {
+        setBusyPointer(false);
+        Fi_Proces();
+        return;
+    }
+    lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
+    shell::Missatge_Barra(str(725));
+
+    const bool treasury = shell::app().company.TresoreriaActiva;
+    purchases::Disbursement e;
+    e.data = text::Date::fromDisplay(lblFecha->text()).value_or(text::Date());
+    e.Proveidor = ListClients->itemValue(ListClients->listIndex());
+    e.NomProveidor = txtClient->text();
+    e.TOTAL = Currency::tryParse(txtTotal->text()).value_or(Currency());
+    e.descripcio = txtdescripcio->text();
+    e.kind = OpProvision->isChecked() ? DisbursementKind::Provision : DisbursementKind::Disbursement;
+    e.entidad = treasury && ListEntitats->listIndex() > 0 ? ListEntitats->itemValue(ListEntitats->listIndex()) : 0;
+    const bool wasNew = !modifying();
+    std::optional<qint32> replacing;
+    if (!wasNew)
+        replacing = lblOrdre->caption().toInt();
+
+    purchases::DisbursementSave saved;
+    try {
+        saved = purchases::saveDisbursement(shell::yearContext(), e, treasury, replacing);
+    } catch (const std::exception &err) {
+        // Nothing was written: the entry stays on screen to be saved again.
+        lblproces->setCaption(QString());
+        shell::Missatge_Barra(QString());
+        setBusyPointer(false);
+        Fi_Proces();
+        MsgBox(shell::errorText(err), vbCritical);
+        return;
+    }
+    NumApunt = saved.number;
+    txtdescripcio->setText(saved.descripcio);
+    setBusyPointer(false);
+    Diari_Apunt(saved.affected);
+    if (OrigenApunt == kAqui || wasNew) {
+        Neteja();
+    } else {
+        Neteja();
+        Cancela_Apunt();
+    }
+}
+
+bool FormSuplidos::Verifica_Client(const QString &name)
+{
+    try {
+        return purchases::Verifica_Client(shell::yearContext(), name);
+    } catch (const std::exception &e) {
+        MsgBox(shell::errorText(e), vbCritical);
+        return false;
+    }
+}
+
+void FormSuplidos::Escriu_Diari(const QString &text, const QString &style, const QString &label)
+{
+    shell::Escriu_Diari(*ListRegistres, text, style, label, NumApunt);
+}
+
+void FormSuplidos::Diari_Apunt(int affected)
+{
+    std::vector<shell::LogRow> rows;
+    const QString none;
+    rows.push_back({str(modifying() ? 651 : 649), QStringLiteral("START"), none});
+    rows.push_back({str(650) + lblFecha->text(), QStringLiteral("desc"), none});
+    rows.push_back({txtClient->text(), QStringLiteral("desc"), none});
+    rows.push_back({str(OpSuplido->isChecked() ? 6501 : 6502), QStringLiteral("desc"), none});
+    rows.push_back({QStringLiteral("Descrip.: ") + txtdescripcio->text(), QStringLiteral("desc"), none});
+    if (shell::app().company.TresoreriaActiva) {
+        const QString bank = ListEntitats->currentText();
+        rows.push_back({bank.isEmpty() ? str(6676) : str(6677) + bank, QStringLiteral("desc"), none});
+    }
+    const std::optional<Currency> total = Currency::tryParse(txtTotal->text());
+    const bool positive = total && *total > Currency();
+    rows.push_back({txtTotal->text(), positive ? QStringLiteral("IMPORT_VERD") : QStringLiteral("IMPORT_VERMELL"),
+        QStringLiteral("TOTAL: ")});
+    rows.push_back({none, QStringLiteral("blank"), none});
+    const QString dots(34, QChar(0x00B7));
+    if (affected == 1) {
+        if (modifying())
+            NumApunt = lblOrdre->caption().toInt();
+        rows.push_back({none, QStringLiteral("modificar"), none});
+        rows.push_back({none, QStringLiteral("blank"), none});
+        rows.push_back({dots, QStringLiteral("resultadoSI"), str(654)});
+    } else {
+        rows.push_back({none, QStringLiteral("blank"), none});
+        rows.push_back({dots, QStringLiteral("resultadoNO"), str(655)});
+    }
+    rows.push_back({none, QStringLiteral("final"), none});
+    rows.push_back({none, QStringLiteral("blank"), none});
+    shell::writeLogBlock(*ListRegistres, rows, NumApunt);
+}
+
+void FormSuplidos::showStored(const purchases::Disbursement &entry)
+{
+    lblOrdre->setCaption(QString::number(entry.Ordre));
+    lblFecha->setText(entry.data.toDisplay());
+    lblFecha->show();
+    txtDia->setText(QString::number(entry.data.day()));
+    txtMes->setText(QString::number(entry.data.month()));
+    txtClient->setText(entry.NomProveidor);
+    QRadioButton *kind = entry.kind == DisbursementKind::Provision ? OpProvision : OpSuplido;
+    if (kind->isChecked())
+        kindChosen();
+    else
+        kind->setChecked(true);
+    // The counterpart by its stored number, not by a name two may share.
+    for (int i = 0; i < ListClients->count(); ++i) {
+        if (ListClients->itemValue(i) == entry.Proveidor) {
+            ListClients->setListIndex(i);
+            break;
+        }
+    }
+    txtdescripcio->setText(entry.descripcio);
+    txtTotal->setText(shell::Format_Import(entry.TOTAL));
+    if (shell::app().company.TresoreriaActiva && entry.entidad != 0) {
+        OMPLE_LLISTA_Entitats();
+        for (int i = 1; i < ListEntitats->count(); ++i) {
+            if (ListEntitats->itemValue(i) == entry.entidad) {
+                ListEntitats->setCurrentIndex(i);
+                break;
+            }
+        }
+        doEvents();
+    }
+}

@@ -1,0 +1,326 @@
+// The keyboard road of the disbursement window: day, month, counterpart
+// with its list, description, total and bank, each checked at Enter; and the
+// entry log's click that reopens a saved entry.
+#include "purchases/FormSuplidos.h"
+
+#include "platform/forms/busy.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/strings/strings.h"
+#include "platform/text/currency.h"
+#include "purchases/purchases.h"
+#include "shell/general.h"
+#include "shell/month_locks.h"
+#include "shell/state.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace forms;
+using strings::str;
+using text::Currency;
+
+namespace {
+
+bool isNumber(const QString &text, int *value = nullptr)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (value)
+        *value = v;
+    return ok;
+}
+
+// No number (a "-" aside), or a third character: emptied with a beep.
+void filterDayMonth(QLineEdit *f)
+{
+    const QString t = f->text();
+    if (t.isEmpty())
+        return;
+    if ((!isNumber(t) && t != QLatin1String("-")) || t.size() >= 3) {
+        beep();
+        f->clear();
+    }
+}
+
+// An amount text as shown; "-" and a text that is no amount stay as typed.
+QString formatted(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-"))
+        return text;
+    const std::optional<Currency> v = Currency::tryParse(t);
+    return v ? shell::Format_Import(*v) : text;
+}
+
+// Enter as a key press: swallowed and acted on.
+template <class F> std::function<void(int &)> onEnter(F action)
+{
+    return [action](int &KeyAscii) {
+        if (KeyAscii != vbKeyReturn)
+            return;
+        KeyAscii = 0;
+        action();
+    };
+}
+
+} // namespace
+
+void FormSuplidos::wireFields()
+{
+    // Day.
+    ControlEvents &day = events(txtDia);
+    day.change = [this] {
+        if (!txtDia->text().isEmpty())
+            button(QStringLiteral("Cancelar"))->setText(str(6408));
+    };
+    day.gotFocus = [this] {
+        highlight(txtDia, lblDia);
+        toFront(FrameList);
+        toFront(ListRegistres);
+    };
+    day.keyUp = [this](int &, int) { filterDayMonth(txtDia); };
+    day.keyPress = onEnter([this] {
+        int typedDay = 0;
+        const QString t = txtDia->text();
+        if (t.isEmpty()) {
+            beep();
+            return;
+        }
+        if (!isNumber(t, &typedDay)) {
+            txtDia->clear();
+            beep();
+            return;
+        }
+        if (typedDay > 31) {
+            beep();
+            return;
+        }
+        if (!modifying()) {
+            shell::Missatge_Barra(str(623));
+            lblproces->setCaption(QStringLiteral("Nou Registre..."));
+        }
+        doEvents();
+        txtMes->setFocus(Qt::OtherFocusReason);
+    });
+
+    // Month.
+    const auto monthEntered = [this](bool byEnter) {
+        if (txtMes->text().isEmpty())
+            return;
+        if (!Verifica_Data(txtDia->text(), txtMes->text())) {
+            txtMes->clear();
+            txtMes->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (shell::isMonthLocked(txtMes->text().toInt())) {
+            MsgBox(str(622), vbInformation);
+            if (!modifying()) {
+                txtMes->clear();
+                txtDia->clear();
+            }
+            txtDia->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (byEnter)
+            txtClient->setFocus(Qt::OtherFocusReason);
+    };
+    ControlEvents &month = events(txtMes);
+    month.gotFocus = [this] {
+        if (txtDia->text().isEmpty()) {
+            beep();
+            txtDia->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (!modifying()) {
+            if (const std::optional<int> only = shell::onlyOpenMonth())
+                txtMes->setText(QString::number(*only));
+        }
+        highlight(txtMes, lblMes);
+        toFront(FrameList);
+        toFront(ListRegistres);
+    };
+    month.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyUp)
+            txtDia->setFocus(Qt::OtherFocusReason);
+    };
+    month.keyUp = [this](int &, int) { filterDayMonth(txtMes); };
+    month.keyPress = onEnter([monthEntered] { monthEntered(true); });
+    month.lostFocus = [this, monthEntered] {
+        setBackColor(txtMes, White);
+        if (!modifying() && !txtDia->text().isEmpty())
+            monthEntered(false);
+    };
+
+    // Counterpart.
+    ControlEvents &client = events(txtClient);
+    client.change = [this] {
+        const QString t = txtClient->text();
+        ListClients->setListIndex(t.isEmpty() ? -1 : ListClients->findString(t));
+    };
+    client.gotFocus = [this] {
+        if (txtDia->text().isEmpty()) {
+            beep();
+            txtDia->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (txtMes->text().isEmpty()) {
+            beep();
+            txtMes->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        highlight(txtClient, lblclient);
+        toFront(PanelClients);
+    };
+    client.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyDown) {
+            const int next = ListClients->listIndex() + 1;
+            if (next < ListClients->count())
+                ListClients->setListIndex(next);
+            ListClients->setFocus(Qt::OtherFocusReason);
+        } else if (KeyCode == vbKeyRight) {
+            ListClients->setFocus(Qt::OtherFocusReason);
+        } else if (KeyCode == vbKeyUp) {
+            txtMes->setFocus(Qt::OtherFocusReason);
+        }
+    };
+    client.keyPress = onEnter([this] {
+        if (counterpartEnter())
+            txtdescripcio->setFocus(Qt::OtherFocusReason);
+    });
+    client.lostFocus = [this] { setBackColor(txtClient, White); };
+
+    ControlEvents &list = events(ListClients);
+    list.gotFocus = [this] { setBackColor(ListClients, FocusBackColor); };
+    // Leaving the list by any means takes its choice and goes on to the description.
+    const auto listEnter = [this] {
+        counterpartEnter();
+        txtdescripcio->setFocus(Qt::OtherFocusReason);
+    };
+    list.keyPress = onEnter(listEnter);
+    list.dblClick = [this, listEnter] {
+        if (ListClients->listIndex() >= 0)
+            listEnter();
+    };
+    list.lostFocus = [this, listEnter] {
+        // A window being cleared moves on nowhere.
+        if (!txtDia->text().isEmpty())
+            listEnter();
+        setBackColor(ListClients, White);
+    };
+
+    // Description.
+    ControlEvents &desc = events(txtdescripcio);
+    desc.gotFocus = [this] {
+        Mostra_Diari();
+        if (txtMes->text().isEmpty())
+            txtMes->setFocus(Qt::OtherFocusReason);
+        else if (txtClient->text().isEmpty() && txtClient->isVisible())
+            txtClient->setFocus(Qt::OtherFocusReason);
+        else
+            highlight(txtdescripcio, lblDescripcio);
+    };
+    desc.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyUp)
+            txtClient->setFocus(Qt::OtherFocusReason);
+    };
+    desc.keyPress = onEnter([this] {
+        if (txtdescripcio->text().isEmpty())
+            txtdescripcio->setText(QStringLiteral("-"));
+        txtTotal->setFocus(Qt::OtherFocusReason);
+    });
+    desc.lostFocus = [this] { setBackColor(txtdescripcio, White); };
+
+    // Total.
+    ControlEvents &total = events(txtTotal);
+    total.gotFocus = [this] {
+        Mostra_Diari();
+        if (txtMes->text().isEmpty())
+            txtMes->setFocus(Qt::OtherFocusReason);
+        else if (txtClient->text().isEmpty() && txtClient->isVisible())
+            txtClient->setFocus(Qt::OtherFocusReason);
+        else if (txtdescripcio->text().isEmpty())
+            txtdescripcio->setFocus(Qt::OtherFocusReason);
+        else
+            highlight(txtTotal, lbltotal);
+    };
+    total.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyUp)
+            txtdescripcio->setFocus(Qt::OtherFocusReason);
+    };
+    total.keyPress = [this](int &KeyAscii) {
+        shell::Separador_Decimal(KeyAscii);
+        if (KeyAscii != vbKeyReturn)
+            return;
+        KeyAscii = 0;
+        if (txtTotal->text().isEmpty())
+            return;
+        txtTotal->setText(formatted(txtTotal->text()));
+        if (shell::app().company.TresoreriaActiva)
+            ListEntitats->setFocus(Qt::OtherFocusReason);
+        else
+            GrabaApunt();
+    };
+    total.keyUp = [this](int &, int) {
+        const QString t = txtTotal->text();
+        if (!t.isEmpty() && t != QLatin1String("-") && !Currency::tryParse(t))
+            txtTotal->clear();
+    };
+    total.lostFocus = [this] {
+        txtTotal->setText(formatted(txtTotal->text()));
+        setBackColor(txtTotal, White);
+    };
+
+    // Bank.
+    ControlEvents &bank = events(ListEntitats);
+    bank.gotFocus = [this] {
+        ListEntitats->dropDown();
+        highlight(ListEntitats, FrameTesoreria);
+    };
+    bank.click = [this] {
+        if (txtDia->text().isEmpty() || focusWidget() != ListEntitats)
+            return;
+        ListEntitats->dropDown();
+        if (ListEntitats->listIndex() < 0)
+            ListEntitats->setListIndex(0);
+    };
+    const auto bankEnter = [this] {
+        ListEntitats->hidePopup();
+        if (txtTotal->text().isEmpty())
+            return;
+        txtTotal->setText(formatted(txtTotal->text()));
+        GrabaApunt();
+    };
+    bank.keyPress = onEnter(bankEnter);
+    bank.dblClick = bankEnter;
+    bank.lostFocus = [this] {
+        setBackColor(ListEntitats, White);
+        QFont f = FrameTesoreria->font();
+        f.setBold(false);
+        FrameTesoreria->setFont(f);
+    };
+}
+
+bool FormSuplidos::counterpartEnter()
+{
+    if (ListClients->listIndex() < 0)
+        return false;
+    PanelClients->hide();
+    txtClient->setText(ListClients->selectedText());
+    return true;
+}
+
+void FormSuplidos::logClicked(int row, int col)
+{
+    if (row < 0 || col < 0 || ListRegistres->textMatrix(row, col) != QLatin1String("MODIFICAR"))
+        return;
+    // Only an entry the routine did reopen is marked as reopened here.
+    if (purchases::Modifica_Suplit(ListRegistres->textMatrix(row, 1)))
+        OrigenApunt = QStringLiteral("aqui");
+}

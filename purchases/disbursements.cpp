@@ -1,0 +1,189 @@
+#include "purchases/disbursements.h"
+
+#include "platform/dao/database.h"
+#include "platform/strings/strings.h"
+#include "store/year_databases.h"
+
+namespace purchases {
+
+using store::DbFile;
+using text::Currency;
+
+QString kindCode(DisbursementKind kind)
+{
+    return kind == DisbursementKind::Provision ? QStringLiteral("P") : QStringLiteral("S");
+}
+
+DisbursementKind kindOfCode(const QString &code)
+{
+    return code == QLatin1String("P") ? DisbursementKind::Provision : DisbursementKind::Disbursement;
+}
+
+QString kindName(DisbursementKind kind)
+{
+    return strings::str(kind == DisbursementKind::Provision ? 6506 : 6501).left(kKindNameLength);
+}
+
+std::optional<text::Date> Verifica_Data(const QString &dia, const QString &mes, int year)
+{
+    bool dayOk = false, monthOk = false;
+    const int d = dia.trimmed().toInt(&dayOk);
+    const int m = mes.trimmed().toInt(&monthOk);
+    if (!dayOk || !monthOk || !QDate::isValid(year, m, d))
+        return std::nullopt;
+    return text::Date(year, m, d);
+}
+
+std::optional<DisbursementCheck> Valida_Apunt(
+    const DisbursementFields &f, const shell::MonthLocks &locks, text::Date *date)
+{
+    using F = DisbursementField;
+    const QString dia = f.dia.trimmed();
+    if (dia.isEmpty())
+        return DisbursementCheck {635, F::Dia};
+    bool numeric = false;
+    const int day = dia.toInt(&numeric);
+    if (!numeric || day > 31)
+        return DisbursementCheck {636, F::Dia};
+    const std::optional<text::Date> when = Verifica_Data(f.dia, f.mes, f.year);
+    if (!when)
+        return DisbursementCheck {637, F::Dia, true};
+    if (locks[static_cast<std::size_t>(when->month() - 1)])
+        return DisbursementCheck {622, F::Mes, false, f.newEntry};
+    if (f.client.isEmpty() || f.client != f.chosenName)
+        return DisbursementCheck {638, F::Client};
+    // An empty total or one that is no amount is refused like a zero one.
+    const std::optional<Currency> total = Currency::tryParse(f.total);
+    if (!total || total->isZero())
+        return DisbursementCheck {643, F::Total};
+    if (f.treasury && f.bankText.isEmpty())
+        return DisbursementCheck {6678, F::Bank};
+    if (date)
+        *date = *when;
+    return std::nullopt;
+}
+
+namespace {
+
+qint32 nextNumber(store::YearDatabases &dbs)
+{
+    const dao::Value top = dbs.db().scalar(
+        QStringLiteral("SELECT max(Ordre) FROM %1").arg(dbs.table(DbFile::Supl, u"Suplidos")));
+    return top.isNull() ? 1 : static_cast<qint32>(top.toLong()) + 1;
+}
+
+} // namespace
+
+qint32 Seguent_Ordre(const store::YearContext &ctx)
+{
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::Supl});
+    return nextNumber(dbs);
+}
+
+DisbursementSave saveDisbursement(
+    const store::YearContext &ctx, Disbursement e, bool treasury, std::optional<qint32> modifying)
+{
+    std::vector<DbFile> needed {DbFile::Supl};
+    if (treasury)
+        needed.push_back(DbFile::tesorer);
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
+    dao::Database &db = dbs.db();
+    const QString suplidos = dbs.table(DbFile::Supl, u"Suplidos");
+    const QString name = kindName(e.kind);
+
+    DisbursementSave out;
+    dao::Transaction t(db);
+    if (modifying) {
+        e.Ordre = *modifying;
+        dao::Statement st = db.prepare(QStringLiteral("UPDATE %1 SET TOTAL = ?, Proveidor = ?, NomProveidor = ?, "
+                                                      "Tipus = ?, NomTipus = ?, descripcio = ?, data = ? WHERE Ordre = ?")
+                                           .arg(suplidos));
+        st.bind({e.TOTAL, e.Proveidor, e.NomProveidor, kindCode(e.kind), name, e.descripcio, e.data, e.Ordre});
+        out.affected = st.execute();
+    } else {
+        e.Ordre = nextNumber(dbs);
+        if (e.descripcio == QLatin1String("-"))
+            e.descripcio = QString::number(e.Ordre);
+        dao::Statement st = db.prepare(QStringLiteral("INSERT INTO %1 (TOTAL, Ordre, Proveidor, NomProveidor, Tipus, "
+                                                      "NomTipus, descripcio, data) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                                           .arg(suplidos));
+        st.bind({e.TOTAL, e.Ordre, e.Proveidor, e.NomProveidor, kindCode(e.kind), name, e.descripcio, e.data});
+        out.affected = st.execute();
+    }
+    out.number = e.Ordre;
+    out.descripcio = e.descripcio;
+    // An entry deleted meanwhile gets no movement of its own again.
+    if (out.affected != 1)
+        return out;
+
+    if (treasury) {
+        const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE Supl = ? AND Supl <> 0").arg(movimientos), {e.Ordre});
+        const bool provision = e.kind == DisbursementKind::Provision;
+        // Money paid out is the account's H, money received its D.
+        db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, %2, Supl, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                       .arg(movimientos, provision ? QStringLiteral("cliente") : QStringLiteral("proveedor")),
+            {e.data, e.entidad, e.Proveidor, e.Ordre, (name + QStringLiteral(". ") + e.descripcio).left(40),
+                provision ? e.TOTAL : Currency(), provision ? Currency() : e.TOTAL});
+    }
+    t.commit();
+    return out;
+}
+
+std::optional<Disbursement> readDisbursement(const store::YearContext &ctx, const QString &number, bool treasury)
+{
+    bool ok = false;
+    const qint32 n = number.trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    std::vector<DbFile> needed {DbFile::Supl};
+    if (treasury)
+        needed.push_back(DbFile::tesorer);
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
+    dao::Statement st = dbs.db().prepare(
+        QStringLiteral("SELECT Ordre, data, Proveidor, NomProveidor, TOTAL, descripcio, Tipus FROM %1 WHERE Ordre = ?")
+            .arg(dbs.table(DbFile::Supl, u"Suplidos")));
+    st.bind({n});
+    if (!st.next())
+        return std::nullopt;
+    Disbursement d;
+    d.Ordre = static_cast<qint32>(st.column(0).toLong());
+    d.data = st.column(1).toDate();
+    d.Proveidor = static_cast<qint32>(st.column(2).toLong());
+    d.NomProveidor = st.column(3).isNull() ? QString() : st.column(3).toString();
+    d.TOTAL = st.column(4).isNull() ? Currency() : st.column(4).toCurrency();
+    d.descripcio = st.column(5).isNull() ? QString() : st.column(5).toString();
+    d.kind = kindOfCode(st.column(6).isNull() ? QString() : st.column(6).toString());
+    if (treasury) {
+        const dao::Value bank = dbs.db().scalar(
+            QStringLiteral("SELECT entidad FROM %1 WHERE Supl = ? ORDER BY Id")
+                .arg(dbs.table(DbFile::tesorer, u"movimientos")),
+            {n});
+        d.entidad = bank.isNull() ? 0 : static_cast<qint32>(bank.toLong());
+    }
+    return d;
+}
+
+std::vector<registers::ListLine> customerLines(const store::YearContext &ctx)
+{
+    std::vector<registers::ListLine> out;
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::gest});
+    dao::Statement st = dbs.db().prepare(
+        QStringLiteral("SELECT client, nom FROM %1 ORDER BY nom ASC").arg(dbs.table(DbFile::gest, u"Clients")));
+    while (st.next())
+        out.push_back({static_cast<qint32>(st.column(0).toLong()),
+            st.column(1).isNull() ? QString() : st.column(1).toString().toUpper()});
+    return out;
+}
+
+bool Verifica_Client(const store::YearContext &ctx, const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::gest});
+    const dao::Value hit = dbs.db().scalar(
+        QStringLiteral("SELECT 1 FROM %1 WHERE nom = ?").arg(dbs.table(DbFile::gest, u"Clients")), {name});
+    return !hit.isNull();
+}
+
+} // namespace purchases

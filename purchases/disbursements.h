@@ -1,0 +1,107 @@
+// Disbursements (money paid to a supplier on a client's behalf, kind "S")
+// and provisions of funds (money a client handed over in advance, kind "P"):
+// the checks of a typed entry, its number in the year's one sequence, the
+// Suplidos row of Supl.mdb with its treasury movement written together, and
+// the stored entry read back for modification. Plain functions on the open
+// year; database failures throw dao::Error.
+#pragma once
+
+#include "platform/text/currency.h"
+#include "platform/text/date.h"
+#include "registers/register_types.h"
+#include "shell/month_locks.h"
+#include "store/store_context.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace purchases {
+
+// Suplidos.NomTipus and descripcio as the window lets them be typed.
+inline constexpr int kKindNameLength = 10;
+inline constexpr int kDescriptionLength = 10;
+
+enum class DisbursementKind { Disbursement, Provision };
+
+// "S" or "P".
+QString kindCode(DisbursementKind kind);
+// Any stored kind other than "P" is a disbursement.
+DisbursementKind kindOfCode(const QString &code);
+// Message 6501 or 6506 in the interface language, within Suplidos.NomTipus.
+QString kindName(DisbursementKind kind);
+
+// One stored entry.
+struct Disbursement {
+    qint32 Ordre = 0;
+    text::Date data;
+    qint32 Proveidor = 0; // supplier (disbursement) or client (provision)
+    QString NomProveidor;
+    text::Currency TOTAL;
+    QString descripcio;
+    DisbursementKind kind = DisbursementKind::Disbursement;
+    qint32 entidad = 0; // bank account of the movement, 0 for none
+};
+
+// The fields of the window as typed, for the checks.
+struct DisbursementFields {
+    QString dia, mes;
+    int year = 0;
+    QString client; // txtClient
+    QString chosenName; // the text of the list's chosen item, empty with none
+    QString total;
+    bool treasury = false;
+    QString bankText; // the bank combo's text
+    bool newEntry = true;
+};
+
+enum class DisbursementField { Dia, Mes, Client, Total, Bank };
+
+// The first check that failed: its message, the field to go back to, whether
+// the date check's own message 619 comes first, whether the month is emptied.
+struct DisbursementCheck {
+    int message = 0;
+    DisbursementField field = DisbursementField::Dia;
+    bool dateMessageFirst = false;
+    bool emptyMonth = false;
+};
+
+// The date of day/month of the year, when it is one: "30/2" is none.
+std::optional<text::Date> Verifica_Data(const QString &dia, const QString &mes, int year);
+
+// The checks in their order; nullopt when the entry may be saved. On success
+// date receives the entry's date.
+std::optional<DisbursementCheck> Valida_Apunt(
+    const DisbursementFields &fields, const shell::MonthLocks &locks, text::Date *date = nullptr);
+
+// The next entry number of the year: the highest Ordre + 1, 1 for none.
+// Disbursements and provisions share it.
+qint32 Seguent_Ordre(const store::YearContext &ctx);
+
+struct DisbursementSave {
+    qint32 number = 0; // the number written (or asked for, when nothing was)
+    int affected = 0; // Suplidos rows written: 1, or 0 when the entry to update is gone
+    QString descripcio; // as stored: "-" of a new entry becomes its number
+};
+
+// Writes the entry and, with the treasury on, its one movement, all in one
+// transaction over Supl.mdb and tesorer.mdb. modifying names the stored
+// entry being replaced (its movement rewritten); without it the entry takes
+// the next number. An update that finds no row writes nothing. A failure
+// throws and leaves both files as they were.
+DisbursementSave saveDisbursement(
+    const store::YearContext &ctx, Disbursement entry, bool treasury, std::optional<qint32> modifying);
+
+// The stored entry of a number, with the bank account of its movement when
+// the treasury is on; nullopt for a number that is none or has no row.
+std::optional<Disbursement> readDisbursement(const store::YearContext &ctx, const QString &number, bool treasury);
+
+// Clients by name, the name in upper case, the client's number kept; the
+// counterpart list of a provision (suppliers: supplierLines).
+std::vector<registers::ListLine> customerLines(const store::YearContext &ctx);
+
+// True when gest.mdb's Clients has a row of exactly that name.
+bool Verifica_Client(const store::YearContext &ctx, const QString &name);
+
+} // namespace purchases
