@@ -74,7 +74,7 @@ qint32 nextNumber(store::YearDatabases &dbs)
 
 } // namespace
 
-qint32 Seguent_Ordre(const store::YearContext &ctx)
+qint32 nextDisbursementOrdre(const store::YearContext &ctx)
 {
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::Supl});
     return nextNumber(dbs);

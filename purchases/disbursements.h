@@ -77,7 +77,7 @@ std::optional<DisbursementCheck> Valida_Apunt(
 
 // The next entry number of the year: the highest Ordre + 1, 1 for none.
 // Disbursements and provisions share it.
-qint32 Seguent_Ordre(const store::YearContext &ctx);
+qint32 nextDisbursementOrdre(const store::YearContext &ctx);
 
 struct DisbursementSave {
     qint32 number = 0; // the number written (or asked for, when nothing was)

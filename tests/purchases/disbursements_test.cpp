@@ -131,7 +131,7 @@ TEST(DisbursementChecks, PassingEntryGivesItsDate)
 
 TEST_F(DisbursementsTest, NumbersFollowOneSequenceForBothKinds)
 {
-    EXPECT_EQ(Seguent_Ordre(ctx()), 1);
+    EXPECT_EQ(nextDisbursementOrdre(ctx()), 1);
     const DisbursementSave first = saveDisbursement(ctx(), entry(DisbursementKind::Provision, "10"), true, {});
     EXPECT_EQ(first.number, 1);
     for (int i = 2; i <= 7; ++i)
