@@ -3,6 +3,10 @@
 // and the controls whose font is not the one the windows were drawn in.
 #pragma once
 
+#include "platform/forms/form.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 #include <QStringList>
 
 class QWidget;
@@ -21,5 +25,18 @@ QStringList clippedTexts(const QWidget *window);
 // no Liberation font (a machine without fonts-liberation2 would give another
 // sans serif, and every measure would be of that font).
 QStringList foreignFonts(const QWidget *window);
+
+// clippedTexts of window T, loaded and shown for the measure, then unloaded
+// so the next company's texts load afresh.
+template <class T> QStringList clippedTextsOf()
+{
+    T &w = forms::form<T>();
+    w.show();
+    QCoreApplication::processEvents();
+    QStringList out = clippedTexts(&w);
+    w.unloadForm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return out;
+}
 
 } // namespace forms::test

@@ -5,6 +5,9 @@
 #include "treasury/FormCarteraCobrar.h"
 #include "treasury/FormCarteraPagar.h"
 #include "treasury/FormCarteraRecibos.h"
+#include "treasury/FormConsEXTRACTO.h"
+#include "treasury/FormConsOtros.h"
+#include "treasury/FrmTesoreriaOtros.h"
 #include "treasury/staging.h"
 
 #include <QApplication>
@@ -15,18 +18,9 @@
 
 namespace {
 
-template <class T> QStringList clippedIn()
-{
-    T &w = forms::form<T>();
-    w.show();
-    QCoreApplication::processEvents();
-    QStringList out = forms::test::clippedTexts(&w);
-    w.unloadForm();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return out;
-}
+using forms::test::clippedTextsOf;
 
-TEST(PortfolioWindowTexts, EveryTextShowsWholeInBothLanguages)
+TEST(TreasuryWindowTexts, EveryTextShowsWholeInBothLanguages)
 {
     forms::test::ensureApplication();
     ASSERT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Liberation Sans"))
@@ -46,9 +40,12 @@ TEST(PortfolioWindowTexts, EveryTextShowsWholeInBothLanguages)
         testsupport::addPortfolioRow(company.yearDir(), row);
         const qint32 staged = testsupport::addPortfolioRow(company.yearDir(), row);
         treasury::stageRow(company.yearContext(), staged, text::Currency());
-        EXPECT_EQ(clippedIn<treasury::FormCarteraCobrar>(), QStringList());
-        EXPECT_EQ(clippedIn<treasury::FormCarteraPagar>(), QStringList());
-        EXPECT_EQ(clippedIn<treasury::FormCarteraRecibos>(), QStringList());
+        EXPECT_EQ(clippedTextsOf<treasury::FormCarteraCobrar>(), QStringList());
+        EXPECT_EQ(clippedTextsOf<treasury::FormCarteraPagar>(), QStringList());
+        EXPECT_EQ(clippedTextsOf<treasury::FormCarteraRecibos>(), QStringList());
+        EXPECT_EQ(clippedTextsOf<treasury::FrmTesoreriaOtros>(), QStringList());
+        EXPECT_EQ(clippedTextsOf<treasury::FormConsOtros>(), QStringList());
+        EXPECT_EQ(clippedTextsOf<treasury::FormConsEXTRACTO>(), QStringList());
         company.tearDown();
     }
 }
