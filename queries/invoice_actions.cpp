@@ -7,8 +7,8 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/trap.h"
-#include "platform/strings/strings.h"
 #include "platform/report/crystal.h"
+#include "platform/strings/strings.h"
 #include "shell/report_setup.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
@@ -26,8 +26,7 @@ void deleteCurrentInvoice(QueryFrame &window, InvoiceKind kind)
     if (!ok)
         return;
     const QString party = window.DbGrid1->textMatrix(window.DbGrid1->currentRow(), 2);
-    const QString question
-        = strings::str(815) + QStringLiteral("\r\r(") + number + QStringLiteral(") ") + party;
+    const QString question = strings::str(815) + QStringLiteral("\r\r(") + number + QStringLiteral(") ") + party;
     if (forms::MsgBox(question, forms::vbYesNo | forms::vbQuestion) != forms::vbYes)
         return;
     // The trap tells a failure; the deletion is one transaction, so nothing went.
@@ -72,7 +71,8 @@ void printInvoiceList(QueryFrame &window, InvoiceKind kind)
         else
             print.rates.assign(app.year.IVACompres.begin(), app.year.IVACompres.end());
         print.decimalMark = app.ui.SeparadorDecimal == 46 ? QLatin1Char('.') : QLatin1Char(',');
-        print.invoiceFile = store::dbFilePath(shell::yearContext(), issued ? store::DbFile::FrasOUT : store::DbFile::FrasIN);
+        print.invoiceFile
+            = store::dbFilePath(shell::yearContext(), issued ? store::DbFile::FrasOUT : store::DbFile::FrasIN);
         report::Crystal &control = shell::crystal();
         setUpList(control, print);
         if (!shell::Hi_Ha_Impressora())

@@ -121,7 +121,8 @@ protected:
     {
         const QString link = QLatin1String(issued() ? "FrasOut" : "FrasIn");
         return {count(testCompany.yearFile(issued() ? "FrasOUT.mdb" : "FrasIN.mdb"),
-                    QStringLiteral("SELECT count(*) FROM %1 WHERE Ordre = 5").arg(QLatin1String(issued() ? "FrasOut" : "FrasIN"))),
+                    QStringLiteral("SELECT count(*) FROM %1 WHERE Ordre = 5")
+                        .arg(QLatin1String(issued() ? "FrasOut" : "FrasIN"))),
             count(testCompany.yearFile("tesorer.mdb"),
                 QStringLiteral("SELECT count(*) FROM movimientos WHERE %1 = 5").arg(link)),
             count(testCompany.companyFile("cartera.mdb"),
@@ -234,7 +235,8 @@ TEST_P(InvoiceActions, AFailureInThePortfolioDeletesNothingAndIsShown)
     build();
     {
         dao::Database db = dao::Database::open(testCompany.companyFile("cartera.mdb"));
-        db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON cartera BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        db.execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON cartera BEGIN SELECT RAISE(ABORT, 'no'); END"));
     }
     QueryFrame &w = openWindow();
     selectFive(w);
@@ -275,6 +277,12 @@ TEST_P(InvoiceActions, ThePortfolioEntryAndF11ReachTheRoutineWithTheNumber)
     w.DbGrid1->setCurrentCell(0, 0);
     QTest::keyClick(&w, Qt::Key_F11);
     selectFive(w);
+    if (issued()) {
+        // Shop mode: the issued side's portfolio key does nothing.
+        shell::app().year.TipusDocs = QStringLiteral("TICKETS");
+        QTest::keyClick(&w, Qt::Key_F11);
+        shell::app().year.TipusDocs = QStringLiteral("FACTURES");
+    }
     shell::app().company.TresoreriaActiva = false;
     QTest::keyClick(&w, Qt::Key_F11);
     EXPECT_TRUE(calls.isEmpty());
@@ -283,9 +291,8 @@ TEST_P(InvoiceActions, ThePortfolioEntryAndF11ReachTheRoutineWithTheNumber)
 TEST_P(InvoiceActions, AFailingPortfolioRoutineIsShownAndTheWindowStays)
 {
     build();
-    shell::registerRoutine(QLatin1String(issued() ? "FraOut_A_Cartera" : "FraIN_A_Cartera"), shell::TextRoutine([](const QString &) {
-        throw std::runtime_error("cartera.mdb missing");
-    }));
+    shell::registerRoutine(QLatin1String(issued() ? "FraOut_A_Cartera" : "FraIN_A_Cartera"),
+        shell::TextRoutine([](const QString &) { throw std::runtime_error("cartera.mdb missing"); }));
     QueryFrame &w = openWindow();
     selectFive(w);
     QTest::keyClick(&w, Qt::Key_F11);
