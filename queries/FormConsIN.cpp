@@ -2,6 +2,7 @@
 
 #include "queries/account_list.h"
 #include "queries/detail_panel.h"
+#include "queries/invoice_actions.h"
 #include "queries/issued_detail.h"
 #include "queries/received_detail.h"
 
@@ -213,6 +214,26 @@ void FormConsIN::resetDetail()
 void FormConsIN::hideDetail()
 {
     MesFrame->hide();
+}
+
+void FormConsIN::deleteCurrent()
+{
+    deleteCurrentInvoice(*this, InvoiceKind::Received);
+}
+
+void FormConsIN::printList()
+{
+    printInvoiceList(*this, InvoiceKind::Received);
+}
+
+void FormConsIN::managementEntry(const QString &key)
+{
+    runManagementEntry(*this, InvoiceKind::Received, key);
+}
+
+void FormConsIN::onF11()
+{
+    portfolioKey(*this, InvoiceKind::Received);
 }
 
 } // namespace queries

@@ -1,6 +1,7 @@
 #include "queries/FormConsOUT.h"
 
 #include "queries/detail_panel.h"
+#include "queries/invoice_actions.h"
 #include "queries/issued_detail.h"
 
 #include "platform/forms/controls.h"
@@ -166,6 +167,26 @@ void FormConsOUT::resetDetail()
 void FormConsOUT::hideDetail()
 {
     MesFrame->hide();
+}
+
+void FormConsOUT::deleteCurrent()
+{
+    deleteCurrentInvoice(*this, InvoiceKind::Issued);
+}
+
+void FormConsOUT::printList()
+{
+    printInvoiceList(*this, InvoiceKind::Issued);
+}
+
+void FormConsOUT::managementEntry(const QString &key)
+{
+    runManagementEntry(*this, InvoiceKind::Issued, key);
+}
+
+void FormConsOUT::onF11()
+{
+    portfolioKey(*this, InvoiceKind::Issued);
 }
 
 } // namespace queries

@@ -33,6 +33,10 @@ protected:
     void showDetail(const QString &number) override;
     void resetDetail() override;
     void hideDetail() override;
+    void deleteCurrent() override;
+    void printList() override;
+    void managementEntry(const QString &key) override;
+    void onF11() override;
 
 private:
     void buildPanel();

@@ -1,0 +1,99 @@
+#include "queries/invoice_actions.h"
+
+#include "queries/list_print.h"
+#include "queries/query_frame.h"
+
+#include "platform/forms/busy.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/trap.h"
+#include "platform/report/crystal.h"
+#include "platform/strings/strings.h"
+#include "shell/report_setup.h"
+#include "shell/routine_registry.h"
+#include "shell/state.h"
+#include "store/year_databases.h"
+
+namespace queries {
+
+void deleteCurrentInvoice(QueryFrame &window, InvoiceKind kind)
+{
+    if (window.DbGrid1->isHidden())
+        return;
+    const QString number = window.currentNumber();
+    bool ok = false;
+    const qint32 ordre = number.toInt(&ok);
+    if (!ok)
+        return;
+    const QString party = window.DbGrid1->textMatrix(window.DbGrid1->currentRow(), 2);
+    const QString question = strings::str(815) + QStringLiteral("\r\r(") + number + QStringLiteral(") ") + party;
+    if (forms::MsgBox(question, forms::vbYesNo | forms::vbQuestion) != forms::vbYes)
+        return;
+    // The trap tells a failure; the deletion is one transaction, so nothing went.
+    forms::guarded(&window, [&] { deleteInvoice(shell::yearContext(), kind, ordre, shell::app().year.Exercici); });
+    window.Busca_Registres(QStringLiteral("Buscar"));
+}
+
+QString portfolioRoutine(InvoiceKind kind)
+{
+    return kind == InvoiceKind::Issued ? QStringLiteral("FraOut_A_Cartera") : QStringLiteral("FraIN_A_Cartera");
+}
+
+void runManagementEntry(QueryFrame &window, InvoiceKind kind, const QString &key)
+{
+    if (kind == InvoiceKind::Issued && shell::app().year.TipusDocs == QLatin1String("TICKETS"))
+        return;
+    const QString number = window.currentNumber();
+    if (number.isEmpty())
+        return;
+    if (key == QLatin1String("duplicado") && kind == InvoiceKind::Issued)
+        shell::callRoutine(QStringLiteral("Modifica_FraOut"), number);
+    else if (key == QLatin1String("AddCartera"))
+        shell::callRoutine(portfolioRoutine(kind), number);
+}
+
+void printInvoiceList(QueryFrame &window, InvoiceKind kind)
+{
+    forms::setBusyPointer(true);
+    forms::guarded(&window, [&] {
+        shell::Neteja_Informe();
+        window.Busca_Registres(QStringLiteral("Buscar"));
+        const shell::AppState &app = shell::app();
+        const bool issued = kind == InvoiceKind::Issued;
+        ListPrint print;
+        print.kind = kind;
+        print.tickets = app.year.TipusDocs == QLatin1String("TICKETS");
+        print.NomEmpresa = app.company.NomEmpresa;
+        print.Exercici = app.year.Exercici;
+        print.today = text::Date::today();
+        if (issued)
+            print.rates.assign(app.year.IVAVendes.begin(), app.year.IVAVendes.end());
+        else
+            print.rates.assign(app.year.IVACompres.begin(), app.year.IVACompres.end());
+        print.decimalMark = app.ui.SeparadorDecimal == 46 ? QLatin1Char('.') : QLatin1Char(',');
+        print.invoiceFile
+            = store::dbFilePath(shell::yearContext(), issued ? store::DbFile::FrasOUT : store::DbFile::FrasIN);
+        report::Crystal &control = shell::crystal();
+        setUpList(control, print);
+        if (!shell::Hi_Ha_Impressora())
+            return;
+        control.setWindowTitle(strings::str(listTitle(kind)));
+        control.setDestination(report::Destination::Window);
+        shell::Marges_Informe();
+        control.run();
+    });
+    forms::setBusyPointer(false);
+    window.setEnabled(true);
+}
+
+void portfolioKey(QueryFrame &window, InvoiceKind kind)
+{
+    // Without the treasury its files may be missing: the key does nothing then.
+    if (!shell::app().company.TresoreriaActiva)
+        return;
+    forms::guarded(&window, [&] { runManagementEntry(window, kind, QStringLiteral("AddCartera")); });
+    window.repaint();
+    window.DbGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace queries

@@ -1,0 +1,44 @@
+#include "queries/invoice_deletion.h"
+
+#include "platform/dao/database.h"
+#include "store/year_databases.h"
+
+namespace queries {
+
+using store::DbFile;
+
+bool deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, qint32 number, const QString &Exercici)
+{
+    const bool issued = kind == InvoiceKind::Issued;
+    const DbFile invoiceFile = issued ? DbFile::FrasOUT : DbFile::FrasIN;
+    const QString table = QLatin1String(issued ? "FrasOut" : "FrasIN");
+    const QString party = QLatin1String(issued ? "Client" : "Proveidor");
+    const QString movementParty = QLatin1String(issued ? "cliente" : "proveedor");
+    const QString link = QLatin1String(issued ? "FrasOut" : "FrasIn");
+
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {invoiceFile}, {DbFile::tesorer, DbFile::cartera});
+    dao::Database &db = dbs.db();
+    dao::Statement st
+        = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE Ordre = ?").arg(party, dbs.table(invoiceFile, table)));
+    st.bind({number});
+    if (!st.next())
+        return false;
+    const dao::Value partyValue = st.column(0);
+    const qint32 partyKey = partyValue.isNull() ? 0 : static_cast<qint32>(partyValue.toLong());
+    st.reset();
+
+    dao::Transaction t(db);
+    db.execute(QStringLiteral("DELETE FROM %1 WHERE Ordre = ?").arg(dbs.table(invoiceFile, table)), {number});
+    if (dbs.has(DbFile::tesorer))
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 <> 0 AND %3 = ?")
+                       .arg(dbs.table(DbFile::tesorer, u"movimientos"), link, movementParty),
+            {number, partyKey});
+    if (dbs.has(DbFile::cartera))
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 <> 0 AND Ejercicio = ?")
+                       .arg(dbs.table(DbFile::cartera, u"cartera"), link),
+            {number, Exercici});
+    t.commit();
+    return true;
+}
+
+} // namespace queries
