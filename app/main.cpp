@@ -29,6 +29,7 @@ int main(int argc, char *argv[])
     books::registerWindows();
     treasury::registerWindows();
     sales::registerWindows();
+    sales::registerRoutines();
     results::registerRoutines();
     queries::registerWindows();
     exchange::registerWindows();

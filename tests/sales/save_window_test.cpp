@@ -1,0 +1,262 @@
+// The sales window's save: its checks in order with their messages and
+// focus, the rows a save writes, the end of the entry, and the reopening of
+// a saved invoice from the window's own log or from another window.
+#include "sales_fixture.h"
+
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "shell/routine_registry.h"
+#include "store/year_databases.h"
+
+#include <QGroupBox>
+
+using namespace sales;
+using salestest::SalesTest;
+using text::Currency;
+using forms::vbNo;
+using forms::vbYes;
+using forms::vbCritical;
+
+namespace {
+
+class SaveTest : public SalesTest {
+protected:
+    FormVendes &openWith(bool treasury, bool billing = false)
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = treasury;
+        o.billing = billing;
+        build(o);
+        shell::OpenYear &y = shell::app().year;
+        y.IVAVendes = {Currency::fromUnits(16), Currency::fromUnits(7), Currency::fromUnits(4)};
+        y.RecarrecEquiv = {Currency::fromUnits(4), Currency::fromUnits(1), Currency::fromRaw(5000)};
+        testsupport::Customer cli;
+        cli.nom = QStringLiteral("CLIENTE");
+        cli.direccio = QStringLiteral("C/ Major 1");
+        cli.poblacio = QStringLiteral("Vic");
+        cli.NIF = QStringLiteral("B1234567");
+        client = testsupport::addCustomer(company.yearDir(), cli);
+        addSalesType(QStringLiteral("VENTAS TEST"));
+        if (treasury)
+            addBank(QStringLiteral("BANCO"));
+        return open();
+    }
+    // A whole entry of March 14th: 100 at 16 %, total 116, number "-".
+    void typeEntry(FormVendes &w, const QString &total = QStringLiteral("116,00"))
+    {
+        w.txtDia->setText(QStringLiteral("14"));
+        w.txtMes->setText(QStringLiteral("3"));
+        w.txtClient->setText(QStringLiteral("CLIENTE"));
+        w.ListClients->setListIndex(w.ListClients->findString(QStringLiteral("CLIENTE")));
+        w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
+        w.ListVendes->setListIndex(w.ListVendes->findString(QStringLiteral("VENTAS TEST")));
+        w.txtdescripcio->setText(QStringLiteral("-"));
+        w.txtTotal->setText(total);
+        w.txtBase[1]->setText(QStringLiteral("100,00"));
+        w.txtIVA[1]->setText(QStringLiteral("16,00"));
+        w.PanelIVA->setVisible(true);
+    }
+    dao::Database db(store::DbFile f)
+    {
+        return dao::Database::open(store::dbFilePath(company.yearContext(), f));
+    }
+    qint64 count(store::DbFile f, const char *table)
+    {
+        return db(f).scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLong();
+    }
+    int logRow(FormVendes &w, const QString &text)
+    {
+        for (int r = w.ListRegistres->rowCount() - 1; r >= 0; --r)
+            if (w.ListRegistres->textMatrix(r, 0) == text)
+                return r;
+        return -1;
+    }
+    qint32 client = 0;
+};
+
+TEST_F(SaveTest, ChecksRefuseInOrderWithTheirMessageAndFocus)
+{
+    FormVendes &w = openWith(false);
+    struct Case {
+        const char *what;
+        std::function<void(FormVendes &)> spoil;
+        QStringList messages;
+        QLineEdit *FormVendes::*focus;
+    };
+    const Case cases[] = {
+        {"no day", [](FormVendes &f) { f.txtDia->clear(); }, {strings::str(635)}, &FormVendes::txtDia},
+        {"day 32", [](FormVendes &f) { f.txtDia->setText(QStringLiteral("32")); }, {strings::str(636)},
+            &FormVendes::txtDia},
+        {"April 31st",
+            [](FormVendes &f) {
+                f.txtDia->setText(QStringLiteral("31"));
+                f.txtMes->setText(QStringLiteral("4"));
+            },
+            {strings::str(619), strings::str(637)}, &FormVendes::txtDia},
+        {"client not chosen", [](FormVendes &f) { f.ListClients->setListIndex(-1); }, {strings::str(638)},
+            &FormVendes::txtClient},
+        {"sales type not chosen", [](FormVendes &f) { f.ListVendes->setListIndex(-1); }, {strings::str(641)},
+            &FormVendes::txtTipus},
+        {"total minus", [](FormVendes &f) { f.txtTotal->setText(QStringLiteral("-")); }, {strings::str(643)},
+            &FormVendes::txtTotal},
+        {"total empty", [](FormVendes &f) { f.txtTotal->clear(); }, {strings::str(643)}, &FormVendes::txtTotal},
+        {"panel unseen", [](FormVendes &f) { f.PanelIVA->setVisible(false); }, {}, nullptr},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        typeEntry(w);
+        k.spoil(w);
+        messages.clear();
+        w.GrabaApunt();
+        EXPECT_EQ(messages.texts(), k.messages);
+        QWidget *expected = k.focus ? w.*(k.focus) : w.txtBase[1];
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+        EXPECT_FALSE(w.EnProces);
+        EXPECT_TRUE(w.isEnabled());
+        EXPECT_FALSE(w.PanelIVA->isHidden());
+        EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
+    }
+}
+
+TEST_F(SaveTest, ADifferenceAskedAndRefusedLeavesNoBaseOutsideTheBreakdown)
+{
+    FormVendes &w = openWith(false);
+    typeEntry(w, QStringLiteral("120,00"));
+    messages.answer(vbNo);
+    w.GrabaApunt();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("NO APLICABLE IVA = 4,00")));
+    EXPECT_EQ(w.BaseNoAplicable, Currency());
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
+
+    messages.answer(vbYes);
+    w.GrabaApunt();
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
+}
+
+TEST_F(SaveTest, ANewInvoiceIsNumberedWrittenWithItsMovementLoggedAndTheWindowCleared)
+{
+    FormVendes &w = openWith(true);
+    typeEntry(w);
+    w.ListEntitats->setCurrentIndex(w.ListEntitats->findText(QStringLiteral("BANCO")));
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+
+    dao::Database fras = db(store::DbFile::FrasOUT);
+    EXPECT_EQ(fras.scalar(QStringLiteral("SELECT Ordre || '/' || Descripcio || '/' || Client FROM FrasOut")).toString(),
+        QStringLiteral("1/1/%1").arg(client));
+    // The address is the invoice's own client's.
+    EXPECT_EQ(fras.scalar(QStringLiteral("SELECT direccio || '/' || poblacio || '/' || NIF FROM FrasOut")).toString(),
+        QStringLiteral("C/ Major 1/Vic/B1234567"));
+    EXPECT_EQ(fras.scalar(QStringLiteral("SELECT data FROM FrasOut")).toDate(), text::Date(2008, 3, 14));
+    EXPECT_EQ(fras.scalar(QStringLiteral("SELECT TOTAL FROM FrasOut")).toCurrency(), Currency::fromUnits(116));
+    EXPECT_EQ(count(store::DbFile::tesorer, "movimientos"), 1);
+    EXPECT_EQ(count(store::DbFile::cartera, "cartera"), 0);
+
+    EXPECT_GE(logRow(w, QStringLiteral("MODIFICAR")), 0);
+    EXPECT_TRUE(w.txtDia->text().isEmpty());
+    EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
+    EXPECT_FALSE(w.isHidden());
+    EXPECT_FALSE(w.EnProces);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtDia);
+}
+
+TEST_F(SaveTest, AFailedSaveShowsTheErrorWritesNothingAndKeepsTheEntry)
+{
+    FormVendes &w = openWith(true);
+    db(store::DbFile::cartera).execute(QStringLiteral("DROP TABLE cartera"));
+    typeEntry(w);
+    w.GrabaApunt();
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
+    EXPECT_EQ(w.txtDia->text(), QStringLiteral("14"));
+    EXPECT_TRUE(statusText().isEmpty());
+    EXPECT_FALSE(w.EnProces);
+    EXPECT_TRUE(w.isEnabled());
+}
+
+TEST_F(SaveTest, TheLogReopensAnInvoiceWhoseSaveUpdatesItAndKeepsTheWindowOpen)
+{
+    FormVendes &w = openWith(true);
+    typeEntry(w);
+    w.GrabaApunt();
+    ASSERT_EQ(count(store::DbFile::cartera, "cartera"), 1);
+
+    const int row = logRow(w, QStringLiteral("MODIFICAR"));
+    ASSERT_GE(row, 0);
+    w.ListRegistres_Click(row, 0);
+    EXPECT_EQ(w.lblOrdre->caption(), QStringLiteral("1"));
+    EXPECT_EQ(w.OrigenApunt, QStringLiteral("aqui"));
+    EXPECT_EQ(w.txtDia->text(), QStringLiteral("14"));
+    EXPECT_EQ(w.txtMes->text(), QStringLiteral("3"));
+    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("116,00"));
+    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("100,00"));
+    EXPECT_EQ(w.lbliva[1]->caption(), QStringLiteral("16 %"));
+    EXPECT_TRUE(w.CmbIva->isHidden());
+
+    // Another click while the entry is shown is refused.
+    messages.clear();
+    w.ListRegistres_Click(row, 0);
+    EXPECT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].style & vbCritical, vbCritical);
+
+    // Now collected into the bank: the receivable becomes a movement.
+    w.ListClients->setListIndex(w.ListClients->findString(QStringLiteral("CLIENTE")));
+    w.ListVendes->setListIndex(w.ListVendes->findString(QStringLiteral("VENTAS TEST")));
+    w.PanelIVA->setVisible(true);
+    w.ListEntitats->setCurrentIndex(w.ListEntitats->findText(QStringLiteral("BANCO")));
+    messages.clear();
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
+    EXPECT_EQ(count(store::DbFile::cartera, "cartera"), 0);
+    EXPECT_EQ(count(store::DbFile::tesorer, "movimientos"), 1);
+    EXPECT_FALSE(w.isHidden());
+    EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
+}
+
+TEST_F(SaveTest, ReopenedFromAnotherWindowTheSaveHidesTheWindow)
+{
+    FormVendes &w = openWith(false);
+    typeEntry(w);
+    w.GrabaApunt();
+    ASSERT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
+    db(store::DbFile::FrasOUT).execute(QStringLiteral("UPDATE FrasOut SET Marca = -1, Cobrada = -1"));
+
+    shell::callRoutine(QStringLiteral("Modifica_FraOut"), QStringLiteral("99")); // not registered in tests: nothing
+    Modifica_FraOut(QStringLiteral("99"));
+    EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
+
+    Modifica_FraOut(QStringLiteral("1"));
+    EXPECT_EQ(w.lblOrdre->caption(), QStringLiteral("1"));
+    EXPECT_EQ(w.ListEntitats->currentText(), QStringLiteral("Marca"));
+    EXPECT_TRUE(w.FrameTesoreria->isHidden());
+    w.ListClients->setListIndex(w.ListClients->findString(QStringLiteral("CLIENTE")));
+    w.ListVendes->setListIndex(w.ListVendes->findString(QStringLiteral("VENTAS TEST")));
+    w.PanelIVA->setVisible(true);
+    messages.clear();
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(w.isHidden());
+    // Settled through the portfolio: the save keeps it so.
+    EXPECT_TRUE(db(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Cobrada FROM FrasOut")).toBool());
+}
+
+TEST_F(SaveTest, WithBillingANewInvoiceLikeASavedOneAsksFirst)
+{
+    FormVendes &w = openWith(false, true);
+    typeEntry(w);
+    w.txtdescripcio->setText(QStringLiteral("A-7"));
+    w.GrabaApunt();
+    ASSERT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
+    typeEntry(w);
+    w.txtdescripcio->setText(QStringLiteral("A-7"));
+    messages.clear();
+    messages.answer(vbNo);
+    w.GrabaApunt();
+    EXPECT_EQ(messages.texts(), QStringList {strings::str(6754)});
+    EXPECT_EQ(QApplication::focusWidget(), w.txtTotal);
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
+}
+
+} // namespace
