@@ -4,11 +4,15 @@
 #include "sales_fixture.h"
 
 #include "platform/forms/date_picker.h"
+#include "platform/report/report_error.h"
+#include "shell/blockmes.h"
 #include "platform/forms/flex_grid.h"
 #include "shell/routine_registry.h"
 #include "store/year_databases.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QRadioButton>
 
 using namespace sales;
 using salestest::SalesTest;
@@ -257,6 +261,93 @@ TEST_F(SaveTest, WithBillingANewInvoiceLikeASavedOneAsksFirst)
     EXPECT_EQ(messages.texts(), QStringList {strings::str(6754)});
     EXPECT_EQ(QApplication::focusWidget(), w.txtTotal);
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
+}
+
+TEST_F(SaveTest, ShopModeSavesTheDaysSalesWithoutClientOrQuestion)
+{
+    testsupport::CompanyOptions o;
+    o.newYear.shop = true;
+    build(o);
+    addSalesType(QStringLiteral("VENTAS TEST"));
+    FormVendes &w = open();
+    typeEntry(w, QStringLiteral("120,00")); // four more than the breakdown: no question in a shop
+    w.txtClient->setText(QStringLiteral("nobody"));
+    w.PanelIVA->setVisible(false);
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(db(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Client || '/' || NomClient FROM FrasOut")).toString(),
+        QStringLiteral("0/") + strings::str(639));
+}
+
+TEST_F(SaveTest, ALockedMonthIsRefusedAndANewEntryLosesItsMonth)
+{
+    FormVendes &w = openWith(false);
+    forms::form<shell::blockmes>().chkmesos[3]->setChecked(true);
+    typeEntry(w);
+    w.GrabaApunt();
+    EXPECT_EQ(messages.texts(), QStringList {strings::str(622)});
+    EXPECT_TRUE(w.txtMes->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), w.txtMes);
+    typeEntry(w);
+    w.lblOrdre->setCaption(QStringLiteral("4"));
+    w.GrabaApunt();
+    EXPECT_EQ(w.txtMes->text(), QStringLiteral("3"));
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
+}
+
+TEST_F(SaveTest, ASaveWhileOneRunsDoesNothing)
+{
+    FormVendes &w = openWith(false);
+    typeEntry(w);
+    w.EnProces = true;
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
+    EXPECT_EQ(w.txtDia->text(), QStringLiteral("14"));
+}
+
+TEST_F(SaveTest, APrintingErrorAfterTheRowsTellsAndEndsTheEntry)
+{
+    FormVendes &w = openWith(false, true);
+    shell::registerRoutine(QStringLiteral("Imprimeix_Document"), shell::Routine([](const QStringList &) {
+        throw report::ReportError(report::ReportError::Kind::Output, QStringLiteral("no printer"));
+    }));
+    typeEntry(w);
+    w.chk_imprimir->setChecked(true);
+    w.GrabaApunt();
+    shell::clearRoutineRegistry();
+    EXPECT_EQ(messages.texts(), QStringList {strings::str(6994)});
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
+    EXPECT_TRUE(w.txtDia->text().isEmpty());
+    EXPECT_FALSE(w.EnProces);
+}
+
+TEST_F(SaveTest, WithBillingTheReopeningCopiesTheLinesInOrderAndThePaymentDetails)
+{
+    FormVendes &w = openWith(false, true);
+    typeEntry(w);
+    w.GrabaApunt();
+    ASSERT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
+    dao::Database fact = db(store::DbFile::fact);
+    for (const char *line : {"second", "first"})
+        fact.execute(QStringLiteral("INSERT INTO detalle (FrasOut, Ejercicio, concepto, unidades) VALUES (1, 2008, ?, 2)"),
+            {QString::fromLatin1(line)});
+    fact.execute(QStringLiteral("INSERT INTO detalle (FrasOut, Ejercicio, concepto) VALUES (1, 2007, 'other year')"));
+    fact.execute(QStringLiteral("INSERT INTO detalle_temp (concepto) VALUES ('stale')"));
+    fact.execute(QStringLiteral("INSERT INTO documentos (FrasOut, Ejercicio, FormaPago, Vencimiento) VALUES (1, 2008, "
+                                "'Giro', ?)"),
+        {text::Date(2008, 5, 31)});
+
+    Modifica_FraOut(QStringLiteral("1"));
+    dao::Statement st = db(store::DbFile::fact).prepare(QStringLiteral("SELECT concepto FROM detalle_temp ORDER BY Id"));
+    QStringList copied;
+    while (st.next())
+        copied << st.column(0).toString();
+    EXPECT_EQ(copied, (QStringList {QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_EQ(w.txtFacturacionFormadePago->text(), QStringLiteral("Giro"));
+    EXPECT_EQ(w.DtFacturacionVencimiento->value(), text::Date(2008, 5, 31));
+    EXPECT_FALSE(w.OpFacturacionAlbaran->isEnabled());
+    EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("1"));
 }
 
 } // namespace
