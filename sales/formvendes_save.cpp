@@ -429,6 +429,8 @@ void Modifica_FraOut(const QString &number)
                 {w.OpFacturacionBorrador, w.OpFacturacionPresupuesto, w.OpFacturacionProforma, w.OpFacturacionAlbaran})
                 o->setEnabled(false);
             setForeColor(w.OpFacturacionFactura, ReopenedColour);
+            // The receivable's due date unless the document has its own: never a stale picker.
+            w.DtFacturacionVencimiento->setValue(stored->receivableDue);
             if (const auto doc = reopenBillingDocument(ctx, year.toInt(), ordre)) {
                 w.DtFacturacionVencimiento->setValue(doc->vencimiento);
                 w.txtFacturacionFormadePago->setText(doc->formaPago);

@@ -263,6 +263,28 @@ TEST_F(SaveTest, WithBillingANewInvoiceLikeASavedOneAsksFirst)
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
 }
 
+TEST_F(SaveTest, AReopenedReceivableKeepsItsDueDate)
+{
+    FormVendes &w = openWith(true);
+    typeEntry(w);
+    w.GrabaApunt();
+    // No due-date field without billing: the invoice's date.
+    EXPECT_EQ(db(store::DbFile::cartera).scalar(QStringLiteral("SELECT Vencimiento FROM cartera")).toDate(),
+        text::Date(2008, 3, 14));
+    db(store::DbFile::cartera).execute(QStringLiteral("UPDATE cartera SET Vencimiento = ?"), {text::Date(2008, 6, 30)});
+
+    Modifica_FraOut(QStringLiteral("1"));
+    w.ListClients->setListIndex(w.ListClients->findString(QStringLiteral("CLIENTE")));
+    w.ListVendes->setListIndex(w.ListVendes->findString(QStringLiteral("VENTAS TEST")));
+    w.PanelIVA->setVisible(true);
+    w.txtTotal->setText(QStringLiteral("116,00"));
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(db(store::DbFile::cartera).scalar(QStringLiteral("SELECT Vencimiento FROM cartera")).toDate(),
+        text::Date(2008, 6, 30));
+    EXPECT_EQ(count(store::DbFile::cartera, "cartera"), 1);
+}
+
 TEST_F(SaveTest, ShopModeSavesTheDaysSalesWithoutClientOrQuestion)
 {
     testsupport::CompanyOptions o;
