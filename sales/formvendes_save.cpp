@@ -12,6 +12,7 @@
 #include "platform/forms/trap.h"
 #include "platform/report/report_error.h"
 #include "platform/strings/strings.h"
+#include "sales/billing_seam.h"
 #include "sales/invoice_save.h"
 #include "sales/sales_totals.h"
 #include "shell/entry_log.h"
@@ -331,22 +332,22 @@ void FormVendes::GrabaApunt()
             const SaveResult saved = saveIssuedInvoice(ctx, shell::app().year.Exercici, inv);
             rowsWritten = saved.rowsWritten;
         }
-        if (c.FacturacioActiva && shell::isRoutineRegistered(QStringLiteral("GrabaDocument")))
-            shell::callRoutine(QStringLiteral("GrabaDocument"), QString::number(NumApunt));
+        if (c.FacturacioActiva)
+            GrabaDocument(NumApunt);
         if (!c.FacturacioActiva) {
             Diari_Apunt(rowsWritten);
         } else if (OpFacturacionFactura->isChecked()) {
             Diari_Apunt(rowsWritten);
-            if (chk_imprimir->isChecked() && shell::isRoutineRegistered(QStringLiteral("Imprimeix_Document")))
-                shell::callRoutine(QStringLiteral("Imprimeix_Document"), QStringList {QString::number(NumApunt), {}});
-        } else if (chk_imprimir->isChecked() && shell::isRoutineRegistered(QStringLiteral("Imprimeix_Document"))) {
+            if (chk_imprimir->isChecked())
+                Imprimeix_Document(NumApunt, QString());
+        } else if (chk_imprimir->isChecked()) {
             const QString kind = OpFacturacionProforma->isChecked() ? QStringLiteral("PROFORMA")
                 : OpFacturacionPresupuesto->isChecked()             ? QStringLiteral("PRESUPUESTO")
                 : OpFacturacionBorrador->isChecked()                ? QStringLiteral("BORRADOR")
                 : OpFacturacionAlbaran->isChecked()                 ? QStringLiteral("ALBARAN")
                                                                     : QString();
             if (!kind.isEmpty())
-                shell::callRoutine(QStringLiteral("Imprimeix_Document"), QStringList {QString::number(NumApunt), kind});
+                Imprimeix_Document(NumApunt, kind);
         }
         Final_Apunt();
     } catch (const report::ReportError &) {
