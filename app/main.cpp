@@ -29,8 +29,8 @@ int main(int argc, char *argv[])
     books::registerWindows();
     treasury::registerWindows();
     sales::registerWindows();
-    sales::registerRoutines();
     results::registerRoutines();
+    sales::registerRoutines();
     queries::registerWindows();
     exchange::registerWindows();
     shell::startProgram();
