@@ -449,6 +449,7 @@ void FormVendes::OMPLE_LLISTA_Vendes()
 void FormVendes::OMPLE_LLISTA_Entitats()
 {
     const QString shown = ListEntitats->currentText();
+    const QVariant shownId = ListEntitats->currentData();
     // An invoice collected through the portfolio keeps its mark until the reset.
     if (shown == QLatin1String("Marca"))
         return;
@@ -466,7 +467,11 @@ void FormVendes::OMPLE_LLISTA_Entitats()
         return;
     }
     doEvents();
-    if (!shown.isEmpty())
+    // The same account by its key: two accounts may share a name.
+    const int byKey = shownId.isValid() ? ListEntitats->findData(shownId) : -1;
+    if (byKey >= 0)
+        ListEntitats->setCurrentIndex(byKey);
+    else if (!shown.isEmpty())
         ListEntitats->setCurrentIndex(ListEntitats->findText(shown, Qt::MatchFixedString));
 }
 

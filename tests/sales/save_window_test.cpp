@@ -285,6 +285,27 @@ TEST_F(SaveTest, AReopenedReceivableKeepsItsDueDate)
     EXPECT_EQ(count(store::DbFile::cartera, "cartera"), 1);
 }
 
+TEST_F(SaveTest, AReopenedInvoiceShowsItsBankByKeyWhenTwoShareAName)
+{
+    FormVendes &w = openWith(true);
+    addBank(QStringLiteral("BANCO"));
+    w.OMPLE_LLISTA_Entitats();
+    const int first = w.ListEntitats->findText(QStringLiteral("BANCO"));
+    const int last = first + 1; // the list is in name order
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(w.ListEntitats->itemText(last), QStringLiteral("BANCO"));
+    const qint32 second = w.ListEntitats->itemValue(last);
+    typeEntry(w);
+    w.ListEntitats->setCurrentIndex(last);
+    w.GrabaApunt();
+    ASSERT_EQ(db(store::DbFile::tesorer).scalar(QStringLiteral("SELECT entidad FROM movimientos")).toLong(), second);
+
+    Modifica_FraOut(QStringLiteral("1"));
+    EXPECT_EQ(w.ListEntitats->currentIndex(), last);
+    activateAgain(w);
+    EXPECT_EQ(w.ListEntitats->currentIndex(), last);
+}
+
 TEST_F(SaveTest, ShopModeSavesTheDaysSalesWithoutClientOrQuestion)
 {
     testsupport::CompanyOptions o;
