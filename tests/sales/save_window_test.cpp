@@ -142,13 +142,16 @@ TEST_F(SaveTest, ANewInvoiceIsNumberedWrittenWithItsMovementLoggedAndTheWindowCl
 {
     FormVendes &w = openWith(true);
     typeEntry(w);
+    w.cmbSerie->setCurrentIndex(w.cmbSerie->findText(QStringLiteral("/Abon")));
     w.ListEntitats->setCurrentIndex(w.ListEntitats->findText(QStringLiteral("BANCO")));
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 
     dao::Database fras = db(store::DbFile::FrasOUT);
-    EXPECT_EQ(fras.scalar(QStringLiteral("SELECT Ordre || '/' || Descripcio || '/' || Client FROM FrasOut")).toString(),
-        QStringLiteral("1/1/%1").arg(client));
+    EXPECT_EQ(fras.scalar(QStringLiteral("SELECT Ordre || ' ' || Descripcio || ' ' || Client FROM FrasOut")).toString(),
+        QStringLiteral("1 1/Abon %1").arg(client));
+    EXPECT_EQ(db(store::DbFile::tesorer).scalar(QStringLiteral("SELECT concepto FROM movimientos")).toString(),
+        QStringLiteral("N/Fra. 1/Abon"));
     // The address is the invoice's own client's.
     EXPECT_EQ(fras.scalar(QStringLiteral("SELECT direccio || '/' || poblacio || '/' || NIF FROM FrasOut")).toString(),
         QStringLiteral("C/ Major 1/Vic/B1234567"));
