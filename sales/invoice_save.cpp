@@ -196,7 +196,7 @@ bool clientExists(const store::YearContext &ctx, const QString &nom)
         return false;
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::gest});
     return !dbs.db()
-                .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE nom = ?").arg(dbs.table(DbFile::gest, u"Clients")), {nom})
+                .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE nom = ? COLLATE NOCASE").arg(dbs.table(DbFile::gest, u"Clients")), {nom})
                 .isNull();
 }
 
@@ -206,7 +206,7 @@ std::optional<SalesType> salesTypeNamed(const store::YearContext &ctx, const QSt
         return std::nullopt;
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::Comptes});
     dao::Statement st = dbs.db().prepare(QStringLiteral("SELECT Grup, NomGrup, Compte, NomCompte FROM %1 "
-                                                        "WHERE NomCompte = ? ORDER BY Compte")
+                                                        "WHERE NomCompte = ? COLLATE NOCASE ORDER BY Compte")
                                              .arg(dbs.table(DbFile::Comptes, u"Ingresos")));
     st.bind({nomCompte});
     if (!st.next())

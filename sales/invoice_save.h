@@ -75,7 +75,8 @@ struct SaveResult {
 // writes nothing at all and says so by rowsWritten 0.
 SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv);
 
-// The look-ups of the checks and the save, on the open year's files.
+// The look-ups of the checks and the save, on the open year's files. Names
+// match regardless of letter case, as the lists offer them.
 bool clientExists(const store::YearContext &ctx, const QString &nom);
 struct SalesType {
     qint32 Grup = 0, Compte = 0;

@@ -133,9 +133,14 @@ TEST_F(SaveTest, ADifferenceAskedAndRefusedLeavesNoBaseOutsideTheBreakdown)
     EXPECT_EQ(w.BaseNoAplicable, Currency());
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
 
+    // A sales type typed in lower case is the listed one.
+    w.txtTipus->setText(QStringLiteral("ventas test"));
+    w.ListVendes->setListIndex(w.ListVendes->findString(QStringLiteral("VENTAS TEST")));
     messages.answer(vbYes);
     w.GrabaApunt();
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
+    EXPECT_EQ(db(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT NomCompte FROM FrasOut")).toString(),
+        QStringLiteral("VENTAS TEST"));
 }
 
 TEST_F(SaveTest, ANewInvoiceIsNumberedWrittenWithItsMovementLoggedAndTheWindowCleared)
