@@ -245,8 +245,10 @@ void FormVendes::GrabaApunt()
     bool ok = false;
     try {
         ok = Valida_Apunt();
-    } catch (const std::exception &) {
-        ok = false; // a failing look-up ends the checks without a word
+    } catch (const std::exception &e) {
+        // A look-up that fails ends the checks; the user is told why.
+        MsgBox(shell::errorText(e), vbCritical);
+        ok = false;
     }
     if (!ok) {
         setBusyPointer(false);

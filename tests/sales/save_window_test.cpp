@@ -185,6 +185,15 @@ TEST_F(SaveTest, AFailedSaveShowsTheErrorWritesNothingAndKeepsTheEntry)
     EXPECT_TRUE(statusText().isEmpty());
     EXPECT_FALSE(w.EnProces);
     EXPECT_TRUE(w.isEnabled());
+
+    // A look-up of the checks that fails is told too.
+    db(store::DbFile::Comptes).execute(QStringLiteral("DROP TABLE Ingresos"));
+    messages.clear();
+    w.GrabaApunt();
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_FALSE(w.EnProces);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(w.txtDia->text(), QStringLiteral("14"));
 }
 
 TEST_F(SaveTest, TheLogReopensAnInvoiceWhoseSaveUpdatesItAndKeepsTheWindowOpen)
