@@ -122,6 +122,20 @@ TEST_F(SaveTest, ChecksRefuseInOrderWithTheirMessageAndFocus)
     }
 }
 
+TEST_F(SaveTest, ABreakdownAboveTheTotalIsRefusedShowingBoth)
+{
+    FormVendes &w = openWith(false);
+    typeEntry(w, QStringLiteral("90"));
+    w.txtIVA[1]->setText(QStringLiteral("16,5"));
+    w.GrabaApunt();
+    const QString cr = QStringLiteral("\r");
+    EXPECT_EQ(messages.texts(),
+        QStringList {strings::str(923) + cr + cr + strings::str(6755) + QStringLiteral("90,00") + cr + cr
+            + strings::str(6756) + QStringLiteral("116,5") + cr + cr + strings::str(6757)});
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
+    EXPECT_FALSE(w.EnProces);
+}
+
 TEST_F(SaveTest, ADifferenceAskedAndRefusedLeavesNoBaseOutsideTheBreakdown)
 {
     FormVendes &w = openWith(false);
