@@ -32,6 +32,7 @@ int main(int argc, char *argv[])
     sales::registerWindows();
     purchases::registerWindows();
     results::registerRoutines();
+    sales::registerRoutines();
     queries::registerWindows();
     exchange::registerWindows();
     shell::startProgram();

@@ -1,17 +1,21 @@
 // One activation of the sales window (its three list refills) over a year of
 // 20,000 customers, 500 income accounts and 50 banks. Beside it, the same
 // rows read through three plain snapshots: the refills should stay within
-// three times of them.
+// three times of them. Then the save of a new issued invoice and its
+// numbering, each beside the bare statements it stands for.
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/forms/form.h"
 #include "sales/FormVendes.h"
+#include "sales/invoice_save.h"
+#include "store/year_databases.h"
 #include "tests/support/test_company.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -83,6 +87,126 @@ void bareSnapshots(benchmark::State &state)
     }
 }
 BENCHMARK(bareSnapshots)->Unit(benchmark::kMillisecond);
+
+// Saving a new issued invoice (number, row, receivable, one transaction) into
+// a year of 10 and of 100,000 invoices; beside it the same two inserts on the
+// same attached files, bare.
+struct InvoiceYear {
+    testsupport::TestCompany company;
+    explicit InvoiceYear(int invoices)
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = true;
+        o.billing = true;
+        company.build(o);
+        const store::YearContext ctx = company.yearContext();
+        store::YearDatabases dbs = store::YearDatabases::open(ctx, {store::DbFile::FrasOUT, store::DbFile::cartera});
+        dao::Database &db = dbs.db();
+        dao::Transaction t(db);
+        dao::Statement fra = db.prepare(QStringLiteral("INSERT INTO %1 (Ordre, NomClient, TOTAL) VALUES (?, 'x', ?)")
+                                            .arg(dbs.table(store::DbFile::FrasOUT, u"FrasOut")));
+        dao::Statement car = db.prepare(QStringLiteral("INSERT INTO %1 (In_Out, Ejercicio, FrasOut, Total) "
+                                                       "VALUES ('Out', '2008', ?, ?)")
+                                            .arg(dbs.table(store::DbFile::cartera, u"cartera")));
+        for (int i = 1; i <= invoices; ++i) {
+            fra.bind({i, text::Currency::fromUnits(100)}).execute();
+            car.bind({i, text::Currency::fromUnits(100)}).execute();
+        }
+        t.commit();
+    }
+};
+
+InvoiceYear &invoiceYear(int invoices)
+{
+    static std::map<int, std::unique_ptr<InvoiceYear>> years;
+    auto &y = years[invoices];
+    if (!y)
+        y = std::make_unique<InvoiceYear>(invoices);
+    return *y;
+}
+
+void saveNewInvoice(benchmark::State &state)
+{
+    const store::YearContext ctx = invoiceYear(static_cast<int>(state.range(0))).company.yearContext();
+    sales::IssuedInvoice inv;
+    inv.data = text::Date(2008, 3, 14);
+    inv.client = 1;
+    inv.nomClient = QStringLiteral("Cliente");
+    inv.total = text::Currency::fromUnits(116);
+    inv.base[0] = text::Currency::fromUnits(100);
+    inv.iva[0] = text::Currency::fromUnits(16);
+    inv.treasury = true;
+    for (auto _ : state) {
+        sales::SumInput in;
+        in.total = inv.total;
+        in.base = inv.base;
+        in.iva = inv.iva;
+        benchmark::DoNotOptimize(sales::checkSums(in));
+        {
+            store::YearDatabases dbs = store::YearDatabases::open(ctx, {store::DbFile::FrasOUT});
+            inv.Ordre = sales::nextInvoiceNumber(dbs.db(), dbs.table(store::DbFile::FrasOUT, u"FrasOut"), false);
+        }
+        inv.descripcio = QString::number(inv.Ordre);
+        benchmark::DoNotOptimize(sales::saveIssuedInvoice(ctx, QStringLiteral("2008"), inv));
+    }
+}
+BENCHMARK(saveNewInvoice)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void bareInvoiceInserts(benchmark::State &state)
+{
+    const store::YearContext ctx = invoiceYear(static_cast<int>(state.range(0))).company.yearContext();
+    int n = 1000000;
+    for (auto _ : state) {
+        store::YearDatabases dbs = store::YearDatabases::open(
+            ctx, {store::DbFile::FrasOUT, store::DbFile::tesorer, store::DbFile::cartera});
+        dao::Database &db = dbs.db();
+        dao::Transaction t(db);
+        db.execute(QStringLiteral("INSERT INTO %1 (Ordre, NomClient, TOTAL) VALUES (?, 'x', ?)")
+                       .arg(dbs.table(store::DbFile::FrasOUT, u"FrasOut")),
+            {++n, text::Currency::fromUnits(116)});
+        db.execute(QStringLiteral("INSERT INTO %1 (In_Out, Ejercicio, FrasOut, Total) VALUES ('Out', '2008', ?, ?)")
+                       .arg(dbs.table(store::DbFile::cartera, u"cartera")),
+            {n, text::Currency::fromUnits(116)});
+        t.commit();
+    }
+}
+BENCHMARK(bareInvoiceInserts)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Billing-on numbering past 10,000 used numbers after the counter, beside
+// one bare query for the first free number.
+InvoiceYear &numberedYear()
+{
+    static auto y = [] {
+        auto year = std::make_unique<InvoiceYear>(10000);
+        dao::Database f = dao::Database::open(store::dbFilePath(year->company.yearContext(), store::DbFile::fact));
+        f.execute(QStringLiteral("DELETE FROM Numeracion_Documentos"));
+        f.execute(QStringLiteral("INSERT INTO Numeracion_Documentos (Ejercicio, FrasOut) VALUES (2008, 0)"));
+        return year;
+    }();
+    return *y;
+}
+
+void billingNumber(benchmark::State &state)
+{
+    store::YearDatabases dbs = store::YearDatabases::open(
+        numberedYear().company.yearContext(), {store::DbFile::FrasOUT, store::DbFile::fact});
+    const QString fras = dbs.table(store::DbFile::FrasOUT, u"FrasOut");
+    const QString num = dbs.table(store::DbFile::fact, u"Numeracion_Documentos");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sales::nextInvoiceNumber(dbs.db(), fras, true, num, 2008));
+}
+BENCHMARK(billingNumber)->Unit(benchmark::kMicrosecond);
+
+void bareFirstFree(benchmark::State &state)
+{
+    store::YearDatabases dbs = store::YearDatabases::open(numberedYear().company.yearContext(), {store::DbFile::FrasOUT});
+    const QString sql = QStringLiteral("SELECT MIN(Ordre + 1) FROM %1 AS a WHERE Ordre >= 0 AND NOT EXISTS "
+                                       "(SELECT 1 FROM %1 WHERE Ordre = a.Ordre + 1)")
+                            .arg(dbs.table(store::DbFile::FrasOUT, u"FrasOut"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dbs.db().scalar(sql).toLong());
+}
+BENCHMARK(bareFirstFree)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

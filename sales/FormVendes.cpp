@@ -98,6 +98,7 @@ FormVendes::FormVendes()
     }
     wireKeys();
     wireAmounts();
+    wireSave();
     events(TabFacturacion).click = [this] { TabFacturacion_Click(); };
     events(btnFacturacionLimpia).click = [this] { btnFacturacionLimpia_Click(); };
     // Moving over the bare window empties the field hint.
@@ -301,6 +302,7 @@ void FormVendes::Neteja()
     });
     BaseNoAplicable = text::Currency();
     OrigenApunt.clear();
+    VencimentReobert = text::Date();
     step("end of process", [this] { Fi_Proces(); });
     step("close button", [this] { button(QStringLiteral("Cancelar"))->setText(str(308)); });
     step("receipt lines", [this] {
@@ -447,6 +449,7 @@ void FormVendes::OMPLE_LLISTA_Vendes()
 void FormVendes::OMPLE_LLISTA_Entitats()
 {
     const QString shown = ListEntitats->currentText();
+    const QVariant shownId = ListEntitats->currentData();
     // An invoice collected through the portfolio keeps its mark until the reset.
     if (shown == QLatin1String("Marca"))
         return;
@@ -464,7 +467,11 @@ void FormVendes::OMPLE_LLISTA_Entitats()
         return;
     }
     doEvents();
-    if (!shown.isEmpty())
+    // The same account by its key: two accounts may share a name.
+    const int byKey = shownId.isValid() ? ListEntitats->findData(shownId) : -1;
+    if (byKey >= 0)
+        ListEntitats->setCurrentIndex(byKey);
+    else if (!shown.isEmpty())
         ListEntitats->setCurrentIndex(ListEntitats->findText(shown, Qt::MatchFixedString));
 }
 
@@ -531,14 +538,6 @@ void FormVendes::Cancela_Apunt()
     step("process label", [this] { lblproces->setCaption(QString()); });
     step("status", [] { shell::Missatge_Barra(QString()); });
     step("pointer", [] { setBusyPointer(false); });
-}
-
-void FormVendes::GrabaApunt()
-{
-    // A second save while one runs does nothing. The checks and the rows
-    // written come with the save road; until then nothing is saved.
-    if (EnProces)
-        return;
 }
 
 void FormVendes::Escriu_Diari(const QString &text, const QString &style, const QString &label)

@@ -9,6 +9,7 @@
 
 #include "platform/forms/form.h"
 #include "platform/text/currency.h"
+#include "platform/text/date.h"
 #include "sales/sales_log.h"
 
 #include <array>
@@ -56,6 +57,22 @@ public:
     void Cancela_Apunt();
     // The save of the entry shown. Refused while a save runs.
     void GrabaApunt();
+    // The checks of a save; false after telling the user (or silently, for a
+    // first save that only shows the VAT panel).
+    bool Valida_Apunt();
+    bool Verifica_Client(const QString &nom);
+    bool Verifica_compte_venda(const QString &nom);
+    // The date text checked against the month field; writes lblFecha.
+    bool Verifica_Data(const QString &dateText);
+    // The number of the entry being saved into NumApunt ("-" asks for it in the number field).
+    void Seguent_Ordre();
+    // The end of a save: the window cleared, or hidden when the entry was
+    // reopened from another window.
+    void Final_Apunt();
+    // A click on the entry log: its modify rows reopen what they name.
+    void ListRegistres_Click(int row, int col);
+    // The open year's receivable due date of a reopened invoice, kept by its save.
+    text::Date VencimentReobert;
 
     // The entry log: one row by style key, and the summary of the entry shown.
     void Escriu_Diari(const QString &text, const QString &style, const QString &label);
@@ -176,7 +193,11 @@ private:
     void fillList(forms::ListBox *list, const QLineEdit *typed, bool clients);
     void lockComputedFields();
     void setVatRateCaptions();
+    void wireSave();
 };
+
+// Reopens a saved issued invoice of the open year in the sales window.
+void Modifica_FraOut(const QString &number);
 
 // The window's rate captions: the rate as its number's text and " %" ("21 %", "5,2 %").
 QString rateCaption(const text::Currency &rate);

@@ -8,11 +8,11 @@ namespace sales {
 
 namespace {
 
-void runIfThere(const char *name)
+void runIfThere(const char *name, const QStringList &texts = {})
 {
     const QString routine = QLatin1String(name);
     if (shell::isRoutineRegistered(routine))
-        shell::callRoutine(routine, QString());
+        shell::callRoutine(routine, texts);
 }
 
 } // namespace
@@ -25,6 +25,16 @@ void Verifica_Numeracio()
 void Buida_Linies()
 {
     runIfThere("Buida_Linies");
+}
+
+void GrabaDocument(qint32 number)
+{
+    runIfThere("GrabaDocument", {QString::number(number)});
+}
+
+void Imprimeix_Document(qint32 number, const QString &kind)
+{
+    runIfThere("Imprimeix_Document", {QString::number(number), kind});
 }
 
 } // namespace sales

@@ -4,9 +4,15 @@
 // does they do nothing.
 #pragma once
 
+#include <QString>
+
 namespace sales {
 
 void Verifica_Numeracio();
 void Buida_Linies();
+// The billing document of the entry saved under its number, and its print
+// (kind "" for an invoice, "PROFORMA", "PRESUPUESTO", "BORRADOR", "ALBARAN").
+void GrabaDocument(qint32 number);
+void Imprimeix_Document(qint32 number, const QString &kind);
 
 } // namespace sales

@@ -1,6 +1,7 @@
 #include "sales/sales.h"
 
 #include "sales/FormVendes.h"
+#include "shell/routine_registry.h"
 #include "shell/window_registry.h"
 
 namespace sales {
@@ -8,6 +9,13 @@ namespace sales {
 void registerWindows()
 {
     shell::registerWindow(QStringLiteral("Obre_Vendes"), []() -> forms::Form & { return forms::form<FormVendes>(); });
+}
+
+void registerRoutines()
+{
+    shell::registerRoutine(QStringLiteral("Modifica_FraOut"), shell::TextRoutine([](const QString &number) {
+        Modifica_FraOut(number);
+    }));
 }
 
 } // namespace sales

@@ -361,7 +361,8 @@ TEST_F(WindowTest, TheSaveButtonWithoutBillingShowsItsTipFirst)
     build();
     FormVendes &w = open();
     w.button(QStringLiteral("Guardar"))->trigger();
-    EXPECT_EQ(messages.texts(), QStringList {strings::str(6641)});
+    // The tip, then the save's own first check on the empty entry.
+    EXPECT_EQ(messages.texts(), (QStringList {strings::str(6641), strings::str(635)}));
 }
 
 TEST_F(WindowTest, TheTabsOfBillingShowTheEntryPanelOrTheLines)

@@ -1,0 +1,504 @@
+// The save road of FormVendes: the checks, the number, the write of the
+// invoice with its treasury rows, the end of the entry; the reopening of a
+// saved invoice and the clicks of the entry log that ask for it.
+#include "sales/FormVendes.h"
+
+#include "platform/forms/busy.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/trap.h"
+#include "platform/report/report_error.h"
+#include "platform/strings/strings.h"
+#include "sales/billing_seam.h"
+#include "sales/invoice_save.h"
+#include "sales/sales_totals.h"
+#include "shell/entry_log.h"
+#include "shell/error_text.h"
+#include "shell/general.h"
+#include "shell/lookups.h"
+#include "shell/menus.h"
+#include "shell/month_locks.h"
+#include "shell/report_setup.h"
+#include "shell/routine_registry.h"
+#include "shell/state.h"
+#include "store/year_databases.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace sales {
+
+using namespace forms;
+using strings::str;
+using text::Currency;
+
+namespace {
+
+constexpr VbColor ReopenedColour = 0xC0;
+const QString CR = QStringLiteral("\r");
+
+bool shop()
+{
+    return shell::app().year.TipusDocs == QLatin1String("TICKETS");
+}
+
+bool wholeUnits()
+{
+    return yearSlotRates().wholeUnits;
+}
+
+// A number with as many decimals as it has and the decimal comma.
+QString plainNumber(Currency c)
+{
+    QString s = QString::number(c.toDouble(), 'f', 4);
+    while (s.endsWith(u'0'))
+        s.chop(1);
+    if (s.endsWith(u'.'))
+        s.chop(1);
+    return s.replace(u'.', u',');
+}
+
+QString cleaned(QLineEdit *e)
+{
+    QString t = e->text();
+    shell::Neteja_Text_SQL(t);
+    if (t != e->text())
+        e->setText(t);
+    return t;
+}
+
+} // namespace
+
+void FormVendes::wireSave()
+{
+    events(ListRegistres).click = [this] { ListRegistres_Click(ListRegistres->mouseRow(), ListRegistres->mouseCol()); };
+}
+
+bool FormVendes::Verifica_Client(const QString &nom)
+{
+    return clientExists(shell::yearContext(), nom);
+}
+
+bool FormVendes::Verifica_compte_venda(const QString &nom)
+{
+    const auto type = salesTypeNamed(shell::yearContext(), nom);
+    if (!type)
+        return false;
+    GrupVenda = type->Grup;
+    NomGrupVenda = type->NomGrup;
+    CompteVenda = type->Compte;
+    NomCompteVenda = type->NomCompte;
+    return true;
+}
+
+bool FormVendes::Verifica_Data(const QString &dateText)
+{
+    const std::optional<text::Date> date = text::Date::fromDisplay(dateText);
+    if (date && !date->isNull() && date->month() == txtMes->text().trimmed().toInt()) {
+        lblFecha->setCaption(date->toQDate().toString(QStringLiteral("dd/MM/yyyy")));
+        return true;
+    }
+    beep();
+    MsgBox(str(619), vbCritical);
+    return false;
+}
+
+bool FormVendes::Valida_Apunt()
+{
+    const auto refuse = [this](int message, QWidget *focus) {
+        MsgBox(str(message), vbInformation);
+        Fi_Proces();
+        focus->setFocus(Qt::OtherFocusReason);
+        return false;
+    };
+    const QString dia = txtDia->text().trimmed();
+    if (dia.isEmpty())
+        return refuse(635, txtDia);
+    bool numeric = false;
+    const int day = dia.toInt(&numeric);
+    if (!numeric || day > 31)
+        return refuse(636, txtDia);
+    if (!Verifica_Data(dia + u'/' + txtMes->text().trimmed() + u'/' + shell::app().year.Exercici))
+        return refuse(637, txtDia);
+    if (shell::isMonthLocked(txtMes->text().trimmed().toInt())) {
+        MsgBox(str(622), vbInformation);
+        if (lblOrdre->caption().isEmpty())
+            txtMes->clear();
+        Fi_Proces();
+        txtMes->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (shop()) {
+        txtClient->setText(str(639));
+    } else {
+        if (txtClient->text().isEmpty() || txtClient->text() != ListClients->selectedText())
+            return refuse(638, txtClient);
+        if (!Verifica_Client(txtClient->text())) {
+            MsgBox(str(640), vbOKOnly);
+            Fi_Proces();
+            txtClient->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    if (txtTipus->text().isEmpty() || txtTipus->text().toUpper() != ListVendes->selectedText())
+        return refuse(641, txtTipus);
+    if (!Verifica_compte_venda(txtTipus->text()))
+        return refuse(642, txtTipus);
+    // An empty total or one that is no number is refused as a zero total.
+    const std::optional<Currency> typedTotal = fieldNumber(txtTotal->text(), wholeUnits());
+    if (!typedTotal || *typedTotal == Currency())
+        return refuse(643, txtTotal);
+
+    const shell::OpenCompany &c = shell::app().company;
+    if (lblOrdre->caption().isEmpty() && OpFacturacionFactura->isChecked() && c.FacturacioActiva) {
+        const qint32 client = ListClients->listIndex() < 0 ? 0 : ListClients->itemValue(ListClients->listIndex());
+        if (!shell::FraOut_Repetida(txtTotal->text(), txtdescripcio->text(), client)) {
+            beep();
+            if (MsgBox(str(6754), vbYesNo | vbQuestion) != vbYes) {
+                Fi_Proces();
+                txtTotal->setFocus(Qt::OtherFocusReason);
+                return false;
+            }
+        }
+    }
+    if (!shop() && PanelIVA->isHidden()) {
+        PanelIVA->setVisible(true);
+        PanelIVA->raise();
+        Fi_Proces();
+        Mostra_PanelIVA();
+        txtBase[1]->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+
+    const bool whole = wholeUnits();
+    const auto amount = [this, whole](QLineEdit *e) {
+        if (cleaned(e).isEmpty())
+            e->setText(QStringLiteral("0"));
+        return fieldAmount(e->text(), whole);
+    };
+    SumInput in;
+    for (std::size_t s = 1; s <= 3; ++s) {
+        in.base[s - 1] = amount(txtBase[s]);
+        in.iva[s - 1] = amount(txtIVA[s]);
+        in.re[s - 1] = amount(txtRE[s]);
+    }
+    in.baseIRPF = amount(txtBaseIRPF);
+    amount(Text1);
+    in.retencio = amount(txtRetencio);
+    in.total = amount(txtTotal);
+    in.shop = shop();
+    doEvents();
+    const SumCheck sums = checkSums(in);
+    if (sums.outcome == SumCheck::Outcome::Refuse) {
+        MsgBox(str(923) + CR + CR + str(6755) + shell::Format_Import(sums.T) + CR + CR + str(6756)
+                + plainNumber(sums.S) + CR + CR + str(6757),
+            vbCritical);
+        Fi_Proces();
+        return false;
+    }
+    BaseNoAplicable = Currency();
+    if (sums.outcome == SumCheck::Outcome::Ask) {
+        const QString question = str(644) + CR + CR + str(645) + QStringLiteral(" = ") + formatAmount(sums.S, whole)
+            + CR + CR + str(646) + QStringLiteral(" = ") + txtTotal->text() + CR + CR
+            + QStringLiteral("NO APLICABLE IVA = ") + shell::Format_Import(sums.baseNoAplicable) + CR + CR + str(647)
+            + CR + CR + str(648);
+        if (MsgBox(question, vbYesNo | vbQuestion) != vbYes) {
+            // The refused difference must not reach later totals.
+            BaseNoAplicable = Currency();
+            Fi_Proces();
+            return false;
+        }
+    }
+    if (c.IntracomunitariaActiva && CmbClasificacion->currentText().left(5) == QLatin1String("Selec"))
+        CmbClasificacion->setCurrentIndex(-1);
+    BaseNoAplicable = fieldAmount(shell::Format_Import(sums.baseNoAplicable), whole);
+    return true;
+}
+
+void FormVendes::Seguent_Ordre()
+{
+    const bool billing = shell::app().company.FacturacioActiva;
+    const store::YearContext ctx = shell::yearContext();
+    store::YearDatabases dbs = billing ? store::YearDatabases::open(ctx, {store::DbFile::FrasOUT, store::DbFile::fact})
+                                       : store::YearDatabases::open(ctx, {store::DbFile::FrasOUT});
+    NumApunt = nextInvoiceNumber(dbs.db(), dbs.table(store::DbFile::FrasOUT, u"FrasOut"), billing,
+        billing ? dbs.table(store::DbFile::fact, u"Numeracion_Documentos") : QString(),
+        shell::app().year.Exercici.toInt());
+    if (!billing)
+        setBusyPointer(false);
+    if (txtdescripcio->text() == QLatin1String("-") || (billing && !lblOrdre->caption().isEmpty()))
+        txtdescripcio->setText(QString::number(NumApunt));
+}
+
+void FormVendes::GrabaApunt()
+{
+    if (EnProces)
+        return;
+    EnProces = true;
+    setEnabled(false);
+    setBusyPointer(true);
+    bool ok = false;
+    try {
+        ok = Valida_Apunt();
+    } catch (const std::exception &e) {
+        // A look-up that fails ends the checks; the user is told why.
+        MsgBox(shell::errorText(e), vbCritical);
+        ok = false;
+    }
+    if (!ok) {
+        setBusyPointer(false);
+        Fi_Proces();
+        return;
+    }
+    const shell::OpenCompany &c = shell::app().company;
+    try {
+        lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
+        shell::Missatge_Barra(str(725));
+        cleaned(txtClient);
+        cleaned(txtTipus);
+        for (QLineEdit *e : txt_rebut_concepte)
+            cleaned(e);
+
+        IssuedInvoice inv;
+        inv.treasury = c.TresoreriaActiva;
+        const QString bank = ListEntitats->currentText();
+        inv.marca = bank == QLatin1String("Marca");
+        if (c.TresoreriaActiva && !bank.isEmpty() && !inv.marca)
+            inv.entidad = ListEntitats->itemValue(ListEntitats->currentIndex());
+
+        bool newNumber = false;
+        if (!c.FacturacioActiva) {
+            if (lblOrdre->caption().isEmpty())
+                Seguent_Ordre();
+        } else {
+            Calcula_Totals();
+            if (OpFacturacionFactura->isChecked()) {
+                if (lblOrdre->caption().isEmpty()) {
+                    Seguent_Ordre();
+                    newNumber = true;
+                }
+                for (QRadioButton *o : {OpFacturacionAlbaran, OpFacturacionProforma, OpFacturacionBorrador,
+                         OpFacturacionPresupuesto}) {
+                    if (foreColor(o) == ReopenedColour) {
+                        Seguent_Ordre();
+                        newNumber = true;
+                    }
+                }
+            }
+        }
+        if (!lblOrdre->caption().isEmpty() && !newNumber)
+            NumApunt = lblOrdre->caption().toInt();
+
+        inv.client = shop() || ListClients->listIndex() < 0 ? 0 : ListClients->itemValue(ListClients->listIndex());
+        int rowsWritten = 0;
+        // Without the billing module every entry is an invoice.
+        if (!c.FacturacioActiva || OpFacturacionFactura->isChecked()) {
+            const store::YearContext ctx = shell::yearContext();
+            const bool whole = wholeUnits();
+            inv.Ordre = NumApunt;
+            inv.modification = !lblOrdre->caption().isEmpty() && !newNumber;
+            inv.data = text::Date::fromDisplay(lblFecha->caption()).value_or(text::Date());
+            const text::Date picked = c.FacturacioActiva ? DtFacturacionVencimiento->value() : text::Date();
+            inv.vencimiento = !picked.isNull() ? picked : VencimentReobert;
+            inv.nomClient = txtClient->text();
+            // The invoice's own client's address, whatever the receipt frame last showed.
+            const ClientAddress address = inv.client ? clientAddress(ctx, inv.client) : ClientAddress {};
+            inv.direccio = address.direccio;
+            inv.poblacio = address.poblacio;
+            inv.nif = address.nif;
+            for (std::size_t k = 0; k < 5; ++k)
+                inv.concepte[k] = txt_rebut_concepte[k]->text();
+            inv.descripcio = txtdescripcio->text() + cmbSerie->currentText();
+            inv.Grup = GrupVenda;
+            inv.NomGrup = NomGrupVenda;
+            inv.Compte = CompteVenda;
+            inv.NomCompte = NomCompteVenda;
+            inv.Clasificacion = CmbClasificacion->currentText();
+            inv.total = fieldAmount(txtTotal->text(), whole);
+            inv.baseIRPF = fieldAmount(txtBaseIRPF->text(), whole);
+            inv.tipusIRPF = fieldAmount(Text1->text(), whole);
+            inv.retencio = fieldAmount(txtRetencio->text(), whole);
+            const SlotRates rates = yearSlotRates();
+            for (std::size_t s = 1; s <= 3; ++s) {
+                inv.base[s - 1] = fieldAmount(txtBase[s]->text(), whole);
+                inv.iva[s - 1] = fieldAmount(txtIVA[s]->text(), whole);
+                inv.re[s - 1] = fieldAmount(txtRE[s]->text(), whole);
+                inv.tiva[s - 1] = rates.iva[s - 1];
+                inv.tre[s - 1] = rates.re[s - 1];
+            }
+            const SaveResult saved = saveIssuedInvoice(ctx, shell::app().year.Exercici, inv);
+            rowsWritten = saved.rowsWritten;
+        }
+        if (c.FacturacioActiva)
+            GrabaDocument(NumApunt);
+        if (!c.FacturacioActiva) {
+            Diari_Apunt(rowsWritten);
+        } else if (OpFacturacionFactura->isChecked()) {
+            Diari_Apunt(rowsWritten);
+            if (chk_imprimir->isChecked())
+                Imprimeix_Document(NumApunt, QString());
+        } else if (chk_imprimir->isChecked()) {
+            const QString kind = OpFacturacionProforma->isChecked() ? QStringLiteral("PROFORMA")
+                : OpFacturacionPresupuesto->isChecked()             ? QStringLiteral("PRESUPUESTO")
+                : OpFacturacionBorrador->isChecked()                ? QStringLiteral("BORRADOR")
+                : OpFacturacionAlbaran->isChecked()                 ? QStringLiteral("ALBARAN")
+                                                                    : QString();
+            if (!kind.isEmpty())
+                Imprimeix_Document(NumApunt, kind);
+        }
+        Final_Apunt();
+    } catch (const report::ReportError &) {
+        // What was written stays; the entry ends as after a save.
+        MsgBox(str(6994), vbCritical);
+        Final_Apunt();
+    } catch (const std::exception &e) {
+        // Nothing was written; the entry stays to be corrected and saved again.
+        setBusyPointer(false);
+        lblproces->setCaption(QString());
+        shell::Missatge_Barra(QString());
+        MsgBox(shell::errorText(e), vbCritical);
+        Fi_Proces();
+    }
+}
+
+void FormVendes::Final_Apunt()
+{
+    setEnabled(true);
+    doEvents();
+    const bool fromElsewhere = !lblOrdre->caption().isEmpty() && OrigenApunt != QLatin1String("aqui");
+    Neteja();
+    SSPanel2->setVisible(true);
+    SSPanel2->setEnabled(true);
+    txtDia->setFocus(Qt::OtherFocusReason);
+    if (fromElsewhere)
+        Cancela_Apunt();
+    setBusyPointer(false);
+}
+
+void FormVendes::ListRegistres_Click(int row, int col)
+{
+    if (row < 0 || col < 0 || row >= ListRegistres->rowCount())
+        return;
+    const QString cellText = ListRegistres->textMatrix(row, col);
+    const QString number = ListRegistres->textMatrix(row, 1);
+    static const QStringList documents {QStringLiteral("MODIFICAR (BOR)"), QStringLiteral("MODIFICAR (PRE)"),
+        QStringLiteral("MODIFICAR (PRO)"), QStringLiteral("MODIFICAR (ALB)")};
+    if (cellText == QLatin1String("MODIFICAR")) {
+        Modifica_FraOut(number);
+    } else if (const qsizetype k = documents.indexOf(cellText); k >= 0) {
+        QStringList args {QString(), QString(), QString(), QString()};
+        args[k] = number;
+        shell::callRoutine(QStringLiteral("Modifica_Document"), args);
+    } else {
+        return;
+    }
+    OrigenApunt = QStringLiteral("aqui");
+    txtDia->setFocus(Qt::OtherFocusReason);
+}
+
+void Modifica_FraOut(const QString &number)
+{
+    if (number.isEmpty())
+        return;
+    FormVendes &w = forms::form<FormVendes>();
+    if (!w.txtDia->text().isEmpty()) {
+        MsgBox(str(657) + CR + CR + str(658) + CR + CR + str(659), vbCritical);
+        return;
+    }
+    try {
+        setBusyPointer(true);
+        shell::Missatge_Barra(QStringLiteral("Procesando..."));
+        doEvents();
+        const shell::OpenCompany &c = shell::app().company;
+        const store::YearContext ctx = shell::yearContext();
+        const QString year = shell::app().year.Exercici;
+        bool numeric = false;
+        const qint32 ordre = number.trimmed().toInt(&numeric);
+        const std::optional<StoredInvoice> stored
+            = numeric ? readIssuedInvoice(ctx, year, ordre, c.TresoreriaActiva) : std::nullopt;
+        if (!stored) {
+            setBusyPointer(false);
+            return;
+        }
+        w.lblproces->setCaption(QStringLiteral("Modificando apunte..."));
+        doEvents();
+        if (c.FacturacioActiva) {
+            for (QRadioButton *o :
+                {w.OpFacturacionBorrador, w.OpFacturacionPresupuesto, w.OpFacturacionProforma, w.OpFacturacionAlbaran})
+                o->setEnabled(false);
+            setForeColor(w.OpFacturacionFactura, ReopenedColour);
+            // The receivable's due date unless the document has its own: never a stale picker.
+            w.DtFacturacionVencimiento->setValue(stored->receivableDue);
+            if (const auto doc = reopenBillingDocument(ctx, year.toInt(), ordre)) {
+                w.DtFacturacionVencimiento->setValue(doc->vencimiento);
+                w.txtFacturacionFormadePago->setText(doc->formaPago);
+                w.txtFacturacionEntidadBancaria->setText(doc->entidad);
+                w.txtFacturacionCCC->setText(doc->ccc);
+            }
+        }
+        const IssuedInvoice &i = stored->inv;
+        w.lblOrdre->setCaption(QString::number(ordre));
+        w.OrigenApunt.clear();
+        w.VencimentReobert = stored->receivableDue;
+        w.lblFecha->setCaption(i.data.toQDate().toString(QStringLiteral("dd/MM/yyyy")));
+        w.lblFecha->setVisible(true);
+        w.txtDia->setText(QString::number(i.data.day()));
+        w.txtMes->setText(QString::number(i.data.month()));
+        w.txtClient->setText(i.nomClient);
+        w.txtTipus->setText(i.NomCompte);
+        w.txtdescripcio->setText(i.descripcio);
+        w.txtBaseIRPF->setText(shell::Format_Import(i.baseIRPF));
+        w.Text1->setText(shell::Format_Import(i.tipusIRPF));
+        w.txtRetencio->setText(shell::Format_Import(i.retencio));
+        w.txtTotal->setText(shell::Format_Import(i.total));
+        for (std::size_t s = 1; s <= 3; ++s) {
+            w.txtBase[s]->setText(shell::Format_Import(i.base[s - 1]));
+            w.txtIVA[s]->setText(shell::Format_Import(i.iva[s - 1]));
+            w.txtRE[s]->setText(shell::Format_Import(i.re[s - 1]));
+            w.lbliva[s]->setCaption(rateCaption(i.tiva[s - 1]));
+            w.lblRE[s]->setCaption(rateCaption(i.tre[s - 1]));
+        }
+        w.CmbIva->setVisible(false);
+        w.lblcmbIVA->setVisible(false);
+        if (!i.Clasificacion.isEmpty() && c.IntracomunitariaActiva) {
+            const int k = w.CmbClasificacion->findText(i.Clasificacion);
+            if (k >= 0)
+                w.CmbClasificacion->setCurrentIndex(k);
+            else if (w.CmbClasificacion->isEditable())
+                w.CmbClasificacion->setEditText(i.Clasificacion);
+        }
+        if (shell::receipts().GnradocActiu)
+            for (std::size_t k = 0; k < 5; ++k)
+                w.txt_rebut_concepte[k]->setText(i.concepte[k]);
+        if (c.TresoreriaActiva && stored->bankId != 0) {
+            // Chosen by its key: two accounts may share a name.
+            const int k = w.ListEntitats->findData(stored->bankId);
+            if (k >= 0)
+                w.ListEntitats->setCurrentIndex(k);
+            doEvents();
+        }
+        if (stored->marca) {
+            w.FrameTesoreria->setVisible(false);
+            w.ListEntitats->clear();
+            w.ListEntitats->addItem(QStringLiteral("Marca"));
+            w.ListEntitats->setCurrentIndex(0);
+        }
+        setBusyPointer(false);
+        shell::pressMenuShortcut(Qt::Key_F5);
+        shell::Missatge_Barra(str(726));
+        w.showForm();
+        w.raise();
+        doEvents();
+    } catch (const std::exception &e) {
+        MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
+        setBusyPointer(false);
+        shell::Missatge_Barra(QString());
+    }
+}
+
+} // namespace sales

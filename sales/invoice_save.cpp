@@ -1,0 +1,315 @@
+#include "sales/invoice_save.h"
+
+#include "platform/dao/database.h"
+#include "store/year_databases.h"
+
+#include <algorithm>
+
+namespace sales {
+
+using text::Currency;
+using store::DbFile;
+
+namespace {
+
+constexpr qsizetype kConceptLength = 40; // movimientos.concepto
+
+dao::Value date(const text::Date &d) { return d.isNull() ? dao::Value() : dao::Value(d); }
+
+} // namespace
+
+SumCheck checkSums(const SumInput &in)
+{
+    SumCheck r;
+    for (size_t i = 0; i < 3; ++i)
+        r.Q += in.base[i] + in.iva[i] + in.re[i];
+    const Currency zero;
+    r.S = r.Q == zero ? in.retencio + in.baseIRPF : r.Q - in.retencio;
+    r.T = in.total;
+    if (!in.shop && r.S > r.T && r.T > zero && r.Q != zero) {
+        r.outcome = SumCheck::Outcome::Refuse;
+        return r;
+    }
+    const Currency d = r.S - r.T;
+    const Currency cent = Currency::fromRaw(100);
+    const bool oneCent = d == cent || d == -cent;
+    if (!in.shop && r.S != r.T && !oneCent && r.Q != zero && r.S != zero) {
+        r.outcome = SumCheck::Outcome::Ask;
+        r.baseNoAplicable = r.T - r.S;
+        return r;
+    }
+    if (!in.shop && r.S != r.T && r.T < zero && r.Q != zero)
+        r.baseNoAplicable = r.T - r.S;
+    else if (!in.shop && r.Q != zero && oneCent)
+        r.baseNoAplicable = r.T - r.S;
+    else if (r.T != zero && r.S == zero)
+        r.baseNoAplicable = r.T;
+    else if (r.T != zero && r.Q == zero && r.S != zero)
+        r.baseNoAplicable = r.T + in.retencio;
+    return r;
+}
+
+qint32 nextInvoiceNumber(dao::Database &db, const QString &frasout, bool billing, const QString &numeracion, int year)
+{
+    if (!billing)
+        return static_cast<qint32>(
+            db.scalar(QStringLiteral("SELECT COALESCE(MAX(Ordre), 0) + 1 FROM %1").arg(frasout)).toLong());
+    // A missing row or an empty counter counts as 0.
+    const qint64 counter =
+        db.scalar(QStringLiteral("SELECT FrasOut FROM %1 WHERE Ejercicio = ? ORDER BY Id").arg(numeracion), {year})
+            .toLong();
+    const qint64 from = std::max<qint64>(1, counter + 1);
+    // The first number from there that no row holds: the candidate itself or
+    // one past a number in use, each tested on the Ordre index.
+    return static_cast<qint32>(db.scalar(QStringLiteral("SELECT MIN(x) FROM (SELECT ? AS x UNION ALL "
+                                                        "SELECT Ordre + 1 FROM %1 WHERE Ordre >= ?) AS c "
+                                                        "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE Ordre = c.x)")
+                                             .arg(frasout),
+        {from, from})
+                                     .toLong());
+}
+
+SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv)
+{
+    std::vector<DbFile> needed {DbFile::FrasOUT};
+    if (inv.treasury) {
+        needed.push_back(DbFile::tesorer);
+        needed.push_back(DbFile::cartera);
+    }
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
+    dao::Database &db = dbs.db();
+    const QString frasout = dbs.table(DbFile::FrasOUT, u"FrasOut");
+    const bool collected = inv.treasury && inv.entidad != 0 && !inv.marca;
+
+    SaveResult result;
+    dao::Transaction t(db);
+    dao::Params values {inv.total, inv.baseIRPF, inv.tipusIRPF, inv.retencio};
+    for (size_t i = 0; i < 3; ++i) {
+        values.push_back(inv.base[i]);
+        values.push_back(inv.iva[i]);
+        values.push_back(inv.re[i]);
+    }
+    for (const dao::Value &v : {dao::Value(inv.client), dao::Value(inv.nomClient), dao::Value(inv.Clasificacion),
+             dao::Value(inv.direccio), dao::Value(inv.poblacio), dao::Value(inv.nif)})
+        values.push_back(v);
+    for (const QString &c : inv.concepte)
+        values.push_back(c);
+    for (const dao::Value &v : {dao::Value(inv.descripcio), date(inv.data), dao::Value(inv.Grup),
+             dao::Value(inv.NomGrup), dao::Value(inv.Compte), dao::Value(inv.NomCompte)})
+        values.push_back(v);
+    static const QString common = QStringLiteral(
+        "TOTAL, BaseIRPF, TipusIRPF, Retencio, Base1, Iva1, RE1, Base2, Iva2, RE2, Base3, Iva3, RE3, Client, "
+        "NomClient, Clasificacion, direccio, poblacio, NIF, concepte1, concepte2, concepte3, concepte4, concepte5, "
+        "Descripcio, data, Grup, NomGrup, Compte, NomCompte");
+    const QStringList names = common.split(QStringLiteral(", "));
+    if (!inv.modification) {
+        values.push_back(collected);
+        values.push_back(inv.Ordre);
+        for (size_t i = 0; i < 3; ++i) {
+            values.push_back(inv.tiva[i]);
+            values.push_back(inv.tre[i]);
+        }
+        const QString columns = common + QStringLiteral(", Cobrada, Ordre, TIva1, TRE1, TIva2, TRE2, TIva3, TRE3");
+        QStringList marks;
+        for (size_t i = 0; i < values.size(); ++i)
+            marks << QStringLiteral("?");
+        db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(frasout, columns, marks.join(u',')), values);
+    } else {
+        // The stored rates, Marca and, for an invoice settled from the
+        // portfolio, Cobrada stay as they are.
+        QStringList sets;
+        for (const QString &n : names)
+            sets << n + QStringLiteral(" = ?");
+        if (!inv.marca) {
+            sets << QStringLiteral("Cobrada = ?");
+            values.push_back(collected);
+        }
+        values.push_back(inv.Ordre);
+        db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE Ordre = ?").arg(frasout, sets.join(QStringLiteral(", "))),
+            values);
+    }
+    result.rowsWritten = db.recordsAffected();
+    if (result.rowsWritten == 0)
+        return result; // the row is gone: nothing to hang treasury rows on
+
+    if (inv.treasury) {
+        const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
+        const QString cartera = dbs.table(DbFile::cartera, u"cartera");
+        const auto insertMovement = [&] {
+            db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, cliente, FrasOut, concepto, D, H) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, 0)")
+                           .arg(movimientos),
+                {date(inv.data), inv.entidad, inv.client, inv.Ordre,
+                    (QStringLiteral("N/Fra. ") + inv.descripcio).left(kConceptLength), inv.total});
+        };
+        const auto insertReceivable = [&] {
+            db.execute(QStringLiteral("INSERT INTO %1 (data, cliente, In_Out, Ejercicio, Factura, Total, FrasOut, "
+                                      "Vencimiento) VALUES (?, ?, 'Out', ?, ?, ?, ?, ?)")
+                           .arg(cartera),
+                {date(inv.data), inv.client, exercici, inv.descripcio, inv.total, inv.Ordre,
+                    date(inv.vencimiento.isNull() ? inv.data : inv.vencimiento)});
+        };
+        const auto deleteMovements = [&] {
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasOut = ? AND FrasOut <> 0").arg(movimientos), {inv.Ordre});
+        };
+        // The portfolio holds every year: only the open year's rows are this invoice's.
+        const auto deleteReceivable = [&] {
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasOut = ? AND FrasOut <> 0 AND Ejercicio = ?").arg(cartera),
+                {inv.Ordre, exercici});
+        };
+        if (!inv.modification) {
+            if (collected)
+                insertMovement();
+            else
+                insertReceivable();
+        } else if (collected) {
+            deleteMovements();
+            insertMovement();
+            deleteReceivable();
+        } else if (inv.marca) {
+            db.execute(QStringLiteral("UPDATE %1 SET data = ?, cliente = ?, Factura = ?, Total = ?, Vencimiento = ? "
+                                      "WHERE FrasOut = ? AND FrasOut <> 0 AND Ejercicio = ?")
+                           .arg(cartera),
+                {date(inv.data), inv.client, inv.descripcio, inv.total,
+                    date(inv.vencimiento.isNull() ? inv.data : inv.vencimiento), inv.Ordre, exercici});
+            db.execute(
+                QStringLiteral("UPDATE %1 SET cliente = ?, concepto = ? WHERE FrasOut = ? AND FrasOut <> 0").arg(movimientos),
+                {inv.client, inv.descripcio.left(kConceptLength), inv.Ordre});
+        } else {
+            deleteMovements();
+            deleteReceivable();
+            insertReceivable();
+        }
+        result.treasuryWritten = true;
+    }
+    t.commit();
+    return result;
+}
+
+} // namespace sales
+
+namespace sales {
+
+bool clientExists(const store::YearContext &ctx, const QString &nom)
+{
+    if (nom.isEmpty())
+        return false;
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::gest});
+    return !dbs.db()
+                .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE nom = ? COLLATE NOCASE").arg(dbs.table(DbFile::gest, u"Clients")), {nom})
+                .isNull();
+}
+
+std::optional<SalesType> salesTypeNamed(const store::YearContext &ctx, const QString &nomCompte)
+{
+    if (nomCompte.isEmpty())
+        return std::nullopt;
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::Comptes});
+    dao::Statement st = dbs.db().prepare(QStringLiteral("SELECT Grup, NomGrup, Compte, NomCompte FROM %1 "
+                                                        "WHERE NomCompte = ? COLLATE NOCASE ORDER BY Compte")
+                                             .arg(dbs.table(DbFile::Comptes, u"Ingresos")));
+    st.bind({nomCompte});
+    if (!st.next())
+        return std::nullopt;
+    return SalesType {static_cast<qint32>(st.column(0).toLong()), static_cast<qint32>(st.column(2).toLong()),
+        st.column(1).toString(), st.column(3).toString()};
+}
+
+ClientAddress clientAddress(const store::YearContext &ctx, qint32 client)
+{
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::gest});
+    dao::Statement st = dbs.db().prepare(QStringLiteral("SELECT direccio, poblacio, NIF FROM %1 WHERE client = ?")
+                                             .arg(dbs.table(DbFile::gest, u"Clients")));
+    st.bind({client});
+    if (!st.next())
+        return {};
+    return {st.column(0).toString(), st.column(1).toString(), st.column(2).toString()};
+}
+
+std::optional<StoredInvoice> readIssuedInvoice(
+    const store::YearContext &ctx, const QString &exercici, qint32 Ordre, bool treasury)
+{
+    std::vector<DbFile> needed {DbFile::FrasOUT};
+    if (treasury) {
+        needed.push_back(DbFile::tesorer);
+        needed.push_back(DbFile::cartera);
+    }
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
+    dao::Database &db = dbs.db();
+    dao::Statement st = db.prepare(
+        QStringLiteral("SELECT data, NomClient, NomCompte, Descripcio, BaseIRPF, TipusIRPF, Retencio, TOTAL, "
+                       "Base1, Base2, Base3, Iva1, Iva2, Iva3, RE1, RE2, RE3, TIva1, TIva2, TIva3, TRE1, TRE2, TRE3, "
+                       "Clasificacion, concepte1, concepte2, concepte3, concepte4, concepte5, Marca, Client "
+                       "FROM %1 WHERE Ordre = ?")
+            .arg(dbs.table(DbFile::FrasOUT, u"FrasOut")));
+    st.bind({Ordre});
+    if (!st.next())
+        return std::nullopt;
+    StoredInvoice s;
+    IssuedInvoice &i = s.inv;
+    i.Ordre = Ordre;
+    i.modification = true;
+    i.data = st.column(0).toDate();
+    i.nomClient = st.column(1).toString();
+    i.NomCompte = st.column(2).toString();
+    i.descripcio = st.column(3).toString();
+    i.baseIRPF = st.column(4).toCurrency();
+    i.tipusIRPF = st.column(5).toCurrency();
+    i.retencio = st.column(6).toCurrency();
+    i.total = st.column(7).toCurrency();
+    for (int k = 0; k < 3; ++k) {
+        const auto u = static_cast<size_t>(k);
+        i.base[u] = st.column(8 + k).toCurrency();
+        i.iva[u] = st.column(11 + k).toCurrency();
+        i.re[u] = st.column(14 + k).toCurrency();
+        i.tiva[u] = st.column(17 + k).toCurrency();
+        i.tre[u] = st.column(20 + k).toCurrency();
+    }
+    i.Clasificacion = st.column(23).toString();
+    for (int k = 0; k < 5; ++k)
+        i.concepte[static_cast<size_t>(k)] = st.column(24 + k).toString();
+    s.marca = st.column(29).toLong() == -1;
+    i.client = static_cast<qint32>(st.column(30).toLong());
+    if (treasury) {
+        s.bankId = static_cast<qint32>(
+            db.scalar(QStringLiteral("SELECT entidad FROM %1 WHERE FrasOut = ? AND FrasOut <> 0 ORDER BY Id")
+                          .arg(dbs.table(DbFile::tesorer, u"movimientos")),
+                  {Ordre})
+                .toLong());
+        s.receivableDue = db.scalar(QStringLiteral("SELECT Vencimiento FROM %1 WHERE FrasOut = ? AND FrasOut <> 0 "
+                                                   "AND Ejercicio = ? ORDER BY Id")
+                                        .arg(dbs.table(DbFile::cartera, u"cartera")),
+                                {Ordre, exercici})
+                              .toDate();
+    }
+    return s;
+}
+
+std::optional<BillingDetails> reopenBillingDocument(const store::YearContext &ctx, int year, qint32 Ordre)
+{
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::fact});
+    dao::Database &db = dbs.db();
+    const QString temp = dbs.table(DbFile::fact, u"detalle_temp");
+    {
+        dao::Transaction t(db);
+        db.execute(QStringLiteral("DELETE FROM %1").arg(temp));
+        static const QString fields = QStringLiteral(
+            "fecha, concepto, unidades, pvp, dto, importe, iva, Client, Ejercicio, FrasOut, Borrador, Presupuesto, "
+            "Proforma");
+        db.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE FrasOut = ? AND Ejercicio = ? "
+                                  "ORDER BY Id")
+                       .arg(temp, fields, dbs.table(DbFile::fact, u"detalle")),
+            {Ordre, year});
+        t.commit();
+    }
+    dao::Statement st = db.prepare(QStringLiteral("SELECT Vencimiento, FormaPago, Entidad, ccc FROM %1 "
+                                                  "WHERE FrasOut = ? AND Ejercicio = ? ORDER BY Id")
+                                       .arg(dbs.table(DbFile::fact, u"documentos")));
+    st.bind({Ordre, year});
+    if (!st.next())
+        return std::nullopt;
+    return BillingDetails {st.column(0).toDate(), st.column(1).toString(), st.column(2).toString(),
+        st.column(3).toString()};
+}
+
+} // namespace sales

@@ -1,0 +1,110 @@
+// The save of an issued invoice without its window: the sum check of the VAT
+// breakdown against the typed total, the next entry number, and the write of
+// the invoice row with its receivable or collection movement, all in one
+// transaction over the year's and the company's files.
+#pragma once
+
+#include "platform/text/currency.h"
+#include "platform/text/date.h"
+#include "store/store_context.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace dao {
+class Database;
+}
+
+namespace sales {
+
+// The breakdown against the total. Q is the sum of bases, VAT and surcharge of
+// the three slots; S what the breakdown explains (Q less the withholding, or
+// withholding plus its base when there is no breakdown); T the total.
+struct SumCheck {
+    enum class Outcome { Accept, Refuse, Ask };
+    Outcome outcome = Outcome::Accept;
+    text::Currency S, T, Q;
+    // The part of the total the breakdown does not explain: what is accepted,
+    // or what the question proposes. Exact, not yet rounded for display.
+    text::Currency baseNoAplicable;
+};
+
+struct SumInput {
+    std::array<text::Currency, 3> base {}, iva {}, re {};
+    text::Currency baseIRPF, retencio, total;
+    bool shop = false;
+};
+
+SumCheck checkSums(const SumInput &in);
+
+// The next entry number of the open year's issued invoices. Billing off: one
+// past the highest. Billing on: one past the year's invoice counter (a missing
+// or empty counter is 0), then past every number in use from there.
+qint32 nextInvoiceNumber(dao::Database &db, const QString &frasout, bool billing, const QString &numeracion = {},
+    int year = 0);
+
+// Everything one save writes.
+struct IssuedInvoice {
+    qint32 Ordre = 0;
+    bool modification = false; // update the row of Ordre, rewrite its treasury rows
+    text::Date data;
+    text::Date vencimiento;
+    qint32 client = 0;
+    QString nomClient, direccio, poblacio, nif;
+    std::array<QString, 5> concepte;
+    QString descripcio; // the number text and its series
+    qint32 Grup = 0, Compte = 0;
+    QString NomGrup, NomCompte, Clasificacion;
+    text::Currency total, baseIRPF, tipusIRPF, retencio;
+    std::array<text::Currency, 3> base {}, iva {}, re {}, tiva {}, tre {};
+    // Treasury.
+    bool treasury = false;
+    qint32 entidad = 0; // the bank collected into; 0: none
+    bool marca = false; // collections already posted from the portfolio
+};
+
+struct SaveResult {
+    int rowsWritten = 0; // the invoice rows inserted or updated
+    bool treasuryWritten = false;
+};
+
+// Writes the invoice and its treasury rows in one transaction; throws
+// dao::Error and writes nothing on failure. A modification whose row is gone
+// writes nothing at all and says so by rowsWritten 0.
+SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv);
+
+// The look-ups of the checks and the save, on the open year's files. Names
+// match regardless of letter case, as the lists offer them.
+bool clientExists(const store::YearContext &ctx, const QString &nom);
+struct SalesType {
+    qint32 Grup = 0, Compte = 0;
+    QString NomGrup, NomCompte;
+};
+std::optional<SalesType> salesTypeNamed(const store::YearContext &ctx, const QString &nomCompte);
+// The client's own address, town and NIF by number; empty for none.
+struct ClientAddress {
+    QString direccio, poblacio, nif;
+};
+ClientAddress clientAddress(const store::YearContext &ctx, qint32 client);
+
+// A saved invoice as the window shows it again.
+struct StoredInvoice {
+    IssuedInvoice inv;
+    bool marca = false; // Marca -1: collections posted from the portfolio
+    qint32 bankId = 0; // the entidad key of its collection movement; 0: none
+    text::Date receivableDue; // the open year's receivable's Vencimiento
+};
+std::optional<StoredInvoice> readIssuedInvoice(
+    const store::YearContext &ctx, const QString &exercici, qint32 Ordre, bool treasury);
+
+// The billing document of an invoice: its lines copied into the work table
+// in their order (all or none), and its payment details.
+struct BillingDetails {
+    text::Date vencimiento;
+    QString formaPago, entidad, ccc;
+};
+std::optional<BillingDetails> reopenBillingDocument(const store::YearContext &ctx, int year, qint32 Ordre);
+
+} // namespace sales

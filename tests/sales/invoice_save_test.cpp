@@ -1,0 +1,244 @@
+// The save of an issued invoice without its window: the breakdown against the
+// total, the entry number, and the rows one save writes or rewrites.
+#include "sales/invoice_save.h"
+
+#include "platform/dao/database.h"
+#include "store/year_databases.h"
+#include "tests/support/test_company.h"
+
+#include <gtest/gtest.h>
+
+using namespace sales;
+using text::Currency;
+using Outcome = SumCheck::Outcome;
+
+namespace {
+
+Currency c(const char *t)
+{
+    return Currency::parse(QString::fromLatin1(t));
+}
+
+struct SumCase {
+    const char *what;
+    const char *total, *base, *iva, *baseIRPF, *retencio;
+    bool shop;
+    Outcome outcome;
+    const char *noAplicable;
+};
+
+TEST(SumCheckTest, BreakdownAgainstTotal)
+{
+    const SumCase cases[] = {
+        {"breakdown equal", "100", "82,64", "17,36", "0", "0", false, Outcome::Accept, "0"},
+        {"one cent below", "100", "82,64", "17,35", "0", "0", false, Outcome::Accept, "0,01"},
+        {"two cents below", "100", "82,64", "17,34", "0", "0", false, Outcome::Ask, "0,02"},
+        {"four below asks", "100", "80", "16", "0", "0", false, Outcome::Ask, "4"},
+        {"above the total", "90", "80", "16", "0", "0", false, Outcome::Refuse, "0"},
+        {"one cent above", "100", "82,64", "17,37", "0", "0", false, Outcome::Refuse, "0"},
+        {"no breakdown", "50", "0", "0", "0", "0", false, Outcome::Accept, "50"},
+        {"withholding only", "85", "0", "0", "100", "15", false, Outcome::Accept, "100"},
+        {"credit note asks", "-100", "-80", "-16", "0", "0", false, Outcome::Ask, "-4"},
+        {"credit note one cent", "-100", "-82,64", "-17,35", "0", "0", false, Outcome::Accept, "-0,01"},
+        {"credit note one cent above", "-100", "-82,64", "-17,37", "0", "0", false, Outcome::Accept, "0,01"},
+        {"credit note withholding only", "-85", "0", "0", "-100", "-15", false, Outcome::Accept, "-100"},
+        {"shop never asks", "100", "80", "16", "0", "0", true, Outcome::Accept, "0"},
+        {"shop never refuses", "90", "80", "16", "0", "0", true, Outcome::Accept, "0"},
+        {"shop without breakdown", "50", "0", "0", "0", "0", true, Outcome::Accept, "50"},
+    };
+    for (const SumCase &k : cases) {
+        SCOPED_TRACE(k.what);
+        SumInput in;
+        in.total = c(k.total);
+        in.base[0] = c(k.base);
+        in.iva[0] = c(k.iva);
+        in.baseIRPF = c(k.baseIRPF);
+        in.retencio = c(k.retencio);
+        in.shop = k.shop;
+        const SumCheck r = checkSums(in);
+        EXPECT_EQ(r.outcome, k.outcome);
+        if (r.outcome != Outcome::Refuse) {
+            EXPECT_EQ(r.baseNoAplicable, c(k.noAplicable));
+        }
+    }
+}
+
+class InvoiceSaveTest : public testsupport::CompanyTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = true;
+        o.billing = true;
+        return o;
+    }
+    store::YearContext ctx() const { return testCompany.yearContext(); }
+    dao::Database open(store::DbFile f) const { return dao::Database::open(store::dbFilePath(ctx(), f)); }
+    void addInvoice(qint32 ordre)
+    {
+        open(store::DbFile::FrasOUT)
+            .execute(QStringLiteral("INSERT INTO FrasOut (Ordre, NomClient) VALUES (?, 'x')"), {ordre});
+    }
+    qint32 next(bool billing)
+    {
+        store::YearDatabases dbs = store::YearDatabases::open(ctx(), {store::DbFile::FrasOUT, store::DbFile::fact});
+        return nextInvoiceNumber(dbs.db(), dbs.table(store::DbFile::FrasOUT, u"FrasOut"), billing,
+            dbs.table(store::DbFile::fact, u"Numeracion_Documentos"), 2008);
+    }
+    void setCounter(qint32 n)
+    {
+        dao::Database f = open(store::DbFile::fact);
+        f.execute(QStringLiteral("DELETE FROM Numeracion_Documentos"));
+        f.execute(QStringLiteral("INSERT INTO Numeracion_Documentos (Ejercicio, FrasOut) VALUES (2008, ?)"), {n});
+    }
+    static IssuedInvoice invoice(qint32 ordre)
+    {
+        IssuedInvoice inv;
+        inv.Ordre = ordre;
+        inv.data = text::Date(2008, 3, 14);
+        inv.vencimiento = text::Date(2008, 4, 14);
+        inv.client = 7;
+        inv.nomClient = QStringLiteral("L'Àvia Pons");
+        inv.descripcio = QStringLiteral("F'12/Abon");
+        inv.total = c("116");
+        inv.base[0] = c("100");
+        inv.iva[0] = c("16");
+        inv.tiva[0] = c("16");
+        inv.treasury = true;
+        return inv;
+    }
+    qint64 count(store::DbFile f, const QString &sql, const dao::Params &p = {})
+    {
+        return open(f).scalar(sql, p).toLong();
+    }
+};
+
+TEST_F(InvoiceSaveTest, NumberWithBillingOffIsOnePastTheHighest)
+{
+    EXPECT_EQ(next(false), 1);
+    for (qint32 n : {1, 2, 7})
+        addInvoice(n);
+    EXPECT_EQ(next(false), 8);
+}
+
+TEST_F(InvoiceSaveTest, NumberWithBillingOnSkipsNumbersInUse)
+{
+    setCounter(10);
+    addInvoice(12);
+    EXPECT_EQ(next(true), 11);
+    addInvoice(11);
+    EXPECT_EQ(next(true), 13);
+    // No counter for the year counts as 0.
+    open(store::DbFile::fact).execute(QStringLiteral("DELETE FROM Numeracion_Documentos"));
+    EXPECT_EQ(next(true), 1);
+    addInvoice(1);
+    EXPECT_EQ(next(true), 2);
+}
+
+TEST_F(InvoiceSaveTest, NewInvoiceWithBankGetsItsMovementWithoutBankItsReceivable)
+{
+    IssuedInvoice paid = invoice(1);
+    paid.entidad = 3;
+    EXPECT_EQ(saveIssuedInvoice(ctx(), QStringLiteral("2008"), paid).rowsWritten, 1);
+    saveIssuedInvoice(ctx(), QStringLiteral("2008"), invoice(2));
+    IssuedInvoice off = invoice(3);
+    off.treasury = false;
+    saveIssuedInvoice(ctx(), QStringLiteral("2008"), off);
+
+    dao::Database fras = open(store::DbFile::FrasOUT);
+    EXPECT_EQ(fras.scalar(QStringLiteral("SELECT Descripcio FROM FrasOut WHERE Ordre = 1")).toString(),
+        QStringLiteral("F'12/Abon"));
+    EXPECT_EQ(fras.scalar(QStringLiteral("SELECT NomClient FROM FrasOut WHERE Ordre = 1")).toString(),
+        QStringLiteral("L'Àvia Pons"));
+    for (auto [ordre, cobrada] : {std::pair {1, true}, {2, false}, {3, false}})
+        EXPECT_EQ(fras.scalar(QStringLiteral("SELECT Cobrada FROM FrasOut WHERE Ordre = ?"), {ordre}).toBool(), cobrada)
+            << ordre;
+    EXPECT_EQ(fras.scalar(QStringLiteral("SELECT TIva1 FROM FrasOut WHERE Ordre = 1")).toCurrency(), c("16"));
+
+    EXPECT_EQ(count(store::DbFile::tesorer, QStringLiteral("SELECT COUNT(*) FROM movimientos")), 1);
+    dao::Database tes = open(store::DbFile::tesorer);
+    EXPECT_EQ(tes.scalar(QStringLiteral("SELECT concepto FROM movimientos WHERE FrasOut = 1")).toString(),
+        QStringLiteral("N/Fra. F'12/Abon"));
+    EXPECT_EQ(tes.scalar(QStringLiteral("SELECT D FROM movimientos WHERE FrasOut = 1")).toCurrency(), c("116"));
+    EXPECT_EQ(tes.scalar(QStringLiteral("SELECT entidad FROM movimientos WHERE FrasOut = 1")).toLong(), 3);
+
+    dao::Database car = open(store::DbFile::cartera);
+    EXPECT_EQ(car.scalar(QStringLiteral("SELECT COUNT(*) FROM cartera")).toLong(), 1);
+    EXPECT_EQ(car.scalar(QStringLiteral("SELECT FrasOut || '/' || In_Out || '/' || Ejercicio FROM cartera")).toString(),
+        QStringLiteral("2/Out/2008"));
+    EXPECT_EQ(car.scalar(QStringLiteral("SELECT Vencimiento FROM cartera")).toDate(), text::Date(2008, 4, 14));
+}
+
+TEST_F(InvoiceSaveTest, ModificationRewritesTreasuryOfTheOpenYearOnly)
+{
+    saveIssuedInvoice(ctx(), QStringLiteral("2008"), invoice(5));
+    // Invoice 5 of another year in the shared portfolio.
+    open(store::DbFile::cartera)
+        .execute(QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, FrasOut, Total) VALUES ('Out', '2007', 5, 9)"));
+
+    IssuedInvoice toBank = invoice(5);
+    toBank.modification = true;
+    toBank.entidad = 2;
+    toBank.tiva[0] = c("21"); // the stored rate is kept
+    EXPECT_EQ(saveIssuedInvoice(ctx(), QStringLiteral("2008"), toBank).rowsWritten, 1);
+    EXPECT_EQ(count(store::DbFile::cartera, QStringLiteral("SELECT COUNT(*) FROM cartera WHERE Ejercicio = '2008'")), 0);
+    EXPECT_EQ(count(store::DbFile::cartera, QStringLiteral("SELECT COUNT(*) FROM cartera WHERE Ejercicio = '2007'")), 1);
+    EXPECT_EQ(count(store::DbFile::tesorer, QStringLiteral("SELECT COUNT(*) FROM movimientos WHERE FrasOut = 5")), 1);
+    EXPECT_EQ(open(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT TIva1 FROM FrasOut")).toCurrency(), c("16"));
+
+    IssuedInvoice back = invoice(5);
+    back.modification = true;
+    back.total = c("200");
+    saveIssuedInvoice(ctx(), QStringLiteral("2008"), back);
+    EXPECT_EQ(count(store::DbFile::tesorer, QStringLiteral("SELECT COUNT(*) FROM movimientos")), 0);
+    EXPECT_EQ(open(store::DbFile::cartera)
+                  .scalar(QStringLiteral("SELECT Total FROM cartera WHERE Ejercicio = '2008'"))
+                  .toCurrency(),
+        c("200"));
+    EXPECT_EQ(count(store::DbFile::cartera, QStringLiteral("SELECT COUNT(*) FROM cartera")), 2);
+    EXPECT_FALSE(open(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Cobrada FROM FrasOut")).toBool());
+}
+
+TEST_F(InvoiceSaveTest, SettledFromThePortfolioKeepsCollectionsAndCobrada)
+{
+    IssuedInvoice inv = invoice(4);
+    saveIssuedInvoice(ctx(), QStringLiteral("2008"), inv);
+    open(store::DbFile::FrasOUT).execute(QStringLiteral("UPDATE FrasOut SET Cobrada = -1, Marca = -1"));
+    open(store::DbFile::cartera).execute(QStringLiteral("UPDATE cartera SET Pendiente = ?"), {c("50")});
+    open(store::DbFile::tesorer)
+        .execute(QStringLiteral("INSERT INTO movimientos (entidad, cliente, FrasOut, concepto, D, H) "
+                                "VALUES (1, 7, 4, 'Cobro', ?, 0)"),
+            {c("50")});
+
+    inv.modification = true;
+    inv.marca = true;
+    inv.client = 8;
+    inv.descripcio = QStringLiteral("F13");
+    inv.total = c("120");
+    saveIssuedInvoice(ctx(), QStringLiteral("2008"), inv);
+    dao::Database fras = open(store::DbFile::FrasOUT);
+    EXPECT_TRUE(fras.scalar(QStringLiteral("SELECT Cobrada FROM FrasOut")).toBool());
+    EXPECT_EQ(fras.scalar(QStringLiteral("SELECT Marca FROM FrasOut")).toLong(), -1);
+    dao::Database car = open(store::DbFile::cartera);
+    EXPECT_EQ(car.scalar(QStringLiteral("SELECT Total FROM cartera")).toCurrency(), c("120"));
+    EXPECT_EQ(car.scalar(QStringLiteral("SELECT Pendiente FROM cartera")).toCurrency(), c("50"));
+    dao::Database tes = open(store::DbFile::tesorer);
+    EXPECT_EQ(tes.scalar(QStringLiteral("SELECT concepto || '/' || cliente FROM movimientos")).toString(),
+        QStringLiteral("F13/8"));
+    EXPECT_EQ(tes.scalar(QStringLiteral("SELECT D FROM movimientos")).toCurrency(), c("50"));
+}
+
+TEST_F(InvoiceSaveTest, NothingIsWrittenWhenAPartFailsOrTheRowIsGone)
+{
+    IssuedInvoice gone = invoice(9);
+    gone.modification = true;
+    EXPECT_EQ(saveIssuedInvoice(ctx(), QStringLiteral("2008"), gone).rowsWritten, 0);
+    EXPECT_EQ(count(store::DbFile::cartera, QStringLiteral("SELECT COUNT(*) FROM cartera")), 0);
+
+    // The receivable cannot be written: the invoice row goes too.
+    open(store::DbFile::cartera).execute(QStringLiteral("DROP TABLE cartera"));
+    EXPECT_THROW(saveIssuedInvoice(ctx(), QStringLiteral("2008"), invoice(1)), dao::Error);
+    EXPECT_EQ(count(store::DbFile::FrasOUT, QStringLiteral("SELECT COUNT(*) FROM FrasOut")), 0);
+}
+
+} // namespace

@@ -1,0 +1,427 @@
+// The sales window's save: its checks in order with their messages and
+// focus, the rows a save writes, the end of the entry, and the reopening of
+// a saved invoice from the window's own log or from another window.
+#include "sales_fixture.h"
+
+#include "platform/forms/date_picker.h"
+#include "platform/report/report_error.h"
+#include "shell/blockmes.h"
+#include "platform/forms/flex_grid.h"
+#include "shell/routine_registry.h"
+#include "store/year_databases.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+
+using namespace sales;
+using salestest::SalesTest;
+using text::Currency;
+using forms::vbNo;
+using forms::vbYes;
+using forms::vbCritical;
+
+namespace {
+
+class SaveTest : public SalesTest {
+protected:
+    FormVendes &openWith(bool treasury, bool billing = false)
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = treasury;
+        o.billing = billing;
+        build(o);
+        shell::OpenYear &y = shell::app().year;
+        y.IVAVendes = {Currency::fromUnits(16), Currency::fromUnits(7), Currency::fromUnits(4)};
+        y.RecarrecEquiv = {Currency::fromUnits(4), Currency::fromUnits(1), Currency::fromRaw(5000)};
+        testsupport::Customer cli;
+        cli.nom = QStringLiteral("CLIENTE");
+        cli.direccio = QStringLiteral("C/ Major 1");
+        cli.poblacio = QStringLiteral("Vic");
+        cli.NIF = QStringLiteral("B1234567");
+        client = testsupport::addCustomer(company.yearDir(), cli);
+        addSalesType(QStringLiteral("VENTAS TEST"));
+        if (treasury)
+            addBank(QStringLiteral("BANCO"));
+        return open();
+    }
+    // A whole entry of March 14th: 100 at 16 %, total 116, number "-".
+    void typeEntry(FormVendes &w, const QString &total = QStringLiteral("116,00"))
+    {
+        w.txtDia->setText(QStringLiteral("14"));
+        w.txtMes->setText(QStringLiteral("3"));
+        w.txtClient->setText(QStringLiteral("CLIENTE"));
+        w.ListClients->setListIndex(w.ListClients->findString(QStringLiteral("CLIENTE")));
+        w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
+        w.ListVendes->setListIndex(w.ListVendes->findString(QStringLiteral("VENTAS TEST")));
+        w.txtdescripcio->setText(QStringLiteral("-"));
+        w.txtTotal->setText(total);
+        w.txtBase[1]->setText(QStringLiteral("100,00"));
+        w.txtIVA[1]->setText(QStringLiteral("16,00"));
+        w.PanelIVA->setVisible(true);
+    }
+    dao::Database db(store::DbFile f)
+    {
+        return dao::Database::open(store::dbFilePath(company.yearContext(), f));
+    }
+    qint64 count(store::DbFile f, const char *table)
+    {
+        return db(f).scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLong();
+    }
+    int logRow(FormVendes &w, const QString &text)
+    {
+        for (int r = w.ListRegistres->rowCount() - 1; r >= 0; --r)
+            if (w.ListRegistres->textMatrix(r, 0) == text)
+                return r;
+        return -1;
+    }
+    qint32 client = 0;
+};
+
+TEST_F(SaveTest, ChecksRefuseInOrderWithTheirMessageAndFocus)
+{
+    FormVendes &w = openWith(false);
+    struct Case {
+        const char *what;
+        std::function<void(FormVendes &)> spoil;
+        QStringList messages;
+        QLineEdit *FormVendes::*focus;
+    };
+    const Case cases[] = {
+        {"no day", [](FormVendes &f) { f.txtDia->clear(); }, {strings::str(635)}, &FormVendes::txtDia},
+        {"day 32", [](FormVendes &f) { f.txtDia->setText(QStringLiteral("32")); }, {strings::str(636)},
+            &FormVendes::txtDia},
+        {"April 31st",
+            [](FormVendes &f) {
+                f.txtDia->setText(QStringLiteral("31"));
+                f.txtMes->setText(QStringLiteral("4"));
+            },
+            {strings::str(619), strings::str(637)}, &FormVendes::txtDia},
+        {"client not chosen", [](FormVendes &f) { f.ListClients->setListIndex(-1); }, {strings::str(638)},
+            &FormVendes::txtClient},
+        {"sales type not chosen", [](FormVendes &f) { f.ListVendes->setListIndex(-1); }, {strings::str(641)},
+            &FormVendes::txtTipus},
+        {"total minus", [](FormVendes &f) { f.txtTotal->setText(QStringLiteral("-")); }, {strings::str(643)},
+            &FormVendes::txtTotal},
+        {"total empty", [](FormVendes &f) { f.txtTotal->clear(); }, {strings::str(643)}, &FormVendes::txtTotal},
+        {"panel unseen", [](FormVendes &f) { f.PanelIVA->setVisible(false); }, {}, nullptr},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        typeEntry(w);
+        k.spoil(w);
+        messages.clear();
+        w.GrabaApunt();
+        EXPECT_EQ(messages.texts(), k.messages);
+        QWidget *expected = k.focus ? w.*(k.focus) : w.txtBase[1];
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+        EXPECT_FALSE(w.EnProces);
+        EXPECT_TRUE(w.isEnabled());
+        EXPECT_FALSE(w.PanelIVA->isHidden());
+        EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
+    }
+}
+
+TEST_F(SaveTest, ABreakdownAboveTheTotalIsRefusedShowingBoth)
+{
+    FormVendes &w = openWith(false);
+    typeEntry(w, QStringLiteral("90"));
+    w.txtIVA[1]->setText(QStringLiteral("16,5"));
+    w.GrabaApunt();
+    const QString cr = QStringLiteral("\r");
+    EXPECT_EQ(messages.texts(),
+        QStringList {strings::str(923) + cr + cr + strings::str(6755) + QStringLiteral("90,00") + cr + cr
+            + strings::str(6756) + QStringLiteral("116,5") + cr + cr + strings::str(6757)});
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
+    EXPECT_FALSE(w.EnProces);
+}
+
+TEST_F(SaveTest, ADifferenceAskedAndRefusedLeavesNoBaseOutsideTheBreakdown)
+{
+    FormVendes &w = openWith(false);
+    typeEntry(w, QStringLiteral("120,00"));
+    messages.answer(vbNo);
+    w.GrabaApunt();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("NO APLICABLE IVA = 4,00")));
+    EXPECT_EQ(w.BaseNoAplicable, Currency());
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
+
+    // A sales type typed in lower case is the listed one.
+    w.txtTipus->setText(QStringLiteral("ventas test"));
+    w.ListVendes->setListIndex(w.ListVendes->findString(QStringLiteral("VENTAS TEST")));
+    messages.answer(vbYes);
+    w.GrabaApunt();
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
+    EXPECT_EQ(db(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT NomCompte FROM FrasOut")).toString(),
+        QStringLiteral("VENTAS TEST"));
+}
+
+TEST_F(SaveTest, ANewInvoiceIsNumberedWrittenWithItsMovementLoggedAndTheWindowCleared)
+{
+    FormVendes &w = openWith(true);
+    typeEntry(w);
+    w.cmbSerie->setCurrentIndex(w.cmbSerie->findText(QStringLiteral("/Abon")));
+    w.ListEntitats->setCurrentIndex(w.ListEntitats->findText(QStringLiteral("BANCO")));
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+
+    dao::Database fras = db(store::DbFile::FrasOUT);
+    EXPECT_EQ(fras.scalar(QStringLiteral("SELECT Ordre || ' ' || Descripcio || ' ' || Client FROM FrasOut")).toString(),
+        QStringLiteral("1 1/Abon %1").arg(client));
+    EXPECT_EQ(db(store::DbFile::tesorer).scalar(QStringLiteral("SELECT concepto FROM movimientos")).toString(),
+        QStringLiteral("N/Fra. 1/Abon"));
+    // The address is the invoice's own client's.
+    EXPECT_EQ(fras.scalar(QStringLiteral("SELECT direccio || '/' || poblacio || '/' || NIF FROM FrasOut")).toString(),
+        QStringLiteral("C/ Major 1/Vic/B1234567"));
+    EXPECT_EQ(fras.scalar(QStringLiteral("SELECT data FROM FrasOut")).toDate(), text::Date(2008, 3, 14));
+    EXPECT_EQ(fras.scalar(QStringLiteral("SELECT TOTAL FROM FrasOut")).toCurrency(), Currency::fromUnits(116));
+    EXPECT_EQ(count(store::DbFile::tesorer, "movimientos"), 1);
+    EXPECT_EQ(count(store::DbFile::cartera, "cartera"), 0);
+
+    EXPECT_GE(logRow(w, QStringLiteral("MODIFICAR")), 0);
+    EXPECT_TRUE(w.txtDia->text().isEmpty());
+    EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
+    EXPECT_FALSE(w.isHidden());
+    EXPECT_FALSE(w.EnProces);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtDia);
+}
+
+TEST_F(SaveTest, AFailedSaveShowsTheErrorWritesNothingAndKeepsTheEntry)
+{
+    FormVendes &w = openWith(true);
+    db(store::DbFile::cartera).execute(QStringLiteral("DROP TABLE cartera"));
+    typeEntry(w);
+    w.GrabaApunt();
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
+    EXPECT_EQ(w.txtDia->text(), QStringLiteral("14"));
+    EXPECT_TRUE(statusText().isEmpty());
+    EXPECT_FALSE(w.EnProces);
+    EXPECT_TRUE(w.isEnabled());
+
+    // A look-up of the checks that fails is told too.
+    db(store::DbFile::Comptes).execute(QStringLiteral("DROP TABLE Ingresos"));
+    messages.clear();
+    w.GrabaApunt();
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_FALSE(w.EnProces);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(w.txtDia->text(), QStringLiteral("14"));
+}
+
+TEST_F(SaveTest, TheLogReopensAnInvoiceWhoseSaveUpdatesItAndKeepsTheWindowOpen)
+{
+    FormVendes &w = openWith(true);
+    typeEntry(w);
+    w.GrabaApunt();
+    ASSERT_EQ(count(store::DbFile::cartera, "cartera"), 1);
+
+    const int row = logRow(w, QStringLiteral("MODIFICAR"));
+    ASSERT_GE(row, 0);
+    w.ListRegistres_Click(row, 0);
+    EXPECT_EQ(w.lblOrdre->caption(), QStringLiteral("1"));
+    EXPECT_EQ(w.OrigenApunt, QStringLiteral("aqui"));
+    EXPECT_EQ(w.txtDia->text(), QStringLiteral("14"));
+    EXPECT_EQ(w.txtMes->text(), QStringLiteral("3"));
+    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("116,00"));
+    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("100,00"));
+    EXPECT_EQ(w.lbliva[1]->caption(), QStringLiteral("16 %"));
+    EXPECT_TRUE(w.CmbIva->isHidden());
+
+    // Another click while the entry is shown is refused.
+    messages.clear();
+    w.ListRegistres_Click(row, 0);
+    EXPECT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].style & vbCritical, vbCritical);
+
+    // Now collected into the bank: the receivable becomes a movement.
+    w.ListClients->setListIndex(w.ListClients->findString(QStringLiteral("CLIENTE")));
+    w.ListVendes->setListIndex(w.ListVendes->findString(QStringLiteral("VENTAS TEST")));
+    w.PanelIVA->setVisible(true);
+    w.ListEntitats->setCurrentIndex(w.ListEntitats->findText(QStringLiteral("BANCO")));
+    messages.clear();
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
+    EXPECT_EQ(count(store::DbFile::cartera, "cartera"), 0);
+    EXPECT_EQ(count(store::DbFile::tesorer, "movimientos"), 1);
+    EXPECT_FALSE(w.isHidden());
+    EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
+}
+
+TEST_F(SaveTest, ReopenedFromAnotherWindowTheSaveHidesTheWindow)
+{
+    FormVendes &w = openWith(false);
+    typeEntry(w);
+    w.GrabaApunt();
+    ASSERT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
+    db(store::DbFile::FrasOUT).execute(QStringLiteral("UPDATE FrasOut SET Marca = -1, Cobrada = -1"));
+
+    shell::callRoutine(QStringLiteral("Modifica_FraOut"), QStringLiteral("99")); // not registered in tests: nothing
+    Modifica_FraOut(QStringLiteral("99"));
+    EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
+
+    Modifica_FraOut(QStringLiteral("1"));
+    EXPECT_EQ(w.lblOrdre->caption(), QStringLiteral("1"));
+    EXPECT_EQ(w.ListEntitats->currentText(), QStringLiteral("Marca"));
+    EXPECT_TRUE(w.FrameTesoreria->isHidden());
+    w.ListClients->setListIndex(w.ListClients->findString(QStringLiteral("CLIENTE")));
+    w.ListVendes->setListIndex(w.ListVendes->findString(QStringLiteral("VENTAS TEST")));
+    w.PanelIVA->setVisible(true);
+    messages.clear();
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(w.isHidden());
+    // Settled through the portfolio: the save keeps it so.
+    EXPECT_TRUE(db(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Cobrada FROM FrasOut")).toBool());
+}
+
+TEST_F(SaveTest, WithBillingANewInvoiceLikeASavedOneAsksFirst)
+{
+    FormVendes &w = openWith(false, true);
+    typeEntry(w);
+    w.txtdescripcio->setText(QStringLiteral("A-7"));
+    w.GrabaApunt();
+    ASSERT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
+    typeEntry(w);
+    w.txtdescripcio->setText(QStringLiteral("A-7"));
+    messages.clear();
+    messages.answer(vbNo);
+    w.GrabaApunt();
+    EXPECT_EQ(messages.texts(), QStringList {strings::str(6754)});
+    EXPECT_EQ(QApplication::focusWidget(), w.txtTotal);
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
+}
+
+TEST_F(SaveTest, AReopenedReceivableKeepsItsDueDate)
+{
+    FormVendes &w = openWith(true);
+    typeEntry(w);
+    w.GrabaApunt();
+    // No due-date field without billing: the invoice's date.
+    EXPECT_EQ(db(store::DbFile::cartera).scalar(QStringLiteral("SELECT Vencimiento FROM cartera")).toDate(),
+        text::Date(2008, 3, 14));
+    db(store::DbFile::cartera).execute(QStringLiteral("UPDATE cartera SET Vencimiento = ?"), {text::Date(2008, 6, 30)});
+
+    Modifica_FraOut(QStringLiteral("1"));
+    w.ListClients->setListIndex(w.ListClients->findString(QStringLiteral("CLIENTE")));
+    w.ListVendes->setListIndex(w.ListVendes->findString(QStringLiteral("VENTAS TEST")));
+    w.PanelIVA->setVisible(true);
+    w.txtTotal->setText(QStringLiteral("116,00"));
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(db(store::DbFile::cartera).scalar(QStringLiteral("SELECT Vencimiento FROM cartera")).toDate(),
+        text::Date(2008, 6, 30));
+    EXPECT_EQ(count(store::DbFile::cartera, "cartera"), 1);
+}
+
+TEST_F(SaveTest, AReopenedInvoiceShowsItsBankByKeyWhenTwoShareAName)
+{
+    FormVendes &w = openWith(true);
+    addBank(QStringLiteral("BANCO"));
+    w.OMPLE_LLISTA_Entitats();
+    const int first = w.ListEntitats->findText(QStringLiteral("BANCO"));
+    const int last = first + 1; // the list is in name order
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(w.ListEntitats->itemText(last), QStringLiteral("BANCO"));
+    const qint32 second = w.ListEntitats->itemValue(last);
+    typeEntry(w);
+    w.ListEntitats->setCurrentIndex(last);
+    w.GrabaApunt();
+    ASSERT_EQ(db(store::DbFile::tesorer).scalar(QStringLiteral("SELECT entidad FROM movimientos")).toLong(), second);
+
+    Modifica_FraOut(QStringLiteral("1"));
+    EXPECT_EQ(w.ListEntitats->currentIndex(), last);
+    activateAgain(w);
+    EXPECT_EQ(w.ListEntitats->currentIndex(), last);
+}
+
+TEST_F(SaveTest, ShopModeSavesTheDaysSalesWithoutClientOrQuestion)
+{
+    testsupport::CompanyOptions o;
+    o.newYear.shop = true;
+    build(o);
+    addSalesType(QStringLiteral("VENTAS TEST"));
+    FormVendes &w = open();
+    typeEntry(w, QStringLiteral("120,00")); // four more than the breakdown: no question in a shop
+    w.txtClient->setText(QStringLiteral("nobody"));
+    w.PanelIVA->setVisible(false);
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(db(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Client || '/' || NomClient FROM FrasOut")).toString(),
+        QStringLiteral("0/") + strings::str(639));
+}
+
+TEST_F(SaveTest, ALockedMonthIsRefusedAndANewEntryLosesItsMonth)
+{
+    FormVendes &w = openWith(false);
+    forms::form<shell::blockmes>().chkmesos[3]->setChecked(true);
+    typeEntry(w);
+    w.GrabaApunt();
+    EXPECT_EQ(messages.texts(), QStringList {strings::str(622)});
+    EXPECT_TRUE(w.txtMes->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), w.txtMes);
+    typeEntry(w);
+    w.lblOrdre->setCaption(QStringLiteral("4"));
+    w.GrabaApunt();
+    EXPECT_EQ(w.txtMes->text(), QStringLiteral("3"));
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
+}
+
+TEST_F(SaveTest, ASaveWhileOneRunsDoesNothing)
+{
+    FormVendes &w = openWith(false);
+    typeEntry(w);
+    w.EnProces = true;
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
+    EXPECT_EQ(w.txtDia->text(), QStringLiteral("14"));
+}
+
+TEST_F(SaveTest, APrintingErrorAfterTheRowsTellsAndEndsTheEntry)
+{
+    FormVendes &w = openWith(false, true);
+    shell::registerRoutine(QStringLiteral("Imprimeix_Document"), shell::Routine([](const QStringList &) {
+        throw report::ReportError(report::ReportError::Kind::Output, QStringLiteral("no printer"));
+    }));
+    typeEntry(w);
+    w.chk_imprimir->setChecked(true);
+    w.GrabaApunt();
+    shell::clearRoutineRegistry();
+    EXPECT_EQ(messages.texts(), QStringList {strings::str(6994)});
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
+    EXPECT_TRUE(w.txtDia->text().isEmpty());
+    EXPECT_FALSE(w.EnProces);
+}
+
+TEST_F(SaveTest, WithBillingTheReopeningCopiesTheLinesInOrderAndThePaymentDetails)
+{
+    FormVendes &w = openWith(false, true);
+    typeEntry(w);
+    w.GrabaApunt();
+    ASSERT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
+    dao::Database fact = db(store::DbFile::fact);
+    for (const char *line : {"second", "first"})
+        fact.execute(QStringLiteral("INSERT INTO detalle (FrasOut, Ejercicio, concepto, unidades) VALUES (1, 2008, ?, 2)"),
+            {QString::fromLatin1(line)});
+    fact.execute(QStringLiteral("INSERT INTO detalle (FrasOut, Ejercicio, concepto) VALUES (1, 2007, 'other year')"));
+    fact.execute(QStringLiteral("INSERT INTO detalle_temp (concepto) VALUES ('stale')"));
+    fact.execute(QStringLiteral("INSERT INTO documentos (FrasOut, Ejercicio, FormaPago, Vencimiento) VALUES (1, 2008, "
+                                "'Giro', ?)"),
+        {text::Date(2008, 5, 31)});
+
+    Modifica_FraOut(QStringLiteral("1"));
+    dao::Statement st = db(store::DbFile::fact).prepare(QStringLiteral("SELECT concepto FROM detalle_temp ORDER BY Id"));
+    QStringList copied;
+    while (st.next())
+        copied << st.column(0).toString();
+    EXPECT_EQ(copied, (QStringList {QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_EQ(w.txtFacturacionFormadePago->text(), QStringLiteral("Giro"));
+    EXPECT_EQ(w.DtFacturacionVencimiento->value(), text::Date(2008, 5, 31));
+    EXPECT_FALSE(w.OpFacturacionAlbaran->isEnabled());
+    EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("1"));
+}
+
+} // namespace
