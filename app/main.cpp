@@ -1,6 +1,7 @@
 // The program's entry: the application, the windows every subsystem offers,
 // then the company selection as the first window.
 #include "platform/forms/fonts.h"
+#include "billing/billing.h"
 #include "books/FormLLibres.h"
 #include "exchange/frmImportar.h"
 #include "queries/queries.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     treasury::registerWindows();
     sales::registerWindows();
     results::registerRoutines();
+    billing::registerWindows();
     queries::registerWindows();
     exchange::registerWindows();
     shell::startProgram();
