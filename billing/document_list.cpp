@@ -77,16 +77,18 @@ std::vector<ListedDocument> searchDocuments(
 
     const QHash<qint32, QString> names = clientNames(ctx);
     std::vector<ListedDocument> rows;
-    dao::Recordset rs = fact.openRecordset(query);
-    const QString column = QLatin1String(info.column);
+    // Only the four columns the list shows, read through the saved query.
+    dao::Recordset rs = fact.openRecordset(
+        QStringLiteral("select Id, Fecha, Client, ") + QLatin1String(info.column) + QStringLiteral(" from ") + query);
+    rows.reserve(static_cast<std::size_t>(rs.recordCount()));
     for (; !rs.eof(); rs.moveNext()) {
         ListedDocument d;
-        d.id = static_cast<qint32>(rs.field(QStringLiteral("Id")).toLong());
-        const dao::Value &date = rs.field(QStringLiteral("Fecha"));
+        d.id = static_cast<qint32>(rs.field(0).toLong());
+        const dao::Value &date = rs.field(1);
         if (!date.isNull())
             d.date = date.toDate();
-        d.clientName = names.value(static_cast<qint32>(rs.field(QStringLiteral("Client")).toLong()));
-        d.number = static_cast<qint32>(rs.field(column).toLong());
+        d.clientName = names.value(static_cast<qint32>(rs.field(2).toLong()));
+        d.number = static_cast<qint32>(rs.field(3).toLong());
         rows.push_back(d);
     }
     return rows;
