@@ -50,6 +50,7 @@ protected:
             previews.push_back({std::move(doc), title});
         });
         shell::installPrinterCheck([this] { return hasPrinter; });
+        shell::installUrlOpener([this](const QUrl &url, int) { helpPages << url.fileName(); });
     }
 
     void TearDown() override
@@ -59,6 +60,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         forms::setBusyPointer(false);
         shell::installPrinterCheck({});
+        shell::installUrlOpener({});
         shell::crystal().setPreviewHandler({});
         shell::clearRoutineRegistry();
         shell::clearWindowRegistry();
@@ -132,6 +134,7 @@ protected:
     };
     std::vector<Preview> previews;
     bool hasPrinter = true;
+    QStringList helpPages;
 };
 
 TEST_F(Listing, ShowsTheKindsDocumentsUnderItsHeadings)
@@ -307,6 +310,12 @@ TEST_F(Listing, CaptionsInCatalan)
     EXPECT_EQ(w.DbGrid1->textMatrix(0, 3), QStringLiteral("DOCUMENT"));
     EXPECT_EQ(w.button(QStringLiteral("Modificar"))->text(), QStringLiteral("Modificar"));
     EXPECT_EQ(w.button(QStringLiteral("Esborrar"))->text(), strings::str(812));
+
+    QTest::keyClick(w.CmbClients, Qt::Key_F1);
+    EXPECT_EQ(helpPages, QStringList({QStringLiteral("11.html")}));
+    forms::statusPanels().setText(forms::StatusPanels::Hint, QStringLiteral("x"));
+    QTest::mouseMove(&w, QPoint(5, 5));
+    EXPECT_TRUE(forms::statusPanels().text(forms::StatusPanels::Hint).isEmpty());
 }
 
 } // namespace
