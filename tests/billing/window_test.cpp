@@ -285,6 +285,12 @@ TEST_F(Listing, PrintsTheFilteredListWithClientNames)
     build();
     FormConsDOCS &w = open();
     w.CmbClients->setCurrentIndex(w.CmbClients->findText(QStringLiteral("Ana")));
+    // The saved query rewritten meanwhile: the print searches again first.
+    ListFilters all;
+    all.from = Date(2008, 1, 1);
+    all.to = Date(2008, 12, 31);
+    all.year = 2008;
+    searchDocuments(testCompany.yearContext(), DocumentKind::Quotation, all);
     w.runCommand(QStringLiteral("Imprimir"));
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].title, strings::str(816));
