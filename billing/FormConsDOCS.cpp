@@ -182,14 +182,14 @@ void FormConsDOCS::onLoad()
         p->setMinDate(text::Date(y, 1, 1));
     }
     m_quiet = false;
-    guarded(nullptr, [this] { Inicia_Filtres(); });
+    resetFilters();
     onResize();
 }
 
 void FormConsDOCS::onActivate()
 {
     guarded(nullptr, [this] { shell::applyWindowMode(frameWidget()); });
-    guarded(nullptr, [this] { Inicia_Filtres(); });
+    resetFilters();
     Busca_Registres();
 }
 
@@ -333,6 +333,17 @@ void FormConsDOCS::Inicia_Filtres()
     if (!client.isEmpty())
         CmbClients->setCurrentIndex(CmbClients->findText(client, Qt::MatchExactly));
     m_quiet = false;
+}
+
+void FormConsDOCS::resetFilters()
+{
+    // A client list that cannot be read stays empty and the search still
+    // runs; a box here would come back at every activation.
+    try {
+        Inicia_Filtres();
+    } catch (const std::exception &e) {
+        shell::Missatge_Barra(shell::errorText(e));
+    }
 }
 
 ListFilters FormConsDOCS::filters() const

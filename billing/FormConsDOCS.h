@@ -84,6 +84,7 @@ private:
     void build();
     void wireEvents();
     void reopenCurrent();
+    void resetFilters();
     void clearFilter(ClearButton *button);
     int year() const;
 

@@ -280,6 +280,17 @@ TEST_F(Listing, ASearchThatCannotReadTheFileSaysSo)
     EXPECT_FALSE(w.lastError().contains(strings::str(811)));
 }
 
+TEST_F(Listing, AnUnreadableClientFileIsToldWithoutABoxAtEachActivation)
+{
+    build();
+    std::filesystem::remove(testCompany.yearFile("gest.mdb"));
+    FormConsDOCS &w = open();
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_EQ(w.CmbClients->count(), 0);
+    EXPECT_EQ(w.DbGrid1->rowCount(), 1);
+    EXPECT_FALSE(forms::statusPanels().text(forms::StatusPanels::Status).isEmpty());
+}
+
 TEST_F(Listing, PrintsTheFilteredListWithClientNames)
 {
     build();
