@@ -310,7 +310,7 @@ TEST_F(Listing, PrintsTheFilteredListWithClientNames)
     EXPECT_TRUE(text.contains(QStringLiteral("Ana")));
     EXPECT_FALSE(text.contains(QStringLiteral("Bea")));
     EXPECT_TRUE(text.contains(strings::str(6511)));
-    EXPECT_TRUE(text.contains(Date(2008, 3, 1).toDisplay()));
+    EXPECT_TRUE(text.contains(QStringLiteral("1 | 10/02/2008 | Ana\n3 | 01/03/2008 | Ana\n2\n"))) << text.toStdString();
 
     hasPrinter = false;
     w.runCommand(QStringLiteral("Imprimir"));
