@@ -38,7 +38,7 @@ struct ListFilters {
 };
 
 // The search text the saved query holds: client, type, year, date and order
-// pieces, the values as literals of the one quoting routine.
+// clauses, the values as literals of the one quoting routine.
 QString listStatement(DocumentKind kind, const ListFilters &filters);
 
 struct ListedDocument {

@@ -24,7 +24,7 @@ struct StatementCase {
 
 class StatementText : public testing::TestWithParam<StatementCase> { };
 
-TEST_P(StatementText, HasItsPiecesInOrder)
+TEST_P(StatementText, HasItsClausesInOrder)
 {
     const StatementCase &c = GetParam();
     ListFilters f;
