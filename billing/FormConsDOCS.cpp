@@ -84,6 +84,49 @@ ClearButton *clearButton(QWidget *parent, const char *name, int left, int top)
     return b;
 }
 
+// One grid row: Id, date, client, number, tab-separated. Built by hand: a
+// year's list is tens of thousands of rows.
+QString gridLine(const ListedDocument &doc)
+{
+    char buf[48];
+    char *p = buf;
+    const auto number = [&p](qint64 n) {
+        char digits[24];
+        int k = 0;
+        const bool negative = n < 0;
+        quint64 u = negative ? quint64(-n) : quint64(n);
+        do {
+            digits[k++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (negative)
+            *p++ = '-';
+        while (k)
+            *p++ = digits[--k];
+    };
+    const auto two = [&p](int n) {
+        *p++ = static_cast<char>('0' + n / 10 % 10);
+        *p++ = static_cast<char>('0' + n % 10);
+    };
+    number(doc.id);
+    *p++ = '\t';
+    if (!doc.date.isNull()) {
+        two(doc.date.day());
+        *p++ = '/';
+        two(doc.date.month());
+        *p++ = '/';
+        number(doc.date.year());
+    }
+    *p++ = '\t';
+    QString line;
+    line.reserve(static_cast<qsizetype>(p - buf) + doc.clientName.size() + 12);
+    line.append(QLatin1StringView(buf, p - buf)).append(doc.clientName).append(QLatin1Char('\t'));
+    p = buf;
+    number(doc.number);
+    line.append(QLatin1StringView(buf, p - buf));
+    return line;
+}
+
 } // namespace
 
 FormConsDOCS::FormConsDOCS(DocumentKind kind)
@@ -383,8 +426,7 @@ void FormConsDOCS::Busca_Registres()
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(rows.size()));
     for (const ListedDocument &doc : rows)
-        lines << QString::number(doc.id) + QLatin1Char('\t') + doc.date.toDisplay() + QLatin1Char('\t') + doc.clientName
-                + QLatin1Char('\t') + QString::number(doc.number);
+        lines << gridLine(doc);
     DbGrid1->addItems(lines);
 }
 
