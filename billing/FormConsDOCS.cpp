@@ -338,8 +338,9 @@ void FormConsDOCS::Posa_Textos()
 
 void FormConsDOCS::Capcalera_Grid()
 {
-    DbGrid1->clear();
+    // Rows dropped first: clearing then empties the heading row alone.
     DbGrid1->setRowCount(1);
+    DbGrid1->clear();
     const std::array<QString, 4> titles {QStringLiteral("ID"), str(820), str(821), str(6845)};
     for (int c = 0; c < 4; ++c)
         DbGrid1->cell(0, c)
