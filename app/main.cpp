@@ -1,6 +1,7 @@
 // The program's entry: the application, the windows every subsystem offers,
 // then the company selection as the first window.
 #include "platform/forms/fonts.h"
+#include "billing/billing.h"
 #include "books/FormLLibres.h"
 #include "exchange/frmImportar.h"
 #include "purchases/purchases.h"
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     purchases::registerWindows();
     results::registerRoutines();
     sales::registerRoutines();
+    billing::registerWindows();
     queries::registerWindows();
     exchange::registerWindows();
     shell::startProgram();

@@ -1,0 +1,108 @@
+// The quotations listing's search over 20,000 quotations of 2,000 clients:
+// the saved query rewritten, its rows read with the client names, and the
+// grid filled. Beside it, one SELECT of the same rows joined with their
+// client names: the search should stay within three times of it.
+#include "billing/FormConsDOCS.h"
+#include "billing/document_list.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/forms/flex_grid.h"
+#include "tests/support/test_company.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kDocuments = 20000;
+constexpr int kClients = 2000;
+
+struct Year {
+    testsupport::TestCompany company;
+    Year()
+    {
+        testsupport::CompanyOptions o;
+        o.billing = true;
+        company.build(o);
+        {
+            dao::Database gest = dao::Database::open(company.yearFile("gest.mdb"));
+            dao::Transaction t(gest);
+            dao::Statement s = gest.prepare(QStringLiteral("insert into Clients (client, nom) values (?, ?)"));
+            for (int i = 1; i <= kClients; ++i)
+                s.bind({i, QStringLiteral("Cliente %1").arg(i)}).execute();
+            t.commit();
+        }
+        dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
+        dao::Transaction t(fact);
+        dao::Statement s = fact.prepare(
+            QStringLiteral("insert into documentos (Fecha, Client, Presupuesto, Ejercicio) values (?, ?, ?, ?)"));
+        for (int i = 1; i <= kDocuments; ++i)
+            s.bind({text::Date(2008, 1 + i % 12, 1 + i % 28), 1 + i % kClients, i, 2008}).execute();
+        t.commit();
+    }
+};
+
+Year &year()
+{
+    static auto y = std::make_unique<Year>();
+    return *y;
+}
+
+void windowSearch(benchmark::State &state)
+{
+    Year &y = year();
+    billing::FormConsDOCS_Pre &w = forms::form<billing::FormConsDOCS_Pre>();
+    w.Inicia_Filtres();
+    for (auto _ : state) {
+        w.Busca_Registres();
+        benchmark::DoNotOptimize(w.DbGrid1->rowCount());
+    }
+    state.counters["rows"] = w.DbGrid1->rowCount() - 1;
+    (void)y;
+}
+BENCHMARK(windowSearch)->Unit(benchmark::kMillisecond);
+
+// The search without the window: saved query, rows and names.
+void searchLogic(benchmark::State &state)
+{
+    Year &y = year();
+    billing::ListFilters f;
+    f.from = text::Date(2008, 1, 1);
+    f.to = text::Date(2008, 12, 31);
+    f.year = 2008;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            billing::searchDocuments(y.company.yearContext(), billing::DocumentKind::Quotation, f));
+}
+BENCHMARK(searchLogic)->Unit(benchmark::kMillisecond);
+
+void joinedSelect(benchmark::State &state)
+{
+    Year &y = year();
+    for (auto _ : state) {
+        dao::Database db = dao::Database::open(y.company.companyFile("fact.mdb"));
+        db.attach(y.company.yearFile("gest.mdb"), QStringLiteral("gest"), dao::AttachMode::ReadOnly);
+        dao::Recordset rs = db.openRecordset(QStringLiteral(
+            "select d.Id, d.Fecha, c.nom, d.Presupuesto from documentos d left join gest.Clients c on c.client = "
+            "d.Client where d.Presupuesto <> 0 and d.Ejercicio = 2008 order by d.Fecha, d.Id"));
+        for (; !rs.eof(); rs.moveNext())
+            benchmark::DoNotOptimize(rs.field(2).toString());
+    }
+}
+BENCHMARK(joinedSelect)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    year().company.tearDown();
+    return 0;
+}

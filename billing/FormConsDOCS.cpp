@@ -1,0 +1,511 @@
+#include "billing/FormConsDOCS.h"
+
+#include "billing/list_print.h"
+
+#include "platform/forms/busy.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/trap.h"
+#include "platform/forms/twips.h"
+#include "platform/report/crystal.h"
+#include "platform/strings/strings.h"
+#include "shell/error_text.h"
+#include "shell/general.h"
+#include "shell/help.h"
+#include "shell/report_setup.h"
+#include "shell/routine_registry.h"
+#include "shell/state.h"
+#include "shell/window_mode.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolBar>
+
+#include <array>
+
+namespace billing {
+
+using namespace forms;
+using strings::str;
+
+ClearButton::ClearButton(QWidget *parent)
+    : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setCursor(Qt::PointingHandCursor);
+    auto *x = new QLabel(QStringLiteral("×"), this);
+    x->setAlignment(Qt::AlignCenter);
+    x->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setTwipsGeometry(x, 0, 0, 315, 315);
+}
+
+void ClearButton::mousePressEvent(QMouseEvent *event)
+{
+    setFrameShape(QFrame::Box);
+    QFrame::mousePressEvent(event);
+}
+
+void ClearButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    setFrameShape(QFrame::NoFrame);
+    QFrame::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+namespace {
+
+QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = 255)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    setTwipsGeometry(l, left, top, width, height);
+    return l;
+}
+
+DatePicker *picker(QWidget *parent, const char *name, int left, int top)
+{
+    auto *p = new DatePicker(parent);
+    p->setObjectName(QLatin1String(name));
+    setTwipsGeometry(p, left, top, 1500, 315);
+    return p;
+}
+
+ClearButton *clearButton(QWidget *parent, const char *name, int left, int top)
+{
+    auto *b = new ClearButton(parent);
+    b->setObjectName(QLatin1String(name));
+    setTwipsGeometry(b, left, top, 315, 315);
+    return b;
+}
+
+// One grid row: Id, date, client, number, tab-separated. Built by hand: a
+// year's list is tens of thousands of rows.
+QString gridLine(const ListedDocument &doc)
+{
+    char buf[48];
+    char *p = buf;
+    const auto number = [&p](qint64 n) {
+        char digits[24];
+        int k = 0;
+        const bool negative = n < 0;
+        quint64 u = negative ? quint64(-n) : quint64(n);
+        do {
+            digits[k++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (negative)
+            *p++ = '-';
+        while (k)
+            *p++ = digits[--k];
+    };
+    const auto two = [&p](int n) {
+        *p++ = static_cast<char>('0' + n / 10 % 10);
+        *p++ = static_cast<char>('0' + n % 10);
+    };
+    number(doc.id);
+    *p++ = '\t';
+    if (!doc.date.isNull()) {
+        two(doc.date.day());
+        *p++ = '/';
+        two(doc.date.month());
+        *p++ = '/';
+        number(doc.date.year());
+    }
+    *p++ = '\t';
+    QString line;
+    line.reserve(static_cast<qsizetype>(p - buf) + doc.clientName.size() + 12);
+    line.append(QLatin1StringView(buf, p - buf)).append(doc.clientName).append(QLatin1Char('\t'));
+    p = buf;
+    number(doc.number);
+    line.append(QLatin1StringView(buf, p - buf));
+    return line;
+}
+
+} // namespace
+
+FormConsDOCS::FormConsDOCS(DocumentKind kind)
+    : Form(WindowKind::MdiChild)
+    , m_kind(kind)
+{
+    setObjectName(QLatin1String(kindInfo(kind).windowName));
+    resizeTwips(this, shell::kWorkingWidthTwips, shell::kWorkingHeightTwips);
+    build();
+}
+
+void FormConsDOCS::build()
+{
+    Toolbar5 = new QToolBar(this);
+    Toolbar5->setObjectName(QStringLiteral("Toolbar5"));
+    Toolbar5->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setTwipsGeometry(Toolbar5, 5500, 0, 5840, 450);
+    const std::array<const char *, 5> keys {"Buscar", "Modificar", "Esborrar", "Imprimir", "Cancela"};
+    for (const char *k : keys) {
+        const QString key = QLatin1String(k);
+        QAction *action = Toolbar5->addAction(key);
+        action->setObjectName(key);
+        connect(action, &QAction::triggered, this, trapped(this, [this, key] { runCommand(key); }));
+        if (QWidget *b = Toolbar5->widgetForAction(action))
+            b->setFocusPolicy(Qt::NoFocus);
+    }
+
+    lbl_titulo_gral = label(this, "lbl_titulo_gral", 120, 60, 5300, 375);
+    QFont big = lbl_titulo_gral->font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() + 4);
+    lbl_titulo_gral->setFont(big);
+    lblinfo1 = label(this, "lblinfo1", 120, 480, 7000);
+    Image1 = label(this, "Image1", 10700, 480, 500, 300);
+
+    SSPanel1 = new QFrame(this);
+    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
+    SSPanel1->setFrameShape(QFrame::StyledPanel);
+    setTwipsGeometry(SSPanel1, 120, 850, 11100, 555);
+    lblclient = label(SSPanel1, "lblclient", 120, 150, 800);
+    CmbClients = new ComboBox(SSPanel1);
+    CmbClients->setObjectName(QStringLiteral("CmbClients"));
+    setTwipsGeometry(CmbClients, 950, 120, 3800, 315);
+    Toolbar1 = clearButton(SSPanel1, "Toolbar1", 4800, 120);
+    lbldesde = label(SSPanel1, "lbldesde", 5400, 150, 700);
+    Dtdata1 = picker(SSPanel1, "Dtdata1", 6100, 120);
+    Toolbar6 = clearButton(SSPanel1, "Toolbar6", 7650, 120);
+    lblfinsa = label(SSPanel1, "lblfinsa", 8150, 150, 700);
+    Dtdata2 = picker(SSPanel1, "Dtdata2", 8850, 120);
+    Toolbar3 = clearButton(SSPanel1, "Toolbar3", 10400, 120);
+
+    PanelINF = new QFrame(this);
+    PanelINF->setObjectName(QStringLiteral("PanelINF"));
+    PanelINF->setAutoFillBackground(true);
+    QPalette red = PanelINF->palette();
+    red.setColor(QPalette::Window, QColor(0xC0, 0, 0));
+    red.setColor(QPalette::WindowText, Qt::white);
+    PanelINF->setPalette(red);
+    setTwipsGeometry(PanelINF, 120, 1500, 11100, 5400);
+    Label4 = label(PanelINF, "Label4", 0, 2500, 11100, 300);
+    Label4->setAlignment(Qt::AlignCenter);
+    QFont bold = Label4->font();
+    bold.setBold(true);
+    Label4->setFont(bold);
+
+    DbGrid1 = new FlexGrid(this);
+    DbGrid1->setObjectName(QStringLiteral("DbGrid1"));
+    setTwipsGeometry(DbGrid1, 120, 1500, 11100, 5400);
+    DbGrid1->setColumnCount(4);
+    DbGrid1->setFixedRows(1);
+    DbGrid1->setFixedCols(0);
+    DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DbGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabOrder(CmbClients, Dtdata1);
+    setTabOrder(Dtdata1, Dtdata2);
+    setTabOrder(Dtdata2, DbGrid1);
+}
+
+void FormConsDOCS::onLoad()
+{
+    setBusyPointer(false);
+    const std::array<int, 4> widths {800, 1400, 4000, 2500};
+    const std::array<CellAlign, 4> aligns {
+        CellAlign::CenterCenter, CellAlign::CenterCenter, CellAlign::LeftCenter, CellAlign::LeftCenter};
+    for (int c = 0; c < 4; ++c) {
+        DbGrid1->setColWidth(c, widths[c]);
+        DbGrid1->setColAlignment(c, aligns[c]);
+    }
+    wireEvents();
+    Posa_Textos();
+    Capcalera_Grid();
+    const int y = year();
+    m_quiet = true;
+    for (DatePicker *p : {Dtdata1, Dtdata2}) {
+        p->setMaxDate(text::Date(y, 12, 31));
+        p->setMinDate(text::Date(y, 1, 1));
+    }
+    m_quiet = false;
+    resetFilters();
+    onResize();
+}
+
+void FormConsDOCS::onActivate()
+{
+    guarded(nullptr, [this] { shell::applyWindowMode(frameWidget()); });
+    resetFilters();
+    Busca_Registres();
+}
+
+void FormConsDOCS::onResize()
+{
+    shell::keepDesignSize(frameWidget());
+}
+
+int FormConsDOCS::year() const
+{
+    return shell::app().year.Exercici.toInt();
+}
+
+void FormConsDOCS::wireEvents()
+{
+    setKeyPreview(true);
+    ControlEvents &window = events(this);
+    window.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyEscape) {
+            KeyCode = 0;
+            Tanca_Consulta();
+        }
+    };
+    window.keyUp = [](int &KeyCode, int) {
+        if (KeyCode == vbKeyF1)
+            shell::Obre_Ajuda(QStringLiteral("Facturacion"), shell::vbMaximizedFocus);
+    };
+    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+
+    const auto search = [this] {
+        if (!m_quiet)
+            Busca_Registres();
+    };
+    events(CmbClients).click = search;
+    events(Dtdata1).change = search;
+    events(Dtdata2).change = search;
+    for (ClearButton *b : {Toolbar1, Toolbar6, Toolbar3})
+        connect(b, &ClearButton::clicked, this, trapped(this, [this, b] { clearFilter(b); }));
+
+    ControlEvents &grid = events(DbGrid1);
+    grid.dblClick = [this] { reopenCurrent(); };
+    grid.keyPress = [this](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
+            reopenCurrent();
+        }
+    };
+    grid.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyDelete) {
+            KeyCode = 0;
+            Esborra_Apunt();
+        }
+    };
+}
+
+void FormConsDOCS::clearFilter(ClearButton *b)
+{
+    const int y = year();
+    m_quiet = true;
+    if (b == Toolbar1)
+        CmbClients->setCurrentIndex(-1);
+    else if (b == Toolbar6)
+        Dtdata1->setValue(text::Date(y, 1, 1));
+    else if (b == Toolbar3)
+        Dtdata2->setValue(text::Date(y, 12, 31));
+    m_quiet = false;
+    Busca_Registres();
+}
+
+QAction *FormConsDOCS::button(const QString &key) const
+{
+    return Toolbar5->findChild<QAction *>(key);
+}
+
+void FormConsDOCS::runCommand(const QString &key)
+{
+    if (key == QLatin1String("Buscar"))
+        Busca_Registres();
+    else if (key == QLatin1String("Modificar"))
+        reopenCurrent();
+    else if (key == QLatin1String("Esborrar"))
+        Esborra_Apunt();
+    else if (key == QLatin1String("Imprimir"))
+        Imprimeix_Llista();
+    else if (key == QLatin1String("Cancela"))
+        Tanca_Consulta();
+}
+
+void FormConsDOCS::Posa_Textos()
+{
+    const QString title = str(kindInfo(m_kind).title);
+    setWindowTitle(title);
+    lbl_titulo_gral->setText(title);
+    lblinfo1->setText(str(6696));
+    lblclient->setText(str(802));
+    lbldesde->setText(str(805));
+    lblfinsa->setText(str(806));
+    Label4->setText(str(811));
+    button(QStringLiteral("Buscar"))->setText(str(813));
+    button(QStringLiteral("Esborrar"))->setText(str(812));
+    button(QStringLiteral("Cancela"))->setText(str(814));
+}
+
+void FormConsDOCS::Capcalera_Grid()
+{
+    // Rows dropped first: clearing then empties the heading row alone.
+    DbGrid1->setRowCount(1);
+    DbGrid1->clear();
+    const std::array<QString, 4> titles {QStringLiteral("ID"), str(820), str(821), str(6845)};
+    for (int c = 0; c < 4; ++c)
+        DbGrid1->cell(0, c)
+            .setText(titles[c])
+            .setBold(true)
+            .setAlignment(CellAlign::CenterCenter)
+            .setForeColor(0xFFFFFF)
+            .setBackColor(0x0000C0);
+    DbGrid1->setRow(0);
+    DbGrid1->setCol(3);
+}
+
+void FormConsDOCS::OMPLE_LLISTA_Clients()
+{
+    CmbClients->clear();
+    for (const auto &[name, client] : clientList(shell::yearContext()))
+        CmbClients->addItem(name, client);
+    CmbClients->setCurrentIndex(-1);
+}
+
+void FormConsDOCS::Inicia_Filtres()
+{
+    const QString client = CmbClients->currentText();
+    const int y = year();
+    m_quiet = true;
+    Dtdata1->setValue(text::Date(y, 1, 1));
+    Dtdata2->setValue(text::Date(y, 12, 31));
+    try {
+        OMPLE_LLISTA_Clients();
+    } catch (...) {
+        m_quiet = false;
+        throw;
+    }
+    if (!client.isEmpty())
+        CmbClients->setCurrentIndex(CmbClients->findText(client, Qt::MatchExactly));
+    m_quiet = false;
+}
+
+void FormConsDOCS::resetFilters()
+{
+    // A client list that cannot be read stays empty and the search still
+    // runs; a box here would come back at every activation.
+    try {
+        Inicia_Filtres();
+    } catch (const std::exception &e) {
+        shell::Missatge_Barra(shell::errorText(e));
+    }
+}
+
+ListFilters FormConsDOCS::filters() const
+{
+    ListFilters f;
+    const int index = CmbClients->currentIndex();
+    if (index >= 0)
+        f.client = CmbClients->itemValue(index);
+    f.from = Dtdata1->value();
+    f.to = Dtdata2->value();
+    f.year = year();
+    return f;
+}
+
+void FormConsDOCS::Busca_Registres()
+{
+    Capcalera_Grid();
+    std::vector<ListedDocument> rows;
+    try {
+        rows = searchDocuments(shell::yearContext(), m_kind, filters());
+    } catch (const std::exception &e) {
+        // The grid keeps its heading row; the status bar says what failed, as
+        // every activation searches and a box would stand in the way.
+        m_lastError = shell::errorText(e);
+        shell::Missatge_Barra(m_lastError);
+        return;
+    }
+    if (!m_lastError.isEmpty()) {
+        m_lastError.clear();
+        shell::Missatge_Barra(QString());
+    }
+    if (rows.empty()) {
+        DbGrid1->setVisible(false);
+        return;
+    }
+    DbGrid1->setVisible(true);
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(rows.size()));
+    for (const ListedDocument &doc : rows)
+        lines << gridLine(doc);
+    DbGrid1->addItems(lines);
+}
+
+QString FormConsDOCS::currentCell(int col) const
+{
+    // The heading row holds titles, not a document.
+    if (DbGrid1->isHidden())
+        return QString();
+    const int row = DbGrid1->currentRow();
+    if (row < DbGrid1->fixedRows() || row >= DbGrid1->rowCount())
+        return QString();
+    return DbGrid1->textMatrix(row, col).trimmed();
+}
+
+void FormConsDOCS::reopenCurrent()
+{
+    if (currentCell(0).isEmpty())
+        return;
+    QStringList texts(4);
+    texts[kindInfo(m_kind).numberArgument] = currentCell(3);
+    shell::callRoutine(QStringLiteral("Modifica_Document"), texts);
+}
+
+void FormConsDOCS::Esborra_Apunt()
+{
+    const QString id = currentCell(0);
+    if (id.isEmpty())
+        return;
+    const QString prompt = str(815) + QStringLiteral("\r\r(") + id + QStringLiteral(") ") + currentCell(2);
+    if (MsgBox(prompt, vbYesNo + vbQuestion) != vbYes)
+        return;
+    try {
+        deleteDocument(shell::yearContext(), m_kind, id.toInt(), currentCell(3).toInt(), year());
+    } catch (const std::exception &e) {
+        MsgBox(shell::errorText(e), vbCritical + vbOKOnly);
+    }
+    Busca_Registres();
+}
+
+void FormConsDOCS::Imprimeix_Llista()
+{
+    setBusyPointer(true);
+    try {
+        report::Crystal &control = shell::crystal();
+        shell::Neteja_Informe(control);
+        Busca_Registres();
+        if (!m_lastError.isEmpty()) {
+            setBusyPointer(false);
+            MsgBox(m_lastError, vbCritical + vbOKOnly);
+            return;
+        }
+        prepareListPrint(control, shell::yearContext(), m_kind, shell::app().company.NomEmpresa, text::Date::today());
+        if (!shell::Hi_Ha_Impressora()) {
+            setBusyPointer(false);
+            return;
+        }
+        control.setWindowTitle(str(816));
+        control.setDestination(report::Destination::Window);
+        shell::Marges_Informe(control);
+        control.run();
+    } catch (const std::exception &e) {
+        setBusyPointer(false);
+        MsgBox(shell::errorText(e), vbCritical + vbOKOnly);
+        return;
+    }
+    setBusyPointer(false);
+}
+
+void FormConsDOCS::Tanca_Consulta()
+{
+    guarded(nullptr, [this] {
+        shell::Missatge_Barra(QStringLiteral("Descargando ..."));
+        setBusyPointer(true);
+        hideForm();
+        doEvents();
+        shell::Missatge_Barra(QString());
+        setBusyPointer(false);
+    });
+}
+
+} // namespace billing

@@ -1,0 +1,64 @@
+// The saved documents of one kind in the company's fact.mdb: the search text
+// of the listings, its rows with the client names, the client filter's list
+// and the deletion of one document with its lines.
+#pragma once
+
+#include "platform/text/date.h"
+#include "store/store_context.h"
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace billing {
+
+enum class DocumentKind { Quotation, Draft, DeliveryNote, ProForma };
+
+// What the four listings name differently.
+struct KindInfo {
+    DocumentKind kind;
+    const char *windowName; // "FormConsDOCS_Pre"
+    const char *column; // the type column of documentos and detalle: "Presupuesto"
+    const char *savedQuery; // "SelPress"
+    int title; // the listing's title message
+    int numberArgument; // where Modifica_Document takes the number (0 based: borrador, presupuesto, proforma, albaran)
+    const char *reportTemplate; // "llispres.json"
+};
+const KindInfo &kindInfo(DocumentKind kind);
+const std::vector<DocumentKind> &allKinds();
+
+// The listing's filters: the client chosen (none: every client), the date
+// range and the open fiscal year.
+struct ListFilters {
+    std::optional<qint32> client;
+    text::Date from, to;
+    int year = 0;
+};
+
+// The search text the saved query holds: client, type, year, date and order
+// clauses, the values as literals of the one quoting routine.
+QString listStatement(DocumentKind kind, const ListFilters &filters);
+
+struct ListedDocument {
+    qint32 id = 0;
+    text::Date date;
+    QString clientName; // empty when the client is no longer in gest.mdb
+    qint32 number = 0;
+};
+
+// Stores the search text as the kind's saved query in fact.mdb (replacing the
+// one before) and reads its rows in query order, the client names read once
+// from the open year's gest.mdb. Throws dao::Error when a file cannot be read.
+std::vector<ListedDocument> searchDocuments(
+    const store::YearContext &ctx, DocumentKind kind, const ListFilters &filters);
+
+// The client filter's list: names in name order with their numbers.
+std::vector<std::pair<QString, qint32>> clientList(const store::YearContext &ctx);
+
+// Deletes the document of Id id and the lines of its number, of the given
+// year, in one transaction: all or nothing. Throws dao::Error.
+void deleteDocument(const store::YearContext &ctx, DocumentKind kind, qint32 id, qint32 number, int year);
+
+} // namespace billing

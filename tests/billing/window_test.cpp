@@ -1,0 +1,338 @@
+// The document listings driven as a user drives them: the list and its
+// filters, reopening, deleting, printing and a search that fails.
+#include "billing/FormConsDOCS.h"
+#include "billing/billing.h"
+
+#include "platform/dao/database.h"
+#include "platform/forms/busy.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/form_testing.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/report/crystal.h"
+#include "platform/report/document.h"
+#include "platform/strings/strings.h"
+#include "shell/help.h"
+#include "shell/report_setup.h"
+#include "shell/routine_registry.h"
+#include "shell/state.h"
+#include "shell/window_registry.h"
+#include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace billing;
+using text::Date;
+
+namespace {
+
+class Listing : public testing::Test {
+protected:
+    static void SetUpTestSuite() { forms::test::ensureApplication(); }
+
+    void SetUp() override
+    {
+        forms::statusPanels().clear();
+        shell::registerRoutine(QStringLiteral("Modifica_Document"),
+            shell::Routine([this](const QStringList &texts) { reopened << texts; }));
+        report::Crystal &control = shell::crystal();
+        control.setTemplateFolder(VELMORA_REPORTS_DIR);
+        control.setPreviewHandler([this](std::shared_ptr<const report::Document> doc, const QString &title) {
+            previews.push_back({std::move(doc), title});
+        });
+        shell::installPrinterCheck([this] { return hasPrinter; });
+        shell::installUrlOpener([this](const QUrl &url, int) { helpPages << url.fileName(); });
+    }
+
+    void TearDown() override
+    {
+        for (forms::Form *f : forms::loadedForms())
+            f->unloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        forms::setBusyPointer(false);
+        shell::installPrinterCheck({});
+        shell::installUrlOpener({});
+        shell::crystal().setPreviewHandler({});
+        shell::clearRoutineRegistry();
+        shell::clearWindowRegistry();
+        forms::statusPanels().clear();
+        testCompany.tearDown();
+    }
+
+    // Ana's quotations 1 (10 Feb) and 3 (1 Mar), Bea's 2 (5 Jan); a draft of Ana.
+    void build(const char *language = "esp")
+    {
+        testsupport::CompanyOptions o;
+        o.billing = true;
+        o.language = QLatin1String(language);
+        testCompany.build(o);
+        for (const char *name : {"Ana", "Bea"}) {
+            testsupport::Customer c;
+            c.nom = QString::fromUtf8(name);
+            clients.push_back(testsupport::addCustomer(testCompany.yearDir(), c));
+        }
+        add(1, clients[0], Date(2008, 2, 10));
+        add(2, clients[1], Date(2008, 1, 5));
+        add(3, clients[0], Date(2008, 3, 1));
+        testsupport::BillingDocument draft;
+        draft.Client = clients[0];
+        draft.Borrador = 9;
+        draft.Fecha = Date(2008, 1, 1);
+        testsupport::addBillingDocument(testCompany.yearDir(), draft);
+        shell::app().ui.PantallesMaximitzades = true;
+        registerWindows();
+    }
+
+    qint32 add(qint32 number, qint32 client, Date date)
+    {
+        testsupport::BillingDocument d;
+        d.Client = client;
+        d.Presupuesto = number;
+        d.Fecha = date;
+        d.lines.push_back({});
+        return testsupport::addBillingDocument(testCompany.yearDir(), d);
+    }
+
+    FormConsDOCS &open(const char *name = "FormConsDOCS_Pre")
+    {
+        auto &w = static_cast<FormConsDOCS &>(*shell::registeredWindow(QLatin1String(name)));
+        w.showForm();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return w;
+    }
+
+    static QStringList column(const FormConsDOCS &w, int col)
+    {
+        QStringList out;
+        for (int r = 1; r < w.DbGrid1->rowCount(); ++r)
+            out << w.DbGrid1->textMatrix(r, col);
+        return out;
+    }
+
+    qint64 count(const char *sql)
+    {
+        dao::Database db = dao::Database::open(testCompany.companyFile("fact.mdb"));
+        return db.scalar(QLatin1String(sql)).toLong();
+    }
+
+    testsupport::TestCompany testCompany;
+    forms::test::MsgBoxRecorder messages;
+    std::vector<qint32> clients;
+    QList<QStringList> reopened;
+    struct Preview {
+        std::shared_ptr<const report::Document> doc;
+        QString title;
+    };
+    std::vector<Preview> previews;
+    bool hasPrinter = true;
+    QStringList helpPages;
+};
+
+TEST_F(Listing, ShowsTheKindsDocumentsUnderItsHeadings)
+{
+    build();
+    FormConsDOCS &w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("CONSULTA PRESUPUESTOS"));
+    EXPECT_EQ(w.DbGrid1->textMatrix(0, 3), QStringLiteral("DOCUMENTO"));
+    EXPECT_EQ(w.DbGrid1->cell(0, 2).backColor(), 0x0000C0u);
+    EXPECT_EQ(column(w, 2), QStringList({QStringLiteral("Bea"), QStringLiteral("Ana"), QStringLiteral("Ana")}));
+    EXPECT_EQ(column(w, 3), QStringList({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(column(w, 1).first(), Date(2008, 1, 5).toDisplay());
+    EXPECT_EQ(w.DbGrid1->currentRow(), 0);
+    EXPECT_EQ(w.CmbClients->count(), 2);
+
+    FormConsDOCS &pro = open("FormConsDOCS_Pro");
+    EXPECT_FALSE(pro.DbGrid1->isVisible());
+    EXPECT_TRUE(pro.PanelINF->isVisible());
+    EXPECT_EQ(pro.Label4->text(), QStringLiteral("NO SE HAN ENCONTRADO REGISTROS"));
+}
+
+TEST_F(Listing, FiltersSearchAtOnceAndComingBackResetsTheDatesOnly)
+{
+    build();
+    FormConsDOCS &w = open();
+    w.CmbClients->setCurrentIndex(w.CmbClients->findText(QStringLiteral("Ana")));
+    EXPECT_EQ(column(w, 3), QStringList({QStringLiteral("1"), QStringLiteral("3")}));
+    w.Dtdata1->setValue(Date(2008, 2, 20));
+    EXPECT_EQ(column(w, 3), QStringList({QStringLiteral("3")}));
+    w.Dtdata2->setValue(Date(2008, 2, 25));
+    EXPECT_FALSE(w.DbGrid1->isVisible());
+
+    QTest::mouseClick(w.Toolbar6, Qt::LeftButton);
+    EXPECT_EQ(w.Dtdata1->value(), Date(2008, 1, 1));
+    EXPECT_EQ(column(w, 3), QStringList({QStringLiteral("1")}));
+    QTest::mouseClick(w.Toolbar3, Qt::LeftButton);
+    EXPECT_EQ(column(w, 3), QStringList({QStringLiteral("1"), QStringLiteral("3")}));
+    QTest::mouseClick(w.Toolbar1, Qt::LeftButton);
+    EXPECT_EQ(w.CmbClients->currentIndex(), -1);
+    EXPECT_EQ(column(w, 3).size(), 3);
+
+    // Away and back: the whole year again, the client kept, a new document seen.
+    w.CmbClients->setCurrentIndex(w.CmbClients->findText(QStringLiteral("Bea")));
+    w.Dtdata1->setValue(Date(2008, 6, 1));
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    add(4, clients[1], Date(2008, 7, 1));
+    open();
+    EXPECT_EQ(w.Dtdata1->value(), Date(2008, 1, 1));
+    EXPECT_EQ(w.CmbClients->currentText(), QStringLiteral("Bea"));
+    EXPECT_EQ(column(w, 3), QStringList({QStringLiteral("2"), QStringLiteral("4")}));
+}
+
+TEST_F(Listing, ReopensTheDocumentRowInTheKindsArgumentOnly)
+{
+    build();
+    struct Case {
+        const char *window;
+        int position;
+    };
+    for (const Case &c : {Case {"FormConsDOCS_Bor", 0}, Case {"FormConsDOCS_Pre", 1}}) {
+        FormConsDOCS &w = open(c.window);
+        reopened.clear();
+        // The heading row is current after a search: nothing is reopened.
+        w.runCommand(QStringLiteral("Modificar"));
+        const QRect heading = w.DbGrid1->visualItemRect(w.DbGrid1->item(0, 1));
+        QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, heading.center());
+        EXPECT_TRUE(reopened.isEmpty()) << c.window;
+
+        w.DbGrid1->setCurrentCell(1, 0);
+        const QRect cell = w.DbGrid1->visualItemRect(w.DbGrid1->item(1, 2));
+        QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+        w.DbGrid1->setFocus();
+        QTest::keyClick(w.DbGrid1, Qt::Key_Return);
+        w.button(QStringLiteral("Modificar"))->trigger();
+        QStringList expected(4);
+        expected[c.position] = w.DbGrid1->textMatrix(1, 3);
+        EXPECT_EQ(reopened, QList<QStringList>({expected, expected, expected})) << c.window;
+    }
+}
+
+TEST_F(Listing, DeletesTheCurrentDocumentAfterTheQuestion)
+{
+    build();
+    FormConsDOCS &w = open();
+    // Nothing is asked on the heading row.
+    w.runCommand(QStringLiteral("Esborrar"));
+    EXPECT_TRUE(messages.messages().empty());
+
+    w.DbGrid1->setCurrentCell(2, 0); // quotation 1, Ana
+    const QString id = w.DbGrid1->textMatrix(2, 0);
+    messages.answer(forms::vbNo);
+    w.DbGrid1->setFocus();
+    QTest::keyClick(w.DbGrid1, Qt::Key_Delete);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text,
+        strings::str(815) + QStringLiteral("\r\r(") + id + QStringLiteral(") Ana"));
+    EXPECT_EQ(messages.messages()[0].style, forms::vbYesNo + forms::vbQuestion);
+    EXPECT_EQ(count("select count(*) from documentos"), 4);
+
+    messages.answer(forms::vbYes);
+    w.button(QStringLiteral("Esborrar"))->trigger();
+    EXPECT_EQ(count("select count(*) from documentos where Presupuesto=1"), 0);
+    EXPECT_EQ(count("select count(*) from detalle where Presupuesto=1"), 0);
+    EXPECT_EQ(count("select count(*) from documentos"), 3);
+    EXPECT_EQ(column(w, 3), QStringList({QStringLiteral("2"), QStringLiteral("3")}));
+
+    // An empty list asks nothing.
+    messages.clear();
+    FormConsDOCS &alb = open("FormConsDOCS_Alb");
+    alb.runCommand(QStringLiteral("Esborrar"));
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(Listing, AFailedDeletionSaysWhyAndKeepsTheDocument)
+{
+    build();
+    FormConsDOCS &w = open();
+    {
+        dao::Database fact = dao::Database::open(testCompany.companyFile("fact.mdb"));
+        fact.execute(QStringLiteral(
+            "create trigger keep before delete on documentos begin select raise(abort, 'kept'); end"));
+    }
+    w.DbGrid1->setCurrentCell(1, 0);
+    messages.answer(forms::vbYes);
+    w.runCommand(QStringLiteral("Esborrar"));
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[1].style & forms::vbCritical, forms::vbCritical);
+    EXPECT_EQ(count("select count(*) from detalle where Presupuesto=2"), 1);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(Listing, ASearchThatCannotReadTheFileSaysSo)
+{
+    build();
+    FormConsDOCS &w = open();
+    ASSERT_TRUE(w.DbGrid1->isVisible());
+    std::filesystem::remove(testCompany.companyFile("fact.mdb"));
+    w.runCommand(QStringLiteral("Buscar"));
+    EXPECT_EQ(w.DbGrid1->rowCount(), 1);
+    EXPECT_FALSE(w.lastError().isEmpty());
+    EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Status), w.lastError());
+    EXPECT_FALSE(w.lastError().contains(strings::str(811)));
+}
+
+TEST_F(Listing, AnUnreadableClientFileIsToldWithoutABoxAtEachActivation)
+{
+    build();
+    std::filesystem::remove(testCompany.yearFile("gest.mdb"));
+    FormConsDOCS &w = open();
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_EQ(w.CmbClients->count(), 0);
+    EXPECT_EQ(w.DbGrid1->rowCount(), 1);
+    EXPECT_FALSE(forms::statusPanels().text(forms::StatusPanels::Status).isEmpty());
+}
+
+TEST_F(Listing, PrintsTheFilteredListWithClientNames)
+{
+    build();
+    FormConsDOCS &w = open();
+    w.CmbClients->setCurrentIndex(w.CmbClients->findText(QStringLiteral("Ana")));
+    // The saved query rewritten meanwhile: the print searches again first.
+    ListFilters all;
+    all.from = Date(2008, 1, 1);
+    all.to = Date(2008, 12, 31);
+    all.year = 2008;
+    searchDocuments(testCompany.yearContext(), DocumentKind::Quotation, all);
+    w.runCommand(QStringLiteral("Imprimir"));
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0].title, strings::str(816));
+    const QString text = previews[0].doc->toText();
+    EXPECT_TRUE(text.contains(QStringLiteral("CONSULTA PRESUPUESTOS"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Ana")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Bea")));
+    EXPECT_TRUE(text.contains(strings::str(6511)));
+    EXPECT_TRUE(text.contains(QStringLiteral("1 | 10/02/2008 | Ana\n3 | 01/03/2008 | Ana\n2\n"))) << text.toStdString();
+
+    hasPrinter = false;
+    w.runCommand(QStringLiteral("Imprimir"));
+    EXPECT_EQ(previews.size(), 1u);
+    ASSERT_FALSE(messages.messages().empty());
+    EXPECT_EQ(messages.messages().back().text, strings::str(6640));
+}
+
+TEST_F(Listing, CaptionsInCatalan)
+{
+    build("cat");
+    FormConsDOCS &w = open("FormConsDOCS_Alb");
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("CONSULTA D'ALBARANS"));
+    EXPECT_EQ(w.DbGrid1->textMatrix(0, 3), QStringLiteral("DOCUMENT"));
+    EXPECT_EQ(w.button(QStringLiteral("Modificar"))->text(), QStringLiteral("Modificar"));
+    EXPECT_EQ(w.button(QStringLiteral("Esborrar"))->text(), strings::str(812));
+
+    QTest::keyClick(w.CmbClients, Qt::Key_F1);
+    EXPECT_EQ(helpPages, QStringList({QStringLiteral("11.html")}));
+    forms::statusPanels().setText(forms::StatusPanels::Hint, QStringLiteral("x"));
+    QTest::mouseMove(&w, QPoint(5, 5));
+    EXPECT_TRUE(forms::statusPanels().text(forms::StatusPanels::Hint).isEmpty());
+}
+
+} // namespace
