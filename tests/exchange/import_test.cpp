@@ -1030,3 +1030,46 @@ TEST_F(ImportEverythingTest, FaultyTreasuryPortfolioOrBillingLinesLeaveBothFolde
     EXPECT_EQ(plan.faults[0].firstLine, 10);
     EXPECT_TRUE(faultText(plan.faults[0]).contains(strings::str(9969).arg(10)));
 }
+
+TEST_F(ImportEverythingTest, AKillAtAnySyncOfACommitOverYearAndCompanyLeavesAllBeforeOrAllAfter)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    otherData();
+    const QStringList before = all();
+    const ImportPlan plan = checkFile(testCompany.yearContext(), golden("full.dat"), everythingFrom());
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    std::vector<fs::path> databases;
+    for (const char *name : yearFiles)
+        databases.push_back(testCompany.yearFile(name));
+    databases.push_back(testCompany.yearFile("tesorer.mdb"));
+    for (const char *name : companyFiles)
+        databases.push_back(testCompany.companyFile(name));
+    const fs::path saved = testCompany.root() / "saved";
+    fs::create_directories(saved);
+    auto savedOf = [&](std::size_t i) { return saved / std::to_string(i); };
+    for (std::size_t i = 0; i < databases.size(); ++i)
+        fs::copy_file(databases[i], savedOf(i));
+
+    installShim(0);
+    writePlan(testCompany.yearContext(), plan, {});
+    const int total = syncs;
+    removeShim();
+    const QStringList after = all();
+    ASSERT_NE(after, before);
+
+    for (int n = 1; n <= total; ++n) {
+        SCOPED_TRACE(n);
+        for (std::size_t i = 0; i < databases.size(); ++i)
+            fs::copy_file(savedOf(i), databases[i], fs::copy_options::overwrite_existing);
+        EXPECT_EXIT(
+            {
+                installShim(n);
+                writePlan(testCompany.yearContext(), plan, {});
+                std::raise(SIGKILL);
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        const QStringList now = all(); // opening rolls a hot journal back
+        EXPECT_TRUE(now == before || now == after);
+        EXPECT_EQ(all(true), before); // the copies hold the data before
+    }
+}
