@@ -21,8 +21,8 @@ namespace {
 testsupport::TestCompany *company = nullptr;
 fs::path pristine;
 
-constexpr const char *files[] = {"gest.mdb", "Comptes.mdb", "FrasOUT.mdb", "FrasIN.mdb", "Supl.mdb", "tesorer.mdb",
-    "cartera.mdb", "fact.mdb"};
+constexpr const char *files[]
+    = {"gest.mdb", "Comptes.mdb", "FrasOUT.mdb", "FrasIN.mdb", "Supl.mdb", "tesorer.mdb", "cartera.mdb", "fact.mdb"};
 
 // The portfolio and the billing documents lie in the company's folder.
 fs::path fileOf(const char *name)

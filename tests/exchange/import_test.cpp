@@ -427,7 +427,6 @@ protected:
         b.lines.push_back({QStringLiteral("Antiguo"), 1, text::Currency(), 0, text::Currency(), text::Currency(), 0});
         addBillingDocument(testCompany.yearDir(), b);
     }
-
 };
 
 TEST_F(ImportEverythingTest, TheGoldenFileReplacesTheYearAndExportsAgainByteForByte)
@@ -906,8 +905,8 @@ TEST_F(ImportEverythingTest, TreasuryPortfolioAndBillingComeBackInTheirForms)
     const QString entity = QString(40, QLatin1Char('E'));
     writeFile(file(),
         fullHeader()
-            + record(Kind::CashAccounts, {{"Id", "3"}, {"Grup", "572"}, {"entidad", "Banco O'Neill + 5%"},
-                                             {"ccc", "20381234561234567890"}})
+            + record(Kind::CashAccounts,
+                {{"Id", "3"}, {"Grup", "572"}, {"entidad", "Banco O'Neill + 5%"}, {"ccc", "20381234561234567890"}})
             + "\r\n"
             + record(Kind::Movements,
                 {{"Id", "7"}, {"data", "15/03/2004"}, {"entidad", "3"}, {"concepto", "Cobro"}, {"D", "12,5"}})
@@ -952,9 +951,12 @@ TEST_F(ImportEverythingTest, TreasuryPortfolioAndBillingComeBackInTheirForms)
             QStringLiteral("3:Banco O'Neill + 5%:20381234561234567890")},
         {tesorer, "SELECT group_concat(Id || ':' || data || ':' || entidad || ':' || D) FROM movimientos",
             QStringLiteral("7:2004-03-15:3:125000")},
-        {cartera, "SELECT group_concat(Id || ':' || In_Out || Ejercicio || Factura || ':' || Borrador, ',') FROM (SELECT * FROM cartera ORDER BY Id)",
+        {cartera,
+            "SELECT group_concat(Id || ':' || In_Out || Ejercicio || Factura || ':' || Borrador, ',') FROM (SELECT * "
+            "FROM cartera ORDER BY Id)",
             QStringLiteral("1:Out2004A-1:0,2:In2008F-2:1")},
-        {fact, "SELECT Entidad || ':' || ccc FROM comercial_clientes", entity + QStringLiteral(":20381234561234567890")},
+        {fact, "SELECT Entidad || ':' || ccc FROM comercial_clientes",
+            entity + QStringLiteral(":20381234561234567890")},
         {fact, "SELECT concepto || ':' || unidades || ':' || printf('%.15g', dto) FROM detalle",
             QStringLiteral("Primero\r\nSegundo:12.5:0.3333333333333")},
         {fact, "SELECT Id || Temp || Ejercicio || fecha FROM documentos", QStringLiteral("5No20042004-03-15")},
@@ -1001,11 +1003,11 @@ TEST_F(ImportEverythingTest, FaultyTreasuryPortfolioOrBillingLinesLeaveBothFolde
         {"a blank In_Out", record(Kind::Portfolio, {{"Id", "1"}, {"Ejercicio", "2008"}, {"Borrador", "0"}}), 10, 61,
             Reason::Empty},
         {"a repeated Id", cash + "\r\n" + cash, 11, 5, Reason::RepeatedKey},
-        {"a date in other words",
-            record(Kind::Movements, {{"Id", "1"}, {"data", "2004-03-15"}, {"entidad", "1"}}), 10, 16,
-            Reason::NotDate},
-        {"a 21-character ccc", record(Kind::CashAccounts, {{"Id", "1"}, {"entidad", "C"}, {"ccc", QString(21, QLatin1Char('1'))}}),
-            10, 116, Reason::TooLong},
+        {"a date in other words", record(Kind::Movements, {{"Id", "1"}, {"data", "2004-03-15"}, {"entidad", "1"}}), 10,
+            16, Reason::NotDate},
+        {"a 21-character ccc",
+            record(Kind::CashAccounts, {{"Id", "1"}, {"entidad", "C"}, {"ccc", QString(21, QLatin1Char('1'))}}), 10,
+            116, Reason::TooLong},
     };
     otherData();
     const QStringList before = all();
