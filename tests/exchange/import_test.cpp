@@ -1075,3 +1075,32 @@ TEST_F(ImportEverythingTest, AKillAtAnySyncOfACommitOverYearAndCompanyLeavesAllB
         EXPECT_EQ(all(true), before); // the copies hold the data before
     }
 }
+
+TEST_F(ImportEverythingTest, TheBillingProductsPortfolioLinesJoinTheRowsThatStay)
+{
+    PortfolioRow p;
+    p.data = Date(2008, 6, 5);
+    p.Factura = QStringLiteral("Antigua");
+    const qint32 staying = addPortfolioRow(testCompany.yearDir(), p);
+    auto portfolioLine = [](qint32 id) {
+        return record(Kind::Portfolio,
+                   {{"Id", QString::number(id)}, {"In_Out", "Out"}, {"Ejercicio", "2008"}, {"Factura", "T-1"},
+                       {"Borrador", "0"}})
+            + "\r\n";
+    };
+    const ImportChoice choice = everythingFrom(QStringLiteral("Tovrin"));
+    // A staying row's key is refused; any other comes in beside it.
+    writeFile(file(), fullHeader("C:\\VelmTovrin\\") + portfolioLine(staying));
+    ImportPlan plan = import(file(), choice);
+    ASSERT_EQ(plan.faults.size(), 1u);
+    EXPECT_EQ(plan.faults[0].reason, Reason::KeyTaken);
+
+    writeFile(file(), fullHeader("C:\\VelmTovrin\\") + portfolioLine(staying + 100));
+    plan = import(file(), choice);
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    EXPECT_EQ(dao::Database::open(testCompany.companyFile("cartera.mdb"))
+                  .scalar(QStringLiteral("SELECT group_concat(Factura) FROM (SELECT * FROM cartera ORDER BY Id)"))
+                  .toString(),
+        QStringLiteral("Antigua,T-1"));
+    EXPECT_FALSE(fs::exists(backupPath(testCompany.companyFile("cartera.mdb"))));
+}
