@@ -1,14 +1,16 @@
-// Exporting a year of 100,000 issued invoices against the plainest read
-// there is: SQLite's C API stepping "select * from FrasOut order by Ordre"
-// and reading every column, in the same run. The export should stay within
-// twice the raw read (on the 8-core development machine under load: 373 ms
-// against 200 ms, medians of three).
+// Exporting a year of 100,000 issued invoices, 100,000 treasury movements,
+// 100,000 portfolio rows and 100,000 document lines against the plainest read
+// there is: SQLite's C API stepping "select * from <table> order by <key>"
+// over the four tables and reading every column, in the same run. The export
+// should stay within twice the raw read (on the 8-core development machine,
+// load 17, one run: 2209 ms against 749 ms, not yet within; the invoices
+// alone were 373 ms against 200 ms).
 //
 // Importing that export back, everything replaced (check, copies, emptying
-// and inserts), against the C API emptying a copy of the table and inserting
-// the same rows with one prepared statement in one transaction. The import
-// should stay within three times the raw insert (on the development machine
-// under load: 3717 ms against 2003 ms, medians of three).
+// and inserts), against the C API emptying a copy of each table and
+// inserting the same rows with one prepared statement in one transaction. The
+// import should stay within three times the raw insert (same machine and
+// run: 7495 ms against 3925 ms).
 #include "exchange/export.h"
 #include "exchange/import.h"
 
@@ -30,8 +32,62 @@
 namespace {
 
 constexpr int kInvoices = 100000;
+constexpr int kRows = 100000; // movements, portfolio rows and document lines each
 
 testsupport::TestCompany *company = nullptr;
+
+struct Source {
+    std::filesystem::path file;
+    const char *table, *order;
+};
+std::vector<Source> sources()
+{
+    return {{company->yearFile("FrasOUT.mdb"), "FrasOut", "Ordre"},
+        {company->yearFile("tesorer.mdb"), "movimientos", "Id"}, {company->companyFile("cartera.mdb"), "cartera", "Id"},
+        {company->companyFile("fact.mdb"), "detalle", "Id"}};
+}
+
+void fillOthers()
+{
+    {
+        dao::Database db = dao::Database::open(company->yearFile("tesorer.mdb"));
+        db.beginTrans();
+        dao::Statement insert = db.prepare(QStringLiteral("INSERT INTO movimientos (Id, data, entidad, cliente, "
+                                                          "FrasOut, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (int i = 1; i <= kRows; ++i) {
+            insert.bind({i, text::Date(2008, 1 + i % 12, 1 + i % 28), 1, i % 500 + 1, i,
+                QStringLiteral("Cobro A-2008/%1").arg(i), text::Currency::fromRaw(1000000 + i * 37), text::Currency()});
+            insert.execute();
+        }
+        db.commitTrans();
+    }
+    {
+        dao::Database db = dao::Database::open(company->companyFile("cartera.mdb"));
+        db.beginTrans();
+        dao::Statement insert = db.prepare(QStringLiteral(
+            "INSERT INTO cartera (Id, data, cliente, In_Out, Ejercicio, Factura, Total, Pendiente, FrasOut, "
+            "Borrador) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (int i = 1; i <= kRows; ++i) {
+            const text::Currency total = text::Currency::fromRaw(1000000 + i * 37);
+            insert.bind({i, text::Date(2008, 1 + i % 12, 1 + i % 28), i % 500 + 1, QStringLiteral("Out"),
+                QStringLiteral("2008"), QStringLiteral("A-2008/%1").arg(i), total, total, i, QStringLiteral("0")});
+            insert.execute();
+        }
+        db.commitTrans();
+    }
+    dao::Database db = dao::Database::open(company->companyFile("fact.mdb"));
+    db.beginTrans();
+    dao::Statement insert = db.prepare(QStringLiteral(
+        "INSERT INTO detalle (Id, FrasOut, fecha, concepto, unidades, pvp, dto, precio_neto, importe, iva, "
+        "Client, Ejercicio, Borrador) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (int i = 1; i <= kRows; ++i) {
+        const text::Currency price = text::Currency::fromRaw(100000 + i * 7);
+        insert.bind({i, i, text::Date(2008, 1 + i % 12, 1 + i % 28), QStringLiteral("Tornillos\r\nlote %1").arg(i), 2.5,
+            price, 0.0, price, price.mulDiv(5, 2), 16.0, i % 500 + 1, 2008, 0});
+        insert.execute();
+    }
+    db.commitTrans();
+}
 
 void fillYear()
 {
@@ -64,34 +120,36 @@ void BM_Export(benchmark::State &state)
 
 void BM_RawRead(benchmark::State &state)
 {
-    const std::string file = company->yearFile("FrasOUT.mdb").string();
-    for (auto _ : state) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "select * from FrasOut order by Ordre", -1, &st, nullptr);
-        std::int64_t sum = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER:
-                    sum += sqlite3_column_int64(st, c);
-                    break;
-                case SQLITE_FLOAT:
-                    sum += static_cast<std::int64_t>(sqlite3_column_double(st, c));
-                    break;
-                case SQLITE_TEXT:
-                    sum += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
-                    break;
-                default:
-                    break;
+    const std::vector<Source> all = sources();
+    for (auto _ : state)
+        for (const Source &source : all) {
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(source.file.string().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+            sqlite3_stmt *st = nullptr;
+            const std::string sql = std::string("select * from ") + source.table + " order by " + source.order;
+            sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+            std::int64_t sum = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                    switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_INTEGER:
+                        sum += sqlite3_column_int64(st, c);
+                        break;
+                    case SQLITE_FLOAT:
+                        sum += static_cast<std::int64_t>(sqlite3_column_double(st, c));
+                        break;
+                    case SQLITE_TEXT:
+                        sum += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
+                        break;
+                    default:
+                        break;
+                    }
                 }
             }
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+            benchmark::DoNotOptimize(sum);
         }
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        benchmark::DoNotOptimize(sum);
-    }
 }
 
 // The file the import reads: the year's own export.
@@ -120,13 +178,20 @@ void BM_Import(benchmark::State &state)
 
 using Cell = std::variant<std::monostate, sqlite3_int64, double, std::string>;
 
-void BM_RawInsert(benchmark::State &state)
-{
-    // A copy of the year's invoices, read into memory once.
-    const std::filesystem::path copy = company->root() / "raw.mdb";
-    std::filesystem::copy_file(
-        company->yearFile("FrasOUT.mdb"), copy, std::filesystem::copy_options::overwrite_existing);
+// One table's copy, its rows read into memory once, emptied and filled again.
+struct RawTable {
     sqlite3 *db = nullptr;
+    std::string table, sql;
+    std::vector<std::vector<Cell>> rows;
+};
+
+RawTable rawTable(const Source &source, int n)
+{
+    RawTable out;
+    out.table = source.table;
+    const std::filesystem::path copy = company->root() / ("raw" + std::to_string(n) + ".mdb");
+    std::filesystem::copy_file(source.file, copy, std::filesystem::copy_options::overwrite_existing);
+    sqlite3 *&db = out.db;
     sqlite3_open_v2(copy.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     // The layer's tables use its collation; the raw side must know it to write the same indexes.
     sqlite3_create_collation(
@@ -134,11 +199,12 @@ void BM_RawInsert(benchmark::State &state)
             const int c = std::memcmp(a, b, static_cast<std::size_t>(std::min(la, lb)));
             return c ? c : la - lb;
         });
-    std::vector<std::vector<Cell>> rows;
+    std::vector<std::vector<Cell>> &rows = out.rows;
     std::string columns, marks;
     {
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "select * from FrasOut order by Ordre", -1, &st, nullptr);
+        const std::string select = std::string("select * from ") + source.table + " order by " + source.order;
+        sqlite3_prepare_v2(db, select.c_str(), -1, &st, nullptr);
         for (int c = 0; c < sqlite3_column_count(st); ++c) {
             columns += (c ? ", " : "") + std::string(sqlite3_column_name(st, c));
             marks += c ? ", ?" : "?";
@@ -166,36 +232,52 @@ void BM_RawInsert(benchmark::State &state)
         }
         sqlite3_finalize(st);
     }
-    const std::string sql = "insert into FrasOut (" + columns + ") values (" + marks + ")";
+    out.sql = "insert into " + out.table + " (" + columns + ") values (" + marks + ")";
+    return out;
+}
 
-    for (auto _ : state) {
-        sqlite3_exec(db, "begin; delete from FrasOut", nullptr, nullptr, nullptr);
-        sqlite3_stmt *insert = nullptr;
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr);
-        for (const std::vector<Cell> &row : rows) {
-            for (std::size_t c = 0; c < row.size(); ++c) {
-                const int i = static_cast<int>(c) + 1;
-                if (const auto *n = std::get_if<sqlite3_int64>(&row[c]))
-                    sqlite3_bind_int64(insert, i, *n);
-                else if (const auto *d = std::get_if<double>(&row[c]))
-                    sqlite3_bind_double(insert, i, *d);
-                else if (const auto *t = std::get_if<std::string>(&row[c]))
-                    sqlite3_bind_text(insert, i, t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
-                else
-                    sqlite3_bind_null(insert, i);
+void BM_RawInsert(benchmark::State &state)
+{
+    std::vector<RawTable> tables;
+    int copies = 0;
+    for (const Source &source : sources())
+        tables.push_back(rawTable(source, ++copies));
+    double total = 0;
+    for (auto _ : state)
+        for (RawTable &table : tables) {
+            sqlite3 *db = table.db;
+            const std::string empty = "begin; delete from " + table.table;
+            sqlite3_exec(db, empty.c_str(), nullptr, nullptr, nullptr);
+            sqlite3_stmt *insert = nullptr;
+            sqlite3_prepare_v2(db, table.sql.c_str(), -1, &insert, nullptr);
+            for (const std::vector<Cell> &row : table.rows) {
+                for (std::size_t c = 0; c < row.size(); ++c) {
+                    const int i = static_cast<int>(c) + 1;
+                    if (const auto *n = std::get_if<sqlite3_int64>(&row[c]))
+                        sqlite3_bind_int64(insert, i, *n);
+                    else if (const auto *d = std::get_if<double>(&row[c]))
+                        sqlite3_bind_double(insert, i, *d);
+                    else if (const auto *t = std::get_if<std::string>(&row[c]))
+                        sqlite3_bind_text(insert, i, t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
+                    else
+                        sqlite3_bind_null(insert, i);
+                }
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
             }
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
+            sqlite3_finalize(insert);
+            sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
         }
-        sqlite3_finalize(insert);
-        sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    for (RawTable &t : tables) {
+        sqlite3_stmt *count = nullptr;
+        const std::string sql = "select count(*) from " + t.table;
+        sqlite3_prepare_v2(t.db, sql.c_str(), -1, &count, nullptr);
+        sqlite3_step(count);
+        total += static_cast<double>(sqlite3_column_int64(count, 0));
+        sqlite3_finalize(count);
+        sqlite3_close(t.db);
     }
-    sqlite3_stmt *count = nullptr;
-    sqlite3_prepare_v2(db, "select count(*) from FrasOut", -1, &count, nullptr);
-    sqlite3_step(count);
-    state.counters["rows"] = static_cast<double>(sqlite3_column_int64(count, 0));
-    sqlite3_finalize(count);
-    sqlite3_close(db);
+    state.counters["rows"] = total;
 }
 
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
@@ -210,9 +292,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     testsupport::TestCompany c;
-    c.build();
+    testsupport::CompanyOptions options;
+    options.treasury = true;
+    options.billing = true;
+    c.build(options);
     company = &c;
     fillYear();
+    fillOthers();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     company = nullptr;

@@ -127,6 +127,8 @@ std::optional<qint32> freeInvoiceNumber(const QString &number, const std::unorde
 
 namespace {
 
+bool hasFile(const store::YearContext &ctx, DbFile file);
+
 // What an import of everything finds in the rows that stay: only a file of
 // the billing product's origin leaves any.
 struct Staying {
@@ -138,6 +140,9 @@ class Checker {
 public:
     Checker(const store::YearContext &ctx, ImportPlan &plan, std::set<QString> accountTables, Staying staying)
         : m_ctx(ctx)
+        , m_hasTreasury(hasFile(ctx, DbFile::tesorer))
+        , m_hasPortfolio(hasFile(ctx, DbFile::cartera))
+        , m_hasBilling(hasFile(ctx, DbFile::fact))
         , m_plan(plan)
         , m_accountTables(std::move(accountTables))
         , m_staying(std::move(staying))
@@ -150,11 +155,6 @@ public:
         const Layout *l = layoutOfTag(key);
         if (!l)
             return; // header lines, blank lines
-        if (m_plan.choice.everything && l->kind > Kind::Disbursements) {
-            // Emptied, these would not come back: refused until they are read.
-            fault(number, 1, l->table, Reason::NotReadYet, key);
-            return;
-        }
         if (!takes(l->kind))
             return;
         readRow(*l, number, text);
@@ -164,8 +164,24 @@ private:
     bool takes(Kind kind) const
     {
         const ImportChoice &c = m_plan.choice;
-        if (c.everything)
-            return kind <= Kind::Disbursements;
+        if (c.everything) {
+            // A company without the kind's database passes its lines over.
+            switch (kind) {
+            case Kind::CashAccounts:
+            case Kind::Movements:
+            case Kind::OtherMovements:
+                return m_hasTreasury;
+            case Kind::Portfolio:
+                return m_hasPortfolio;
+            case Kind::ClientTerms:
+            case Kind::DocumentLines:
+            case Kind::Documents:
+            case Kind::Numbering:
+                return m_hasBilling;
+            default:
+                return true;
+            }
+        }
         return (kind == Kind::Customers && c.customers) || (kind == Kind::Suppliers && c.suppliers)
             || (kind == Kind::Accounts && c.accounts);
     }
@@ -312,9 +328,12 @@ private:
         default:
             break;
         }
-        // Keys are unique in the file (an account's in its table): a repeat is no row of ours.
-        if (!m_keys.insert({l.kind, row.table, key}).second) {
+        // Keys are unique in the file (an account's in its table): a repeat is
+        // no row of ours. The fault names the line that has it first.
+        const auto [first, fresh] = m_keys.emplace(std::make_tuple(l.kind, row.table, key), number);
+        if (!fresh) {
             fault(number, column, l.order, Reason::RepeatedKey, keyText);
+            m_plan.faults.back().firstLine = first->second;
             return false;
         }
         if (keepsKey(l.kind) && m_staying.keys.contains({row.table, key})) {
@@ -358,10 +377,29 @@ private:
             // The number as stored, after any renumbering.
             return prefix + QLatin1Char(' ') + QString::number(row.values[keyIndex].second.toLong()) + QLatin1Char('-')
                 + t("Descripcio") + QLatin1Char('(') + t("data") + QStringLiteral(")-") + t("NomClient");
-        default:
+        case Kind::ReceivedInvoices:
+        case Kind::Disbursements:
             return prefix + QLatin1Char(' ') + keyText + QLatin1Char('-') + t("descripcio") + QLatin1Char('(')
                 + t("data") + QStringLiteral(")-") + t("NomProveidor");
+        case Kind::CashAccounts:
+        case Kind::Movements:
+            return prefix + keyText + QLatin1Char(' ') + t("entidad");
+        case Kind::OtherMovements:
+            return prefix + keyText + QLatin1Char(' ') + t("concepto");
+        case Kind::Portfolio:
+            return prefix + keyText + QLatin1Char(' ') + t("Factura");
+        default:
+            return prefix + keyText;
         }
+    }
+
+    // The treasury, portfolio and billing fields the readers never take blank.
+    static bool mustBeThere(const char *field)
+    {
+        for (const char *name : {"entidad", "In_Out", "Ejercicio", "Borrador", "Temp"})
+            if (std::strcmp(field, name) == 0)
+                return true;
+        return false;
     }
 
     // The value of a column as the table stores it; nullopt after a fault. A
@@ -370,7 +408,21 @@ private:
         QStringView value, bool isKey)
     {
         const dao::Value blank = def ? def->defaultValue : dao::Value();
+        if (value.isEmpty() && l.kind >= Kind::CashAccounts && mustBeThere(c.field)) {
+            fault(number, column, c.field, Reason::Empty, value);
+            return std::nullopt;
+        }
         switch (c.form) {
+        case Form::Double: {
+            if (value.isEmpty())
+                return blank;
+            const std::optional<double> d = parseDouble(value);
+            if (!d) {
+                fault(number, column, c.field, Reason::NotAmount, value);
+                return std::nullopt;
+            }
+            return dao::Value(*d);
+        }
         case Form::Whole: {
             if (value.isEmpty()) {
                 // A key is shown in the progress and an account's Grup has no default: both must be there.
@@ -427,7 +479,7 @@ private:
             return dao::Value(*b);
         }
         default: {
-            QString s = value.toString();
+            QString s = c.form == Form::Concept ? conceptFromLine(value) : value.toString();
             // An account's group name refuses the empty text: it stands as "-".
             if (s.isEmpty() && l.kind == Kind::Accounts && QLatin1StringView(c.field) == QLatin1String("NomGrup"))
                 s = QStringLiteral("-");
@@ -448,13 +500,20 @@ private:
     }
 
     const store::YearContext &m_ctx;
+    bool m_hasTreasury, m_hasPortfolio, m_hasBilling;
     ImportPlan &m_plan;
     std::set<QString> m_accountTables;
     Staying m_staying;
-    std::set<std::tuple<Kind, QString, std::int64_t>> m_keys;
+    std::map<std::tuple<Kind, QString, std::int64_t>, int> m_keys; // with the line that has it first
     std::map<std::pair<const Layout *, QString>, Shape> m_shapes;
     std::vector<QStringView> m_texts;
 };
+
+bool hasFile(const store::YearContext &ctx, DbFile file)
+{
+    std::error_code ec;
+    return fs::is_regular_file(store::dbFilePath(ctx, file), ec);
+}
 
 // The account tables the year's database has, by their fixed names.
 std::set<QString> accountTablesOf(const store::YearContext &ctx)
@@ -471,7 +530,8 @@ std::set<QString> accountTablesOf(const store::YearContext &ctx)
 Staying stayingOf(const store::YearContext &ctx, const std::set<QString> &accountTables)
 {
     Staying out;
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::gest, DbFile::Comptes, DbFile::FrasOUT});
+    store::YearDatabases dbs = store::YearDatabases::open(
+        ctx, {DbFile::gest, DbFile::Comptes, DbFile::FrasOUT}, {DbFile::tesorer, DbFile::cartera, DbFile::fact});
     dao::Database &db = dbs.db();
     auto keys = [&](DbFile file, const QString &table, const char *key) {
         dao::Recordset rs
@@ -483,6 +543,13 @@ Staying stayingOf(const store::YearContext &ctx, const std::set<QString> &accoun
     keys(DbFile::gest, QStringLiteral("Proveidors"), "proveidor");
     for (const QString &table : accountTables)
         keys(DbFile::Comptes, table, "Compte");
+    // Treasury, portfolio and billing rows stay too: the file's are added to them.
+    const std::pair<DbFile, const char *> added[] = {{DbFile::tesorer, "entidades"}, {DbFile::tesorer, "movimientos"},
+        {DbFile::tesorer, "otros_movimientos"}, {DbFile::cartera, "cartera"}, {DbFile::fact, "comercial_clientes"},
+        {DbFile::fact, "detalle"}, {DbFile::fact, "documentos"}, {DbFile::fact, "Numeracion_Documentos"}};
+    for (const auto &[file, table] : added)
+        if (dbs.has(file))
+            keys(file, QString::fromLatin1(table), "Id");
     dao::Recordset rs = db.openRecordset(
         QStringLiteral("SELECT Ordre FROM %1").arg(dbs.table(DbFile::FrasOUT, QStringLiteral("FrasOut"))));
     for (; !rs.eof(); rs.moveNext())
@@ -571,14 +638,13 @@ QString faultText(const Fault &f)
     case Reason::NoFreeNumber:
         reason = str(9967);
         break;
-    case Reason::NotReadYet:
-        reason = str(9968);
-        break;
     case Reason::Unreadable:
         return str(9962) + QStringLiteral(" (") + f.value + QLatin1Char(')');
     }
     if (!f.value.isEmpty())
         reason += QStringLiteral(": \u00ab") + f.value + QStringLiteral("\u00bb");
+    if (f.firstLine > 0)
+        reason += QLatin1Char(' ') + str(9969).arg(f.firstLine);
     const QString field = f.field.isEmpty() ? str(9961) : f.field;
     return str(9950).arg(f.line).arg(f.column).arg(field, reason);
 }
@@ -628,9 +694,17 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
     // The files emptied, in the order they are backed up.
     std::vector<DbFile> emptied;
     std::vector<DbFile> files;
+    // Treasury, portfolio and billing only where the year or company has them.
+    std::vector<DbFile> optional;
     if (choice.everything) {
         files = {DbFile::gest, DbFile::Comptes, DbFile::FrasOUT, DbFile::FrasIN, DbFile::Supl};
-        emptied = customersOnly ? std::vector<DbFile> {DbFile::gest} : files;
+        for (DbFile f : {DbFile::tesorer, DbFile::cartera, DbFile::fact})
+            if (hasFile(ctx, f))
+                optional.push_back(f);
+        emptied = files;
+        emptied.insert(emptied.end(), optional.begin(), optional.end());
+        if (customersOnly)
+            emptied = {DbFile::gest};
     } else {
         if (choice.customers || choice.suppliers)
             files.push_back(DbFile::gest);
@@ -645,7 +719,7 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
     for (DbFile file : emptied)
         backUp(store::dbFilePath(ctx, file));
 
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, files, optional);
     dao::Database &db = dbs.db();
     dao::Transaction transaction(db);
     auto empty = [&](DbFile file, const char *table) {
@@ -658,6 +732,14 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
             empty(DbFile::FrasOUT, "FrasOut");
             empty(DbFile::FrasIN, "FrasIN");
             empty(DbFile::Supl, "Suplidos");
+            if (dbs.has(DbFile::tesorer))
+                for (const char *t : {"entidades", "movimientos", "otros_movimientos"})
+                    empty(DbFile::tesorer, t);
+            if (dbs.has(DbFile::cartera))
+                empty(DbFile::cartera, "cartera");
+            if (dbs.has(DbFile::fact))
+                for (const char *t : {"comercial_clientes", "detalle", "documentos", "Numeracion_Documentos"})
+                    empty(DbFile::fact, t);
         }
     }
     // Only the tables the year has: an older account database lacks Otras.

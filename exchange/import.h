@@ -81,7 +81,6 @@ enum class Reason {
     NotDate, // not a date in its written form
     KeyTaken, // a key a row that stays already has
     NoFreeNumber, // an issued invoice whose number and every candidate are taken or out of range
-    NotReadYet, // a kind an import of everything cannot bring back yet (treasury, portfolio, billing)
 };
 
 struct Fault {
@@ -90,6 +89,7 @@ struct Fault {
     QString field; // the field's name; empty for the whole line
     Reason reason = Reason::Unreadable;
     QString value; // the text found
+    int firstLine = 0; // a repeated key: the line that has it first
 };
 
 // One row to insert: its table, the fields with their values and the progress item.

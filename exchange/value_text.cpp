@@ -395,4 +395,37 @@ std::optional<text::Date> parseDate(QStringView s)
     return text::Date(*y, *m, *d, *h, *mi, *se);
 }
 
+std::optional<double> parseDouble(QStringView s)
+{
+    qsizetype i = s.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype digits = 0, commas = 0;
+    for (qsizetype k = i; k < s.size(); ++k) {
+        const char16_t c = s[k].unicode();
+        if (c == ',') {
+            if (++commas > 1 || digits == 0 || k + 1 == s.size())
+                return std::nullopt;
+        } else if (c >= '0' && c <= '9') {
+            ++digits;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || digits > 30)
+        return std::nullopt;
+    QString c = s.toString();
+    c.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = c.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return d;
+}
+
+QString conceptFromLine(QStringView s)
+{
+    QString out = s.toString();
+    out.replace(QLatin1Char('$'), QLatin1String("\r\n"));
+    return out;
+}
+
 } // namespace exchange

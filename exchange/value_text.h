@@ -54,5 +54,9 @@ std::optional<bool> parseFlag(QStringView s); // "Verdadero" / "Falso"
 std::optional<bool> parseFlagDigit(QStringView s); // "1" / "0"
 // "dd/mm/yyyy", or "dd/mm/yyyy hh:mm:ss"; a real day and time only.
 std::optional<text::Date> parseDate(QStringView s);
+// "12,5", "-0,333333333333333", "3": digits with at most one ",".
+std::optional<double> parseDouble(QStringView s);
+// A concept line back to its text: each "$" a line break (CR LF).
+QString conceptFromLine(QStringView s);
 
 } // namespace exchange

@@ -21,14 +21,22 @@ namespace {
 testsupport::TestCompany *company = nullptr;
 fs::path pristine;
 
-constexpr const char *files[] = {"gest.mdb", "Comptes.mdb", "FrasOUT.mdb", "FrasIN.mdb", "Supl.mdb"};
+constexpr const char *files[]
+    = {"gest.mdb", "Comptes.mdb", "FrasOUT.mdb", "FrasIN.mdb", "Supl.mdb", "tesorer.mdb", "cartera.mdb", "fact.mdb"};
+
+// The portfolio and the billing documents lie in the company's folder.
+fs::path fileOf(const char *name)
+{
+    const std::string n(name);
+    return n == "cartera.mdb" || n == "fact.mdb" ? company->companyFile(name) : company->yearFile(name);
+}
 
 void restore()
 {
     for (const char *name : files) {
-        fs::copy_file(pristine / name, company->yearFile(name), fs::copy_options::overwrite_existing);
+        fs::copy_file(pristine / name, fileOf(name), fs::copy_options::overwrite_existing);
         std::error_code ignored;
-        fs::remove(exchange::backupPath(company->yearFile(name)), ignored);
+        fs::remove(exchange::backupPath(fileOf(name)), ignored);
     }
 }
 
@@ -40,12 +48,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     static testsupport::TestCompany c;
     testsupport::CompanyOptions options;
     options.treasury = true;
+    options.billing = true;
     c.build(options);
     company = &c;
     pristine = c.root() / "pristine";
     fs::create_directories(pristine);
     for (const char *name : files)
-        fs::copy_file(c.yearFile(name), pristine / name);
+        fs::copy_file(fileOf(name), pristine / name);
     // Torn down before the program state it points into (made during the build) is destroyed.
     std::atexit([] { company->tearDown(); });
     return 0;

@@ -276,12 +276,6 @@ TEST_F(ImportPage, RefusalsBeforeTheRunChangeNothing)
         {"an older version", QByteArray(partialSuppliers).replace("V5.0", "V4.0") + supplierLine, {}, nullptr, {str(6613)}},
         {"the question declined", partialSuppliers + supplierLine, {forms::vbNo}, w->OpChkProveedoresImporta, {str(6890)}},
         {"nothing ticked", partialSuppliers + supplierLine, {forms::vbYes}, nullptr, {str(6890), str(6891)}},
-        // Treasury lines cannot come back yet: the file is refused before anything is emptied.
-        {"everything with treasury lines",
-            "INF a\r\nINF b\r\nINF c\r\nINF d\r\nINF V5.0\r\nCNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n" + supplierLine
-                + "5TSE1\r\n",
-            {forms::vbYes}, nullptr,
-            {str(6890), exchange::faultsMessage({{11, 1, QStringLiteral("entidades"), exchange::Reason::NotReadYet, QStringLiteral("5TSE")}})}},
     };
     w->btn_Importa->click(); // no file chosen: nothing at all
     EXPECT_TRUE(messages.texts().isEmpty());

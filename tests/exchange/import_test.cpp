@@ -77,6 +77,7 @@ protected:
     {
         CompanyOptions o;
         o.treasury = true;
+        o.billing = true;
         return o;
     }
 
@@ -359,7 +360,10 @@ protected:
     QStringList all(bool backups = false) const
     {
         auto rowsOf = [&](const char *file, const char *table, const char *order) {
-            const fs::path path = backups ? backupPath(testCompany.yearFile(file)) : testCompany.yearFile(file);
+            const std::string name(file);
+            const bool company = name == "cartera.mdb" || name == "fact.mdb";
+            const fs::path database = company ? testCompany.companyFile(file) : testCompany.yearFile(file);
+            const fs::path path = backups ? backupPath(database) : database;
             if (!fs::exists(path))
                 return QStringList {QStringLiteral("no file")};
             dao::Database db = dao::Database::open(path);
@@ -380,7 +384,11 @@ protected:
         for (const char *t : accountTables())
             out += rowsOf("Comptes.mdb", t, "Compte");
         return out + rowsOf("FrasOUT.mdb", "FrasOut", "Ordre, rowid") + rowsOf("FrasIN.mdb", "FrasIN", "Ordre, rowid")
-            + rowsOf("Supl.mdb", "Suplidos", "Ordre, rowid");
+            + rowsOf("Supl.mdb", "Suplidos", "Ordre, rowid") + rowsOf("tesorer.mdb", "entidades", "Id")
+            + rowsOf("tesorer.mdb", "movimientos", "Id") + rowsOf("tesorer.mdb", "otros_movimientos", "Id")
+            + rowsOf("cartera.mdb", "cartera", "Id") + rowsOf("fact.mdb", "comercial_clientes", "Id")
+            + rowsOf("fact.mdb", "detalle", "Id") + rowsOf("fact.mdb", "documentos", "Id")
+            + rowsOf("fact.mdb", "Numeracion_Documentos", "Id");
     }
 
     // A customer, a supplier and one row of each invoice kind, none of the golden file's.
@@ -404,17 +412,20 @@ protected:
         d.Ordre = 3;
         d.data = Date(2008, 6, 3);
         addDisbursement(testCompany.yearDir(), d);
-    }
-
-    fs::path goldenWithoutLaterKinds() const
-    {
-        QByteArray bytes;
-        for (const QByteArray &line : readAll(golden("full.dat")).split('\n'))
-            if (!line.startsWith("5T") && !line.startsWith("5CAR") && !line.startsWith("5FT") && !line.isEmpty())
-                bytes += line + '\n';
-        const fs::path path = testCompany.root() / "golden-readable.dat";
-        writeFile(path, bytes);
-        return path;
+        Movement m;
+        m.data = Date(2008, 6, 4);
+        m.concepto = QStringLiteral("Antiguo");
+        addMovement(testCompany.yearDir(), m);
+        PortfolioRow p;
+        p.data = Date(2007, 6, 5);
+        p.Ejercicio = QStringLiteral("2007");
+        p.Factura = QStringLiteral("Antigua");
+        addPortfolioRow(testCompany.yearDir(), p);
+        BillingDocument b;
+        b.Presupuesto = 40;
+        b.Fecha = Date(2008, 6, 6);
+        b.lines.push_back({QStringLiteral("Antiguo"), 1, text::Currency(), 0, text::Currency(), text::Currency(), 0});
+        addBillingDocument(testCompany.yearDir(), b);
     }
 };
 
@@ -423,7 +434,7 @@ TEST_F(ImportEverythingTest, TheGoldenFileReplacesTheYearAndExportsAgainByteForB
     otherData();
     const QStringList before = all();
     QStringList progress;
-    const fs::path source = goldenWithoutLaterKinds();
+    const fs::path source = golden("full.dat");
     const ImportPlan plan = import(source, everythingFrom(), &progress);
     ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
     // Each copy opened shows the year as it was.
@@ -623,7 +634,6 @@ TEST_F(ImportEverythingTest, AFaultyFileChangesNoTableAndWritesNoCopy)
             record(Kind::Disbursements,
                 {{"Ordre", "1"}, {"NomProveidor", "S"}, {"NomTipus", "Suplido"}, {"Protegit", "Falso"}}),
             141, Reason::Empty},
-        {"a treasury line", "5TSM1", 1, Reason::NotReadYet},
     };
     otherData();
     const QStringList before = all();
@@ -864,7 +874,7 @@ TEST_F(ImportEverythingTest, AKillWhileReplacingTheYearLeavesEveryTableAsBefore)
     GTEST_FLAG_SET(death_test_style, "fast");
     otherData();
     const QStringList before = all();
-    const ImportPlan plan = checkFile(testCompany.yearContext(), goldenWithoutLaterKinds(), everythingFrom());
+    const ImportPlan plan = checkFile(testCompany.yearContext(), golden("full.dat"), everythingFrom());
     ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
     // After the emptying, at the first insert, and at the last.
     for (int k : {1, static_cast<int>(plan.rows.size())}) {
@@ -881,4 +891,216 @@ TEST_F(ImportEverythingTest, AKillWhileReplacingTheYearLeavesEveryTableAsBefore)
         EXPECT_EQ(all(), before);
         EXPECT_EQ(all(true), before); // the copies were made whole before
     }
+}
+
+namespace {
+
+const char *const companyFiles[] = {"cartera.mdb", "fact.mdb"};
+
+} // namespace
+
+TEST_F(ImportEverythingTest, TreasuryPortfolioAndBillingComeBackInTheirForms)
+{
+    otherData();
+    const QString entity = QString(40, QLatin1Char('E'));
+    writeFile(file(),
+        fullHeader()
+            + record(Kind::CashAccounts,
+                {{"Id", "3"}, {"Grup", "572"}, {"entidad", "Banco O'Neill + 5%"}, {"ccc", "20381234561234567890"}})
+            + "\r\n"
+            + record(Kind::Movements,
+                {{"Id", "7"}, {"data", "15/03/2004"}, {"entidad", "3"}, {"concepto", "Cobro"}, {"D", "12,5"}})
+            + "\r\n"
+            + record(Kind::Portfolio,
+                {{"Id", "1"}, {"data", "15/03/2004"}, {"In_Out", "Out"}, {"Ejercicio", "2004"}, {"Factura", "A-1"},
+                    {"Total", "12,5"}, {"Temporal", "1"}, {"Borrador", "0"}})
+            + "\r\n"
+            + record(Kind::Portfolio,
+                {{"Id", "2"}, {"data", "01/02/2008"}, {"In_Out", "In"}, {"Ejercicio", "2008"}, {"Factura", "F-2"},
+                    {"Borrador", "1"}})
+            + "\r\n"
+            + record(Kind::ClientTerms,
+                {{"Id", "4"}, {"Client", "1"}, {"FormaPago", "Giro"}, {"Entidad", entity},
+                    {"ccc", "20381234561234567890"}})
+            + "\r\n"
+            + record(Kind::DocumentLines,
+                {{"Id", "9"}, {"fecha", "15/03/2004"}, {"concepto", "Primero$Segundo"}, {"unidades", "12,5"},
+                    {"dto", "0,3333333333333"}, {"Ejercicio", "2004"}, {"Borrador", "0"}})
+            + "\r\n"
+            + record(Kind::Documents,
+                {{"Id", "5"}, {"Client", "1"}, {"Fecha", "15/03/2004"}, {"Ejercicio", "2004"}, {"Temp", "No"},
+                    {"Borrador", "0"}})
+            + "\r\n"
+            + record(Kind::Numbering, {{"Id", "6"}, {"FrasOut", "3"}, {"Ejercicio", "2004"}, {"Borrador", "-1"}})
+            + "\r\n");
+    QStringList progress;
+    const ImportPlan plan = import(file(), everythingFrom(), &progress);
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    auto value = [&](const fs::path &db, const char *sql) {
+        return dao::Database::open(db).scalar(QString::fromLatin1(sql)).toString();
+    };
+    const fs::path tesorer = testCompany.yearFile("tesorer.mdb");
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    const fs::path fact = testCompany.companyFile("fact.mdb");
+    struct Case {
+        const fs::path &db;
+        const char *sql;
+        QString expected;
+    } cases[] = {
+        {tesorer, "SELECT group_concat(Id || ':' || entidad || ':' || ccc) FROM entidades",
+            QStringLiteral("3:Banco O'Neill + 5%:20381234561234567890")},
+        {tesorer, "SELECT group_concat(Id || ':' || data || ':' || entidad || ':' || D) FROM movimientos",
+            QStringLiteral("7:2004-03-15:3:125000")},
+        {cartera,
+            "SELECT group_concat(Id || ':' || In_Out || Ejercicio || Factura || ':' || Borrador, ',') FROM (SELECT * "
+            "FROM cartera ORDER BY Id)",
+            QStringLiteral("1:Out2004A-1:0,2:In2008F-2:1")},
+        {fact, "SELECT Entidad || ':' || ccc FROM comercial_clientes",
+            entity + QStringLiteral(":20381234561234567890")},
+        {fact, "SELECT concepto || ':' || unidades || ':' || printf('%.15g', dto) FROM detalle",
+            QStringLiteral("Primero\r\nSegundo:12.5:0.3333333333333")},
+        {fact, "SELECT Id || Temp || Ejercicio || fecha FROM documentos", QStringLiteral("5No20042004-03-15")},
+        {fact, "SELECT Id || ':' || Borrador FROM Numeracion_Documentos", QStringLiteral("6:-1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(value(c.db, c.sql).toStdString(), c.expected.toStdString());
+    }
+    EXPECT_TRUE(progress.contains(QStringLiteral("TSE: 3 Banco O'Neill + 5%")));
+    EXPECT_TRUE(progress.contains(QStringLiteral("CAR: 2 F-2")));
+    // The rows there before come back only from the copies.
+    for (const fs::path &db : {tesorer, cartera, fact})
+        EXPECT_TRUE(fs::exists(backupPath(db))) << db;
+    EXPECT_EQ(value(backupPath(cartera), "SELECT Factura FROM cartera"), QStringLiteral("Antigua"));
+}
+
+TEST_F(ImportEverythingTest, ACompanyWithoutTreasuryPortfolioOrBillingPassesTheirLinesOver)
+{
+    for (const fs::path &db : {testCompany.yearFile("tesorer.mdb"), testCompany.companyFile("cartera.mdb"),
+             testCompany.companyFile("fact.mdb")})
+        fs::remove(db);
+    const ImportPlan plan = import(golden("full.dat"), everythingFrom());
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    for (const ImportRow &row : plan.rows)
+        EXPECT_LE(row.layout->kind, Kind::Disbursements) << row.line;
+    EXPECT_FALSE(rows("gest.mdb", QStringLiteral("Clients"), "client").isEmpty());
+    EXPECT_FALSE(fs::exists(testCompany.yearFile("tesorer.mdb")));
+    EXPECT_FALSE(fs::exists(testCompany.companyFile("fact.mdb")));
+    EXPECT_FALSE(fs::exists(backupPath(testCompany.companyFile("cartera.mdb"))));
+}
+
+TEST_F(ImportEverythingTest, FaultyTreasuryPortfolioOrBillingLinesLeaveBothFoldersAsTheyWere)
+{
+    const QByteArray cash = record(Kind::CashAccounts, {{"Id", "1"}, {"entidad", "Caja"}});
+    struct Case {
+        const char *name;
+        QByteArray lines;
+        int line, column;
+        Reason reason;
+    } cases[] = {
+        {"a blank Temp", record(Kind::Documents, {{"Id", "1"}, {"Ejercicio", "2008"}, {"Borrador", "0"}}), 10, 271,
+            Reason::Empty},
+        {"a blank In_Out", record(Kind::Portfolio, {{"Id", "1"}, {"Ejercicio", "2008"}, {"Borrador", "0"}}), 10, 61,
+            Reason::Empty},
+        {"a repeated Id", cash + "\r\n" + cash, 11, 5, Reason::RepeatedKey},
+        {"a date in other words", record(Kind::Movements, {{"Id", "1"}, {"data", "2004-03-15"}, {"entidad", "1"}}), 10,
+            16, Reason::NotDate},
+        {"a 21-character ccc",
+            record(Kind::CashAccounts, {{"Id", "1"}, {"entidad", "C"}, {"ccc", QString(21, QLatin1Char('1'))}}), 10,
+            116, Reason::TooLong},
+    };
+    otherData();
+    const QStringList before = all();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file(), fullHeader() + c.lines + "\r\n");
+        const ImportPlan plan = import(file(), everythingFrom());
+        ASSERT_EQ(plan.faults.size(), 1u) << faultsMessage(plan.faults).toStdString();
+        EXPECT_EQ(plan.faults[0].line, c.line);
+        EXPECT_EQ(plan.faults[0].column, c.column);
+        EXPECT_EQ(plan.faults[0].reason, c.reason);
+        EXPECT_EQ(all(), before);
+        for (const char *name : yearFiles)
+            EXPECT_FALSE(fs::exists(backupPath(testCompany.yearFile(name)))) << name;
+        for (const char *name : companyFiles)
+            EXPECT_FALSE(fs::exists(backupPath(testCompany.companyFile(name)))) << name;
+    }
+    // A repeated key names both lines.
+    writeFile(file(), fullHeader() + cash + "\r\n" + cash + "\r\n");
+    const ImportPlan plan = checkFile(testCompany.yearContext(), file(), everythingFrom());
+    ASSERT_EQ(plan.faults.size(), 1u);
+    EXPECT_EQ(plan.faults[0].firstLine, 10);
+    EXPECT_TRUE(faultText(plan.faults[0]).contains(strings::str(9969).arg(10)));
+}
+
+TEST_F(ImportEverythingTest, AKillAtAnySyncOfACommitOverYearAndCompanyLeavesAllBeforeOrAllAfter)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    otherData();
+    const QStringList before = all();
+    const ImportPlan plan = checkFile(testCompany.yearContext(), golden("full.dat"), everythingFrom());
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    std::vector<fs::path> databases;
+    for (const char *name : yearFiles)
+        databases.push_back(testCompany.yearFile(name));
+    databases.push_back(testCompany.yearFile("tesorer.mdb"));
+    for (const char *name : companyFiles)
+        databases.push_back(testCompany.companyFile(name));
+    const fs::path saved = testCompany.root() / "saved";
+    fs::create_directories(saved);
+    auto savedOf = [&](std::size_t i) { return saved / std::to_string(i); };
+    for (std::size_t i = 0; i < databases.size(); ++i)
+        fs::copy_file(databases[i], savedOf(i));
+
+    installShim(0);
+    writePlan(testCompany.yearContext(), plan, {});
+    const int total = syncs;
+    removeShim();
+    const QStringList after = all();
+    ASSERT_NE(after, before);
+
+    for (int n = 1; n <= total; ++n) {
+        SCOPED_TRACE(n);
+        for (std::size_t i = 0; i < databases.size(); ++i)
+            fs::copy_file(savedOf(i), databases[i], fs::copy_options::overwrite_existing);
+        EXPECT_EXIT(
+            {
+                installShim(n);
+                writePlan(testCompany.yearContext(), plan, {});
+                std::raise(SIGKILL);
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        const QStringList now = all(); // opening rolls a hot journal back
+        EXPECT_TRUE(now == before || now == after);
+        EXPECT_EQ(all(true), before); // the copies hold the data before
+    }
+}
+
+TEST_F(ImportEverythingTest, TheBillingProductsPortfolioLinesJoinTheRowsThatStay)
+{
+    PortfolioRow p;
+    p.data = Date(2008, 6, 5);
+    p.Factura = QStringLiteral("Antigua");
+    const qint32 staying = addPortfolioRow(testCompany.yearDir(), p);
+    auto portfolioLine = [](qint32 id) {
+        return record(Kind::Portfolio,
+                   {{"Id", QString::number(id)}, {"In_Out", "Out"}, {"Ejercicio", "2008"}, {"Factura", "T-1"},
+                       {"Borrador", "0"}})
+            + "\r\n";
+    };
+    const ImportChoice choice = everythingFrom(QStringLiteral("Tovrin"));
+    // A staying row's key is refused; any other comes in beside it.
+    writeFile(file(), fullHeader("C:\\VelmTovrin\\") + portfolioLine(staying));
+    ImportPlan plan = import(file(), choice);
+    ASSERT_EQ(plan.faults.size(), 1u);
+    EXPECT_EQ(plan.faults[0].reason, Reason::KeyTaken);
+
+    writeFile(file(), fullHeader("C:\\VelmTovrin\\") + portfolioLine(staying + 100));
+    plan = import(file(), choice);
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    EXPECT_EQ(dao::Database::open(testCompany.companyFile("cartera.mdb"))
+                  .scalar(QStringLiteral("SELECT group_concat(Factura) FROM (SELECT * FROM cartera ORDER BY Id)"))
+                  .toString(),
+        QStringLiteral("Antigua,T-1"));
+    EXPECT_FALSE(fs::exists(backupPath(testCompany.companyFile("cartera.mdb"))));
 }

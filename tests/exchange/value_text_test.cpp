@@ -135,3 +135,22 @@ TEST(ExchangeValueText, DatesReadBackOnlyInTheirWrittenForm)
     for (const Case &c : cases)
         EXPECT_EQ(parseDate(QString::fromLatin1(c.text)), c.date) << c.text;
 }
+
+TEST(ExchangeValueText, DoublesAndConceptsReadBackInTheirWrittenForm)
+{
+    const struct {
+        const char *text;
+        std::optional<double> expected;
+    } doubles[] = {
+        {"12,5", 12.5}, {"-0,333333333333333", -0.333333333333333}, {"3", 3.0}, {"0", 0.0},
+        {"12.5", std::nullopt}, {"1,2,3", std::nullopt}, {",5", std::nullopt}, {"5,", std::nullopt},
+        {"-", std::nullopt}, {"1e5", std::nullopt}, {"1 000", std::nullopt},
+    };
+    for (const auto &c : doubles) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(exchange::parseDouble(QString::fromLatin1(c.text)), c.expected);
+    }
+    // What the writer made of two paragraphs comes back as them.
+    EXPECT_EQ(exchange::conceptFromLine(u"Tornillos$de 5 mm"), QStringLiteral("Tornillos\r\nde 5 mm"));
+    EXPECT_EQ(exchange::conceptFromLine(u"sin salto"), QStringLiteral("sin salto"));
+}
