@@ -147,6 +147,15 @@ private:
     void buildControls();
     void wireEvents();
     void wireAmountFields();
+    void wireRoad();
+    // The month typed against the date check and the month locks, on Enter
+    // (moving on when it passes) and on leaving.
+    void Verifica_Mes(bool moving);
+    // The first shown slot's base from that slot on, and before it; none past the ends.
+    QLineEdit *nextShownBase(int from) const;
+    QLineEdit *previousShownBase(int slot) const;
+    // An empty or "-" base or quota completed; true when a base took the focus.
+    bool lookAtVatSlots();
     void wirePickers();
     void Posa_Textos();
     void runToolbar(const QString &key);

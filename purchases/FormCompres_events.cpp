@@ -87,6 +87,7 @@ void FormCompres::wireEvents()
 
     wirePickers();
     wireAmountFields();
+    wireRoad();
 }
 
 void FormCompres::runToolbar(const QString &key)
