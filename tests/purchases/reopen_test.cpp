@@ -94,6 +94,10 @@ TEST_F(ReopenTest, TheStoredInvoiceFillsTheWindow)
     EXPECT_EQ(w.DtVencimiento->value(), dueBefore);
     EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Status), str(726));
     EXPECT_TRUE(w.isVisible());
+    // Reopened from another window: Esc hides it without a question.
+    key(w, Qt::Key_Escape);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(w.isHidden());
 }
 
 TEST_F(ReopenTest, AnUnknownGroupKeepsTheChosenOne)
