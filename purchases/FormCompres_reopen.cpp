@@ -157,6 +157,9 @@ void Modifica_FraIN(const QString &number)
         w.raise();
         w.activateWindow();
         doEvents();
+        // Already active, the window had no activation to open its data panel.
+        if (w.PanelDades->isHidden())
+            w.enterGroup();
     } catch (const std::exception &err) {
         MsgBox(QStringLiteral("ERROR: ") + shell::errorText(err), vbCritical);
         shell::Missatge_Barra(QString());

@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include "platform/strings/strings.h"
+#include "purchases/purchases.h"
 #include "shell/blockmes.h"
 
 #include <QCheckBox>
@@ -102,6 +103,34 @@ TEST_F(RoadTest, AnInvoiceTypedWithEnterAloneIsStored)
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(RoadTest, AReopenedInvoicePassesOverTheRateCombo)
+{
+    buildYear(false);
+    testsupport::ReceivedInvoice inv;
+    inv.Ordre = 3;
+    inv.data = text::Date(2008, 3, 15);
+    inv.NomProveidor = QStringLiteral("ACME");
+    inv.rates[1] = {text::Currency::fromUnits(100), text::Currency::fromUnits(21), text::Currency::fromUnits(21)};
+    inv.descripcio = QStringLiteral("F7");
+    inv.Grup = 62;
+    inv.NomCompte = QStringLiteral("LUZ");
+    testsupport::addReceivedInvoice(yearDir, inv);
+    FormCompres &w = open();
+    purchases::Modifica_FraIN(QStringLiteral("3"));
+    ASSERT_EQ(w.lblOrdre->caption(), QStringLiteral("3"));
+    focus(w.txtTotal);
+    enter(w);
+    EXPECT_EQ(w.focusWidget(), w.txtBaseIRPF);
+    enter(w);
+    enter(w);
+    enter(w);
+    for (int guard = 0; guard < 4 && w.lblOrdre->caption() == QLatin1String("3"); ++guard)
+        enter(w);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(invoices(), 1);
+    EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
 }
 
 TEST_F(RoadTest, EnteringAFieldLooksBackToTheFirstEmptyOne)
