@@ -396,10 +396,8 @@ bool FormCompres::lookAtVatSlots()
             txtBase[k]->setFocus(Qt::OtherFocusReason);
             return true;
         }
-        if (blankOrMinus(txtIVA[k]->text()) && !txtIVA[k]->isHidden()) {
+        if (blankOrMinus(txtIVA[k]->text()) && !txtIVA[k]->isHidden())
             leaveQuota(i, false);
-            return false;
-        }
     }
     return false;
 }
