@@ -7,6 +7,8 @@
 
 #include "platform/forms/form.h"
 #include "purchases/purchase_checks.h"
+#include "purchases/purchase_log.h"
+#include "purchases/purchase_reopen.h"
 #include "purchases/purchase_save.h"
 #include "registers/register_types.h"
 
@@ -43,6 +45,12 @@ public:
     void OMPLE_LLISTA_Entitats();
     // Appends one row of the entry log in the style given.
     void Escriu_Diari(const QString &text, const QString &style, const QString &label);
+    // Appends the summary block of the invoice still shown, affected being
+    // the number of invoice rows the save's statement affected.
+    void Diari_Apunt(int affected);
+    // A click on the log's cell: a "MODIFICAR" cell reopens its invoice here,
+    // unless an entry is being typed.
+    void logClicked(int row, int col);
     // Saves the entry on screen: the checks, the invoice with its treasury
     // side, then the window cleared (or hidden, for an invoice reopened
     // from another window). A failure is told and keeps the entry.
@@ -62,6 +70,8 @@ public:
     // a bank account of that name is an ordinary account.
     void setPaidFromPortfolio();
     bool paidFromPortfolio() const { return m_paidFromPortfolio; }
+    // A saved invoice read back, written into the fields as they show it.
+    void fillReopened(const purchases::StoredPurchase &s);
 
     // Whether the year's supplier register has the name.
     bool Verifica_Proveidor(const QString &name) const;
@@ -137,6 +147,15 @@ private:
     void buildControls();
     void wireEvents();
     void wireAmountFields();
+    void wireRoad();
+    // The month typed against the date check and the month locks, on Enter
+    // (moving on when it passes) and on leaving.
+    void Verifica_Mes(bool moving);
+    // The first shown slot's base from that slot on, and before it; none past the ends.
+    QLineEdit *nextShownBase(int from) const;
+    QLineEdit *previousShownBase(int slot) const;
+    // An empty or "-" base or quota completed; true when a base took the focus.
+    bool lookAtVatSlots();
     void wirePickers();
     void Posa_Textos();
     void runToolbar(const QString &key);
@@ -160,6 +179,10 @@ private:
     // GrabaApunt's steps after the busy flag: checks, write, clearing.
     void saveRoad();
     purchases::EntryTexts entryTexts() const;
+    purchases::ShownPurchase shownPurchase() const;
+    // The log block after a save that has been stored (or not): a failure
+    // drawing it is told but never undoes nor hides the save's outcome.
+    void logSave(int affected);
     QWidget *checkedField(const purchases::CheckOutcome &c) const;
     // The values the save writes, read from the window after the checks.
     purchases::PurchaseRecord gatheredRecord() const;

@@ -41,6 +41,7 @@ void FormCompres::wireEvents()
 {
     // The window sees every key before its fields.
     setKeyPreview(true);
+    events(ListRegistres).click = [this] { logClicked(ListRegistres->mouseRow(), ListRegistres->mouseCol()); };
     ControlEvents &window = events(this);
     window.keyDown = [this](int &KeyCode, int) {
         if (KeyCode == vbKeyEscape) {
@@ -86,6 +87,7 @@ void FormCompres::wireEvents()
 
     wirePickers();
     wireAmountFields();
+    wireRoad();
 }
 
 void FormCompres::runToolbar(const QString &key)

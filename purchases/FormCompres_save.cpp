@@ -6,6 +6,7 @@
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchase_checks.h"
@@ -198,6 +199,45 @@ purchases::PurchaseRecord FormCompres::gatheredRecord() const
     return r;
 }
 
+purchases::ShownPurchase FormCompres::shownPurchase() const
+{
+    purchases::ShownPurchase e;
+    e.modifying = modifying();
+    e.fecha = lblFecha->text();
+    e.proveidor = txtProveidor->text();
+    e.despesa = txtDespesa->text();
+    e.descripcio = txtdescripcio->text();
+    e.serie = cmbSerie->currentText();
+    e.intraCommunity = shell::app().company.IntracomunitariaActiva;
+    e.clasificacion = CmbClasificacion->currentText();
+    e.treasury = shell::app().company.TresoreriaActiva;
+    e.bank = ListEntitats->currentText();
+    e.paidFromPortfolio = m_paidFromPortfolio;
+    e.tickets = shell::app().year.TipusDocs == QLatin1String("TICKETS");
+    for (std::size_t i = 0; i < e.vatSlots.size(); ++i)
+        e.vatSlots[i] = {txtBase[i]->text(), txtIVA[i]->text(), lbliva[i]->text()};
+    e.exempta = txtexempta->text();
+    e.baseIRPF = txtBaseIRPF->text();
+    e.tipusIRPF = txtTipus->text();
+    e.retencio = txtRetencio->text();
+    e.total = txtTotal->text();
+    return e;
+}
+
+void FormCompres::Diari_Apunt(int affected)
+{
+    shell::writeLogBlock(*ListRegistres, purchases::purchaseSummaryRows(shownPurchase(), affected), NumApunt);
+}
+
+void FormCompres::logSave(int affected)
+{
+    try {
+        Diari_Apunt(affected);
+    } catch (const std::exception &err) {
+        MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(err), vbCritical);
+    }
+}
+
 void FormCompres::GrabaApunt()
 {
     if (EnProces)
@@ -241,12 +281,14 @@ void FormCompres::saveRoad()
     setBusyPointer(false);
     if (saved.affected == 0) {
         // The reopened invoice was deleted meanwhile: nothing was written.
+        logSave(saved.affected);
         MsgBox(str(9403), vbOKOnly + vbExclamation);
         Fi_Proces();
         return;
     }
-    if (!modifying())
-        NumApunt = saved.Ordre; // the number a new invoice was given
+    // The modify row carries the number a click on it reopens.
+    NumApunt = saved.Ordre;
+    logSave(saved.affected);
 
     setEnabled(true);
     doEvents();

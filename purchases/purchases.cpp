@@ -27,6 +27,7 @@ void registerWindows()
     shell::registerWindow(
         QStringLiteral("FormSuplidos"), []() -> forms::Form & { return forms::form<FormSuplidos>(); });
     shell::registerRoutine(QStringLiteral("Modifica_Suplit"), [](const QString &number) { Modifica_Suplit(number); });
+    shell::registerRoutine(QStringLiteral("Modifica_FraIN"), shell::TextRoutine(Modifica_FraIN));
 }
 
 bool Modifica_Suplit(const QString &number)

@@ -288,6 +288,8 @@ TEST_F(WindowTest, KeysAndToolbar)
     build();
     FormCompres &w = open();
     startEntry(w);
+    typeHeader(w, false);
+    w.txtdescripcio->clear();
     focus(w.txtdescripcio);
     type(w, QStringLiteral("A+1"));
     EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("A1")); // the main keyboard's "+" is lost
@@ -343,6 +345,8 @@ TEST_F(WindowTest, TheListsFollowWhatIsTypedAcrossActivations)
     EXPECT_EQ(w.ListProv->listIndex(), -1);
 
     // A supplier taken from its list.
+    w.txtDia->setText(QStringLiteral("15"));
+    w.txtMes->setText(QStringLiteral("3"));
     w.txtProveidor->setText(QStringLiteral("ze"));
     focus(w.ListProv);
     key(w, Qt::Key_Return);
@@ -458,6 +462,7 @@ TEST_F(WindowTest, EnterOnTheRateWantsATotalFirst)
     build();
     FormCompres &w = open();
     startEntry(w);
+    typeHeader(w);
     w.Mostra_PanelIVA();
     for (const char *total : {"0", "-", ""}) {
         SCOPED_TRACE(total);
@@ -485,6 +490,7 @@ protected:
         build();
         w = &open();
         startEntry(*w);
+        typeHeader(*w);
         w->Mostra_PanelIVA();
     }
     QStringList slotTexts() const

@@ -125,6 +125,18 @@ protected:
         closePopups();
     }
 
+    // The fields before the amounts filled, so entering a later field is not
+    // sent back to the first empty one; the day only when asked.
+    static void typeHeader(FormCompres &w, bool withDay = true)
+    {
+        if (withDay)
+            w.txtDia->setText(QStringLiteral("15"));
+        w.txtMes->setText(QStringLiteral("3"));
+        w.txtProveidor->setText(QStringLiteral("ACME"));
+        w.txtDespesa->setText(QStringLiteral("LUZ"));
+        w.txtdescripcio->setText(QStringLiteral("F1"));
+    }
+
     static void exec(const fs::path &file, const QString &sql, const dao::Params &params = {})
     {
         dao::Database db = dao::Database::open(file);

@@ -5,6 +5,7 @@
 
 #include "platform/forms/date_picker.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/flex_grid.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchases.h"
 #include "shell/window_registry.h"
@@ -161,6 +162,47 @@ TEST(PurchasesRegistry, TheEntryWindowOpensByItsRoutineName)
 {
     purchases::registerWindows();
     EXPECT_TRUE(shell::isWindowRegistered(QStringLiteral("Obre_Compres")));
+}
+
+// The log's rows from the first of the block that begins at row `from`, column by column.
+QStringList logColumn(forms::FlexGrid &g, int from, int col)
+{
+    QStringList out;
+    for (int r = from; r < g.rowCount(); ++r)
+        out << g.textMatrix(r, col);
+    return out;
+}
+
+TEST_F(WindowSaveTest, EachSaveAddsItsBlockToTheLogStoredOrNot)
+{
+    buildWithTreasury();
+    FormCompres &w = open();
+    forms::FlexGrid &log = *w.ListRegistres;
+    ASSERT_EQ(log.rowCount(), 1); // the title row
+    typeEntry(w);
+    w.GrabaApunt();
+    ASSERT_EQ(invoices(), 1);
+    const QStringList saved = logColumn(log, 1, 0);
+    EXPECT_EQ(saved.value(0), str(649));
+    EXPECT_TRUE(saved.contains(str(6676))) << saved.join(QLatin1Char('|')).toStdString();
+    const int modifyRow = 1 + int(saved.indexOf(QStringLiteral("MODIFICAR")));
+    ASSERT_GT(modifyRow, 1);
+    EXPECT_EQ(log.textMatrix(modifyRow, 1), QStringLiteral("1"));
+    EXPECT_TRUE(logColumn(log, 1, 1).contains(str(654)));
+
+    // A reopened invoice deleted meanwhile: nothing stored, told in red.
+    const int before = log.rowCount();
+    typeEntry(w);
+    w.lblOrdre->setCaption(QStringLiteral("9"));
+    w.OrigenApunt = QStringLiteral("aqui");
+    w.GrabaApunt();
+    EXPECT_EQ(invoices(), 1);
+    EXPECT_TRUE(messages.texts().contains(str(9403)));
+    const QStringList failed = logColumn(log, before, 0);
+    EXPECT_EQ(failed.value(0), str(651));
+    EXPECT_FALSE(failed.contains(QStringLiteral("MODIFICAR")));
+    EXPECT_TRUE(failed.contains(str(656)));
+    EXPECT_TRUE(logColumn(log, before, 1).contains(str(655)));
 }
 
 } // namespace

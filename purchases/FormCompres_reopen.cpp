@@ -1,0 +1,169 @@
+// Reopening a saved received invoice in the entry window: the checks, the
+// reading of every row, then the window filled and brought up.
+#include "purchases/FormCompres.h"
+
+#include "platform/forms/busy.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/msgbox.h"
+#include "platform/strings/strings.h"
+#include "purchases/purchase_reopen.h"
+#include "purchases/purchases.h"
+#include "shell/error_text.h"
+#include "shell/general.h"
+#include "shell/menus.h"
+#include "shell/state.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace forms;
+using strings::str;
+
+namespace {
+
+const QString kModifying = QStringLiteral("Modificando apunte...");
+
+QString rateCaption(const text::Currency &rate)
+{
+    return rate.toPlainString().replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
+}
+
+int listIndexOf(const ListBox &list, qint32 value)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.itemValue(i) == value)
+            return i;
+    }
+    return -1;
+}
+
+int listIndexOf(const ComboBox &list, qint32 value)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.itemValue(i) == value)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+void FormCompres::fillReopened(const purchases::StoredPurchase &s)
+{
+    const auto money = [](const text::Currency &c) { return shell::Format_Import(c); };
+    lblOrdre->setCaption(QString::number(s.Ordre));
+    lblFecha->setText(s.data.toDisplay());
+    lblFecha->show();
+    txtDia->setText(QString::number(s.data.day()));
+    txtMes->setText(QString::number(s.data.month()));
+    txtProveidor->setText(s.NomProveidor);
+    // The stored supplier by its number, so a later save keeps it.
+    if (const int i = listIndexOf(*ListProv, s.Proveidor); i >= 0)
+        ListProv->setListIndex(i);
+    txtDespesa->setText(s.NomCompte);
+    txtdescripcio->setText(s.descripcio);
+    txtBaseIRPF->setText(money(s.BaseIRPF));
+    txtTipus->setText(money(s.TipusIRPF));
+    txtRetencio->setText(money(s.Retencio)); // after the rate: the stored withholding stands
+    txtTotal->setText(money(s.TOTAL));
+    for (std::size_t i = 0; i < 4; ++i) {
+        txtBase[i]->setText(money(s.Base[i]));
+        txtIVA[i]->setText(money(s.Iva[i]));
+        lbliva[i]->setText(rateCaption(s.TipusIva[i]));
+    }
+    txtexempta->setText(money(s.Exempta));
+    lblcmbIVA->hide();
+    CmbIva->hide();
+    if (!s.Clasificacion.isEmpty() && shell::app().company.IntracomunitariaActiva) {
+        if (const int i = CmbClasificacion->findText(s.Clasificacion); i >= 0)
+            CmbClasificacion->setListIndex(i);
+    }
+    if (const int group = purchases::groupListIndex(s.Grup); group >= 0)
+        ComboOP->setListIndex(group);
+    if (shell::app().company.TresoreriaActiva) {
+        if (s.entidad != 0) {
+            if (const int i = listIndexOf(*ListEntitats, s.entidad); i >= 0)
+                ListEntitats->setListIndex(i);
+            doEvents();
+        }
+        if (!s.Vencimiento.isNull())
+            DtVencimiento->setValue(s.Vencimiento);
+        if (s.Marca == -1) {
+            FrameTesoreria->hide();
+            FrmVencimiento->hide();
+            setPaidFromPortfolio();
+        }
+    }
+}
+
+void FormCompres::logClicked(int row, int col)
+{
+    if (!txtDia->text().isEmpty())
+        return; // an entry is being typed
+    if (row < 0 || col < 0 || ListRegistres->textMatrix(row, col) != QLatin1String("MODIFICAR"))
+        return;
+    const QString number = ListRegistres->textMatrix(row, 1);
+    purchases::Modifica_FraIN(number);
+    if (lblOrdre->caption() != number)
+        return; // not reopened
+    OrigenApunt = QStringLiteral("aqui");
+    enterGroup();
+}
+
+namespace purchases {
+
+void Modifica_FraIN(const QString &number)
+{
+    if (number.isEmpty())
+        return;
+    FormCompres &w = forms::form<FormCompres>();
+    if (!w.txtDia->text().isEmpty() && w.PanelDades->isVisible()) {
+        MsgBox(str(657) + QStringLiteral("\r\r") + str(658) + QStringLiteral("\r\r") + str(659), vbCritical);
+        return;
+    }
+    setBusyPointer(true);
+    shell::Missatge_Barra(QStringLiteral("Procesando..."));
+    doEvents();
+    std::optional<StoredPurchase> stored;
+    try {
+        SaveSettings settings;
+        settings.treasury = shell::app().company.TresoreriaActiva;
+        settings.Exercici = shell::app().year.Exercici;
+        stored = readStoredPurchase(shell::yearContext(), settings, number);
+    } catch (const std::exception &err) {
+        // Nothing was written to the window: it stays as it was.
+        setBusyPointer(false);
+        MsgBox(QStringLiteral("ERROR: ") + shell::errorText(err), vbCritical);
+        shell::Missatge_Barra(QString());
+        return;
+    }
+    setBusyPointer(false);
+    if (!stored) {
+        shell::Missatge_Barra(QString());
+        return;
+    }
+    try {
+        w.lblproces->setCaption(kModifying);
+        doEvents();
+        w.fillReopened(*stored);
+        shell::Obre_Compres();
+        w.lblproces->setCaption(kModifying);
+        shell::Missatge_Barra(str(726));
+        doEvents();
+        w.showForm();
+        w.raise();
+        w.activateWindow();
+        doEvents();
+        // Already active, the window had no activation to open its data panel.
+        if (w.PanelDades->isHidden())
+            w.enterGroup();
+    } catch (const std::exception &err) {
+        MsgBox(QStringLiteral("ERROR: ") + shell::errorText(err), vbCritical);
+        shell::Missatge_Barra(QString());
+    }
+}
+
+} // namespace purchases
