@@ -1,6 +1,7 @@
 // The program's entry: the application, the windows every subsystem offers,
 // then the company selection as the first window.
 #include "platform/forms/fonts.h"
+#include "billing/billing_print.h"
 #include "books/FormLLibres.h"
 #include "exchange/frmImportar.h"
 #include "purchases/purchases.h"
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     sales::registerWindows();
     purchases::registerWindows();
     results::registerRoutines();
+    billing::registerRoutines();
     queries::registerWindows();
     exchange::registerWindows();
     shell::startProgram();

@@ -295,13 +295,34 @@ bool Imprimeix_Document(const QString &number, const QString &word, const Docume
     return Imprimeix_Document(shell::crystal(), number, word, doc);
 }
 
+DocumentOnScreen documentFromTexts(const QStringList &t)
+{
+    DocumentOnScreen d;
+    d.number = t.value(0);
+    d.series = t.value(2);
+    bool ok = false;
+    const qint32 client = t.value(3).trimmed().toInt(&ok);
+    if (ok)
+        d.client = client;
+    d.clientName = t.value(4);
+    d.baseIRPF = t.value(5);
+    d.tipusIRPF = t.value(6);
+    d.retencio = t.value(7);
+    for (int i = 0; i < 3; ++i) {
+        d.base[i] = t.value(8 + i);
+        d.iva[i] = t.value(11 + i);
+        d.quotaIva[i] = t.value(14 + i);
+        d.re[i] = t.value(17 + i);
+        d.quotaRe[i] = t.value(20 + i);
+    }
+    d.total = t.value(23);
+    return d;
+}
+
 void registerRoutines()
 {
-    // Called by name with the number and the type word; the figures and header
-    // of the screen come with the sales window's own call once it is wired.
     shell::registerRoutine(QStringLiteral("Imprimeix_Document"), [](const QStringList &texts) {
-        DocumentOnScreen doc;
-        doc.number = texts.value(0);
+        const DocumentOnScreen doc = documentFromTexts(texts);
         Imprimeix_Document(doc.number, texts.value(1), doc);
     });
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <filesystem>
@@ -67,7 +68,13 @@ bool Imprimeix_Document(const QString &number, const QString &word, const Docume
 bool Imprimeix_Document(report::Crystal &control, const QString &number, const QString &word,
     const DocumentOnScreen &doc);
 
-// "Imprimeix_Document" by name for the sales window's save road.
+// The screen's texts as the sales window passes them by name: number, type
+// word, series, client number (empty: none), client name, withholding base,
+// percentage and amount, the three VAT bases, rates, amounts, surcharge rates,
+// surcharge amounts, total.
+DocumentOnScreen documentFromTexts(const QStringList &texts);
+// "Imprimeix_Document" by name for the sales window's save road; a failed
+// print reaches the caller as report::ReportError.
 void registerRoutines();
 
 } // namespace billing

@@ -11,6 +11,7 @@
 #include "platform/report/report_error.h"
 #include "shell/module_settings_files.h"
 #include "shell/report_setup.h"
+#include "shell/routine_registry.h"
 #include "shell/settings_files.h"
 #include "shell/state.h"
 
@@ -310,6 +311,30 @@ TEST_F(BillingPrintCatalan, TypeNamesOfTheStringTableButFixedInvoiceNames)
     print(QStringLiteral("PROFORMA"), screen());
     EXPECT_EQ(control.formula(36), QStringLiteral("lbl_tipus_doc= 'Proforma'"));
     EXPECT_EQ(control.formula(16), QStringLiteral("lbl_factura= 'Proforma núm.: '"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BillingPrint, TheSalesWindowPrintsByName)
+{
+    storeQuotation();
+    forms::test::MsgBoxRecorder messages;
+    billing::registerRoutines();
+    QStringList texts {QStringLiteral("12"), QStringLiteral("PRESUPUESTO"), QString(), QString::number(client),
+        QStringLiteral("Ana Puig")};
+    for (int i = 5; i < 23; ++i)
+        texts << QString::number(i);
+    texts << QStringLiteral("102,00");
+    ASSERT_TRUE(shell::callRoutine(QStringLiteral("Imprimeix_Document"), texts));
+    // The shared control took the print: the figures in their slots, the client found.
+    const report::Crystal &shared = shell::crystal();
+    EXPECT_EQ(shared.formula(19), QStringLiteral("lbl_end_irpf3= '7 '"));
+    EXPECT_EQ(shared.formula(34), QStringLiteral("lbl_end_iva3e= '22 '"));
+    EXPECT_EQ(shared.formula(35), QStringLiteral("lbl_end_total= '102,00 Euros '"));
+    EXPECT_EQ(shared.formula(40), QStringLiteral("lbl_nom_client= 'Ana Puig '"));
+    shell::Neteja_Informe();
 }
 
 } // namespace
