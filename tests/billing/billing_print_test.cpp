@@ -8,6 +8,7 @@
 
 #include "platform/forms/form_testing.h"
 #include "platform/report/crystal.h"
+#include "platform/report/document.h"
 #include "platform/report/report_error.h"
 #include "shell/module_settings_files.h"
 #include "shell/report_setup.h"
@@ -16,6 +17,7 @@
 #include "shell/state.h"
 
 #include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -335,6 +337,49 @@ TEST_F(BillingPrint, TheSalesWindowPrintsByName)
     EXPECT_EQ(shared.formula(35), QStringLiteral("lbl_end_total= '102,00 Euros '"));
     EXPECT_EQ(shared.formula(40), QStringLiteral("lbl_nom_client= 'Ana Puig '"));
     shell::Neteja_Informe();
+}
+
+} // namespace
+
+namespace {
+
+QStringList textsOf(const report::Document &doc)
+{
+    QStringList out;
+    for (const report::Page &page : doc.pages)
+        for (const report::TextItem &t : page.texts)
+            out << t.text;
+    return out;
+}
+
+TEST_F(BillingPrint, QuotationLaidOutOnBothTemplates)
+{
+    storeQuotation();
+    shell::installPrinterCheck([] { return true; });
+    forms::test::MsgBoxRecorder messages;
+    for (const char *name : {"f01.rpt", "f02.rpt"}) {
+        shell::writeBillingSettings(testCompany.companyDir(), {true, QLatin1String(name), 2});
+        std::optional<QStringList> printed;
+        int copies = 0;
+        control.setPrintHandler([&](const report::Document &doc, QPrinter &printer) {
+            printed = textsOf(doc);
+            copies = printer.copyCount();
+        });
+        ASSERT_TRUE(print(QStringLiteral("PRESUPUESTO"), screen())) << name;
+        ASSERT_TRUE(printed) << name;
+        EXPECT_EQ(copies, 2);
+        const QStringList &t = *printed;
+        // Its own lines only, the concept of two lines whole.
+        for (const char *text : {"Tornillos", "Montaje", "de la estantería", "Libro", "10,000", "20,00", "50,00",
+                 "Presupuesto", "Presupuesto nº:", "12", "Ana Puig", "08001 - Barcelona", "102,00 Euros",
+                 "Transferencia", "Concepto", "Unidades"})
+            EXPECT_TRUE(t.contains(QString::fromUtf8(text))) << name << " " << text;
+        for (const char *text : {"Otro presupuesto", "Albarán", "99,00", "Contado"})
+            EXPECT_FALSE(t.contains(QString::fromUtf8(text))) << name << " " << text;
+        // The company block only on plain paper.
+        EXPECT_EQ(t.contains(QStringLiteral("Ferretería Peña")), QLatin1String(name) == QLatin1String("f01.rpt"));
+    }
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 } // namespace
