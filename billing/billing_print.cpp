@@ -229,9 +229,14 @@ bool printDocument(report::Crystal &c, const QString &word, const DocumentOnScre
             caption(c, 36, "lbl_tipus_doc", t.name ? str(t.name) : QLatin1String(t.fixed));
         }
         Formules_Document(c, kind, doc, companyDir, yearDir, app.year.Exercici);
-        // Only the document's own lines, in the order they were written.
+        // Only the document's own lines, in the order they were written. A
+        // number that is no number selects none: 0 would be every line of the other types.
+        bool ok = false;
+        qlonglong number = doc.number.trimmed().toLongLong(&ok);
+        if (!ok || number <= 0)
+            number = -1;
         c.setSelectionFormula(QStringLiteral("{detalle.%1} = %2 and {detalle.Ejercicio} = %3")
-                .arg(numberColumn(kind), QString::number(doc.number.trimmed().toLongLong()),
+                .arg(numberColumn(kind), QString::number(number),
                     QString::number(app.year.Exercici.trimmed().toLongLong())));
         c.setSortField(0, QStringLiteral("+{detalle.Id}"));
     }
