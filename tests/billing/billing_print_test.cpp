@@ -205,8 +205,10 @@ TEST_F(BillingPrint, HeaderAndClientNotFound)
         d.clientName = c.clientName;
         print(QStringLiteral("PRESUPUESTO"), d);
         EXPECT_EQ(control.formula(38).isEmpty(), !c.header) << c.what;
-        if (!c.header) // none of the lines of another document, whose other type columns hold 0
+        // None of the lines of another document, whose other type columns hold 0.
+        if (!c.header) {
             EXPECT_FALSE(control.selectionFormula().contains(QLatin1String("= 0 "))) << c.what;
+        }
         for (int slot = 40; slot <= 45; ++slot)
             EXPECT_TRUE(control.formula(slot).isEmpty()) << c.what << slot;
     }
