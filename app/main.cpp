@@ -2,6 +2,7 @@
 // then the company selection as the first window.
 #include "platform/forms/fonts.h"
 #include "billing/billing.h"
+#include "billing/billing_print.h"
 #include "books/FormLLibres.h"
 #include "exchange/frmImportar.h"
 #include "purchases/purchases.h"
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
     results::registerRoutines();
     sales::registerRoutines();
     billing::registerWindows();
+    billing::registerRoutines();
     queries::registerWindows();
     exchange::registerWindows();
     shell::startProgram();

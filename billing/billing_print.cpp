@@ -1,0 +1,335 @@
+#include "billing/billing_print.h"
+
+#include "shell/module_settings_files.h"
+#include "shell/report_setup.h"
+#include "shell/routine_registry.h"
+#include "shell/settings_files.h"
+#include "shell/state.h"
+
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/report/crystal.h"
+#include "platform/report/report_error.h"
+#include "platform/strings/strings.h"
+#include "platform/text/item_file.h"
+#include "platform/text/paths.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include <climits>
+
+namespace fs = std::filesystem;
+
+using strings::str;
+
+namespace billing {
+
+namespace {
+
+QString formula(const QString &name, const QString &value, bool blankClosing)
+{
+    return name + QStringLiteral("= '") + value + (blankClosing ? QStringLiteral(" '") : QStringLiteral("'"));
+}
+
+void caption(report::Crystal &c, int slot, const char *name, const QString &value)
+{
+    c.setFormula(slot, formula(QLatin1String(name), value, false));
+}
+
+void figure(report::Crystal &c, int slot, const char *name, const QString &value)
+{
+    c.setFormula(slot, formula(QLatin1String(name), value, true));
+}
+
+// A stored value as the print shows it: dates as the short date, Null as nothing.
+QString shown(const dao::Value &v)
+{
+    if (v.isNull())
+        return {};
+    if (std::holds_alternative<text::Date>(v.storage()))
+        return v.toDate().toDisplay();
+    return v.toString();
+}
+
+QString joined(const QString &first, const QString &second) { return first + QStringLiteral(" - ") + second; }
+
+struct Busy {
+    Busy()
+    {
+        if (qApp)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~Busy()
+    {
+        if (qApp)
+            QApplication::restoreOverrideCursor();
+    }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+};
+
+} // namespace
+
+TemplateChoice Model_Document(const fs::path &companyDir, const shell::ProgramFolders &folders)
+{
+    TemplateChoice choice;
+    try {
+        const QStringList shipped = shell::billingTemplates(folders);
+        if (!shipped.isEmpty())
+            choice.name = shipped.first();
+    } catch (const std::exception &) {
+    }
+    try {
+        if (const auto settings = shell::readBillingSettings(companyDir)) {
+            if (!settings->templateName.isEmpty())
+                choice.name = settings->templateName;
+            // An unreadable or missing copies item prints once.
+            if (settings->copies && *settings->copies > 0)
+                choice.copies = *settings->copies;
+        }
+    } catch (const std::exception &) {
+    }
+    return choice;
+}
+
+QString documentWord(const QString &word)
+{
+    if (word.isEmpty())
+        return QStringLiteral("FACTURA");
+    for (const char *w : {"FACTURA", "PROFORMA", "PRESUPUESTO", "BORRADOR", "ALBARAN"})
+        if (word == QLatin1String(w))
+            return word;
+    return {};
+}
+
+QString numberColumn(const QString &word)
+{
+    if (word == QLatin1String("PROFORMA"))
+        return QStringLiteral("Proforma");
+    if (word == QLatin1String("BORRADOR"))
+        return QStringLiteral("Borrador");
+    if (word == QLatin1String("ALBARAN"))
+        return QStringLiteral("Albaran");
+    if (word == QLatin1String("FACTURA") || word.isEmpty())
+        return QStringLiteral("FrasOut");
+    return QStringLiteral("Presupuesto");
+}
+
+void Formules_Empresa(report::Crystal &c, const fs::path &companyDir, const shell::OpenCompany &company)
+{
+    std::optional<shell::DocumentData> data;
+    try {
+        data = shell::readDocumentData(companyDir);
+    } catch (const text::ItemFileError &) {
+        // A file cut short: the company record, as the settings window does.
+        data.reset();
+    }
+    if (data) {
+        const shell::DocumentData &d = *data;
+        caption(c, 55, "com_empresa", d[0]);
+        caption(c, 0, "nom_empresa", d[1]);
+        caption(c, 3, "nif_empresa", d[2]);
+        caption(c, 1, "dir_empresa", d[3]);
+        caption(c, 2, "pob_empresa", joined(d[5], d[4]));
+        caption(c, 56, "tel_empresa", d[6]);
+        caption(c, 57, "fax_empresa", d[7]);
+        caption(c, 58, "txt_empresa", d[8]);
+        return;
+    }
+    caption(c, 0, "nom_empresa", company.NomEmpresa);
+    caption(c, 1, "dir_empresa", company.DomiciliEmpresa);
+    caption(c, 2, "pob_empresa", joined(company.CPEmpresa, company.PoblacioEmpresa));
+    caption(c, 3, "nif_empresa", company.NIFEmpresa);
+}
+
+bool Formules_Document(report::Crystal &c, const QString &word, const DocumentOnScreen &doc,
+    const fs::path &companyDir, const fs::path &yearDir, const QString &year)
+{
+    bool numberOk = false;
+    const qlonglong number = doc.number.trimmed().toLongLong(&numberOk);
+    bool yearOk = false;
+    const qlonglong yearNumber = year.trimmed().toLongLong(&yearOk);
+    // A number that is no number finds no header.
+    if (!numberOk || !yearOk)
+        return false;
+    const fs::path file = text::resolvePath(companyDir / "fact.mdb");
+    if (!text::pathExists(file))
+        throw dao::Error::missingFile(file);
+    dao::Database db = dao::Database::open(file);
+    // The column comes from the fixed table of numberColumn, never from outside text.
+    dao::Recordset rs = db.openRecordset(
+        QStringLiteral("SELECT * FROM documentos WHERE %1 = ? AND Ejercicio = ? ORDER BY Id").arg(numberColumn(word)),
+        dao::RecordsetType::Snapshot, {dao::Value(number), dao::Value(yearNumber)});
+    if (rs.eof())
+        return false;
+    figure(c, 37, "lbl_num_doc", doc.number + doc.series);
+    figure(c, 38, "lbl_doc_fecha", shown(rs.field(QStringLiteral("Fecha"))));
+    figure(c, 39, "lbl_num_cliente", shown(rs.field(QStringLiteral("Client"))));
+    figure(c, 46, "lbl_ven_client", shown(rs.field(QStringLiteral("Vencimiento"))));
+    figure(c, 47, "lbl_forma_client", shown(rs.field(QStringLiteral("FormaPago"))));
+    figure(c, 48, "lbl_ent_client", shown(rs.field(QStringLiteral("Entidad"))));
+    figure(c, 49, "lbl_cuen_client", shown(rs.field(QStringLiteral("ccc"))));
+    rs.close();
+    db.close();
+    Formules_Client(c, doc, yearDir);
+    return true;
+}
+
+void Formules_Client(report::Crystal &c, const DocumentOnScreen &doc, const fs::path &yearDir)
+{
+    // Shop mode may have no client selected: the client block stays empty.
+    if (!doc.client)
+        return;
+    const fs::path file = text::resolvePath(yearDir / "gest.mdb");
+    if (!text::pathExists(file))
+        throw dao::Error::missingFile(file);
+    dao::Database db = dao::Database::open(file);
+    dao::Recordset rs = db.openRecordset(
+        QStringLiteral("SELECT * FROM Clients WHERE client = ? AND UPPER(nom) = UPPER(?)"),
+        dao::RecordsetType::Snapshot, {dao::Value(qlonglong(*doc.client)), dao::Value(doc.clientName)});
+    if (rs.eof())
+        return;
+    auto f = [&rs](const char *name) { return shown(rs.field(QLatin1String(name))); };
+    figure(c, 40, "lbl_nom_client", f("nom"));
+    figure(c, 41, "lbl_dir_client", f("direccio"));
+    figure(c, 42, "lbl_pob_client", joined(f("cp"), f("poblacio")));
+    figure(c, 43, "lbl_prov_client", f("provincia"));
+    figure(c, 44, "lbl_numnif_client", f("NIF"));
+    figure(c, 45, "lbl_tel_client", f("telefon"));
+}
+
+namespace {
+
+bool printDocument(report::Crystal &c, const QString &word, const DocumentOnScreen &doc)
+{
+    const shell::AppState &app = shell::app();
+    const fs::path companyDir = app.company.companyDir();
+    const fs::path yearDir = app.company.DirExercici;
+    const TemplateChoice choice = Model_Document(companyDir, app.folders);
+    Busy busy;
+    shell::Neteja_Informe(c);
+    c.setDataFile(0, companyDir / "fact.mdb");
+    c.setReportFileName(choice.name);
+
+    const QString kind = documentWord(word);
+    if (!kind.isEmpty()) {
+        struct TypeTexts {
+            const char *word;
+            int numbered;
+            int name; // 0: the fixed text
+            const char *fixed;
+        };
+        static const TypeTexts types[] = {{"FACTURA", 6906, 0, "Factura"}, {"PROFORMA", 6907, 0, "Proforma"},
+            {"PRESUPUESTO", 6908, 6792, nullptr}, {"BORRADOR", 6909, 6791, nullptr}, {"ALBARAN", 7015, 7014, nullptr}};
+        for (const TypeTexts &t : types) {
+            if (kind != QLatin1String(t.word))
+                continue;
+            caption(c, 16, "lbl_factura", str(t.numbered));
+            caption(c, 36, "lbl_tipus_doc", t.name ? str(t.name) : QLatin1String(t.fixed));
+        }
+        Formules_Document(c, kind, doc, companyDir, yearDir, app.year.Exercici);
+        // Only the document's own lines, in the order they were written. A
+        // number that is no number selects none: 0 would be every line of the other types.
+        bool ok = false;
+        qlonglong number = doc.number.trimmed().toLongLong(&ok);
+        if (!ok || number <= 0)
+            number = -1;
+        c.setSelectionFormula(QStringLiteral("{detalle.%1} = %2 and {detalle.Ejercicio} = %3")
+                .arg(numberColumn(kind), QString::number(number),
+                    QString::number(app.year.Exercici.trimmed().toLongLong())));
+        c.setSortField(0, QStringLiteral("+{detalle.Id}"));
+    }
+
+    figure(c, 17, "lbl_end_irpf1", doc.baseIRPF);
+    figure(c, 18, "lbl_end_irpf2", doc.tipusIRPF);
+    figure(c, 19, "lbl_end_irpf3", doc.retencio);
+    for (int i = 0; i < 3; ++i) {
+        const int first = 20 + 5 * i;
+        const QString prefix = QStringLiteral("lbl_end_iva%1").arg(i + 1);
+        const std::array<QString, 5> values {doc.base[i], doc.iva[i], doc.quotaIva[i], doc.re[i], doc.quotaRe[i]};
+        for (int k = 0; k < 5; ++k)
+            c.setFormula(first + k, formula(prefix + QChar(u'a' + k), values[k], true));
+    }
+    figure(c, 35, "lbl_end_total", doc.total + QLatin1Char(' ') + app.year.Moneda);
+
+    Formules_Empresa(c, companyDir, app.company);
+
+    caption(c, 4, "lbl_fecha", str(6893));
+    caption(c, 5, "lbl_nif_cliente", str(6894));
+    caption(c, 6, "lbl_telefono_cliente", str(6895));
+    // Slot 7 stays empty: lbl_factura is slot 16's, by the document's type.
+    caption(c, 8, "lbl_bar_concepto", str(6897));
+    caption(c, 9, "lbl_bar_unidades", str(6898));
+    caption(c, 10, "lbl_bar_precio", str(6899));
+    caption(c, 11, "lbl_bar_dto", str(6900));
+    caption(c, 12, "lbl_bar_importe", str(6901));
+    caption(c, 13, "lbl_formadepago", str(6902));
+    caption(c, 14, "lbl_entidad", str(6904));
+    caption(c, 15, "lbl_pagina", str(6905));
+    figure(c, 50, "lbl_vencimiento", str(6910));
+
+    if (!shell::Hi_Ha_Impressora())
+        return false;
+    c.setWindowTitle(str(816));
+    c.setDestination(report::Destination::Printer);
+    shell::Marges_Informe(c);
+    c.setCopiesToPrinter(choice.copies);
+    c.setAction(1);
+    return true;
+}
+
+} // namespace
+
+bool Imprimeix_Document(report::Crystal &c, const QString & /*number*/, const QString &word,
+    const DocumentOnScreen &doc)
+{
+    try {
+        return printDocument(c, word, doc);
+    } catch (const report::ReportError &) {
+        throw;
+    } catch (const dao::Error &e) {
+        throw report::ReportError(report::ReportError::Kind::Data, e.message());
+    } catch (const std::exception &e) {
+        throw report::ReportError(report::ReportError::Kind::Data, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+bool Imprimeix_Document(const QString &number, const QString &word, const DocumentOnScreen &doc)
+{
+    return Imprimeix_Document(shell::crystal(), number, word, doc);
+}
+
+DocumentOnScreen documentFromTexts(const QStringList &t)
+{
+    DocumentOnScreen d;
+    d.number = t.value(0);
+    d.series = t.value(2);
+    bool ok = false;
+    const qint32 client = t.value(3).trimmed().toInt(&ok);
+    if (ok)
+        d.client = client;
+    d.clientName = t.value(4);
+    d.baseIRPF = t.value(5);
+    d.tipusIRPF = t.value(6);
+    d.retencio = t.value(7);
+    for (int i = 0; i < 3; ++i) {
+        d.base[i] = t.value(8 + i);
+        d.iva[i] = t.value(11 + i);
+        d.quotaIva[i] = t.value(14 + i);
+        d.re[i] = t.value(17 + i);
+        d.quotaRe[i] = t.value(20 + i);
+    }
+    d.total = t.value(23);
+    return d;
+}
+
+void registerRoutines()
+{
+    shell::registerRoutine(QStringLiteral("Imprimeix_Document"), [](const QStringList &texts) {
+        const DocumentOnScreen doc = documentFromTexts(texts);
+        Imprimeix_Document(doc.number, texts.value(1), doc);
+    });
+}
+
+} // namespace billing

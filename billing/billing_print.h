@@ -1,0 +1,80 @@
+// Printing a saved billing document (invoice, pro-forma, quotation, draft,
+// delivery note) on the company's template, straight after the sales window
+// saved it: the template and copies from fact_mod.cfg, the company block from
+// fact_da.tos or the company record, header and client from the stored rows,
+// the figures as the sales window shows them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <filesystem>
+#include <optional>
+
+namespace report {
+class Crystal;
+}
+
+namespace shell {
+struct ProgramFolders;
+struct OpenCompany;
+}
+
+namespace billing {
+
+// What the sales window shows at the moment of the print, as text.
+struct DocumentOnScreen {
+    QString number; // txtdescripcio
+    QString series; // cmbSerie
+    std::optional<qint32> client; // the client list's selection; none in shop mode
+    QString clientName; // txtClient
+    QString baseIRPF, tipusIRPF, retencio;
+    std::array<QString, 3> base, iva, quotaIva, re, quotaRe; // VAT rate slots 1 to 3
+    QString total;
+};
+
+struct TemplateChoice {
+    QString name; // "f01.rpt"; empty when there is none
+    int copies = 1;
+};
+
+// The template named in fact_mod.cfg, else the first shipped one; the copies
+// of the settings, else 1. Never fails.
+TemplateChoice Model_Document(const std::filesystem::path &companyDir, const shell::ProgramFolders &folders);
+
+// The type word as the save road passes it, made the word of the types table
+// ("" is "FACTURA"); empty for a word outside the table.
+QString documentWord(const QString &word);
+// The documentos / detalle column holding the number of a type word.
+QString numberColumn(const QString &word);
+
+// Slots 0-3 and, from fact_da.tos, 55-58. A fact_da.tos cut short falls back
+// to the company record.
+void Formules_Empresa(report::Crystal &control, const std::filesystem::path &companyDir,
+    const shell::OpenCompany &company);
+// Slots 37-39, 46-49 from the stored header, then the client's 40-45. Returns
+// whether the header was found.
+bool Formules_Document(report::Crystal &control, const QString &word, const DocumentOnScreen &doc,
+    const std::filesystem::path &companyDir, const std::filesystem::path &yearDir, const QString &year);
+// Slots 40-45 when the client selected has the name shown.
+void Formules_Client(report::Crystal &control, const DocumentOnScreen &doc, const std::filesystem::path &yearDir);
+
+// Prints the document on the shared report control for the open company and
+// year. Any failure comes out as report::ReportError; the document stays saved.
+// Returns false when no printer was there (message 6640 shown).
+bool Imprimeix_Document(const QString &number, const QString &word, const DocumentOnScreen &doc);
+// The same on a given control (tests).
+bool Imprimeix_Document(report::Crystal &control, const QString &number, const QString &word,
+    const DocumentOnScreen &doc);
+
+// The screen's texts as the sales window passes them by name: number, type
+// word, series, client number (empty: none), client name, withholding base,
+// percentage and amount, the three VAT bases, rates, amounts, surcharge rates,
+// surcharge amounts, total.
+DocumentOnScreen documentFromTexts(const QStringList &texts);
+// "Imprimeix_Document" by name for the sales window's save road; a failed
+// print reaches the caller as report::ReportError.
+void registerRoutines();
+
+} // namespace billing
