@@ -13,6 +13,7 @@
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
+#include "sales/billing_panel.h"
 #include "sales/billing_seam.h"
 #include "sales/sales_lists.h"
 #include "shell/entry_log.h"
@@ -100,6 +101,7 @@ FormVendes::FormVendes()
     wireAmounts();
     events(TabFacturacion).click = [this] { TabFacturacion_Click(); };
     events(btnFacturacionLimpia).click = [this] { btnFacturacionLimpia_Click(); };
+    wireBillingPanel(*this);
     // Moving over the bare window empties the field hint.
     events(this).mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
 }

@@ -1,6 +1,7 @@
 #include "sales/sales.h"
 
 #include "sales/FormVendes.h"
+#include "sales/billing_panel.h"
 #include "shell/window_registry.h"
 
 namespace sales {
@@ -8,6 +9,7 @@ namespace sales {
 void registerWindows()
 {
     shell::registerWindow(QStringLiteral("Obre_Vendes"), []() -> forms::Form & { return forms::form<FormVendes>(); });
+    registerBillingRoutines();
 }
 
 } // namespace sales

@@ -1,0 +1,251 @@
+#include "sales/billing_panel.h"
+
+#include "platform/dao/database.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/trap.h"
+#include "platform/strings/strings.h"
+#include "sales/FormVendes.h"
+#include "sales/billing_lines.h"
+#include "shell/general.h"
+#include "shell/lookups.h"
+#include "shell/routine_registry.h"
+#include "shell/state.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <exception>
+
+namespace sales {
+
+using namespace forms;
+using strings::str;
+
+namespace {
+
+constexpr VbColor LightYellow = 0xC0FFFF;
+
+bool pesetas()
+{
+    return shell::app().year.Moneda == QLatin1String("Ptes.");
+}
+
+// Shows a failure as the panel reports it; the editors and grid stay as they were.
+void showFailure(const std::exception &e)
+{
+    MsgBox(QStringLiteral("ERROR: ") + QString::fromUtf8(e.what()), vbCritical);
+    shell::Missatge_Barra(QString());
+}
+
+// The Id in the grid's current row; 0 for the header row or an empty cell.
+qint32 currentLineId(FormVendes &w)
+{
+    const int row = w.GridFacturacion->currentRow();
+    if (row < 1)
+        return 0;
+    bool ok = false;
+    const qint32 id = w.GridFacturacion->textMatrix(row, 0).toInt(&ok);
+    return ok ? id : 0;
+}
+
+void zeroIfBad(QLineEdit *e)
+{
+    if (e->text().isEmpty() || !shell::Es_Import(e->text()))
+        e->setText(QStringLiteral("0"));
+}
+
+} // namespace
+
+void Calcula_Import_Linia(FormVendes &w)
+{
+    for (QLineEdit *e : {w.txtFacturacionCantidad, w.txtFacturacionPrecio, w.txtFacturacionDto})
+        zeroIfBad(e);
+    if (w.txtFacturacionIVA->currentIndex() < 0 && w.txtFacturacionIVA->count() > 0)
+        w.txtFacturacionIVA->setCurrentIndex(0);
+    w.txtFacturacionImporte->setText(shell::Format_Import(lineAmount(
+        w.txtFacturacionCantidad->text(), w.txtFacturacionPrecio->text(), w.txtFacturacionDto->text(), pesetas())));
+}
+
+void OMPLE_GRID_Facturacio(FormVendes &w)
+{
+    const shell::OpenYear &year = shell::app().year;
+    const std::vector<BillingLine> lines = listLines(shell::yearContext());
+    FlexGrid *g = w.GridFacturacion;
+    g->setVisible(false);
+    g->clear();
+    w.Capcalera_Grid();
+    VbColor colour = White;
+    for (const BillingLine &line : lines) {
+        colour = colour == White ? LightYellow : White;
+        const auto cells = gridCells(line, pesetas());
+        const int row = g->rowCount();
+        g->setRowCount(row + 1);
+        for (int c = 0; c < 7; ++c)
+            g->cell(row, c).setText(cells[static_cast<std::size_t>(c)]).setBackColor(colour);
+    }
+    g->setVisible(true);
+
+    const RateBases bases = rateBases(lines, year.IVAVendes);
+    const auto vatPanel = vatSlots(bases, year.IVAVendes, year.RecarrecEquiv);
+    const bool surcharge = shell::Client_Te_RE(w.txtClient->text());
+    for (std::size_t i = 0; i < 3; ++i) {
+        w.txtBase[i + 1]->setText(shell::Format_Import(vatPanel[i].base));
+        w.txtIVA[i + 1]->setText(shell::Format_Import(vatPanel[i].vat));
+        if (surcharge)
+            w.txtRE[i + 1]->setText(shell::Format_Import(vatPanel[i].surcharge));
+    }
+    w.BaseNoAplicable = bases.b[0];
+    if (const int top = firstVisibleRow(g->rowCount()); top > 0)
+        g->setTopRow(top);
+    if (g->rowCount() > 1) {
+        g->setRow(g->rowCount() - 1);
+        g->setCol(6);
+    } else {
+        g->setRow(0);
+    }
+    if (g->isVisibleTo(&w))
+        g->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+}
+
+void btnFacturacionAlta_Click(FormVendes &w)
+{
+    const int selected = w.ListClients->listIndex();
+    if (w.txtClient->text().isEmpty() || selected < 0 || w.txtClient->text() != w.ListClients->lineText(selected)) {
+        MsgBox(str(638), vbInformation);
+        w.Fi_Proces();
+        w.txtClient->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (w.txtFacturacionCantidad->text().isEmpty()) {
+        MsgBox(str(6793));
+        w.txtFacturacionCantidad->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (w.txtFacturacionPrecio->text().isEmpty()) {
+        MsgBox(str(6794));
+        w.txtFacturacionPrecio->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (w.txtFacturacionDto->text().isEmpty())
+        w.txtFacturacionDto->setText(QStringLiteral("0"));
+    if (w.txtFacturacionIVA->currentIndex() < 0 && w.txtFacturacionIVA->count() > 0)
+        w.txtFacturacionIVA->setCurrentIndex(0);
+    QString typed = w.txtFacturacionConcepto->text();
+    w.txtFacturacionConcepto->setText(shell::Neteja_Text_SQL(typed));
+    Calcula_Import_Linia(w);
+
+    BillingLine line;
+    line.fecha = text::Date::fromDisplay(w.lblFecha->caption()).value_or(text::Date());
+    line.concepto = w.txtFacturacionConcepto->text();
+    line.unidades = editorNumber(w.txtFacturacionCantidad->text());
+    line.pvp = editorNumber(w.txtFacturacionPrecio->text());
+    line.dto = editorNumber(w.txtFacturacionDto->text());
+    line.importe = editorNumber(w.txtFacturacionImporte->text());
+    line.iva = editorNumber(w.txtFacturacionIVA->currentText());
+    line.client = w.ListClients->itemValue(selected);
+    line.Ejercicio = shell::app().year.Exercici.toInt();
+    try {
+        if (w.txtFacturacionID->text().isEmpty()) {
+            addLine(shell::yearContext(), line);
+        } else {
+            line.Id = w.txtFacturacionID->text().toInt();
+            rewriteLine(shell::yearContext(), line);
+        }
+        OMPLE_GRID_Facturacio(w);
+    } catch (const std::exception &e) {
+        showFailure(e);
+        return;
+    }
+    w.btnFacturacionLimpia_Click();
+    w.Calcula_Totals();
+    if (w.txtdescripcio->text().isEmpty())
+        w.txtdescripcio->setText(QStringLiteral("-"));
+}
+
+void btnFacturacionModificaLinea_Click(FormVendes &w)
+{
+    const qint32 id = currentLineId(w);
+    if (id == 0)
+        return; // the header row: no line to load
+    w.btnFacturacionAlta->setText(str(6795));
+    try {
+        const std::optional<BillingLine> line = loadLine(shell::yearContext(), id);
+        if (!line)
+            return;
+        w.txtFacturacionCantidad->setText(line->unidades.formatPrice());
+        w.txtFacturacionConcepto->setText(line->concepto);
+        w.txtFacturacionPrecio->setText(shell::Format_Import(line->pvp));
+        w.txtFacturacionDto->setText(shell::Format_Import(line->dto));
+        w.txtFacturacionImporte->setText(shell::Format_Import(line->importe));
+        // A rate outside the list leaves no item selected; the line keeps its Id.
+        w.txtFacturacionIVA->setCurrentIndex(w.txtFacturacionIVA->findText(rateText(line->iva)));
+        w.txtFacturacionID->setText(QString::number(line->Id));
+        setBackColor(w.txtFacturacionID, LightYellow);
+        w.txtFacturacionCantidad->setFocus(Qt::OtherFocusReason);
+    } catch (const std::exception &e) {
+        showFailure(e);
+    }
+}
+
+void btnFacturacionEliminaLinea_Click(FormVendes &w)
+{
+    const qint32 id = currentLineId(w);
+    if (id == 0)
+        return;
+    const int row = w.GridFacturacion->currentRow();
+    const QString prompt = QStringLiteral("Desea eliminar la linea: ") + QString::number(id) + QStringLiteral("\r\r")
+        + w.GridFacturacion->textMatrix(row, 1) + QStringLiteral("\r\r");
+    if (MsgBox(prompt, vbYesNo | vbQuestion) != vbYes)
+        return;
+    try {
+        deleteLine(shell::yearContext(), id);
+        w.btnFacturacionLimpia_Click();
+        OMPLE_GRID_Facturacio(w);
+    } catch (const std::exception &e) {
+        showFailure(e);
+        return;
+    }
+    w.Calcula_Totals();
+}
+
+void Carrega_Forma_Pagament(FormVendes &w)
+{
+    const int selected = w.ListClients->listIndex();
+    const PaymentTerms terms =
+        selected < 0 ? PaymentTerms {} : clientPaymentTerms(shell::yearContext(), w.ListClients->itemValue(selected));
+    w.txtFacturacionFormadePago->setText(terms.FormaPago);
+    w.txtFacturacionEntidadBancaria->setText(terms.Entidad);
+    w.txtFacturacionCCC->setText(terms.ccc);
+}
+
+void wireBillingPanel(FormVendes &w)
+{
+    w.txtFacturacionCCC->setMaxLength(20);
+    w.events(w.btnFacturacionAlta).click = [&w] { btnFacturacionAlta_Click(w); };
+    w.events(w.btnFacturacionModificaLinea).click = [&w] { btnFacturacionModificaLinea_Click(w); };
+    w.events(w.GridFacturacion).dblClick = [&w] { btnFacturacionModificaLinea_Click(w); };
+    w.events(w.btnFacturacionEliminaLinea).click = [&w] { btnFacturacionEliminaLinea_Click(w); };
+    w.events(w.btnFacturacionAlta).gotFocus = [&w] { w.NEGRETES(); };
+    // Every change but a lone "-" recomputes the amount; an editor emptied
+    // (by the clear too) shows "0" at once.
+    for (QLineEdit *e : {w.txtFacturacionCantidad, w.txtFacturacionPrecio, w.txtFacturacionDto})
+        w.events(e).change = [&w, e] {
+            if (e->text() != QLatin1String("-"))
+                Calcula_Import_Linia(w);
+        };
+}
+
+void registerBillingRoutines()
+{
+    shell::registerRoutine(QStringLiteral("Buida_Linies"), [](const QStringList &) {
+        if (shell::app().company.FacturacioActiva)
+            emptyLines(shell::yearContext());
+    });
+}
+
+} // namespace sales
