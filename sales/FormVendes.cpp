@@ -619,8 +619,9 @@ void FormVendes::Capcalera_Grid()
 
 void FormVendes::btnFacturacionLimpia_Click()
 {
-    for (QLineEdit *e : {txtFacturacionCantidad, txtFacturacionPrecio, txtFacturacionDto, txtFacturacionImporte,
-             txtFacturacionConcepto})
+    // The loaded line's Id goes first, so a clear gives up a modification.
+    for (QLineEdit *e : {txtFacturacionID, txtFacturacionCantidad, txtFacturacionPrecio, txtFacturacionDto,
+             txtFacturacionImporte, txtFacturacionConcepto})
         e->clear();
     txtFacturacionIVA->setCurrentIndex(-1);
     setBackColor(txtFacturacionID, ButtonFace);

@@ -1,0 +1,161 @@
+// The billing panel of the sales window: composing lines with the buttons,
+// the grid and the VAT panel they fill, and the panel's messages.
+#include "sales/billing_panel.h"
+#include "sales_fixture.h"
+
+#include "platform/forms/flex_grid.h"
+
+#include <QPushButton>
+
+namespace salestest {
+namespace {
+
+using sales::FormVendes;
+using strings::str;
+
+class BillingWindowTest : public SalesTest {
+protected:
+    FormVendes &openWithClient()
+    {
+        testsupport::CompanyOptions o;
+        o.billing = true;
+        build(o);
+        addClient(QStringLiteral("Acme"));
+        FormVendes &w = open();
+        w.OMPLE_LLISTA_Clients();
+        return w;
+    }
+    static void chooseClient(FormVendes &w)
+    {
+        w.ListClients->setListIndex(0);
+        w.txtClient->setText(w.ListClients->lineText(0));
+        w.lblFecha->setCaption(QStringLiteral("12/03/2008"));
+    }
+    static void compose(FormVendes &w, const char *qty, const char *price, const char *dto, int rate, const QString &text)
+    {
+        w.txtFacturacionCantidad->setText(QString::fromUtf8(qty));
+        w.txtFacturacionPrecio->setText(QString::fromUtf8(price));
+        w.txtFacturacionDto->setText(QString::fromUtf8(dto));
+        w.txtFacturacionIVA->setCurrentIndex(rate);
+        w.txtFacturacionConcepto->setText(text);
+    }
+    static QStringList row(FormVendes &w, int r)
+    {
+        QStringList out;
+        for (int c = 0; c < 7; ++c)
+            out << w.GridFacturacion->textMatrix(r, c);
+        return out;
+    }
+};
+
+TEST_F(BillingWindowTest, LinesAreAddedRewrittenAndDeletedWithTheirSumsInTheVatPanel)
+{
+    FormVendes &w = openWithClient();
+    ASSERT_GT(w.ListClients->count(), 0);
+
+    w.btnFacturacionAlta->click();
+    EXPECT_EQ(messages.texts(), QStringList {str(638)});
+    messages.clear();
+    chooseClient(w);
+    w.btnFacturacionAlta->click();
+    EXPECT_EQ(messages.texts(), QStringList {str(6793)});
+    messages.clear();
+
+    // The amount follows the typing; the other number editors show "0".
+    w.txtFacturacionCantidad->setText(QStringLiteral("3"));
+    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("0,00"));
+    compose(w, "3", "12,50", "10", 1, QStringLiteral("Llave d'Or 10% + IVA"));
+    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("33,75"));
+    w.btnFacturacionAlta->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    ASSERT_EQ(w.GridFacturacion->rowCount(), 2);
+    const QString id1 = w.GridFacturacion->textMatrix(1, 0);
+    EXPECT_EQ(row(w, 1),
+        (QStringList {id1, QStringLiteral("Llave d'Or 10% + IVA"), QStringLiteral("3,000"), QStringLiteral("12,50"),
+            QStringLiteral("10,00"), QStringLiteral("21"), QStringLiteral("33,75")}));
+    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("33,75"));
+    EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("-"));
+    EXPECT_TRUE(w.txtFacturacionID->text().isEmpty());
+
+    // A line at rate 0 stays out of the bases, a "-" reads as 0.
+    compose(w, "2", "5", "-", 0, QStringLiteral("Portes"));
+    w.btnFacturacionAlta->click();
+    EXPECT_EQ(w.BaseNoAplicable, text::Currency::parse(QStringLiteral("10")));
+    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("33,75"));
+
+    // Modify the first line: same Id and place.
+    w.GridFacturacion->setRow(1);
+    w.btnFacturacionModificaLinea->click();
+    EXPECT_EQ(w.btnFacturacionAlta->text(), str(6795));
+    EXPECT_EQ(w.txtFacturacionID->text(), id1);
+    EXPECT_EQ(w.txtFacturacionCantidad->text(), QStringLiteral("3,000"));
+    w.txtFacturacionPrecio->setText(QStringLiteral("20"));
+    w.btnFacturacionAlta->click();
+    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 0), id1);
+    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 6), QStringLiteral("54,00"));
+    EXPECT_EQ(w.btnFacturacionAlta->text(), str(6790));
+
+    // The clear gives up a modification.
+    w.GridFacturacion->setRow(1);
+    w.btnFacturacionModificaLinea->click();
+    w.txtFacturacionPrecio->setText(QStringLiteral("99"));
+    w.btnFacturacionLimpia->click();
+    w.txtFacturacionPrecio->setText(QStringLiteral("1"));
+    w.txtFacturacionConcepto->setText(QStringLiteral("Nueva"));
+    w.btnFacturacionAlta->click();
+    ASSERT_EQ(w.GridFacturacion->rowCount(), 4);
+    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 6), QStringLiteral("54,00"));
+
+    // The header row deletes nothing and asks nothing; a line asks first.
+    messages.clear();
+    w.GridFacturacion->setRow(0);
+    w.btnFacturacionEliminaLinea->click();
+    w.btnFacturacionModificaLinea->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(w.GridFacturacion->rowCount(), 4);
+    EXPECT_EQ(w.btnFacturacionAlta->text(), str(6790));
+    for (int i = 0; i < 3; ++i) {
+        w.GridFacturacion->setRow(1);
+        messages.answer(forms::vbYes);
+        w.btnFacturacionEliminaLinea->click();
+    }
+    EXPECT_EQ(w.GridFacturacion->rowCount(), 1);
+    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("0,00"));
+    EXPECT_TRUE(w.BaseNoAplicable.isZero());
+}
+
+TEST_F(BillingWindowTest, AFailingAddShowsTheErrorAndKeepsTheEditors)
+{
+    FormVendes &w = openWithClient();
+    chooseClient(w);
+    std::filesystem::remove(company.companyFile("fact.mdb"));
+    compose(w, "1", "2", "0", 1, QStringLiteral("Algo"));
+    w.btnFacturacionAlta->click();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("ERROR: ")));
+    EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Algo"));
+    EXPECT_EQ(w.GridFacturacion->rowCount(), 1);
+}
+
+TEST_F(BillingWindowTest, PaymentTermsComeFromTheClientOrStayEmpty)
+{
+    FormVendes &w = openWithClient();
+    chooseClient(w);
+    const qint32 client = w.ListClients->itemValue(0);
+    {
+        dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
+        fact.execute(QStringLiteral("INSERT INTO comercial_clientes (Client, FormaPago, ccc) VALUES (?, ?, ?)"),
+            {client, QStringLiteral("Giro"), QStringLiteral("0049")});
+    }
+    sales::Carrega_Forma_Pagament(w);
+    EXPECT_EQ(w.txtFacturacionFormadePago->text(), QStringLiteral("Giro"));
+    EXPECT_TRUE(w.txtFacturacionEntidadBancaria->text().isEmpty());
+    EXPECT_EQ(w.txtFacturacionCCC->maxLength(), 20);
+    std::filesystem::remove(company.companyFile("fact.mdb"));
+    sales::Carrega_Forma_Pagament(w);
+    EXPECT_TRUE(w.txtFacturacionFormadePago->text().isEmpty());
+}
+
+} // namespace
+} // namespace salestest
