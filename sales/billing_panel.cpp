@@ -4,19 +4,24 @@
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/flex_grid.h"
+#include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/tab_strip.h"
 #include "platform/forms/trap.h"
 #include "platform/strings/strings.h"
 #include "sales/FormVendes.h"
 #include "sales/billing_lines.h"
 #include "shell/general.h"
 #include "shell/lookups.h"
+#include "shell/menus.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <exception>
 
@@ -223,8 +228,52 @@ void Carrega_Forma_Pagament(FormVendes &w)
     w.txtFacturacionCCC->setText(terms.ccc);
 }
 
+void FacRef_Busca_Click(FormVendes &w)
+{
+    const QString typed = w.txtFacRef->text();
+    if (typed.isEmpty())
+        return;
+    const std::optional<ReferenceHit> hit = findReference(shell::yearContext(), typed);
+    if (!hit) {
+        MsgBox(str(7007), vbCritical);
+        return;
+    }
+    w.txtFacturacionConcepto->setText(hit->Descripcion);
+    w.txtFacturacionPrecio->setText(shell::Format_Import(hit->Precio));
+    QApplication::processEvents();
+    w.TabFacturacion->setSelectedItem(2);
+}
+
+void chooseDocumentType(FormVendes &w, QRadioButton *chosen)
+{
+    if (!chosen->isChecked())
+        return;
+    w.lblINFO->setCaption(chosen->text());
+    for (QRadioButton *o : {w.OpFacturacionFactura, w.OpFacturacionAlbaran, w.OpFacturacionBorrador,
+             w.OpFacturacionPresupuesto, w.OpFacturacionProforma}) {
+        QFont f = o->font();
+        f.setBold(o == chosen);
+        o->setFont(f);
+    }
+    // The bank that collected exists for an invoice or a delivery note only,
+    // and only with the treasury module.
+    const bool collected = chosen == w.OpFacturacionFactura || chosen == w.OpFacturacionAlbaran;
+    w.FrameTesoreria->setVisible(collected && shell::app().company.TresoreriaActiva);
+}
+
 void wireBillingPanel(FormVendes &w)
 {
+    for (QRadioButton *o : {w.OpFacturacionFactura, w.OpFacturacionAlbaran, w.OpFacturacionBorrador,
+             w.OpFacturacionPresupuesto, w.OpFacturacionProforma})
+        w.events(o).click = [&w, o] { chooseDocumentType(w, o); };
+    w.events(w.FacRef_Busca).click = [&w] { FacRef_Busca_Click(w); };
+    w.events(w.txtFacRef).keyDown = [&w](int &KeyCode, int) {
+        if (KeyCode == forms::vbKeyReturn) {
+            KeyCode = 0;
+            FacRef_Busca_Click(w);
+        }
+    };
+    w.events(w.FacRef_Referencias).click = [] { shell::Obre_Referencias(); };
     w.txtFacturacionCCC->setMaxLength(20);
     w.events(w.btnFacturacionAlta).click = [&w] { btnFacturacionAlta_Click(w); };
     w.events(w.btnFacturacionModificaLinea).click = [&w] { btnFacturacionModificaLinea_Click(w); };

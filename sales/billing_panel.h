@@ -20,5 +20,7 @@ void btnFacturacionAlta_Click(FormVendes &w);
 void btnFacturacionModificaLinea_Click(FormVendes &w);
 void btnFacturacionEliminaLinea_Click(FormVendes &w);
 void Carrega_Forma_Pagament(FormVendes &w);
+// The reference typed in txtFacRef: its description and price into the line.
+void FacRef_Busca_Click(FormVendes &w);
 
 } // namespace sales

@@ -4,8 +4,12 @@
 #include "sales_fixture.h"
 
 #include "platform/forms/flex_grid.h"
+#include "platform/forms/tab_strip.h"
+
+#include <QGroupBox>
 
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace salestest {
 namespace {
@@ -155,6 +159,57 @@ TEST_F(BillingWindowTest, PaymentTermsComeFromTheClientOrStayEmpty)
     std::filesystem::remove(company.companyFile("fact.mdb"));
     sales::Carrega_Forma_Pagament(w);
     EXPECT_TRUE(w.txtFacturacionFormadePago->text().isEmpty());
+}
+
+TEST_F(BillingWindowTest, AReferenceFillsTheConceptAndPriceOnlyWhenTypedExactly)
+{
+    FormVendes &w = openWithClient();
+    {
+        dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
+        fact.execute(QStringLiteral("INSERT INTO Referencias (Referencia, Descripcion, Precio) VALUES (?, ?, ?)"),
+            {QStringLiteral("TOR-1"), QStringLiteral("Tornillo"), text::Currency::parse(QStringLiteral("2,5"))});
+    }
+    w.txtFacturacionCantidad->setText(QStringLiteral("4"));
+    w.txtFacRef->setText(QStringLiteral("TOR-1 "));
+    w.FacRef_Busca->click();
+    EXPECT_EQ(messages.texts(), QStringList {str(7007)});
+    EXPECT_TRUE(w.txtFacturacionConcepto->text().isEmpty());
+
+    messages.clear();
+    w.txtFacRef->setText(QStringLiteral("TOR-1"));
+    w.txtFacRef->setFocus();
+    key(Qt::Key_Return);
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Tornillo"));
+    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("2,50"));
+    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("10,00"));
+    EXPECT_EQ(w.TabFacturacion->selectedItem().index, 2);
+}
+
+TEST_F(BillingWindowTest, TheDocumentTypeNamesItselfAndHidesTheBankWhereNothingIsCollected)
+{
+    testsupport::CompanyOptions o;
+    o.billing = true;
+    o.treasury = true;
+    build(o);
+    FormVendes &w = open();
+    struct Case {
+        QRadioButton *option;
+        bool bank;
+    };
+    const Case cases[] = {{w.OpFacturacionProforma, false}, {w.OpFacturacionAlbaran, true},
+        {w.OpFacturacionPresupuesto, false}, {w.OpFacturacionBorrador, false}, {w.OpFacturacionFactura, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.option->objectName().toStdString());
+        c.option->click();
+        EXPECT_EQ(w.lblINFO->caption(), c.option->text());
+        EXPECT_TRUE(c.option->font().bold());
+        EXPECT_EQ(w.FrameTesoreria->isHidden(), !c.bank);
+        const int bold = int(w.OpFacturacionFactura->font().bold()) + int(w.OpFacturacionAlbaran->font().bold())
+            + int(w.OpFacturacionBorrador->font().bold()) + int(w.OpFacturacionPresupuesto->font().bold())
+            + int(w.OpFacturacionProforma->font().bold());
+        EXPECT_EQ(bold, 1);
+    }
 }
 
 } // namespace
