@@ -261,8 +261,114 @@ void chooseDocumentType(FormVendes &w, QRadioButton *chosen)
     w.FrameTesoreria->setVisible(collected && shell::app().company.TresoreriaActiva);
 }
 
+namespace {
+
+constexpr VbColor FocusGreen = 0xC0FFC0;
+
+enum class Editor { Quantity, Price, Discount, Rate, Concept };
+
+// Where Enter (when it may leave) and the arrows send the focus; -1 stays.
+struct KeyMoves {
+    int enter, down, right, up, left;
+};
+constexpr KeyMoves kMoves[] = {
+    {1, 1, 1, -1, -1}, // quantity -> price
+    {2, 2, 2, 0, 0}, // price
+    {3, 3, 3, 0, 1}, // discount
+    {4, -1, 4, -1, 2}, // rate list: Up and Down change its item
+};
+
+QWidget *editorWidget(FormVendes &w, int e)
+{
+    switch (e) {
+    case 0: return w.txtFacturacionCantidad;
+    case 1: return w.txtFacturacionPrecio;
+    case 2: return w.txtFacturacionDto;
+    case 3: return w.txtFacturacionIVA;
+    default: return w.txtFacturacionConcepto;
+    }
+}
+
+// The number editors rewritten in their display format; a text that is no
+// amount is left for the key-release check and the computation.
+void reformat(QLineEdit *e, bool quantity)
+{
+    if (e->text().isEmpty() || !shell::Es_Import(e->text()) || e->text() == QLatin1String("-"))
+        return;
+    const Currency value = editorNumber(e->text());
+    e->setText(quantity ? shell::Format_Preu(value) : shell::Format_Import(value));
+}
+
+void wireEditor(FormVendes &w, int index)
+{
+    QWidget *widget = editorWidget(w, index);
+    auto *line = qobject_cast<QLineEdit *>(widget);
+    const bool number = index <= 2;
+    ControlEvents &ev = w.events(widget);
+    ev.gotFocus = [&w, widget, line, number] {
+        w.NEGRETES();
+        setBackColor(widget, FocusGreen);
+        if (number && line)
+            line->selectAll();
+        if (widget == w.txtFacturacionIVA) {
+            QApplication::processEvents();
+            w.txtFacturacionIVA->showPopup();
+            if (w.txtFacturacionIVA->currentIndex() < 0 && w.txtFacturacionIVA->count() > 0)
+                w.txtFacturacionIVA->setCurrentIndex(0);
+        }
+    };
+    ev.lostFocus = [widget, line, index] {
+        setBackColor(widget, White);
+        if (line && index <= 2)
+            reformat(line, index == 0);
+    };
+    if (index > 3)
+        return;
+    ev.keyPress = [](int &KeyAscii) {
+        shell::Separador_Decimal(KeyAscii);
+        if (KeyAscii == vbKeyReturn)
+            KeyAscii = 0; // Enter never types into these editors
+    };
+    ev.keyDown = [&w, line, index](int &KeyCode, int) {
+        const KeyMoves &m = kMoves[index];
+        int to = -1;
+        switch (KeyCode) {
+        case vbKeyReturn:
+            if (index == 2 && line->text().isEmpty())
+                line->setText(QStringLiteral("0"));
+            if (index == 3 ? w.txtFacturacionIVA->currentText().isEmpty() : line->text().isEmpty())
+                return;
+            if (line)
+                reformat(line, index == 0);
+            to = m.enter;
+            break;
+        case vbKeyDown: to = m.down; break;
+        case vbKeyRight: to = m.right; break;
+        case vbKeyUp: to = m.up; break;
+        case vbKeyLeft: to = m.left; break;
+        default: return;
+        }
+        if (to < 0)
+            return;
+        KeyCode = 0;
+        editorWidget(w, to)->setFocus(Qt::OtherFocusReason);
+    };
+    if (!number)
+        return;
+    // A key that leaves no amount empties the editor on its release.
+    ev.keyUp = [line](int &, int) {
+        const QString t = line->text();
+        if (!t.isEmpty() && t != QLatin1String("-") && !shell::Es_Import(t))
+            line->clear();
+    };
+}
+
+} // namespace
+
 void wireBillingPanel(FormVendes &w)
 {
+    for (int e = 0; e < 5; ++e)
+        wireEditor(w, e);
     for (QRadioButton *o : {w.OpFacturacionFactura, w.OpFacturacionAlbaran, w.OpFacturacionBorrador,
              w.OpFacturacionPresupuesto, w.OpFacturacionProforma})
         w.events(o).click = [&w, o] { chooseDocumentType(w, o); };

@@ -6,6 +6,7 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/tab_strip.h"
 
+#include <QAbstractItemView>
 #include <QGroupBox>
 
 #include <QPushButton>
@@ -210,6 +211,52 @@ TEST_F(BillingWindowTest, TheDocumentTypeNamesItselfAndHidesTheBankWhereNothingI
             + int(w.OpFacturacionProforma->font().bold());
         EXPECT_EQ(bold, 1);
     }
+}
+
+TEST_F(BillingWindowTest, TheEditorsMoveOnEnterAndArrowsAndKeepOnlyAmounts)
+{
+    FormVendes &w = openWithClient();
+    shell::app().ui.SeparadorDecimal = 44;
+    w.TabFacturacion->setSelectedItem(2);
+    ASSERT_EQ(QApplication::focusWidget(), w.txtFacturacionCantidad);
+    QTest::keyClicks(w.txtFacturacionCantidad, QStringLiteral("12.5"));
+    EXPECT_EQ(w.txtFacturacionCantidad->text(), QStringLiteral("12,5"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.txtFacturacionCantidad->text(), QStringLiteral("12,500"));
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionPrecio);
+
+    // A letter empties the editor on release; the computation shows "0".
+    QTest::keyClicks(w.txtFacturacionPrecio, QStringLiteral("x"));
+    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("0"));
+    w.txtFacturacionPrecio->setText(QStringLiteral("2"));
+    key(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionCantidad);
+    key(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionPrecio);
+    key(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionDto);
+    key(Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionPrecio);
+    // Leaving rewrites the price in the amount format.
+    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("2,00"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionDto);
+
+    // Enter in an empty discount writes 0,00 and goes on to the rate list.
+    // (emptied without its change rule, which would write "0" at once)
+    w.txtFacturacionDto->blockSignals(true);
+    w.txtFacturacionDto->clear();
+    w.txtFacturacionDto->blockSignals(false);
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.txtFacturacionDto->text(), QStringLiteral("0,00"));
+    // The rate list takes the focus and opens its list.
+    EXPECT_TRUE(QApplication::focusWidget() == w.txtFacturacionIVA
+        || w.txtFacturacionIVA->isAncestorOf(QApplication::focusWidget())
+        || w.txtFacturacionIVA->view()->isAncestorOf(QApplication::focusWidget())
+        || QApplication::focusWidget() == w.txtFacturacionIVA->view());
+    EXPECT_EQ(w.txtFacturacionIVA->currentIndex(), 0);
+    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("25,00"));
+    w.txtFacturacionIVA->hidePopup();
 }
 
 } // namespace
