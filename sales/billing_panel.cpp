@@ -104,14 +104,15 @@ void OMPLE_GRID_Facturacio(FormVendes &w)
             w.txtRE[i + 1]->setText(shell::Format_Import(vatPanel[i].surcharge));
     }
     w.BaseNoAplicable = bases.b[0];
-    if (const int top = firstVisibleRow(g->rowCount()); top > 0)
-        g->setTopRow(top);
     if (g->rowCount() > 1) {
         g->setRow(g->rowCount() - 1);
         g->setCol(6);
     } else {
         g->setRow(0);
     }
+    // After the current cell, which may scroll: the last nine rows in view.
+    if (const int top = firstVisibleRow(g->rowCount()); top > 0)
+        g->setTopRow(top);
     if (g->isVisibleTo(&w))
         g->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
@@ -380,6 +381,14 @@ void wireBillingPanel(FormVendes &w)
         }
     };
     w.events(w.FacRef_Referencias).click = [] { shell::Obre_Referencias(); };
+    // A reopened record sets its number: its lines, already in the work table, are shown.
+    w.events(w.lblOrdre).change = [&w] {
+        if (!shell::app().company.FacturacioActiva || !shell::Es_Import(w.lblOrdre->caption()))
+            return;
+        OMPLE_GRID_Facturacio(w);
+        if (!w.OpFacturacionFactura->isChecked())
+            w.Calcula_Totals();
+    };
     w.txtFacturacionCCC->setMaxLength(20);
     w.events(w.btnFacturacionAlta).click = [&w] { btnFacturacionAlta_Click(w); };
     w.events(w.btnFacturacionModificaLinea).click = [&w] { btnFacturacionModificaLinea_Click(w); };

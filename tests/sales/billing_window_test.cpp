@@ -259,5 +259,25 @@ TEST_F(BillingWindowTest, TheEditorsMoveOnEnterAndArrowsAndKeepOnlyAmounts)
     w.txtFacturacionIVA->hidePopup();
 }
 
+TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)
+{
+    FormVendes &w = openWithClient();
+    {
+        dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
+        for (int i = 1; i <= 10; ++i)
+            fact.execute(QStringLiteral("INSERT INTO detalle_temp (concepto, unidades, pvp, importe, iva) VALUES (?, 1, ?, ?, ?)"),
+                {QStringLiteral("L%1").arg(i), text::Currency::fromUnits(i), text::Currency::fromUnits(i), 21.0});
+    }
+    w.lblOrdre->setCaption(QStringLiteral("7"));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(w.GridFacturacion->rowCount(), 11);
+    EXPECT_EQ(w.GridFacturacion->textMatrix(10, 1), QStringLiteral("L10"));
+    // Scrolled towards row 2 as far as the grid's height lets it.
+    EXPECT_GT(w.GridFacturacion->topRow(), 0);
+    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("55,00"));
+    EXPECT_EQ(w.txtIVA[1]->text(), QStringLiteral("11,55"));
+    EXPECT_EQ(w.GridFacturacion->currentRow(), 10);
+}
+
 } // namespace
 } // namespace salestest
