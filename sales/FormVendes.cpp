@@ -13,6 +13,7 @@
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
+#include "sales/billing_panel.h"
 #include "sales/billing_seam.h"
 #include "sales/sales_lists.h"
 #include "shell/entry_log.h"
@@ -101,6 +102,7 @@ FormVendes::FormVendes()
     wireSave();
     events(TabFacturacion).click = [this] { TabFacturacion_Click(); };
     events(btnFacturacionLimpia).click = [this] { btnFacturacionLimpia_Click(); };
+    wireBillingPanel(*this);
     // Moving over the bare window empties the field hint.
     events(this).mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
 }
@@ -616,8 +618,9 @@ void FormVendes::Capcalera_Grid()
 
 void FormVendes::btnFacturacionLimpia_Click()
 {
-    for (QLineEdit *e : {txtFacturacionCantidad, txtFacturacionPrecio, txtFacturacionDto, txtFacturacionImporte,
-             txtFacturacionConcepto})
+    // The loaded line's Id goes first, so a clear gives up a modification.
+    for (QLineEdit *e : {txtFacturacionID, txtFacturacionCantidad, txtFacturacionPrecio, txtFacturacionDto,
+             txtFacturacionImporte, txtFacturacionConcepto})
         e->clear();
     txtFacturacionIVA->setCurrentIndex(-1);
     setBackColor(txtFacturacionID, ButtonFace);

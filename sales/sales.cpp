@@ -1,6 +1,7 @@
 #include "sales/sales.h"
 
 #include "sales/FormVendes.h"
+#include "sales/billing_panel.h"
 #include "shell/routine_registry.h"
 #include "shell/window_registry.h"
 
@@ -9,6 +10,7 @@ namespace sales {
 void registerWindows()
 {
     shell::registerWindow(QStringLiteral("Obre_Vendes"), []() -> forms::Form & { return forms::form<FormVendes>(); });
+    registerBillingRoutines();
 }
 
 void registerRoutines()

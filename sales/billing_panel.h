@@ -1,0 +1,26 @@
+// The billing panel of the sales window: the line buttons, the line amount
+// while typing, the lines grid with the VAT bases it carries, and the
+// client's payment terms. The window stays thin: the logic is billing_lines.h.
+#pragma once
+
+namespace sales {
+
+class FormVendes;
+
+// Gives the panel's controls their handlers; run once when the window is built.
+void wireBillingPanel(FormVendes &w);
+
+// The routines the window's reset runs by name.
+void registerBillingRoutines();
+
+// The panel's steps, also run by the window's other handlers.
+void Calcula_Import_Linia(FormVendes &w);
+void OMPLE_GRID_Facturacio(FormVendes &w);
+void btnFacturacionAlta_Click(FormVendes &w);
+void btnFacturacionModificaLinea_Click(FormVendes &w);
+void btnFacturacionEliminaLinea_Click(FormVendes &w);
+void Carrega_Forma_Pagament(FormVendes &w);
+// The reference typed in txtFacRef: its description and price into the line.
+void FacRef_Busca_Click(FormVendes &w);
+
+} // namespace sales

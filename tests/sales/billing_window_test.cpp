@@ -1,0 +1,283 @@
+// The billing panel of the sales window: composing lines with the buttons,
+// the grid and the VAT panel they fill, and the panel's messages.
+#include "sales/billing_panel.h"
+#include "sales_fixture.h"
+
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/tab_strip.h"
+
+#include <QAbstractItemView>
+#include <QGroupBox>
+
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace salestest {
+namespace {
+
+using sales::FormVendes;
+using strings::str;
+
+class BillingWindowTest : public SalesTest {
+protected:
+    FormVendes &openWithClient()
+    {
+        testsupport::CompanyOptions o;
+        o.billing = true;
+        build(o);
+        addClient(QStringLiteral("Acme"));
+        FormVendes &w = open();
+        w.OMPLE_LLISTA_Clients();
+        return w;
+    }
+    static void chooseClient(FormVendes &w)
+    {
+        w.ListClients->setListIndex(0);
+        w.txtClient->setText(w.ListClients->lineText(0));
+        w.lblFecha->setCaption(QStringLiteral("12/03/2008"));
+    }
+    static void compose(FormVendes &w, const char *qty, const char *price, const char *dto, int rate, const QString &text)
+    {
+        w.txtFacturacionCantidad->setText(QString::fromUtf8(qty));
+        w.txtFacturacionPrecio->setText(QString::fromUtf8(price));
+        w.txtFacturacionDto->setText(QString::fromUtf8(dto));
+        w.txtFacturacionIVA->setCurrentIndex(rate);
+        w.txtFacturacionConcepto->setText(text);
+    }
+    static QStringList row(FormVendes &w, int r)
+    {
+        QStringList out;
+        for (int c = 0; c < 7; ++c)
+            out << w.GridFacturacion->textMatrix(r, c);
+        return out;
+    }
+};
+
+TEST_F(BillingWindowTest, LinesAreAddedRewrittenAndDeletedWithTheirSumsInTheVatPanel)
+{
+    FormVendes &w = openWithClient();
+    ASSERT_GT(w.ListClients->count(), 0);
+
+    w.btnFacturacionAlta->click();
+    EXPECT_EQ(messages.texts(), QStringList {str(638)});
+    messages.clear();
+    chooseClient(w);
+    w.btnFacturacionAlta->click();
+    EXPECT_EQ(messages.texts(), QStringList {str(6793)});
+    messages.clear();
+
+    // The amount follows the typing; the other number editors show "0".
+    w.txtFacturacionCantidad->setText(QStringLiteral("3"));
+    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("0,00"));
+    compose(w, "3", "12,50", "10", 1, QStringLiteral("Llave d'Or 10% + IVA"));
+    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("33,75"));
+    w.btnFacturacionAlta->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    ASSERT_EQ(w.GridFacturacion->rowCount(), 2);
+    const QString id1 = w.GridFacturacion->textMatrix(1, 0);
+    EXPECT_EQ(row(w, 1),
+        (QStringList {id1, QStringLiteral("Llave d'Or 10% + IVA"), QStringLiteral("3,000"), QStringLiteral("12,50"),
+            QStringLiteral("10,00"), QStringLiteral("21"), QStringLiteral("33,75")}));
+    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("33,75"));
+    EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("-"));
+    EXPECT_TRUE(w.txtFacturacionID->text().isEmpty());
+
+    // A line at rate 0 stays out of the bases, a "-" reads as 0.
+    compose(w, "2", "5", "-", 0, QStringLiteral("Portes"));
+    w.btnFacturacionAlta->click();
+    EXPECT_EQ(w.BaseNoAplicable, text::Currency::parse(QStringLiteral("10")));
+    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("33,75"));
+
+    // Modify the first line: same Id and place.
+    w.GridFacturacion->setRow(1);
+    w.btnFacturacionModificaLinea->click();
+    EXPECT_EQ(w.btnFacturacionAlta->text(), str(6795));
+    EXPECT_EQ(w.txtFacturacionID->text(), id1);
+    EXPECT_EQ(w.txtFacturacionCantidad->text(), QStringLiteral("3,000"));
+    w.txtFacturacionPrecio->setText(QStringLiteral("20"));
+    w.btnFacturacionAlta->click();
+    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 0), id1);
+    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 6), QStringLiteral("54,00"));
+    EXPECT_EQ(w.btnFacturacionAlta->text(), str(6790));
+
+    // The clear gives up a modification.
+    w.GridFacturacion->setRow(1);
+    w.btnFacturacionModificaLinea->click();
+    w.txtFacturacionPrecio->setText(QStringLiteral("99"));
+    w.btnFacturacionLimpia->click();
+    w.txtFacturacionPrecio->setText(QStringLiteral("1"));
+    w.txtFacturacionConcepto->setText(QStringLiteral("Nueva"));
+    w.btnFacturacionAlta->click();
+    ASSERT_EQ(w.GridFacturacion->rowCount(), 4);
+    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 6), QStringLiteral("54,00"));
+
+    // The header row deletes nothing and asks nothing; a line asks first.
+    messages.clear();
+    w.GridFacturacion->setRow(0);
+    w.btnFacturacionEliminaLinea->click();
+    w.btnFacturacionModificaLinea->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(w.GridFacturacion->rowCount(), 4);
+    EXPECT_EQ(w.btnFacturacionAlta->text(), str(6790));
+    for (int i = 0; i < 3; ++i) {
+        w.GridFacturacion->setRow(1);
+        messages.answer(forms::vbYes);
+        w.btnFacturacionEliminaLinea->click();
+    }
+    EXPECT_EQ(w.GridFacturacion->rowCount(), 1);
+    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("0,00"));
+    EXPECT_TRUE(w.BaseNoAplicable.isZero());
+}
+
+TEST_F(BillingWindowTest, AFailingAddShowsTheErrorAndKeepsTheEditors)
+{
+    FormVendes &w = openWithClient();
+    chooseClient(w);
+    std::filesystem::remove(company.companyFile("fact.mdb"));
+    compose(w, "1", "2", "0", 1, QStringLiteral("Algo"));
+    w.btnFacturacionAlta->click();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("ERROR: ")));
+    EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Algo"));
+    EXPECT_EQ(w.GridFacturacion->rowCount(), 1);
+}
+
+TEST_F(BillingWindowTest, PaymentTermsComeFromTheClientOrStayEmpty)
+{
+    FormVendes &w = openWithClient();
+    chooseClient(w);
+    const qint32 client = w.ListClients->itemValue(0);
+    {
+        dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
+        fact.execute(QStringLiteral("INSERT INTO comercial_clientes (Client, FormaPago, ccc) VALUES (?, ?, ?)"),
+            {client, QStringLiteral("Giro"), QStringLiteral("0049")});
+    }
+    sales::Carrega_Forma_Pagament(w);
+    EXPECT_EQ(w.txtFacturacionFormadePago->text(), QStringLiteral("Giro"));
+    EXPECT_TRUE(w.txtFacturacionEntidadBancaria->text().isEmpty());
+    EXPECT_EQ(w.txtFacturacionCCC->maxLength(), 20);
+    std::filesystem::remove(company.companyFile("fact.mdb"));
+    sales::Carrega_Forma_Pagament(w);
+    EXPECT_TRUE(w.txtFacturacionFormadePago->text().isEmpty());
+}
+
+TEST_F(BillingWindowTest, AReferenceFillsTheConceptAndPriceOnlyWhenTypedExactly)
+{
+    FormVendes &w = openWithClient();
+    {
+        dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
+        fact.execute(QStringLiteral("INSERT INTO Referencias (Referencia, Descripcion, Precio) VALUES (?, ?, ?)"),
+            {QStringLiteral("TOR-1"), QStringLiteral("Tornillo"), text::Currency::parse(QStringLiteral("2,5"))});
+    }
+    w.txtFacturacionCantidad->setText(QStringLiteral("4"));
+    w.txtFacRef->setText(QStringLiteral("TOR-1 "));
+    w.FacRef_Busca->click();
+    EXPECT_EQ(messages.texts(), QStringList {str(7007)});
+    EXPECT_TRUE(w.txtFacturacionConcepto->text().isEmpty());
+
+    messages.clear();
+    w.txtFacRef->setText(QStringLiteral("TOR-1"));
+    w.txtFacRef->setFocus();
+    key(Qt::Key_Return);
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Tornillo"));
+    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("2,50"));
+    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("10,00"));
+    EXPECT_EQ(w.TabFacturacion->selectedItem().index, 2);
+}
+
+TEST_F(BillingWindowTest, TheDocumentTypeNamesItselfAndHidesTheBankWhereNothingIsCollected)
+{
+    testsupport::CompanyOptions o;
+    o.billing = true;
+    o.treasury = true;
+    build(o);
+    FormVendes &w = open();
+    struct Case {
+        QRadioButton *option;
+        bool bank;
+    };
+    const Case cases[] = {{w.OpFacturacionProforma, false}, {w.OpFacturacionAlbaran, true},
+        {w.OpFacturacionPresupuesto, false}, {w.OpFacturacionBorrador, false}, {w.OpFacturacionFactura, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.option->objectName().toStdString());
+        c.option->click();
+        EXPECT_EQ(w.lblINFO->caption(), c.option->text());
+        EXPECT_TRUE(c.option->font().bold());
+        EXPECT_EQ(w.FrameTesoreria->isHidden(), !c.bank);
+        const int bold = int(w.OpFacturacionFactura->font().bold()) + int(w.OpFacturacionAlbaran->font().bold())
+            + int(w.OpFacturacionBorrador->font().bold()) + int(w.OpFacturacionPresupuesto->font().bold())
+            + int(w.OpFacturacionProforma->font().bold());
+        EXPECT_EQ(bold, 1);
+    }
+}
+
+TEST_F(BillingWindowTest, TheEditorsMoveOnEnterAndArrowsAndKeepOnlyAmounts)
+{
+    FormVendes &w = openWithClient();
+    shell::app().ui.SeparadorDecimal = 44;
+    w.TabFacturacion->setSelectedItem(2);
+    ASSERT_EQ(QApplication::focusWidget(), w.txtFacturacionCantidad);
+    QTest::keyClicks(w.txtFacturacionCantidad, QStringLiteral("12.5"));
+    EXPECT_EQ(w.txtFacturacionCantidad->text(), QStringLiteral("12,5"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.txtFacturacionCantidad->text(), QStringLiteral("12,500"));
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionPrecio);
+
+    // A letter empties the editor on release; the computation shows "0".
+    QTest::keyClicks(w.txtFacturacionPrecio, QStringLiteral("x"));
+    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("0"));
+    w.txtFacturacionPrecio->setText(QStringLiteral("2"));
+    key(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionCantidad);
+    key(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionPrecio);
+    key(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionDto);
+    key(Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionPrecio);
+    // Leaving rewrites the price in the amount format.
+    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("2,00"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionDto);
+
+    // Enter in an empty discount writes 0,00 and goes on to the rate list.
+    // (emptied without its change rule, which would write "0" at once)
+    w.txtFacturacionDto->blockSignals(true);
+    w.txtFacturacionDto->clear();
+    w.txtFacturacionDto->blockSignals(false);
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.txtFacturacionDto->text(), QStringLiteral("0,00"));
+    // The rate list takes the focus and opens its list.
+    EXPECT_TRUE(QApplication::focusWidget() == w.txtFacturacionIVA
+        || w.txtFacturacionIVA->isAncestorOf(QApplication::focusWidget())
+        || w.txtFacturacionIVA->view()->isAncestorOf(QApplication::focusWidget())
+        || QApplication::focusWidget() == w.txtFacturacionIVA->view());
+    EXPECT_EQ(w.txtFacturacionIVA->currentIndex(), 0);
+    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("25,00"));
+    w.txtFacturacionIVA->hidePopup();
+}
+
+TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)
+{
+    FormVendes &w = openWithClient();
+    {
+        dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
+        for (int i = 1; i <= 10; ++i)
+            fact.execute(QStringLiteral("INSERT INTO detalle_temp (concepto, unidades, pvp, importe, iva) VALUES (?, 1, ?, ?, ?)"),
+                {QStringLiteral("L%1").arg(i), text::Currency::fromUnits(i), text::Currency::fromUnits(i), 21.0});
+    }
+    w.lblOrdre->setCaption(QStringLiteral("7"));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(w.GridFacturacion->rowCount(), 11);
+    EXPECT_EQ(w.GridFacturacion->textMatrix(10, 1), QStringLiteral("L10"));
+    // Scrolled towards row 2 as far as the grid's height lets it.
+    EXPECT_GT(w.GridFacturacion->topRow(), 0);
+    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("55,00"));
+    EXPECT_EQ(w.txtIVA[1]->text(), QStringLiteral("11,55"));
+    EXPECT_EQ(w.GridFacturacion->currentRow(), 10);
+}
+
+} // namespace
+} // namespace salestest
