@@ -12,10 +12,7 @@ namespace {
 
 QString formula(const char *name, const QString &value)
 {
-    // Quotes inside a value would end the formula's literal early.
-    QString v = value;
-    v.replace(QLatin1Char('\''), QLatin1Char(' '));
-    return QLatin1String(name) + QLatin1String("= '") + v + QLatin1Char('\'');
+    return QLatin1String(name) + QLatin1String("= '") + value + QLatin1Char('\'');
 }
 
 } // namespace

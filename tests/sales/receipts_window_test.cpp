@@ -46,7 +46,7 @@ protected:
         build();
         shell::receipts() = {true, withCompany};
         shell::OpenCompany &c = shell::app().company;
-        c.NomEmpresa = QStringLiteral("EMPRESA SL");
+        c.NomEmpresa = QStringLiteral("L'EMPRESA SL");
         c.NIFEmpresa = QStringLiteral("B7654321");
         c.CPEmpresa = QStringLiteral("08500");
         c.PoblacioEmpresa = QStringLiteral("Vic");
@@ -175,7 +175,7 @@ TEST_F(ReceiptTest, EnterRunsTheLinesAndYesSavesAndPrintsTwoCopiesOfThatInvoice)
     EXPECT_EQ(control.copiesToPrinter(), 2);
     EXPECT_EQ(control.formula(2), QStringLiteral("pob= '08500-Vic'"));
     ASSERT_EQ(printed.size(), 1u);
-    for (const char *shown : {"RECIBO", "L'AVENÇ", "C/ Major 2", "Concepto 4", "116,00", "EMPRESA SL"})
+    for (const char *shown : {"RECIBO", "L'AVENÇ", "C/ Major 2", "Concepto 4", "116,00", "L'EMPRESA SL"})
         EXPECT_TRUE(printed[0].contains(QString::fromUtf8(shown))) << shown << printed[0].toStdString();
     EXPECT_FALSE(w.FRAME_recibos->isVisible());
     EXPECT_TRUE(w.txt_rebut_concepte[0]->text().isEmpty());
