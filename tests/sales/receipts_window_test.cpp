@@ -122,6 +122,24 @@ TEST_F(ReceiptTest, TheFrameShowsTheSelectedClientAndTheReceiptNumber)
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
+TEST_F(ReceiptTest, EnterInTheLastBaseOpensTheFrameInsteadOfSaving)
+{
+    FormVendes &w = openWith();
+    typeEntry(w);
+    QLineEdit *last = nullptr;
+    for (std::size_t s = 1; s <= 3; ++s)
+        if (!w.txtBase[s]->isHidden())
+            last = w.txtBase[s];
+    ASSERT_NE(last, nullptr);
+    if (last != w.txtBase[1])
+        last->setText(QStringLiteral("0"));
+    last->setFocus(Qt::OtherFocusReason);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(w.FRAME_recibos->isVisible());
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(invoices(), 0);
+}
+
 TEST_F(ReceiptTest, AClientNoLongerInTheRegisterShowsNoFrame)
 {
     FormVendes &w = openWith();
@@ -214,6 +232,18 @@ TEST_F(ReceiptTest, AReportErrorIsToldTheRowKeptAndTheWindowCleared)
     EXPECT_EQ(messages.texts()[0], strings::str(6994));
     EXPECT_EQ(messages.messages()[0].style & vbCritical, vbCritical);
     EXPECT_TRUE(w.txtDia->text().isEmpty());
+    EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(ReceiptTest, AQueryThatCannotBeRecreatedPrintsNothing)
+{
+    FormVendes &w = openWith();
+    // A table in the query's place: the previous receipt's selection must not print.
+    fras().execute(QStringLiteral("CREATE TABLE SelFras (Ordre integer)"));
+    typeEntry(w);
+    w.GrabaApunt();
+    EXPECT_EQ(invoices(), 1);
+    EXPECT_EQ(messages.texts(), QStringList {strings::str(6994)});
     EXPECT_TRUE(printed.empty());
 }
 
