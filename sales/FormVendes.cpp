@@ -100,6 +100,7 @@ FormVendes::FormVendes()
     wireKeys();
     wireAmounts();
     wireSave();
+    wireReceipts();
     events(TabFacturacion).click = [this] { TabFacturacion_Click(); };
     events(btnFacturacionLimpia).click = [this] { btnFacturacionLimpia_Click(); };
     wireBillingPanel(*this);

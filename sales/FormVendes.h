@@ -91,8 +91,10 @@ public:
     void Activa_RE();
     // The VAT panel (in shop mode the entry log) to the front.
     void Mostra_PanelIVA();
-    // The receipt frame; it comes with the receipts.
+    // The receipt frame filled from the selected client and shown.
     void Prepara_Rebut();
+    // Prints the receipt of a saved entry; a report error goes to the caller.
+    void Imprimeix_Rebut(const QString &number);
     void CmbIva_Click();
 
     // The billing panel.
@@ -194,6 +196,7 @@ private:
     void lockComputedFields();
     void setVatRateCaptions();
     void wireSave();
+    void wireReceipts();
 };
 
 // Reopens a saved issued invoice of the open year in the sales window.

@@ -482,8 +482,4 @@ void FormVendes::Mostra_PanelIVA()
     front->raise();
 }
 
-void FormVendes::Prepara_Rebut()
-{
-}
-
 } // namespace sales

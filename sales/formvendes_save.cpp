@@ -336,6 +336,8 @@ void FormVendes::GrabaApunt()
         }
         if (c.FacturacioActiva)
             GrabaDocument(NumApunt);
+        if (shell::receipts().GnradocActiu && chk_rebut->isChecked())
+            Imprimeix_Rebut(QString::number(NumApunt));
         if (!c.FacturacioActiva) {
             Diari_Apunt(rowsWritten);
         } else if (OpFacturacionFactura->isChecked()) {
