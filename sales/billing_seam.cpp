@@ -32,9 +32,9 @@ void GrabaDocument(qint32 number)
     runIfThere("GrabaDocument", {QString::number(number)});
 }
 
-void Imprimeix_Document(qint32 number, const QString &kind)
+void Imprimeix_Document(const QStringList &texts)
 {
-    runIfThere("Imprimeix_Document", {QString::number(number), kind});
+    runIfThere("Imprimeix_Document", texts);
 }
 
 } // namespace sales

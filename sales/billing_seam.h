@@ -5,14 +5,19 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace sales {
 
 void Verifica_Numeracio();
 void Buida_Linies();
-// The billing document of the entry saved under its number, and its print
-// (kind "" for an invoice, "PROFORMA", "PRESUPUESTO", "BORRADOR", "ALBARAN").
+// The billing document of the entry saved under its number.
 void GrabaDocument(qint32 number);
-void Imprimeix_Document(qint32 number, const QString &kind);
+// Its print, with what the window shows, in this order: the number, the kind
+// ("" for an invoice, "PROFORMA", "PRESUPUESTO", "BORRADOR", "ALBARAN"), the
+// series, the client's number ("" for none), the client's name, the
+// withholding base, rate and amount, the three VAT bases, VAT rates, VAT
+// amounts, surcharge rates, surcharge amounts, and the total.
+void Imprimeix_Document(const QStringList &texts);
 
 } // namespace sales

@@ -39,6 +39,27 @@ using text::Currency;
 
 namespace {
 
+// What the billing print reads of the window, in the order of the seam.
+QStringList documentPrintTexts(const FormVendes &w, qint32 number, const QString &kind, bool shop)
+{
+    QStringList t {QString::number(number), kind, w.cmbSerie->currentText(),
+        shop || w.ListClients->listIndex() < 0 ? QString()
+                                               : QString::number(w.ListClients->itemValue(w.ListClients->listIndex())),
+        w.txtClient->text(), w.txtBaseIRPF->text(), w.Text1->text(), w.txtRetencio->text()};
+    for (int s = 1; s <= 3; ++s)
+        t << w.txtBase[s]->text();
+    for (int s = 1; s <= 3; ++s)
+        t << w.lbliva[s]->caption();
+    for (int s = 1; s <= 3; ++s)
+        t << w.txtIVA[s]->text();
+    for (int s = 1; s <= 3; ++s)
+        t << w.lblRE[s]->caption();
+    for (int s = 1; s <= 3; ++s)
+        t << w.txtRE[s]->text();
+    t << w.txtTotal->text();
+    return t;
+}
+
 constexpr VbColor ReopenedColour = 0xC0;
 const QString CR = QStringLiteral("\r");
 
@@ -343,7 +364,7 @@ void FormVendes::GrabaApunt()
         } else if (OpFacturacionFactura->isChecked()) {
             Diari_Apunt(rowsWritten);
             if (chk_imprimir->isChecked())
-                Imprimeix_Document(NumApunt, QString());
+                Imprimeix_Document(documentPrintTexts(*this, NumApunt, QString(), shop()));
         } else if (chk_imprimir->isChecked()) {
             const QString kind = OpFacturacionProforma->isChecked() ? QStringLiteral("PROFORMA")
                 : OpFacturacionPresupuesto->isChecked()             ? QStringLiteral("PRESUPUESTO")
@@ -351,7 +372,7 @@ void FormVendes::GrabaApunt()
                 : OpFacturacionAlbaran->isChecked()                 ? QStringLiteral("ALBARAN")
                                                                     : QString();
             if (!kind.isEmpty())
-                Imprimeix_Document(NumApunt, kind);
+                Imprimeix_Document(documentPrintTexts(*this, NumApunt, kind, shop()));
         }
         Final_Apunt();
     } catch (const report::ReportError &) {

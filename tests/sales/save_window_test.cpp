@@ -396,6 +396,26 @@ TEST_F(SaveTest, APrintingErrorAfterTheRowsTellsAndEndsTheEntry)
     EXPECT_FALSE(w.EnProces);
 }
 
+TEST_F(SaveTest, ThePrintIsHandedWhatTheWindowShowsInItsOrder)
+{
+    FormVendes &w = openWith(false, true);
+    QStringList handed;
+    shell::registerRoutine(
+        QStringLiteral("Imprimeix_Document"), shell::Routine([&handed](const QStringList &t) { handed = t; }));
+    typeEntry(w);
+    w.chk_imprimir->setChecked(true);
+    w.GrabaApunt();
+    shell::clearRoutineRegistry();
+    ASSERT_EQ(handed.size(), 24) << handed.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(handed[0], QStringLiteral("1"));
+    EXPECT_EQ(handed[1], QString()); // an invoice
+    EXPECT_FALSE(handed[3].isEmpty()); // the client's number
+    EXPECT_EQ(handed[4], QStringLiteral("CLIENTE"));
+    EXPECT_EQ(handed[8], QStringLiteral("100,00")); // first base
+    EXPECT_EQ(handed[14], QStringLiteral("16,00")); // its VAT
+    EXPECT_EQ(handed[23], QStringLiteral("116,00"));
+}
+
 TEST_F(SaveTest, WithBillingTheReopeningCopiesTheLinesInOrderAndThePaymentDetails)
 {
     FormVendes &w = openWith(false, true);
