@@ -99,6 +99,7 @@ FormVendes::FormVendes()
     wireKeys();
     wireAmounts();
     wireSave();
+    wireFields();
     events(TabFacturacion).click = [this] { TabFacturacion_Click(); };
     events(btnFacturacionLimpia).click = [this] { btnFacturacionLimpia_Click(); };
     // Moving over the bare window empties the field hint.
