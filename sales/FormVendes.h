@@ -208,6 +208,8 @@ public:
     void txtClient_KeyPress(int &KeyAscii);
     void ListVendes_KeyPress(int &KeyAscii);
     void ListEntitats_KeyPress(int &KeyAscii);
+    // A reopened entry's number: its billing lines reloaded through the billing routines.
+    void lblOrdre_Change();
 };
 
 // Reopens a saved issued invoice of the open year in the sales window.

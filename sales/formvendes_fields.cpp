@@ -12,12 +12,14 @@
 #include "platform/strings/strings.h"
 #include "shell/general.h"
 #include "shell/month_locks.h"
+#include "shell/routine_registry.h"
 #include "shell/state.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QRadioButton>
 
 namespace sales {
 
@@ -80,6 +82,14 @@ void selectNext(ListBox *list)
         list->setListIndex(0);
     else if (i + 1 < n)
         list->setListIndex(i + 1);
+}
+
+// A billing routine, run when the billing subsystem has registered it.
+void runBilling(const char *name, const QStringList &args = {})
+{
+    const QString routine = QLatin1String(name);
+    if (shell::isRoutineRegistered(routine))
+        shell::callRoutine(routine, args);
 }
 
 void typeAhead(ListBox *list, const QString &typed)
@@ -189,6 +199,8 @@ void FormVendes::txtClient_KeyPress(int &KeyAscii)
     PanelClients->hide();
     txtClient->setText(ListClients->selectedText());
     Activa_RE();
+    if (billingOn())
+        runBilling("Carrega_Forma_Pagament");
     focusTo(txtTipus);
 }
 
@@ -225,18 +237,37 @@ void FormVendes::ListEntitats_KeyPress(int &KeyAscii)
         GrabaApunt();
         return;
     }
-    Mostra_PanelIVA();
     const auto &rates = shell::app().year.IVAVendes;
     for (int i = 1; i <= 3; ++i) {
         if (!rates[i - 1].isZero() && !txtBase[i]->isHidden()) {
+            if (txtClient->text().isEmpty())
+                return;
+            PanelIVA->show();
+            PanelIVA->raise();
             focusTo(txtBase[i]);
             return;
         }
     }
 }
 
+void FormVendes::lblOrdre_Change()
+{
+    const QString caption = lblOrdre->caption();
+    if (caption.isEmpty())
+        return;
+    OrigenApunt.clear();
+    if (!billingOn() || !shell::Es_Import(caption))
+        return;
+    runBilling("OMPLE_GRID_Facturacio");
+    // An invoice keeps the amounts it was saved with.
+    if (!OpFacturacionFactura->isChecked())
+        Calcula_Totals();
+}
+
 void FormVendes::wireFields()
 {
+    events(lblOrdre).change = [this] { lblOrdre_Change(); };
+
     // Day.
     ControlEvents &dia = events(txtDia);
     dia.hint = str(620);

@@ -4,10 +4,12 @@
 #include "sales_fixture.h"
 
 #include "shell/blockmes.h"
+#include "shell/routine_registry.h"
 #include "store/year_databases.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QRadioButton>
 
 using namespace sales;
 using salestest::SalesTest;
@@ -226,6 +228,36 @@ TEST_F(FieldsTest, TheBankListsEnterSavesWithBillingOrGoesToTheFirstSlotWithARat
     EXPECT_EQ(enter, 0);
     EXPECT_EQ(focus(), w.txtBase[2]);
     EXPECT_EQ(invoices(), 0);
+}
+
+TEST_F(FieldsTest, AReopenedNumberWithBillingReloadsTheLinesAndRecomputesAQuotationOnly)
+{
+    testsupport::CompanyOptions o;
+    o.billing = true;
+    FormVendes &w = openWith(o);
+    static int reloads;
+    reloads = 0;
+    shell::registerRoutine(QStringLiteral("OMPLE_GRID_Facturacio"), [](const QStringList &) { ++reloads; });
+    struct Case {
+        QRadioButton *kind;
+        const char *caption;
+        int reloads;
+        const char *total;
+    } cases[] = {{w.OpFacturacionFactura, "7", 1, "0"}, {w.OpFacturacionPresupuesto, "8", 2, "116,00"},
+        {w.OpFacturacionPresupuesto, "", 2, "0"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        c.kind->setChecked(true);
+        w.txtClient->setText(QStringLiteral("GARCIA SL"));
+        w.txtBase[1]->setText(QStringLiteral("100,00"));
+        w.txtIVA[1]->setText(QStringLiteral("16,00"));
+        w.txtTotal->setText(QStringLiteral("0"));
+        w.OrigenApunt = QStringLiteral("aqui");
+        w.lblOrdre->setCaption(QString::fromUtf8(c.caption));
+        EXPECT_EQ(reloads, c.reloads);
+        EXPECT_EQ(w.txtTotal->text(), QString::fromUtf8(c.total));
+        EXPECT_EQ(w.OrigenApunt, *c.caption ? QString() : QStringLiteral("aqui"));
+    }
 }
 
 } // namespace
