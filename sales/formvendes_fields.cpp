@@ -471,6 +471,43 @@ void FormVendes::wireFields()
     };
     total.lostFocus = [this] { setBackColor(txtTotal, White); };
 
+    // Withholding amount.
+    events(txtRetencio).keyPress = [this](int &k) {
+        if (k != vbKeyReturn)
+            return;
+        k = 0;
+        if (shell::Es_Import(txtRetencio->text()))
+            txtRetencio->setText(shell::Format_Import(text::Currency::parse(txtRetencio->text())));
+        if (!CmbIva->currentText().isEmpty()) {
+            if (CmbIva->isHidden()) {
+                Desglossa_Total(text::Currency());
+            } else {
+                if (CmbIva->currentIndex() < 0)
+                    CmbIva->setCurrentIndex(0);
+                breakDownAtCombo();
+            }
+        }
+        if (!ListEntitats->isHidden() && !FrameTesoreria->isHidden() && shell::app().company.TresoreriaActiva) {
+            focusTo(ListEntitats);
+            return;
+        }
+        if (shopMode()) {
+            GrabaApunt();
+            return;
+        }
+        const auto &rates = shell::app().year.IVAVendes;
+        for (int i = 1; i <= 3; ++i) {
+            if (!rates[i - 1].isZero() && !txtBase[i]->isHidden()) {
+                if (txtClient->text().isEmpty())
+                    return;
+                PanelIVA->show();
+                PanelIVA->raise();
+                focusTo(txtBase[i]);
+                return;
+            }
+        }
+    };
+
     // Bank list.
     ControlEvents &bank = events(ListEntitats);
     bank.gotFocus = [this] {

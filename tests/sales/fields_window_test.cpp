@@ -35,6 +35,8 @@ protected:
     }
     static QWidget *focus() { return QApplication::focusWidget(); }
     static void type(const char *text) { QTest::keyClicks(focus(), QString::fromUtf8(text)); }
+    // The Enter handling of a field, as its key press runs it.
+    static void events(FormVendes &w, QWidget *field, int &key) { w.events(field).keyPress(key); }
     qint64 invoices()
     {
         return dao::Database::open(store::dbFilePath(company.yearContext(), store::DbFile::FrasOUT))
@@ -257,6 +259,35 @@ TEST_F(FieldsTest, AReopenedNumberWithBillingReloadsTheLinesAndRecomputesAQuotat
         EXPECT_EQ(reloads, c.reloads);
         EXPECT_EQ(w.txtTotal->text(), QString::fromUtf8(c.total));
         EXPECT_EQ(w.OrigenApunt, *c.caption ? QString() : QStringLiteral("aqui"));
+    }
+}
+
+TEST_F(FieldsTest, EnterOnTheWithholdingLeadsToTheBankListWithTreasuryElseToTheFirstSlotWithARate)
+{
+    for (const bool treasury : {true, false}) {
+        SCOPED_TRACE(treasury);
+        testsupport::CompanyOptions o;
+        o.treasury = treasury;
+        FormVendes &w = openWith(o);
+        shell::app().year.IVAVendes = {Currency(), Currency::fromUnits(7), Currency::fromUnits(4)};
+        w.txtDia->setText(QStringLiteral("14"));
+        w.txtMes->setText(QStringLiteral("3"));
+        w.txtClient->setText(QStringLiteral("GARCIA SL"));
+        w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
+        w.txtdescripcio->setText(QStringLiteral("-"));
+        w.txtTotal->setText(QStringLiteral("107,00"));
+        int enter = 13;
+        events(w, w.txtRetencio, enter);
+        EXPECT_EQ(enter, 0);
+        if (treasury) {
+            EXPECT_TRUE(w.ListEntitats->hasFocus() || w.ListEntitats->view()->isVisible());
+            w.ListEntitats->hidePopup();
+        } else {
+            EXPECT_EQ(focus(), w.txtBase[2]);
+        }
+        EXPECT_EQ(invoices(), 0);
+        closeWindow();
+        company.tearDown();
     }
 }
 
