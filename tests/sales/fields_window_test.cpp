@@ -198,14 +198,21 @@ TEST_F(FieldsTest, TheClientListAndItsGuards)
     EXPECT_EQ(focus(), w.txtMes);
 }
 
-TEST_F(FieldsTest, AnEmptyBaseIsLookedAtBeforeTheClientTakesTheFocus)
+TEST_F(FieldsTest, AnEmptyBaseIsLookedAtBeforeTheClientOrTheSalesTypeTakesTheFocus)
 {
     FormVendes &w = openWith();
-    w.txtDia->setText(QStringLiteral("14"));
-    w.txtMes->setText(QStringLiteral("3"));
-    w.txtBase[2]->setText(QString());
-    w.txtClient->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(focus(), w.txtBase[2]);
+    for (QLineEdit *field : {w.txtClient, w.txtTipus}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        w.txtDia->setFocus(Qt::OtherFocusReason);
+        w.txtDia->setText(QStringLiteral("14"));
+        w.txtMes->setText(QStringLiteral("3"));
+        w.PanelIVA->hide();
+        w.txtBase[2]->setText(QString());
+        field->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(focus(), w.txtBase[2]);
+        EXPECT_FALSE(w.PanelIVA->isHidden());
+        w.txtBase[2]->setText(QStringLiteral("0"));
+    }
 }
 
 TEST_F(FieldsTest, TheBankListsEnterSavesWithBillingOrGoesToTheFirstSlotWithARate)
