@@ -101,6 +101,7 @@ FormVendes::FormVendes()
     wireAmounts();
     wireSave();
     wireReceipts();
+    wireFields();
     events(TabFacturacion).click = [this] { TabFacturacion_Click(); };
     events(btnFacturacionLimpia).click = [this] { btnFacturacionLimpia_Click(); };
     wireBillingPanel(*this);

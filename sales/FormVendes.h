@@ -197,6 +197,22 @@ private:
     void setVatRateCaptions();
     void wireSave();
     void wireReceipts();
+    // The entry fields typed from the keyboard and their lists.
+    void wireFields();
+    // Focus guards: true when they sent the focus elsewhere.
+    bool slotsGuard();
+    bool dateGuard();
+    void highlight(QLineEdit *field, QWidget *caption);
+    // The date and month lock of the day and month typed; on Enter the focus moves on.
+    bool confirmMonth(bool enter);
+
+public:
+    void txtDia_KeyPress(int &KeyAscii);
+    void txtClient_KeyPress(int &KeyAscii);
+    void ListVendes_KeyPress(int &KeyAscii);
+    void ListEntitats_KeyPress(int &KeyAscii);
+    // A reopened entry's number: its billing lines reloaded through the billing routines.
+    void lblOrdre_Change();
 };
 
 // Reopens a saved issued invoice of the open year in the sales window.

@@ -381,14 +381,6 @@ void wireBillingPanel(FormVendes &w)
         }
     };
     w.events(w.FacRef_Referencias).click = [] { shell::Obre_Referencias(); };
-    // A reopened record sets its number: its lines, already in the work table, are shown.
-    w.events(w.lblOrdre).change = [&w] {
-        if (!shell::app().company.FacturacioActiva || !shell::Es_Import(w.lblOrdre->caption()))
-            return;
-        OMPLE_GRID_Facturacio(w);
-        if (!w.OpFacturacionFactura->isChecked())
-            w.Calcula_Totals();
-    };
     w.txtFacturacionCCC->setMaxLength(20);
     w.events(w.btnFacturacionAlta).click = [&w] { btnFacturacionAlta_Click(w); };
     w.events(w.btnFacturacionModificaLinea).click = [&w] { btnFacturacionModificaLinea_Click(w); };

@@ -89,10 +89,12 @@ void FormVendes::wireReceipts()
         }
     };
     events(btn_rebut_cancela).click = [this] {
-        FRAME_recibos->setVisible(false);
+        // The focus moves before the frame hides: hiding it first would hand the
+        // focus to whatever control follows, and that field's guards would run.
         PanelIVA->setVisible(true);
         PanelIVA->raise();
         txtBase[3]->setFocus(Qt::OtherFocusReason);
+        FRAME_recibos->setVisible(false);
     };
     for (std::size_t k = 0; k < txt_rebut_concepte.size(); ++k) {
         events(txt_rebut_concepte[k]).keyPress = [this, k](int &KeyAscii) {

@@ -34,6 +34,7 @@ protected:
     // What the withholding's focus guard asks for before it lets the focus in.
     static void typeEntryHead(FormVendes &w, const QString &client = QStringLiteral("CLIENTE"))
     {
+        w.txtDia->setText(QStringLiteral("14"));
         w.txtMes->setText(QStringLiteral("3"));
         w.txtClient->setText(client);
         w.txtTipus->setText(QStringLiteral("VENTAS"));
@@ -113,6 +114,7 @@ TEST_F(AmountsTest, TheRateComboSelectsByClickAndByFocusAndEnterNeedsATotal)
     EXPECT_EQ(w.CmbIva->currentText(), QStringLiteral("0"));
     EXPECT_EQ(forms::backColor(w.CmbIva), forms::FocusBackColor);
 
+    typeEntryHead(w);
     forms::test::BeepRecorder beeps;
     w.txtTotal->setText(QStringLiteral("0"));
     w.CmbIva->setFocus(Qt::OtherFocusReason);
@@ -218,8 +220,9 @@ TEST_F(AmountsTest, EnterInThePercentageFillsItFirstThenBreaksDownAndMovesOn)
 TEST_F(AmountsTest, TheWithholdingFieldsSendTheFocusToTheFirstMissingField)
 {
     FormVendes &w = openWithRates();
+    // The month itself sends an empty day's entry back to the day.
     w.Text1->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtMes);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtDia);
     typeEntryHead(w);
     w.txtTotal->clear();
     w.Text1->setFocus(Qt::OtherFocusReason);
@@ -250,8 +253,9 @@ TEST_F(AmountsTest, UpAndEnterSkipAHiddenSlot)
 TEST_F(AmountsTest, TheSurchargeFieldsFollowTheClient)
 {
     FormVendes &w = openWithRates();
-    w.txtRE[2]->setText(QStringLiteral("3,00"));
+    // A client typed recomputes the panel: the quota typed comes after it.
     w.txtClient->setText(QStringLiteral("TIENDA RE"));
+    w.txtRE[2]->setText(QStringLiteral("3,00"));
     w.Activa_RE();
     for (std::size_t s = 1; s <= 3; ++s) {
         EXPECT_FALSE(w.lblRE[s]->isHidden());
@@ -330,6 +334,7 @@ TEST_F(AmountsTest, WithBillingTheWithholdingFieldsAndTheBreakdownRecomputeThePa
 TEST_F(AmountsTest, ChoosingASeriesReturnsToTheNumberWithTheVatPanelInFront)
 {
     FormVendes &w = openWithRates();
+    typeEntryHead(w);
     w.PanelIVA->setVisible(false);
     w.cmbSerie->setFocus(Qt::OtherFocusReason);
     EXPECT_FALSE(w.PanelIVA->isHidden());

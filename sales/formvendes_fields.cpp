@@ -1,0 +1,533 @@
+// FormVendes: the entry fields typed from the keyboard, day to invoice number
+// and total, their pick lists and the bank list, the focus guards that send
+// the focus back to the first empty field, the highlight and the hints.
+#include "sales/FormVendes.h"
+
+#include "sales/billing_panel.h"
+
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/tab_strip.h"
+#include "platform/strings/strings.h"
+#include "shell/general.h"
+#include "shell/month_locks.h"
+#include "shell/state.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace sales {
+
+using namespace forms;
+using strings::str;
+
+namespace {
+
+bool billingOn()
+{
+    return shell::app().company.FacturacioActiva;
+}
+
+bool shopMode()
+{
+    return shell::app().year.TipusDocs == QLatin1String("TICKETS");
+}
+
+void setBold(QWidget *w, bool bold)
+{
+    QFont f = w->font();
+    f.setBold(bold);
+    w->setFont(f);
+}
+
+bool emptyOrMinus(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() || t == QLatin1String("-");
+}
+
+// A focus move to a control that cannot take it is skipped.
+void focusTo(QWidget *w)
+{
+    if (w && w->isVisibleTo(w->window()) && w->isEnabled())
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+// The day and month filter: a text that is no number, or one of 3 or more
+// characters, is emptied with a beep.
+void filterDayOrMonth(QLineEdit *e)
+{
+    const QString t = e->text();
+    if (t.isEmpty())
+        return;
+    if (!shell::Es_Import(t) || t.size() >= 3) {
+        e->clear();
+        beep();
+    }
+}
+
+// The item below the selection (the first with none; the last stays).
+void selectNext(ListBox *list)
+{
+    const int n = list->count();
+    if (n == 0)
+        return;
+    const int i = list->listIndex();
+    if (i < 0)
+        list->setListIndex(0);
+    else if (i + 1 < n)
+        list->setListIndex(i + 1);
+}
+
+void typeAhead(ListBox *list, const QString &typed)
+{
+    list->setListIndex(typed.isEmpty() ? -1 : list->findString(typed));
+}
+
+} // namespace
+
+bool FormVendes::slotsGuard()
+{
+    for (int i = 1; i <= 3; ++i) {
+        if (emptyOrMinus(txtBase[i]->text()) || emptyOrMinus(txtIVA[i]->text()) || emptyOrMinus(txtRE[i]->text())) {
+            txtBase_LostFocus(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FormVendes::dateGuard()
+{
+    for (QLineEdit *e : {txtDia, txtMes}) {
+        if (e->text().isEmpty()) {
+            beep();
+            focusTo(e);
+            return true;
+        }
+    }
+    return false;
+}
+
+void FormVendes::highlight(QLineEdit *field, QWidget *caption)
+{
+    NEGRETES();
+    if (billingOn() && TabFacturacion->selectedItem().index != 1)
+        TabFacturacion->setSelectedItem(1);
+    if (field->isReadOnly())
+        return;
+    field->selectAll();
+    setBackColor(field, FocusBackColor);
+    if (caption)
+        setBold(caption, true);
+}
+
+void FormVendes::txtDia_KeyPress(int &KeyAscii)
+{
+    if (KeyAscii != vbKeyReturn)
+        return;
+    KeyAscii = 0;
+    const QString day = txtDia->text().trimmed();
+    if (day.isEmpty()) {
+        beep();
+        return;
+    }
+    bool ok = false;
+    const int n = day.toInt(&ok);
+    if (!ok) {
+        // A day that is no number takes the error road.
+        txtDia->clear();
+        beep();
+        return;
+    }
+    if (n > 31) {
+        beep();
+        return;
+    }
+    if (lblOrdre->caption().isEmpty()) {
+        statusPanels().setText(StatusPanels::Status, str(623));
+        lblproces->setCaption(QStringLiteral("Nou Registre..."));
+    }
+    QApplication::processEvents();
+    focusTo(txtMes);
+}
+
+bool FormVendes::confirmMonth(bool enter)
+{
+    if (txtMes->text().isEmpty())
+        return false;
+    const QString date = txtDia->text().trimmed() + u'/' + txtMes->text().trimmed() + u'/' + shell::app().year.Exercici;
+    if (!Verifica_Data(date)) {
+        txtMes->clear();
+        focusTo(txtMes);
+        return false;
+    }
+    if (shell::isMonthLocked(txtMes->text().trimmed().toInt())) {
+        MsgBox(str(622), vbInformation);
+        if (lblOrdre->caption().isEmpty()) {
+            txtMes->clear();
+            txtDia->clear();
+        }
+        focusTo(txtDia);
+        return false;
+    }
+    if (enter)
+        focusTo(txtClient->isHidden() ? static_cast<QWidget *>(txtTipus) : txtClient);
+    return true;
+}
+
+void FormVendes::txtClient_KeyPress(int &KeyAscii)
+{
+    if (KeyAscii != vbKeyReturn)
+        return;
+    KeyAscii = 0;
+    if (ListClients->listIndex() < 0)
+        return;
+    PanelClients->hide();
+    txtClient->setText(ListClients->selectedText());
+    Activa_RE();
+    if (billingOn())
+        Carrega_Forma_Pagament(*this);
+    focusTo(txtTipus);
+}
+
+void FormVendes::ListVendes_KeyPress(int &KeyAscii)
+{
+    if (KeyAscii != vbKeyReturn)
+        return;
+    KeyAscii = 0;
+    if (ListVendes->listIndex() < 0)
+        return;
+    PanelVendes->hide();
+    txtTipus->setText(ListVendes->selectedText());
+    if (billingOn())
+        TabFacturacion->setSelectedItem(2);
+    else
+        focusTo(txtdescripcio);
+}
+
+void FormVendes::ListEntitats_KeyPress(int &KeyAscii)
+{
+    if (KeyAscii != vbKeyReturn)
+        return;
+    KeyAscii = 0;
+    if (!CmbIva->currentText().isEmpty()) {
+        if (!CmbIva->isHidden()) {
+            if (CmbIva->currentIndex() < 0)
+                CmbIva->setCurrentIndex(0);
+            breakDownAtCombo();
+        } else {
+            Desglossa_Total(text::Currency());
+        }
+    }
+    if (shopMode() || billingOn()) {
+        GrabaApunt();
+        return;
+    }
+    const auto &rates = shell::app().year.IVAVendes;
+    for (int i = 1; i <= 3; ++i) {
+        if (!rates[i - 1].isZero() && !txtBase[i]->isHidden()) {
+            if (txtClient->text().isEmpty())
+                return;
+            PanelIVA->show();
+            PanelIVA->raise();
+            focusTo(txtBase[i]);
+            return;
+        }
+    }
+}
+
+void FormVendes::lblOrdre_Change()
+{
+    const QString caption = lblOrdre->caption();
+    if (caption.isEmpty())
+        return;
+    OrigenApunt.clear();
+    if (!billingOn() || !shell::Es_Import(caption))
+        return;
+    // Its lines, already in the work table, are shown.
+    OMPLE_GRID_Facturacio(*this);
+    // An invoice keeps the amounts it was saved with.
+    if (!OpFacturacionFactura->isChecked())
+        Calcula_Totals();
+}
+
+void FormVendes::wireFields()
+{
+    events(lblOrdre).change = [this] { lblOrdre_Change(); };
+
+    // Day.
+    ControlEvents &dia = events(txtDia);
+    dia.hint = str(620);
+    dia.change = [this] {
+        filterDayOrMonth(txtDia);
+        if (!txtDia->text().isEmpty())
+            button(QStringLiteral("Cancelar"))->setText(str(6408));
+    };
+    dia.keyPress = [this](int &k) { txtDia_KeyPress(k); };
+    dia.gotFocus = [this] {
+        highlight(txtDia, lblDia);
+        FrameFacturacion->hide();
+        FrameList->show();
+        FrameList->raise();
+    };
+    dia.lostFocus = [this] {
+        setBackColor(txtDia, White);
+        if (billingOn() && txtdescripcio->text().isEmpty())
+            txtdescripcio->setText(QStringLiteral("-"));
+    };
+
+    // Month.
+    ControlEvents &mes = events(txtMes);
+    mes.hint = str(624);
+    mes.change = [this] { filterDayOrMonth(txtMes); };
+    mes.keyPress = [this](int &k) {
+        if (k != vbKeyReturn)
+            return;
+        if (txtMes->text().isEmpty())
+            return;
+        if (confirmMonth(true))
+            k = 0;
+    };
+    mes.gotFocus = [this] {
+        if (txtDia->text().isEmpty()) {
+            beep();
+            focusTo(txtDia);
+            return;
+        }
+        if (lblOrdre->caption().isEmpty()) {
+            if (const auto only = shell::onlyOpenMonth())
+                txtMes->setText(QString::number(*only));
+        }
+        highlight(txtMes, lblMes);
+        FrameList->show();
+        FrameList->raise();
+    };
+    mes.lostFocus = [this] {
+        setBackColor(txtMes, White);
+        if (lblOrdre->caption().isEmpty() && !txtMes->text().isEmpty() && QApplication::focusWidget() != txtDia)
+            confirmMonth(false);
+    };
+
+    // Client and its list.
+    ControlEvents &client = events(txtClient);
+    client.hint = str(625);
+    client.change = [this] {
+        typeAhead(ListClients, txtClient->text());
+        if (!shopMode() && !txtClient->text().isEmpty())
+            Calcula_Totals();
+    };
+    client.gotFocus = [this] {
+        if (slotsGuard() || dateGuard())
+            return;
+        highlight(txtClient, lblclient);
+        PanelClients->show();
+        PanelClients->raise();
+    };
+    client.keyDown = [this](int &k, int) {
+        if (k == vbKeyDown) {
+            selectNext(ListClients);
+            focusTo(ListClients);
+        } else if (k == vbKeyRight) {
+            focusTo(ListClients);
+        } else if (k == vbKeyUp) {
+            focusTo(txtMes);
+        }
+    };
+    client.keyPress = [this](int &k) { txtClient_KeyPress(k); };
+    client.lostFocus = [this] { setBackColor(txtClient, White); };
+
+    ControlEvents &clients = events(ListClients);
+    clients.keyPress = [this](int &k) {
+        if (k == vbKeyReturn && ListClients->listIndex() >= 0)
+            txtClient_KeyPress(k);
+    };
+    clients.dblClick = [this] {
+        if (ListClients->listIndex() < 0)
+            return;
+        focusTo(txtTipus);
+        int k = vbKeyReturn;
+        txtClient_KeyPress(k);
+    };
+    // Leaving the list takes its selection over, as Enter does.
+    clients.lostFocus = [this] {
+        int k = vbKeyReturn;
+        if (ListClients->listIndex() >= 0 && !PanelClients->isHidden())
+            txtClient_KeyPress(k);
+    };
+
+    // Sales type and its list.
+    ControlEvents &tipus = events(txtTipus);
+    tipus.hint = str(626);
+    tipus.change = [this] { typeAhead(ListVendes, txtTipus->text()); };
+    tipus.gotFocus = [this] {
+        if (dateGuard() || slotsGuard())
+            return;
+        highlight(txtTipus, lblTipus);
+        PanelVendes->show();
+        PanelVendes->raise();
+    };
+    tipus.keyDown = [this](int &k, int) {
+        if (k == vbKeyDown) {
+            selectNext(ListVendes);
+            focusTo(ListVendes);
+        } else if (k == vbKeyRight) {
+            focusTo(ListVendes);
+        } else if (k == vbKeyUp) {
+            focusTo(txtClient->isHidden() ? static_cast<QWidget *>(txtMes) : txtClient);
+        }
+    };
+    tipus.keyPress = [this](int &k) { ListVendes_KeyPress(k); };
+    tipus.lostFocus = [this] { setBackColor(txtTipus, White); };
+
+    ControlEvents &vendes = events(ListVendes);
+    vendes.keyPress = [this](int &k) { ListVendes_KeyPress(k); };
+    vendes.dblClick = [this] {
+        if (ListVendes->listIndex() < 0)
+            return;
+        int k = vbKeyReturn;
+        ListVendes_KeyPress(k);
+    };
+    vendes.lostFocus = [this] {
+        int k = vbKeyReturn;
+        if (ListVendes->listIndex() >= 0 && !PanelVendes->isHidden())
+            ListVendes_KeyPress(k);
+    };
+
+    // Invoice number.
+    txtdescripcio->setMaxLength(10);
+    ControlEvents &desc = events(txtdescripcio);
+    desc.hint = str(627);
+    desc.gotFocus = [this] {
+        Mostra_PanelIVA();
+        if (txtMes->text().isEmpty())
+            return focusTo(txtMes);
+        if (!txtClient->isHidden() && txtClient->text().isEmpty())
+            return focusTo(txtClient);
+        if (!txtTipus->isHidden() && txtTipus->text().isEmpty())
+            return focusTo(txtTipus);
+        highlight(txtdescripcio, lblDescripcio);
+    };
+    desc.keyDown = [this](int &k, int) {
+        if (k == vbKeyUp)
+            focusTo(txtTipus);
+    };
+    desc.keyPress = [this](int &k) {
+        if (k != vbKeyReturn)
+            return;
+        k = 0;
+        if (txtdescripcio->text().isEmpty())
+            txtdescripcio->setText(QStringLiteral("-"));
+        focusTo(txtTotal);
+    };
+    desc.lostFocus = [this] {
+        if (!txtdescripcio->isReadOnly())
+            setBackColor(txtdescripcio, White);
+    };
+
+    // Total.
+    ControlEvents &total = events(txtTotal);
+    total.hint = str(628);
+    total.gotFocus = [this] {
+        Mostra_PanelIVA();
+        if (txtMes->text().isEmpty())
+            return focusTo(txtMes);
+        if (!txtClient->isHidden() && txtClient->text().isEmpty())
+            return focusTo(txtClient);
+        if (!txtTipus->isHidden() && txtTipus->text().isEmpty())
+            return focusTo(txtTipus);
+        if (txtdescripcio->text().isEmpty())
+            return focusTo(txtdescripcio);
+        highlight(txtTotal, lbltotal);
+    };
+    total.keyPress = [this](int &k) {
+        if (k != vbKeyReturn)
+            return;
+        k = 0;
+        if (txtTotal->text().isEmpty())
+            return;
+        if (shell::Es_Import(txtTotal->text()))
+            txtTotal->setText(shell::Format_Import(text::Currency::parse(txtTotal->text())));
+        if (!CmbIva->isHidden())
+            focusTo(CmbIva);
+        else if (!shopMode())
+            focusTo(txtBaseIRPF);
+        else if (!ListEntitats->isHidden() && !FrameTesoreria->isHidden() && shell::app().company.TresoreriaActiva)
+            focusTo(ListEntitats);
+        else
+            GrabaApunt();
+    };
+    total.lostFocus = [this] { setBackColor(txtTotal, White); };
+
+    // Withholding amount.
+    events(txtRetencio).keyPress = [this](int &k) {
+        if (k != vbKeyReturn)
+            return;
+        k = 0;
+        if (shell::Es_Import(txtRetencio->text()))
+            txtRetencio->setText(shell::Format_Import(text::Currency::parse(txtRetencio->text())));
+        if (!CmbIva->currentText().isEmpty()) {
+            if (CmbIva->isHidden()) {
+                Desglossa_Total(text::Currency());
+            } else {
+                if (CmbIva->currentIndex() < 0)
+                    CmbIva->setCurrentIndex(0);
+                breakDownAtCombo();
+            }
+        }
+        if (!ListEntitats->isHidden() && !FrameTesoreria->isHidden() && shell::app().company.TresoreriaActiva) {
+            focusTo(ListEntitats);
+            return;
+        }
+        if (shopMode()) {
+            GrabaApunt();
+            return;
+        }
+        const auto &rates = shell::app().year.IVAVendes;
+        for (int i = 1; i <= 3; ++i) {
+            if (!rates[i - 1].isZero() && !txtBase[i]->isHidden()) {
+                if (txtClient->text().isEmpty())
+                    return;
+                PanelIVA->show();
+                PanelIVA->raise();
+                focusTo(txtBase[i]);
+                return;
+            }
+        }
+    };
+
+    // Bank list.
+    ControlEvents &bank = events(ListEntitats);
+    bank.gotFocus = [this] {
+        ListEntitats->dropDown();
+        NEGRETES();
+        if (billingOn() && TabFacturacion->selectedItem().index != 1)
+            TabFacturacion->setSelectedItem(1);
+        setBackColor(ListEntitats, FocusBackColor);
+        setBold(FrameTesoreria, true);
+    };
+    bank.click = [this] {
+        if (txtDia->text().isEmpty() || !isVisible() || QApplication::focusWidget() != ListEntitats)
+            return;
+        ListEntitats->dropDown();
+        if (ListEntitats->currentIndex() < 0 && ListEntitats->count() > 0)
+            ListEntitats->setCurrentIndex(0);
+    };
+    bank.keyPress = [this](int &k) { ListEntitats_KeyPress(k); };
+    bank.dblClick = [this] {
+        int k = vbKeyReturn;
+        ListEntitats_KeyPress(k);
+    };
+    bank.lostFocus = [this] {
+        setBackColor(ListEntitats, White);
+        setBold(FrameTesoreria, false);
+    };
+}
+
+} // namespace sales

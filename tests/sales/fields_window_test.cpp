@@ -1,0 +1,298 @@
+// The sales window typed from the keyboard: the chain from the day to the
+// save, the day and month filters and checks, the default month, the pick
+// lists, the focus guards and the bank list's Enter.
+#include "sales_fixture.h"
+
+#include "shell/blockmes.h"
+#include "shell/routine_registry.h"
+#include "store/year_databases.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+
+using namespace sales;
+using salestest::SalesTest;
+using text::Currency;
+
+namespace {
+
+class FieldsTest : public SalesTest {
+protected:
+    FormVendes &openWith(const testsupport::CompanyOptions &o = {})
+    {
+        build(o);
+        shell::OpenYear &y = shell::app().year;
+        y.IVAVendes = {Currency::fromUnits(16), Currency::fromUnits(7), Currency::fromUnits(4)};
+        y.RecarrecEquiv = {Currency::fromUnits(4), Currency::fromUnits(1), Currency::fromRaw(5000)};
+        addClient(QStringLiteral("ALFA SA"));
+        addClient(QStringLiteral("GARCIA SL"));
+        addClient(QStringLiteral("ZETA SL"));
+        addSalesType(QStringLiteral("VENTAS TEST"));
+        if (o.treasury)
+            addBank(QStringLiteral("BANCO"));
+        return open();
+    }
+    static QWidget *focus() { return QApplication::focusWidget(); }
+    static void type(const char *text) { QTest::keyClicks(focus(), QString::fromUtf8(text)); }
+    // The Enter handling of a field, as its key press runs it.
+    static void events(FormVendes &w, QWidget *field, int &key) { w.events(field).keyPress(key); }
+    qint64 invoices()
+    {
+        return dao::Database::open(store::dbFilePath(company.yearContext(), store::DbFile::FrasOUT))
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM FrasOut"))
+            .toLong();
+    }
+};
+
+TEST_F(FieldsTest, AWholeEntryIsTypedWithEnterAloneFromTheDayToTheSave)
+{
+    FormVendes &w = openWith();
+    w.txtDia->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(focus(), w.txtDia);
+    type("14");
+    EXPECT_EQ(w.button(QStringLiteral("Cancelar"))->text(), strings::str(6408));
+    key(Qt::Key_Return);
+    ASSERT_EQ(focus(), w.txtMes);
+    EXPECT_EQ(statusText(), strings::str(623));
+    EXPECT_EQ(w.lblproces->caption(), QStringLiteral("Nou Registre..."));
+    type("3");
+    key(Qt::Key_Return);
+    ASSERT_EQ(focus(), w.txtClient);
+    EXPECT_FALSE(w.PanelClients->isHidden());
+    type("gar");
+    EXPECT_EQ(w.ListClients->selectedText(), QStringLiteral("GARCIA SL"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.txtClient->text(), QStringLiteral("GARCIA SL"));
+    EXPECT_TRUE(w.PanelClients->isHidden());
+    ASSERT_EQ(focus(), w.txtTipus);
+    type("ventas t");
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.txtTipus->text(), QStringLiteral("VENTAS TEST"));
+    ASSERT_EQ(focus(), w.txtdescripcio);
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("-"));
+    ASSERT_EQ(focus(), w.txtTotal);
+    type("116");
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("116,00"));
+    EXPECT_TRUE(w.CmbIva->view()->isVisible());
+    EXPECT_EQ(invoices(), 0);
+}
+
+TEST_F(FieldsTest, TheDayAndMonthFiltersAndTheirEnterChecks)
+{
+    FormVendes &w = openWith();
+    forms::test::BeepRecorder beeps;
+    w.txtDia->setFocus(Qt::OtherFocusReason);
+    type("123");
+    EXPECT_EQ(w.txtDia->text(), QString());
+    EXPECT_EQ(beeps.count(), 1);
+
+    struct Case {
+        const char *day;
+        const char *kept;
+    } cases[] = {{"32", "32"}, {"-", ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.day);
+        w.txtDia->setText(QString::fromUtf8(c.day));
+        const int before = beeps.count();
+        key(Qt::Key_Return);
+        EXPECT_EQ(focus(), w.txtDia);
+        EXPECT_EQ(w.txtDia->text(), QString::fromUtf8(c.kept));
+        EXPECT_GT(beeps.count(), before);
+    }
+
+    // Day 0 passes the day's checks; the date check of the month refuses it.
+    w.txtDia->setText(QStringLiteral("0"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(focus(), w.txtMes);
+    w.txtMes->setText(QStringLiteral("3"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.txtMes->text(), QString());
+    EXPECT_EQ(focus(), w.txtMes);
+    ASSERT_FALSE(messages.messages().empty());
+    EXPECT_EQ(messages.messages().back().text, strings::str(619));
+
+    type("13");
+    EXPECT_EQ(w.txtMes->text(), QStringLiteral("13"));
+    w.txtDia->setText(QStringLiteral("5"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.txtMes->text(), QString());
+}
+
+TEST_F(FieldsTest, ALockedMonthEmptiesDayAndMonthOfANewEntryOnly)
+{
+    FormVendes &w = openWith();
+    forms::form<shell::blockmes>().chkmesos[3]->setChecked(true);
+    for (const bool modified : {false, true}) {
+        SCOPED_TRACE(modified);
+        w.lblOrdre->setCaption(modified ? QStringLiteral("7") : QString());
+        w.txtDia->setText(QStringLiteral("14"));
+        w.txtMes->setText(QStringLiteral("3"));
+        w.txtMes->setFocus(Qt::OtherFocusReason);
+        key(Qt::Key_Return);
+        EXPECT_EQ(messages.messages().back().text, strings::str(622));
+        EXPECT_EQ(focus(), w.txtDia);
+        EXPECT_EQ(w.txtMes->text(), modified ? QStringLiteral("3") : QString());
+        EXPECT_EQ(w.txtDia->text(), modified ? QStringLiteral("14") : QString());
+    }
+}
+
+TEST_F(FieldsTest, OneOpenMonthFillsTheMonthOfANewEntry)
+{
+    FormVendes &w = openWith();
+    auto &locks = forms::form<shell::blockmes>();
+    for (int m = 1; m <= 12; ++m)
+        locks.chkmesos[m]->setChecked(m != 5);
+    struct Case {
+        bool modified;
+        int secondOpen; // 0: only May open
+        const char *expected;
+    } cases[] = {{false, 0, "5"}, {false, 6, "2"}, {true, 0, "2"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        if (c.secondOpen)
+            locks.chkmesos[c.secondOpen]->setChecked(false);
+        w.lblOrdre->setCaption(c.modified ? QStringLiteral("7") : QString());
+        w.txtDia->setFocus(Qt::OtherFocusReason);
+        w.txtDia->setText(QStringLiteral("14"));
+        w.txtMes->setText(QStringLiteral("2"));
+        w.txtMes->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(w.txtMes->text(), QString::fromUtf8(c.expected));
+        if (c.secondOpen)
+            locks.chkmesos[c.secondOpen]->setChecked(true);
+    }
+}
+
+TEST_F(FieldsTest, TheClientListAndItsGuards)
+{
+    FormVendes &w = openWith();
+    forms::test::BeepRecorder beeps;
+    // An empty day sends the focus back with a beep.
+    w.txtClient->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(focus(), w.txtDia);
+    EXPECT_EQ(beeps.count(), 1);
+
+    w.txtDia->setText(QStringLiteral("14"));
+    w.txtMes->setText(QStringLiteral("3"));
+    w.txtClient->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(focus(), w.txtClient);
+    type("xyz");
+    EXPECT_EQ(w.ListClients->listIndex(), -1);
+    key(Qt::Key_Return);
+    EXPECT_EQ(focus(), w.txtClient);
+    EXPECT_EQ(w.txtClient->text(), QStringLiteral("xyz"));
+
+    w.txtClient->setText(QStringLiteral("z"));
+    key(Qt::Key_Down); // already on the last client
+    EXPECT_EQ(focus(), w.ListClients);
+    EXPECT_EQ(w.ListClients->selectedText(), QStringLiteral("ZETA SL"));
+    // Leaving the list takes its client over and lands on the sales type.
+    w.txtdescripcio->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(w.txtClient->text(), QStringLiteral("ZETA SL"));
+    EXPECT_EQ(focus(), w.txtTipus);
+
+    w.txtClient->setFocus(Qt::OtherFocusReason);
+    key(Qt::Key_Up);
+    EXPECT_EQ(focus(), w.txtMes);
+}
+
+TEST_F(FieldsTest, AnEmptyBaseIsLookedAtBeforeTheClientOrTheSalesTypeTakesTheFocus)
+{
+    FormVendes &w = openWith();
+    for (QLineEdit *field : {w.txtClient, w.txtTipus}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        w.txtDia->setFocus(Qt::OtherFocusReason);
+        w.txtDia->setText(QStringLiteral("14"));
+        w.txtMes->setText(QStringLiteral("3"));
+        w.PanelIVA->hide();
+        w.txtBase[2]->setText(QString());
+        field->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(focus(), w.txtBase[2]);
+        EXPECT_FALSE(w.PanelIVA->isHidden());
+        w.txtBase[2]->setText(QStringLiteral("0"));
+    }
+}
+
+TEST_F(FieldsTest, TheBankListsEnterSavesWithBillingOrGoesToTheFirstSlotWithARate)
+{
+    testsupport::CompanyOptions o;
+    o.treasury = true;
+    FormVendes &w = openWith(o);
+    forms::test::BeepRecorder beeps;
+    shell::app().year.IVAVendes = {Currency(), Currency::fromUnits(7), Currency::fromUnits(4)};
+    w.txtDia->setText(QStringLiteral("14"));
+    w.txtMes->setText(QStringLiteral("3"));
+    w.txtClient->setText(QStringLiteral("GARCIA SL"));
+    w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
+    w.txtdescripcio->setText(QStringLiteral("-"));
+    w.txtTotal->setText(QStringLiteral("107,00"));
+    w.ListEntitats->setFocus(Qt::OtherFocusReason);
+    w.ListEntitats->hidePopup();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    int enter = 13;
+    w.ListEntitats_KeyPress(enter);
+    EXPECT_EQ(enter, 0);
+    EXPECT_EQ(focus(), w.txtBase[2]);
+    EXPECT_EQ(invoices(), 0);
+}
+
+TEST_F(FieldsTest, AReopenedNumberWithBillingShowsItsLinesAndRecomputesAQuotationOnly)
+{
+    testsupport::CompanyOptions o;
+    o.billing = true;
+    FormVendes &w = openWith(o);
+    // The work table is empty: a document other than an invoice is totalled
+    // from its (no) lines; an invoice keeps the amounts it was saved with.
+    struct Case {
+        QRadioButton *kind;
+        const char *caption;
+        const char *total;
+    } cases[] = {{w.OpFacturacionFactura, "7", "0"}, {w.OpFacturacionPresupuesto, "8", "0,00"},
+        {w.OpFacturacionPresupuesto, "", "0"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        c.kind->setChecked(true);
+        w.txtClient->setText(QStringLiteral("GARCIA SL"));
+        w.txtBase[1]->setText(QStringLiteral("100,00"));
+        w.txtIVA[1]->setText(QStringLiteral("16,00"));
+        w.txtTotal->setText(QStringLiteral("0"));
+        w.OrigenApunt = QStringLiteral("aqui");
+        w.lblOrdre->setCaption(QString::fromUtf8(c.caption));
+        EXPECT_EQ(w.txtTotal->text(), QString::fromUtf8(c.total));
+        EXPECT_EQ(w.OrigenApunt, *c.caption ? QString() : QStringLiteral("aqui"));
+    }
+}
+
+TEST_F(FieldsTest, EnterOnTheWithholdingLeadsToTheBankListWithTreasuryElseToTheFirstSlotWithARate)
+{
+    for (const bool treasury : {true, false}) {
+        SCOPED_TRACE(treasury);
+        testsupport::CompanyOptions o;
+        o.treasury = treasury;
+        FormVendes &w = openWith(o);
+        shell::app().year.IVAVendes = {Currency(), Currency::fromUnits(7), Currency::fromUnits(4)};
+        w.txtDia->setText(QStringLiteral("14"));
+        w.txtMes->setText(QStringLiteral("3"));
+        w.txtClient->setText(QStringLiteral("GARCIA SL"));
+        w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
+        w.txtdescripcio->setText(QStringLiteral("-"));
+        w.txtTotal->setText(QStringLiteral("107,00"));
+        int enter = 13;
+        events(w, w.txtRetencio, enter);
+        EXPECT_EQ(enter, 0);
+        if (treasury) {
+            EXPECT_TRUE(w.ListEntitats->hasFocus() || w.ListEntitats->view()->isVisible());
+            w.ListEntitats->hidePopup();
+        } else {
+            EXPECT_EQ(focus(), w.txtBase[2]);
+        }
+        EXPECT_EQ(invoices(), 0);
+        closeWindow();
+        company.tearDown();
+    }
+}
+
+} // namespace
