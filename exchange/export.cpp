@@ -133,7 +133,7 @@ public:
                 values.resize(index.size());
                 mapped = true;
             }
-            line.clear();
+            line.truncate(0); // keeps the buffer: clear() would free it every row
             line += layout.tag;
             for (std::size_t i = 0; i < index.size(); ++i) {
                 const Column &c = layout.columns[i];
