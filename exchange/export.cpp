@@ -147,7 +147,8 @@ public:
                     throw FieldTooWide(e.table, keyIndex < 0 ? QString() : st.column(keyIndex).toString(), e.field, e.value);
                 }
             }
-            m_sink.writeLine(line);
+            line += "\r\n"; // one write per line
+            m_sink.write(line);
             ++rows;
             ++count;
             if (m_progress)
