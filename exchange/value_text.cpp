@@ -272,6 +272,43 @@ bool appendFast(QByteArray &line, const Column &column, const dao::Value &v, boo
         pad(line, from, column.width);
         return true;
     }
+    case Form::Concept: {
+        const auto *s = std::get_if<QString>(&v.storage());
+        if (!s)
+            return false;
+        line.resize(from + column.width);
+        char *out = line.data() + from;
+        const QChar *in = s->constData();
+        const qsizetype size = s->size();
+        int n = 0;
+        for (qsizetype i = 0; i < size && n < column.width; ++i) {
+            const char16_t c = in[i].unicode();
+            if (c >= 0x100 || (c >= 0x80 && c < 0xA0) || QChar::isSurrogate(c)) {
+                line.truncate(from);
+                return false;
+            }
+            if (c == '\r' && i + 1 < size && in[i + 1] == QLatin1Char('\n')) {
+                out[n++] = '$';
+                ++i;
+            } else {
+                out[n++] = c == '\r' || c == '\n' ? ' ' : static_cast<char>(c);
+            }
+        }
+        std::memset(out + n, ' ', static_cast<std::size_t>(column.width - n));
+        return true;
+    }
+    case Form::Flag:
+    case Form::FlagDigit:
+    case Form::Fixed: {
+        // Plain ASCII texts, cut to the width like any other text.
+        const bool yes = column.form != Form::Fixed && v.toBool();
+        const char *text = column.form == Form::Fixed ? column.field
+            : column.form == Form::Flag                ? (yes ? "Verdadero" : "Falso")
+                                                       : (yes ? "1" : "0");
+        line.append(text, std::min<qsizetype>(qsizetype(std::strlen(text)), column.width));
+        pad(line, from, column.width);
+        return true;
+    }
     default:
         return false;
     }
