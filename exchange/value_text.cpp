@@ -272,6 +272,17 @@ bool appendFast(QByteArray &line, const Column &column, const dao::Value &v, boo
         pad(line, from, column.width);
         return true;
     }
+    case Form::Double: {
+        // A whole number shows as its digits alone; the rest takes the general road.
+        const double d = v.toDouble();
+        if (!(std::fabs(d) < 1e15) || d != std::trunc(d))
+            return false;
+        const auto n = static_cast<std::int64_t>(d);
+        start = digitsBackwards(end, n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
+        if (n < 0)
+            *--start = '-';
+        break;
+    }
     case Form::Concept: {
         const auto *s = std::get_if<QString>(&v.storage());
         if (!s)

@@ -100,6 +100,10 @@ TEST(ExchangeValueText, FieldsArePaddedOrCutToTheirWidth)
         {{12, "x", Form::Fixed}, dao::Value(), QByteArray("x           ")},
         {{4, "n", Form::Whole}, dao::Value(-123), QByteArray("-123")},
         {{15, "u", Form::Double}, dao::Value(2.0 / 3), QByteArray("0,6666666666667")},
+        {{4, "u", Form::Double}, dao::Value(16.0), QByteArray("16  ")},
+        {{3, "u", Form::Double}, dao::Value(-0.0), QByteArray("0  ")},
+        {{3, "u", Form::Double}, dao::Value(-7.0), QByteArray("-7 ")},
+        {{15, "u", Form::Double}, dao::Value(999999999999999.0), QByteArray("999999999999999")},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(field(c.column, c.value), c.bytes) << c.column.field;
