@@ -3,8 +3,8 @@
 // there is: SQLite's C API stepping "select * from <table> order by <key>"
 // over the four tables and reading every column, in the same run. The export
 // should stay within twice the raw read (on the 8-core development machine,
-// load 17, one run: 2209 ms against 749 ms, not yet within; the invoices
-// alone were 373 ms against 200 ms).
+// load 13, CPU time over three runs: 1260-1400 ms against 620-660 ms, about
+// at the line; before fields were written in place, 1800 ms against 600 ms).
 //
 // Importing that export back, everything replaced (check, copies, emptying
 // and inserts), against the C API emptying a copy of each table and

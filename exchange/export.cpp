@@ -133,21 +133,25 @@ public:
                 values.resize(index.size());
                 mapped = true;
             }
-            line.clear();
+            line.truncate(0); // keeps the buffer: clear() would free it every row
             line += layout.tag;
             for (std::size_t i = 0; i < index.size(); ++i) {
                 const Column &c = layout.columns[i];
-                values[i] = index[i] < 0 ? dao::Value() : st.column(index[i]);
-                if (c.treasuryOnly && !m_treasury)
-                    continue;
-                try {
-                    appendField(line, c, values[i], tableName, tableName, QString());
-                } catch (const FieldTooWide &e) {
-                    // The key is looked up only for the message.
-                    throw FieldTooWide(e.table, keyIndex < 0 ? QString() : st.column(keyIndex).toString(), e.field, e.value);
+                // Kept for the progress text only when someone listens.
+                dao::Value value = index[i] < 0 ? dao::Value() : st.column(index[i]);
+                if (!(c.treasuryOnly && !m_treasury)) {
+                    try {
+                        appendField(line, c, value, tableName, tableName, QString());
+                    } catch (const FieldTooWide &e) {
+                        // The key is looked up only for the message.
+                        throw FieldTooWide(e.table, keyIndex < 0 ? QString() : st.column(keyIndex).toString(), e.field, e.value);
+                    }
                 }
+                if (m_progress)
+                    values[i] = std::move(value);
             }
-            m_sink.writeLine(line);
+            line += "\r\n"; // one write per line
+            m_sink.write(line);
             ++rows;
             ++count;
             if (m_progress)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace exchange {
@@ -159,9 +160,16 @@ QString valueText(const Column &column, const dao::Value &v)
 
 namespace {
 
+// Grows line to width columns from from with blanks: one resize and a fill,
+// not QByteArray's generic insert, as it runs for every field.
 void pad(QByteArray &line, qsizetype from, int width)
 {
-    line.append(width - (line.size() - from), ' ');
+    const qsizetype at = line.size();
+    const qsizetype blanks = width - (at - from);
+    if (blanks <= 0)
+        return;
+    line.resize(at + blanks);
+    std::memset(line.data() + at, ' ', static_cast<std::size_t>(blanks));
 }
 
 // Digits of n into the end of buf, backwards; returns where they start.
@@ -212,19 +220,24 @@ bool appendFast(QByteArray &line, const Column &column, const dao::Value &v, boo
     }
     case Form::Date: {
         const text::Date d = v.toDate();
-        if (d.isNull() || d.year() < 0 || d.year() > 9999)
+        if (d.isNull())
+            return false;
+        // One calendar conversion for all three parts.
+        int year = 0, month = 0, day = 0;
+        d.toQDate().getDate(&year, &month, &day);
+        if (year < 0 || year > 9999)
             return false;
         char *p = buf;
         auto two = [&p](int n) {
             *p++ = static_cast<char>('0' + n / 10);
             *p++ = static_cast<char>('0' + n % 10);
         };
-        two(d.day());
+        two(day);
         *p++ = '/';
-        two(d.month());
+        two(month);
         *p++ = '/';
-        two(d.year() / 100);
-        two(d.year() % 100);
+        two(year / 100);
+        two(year % 100);
         const int t = d.secondsOfDay();
         if (t != 0 && column.width >= 19) {
             *p++ = ' ';
@@ -243,15 +256,67 @@ bool appendFast(QByteArray &line, const Column &column, const dao::Value &v, boo
         if (!s)
             return false;
         const qsizetype n = std::min<qsizetype>(s->size(), column.width);
+        // The field's bytes are written in place, not appended one by one.
+        line.resize(from + n);
+        char *out = line.data() + from;
+        const QChar *in = s->constData();
         for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = (*s)[i].unicode();
+            const char16_t c = in[i].unicode();
             // Latin-1 outside the C1 controls is Windows-1252 byte for byte.
             if (c >= 0x100 || (c >= 0x80 && c < 0xA0) || QChar::isSurrogate(c)) {
                 line.truncate(from);
                 return false;
             }
-            line.append(c == '\r' || c == '\n' ? ' ' : static_cast<char>(c));
+            out[i] = c == '\r' || c == '\n' ? ' ' : static_cast<char>(c);
         }
+        pad(line, from, column.width);
+        return true;
+    }
+    case Form::Double: {
+        // A whole number shows as its digits alone; the rest takes the general road.
+        const double d = v.toDouble();
+        if (!(std::fabs(d) < 1e15) || d != std::trunc(d))
+            return false;
+        const auto n = static_cast<std::int64_t>(d);
+        start = digitsBackwards(end, n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
+        if (n < 0)
+            *--start = '-';
+        break;
+    }
+    case Form::Concept: {
+        const auto *s = std::get_if<QString>(&v.storage());
+        if (!s)
+            return false;
+        line.resize(from + column.width);
+        char *out = line.data() + from;
+        const QChar *in = s->constData();
+        const qsizetype size = s->size();
+        int n = 0;
+        for (qsizetype i = 0; i < size && n < column.width; ++i) {
+            const char16_t c = in[i].unicode();
+            if (c >= 0x100 || (c >= 0x80 && c < 0xA0) || QChar::isSurrogate(c)) {
+                line.truncate(from);
+                return false;
+            }
+            if (c == '\r' && i + 1 < size && in[i + 1] == QLatin1Char('\n')) {
+                out[n++] = '$';
+                ++i;
+            } else {
+                out[n++] = c == '\r' || c == '\n' ? ' ' : static_cast<char>(c);
+            }
+        }
+        std::memset(out + n, ' ', static_cast<std::size_t>(column.width - n));
+        return true;
+    }
+    case Form::Flag:
+    case Form::FlagDigit:
+    case Form::Fixed: {
+        // Plain ASCII texts, cut to the width like any other text.
+        const bool yes = column.form != Form::Fixed && v.toBool();
+        const char *text = column.form == Form::Fixed ? column.field
+            : column.form == Form::Flag                ? (yes ? "Verdadero" : "Falso")
+                                                       : (yes ? "1" : "0");
+        line.append(text, std::min<qsizetype>(qsizetype(std::strlen(text)), column.width));
         pad(line, from, column.width);
         return true;
     }
@@ -273,7 +338,7 @@ void appendField(QByteArray &line, const Column &column, const dao::Value &v, co
     const QString &table, const QString &key)
 {
     if (v.isNull() && column.form != Form::FlagDigit && column.form != Form::Fixed && column.form != Form::TableName) {
-        line.append(column.width, ' ');
+        pad(line, line.size(), column.width);
         return;
     }
     bool tooWide = false;

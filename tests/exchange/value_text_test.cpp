@@ -87,6 +87,11 @@ TEST(ExchangeValueText, FieldsArePaddedOrCutToTheirWidth)
         {{5, "t", Form::Text}, dao::Value(), QByteArray("     ")},
         {{6, "c", Form::Concept}, QStringLiteral("a\r\nb\nc$"), QByteArray("a$b c$")},
         {{3, "c", Form::Concept}, QStringLiteral("\r\r\n"), QByteArray(" $ ")},
+        {{4, "c", Form::Concept}, QStringLiteral("abc\r\nd"), QByteArray("abc$")},
+        {{4, "c", Form::Concept}, QStringLiteral("€\r\nab"), QByteArray("\x80$ab")},
+        {{3, "f", Form::Flag}, dao::Value(false), QByteArray("Fal")},
+        {{3, "f", Form::FlagDigit}, dao::Value(true), QByteArray("1  ")},
+        {{2, "en reserva", Form::Fixed}, dao::Value(), QByteArray("en")},
         {{15, "d", Form::Date}, dao::Value(Date(2008, 2, 29, 13, 0, 0)), QByteArray("29/02/2008     ")},
         {{20, "d", Form::Date}, dao::Value(Date(2008, 2, 29, 13, 0, 0)), QByteArray("29/02/2008 13:00:00 ")},
         {{10, "f", Form::Flag}, dao::Value(true), QByteArray("Verdadero ")},
@@ -95,9 +100,18 @@ TEST(ExchangeValueText, FieldsArePaddedOrCutToTheirWidth)
         {{12, "x", Form::Fixed}, dao::Value(), QByteArray("x           ")},
         {{4, "n", Form::Whole}, dao::Value(-123), QByteArray("-123")},
         {{15, "u", Form::Double}, dao::Value(2.0 / 3), QByteArray("0,6666666666667")},
+        {{4, "u", Form::Double}, dao::Value(16.0), QByteArray("16  ")},
+        {{3, "u", Form::Double}, dao::Value(-0.0), QByteArray("0  ")},
+        {{3, "u", Form::Double}, dao::Value(-7.0), QByteArray("-7 ")},
+        {{15, "u", Form::Double}, dao::Value(999999999999999.0), QByteArray("999999999999999")},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(field(c.column, c.value), c.bytes) << c.column.field;
+        // A field goes after the ones already on the line, leaving them as they were.
+        QByteArray line("FO");
+        appendField(line, c.column, c.value, QString(), QStringLiteral("FrasOut"), QStringLiteral("7"));
+        EXPECT_EQ(line, "FO" + c.bytes) << c.column.field;
+    }
 }
 
 TEST(ExchangeValueText, ANumberThatWouldBeCutStopsNamingTableKeyAndField)
