@@ -172,6 +172,50 @@ SavedDocument GrabaDocument(const store::YearContext &ctx, qint32 year, const Do
     return saveDocument(db, year, doc);
 }
 
+std::optional<ReopenedDocument> reopenDocument(
+    dao::Database &fact, qint32 year, const QString &kind, const QString &number)
+{
+    if (!shell::isDocumentKind(kind))
+        return std::nullopt;
+    const std::optional<qint64> n = keptNumber(number);
+    if (!n)
+        return std::nullopt;
+    const QString column = dao::sqlName(kind); // one of the five, checked above
+    const dao::Params key {dao::Value(*n), dao::Value(year)};
+    dao::Transaction t(fact);
+    ReopenedDocument out;
+    {
+        dao::Recordset h = fact.openRecordset(
+            QStringLiteral("SELECT * FROM documentos WHERE %1 = ? AND Ejercicio = ? ORDER BY Id").arg(column),
+            dao::RecordsetType::Snapshot, key);
+        if (h.eof())
+            return std::nullopt;
+        out.kind = kind;
+        out.number = *n;
+        out.fecha = h.field(QStringLiteral("Fecha")).toDate();
+        out.vencimiento = h.field(QStringLiteral("Vencimiento")).toDate();
+        out.client = qint32(h.field(QStringLiteral("Client")).toLong());
+        out.nomCompte = h.field(QStringLiteral("NomCompte")).toString();
+        out.formaPago = h.field(QStringLiteral("FormaPago")).toString();
+        out.entidad = h.field(QStringLiteral("Entidad")).toString();
+        out.ccc = h.field(QStringLiteral("ccc")).toString();
+        out.baseIRPF = h.field(QStringLiteral("BaseIRPF")).toCurrency();
+        out.tipusIRPF = h.field(QStringLiteral("TipusIRPF")).toCurrency();
+        out.retencio = h.field(QStringLiteral("Retencio")).toCurrency();
+    }
+    fact.execute(QStringLiteral("DELETE FROM detalle_temp"));
+    fact.execute(QStringLiteral("INSERT INTO detalle_temp (fecha, concepto, unidades, pvp, dto, importe, iva, Client, "
+                                "Ejercicio, FrasOut, Borrador, Presupuesto, Proforma, Albaran) "
+                                "SELECT fecha, concepto, unidades, pvp, dto, importe, iva, Client, Ejercicio, FrasOut, "
+                                "Borrador, Presupuesto, Proforma, Albaran FROM detalle "
+                                "WHERE %1 = ? AND Ejercicio = ? ORDER BY Id")
+                     .arg(column),
+        key);
+    out.lines = fact.recordsAffected();
+    t.commit();
+    return out;
+}
+
 void registerSaveRoutines()
 {
     shell::registerRoutine(QStringLiteral("Verifica_Numeracio"), [](const QString &) {

@@ -55,6 +55,22 @@ struct SavedDocument {
 SavedDocument saveDocument(dao::Database &fact, qint32 year, const DocumentToSave &doc);
 SavedDocument GrabaDocument(const store::YearContext &ctx, qint32 year, const DocumentToSave &doc);
 
+// A saved document of the year read back for modification: its header, with
+// its lines put into the work table in their saved order (new Ids), all in one
+// transaction. The number is a text as the listings pass it; a text that is no
+// whole number above 0, or a document not found, gives nothing and leaves the
+// work table as it was.
+struct ReopenedDocument {
+    QString kind;
+    qint64 number = 0;
+    text::Date fecha, vencimiento;
+    qint32 client = 0;
+    QString nomCompte, formaPago, entidad, ccc;
+    text::Currency baseIRPF, tipusIRPF, retencio;
+    int lines = 0;
+};
+std::optional<ReopenedDocument> reopenDocument(dao::Database &fact, qint32 year, const QString &kind, const QString &number);
+
 void registerSaveRoutines();
 
 } // namespace billing

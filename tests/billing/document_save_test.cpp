@@ -305,4 +305,51 @@ TEST_F(DocumentSave, RefusedHeaderInsertUndoesTheWholeSave)
     EXPECT_EQ(counter("Presupuesto"), 9);
 }
 
+TEST_F(DocumentSave, ReopenRefillsTheWorkTableInOrderWithNewIds)
+{
+    workLine("stale");
+    workLine("uno", Date(2008, 3, 5));
+    workLine("dos", Date(2008, 3, 6));
+    DocumentToSave d = document("Albaran");
+    d.baseIRPF = Currency::fromUnits(100);
+    d.formaPago = QStringLiteral("Contado");
+    {
+        dao::Database db = fact();
+        db.execute(QStringLiteral("DELETE FROM detalle_temp WHERE concepto = 'stale'"));
+    }
+    const SavedDocument s = save(d);
+    workLine("otra");
+
+    dao::Database db = fact();
+    const std::optional<ReopenedDocument> r
+        = reopenDocument(db, 2008, QStringLiteral("Albaran"), QString::number(s.number));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->number, s.number);
+    EXPECT_EQ(r->fecha, Date(2008, 3, 5));
+    EXPECT_EQ(r->client, 7);
+    EXPECT_EQ(r->formaPago, QStringLiteral("Contado"));
+    EXPECT_EQ(r->baseIRPF, Currency::fromUnits(100));
+    EXPECT_EQ(r->lines, 2);
+    dao::Recordset lines = db.openRecordset(QStringLiteral("SELECT concepto, Albaran, Id FROM detalle_temp ORDER BY Id"));
+    std::vector<QString> texts;
+    for (; !lines.eof(); lines.moveNext()) {
+        texts.push_back(lines.field(0).toString());
+        EXPECT_EQ(lines.field(1).toLong(), s.number);
+        EXPECT_GT(lines.field(2).toLong(), 3); // the work table's own new Ids
+    }
+    EXPECT_EQ(texts, (std::vector<QString> {QStringLiteral("uno"), QStringLiteral("dos")}));
+}
+
+TEST_F(DocumentSave, ReopenOfNothingLeavesTheWorkTable)
+{
+    savedDocument("Borrador", 4, 2007);
+    workLine("en curso");
+    dao::Database db = fact();
+    for (const char *number : {"4", "4; DELETE FROM detalle", "", "-1"})
+        EXPECT_FALSE(reopenDocument(db, 2008, QStringLiteral("Borrador"), QString::fromUtf8(number)).has_value())
+            << number;
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM detalle_temp")).toLong(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM detalle")).toLong(), 1);
+}
+
 } // namespace
