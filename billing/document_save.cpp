@@ -7,6 +7,7 @@
 
 #include "platform/dao/recordset.h"
 #include "platform/forms/msgbox.h"
+#include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "store/year_databases.h"
 
@@ -45,6 +46,12 @@ std::optional<qint64> keptNumber(const QString &text)
     return ok && n > 0 ? std::optional<qint64>(n) : std::nullopt;
 }
 
+// A refusal, told in the interface language.
+[[noreturn]] void refuse(int text)
+{
+    throw std::invalid_argument(strings::str(text).toStdString());
+}
+
 } // namespace
 
 void verifyNumbering(dao::Database &fact, qint32 year)
@@ -70,19 +77,19 @@ SavedDocument saveDocument(dao::Database &fact, qint32 year, const DocumentToSav
     if (!doc.reopenedKind.isEmpty() && !shell::isDocumentKind(doc.reopenedKind))
         throw std::invalid_argument("tipo de documento desconocido");
     if (doc.fecha.isNull())
-        throw std::invalid_argument("la fecha del documento no es válida");
+        refuse(9802);
     const bool invoice = doc.kind == QLatin1String("FrasOut");
     const bool sameKindReopened = !doc.reopenedKind.isEmpty() && doc.reopenedKind == doc.kind;
 
     SavedDocument out;
     if (invoice) {
         if (doc.invoiceNumber <= 0)
-            throw std::invalid_argument("la factura no tiene número");
+            refuse(9803);
         out.number = doc.invoiceNumber;
     } else if (sameKindReopened) {
         const std::optional<qint64> kept = keptNumber(doc.numberText);
         if (!kept)
-            throw std::invalid_argument("el número del documento no es un número entero mayor que 0");
+            refuse(9800);
         out.number = *kept;
     }
     // A new document of a reopened invoice's kind does not happen: a reopened
@@ -129,7 +136,7 @@ SavedDocument saveDocument(dao::Database &fact, qint32 year, const DocumentToSav
                    .toLong()
         > 0) {
         // Two documents under one key could no longer be told apart.
-        throw std::invalid_argument("ya existe otro documento con ese número en el ejercicio");
+        refuse(9801);
     }
 
     const dao::Params kinds = kindColumns(doc.kind, out.number);

@@ -5,6 +5,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/strings/strings.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -256,6 +257,7 @@ struct RefusalCase {
     const char *name;
     const char *numberText;
     qint32 heldNumber; // another saved quotation of the year, 0 for none
+    int message;
 };
 
 class RefusedSave : public DocumentSave, public testing::WithParamInterface<RefusalCase> { };
@@ -272,7 +274,13 @@ TEST_P(RefusedSave, LeavesTheReopenedDocumentAndCounterAsTheyWere)
     d.reopenedKind = QStringLiteral("Presupuesto");
     d.reopenedNumber = 5;
     d.numberText = QString::fromUtf8(c.numberText);
-    EXPECT_ANY_THROW(save(d));
+    try {
+        save(d);
+        ADD_FAILURE() << "saved";
+    } catch (const std::invalid_argument &e) {
+        EXPECT_FALSE(strings::str(c.message).isEmpty());
+        EXPECT_EQ(QString::fromUtf8(e.what()), strings::str(c.message));
+    }
     EXPECT_EQ(rows("detalle", "Presupuesto", 5), 2);
     EXPECT_EQ(rows("documentos", "Presupuesto", 5), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM documentos")), c.heldNumber ? 2 : 1);
@@ -280,8 +288,8 @@ TEST_P(RefusedSave, LeavesTheReopenedDocumentAndCounterAsTheyWere)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedSave,
-    testing::Values(RefusalCase {"NotANumber", "5a", 0}, RefusalCase {"Zero", "0", 0},
-        RefusalCase {"HeldByAnother", "6", 6}),
+    testing::Values(RefusalCase {"NotANumber", "5a", 0, 9800}, RefusalCase {"Zero", "0", 0, 9800},
+        RefusalCase {"HeldByAnother", "6", 6, 9801}),
     [](const testing::TestParamInfo<RefusalCase> &p) { return std::string(p.param.name); });
 
 TEST_F(DocumentSave, RefusedHeaderInsertUndoesTheWholeSave)
