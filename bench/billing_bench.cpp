@@ -4,6 +4,7 @@
 // client names: the search should stay within three times of it.
 #include "billing/FormConsDOCS.h"
 #include "billing/document_list.h"
+#include "billing/document_save.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/forms/flex_grid.h"
@@ -93,6 +94,64 @@ void joinedSelect(benchmark::State &state)
     }
 }
 BENCHMARK(joinedSelect)->Unit(benchmark::kMillisecond);
+
+// Saving a 300-line quotation again under its number: the old rows removed,
+// the work table copied, the header written. Beside it, the bare statements
+// of the same rows in one transaction: the save should stay within three times.
+constexpr int kLines = 300;
+
+void fillWorkTable(Year &y)
+{
+    dao::Database fact = dao::Database::open(y.company.companyFile("fact.mdb"));
+    dao::Transaction t(fact);
+    fact.execute(QStringLiteral("delete from detalle_temp"));
+    dao::Statement s = fact.prepare(QStringLiteral(
+        "insert into detalle_temp (fecha, concepto, unidades, pvp, dto, importe, iva, Ejercicio) values (?, ?, 1, ?, 0, ?, 16, 2008)"));
+    for (int i = 0; i < kLines; ++i)
+        s.bind({text::Date(2008, 3, 5), QStringLiteral("Linea %1").arg(i), text::Currency::fromUnits(i),
+                   text::Currency::fromUnits(i)})
+            .execute();
+    t.commit();
+}
+
+void documentSave(benchmark::State &state)
+{
+    Year &y = year();
+    fillWorkTable(y);
+    dao::Database fact = dao::Database::open(y.company.companyFile("fact.mdb"));
+    billing::DocumentToSave d;
+    d.kind = QStringLiteral("Presupuesto");
+    d.reopenedKind = d.kind;
+    d.reopenedNumber = kDocuments + 1;
+    d.numberText = QString::number(kDocuments + 1);
+    d.client = 1;
+    d.fecha = text::Date(2008, 3, 5);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(billing::saveDocument(fact, 2008, d));
+}
+BENCHMARK(documentSave)->Unit(benchmark::kMillisecond);
+
+void bareInserts(benchmark::State &state)
+{
+    Year &y = year();
+    dao::Database fact = dao::Database::open(y.company.companyFile("fact.mdb"));
+    for (auto _ : state) {
+        dao::Transaction t(fact);
+        fact.execute(QStringLiteral("delete from detalle where Presupuesto = ? and Ejercicio = 2008"), {kDocuments + 2});
+        fact.execute(QStringLiteral("delete from documentos where Presupuesto = ? and Ejercicio = 2008"), {kDocuments + 2});
+        dao::Statement s = fact.prepare(QStringLiteral(
+            "insert into detalle (fecha, concepto, unidades, pvp, dto, importe, iva, Client, Ejercicio, Presupuesto) "
+            "values (?, ?, 1, ?, 0, ?, 16, 1, 2008, ?)"));
+        for (int i = 0; i < kLines; ++i)
+            s.bind({text::Date(2008, 3, 5), QStringLiteral("Linea %1").arg(i), text::Currency::fromUnits(i),
+                       text::Currency::fromUnits(i), kDocuments + 2})
+                .execute();
+        fact.execute(QStringLiteral("insert into documentos (Fecha, Client, Ejercicio, Presupuesto) values (?, 1, 2008, ?)"),
+            {text::Date(2008, 3, 5), kDocuments + 2});
+        t.commit();
+    }
+}
+BENCHMARK(bareInserts)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

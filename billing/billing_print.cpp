@@ -1,4 +1,5 @@
 #include "billing/billing_print.h"
+#include "billing/document_save.h"
 
 #include "shell/module_settings_files.h"
 #include "shell/report_setup.h"
@@ -326,6 +327,7 @@ DocumentOnScreen documentFromTexts(const QStringList &t)
 
 void registerRoutines()
 {
+    registerSaveRoutines();
     shell::registerRoutine(QStringLiteral("Imprimeix_Document"), [](const QStringList &texts) {
         const DocumentOnScreen doc = documentFromTexts(texts);
         Imprimeix_Document(doc.number, texts.value(1), doc);

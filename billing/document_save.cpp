@@ -1,0 +1,237 @@
+#include "billing/document_save.h"
+
+#include "shell/document_numbers.h"
+#include "shell/error_text.h"
+#include "shell/routine_registry.h"
+#include "shell/state.h"
+
+#include "platform/dao/recordset.h"
+#include "platform/forms/msgbox.h"
+#include "platform/strings/strings.h"
+#include "platform/text/paths.h"
+#include "store/year_databases.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace billing {
+
+namespace {
+
+dao::Database openFact(const store::YearContext &ctx)
+{
+    const std::filesystem::path file = store::dbFilePath(ctx, store::DbFile::fact);
+    if (!text::pathExists(file)) // opening would make an empty one
+        throw dao::Error::missingFile(file);
+    return dao::Database::open(file);
+}
+
+const char *const Kinds[] = {"FrasOut", "Borrador", "Presupuesto", "Proforma", "Albaran"};
+
+// The five type columns of a document of kind and number: its number in its
+// own column, 0 in the others.
+dao::Params kindColumns(const QString &kind, qint64 number)
+{
+    dao::Params p;
+    for (const char *k : Kinds)
+        p.push_back(dao::Value(kind == QLatin1String(k) ? number : qint64(0)));
+    return p;
+}
+
+// A kept number: a whole number above 0, as the number field shows it.
+std::optional<qint64> keptNumber(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    return ok && n > 0 ? std::optional<qint64>(n) : std::nullopt;
+}
+
+// A refusal, told in the interface language.
+[[noreturn]] void refuse(int text)
+{
+    throw std::invalid_argument(strings::str(text).toStdString());
+}
+
+} // namespace
+
+void verifyNumbering(dao::Database &fact, qint32 year)
+{
+    dao::Transaction t(fact);
+    if (fact.scalar(QStringLiteral("SELECT count(*) FROM Numeracion_Documentos WHERE Ejercicio = ?"), {dao::Value(year)})
+            .toLong()
+        == 0)
+        fact.execute(QStringLiteral("INSERT INTO Numeracion_Documentos (Ejercicio) VALUES (?)"), {dao::Value(year)});
+    t.commit();
+}
+
+void Verifica_Numeracio(const store::YearContext &ctx, qint32 year)
+{
+    dao::Database db = openFact(ctx);
+    verifyNumbering(db, year);
+}
+
+SavedDocument saveDocument(dao::Database &fact, qint32 year, const DocumentToSave &doc)
+{
+    if (!shell::isDocumentKind(doc.kind))
+        throw std::invalid_argument("tipo de documento desconocido");
+    if (!doc.reopenedKind.isEmpty() && !shell::isDocumentKind(doc.reopenedKind))
+        throw std::invalid_argument("tipo de documento desconocido");
+    if (doc.fecha.isNull())
+        refuse(9802);
+    const bool invoice = doc.kind == QLatin1String("FrasOut");
+    const bool sameKindReopened = !doc.reopenedKind.isEmpty() && doc.reopenedKind == doc.kind;
+
+    SavedDocument out;
+    if (invoice) {
+        if (doc.invoiceNumber <= 0)
+            refuse(9803);
+        out.number = doc.invoiceNumber;
+    } else if (sameKindReopened) {
+        const std::optional<qint64> kept = keptNumber(doc.numberText);
+        if (!kept)
+            refuse(9800);
+        out.number = *kept;
+    }
+    // A new document of a reopened invoice's kind does not happen: a reopened
+    // invoice stays an invoice and keeps the number the sales save gives it.
+    out.newNumber = !sameKindReopened;
+
+    const dao::Value ejercicio(year);
+    dao::Transaction t(fact);
+    if (fact.scalar(QStringLiteral("SELECT count(*) FROM Numeracion_Documentos WHERE Ejercicio = ?"), {ejercicio})
+            .toLong()
+        == 0)
+        fact.execute(QStringLiteral("INSERT INTO Numeracion_Documentos (Ejercicio) VALUES (?)"), {ejercicio});
+
+    // The reopened document goes first, so that its own number is free again.
+    if (!doc.reopenedKind.isEmpty()) {
+        const QString column = dao::sqlName(doc.reopenedKind); // one of the five, checked above
+        for (const char *table : {"detalle", "documentos"})
+            fact.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND Ejercicio = ?").arg(QLatin1String(table), column),
+                {dao::Value(doc.reopenedNumber), ejercicio});
+    }
+
+    if (!invoice && !sameKindReopened) {
+        // Read on this connection, inside the transaction, so that the number
+        // seen is the one the counter will hold.
+        const qint64 counter = fact.scalar(QStringLiteral("SELECT %1 FROM Numeracion_Documentos WHERE Ejercicio = ?")
+                                               .arg(dao::sqlName(doc.kind)),
+                                       {ejercicio})
+                                   .toLong();
+        qint64 candidate = counter + 1;
+        dao::Statement held = fact.prepare(
+            QStringLiteral("SELECT %1 FROM documentos WHERE %1 = ? AND Ejercicio = ?").arg(dao::sqlName(doc.kind)));
+        for (;;) {
+            held.bind({dao::Value(candidate), ejercicio});
+            const bool found = held.next();
+            held.reset();
+            if (!found)
+                break;
+            ++candidate;
+        }
+        out.number = candidate;
+    } else if (fact.scalar(QStringLiteral("SELECT count(*) FROM documentos WHERE %1 = ? AND Ejercicio = ?")
+                               .arg(dao::sqlName(doc.kind)),
+                   {dao::Value(out.number), ejercicio})
+                   .toLong()
+        > 0) {
+        // Two documents under one key could no longer be told apart.
+        refuse(9801);
+    }
+
+    const dao::Params kinds = kindColumns(doc.kind, out.number);
+    // The lines, in the work table's order, each with its own date and year.
+    dao::Params lineParams {dao::Value(doc.client)};
+    lineParams.insert(lineParams.end(), kinds.begin(), kinds.end());
+    fact.execute(
+        QStringLiteral("INSERT INTO detalle (fecha, concepto, unidades, pvp, dto, importe, iva, Client, Ejercicio, "
+                       "FrasOut, Borrador, Presupuesto, Proforma, Albaran) "
+                       "SELECT fecha, concepto, unidades, pvp, dto, importe, iva, ?, Ejercicio, ?, ?, ?, ?, ? "
+                       "FROM detalle_temp ORDER BY Id"),
+        lineParams);
+
+    dao::Params header {dao::Value(doc.fecha), dao::Value(doc.client), ejercicio,
+        doc.vencimiento.isNull() ? dao::Value() : dao::Value(doc.vencimiento), dao::Value(doc.formaPago),
+        dao::Value(doc.entidad), dao::Value(doc.ccc)};
+    header.insert(header.end(), kinds.begin(), kinds.end());
+    for (const dao::Value &v : {dao::Value(doc.compte), dao::Value(doc.nomCompte), dao::Value(doc.baseIRPF),
+             dao::Value(doc.tipusIRPF), dao::Value(doc.retencio)})
+        header.push_back(v);
+    fact.execute(QStringLiteral("INSERT INTO documentos (Fecha, Client, Ejercicio, Vencimiento, FormaPago, Entidad, "
+                                "ccc, FrasOut, Borrador, Presupuesto, Proforma, Albaran, Compte, NomCompte, BaseIRPF, "
+                                "TipusIRPF, Retencio) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        header);
+    out.rowsTouched = fact.recordsAffected();
+
+    // A re-save under its own kind moves no counter.
+    if (!sameKindReopened) {
+        fact.execute(QStringLiteral("UPDATE Numeracion_Documentos SET %1 = ? WHERE Ejercicio = ?").arg(dao::sqlName(doc.kind)),
+            {dao::Value(out.number), ejercicio});
+        out.rowsTouched = fact.recordsAffected();
+    }
+    t.commit();
+    return out;
+}
+
+SavedDocument GrabaDocument(const store::YearContext &ctx, qint32 year, const DocumentToSave &doc)
+{
+    dao::Database db = openFact(ctx);
+    return saveDocument(db, year, doc);
+}
+
+std::optional<ReopenedDocument> reopenDocument(
+    dao::Database &fact, qint32 year, const QString &kind, const QString &number)
+{
+    if (!shell::isDocumentKind(kind))
+        return std::nullopt;
+    const std::optional<qint64> n = keptNumber(number);
+    if (!n)
+        return std::nullopt;
+    const QString column = dao::sqlName(kind); // one of the five, checked above
+    const dao::Params key {dao::Value(*n), dao::Value(year)};
+    dao::Transaction t(fact);
+    ReopenedDocument out;
+    {
+        dao::Recordset h = fact.openRecordset(
+            QStringLiteral("SELECT * FROM documentos WHERE %1 = ? AND Ejercicio = ? ORDER BY Id").arg(column),
+            dao::RecordsetType::Snapshot, key);
+        if (h.eof())
+            return std::nullopt;
+        out.kind = kind;
+        out.number = *n;
+        out.fecha = h.field(QStringLiteral("Fecha")).toDate();
+        out.vencimiento = h.field(QStringLiteral("Vencimiento")).toDate();
+        out.client = qint32(h.field(QStringLiteral("Client")).toLong());
+        out.nomCompte = h.field(QStringLiteral("NomCompte")).toString();
+        out.formaPago = h.field(QStringLiteral("FormaPago")).toString();
+        out.entidad = h.field(QStringLiteral("Entidad")).toString();
+        out.ccc = h.field(QStringLiteral("ccc")).toString();
+        out.baseIRPF = h.field(QStringLiteral("BaseIRPF")).toCurrency();
+        out.tipusIRPF = h.field(QStringLiteral("TipusIRPF")).toCurrency();
+        out.retencio = h.field(QStringLiteral("Retencio")).toCurrency();
+    }
+    fact.execute(QStringLiteral("DELETE FROM detalle_temp"));
+    fact.execute(QStringLiteral("INSERT INTO detalle_temp (fecha, concepto, unidades, pvp, dto, importe, iva, Client, "
+                                "Ejercicio, FrasOut, Borrador, Presupuesto, Proforma, Albaran) "
+                                "SELECT fecha, concepto, unidades, pvp, dto, importe, iva, Client, Ejercicio, FrasOut, "
+                                "Borrador, Presupuesto, Proforma, Albaran FROM detalle "
+                                "WHERE %1 = ? AND Ejercicio = ? ORDER BY Id")
+                     .arg(column),
+        key);
+    out.lines = fact.recordsAffected();
+    t.commit();
+    return out;
+}
+
+void registerSaveRoutines()
+{
+    shell::registerRoutine(QStringLiteral("Verifica_Numeracio"), [](const QString &) {
+        try {
+            Verifica_Numeracio(shell::yearContext(), shell::app().year.Exercici.toInt());
+        } catch (const std::exception &e) {
+            forms::MsgBox(shell::errorText(e), forms::vbCritical);
+        }
+    });
+}
+
+} // namespace billing
