@@ -4,6 +4,7 @@
 #include "sales/FormVendes.h"
 
 #include "sales/billing_panel.h"
+#include "sales/sales_totals.h"
 
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
@@ -463,10 +464,64 @@ void FormVendes::wireFields()
         else
             GrabaApunt();
     };
-    total.lostFocus = [this] { setBackColor(txtTotal, White); };
+    total.lostFocus = [this] {
+        txtTotal->setText(formatFieldText(txtTotal->text(), yearSlotRates().wholeUnits));
+        if (!txtTotal->isReadOnly())
+            setBackColor(txtTotal, White);
+    };
 
     // Withholding amount.
-    events(txtRetencio).keyPress = [this](int &k) {
+    ControlEvents &ret = events(txtRetencio);
+    ret.gotFocus = [this] {
+        Mostra_PanelIVA();
+        if (txtMes->text().isEmpty())
+            return focusTo(txtMes);
+        if (!txtClient->isHidden() && txtClient->text().isEmpty())
+            return focusTo(txtClient);
+        if (!txtTipus->isHidden() && txtTipus->text().isEmpty())
+            return focusTo(txtTipus);
+        if (!billingOn()) {
+            if (txtdescripcio->text().isEmpty())
+                return focusTo(txtdescripcio);
+            if (txtTotal->text().isEmpty())
+                return focusTo(txtTotal);
+        } else if (txtTotal->text().trimmed().isEmpty() || txtTotal->text().trimmed() == QLatin1String("0")) {
+            TabFacturacion->setSelectedItem(2);
+            return;
+        }
+        if (txtBaseIRPF->text().isEmpty())
+            return focusTo(txtBaseIRPF);
+        if (Text1->text().isEmpty())
+            return focusTo(Text1);
+        if (billingOn()) {
+            NEGRETES();
+            if (TabFacturacion->selectedItem().index != 1)
+                TabFacturacion->setSelectedItem(1);
+            return;
+        }
+        highlight(txtRetencio, lblRetencio);
+    };
+    ret.keyDown = [this](int &k, int) {
+        if (k == vbKeyUp)
+            focusTo(Text1);
+    };
+    ret.keyUp = [this](int &, int) {
+        if (!txtRetencio->text().isEmpty() && !shell::Es_Import(txtRetencio->text()))
+            txtRetencio->clear();
+    };
+    ret.lostFocus = [this] {
+        if (billingOn())
+            Calcula_Totals();
+        if (emptyOrMinus(txtRetencio->text())) {
+            focusTo(txtRetencio);
+            return;
+        }
+        statusPanels().setText(StatusPanels::Hint, QString());
+        if (!billingOn())
+            setBackColor(txtRetencio, White);
+    };
+    ret.keyPress = [this](int &k) {
+        shell::Separador_Decimal(k);
         if (k != vbKeyReturn)
             return;
         k = 0;
@@ -501,6 +556,54 @@ void FormVendes::wireFields()
             }
         }
     };
+
+    // VAT and surcharge quotas: off the typing road, Enter moves on as in
+    // the slot's base.
+    const auto wireQuota = [this](std::size_t slot, QLineEdit *quota, const QString &hint) {
+        ControlEvents &q = events(quota);
+        q.hint = hint;
+        q.gotFocus = [this, quota] {
+            NEGRETES();
+            if (!billingOn()) {
+                setBackColor(quota, FocusBackColor);
+                quota->selectAll();
+            }
+        };
+        q.keyDown = [this, slot](int &k, int) {
+            if (k == vbKeyUp)
+                focusTo(txtBase[slot]);
+        };
+        q.keyPress = [this, slot, quota](int &k) {
+            shell::Separador_Decimal(k);
+            if (k != vbKeyReturn)
+                return;
+            k = 0;
+            if (quota->text().isEmpty())
+                return;
+            quota->setText(formatFieldText(quota->text(), yearSlotRates().wholeUnits));
+            // The base's Enter carries the rest of the road, the save included.
+            int enter = vbKeyReturn;
+            if (const auto &baseEnter = events(txtBase[slot]).keyPress)
+                baseEnter(enter);
+        };
+        q.keyUp = [quota](int &, int) {
+            if (!quota->text().isEmpty() && !shell::Es_Import(quota->text()))
+                quota->clear();
+        };
+        q.lostFocus = [this, quota] {
+            quota->setText(formatFieldText(quota->text(), yearSlotRates().wholeUnits));
+            if (emptyOrMinus(quota->text()))
+                return;
+            if (!shell::Es_Import(quota->text()))
+                beep();
+            else if (!billingOn())
+                setBackColor(quota, White);
+        };
+    };
+    for (std::size_t i = 1; i <= 3; ++i) {
+        wireQuota(i, txtIVA[i], str(633));
+        wireQuota(i, txtRE[i], str(634));
+    }
 
     // Bank list.
     ControlEvents &bank = events(ListEntitats);
