@@ -349,6 +349,7 @@ void FormVendes::wireFields()
         if (k == vbKeyReturn && ListClients->listIndex() >= 0)
             txtClient_KeyPress(k);
     };
+    clients.gotFocus = [this] { setBackColor(ListClients, FocusBackColor); };
     clients.dblClick = [this] {
         if (ListClients->listIndex() < 0)
             return;
@@ -361,6 +362,7 @@ void FormVendes::wireFields()
         int k = vbKeyReturn;
         if (ListClients->listIndex() >= 0 && !PanelClients->isHidden())
             txtClient_KeyPress(k);
+        setBackColor(ListClients, White);
     };
 
     // Sales type and its list.
@@ -389,6 +391,7 @@ void FormVendes::wireFields()
 
     ControlEvents &vendes = events(ListVendes);
     vendes.keyPress = [this](int &k) { ListVendes_KeyPress(k); };
+    vendes.gotFocus = [this] { setBackColor(ListVendes, FocusBackColor); };
     vendes.dblClick = [this] {
         if (ListVendes->listIndex() < 0)
             return;
@@ -399,6 +402,7 @@ void FormVendes::wireFields()
         int k = vbKeyReturn;
         if (ListVendes->listIndex() >= 0 && !PanelVendes->isHidden())
             ListVendes_KeyPress(k);
+        setBackColor(ListVendes, White);
     };
 
     // Invoice number.
@@ -447,7 +451,16 @@ void FormVendes::wireFields()
             return focusTo(txtdescripcio);
         highlight(txtTotal, lbltotal);
     };
+    total.keyDown = [this](int &k, int) {
+        if (k == vbKeyUp)
+            focusTo(txtdescripcio);
+    };
+    total.keyUp = [this](int &, int) {
+        if (!txtTotal->text().isEmpty() && !shell::Es_Import(txtTotal->text()))
+            txtTotal->clear();
+    };
     total.keyPress = [this](int &k) {
+        shell::Separador_Decimal(k);
         if (k != vbKeyReturn)
             return;
         k = 0;

@@ -479,6 +479,13 @@ TEST_F(FieldsTest, EnterOnAnEmptyTotalStaysThere)
     key(Qt::Key_Return);
     EXPECT_EQ(focus(), w.txtTotal);
     EXPECT_EQ(invoices(), 0);
+    // A text that is no amount is emptied as typed, without a beep; Up goes back.
+    forms::test::BeepRecorder beeps;
+    type("1x");
+    EXPECT_EQ(w.txtTotal->text(), QString());
+    EXPECT_EQ(beeps.count(), 0);
+    key(Qt::Key_Up);
+    EXPECT_EQ(focus(), w.txtdescripcio);
 }
 
 } // namespace
