@@ -352,6 +352,13 @@ TEST_P(ChainTest, EnterCarriesTheEntryFromTheDayToTheSave)
     ASSERT_EQ(focus(), w.txtTotal);
     type("116");
     key(Qt::Key_Return);
+    if (m.shop && m.treasury) {
+        EXPECT_EQ(invoices(), 0);
+        ASSERT_TRUE(w.ListEntitats->hasFocus() || w.ListEntitats->view()->isVisible());
+        w.ListEntitats->hidePopup();
+        int enter = 13;
+        w.ListEntitats_KeyPress(enter);
+    }
     if (m.shop) {
         EXPECT_EQ(invoices(), 1) << messages.texts().join(u'|').toStdString();
         return;
@@ -391,6 +398,7 @@ TEST_P(ChainTest, EnterCarriesTheEntryFromTheDayToTheSave)
 
 INSTANTIATE_TEST_SUITE_P(Modes, ChainTest,
     ::testing::Values(ChainMode {.name = "plain"}, ChainMode {.name = "shop", .shop = true},
+        ChainMode {.name = "shopWithBank", .shop = true, .treasury = true},
         ChainMode {.name = "treasury", .treasury = true}, ChainMode {.name = "billing", .billing = true},
         ChainMode {.name = "slot3Hidden", .slot3Hidden = true}),
     [](const ::testing::TestParamInfo<ChainMode> &mode) { return std::string(mode.param.name); });
@@ -486,6 +494,32 @@ TEST_F(FieldsTest, EnterOnAnEmptyTotalStaysThere)
     EXPECT_EQ(beeps.count(), 0);
     key(Qt::Key_Up);
     EXPECT_EQ(focus(), w.txtdescripcio);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FieldsTest, WithBillingTheBankListsEnterSaves)
+{
+    testsupport::CompanyOptions o;
+    o.billing = true;
+    o.treasury = true;
+    FormVendes &w = openWith(o);
+    w.txtDia->setText(QStringLiteral("14"));
+    w.txtMes->setText(QStringLiteral("3"));
+    w.txtClient->setText(QStringLiteral("GARCIA SL"));
+    w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
+    w.txtdescripcio->setText(QStringLiteral("-"));
+    w.txtTotal->setText(QStringLiteral("116,00"));
+    w.txtBase[1]->setText(QStringLiteral("100,00"));
+    w.txtIVA[1]->setText(QStringLiteral("16,00"));
+    w.PanelIVA->show();
+    int enter = 13;
+    w.ListEntitats_KeyPress(enter);
+    EXPECT_EQ(enter, 0);
+    EXPECT_EQ(invoices(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(w.isEnabled());
 }
 
 } // namespace
