@@ -526,7 +526,10 @@ void FormVendes::wireFields()
         if (billingOn())
             Calcula_Totals();
         if (emptyOrMinus(txtRetencio->text())) {
-            focusTo(txtRetencio);
+            // Sent to the billing lines by its own guard: pulling the focus
+            // back would bounce between the two for good.
+            if (!(billingOn() && TabFacturacion->selectedItem().index == 2))
+                focusTo(txtRetencio);
             return;
         }
         statusPanels().setText(StatusPanels::Hint, QString());

@@ -469,8 +469,12 @@ TEST_F(FieldsTest, WithBillingAnEmptyTotalTurnsTheWithholdingIntoTheLines)
     w.txtClient->setText(QStringLiteral("GARCIA SL"));
     w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
     w.txtTotal->setText(QStringLiteral("0"));
+    w.txtRetencio->clear();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.txtRetencio->setFocus(Qt::OtherFocusReason);
     EXPECT_EQ(w.TabFacturacion->selectedItem().index, 2);
+    EXPECT_NE(focus(), w.txtRetencio);
 }
 
 TEST_F(FieldsTest, EnterOnAnEmptyTotalStaysThere)
