@@ -432,6 +432,24 @@ TEST_F(FieldsTest, TheQuotaFieldsGiveTheirHintsAndMoveOnAsTheirBase)
     type("x");
     EXPECT_EQ(w.txtIVA[3]->text(), QString());
     EXPECT_EQ(beeps.count(), 0);
+
+    // Enter in the last slot's quota saves, as in its base.
+    w.txtDia->setText(QStringLiteral("14"));
+    w.txtMes->setText(QStringLiteral("3"));
+    w.txtClient->setText(QStringLiteral("GARCIA SL"));
+    w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
+    w.txtdescripcio->setText(QStringLiteral("-"));
+    w.txtTotal->setText(QStringLiteral("116,00"));
+    w.txtBase[1]->setText(QStringLiteral("100,00"));
+    w.txtIVA[1]->setText(QStringLiteral("16,00"));
+    w.txtBase[2]->setText(QStringLiteral("0"));
+    w.txtIVA[2]->setText(QStringLiteral("0"));
+    w.txtBase[3]->setText(QStringLiteral("0"));
+    w.txtIVA[3]->setFocus(Qt::OtherFocusReason);
+    type("0");
+    key(Qt::Key_Return);
+    EXPECT_EQ(invoices(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(w.isEnabled());
 }
 
 TEST_F(FieldsTest, TheWithholdingSendsTheFocusToTheFirstEmptyEarlierFieldAndIsNotLeftBlank)
