@@ -4,6 +4,7 @@
 #include "sales/FormVendes.h"
 
 #include "sales/billing_panel.h"
+#include "sales/sales_totals.h"
 
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
@@ -348,6 +349,7 @@ void FormVendes::wireFields()
         if (k == vbKeyReturn && ListClients->listIndex() >= 0)
             txtClient_KeyPress(k);
     };
+    clients.gotFocus = [this] { setBackColor(ListClients, FocusBackColor); };
     clients.dblClick = [this] {
         if (ListClients->listIndex() < 0)
             return;
@@ -360,6 +362,7 @@ void FormVendes::wireFields()
         int k = vbKeyReturn;
         if (ListClients->listIndex() >= 0 && !PanelClients->isHidden())
             txtClient_KeyPress(k);
+        setBackColor(ListClients, White);
     };
 
     // Sales type and its list.
@@ -388,6 +391,7 @@ void FormVendes::wireFields()
 
     ControlEvents &vendes = events(ListVendes);
     vendes.keyPress = [this](int &k) { ListVendes_KeyPress(k); };
+    vendes.gotFocus = [this] { setBackColor(ListVendes, FocusBackColor); };
     vendes.dblClick = [this] {
         if (ListVendes->listIndex() < 0)
             return;
@@ -398,6 +402,7 @@ void FormVendes::wireFields()
         int k = vbKeyReturn;
         if (ListVendes->listIndex() >= 0 && !PanelVendes->isHidden())
             ListVendes_KeyPress(k);
+        setBackColor(ListVendes, White);
     };
 
     // Invoice number.
@@ -446,7 +451,16 @@ void FormVendes::wireFields()
             return focusTo(txtdescripcio);
         highlight(txtTotal, lbltotal);
     };
+    total.keyDown = [this](int &k, int) {
+        if (k == vbKeyUp)
+            focusTo(txtdescripcio);
+    };
+    total.keyUp = [this](int &, int) {
+        if (!txtTotal->text().isEmpty() && !shell::Es_Import(txtTotal->text()))
+            txtTotal->clear();
+    };
     total.keyPress = [this](int &k) {
+        shell::Separador_Decimal(k);
         if (k != vbKeyReturn)
             return;
         k = 0;
@@ -463,10 +477,67 @@ void FormVendes::wireFields()
         else
             GrabaApunt();
     };
-    total.lostFocus = [this] { setBackColor(txtTotal, White); };
+    total.lostFocus = [this] {
+        txtTotal->setText(formatFieldText(txtTotal->text(), yearSlotRates().wholeUnits));
+        if (!txtTotal->isReadOnly())
+            setBackColor(txtTotal, White);
+    };
 
     // Withholding amount.
-    events(txtRetencio).keyPress = [this](int &k) {
+    ControlEvents &ret = events(txtRetencio);
+    ret.gotFocus = [this] {
+        Mostra_PanelIVA();
+        if (txtMes->text().isEmpty())
+            return focusTo(txtMes);
+        if (!txtClient->isHidden() && txtClient->text().isEmpty())
+            return focusTo(txtClient);
+        if (!txtTipus->isHidden() && txtTipus->text().isEmpty())
+            return focusTo(txtTipus);
+        if (!billingOn()) {
+            if (txtdescripcio->text().isEmpty())
+                return focusTo(txtdescripcio);
+            if (txtTotal->text().isEmpty())
+                return focusTo(txtTotal);
+        } else if (txtTotal->text().trimmed().isEmpty() || txtTotal->text().trimmed() == QLatin1String("0")) {
+            TabFacturacion->setSelectedItem(2);
+            return;
+        }
+        if (txtBaseIRPF->text().isEmpty())
+            return focusTo(txtBaseIRPF);
+        if (Text1->text().isEmpty())
+            return focusTo(Text1);
+        if (billingOn()) {
+            NEGRETES();
+            if (TabFacturacion->selectedItem().index != 1)
+                TabFacturacion->setSelectedItem(1);
+            return;
+        }
+        highlight(txtRetencio, lblRetencio);
+    };
+    ret.keyDown = [this](int &k, int) {
+        if (k == vbKeyUp)
+            focusTo(Text1);
+    };
+    ret.keyUp = [this](int &, int) {
+        if (!txtRetencio->text().isEmpty() && !shell::Es_Import(txtRetencio->text()))
+            txtRetencio->clear();
+    };
+    ret.lostFocus = [this] {
+        if (billingOn())
+            Calcula_Totals();
+        if (emptyOrMinus(txtRetencio->text())) {
+            // Sent to the billing lines by its own guard: pulling the focus
+            // back would bounce between the two for good.
+            if (!(billingOn() && TabFacturacion->selectedItem().index == 2))
+                focusTo(txtRetencio);
+            return;
+        }
+        statusPanels().setText(StatusPanels::Hint, QString());
+        if (!billingOn())
+            setBackColor(txtRetencio, White);
+    };
+    ret.keyPress = [this](int &k) {
+        shell::Separador_Decimal(k);
         if (k != vbKeyReturn)
             return;
         k = 0;
@@ -501,6 +572,54 @@ void FormVendes::wireFields()
             }
         }
     };
+
+    // VAT and surcharge quotas: off the typing road, Enter moves on as in
+    // the slot's base.
+    const auto wireQuota = [this](std::size_t slot, QLineEdit *quota, const QString &hint) {
+        ControlEvents &q = events(quota);
+        q.hint = hint;
+        q.gotFocus = [this, quota] {
+            NEGRETES();
+            if (!billingOn()) {
+                setBackColor(quota, FocusBackColor);
+                quota->selectAll();
+            }
+        };
+        q.keyDown = [this, slot](int &k, int) {
+            if (k == vbKeyUp)
+                focusTo(txtBase[slot]);
+        };
+        q.keyPress = [this, slot, quota](int &k) {
+            shell::Separador_Decimal(k);
+            if (k != vbKeyReturn)
+                return;
+            k = 0;
+            if (quota->text().isEmpty())
+                return;
+            quota->setText(formatFieldText(quota->text(), yearSlotRates().wholeUnits));
+            // The base's Enter carries the rest of the road, the save included.
+            int enter = vbKeyReturn;
+            if (const auto &baseEnter = events(txtBase[slot]).keyPress)
+                baseEnter(enter);
+        };
+        q.keyUp = [quota](int &, int) {
+            if (!quota->text().isEmpty() && !shell::Es_Import(quota->text()))
+                quota->clear();
+        };
+        q.lostFocus = [this, quota] {
+            quota->setText(formatFieldText(quota->text(), yearSlotRates().wholeUnits));
+            if (emptyOrMinus(quota->text()))
+                return;
+            if (!shell::Es_Import(quota->text()))
+                beep();
+            else if (!billingOn())
+                setBackColor(quota, White);
+        };
+    };
+    for (std::size_t i = 1; i <= 3; ++i) {
+        wireQuota(i, txtIVA[i], str(633));
+        wireQuota(i, txtRE[i], str(634));
+    }
 
     // Bank list.
     ControlEvents &bank = events(ListEntitats);

@@ -240,6 +240,15 @@ TEST_F(AmountsTest, UpAndEnterSkipAHiddenSlot)
     shell::app().year.IVAVendes[1] = Currency();
     FormVendes &w = open();
     ASSERT_TRUE(w.txtBase[2]->isHidden());
+    // The withholding takes the focus only behind a filled entry.
+    w.txtDia->setText(QStringLiteral("14"));
+    w.txtMes->setText(QStringLiteral("3"));
+    w.txtClient->setText(QStringLiteral("CLIENTE"));
+    w.txtTipus->setText(QStringLiteral("VENTAS"));
+    w.txtdescripcio->setText(QStringLiteral("-"));
+    w.txtTotal->setText(QStringLiteral("10,00"));
+    w.txtBaseIRPF->setText(QStringLiteral("0"));
+    w.Text1->setText(QStringLiteral("0"));
     w.txtBase[1]->setFocus(Qt::OtherFocusReason);
     w.txtBase[1]->setText(QStringLiteral("5"));
     QTest::keyClick(w.txtBase[1], Qt::Key_Return);

@@ -3,6 +3,7 @@
 // lists, the focus guards and the bank list's Enter.
 #include "sales_fixture.h"
 
+#include "platform/forms/tab_strip.h"
 #include "shell/blockmes.h"
 #include "shell/routine_registry.h"
 #include "store/year_databases.h"
@@ -293,6 +294,254 @@ TEST_F(FieldsTest, EnterOnTheWithholdingLeadsToTheBankListWithTreasuryElseToTheF
         closeWindow();
         company.tearDown();
     }
+}
+
+} // namespace
+
+namespace {
+
+struct ChainMode {
+    const char *name;
+    bool shop = false, treasury = false, billing = false, slot3Hidden = false;
+};
+
+class ChainTest : public FieldsTest, public ::testing::WithParamInterface<ChainMode> {};
+
+// From the day to the save with Enter alone (the rate combo's popup is
+// closed by hand, as a click would).
+TEST_P(ChainTest, EnterCarriesTheEntryFromTheDayToTheSave)
+{
+    const ChainMode &m = GetParam();
+    testsupport::CompanyOptions o;
+    o.newYear.shop = m.shop;
+    o.treasury = m.treasury;
+    o.billing = m.billing;
+    FormVendes *opened = &openWith(o);
+    if (m.slot3Hidden) {
+        // The slots are laid out from the rates as the window opens.
+        shell::app().year.IVAVendes[2] = Currency();
+        closeWindow();
+        opened = &open();
+    }
+    FormVendes &w = *opened;
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txtDia->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(focus(), w.txtDia);
+    type("14");
+    key(Qt::Key_Return);
+    ASSERT_EQ(focus(), w.txtMes);
+    type("3");
+    key(Qt::Key_Return);
+    if (!m.shop) {
+        ASSERT_EQ(focus(), w.txtClient);
+        type("gar");
+        key(Qt::Key_Return);
+    }
+    ASSERT_EQ(focus(), w.txtTipus);
+    type("ventas t");
+    key(Qt::Key_Return);
+    if (m.billing) {
+        // The billing lines take over; the totals come from them.
+        EXPECT_EQ(w.TabFacturacion->selectedItem().index, 2);
+        EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("-"));
+        return;
+    }
+    ASSERT_EQ(focus(), w.txtdescripcio);
+    key(Qt::Key_Return);
+    ASSERT_EQ(focus(), w.txtTotal);
+    type("116");
+    key(Qt::Key_Return);
+    if (m.shop && m.treasury) {
+        EXPECT_EQ(invoices(), 0);
+        ASSERT_TRUE(w.ListEntitats->hasFocus() || w.ListEntitats->view()->isVisible());
+        w.ListEntitats->hidePopup();
+        int enter = 13;
+        w.ListEntitats_KeyPress(enter);
+    }
+    if (m.shop) {
+        EXPECT_EQ(invoices(), 1) << messages.texts().join(u'|').toStdString();
+        return;
+    }
+    ASSERT_TRUE(w.CmbIva->view()->isVisible());
+    w.CmbIva->hidePopup();
+    int enterOnRate = 13;
+    events(w, w.CmbIva, enterOnRate);
+    ASSERT_EQ(focus(), w.txtBaseIRPF);
+    key(Qt::Key_Return);
+    ASSERT_EQ(focus(), w.Text1);
+    key(Qt::Key_Return);
+    ASSERT_EQ(focus(), w.txtRetencio);
+    key(Qt::Key_Return);
+    if (m.treasury) {
+        ASSERT_TRUE(w.ListEntitats->hasFocus() || w.ListEntitats->view()->isVisible());
+        w.ListEntitats->hidePopup();
+        int enter = 13;
+        w.ListEntitats_KeyPress(enter);
+    }
+    ASSERT_EQ(focus(), w.txtBase[1]);
+    key(Qt::Key_Return);
+    ASSERT_EQ(focus(), w.txtBase[2]);
+    key(Qt::Key_Return);
+    if (!m.slot3Hidden) {
+        EXPECT_EQ(invoices(), 0);
+        ASSERT_EQ(focus(), w.txtBase[3]);
+        key(Qt::Key_Return);
+    }
+    EXPECT_EQ(invoices(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(dao::Database::open(store::dbFilePath(company.yearContext(), store::DbFile::FrasOUT))
+                  .scalar(QStringLiteral("SELECT NomClient FROM FrasOut"))
+                  .toString(),
+        QStringLiteral("GARCIA SL"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ChainTest,
+    ::testing::Values(ChainMode {.name = "plain"}, ChainMode {.name = "shop", .shop = true},
+        ChainMode {.name = "shopWithBank", .shop = true, .treasury = true},
+        ChainMode {.name = "treasury", .treasury = true}, ChainMode {.name = "billing", .billing = true},
+        ChainMode {.name = "slot3Hidden", .slot3Hidden = true}),
+    [](const ::testing::TestParamInfo<ChainMode> &mode) { return std::string(mode.param.name); });
+
+TEST_F(FieldsTest, TheQuotaFieldsGiveTheirHintsAndMoveOnAsTheirBase)
+{
+    FormVendes &w = openWith();
+    forms::test::BeepRecorder beeps;
+    EXPECT_EQ(w.events(w.txtIVA[2]).hint, strings::str(633));
+    EXPECT_EQ(w.events(w.txtRE[1]).hint, strings::str(634));
+    w.PanelIVA->show();
+
+    w.txtIVA[1]->setFocus(Qt::OtherFocusReason);
+    w.txtIVA[1]->setText(QStringLiteral("16"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.txtIVA[1]->text(), QStringLiteral("16,00"));
+    EXPECT_EQ(focus(), w.txtBase[2]);
+
+    // An empty quota stays; Up leads to its base.
+    w.txtIVA[2]->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(focus(), w.txtIVA[2]);
+    w.txtIVA[2]->clear();
+    key(Qt::Key_Return);
+    EXPECT_EQ(focus(), w.txtIVA[2]);
+    key(Qt::Key_Up);
+    EXPECT_EQ(focus(), w.txtBase[2]);
+
+    // A quota that is no amount is emptied while typed.
+    w.txtIVA[3]->setFocus(Qt::OtherFocusReason);
+    w.txtIVA[3]->clear();
+    type("x");
+    EXPECT_EQ(w.txtIVA[3]->text(), QString());
+    EXPECT_EQ(beeps.count(), 0);
+
+    // Enter in the last slot's quota saves, as in its base.
+    w.txtDia->setText(QStringLiteral("14"));
+    w.txtMes->setText(QStringLiteral("3"));
+    w.txtClient->setText(QStringLiteral("GARCIA SL"));
+    w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
+    w.txtdescripcio->setText(QStringLiteral("-"));
+    w.txtTotal->setText(QStringLiteral("116,00"));
+    w.txtBase[1]->setText(QStringLiteral("100,00"));
+    w.txtIVA[1]->setText(QStringLiteral("16,00"));
+    w.txtBase[2]->setText(QStringLiteral("0"));
+    w.txtIVA[2]->setText(QStringLiteral("0"));
+    w.txtBase[3]->setText(QStringLiteral("0"));
+    w.txtIVA[3]->setFocus(Qt::OtherFocusReason);
+    type("0");
+    key(Qt::Key_Return);
+    EXPECT_EQ(invoices(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(w.isEnabled());
+}
+
+TEST_F(FieldsTest, TheWithholdingSendsTheFocusToTheFirstEmptyEarlierFieldAndIsNotLeftBlank)
+{
+    FormVendes &w = openWith();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txtDia->setText(QStringLiteral("14"));
+    w.txtMes->setText(QStringLiteral("3"));
+    w.txtClient->setText(QStringLiteral("GARCIA SL"));
+    w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
+    w.txtdescripcio->setText(QStringLiteral("-"));
+    w.txtTotal->clear();
+    w.txtRetencio->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(focus(), w.txtTotal);
+
+    w.txtTotal->setText(QStringLiteral("116,00"));
+    w.txtBaseIRPF->setText(QStringLiteral("0"));
+    w.Text1->setText(QStringLiteral("0"));
+    w.txtRetencio->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(focus(), w.txtRetencio);
+    EXPECT_TRUE(w.lblRetencio->font().bold());
+    w.txtRetencio->setText(QStringLiteral("-"));
+    w.txtTotal->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(focus(), w.txtRetencio);
+}
+
+TEST_F(FieldsTest, WithBillingAnEmptyTotalTurnsTheWithholdingIntoTheLines)
+{
+    testsupport::CompanyOptions o;
+    o.billing = true;
+    FormVendes &w = openWith(o);
+    w.txtDia->setText(QStringLiteral("14"));
+    w.txtMes->setText(QStringLiteral("3"));
+    w.txtClient->setText(QStringLiteral("GARCIA SL"));
+    w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
+    w.txtTotal->setText(QStringLiteral("0"));
+    w.txtRetencio->clear();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txtRetencio->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(w.TabFacturacion->selectedItem().index, 2);
+    EXPECT_NE(focus(), w.txtRetencio);
+}
+
+TEST_F(FieldsTest, EnterOnAnEmptyTotalStaysThere)
+{
+    FormVendes &w = openWith();
+    w.txtDia->setText(QStringLiteral("14"));
+    w.txtMes->setText(QStringLiteral("3"));
+    w.txtClient->setText(QStringLiteral("GARCIA SL"));
+    w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
+    w.txtdescripcio->setText(QStringLiteral("-"));
+    w.txtTotal->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(focus(), w.txtTotal);
+    w.txtTotal->clear();
+    key(Qt::Key_Return);
+    EXPECT_EQ(focus(), w.txtTotal);
+    EXPECT_EQ(invoices(), 0);
+    // A text that is no amount is emptied as typed, without a beep; Up goes back.
+    forms::test::BeepRecorder beeps;
+    type("1x");
+    EXPECT_EQ(w.txtTotal->text(), QString());
+    EXPECT_EQ(beeps.count(), 0);
+    key(Qt::Key_Up);
+    EXPECT_EQ(focus(), w.txtdescripcio);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FieldsTest, WithBillingTheBankListsEnterSaves)
+{
+    testsupport::CompanyOptions o;
+    o.billing = true;
+    o.treasury = true;
+    FormVendes &w = openWith(o);
+    w.txtDia->setText(QStringLiteral("14"));
+    w.txtMes->setText(QStringLiteral("3"));
+    w.txtClient->setText(QStringLiteral("GARCIA SL"));
+    w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
+    w.txtdescripcio->setText(QStringLiteral("-"));
+    w.txtTotal->setText(QStringLiteral("116,00"));
+    w.txtBase[1]->setText(QStringLiteral("100,00"));
+    w.txtIVA[1]->setText(QStringLiteral("16,00"));
+    w.PanelIVA->show();
+    int enter = 13;
+    w.ListEntitats_KeyPress(enter);
+    EXPECT_EQ(enter, 0);
+    EXPECT_EQ(invoices(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(w.isEnabled());
 }
 
 } // namespace
