@@ -607,32 +607,29 @@ void FormSuplidos::Diari_Apunt(int affected)
     std::vector<shell::LogRow> rows;
     const QString none;
     rows.push_back({str(modifying() ? 651 : 649), QStringLiteral("START"), none});
-    rows.push_back({str(650) + lblFecha->text(), QStringLiteral("desc"), none});
-    rows.push_back({txtClient->text(), QStringLiteral("desc"), none});
-    rows.push_back({str(OpSuplido->isChecked() ? 6501 : 6502), QStringLiteral("desc"), none});
-    rows.push_back({QStringLiteral("Descrip.: ") + txtdescripcio->text(), QStringLiteral("desc"), none});
+    rows.push_back(shell::descRow(str(650) + lblFecha->text()));
+    rows.push_back(shell::descRow(txtClient->text()));
+    rows.push_back(shell::descRow(str(OpSuplido->isChecked() ? 6501 : 6502)));
+    rows.push_back(shell::descRow(QStringLiteral("Descrip.: ") + txtdescripcio->text()));
     if (shell::app().company.TresoreriaActiva) {
         const QString bank = ListEntitats->currentText();
-        rows.push_back({bank.isEmpty() ? str(6676) : str(6677) + bank, QStringLiteral("desc"), none});
+        rows.push_back(shell::descRow(bank.isEmpty() ? str(6676) : str(6677) + bank));
     }
-    const std::optional<Currency> total = Currency::tryParse(txtTotal->text());
-    const bool positive = total && *total > Currency();
-    rows.push_back({txtTotal->text(), positive ? QStringLiteral("IMPORT_VERD") : QStringLiteral("IMPORT_VERMELL"),
-        QStringLiteral("TOTAL: ")});
-    rows.push_back({none, QStringLiteral("blank"), none});
+    rows.push_back({txtTotal->text(), shell::amountStyle(shell::logAmount(txtTotal->text())), QStringLiteral("TOTAL: ")});
+    rows.push_back(shell::blankRow());
     const QString dots(34, QChar(0x00B7));
     if (affected == 1) {
         if (modifying())
             NumApunt = lblOrdre->caption().toInt();
         rows.push_back({none, QStringLiteral("modificar"), none});
-        rows.push_back({none, QStringLiteral("blank"), none});
+        rows.push_back(shell::blankRow());
         rows.push_back({dots, QStringLiteral("resultadoSI"), str(654)});
     } else {
-        rows.push_back({none, QStringLiteral("blank"), none});
+        rows.push_back(shell::blankRow());
         rows.push_back({dots, QStringLiteral("resultadoNO"), str(655)});
     }
     rows.push_back({none, QStringLiteral("final"), none});
-    rows.push_back({none, QStringLiteral("blank"), none});
+    rows.push_back(shell::blankRow());
     shell::writeLogBlock(*ListRegistres, rows, NumApunt);
 }
 

@@ -10,36 +10,11 @@ using shell::LogRow;
 using strings::str;
 using text::Currency;
 
-namespace {
-
-// A field's text as an amount; a text that reads as none counts as 0.
-Currency amount(const QString &text)
-{
-    return Currency::tryParse(text).value_or(Currency());
-}
-
-QString amountStyle(const Currency &value)
-{
-    return value > Currency() ? QStringLiteral("IMPORT_VERD") : QStringLiteral("IMPORT_VERMELL");
-}
-
-LogRow desc(const QString &text)
-{
-    return {text, QStringLiteral("desc"), QString()};
-}
-
-LogRow blank()
-{
-    return {QString(), QStringLiteral("blank"), QString()};
-}
-
-QString dateShown(const QString &fecha)
-{
-    const std::optional<text::Date> d = text::Date::fromDisplay(fecha);
-    return d ? d->toDisplay() : fecha;
-}
-
-} // namespace
+using shell::amountStyle;
+using shell::blankRow;
+using shell::descRow;
+using shell::logAmount;
+using shell::logDate;
 
 QString documentLabel(const ShownEntry &e)
 {
@@ -87,55 +62,55 @@ std::vector<LogRow> summaryRows(const ShownEntry &e, int affected)
 {
     std::vector<LogRow> rows;
     rows.push_back({str(e.modifying ? 651 : 649), QStringLiteral("START"), QString()});
-    rows.push_back(desc(str(650) + dateShown(e.fecha)));
-    rows.push_back(desc(e.client));
+    rows.push_back(descRow(str(650) + logDate(e.fecha)));
+    rows.push_back(descRow(e.client));
     if (e.receiptLines) {
         for (const QString &line : {e.domicili, e.poblacio, e.nif})
-            rows.push_back(desc(line));
+            rows.push_back(descRow(line));
         for (const QString &line : e.concepts)
-            rows.push_back(desc(line));
+            rows.push_back(descRow(line));
     }
-    rows.push_back(desc(e.tipus));
-    rows.push_back(desc(QStringLiteral("Descrip.: ") + e.descripcio + e.serie));
+    rows.push_back(descRow(e.tipus));
+    rows.push_back(descRow(QStringLiteral("Descrip.: ") + e.descripcio + e.serie));
     if (e.intraCommunity)
-        rows.push_back(desc(e.clasificacion));
+        rows.push_back(descRow(e.clasificacion));
     if (const QString label = documentLabel(e); !label.isEmpty())
-        rows.push_back(desc(label));
+        rows.push_back(descRow(label));
     const bool otherDocument = e.billing && e.document != DocumentType::Invoice;
     if (e.treasury && e.bank != QLatin1String("Marca") && !otherDocument)
-        rows.push_back(desc(e.bank.isEmpty() ? str(6676) : str(6677) + e.bank));
+        rows.push_back(descRow(e.bank.isEmpty() ? str(6676) : str(6677) + e.bank));
     for (const ShownEntry::Slot &s : e.vatSlots) {
-        const Currency base = amount(s.base);
+        const Currency base = logAmount(s.base);
         if (base == Currency())
             continue;
         const QString style = amountStyle(base);
         rows.push_back({s.base, style, QStringLiteral("BASE: ") + s.rateCaption + QLatin1Char(' ')});
         rows.push_back({s.vat, style, QStringLiteral("IVA: ") + s.rateCaption + QLatin1Char(' ')});
-        if (amount(s.surcharge) != Currency())
+        if (logAmount(s.surcharge) != Currency())
             rows.push_back({s.surcharge, style, QStringLiteral("R.E. ") + s.surchargeCaption + QLatin1Char(' ')});
-        rows.push_back(blank());
+        rows.push_back(blankRow());
     }
     if (e.baseNoAplicable != Currency()) {
         rows.push_back({shell::Format_Import(e.baseNoAplicable), amountStyle(e.baseNoAplicable),
             QStringLiteral(" BASE IVA NO APLICABLE: ")});
-        rows.push_back(blank());
+        rows.push_back(blankRow());
     }
-    if (const Currency retencio = amount(e.retencio); retencio != Currency()) {
+    if (const Currency retencio = logAmount(e.retencio); retencio != Currency()) {
         const QString style = amountStyle(retencio);
         rows.push_back({e.baseIRPF, style, QStringLiteral("BASE IRPF: ") + e.tipusIRPF + QStringLiteral("% ")});
         rows.push_back({e.retencio, style, str(653) + QStringLiteral(": ")});
-        rows.push_back(blank());
+        rows.push_back(blankRow());
     }
-    rows.push_back({e.total, amountStyle(amount(e.total)), QStringLiteral("TOTAL: ")});
-    rows.push_back(blank());
+    rows.push_back({e.total, amountStyle(logAmount(e.total)), QStringLiteral("TOTAL: ")});
+    rows.push_back(blankRow());
     const bool saved = affected == 1;
     if (const QString style = modifyStyle(e); saved && !style.isEmpty())
         rows.push_back({QString(), style, QString()});
-    rows.push_back(blank());
+    rows.push_back(blankRow());
     rows.push_back({QString(34, QChar(0x00B7)), saved ? QStringLiteral("resultadoSI") : QStringLiteral("resultadoNO"),
         str(saved ? 654 : 655)});
     rows.push_back({QString(), QStringLiteral("final"), QString()});
-    rows.push_back(blank());
+    rows.push_back(blankRow());
     return rows;
 }
 

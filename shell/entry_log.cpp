@@ -1,5 +1,7 @@
 #include "shell/entry_log.h"
 
+#include "platform/text/date.h"
+
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
@@ -166,6 +168,32 @@ void writeLogBlock(forms::FlexGrid &grid, const std::vector<LogRow> &rows, qint3
     for (const LogRow &r : rows)
         Escriu_Diari(grid, r.text, r.style, r.label, numApunt);
     grid.setTopRow(std::max(0, grid.rowCount() - 8));
+}
+
+LogRow descRow(const QString &text)
+{
+    return {text, QStringLiteral("desc"), QString()};
+}
+
+LogRow blankRow()
+{
+    return {QString(), QStringLiteral("blank"), QString()};
+}
+
+QString amountStyle(const text::Currency &value)
+{
+    return value > text::Currency() ? QStringLiteral("IMPORT_VERD") : QStringLiteral("IMPORT_VERMELL");
+}
+
+text::Currency logAmount(const QString &text)
+{
+    return text::Currency::tryParse(text).value_or(text::Currency());
+}
+
+QString logDate(const QString &shown)
+{
+    const std::optional<text::Date> d = text::Date::fromDisplay(shown);
+    return d ? d->toDisplay() : shown;
 }
 
 } // namespace shell

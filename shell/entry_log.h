@@ -6,6 +6,8 @@
 // and looks; the windows build their summaries as lists of such rows.
 #pragma once
 
+#include "platform/text/currency.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -25,6 +27,16 @@ struct LogRow {
 
     friend bool operator==(const LogRow &, const LogRow &) = default;
 };
+
+// Row makers the windows' summaries share: a "desc" row, a "blank" row, and
+// the amount style of a value ("IMPORT_VERD" above 0, else "IMPORT_VERMELL").
+LogRow descRow(const QString &text);
+LogRow blankRow();
+QString amountStyle(const text::Currency &value);
+// A field's text as an amount for the log; a text that reads as none counts as 0.
+text::Currency logAmount(const QString &text);
+// A date label's text as the log shows it (dd/mm/yyyy); a text that is no date as it stands.
+QString logDate(const QString &shown);
 
 // The modify rows' labels by style key: "modificar" is "MODIFICAR",
 // "Bor-modificar" "MODIFICAR (BOR)" and so on; "" for any other key.
