@@ -33,31 +33,6 @@ namespace billing {
 using namespace forms;
 using strings::str;
 
-ClearButton::ClearButton(QWidget *parent)
-    : QFrame(parent)
-{
-    setFrameShape(QFrame::NoFrame);
-    setCursor(Qt::PointingHandCursor);
-    auto *x = new QLabel(QStringLiteral("×"), this);
-    x->setAlignment(Qt::AlignCenter);
-    x->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setTwipsGeometry(x, 0, 0, 315, 315);
-}
-
-void ClearButton::mousePressEvent(QMouseEvent *event)
-{
-    setFrameShape(QFrame::Box);
-    QFrame::mousePressEvent(event);
-}
-
-void ClearButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    setFrameShape(QFrame::NoFrame);
-    QFrame::mouseReleaseEvent(event);
-    if (rect().contains(event->position().toPoint()))
-        emit clicked();
-}
-
 namespace {
 
 QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = 255)
@@ -76,9 +51,9 @@ DatePicker *picker(QWidget *parent, const char *name, int left, int top)
     return p;
 }
 
-ClearButton *clearButton(QWidget *parent, const char *name, int left, int top)
+ClearPicture *clearButton(QWidget *parent, const char *name, int left, int top)
 {
-    auto *b = new ClearButton(parent);
+    auto *b = new ClearPicture(parent);
     b->setObjectName(QLatin1String(name));
     setTwipsGeometry(b, left, top, 315, 315);
     return b;
@@ -269,8 +244,8 @@ void FormConsDOCS::wireEvents()
     events(CmbClients).click = search;
     events(Dtdata1).change = search;
     events(Dtdata2).change = search;
-    for (ClearButton *b : {Toolbar1, Toolbar6, Toolbar3})
-        connect(b, &ClearButton::clicked, this, trapped(this, [this, b] { clearFilter(b); }));
+    for (ClearPicture *b : {Toolbar1, Toolbar6, Toolbar3})
+        connect(b, &ClearPicture::clicked, this, trapped(this, [this, b] { clearFilter(b); }));
 
     ControlEvents &grid = events(DbGrid1);
     grid.dblClick = [this] { reopenCurrent(); };
@@ -288,7 +263,7 @@ void FormConsDOCS::wireEvents()
     };
 }
 
-void FormConsDOCS::clearFilter(ClearButton *b)
+void FormConsDOCS::clearFilter(ClearPicture *b)
 {
     const int y = year();
     m_quiet = true;

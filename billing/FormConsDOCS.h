@@ -5,6 +5,7 @@
 
 #include "billing/document_list.h"
 
+#include "platform/forms/clear_picture.h"
 #include "platform/forms/form.h"
 
 #include <QFrame>
@@ -23,18 +24,7 @@ namespace billing {
 
 // A picture box that clears one filter: it looks pressed while the mouse
 // button is down on it.
-class ClearButton : public QFrame {
-    Q_OBJECT
-public:
-    explicit ClearButton(QWidget *parent);
-
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-};
+using forms::ClearPicture;
 
 class FormConsDOCS : public forms::Form {
     Q_OBJECT
@@ -68,7 +58,7 @@ public:
     QLabel *lblclient = nullptr, *lbldesde = nullptr, *lblfinsa = nullptr;
     forms::ComboBox *CmbClients = nullptr;
     forms::DatePicker *Dtdata1 = nullptr, *Dtdata2 = nullptr;
-    ClearButton *Toolbar1 = nullptr, *Toolbar6 = nullptr, *Toolbar3 = nullptr;
+    ClearPicture *Toolbar1 = nullptr, *Toolbar6 = nullptr, *Toolbar3 = nullptr;
     forms::FlexGrid *DbGrid1 = nullptr;
     QFrame *PanelINF = nullptr;
     QLabel *Label4 = nullptr;
@@ -85,7 +75,7 @@ private:
     void wireEvents();
     void reopenCurrent();
     void resetFilters();
-    void clearFilter(ClearButton *button);
+    void clearFilter(ClearPicture *button);
     int year() const;
 
     const DocumentKind m_kind;

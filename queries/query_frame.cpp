@@ -34,27 +34,6 @@ namespace queries {
 using namespace forms;
 using strings::str;
 
-ClearPicture::ClearPicture(QWidget *parent)
-    : QFrame(parent)
-{
-    setFrameShape(QFrame::NoFrame);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void ClearPicture::mousePressEvent(QMouseEvent *event)
-{
-    setFrameShape(QFrame::Box);
-    QFrame::mousePressEvent(event);
-}
-
-void ClearPicture::mouseReleaseEvent(QMouseEvent *event)
-{
-    setFrameShape(QFrame::NoFrame);
-    QFrame::mouseReleaseEvent(event);
-    if (rect().contains(event->position().toPoint()))
-        emit clicked();
-}
-
 namespace {
 
 QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = 255)
@@ -181,10 +160,6 @@ void QueryFrame::build()
     for (const Place &p : places) {
         p.picture->setObjectName(QLatin1String(p.name));
         setTwipsGeometry(p.picture, p.left, p.top, 315, 315);
-        auto *x = new QLabel(QStringLiteral("×"), p.picture);
-        x->setAlignment(Qt::AlignCenter);
-        x->setAttribute(Qt::WA_TransparentForMouseEvents);
-        setTwipsGeometry(x, 0, 0, 315, 315);
     }
     for (const QString &op : amountOperators())
         cmbOperacio->QComboBox::addItem(op);

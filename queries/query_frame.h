@@ -7,6 +7,7 @@
 
 #include "queries/search.h"
 
+#include "platform/forms/clear_picture.h"
 #include "platform/forms/form.h"
 
 #include <QFrame>
@@ -33,18 +34,7 @@ namespace queries {
 
 // A picture box that clears one filter: it looks pressed while the mouse
 // button is down on it.
-class ClearPicture : public QFrame {
-    Q_OBJECT
-public:
-    explicit ClearPicture(QWidget *parent);
-
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-};
+using forms::ClearPicture;
 
 // What one query window's frame is made of.
 struct FrameParams {
