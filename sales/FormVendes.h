@@ -161,13 +161,18 @@ public:
     QLineEdit *txtFacturacionID, *txtFacturacionCantidad, *txtFacturacionPrecio, *txtFacturacionDto,
         *txtFacturacionImporte, *txtFacturacionConcepto;
     forms::ComboBox *txtFacturacionIVA;
-    QLineEdit *txtFacturacionFormadePago, *txtFacturacionEntidadBancaria, *txtFacturacionCCC, *txtFacRef;
+    QLineEdit *txtFacturacionFormadePago, *txtFacturacionEntidadBancaria, *txtFacturacionCCC;
     forms::DatePicker *DtFacturacionVencimiento;
     forms::Label *lblFacturacionCantidad, *lblFacturacionPrecio, *lblFacturacionDte, *lblFacturacionConcepto,
         *lblFacturacionImporte, *lblFacturacionFormaPago, *lblFacturacionEntidadBancaria, *lblFacturacionVencimiento,
         *lblFacturacionCuenta, *lblFacturacionIVA;
-    QPushButton *btnFacturacionModificaLinea, *btnFacturacionEliminaLinea, *btnFacturacionAlta, *btnFacturacionLimpia,
-        *FacRef_Busca, *FacRef_Referencias;
+    QPushButton *btnFacturacionModificaLinea, *btnFacturacionEliminaLinea, *btnFacturacionAlta, *btnFacturacionLimpia;
+    // The reference search over the line editors, and the button that calls it.
+    QPushButton *FacRef_Muestra;
+    QGroupBox *FacRef_frame;
+    forms::Label *FacRef_lblTitulo;
+    QLineEdit *FacRef_txtReferencia;
+    QPushButton *FacRef_Busca, *FacRef_Referencias, *FacRef_Cancelar;
 
 protected:
     void onLoad() override;
@@ -180,6 +185,7 @@ private:
     void buildRightStack();
     void buildReceiptFrame();
     void buildBillingPanel();
+    void buildReferenceSearch();
     void wireKeys();
     void wireAmounts();
     void wireBase(int slot);

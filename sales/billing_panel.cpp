@@ -3,6 +3,7 @@
 #include "platform/dao/database.h"
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
@@ -222,16 +223,24 @@ void btnFacturacionEliminaLinea_Click(FormVendes &w)
 void Carrega_Forma_Pagament(FormVendes &w)
 {
     const int selected = w.ListClients->listIndex();
-    const PaymentTerms terms =
-        selected < 0 ? PaymentTerms {} : clientPaymentTerms(shell::yearContext(), w.ListClients->itemValue(selected));
+    const bool client = !w.txtClient->text().isEmpty() && selected >= 0;
+    const PaymentTerms terms
+        = client ? clientPaymentTerms(shell::yearContext(), w.ListClients->itemValue(selected)) : PaymentTerms {};
     w.txtFacturacionFormadePago->setText(terms.FormaPago);
     w.txtFacturacionEntidadBancaria->setText(terms.Entidad);
     w.txtFacturacionCCC->setText(terms.ccc);
 }
 
+void FacRef_Muestra_Click(FormVendes &w)
+{
+    w.FacRef_frame->setVisible(true);
+    w.FacRef_frame->raise();
+    w.FacRef_txtReferencia->setFocus(Qt::OtherFocusReason);
+}
+
 void FacRef_Busca_Click(FormVendes &w)
 {
-    const QString typed = w.txtFacRef->text();
+    const QString typed = w.FacRef_txtReferencia->text();
     if (typed.isEmpty())
         return;
     const std::optional<ReferenceHit> hit = findReference(shell::yearContext(), typed);
@@ -240,9 +249,16 @@ void FacRef_Busca_Click(FormVendes &w)
         return;
     }
     w.txtFacturacionConcepto->setText(hit->Descripcion);
-    w.txtFacturacionPrecio->setText(shell::Format_Import(hit->Precio));
+    // A price without a value leaves the editor empty; the line computation writes "0".
+    w.txtFacturacionPrecio->setText(hit->Precio ? shell::Format_Import(*hit->Precio) : QString());
+    w.FacRef_frame->setVisible(false);
     QApplication::processEvents();
     w.TabFacturacion->setSelectedItem(2);
+}
+
+void FacRef_Cancelar_Click(FormVendes &w)
+{
+    w.FacRef_frame->setVisible(false);
 }
 
 void chooseDocumentType(FormVendes &w, QRadioButton *chosen)
@@ -266,6 +282,13 @@ namespace {
 
 constexpr VbColor FocusGreen = 0xC0FFC0;
 
+// The billing panel's fields bring their tab to the front when they get the focus.
+void showDetails(FormVendes &w)
+{
+    if (w.TabFacturacion->selectedItem().index != 2)
+        w.TabFacturacion->setSelectedItem(2);
+}
+
 enum class Editor { Quantity, Price, Discount, Rate, Concept };
 
 // Where Enter (when it may leave) and the arrows send the focus; -1 stays.
@@ -282,11 +305,16 @@ constexpr KeyMoves kMoves[] = {
 QWidget *editorWidget(FormVendes &w, int e)
 {
     switch (e) {
-    case 0: return w.txtFacturacionCantidad;
-    case 1: return w.txtFacturacionPrecio;
-    case 2: return w.txtFacturacionDto;
-    case 3: return w.txtFacturacionIVA;
-    default: return w.txtFacturacionConcepto;
+    case 0:
+        return w.txtFacturacionCantidad;
+    case 1:
+        return w.txtFacturacionPrecio;
+    case 2:
+        return w.txtFacturacionDto;
+    case 3:
+        return w.txtFacturacionIVA;
+    default:
+        return w.txtFacturacionConcepto;
     }
 }
 
@@ -308,6 +336,7 @@ void wireEditor(FormVendes &w, int index)
     ControlEvents &ev = w.events(widget);
     ev.gotFocus = [&w, widget, line, number] {
         w.NEGRETES();
+        showDetails(w);
         setBackColor(widget, FocusGreen);
         if (number && line)
             line->selectAll();
@@ -343,11 +372,20 @@ void wireEditor(FormVendes &w, int index)
                 reformat(line, index == 0);
             to = m.enter;
             break;
-        case vbKeyDown: to = m.down; break;
-        case vbKeyRight: to = m.right; break;
-        case vbKeyUp: to = m.up; break;
-        case vbKeyLeft: to = m.left; break;
-        default: return;
+        case vbKeyDown:
+            to = m.down;
+            break;
+        case vbKeyRight:
+            to = m.right;
+            break;
+        case vbKeyUp:
+            to = m.up;
+            break;
+        case vbKeyLeft:
+            to = m.left;
+            break;
+        default:
+            return;
         }
         if (to < 0)
             return;
@@ -364,6 +402,35 @@ void wireEditor(FormVendes &w, int index)
     };
 }
 
+// The payment terms: a highlight while in them, the whole text selected; the
+// due date's calendar lit while the picker has the focus and whenever it drops.
+void wirePaymentTerms(FormVendes &w)
+{
+    for (QLineEdit *e : {w.txtFacturacionFormadePago, w.txtFacturacionEntidadBancaria, w.txtFacturacionCCC}) {
+        ControlEvents &ev = w.events(e);
+        ev.gotFocus = [&w, e] {
+            w.NEGRETES();
+            showDetails(w);
+            setBackColor(e, FocusGreen);
+            e->selectAll();
+        };
+        ev.lostFocus = [e] { setBackColor(e, White); };
+    }
+    DatePicker *due = w.DtFacturacionVencimiento;
+    ControlEvents &ev = w.events(due);
+    ev.gotFocus = [&w, due] {
+        w.NEGRETES();
+        showDetails(w);
+        due->setCalendarBackColor(FocusGreen);
+    };
+    ev.mouseDown = [due](int, int, int, int) { due->setCalendarBackColor(FocusGreen); };
+    ev.lostFocus = [due] { due->setCalendarBackColor(White); };
+    QObject::connect(due, &DatePicker::droppedDown, &w, [due] {
+        due->setCalendarBackColor(FocusGreen);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+}
+
 } // namespace
 
 void wireBillingPanel(FormVendes &w)
@@ -373,20 +440,35 @@ void wireBillingPanel(FormVendes &w)
     for (QRadioButton *o : {w.OpFacturacionFactura, w.OpFacturacionAlbaran, w.OpFacturacionBorrador,
              w.OpFacturacionPresupuesto, w.OpFacturacionProforma})
         w.events(o).click = [&w, o] { chooseDocumentType(w, o); };
+    w.events(w.FacRef_Muestra).click = [&w] { FacRef_Muestra_Click(w); };
     w.events(w.FacRef_Busca).click = [&w] { FacRef_Busca_Click(w); };
-    w.events(w.txtFacRef).keyDown = [&w](int &KeyCode, int) {
-        if (KeyCode == forms::vbKeyReturn) {
-            KeyCode = 0;
+    w.events(w.FacRef_Cancelar).click = [&w] { FacRef_Cancelar_Click(w); };
+    w.events(w.FacRef_Referencias).click = [] { shell::Obre_Referencias(); };
+    ControlEvents &reference = w.events(w.FacRef_txtReferencia);
+    reference.gotFocus = [&w] { w.FacRef_txtReferencia->selectAll(); };
+    reference.keyPress = [&w](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
             FacRef_Busca_Click(w);
         }
     };
-    w.events(w.FacRef_Referencias).click = [] { shell::Obre_Referencias(); };
+    wirePaymentTerms(w);
     w.txtFacturacionCCC->setMaxLength(20);
     w.events(w.btnFacturacionAlta).click = [&w] { btnFacturacionAlta_Click(w); };
     w.events(w.btnFacturacionModificaLinea).click = [&w] { btnFacturacionModificaLinea_Click(w); };
     w.events(w.GridFacturacion).dblClick = [&w] { btnFacturacionModificaLinea_Click(w); };
     w.events(w.btnFacturacionEliminaLinea).click = [&w] { btnFacturacionEliminaLinea_Click(w); };
     w.events(w.btnFacturacionAlta).gotFocus = [&w] { w.NEGRETES(); };
+    // The clear button shows a border only while the mouse holds it down.
+    ControlEvents &clear = w.events(w.btnFacturacionLimpia);
+    clear.mouseDown = [&w](int, int, int, int) { w.btnFacturacionLimpia->setFlat(false); };
+    clear.mouseUp = [&w](int, int, int, int) { w.btnFacturacionLimpia->setFlat(true); };
+    // A click on the rate list while it holds no rate picks the year's first
+    // one. The clear empties the list's choice by code, which is no click.
+    w.events(w.txtFacturacionIVA).mouseDown = [&w](int Button, int, int, int) {
+        if (Button == 1 && w.txtFacturacionIVA->currentIndex() < 0 && w.txtFacturacionIVA->count() > 1)
+            w.txtFacturacionIVA->setCurrentIndex(1);
+    };
     // Every change but a lone "-" recomputes the amount; an editor emptied
     // (by the clear too) shows "0" at once.
     for (QLineEdit *e : {w.txtFacturacionCantidad, w.txtFacturacionPrecio, w.txtFacturacionDto})

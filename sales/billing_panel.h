@@ -20,7 +20,10 @@ void btnFacturacionAlta_Click(FormVendes &w);
 void btnFacturacionModificaLinea_Click(FormVendes &w);
 void btnFacturacionEliminaLinea_Click(FormVendes &w);
 void Carrega_Forma_Pagament(FormVendes &w);
-// The reference typed in txtFacRef: its description and price into the line.
+// The reference search: opened over the line editors; the reference typed
+// there puts its description and price into the line and closes it.
+void FacRef_Muestra_Click(FormVendes &w);
 void FacRef_Busca_Click(FormVendes &w);
+void FacRef_Cancelar_Click(FormVendes &w);
 
 } // namespace sales

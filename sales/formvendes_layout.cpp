@@ -246,11 +246,8 @@ void FormVendes::buildBillingPanel()
     OpFacturacionPresupuesto = option("OpFacturacionPresupuesto", QStringLiteral("Presupuesto"), 4260, 1500);
     OpFacturacionAlbaran = option("OpFacturacionAlbaran", QStringLiteral("Albaran"), 5820, 1320);
 
-    txtFacRef = edit(f, "txtFacRef", 7260, 210, 2040);
-    FacRef_Busca = pushButton(f, "FacRef_Busca", QString(), 9360, 210, 600, kFieldHeight);
-    FacRef_Busca->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    FacRef_Referencias = pushButton(f, "FacRef_Referencias", QString(), 10020, 210, 900, kFieldHeight);
-    FacRef_Referencias->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    FacRef_Muestra = pushButton(f, "FacRef_Muestra", QString(), 7260, 180, 495, kFieldHeight);
+    FacRef_Muestra->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
     lblFacturacionCantidad = label(f, "lblFacturacionCantidad", QStringLiteral("Cantidad"), 120, 600, 900);
     txtFacturacionCantidad = edit(f, "txtFacturacionCantidad", 120, 855, 900);
@@ -272,6 +269,8 @@ void FormVendes::buildBillingPanel()
     btnFacturacionEliminaLinea = pushButton(f, "btnFacturacionEliminaLinea", QString(), 3840, 1260, 1800);
     btnFacturacionLimpia = pushButton(f, "btnFacturacionLimpia", QString(), 5700, 1260, 600);
     btnFacturacionLimpia->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    // A picture without a border; a border only while the mouse holds it down.
+    btnFacturacionLimpia->setFlat(true);
 
     GridFacturacion = place(new FlexGrid(f), "GridFacturacion", 120, 1740, 10815, 2700);
 
@@ -285,7 +284,27 @@ void FormVendes::buildBillingPanel()
     lblFacturacionVencimiento = label(f, "lblFacturacionVencimiento", QStringLiteral("Vencimiento"), 9000, 4545, 1935);
     DtFacturacionVencimiento = place(new DatePicker(f), "DtFacturacionVencimiento", 9000, 4800, 1935, kFieldHeight);
     DtFacturacionVencimiento->setAllowsEmpty(true);
+    buildReferenceSearch();
     FrameFacturacion->setVisible(false);
+}
+
+void FormVendes::buildReferenceSearch()
+{
+    // Over the line editors, from the quantity to the amount, until called.
+    FacRef_frame = frame(FrameFacturacion, "FacRef_frame", 120, 480, 9500, 765);
+    QGroupBox *f = FacRef_frame;
+    setBackColor(f, 0xC0C000);
+    FacRef_lblTitulo = label(f, "FacRef_lblTitulo", QStringLiteral("REFERENCIAS"), 0, 0, 9500);
+    FacRef_lblTitulo->setAlignment(Qt::AlignCenter);
+    setBackColor(FacRef_lblTitulo, 0x808000);
+    setForeColor(FacRef_lblTitulo, White);
+    FacRef_txtReferencia = edit(f, "FacRef_txtReferencia", 120, 360, 3000);
+    setBackColor(FacRef_txtReferencia, 0xC0FFFF);
+    FacRef_Busca = pushButton(f, "FacRef_Busca", QString(), 3180, 360, 495, kFieldHeight);
+    FacRef_Busca->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    FacRef_Referencias = pushButton(f, "FacRef_Referencias", QStringLiteral("Referencias"), 3900, 330, 1500);
+    FacRef_Cancelar = pushButton(f, "FacRef_Cancelar", QStringLiteral("Cancelar"), 5520, 330, 1500);
+    FacRef_frame->setVisible(false);
 }
 
 } // namespace sales

@@ -5,6 +5,7 @@
 
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/tab_strip.h"
+#include "shell/window_registry.h"
 
 #include <QAbstractItemView>
 #include <QGroupBox>
@@ -36,7 +37,8 @@ protected:
         w.txtClient->setText(w.ListClients->lineText(0));
         w.lblFecha->setCaption(QStringLiteral("12/03/2008"));
     }
-    static void compose(FormVendes &w, const char *qty, const char *price, const char *dto, int rate, const QString &text)
+    static void compose(
+        FormVendes &w, const char *qty, const char *price, const char *dto, int rate, const QString &text)
     {
         w.txtFacturacionCantidad->setText(QString::fromUtf8(qty));
         w.txtFacturacionPrecio->setText(QString::fromUtf8(price));
@@ -162,29 +164,80 @@ TEST_F(BillingWindowTest, PaymentTermsComeFromTheClientOrStayEmpty)
     EXPECT_TRUE(w.txtFacturacionFormadePago->text().isEmpty());
 }
 
-TEST_F(BillingWindowTest, AReferenceFillsTheConceptAndPriceOnlyWhenTypedExactly)
+// Stands in for the reference register the search panel opens by name.
+class ReferencesStandIn : public forms::Form { };
+
+TEST_F(BillingWindowTest, TheReferenceSearchFillsTheLineOnlyForTheExactReference)
 {
     FormVendes &w = openWithClient();
     {
         dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
         fact.execute(QStringLiteral("INSERT INTO Referencias (Referencia, Descripcion, Precio) VALUES (?, ?, ?)"),
             {QStringLiteral("TOR-1"), QStringLiteral("Tornillo"), text::Currency::parse(QStringLiteral("2,5"))});
+        fact.execute(QStringLiteral(
+            "INSERT INTO Referencias (Referencia, Descripcion, Precio) VALUES ('SIN', 'Sin precio', NULL)"));
     }
+    shell::registerWindow(
+        QStringLiteral("Obre_Referencias"), []() -> forms::Form & { return forms::form<ReferencesStandIn>(); });
+    w.TabFacturacion->setSelectedItem(2);
     w.txtFacturacionCantidad->setText(QStringLiteral("4"));
-    w.txtFacRef->setText(QStringLiteral("TOR-1 "));
+    w.txtFacturacionDto->setText(QStringLiteral("10"));
+    w.txtFacturacionConcepto->setText(QStringLiteral("Escrito"));
+    EXPECT_TRUE(w.FacRef_frame->isHidden());
+
+    w.FacRef_Muestra->click();
+    ASSERT_TRUE(w.FacRef_frame->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w.FacRef_txtReferencia);
+    EXPECT_EQ(w.FacRef_lblTitulo->caption(), QStringLiteral("REFERENCIAS"));
+    // Nothing typed: nothing happens.
     w.FacRef_Busca->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    // A trailing blank finds nothing: the panel, its text and the line stay.
+    QTest::keyClicks(w.FacRef_txtReferencia, QStringLiteral("TOR-1 "));
+    key(Qt::Key_Return);
     EXPECT_EQ(messages.texts(), QStringList {str(7007)});
-    EXPECT_TRUE(w.txtFacturacionConcepto->text().isEmpty());
+    EXPECT_EQ(messages.messages().front().style, forms::vbCritical);
+    EXPECT_TRUE(w.FacRef_frame->isVisible());
+    EXPECT_EQ(w.FacRef_txtReferencia->text(), QStringLiteral("TOR-1 "));
+    EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Escrito"));
+    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("0"));
+
+    // The register opens beside the panel, which stays as it was.
+    w.FacRef_Referencias->click();
+    EXPECT_TRUE(forms::form<ReferencesStandIn>().isVisible());
+    EXPECT_TRUE(w.FacRef_frame->isVisible());
+    EXPECT_EQ(w.FacRef_txtReferencia->text(), QStringLiteral("TOR-1 "));
+    w.showForm();
 
     messages.clear();
-    w.txtFacRef->setText(QStringLiteral("TOR-1"));
-    w.txtFacRef->setFocus();
-    key(Qt::Key_Return);
+    w.FacRef_txtReferencia->setText(QStringLiteral("TOR-1"));
+    w.FacRef_Busca->click();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Tornillo"));
     EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("2,50"));
-    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("10,00"));
+    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("9,00")); // 4 x 2,50 less 10 %
+    EXPECT_EQ(w.txtFacturacionCantidad->text(), QStringLiteral("4,000"));
+    EXPECT_TRUE(w.FacRef_frame->isHidden());
     EXPECT_EQ(w.TabFacturacion->selectedItem().index, 2);
+
+    // Opened again it offers the last reference, selected to be typed over.
+    w.FacRef_Muestra->click();
+    EXPECT_EQ(w.FacRef_txtReferencia->selectedText(), QStringLiteral("TOR-1"));
+    // A price without a value: the editor emptied, then "0" from the computation.
+    w.FacRef_txtReferencia->setText(QStringLiteral("SIN"));
+    w.FacRef_Busca->click();
+    EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Sin precio"));
+    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("0,00"));
+
+    // Cancelling closes the panel and leaves the line alone.
+    w.FacRef_Muestra->click();
+    w.FacRef_txtReferencia->setText(QStringLiteral("TOR-1"));
+    w.FacRef_Cancelar->click();
+    EXPECT_TRUE(w.FacRef_frame->isHidden());
+    EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Sin precio"));
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_F(BillingWindowTest, TheDocumentTypeNamesItselfAndHidesTheBankWhereNothingIsCollected)
@@ -265,7 +318,8 @@ TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)
     {
         dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
         for (int i = 1; i <= 10; ++i)
-            fact.execute(QStringLiteral("INSERT INTO detalle_temp (concepto, unidades, pvp, importe, iva) VALUES (?, 1, ?, ?, ?)"),
+            fact.execute(QStringLiteral(
+                             "INSERT INTO detalle_temp (concepto, unidades, pvp, importe, iva) VALUES (?, 1, ?, ?, ?)"),
                 {QStringLiteral("L%1").arg(i), text::Currency::fromUnits(i), text::Currency::fromUnits(i), 21.0});
     }
     w.lblOrdre->setCaption(QStringLiteral("7"));
