@@ -114,8 +114,8 @@ std::optional<BillingLine> loadLine(const store::YearContext &ctx, qint32 Id)
 std::vector<BillingLine> listLines(const store::YearContext &ctx)
 {
     dao::Database db = openFact(ctx);
-    dao::Recordset rs
-        = db.openRecordset(QStringLiteral("SELECT * FROM detalle_temp ORDER BY Id ASC"), dao::RecordsetType::Snapshot);
+    dao::Recordset rs =
+        db.openRecordset(QStringLiteral("SELECT * FROM detalle_temp ORDER BY Id ASC"), dao::RecordsetType::Snapshot);
     std::vector<BillingLine> out;
     for (; !rs.eof(); rs.moveNext())
         out.push_back(lineOf(rs));
@@ -151,8 +151,7 @@ std::array<VatSlot, 3> vatSlots(
     std::array<VatSlot, 3> out;
     for (std::size_t i = 0; i < 3; ++i) {
         const Currency base = bases.b[i + 1];
-        out[i]
-            = {base, base.mulDiv(salesRates[i].raw(), 100 * Scale), base.mulDiv(surchargeRates[i].raw(), 100 * Scale)};
+        out[i] = {base, base.mulDiv(salesRates[i].raw(), 100 * Scale), base.mulDiv(surchargeRates[i].raw(), 100 * Scale)};
     }
     return out;
 }

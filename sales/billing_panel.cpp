@@ -224,8 +224,8 @@ void Carrega_Forma_Pagament(FormVendes &w)
 {
     const int selected = w.ListClients->listIndex();
     const bool client = !w.txtClient->text().isEmpty() && selected >= 0;
-    const PaymentTerms terms
-        = client ? clientPaymentTerms(shell::yearContext(), w.ListClients->itemValue(selected)) : PaymentTerms {};
+    const PaymentTerms terms =
+        client ? clientPaymentTerms(shell::yearContext(), w.ListClients->itemValue(selected)) : PaymentTerms {};
     w.txtFacturacionFormadePago->setText(terms.FormaPago);
     w.txtFacturacionEntidadBancaria->setText(terms.Entidad);
     w.txtFacturacionCCC->setText(terms.ccc);
@@ -305,16 +305,11 @@ constexpr KeyMoves kMoves[] = {
 QWidget *editorWidget(FormVendes &w, int e)
 {
     switch (e) {
-    case 0:
-        return w.txtFacturacionCantidad;
-    case 1:
-        return w.txtFacturacionPrecio;
-    case 2:
-        return w.txtFacturacionDto;
-    case 3:
-        return w.txtFacturacionIVA;
-    default:
-        return w.txtFacturacionConcepto;
+    case 0: return w.txtFacturacionCantidad;
+    case 1: return w.txtFacturacionPrecio;
+    case 2: return w.txtFacturacionDto;
+    case 3: return w.txtFacturacionIVA;
+    default: return w.txtFacturacionConcepto;
     }
 }
 
@@ -372,20 +367,11 @@ void wireEditor(FormVendes &w, int index)
                 reformat(line, index == 0);
             to = m.enter;
             break;
-        case vbKeyDown:
-            to = m.down;
-            break;
-        case vbKeyRight:
-            to = m.right;
-            break;
-        case vbKeyUp:
-            to = m.up;
-            break;
-        case vbKeyLeft:
-            to = m.left;
-            break;
-        default:
-            return;
+        case vbKeyDown: to = m.down; break;
+        case vbKeyRight: to = m.right; break;
+        case vbKeyUp: to = m.up; break;
+        case vbKeyLeft: to = m.left; break;
+        default: return;
         }
         if (to < 0)
             return;

@@ -16,7 +16,8 @@ class QDateEdit;
 
 namespace forms {
 
-class DatePicker : public QWidget {
+class DatePicker : public QWidget
+{
     Q_OBJECT
 public:
     explicit DatePicker(QWidget *parent = nullptr);

@@ -37,8 +37,7 @@ protected:
         w.txtClient->setText(w.ListClients->lineText(0));
         w.lblFecha->setCaption(QStringLiteral("12/03/2008"));
     }
-    static void compose(
-        FormVendes &w, const char *qty, const char *price, const char *dto, int rate, const QString &text)
+    static void compose(FormVendes &w, const char *qty, const char *price, const char *dto, int rate, const QString &text)
     {
         w.txtFacturacionCantidad->setText(QString::fromUtf8(qty));
         w.txtFacturacionPrecio->setText(QString::fromUtf8(price));
@@ -318,8 +317,7 @@ TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)
     {
         dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
         for (int i = 1; i <= 10; ++i)
-            fact.execute(QStringLiteral(
-                             "INSERT INTO detalle_temp (concepto, unidades, pvp, importe, iva) VALUES (?, 1, ?, ?, ?)"),
+            fact.execute(QStringLiteral("INSERT INTO detalle_temp (concepto, unidades, pvp, importe, iva) VALUES (?, 1, ?, ?, ?)"),
                 {QStringLiteral("L%1").arg(i), text::Currency::fromUnits(i), text::Currency::fromUnits(i), 21.0});
     }
     w.lblOrdre->setCaption(QStringLiteral("7"));
