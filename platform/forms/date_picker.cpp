@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <stdexcept>
 
@@ -137,8 +139,13 @@ void DatePicker::dropDown()
 {
     if (m_edit->isReadOnly())
         return;
-    // The date edit opens its calendar on a press of its arrow, at its right end.
-    const QPointF at(m_edit->width() - 4, m_edit->height() / 2.0);
+    // The date edit opens its calendar on a press of its arrow, drawn as a combo's.
+    QStyleOptionComboBox opt;
+    opt.initFrom(m_edit);
+    opt.editable = true;
+    opt.subControls = QStyle::SC_All;
+    const QRect arrow = m_edit->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, m_edit);
+    const QPointF at = arrow.center();
     QMouseEvent press(QEvent::MouseButtonPress, at, m_edit->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
     QCoreApplication::sendEvent(m_edit, &press);
 }

@@ -1,13 +1,18 @@
 // The billing panel of the sales window: composing lines with the buttons,
 // the grid and the VAT panel they fill, and the panel's messages.
+#include "sales/billing_lines.h"
 #include "sales/billing_panel.h"
 #include "sales_fixture.h"
 
+#include "platform/forms/colours.h"
+#include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/tab_strip.h"
 #include "shell/window_registry.h"
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QGroupBox>
 
 #include <QPushButton>
@@ -241,28 +246,172 @@ TEST_F(BillingWindowTest, TheReferenceSearchFillsTheLineOnlyForTheExactReference
 
 TEST_F(BillingWindowTest, TheDocumentTypeNamesItselfAndHidesTheBankWhereNothingIsCollected)
 {
-    testsupport::CompanyOptions o;
-    o.billing = true;
-    o.treasury = true;
-    build(o);
-    FormVendes &w = open();
     struct Case {
-        QRadioButton *option;
+        bool treasury;
+        const char *option;
         bool bank;
     };
-    const Case cases[] = {{w.OpFacturacionProforma, false}, {w.OpFacturacionAlbaran, true},
-        {w.OpFacturacionPresupuesto, false}, {w.OpFacturacionBorrador, false}, {w.OpFacturacionFactura, true}};
+    // Without the treasury module there is no bank to choose for any type.
+    const Case cases[] = {{true, "OpFacturacionProforma", false}, {true, "OpFacturacionAlbaran", true},
+        {true, "OpFacturacionPresupuesto", false}, {true, "OpFacturacionBorrador", false},
+        {true, "OpFacturacionFactura", true}, {false, "OpFacturacionAlbaran", false},
+        {false, "OpFacturacionFactura", false}};
+    bool treasury = false;
+    FormVendes *shown = nullptr;
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.option->objectName().toStdString());
-        c.option->click();
-        EXPECT_EQ(w.lblINFO->caption(), c.option->text());
-        EXPECT_TRUE(c.option->font().bold());
+        SCOPED_TRACE(std::string(c.option) + (c.treasury ? " with treasury" : ""));
+        if (!shown || treasury != c.treasury) {
+            if (shown) {
+                closeWindow();
+                company.tearDown();
+            }
+            testsupport::CompanyOptions o;
+            o.billing = true;
+            o.treasury = treasury = c.treasury;
+            build(o);
+            shown = &open();
+            EXPECT_TRUE(shown->OpFacturacionFactura->isChecked());
+            EXPECT_TRUE(shown->OpFacturacionFactura->font().bold());
+            EXPECT_EQ(shown->lblINFO->caption(), QStringLiteral("Factura"));
+            EXPECT_EQ(shown->FrameTesoreria->isHidden(), !c.treasury);
+        }
+        FormVendes &w = *shown;
+        // What the entry holds so far stays whatever the type.
+        w.txtdescripcio->setText(QStringLiteral("-"));
+        w.txtFacturacionFormadePago->setText(QStringLiteral("Giro"));
+        w.txtFacturacionConcepto->setText(QStringLiteral("Algo"));
+        QRadioButton *option = w.findChild<QRadioButton *>(QLatin1String(c.option));
+        ASSERT_NE(option, nullptr);
+        option->click();
+        EXPECT_EQ(w.lblINFO->caption(), option->text());
         EXPECT_EQ(w.FrameTesoreria->isHidden(), !c.bank);
-        const int bold = int(w.OpFacturacionFactura->font().bold()) + int(w.OpFacturacionAlbaran->font().bold())
-            + int(w.OpFacturacionBorrador->font().bold()) + int(w.OpFacturacionPresupuesto->font().bold())
-            + int(w.OpFacturacionProforma->font().bold());
-        EXPECT_EQ(bold, 1);
+        for (QRadioButton *o : w.findChildren<QRadioButton *>()) {
+            if (o->objectName().startsWith(QLatin1String("OpFacturacion"))) {
+                EXPECT_EQ(o->font().bold(), o == option) << o->objectName().toStdString();
+            }
+        }
+        EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("-"));
+        EXPECT_EQ(w.txtFacturacionFormadePago->text(), QStringLiteral("Giro"));
+        EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Algo"));
+        EXPECT_TRUE(messages.texts().isEmpty());
     }
+}
+
+TEST_F(BillingWindowTest, TheTabsPutTheFocusOnTheDayTheWithholdingOrTheQuantity)
+{
+    FormVendes &w = openWithClient();
+    w.TabFacturacion->setSelectedItem(2);
+    EXPECT_FALSE(w.FrameFacturacion->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionCantidad);
+    // No sales type yet: the entry starts again at the day.
+    w.TabFacturacion->setSelectedItem(1);
+    EXPECT_TRUE(w.FrameFacturacion->isHidden());
+    EXPECT_FALSE(w.SSPanel2->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), w.txtDia);
+
+    // With the sales type the entry goes on at the withholding.
+    chooseClient(w);
+    w.txtDia->setText(QStringLiteral("12"));
+    w.txtMes->setText(QStringLiteral("3"));
+    w.txtTipus->setText(QStringLiteral("VENTAS"));
+    w.txtTotal->setText(QStringLiteral("100,00"));
+    w.TabFacturacion->setSelectedItem(2);
+    w.TabFacturacion->setSelectedItem(1);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtBaseIRPF);
+
+    // Coming back to the window shows the tab it left, the focus in it.
+    w.TabFacturacion->setSelectedItem(2);
+    w.txtFacturacionPrecio->setFocus();
+    activateAgain(w);
+    EXPECT_FALSE(w.FrameFacturacion->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionCantidad);
+}
+
+TEST_F(BillingWindowTest, ThePaymentTermsAndTheDueDateLightUpWhileTheyHaveTheFocus)
+{
+    FormVendes &w = openWithClient();
+    w.TabFacturacion->setSelectedItem(2);
+    for (QLineEdit *e : {w.txtFacturacionFormadePago, w.txtFacturacionEntidadBancaria, w.txtFacturacionCCC}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        e->setText(QStringLiteral("2100"));
+        e->setFocus();
+        EXPECT_EQ(forms::backColor(e), forms::FocusBackColor);
+        EXPECT_EQ(e->selectedText(), QStringLiteral("2100"));
+        // Neither Enter nor an arrow leaves the field.
+        key(Qt::Key_Return);
+        key(Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), e);
+        w.txtFacturacionCantidad->setFocus();
+        EXPECT_EQ(forms::backColor(e), forms::White);
+    }
+    w.txtFacturacionCCC->clear();
+    QTest::keyClicks(w.txtFacturacionCCC, QStringLiteral("123456789012345678901"));
+    EXPECT_EQ(w.txtFacturacionCCC->text(), QStringLiteral("12345678901234567890"));
+
+    forms::DatePicker *due = w.DtFacturacionVencimiento;
+    due->setValue(text::Date(2008, 3, 12));
+    due->setFocus();
+    EXPECT_EQ(due->calendarBackColor(), forms::FocusBackColor);
+    // Dropped down or clicked, the calendar is lit again.
+    due->setCalendarBackColor(forms::White);
+    due->dropDown();
+    EXPECT_TRUE(due->dateEdit()->calendarWidget()->isVisible());
+    EXPECT_EQ(due->calendarBackColor(), forms::FocusBackColor);
+    due->dateEdit()->calendarWidget()->window()->hide();
+    due->setCalendarBackColor(forms::White);
+    // A click in the date's text, which its text box takes.
+    auto *dateText = due->dateEdit()->findChild<QLineEdit *>();
+    ASSERT_NE(dateText, nullptr);
+    QTest::mouseClick(dateText, Qt::LeftButton, {}, QPoint(4, dateText->height() / 2));
+    EXPECT_EQ(due->calendarBackColor(), forms::FocusBackColor);
+    w.txtFacturacionCantidad->setFocus();
+    EXPECT_EQ(due->calendarBackColor(), forms::White);
+    EXPECT_EQ(due->value(), text::Date(2008, 3, 12));
+}
+
+TEST_F(BillingWindowTest, TheClearButtonShowsItsBorderOnlyWhileHeldDown)
+{
+    FormVendes &w = openWithClient();
+    w.TabFacturacion->setSelectedItem(2);
+    EXPECT_TRUE(w.btnFacturacionLimpia->isFlat());
+    QTest::mousePress(w.btnFacturacionLimpia, Qt::LeftButton);
+    EXPECT_FALSE(w.btnFacturacionLimpia->isFlat());
+    QTest::mouseRelease(w.btnFacturacionLimpia, Qt::LeftButton);
+    EXPECT_TRUE(w.btnFacturacionLimpia->isFlat());
+}
+
+TEST_F(BillingWindowTest, TheClearLeavesNoRateAndAClickOnTheEmptyListPicksTheFirstRate)
+{
+    FormVendes &w = openWithClient();
+    chooseClient(w);
+    w.TabFacturacion->setSelectedItem(2);
+    EXPECT_EQ(w.txtFacturacionIVA->currentIndex(), -1);
+    compose(w, "1", "10", "0", 2, QStringLiteral("Algo"));
+    // The clear, pressed with the mouse while the list holds the focus, only
+    // empties the list's choice.
+    w.txtFacturacionIVA->setFocus();
+    w.txtFacturacionIVA->hidePopup();
+    QTest::mouseClick(w.btnFacturacionLimpia, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionIVA);
+    EXPECT_EQ(w.txtFacturacionIVA->currentIndex(), -1);
+    EXPECT_TRUE(w.txtFacturacionConcepto->text().isEmpty());
+
+    // A line added now goes at rate 0.
+    compose(w, "1", "10", "0", -1, QStringLiteral("Exento"));
+    w.btnFacturacionAlta->click();
+    ASSERT_EQ(w.GridFacturacion->rowCount(), 2);
+    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 5), QStringLiteral("0"));
+    EXPECT_EQ(w.BaseNoAplicable, text::Currency::fromUnits(10));
+
+    // The user's click on the empty list: the year's first rate.
+    w.txtFacturacionIVA->setFocus();
+    w.txtFacturacionIVA->hidePopup();
+    w.btnFacturacionLimpia->click();
+    ASSERT_EQ(w.txtFacturacionIVA->currentIndex(), -1);
+    QTest::mousePress(w.txtFacturacionIVA, Qt::LeftButton);
+    w.txtFacturacionIVA->hidePopup();
+    EXPECT_EQ(w.txtFacturacionIVA->currentIndex(), 1);
+    EXPECT_EQ(w.txtFacturacionIVA->currentText(), sales::rateText(shell::app().year.IVAVendes[0]));
 }
 
 TEST_F(BillingWindowTest, TheEditorsMoveOnEnterAndArrowsAndKeepOnlyAmounts)
