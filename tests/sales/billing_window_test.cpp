@@ -8,6 +8,7 @@
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/tab_strip.h"
+#include "shell/general.h"
 #include "shell/window_registry.h"
 
 #include <QAbstractItemView>
@@ -136,6 +137,94 @@ TEST_F(BillingWindowTest, LinesAreAddedRewrittenAndDeletedWithTheirSumsInTheVatP
     EXPECT_TRUE(w.BaseNoAplicable.isZero());
 }
 
+TEST_F(BillingWindowTest, TheAddButtonAsksForTheClientQuantityAndPriceFirst)
+{
+    FormVendes &w = openWithClient();
+    w.TabFacturacion->setSelectedItem(2);
+    const auto refused = [&w](QWidget *focus) {
+        if (focus) {
+            EXPECT_EQ(QApplication::focusWidget(), focus);
+        }
+        EXPECT_EQ(w.GridFacturacion->rowCount(), 1);
+    };
+    // A client typed but not taken from the list is no client. (The client
+    // field, given the focus, shows the entry panel, whose tab sends the focus
+    // on to the day while no sales type is typed.)
+    w.ListClients->setListIndex(0);
+    w.txtClient->setText(QStringLiteral("Acme"));
+    w.btnFacturacionAlta->click();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, str(638));
+    EXPECT_EQ(messages.messages()[0].style, forms::vbInformation);
+    refused(nullptr);
+    EXPECT_TRUE(w.FrameFacturacion->isHidden());
+
+    messages.clear();
+    chooseClient(w);
+    w.btnFacturacionAlta->click();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, str(6793));
+    EXPECT_EQ(messages.messages()[0].style, forms::vbOKOnly);
+    refused(w.txtFacturacionCantidad);
+
+    // The price emptied behind the computation's back.
+    messages.clear();
+    w.txtFacturacionCantidad->setText(QStringLiteral("2"));
+    {
+        const QSignalBlocker quiet(w.txtFacturacionPrecio);
+        w.txtFacturacionPrecio->clear();
+    }
+    w.btnFacturacionAlta->click();
+    EXPECT_EQ(messages.texts(), QStringList {str(6794)});
+    refused(w.txtFacturacionPrecio);
+
+    // After a stored line the cleared editors hold "0": the next add stores a
+    // line of amount 0 without asking.
+    messages.clear();
+    compose(w, "2", "3", "", 1, QStringLiteral("Primera"));
+    w.btnFacturacionAlta->click();
+    for (QLineEdit *e : {w.txtFacturacionCantidad, w.txtFacturacionPrecio, w.txtFacturacionDto})
+        EXPECT_EQ(e->text(), QStringLiteral("0")) << e->objectName().toStdString();
+    EXPECT_TRUE(w.txtFacturacionImporte->text().isEmpty());
+    w.btnFacturacionAlta->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    ASSERT_EQ(w.GridFacturacion->rowCount(), 3);
+    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 4), QStringLiteral("0,00")); // the empty discount
+    EXPECT_EQ(w.GridFacturacion->textMatrix(2, 6), QStringLiteral("0,00"));
+}
+
+TEST_F(BillingWindowTest, TheSurchargeQuotasGoOnlyToAClientWhoPaysIt)
+{
+    for (const bool re : {true, false}) {
+        SCOPED_TRACE(re ? "with surcharge" : "without");
+        testsupport::CompanyOptions o;
+        o.billing = true;
+        build(o);
+        testsupport::Customer c;
+        c.nom = QStringLiteral("Recargo");
+        c.RE = re;
+        testsupport::addCustomer(company.yearDir(), c);
+        FormVendes &w = open();
+        w.OMPLE_LLISTA_Clients();
+        chooseClient(w);
+        compose(w, "1", "200", "0", 1, QStringLiteral("A"));
+        w.btnFacturacionAlta->click();
+        compose(w, "1", "100", "0", 2, QStringLiteral("B"));
+        w.btnFacturacionAlta->click();
+        const shell::OpenYear &y = shell::app().year;
+        const auto quota = [](int base, const text::Currency &rate) {
+            return shell::Format_Import(text::Currency::fromUnits(base).mulDiv(rate.raw(), 100 * text::Currency::Scale));
+        };
+        EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("200,00"));
+        EXPECT_EQ(w.txtIVA[1]->text(), quota(200, y.IVAVendes[0]));
+        EXPECT_EQ(w.txtBase[2]->text(), QStringLiteral("100,00"));
+        EXPECT_EQ(w.txtRE[1]->text(), re ? quota(200, y.RecarrecEquiv[0]) : QStringLiteral("0"));
+        EXPECT_EQ(w.txtRE[2]->text(), re ? quota(100, y.RecarrecEquiv[1]) : QStringLiteral("0"));
+        closeWindow();
+        company.tearDown();
+    }
+}
+
 TEST_F(BillingWindowTest, AFailingAddShowsTheErrorAndKeepsTheEditors)
 {
     FormVendes &w = openWithClient();
@@ -149,23 +238,54 @@ TEST_F(BillingWindowTest, AFailingAddShowsTheErrorAndKeepsTheEditors)
     EXPECT_EQ(w.GridFacturacion->rowCount(), 1);
 }
 
-TEST_F(BillingWindowTest, PaymentTermsComeFromTheClientOrStayEmpty)
+TEST_F(BillingWindowTest, ConfirmingTheClientFillsOrEmptiesThePaymentTerms)
 {
     FormVendes &w = openWithClient();
-    chooseClient(w);
-    const qint32 client = w.ListClients->itemValue(0);
+    addClient(QStringLiteral("Beta"));
+    w.OMPLE_LLISTA_Clients();
+    const int acme = w.ListClients->findString(QStringLiteral("ACME"));
+    const int beta = w.ListClients->findString(QStringLiteral("BETA"));
+    ASSERT_GE(acme, 0);
+    ASSERT_GE(beta, 0);
     {
         dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
         fact.execute(QStringLiteral("INSERT INTO comercial_clientes (Client, FormaPago, ccc) VALUES (?, ?, ?)"),
-            {client, QStringLiteral("Giro"), QStringLiteral("0049")});
+            {w.ListClients->itemValue(acme), QStringLiteral("Giro"), QStringLiteral("0049")});
     }
-    sales::Carrega_Forma_Pagament(w);
+    const text::Date due(2008, 4, 30);
+    w.DtFacturacionVencimiento->setValue(due);
+    w.txtDia->setText(QStringLiteral("12"));
+    w.txtMes->setText(QStringLiteral("3"));
+    const auto confirm = [&w](int line) {
+        w.txtClient->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w.txtClient);
+        w.txtClient->clear();
+        QTest::keyClicks(w.txtClient, w.ListClients->lineText(line).left(3));
+        ASSERT_EQ(w.ListClients->listIndex(), line);
+        key(Qt::Key_Return);
+    };
+    // A client with commercial data; a Null bank reads as empty.
+    confirm(acme);
     EXPECT_EQ(w.txtFacturacionFormadePago->text(), QStringLiteral("Giro"));
     EXPECT_TRUE(w.txtFacturacionEntidadBancaria->text().isEmpty());
-    EXPECT_EQ(w.txtFacturacionCCC->maxLength(), 20);
+    EXPECT_EQ(w.txtFacturacionCCC->text(), QStringLiteral("0049"));
+    EXPECT_EQ(w.DtFacturacionVencimiento->value(), due);
+    // One without empties what was typed.
+    w.txtFacturacionEntidadBancaria->setText(QStringLiteral("Tecleado"));
+    confirm(beta);
+    for (QLineEdit *e : {w.txtFacturacionFormadePago, w.txtFacturacionEntidadBancaria, w.txtFacturacionCCC})
+        EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+    EXPECT_EQ(w.DtFacturacionVencimiento->value(), due);
+    // No client typed, or no fact.mdb: empty terms, no message.
+    w.ListClients->setListIndex(acme);
+    w.txtClient->clear();
+    sales::Carrega_Forma_Pagament(w);
+    EXPECT_TRUE(w.txtFacturacionFormadePago->text().isEmpty());
+    w.txtClient->setText(w.ListClients->lineText(acme));
     std::filesystem::remove(company.companyFile("fact.mdb"));
     sales::Carrega_Forma_Pagament(w);
     EXPECT_TRUE(w.txtFacturacionFormadePago->text().isEmpty());
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 // Stands in for the reference register the search panel opens by name.
