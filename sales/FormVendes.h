@@ -21,6 +21,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QToolBar;
@@ -158,14 +159,16 @@ public:
     QRadioButton *OpFacturacionFactura, *OpFacturacionAlbaran, *OpFacturacionBorrador, *OpFacturacionPresupuesto,
         *OpFacturacionProforma;
     forms::FlexGrid *GridFacturacion;
+    QGroupBox *Frame3; // the document types
     QLineEdit *txtFacturacionID, *txtFacturacionCantidad, *txtFacturacionPrecio, *txtFacturacionDto,
-        *txtFacturacionImporte, *txtFacturacionConcepto;
+        *txtFacturacionImporte;
+    QPlainTextEdit *txtFacturacionConcepto;
     forms::ComboBox *txtFacturacionIVA;
     QLineEdit *txtFacturacionFormadePago, *txtFacturacionEntidadBancaria, *txtFacturacionCCC;
     forms::DatePicker *DtFacturacionVencimiento;
     forms::Label *lblFacturacionCantidad, *lblFacturacionPrecio, *lblFacturacionDte, *lblFacturacionConcepto,
         *lblFacturacionImporte, *lblFacturacionFormaPago, *lblFacturacionEntidadBancaria, *lblFacturacionVencimiento,
-        *lblFacturacionCuenta, *lblFacturacionIVA;
+        *lblFacturacionCuenta, *Label13;
     QPushButton *btnFacturacionModificaLinea, *btnFacturacionEliminaLinea, *btnFacturacionAlta, *btnFacturacionLimpia;
     // The reference search over the line editors, and the button that calls it.
     QPushButton *FacRef_Muestra;

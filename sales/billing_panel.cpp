@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -142,13 +143,13 @@ void btnFacturacionAlta_Click(FormVendes &w)
         w.txtFacturacionDto->setText(QStringLiteral("0"));
     if (w.txtFacturacionIVA->currentIndex() < 0 && w.txtFacturacionIVA->count() > 0)
         w.txtFacturacionIVA->setCurrentIndex(0);
-    QString typed = w.txtFacturacionConcepto->text();
-    w.txtFacturacionConcepto->setText(shell::Neteja_Text_SQL(typed));
+    QString typed = w.txtFacturacionConcepto->toPlainText();
+    w.txtFacturacionConcepto->setPlainText(shell::Neteja_Text_SQL(typed));
     Calcula_Import_Linia(w);
 
     BillingLine line;
     line.fecha = text::Date::fromDisplay(w.lblFecha->caption()).value_or(text::Date());
-    line.concepto = w.txtFacturacionConcepto->text();
+    line.concepto = w.txtFacturacionConcepto->toPlainText();
     line.unidades = editorNumber(w.txtFacturacionCantidad->text());
     line.pvp = editorNumber(w.txtFacturacionPrecio->text());
     line.dto = editorNumber(w.txtFacturacionDto->text());
@@ -185,7 +186,7 @@ void btnFacturacionModificaLinea_Click(FormVendes &w)
         if (!line)
             return;
         w.txtFacturacionCantidad->setText(line->unidades.formatPrice());
-        w.txtFacturacionConcepto->setText(line->concepto);
+        w.txtFacturacionConcepto->setPlainText(line->concepto);
         w.txtFacturacionPrecio->setText(shell::Format_Import(line->pvp));
         w.txtFacturacionDto->setText(shell::Format_Import(line->dto));
         w.txtFacturacionImporte->setText(shell::Format_Import(line->importe));
@@ -248,7 +249,7 @@ void FacRef_Busca_Click(FormVendes &w)
         MsgBox(str(7007), vbCritical);
         return;
     }
-    w.txtFacturacionConcepto->setText(hit->Descripcion);
+    w.txtFacturacionConcepto->setPlainText(hit->Descripcion);
     // A price without a value leaves the editor empty; the line computation writes "0".
     w.txtFacturacionPrecio->setText(hit->Precio ? shell::Format_Import(*hit->Precio) : QString());
     w.FacRef_frame->setVisible(false);

@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -49,7 +50,7 @@ protected:
         w.txtFacturacionPrecio->setText(QString::fromUtf8(price));
         w.txtFacturacionDto->setText(QString::fromUtf8(dto));
         w.txtFacturacionIVA->setCurrentIndex(rate);
-        w.txtFacturacionConcepto->setText(text);
+        w.txtFacturacionConcepto->setPlainText(text);
     }
     static QStringList row(FormVendes &w, int r)
     {
@@ -64,6 +65,16 @@ TEST_F(BillingWindowTest, LinesAreAddedRewrittenAndDeletedWithTheirSumsInTheVatP
 {
     FormVendes &w = openWithClient();
     ASSERT_GT(w.ListClients->count(), 0);
+    EXPECT_EQ(row(w, 0),
+        (QStringList {QStringLiteral("ID"), QStringLiteral("CONCEPTO"), QStringLiteral("CANTIDAD"),
+            QStringLiteral("PRECIO"), QStringLiteral("% DTO."), QStringLiteral("IVA"), QStringLiteral("IMPORTE")}));
+    for (int c = 0; c < 7; ++c) {
+        const forms::GridCell title = w.GridFacturacion->cell(0, c);
+        EXPECT_TRUE(title.bold());
+        EXPECT_EQ(title.alignment(), forms::CellAlign::CenterCenter);
+        EXPECT_EQ(title.foreColor(), forms::White);
+        EXPECT_EQ(title.backColor(), 0xC0u);
+    }
 
     w.btnFacturacionAlta->click();
     EXPECT_EQ(messages.texts(), QStringList {str(638)});
@@ -114,7 +125,7 @@ TEST_F(BillingWindowTest, LinesAreAddedRewrittenAndDeletedWithTheirSumsInTheVatP
     w.txtFacturacionPrecio->setText(QStringLiteral("99"));
     w.btnFacturacionLimpia->click();
     w.txtFacturacionPrecio->setText(QStringLiteral("1"));
-    w.txtFacturacionConcepto->setText(QStringLiteral("Nueva"));
+    w.txtFacturacionConcepto->setPlainText(QStringLiteral("Nueva"));
     w.btnFacturacionAlta->click();
     ASSERT_EQ(w.GridFacturacion->rowCount(), 4);
     EXPECT_EQ(w.GridFacturacion->textMatrix(1, 6), QStringLiteral("54,00"));
@@ -234,7 +245,7 @@ TEST_F(BillingWindowTest, AFailingAddShowsTheErrorAndKeepsTheEditors)
     w.btnFacturacionAlta->click();
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("ERROR: ")));
-    EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Algo"));
+    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Algo"));
     EXPECT_EQ(w.GridFacturacion->rowCount(), 1);
 }
 
@@ -297,7 +308,7 @@ TEST_F(BillingWindowTest, TheReferenceSearchFillsTheLineOnlyForTheExactReference
     {
         dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
         fact.execute(QStringLiteral("INSERT INTO Referencias (Referencia, Descripcion, Precio) VALUES (?, ?, ?)"),
-            {QStringLiteral("TOR-1"), QStringLiteral("Tornillo"), text::Currency::parse(QStringLiteral("2,5"))});
+            {QStringLiteral("TOR-1"), QStringLiteral("Tornillo\nde acero"), text::Currency::parse(QStringLiteral("2,5"))});
         fact.execute(QStringLiteral(
             "INSERT INTO Referencias (Referencia, Descripcion, Precio) VALUES ('SIN', 'Sin precio', NULL)"));
     }
@@ -306,7 +317,7 @@ TEST_F(BillingWindowTest, TheReferenceSearchFillsTheLineOnlyForTheExactReference
     w.TabFacturacion->setSelectedItem(2);
     w.txtFacturacionCantidad->setText(QStringLiteral("4"));
     w.txtFacturacionDto->setText(QStringLiteral("10"));
-    w.txtFacturacionConcepto->setText(QStringLiteral("Escrito"));
+    w.txtFacturacionConcepto->setPlainText(QStringLiteral("Escrito"));
     EXPECT_TRUE(w.FacRef_frame->isHidden());
 
     w.FacRef_Muestra->click();
@@ -324,7 +335,7 @@ TEST_F(BillingWindowTest, TheReferenceSearchFillsTheLineOnlyForTheExactReference
     EXPECT_EQ(messages.messages().front().style, forms::vbCritical);
     EXPECT_TRUE(w.FacRef_frame->isVisible());
     EXPECT_EQ(w.FacRef_txtReferencia->text(), QStringLiteral("TOR-1 "));
-    EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Escrito"));
+    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Escrito"));
     EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("0"));
 
     // The register opens beside the panel, which stays as it was.
@@ -338,7 +349,7 @@ TEST_F(BillingWindowTest, TheReferenceSearchFillsTheLineOnlyForTheExactReference
     w.FacRef_txtReferencia->setText(QStringLiteral("TOR-1"));
     w.FacRef_Busca->click();
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Tornillo"));
+    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Tornillo\nde acero"));
     EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("2,50"));
     EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("9,00")); // 4 x 2,50 less 10 %
     EXPECT_EQ(w.txtFacturacionCantidad->text(), QStringLiteral("4,000"));
@@ -351,7 +362,7 @@ TEST_F(BillingWindowTest, TheReferenceSearchFillsTheLineOnlyForTheExactReference
     // A price without a value: the editor emptied, then "0" from the computation.
     w.FacRef_txtReferencia->setText(QStringLiteral("SIN"));
     w.FacRef_Busca->click();
-    EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Sin precio"));
+    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Sin precio"));
     EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("0"));
     EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("0,00"));
 
@@ -360,7 +371,7 @@ TEST_F(BillingWindowTest, TheReferenceSearchFillsTheLineOnlyForTheExactReference
     w.FacRef_txtReferencia->setText(QStringLiteral("TOR-1"));
     w.FacRef_Cancelar->click();
     EXPECT_TRUE(w.FacRef_frame->isHidden());
-    EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Sin precio"));
+    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Sin precio"));
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
@@ -399,7 +410,7 @@ TEST_F(BillingWindowTest, TheDocumentTypeNamesItselfAndHidesTheBankWhereNothingI
         // What the entry holds so far stays whatever the type.
         w.txtdescripcio->setText(QStringLiteral("-"));
         w.txtFacturacionFormadePago->setText(QStringLiteral("Giro"));
-        w.txtFacturacionConcepto->setText(QStringLiteral("Algo"));
+        w.txtFacturacionConcepto->setPlainText(QStringLiteral("Algo"));
         QRadioButton *option = w.findChild<QRadioButton *>(QLatin1String(c.option));
         ASSERT_NE(option, nullptr);
         option->click();
@@ -412,7 +423,7 @@ TEST_F(BillingWindowTest, TheDocumentTypeNamesItselfAndHidesTheBankWhereNothingI
         }
         EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("-"));
         EXPECT_EQ(w.txtFacturacionFormadePago->text(), QStringLiteral("Giro"));
-        EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Algo"));
+        EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Algo"));
         EXPECT_TRUE(messages.texts().isEmpty());
     }
 }
@@ -514,7 +525,7 @@ TEST_F(BillingWindowTest, TheClearLeavesNoRateAndAClickOnTheEmptyListPicksTheFir
     QTest::mouseClick(w.btnFacturacionLimpia, Qt::LeftButton);
     EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionIVA);
     EXPECT_EQ(w.txtFacturacionIVA->currentIndex(), -1);
-    EXPECT_TRUE(w.txtFacturacionConcepto->text().isEmpty());
+    EXPECT_TRUE(w.txtFacturacionConcepto->toPlainText().isEmpty());
 
     // A line added now goes at rate 0.
     compose(w, "1", "10", "0", -1, QStringLiteral("Exento"));
@@ -578,6 +589,17 @@ TEST_F(BillingWindowTest, TheEditorsMoveOnEnterAndArrowsAndKeepOnlyAmounts)
     EXPECT_EQ(w.txtFacturacionIVA->currentIndex(), 0);
     EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("25,00"));
     w.txtFacturacionIVA->hidePopup();
+
+    // Enter in the concept breaks the line; Tab leaves it.
+    w.txtFacturacionConcepto->setFocus();
+    QTest::keyClicks(w.txtFacturacionConcepto, QStringLiteral("Primera"));
+    key(Qt::Key_Return);
+    QTest::keyClicks(w.txtFacturacionConcepto, QStringLiteral("Segunda"));
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionConcepto);
+    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Primera\nSegunda"));
+    key(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), w.txtFacturacionConcepto);
+    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Primera\nSegunda"));
 }
 
 TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)
