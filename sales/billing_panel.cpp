@@ -467,9 +467,16 @@ void wireBillingPanel(FormVendes &w)
 
 void registerBillingRoutines()
 {
+    // Lines left in the work table would go into the next document: a failing
+    // emptying is told, not passed over with the reset's other steps.
     shell::registerRoutine(QStringLiteral("Buida_Linies"), [](const QStringList &) {
-        if (shell::app().company.FacturacioActiva)
+        if (!shell::app().company.FacturacioActiva)
+            return;
+        try {
             emptyLines(shell::yearContext());
+        } catch (const std::exception &e) {
+            showFailure(e);
+        }
     });
 }
 

@@ -9,9 +9,11 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/tab_strip.h"
 #include "shell/general.h"
+#include "shell/routine_registry.h"
 #include "shell/window_registry.h"
 
 #include <QAbstractItemView>
+#include <QScopeGuard>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -236,16 +238,50 @@ TEST_F(BillingWindowTest, TheSurchargeQuotasGoOnlyToAClientWhoPaysIt)
     }
 }
 
-TEST_F(BillingWindowTest, AFailingAddShowsTheErrorAndKeepsTheEditors)
+TEST_F(BillingWindowTest, AFailingStepShowsTheErrorAndLeavesTheEditorsAndTheGrid)
 {
     FormVendes &w = openWithClient();
     chooseClient(w);
-    std::filesystem::remove(company.companyFile("fact.mdb"));
+    compose(w, "1", "2", "0", 1, QStringLiteral("Primera"));
+    w.btnFacturacionAlta->click();
+    ASSERT_EQ(w.GridFacturacion->rowCount(), 2);
+    const auto factFile = company.companyFile("fact.mdb");
+    std::filesystem::rename(factFile, factFile.string() + ".away");
+    // The last message, after any question, is the error.
+    const auto error = [this](std::size_t count = 1) {
+        ASSERT_EQ(messages.messages().size(), count) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(messages.texts().last().startsWith(QStringLiteral("ERROR: ")));
+        EXPECT_EQ(messages.messages().back().style, forms::vbCritical);
+        messages.clear();
+    };
+
     compose(w, "1", "2", "0", 1, QStringLiteral("Algo"));
     w.btnFacturacionAlta->click();
-    ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("ERROR: ")));
+    error();
     EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Algo"));
+    EXPECT_EQ(w.GridFacturacion->rowCount(), 2);
+
+    w.GridFacturacion->setRow(1);
+    w.btnFacturacionModificaLinea->click();
+    error();
+    EXPECT_TRUE(w.txtFacturacionID->text().isEmpty());
+
+    messages.answer(forms::vbYes);
+    w.btnFacturacionEliminaLinea->click();
+    error(2);
+    EXPECT_EQ(w.GridFacturacion->rowCount(), 2);
+
+    // The reset's emptying of the work table tells its failure too.
+    sales::registerBillingRoutines();
+    // The other tests run without it, as before.
+    const auto quiet = qScopeGuard(
+        [] { shell::registerRoutine(QStringLiteral("Buida_Linies"), shell::Routine([](const QStringList &) {})); });
+    w.Neteja();
+    error();
+    std::filesystem::rename(factFile.string() + ".away", factFile);
+    w.Neteja();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_TRUE(sales::listLines(company.yearContext()).empty());
     EXPECT_EQ(w.GridFacturacion->rowCount(), 1);
 }
 
