@@ -12,6 +12,7 @@
 #include "platform/strings/strings.h"
 #include "sales/FormVendes.h"
 #include "sales/billing_lines.h"
+#include "sales/sales_totals.h"
 #include "shell/general.h"
 #include "shell/lookups.h"
 #include "shell/menus.h"
@@ -151,9 +152,10 @@ void btnFacturacionAlta_Click(FormVendes &w)
     line.fecha = text::Date::fromDisplay(w.lblFecha->caption()).value_or(text::Date());
     line.concepto = w.txtFacturacionConcepto->toPlainText();
     line.unidades = editorNumber(w.txtFacturacionCantidad->text());
-    line.pvp = editorNumber(w.txtFacturacionPrecio->text());
-    line.dto = editorNumber(w.txtFacturacionDto->text());
-    line.importe = editorNumber(w.txtFacturacionImporte->text());
+    // Amounts as shown: in pesetas "1.235" is 1235.
+    line.pvp = fieldAmount(w.txtFacturacionPrecio->text(), pesetas());
+    line.dto = fieldAmount(w.txtFacturacionDto->text(), pesetas());
+    line.importe = fieldAmount(w.txtFacturacionImporte->text(), pesetas());
     line.iva = editorNumber(w.txtFacturacionIVA->currentText());
     line.client = w.ListClients->itemValue(selected);
     line.Ejercicio = shell::app().year.Exercici.toInt();
@@ -320,8 +322,10 @@ void reformat(QLineEdit *e, bool quantity)
 {
     if (e->text().isEmpty() || !shell::Es_Import(e->text()) || e->text() == QLatin1String("-"))
         return;
-    const Currency value = editorNumber(e->text());
-    e->setText(quantity ? shell::Format_Preu(value) : shell::Format_Import(value));
+    if (quantity)
+        e->setText(shell::Format_Preu(editorNumber(e->text())));
+    else
+        e->setText(shell::Format_Import(fieldAmount(e->text(), pesetas())));
 }
 
 void wireEditor(FormVendes &w, int index)

@@ -638,6 +638,54 @@ TEST_F(BillingWindowTest, TheEditorsMoveOnEnterAndArrowsAndKeepOnlyAmounts)
     EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Primera\nSegunda"));
 }
 
+TEST_F(BillingWindowTest, EnterShowsPriceAndDiscountInTheYearsAmountFormatAndALoneMinusWaits)
+{
+    FormVendes &w = openWithClient();
+    shell::app().ui.SeparadorDecimal = 44;
+    struct Case {
+        const char *moneda, *price, *shownPrice, *discount, *shownDiscount, *amount;
+    };
+    const Case cases[] = {
+        {"Euros", "1234,56", "1.234,56", "5", "5,00", "1.172,83"},
+        {"Ptes.", "1234,56", "1.235", "5", "5", "1.173"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.moneda);
+        shell::app().year.Moneda = QString::fromUtf8(c.moneda);
+        w.TabFacturacion->setSelectedItem(1);
+        w.TabFacturacion->setSelectedItem(2);
+        QTest::keyClicks(w.txtFacturacionCantidad, QStringLiteral("1"));
+        key(Qt::Key_Return);
+        QTest::keyClicks(w.txtFacturacionPrecio, QString::fromUtf8(c.price));
+        key(Qt::Key_Return);
+        EXPECT_EQ(w.txtFacturacionPrecio->text(), QString::fromUtf8(c.shownPrice));
+        QTest::keyClicks(w.txtFacturacionDto, QString::fromUtf8(c.discount));
+        key(Qt::Key_Return);
+        EXPECT_EQ(w.txtFacturacionDto->text(), QString::fromUtf8(c.shownDiscount));
+        EXPECT_EQ(w.txtFacturacionImporte->text(), QString::fromUtf8(c.amount));
+        // The rate list's open list has the window's activation: give it back.
+        w.txtFacturacionIVA->hidePopup();
+        activateAgain(w);
+    }
+
+    // A lone "-" is kept and leaves the amount; the number it begins counts.
+    w.txtFacturacionCantidad->setFocus();
+    QTest::keyClicks(w.txtFacturacionCantidad, QStringLiteral("-"));
+    EXPECT_EQ(w.txtFacturacionCantidad->text(), QStringLiteral("-"));
+    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("1.173"));
+    QTest::keyClicks(w.txtFacturacionCantidad, QStringLiteral("2"));
+    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("-2.347"));
+
+    // Stored as shown: 1.235 pesetas is 1235, not 1,235.
+    chooseClient(w);
+    w.txtFacturacionCantidad->setText(QStringLiteral("1"));
+    w.btnFacturacionAlta->click();
+    ASSERT_EQ(w.GridFacturacion->rowCount(), 2);
+    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 3), QStringLiteral("1.235"));
+    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 6), QStringLiteral("1.173"));
+    EXPECT_EQ(sales::listLines(company.yearContext()).at(0).importe, text::Currency::fromUnits(1173));
+}
+
 TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)
 {
     FormVendes &w = openWithClient();
