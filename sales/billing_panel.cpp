@@ -177,14 +177,12 @@ void btnFacturacionAlta_Click(FormVendes &w)
         w.txtdescripcio->setText(QStringLiteral("-"));
 }
 
-void btnFacturacionModificaLinea_Click(FormVendes &w)
+void Carrega_Linia(FormVendes &w, qint32 Id)
 {
-    const qint32 id = currentLineId(w);
-    if (id == 0)
+    if (Id == 0)
         return; // the header row: no line to load
-    w.btnFacturacionAlta->setText(str(6795));
     try {
-        const std::optional<BillingLine> line = loadLine(shell::yearContext(), id);
+        const std::optional<BillingLine> line = loadLine(shell::yearContext(), Id);
         if (!line)
             return;
         w.txtFacturacionCantidad->setText(line->unidades.formatPrice());
@@ -202,6 +200,21 @@ void btnFacturacionModificaLinea_Click(FormVendes &w)
     }
 }
 
+void Esborra_Linia(qint32 Id)
+{
+    if (Id != 0)
+        deleteLine(shell::yearContext(), Id);
+}
+
+void btnFacturacionModificaLinea_Click(FormVendes &w)
+{
+    const qint32 id = currentLineId(w);
+    if (id == 0)
+        return; // the header row: the caption stays as it is
+    w.btnFacturacionAlta->setText(str(6795));
+    Carrega_Linia(w, id);
+}
+
 void btnFacturacionEliminaLinea_Click(FormVendes &w)
 {
     const qint32 id = currentLineId(w);
@@ -213,7 +226,7 @@ void btnFacturacionEliminaLinea_Click(FormVendes &w)
     if (MsgBox(prompt, vbYesNo | vbQuestion) != vbYes)
         return;
     try {
-        deleteLine(shell::yearContext(), id);
+        Esborra_Linia(id);
         w.btnFacturacionLimpia_Click();
         OMPLE_GRID_Facturacio(w);
     } catch (const std::exception &e) {

@@ -3,6 +3,8 @@
 // client's payment terms. The window stays thin: the logic is billing_lines.h.
 #pragma once
 
+#include <QtGlobal>
+
 namespace sales {
 
 class FormVendes;
@@ -18,6 +20,10 @@ void Calcula_Import_Linia(FormVendes &w);
 void OMPLE_GRID_Facturacio(FormVendes &w);
 void btnFacturacionAlta_Click(FormVendes &w);
 void btnFacturacionModificaLinea_Click(FormVendes &w);
+// A stored line into the editors for modification; 0 or a missing Id loads nothing.
+void Carrega_Linia(FormVendes &w, qint32 Id);
+// Deletes a stored line of the work table; 0 deletes nothing.
+void Esborra_Linia(qint32 Id);
 void btnFacturacionEliminaLinea_Click(FormVendes &w);
 void Carrega_Forma_Pagament(FormVendes &w);
 // The reference search: opened over the line editors; the reference typed
