@@ -429,10 +429,7 @@ void wirePaymentTerms(FormVendes &w)
     };
     ev.mouseDown = [due](int, int, int, int) { due->setCalendarBackColor(FocusGreen); };
     ev.lostFocus = [due] { due->setCalendarBackColor(White); };
-    QObject::connect(due, &DatePicker::droppedDown, &w, [due] {
-        due->setCalendarBackColor(FocusGreen);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    QObject::connect(due, &DatePicker::droppedDown, &w, [due] { due->setCalendarBackColor(FocusGreen); });
 }
 
 } // namespace

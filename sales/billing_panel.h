@@ -1,6 +1,7 @@
 // The billing panel of the sales window: the line buttons, the line amount
-// while typing, the lines grid with the VAT bases it carries, and the
-// client's payment terms. The window stays thin: the logic is billing_lines.h.
+// while typing, the lines grid with the VAT bases it carries, the document
+// type, the client's payment terms and the product reference search. The
+// window stays thin: the logic is billing_lines.h.
 #pragma once
 
 #include <QtGlobal>
