@@ -190,8 +190,12 @@ void Carrega_Linia(FormVendes &w, qint32 Id)
         w.txtFacturacionPrecio->setText(shell::Format_Import(line->pvp));
         w.txtFacturacionDto->setText(shell::Format_Import(line->dto));
         w.txtFacturacionImporte->setText(shell::Format_Import(line->importe));
-        // A rate outside the list leaves no item selected; the line keeps its Id.
-        w.txtFacturacionIVA->setCurrentIndex(w.txtFacturacionIVA->findText(rateText(line->iva)));
+        // A rate of another year's list joins the list until the next reset,
+        // so that rewriting the line keeps it rather than taking rate 0.
+        const QString rate = rateText(line->iva);
+        if (w.txtFacturacionIVA->findText(rate) < 0)
+            w.txtFacturacionIVA->addItem(rate);
+        w.txtFacturacionIVA->setCurrentIndex(w.txtFacturacionIVA->findText(rate));
         w.txtFacturacionID->setText(QString::number(line->Id));
         setBackColor(w.txtFacturacionID, LightYellow);
         w.txtFacturacionCantidad->setFocus(Qt::OtherFocusReason);

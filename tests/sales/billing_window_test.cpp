@@ -704,6 +704,23 @@ TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)
     EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("55,00"));
     EXPECT_EQ(w.txtIVA[1]->text(), QStringLiteral("11,55"));
     EXPECT_EQ(w.GridFacturacion->currentRow(), 10);
+
+    // A line at a rate the year does not have keeps it when rewritten.
+    {
+        dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
+        fact.execute(QStringLiteral("UPDATE detalle_temp SET iva = 7 WHERE concepto = 'L10'"));
+    }
+    chooseClient(w);
+    sales::OMPLE_GRID_Facturacio(w);
+    w.GridFacturacion->setRow(10);
+    w.btnFacturacionModificaLinea->click();
+    EXPECT_EQ(w.txtFacturacionIVA->currentText(), QStringLiteral("7"));
+    w.txtFacturacionPrecio->setText(QStringLiteral("20"));
+    w.btnFacturacionAlta->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(w.GridFacturacion->textMatrix(10, 5), QStringLiteral("7"));
+    EXPECT_EQ(w.GridFacturacion->textMatrix(10, 6), QStringLiteral("20,00"));
+    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("45,00")); // L10 counts in no base
 }
 
 } // namespace
