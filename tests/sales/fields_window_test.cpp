@@ -422,7 +422,7 @@ TEST_P(ChainTest, EnterCarriesTheEntryFromTheDayToTheSave)
         // The receipt's lines come before the save.
         EXPECT_EQ(invoices(), 0);
         EXPECT_TRUE(w.FRAME_recibos->isVisible());
-            // The window's own focus (the offscreen platform may still hold the
+        // The window's own focus (the offscreen platform may still hold the
         // closed rate drop-down as the active window).
         EXPECT_EQ(w.focusWidget(), w.txt_rebut_concepte[0]);
         EXPECT_EQ(w.lbl_rebut_client->caption().section(u' ', 2), QStringLiteral("GARCIA SL"));
