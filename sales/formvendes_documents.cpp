@@ -79,7 +79,10 @@ void Modifica_Document(const QStringList &numbers)
         QRadioButton *chosen = options[k];
         for (QRadioButton *o : {w.OpFacturacionFactura, w.OpFacturacionBorrador, w.OpFacturacionPresupuesto,
                  w.OpFacturacionProforma, w.OpFacturacionAlbaran})
+        {
+            o->setEnabled(true); // a document may be saved as any kind
             setForeColor(o, o == chosen ? ReopenedColour : OptionColour);
+        }
         chosen->setChecked(true);
         chosen->click(); // the type choice's own handling
         w.Reobert = {kind, doc->number};
@@ -88,6 +91,7 @@ void Modifica_Document(const QStringList &numbers)
 
         // lblOrdre first: its change shows the work table's lines and their totals.
         const QString shown = QString::number(doc->number);
+        w.lblOrdre->setCaption(QString()); // so that the change runs even for the same number
         w.lblOrdre->setCaption(shown);
         w.txtdescripcio->setText(shown);
         w.txtBaseIRPF->setText(shell::Format_Import(doc->baseIRPF));

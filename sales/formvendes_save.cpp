@@ -75,6 +75,30 @@ QString documentKind(const FormVendes &w)
     return {};
 }
 
+// The billing document of the entry shown, as the save hands it over.
+shell::DocumentToSave documentToSave(const FormVendes &w, const QString &kind, qint32 client, bool whole)
+{
+    shell::DocumentToSave doc;
+    doc.kind = kind;
+    doc.invoiceNumber = w.NumApunt;
+    doc.reopenedKind = w.Reobert.kind;
+    doc.reopenedNumber = w.Reobert.number;
+    doc.numberText = w.txtdescripcio->text();
+    // In shop mode the invoice has no client: neither has its document.
+    doc.client = client;
+    doc.fecha = text::Date::fromDisplay(w.lblFecha->caption()).value_or(text::Date());
+    doc.vencimiento = w.DtFacturacionVencimiento->value();
+    doc.formaPago = w.txtFacturacionFormadePago->text();
+    doc.entidad = w.txtFacturacionEntidadBancaria->text();
+    doc.ccc = w.txtFacturacionCCC->text();
+    doc.compte = w.CompteVenda;
+    doc.nomCompte = w.NomCompteVenda;
+    doc.baseIRPF = fieldAmount(w.txtBaseIRPF->text(), whole);
+    doc.tipusIRPF = fieldAmount(w.Text1->text(), whole);
+    doc.retencio = fieldAmount(w.txtRetencio->text(), whole);
+    return doc;
+}
+
 // The print's word of a kind: "" for an invoice.
 QString printWord(const QString &kind)
 {
@@ -379,27 +403,8 @@ void FormVendes::GrabaApunt()
         }
         const QString kind = documentKind(*this);
         std::optional<shell::DocumentToSave> document;
-        if (billing && !kind.isEmpty()) {
-            shell::DocumentToSave doc;
-            doc.kind = kind;
-            doc.invoiceNumber = NumApunt;
-            doc.reopenedKind = Reobert.kind;
-            doc.reopenedNumber = Reobert.number;
-            doc.numberText = txtdescripcio->text();
-            // In shop mode the invoice has no client: neither has its document.
-            doc.client = inv.client;
-            doc.fecha = text::Date::fromDisplay(lblFecha->caption()).value_or(text::Date());
-            doc.vencimiento = DtFacturacionVencimiento->value();
-            doc.formaPago = txtFacturacionFormadePago->text();
-            doc.entidad = txtFacturacionEntidadBancaria->text();
-            doc.ccc = txtFacturacionCCC->text();
-            doc.compte = CompteVenda;
-            doc.nomCompte = NomCompteVenda;
-            doc.baseIRPF = fieldAmount(txtBaseIRPF->text(), whole);
-            doc.tipusIRPF = fieldAmount(Text1->text(), whole);
-            doc.retencio = fieldAmount(txtRetencio->text(), whole);
-            document = doc;
-        }
+        if (billing && !kind.isEmpty())
+            document = documentToSave(*this, kind, inv.client, whole);
         // The invoice and its document are written together or not at all.
         const EntrySaved saved = saveSalesEntry(ctx, shell::app().year.Exercici, invoiceRow, document);
         if (saved.document && !invoice) {

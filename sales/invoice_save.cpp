@@ -218,8 +218,12 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
         return out;
     store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
     dao::Transaction t(dbs.db());
-    if (inv)
+    if (inv) {
         out.invoice = writeIssuedInvoice(dbs, exercici, *inv);
+        // The invoice's row is gone: nothing to hang a document on either.
+        if (out.invoice.rowsWritten == 0)
+            return out;
+    }
     if (billing)
         out.document = billing->save(dbs.db(), dbs.schema(DbFile::fact), exercici.toInt(), *doc);
     t.commit();

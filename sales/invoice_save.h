@@ -85,7 +85,9 @@ SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici
 // One save of the sales window: the invoice (when the entry is one) and the
 // billing document (when billing saves one) in one transaction over every
 // file they touch, so that both are written or neither. Without billing
-// routines registered the document is not saved. Throws on any failure.
+// routines registered the document is not saved. An invoice modification
+// whose row is gone writes nothing (invoice.rowsWritten 0, no document).
+// Throws on any failure.
 struct EntrySaved {
     SaveResult invoice;
     std::optional<shell::SavedDocument> document;

@@ -344,6 +344,23 @@ TEST_F(DocumentWindowTest, AClosedWindowIsLoadedFilledAndShown)
     EXPECT_EQ(workTable(), (QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 }
 
+TEST_F(DocumentWindowTest, InAShopTheDocumentHasNoClientAsItsInvoice)
+{
+    testsupport::CompanyOptions o;
+    o.billing = true;
+    o.newYear.shop = true;
+    build(o);
+    addSalesType(QStringLiteral("VENTAS TEST"));
+    FormVendes &w = open();
+    typeEntry(w, w.OpFacturacionAlbaran);
+    w.txtClient->setText(QStringLiteral("nobody"));
+    w.PanelIVA->setVisible(false);
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(documents(QStringLiteral("Albaran = 1 AND Client = 0")), 1);
+    EXPECT_EQ(counter("Albaran"), 1);
+}
+
 TEST_F(DocumentWindowTest, AnUnreadableBillingFileLeavesBillingOffInTheWindowAndSaysSo)
 {
     testsupport::CompanyOptions o;
