@@ -302,6 +302,53 @@ TEST_F(DocumentWindowTest, WhatIsNotFoundReopensNothingAndMarksNothing)
     }
 }
 
+TEST_F(DocumentWindowTest, AReopenedInvoiceSavedAgainKeepsItsNumberAndMovesNoCounter)
+{
+    FormVendes &w = openWithBilling();
+    workLines({QStringLiteral("uno")});
+    typeEntry(w);
+    w.GrabaApunt();
+    ASSERT_EQ(documents(QStringLiteral("FrasOut = 1")), 1);
+    {
+        dao::Database db = fact();
+        db.execute(QStringLiteral("UPDATE Numeracion_Documentos SET FrasOut = 7"));
+    }
+    Modifica_FraOut(QStringLiteral("1"));
+    ASSERT_EQ(w.Reobert.kind, QStringLiteral("FrasOut"));
+    w.txtFacturacionCCC->setText(QStringLiteral("2100"));
+    chooseLists(w);
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(invoices(), 1);
+    EXPECT_EQ(documents(QStringLiteral("FrasOut = 1 AND ccc = '2100'")), 1);
+    EXPECT_EQ(documents(QStringLiteral("1 = 1")), 1);
+    EXPECT_EQ(factNumber(QStringLiteral("SELECT count(*) FROM detalle WHERE FrasOut = 1")), 1);
+    EXPECT_EQ(counter("FrasOut"), 7);
+}
+
+TEST_F(DocumentWindowTest, AReopenThatCannotReadSaysWhyAndLeavesTheWindowAsItWas)
+{
+    FormVendes &w = openWithBilling();
+    testsupport::BillingDocument d;
+    d.Presupuesto = 2;
+    d.Fecha = Date(2008, 3, 5);
+    testsupport::addBillingDocument(company.yearDir(), d);
+    workLines({QStringLiteral("en curso")});
+    {
+        dao::Database db = fact();
+        db.execute(QStringLiteral("DROP TABLE detalle"));
+    }
+    Modifica_Document({QString(), QStringLiteral("2"), QString(), QString()});
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("ERROR: ")));
+    EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
+    EXPECT_TRUE(w.txtDia->text().isEmpty());
+    EXPECT_TRUE(w.Reobert.kind.isEmpty());
+    EXPECT_EQ(colours(w), (QList<forms::VbColor> {Blue, Blue, Blue, Blue, Blue}));
+    EXPECT_TRUE(statusText().isEmpty());
+    EXPECT_EQ(workTable(), QStringList {QStringLiteral("en curso")});
+}
+
 TEST_F(DocumentWindowTest, AClosedWindowIsLoadedFilledAndShown)
 {
     openWithBilling();
