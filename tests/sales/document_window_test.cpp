@@ -424,6 +424,10 @@ TEST_F(DocumentWindowTest, AnUnreadableBillingFileLeavesBillingOffInTheWindowAnd
     EXPECT_EQ(messages.messages()[0].style & vbCritical, vbCritical);
     EXPECT_FALSE(w.billingActive());
     EXPECT_TRUE(w.TabFacturacion->isHidden());
+    // The typing order follows the window: leaving the day asks for no number.
+    w.txtDia->setText(QStringLiteral("14"));
+    w.events(w.txtDia).lostFocus();
+    EXPECT_EQ(w.txtdescripcio->text(), QString());
 
     // The sales go on as invoices without documents.
     messages.clear();
