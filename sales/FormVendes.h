@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <array>
+#include <exception>
 #include <functional>
 
 class QAction;
@@ -236,6 +237,10 @@ void Modifica_FraOut(const QString &number);
 // year in the sales window: the first non-empty text of the four, in that
 // order, is its number.
 void Modifica_Document(const QStringList &numbers);
+// The end of both reopenings: the window shown in modify mode (F5) with 726;
+// a failure told, the pointer and status bar restored.
+void showReopened(FormVendes &w);
+void reopenFailed(const std::exception &e);
 
 // The window's rate captions: the rate as its number's text and " %" ("21 %", "5,2 %").
 QString rateCaption(const text::Currency &rate);

@@ -110,16 +110,9 @@ void Modifica_Document(const QStringList &numbers)
         w.txtFacturacionEntidadBancaria->setText(doc->entidad);
         w.txtFacturacionCCC->setText(doc->ccc);
 
-        setBusyPointer(false);
-        shell::pressMenuShortcut(Qt::Key_F5);
-        shell::Missatge_Barra(str(726));
-        w.showForm();
-        w.raise();
-        doEvents();
+        showReopened(w);
     } catch (const std::exception &e) {
-        MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
-        setBusyPointer(false);
-        shell::Missatge_Barra(QString());
+        reopenFailed(e);
     }
 }
 

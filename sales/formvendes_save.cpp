@@ -474,6 +474,23 @@ void FormVendes::ListRegistres_Click(int row, int col)
     txtDia->setFocus(Qt::OtherFocusReason);
 }
 
+void showReopened(FormVendes &w)
+{
+    setBusyPointer(false);
+    shell::pressMenuShortcut(Qt::Key_F5);
+    shell::Missatge_Barra(str(726));
+    w.showForm();
+    w.raise();
+    doEvents();
+}
+
+void reopenFailed(const std::exception &e)
+{
+    MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
+    setBusyPointer(false);
+    shell::Missatge_Barra(QString());
+}
+
 void Modifica_FraOut(const QString &number)
 {
     if (number.isEmpty())
@@ -562,16 +579,9 @@ void Modifica_FraOut(const QString &number)
             w.ListEntitats->addItem(QStringLiteral("Marca"));
             w.ListEntitats->setCurrentIndex(0);
         }
-        setBusyPointer(false);
-        shell::pressMenuShortcut(Qt::Key_F5);
-        shell::Missatge_Barra(str(726));
-        w.showForm();
-        w.raise();
-        doEvents();
+        showReopened(w);
     } catch (const std::exception &e) {
-        MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
-        setBusyPointer(false);
-        shell::Missatge_Barra(QString());
+        reopenFailed(e);
     }
 }
 
