@@ -41,8 +41,10 @@ struct FlexGrid::Private {
     bool mirroredCols = false;
 };
 
-// The cells: per row its texts (shorter than the row when its last cells are
-// empty) and the looks of the cells that have one of their own.
+// The cells: per row its texts and the looks of the cells that have one of
+// their own. A row added as tab-separated text keeps that text and is split
+// only when one of its cells changes: a long list is filled without making
+// each cell's string, and only the rows in view are ever read.
 class FlexGridModel final : public QAbstractTableModel
 {
 public:
@@ -53,7 +55,8 @@ public:
         std::optional<CellAlign> align;
     };
     struct Row {
-        QStringList texts;
+        QString line;      // the cells as added, tab-separated; null once split
+        QStringList texts; // the cells once split (the last empty ones may be missing)
         QHash<int, Look> looks;
     };
 
@@ -80,8 +83,18 @@ public:
     {
         if (!inside(row, col))
             return QString();
-        const QStringList &texts = m_rows[row].texts;
-        return col < texts.size() ? texts[col] : QString();
+        const Row &r = m_rows[row];
+        if (r.line.isNull())
+            return col < r.texts.size() ? r.texts[col] : QString();
+        qsizetype from = 0;
+        for (int c = 0; c < col; ++c) {
+            from = r.line.indexOf(u'\t', from);
+            if (from < 0)
+                return QString();
+            ++from;
+        }
+        const qsizetype to = r.line.indexOf(u'\t', from);
+        return r.line.mid(from, to < 0 ? -1 : to - from);
     }
 
     const Look *look(int row, int col) const
@@ -103,6 +116,7 @@ public:
     void setText(int row, int col, const QString &text)
     {
         check(row, col);
+        split(m_rows[row], m_cols);
         QStringList &texts = m_rows[row].texts;
         if (texts.size() <= col)
             texts.resize(col + 1);
@@ -176,11 +190,15 @@ public:
         cols = qMax(0, cols);
         if (cols > m_cols) {
             beginInsertColumns({}, m_cols, cols - 1);
+            // Fields past the old last column were dropped: the new columns start empty.
+            for (Row &r : m_rows)
+                split(r, m_cols);
             m_cols = cols;
             endInsertColumns();
         } else if (cols < m_cols) {
             beginRemoveColumns({}, cols, m_cols - 1);
             for (Row &r : m_rows) {
+                split(r, cols);
                 if (r.texts.size() > cols)
                     r.texts.resize(cols);
                 r.looks.removeIf([cols](const auto &it) { return it.key() >= cols; });
@@ -190,19 +208,17 @@ public:
         }
     }
 
-    // New rows at row, their cells from texts (extra ones dropped).
-    void addRows(int row, QList<QStringList> texts)
+    // New rows at row, their cells from tab-separated texts (fields past the
+    // last column are never read).
+    void addRows(int row, const QStringList &lines)
     {
-        if (texts.isEmpty() || row < 0 || row > rowCount())
+        if (lines.isEmpty() || row < 0 || row > rowCount())
             return;
-        beginInsertRows({}, row, row + static_cast<int>(texts.size()) - 1);
+        beginInsertRows({}, row, row + static_cast<int>(lines.size()) - 1);
         QList<Row> added;
-        added.reserve(texts.size());
-        for (QStringList &t : texts) {
-            if (t.size() > m_cols)
-                t.resize(m_cols);
-            added.append(Row {std::move(t), {}});
-        }
+        added.reserve(lines.size());
+        for (const QString &line : lines)
+            added.append(Row {line, {}, {}});
         if (row == rowCount()) {
             m_rows.append(std::move(added));
         } else {
@@ -217,6 +233,7 @@ public:
     {
         beginResetModel();
         for (Row &r : m_rows) {
+            r.line = QString();
             r.texts.clear();
             r.looks.clear();
         }
@@ -224,6 +241,16 @@ public:
     }
 
 private:
+    static void split(Row &r, int cols)
+    {
+        if (r.line.isNull())
+            return;
+        r.texts = r.line.split(u'\t');
+        if (r.texts.size() > cols)
+            r.texts.resize(cols);
+        r.line = QString();
+    }
+
     void changed(int row, int col)
     {
         const QModelIndex at = index(row, col);
@@ -424,7 +451,7 @@ void FlexGrid::setColumnCount(int cols)
 
 void FlexGrid::insertRow(int row)
 {
-    m_model->addRows(row, {QStringList()});
+    m_model->addRows(row, {QString()});
 }
 
 void FlexGrid::clear()
@@ -518,17 +545,13 @@ void FlexGrid::setCol(int col)
 int FlexGrid::addItem(const QString &tabbedText, int index)
 {
     const int row = index < 0 || index > rowCount() ? rowCount() : index;
-    m_model->addRows(row, {tabbedText.split(u'\t')});
+    m_model->addRows(row, {tabbedText});
     return row;
 }
 
 void FlexGrid::addItems(const QStringList &tabbedTexts)
 {
-    QList<QStringList> rows;
-    rows.reserve(tabbedTexts.size());
-    for (const QString &line : tabbedTexts)
-        rows.append(line.split(u'\t'));
-    m_model->addRows(rowCount(), std::move(rows));
+    m_model->addRows(rowCount(), tabbedTexts);
 }
 
 int FlexGrid::topRow() const

@@ -106,6 +106,37 @@ TEST_F(Grid, AddItemsFillsAsAddItemDoesBelowAHeader)
     EXPECT_TRUE(grid.isRowHidden(0));
 }
 
+TEST_F(Grid, CellsMoveAndGoWithTheirRowsAndColumns)
+{
+    grid.setColumnCount(3);
+    grid.addItems({QStringLiteral("a\tb\tc\tsobra"), QStringLiteral("d\te\tf")});
+    grid.cell(1, 2).setBold(true);
+    // A field past the last column was dropped when added, not kept for later.
+    grid.setColumnCount(4);
+    EXPECT_EQ(grid.textMatrix(0, 3), QString());
+    // Changing one cell of an added row keeps its others.
+    grid.setTextMatrix(0, 1, QStringLiteral("B"));
+    EXPECT_EQ(grid.textMatrix(0, 0), QStringLiteral("a"));
+    EXPECT_EQ(grid.textMatrix(0, 2), QStringLiteral("c"));
+    // A row put in between carries its cells' texts and looks down with it.
+    grid.insertRow(1);
+    ASSERT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.textMatrix(1, 0), QString());
+    EXPECT_EQ(grid.textMatrix(2, 1), QStringLiteral("e"));
+    EXPECT_TRUE(grid.cell(2, 2).bold());
+    EXPECT_FALSE(grid.cell(1, 2).bold());
+    // Columns and rows dropped and added again come back empty and plain.
+    grid.setColumnCount(2);
+    grid.setColumnCount(3);
+    EXPECT_EQ(grid.textMatrix(2, 2), QString());
+    EXPECT_FALSE(grid.cell(2, 2).bold());
+    EXPECT_EQ(grid.textMatrix(2, 0), QStringLiteral("d"));
+    grid.setRowCount(1);
+    grid.setRowCount(3);
+    EXPECT_EQ(grid.textMatrix(2, 0), QString());
+    EXPECT_EQ(grid.textMatrix(0, 1), QStringLiteral("B"));
+}
+
 TEST_F(Grid, OneFixedRowStaysInViewAsTheHeader)
 {
     grid.setColumnCount(4);
