@@ -472,7 +472,7 @@ int FlexGrid::currentColumn() const
 
 void FlexGrid::setCurrentCell(int row, int col)
 {
-    selectionModel()->setCurrentIndex(m_model->index(row, col), QItemSelectionModel::SelectCurrent);
+    setCurrentIndex(m_model->index(row, col));
 }
 
 int FlexGrid::fixedRows() const

@@ -212,6 +212,9 @@ TEST_F(Grid, EnterAndLeaveCellFollowTheCurrentCell)
         log, (QStringList { QStringLiteral("enter 2,0"), QStringLiteral("leave 2,0"), QStringLiteral("enter 2,1") }));
     EXPECT_EQ(grid.currentRow(), 2);
     EXPECT_EQ(grid.currentColumn(), 1);
+    // Shown by its focus frame only: nothing is selected over the cells' colours.
+    grid.setCurrentCell(3, 0);
+    EXPECT_FALSE(grid.selectionModel()->hasSelection());
 }
 
 TEST_F(Grid, TopRowKeepsTheEndOfALogInView)
