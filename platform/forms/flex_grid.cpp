@@ -15,8 +15,6 @@
 namespace forms {
 namespace {
 
-constexpr int AlignRole = Qt::UserRole + 1; // a cell's own CellAlign
-
 Qt::Alignment toQt(CellAlign align, const QString &text)
 {
     if (align == CellAlign::General)
