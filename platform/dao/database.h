@@ -178,7 +178,8 @@ enum class ColumnKind { Plain, Boolean, Currency, Date };
 
 // A field as the engine holds it, no Value built: valid until the statement
 // steps again. For loops that copy many fields out as bytes and would only
-// throw a Value's text away; what they cannot copy they read with column().
+// throw a Value's text away; what they cannot copy they read with column()
+// afterwards (column() may turn the engine's copy of a field into text).
 struct RawField {
     enum class Type { Null, Integer, Double, Text, Blob };
     Type type = Type::Null;
