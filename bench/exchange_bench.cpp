@@ -3,14 +3,16 @@
 // there is: SQLite's C API stepping "select * from <table> order by <key>"
 // over the four tables and reading every column, in the same run. The export
 // should stay within twice the raw read (on the 8-core development machine,
-// load 13, CPU time over three runs: 1260-1400 ms against 620-660 ms, about
-// at the line; before fields were written in place, 1800 ms against 600 ms).
+// load 3, CPU time, median of three runs: 828 ms against 674 ms, 1.23 times,
+// since lines are built in the file's buffer from SQLite's stored bytes;
+// 1323 ms against 674 ms before that, and 1800 ms against 600 ms before
+// fields were written in place).
 //
 // Importing that export back, everything replaced (check, copies, emptying
 // and inserts), against the C API emptying a copy of each table and
 // inserting the same rows with one prepared statement in one transaction. The
 // import should stay within three times the raw insert (same machine and
-// run: 7495 ms against 3925 ms).
+// run: 7095 ms against 3741 ms).
 #include "exchange/export.h"
 #include "exchange/import.h"
 

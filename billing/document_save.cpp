@@ -1,12 +1,8 @@
 #include "billing/document_save.h"
 
 #include "shell/document_numbers.h"
-#include "shell/error_text.h"
-#include "shell/routine_registry.h"
-#include "shell/state.h"
 
 #include "platform/dao/recordset.h"
-#include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "store/year_databases.h"
@@ -70,7 +66,7 @@ void Verifica_Numeracio(const store::YearContext &ctx, qint32 year)
     verifyNumbering(db, year);
 }
 
-SavedDocument saveDocument(dao::Database &fact, qint32 year, const DocumentToSave &doc)
+SavedDocument writeDocument(dao::Database &db, const QString &factSchema, qint32 year, const DocumentToSave &doc)
 {
     if (!shell::isDocumentKind(doc.kind))
         throw std::invalid_argument("tipo de documento desconocido");
@@ -96,31 +92,34 @@ SavedDocument saveDocument(dao::Database &fact, qint32 year, const DocumentToSav
     // invoice stays an invoice and keeps the number the sales save gives it.
     out.newNumber = !sameKindReopened;
 
+    const auto table = [&factSchema](const char *name) {
+        return dao::sqlName(factSchema) + u'.' + QLatin1String(name);
+    };
+    const QString numeracion = table("Numeracion_Documentos");
+    const QString documentos = table("documentos");
     const dao::Value ejercicio(year);
-    dao::Transaction t(fact);
-    if (fact.scalar(QStringLiteral("SELECT count(*) FROM Numeracion_Documentos WHERE Ejercicio = ?"), {ejercicio})
-            .toLong()
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Ejercicio = ?").arg(numeracion), {ejercicio}).toLong()
         == 0)
-        fact.execute(QStringLiteral("INSERT INTO Numeracion_Documentos (Ejercicio) VALUES (?)"), {ejercicio});
+        db.execute(QStringLiteral("INSERT INTO %1 (Ejercicio) VALUES (?)").arg(numeracion), {ejercicio});
 
     // The reopened document goes first, so that its own number is free again.
     if (!doc.reopenedKind.isEmpty()) {
         const QString column = dao::sqlName(doc.reopenedKind); // one of the five, checked above
-        for (const char *table : {"detalle", "documentos"})
-            fact.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND Ejercicio = ?").arg(QLatin1String(table), column),
+        for (const char *name : {"detalle", "documentos"})
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND Ejercicio = ?").arg(table(name), column),
                 {dao::Value(doc.reopenedNumber), ejercicio});
     }
 
+    const QString kindColumn = dao::sqlName(doc.kind);
     if (!invoice && !sameKindReopened) {
         // Read on this connection, inside the transaction, so that the number
         // seen is the one the counter will hold.
-        const qint64 counter = fact.scalar(QStringLiteral("SELECT %1 FROM Numeracion_Documentos WHERE Ejercicio = ?")
-                                               .arg(dao::sqlName(doc.kind)),
-                                       {ejercicio})
-                                   .toLong();
+        const qint64 counter
+            = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Ejercicio = ?").arg(kindColumn, numeracion), {ejercicio})
+                  .toLong();
         qint64 candidate = counter + 1;
-        dao::Statement held = fact.prepare(
-            QStringLiteral("SELECT %1 FROM documentos WHERE %1 = ? AND Ejercicio = ?").arg(dao::sqlName(doc.kind)));
+        dao::Statement held
+            = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? AND Ejercicio = ?").arg(kindColumn, documentos));
         for (;;) {
             held.bind({dao::Value(candidate), ejercicio});
             const bool found = held.next();
@@ -130,9 +129,8 @@ SavedDocument saveDocument(dao::Database &fact, qint32 year, const DocumentToSav
             ++candidate;
         }
         out.number = candidate;
-    } else if (fact.scalar(QStringLiteral("SELECT count(*) FROM documentos WHERE %1 = ? AND Ejercicio = ?")
-                               .arg(dao::sqlName(doc.kind)),
-                   {dao::Value(out.number), ejercicio})
+    } else if (db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND Ejercicio = ?").arg(documentos, kindColumn),
+                     {dao::Value(out.number), ejercicio})
                    .toLong()
         > 0) {
         // Two documents under one key could no longer be told apart.
@@ -143,11 +141,11 @@ SavedDocument saveDocument(dao::Database &fact, qint32 year, const DocumentToSav
     // The lines, in the work table's order, each with its own date and year.
     dao::Params lineParams {dao::Value(doc.client)};
     lineParams.insert(lineParams.end(), kinds.begin(), kinds.end());
-    fact.execute(
-        QStringLiteral("INSERT INTO detalle (fecha, concepto, unidades, pvp, dto, importe, iva, Client, Ejercicio, "
-                       "FrasOut, Borrador, Presupuesto, Proforma, Albaran) "
-                       "SELECT fecha, concepto, unidades, pvp, dto, importe, iva, ?, Ejercicio, ?, ?, ?, ?, ? "
-                       "FROM detalle_temp ORDER BY Id"),
+    db.execute(QStringLiteral("INSERT INTO %1 (fecha, concepto, unidades, pvp, dto, importe, iva, Client, Ejercicio, "
+                              "FrasOut, Borrador, Presupuesto, Proforma, Albaran) "
+                              "SELECT fecha, concepto, unidades, pvp, dto, importe, iva, ?, Ejercicio, ?, ?, ?, ?, ? "
+                              "FROM %2 ORDER BY Id")
+                   .arg(table("detalle"), table("detalle_temp")),
         lineParams);
 
     dao::Params header {dao::Value(doc.fecha), dao::Value(doc.client), ejercicio,
@@ -157,18 +155,26 @@ SavedDocument saveDocument(dao::Database &fact, qint32 year, const DocumentToSav
     for (const dao::Value &v : {dao::Value(doc.compte), dao::Value(doc.nomCompte), dao::Value(doc.baseIRPF),
              dao::Value(doc.tipusIRPF), dao::Value(doc.retencio)})
         header.push_back(v);
-    fact.execute(QStringLiteral("INSERT INTO documentos (Fecha, Client, Ejercicio, Vencimiento, FormaPago, Entidad, "
-                                "ccc, FrasOut, Borrador, Presupuesto, Proforma, Albaran, Compte, NomCompte, BaseIRPF, "
-                                "TipusIRPF, Retencio) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    db.execute(QStringLiteral("INSERT INTO %1 (Fecha, Client, Ejercicio, Vencimiento, FormaPago, Entidad, ccc, FrasOut, "
+                              "Borrador, Presupuesto, Proforma, Albaran, Compte, NomCompte, BaseIRPF, TipusIRPF, "
+                              "Retencio) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                   .arg(documentos),
         header);
-    out.rowsTouched = fact.recordsAffected();
+    out.rowsTouched = db.recordsAffected();
 
     // A re-save under its own kind moves no counter.
     if (!sameKindReopened) {
-        fact.execute(QStringLiteral("UPDATE Numeracion_Documentos SET %1 = ? WHERE Ejercicio = ?").arg(dao::sqlName(doc.kind)),
+        db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE Ejercicio = ?").arg(numeracion, kindColumn),
             {dao::Value(out.number), ejercicio});
-        out.rowsTouched = fact.recordsAffected();
+        out.rowsTouched = db.recordsAffected();
     }
+    return out;
+}
+
+SavedDocument saveDocument(dao::Database &fact, qint32 year, const DocumentToSave &doc)
+{
+    dao::Transaction t(fact);
+    const SavedDocument out = writeDocument(fact, QStringLiteral("main"), year, doc);
     t.commit();
     return out;
 }
@@ -225,13 +231,14 @@ std::optional<ReopenedDocument> reopenDocument(
 
 void registerSaveRoutines()
 {
-    shell::registerRoutine(QStringLiteral("Verifica_Numeracio"), [](const QString &) {
-        try {
-            Verifica_Numeracio(shell::yearContext(), shell::app().year.Exercici.toInt());
-        } catch (const std::exception &e) {
-            forms::MsgBox(shell::errorText(e), forms::vbCritical);
-        }
-    });
+    shell::DocumentRoutines r;
+    r.verifyNumbering = [](const store::YearContext &ctx, qint32 year) { Verifica_Numeracio(ctx, year); };
+    r.save = writeDocument;
+    r.reopen = [](const store::YearContext &ctx, qint32 year, const QString &kind, const QString &number) {
+        dao::Database db = openFact(ctx);
+        return reopenDocument(db, year, kind, number);
+    };
+    shell::registerDocumentRoutines(std::move(r));
 }
 
 } // namespace billing

@@ -1,12 +1,14 @@
 // Saving a billing document under its number: the year's counter row, the
 // removal of a reopened document, its lines copied from the work table, its
-// header and its type's counter, all in one transaction on fact.mdb. Plain
+// header and its type's counter, all in one transaction, on fact.mdb alone
+// or inside the sales save's transaction over the year's files. Plain
 // functions; the sales window only gathers the values.
 #pragma once
 
 #include "platform/dao/database.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
+#include "shell/billing_documents.h"
 #include "store/store_context.h"
 
 #include <QString>
@@ -21,37 +23,17 @@ namespace billing {
 void verifyNumbering(dao::Database &fact, qint32 year);
 void Verifica_Numeracio(const store::YearContext &ctx, qint32 year);
 
-// A kind word is the column of the type: "FrasOut", "Borrador",
-// "Presupuesto", "Proforma", "Albaran".
-struct DocumentToSave {
-    QString kind;
-    // For an invoice: its issued-invoice number, chosen by the sales save.
-    qint64 invoiceNumber = 0;
-    // The document that was reopened (kind and number); empty kind for none.
-    QString reopenedKind;
-    qint64 reopenedNumber = 0;
-    // The number field's text: the number a reopened document saved under its
-    // own kind keeps.
-    QString numberText;
-    qint32 client = 0;
-    text::Date fecha;
-    text::Date vencimiento;
-    QString formaPago, entidad, ccc;
-    qint32 compte = 0;
-    QString nomCompte;
-    text::Currency baseIRPF, tipusIRPF, retencio;
-};
+using DocumentToSave = shell::DocumentToSave;
+using SavedDocument = shell::SavedDocument;
+using ReopenedDocument = shell::ReopenedDocument;
 
-struct SavedDocument {
-    qint64 number = 0;
-    int rowsTouched = 0; // of the counter update when one ran, else of the header insert
-    bool newNumber = false;
-};
-
-// Checks everything first, then in one transaction: removes the reopened
-// document, copies the work table's lines, writes the header and sets the
-// counter of a new document. Throws std::exception (nothing written) on a
-// refusal or a database failure. fact is a connection on fact.mdb.
+// Checks everything first, then: removes the reopened document, copies the
+// work table's lines, writes the header and sets the counter of a new
+// document, on db where fact.mdb is the schema factSchema, inside the
+// caller's open transaction. Throws std::exception on a refusal (before
+// writing) or a database failure; the caller's rollback then undoes it all.
+SavedDocument writeDocument(dao::Database &db, const QString &factSchema, qint32 year, const DocumentToSave &doc);
+// The same in a transaction of its own; fact is a connection on fact.mdb.
 SavedDocument saveDocument(dao::Database &fact, qint32 year, const DocumentToSave &doc);
 SavedDocument GrabaDocument(const store::YearContext &ctx, qint32 year, const DocumentToSave &doc);
 
@@ -60,17 +42,9 @@ SavedDocument GrabaDocument(const store::YearContext &ctx, qint32 year, const Do
 // transaction. The number is a text as the listings pass it; a text that is no
 // whole number above 0, or a document not found, gives nothing and leaves the
 // work table as it was.
-struct ReopenedDocument {
-    QString kind;
-    qint64 number = 0;
-    text::Date fecha, vencimiento;
-    qint32 client = 0;
-    QString nomCompte, formaPago, entidad, ccc;
-    text::Currency baseIRPF, tipusIRPF, retencio;
-    int lines = 0;
-};
 std::optional<ReopenedDocument> reopenDocument(dao::Database &fact, qint32 year, const QString &kind, const QString &number);
 
+// The save, the numbering check and the reopening, for the sales window.
 void registerSaveRoutines();
 
 } // namespace billing

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -59,44 +61,87 @@ namespace {
 
 } // namespace
 
-LineSink::LineSink(const fs::path &file) : m_file(file)
+namespace {
+
+constexpr std::size_t BlockSize = 1 << 20;
+
+} // namespace
+
+LineSink::LineSink(const fs::path &file) : m_file(file), m_buffer(BlockSize)
 {
-    m_f = std::fopen(file.c_str(), "wb");
-    if (!m_f)
+    m_fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m_fd < 0)
         throwFileError("open", file, errno);
-    std::setvbuf(m_f, nullptr, _IOFBF, 1 << 20);
 }
 
 LineSink::~LineSink()
 {
-    if (m_f)
-        std::fclose(m_f);
+    // Dropped without close(): the export is being given up, and what is
+    // left in the buffer (perhaps a line half built) is not written.
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void LineSink::flush()
+{
+    const char *p = m_buffer.data();
+    std::size_t left = m_used;
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throwFileError("write", m_file, errno);
+        }
+        if (n == 0)
+            throwFileError("write", m_file, ENOSPC);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    m_used = 0;
+}
+
+char *LineSink::take(std::size_t n)
+{
+    if (m_buffer.size() - m_used < n) {
+        flush();
+        if (m_buffer.size() < n)
+            m_buffer.resize(n);
+    }
+    char *out = m_buffer.data() + m_used;
+    m_used += n;
+    return out;
 }
 
 void LineSink::write(const QByteArray &bytes)
 {
-    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), m_f)
-        != static_cast<std::size_t>(bytes.size()))
-        throwFileError("write", m_file, errno);
+    const auto n = static_cast<std::size_t>(bytes.size());
+    std::memcpy(take(n), bytes.constData(), n);
 }
 
 void LineSink::writeLine(const QByteArray &line)
 {
     write(line);
-    if (std::fwrite("\r\n", 1, 2, m_f) != 2)
-        throwFileError("write", m_file, errno);
+    std::memcpy(take(2), "\r\n", 2);
 }
 
 void LineSink::close()
 {
-    std::FILE *f = m_f;
-    m_f = nullptr;
-    if (std::fflush(f) != 0 || ::fsync(fileno(f)) != 0) {
+    const int fd = m_fd;
+    try {
+        flush();
+    } catch (...) {
+        m_fd = -1;
+        ::close(fd);
+        throw;
+    }
+    m_fd = -1;
+    if (::fsync(fd) != 0) {
         const int err = errno;
-        std::fclose(f);
+        ::close(fd);
         throwFileError("write", m_file, err);
     }
-    if (std::fclose(f) != 0)
+    if (::close(fd) != 0)
         throwFileError("write", m_file, errno);
 }
 
@@ -119,43 +164,71 @@ public:
     {
         dao::Statement st = db.prepare(QStringLiteral("select * from %1 order by %2, rowid")
                                            .arg(qualified, QString::fromLatin1(layout.order)));
-        std::vector<int> index;
+        // Where each written column starts on the line, and which result column feeds it.
+        struct Place {
+            const Column *column;
+            int index;
+            std::size_t at;
+        };
+        std::vector<Place> places;
+        std::vector<int> index; // every layout column's result column, for the progress item
+        const std::size_t tag = std::strlen(layout.tag);
+        std::size_t length = tag;
+        for (const Column &c : layout.columns) {
+            index.push_back(-1);
+            if (!(c.treasuryOnly && !m_treasury)) {
+                places.push_back({&c, -1, length});
+                length += static_cast<std::size_t>(c.width);
+            }
+        }
+        const QByteArray tableBytes = text::toCp1252(tableName);
         int keyIndex = -1;
         bool mapped = false;
         int rows = 0;
-        QByteArray line;
-        std::vector<dao::Value> values;
+        QByteArray field;
         while (st.next()) {
             if (!mapped) {
-                for (const Column &c : layout.columns)
-                    index.push_back(columnIndex(st, QLatin1StringView(c.field)));
+                for (std::size_t i = 0; i < layout.columns.size(); ++i)
+                    index[i] = columnIndex(st, QLatin1StringView(layout.columns[i].field));
+                for (Place &p : places)
+                    p.index = index[static_cast<std::size_t>(p.column - layout.columns.data())];
                 keyIndex = columnIndex(st, QLatin1StringView(layout.order));
-                values.resize(index.size());
                 mapped = true;
             }
-            line.truncate(0); // keeps the buffer: clear() would free it every row
-            line += layout.tag;
-            for (std::size_t i = 0; i < index.size(); ++i) {
-                const Column &c = layout.columns[i];
-                // Kept for the progress text only when someone listens.
-                dao::Value value = index[i] < 0 ? dao::Value() : st.column(index[i]);
-                if (!(c.treasuryOnly && !m_treasury)) {
-                    try {
-                        appendField(line, c, value, tableName, tableName, QString());
-                    } catch (const FieldTooWide &e) {
-                        // The key is looked up only for the message.
-                        throw FieldTooWide(e.table, keyIndex < 0 ? QString() : st.column(keyIndex).toString(), e.field, e.value);
-                    }
+            // The line is built where the sink writes it: blanks, then each field over its columns.
+            char *line = m_sink.take(length + 2);
+            std::memcpy(line, layout.tag, tag);
+            std::memset(line + tag, ' ', length - tag);
+            line[length] = '\r';
+            line[length + 1] = '\n';
+            for (const Place &p : places) {
+                const Column &c = *p.column;
+                char *out = line + p.at;
+                if (c.form == Form::TableName) {
+                    std::memcpy(out, tableBytes.constData(),
+                        std::min(static_cast<std::size_t>(tableBytes.size()), static_cast<std::size_t>(c.width)));
+                    continue;
                 }
-                if (m_progress)
-                    values[i] = std::move(value);
+                if (writeRawField(out, c, p.index < 0 ? dao::RawField() : st.raw(p.index)))
+                    continue;
+                // Anything unusual takes the general road through a Value.
+                field.truncate(0);
+                try {
+                    appendField(field, c, p.index < 0 ? dao::Value() : st.column(p.index), tableName, tableName,
+                        QString());
+                } catch (const FieldTooWide &e) {
+                    // The key is looked up only for the message.
+                    throw FieldTooWide(e.table, keyIndex < 0 ? QString() : st.column(keyIndex).toString(), e.field, e.value);
+                }
+                std::memcpy(out, field.constData(),
+                    std::min(static_cast<std::size_t>(field.size()), static_cast<std::size_t>(c.width)));
             }
-            line += "\r\n"; // one write per line
-            m_sink.write(line);
             ++rows;
             ++count;
             if (m_progress)
-                m_progress(progressItem(layout, count, values));
+                m_progress(progressItem(layout, count, [&](std::size_t i) {
+                    return index[i] < 0 ? dao::Value() : st.column(index[i]);
+                }));
         }
         return rows;
     }
@@ -171,12 +244,14 @@ private:
         return -1;
     }
 
-    static QString progressItem(const Layout &layout, int count, const std::vector<dao::Value> &values)
+    // value(i) reads the layout's column i of the current row: only the few an item shows.
+    template <class ValueAt>
+    static QString progressItem(const Layout &layout, int count, const ValueAt &value)
     {
         auto text = [&](const char *field) {
             for (std::size_t i = 0; i < layout.columns.size(); ++i)
                 if (QLatin1StringView(layout.columns[i].field).compare(QLatin1StringView(field), Qt::CaseInsensitive) == 0)
-                    return valueText(layout.columns[i], values[i]);
+                    return valueText(layout.columns[i], value(i));
             return QString();
         };
         const QString head = QString::fromLatin1(layout.progress) + QString::number(count) + QLatin1Char(' ');

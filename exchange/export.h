@@ -12,9 +12,9 @@
 #include <QDateTime>
 #include <QString>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace exchange {
 
@@ -39,8 +39,9 @@ using Progress = std::function<void(const QString &item)>;
 // The nine header lines, each ended by CR LF, in Windows-1252.
 QByteArray headerBytes(const HeaderFacts &facts, const ExportChoice &choice);
 
-// Where the lines go: a file written through a buffer. Every failure to
-// write throws std::filesystem::filesystem_error naming the file.
+// Where the lines go: a file written through one buffer, in large blocks.
+// Every failure to write throws std::filesystem::filesystem_error naming the
+// file.
 class LineSink {
 public:
     explicit LineSink(const std::filesystem::path &file); // creates or truncates
@@ -49,10 +50,16 @@ public:
     LineSink &operator=(const LineSink &) = delete;
     void write(const QByteArray &bytes);
     void writeLine(const QByteArray &line); // appends CR LF
-    void close(); // flushes; throws when the data did not reach the file
+    // The next n bytes of the file, to be filled in place before the sink
+    // is used again: a line built where it is written.
+    char *take(std::size_t n);
+    void close(); // writes what is left; throws when the data did not reach the file
 private:
+    void flush();
     std::filesystem::path m_file;
-    std::FILE *m_f = nullptr;
+    int m_fd = -1;
+    std::vector<char> m_buffer;
+    std::size_t m_used = 0;
 };
 
 // The writers, each appending its kind's lines (and calling progress once a

@@ -3,9 +3,11 @@
 #include "platform/text/cp1252.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace exchange {
 
@@ -29,10 +31,69 @@ QString amountText(text::Currency amount)
     return raw < 0 ? QLatin1Char('-') + s : s;
 }
 
+namespace {
+
+// A fractional d as doubleText writes it, into out (48 bytes); its length,
+// or 0 when it needs doubleText's own road. The shortest digits that read
+// back as d lie within half a unit of its last binary place, far nearer than
+// half a step of the fifteenth significant digit: when there are fifteen or
+// fewer, rounding d to fifteen gives exactly them.
+int shortFraction(double d, char *out)
+{
+    if (!std::isfinite(d) || d == std::trunc(d) || !(std::fabs(d) < 1e15))
+        return 0;
+    char sci[40];
+    const auto [end, ec] = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific);
+    if (ec != std::errc())
+        return 0;
+    const char *p = sci;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[16];
+    int n = 0;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p == '.')
+            continue;
+        if (n == 15)
+            return 0;
+        digits[n++] = *p;
+    }
+    if (end - p < 3)
+        return 0;
+    int exponent = 0;
+    if (std::from_chars(p + 2, end, exponent).ec != std::errc())
+        return 0;
+    const int before = (p[1] == '-' ? -exponent : exponent) + 1; // digits before the point
+    // doubleText rounds where its estimate of the magnitude says: the same
+    // digits only when that estimate agrees.
+    if (before < -16 || before >= n || static_cast<int>(std::floor(std::log10(std::fabs(d)))) + 1 != before)
+        return 0;
+    char *o = out;
+    if (negative)
+        *o++ = '-';
+    if (before <= 0) {
+        *o++ = '0';
+        *o++ = ',';
+        o = std::fill_n(o, -before, '0');
+        o = std::copy_n(digits, n, o);
+    } else {
+        o = std::copy_n(digits, before, o);
+        *o++ = ',';
+        o = std::copy_n(digits + before, n - before, o);
+    }
+    return static_cast<int>(o - out);
+}
+
+} // namespace
+
 std::optional<QString> doubleText(double d, int width)
 {
     if (!std::isfinite(d))
         return std::nullopt;
+    char fraction[48];
+    if (const int n = shortFraction(d, fraction); n > 0 && n <= width)
+        return QString::fromLatin1(fraction, n);
     if (d == 0)
         return QStringLiteral("0");
     const int before = static_cast<int>(std::floor(std::log10(std::fabs(d)))) + 1; // digits before the point
@@ -160,17 +221,9 @@ QString valueText(const Column &column, const dao::Value &v)
 
 namespace {
 
-// Grows line to width columns from from with blanks: one resize and a fill,
-// not QByteArray's generic insert, as it runs for every field.
-void pad(QByteArray &line, qsizetype from, int width)
-{
-    const qsizetype at = line.size();
-    const qsizetype blanks = width - (at - from);
-    if (blanks <= 0)
-        return;
-    line.resize(at + blanks);
-    std::memset(line.data() + at, ' ', static_cast<std::size_t>(blanks));
-}
+// The writers below fill out[0, width), which holds blanks already: a field
+// is its text left-justified, so what they leave is the padding.
+enum class Fit { Done, TooWide, General };
 
 // Digits of n into the end of buf, backwards; returns where they start.
 char *digitsBackwards(char *end, std::uint64_t n)
@@ -182,171 +235,288 @@ char *digitsBackwards(char *end, std::uint64_t n)
     return end;
 }
 
-// The plain forms written straight as bytes: every export line has dozens of them.
-bool appendFast(QByteArray &line, const Column &column, const dao::Value &v, bool &tooWide)
+std::uint64_t magnitude(std::int64_t n)
 {
-    const qsizetype from = line.size();
-    char buf[48];
+    // Unsigned, so that the smallest number has a magnitude too.
+    return n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+}
+
+Fit putBytes(char *out, int width, const char *start, const char *end)
+{
+    if (end - start > width)
+        return Fit::TooWide;
+    std::memcpy(out, start, static_cast<std::size_t>(end - start));
+    return Fit::Done;
+}
+
+Fit putWhole(char *out, int width, std::int64_t n)
+{
+    char buf[24];
+    char *const end = buf + sizeof buf;
+    char *start = digitsBackwards(end, magnitude(n));
+    if (n < 0)
+        *--start = '-';
+    return putBytes(out, width, start, end);
+}
+
+Fit putAmount(char *out, int width, std::int64_t raw)
+{
+    char buf[32];
     char *const end = buf + sizeof buf;
     char *start = end;
-    switch (column.form) {
-    case Form::Whole: {
-        const std::int64_t n = v.toLong();
-        start = digitsBackwards(end, n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
-        if (n < 0)
-            *--start = '-';
-        break;
-    }
-    case Form::Amount: {
-        const std::int64_t raw = v.toCurrency().raw();
-        const std::uint64_t magnitude = raw < 0 ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
-        std::uint64_t fraction = magnitude % 10000;
-        if (fraction) {
-            int decimals = 4;
-            while (fraction % 10 == 0) {
-                fraction /= 10;
-                --decimals;
-            }
-            for (int i = 0; i < decimals; ++i) {
-                *--start = static_cast<char>('0' + fraction % 10);
-                fraction /= 10;
-            }
-            *--start = ',';
+    const std::uint64_t units = magnitude(raw);
+    if (std::uint64_t fraction = units % 10000) {
+        int decimals = 4;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --decimals;
         }
-        start = digitsBackwards(start, magnitude / 10000);
-        if (raw < 0)
-            *--start = '-';
-        break;
+        for (int i = 0; i < decimals; ++i) {
+            *--start = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--start = ',';
     }
+    start = digitsBackwards(start, units / 10000);
+    if (raw < 0)
+        *--start = '-';
+    return putBytes(out, width, start, end);
+}
+
+// A plain ASCII text, cut to the width like any other text.
+void putAscii(char *out, int width, const char *text)
+{
+    std::memcpy(out, text, std::min(std::strlen(text), static_cast<std::size_t>(width)));
+}
+
+// dd/mm/yyyy, and " hh:mm:ss" when the time is not midnight and the column is wide enough.
+void putDate(char *out, int width, int year, int month, int day, int hour, int minute, int second)
+{
+    char buf[20];
+    char *p = buf;
+    auto two = [&p](int n) {
+        *p++ = static_cast<char>('0' + n / 10);
+        *p++ = static_cast<char>('0' + n % 10);
+    };
+    two(day);
+    *p++ = '/';
+    two(month);
+    *p++ = '/';
+    two(year / 100);
+    two(year % 100);
+    if ((hour || minute || second) && width >= DateTimeWidth) {
+        *p++ = ' ';
+        two(hour);
+        *p++ = ':';
+        two(minute);
+        *p++ = ':';
+        two(second);
+    }
+    std::memcpy(out, buf, static_cast<std::size_t>(std::min<std::ptrdiff_t>(p - buf, width)));
+}
+
+// Latin-1 outside the C1 controls is Windows-1252 byte for byte; any other
+// character takes the general road.
+bool plainLatin1(char32_t c)
+{
+    return c < 0x80 || (c >= 0xA0 && c < 0x100);
+}
+
+// A text (with joinLines a concept, its CR LF pairs as "$"), cut to the width in characters;
+// false when a character within the width is not plain Latin-1.
+bool putUtf16(char *out, int width, const QString &s, bool joinLines)
+{
+    const QChar *in = s.constData();
+    const qsizetype size = s.size();
+    int n = 0;
+    for (qsizetype i = 0; i < size && n < width; ++i) {
+        const char16_t c = in[i].unicode();
+        if (!plainLatin1(c))
+            return false;
+        if (joinLines && c == '\r' && i + 1 < size && in[i + 1] == QLatin1Char('\n')) {
+            out[n++] = '$';
+            ++i;
+        } else {
+            out[n++] = c == '\r' || c == '\n' ? ' ' : static_cast<char>(c);
+        }
+    }
+    return true;
+}
+
+// The same from the stored UTF-8, read as it goes: no QString in between.
+// Plain Latin-1 takes one or two bytes there; anything else, or a broken
+// sequence, takes the general road.
+bool putUtf8(char *out, int width, std::string_view s, bool joinLines)
+{
+    const auto *in = reinterpret_cast<const unsigned char *>(s.data());
+    const std::size_t size = s.size();
+    int n = 0;
+    for (std::size_t i = 0; i < size && n < width; ++i) {
+        char32_t c = in[i];
+        if (c >= 0x80) {
+            if ((c != 0xC2 && c != 0xC3) || i + 1 == size || (in[i + 1] & 0xC0) != 0x80)
+                return false;
+            c = ((c & 0x1F) << 6) | (in[++i] & 0x3F);
+            if (!plainLatin1(c))
+                return false;
+        }
+        if (joinLines && c == '\r' && i + 1 < size && in[i + 1] == '\n') {
+            out[n++] = '$';
+            ++i;
+        } else {
+            out[n++] = c == '\r' || c == '\n' ? ' ' : static_cast<char>(c);
+        }
+    }
+    return true;
+}
+
+Fit putDouble(char *out, int width, double d)
+{
+    if (std::fabs(d) < 1e15 && d == std::trunc(d)) {
+        // A whole number shows as its digits alone ("-0" as "0").
+        const auto n = static_cast<std::int64_t>(d);
+        return putWhole(out, width, n);
+    }
+    char buf[48];
+    const int n = shortFraction(d, buf);
+    if (n == 0 || n > width)
+        return Fit::General; // rounded to fewer digits, or too wide: doubleText decides
+    std::memcpy(out, buf, static_cast<std::size_t>(n));
+    return Fit::Done;
+}
+
+// The plain forms of a Value written straight as bytes: every export line has dozens of them.
+Fit putValue(char *out, const Column &column, const dao::Value &v)
+{
+    const int width = column.width;
+    switch (column.form) {
+    case Form::Whole:
+        return putWhole(out, width, v.toLong());
+    case Form::Amount:
+        return putAmount(out, width, v.toCurrency().raw());
+    case Form::Double:
+        return putDouble(out, width, v.toDouble());
     case Form::Date: {
         const text::Date d = v.toDate();
         if (d.isNull())
-            return false;
+            return Fit::General;
         // One calendar conversion for all three parts.
         int year = 0, month = 0, day = 0;
         d.toQDate().getDate(&year, &month, &day);
         if (year < 0 || year > 9999)
-            return false;
-        char *p = buf;
-        auto two = [&p](int n) {
-            *p++ = static_cast<char>('0' + n / 10);
-            *p++ = static_cast<char>('0' + n % 10);
-        };
-        two(day);
-        *p++ = '/';
-        two(month);
-        *p++ = '/';
-        two(year / 100);
-        two(year % 100);
+            return Fit::General;
         const int t = d.secondsOfDay();
-        if (t != 0 && column.width >= 19) {
-            *p++ = ' ';
-            two(t / 3600);
-            *p++ = ':';
-            two(t / 60 % 60);
-            *p++ = ':';
-            two(t % 60);
-        }
-        line.append(buf, p - buf);
-        pad(line, from, column.width);
-        return true;
+        putDate(out, width, year, month, day, t / 3600, t / 60 % 60, t % 60);
+        return Fit::Done;
     }
-    case Form::Text: {
-        const auto *s = std::get_if<QString>(&v.storage());
-        if (!s)
-            return false;
-        const qsizetype n = std::min<qsizetype>(s->size(), column.width);
-        // The field's bytes are written in place, not appended one by one.
-        line.resize(from + n);
-        char *out = line.data() + from;
-        const QChar *in = s->constData();
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = in[i].unicode();
-            // Latin-1 outside the C1 controls is Windows-1252 byte for byte.
-            if (c >= 0x100 || (c >= 0x80 && c < 0xA0) || QChar::isSurrogate(c)) {
-                line.truncate(from);
-                return false;
-            }
-            out[i] = c == '\r' || c == '\n' ? ' ' : static_cast<char>(c);
-        }
-        pad(line, from, column.width);
-        return true;
-    }
-    case Form::Double: {
-        // A whole number shows as its digits alone; the rest takes the general road.
-        const double d = v.toDouble();
-        if (!(std::fabs(d) < 1e15) || d != std::trunc(d))
-            return false;
-        const auto n = static_cast<std::int64_t>(d);
-        start = digitsBackwards(end, n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
-        if (n < 0)
-            *--start = '-';
-        break;
-    }
+    case Form::Text:
     case Form::Concept: {
         const auto *s = std::get_if<QString>(&v.storage());
-        if (!s)
-            return false;
-        line.resize(from + column.width);
-        char *out = line.data() + from;
-        const QChar *in = s->constData();
-        const qsizetype size = s->size();
-        int n = 0;
-        for (qsizetype i = 0; i < size && n < column.width; ++i) {
-            const char16_t c = in[i].unicode();
-            if (c >= 0x100 || (c >= 0x80 && c < 0xA0) || QChar::isSurrogate(c)) {
-                line.truncate(from);
-                return false;
-            }
-            if (c == '\r' && i + 1 < size && in[i + 1] == QLatin1Char('\n')) {
-                out[n++] = '$';
-                ++i;
-            } else {
-                out[n++] = c == '\r' || c == '\n' ? ' ' : static_cast<char>(c);
-            }
-        }
-        std::memset(out + n, ' ', static_cast<std::size_t>(column.width - n));
-        return true;
+        return s && putUtf16(out, width, *s, column.form == Form::Concept) ? Fit::Done : Fit::General;
     }
     case Form::Flag:
+        putAscii(out, width, v.toBool() ? "Verdadero" : "Falso");
+        return Fit::Done;
     case Form::FlagDigit:
-    case Form::Fixed: {
-        // Plain ASCII texts, cut to the width like any other text.
-        const bool yes = column.form != Form::Fixed && v.toBool();
-        const char *text = column.form == Form::Fixed ? column.field
-            : column.form == Form::Flag                ? (yes ? "Verdadero" : "Falso")
-                                                       : (yes ? "1" : "0");
-        line.append(text, std::min<qsizetype>(qsizetype(std::strlen(text)), column.width));
-        pad(line, from, column.width);
-        return true;
+        putAscii(out, width, v.toBool() ? "1" : "0");
+        return Fit::Done;
+    case Form::Fixed:
+        putAscii(out, width, column.field);
+        return Fit::Done;
+    case Form::TableName:
+        return Fit::General;
     }
-    default:
-        return false;
+    return Fit::General;
+}
+
+// Exactly n digits of s from at; -1 when they are not digits.
+int storedDigits(std::string_view s, std::size_t at, int n)
+{
+    int v = 0;
+    for (std::size_t i = at; i < at + static_cast<std::size_t>(n); ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return -1;
+        v = v * 10 + (s[i] - '0');
     }
-    if (end - start > column.width) {
-        tooWide = true;
-        return true;
-    }
-    line.append(start, end - start);
-    pad(line, from, column.width);
-    return true;
+    return v;
 }
 
 } // namespace
 
+bool writeRawField(char *out, const Column &column, const dao::RawField &f)
+{
+    using Type = dao::RawField::Type;
+    using dao::ColumnKind;
+    const int width = column.width;
+    if (column.form == Form::Fixed) {
+        putAscii(out, width, column.field);
+        return true;
+    }
+    if (f.type == Type::Null) {
+        if (column.form == Form::FlagDigit)
+            putAscii(out, width, "0");
+        return column.form != Form::TableName; // the rest stay blank
+    }
+    const bool plain = f.kind == ColumnKind::Plain;
+    switch (column.form) {
+    case Form::Whole:
+        return f.type == Type::Integer && plain && putWhole(out, width, f.integer) == Fit::Done;
+    case Form::Amount:
+        // A Currency field holds ten-thousandths; a plain whole number reads the same.
+        return f.type == Type::Integer && (plain || f.kind == ColumnKind::Currency)
+            && putAmount(out, width, f.integer) == Fit::Done;
+    case Form::Double:
+        if (!plain)
+            return false;
+        if (f.type == Type::Integer)
+            return putDouble(out, width, static_cast<double>(f.integer)) == Fit::Done;
+        return f.type == Type::Double && putDouble(out, width, f.real) == Fit::Done;
+    case Form::Date: {
+        // The stored form yyyy-mm-dd[ hh:mm:ss], once the layer would take it as a date.
+        const std::string_view s = f.text;
+        if (f.type != Type::Text || f.kind != ColumnKind::Date
+            || !text::Date::fromStorage(QLatin1StringView(s.data(), static_cast<qsizetype>(s.size()))))
+            return false;
+        const bool timed = s.size() == 19;
+        putDate(out, width, storedDigits(s, 0, 4), storedDigits(s, 5, 2), storedDigits(s, 8, 2),
+            timed ? storedDigits(s, 11, 2) : 0, timed ? storedDigits(s, 14, 2) : 0, timed ? storedDigits(s, 17, 2) : 0);
+        return true;
+    }
+    case Form::Text:
+    case Form::Concept:
+        return f.type == Type::Text && f.kind != ColumnKind::Date
+            && putUtf8(out, width, f.text, column.form == Form::Concept);
+    case Form::Flag:
+    case Form::FlagDigit:
+        if (f.type != Type::Integer || !(plain || f.kind == ColumnKind::Boolean))
+            return false;
+        putAscii(out, width, column.form == Form::Flag ? (f.integer ? "Verdadero" : "Falso") : (f.integer ? "1" : "0"));
+        return true;
+    case Form::Fixed:
+    case Form::TableName:
+        return false;
+    }
+    return false;
+}
+
 void appendField(QByteArray &line, const Column &column, const dao::Value &v, const QString &tableName,
     const QString &table, const QString &key)
 {
-    if (v.isNull() && column.form != Form::FlagDigit && column.form != Form::Fixed && column.form != Form::TableName) {
-        pad(line, line.size(), column.width);
+    const qsizetype from = line.size();
+    line.resize(from + column.width);
+    std::memset(line.data() + from, ' ', static_cast<std::size_t>(column.width));
+    if (v.isNull() && column.form != Form::FlagDigit && column.form != Form::Fixed && column.form != Form::TableName)
         return;
-    }
-    bool tooWide = false;
-    if (appendFast(line, column, v, tooWide)) {
-        if (tooWide)
-            throw FieldTooWide(table, key, QString::fromLatin1(column.field), valueText(column, v));
+    switch (putValue(line.data() + from, column, v)) {
+    case Fit::Done:
         return;
+    case Fit::TooWide:
+        line.truncate(from);
+        throw FieldTooWide(table, key, QString::fromLatin1(column.field), valueText(column, v));
+    case Fit::General:
+        break;
     }
+    line.truncate(from);
     const QString s = column.form == Form::TableName ? tableName : formText(column, v, column.width);
     QByteArray bytes = text::toCp1252(s);
     const bool exact = column.form == Form::Whole || column.form == Form::Amount || column.form == Form::Double;

@@ -5,7 +5,7 @@
 
 #include "exchange/layouts.h"
 
-#include "platform/dao/value.h"
+#include "platform/dao/database.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,6 +41,11 @@ QString valueText(const Column &column, const dao::Value &v);
 // table and key name a value that cannot fit.
 void appendField(QByteArray &line, const Column &column, const dao::Value &v, const QString &tableName,
     const QString &table, const QString &key);
+
+// The raw road of the export: the column's bytes written over out (width
+// blanks already there) straight from the stored field. False when the field
+// needs appendField: an unusual type or character, or a value that does not fit.
+bool writeRawField(char *out, const Column &column, const dao::RawField &f);
 
 } // namespace exchange
 

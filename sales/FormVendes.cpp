@@ -16,7 +16,9 @@
 #include "sales/billing_panel.h"
 #include "sales/billing_seam.h"
 #include "sales/sales_lists.h"
+#include "shell/billing_documents.h"
 #include "shell/entry_log.h"
+#include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
 #include "shell/report_setup.h"
@@ -148,11 +150,27 @@ void FormVendes::step(const char *what, const std::function<void()> &run)
     }
 }
 
+bool FormVendes::billingActive() const
+{
+    return company().FacturacioActiva && !FacturacioFallida;
+}
+
 void FormVendes::onLoad()
 {
     setBusyPointer(false);
-    if (company().FacturacioActiva)
-        Verifica_Numeracio();
+    FacturacioFallida = false;
+    if (company().FacturacioActiva) {
+        // Every later save reads and moves the year's counters: without them
+        // the window runs without billing, and says why.
+        if (const shell::DocumentRoutines *billing = shell::documentRoutines(); billing && billing->verifyNumbering) {
+            try {
+                billing->verifyNumbering(shell::yearContext(), shell::app().year.Exercici.toInt());
+            } catch (const std::exception &e) {
+                FacturacioFallida = true;
+                MsgBox(str(9500) + QStringLiteral("\r\r") + shell::errorText(e), vbCritical);
+            }
+        }
+    }
 
     GridFacturacion->setColumnCount(7);
     static constexpr int widths[] = {800, 4200, 1200, 1400, 700, 600, 1800};
@@ -238,7 +256,7 @@ void FormVendes::onActivate()
     if (company().TresoreriaActiva)
         step("banks", [this] { OMPLE_LLISTA_Entitats(); });
     step("status", [this] { shell::Missatge_Barra(lblproces->caption()); });
-    if (company().FacturacioActiva)
+    if (billingActive())
         step("tab", [this] { TabFacturacion_Click(); });
 }
 
@@ -308,6 +326,7 @@ void FormVendes::Neteja()
     BaseNoAplicable = text::Currency();
     OrigenApunt.clear();
     VencimentReobert = text::Date();
+    Reobert = {};
     step("end of process", [this] { Fi_Proces(); });
     step("close button", [this] { button(QStringLiteral("Cancelar"))->setText(str(308)); });
     step("receipt lines", [this] {
@@ -340,7 +359,7 @@ void FormVendes::Neteja()
         for (QWidget *w : std::initializer_list<QWidget *> {CmbClasificacion, LineClasificacion, lblClasificacion})
             w->setVisible(c.IntracomunitariaActiva);
     });
-    if (!c.FacturacioActiva) {
+    if (!billingActive()) {
         step("tab", [this] { TabFacturacion_Click(); });
         step("tab strip", [this] { TabFacturacion->setVisible(false); });
     } else {
@@ -413,7 +432,7 @@ void FormVendes::NEGRETES()
     for (QWidget *w : std::initializer_list<QWidget *> {txtdescripcio, txtTotal, CmbIva})
         if (!isLocked(w))
             setBackColor(w, White);
-    if (!company().FacturacioActiva)
+    if (!billingActive())
         for (QWidget *w : std::initializer_list<QWidget *> {txtRetencio, txtBase[1], txtBase[2], txtBase[3]})
             setBackColor(w, White);
 }
@@ -505,7 +524,7 @@ void FormVendes::Posa_Textos()
     for (std::size_t s = 1; s <= 3; ++s)
         lblQuota[s]->setCaption(str(6758 + static_cast<int>(s)));
 
-    if (!company().FacturacioActiva)
+    if (!billingActive())
         return;
     lblFacturacionCantidad->setCaption(str(6778));
     lblFacturacionPrecio->setCaption(str(6779));
@@ -567,7 +586,7 @@ ShownEntry FormVendes::shownEntry() const
     e.serie = cmbSerie->currentText();
     e.intraCommunity = company().IntracomunitariaActiva;
     e.clasificacion = CmbClasificacion->currentText();
-    e.billing = company().FacturacioActiva;
+    e.billing = billingActive();
     e.document = OpFacturacionFactura->isChecked() ? DocumentType::Invoice
         : OpFacturacionBorrador->isChecked()       ? DocumentType::Draft
         : OpFacturacionProforma->isChecked()       ? DocumentType::Proforma
@@ -653,7 +672,7 @@ void FormVendes::runToolbarButton(const QString &key)
     if (key == QLatin1String("Ayuda")) {
         shell::Obre_Ajuda(QStringLiteral("ventas"), shell::vbMaximizedFocus);
     } else if (key == QLatin1String("Guardar")) {
-        if (!company().FacturacioActiva) {
+        if (!billingActive()) {
             MsgBox(str(6641), vbInformation);
             GrabaApunt();
         } else if (TabFacturacion->selectedItem().index == 2) {

@@ -12,7 +12,10 @@
 #include "platform/text/date.h"
 #include "sales/sales_log.h"
 
+#include <QStringList>
+
 #include <array>
+#include <exception>
 #include <functional>
 
 class QAction;
@@ -106,6 +109,19 @@ public:
     // Toolbar1's buttons by key ("Guardar", "Ayuda", "Cancelar"), and their clicks.
     QAction *button(const QString &key) const;
     void runToolbarButton(const QString &key);
+
+    // The billing module as this window runs it: the company's switch, unless
+    // the year's document counters could not be made or read at load.
+    bool billingActive() const;
+    bool FacturacioFallida = false;
+    // The record reopened for modification, which the next save replaces:
+    // its kind word ("FrasOut", "Borrador", "Presupuesto", "Proforma",
+    // "Albaran") and number. Empty kind for a new entry.
+    struct ReopenedMark {
+        QString kind;
+        qint64 number = 0;
+    };
+    ReopenedMark Reobert;
 
     // The window's variables.
     qint32 NumApunt = 0;
@@ -226,6 +242,14 @@ public:
 
 // Reopens a saved issued invoice of the open year in the sales window.
 void Modifica_FraOut(const QString &number);
+// Reopens a saved draft, quotation, pro-forma or delivery note of the open
+// year in the sales window: the first non-empty text of the four, in that
+// order, is its number.
+void Modifica_Document(const QStringList &numbers);
+// The end of both reopenings: the window shown in modify mode (F5) with 726;
+// a failure told, the pointer and status bar restored.
+void showReopened(FormVendes &w);
+void reopenFailed(const std::exception &e);
 
 // The window's rate captions: the rate as its number's text and " %" ("21 %", "5,2 %").
 QString rateCaption(const text::Currency &rate);

@@ -17,19 +17,9 @@ void runIfThere(const char *name, const QStringList &texts = {})
 
 } // namespace
 
-void Verifica_Numeracio()
-{
-    runIfThere("Verifica_Numeracio");
-}
-
 void Buida_Linies()
 {
     runIfThere("Buida_Linies");
-}
-
-void GrabaDocument(qint32 number)
-{
-    runIfThere("GrabaDocument", {QString::number(number)});
 }
 
 void Imprimeix_Document(const QStringList &texts)

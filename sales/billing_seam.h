@@ -1,7 +1,7 @@
-// The billing-document routines the sales window runs while the billing
-// module is on: the year's row of document counters and the emptying of the
-// work table of lines. The billing subsystem registers them by name; until it
-// does they do nothing.
+// The billing-document routines the sales window runs by name while the
+// billing module is on: the emptying of the work table of lines and the print
+// of a saved document. Until they are registered they do nothing. (The save,
+// the counters and the reopening are typed: shell/billing_documents.h.)
 #pragma once
 
 #include <QString>
@@ -9,10 +9,7 @@
 
 namespace sales {
 
-void Verifica_Numeracio();
 void Buida_Linies();
-// The billing document of the entry saved under its number.
-void GrabaDocument(qint32 number);
 // Its print, with what the window shows, in this order: the number, the kind
 // ("" for an invoice, "PROFORMA", "PRESUPUESTO", "BORRADOR", "ALBARAN"), the
 // series, the client's number ("" for none), the client's name, the

@@ -27,11 +27,6 @@ using strings::str;
 
 namespace {
 
-bool billingOn()
-{
-    return shell::app().company.FacturacioActiva;
-}
-
 bool shopMode()
 {
     return shell::app().year.TipusDocs == QLatin1String("TICKETS");
@@ -117,7 +112,7 @@ void FormVendes::wireAmounts()
     events(cmbSerie).click = [this] { txtdescripcio->setFocus(Qt::OtherFocusReason); };
     events(cmbSerie).gotFocus = [this] {
         Mostra_PanelIVA();
-        if (billingOn() && TabFacturacion->selectedItem().index != 1)
+        if (billingActive() && TabFacturacion->selectedItem().index != 1)
             TabFacturacion->setSelectedItem(1);
     };
     events(PanelIVA).hint = str(631);
@@ -131,7 +126,7 @@ void FormVendes::wireBase(int slot)
     e.hint = str(632);
     e.gotFocus = [this, base] {
         NEGRETES();
-        if (!billingOn()) {
+        if (!billingActive()) {
             setBackColor(base, FocusBackColor);
             base->selectAll();
         }
@@ -213,7 +208,7 @@ void FormVendes::txtBase_LostFocus(int slot)
     txtIVA[s]->setText(formatFieldText(txtIVA[s]->text(), whole));
     if (!txtRE[s]->isHidden())
         txtRE[s]->setText(formatFieldText(txtRE[s]->text(), whole));
-    if (!billingOn())
+    if (!billingActive())
         setBackColor(base, White);
 }
 
@@ -226,7 +221,7 @@ void FormVendes::wireWithholding()
         if (withholdingGuard(false))
             return;
         NEGRETES();
-        if (billingOn() && TabFacturacion->selectedItem().index != 1)
+        if (billingActive() && TabFacturacion->selectedItem().index != 1)
             TabFacturacion->setSelectedItem(1);
         setBackColor(txtBaseIRPF, FocusBackColor);
         setBold(lblRetencio, true);
@@ -251,7 +246,7 @@ void FormVendes::wireWithholding()
     b.keyUp = [this](int &, int) {
         const bool typed = !txtBaseIRPF->text().isEmpty();
         dropNonAmount(txtBaseIRPF);
-        if (typed && billingOn())
+        if (typed && billingActive())
             Calcula_Totals();
     };
     b.lostFocus = [this] {
@@ -260,7 +255,7 @@ void FormVendes::wireWithholding()
             txtBaseIRPF->setFocus(Qt::OtherFocusReason);
             return;
         }
-        if (billingOn())
+        if (billingActive())
             Calcula_Totals();
         statusPanels().setText(StatusPanels::Hint, QString());
         setBackColor(txtBaseIRPF, White);
@@ -285,7 +280,7 @@ void FormVendes::wireWithholding()
         if (withholdingGuard(true))
             return;
         NEGRETES();
-        if (billingOn() && TabFacturacion->selectedItem().index != 1)
+        if (billingActive() && TabFacturacion->selectedItem().index != 1)
             TabFacturacion->setSelectedItem(1);
         setBackColor(Text1, FocusBackColor);
         setBold(lblRetencio, true);
@@ -315,7 +310,7 @@ void FormVendes::wireWithholding()
             else
                 breakDownAtCombo();
         }
-        if (billingOn()) {
+        if (billingActive()) {
             if (!ListEntitats->isHidden() && !FrameTesoreria->isHidden() && shell::app().company.TresoreriaActiva)
                 ListEntitats->setFocus(Qt::OtherFocusReason);
             else
@@ -327,11 +322,11 @@ void FormVendes::wireWithholding()
     p.keyUp = [this](int &, int) {
         const bool typed = !Text1->text().isEmpty();
         dropNonAmount(Text1);
-        if (typed && billingOn())
+        if (typed && billingActive())
             Calcula_Totals();
     };
     p.lostFocus = [this] {
-        if (billingOn())
+        if (billingActive())
             Calcula_Totals();
         setBackColor(Text1, White);
     };
@@ -349,7 +344,7 @@ bool FormVendes::withholdingGuard(bool percentage)
         return sendTo(txtClient);
     if (!txtTipus->isHidden() && txtTipus->text().isEmpty())
         return sendTo(txtTipus);
-    if (billingOn()) {
+    if (billingActive()) {
         if (txtTotal->text().isEmpty() || txtTotal->text() == QLatin1String("0")) {
             TabFacturacion->setSelectedItem(2);
             return true;
@@ -449,7 +444,7 @@ void FormVendes::Calcula_Totals()
 
 void FormVendes::Desglossa_Total(const text::Currency &rate)
 {
-    if (billingOn()) {
+    if (billingActive()) {
         Calcula_Totals();
         return;
     }

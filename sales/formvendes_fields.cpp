@@ -30,11 +30,6 @@ using strings::str;
 
 namespace {
 
-bool billingOn()
-{
-    return shell::app().company.FacturacioActiva;
-}
-
 bool shopMode()
 {
     return shell::app().year.TipusDocs == QLatin1String("TICKETS");
@@ -119,7 +114,7 @@ bool FormVendes::dateGuard()
 void FormVendes::highlight(QLineEdit *field, QWidget *caption)
 {
     NEGRETES();
-    if (billingOn() && TabFacturacion->selectedItem().index != 1)
+    if (billingActive() && TabFacturacion->selectedItem().index != 1)
         TabFacturacion->setSelectedItem(1);
     if (field->isReadOnly())
         return;
@@ -193,7 +188,7 @@ void FormVendes::txtClient_KeyPress(int &KeyAscii)
     PanelClients->hide();
     txtClient->setText(ListClients->selectedText());
     Activa_RE();
-    if (billingOn())
+    if (billingActive())
         Carrega_Forma_Pagament(*this);
     focusTo(txtTipus);
 }
@@ -207,7 +202,7 @@ void FormVendes::ListVendes_KeyPress(int &KeyAscii)
         return;
     PanelVendes->hide();
     txtTipus->setText(ListVendes->selectedText());
-    if (billingOn())
+    if (billingActive())
         TabFacturacion->setSelectedItem(2);
     else
         focusTo(txtdescripcio);
@@ -227,7 +222,7 @@ void FormVendes::ListEntitats_KeyPress(int &KeyAscii)
             Desglossa_Total(text::Currency());
         }
     }
-    if (shopMode() || billingOn()) {
+    if (shopMode() || billingActive()) {
         GrabaApunt();
         return;
     }
@@ -250,7 +245,7 @@ void FormVendes::lblOrdre_Change()
     if (caption.isEmpty())
         return;
     OrigenApunt.clear();
-    if (!billingOn() || !shell::Es_Import(caption))
+    if (!billingActive() || !shell::Es_Import(caption))
         return;
     // Its lines, already in the work table, are shown.
     OMPLE_GRID_Facturacio(*this);
@@ -280,7 +275,7 @@ void FormVendes::wireFields()
     };
     dia.lostFocus = [this] {
         setBackColor(txtDia, White);
-        if (billingOn() && txtdescripcio->text().isEmpty())
+        if (billingActive() && txtdescripcio->text().isEmpty())
             txtdescripcio->setText(QStringLiteral("-"));
     };
 
@@ -493,7 +488,7 @@ void FormVendes::wireFields()
             return focusTo(txtClient);
         if (!txtTipus->isHidden() && txtTipus->text().isEmpty())
             return focusTo(txtTipus);
-        if (!billingOn()) {
+        if (!billingActive()) {
             if (txtdescripcio->text().isEmpty())
                 return focusTo(txtdescripcio);
             if (txtTotal->text().isEmpty())
@@ -506,7 +501,7 @@ void FormVendes::wireFields()
             return focusTo(txtBaseIRPF);
         if (Text1->text().isEmpty())
             return focusTo(Text1);
-        if (billingOn()) {
+        if (billingActive()) {
             NEGRETES();
             if (TabFacturacion->selectedItem().index != 1)
                 TabFacturacion->setSelectedItem(1);
@@ -523,17 +518,17 @@ void FormVendes::wireFields()
             txtRetencio->clear();
     };
     ret.lostFocus = [this] {
-        if (billingOn())
+        if (billingActive())
             Calcula_Totals();
         if (emptyOrMinus(txtRetencio->text())) {
             // Sent to the billing lines by its own guard: pulling the focus
             // back would bounce between the two for good.
-            if (!(billingOn() && TabFacturacion->selectedItem().index == 2))
+            if (!(billingActive() && TabFacturacion->selectedItem().index == 2))
                 focusTo(txtRetencio);
             return;
         }
         statusPanels().setText(StatusPanels::Hint, QString());
-        if (!billingOn())
+        if (!billingActive())
             setBackColor(txtRetencio, White);
     };
     ret.keyPress = [this](int &k) {
@@ -580,7 +575,7 @@ void FormVendes::wireFields()
         q.hint = hint;
         q.gotFocus = [this, quota] {
             NEGRETES();
-            if (!billingOn()) {
+            if (!billingActive()) {
                 setBackColor(quota, FocusBackColor);
                 quota->selectAll();
             }
@@ -612,7 +607,7 @@ void FormVendes::wireFields()
                 return;
             if (!shell::Es_Import(quota->text()))
                 beep();
-            else if (!billingOn())
+            else if (!billingActive())
                 setBackColor(quota, White);
         };
     };
@@ -626,7 +621,7 @@ void FormVendes::wireFields()
     bank.gotFocus = [this] {
         ListEntitats->dropDown();
         NEGRETES();
-        if (billingOn() && TabFacturacion->selectedItem().index != 1)
+        if (billingActive() && TabFacturacion->selectedItem().index != 1)
             TabFacturacion->setSelectedItem(1);
         setBackColor(ListEntitats, FocusBackColor);
         setBold(FrameTesoreria, true);

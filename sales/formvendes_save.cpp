@@ -15,6 +15,7 @@
 #include "sales/billing_seam.h"
 #include "sales/invoice_save.h"
 #include "sales/sales_totals.h"
+#include "shell/billing_documents.h"
 #include "shell/entry_log.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
@@ -61,6 +62,56 @@ QStringList documentPrintTexts(const FormVendes &w, qint32 number, const QString
 }
 
 constexpr VbColor ReopenedColour = 0xC0;
+
+// The kind word of the type option that is on, in the order the save examines them.
+QString documentKind(const FormVendes &w)
+{
+    const std::pair<QRadioButton *, const char *> options[] = {{w.OpFacturacionFactura, "FrasOut"},
+        {w.OpFacturacionBorrador, "Borrador"}, {w.OpFacturacionPresupuesto, "Presupuesto"},
+        {w.OpFacturacionProforma, "Proforma"}, {w.OpFacturacionAlbaran, "Albaran"}};
+    for (const auto &[option, kind] : options)
+        if (option->isChecked())
+            return QLatin1String(kind);
+    return {};
+}
+
+// The billing document of the entry shown, as the save hands it over.
+shell::DocumentToSave documentToSave(const FormVendes &w, const QString &kind, qint32 client, bool whole)
+{
+    shell::DocumentToSave doc;
+    doc.kind = kind;
+    doc.invoiceNumber = w.NumApunt;
+    doc.reopenedKind = w.Reobert.kind;
+    doc.reopenedNumber = w.Reobert.number;
+    doc.numberText = w.txtdescripcio->text();
+    // In shop mode the invoice has no client: neither has its document.
+    doc.client = client;
+    doc.fecha = text::Date::fromDisplay(w.lblFecha->caption()).value_or(text::Date());
+    doc.vencimiento = w.DtFacturacionVencimiento->value();
+    doc.formaPago = w.txtFacturacionFormadePago->text();
+    doc.entidad = w.txtFacturacionEntidadBancaria->text();
+    doc.ccc = w.txtFacturacionCCC->text();
+    doc.compte = w.CompteVenda;
+    doc.nomCompte = w.NomCompteVenda;
+    doc.baseIRPF = fieldAmount(w.txtBaseIRPF->text(), whole);
+    doc.tipusIRPF = fieldAmount(w.Text1->text(), whole);
+    doc.retencio = fieldAmount(w.txtRetencio->text(), whole);
+    return doc;
+}
+
+// The print's word of a kind: "" for an invoice.
+QString printWord(const QString &kind)
+{
+    if (kind == QLatin1String("Proforma"))
+        return QStringLiteral("PROFORMA");
+    if (kind == QLatin1String("Presupuesto"))
+        return QStringLiteral("PRESUPUESTO");
+    if (kind == QLatin1String("Borrador"))
+        return QStringLiteral("BORRADOR");
+    if (kind == QLatin1String("Albaran"))
+        return QStringLiteral("ALBARAN");
+    return {};
+}
 const QString CR = QStringLiteral("\r");
 
 bool shop()
@@ -176,7 +227,7 @@ bool FormVendes::Valida_Apunt()
         return refuse(643, txtTotal);
 
     const shell::OpenCompany &c = shell::app().company;
-    if (lblOrdre->caption().isEmpty() && OpFacturacionFactura->isChecked() && c.FacturacioActiva) {
+    if (lblOrdre->caption().isEmpty() && OpFacturacionFactura->isChecked() && billingActive()) {
         const qint32 client = ListClients->listIndex() < 0 ? 0 : ListClients->itemValue(ListClients->listIndex());
         if (!shell::FraOut_Repetida(txtTotal->text(), txtdescripcio->text(), client)) {
             beep();
@@ -243,7 +294,7 @@ bool FormVendes::Valida_Apunt()
 
 void FormVendes::Seguent_Ordre()
 {
-    const bool billing = shell::app().company.FacturacioActiva;
+    const bool billing = billingActive();
     const store::YearContext ctx = shell::yearContext();
     store::YearDatabases dbs = billing ? store::YearDatabases::open(ctx, {store::DbFile::FrasOUT, store::DbFile::fact})
                                        : store::YearDatabases::open(ctx, {store::DbFile::FrasOUT});
@@ -292,39 +343,35 @@ void FormVendes::GrabaApunt()
         if (c.TresoreriaActiva && !bank.isEmpty() && !inv.marca)
             inv.entidad = ListEntitats->itemValue(ListEntitats->currentIndex());
 
+        const bool billing = billingActive();
+        const bool reopenedDocument = !Reobert.kind.isEmpty() && Reobert.kind != QLatin1String("FrasOut");
         bool newNumber = false;
-        if (!c.FacturacioActiva) {
+        if (!billing) {
             if (lblOrdre->caption().isEmpty())
                 Seguent_Ordre();
         } else {
             Calcula_Totals();
-            if (OpFacturacionFactura->isChecked()) {
-                if (lblOrdre->caption().isEmpty()) {
-                    Seguent_Ordre();
-                    newNumber = true;
-                }
-                for (QRadioButton *o : {OpFacturacionAlbaran, OpFacturacionProforma, OpFacturacionBorrador,
-                         OpFacturacionPresupuesto}) {
-                    if (foreColor(o) == ReopenedColour) {
-                        Seguent_Ordre();
-                        newNumber = true;
-                    }
-                }
+            // A new invoice, or a reopened document saved as one, takes the
+            // next invoice number.
+            if (OpFacturacionFactura->isChecked() && (lblOrdre->caption().isEmpty() || reopenedDocument)) {
+                Seguent_Ordre();
+                newNumber = true;
             }
         }
         if (!lblOrdre->caption().isEmpty() && !newNumber)
             NumApunt = lblOrdre->caption().toInt();
 
         inv.client = shop() || ListClients->listIndex() < 0 ? 0 : ListClients->itemValue(ListClients->listIndex());
-        int rowsWritten = 0;
+        const store::YearContext ctx = shell::yearContext();
+        const bool whole = wholeUnits();
         // Without the billing module every entry is an invoice.
-        if (!c.FacturacioActiva || OpFacturacionFactura->isChecked()) {
-            const store::YearContext ctx = shell::yearContext();
-            const bool whole = wholeUnits();
+        const bool invoice = !billing || OpFacturacionFactura->isChecked();
+        std::optional<IssuedInvoice> invoiceRow;
+        if (invoice) {
             inv.Ordre = NumApunt;
             inv.modification = !lblOrdre->caption().isEmpty() && !newNumber;
             inv.data = text::Date::fromDisplay(lblFecha->caption()).value_or(text::Date());
-            const text::Date picked = c.FacturacioActiva ? DtFacturacionVencimiento->value() : text::Date();
+            const text::Date picked = billing ? DtFacturacionVencimiento->value() : text::Date();
             inv.vencimiento = !picked.isNull() ? picked : VencimentReobert;
             inv.nomClient = txtClient->text();
             // The invoice's own client's address, whatever the receipt frame last showed.
@@ -352,27 +399,30 @@ void FormVendes::GrabaApunt()
                 inv.tiva[s - 1] = rates.iva[s - 1];
                 inv.tre[s - 1] = rates.re[s - 1];
             }
-            const SaveResult saved = saveIssuedInvoice(ctx, shell::app().year.Exercici, inv);
-            rowsWritten = saved.rowsWritten;
+            invoiceRow = inv;
         }
-        if (c.FacturacioActiva)
-            GrabaDocument(NumApunt);
+        const QString kind = documentKind(*this);
+        std::optional<shell::DocumentToSave> document;
+        if (billing && !kind.isEmpty())
+            document = documentToSave(*this, kind, inv.client, whole);
+        // The invoice and its document are written together or not at all.
+        const EntrySaved saved = saveSalesEntry(ctx, shell::app().year.Exercici, invoiceRow, document);
+        if (saved.document && !invoice) {
+            // The document's own number, new or kept, is what is printed and logged.
+            NumApunt = static_cast<qint32>(saved.document->number);
+            if (saved.document->newNumber)
+                txtdescripcio->setText(QString::number(saved.document->number));
+        }
         if (shell::receipts().GnradocActiu && chk_rebut->isChecked())
             Imprimeix_Rebut(QString::number(NumApunt));
-        if (!c.FacturacioActiva) {
-            Diari_Apunt(rowsWritten);
-        } else if (OpFacturacionFactura->isChecked()) {
-            Diari_Apunt(rowsWritten);
-            if (chk_imprimir->isChecked())
-                Imprimeix_Document(documentPrintTexts(*this, NumApunt, QString(), shop()));
-        } else if (chk_imprimir->isChecked()) {
-            const QString kind = OpFacturacionProforma->isChecked() ? QStringLiteral("PROFORMA")
-                : OpFacturacionPresupuesto->isChecked()             ? QStringLiteral("PRESUPUESTO")
-                : OpFacturacionBorrador->isChecked()                ? QStringLiteral("BORRADOR")
-                : OpFacturacionAlbaran->isChecked()                 ? QStringLiteral("ALBARAN")
-                                                                    : QString();
-            if (!kind.isEmpty())
-                Imprimeix_Document(documentPrintTexts(*this, NumApunt, kind, shop()));
+        if (invoice)
+            Diari_Apunt(saved.invoice.rowsWritten);
+        else if (saved.document)
+            Diari_Apunt(saved.document->rowsTouched);
+        if (billing && chk_imprimir->isChecked()) {
+            const QString word = printWord(kind);
+            if (invoice || !word.isEmpty())
+                Imprimeix_Document(documentPrintTexts(*this, NumApunt, word, shop()));
         }
         Final_Apunt();
     } catch (const report::ReportError &) {
@@ -424,6 +474,23 @@ void FormVendes::ListRegistres_Click(int row, int col)
     txtDia->setFocus(Qt::OtherFocusReason);
 }
 
+void showReopened(FormVendes &w)
+{
+    setBusyPointer(false);
+    shell::pressMenuShortcut(Qt::Key_F5);
+    shell::Missatge_Barra(str(726));
+    w.showForm();
+    w.raise();
+    doEvents();
+}
+
+void reopenFailed(const std::exception &e)
+{
+    MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
+    setBusyPointer(false);
+    shell::Missatge_Barra(QString());
+}
+
 void Modifica_FraOut(const QString &number)
 {
     if (number.isEmpty())
@@ -450,7 +517,8 @@ void Modifica_FraOut(const QString &number)
         }
         w.lblproces->setCaption(QStringLiteral("Modificando apunte..."));
         doEvents();
-        if (c.FacturacioActiva) {
+        if (w.billingActive()) {
+            w.Reobert = {QStringLiteral("FrasOut"), ordre};
             for (QRadioButton *o :
                 {w.OpFacturacionBorrador, w.OpFacturacionPresupuesto, w.OpFacturacionProforma, w.OpFacturacionAlbaran})
                 o->setEnabled(false);
@@ -511,16 +579,9 @@ void Modifica_FraOut(const QString &number)
             w.ListEntitats->addItem(QStringLiteral("Marca"));
             w.ListEntitats->setCurrentIndex(0);
         }
-        setBusyPointer(false);
-        shell::pressMenuShortcut(Qt::Key_F5);
-        shell::Missatge_Barra(str(726));
-        w.showForm();
-        w.raise();
-        doEvents();
+        showReopened(w);
     } catch (const std::exception &e) {
-        MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
-        setBusyPointer(false);
-        shell::Missatge_Barra(QString());
+        reopenFailed(e);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "sales/invoice_save.h"
 
 #include "platform/dao/database.h"
+#include "shell/billing_documents.h"
 #include "store/year_databases.h"
 
 #include <algorithm>
@@ -69,20 +70,38 @@ qint32 nextInvoiceNumber(dao::Database &db, const QString &frasout, bool billing
                                      .toLong());
 }
 
-SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv)
+namespace {
+
+std::vector<DbFile> invoiceFiles(const IssuedInvoice &inv)
 {
     std::vector<DbFile> needed {DbFile::FrasOUT};
     if (inv.treasury) {
         needed.push_back(DbFile::tesorer);
         needed.push_back(DbFile::cartera);
     }
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
+    return needed;
+}
+
+} // namespace
+
+SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv)
+{
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, invoiceFiles(inv));
+    dao::Transaction t(dbs.db());
+    const SaveResult result = writeIssuedInvoice(dbs, exercici, inv);
+    // A row that is gone leaves nothing to commit.
+    if (result.rowsWritten > 0)
+        t.commit();
+    return result;
+}
+
+SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv)
+{
     dao::Database &db = dbs.db();
     const QString frasout = dbs.table(DbFile::FrasOUT, u"FrasOut");
     const bool collected = inv.treasury && inv.entidad != 0 && !inv.marca;
 
     SaveResult result;
-    dao::Transaction t(db);
     dao::Params values {inv.total, inv.baseIRPF, inv.tipusIRPF, inv.retencio};
     for (size_t i = 0; i < 3; ++i) {
         values.push_back(inv.base[i]);
@@ -182,8 +201,33 @@ SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exerc
         }
         result.treasuryWritten = true;
     }
-    t.commit();
     return result;
+}
+
+EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici,
+    const std::optional<IssuedInvoice> &inv, const std::optional<shell::DocumentToSave> &doc)
+{
+    const shell::DocumentRoutines *billing = doc ? shell::documentRoutines() : nullptr;
+    std::vector<DbFile> needed;
+    if (inv)
+        needed = invoiceFiles(*inv);
+    if (billing)
+        needed.push_back(DbFile::fact);
+    EntrySaved out;
+    if (needed.empty())
+        return out;
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
+    dao::Transaction t(dbs.db());
+    if (inv) {
+        out.invoice = writeIssuedInvoice(dbs, exercici, *inv);
+        // The invoice's row is gone: nothing to hang a document on either.
+        if (out.invoice.rowsWritten == 0)
+            return out;
+    }
+    if (billing)
+        out.document = billing->save(dbs.db(), dbs.schema(DbFile::fact), exercici.toInt(), *doc);
+    t.commit();
+    return out;
 }
 
 } // namespace sales

@@ -6,6 +6,7 @@
 
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
+#include "shell/billing_documents.h"
 #include "store/store_context.h"
 
 #include <QString>
@@ -15,6 +16,9 @@
 
 namespace dao {
 class Database;
+}
+namespace store {
+class YearDatabases;
 }
 
 namespace sales {
@@ -74,6 +78,22 @@ struct SaveResult {
 // dao::Error and writes nothing on failure. A modification whose row is gone
 // writes nothing at all and says so by rowsWritten 0.
 SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv);
+// The same inside the caller's transaction on dbs (FrasOUT, and tesorer and
+// cartera for the treasury, attached).
+SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv);
+
+// One save of the sales window: the invoice (when the entry is one) and the
+// billing document (when billing saves one) in one transaction over every
+// file they touch, so that both are written or neither. Without billing
+// routines registered the document is not saved. An invoice modification
+// whose row is gone writes nothing (invoice.rowsWritten 0, no document).
+// Throws on any failure.
+struct EntrySaved {
+    SaveResult invoice;
+    std::optional<shell::SavedDocument> document;
+};
+EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici,
+    const std::optional<IssuedInvoice> &inv, const std::optional<shell::DocumentToSave> &doc);
 
 // The look-ups of the checks and the save, on the open year's files. Names
 // match regardless of letter case, as the lists offer them.

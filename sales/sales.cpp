@@ -18,6 +18,8 @@ void registerRoutines()
     shell::registerRoutine(QStringLiteral("Modifica_FraOut"), shell::TextRoutine([](const QString &number) {
         Modifica_FraOut(number);
     }));
+    shell::registerRoutine(
+        QStringLiteral("Modifica_Document"), shell::Routine([](const QStringList &numbers) { Modifica_Document(numbers); }));
 }
 
 } // namespace sales

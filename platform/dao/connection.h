@@ -40,7 +40,7 @@ struct Connection {
 };
 
 // How a result column's values are read, from its declared type.
-enum class ColumnKind { Plain, Boolean, Currency, Date };
+using dao::ColumnKind;
 ColumnKind columnKind(sqlite3_stmt *stmt, int col);
 Value readColumn(sqlite3_stmt *stmt, int col, ColumnKind kind);
 void bindValue(const Connection &c, sqlite3_stmt *stmt, int index, const Value &v, const QString &sql);

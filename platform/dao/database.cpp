@@ -491,6 +491,36 @@ Value Statement::column(int index) const
     return detail::readColumn(m_impl->stmt, index, m_impl->kinds.at(static_cast<std::size_t>(index)));
 }
 
+RawField Statement::raw(int index) const
+{
+    RawField out;
+    out.kind = m_impl->kinds.at(static_cast<std::size_t>(index));
+    sqlite3_value *v = sqlite3_column_value(m_impl->stmt, index);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        out.type = RawField::Type::Integer;
+        out.integer = sqlite3_value_int64(v);
+        break;
+    case SQLITE_FLOAT:
+        out.type = RawField::Type::Double;
+        out.real = sqlite3_value_double(v);
+        break;
+    case SQLITE_TEXT: {
+        out.type = RawField::Type::Text;
+        // Text first, then its length: the order SQLite asks for.
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        out.text = std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v)));
+        break;
+    }
+    default:
+        out.type = RawField::Type::Blob;
+        break;
+    }
+    return out;
+}
+
 int Statement::columnCount() const { return sqlite3_column_count(m_impl->stmt); }
 
 QString Statement::columnName(int index) const { return QString::fromUtf8(sqlite3_column_name(m_impl->stmt, index)); }

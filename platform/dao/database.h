@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace dao {
@@ -170,6 +171,24 @@ private:
 void setBusyTimeout(int milliseconds);
 int busyTimeout();
 
+// How a result column's values read, from its declared type: a Boolean
+// field's numbers as truth values, a Currency field's as ten-thousandths, a
+// Date field's texts as dates; Plain for any other type or an expression.
+enum class ColumnKind { Plain, Boolean, Currency, Date };
+
+// A field as the engine holds it, no Value built: valid until the statement
+// steps again. For loops that copy many fields out as bytes and would only
+// throw a Value's text away; what they cannot copy they read with column()
+// afterwards (column() may turn the engine's copy of a field into text).
+struct RawField {
+    enum class Type { Null, Integer, Double, Text, Blob };
+    Type type = Type::Null;
+    ColumnKind kind = ColumnKind::Plain;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string_view text; // UTF-8 as stored, unchecked
+};
+
 // A reusable statement: bind the parameters, run, read rows, run again.
 class Statement {
 public:
@@ -184,6 +203,7 @@ public:
     // Steps to the next row; false at the end (the statement then resets itself).
     bool next();
     Value column(int index) const; // 0-based
+    RawField raw(int index) const; // 0-based
     int columnCount() const;
     QString columnName(int index) const;
     // The declared type of a result column, followed through views and

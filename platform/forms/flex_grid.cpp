@@ -3,18 +3,17 @@
 #include "platform/forms/twips.h"
 #include "platform/text/currency.h"
 
+#include <QAbstractTableModel>
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
+#include <optional>
 #include <stdexcept>
 
 namespace forms {
 namespace {
-
-constexpr int AlignRole = Qt::UserRole + 1; // a cell's own CellAlign
 
 Qt::Alignment toQt(CellAlign align, const QString &text)
 {
@@ -38,6 +37,231 @@ struct FlexGrid::Private {
     int mouseCol = -1;
     bool mirroredRows = false;
     bool mirroredCols = false;
+};
+
+// The cells: per row its texts and the looks of the cells that have one of
+// their own. A row added as tab-separated text keeps that text and is split
+// only when one of its cells changes: a long list is filled without making
+// each cell's string, and only the rows in view are ever read.
+class FlexGridModel final : public QAbstractTableModel
+{
+public:
+    struct Look {
+        std::optional<QFont> font;
+        std::optional<QBrush> fore;
+        std::optional<QBrush> back;
+        std::optional<CellAlign> align;
+    };
+    struct Row {
+        QString line;      // the cells as added, tab-separated; null once split
+        QStringList texts; // the cells once split (the last empty ones may be missing)
+        QHash<int, Look> looks;
+    };
+
+    explicit FlexGridModel(FlexGrid *grid)
+        : QAbstractTableModel(grid)
+        , m_grid(grid)
+    {
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_cols; }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+    bool inside(int row, int col) const { return row >= 0 && col >= 0 && row < m_rows.size() && col < m_cols; }
+
+    QString text(int row, int col) const
+    {
+        if (!inside(row, col))
+            return QString();
+        const Row &r = m_rows[row];
+        if (r.line.isNull())
+            return col < r.texts.size() ? r.texts[col] : QString();
+        qsizetype from = 0;
+        for (int c = 0; c < col; ++c) {
+            from = r.line.indexOf(u'\t', from);
+            if (from < 0)
+                return QString();
+            ++from;
+        }
+        const qsizetype to = r.line.indexOf(u'\t', from);
+        return r.line.mid(from, to < 0 ? -1 : to - from);
+    }
+
+    const Look *look(int row, int col) const
+    {
+        if (!inside(row, col))
+            return nullptr;
+        const auto &looks = m_rows[row].looks;
+        const auto it = looks.constFind(col);
+        return it != looks.cend() ? &*it : nullptr;
+    }
+
+    void check(int row, int col) const
+    {
+        if (!inside(row, col))
+            throw std::out_of_range(
+                "grid cell " + std::to_string(row) + "," + std::to_string(col) + " outside the grid");
+    }
+
+    void setText(int row, int col, const QString &text)
+    {
+        check(row, col);
+        split(m_rows[row], m_cols);
+        QStringList &texts = m_rows[row].texts;
+        if (texts.size() <= col)
+            texts.resize(col + 1);
+        texts[col] = text;
+        changed(row, col);
+    }
+
+    template<typename Change>
+    void changeLook(int row, int col, Change change)
+    {
+        check(row, col);
+        change(m_rows[row].looks[col]);
+        changed(row, col);
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const int row = index.row();
+        const int col = index.column();
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return text(row, col);
+        const Look *l = look(row, col);
+        if (!l)
+            return {};
+        switch (role) {
+        case Qt::FontRole:
+            return l->font ? QVariant(*l->font) : QVariant();
+        case Qt::ForegroundRole:
+            return l->fore ? QVariant(*l->fore) : QVariant();
+        case Qt::BackgroundRole:
+            return l->back ? QVariant(*l->back) : QVariant();
+        default:
+            return {};
+        }
+    }
+
+    // A mirrored header shows its fixed row's (column's) cells as they are.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        const bool rows = orientation == Qt::Horizontal;
+        if (!m_grid->mirrors(rows))
+            return QAbstractTableModel::headerData(section, orientation, role);
+        const int row = rows ? 0 : section;
+        const int col = rows ? section : 0;
+        if (role == Qt::TextAlignmentRole)
+            return static_cast<int>(toQt(GridCell(m_grid, row, col).alignment(), text(row, col)));
+        if (!inside(row, col))
+            return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+        return data(index(row, col), role);
+    }
+
+    void setRowCount(int rows)
+    {
+        rows = qMax(0, rows);
+        const int now = rowCount();
+        if (rows > now) {
+            beginInsertRows({}, now, rows - 1);
+            m_rows.resize(rows);
+            endInsertRows();
+        } else if (rows < now) {
+            beginRemoveRows({}, rows, now - 1);
+            m_rows.resize(rows);
+            endRemoveRows();
+        }
+    }
+
+    void setColumnCount(int cols)
+    {
+        cols = qMax(0, cols);
+        if (cols > m_cols) {
+            beginInsertColumns({}, m_cols, cols - 1);
+            // Fields past the old last column were dropped: the new columns start empty.
+            for (Row &r : m_rows)
+                split(r, m_cols);
+            m_cols = cols;
+            endInsertColumns();
+        } else if (cols < m_cols) {
+            beginRemoveColumns({}, cols, m_cols - 1);
+            for (Row &r : m_rows) {
+                split(r, cols);
+                if (r.texts.size() > cols)
+                    r.texts.resize(cols);
+                r.looks.removeIf([cols](const auto &it) { return it.key() >= cols; });
+            }
+            m_cols = cols;
+            endRemoveColumns();
+        }
+    }
+
+    // New rows at row, their cells from tab-separated texts (fields past the
+    // last column are never read).
+    void addRows(int row, const QStringList &lines)
+    {
+        if (lines.isEmpty() || row < 0 || row > rowCount())
+            return;
+        beginInsertRows({}, row, row + static_cast<int>(lines.size()) - 1);
+        QList<Row> added;
+        added.reserve(lines.size());
+        for (const QString &line : lines)
+            added.append(Row {line, {}, {}});
+        if (row == rowCount()) {
+            m_rows.append(std::move(added));
+        } else {
+            m_rows.insert(row, added.size(), Row {});
+            for (qsizetype i = 0; i < added.size(); ++i)
+                m_rows[row + i] = std::move(added[i]);
+        }
+        endInsertRows();
+    }
+
+    void clear()
+    {
+        beginResetModel();
+        for (Row &r : m_rows) {
+            r.line = QString();
+            r.texts.clear();
+            r.looks.clear();
+        }
+        endResetModel();
+    }
+
+private:
+    static void split(Row &r, int cols)
+    {
+        if (r.line.isNull())
+            return;
+        r.texts = r.line.split(u'\t');
+        if (r.texts.size() > cols)
+            r.texts.resize(cols);
+        r.line = QString();
+    }
+
+    void changed(int row, int col)
+    {
+        const QModelIndex at = index(row, col);
+        emit dataChanged(at, at);
+        if (row == 0 && m_grid->mirrors(true))
+            emit headerDataChanged(Qt::Horizontal, col, col);
+        if (col == 0 && m_grid->mirrors(false))
+            emit headerDataChanged(Qt::Vertical, row, row);
+    }
+
+    FlexGrid *m_grid;
+    QList<Row> m_rows;
+    int m_cols = 0;
 };
 
 // Paints each cell with its column's alignment unless it has its own, and
@@ -66,114 +290,101 @@ private:
     FlexGrid *m_grid;
 };
 
-QTableWidgetItem *GridCell::item() const
-{
-    return m_grid->item(m_row, m_col);
-}
-
-QTableWidgetItem *GridCell::makeItem()
-{
-    if (m_row < 0 || m_col < 0 || m_row >= m_grid->rowCount() || m_col >= m_grid->columnCount())
-        throw std::out_of_range(
-            "grid cell " + std::to_string(m_row) + "," + std::to_string(m_col) + " outside the grid");
-    QTableWidgetItem *cell = m_grid->item(m_row, m_col);
-    if (!cell) {
-        cell = new QTableWidgetItem;
-        m_grid->setItem(m_row, m_col, cell);
-    }
-    return cell;
-}
-
 QString GridCell::text() const
 {
-    const QTableWidgetItem *cell = item();
-    return cell ? cell->text() : QString();
+    return m_grid->m_model->text(m_row, m_col);
 }
 
 GridCell &GridCell::setText(const QString &text)
 {
-    makeItem()->setText(text);
+    m_grid->m_model->setText(m_row, m_col, text);
     return *this;
 }
 
 bool GridCell::bold() const
 {
-    const QTableWidgetItem *cell = item();
-    return cell && cell->data(Qt::FontRole).isValid() && cell->font().bold();
+    const FlexGridModel::Look *look = m_grid->m_model->look(m_row, m_col);
+    return look && look->font && look->font->bold();
 }
 
 GridCell &GridCell::setBold(bool on)
 {
-    QTableWidgetItem *cell = makeItem();
-    QFont font = cell->data(Qt::FontRole).isValid() ? cell->font() : m_grid->font();
-    font.setBold(on);
-    cell->setFont(font);
+    m_grid->m_model->changeLook(m_row, m_col, [this, on](FlexGridModel::Look &look) {
+        QFont font = look.font.value_or(m_grid->font());
+        font.setBold(on);
+        look.font = font;
+    });
     return *this;
 }
 
 bool GridCell::underline() const
 {
-    const QTableWidgetItem *cell = item();
-    return cell && cell->data(Qt::FontRole).isValid() && cell->font().underline();
+    const FlexGridModel::Look *look = m_grid->m_model->look(m_row, m_col);
+    return look && look->font && look->font->underline();
 }
 
 GridCell &GridCell::setUnderline(bool on)
 {
-    QTableWidgetItem *cell = makeItem();
-    QFont font = cell->data(Qt::FontRole).isValid() ? cell->font() : m_grid->font();
-    font.setUnderline(on);
-    cell->setFont(font);
+    m_grid->m_model->changeLook(m_row, m_col, [this, on](FlexGridModel::Look &look) {
+        QFont font = look.font.value_or(m_grid->font());
+        font.setUnderline(on);
+        look.font = font;
+    });
     return *this;
 }
 
 VbColor GridCell::foreColor() const
 {
-    const QTableWidgetItem *cell = item();
-    if (cell && cell->data(Qt::ForegroundRole).isValid())
-        return fromQColor(cell->foreground().color());
+    const FlexGridModel::Look *look = m_grid->m_model->look(m_row, m_col);
+    if (look && look->fore)
+        return fromQColor(look->fore->color());
     const bool fixed = m_row < m_grid->fixedRows() || m_col < m_grid->fixedCols();
     return fromQColor(m_grid->palette().color(fixed ? QPalette::ButtonText : QPalette::Text));
 }
 
 GridCell &GridCell::setForeColor(VbColor colour)
 {
-    makeItem()->setForeground(toQColor(colour));
+    m_grid->m_model->changeLook(
+        m_row, m_col, [colour](FlexGridModel::Look &look) { look.fore = QBrush(toQColor(colour)); });
     return *this;
 }
 
 VbColor GridCell::backColor() const
 {
-    const QTableWidgetItem *cell = item();
-    if (cell && cell->data(Qt::BackgroundRole).isValid())
-        return fromQColor(cell->background().color());
+    const FlexGridModel::Look *look = m_grid->m_model->look(m_row, m_col);
+    if (look && look->back)
+        return fromQColor(look->back->color());
     const bool fixed = m_row < m_grid->fixedRows() || m_col < m_grid->fixedCols();
     return fromQColor(m_grid->palette().color(fixed ? QPalette::Button : QPalette::Base));
 }
 
 GridCell &GridCell::setBackColor(VbColor colour)
 {
-    makeItem()->setBackground(toQColor(colour));
+    m_grid->m_model->changeLook(
+        m_row, m_col, [colour](FlexGridModel::Look &look) { look.back = QBrush(toQColor(colour)); });
     return *this;
 }
 
 CellAlign GridCell::alignment() const
 {
-    const QTableWidgetItem *cell = item();
-    if (cell && cell->data(AlignRole).isValid())
-        return static_cast<CellAlign>(cell->data(AlignRole).toInt());
+    const FlexGridModel::Look *look = m_grid->m_model->look(m_row, m_col);
+    if (look && look->align)
+        return *look->align;
     return m_grid->colAlignment(m_col);
 }
 
 GridCell &GridCell::setAlignment(CellAlign align)
 {
-    makeItem()->setData(AlignRole, static_cast<int>(align));
+    m_grid->m_model->changeLook(m_row, m_col, [align](FlexGridModel::Look &look) { look.align = align; });
     return *this;
 }
 
 FlexGrid::FlexGrid(QWidget *parent)
-    : QTableWidget(parent)
+    : QTableView(parent)
+    , m_model(new FlexGridModel(this))
     , d(std::make_unique<Private>())
 {
+    setModel(m_model);
     setItemDelegate(new FlexGridDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The cells keep their own colours: the current cell shows by its focus frame only.
@@ -187,24 +398,18 @@ FlexGrid::FlexGrid(QWidget *parent)
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setHighlightSections(false);
 
-    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int col, int oldRow, int oldCol) {
-        if (oldRow >= 0 && oldCol >= 0)
-            emit leaveCell(oldRow, oldCol);
-        if (row >= 0 && col >= 0)
-            emit enterCell(row, col);
-    });
-    QAbstractItemModel *m = model();
-    connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft) {
-        if (topLeft.row() == 0 && mirrors(true))
-            mirrorCell(true, topLeft.column());
-        if (topLeft.column() == 0 && mirrors(false))
-            mirrorCell(false, topLeft.row());
-    });
-    connect(m, &QAbstractItemModel::modelReset, this, &FlexGrid::applyLayout);
-    connect(m, &QAbstractItemModel::columnsInserted, this, &FlexGrid::applyLayout);
-    connect(m, &QAbstractItemModel::columnsRemoved, this, &FlexGrid::applyLayout);
-    connect(m, &QAbstractItemModel::rowsInserted, this, &FlexGrid::applyLayout);
-    connect(m, &QAbstractItemModel::rowsRemoved, this, &FlexGrid::applyLayout);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex &current, const QModelIndex &previous) {
+            if (previous.isValid())
+                emit leaveCell(previous.row(), previous.column());
+            if (current.isValid())
+                emit enterCell(current.row(), current.column());
+        });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &FlexGrid::applyLayout);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, &FlexGrid::applyLayout);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, &FlexGrid::applyLayout);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &FlexGrid::applyLayout);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &FlexGrid::applyLayout);
     connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int col) {
         d->mouseRow = 0;
         d->mouseCol = col;
@@ -219,7 +424,53 @@ FlexGrid::FlexGrid(QWidget *parent)
 FlexGrid::~FlexGrid()
 {
     // The model empties itself as it goes: no layout for a grid being destroyed.
-    disconnect(model(), nullptr, this, nullptr);
+    disconnect(m_model, nullptr, this, nullptr);
+}
+
+int FlexGrid::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+void FlexGrid::setRowCount(int rows)
+{
+    m_model->setRowCount(rows);
+}
+
+int FlexGrid::columnCount() const
+{
+    return m_model->columnCount();
+}
+
+void FlexGrid::setColumnCount(int cols)
+{
+    m_model->setColumnCount(cols);
+}
+
+void FlexGrid::insertRow(int row)
+{
+    m_model->addRows(row, {QString()});
+}
+
+void FlexGrid::clear()
+{
+    selectionModel()->clear();
+    m_model->clear();
+}
+
+int FlexGrid::currentRow() const
+{
+    return currentIndex().row();
+}
+
+int FlexGrid::currentColumn() const
+{
+    return currentIndex().column();
+}
+
+void FlexGrid::setCurrentCell(int row, int col)
+{
+    setCurrentIndex(m_model->index(row, col));
 }
 
 int FlexGrid::fixedRows() const
@@ -271,8 +522,7 @@ void FlexGrid::setColAlignment(int col, CellAlign align)
 
 QString FlexGrid::textMatrix(int row, int col) const
 {
-    const QTableWidgetItem *cell = item(row, col);
-    return cell ? cell->text() : QString();
+    return m_model->text(row, col);
 }
 
 void FlexGrid::setTextMatrix(int row, int col, const QString &text)
@@ -293,34 +543,13 @@ void FlexGrid::setCol(int col)
 int FlexGrid::addItem(const QString &tabbedText, int index)
 {
     const int row = index < 0 || index > rowCount() ? rowCount() : index;
-    insertRow(row);
-    const QStringList fields = tabbedText.split(u'\t');
-    for (int col = 0; col < columnCount() && col < fields.size(); ++col)
-        setItem(row, col, new QTableWidgetItem(fields[col]));
+    m_model->addRows(row, {tabbedText});
     return row;
 }
 
 void FlexGrid::addItems(const QStringList &tabbedTexts)
 {
-    if (tabbedTexts.isEmpty())
-        return;
-    const bool updates = updatesEnabled();
-    setUpdatesEnabled(false);
-    const int first = rowCount();
-    setRowCount(first + static_cast<int>(tabbedTexts.size()));
-    const int cols = columnCount();
-    {
-        // The rows are new and below the header: no one listens for their
-        // cells one by one, the view repaints once at the end.
-        const QSignalBlocker quiet(model());
-        for (int i = 0; i < tabbedTexts.size(); ++i) {
-            const QStringList fields = tabbedTexts[i].split(u'\t');
-            for (int col = 0; col < cols && col < fields.size(); ++col)
-                setItem(first + i, col, new QTableWidgetItem(fields[col]));
-        }
-    }
-    setUpdatesEnabled(updates);
-    viewport()->update();
+    m_model->addRows(rowCount(), tabbedTexts);
 }
 
 int FlexGrid::topRow() const
@@ -353,7 +582,7 @@ void FlexGrid::mouseMoveEvent(QMouseEvent *event)
 {
     d->mouseRow = rowAt(event->position().toPoint().y());
     d->mouseCol = columnAt(event->position().toPoint().x());
-    QTableWidget::mouseMoveEvent(event);
+    QTableView::mouseMoveEvent(event);
 }
 
 void FlexGrid::mousePressEvent(QMouseEvent *event)
@@ -363,7 +592,7 @@ void FlexGrid::mousePressEvent(QMouseEvent *event)
     // A fixed cell never becomes the current cell.
     if ((d->mouseRow >= 0 && d->mouseRow < d->fixedRows) || (d->mouseCol >= 0 && d->mouseCol < d->fixedCols))
         return;
-    QTableWidget::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
 }
 
 // One fixed row (column) is shown as the header, which stays in view; the
@@ -373,30 +602,12 @@ bool FlexGrid::mirrors(bool rows) const
     return (rows ? d->fixedRows : d->fixedCols) == 1;
 }
 
-void FlexGrid::mirrorCell(bool rows, int i)
-{
-    QTableWidgetItem *head = nullptr;
-    if (mirrors(rows)) {
-        const int r = rows ? 0 : i;
-        const int c = rows ? i : 0;
-        const bool exists = r < rowCount() && c < columnCount();
-        const QTableWidgetItem *source = exists ? item(r, c) : nullptr;
-        head = source ? source->clone() : new QTableWidgetItem;
-        const CellAlign align = exists ? GridCell(this, r, c).alignment() : colAlignment(c);
-        head->setTextAlignment(toQt(align, head->text()));
-    }
-    if (rows)
-        setHorizontalHeaderItem(i, head);
-    else
-        setVerticalHeaderItem(i, head);
-}
-
 void FlexGrid::mirrorFixed()
 {
     for (const bool rows : { true, false }) {
         const bool on = mirrors(rows);
         bool &was = rows ? d->mirroredRows : d->mirroredCols;
-        (rows ? static_cast<QHeaderView *>(horizontalHeader()) : verticalHeader())->setVisible(on);
+        (rows ? horizontalHeader() : verticalHeader())->setVisible(on);
         if (!on && !was)
             continue;
         if ((rows ? rowCount() : columnCount()) > 0) {
@@ -406,8 +617,8 @@ void FlexGrid::mirrorFixed()
                 setColumnHidden(0, on);
         }
         const int count = rows ? columnCount() : rowCount();
-        for (int i = 0; i < count; ++i)
-            mirrorCell(rows, i);
+        if (count > 0)
+            emit m_model->headerDataChanged(rows ? Qt::Horizontal : Qt::Vertical, 0, count - 1);
         was = on;
     }
 }

@@ -6,15 +6,19 @@
 //
 // One fixed row (column) stays in view as the grid scrolls: it is shown as the
 // grid's header and mirrors row 0 (column 0), which the body leaves out. More
-// fixed rows or columns scroll with the rest. Cells cannot be edited. Qt's
-// clear() empties every cell and its looks and keeps rows, columns, widths
-// and column alignments, as the windows' Clear expects.
+// fixed rows or columns scroll with the rest. Cells cannot be edited. clear()
+// empties every cell and its looks and keeps rows, columns, widths and column
+// alignments, as the windows' Clear expects.
+//
+// The cells live in the grid's own light model (a row is its texts, and the
+// looks of the few cells that have one): a list of tens of thousands of rows
+// fills and empties at once, with no object per cell.
 #pragma once
 
 #include "platform/forms/colours.h"
 
 #include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <memory>
 
@@ -65,21 +69,31 @@ public:
     GridCell &setAlignment(CellAlign align);
 
 private:
-    QTableWidgetItem *item() const;
-    QTableWidgetItem *makeItem();
     FlexGrid *m_grid;
     int m_row;
     int m_col;
 };
 
-class FlexGrid : public QTableWidget
+class FlexGridModel;
+
+class FlexGrid : public QTableView
 {
     Q_OBJECT
 public:
     explicit FlexGrid(QWidget *parent = nullptr);
     ~FlexGrid() override;
 
-    // Rows and Cols are rowCount()/setRowCount() and columnCount()/setColumnCount().
+    // Rows and Cols. Rows and columns added are empty; those dropped take
+    // their cells with them.
+    int rowCount() const;
+    void setRowCount(int rows);
+    int columnCount() const;
+    void setColumnCount(int cols);
+    // An empty row before row (rowCount(): at the bottom); others are ignored.
+    void insertRow(int row);
+    // Every cell empty and plain again; no current cell.
+    void clear();
+
     int fixedRows() const;
     void setFixedRows(int rows);
     int fixedCols() const;
@@ -93,7 +107,11 @@ public:
     QString textMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString &text);
     GridCell cell(int row, int col) { return GridCell(this, row, col); }
-    // The current cell (Row, Col): what Text and the Cell properties act on.
+    // The current cell (Row, Col): what Text and the Cell properties act on;
+    // -1 when there is none. A cell outside the grid leaves none.
+    int currentRow() const;
+    int currentColumn() const;
+    void setCurrentCell(int row, int col);
     GridCell cell() { return GridCell(this, currentRow(), currentColumn()); }
     QString text() const { return textMatrix(currentRow(), currentColumn()); }
     void setText(const QString &text) { cell().setText(text); }
@@ -133,10 +151,11 @@ protected:
 private:
     friend class GridCell;
     friend class FlexGridDelegate;
+    friend class FlexGridModel;
     bool mirrors(bool rows) const;
-    void mirrorCell(bool rows, int i);
     void mirrorFixed();
     void applyLayout();
+    FlexGridModel *m_model;
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -200,12 +200,12 @@ TEST_F(Listing, ReopensTheDocumentRowInTheKindsArgumentOnly)
         reopened.clear();
         // The heading row is current after a search: nothing is reopened.
         w.runCommand(QStringLiteral("Modificar"));
-        const QRect heading = w.DbGrid1->visualItemRect(w.DbGrid1->item(0, 1));
+        const QRect heading = w.DbGrid1->visualRect(w.DbGrid1->model()->index(0, 1));
         QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, heading.center());
         EXPECT_TRUE(reopened.isEmpty()) << c.window;
 
         w.DbGrid1->setCurrentCell(1, 0);
-        const QRect cell = w.DbGrid1->visualItemRect(w.DbGrid1->item(1, 2));
+        const QRect cell = w.DbGrid1->visualRect(w.DbGrid1->model()->index(1, 2));
         QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, cell.center());
         w.DbGrid1->setFocus();
         QTest::keyClick(w.DbGrid1, Qt::Key_Return);

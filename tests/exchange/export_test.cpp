@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -459,4 +460,96 @@ TEST_F(PlainYearExport, AHeaderThatCannotBeWrittenStopsTheExport)
     const fs::path nowhere = testCompany.root() / "missing" / "datos.dat";
     EXPECT_THROW(exportYear(testCompany.yearContext(), nowhere, facts(), {}, {}), fs::filesystem_error);
     EXPECT_FALSE(fs::exists(nowhere.parent_path()));
+}
+
+// The export copies most fields straight from the engine's bytes and sends the
+// rest through a Value: both roads must give the same bytes for every kind of
+// stored value, including those a field of its declared type does not hold.
+TEST_F(PlainYearExport, StoredFieldsWriteTheSameBytesStraightOrThroughAValue)
+{
+    dao::Database db = open("gest.mdb");
+    db.execute(QStringLiteral("CREATE TABLE Campos (n LONG INTEGER, m CURRENCY INTEGER, d DOUBLE, "
+                              "t DATETIME TEXT, s TEXT(255), b BOOLEAN INTEGER)"));
+    struct Case {
+        const char *field, *stored; // an SQL literal, as the engine keeps it
+        Column column;
+        QByteArray bytes;
+        bool copied; // straight from the engine's bytes, no Value
+    };
+    const Case cases[] = {
+        {"n", "-123", {6, "", Form::Whole}, "-123  ", true},
+        {"n", "'x'", {3, "", Form::Whole}, "0  ", false},
+        {"n", "7", {10, "", Form::Flag}, "Verdadero ", true},
+        {"n", "NULL", {2, "", Form::FlagDigit}, "0 ", true},
+        {"n", "NULL", {4, "", Form::Whole}, "    ", true},
+        {"m", "-2500", {6, "", Form::Amount}, "-0,25 ", true},
+        {"m", "25000.25", {6, "", Form::Amount}, "2,5   ", false},
+        {"m", "12340000", {6, "", Form::Whole}, "1234  ", false},
+        {"d", "2.5", {15, "", Form::Double}, QByteArray("2,5").leftJustified(15), true},
+        {"d", "-0.05", {15, "", Form::Double}, QByteArray("-0,05").leftJustified(15), true},
+        {"d", "1e-7", {15, "", Form::Double}, QByteArray("0,0000001").leftJustified(15), true},
+        {"d", "16", {15, "", Form::Double}, QByteArray("16").leftJustified(15), true},
+        {"d", "0.3333333333333333", {15, "", Form::Double}, "0,3333333333333", false},
+        {"d", "123456789012.345", {15, "", Form::Double}, "123456789012,35", false},
+        {"d", "9.96", {2, "", Form::Double}, "10", false},
+        {"t", "'2008-02-29'", {10, "", Form::Date}, "29/02/2008", true},
+        {"t", "'2008-02-29 13:05:09'", {20, "", Form::Date}, "29/02/2008 13:05:09 ", true},
+        {"t", "'2008-02-29T13:05:09'", {19, "", Form::Date}, "29/02/2008 13:05:09", true},
+        {"t", "'2008-02-29 13:05:09'", {15, "", Form::Date}, "29/02/2008     ", true},
+        {"t", "'2008-02-29 00:00:00'", {20, "", Form::Date}, QByteArray("29/02/2008").leftJustified(20), true},
+        {"t", "'29/02/2008'", {10, "", Form::Date}, "29/02/2008", false},
+        {"t", "'2008-02-30'", {10, "", Form::Date}, "          ", false},
+        {"s", "'Peña'", {6, "", Form::Text}, "Pe\xf1" "a  ", true},
+        {"s", "'€uros'", {3, "", Form::Text}, "\x80ur", false},
+        {"s", "'ab😀'", {2, "", Form::Text}, "ab", true},
+        {"s", "'a' || char(13, 10) || 'b' || char(10)", {6, "", Form::Text}, "a  b  ", true},
+        {"s", "'Pago' || char(13, 10) || 'Ñandú' || char(13)", {12, "", Form::Concept}, "Pago$\xd1" "and\xfa  ", true},
+        {"s", "'abc' || char(13, 10) || 'd'", {4, "", Form::Concept}, "abc$", true},
+        {"s", "char(133) || 'x'", {3, "", Form::Text}, "?x ", false},
+        {"s", "CAST(X'C328' AS TEXT)", {3, "", Form::Text}, "?( ", false},
+        {"s", "X'4142'", {3, "", Form::Text}, "AB ", false},
+        {"b", "-1", {10, "", Form::Flag}, "Verdadero ", true},
+        {"b", "0", {2, "", Form::FlagDigit}, "0 ", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        db.execute(QStringLiteral("DELETE FROM Campos"));
+        db.execute(QStringLiteral("INSERT INTO Campos (%1) VALUES (%2)")
+                       .arg(QString::fromLatin1(c.field), QString::fromUtf8(c.stored)));
+        dao::Statement st = db.prepare(QStringLiteral("SELECT %1 FROM Campos").arg(QString::fromLatin1(c.field)));
+        ASSERT_TRUE(st.next());
+        // Raw first, as the export reads: reading as text converts the engine's field.
+        QByteArray straight(c.column.width, ' ');
+        EXPECT_EQ(writeRawField(straight.data(), c.column, st.raw(0)), c.copied);
+        if (c.copied) {
+            EXPECT_EQ(straight, c.bytes);
+        }
+        QByteArray general;
+        appendField(general, c.column, st.column(0), QString(), QStringLiteral("Campos"), QString());
+        EXPECT_EQ(general, c.bytes);
+    }
+}
+
+TEST_F(PlainYearExport, TheSinkWritesEveryByteInOrderAcrossItsBlocks)
+{
+    QByteArray expected;
+    {
+        LineSink sink(target());
+        for (int i = 0; i < 40000; ++i) {
+            const QByteArray line = QByteArray::number(i).rightJustified(70, '.');
+            if (i % 3 == 0) {
+                sink.writeLine(line);
+            } else {
+                std::memcpy(sink.take(72), (line + "\r\n").constData(), 72);
+            }
+            expected += line + "\r\n";
+        }
+        // A piece larger than the buffer.
+        const QByteArray big(3 << 20, 'x');
+        std::memcpy(sink.take(static_cast<std::size_t>(big.size())), big.constData(), static_cast<std::size_t>(big.size()));
+        sink.write("end");
+        sink.close();
+        expected += big + "end";
+    }
+    EXPECT_EQ(readFile(target()), expected);
 }

@@ -9,6 +9,16 @@
 
 using namespace forms;
 
+namespace {
+
+// What the header shows for a column: the data it paints from.
+QVariant heading(const FlexGrid &grid, int col, int role = Qt::DisplayRole)
+{
+    return grid.model()->headerData(col, Qt::Horizontal, role);
+}
+
+} // namespace
+
 class Grid : public ::testing::Test
 {
 protected:
@@ -54,8 +64,9 @@ TEST_F(Grid, CellLooksStayWithTheirCell)
     EXPECT_EQ(plain.backColor(), fromQColor(grid.palette().color(QPalette::Base)));
     EXPECT_EQ(plain.alignment(), CellAlign::General);
     // What a user sees: the item data the view paints from.
-    EXPECT_EQ(grid.item(1, 0)->foreground().color(), QColor(0, 0, 255));
-    EXPECT_TRUE(grid.item(1, 0)->font().underline());
+    const QModelIndex painted = grid.model()->index(1, 0);
+    EXPECT_EQ(painted.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 255));
+    EXPECT_TRUE(painted.data(Qt::FontRole).value<QFont>().underline());
 }
 
 TEST_F(Grid, OutsideTheGridIsAnError)
@@ -91,8 +102,39 @@ TEST_F(Grid, AddItemsFillsAsAddItemDoesBelowAHeader)
     EXPECT_EQ(grid.textMatrix(2, 1), QString());
     EXPECT_EQ(grid.textMatrix(3, 0), QStringLiteral("3"));
     // The header still mirrors row 0, which the body leaves out.
-    EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), QStringLiteral("IMPORTE"));
+    EXPECT_EQ(heading(grid, 1).toString(), QStringLiteral("IMPORTE"));
     EXPECT_TRUE(grid.isRowHidden(0));
+}
+
+TEST_F(Grid, CellsMoveAndGoWithTheirRowsAndColumns)
+{
+    grid.setColumnCount(3);
+    grid.addItems({QStringLiteral("a\tb\tc\tsobra"), QStringLiteral("d\te\tf")});
+    grid.cell(1, 2).setBold(true);
+    // A field past the last column was dropped when added, not kept for later.
+    grid.setColumnCount(4);
+    EXPECT_EQ(grid.textMatrix(0, 3), QString());
+    // Changing one cell of an added row keeps its others.
+    grid.setTextMatrix(0, 1, QStringLiteral("B"));
+    EXPECT_EQ(grid.textMatrix(0, 0), QStringLiteral("a"));
+    EXPECT_EQ(grid.textMatrix(0, 2), QStringLiteral("c"));
+    // A row put in between carries its cells' texts and looks down with it.
+    grid.insertRow(1);
+    ASSERT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.textMatrix(1, 0), QString());
+    EXPECT_EQ(grid.textMatrix(2, 1), QStringLiteral("e"));
+    EXPECT_TRUE(grid.cell(2, 2).bold());
+    EXPECT_FALSE(grid.cell(1, 2).bold());
+    // Columns and rows dropped and added again come back empty and plain.
+    grid.setColumnCount(2);
+    grid.setColumnCount(3);
+    EXPECT_EQ(grid.textMatrix(2, 2), QString());
+    EXPECT_FALSE(grid.cell(2, 2).bold());
+    EXPECT_EQ(grid.textMatrix(2, 0), QStringLiteral("d"));
+    grid.setRowCount(1);
+    grid.setRowCount(3);
+    EXPECT_EQ(grid.textMatrix(2, 0), QString());
+    EXPECT_EQ(grid.textMatrix(0, 1), QStringLiteral("B"));
 }
 
 TEST_F(Grid, OneFixedRowStaysInViewAsTheHeader)
@@ -109,12 +151,12 @@ TEST_F(Grid, OneFixedRowStaysInViewAsTheHeader)
 
     EXPECT_TRUE(grid.horizontalHeader()->isVisible());
     EXPECT_TRUE(grid.isRowHidden(0));
-    EXPECT_EQ(grid.horizontalHeaderItem(3)->text(), QStringLiteral("PENDIENTE"));
-    EXPECT_TRUE(grid.horizontalHeaderItem(0)->font().bold());
-    EXPECT_EQ(grid.horizontalHeaderItem(0)->background().color(), QColor(192, 0, 0));
+    EXPECT_EQ(heading(grid, 3).toString(), QStringLiteral("PENDIENTE"));
+    EXPECT_TRUE(heading(grid, 0, Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(heading(grid, 0, Qt::BackgroundRole).value<QBrush>().color(), QColor(192, 0, 0));
     // The header follows its cells, and row 0 is still the grid's row 0.
     grid.setTextMatrix(0, 1, QStringLiteral("DATA"));
-    EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), QStringLiteral("DATA"));
+    EXPECT_EQ(heading(grid, 1).toString(), QStringLiteral("DATA"));
     EXPECT_EQ(grid.textMatrix(1, 2), QStringLiteral("F-1"));
     // Scrolled, the first row in view is below the header.
     grid.setTopRow(20);
@@ -152,7 +194,7 @@ TEST_F(Grid, ClearEmptiesCellsAndKeepsTheLayout)
     EXPECT_EQ(grid.columnWidth(1), 90);
     EXPECT_EQ(grid.colAlignment(1), CellAlign::RightCenter);
     EXPECT_TRUE(grid.isRowHidden(0));
-    EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), QString());
+    EXPECT_EQ(heading(grid, 0).toString(), QString());
 }
 
 TEST_F(Grid, EnterAndLeaveCellFollowTheCurrentCell)
@@ -170,6 +212,9 @@ TEST_F(Grid, EnterAndLeaveCellFollowTheCurrentCell)
         log, (QStringList { QStringLiteral("enter 2,0"), QStringLiteral("leave 2,0"), QStringLiteral("enter 2,1") }));
     EXPECT_EQ(grid.currentRow(), 2);
     EXPECT_EQ(grid.currentColumn(), 1);
+    // Shown by its focus frame only: nothing is selected over the cells' colours.
+    grid.setCurrentCell(3, 0);
+    EXPECT_FALSE(grid.selectionModel()->hasSelection());
 }
 
 TEST_F(Grid, TopRowKeepsTheEndOfALogInView)

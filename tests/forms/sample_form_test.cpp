@@ -288,13 +288,13 @@ TEST_F(Sample, TheLogGridShowsEachSaveAndReopensFromItsCell)
     EXPECT_EQ(g.cell(3, 0).foreColor(), rgb(0, 0, 255));
 
     g.setCurrentCell(1, 0);
-    const QRect modify = g.visualItemRect(g.item(3, 0));
+    const QRect modify = g.visualRect(g.model()->index(3, 0));
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, modify.center());
     EXPECT_EQ(g.currentRow(), 3);
     EXPECT_EQ(w->lblOrdre->caption(), QStringLiteral("1"));
     // A click elsewhere does nothing.
     w->lblOrdre->setCaption(QString());
-    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualItemRect(g.item(3, 1)).center());
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(3, 1)).center());
     EXPECT_EQ(w->lblOrdre->caption(), QString());
 }
 

@@ -388,7 +388,7 @@ TEST_F(ConsSuplWindow, ReopensByDoubleClickEnterAndModify)
 {
     FormConsSupl &w = open();
     selectRow(w, 2);
-    const QRect cell = w.DbGrid1->visualItemRect(w.DbGrid1->item(2, 2));
+    const QRect cell = w.DbGrid1->visualRect(w.DbGrid1->model()->index(2, 2));
     QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, cell.center());
     w.DbGrid1->setFocus();
     QTest::keyClick(w.DbGrid1, Qt::Key_Return);

@@ -229,14 +229,14 @@ TEST_F(ConsInWindow, ReopensTheCurrentInvoiceAndNothingForAnEmptyFirstCell)
 {
     FormConsIN &w = open();
     w.DbGrid1->setCurrentCell(2, 0);
-    const QRect cell = w.DbGrid1->visualItemRect(w.DbGrid1->item(2, 2));
+    const QRect cell = w.DbGrid1->visualRect(w.DbGrid1->model()->index(2, 2));
     QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, cell.center());
     w.DbGrid1->setFocus();
     QTest::keyClick(w.DbGrid1, Qt::Key_Return);
     EXPECT_EQ(reopened, QStringList({QStringLiteral("2"), QStringLiteral("2")}));
 
     reopened.clear();
-    w.DbGrid1->item(2, 0)->setText(QString());
+    w.DbGrid1->setTextMatrix(2, 0, QString());
     QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::keyClick(w.DbGrid1, Qt::Key_Return);
     EXPECT_TRUE(reopened.isEmpty());

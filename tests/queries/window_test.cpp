@@ -258,7 +258,7 @@ TEST_F(ConsOutWindow, ReopensTheCurrentRowAndNeverTheHeader)
 {
     FormConsOUT &w = open();
     w.DbGrid1->setCurrentCell(2, 0);
-    const QRect cell = w.DbGrid1->visualItemRect(w.DbGrid1->item(2, 2));
+    const QRect cell = w.DbGrid1->visualRect(w.DbGrid1->model()->index(2, 2));
     QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, cell.center());
     w.DbGrid1->setFocus();
     QTest::keyClick(w.DbGrid1, Qt::Key_Return);

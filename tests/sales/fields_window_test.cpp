@@ -240,6 +240,31 @@ TEST_F(FieldsTest, TheBankListsEnterSavesWithBillingOrGoesToTheFirstSlotWithARat
     EXPECT_EQ(invoices(), 0);
 }
 
+TEST_F(FieldsTest, AClickOnTheBankListOpensItOnlyWhileADayIsTyped)
+{
+    testsupport::CompanyOptions o;
+    o.treasury = true;
+    FormVendes &w = openWith(o);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.ListEntitats->setFocus(Qt::OtherFocusReason);
+    struct Case {
+        const char *day;
+        bool opens;
+    } cases[] = {{"", false}, {"14", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.day);
+        w.ListEntitats->hidePopup();
+        ASSERT_EQ(focus(), w.ListEntitats);
+        w.ListEntitats->setCurrentIndex(-1);
+        w.txtDia->setText(QString::fromUtf8(c.day));
+        w.events(w.ListEntitats).click();
+        EXPECT_EQ(w.ListEntitats->view()->isVisible(), c.opens);
+        EXPECT_EQ(w.ListEntitats->currentIndex(), c.opens ? 0 : -1);
+    }
+    w.ListEntitats->hidePopup();
+}
+
 TEST_F(FieldsTest, AReopenedNumberWithBillingShowsItsLinesAndRecomputesAQuotationOnly)
 {
     testsupport::CompanyOptions o;
@@ -302,7 +327,7 @@ namespace {
 
 struct ChainMode {
     const char *name;
-    bool shop = false, treasury = false, billing = false, slot3Hidden = false;
+    bool shop = false, treasury = false, billing = false, slot3Hidden = false, receipts = false;
 };
 
 class ChainTest : public FieldsTest, public ::testing::WithParamInterface<ChainMode> {};
@@ -324,6 +349,11 @@ TEST_P(ChainTest, EnterCarriesTheEntryFromTheDayToTheSave)
         opened = &open();
     }
     FormVendes &w = *opened;
+    if (m.receipts) {
+        shell::receipts() = {true, false};
+        w.chk_rebut->setVisible(true);
+        w.chk_rebut->setChecked(true);
+    }
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.txtDia->setFocus(Qt::OtherFocusReason);
@@ -388,6 +418,16 @@ TEST_P(ChainTest, EnterCarriesTheEntryFromTheDayToTheSave)
         ASSERT_EQ(focus(), w.txtBase[3]);
         key(Qt::Key_Return);
     }
+    if (m.receipts) {
+        // The receipt's lines come before the save.
+        EXPECT_EQ(invoices(), 0);
+        EXPECT_TRUE(w.FRAME_recibos->isVisible());
+        // The window's own focus (the offscreen platform may still hold the
+        // closed rate drop-down as the active window).
+        EXPECT_EQ(w.focusWidget(), w.txt_rebut_concepte[0]);
+        EXPECT_EQ(w.lbl_rebut_client->caption().section(u' ', 2), QStringLiteral("GARCIA SL"));
+        return;
+    }
     EXPECT_EQ(invoices(), 1) << messages.texts().join(u'|').toStdString();
     EXPECT_TRUE(w.isEnabled());
     EXPECT_EQ(dao::Database::open(store::dbFilePath(company.yearContext(), store::DbFile::FrasOUT))
@@ -400,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ChainTest,
     ::testing::Values(ChainMode {.name = "plain"}, ChainMode {.name = "shop", .shop = true},
         ChainMode {.name = "shopWithBank", .shop = true, .treasury = true},
         ChainMode {.name = "treasury", .treasury = true}, ChainMode {.name = "billing", .billing = true},
-        ChainMode {.name = "slot3Hidden", .slot3Hidden = true}),
+        ChainMode {.name = "slot3Hidden", .slot3Hidden = true}, ChainMode {.name = "receipts", .receipts = true}),
     [](const ::testing::TestParamInfo<ChainMode> &mode) { return std::string(mode.param.name); });
 
 TEST_F(FieldsTest, TheQuotaFieldsGiveTheirHintsAndMoveOnAsTheirBase)

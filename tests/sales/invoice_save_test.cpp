@@ -2,9 +2,13 @@
 // total, the entry number, and the rows one save writes or rewrites.
 #include "sales/invoice_save.h"
 
+#include "billing/document_save.h"
+#include "shell/billing_documents.h"
+
 #include "platform/dao/database.h"
 #include "store/year_databases.h"
 #include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +243,41 @@ TEST_F(InvoiceSaveTest, NothingIsWrittenWhenAPartFailsOrTheRowIsGone)
     open(store::DbFile::cartera).execute(QStringLiteral("DROP TABLE cartera"));
     EXPECT_THROW(saveIssuedInvoice(ctx(), QStringLiteral("2008"), invoice(1)), dao::Error);
     EXPECT_EQ(count(store::DbFile::FrasOUT, QStringLiteral("SELECT COUNT(*) FROM FrasOut")), 0);
+}
+
+TEST_F(InvoiceSaveTest, AGoneInvoiceTakesNoDocumentAndWithoutBillingRoutinesNoneIsWritten)
+{
+    testsupport::BillingDocument old;
+    old.FrasOut = 9;
+    old.Fecha = text::Date(2008, 3, 1);
+    old.lines.resize(1);
+    testsupport::addBillingDocument(testCompany.yearDir(), old);
+    shell::DocumentToSave doc;
+    doc.kind = QStringLiteral("FrasOut");
+    doc.invoiceNumber = 9;
+    doc.reopenedKind = QStringLiteral("FrasOut");
+    doc.reopenedNumber = 9;
+    doc.fecha = text::Date(2008, 3, 14);
+    const auto documents = [this](qint32 n) {
+        return count(store::DbFile::fact, QStringLiteral("SELECT COUNT(*) FROM documentos WHERE FrasOut = ?"), {n})
+            + count(store::DbFile::fact, QStringLiteral("SELECT COUNT(*) FROM detalle WHERE FrasOut = ?"), {n});
+    };
+
+    billing::registerSaveRoutines();
+    IssuedInvoice gone = invoice(9);
+    gone.modification = true;
+    const EntrySaved none = saveSalesEntry(ctx(), QStringLiteral("2008"), gone, doc);
+    EXPECT_EQ(none.invoice.rowsWritten, 0);
+    EXPECT_FALSE(none.document.has_value());
+    EXPECT_EQ(documents(9), 2); // the old document and its line, as they were
+
+    shell::clearDocumentRoutines();
+    doc.invoiceNumber = 1;
+    doc.reopenedKind.clear();
+    const EntrySaved alone = saveSalesEntry(ctx(), QStringLiteral("2008"), invoice(1), doc);
+    EXPECT_EQ(alone.invoice.rowsWritten, 1);
+    EXPECT_FALSE(alone.document.has_value());
+    EXPECT_EQ(documents(1), 0);
 }
 
 } // namespace
