@@ -29,6 +29,7 @@
 #include <QDateTime>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
@@ -631,19 +632,26 @@ void FormVendes::Capcalera_Grid()
     GridFacturacion->setColumnCount(7);
     GridFacturacion->setRowCount(1);
     GridFacturacion->setFixedRows(1);
-    const QStringList titles {
-        QStringLiteral("ID"), str(6781), str(6778), str(6779), str(6780), QStringLiteral("IVA"), str(6782)};
+    // The messages in capitals in either language; "ID" and "IVA" as they stand.
+    const QStringList titles {QStringLiteral("ID"), str(6781).toUpper(), str(6778).toUpper(), str(6779).toUpper(),
+        str(6780).toUpper(), QStringLiteral("IVA"), str(6782).toUpper()};
     for (int c = 0; c < titles.size(); ++c)
-        GridFacturacion->cell(0, c).setText(titles[c]).setBold(true).setForeColor(White).setBackColor(GridTitleBack);
+        GridFacturacion->cell(0, c)
+            .setText(titles[c])
+            .setBold(true)
+            .setAlignment(CellAlign::CenterCenter)
+            .setForeColor(White)
+            .setBackColor(GridTitleBack);
 }
 
 void FormVendes::btnFacturacionLimpia_Click()
 {
     // The loaded line's Id goes first, so a clear gives up a modification.
-    for (QLineEdit *e : {txtFacturacionID, txtFacturacionCantidad, txtFacturacionPrecio, txtFacturacionDto,
-             txtFacturacionImporte, txtFacturacionConcepto})
+    for (QLineEdit *e : {txtFacturacionID, txtFacturacionCantidad, txtFacturacionPrecio, txtFacturacionDto})
         e->clear();
     txtFacturacionIVA->setCurrentIndex(-1);
+    txtFacturacionImporte->clear();
+    txtFacturacionConcepto->clear();
     setBackColor(txtFacturacionID, ButtonFace);
     btnFacturacionAlta->setText(str(6790));
     const bool entryBegun = !txtDia->text().isEmpty() && !txtMes->text().isEmpty() && !txtClient->text().isEmpty()

@@ -24,6 +24,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QToolBar;
@@ -174,16 +175,23 @@ public:
     QRadioButton *OpFacturacionFactura, *OpFacturacionAlbaran, *OpFacturacionBorrador, *OpFacturacionPresupuesto,
         *OpFacturacionProforma;
     forms::FlexGrid *GridFacturacion;
+    QGroupBox *Frame3; // the document types
     QLineEdit *txtFacturacionID, *txtFacturacionCantidad, *txtFacturacionPrecio, *txtFacturacionDto,
-        *txtFacturacionImporte, *txtFacturacionConcepto;
+        *txtFacturacionImporte;
+    QPlainTextEdit *txtFacturacionConcepto;
     forms::ComboBox *txtFacturacionIVA;
-    QLineEdit *txtFacturacionFormadePago, *txtFacturacionEntidadBancaria, *txtFacturacionCCC, *txtFacRef;
+    QLineEdit *txtFacturacionFormadePago, *txtFacturacionEntidadBancaria, *txtFacturacionCCC;
     forms::DatePicker *DtFacturacionVencimiento;
     forms::Label *lblFacturacionCantidad, *lblFacturacionPrecio, *lblFacturacionDte, *lblFacturacionConcepto,
         *lblFacturacionImporte, *lblFacturacionFormaPago, *lblFacturacionEntidadBancaria, *lblFacturacionVencimiento,
-        *lblFacturacionCuenta, *lblFacturacionIVA;
-    QPushButton *btnFacturacionModificaLinea, *btnFacturacionEliminaLinea, *btnFacturacionAlta, *btnFacturacionLimpia,
-        *FacRef_Busca, *FacRef_Referencias;
+        *lblFacturacionCuenta, *Label13;
+    QPushButton *btnFacturacionModificaLinea, *btnFacturacionEliminaLinea, *btnFacturacionAlta, *btnFacturacionLimpia;
+    // The reference search over the line editors, and the button that calls it.
+    QPushButton *FacRef_Muestra;
+    QGroupBox *FacRef_frame;
+    forms::Label *FacRef_lblTitulo;
+    QLineEdit *FacRef_txtReferencia;
+    QPushButton *FacRef_Busca, *FacRef_Referencias, *FacRef_Cancelar;
 
 protected:
     void onLoad() override;
@@ -196,6 +204,7 @@ private:
     void buildRightStack();
     void buildReceiptFrame();
     void buildBillingPanel();
+    void buildReferenceSearch();
     void wireKeys();
     void wireAmounts();
     void wireBase(int slot);

@@ -3,6 +3,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/paths.h"
+#include "sales/sales_totals.h"
 #include "shell/general.h"
 #include "store/year_databases.h"
 
@@ -69,8 +70,9 @@ Currency lineAmount(const QString &quantity, const QString &price, const QString
 {
     const int amountDecimals = pesetas ? 0 : 2;
     const Currency q = editorNumber(quantity).round(3, text::Rounding::HalfAwayFromZero);
-    const Currency p = editorNumber(price).round(amountDecimals, text::Rounding::HalfAwayFromZero);
-    const Currency d = editorNumber(discount).round(amountDecimals, text::Rounding::HalfAwayFromZero);
+    // The price and discount as the amount format shows them: "1.235" is 1235 in pesetas.
+    const Currency p = fieldAmount(price, pesetas).round(amountDecimals, text::Rounding::HalfAwayFromZero);
+    const Currency d = fieldAmount(discount, pesetas).round(amountDecimals, text::Rounding::HalfAwayFromZero);
     // q x p x (100 - d) / 100 in ten-thousandths, then to the amount format.
     const text::WideInt num = text::WideInt(q.raw()) * p.raw() * (100 * Scale - d.raw());
     const text::WideInt den = text::WideInt(Scale) * 100 * Scale;
@@ -212,7 +214,9 @@ std::optional<ReferenceHit> findReference(const store::YearContext &ctx, const Q
             dao::RecordsetType::Snapshot, {referencia});
         if (rs.eof())
             return std::nullopt;
-        return ReferenceHit {rs[QStringLiteral("Descripcion")].toString(), fromColumn(rs[QStringLiteral("Precio")])};
+        const dao::Value precio = rs[QStringLiteral("Precio")];
+        return ReferenceHit {rs[QStringLiteral("Descripcion")].toString(),
+            precio.isNull() ? std::nullopt : std::optional<Currency>(fromColumn(precio))};
     } catch (const dao::Error &) {
         return std::nullopt;
     }

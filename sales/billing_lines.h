@@ -90,7 +90,7 @@ PaymentTerms clientPaymentTerms(const store::YearContext &ctx, qint32 client);
 // fact.mdb or the reference is missing.
 struct ReferenceHit {
     QString Descripcion;
-    Currency Precio;
+    std::optional<Currency> Precio; // none when the stored price has no value
 };
 std::optional<ReferenceHit> findReference(const store::YearContext &ctx, const QString &referencia);
 

@@ -3,6 +3,7 @@
 #include "platform/dao/database.h"
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
@@ -11,6 +12,7 @@
 #include "platform/strings/strings.h"
 #include "sales/FormVendes.h"
 #include "sales/billing_lines.h"
+#include "sales/sales_totals.h"
 #include "shell/general.h"
 #include "shell/lookups.h"
 #include "shell/menus.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -141,17 +144,18 @@ void btnFacturacionAlta_Click(FormVendes &w)
         w.txtFacturacionDto->setText(QStringLiteral("0"));
     if (w.txtFacturacionIVA->currentIndex() < 0 && w.txtFacturacionIVA->count() > 0)
         w.txtFacturacionIVA->setCurrentIndex(0);
-    QString typed = w.txtFacturacionConcepto->text();
-    w.txtFacturacionConcepto->setText(shell::Neteja_Text_SQL(typed));
+    QString typed = w.txtFacturacionConcepto->toPlainText();
+    w.txtFacturacionConcepto->setPlainText(shell::Neteja_Text_SQL(typed));
     Calcula_Import_Linia(w);
 
     BillingLine line;
     line.fecha = text::Date::fromDisplay(w.lblFecha->caption()).value_or(text::Date());
-    line.concepto = w.txtFacturacionConcepto->text();
+    line.concepto = w.txtFacturacionConcepto->toPlainText();
     line.unidades = editorNumber(w.txtFacturacionCantidad->text());
-    line.pvp = editorNumber(w.txtFacturacionPrecio->text());
-    line.dto = editorNumber(w.txtFacturacionDto->text());
-    line.importe = editorNumber(w.txtFacturacionImporte->text());
+    // Amounts as shown: in pesetas "1.235" is 1235.
+    line.pvp = fieldAmount(w.txtFacturacionPrecio->text(), pesetas());
+    line.dto = fieldAmount(w.txtFacturacionDto->text(), pesetas());
+    line.importe = fieldAmount(w.txtFacturacionImporte->text(), pesetas());
     line.iva = editorNumber(w.txtFacturacionIVA->currentText());
     line.client = w.ListClients->itemValue(selected);
     line.Ejercicio = shell::app().year.Exercici.toInt();
@@ -173,29 +177,46 @@ void btnFacturacionAlta_Click(FormVendes &w)
         w.txtdescripcio->setText(QStringLiteral("-"));
 }
 
-void btnFacturacionModificaLinea_Click(FormVendes &w)
+void Carrega_Linia(FormVendes &w, qint32 Id)
 {
-    const qint32 id = currentLineId(w);
-    if (id == 0)
+    if (Id == 0)
         return; // the header row: no line to load
-    w.btnFacturacionAlta->setText(str(6795));
     try {
-        const std::optional<BillingLine> line = loadLine(shell::yearContext(), id);
+        const std::optional<BillingLine> line = loadLine(shell::yearContext(), Id);
         if (!line)
             return;
         w.txtFacturacionCantidad->setText(line->unidades.formatPrice());
-        w.txtFacturacionConcepto->setText(line->concepto);
+        w.txtFacturacionConcepto->setPlainText(line->concepto);
         w.txtFacturacionPrecio->setText(shell::Format_Import(line->pvp));
         w.txtFacturacionDto->setText(shell::Format_Import(line->dto));
         w.txtFacturacionImporte->setText(shell::Format_Import(line->importe));
-        // A rate outside the list leaves no item selected; the line keeps its Id.
-        w.txtFacturacionIVA->setCurrentIndex(w.txtFacturacionIVA->findText(rateText(line->iva)));
+        // A rate of another year's list joins the list until the next reset,
+        // so that rewriting the line keeps it rather than taking rate 0.
+        const QString rate = rateText(line->iva);
+        if (w.txtFacturacionIVA->findText(rate) < 0)
+            w.txtFacturacionIVA->addItem(rate);
+        w.txtFacturacionIVA->setCurrentIndex(w.txtFacturacionIVA->findText(rate));
         w.txtFacturacionID->setText(QString::number(line->Id));
         setBackColor(w.txtFacturacionID, LightYellow);
         w.txtFacturacionCantidad->setFocus(Qt::OtherFocusReason);
     } catch (const std::exception &e) {
         showFailure(e);
     }
+}
+
+void Esborra_Linia(qint32 Id)
+{
+    if (Id != 0)
+        deleteLine(shell::yearContext(), Id);
+}
+
+void btnFacturacionModificaLinea_Click(FormVendes &w)
+{
+    const qint32 id = currentLineId(w);
+    if (id == 0)
+        return; // the header row: the caption stays as it is
+    w.btnFacturacionAlta->setText(str(6795));
+    Carrega_Linia(w, id);
 }
 
 void btnFacturacionEliminaLinea_Click(FormVendes &w)
@@ -209,7 +230,7 @@ void btnFacturacionEliminaLinea_Click(FormVendes &w)
     if (MsgBox(prompt, vbYesNo | vbQuestion) != vbYes)
         return;
     try {
-        deleteLine(shell::yearContext(), id);
+        Esborra_Linia(id);
         w.btnFacturacionLimpia_Click();
         OMPLE_GRID_Facturacio(w);
     } catch (const std::exception &e) {
@@ -222,16 +243,24 @@ void btnFacturacionEliminaLinea_Click(FormVendes &w)
 void Carrega_Forma_Pagament(FormVendes &w)
 {
     const int selected = w.ListClients->listIndex();
+    const bool client = !w.txtClient->text().isEmpty() && selected >= 0;
     const PaymentTerms terms =
-        selected < 0 ? PaymentTerms {} : clientPaymentTerms(shell::yearContext(), w.ListClients->itemValue(selected));
+        client ? clientPaymentTerms(shell::yearContext(), w.ListClients->itemValue(selected)) : PaymentTerms {};
     w.txtFacturacionFormadePago->setText(terms.FormaPago);
     w.txtFacturacionEntidadBancaria->setText(terms.Entidad);
     w.txtFacturacionCCC->setText(terms.ccc);
 }
 
+void FacRef_Muestra_Click(FormVendes &w)
+{
+    w.FacRef_frame->setVisible(true);
+    w.FacRef_frame->raise();
+    w.FacRef_txtReferencia->setFocus(Qt::OtherFocusReason);
+}
+
 void FacRef_Busca_Click(FormVendes &w)
 {
-    const QString typed = w.txtFacRef->text();
+    const QString typed = w.FacRef_txtReferencia->text();
     if (typed.isEmpty())
         return;
     const std::optional<ReferenceHit> hit = findReference(shell::yearContext(), typed);
@@ -239,10 +268,17 @@ void FacRef_Busca_Click(FormVendes &w)
         MsgBox(str(7007), vbCritical);
         return;
     }
-    w.txtFacturacionConcepto->setText(hit->Descripcion);
-    w.txtFacturacionPrecio->setText(shell::Format_Import(hit->Precio));
+    w.txtFacturacionConcepto->setPlainText(hit->Descripcion);
+    // A price without a value leaves the editor empty; the line computation writes "0".
+    w.txtFacturacionPrecio->setText(hit->Precio ? shell::Format_Import(*hit->Precio) : QString());
+    w.FacRef_frame->setVisible(false);
     QApplication::processEvents();
     w.TabFacturacion->setSelectedItem(2);
+}
+
+void FacRef_Cancelar_Click(FormVendes &w)
+{
+    w.FacRef_frame->setVisible(false);
 }
 
 void chooseDocumentType(FormVendes &w, QRadioButton *chosen)
@@ -265,6 +301,13 @@ void chooseDocumentType(FormVendes &w, QRadioButton *chosen)
 namespace {
 
 constexpr VbColor FocusGreen = 0xC0FFC0;
+
+// The billing panel's fields bring their tab to the front when they get the focus.
+void showDetails(FormVendes &w)
+{
+    if (w.TabFacturacion->selectedItem().index != 2)
+        w.TabFacturacion->setSelectedItem(2);
+}
 
 enum class Editor { Quantity, Price, Discount, Rate, Concept };
 
@@ -296,8 +339,10 @@ void reformat(QLineEdit *e, bool quantity)
 {
     if (e->text().isEmpty() || !shell::Es_Import(e->text()) || e->text() == QLatin1String("-"))
         return;
-    const Currency value = editorNumber(e->text());
-    e->setText(quantity ? shell::Format_Preu(value) : shell::Format_Import(value));
+    if (quantity)
+        e->setText(shell::Format_Preu(editorNumber(e->text())));
+    else
+        e->setText(shell::Format_Import(fieldAmount(e->text(), pesetas())));
 }
 
 void wireEditor(FormVendes &w, int index)
@@ -308,6 +353,7 @@ void wireEditor(FormVendes &w, int index)
     ControlEvents &ev = w.events(widget);
     ev.gotFocus = [&w, widget, line, number] {
         w.NEGRETES();
+        showDetails(w);
         setBackColor(widget, FocusGreen);
         if (number && line)
             line->selectAll();
@@ -364,6 +410,32 @@ void wireEditor(FormVendes &w, int index)
     };
 }
 
+// The payment terms: a highlight while in them, the whole text selected; the
+// due date's calendar lit while the picker has the focus and whenever it drops.
+void wirePaymentTerms(FormVendes &w)
+{
+    for (QLineEdit *e : {w.txtFacturacionFormadePago, w.txtFacturacionEntidadBancaria, w.txtFacturacionCCC}) {
+        ControlEvents &ev = w.events(e);
+        ev.gotFocus = [&w, e] {
+            w.NEGRETES();
+            showDetails(w);
+            setBackColor(e, FocusGreen);
+            e->selectAll();
+        };
+        ev.lostFocus = [e] { setBackColor(e, White); };
+    }
+    DatePicker *due = w.DtFacturacionVencimiento;
+    ControlEvents &ev = w.events(due);
+    ev.gotFocus = [&w, due] {
+        w.NEGRETES();
+        showDetails(w);
+        due->setCalendarBackColor(FocusGreen);
+    };
+    ev.mouseDown = [due](int, int, int, int) { due->setCalendarBackColor(FocusGreen); };
+    ev.lostFocus = [due] { due->setCalendarBackColor(White); };
+    QObject::connect(due, &DatePicker::droppedDown, &w, [due] { due->setCalendarBackColor(FocusGreen); });
+}
+
 } // namespace
 
 void wireBillingPanel(FormVendes &w)
@@ -373,20 +445,35 @@ void wireBillingPanel(FormVendes &w)
     for (QRadioButton *o : {w.OpFacturacionFactura, w.OpFacturacionAlbaran, w.OpFacturacionBorrador,
              w.OpFacturacionPresupuesto, w.OpFacturacionProforma})
         w.events(o).click = [&w, o] { chooseDocumentType(w, o); };
+    w.events(w.FacRef_Muestra).click = [&w] { FacRef_Muestra_Click(w); };
     w.events(w.FacRef_Busca).click = [&w] { FacRef_Busca_Click(w); };
-    w.events(w.txtFacRef).keyDown = [&w](int &KeyCode, int) {
-        if (KeyCode == forms::vbKeyReturn) {
-            KeyCode = 0;
+    w.events(w.FacRef_Cancelar).click = [&w] { FacRef_Cancelar_Click(w); };
+    w.events(w.FacRef_Referencias).click = [] { shell::Obre_Referencias(); };
+    ControlEvents &reference = w.events(w.FacRef_txtReferencia);
+    reference.gotFocus = [&w] { w.FacRef_txtReferencia->selectAll(); };
+    reference.keyPress = [&w](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
             FacRef_Busca_Click(w);
         }
     };
-    w.events(w.FacRef_Referencias).click = [] { shell::Obre_Referencias(); };
+    wirePaymentTerms(w);
     w.txtFacturacionCCC->setMaxLength(20);
     w.events(w.btnFacturacionAlta).click = [&w] { btnFacturacionAlta_Click(w); };
     w.events(w.btnFacturacionModificaLinea).click = [&w] { btnFacturacionModificaLinea_Click(w); };
     w.events(w.GridFacturacion).dblClick = [&w] { btnFacturacionModificaLinea_Click(w); };
     w.events(w.btnFacturacionEliminaLinea).click = [&w] { btnFacturacionEliminaLinea_Click(w); };
     w.events(w.btnFacturacionAlta).gotFocus = [&w] { w.NEGRETES(); };
+    // The clear button shows a border only while the mouse holds it down.
+    ControlEvents &clear = w.events(w.btnFacturacionLimpia);
+    clear.mouseDown = [&w](int, int, int, int) { w.btnFacturacionLimpia->setFlat(false); };
+    clear.mouseUp = [&w](int, int, int, int) { w.btnFacturacionLimpia->setFlat(true); };
+    // A click on the rate list while it holds no rate picks the year's first
+    // one. The clear empties the list's choice by code, which is no click.
+    w.events(w.txtFacturacionIVA).mouseDown = [&w](int Button, int, int, int) {
+        if (Button == 1 && w.txtFacturacionIVA->currentIndex() < 0 && w.txtFacturacionIVA->count() > 1)
+            w.txtFacturacionIVA->setCurrentIndex(1);
+    };
     // Every change but a lone "-" recomputes the amount; an editor emptied
     // (by the clear too) shows "0" at once.
     for (QLineEdit *e : {w.txtFacturacionCantidad, w.txtFacturacionPrecio, w.txtFacturacionDto})
@@ -398,9 +485,16 @@ void wireBillingPanel(FormVendes &w)
 
 void registerBillingRoutines()
 {
+    // Lines left in the work table would go into the next document: a failing
+    // emptying is told, not passed over with the reset's other steps.
     shell::registerRoutine(QStringLiteral("Buida_Linies"), [](const QStringList &) {
-        if (shell::app().company.FacturacioActiva)
+        if (!shell::app().company.FacturacioActiva)
+            return;
+        try {
             emptyLines(shell::yearContext());
+        } catch (const std::exception &e) {
+            showFailure(e);
+        }
     });
 }
 

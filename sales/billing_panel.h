@@ -1,7 +1,10 @@
 // The billing panel of the sales window: the line buttons, the line amount
-// while typing, the lines grid with the VAT bases it carries, and the
-// client's payment terms. The window stays thin: the logic is billing_lines.h.
+// while typing, the lines grid with the VAT bases it carries, the document
+// type, the client's payment terms and the product reference search. The
+// window stays thin: the logic is billing_lines.h.
 #pragma once
+
+#include <QtGlobal>
 
 namespace sales {
 
@@ -18,9 +21,16 @@ void Calcula_Import_Linia(FormVendes &w);
 void OMPLE_GRID_Facturacio(FormVendes &w);
 void btnFacturacionAlta_Click(FormVendes &w);
 void btnFacturacionModificaLinea_Click(FormVendes &w);
+// A stored line into the editors for modification; 0 or a missing Id loads nothing.
+void Carrega_Linia(FormVendes &w, qint32 Id);
+// Deletes a stored line of the work table; 0 deletes nothing.
+void Esborra_Linia(qint32 Id);
 void btnFacturacionEliminaLinea_Click(FormVendes &w);
 void Carrega_Forma_Pagament(FormVendes &w);
-// The reference typed in txtFacRef: its description and price into the line.
+// The reference search: opened over the line editors; the reference typed
+// there puts its description and price into the line and closes it.
+void FacRef_Muestra_Click(FormVendes &w);
 void FacRef_Busca_Click(FormVendes &w);
+void FacRef_Cancelar_Click(FormVendes &w);
 
 } // namespace sales

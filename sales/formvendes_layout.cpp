@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
@@ -237,43 +238,57 @@ void FormVendes::buildBillingPanel()
 {
     FrameFacturacion = frame(this, "FrameFacturacion", 120, 1200, 11055, 5505);
     QGroupBox *f = FrameFacturacion;
-    const auto option = [f](const char *name, const QString &caption, int left, int width) {
-        return place(new QRadioButton(caption, f), name, left, 240, width, 285);
+
+    // The document types at the top right, one under another.
+    Frame3 = frame(f, "Frame3", 8820, 120, 2115, 1620);
+    const auto option = [this](const char *name, const QString &caption, int row) {
+        return place(new QRadioButton(caption, Frame3), name, 120, 120 + row * 285, 1875, 285);
     };
-    OpFacturacionFactura = option("OpFacturacionFactura", QStringLiteral("Factura"), 120, 1320);
-    OpFacturacionProforma = option("OpFacturacionProforma", QStringLiteral("Proforma"), 1500, 1320);
-    OpFacturacionBorrador = option("OpFacturacionBorrador", QStringLiteral("Borrador"), 2880, 1320);
-    OpFacturacionPresupuesto = option("OpFacturacionPresupuesto", QStringLiteral("Presupuesto"), 4260, 1500);
-    OpFacturacionAlbaran = option("OpFacturacionAlbaran", QStringLiteral("Albaran"), 5820, 1320);
+    OpFacturacionFactura = option("OpFacturacionFactura", QStringLiteral("Factura"), 0);
+    OpFacturacionAlbaran = option("OpFacturacionAlbaran", QStringLiteral("Albaran"), 1);
+    OpFacturacionProforma = option("OpFacturacionProforma", QStringLiteral("Proforma"), 2);
+    OpFacturacionPresupuesto = option("OpFacturacionPresupuesto", QStringLiteral("Presupuesto"), 3);
+    OpFacturacionBorrador = option("OpFacturacionBorrador", QStringLiteral("Borrador"), 4);
 
-    txtFacRef = edit(f, "txtFacRef", 7260, 210, 2040);
-    FacRef_Busca = pushButton(f, "FacRef_Busca", QString(), 9360, 210, 600, kFieldHeight);
-    FacRef_Busca->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    FacRef_Referencias = pushButton(f, "FacRef_Referencias", QString(), 10020, 210, 900, kFieldHeight);
-    FacRef_Referencias->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    FacRef_Muestra = pushButton(f, "FacRef_Muestra", QString(), 120, 120, 495, kFieldHeight);
+    FacRef_Muestra->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
-    lblFacturacionCantidad = label(f, "lblFacturacionCantidad", QStringLiteral("Cantidad"), 120, 600, 900);
-    txtFacturacionCantidad = edit(f, "txtFacturacionCantidad", 120, 855, 900);
-    lblFacturacionConcepto = label(f, "lblFacturacionConcepto", QStringLiteral("Concepto"), 1080, 600, 4200);
-    txtFacturacionConcepto = edit(f, "txtFacturacionConcepto", 1080, 855, 4200);
-    lblFacturacionPrecio = label(f, "lblFacturacionPrecio", QStringLiteral("Precio"), 5340, 600, 1200);
-    txtFacturacionPrecio = edit(f, "txtFacturacionPrecio", 5340, 855, 1200);
-    lblFacturacionDte = label(f, "lblFacturacionDte", QStringLiteral("% dto."), 6600, 600, 700);
-    txtFacturacionDto = edit(f, "txtFacturacionDto", 6600, 855, 700);
-    lblFacturacionIVA = label(f, "lblFacturacionIVA", QStringLiteral("IVA"), 7360, 600, 800);
-    txtFacturacionIVA = combo(f, "txtFacturacionIVA", 7360, 855, 800);
-    lblFacturacionImporte = label(f, "lblFacturacionImporte", QStringLiteral("Importe"), 8220, 600, 1400);
-    txtFacturacionImporte = edit(f, "txtFacturacionImporte", 8220, 855, 1400);
-    txtFacturacionID = edit(f, "txtFacturacionID", 9680, 855, 600);
-    txtFacturacionID->setReadOnly(true);
+    // The line editors: quantity, price, discount and the concept four lines
+    // high beside them; under the first two the rate and the amount, then the
+    // add button.
+    lblFacturacionCantidad = label(f, "lblFacturacionCantidad", QStringLiteral("Cantidad"), 120, 480, 900);
+    txtFacturacionCantidad = edit(f, "txtFacturacionCantidad", 120, 735, 900);
+    lblFacturacionPrecio = label(f, "lblFacturacionPrecio", QStringLiteral("Precio"), 1080, 480, 1200);
+    txtFacturacionPrecio = edit(f, "txtFacturacionPrecio", 1080, 735, 1200);
+    lblFacturacionDte = label(f, "lblFacturacionDte", QStringLiteral("% dto."), 2340, 480, 700);
+    txtFacturacionDto = edit(f, "txtFacturacionDto", 2340, 735, 700);
+    Label13 = label(f, "Label13", QStringLiteral("Iva"), 120, 1110, 900);
+    txtFacturacionIVA = combo(f, "txtFacturacionIVA", 120, 1365, 900);
+    lblFacturacionImporte = label(f, "lblFacturacionImporte", QStringLiteral("Importe"), 1080, 1110, 1200);
+    txtFacturacionImporte = edit(f, "txtFacturacionImporte", 1080, 1365, 1200);
+    txtFacturacionImporte->setReadOnly(true);
+    setBackColor(txtFacturacionImporte, 0xE0E0E0);
+    btnFacturacionAlta = pushButton(f, "btnFacturacionAlta", QString(), 2340, 1335, 1680);
+    lblFacturacionConcepto = label(f, "lblFacturacionConcepto", QStringLiteral("Concepto"), 4140, 480, 4560);
+    txtFacturacionConcepto = place(new QPlainTextEdit(f), "txtFacturacionConcepto", 4140, 735, 4560, 945);
+    txtFacturacionConcepto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Enter breaks the line; Tab leaves.
+    txtFacturacionConcepto->setTabChangesFocus(true);
+    for (QWidget *e : std::initializer_list<QWidget *> {txtFacturacionCantidad, txtFacturacionPrecio,
+             txtFacturacionDto, txtFacturacionIVA, txtFacturacionImporte, txtFacturacionConcepto})
+        setForeColor(e, 0x800000);
 
-    btnFacturacionAlta = pushButton(f, "btnFacturacionAlta", QString(), 120, 1260, 1800);
-    btnFacturacionModificaLinea = pushButton(f, "btnFacturacionModificaLinea", QString(), 1980, 1260, 1800);
-    btnFacturacionEliminaLinea = pushButton(f, "btnFacturacionEliminaLinea", QString(), 3840, 1260, 1800);
-    btnFacturacionLimpia = pushButton(f, "btnFacturacionLimpia", QString(), 5700, 1260, 600);
+    btnFacturacionModificaLinea = pushButton(f, "btnFacturacionModificaLinea", QString(), 120, 1800, 1680);
+    btnFacturacionEliminaLinea = pushButton(f, "btnFacturacionEliminaLinea", QString(), 1860, 1800, 1680);
+    btnFacturacionLimpia = pushButton(f, "btnFacturacionLimpia", QString(), 3600, 1800, 495);
     btnFacturacionLimpia->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    // A picture without a border; a border only while the mouse holds it down.
+    btnFacturacionLimpia->setFlat(true);
+    txtFacturacionID = edit(f, "txtFacturacionID", 4140, 1830, 600);
+    txtFacturacionID->setReadOnly(true);
+    txtFacturacionID->setAlignment(Qt::AlignCenter);
 
-    GridFacturacion = place(new FlexGrid(f), "GridFacturacion", 120, 1740, 10815, 2700);
+    GridFacturacion = place(new FlexGrid(f), "GridFacturacion", 120, 2280, 10815, 2190);
 
     lblFacturacionFormaPago = label(f, "lblFacturacionFormaPago", QStringLiteral("Forma de pago"), 120, 4545, 3000);
     txtFacturacionFormadePago = edit(f, "txtFacturacionFormadePago", 120, 4800, 3000);
@@ -285,7 +300,27 @@ void FormVendes::buildBillingPanel()
     lblFacturacionVencimiento = label(f, "lblFacturacionVencimiento", QStringLiteral("Vencimiento"), 9000, 4545, 1935);
     DtFacturacionVencimiento = place(new DatePicker(f), "DtFacturacionVencimiento", 9000, 4800, 1935, kFieldHeight);
     DtFacturacionVencimiento->setAllowsEmpty(true);
+    buildReferenceSearch();
     FrameFacturacion->setVisible(false);
+}
+
+void FormVendes::buildReferenceSearch()
+{
+    // Over the line editors, from the quantity to the amount, until called.
+    FacRef_frame = frame(FrameFacturacion, "FacRef_frame", 120, 420, 3900, 1320);
+    QGroupBox *f = FacRef_frame;
+    setBackColor(f, 0xC0C000);
+    FacRef_lblTitulo = label(f, "FacRef_lblTitulo", QStringLiteral("REFERENCIAS"), 0, 0, 3900);
+    FacRef_lblTitulo->setAlignment(Qt::AlignCenter);
+    setBackColor(FacRef_lblTitulo, 0x808000);
+    setForeColor(FacRef_lblTitulo, White);
+    FacRef_txtReferencia = edit(f, "FacRef_txtReferencia", 120, 420, 3000);
+    setBackColor(FacRef_txtReferencia, 0xC0FFFF);
+    FacRef_Busca = pushButton(f, "FacRef_Busca", QString(), 3180, 420, 495, kFieldHeight);
+    FacRef_Busca->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    FacRef_Referencias = pushButton(f, "FacRef_Referencias", QStringLiteral("Referencias"), 120, 855, 1740);
+    FacRef_Cancelar = pushButton(f, "FacRef_Cancelar", QStringLiteral("Cancelar"), 1935, 855, 1740);
+    FacRef_frame->setVisible(false);
 }
 
 } // namespace sales

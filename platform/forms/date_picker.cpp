@@ -1,9 +1,14 @@
 #include "platform/forms/date_picker.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <stdexcept>
 
@@ -27,6 +32,8 @@ DatePicker::DatePicker(QWidget *parent)
     m_edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_edit->setCalendarPopup(true);
     m_edit->installEventFilter(this);
+    m_calendar = m_edit->calendarWidget();
+    m_calendar->installEventFilter(this);
     setFocusProxy(m_edit);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -116,8 +123,37 @@ void DatePicker::setEmpty(bool empty)
     emit valueChanged();
 }
 
+void DatePicker::setCalendarBackColor(VbColor colour)
+{
+    QPalette pal = m_calendar->palette();
+    pal.setColor(QPalette::Base, toQColor(colour));
+    m_calendar->setPalette(pal);
+}
+
+VbColor DatePicker::calendarBackColor() const
+{
+    return fromQColor(m_calendar->palette().color(QPalette::Base));
+}
+
+void DatePicker::dropDown()
+{
+    if (m_edit->isReadOnly())
+        return;
+    // The date edit opens its calendar on a press of its arrow, drawn as a combo's.
+    QStyleOptionComboBox opt;
+    opt.initFrom(m_edit);
+    opt.editable = true;
+    opt.subControls = QStyle::SC_All;
+    const QRect arrow = m_edit->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, m_edit);
+    const QPointF at = arrow.center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, m_edit->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(m_edit, &press);
+}
+
 bool DatePicker::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_calendar && m_calendar && event->type() == QEvent::Show)
+        emit droppedDown();
     if (watched == m_edit && event->type() == QEvent::KeyPress && allowsEmpty()) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {

@@ -4,10 +4,13 @@
 // ticking it (or Space in the date) gives back the date shown.
 #pragma once
 
+#include "platform/forms/colours.h"
 #include "platform/text/date.h"
 
+#include <QPointer>
 #include <QWidget>
 
+class QCalendarWidget;
 class QCheckBox;
 class QDateEdit;
 
@@ -36,9 +39,17 @@ public:
 
     QDateEdit *dateEdit() const { return m_edit; }
 
+    // CalendarBackColor: the background of the drop-down calendar's days.
+    void setCalendarBackColor(VbColor colour);
+    VbColor calendarBackColor() const;
+    // Drops the calendar down, as the button beside the date does.
+    void dropDown();
+
 signals:
     // Change: the value changed, by the user or by code.
     void valueChanged();
+    // DropDown: the calendar has just been shown.
+    void droppedDown();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -47,6 +58,7 @@ private:
     void setEmpty(bool empty);
     QCheckBox *m_check;
     QDateEdit *m_edit;
+    QPointer<QCalendarWidget> m_calendar;
     bool m_empty = false;
 };
 

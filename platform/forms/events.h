@@ -34,6 +34,9 @@ struct ControlEvents {
     std::function<void()> enterCell;
     // Button and Shift as for keys; X and Y in twips within the control.
     std::function<void(int Button, int Shift, int X, int Y)> mouseMove;
+    // A mouse button pressed or let go over the control (Button: the one that changed).
+    std::function<void(int Button, int Shift, int X, int Y)> mouseDown;
+    std::function<void(int Button, int Shift, int X, int Y)> mouseUp;
     // Shown in panel 1 of the main window's status bar while the mouse moves over
     // the control; empty: the panel keeps what it shows.
     QString hint;

@@ -82,6 +82,13 @@ void fire(Form *form, const std::function<void(Args...)> &handler, Given &&...ar
     }
 }
 
+// The Button argument of the mouse events: left 1, right 2, middle 4.
+int mouseButton(Qt::MouseButtons buttons)
+{
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0)
+        | (buttons & Qt::MiddleButton ? 4 : 0);
+}
+
 // Controls whose Click comes from their own signal rather than a mouse click.
 bool clicksBySignal(const QWidget *control)
 {
@@ -214,6 +221,7 @@ bool EventDispatcher::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusOut:
         return watched->isWidgetType() && focusOut(static_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event));
     case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
         return watched->isWidgetType() && mouse(static_cast<QWidget *>(watched), event);
@@ -378,12 +386,17 @@ bool EventDispatcher::mouse(QWidget *receiver, QEvent *event)
     case QEvent::MouseMove: {
         if (!e->hint.isEmpty())
             statusPanels().setText(StatusPanels::Hint, e->hint);
-        const int button = (me->buttons() & Qt::LeftButton ? 1 : 0) | (me->buttons() & Qt::RightButton ? 2 : 0)
-            | (me->buttons() & Qt::MiddleButton ? 4 : 0);
-        fire(t.form, e->mouseMove, button, shiftState(me->modifiers()), pixelsToTwips(at.x()), pixelsToTwips(at.y()));
+        fire(t.form, e->mouseMove, mouseButton(me->buttons()), shiftState(me->modifiers()), pixelsToTwips(at.x()),
+            pixelsToTwips(at.y()));
         break;
     }
+    case QEvent::MouseButtonPress:
+        fire(t.form, e->mouseDown, mouseButton(me->button()), shiftState(me->modifiers()), pixelsToTwips(at.x()),
+            pixelsToTwips(at.y()));
+        break;
     case QEvent::MouseButtonRelease:
+        fire(t.form, e->mouseUp, mouseButton(me->button()), shiftState(me->modifiers()), pixelsToTwips(at.x()),
+            pixelsToTwips(at.y()));
         if (me->button() == Qt::LeftButton && !clicksBySignal(t.control) && t.control->rect().contains(at))
             fire(t.form, e->click);
         break;

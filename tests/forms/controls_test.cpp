@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,6 +183,23 @@ TEST_F(Controls, DatePickerTakesTheFocusColours)
     EXPECT_EQ(fromQColor(picker->dateEdit()->palette().color(QPalette::Base)), White);
     EXPECT_EQ(backColor(picker), White);
     EXPECT_FALSE(caption->font().bold());
+}
+
+TEST_F(Controls, DatePickerCalendarTakesItsColourAndTellsWhenItDropsDown)
+{
+    QWidget window;
+    auto *picker = new DatePicker(&window);
+    window.show();
+    QSignalSpy drops(picker, &DatePicker::droppedDown);
+    picker->setCalendarBackColor(FocusBackColor);
+    EXPECT_EQ(picker->calendarBackColor(), FocusBackColor);
+    EXPECT_EQ(backColor(picker), White); // the date itself keeps its own
+    picker->dropDown();
+    EXPECT_EQ(drops.count(), 1);
+    EXPECT_TRUE(picker->dateEdit()->calendarWidget()->isVisible());
+    picker->dateEdit()->calendarWidget()->window()->hide();
+    picker->setCalendarBackColor(White);
+    EXPECT_EQ(picker->calendarBackColor(), White);
 }
 
 TEST_F(Controls, DatePickerKeepsWithinItsYear)

@@ -243,6 +243,27 @@ TEST_F(Sample, ClicksReachTheControlUnderTheMouse)
     EXPECT_EQ(w->btnGrabar->text(), QStringLiteral("Guardar"));
 }
 
+TEST_F(Sample, MouseDownAndUpComeOnceWithTheButtonAndPlace)
+{
+    QStringList seen;
+    const auto note = [&seen](const char *what) {
+        return [&seen, what](int button, int, int x, int y) {
+            seen << QStringLiteral("%1:%2:%3,%4").arg(QLatin1String(what)).arg(button).arg(x).arg(y);
+        };
+    };
+    w->events(w->btnGrabar).mouseDown = note("down");
+    w->events(w->btnGrabar).mouseUp = note("up");
+    // The combo's own parts count as the combo.
+    w->events(w->CmbIva).mouseDown = note("combo");
+    QTest::mousePress(w->btnGrabar, Qt::RightButton, {}, QPoint(2, 3));
+    QTest::mouseRelease(w->btnGrabar, Qt::RightButton, {}, QPoint(2, 3));
+    QTest::mousePress(w->CmbIva, Qt::LeftButton, {}, QPoint(4, 4));
+    w->CmbIva->hidePopup();
+    EXPECT_EQ(seen,
+        (QStringList {QStringLiteral("down:2:30,45"), QStringLiteral("up:2:30,45"), QStringLiteral("combo:1:60,60")}));
+    EXPECT_EQ(w->saves, 0); // no Click from the right button
+}
+
 TEST_F(Sample, TheLogGridShowsEachSaveAndReopensFromItsCell)
 {
     FlexGrid &g = *w->ListRegistres;

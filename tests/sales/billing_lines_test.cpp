@@ -30,6 +30,8 @@ TEST(BillingLineAmount, RoundsEachPartAsTheFormatsDoAndReadsBadTextAsZero)
     const AmountCase cases[] = {
         {"3", "12,50", "10", false, "33,75"},
         {"1", "99,6", "12,4", true, "88"}, // 100 less 12 %
+        {"1", "1.235", "5", true, "1173"}, // a price as pesetas show it: 1235
+        {"1", "1.235", "5", false, "1,18"}, // the same text with decimals: 1,235, priced 1,24
         {"1,2345", "10", "0", false, "12,35"}, // quantity at three places: 1,235 (half away)
         {"2", "0,005", "", false, "0,02"}, // price rounds to 0,01 first
         {"abc", "12", "0", false, "0"},

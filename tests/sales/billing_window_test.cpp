@@ -1,14 +1,24 @@
 // The billing panel of the sales window: composing lines with the buttons,
 // the grid and the VAT panel they fill, and the panel's messages.
+#include "sales/billing_lines.h"
 #include "sales/billing_panel.h"
 #include "sales_fixture.h"
 
+#include "platform/forms/colours.h"
+#include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/tab_strip.h"
+#include "shell/general.h"
+#include "shell/routine_registry.h"
+#include "shell/window_registry.h"
 
 #include <QAbstractItemView>
+#include <QScopeGuard>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QGroupBox>
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -42,7 +52,7 @@ protected:
         w.txtFacturacionPrecio->setText(QString::fromUtf8(price));
         w.txtFacturacionDto->setText(QString::fromUtf8(dto));
         w.txtFacturacionIVA->setCurrentIndex(rate);
-        w.txtFacturacionConcepto->setText(text);
+        w.txtFacturacionConcepto->setPlainText(text);
     }
     static QStringList row(FormVendes &w, int r)
     {
@@ -57,6 +67,16 @@ TEST_F(BillingWindowTest, LinesAreAddedRewrittenAndDeletedWithTheirSumsInTheVatP
 {
     FormVendes &w = openWithClient();
     ASSERT_GT(w.ListClients->count(), 0);
+    EXPECT_EQ(row(w, 0),
+        (QStringList {QStringLiteral("ID"), QStringLiteral("CONCEPTO"), QStringLiteral("CANTIDAD"),
+            QStringLiteral("PRECIO"), QStringLiteral("% DTO."), QStringLiteral("IVA"), QStringLiteral("IMPORTE")}));
+    for (int c = 0; c < 7; ++c) {
+        const forms::GridCell title = w.GridFacturacion->cell(0, c);
+        EXPECT_TRUE(title.bold());
+        EXPECT_EQ(title.alignment(), forms::CellAlign::CenterCenter);
+        EXPECT_EQ(title.foreColor(), forms::White);
+        EXPECT_EQ(title.backColor(), 0xC0u);
+    }
 
     w.btnFacturacionAlta->click();
     EXPECT_EQ(messages.texts(), QStringList {str(638)});
@@ -107,7 +127,7 @@ TEST_F(BillingWindowTest, LinesAreAddedRewrittenAndDeletedWithTheirSumsInTheVatP
     w.txtFacturacionPrecio->setText(QStringLiteral("99"));
     w.btnFacturacionLimpia->click();
     w.txtFacturacionPrecio->setText(QStringLiteral("1"));
-    w.txtFacturacionConcepto->setText(QStringLiteral("Nueva"));
+    w.txtFacturacionConcepto->setPlainText(QStringLiteral("Nueva"));
     w.btnFacturacionAlta->click();
     ASSERT_EQ(w.GridFacturacion->rowCount(), 4);
     EXPECT_EQ(w.GridFacturacion->textMatrix(1, 6), QStringLiteral("54,00"));
@@ -130,87 +150,435 @@ TEST_F(BillingWindowTest, LinesAreAddedRewrittenAndDeletedWithTheirSumsInTheVatP
     EXPECT_TRUE(w.BaseNoAplicable.isZero());
 }
 
-TEST_F(BillingWindowTest, AFailingAddShowsTheErrorAndKeepsTheEditors)
+TEST_F(BillingWindowTest, TheAddButtonAsksForTheClientQuantityAndPriceFirst)
+{
+    FormVendes &w = openWithClient();
+    w.TabFacturacion->setSelectedItem(2);
+    const auto refused = [&w](QWidget *focus) {
+        if (focus) {
+            EXPECT_EQ(QApplication::focusWidget(), focus);
+        }
+        EXPECT_EQ(w.GridFacturacion->rowCount(), 1);
+    };
+    // A client typed but not taken from the list is no client. (The client
+    // field, given the focus, shows the entry panel, whose tab sends the focus
+    // on to the day while no sales type is typed.)
+    w.ListClients->setListIndex(0);
+    w.txtClient->setText(QStringLiteral("Acme"));
+    w.btnFacturacionAlta->click();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, str(638));
+    EXPECT_EQ(messages.messages()[0].style, forms::vbInformation);
+    refused(nullptr);
+    EXPECT_TRUE(w.FrameFacturacion->isHidden());
+
+    messages.clear();
+    chooseClient(w);
+    w.btnFacturacionAlta->click();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, str(6793));
+    EXPECT_EQ(messages.messages()[0].style, forms::vbOKOnly);
+    refused(w.txtFacturacionCantidad);
+
+    // The price emptied behind the computation's back.
+    messages.clear();
+    w.txtFacturacionCantidad->setText(QStringLiteral("2"));
+    {
+        const QSignalBlocker quiet(w.txtFacturacionPrecio);
+        w.txtFacturacionPrecio->clear();
+    }
+    w.btnFacturacionAlta->click();
+    EXPECT_EQ(messages.texts(), QStringList {str(6794)});
+    refused(w.txtFacturacionPrecio);
+
+    // After a stored line the cleared editors hold "0": the next add stores a
+    // line of amount 0 without asking.
+    messages.clear();
+    compose(w, "2", "3", "", 1, QStringLiteral("Primera"));
+    w.btnFacturacionAlta->click();
+    for (QLineEdit *e : {w.txtFacturacionCantidad, w.txtFacturacionPrecio, w.txtFacturacionDto})
+        EXPECT_EQ(e->text(), QStringLiteral("0")) << e->objectName().toStdString();
+    EXPECT_TRUE(w.txtFacturacionImporte->text().isEmpty());
+    w.btnFacturacionAlta->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    ASSERT_EQ(w.GridFacturacion->rowCount(), 3);
+    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 4), QStringLiteral("0,00")); // the empty discount
+    EXPECT_EQ(w.GridFacturacion->textMatrix(2, 6), QStringLiteral("0,00"));
+}
+
+TEST_F(BillingWindowTest, TheSurchargeQuotasGoOnlyToAClientWhoPaysIt)
+{
+    for (const bool re : {true, false}) {
+        SCOPED_TRACE(re ? "with surcharge" : "without");
+        testsupport::CompanyOptions o;
+        o.billing = true;
+        build(o);
+        testsupport::Customer c;
+        c.nom = QStringLiteral("Recargo");
+        c.RE = re;
+        testsupport::addCustomer(company.yearDir(), c);
+        FormVendes &w = open();
+        w.OMPLE_LLISTA_Clients();
+        chooseClient(w);
+        compose(w, "1", "200", "0", 1, QStringLiteral("A"));
+        w.btnFacturacionAlta->click();
+        compose(w, "1", "100", "0", 2, QStringLiteral("B"));
+        w.btnFacturacionAlta->click();
+        const shell::OpenYear &y = shell::app().year;
+        const auto quota = [](int base, const text::Currency &rate) {
+            return shell::Format_Import(text::Currency::fromUnits(base).mulDiv(rate.raw(), 100 * text::Currency::Scale));
+        };
+        EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("200,00"));
+        EXPECT_EQ(w.txtIVA[1]->text(), quota(200, y.IVAVendes[0]));
+        EXPECT_EQ(w.txtBase[2]->text(), QStringLiteral("100,00"));
+        EXPECT_EQ(w.txtRE[1]->text(), re ? quota(200, y.RecarrecEquiv[0]) : QStringLiteral("0"));
+        EXPECT_EQ(w.txtRE[2]->text(), re ? quota(100, y.RecarrecEquiv[1]) : QStringLiteral("0"));
+        closeWindow();
+        company.tearDown();
+    }
+}
+
+TEST_F(BillingWindowTest, AFailingStepShowsTheErrorAndLeavesTheEditorsAndTheGrid)
 {
     FormVendes &w = openWithClient();
     chooseClient(w);
-    std::filesystem::remove(company.companyFile("fact.mdb"));
+    compose(w, "1", "2", "0", 1, QStringLiteral("Primera"));
+    w.btnFacturacionAlta->click();
+    ASSERT_EQ(w.GridFacturacion->rowCount(), 2);
+    const auto factFile = company.companyFile("fact.mdb");
+    std::filesystem::rename(factFile, factFile.string() + ".away");
+    // The last message, after any question, is the error.
+    const auto error = [this](std::size_t count = 1) {
+        ASSERT_EQ(messages.messages().size(), count) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(messages.texts().last().startsWith(QStringLiteral("ERROR: ")));
+        EXPECT_EQ(messages.messages().back().style, forms::vbCritical);
+        messages.clear();
+    };
+
     compose(w, "1", "2", "0", 1, QStringLiteral("Algo"));
     w.btnFacturacionAlta->click();
-    ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("ERROR: ")));
-    EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Algo"));
+    error();
+    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Algo"));
+    EXPECT_EQ(w.GridFacturacion->rowCount(), 2);
+
+    w.GridFacturacion->setRow(1);
+    w.btnFacturacionModificaLinea->click();
+    error();
+    EXPECT_TRUE(w.txtFacturacionID->text().isEmpty());
+
+    messages.answer(forms::vbYes);
+    w.btnFacturacionEliminaLinea->click();
+    error(2);
+    EXPECT_EQ(w.GridFacturacion->rowCount(), 2);
+
+    // The reset's emptying of the work table tells its failure too.
+    sales::registerBillingRoutines();
+    // The other tests run without it, as before.
+    const auto quiet = qScopeGuard(
+        [] { shell::registerRoutine(QStringLiteral("Buida_Linies"), shell::Routine([](const QStringList &) {})); });
+    w.Neteja();
+    error();
+    std::filesystem::rename(factFile.string() + ".away", factFile);
+    w.Neteja();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_TRUE(sales::listLines(company.yearContext()).empty());
     EXPECT_EQ(w.GridFacturacion->rowCount(), 1);
 }
 
-TEST_F(BillingWindowTest, PaymentTermsComeFromTheClientOrStayEmpty)
+TEST_F(BillingWindowTest, ConfirmingTheClientFillsOrEmptiesThePaymentTerms)
 {
     FormVendes &w = openWithClient();
-    chooseClient(w);
-    const qint32 client = w.ListClients->itemValue(0);
+    addClient(QStringLiteral("Beta"));
+    w.OMPLE_LLISTA_Clients();
+    const int acme = w.ListClients->findString(QStringLiteral("ACME"));
+    const int beta = w.ListClients->findString(QStringLiteral("BETA"));
+    ASSERT_GE(acme, 0);
+    ASSERT_GE(beta, 0);
     {
         dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
         fact.execute(QStringLiteral("INSERT INTO comercial_clientes (Client, FormaPago, ccc) VALUES (?, ?, ?)"),
-            {client, QStringLiteral("Giro"), QStringLiteral("0049")});
+            {w.ListClients->itemValue(acme), QStringLiteral("Giro"), QStringLiteral("0049")});
     }
-    sales::Carrega_Forma_Pagament(w);
+    const text::Date due(2008, 4, 30);
+    w.DtFacturacionVencimiento->setValue(due);
+    w.txtDia->setText(QStringLiteral("12"));
+    w.txtMes->setText(QStringLiteral("3"));
+    const auto confirm = [&w](int line) {
+        w.txtClient->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w.txtClient);
+        w.txtClient->clear();
+        QTest::keyClicks(w.txtClient, w.ListClients->lineText(line).left(3));
+        ASSERT_EQ(w.ListClients->listIndex(), line);
+        key(Qt::Key_Return);
+    };
+    // A client with commercial data; a Null bank reads as empty.
+    confirm(acme);
     EXPECT_EQ(w.txtFacturacionFormadePago->text(), QStringLiteral("Giro"));
     EXPECT_TRUE(w.txtFacturacionEntidadBancaria->text().isEmpty());
-    EXPECT_EQ(w.txtFacturacionCCC->maxLength(), 20);
+    EXPECT_EQ(w.txtFacturacionCCC->text(), QStringLiteral("0049"));
+    EXPECT_EQ(w.DtFacturacionVencimiento->value(), due);
+    // One without empties what was typed.
+    w.txtFacturacionEntidadBancaria->setText(QStringLiteral("Tecleado"));
+    confirm(beta);
+    for (QLineEdit *e : {w.txtFacturacionFormadePago, w.txtFacturacionEntidadBancaria, w.txtFacturacionCCC})
+        EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+    EXPECT_EQ(w.DtFacturacionVencimiento->value(), due);
+    // No client typed, or no fact.mdb: empty terms, no message.
+    w.ListClients->setListIndex(acme);
+    w.txtClient->clear();
+    sales::Carrega_Forma_Pagament(w);
+    EXPECT_TRUE(w.txtFacturacionFormadePago->text().isEmpty());
+    w.txtClient->setText(w.ListClients->lineText(acme));
     std::filesystem::remove(company.companyFile("fact.mdb"));
     sales::Carrega_Forma_Pagament(w);
     EXPECT_TRUE(w.txtFacturacionFormadePago->text().isEmpty());
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
-TEST_F(BillingWindowTest, AReferenceFillsTheConceptAndPriceOnlyWhenTypedExactly)
+// Stands in for the reference register the search panel opens by name.
+class ReferencesStandIn : public forms::Form { };
+
+TEST_F(BillingWindowTest, TheReferenceSearchFillsTheLineOnlyForTheExactReference)
 {
     FormVendes &w = openWithClient();
     {
         dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
         fact.execute(QStringLiteral("INSERT INTO Referencias (Referencia, Descripcion, Precio) VALUES (?, ?, ?)"),
-            {QStringLiteral("TOR-1"), QStringLiteral("Tornillo"), text::Currency::parse(QStringLiteral("2,5"))});
+            {QStringLiteral("TOR-1"), QStringLiteral("Tornillo\nde acero"), text::Currency::parse(QStringLiteral("2,5"))});
+        fact.execute(QStringLiteral(
+            "INSERT INTO Referencias (Referencia, Descripcion, Precio) VALUES ('SIN', 'Sin precio', NULL)"));
     }
+    shell::registerWindow(
+        QStringLiteral("Obre_Referencias"), []() -> forms::Form & { return forms::form<ReferencesStandIn>(); });
+    w.TabFacturacion->setSelectedItem(2);
     w.txtFacturacionCantidad->setText(QStringLiteral("4"));
-    w.txtFacRef->setText(QStringLiteral("TOR-1 "));
+    w.txtFacturacionDto->setText(QStringLiteral("10"));
+    w.txtFacturacionConcepto->setPlainText(QStringLiteral("Escrito"));
+    EXPECT_TRUE(w.FacRef_frame->isHidden());
+
+    w.FacRef_Muestra->click();
+    ASSERT_TRUE(w.FacRef_frame->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w.FacRef_txtReferencia);
+    EXPECT_EQ(w.FacRef_lblTitulo->caption(), QStringLiteral("REFERENCIAS"));
+    // Nothing typed: nothing happens.
     w.FacRef_Busca->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    // A trailing blank finds nothing: the panel, its text and the line stay.
+    QTest::keyClicks(w.FacRef_txtReferencia, QStringLiteral("TOR-1 "));
+    key(Qt::Key_Return);
     EXPECT_EQ(messages.texts(), QStringList {str(7007)});
-    EXPECT_TRUE(w.txtFacturacionConcepto->text().isEmpty());
+    EXPECT_EQ(messages.messages().front().style, forms::vbCritical);
+    EXPECT_TRUE(w.FacRef_frame->isVisible());
+    EXPECT_EQ(w.FacRef_txtReferencia->text(), QStringLiteral("TOR-1 "));
+    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Escrito"));
+    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("0"));
+
+    // The register opens beside the panel, which stays as it was.
+    w.FacRef_Referencias->click();
+    EXPECT_TRUE(forms::form<ReferencesStandIn>().isVisible());
+    EXPECT_TRUE(w.FacRef_frame->isVisible());
+    EXPECT_EQ(w.FacRef_txtReferencia->text(), QStringLiteral("TOR-1 "));
+    w.showForm();
 
     messages.clear();
-    w.txtFacRef->setText(QStringLiteral("TOR-1"));
-    w.txtFacRef->setFocus();
-    key(Qt::Key_Return);
+    w.FacRef_txtReferencia->setText(QStringLiteral("TOR-1"));
+    w.FacRef_Busca->click();
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_EQ(w.txtFacturacionConcepto->text(), QStringLiteral("Tornillo"));
+    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Tornillo\nde acero"));
     EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("2,50"));
-    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("10,00"));
+    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("9,00")); // 4 x 2,50 less 10 %
+    EXPECT_EQ(w.txtFacturacionCantidad->text(), QStringLiteral("4,000"));
+    EXPECT_TRUE(w.FacRef_frame->isHidden());
     EXPECT_EQ(w.TabFacturacion->selectedItem().index, 2);
+
+    // Opened again it offers the last reference, selected to be typed over.
+    w.FacRef_Muestra->click();
+    EXPECT_EQ(w.FacRef_txtReferencia->selectedText(), QStringLiteral("TOR-1"));
+    // A price without a value: the editor emptied, then "0" from the computation.
+    w.FacRef_txtReferencia->setText(QStringLiteral("SIN"));
+    w.FacRef_Busca->click();
+    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Sin precio"));
+    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("0,00"));
+
+    // Cancelling closes the panel and leaves the line alone.
+    w.FacRef_Muestra->click();
+    w.FacRef_txtReferencia->setText(QStringLiteral("TOR-1"));
+    w.FacRef_Cancelar->click();
+    EXPECT_TRUE(w.FacRef_frame->isHidden());
+    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Sin precio"));
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_F(BillingWindowTest, TheDocumentTypeNamesItselfAndHidesTheBankWhereNothingIsCollected)
 {
-    testsupport::CompanyOptions o;
-    o.billing = true;
-    o.treasury = true;
-    build(o);
-    FormVendes &w = open();
     struct Case {
-        QRadioButton *option;
+        bool treasury;
+        const char *option;
         bool bank;
     };
-    const Case cases[] = {{w.OpFacturacionProforma, false}, {w.OpFacturacionAlbaran, true},
-        {w.OpFacturacionPresupuesto, false}, {w.OpFacturacionBorrador, false}, {w.OpFacturacionFactura, true}};
+    // Without the treasury module there is no bank to choose for any type.
+    const Case cases[] = {{true, "OpFacturacionProforma", false}, {true, "OpFacturacionAlbaran", true},
+        {true, "OpFacturacionPresupuesto", false}, {true, "OpFacturacionBorrador", false},
+        {true, "OpFacturacionFactura", true}, {false, "OpFacturacionAlbaran", false},
+        {false, "OpFacturacionFactura", false}};
+    bool treasury = false;
+    FormVendes *shown = nullptr;
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.option->objectName().toStdString());
-        c.option->click();
-        EXPECT_EQ(w.lblINFO->caption(), c.option->text());
-        EXPECT_TRUE(c.option->font().bold());
+        SCOPED_TRACE(std::string(c.option) + (c.treasury ? " with treasury" : ""));
+        if (!shown || treasury != c.treasury) {
+            if (shown) {
+                closeWindow();
+                company.tearDown();
+            }
+            testsupport::CompanyOptions o;
+            o.billing = true;
+            o.treasury = treasury = c.treasury;
+            build(o);
+            shown = &open();
+            EXPECT_TRUE(shown->OpFacturacionFactura->isChecked());
+            EXPECT_TRUE(shown->OpFacturacionFactura->font().bold());
+            EXPECT_EQ(shown->lblINFO->caption(), QStringLiteral("Factura"));
+            EXPECT_EQ(shown->FrameTesoreria->isHidden(), !c.treasury);
+        }
+        FormVendes &w = *shown;
+        // What the entry holds so far stays whatever the type.
+        w.txtdescripcio->setText(QStringLiteral("-"));
+        w.txtFacturacionFormadePago->setText(QStringLiteral("Giro"));
+        w.txtFacturacionConcepto->setPlainText(QStringLiteral("Algo"));
+        QRadioButton *option = w.findChild<QRadioButton *>(QLatin1String(c.option));
+        ASSERT_NE(option, nullptr);
+        option->click();
+        EXPECT_EQ(w.lblINFO->caption(), option->text());
         EXPECT_EQ(w.FrameTesoreria->isHidden(), !c.bank);
-        const int bold = int(w.OpFacturacionFactura->font().bold()) + int(w.OpFacturacionAlbaran->font().bold())
-            + int(w.OpFacturacionBorrador->font().bold()) + int(w.OpFacturacionPresupuesto->font().bold())
-            + int(w.OpFacturacionProforma->font().bold());
-        EXPECT_EQ(bold, 1);
+        for (QRadioButton *o : w.findChildren<QRadioButton *>()) {
+            if (o->objectName().startsWith(QLatin1String("OpFacturacion"))) {
+                EXPECT_EQ(o->font().bold(), o == option) << o->objectName().toStdString();
+            }
+        }
+        EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("-"));
+        EXPECT_EQ(w.txtFacturacionFormadePago->text(), QStringLiteral("Giro"));
+        EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Algo"));
+        EXPECT_TRUE(messages.texts().isEmpty());
     }
+}
+
+TEST_F(BillingWindowTest, TheTabsPutTheFocusOnTheDayTheWithholdingOrTheQuantity)
+{
+    FormVendes &w = openWithClient();
+    w.TabFacturacion->setSelectedItem(2);
+    EXPECT_FALSE(w.FrameFacturacion->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionCantidad);
+    // No sales type yet: the entry starts again at the day.
+    w.TabFacturacion->setSelectedItem(1);
+    EXPECT_TRUE(w.FrameFacturacion->isHidden());
+    EXPECT_FALSE(w.SSPanel2->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), w.txtDia);
+
+    // With the sales type the entry goes on at the withholding.
+    chooseClient(w);
+    w.txtDia->setText(QStringLiteral("12"));
+    w.txtMes->setText(QStringLiteral("3"));
+    w.txtTipus->setText(QStringLiteral("VENTAS"));
+    w.txtTotal->setText(QStringLiteral("100,00"));
+    w.TabFacturacion->setSelectedItem(2);
+    w.TabFacturacion->setSelectedItem(1);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtBaseIRPF);
+
+    // Coming back to the window shows the tab it left, the focus in it.
+    w.TabFacturacion->setSelectedItem(2);
+    w.txtFacturacionPrecio->setFocus();
+    activateAgain(w);
+    EXPECT_FALSE(w.FrameFacturacion->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionCantidad);
+}
+
+TEST_F(BillingWindowTest, ThePaymentTermsAndTheDueDateLightUpWhileTheyHaveTheFocus)
+{
+    FormVendes &w = openWithClient();
+    w.TabFacturacion->setSelectedItem(2);
+    for (QLineEdit *e : {w.txtFacturacionFormadePago, w.txtFacturacionEntidadBancaria, w.txtFacturacionCCC}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        e->setText(QStringLiteral("2100"));
+        e->setFocus();
+        EXPECT_EQ(forms::backColor(e), forms::FocusBackColor);
+        EXPECT_EQ(e->selectedText(), QStringLiteral("2100"));
+        // Neither Enter nor an arrow leaves the field.
+        key(Qt::Key_Return);
+        key(Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), e);
+        w.txtFacturacionCantidad->setFocus();
+        EXPECT_EQ(forms::backColor(e), forms::White);
+    }
+    w.txtFacturacionCCC->clear();
+    QTest::keyClicks(w.txtFacturacionCCC, QStringLiteral("123456789012345678901"));
+    EXPECT_EQ(w.txtFacturacionCCC->text(), QStringLiteral("12345678901234567890"));
+
+    forms::DatePicker *due = w.DtFacturacionVencimiento;
+    due->setValue(text::Date(2008, 3, 12));
+    due->setFocus();
+    EXPECT_EQ(due->calendarBackColor(), forms::FocusBackColor);
+    // Dropped down or clicked, the calendar is lit again.
+    due->setCalendarBackColor(forms::White);
+    due->dropDown();
+    EXPECT_TRUE(due->dateEdit()->calendarWidget()->isVisible());
+    EXPECT_EQ(due->calendarBackColor(), forms::FocusBackColor);
+    due->dateEdit()->calendarWidget()->window()->hide();
+    due->setCalendarBackColor(forms::White);
+    // A click in the date's text, which its text box takes.
+    auto *dateText = due->dateEdit()->findChild<QLineEdit *>();
+    ASSERT_NE(dateText, nullptr);
+    QTest::mouseClick(dateText, Qt::LeftButton, {}, QPoint(4, dateText->height() / 2));
+    EXPECT_EQ(due->calendarBackColor(), forms::FocusBackColor);
+    w.txtFacturacionCantidad->setFocus();
+    EXPECT_EQ(due->calendarBackColor(), forms::White);
+    EXPECT_EQ(due->value(), text::Date(2008, 3, 12));
+}
+
+TEST_F(BillingWindowTest, TheClearButtonShowsItsBorderOnlyWhileHeldDown)
+{
+    FormVendes &w = openWithClient();
+    w.TabFacturacion->setSelectedItem(2);
+    EXPECT_TRUE(w.btnFacturacionLimpia->isFlat());
+    QTest::mousePress(w.btnFacturacionLimpia, Qt::LeftButton);
+    EXPECT_FALSE(w.btnFacturacionLimpia->isFlat());
+    QTest::mouseRelease(w.btnFacturacionLimpia, Qt::LeftButton);
+    EXPECT_TRUE(w.btnFacturacionLimpia->isFlat());
+}
+
+TEST_F(BillingWindowTest, TheClearLeavesNoRateAndAClickOnTheEmptyListPicksTheFirstRate)
+{
+    FormVendes &w = openWithClient();
+    chooseClient(w);
+    w.TabFacturacion->setSelectedItem(2);
+    EXPECT_EQ(w.txtFacturacionIVA->currentIndex(), -1);
+    compose(w, "1", "10", "0", 2, QStringLiteral("Algo"));
+    // The clear, pressed with the mouse while the list holds the focus, only
+    // empties the list's choice.
+    w.txtFacturacionIVA->setFocus();
+    w.txtFacturacionIVA->hidePopup();
+    QTest::mouseClick(w.btnFacturacionLimpia, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionIVA);
+    EXPECT_EQ(w.txtFacturacionIVA->currentIndex(), -1);
+    EXPECT_TRUE(w.txtFacturacionConcepto->toPlainText().isEmpty());
+
+    // A line added now goes at rate 0.
+    compose(w, "1", "10", "0", -1, QStringLiteral("Exento"));
+    w.btnFacturacionAlta->click();
+    ASSERT_EQ(w.GridFacturacion->rowCount(), 2);
+    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 5), QStringLiteral("0"));
+    EXPECT_EQ(w.BaseNoAplicable, text::Currency::fromUnits(10));
+
+    // The user's click on the empty list: the year's first rate.
+    w.txtFacturacionIVA->setFocus();
+    w.txtFacturacionIVA->hidePopup();
+    w.btnFacturacionLimpia->click();
+    ASSERT_EQ(w.txtFacturacionIVA->currentIndex(), -1);
+    QTest::mousePress(w.txtFacturacionIVA, Qt::LeftButton);
+    w.txtFacturacionIVA->hidePopup();
+    EXPECT_EQ(w.txtFacturacionIVA->currentIndex(), 1);
+    EXPECT_EQ(w.txtFacturacionIVA->currentText(), sales::rateText(shell::app().year.IVAVendes[0]));
 }
 
 TEST_F(BillingWindowTest, TheEditorsMoveOnEnterAndArrowsAndKeepOnlyAmounts)
@@ -257,6 +625,65 @@ TEST_F(BillingWindowTest, TheEditorsMoveOnEnterAndArrowsAndKeepOnlyAmounts)
     EXPECT_EQ(w.txtFacturacionIVA->currentIndex(), 0);
     EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("25,00"));
     w.txtFacturacionIVA->hidePopup();
+
+    // Enter in the concept breaks the line; Tab leaves it.
+    w.txtFacturacionConcepto->setFocus();
+    QTest::keyClicks(w.txtFacturacionConcepto, QStringLiteral("Primera"));
+    key(Qt::Key_Return);
+    QTest::keyClicks(w.txtFacturacionConcepto, QStringLiteral("Segunda"));
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionConcepto);
+    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Primera\nSegunda"));
+    key(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), w.txtFacturacionConcepto);
+    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Primera\nSegunda"));
+}
+
+TEST_F(BillingWindowTest, EnterShowsPriceAndDiscountInTheYearsAmountFormatAndALoneMinusWaits)
+{
+    FormVendes &w = openWithClient();
+    shell::app().ui.SeparadorDecimal = 44;
+    struct Case {
+        const char *moneda, *price, *shownPrice, *discount, *shownDiscount, *amount;
+    };
+    const Case cases[] = {
+        {"Euros", "1234,56", "1.234,56", "5", "5,00", "1.172,83"},
+        {"Ptes.", "1234,56", "1.235", "5", "5", "1.173"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.moneda);
+        shell::app().year.Moneda = QString::fromUtf8(c.moneda);
+        w.TabFacturacion->setSelectedItem(1);
+        w.TabFacturacion->setSelectedItem(2);
+        QTest::keyClicks(w.txtFacturacionCantidad, QStringLiteral("1"));
+        key(Qt::Key_Return);
+        QTest::keyClicks(w.txtFacturacionPrecio, QString::fromUtf8(c.price));
+        key(Qt::Key_Return);
+        EXPECT_EQ(w.txtFacturacionPrecio->text(), QString::fromUtf8(c.shownPrice));
+        QTest::keyClicks(w.txtFacturacionDto, QString::fromUtf8(c.discount));
+        key(Qt::Key_Return);
+        EXPECT_EQ(w.txtFacturacionDto->text(), QString::fromUtf8(c.shownDiscount));
+        EXPECT_EQ(w.txtFacturacionImporte->text(), QString::fromUtf8(c.amount));
+        // The rate list's open list has the window's activation: give it back.
+        w.txtFacturacionIVA->hidePopup();
+        activateAgain(w);
+    }
+
+    // A lone "-" is kept and leaves the amount; the number it begins counts.
+    w.txtFacturacionCantidad->setFocus();
+    QTest::keyClicks(w.txtFacturacionCantidad, QStringLiteral("-"));
+    EXPECT_EQ(w.txtFacturacionCantidad->text(), QStringLiteral("-"));
+    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("1.173"));
+    QTest::keyClicks(w.txtFacturacionCantidad, QStringLiteral("2"));
+    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("-2.347"));
+
+    // Stored as shown: 1.235 pesetas is 1235, not 1,235.
+    chooseClient(w);
+    w.txtFacturacionCantidad->setText(QStringLiteral("1"));
+    w.btnFacturacionAlta->click();
+    ASSERT_EQ(w.GridFacturacion->rowCount(), 2);
+    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 3), QStringLiteral("1.235"));
+    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 6), QStringLiteral("1.173"));
+    EXPECT_EQ(sales::listLines(company.yearContext()).at(0).importe, text::Currency::fromUnits(1173));
 }
 
 TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)
@@ -277,6 +704,23 @@ TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)
     EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("55,00"));
     EXPECT_EQ(w.txtIVA[1]->text(), QStringLiteral("11,55"));
     EXPECT_EQ(w.GridFacturacion->currentRow(), 10);
+
+    // A line at a rate the year does not have keeps it when rewritten.
+    {
+        dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
+        fact.execute(QStringLiteral("UPDATE detalle_temp SET iva = 7 WHERE concepto = 'L10'"));
+    }
+    chooseClient(w);
+    sales::OMPLE_GRID_Facturacio(w);
+    w.GridFacturacion->setRow(10);
+    w.btnFacturacionModificaLinea->click();
+    EXPECT_EQ(w.txtFacturacionIVA->currentText(), QStringLiteral("7"));
+    w.txtFacturacionPrecio->setText(QStringLiteral("20"));
+    w.btnFacturacionAlta->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(w.GridFacturacion->textMatrix(10, 5), QStringLiteral("7"));
+    EXPECT_EQ(w.GridFacturacion->textMatrix(10, 6), QStringLiteral("20,00"));
+    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("45,00")); // L10 counts in no base
 }
 
 } // namespace

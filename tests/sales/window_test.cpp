@@ -124,7 +124,7 @@ TEST_F(WindowTest, EachModeShowsHidesAndLocksItsControlsAfterTheLoadAndEveryRese
                     EXPECT_EQ(w.GridFacturacion->colWidth(col), widths[col]) << col;
                     EXPECT_EQ(w.GridFacturacion->colAlignment(col), aligns[col]) << col;
                 }
-                EXPECT_EQ(w.GridFacturacion->textMatrix(0, 1), QStringLiteral("Concepto"));
+                EXPECT_EQ(w.GridFacturacion->textMatrix(0, 1), QStringLiteral("CONCEPTO"));
                 EXPECT_TRUE(w.DtFacturacionVencimiento->isEmpty());
                 EXPECT_TRUE(w.FrameFacturacion->isHidden());
             }

@@ -11,6 +11,7 @@
 
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QPushButton>
 
 namespace {
 
@@ -52,6 +53,10 @@ TEST_F(SalesTest, EveryTextOfTheWindowShowsWholeInBothLanguages)
         QCoreApplication::processEvents();
         const QStringList cut = forms::test::clippedTexts(&w);
         EXPECT_TRUE(cut.isEmpty()) << "lines:\n" << cut.join(QLatin1Char('\n')).toStdString();
+        w.FacRef_Muestra->click();
+        QCoreApplication::processEvents();
+        const QStringList search = forms::test::clippedTexts(&w);
+        EXPECT_TRUE(search.isEmpty()) << "reference search:\n" << search.join(QLatin1Char('\n')).toStdString();
         closeWindow();
         company.tearDown();
     }
