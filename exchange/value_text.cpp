@@ -94,6 +94,13 @@ std::optional<QString> doubleText(double d, int width)
     char fraction[48];
     if (const int n = shortFraction(d, fraction); n > 0 && n <= width)
         return QString::fromLatin1(fraction, n);
+    return roundedDoubleText(d, width);
+}
+
+std::optional<QString> roundedDoubleText(double d, int width)
+{
+    if (!std::isfinite(d))
+        return std::nullopt;
     if (d == 0)
         return QStringLiteral("0");
     const int before = static_cast<int>(std::floor(std::log10(std::fabs(d)))) + 1; // digits before the point

@@ -21,6 +21,10 @@ QString amountText(text::Currency amount); // "1234,5", "-0,25", "1234"
 // Up to 15 significant digits with "," ("0,333333333333333"), rounded (never
 // cut) to at most width characters; nullopt when no rounding fits.
 std::optional<QString> doubleText(double d, int width = 17);
+// The same by its definition, slowly: Qt's fixed notation at fifteen
+// significant digits, fewer until the text fits. doubleText takes a shorter
+// road where it gives the same text.
+std::optional<QString> roundedDoubleText(double d, int width = 17);
 // "dd/mm/yyyy", and " hh:mm:ss" when withTime and the time is not midnight.
 QString dateText(const text::Date &d, bool withTime = true);
 QString flagText(bool b); // "Verdadero" / "Falso"

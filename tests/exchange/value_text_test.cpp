@@ -60,34 +60,6 @@ TEST(ExchangeValueText, DoublesRoundToFifteenDigitsAndToTheirWidth)
     EXPECT_EQ(doubleText(1e20, 15), std::nullopt); // its whole part does not fit
 }
 
-namespace {
-
-// The definition itself, slow: Qt's fixed notation at fifteen significant
-// digits, fewer until the text fits.
-std::optional<QString> roundedToFit(double d, int width)
-{
-    if (d == 0)
-        return QStringLiteral("0");
-    const int before = static_cast<int>(std::floor(std::log10(std::fabs(d)))) + 1;
-    for (int digits = 15; digits >= 1 && digits - before >= 0; --digits) {
-        QString s = QString::number(d, 'f', digits - before);
-        if (s.contains(QLatin1Char('.'))) {
-            while (s.endsWith(QLatin1Char('0')))
-                s.chop(1);
-            if (s.endsWith(QLatin1Char('.')))
-                s.chop(1);
-            s.replace(QLatin1Char('.'), QLatin1Char(','));
-        }
-        if (s == QLatin1String("-0"))
-            s = QStringLiteral("0");
-        if (s.size() <= width)
-            return s;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 TEST(ExchangeValueText, DoublesAgreeWithRoundingAtFifteenDigitsAcrossMagnitudes)
 {
     std::vector<double> values = {0.5, 2.5, -0.05, 1e-7, 0.1 + 0.2, 1.0 / 3, 2.0 / 3, 123456789012.345,
@@ -101,7 +73,7 @@ TEST(ExchangeValueText, DoublesAgreeWithRoundingAtFifteenDigitsAcrossMagnitudes)
     }
     for (const double d : values)
         for (const int width : {15, 17})
-            EXPECT_EQ(doubleText(d, width), roundedToFit(d, width)) << std::setprecision(17) << d << " in " << width;
+            EXPECT_EQ(doubleText(d, width), roundedDoubleText(d, width)) << std::setprecision(17) << d << " in " << width;
 }
 
 TEST(ExchangeValueText, DatesAddTheirTimeOnlyWhenNotMidnight)
