@@ -1,0 +1,314 @@
+// Every command of the main window's menus, with the windows and routines the
+// program itself registers, on a company with every module on: each opens its
+// window or dialog (or does its one other thing), tells no failure, and
+// leaves the main window usable once what it opened is closed.
+#include "app/registrations.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_testing.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/strings/strings.h"
+#include "shell/FormMDI.h"
+#include "shell/blockmes.h"
+#include "shell/fiscal_year_open.h"
+#include "shell/help.h"
+#include "shell/menus.h"
+#include "shell/routine_registry.h"
+#include "shell/settings_files.h"
+#include "shell/startup.h"
+#include "shell/window_registry.h"
+#include "tests/support/test_company.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using forms::Form;
+
+// What a command does when it opens no window of its own.
+enum class Effect {
+    Window, // a working window or a dialog, shown
+    Selection, // the main window goes and the company selection is shown
+    Help, // the help index goes to the browser
+    Message, // a message tells how the maintenance went
+    Exit, // the windows close and the program ends
+};
+
+const std::map<std::string, Effect> &effects()
+{
+    static const std::map<std::string, Effect> table = {
+        {"empresa", Effect::Selection},
+        {"Nova", Effect::Selection},
+        {"contingut", Effect::Help},
+        {"mnuRepara", Effect::Message},
+        {"mnuCompactar", Effect::Message},
+        {"sortir", Effect::Exit},
+    };
+    return table;
+}
+
+Effect effectOf(const QString &item)
+{
+    const auto it = effects().find(item.toStdString());
+    return it == effects().end() ? Effect::Window : it->second;
+}
+
+// Every command under a menu, its submenus included; reachable: shown and
+// enabled, and so is every menu above it.
+void collectCommands(const QList<QAction *> &actions, std::vector<QPointer<QAction>> &into, bool reachableOnly = false)
+{
+    for (QAction *a : actions) {
+        if (a->isSeparator() || (reachableOnly && !(a->isVisible() && a->isEnabled())))
+            continue;
+        if (QMenu *sub = a->menu())
+            collectCommands(sub->actions(), into, reachableOnly);
+        else
+            into.emplace_back(a);
+    }
+}
+
+struct Message {
+    QString text;
+    int style;
+};
+
+class MainMenu : public testsupport::CompanyTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = true;
+        o.billing = true;
+        o.intraCommunity = true;
+        return o;
+    }
+
+    void SetUp() override
+    {
+        forms::test::ensureApplication();
+        shell::clearWindowRegistry();
+        shell::clearCommandRegistry();
+        shell::clearRoutineRegistry();
+        CompanyTest::SetUp();
+        // A program set up before: the company selection asks for no settings.
+        shell::writeDecimalKey(testCompany.userDir() / "velmora3.cfg", 44);
+        shell::writeLanguage(testCompany.userDir() / "idioma.cfg", QStringLiteral("esp"));
+        shell::registerStartWindows();
+        app::registerEverything();
+        // Questions are answered No (or Cancel): nothing is changed or deleted.
+        m_answerer = forms::installMsgBoxAnswerer([this](const QString &text, int style) {
+            messages.push_back({text, style});
+            switch (style & 7) {
+            case forms::vbOKOnly:
+                return int(forms::vbOK);
+            case forms::vbYesNo:
+            case forms::vbYesNoCancel:
+                return int(forms::vbNo);
+            case forms::vbAbortRetryIgnore:
+                return int(forms::vbAbort);
+            default:
+                return int(forms::vbCancel);
+            }
+        });
+        m_opener = shell::installUrlOpener([this](const QUrl &url, int) { opened.push_back(url); });
+        m_end = shell::installProgramEnd([this] { ++programEnds; });
+        // A dialog of no window of ours, shown modally, would wait for a user: it is closed.
+        m_modalGuard.setInterval(50);
+        QObject::connect(&m_modalGuard, &QTimer::timeout, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                closedDialogs << QString::fromLatin1(modal->metaObject()->className());
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+        });
+        m_modalGuard.start();
+    }
+
+    void TearDown() override
+    {
+        m_modalGuard.stop();
+        closeAll();
+        forms::installMsgBoxAnswerer(std::move(m_answerer));
+        shell::installUrlOpener(std::move(m_opener));
+        shell::installProgramEnd(std::move(m_end));
+        shell::clearWindowRegistry();
+        shell::clearCommandRegistry();
+        shell::clearRoutineRegistry();
+        CompanyTest::TearDown();
+    }
+
+    static void closeAll()
+    {
+        const QList<Form *> open = forms::loadedForms();
+        for (auto it = open.crbegin(); it != open.crend(); ++it)
+            (*it)->unloadForm(forms::vbFormCode);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The year's windows as the fiscal-year window shows them once the year is open.
+    shell::FormMDI &openMainWindow()
+    {
+        shell::takeOpeningFailures();
+        forms::form<shell::blockmes>();
+        Form *mdi = shell::registeredWindow(QStringLiteral("FormMDI"));
+        if (!mdi)
+            throw std::runtime_error("no main window registered");
+        mdi->showForm();
+        EXPECT_TRUE(shell::takeOpeningFailures().empty());
+        QCoreApplication::processEvents();
+        return *forms::loadedForm<shell::FormMDI>();
+    }
+
+    // The names of the commands that can be run now.
+    static std::set<QString> enabledCommands(shell::FormMDI &mdi)
+    {
+        mdi.refreshCommands();
+        std::vector<QPointer<QAction>> all;
+        collectCommands(mdi.menuBar->actions(), all, true);
+        std::set<QString> enabled;
+        for (const QPointer<QAction> &a : all)
+            enabled.insert(a->objectName());
+        return enabled;
+    }
+
+    static bool isCritical(const Message &m) { return (m.style & 0x70) == forms::vbCritical; }
+
+    std::vector<Message> messages;
+    std::vector<QUrl> opened;
+    QStringList closedDialogs;
+    int programEnds = 0;
+
+private:
+    forms::MsgBoxAnswerer m_answerer;
+    shell::UrlOpener m_opener;
+    shell::ProgramEnd m_end;
+    QTimer m_modalGuard;
+};
+
+// The program's registrations leave no shown command disabled.
+TEST_F(MainMenu, EveryShownCommandIsRegistered)
+{
+    shell::FormMDI &mdi = openMainWindow();
+    mdi.refreshCommands();
+    std::vector<QPointer<QAction>> all;
+    collectCommands(mdi.menuBar->actions(), all);
+    ASSERT_FALSE(all.empty());
+    for (const QPointer<QAction> &a : all) {
+        if (a->isVisible()) {
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString() << " is not registered";
+        }
+    }
+}
+
+TEST_F(MainMenu, EveryCommandOpensItsWindowAndLeavesTheMainWindowUsable)
+{
+    shell::FormMDI *mdi = &openMainWindow();
+    const std::set<QString> before = enabledCommands(*mdi);
+    ASSERT_FALSE(before.empty());
+    const QString notAvailable = strings::str(9101);
+
+    // The commands that close the main window come last.
+    std::vector<QString> order;
+    for (const QString &name : before)
+        if (effectOf(name) == Effect::Window || effectOf(name) == Effect::Help || effectOf(name) == Effect::Message)
+            order.push_back(name);
+    for (const QString &name : before)
+        if (effectOf(name) == Effect::Selection)
+            order.push_back(name);
+    order.push_back(QStringLiteral("sortir"));
+
+    for (const QString &name : order) {
+        SCOPED_TRACE(name.toStdString());
+        if (!forms::loadedForm<shell::FormMDI>())
+            mdi = &openMainWindow();
+        messages.clear();
+        opened.clear();
+        closedDialogs.clear();
+        programEnds = 0;
+        forms::statusPanels().setText(forms::StatusPanels::Status, QString());
+
+        std::set<Form *> loadedBefore;
+        for (Form *f : forms::loadedForms())
+            loadedBefore.insert(f);
+        QStringList visibleModal;
+        forms::test::ModalScript modal;
+        for (int i = 0; i < 4; ++i)
+            modal.then([&visibleModal](Form &f) {
+                if (f.isVisible())
+                    visibleModal << f.objectName();
+            });
+
+        QAction *action = mdi->menuItem(name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_NO_THROW(action->trigger());
+        QCoreApplication::processEvents();
+
+        for (const Message &m : messages)
+            EXPECT_FALSE(isCritical(m)) << m.text.toStdString();
+        EXPECT_NE(forms::statusPanels().text(forms::StatusPanels::Status), notAvailable);
+
+        // The working windows it opened, shown and not yet closed.
+        std::vector<QPointer<Form>> newWindows;
+        for (Form *f : forms::loadedForms())
+            if (!loadedBefore.count(f) && f->frameWidget()->isVisible())
+                newWindows.emplace_back(f);
+
+        switch (effectOf(name)) {
+        case Effect::Window:
+            EXPECT_TRUE(!newWindows.empty() || !visibleModal.isEmpty() || !closedDialogs.isEmpty())
+                << "nothing was shown";
+            break;
+        case Effect::Help:
+            EXPECT_EQ(opened.size(), 1u);
+            break;
+        case Effect::Message:
+            EXPECT_EQ(messages.size(), 1u);
+            break;
+        case Effect::Selection:
+            EXPECT_EQ(modal.shown(), QStringList {QStringLiteral("FormSeleccio")});
+            EXPECT_EQ(forms::loadedForm<shell::FormMDI>(), nullptr);
+            break;
+        case Effect::Exit:
+            EXPECT_EQ(programEnds, 1);
+            EXPECT_TRUE(forms::loadedForms().isEmpty());
+            break;
+        }
+
+        // Closing what it opened leaves the main window as it was.
+        for (auto it = newWindows.rbegin(); it != newWindows.rend(); ++it) {
+            if (*it) {
+                EXPECT_TRUE((*it)->unloadForm(forms::vbFormCode)) << (*it)->objectName().toStdString();
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        if (effectOf(name) == Effect::Selection || effectOf(name) == Effect::Exit) {
+            closeAll();
+            continue;
+        }
+        ASSERT_EQ(forms::loadedForm<shell::FormMDI>(), mdi);
+        EXPECT_TRUE(mdi->isVisible());
+        EXPECT_TRUE(mdi->isEnabled());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(enabledCommands(*mdi), before);
+    }
+}
+
+} // namespace
