@@ -18,6 +18,7 @@
 #include "shell/startup.h"
 #include "shell/window_registry.h"
 #include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,15 +88,82 @@ struct Message {
     int style;
 };
 
-class MainMenu : public testsupport::CompanyTest {
+// The companies the commands run on: every module on, with rows in every
+// window and without, in both languages; a shop's year with no module.
+struct Case {
+    const char *name;
+    bool modules;
+    bool shop;
+    const char *language;
+    bool rows;
+};
+
+const Case cases[] = {
+    {"EveryModuleWithRows", true, false, "esp", true},
+    {"EveryModuleEmptyInCatalan", true, false, "cat", false},
+    {"ShopWithNoModule", false, true, "esp", true},
+};
+
+class MainMenu : public testsupport::CompanyTest, public testing::WithParamInterface<Case> {
 protected:
     testsupport::CompanyOptions companyOptions() const override
     {
         testsupport::CompanyOptions o;
-        o.treasury = true;
-        o.billing = true;
-        o.intraCommunity = true;
+        o.treasury = GetParam().modules;
+        o.billing = GetParam().modules;
+        o.intraCommunity = GetParam().modules;
+        o.language = QString::fromLatin1(GetParam().language);
+        o.newYear.shop = GetParam().shop;
         return o;
+    }
+
+    // A row of each kind the working windows list.
+    void addRows()
+    {
+        using namespace testsupport;
+        const std::filesystem::path year = testCompany.yearDir();
+        const Date day(2008, 3, 14);
+        addCustomer(year, {});
+        addSupplier(year, {});
+        IssuedInvoice sale;
+        sale.data = day;
+        sale.rates[0] = {Currency::fromUnits(100), Currency::fromUnits(21), Currency::fromUnits(21), {}, {}};
+        addIssuedInvoice(year, sale);
+        ReceivedInvoice purchase;
+        purchase.data = day;
+        purchase.rates[0] = {Currency::fromUnits(50), Currency::fromUnits(21), Currency::parse(QStringLiteral("10,5"))};
+        addReceivedInvoice(year, purchase);
+        Disbursement disbursement;
+        disbursement.data = day;
+        disbursement.TOTAL = Currency::fromUnits(30);
+        addDisbursement(year, disbursement);
+        if (!GetParam().modules)
+            return;
+        Movement movement;
+        movement.data = day;
+        movement.concepto = QStringLiteral("Cobro");
+        movement.D = Currency::fromUnits(121);
+        movement.cliente = 1;
+        movement.FrasOut = 1;
+        addMovement(year, movement);
+        PortfolioRow receivable;
+        receivable.data = day;
+        receivable.cliente = 1;
+        receivable.Factura = QStringLiteral("1");
+        receivable.Total = receivable.Pendiente = Currency::fromUnits(121);
+        receivable.FrasOut = 1;
+        receivable.Vencimiento = Date(2008, 4, 14);
+        addPortfolioRow(year, receivable);
+        for (int kind = 0; kind < 4; ++kind) {
+            BillingDocument document;
+            (kind == 0 ? document.Presupuesto : kind == 1 ? document.Proforma : kind == 2 ? document.Albaran
+                                                                                           : document.Borrador)
+                = 1;
+            document.Fecha = day;
+            document.lines.push_back({QStringLiteral("Tornillos"), 2, Currency::fromUnits(5), 0,
+                Currency::fromUnits(5), Currency::fromUnits(10), 21});
+            addBillingDocument(year, document);
+        }
     }
 
     void SetUp() override
@@ -105,6 +173,8 @@ protected:
         shell::clearCommandRegistry();
         shell::clearRoutineRegistry();
         CompanyTest::SetUp();
+        if (GetParam().rows)
+            addRows();
         // A program set up before: the company selection asks for no settings.
         shell::writeDecimalKey(testCompany.userDir() / "velmora3.cfg", 44);
         shell::writeLanguage(testCompany.userDir() / "idioma.cfg", QStringLiteral("esp"));
@@ -203,7 +273,7 @@ private:
 };
 
 // The program's registrations leave no shown command disabled.
-TEST_F(MainMenu, EveryShownCommandIsRegistered)
+TEST_P(MainMenu, EveryShownCommandIsRegistered)
 {
     shell::FormMDI &mdi = openMainWindow();
     mdi.refreshCommands();
@@ -217,7 +287,7 @@ TEST_F(MainMenu, EveryShownCommandIsRegistered)
     }
 }
 
-TEST_F(MainMenu, EveryCommandOpensItsWindowAndLeavesTheMainWindowUsable)
+TEST_P(MainMenu, EveryCommandOpensItsWindowAndLeavesTheMainWindowUsable)
 {
     shell::FormMDI *mdi = &openMainWindow();
     const std::set<QString> before = enabledCommands(*mdi);
@@ -310,5 +380,8 @@ TEST_F(MainMenu, EveryCommandOpensItsWindowAndLeavesTheMainWindowUsable)
         EXPECT_EQ(enabledCommands(*mdi), before);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Companies, MainMenu, testing::ValuesIn(cases),
+    [](const testing::TestParamInfo<Case> &param) { return std::string(param.param.name); });
 
 } // namespace
