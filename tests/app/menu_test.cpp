@@ -25,7 +25,10 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -379,6 +382,88 @@ TEST_P(MainMenu, EveryCommandOpensItsWindowAndLeavesTheMainWindowUsable)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(enabledCommands(*mdi), before);
     }
+}
+
+// The working windows stay open together: each command again brings its one
+// window forward, and the shortcuts and toolbar buttons open what their menu
+// items open.
+TEST_P(MainMenu, WorkingWindowsOpenTogetherOnceEach)
+{
+    shell::FormMDI &mdi = openMainWindow();
+    const std::set<QString> commands = enabledCommands(mdi);
+    // The window each command shows inside the main window.
+    std::map<QString, QPointer<Form>> windowOf;
+    for (const QString &name : commands) {
+        if (effectOf(name) != Effect::Window)
+            continue;
+        forms::test::ModalScript modal;
+        const QList<Form *> before = forms::loadedForms();
+        mdi.menuItem(name)->trigger();
+        if (!modal.shown().isEmpty())
+            continue; // a dialog: closed again before the command returns
+        for (Form *f : forms::loadedForms())
+            if (!before.contains(f))
+                windowOf[name] = f;
+        ASSERT_TRUE(windowOf[name]) << name.toStdString();
+        EXPECT_FALSE(windowOf[name]->windowTitle().isEmpty()) << name.toStdString();
+    }
+    ASSERT_FALSE(windowOf.empty());
+    const qsizetype loaded = forms::loadedForms().size();
+    for (auto &[name, window] : windowOf) {
+        SCOPED_TRACE(name.toStdString());
+        const QString windowName = window->objectName();
+        mdi.menuItem(name)->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(forms::loadedForms().size(), loaded);
+        // The quick view is loaded afresh to compute its figures again.
+        window = nullptr;
+        for (Form *f : forms::loadedForms())
+            if (f->objectName() == windowName)
+                window = f;
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->frameWidget()->isVisible());
+        EXPECT_EQ(mdi.mdiArea->activeSubWindow(), window->frameWidget());
+    }
+    for (const Message &m : messages)
+        EXPECT_FALSE(isCritical(m)) << m.text.toStdString();
+
+    // Shortcuts and buttons, each on a main window with no working window open.
+    std::map<QString, QString> windowNameOf;
+    for (const auto &[name, window] : windowOf)
+        windowNameOf[name] = window->objectName();
+    QStringList workingWindows;
+    for (const auto &[name, window] : windowOf)
+        workingWindows << window->objectName();
+    const auto closeWorkingWindows = [&] {
+        for (Form *f : forms::loadedForms())
+            if (workingWindows.contains(f->objectName())) {
+                EXPECT_TRUE(f->unloadForm(forms::vbFormCode)) << f->objectName().toStdString();
+            }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const auto opens = [&](const QString &item, const std::function<void()> &press) {
+        SCOPED_TRACE(item.toStdString());
+        closeWorkingWindows();
+        const QList<Form *> before = forms::loadedForms();
+        press();
+        QStringList shown;
+        for (Form *f : forms::loadedForms())
+            if (!before.contains(f) && f->frameWidget()->isVisible())
+                shown << f->objectName();
+        EXPECT_EQ(shown, QStringList {windowNameOf.at(item)});
+    };
+    for (const shell::MenuEntry &e : shell::menuEntries()) {
+        const QString item = QString::fromLatin1(e.name);
+        if (e.shortcut && windowOf.count(item))
+            opens(item, [&] { EXPECT_TRUE(shell::pressMenuShortcut(e.shortcut)); });
+    }
+    for (const shell::ToolbarButton &b : shell::toolbarButtons()) {
+        const QString item = QString::fromLatin1(b.item ? b.item : "");
+        if (windowOf.count(item))
+            opens(item, [&] { mdi.BarraMDI_ButtonClick(QString::fromLatin1(b.key)); });
+    }
+    closeWorkingWindows();
+    EXPECT_EQ(enabledCommands(mdi), commands);
 }
 
 INSTANTIATE_TEST_SUITE_P(Companies, MainMenu, testing::ValuesIn(cases),
