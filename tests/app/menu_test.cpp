@@ -3,6 +3,7 @@
 // window or dialog (or does its one other thing), tells no failure, and
 // leaves the main window usable once what it opened is closed.
 #include "app/registrations.h"
+#include "platform/forms/busy.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
@@ -364,14 +365,22 @@ TEST_P(MainMenu, EveryCommandOpensItsWindowAndLeavesTheMainWindowUsable)
             break;
         }
 
-        // Closing what it opened leaves the main window as it was.
+        EXPECT_FALSE(forms::isBusyPointer());
+
+        // Closing what it opened by its close box, as the user does, leaves the main window as it was.
+        messages.clear();
         for (auto it = newWindows.rbegin(); it != newWindows.rend(); ++it) {
             if (*it) {
-                EXPECT_TRUE((*it)->unloadForm(forms::vbFormCode)) << (*it)->objectName().toStdString();
+                const std::string window = (*it)->objectName().toStdString();
+                (*it)->frameWidget()->close();
+                EXPECT_FALSE(*it && (*it)->isLoaded()) << window;
             }
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
+        for (const Message &m : messages)
+            EXPECT_FALSE(isCritical(m)) << m.text.toStdString();
+        EXPECT_FALSE(forms::isBusyPointer());
         if (effectOf(name) == Effect::Selection || effectOf(name) == Effect::Exit) {
             closeAll();
             continue;
