@@ -192,7 +192,7 @@ protected:
                 return int(forms::vbOK);
             case forms::vbYesNo:
             case forms::vbYesNoCancel:
-                return int(forms::vbNo);
+                return int(answerYes ? forms::vbYes : forms::vbNo);
             case forms::vbAbortRetryIgnore:
                 return int(forms::vbAbort);
             default:
@@ -268,6 +268,7 @@ protected:
     std::vector<QUrl> opened;
     QStringList closedDialogs;
     int programEnds = 0;
+    bool answerYes = false;
 
 private:
     forms::MsgBoxAnswerer m_answerer;
@@ -473,6 +474,24 @@ TEST_P(MainMenu, WorkingWindowsOpenTogetherOnceEach)
     }
     closeWorkingWindows();
     EXPECT_EQ(enabledCommands(mdi), commands);
+
+    // The main window's close box asks first; No keeps every window open, Yes closes them all.
+    for (const auto &[name, window] : windowNameOf)
+        mdi.menuItem(name)->trigger();
+    const QList<Form *> open = forms::loadedForms();
+    QPointer<Form> main(&mdi);
+    messages.clear();
+    mdi.close();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(forms::loadedForms(), open);
+    EXPECT_EQ(programEnds, 0);
+    answerYes = true;
+    main->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(main && main->isLoaded());
+    for (Form *f : forms::loadedForms())
+        EXPECT_FALSE(f->isVisible()) << f->objectName().toStdString();
+    EXPECT_EQ(programEnds, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Companies, MainMenu, testing::ValuesIn(cases),
