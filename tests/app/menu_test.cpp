@@ -10,8 +10,8 @@
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
 #include "shell/FormMDI.h"
-#include "shell/blockmes.h"
-#include "shell/fiscal_year_open.h"
+#include "shell/FormMenu.h"
+#include "platform/forms/controls.h"
 #include "shell/help.h"
 #include "shell/menus.h"
 #include "shell/routine_registry.h"
@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -236,18 +237,25 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // The year's windows as the fiscal-year window shows them once the year is open.
+    // The year opened by the fiscal-year window's own button, as the user opens it.
     shell::FormMDI &openMainWindow()
     {
-        shell::takeOpeningFailures();
-        forms::form<shell::blockmes>();
-        Form *mdi = shell::registeredWindow(QStringLiteral("FormMDI"));
-        if (!mdi)
-            throw std::runtime_error("no main window registered");
-        mdi->showForm();
-        EXPECT_TRUE(shell::takeOpeningFailures().empty());
-        QCoreApplication::processEvents();
-        return *forms::loadedForm<shell::FormMDI>();
+        shell::FormMenu &years = forms::form<shell::FormMenu>();
+        for (const shell::YearEntry &e : shell::readYearList(testCompany.companyDir()))
+            years.ListExercicis->addItem(e.year);
+        years.FrameAlta->hide();
+        years.showForm();
+        years.ListExercicis->setListIndex(0);
+        messages.clear();
+        years.button(years.Toolbar3, QStringLiteral("Abrir"))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const Message &m : messages)
+            ADD_FAILURE() << "opening the year: " << m.text.toStdString();
+        messages.clear();
+        shell::FormMDI *mdi = forms::loadedForm<shell::FormMDI>();
+        if (!mdi || !mdi->isVisible())
+            throw std::runtime_error("the year's opening showed no main window");
+        return *mdi;
     }
 
     // The names of the commands that can be run now.
@@ -258,7 +266,8 @@ protected:
         collectCommands(mdi.menuBar->actions(), all, true);
         std::set<QString> enabled;
         for (const QPointer<QAction> &a : all)
-            enabled.insert(a->objectName());
+            if (shell::menuEntry(a->objectName())) // not the window list's entries
+                enabled.insert(a->objectName());
         return enabled;
     }
 
