@@ -487,6 +487,13 @@ TEST_P(MainMenu, WorkingWindowsOpenTogetherOnceEach)
     // The main window's close box asks first; No keeps every window open, Yes closes them all.
     for (const auto &[name, window] : windowNameOf)
         mdi.menuItem(name)->trigger();
+    QStringList shownAgain;
+    for (Form *f : forms::loadedForms())
+        if (workingWindows.contains(f->objectName()) && f->frameWidget()->isVisible())
+            shownAgain << f->objectName();
+    shownAgain.sort();
+    workingWindows.sort();
+    EXPECT_EQ(shownAgain, workingWindows); // each loads again once closed
     const QList<Form *> open = forms::loadedForms();
     QPointer<Form> main(&mdi);
     messages.clear();
@@ -501,6 +508,37 @@ TEST_P(MainMenu, WorkingWindowsOpenTogetherOnceEach)
     for (Form *f : forms::loadedForms())
         EXPECT_FALSE(f->isVisible()) << f->objectName().toStdString();
     EXPECT_EQ(programEnds, 1);
+}
+
+// Going back to the company selection with every working window open closes
+// them all without a question before the selection shows.
+TEST_P(MainMenu, GoingBackToTheSelectionClosesEveryWindow)
+{
+    shell::FormMDI &mdi = openMainWindow();
+    QStringList working;
+    for (const QString &name : enabledCommands(mdi)) {
+        if (effectOf(name) != Effect::Window)
+            continue;
+        forms::test::ModalScript modal;
+        mdi.menuItem(name)->trigger();
+    }
+    for (Form *f : forms::loadedForms())
+        if (f->kind() == forms::WindowKind::MdiChild && f->isVisible())
+            working << f->objectName();
+    ASSERT_FALSE(working.isEmpty());
+    messages.clear();
+    QStringList stillOpenAtSelection;
+    forms::test::ModalScript modal;
+    modal.then([&stillOpenAtSelection](Form &) {
+        for (Form *f : forms::loadedForms())
+            if (f->kind() == forms::WindowKind::MdiChild)
+                stillOpenAtSelection << f->objectName();
+    });
+    mdi.menuItem(QStringLiteral("empresa"))->trigger();
+    EXPECT_EQ(modal.shown(), QStringList {QStringLiteral("FormSeleccio")});
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(stillOpenAtSelection, QStringList());
+    EXPECT_EQ(forms::loadedForm<shell::FormMDI>(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Companies, MainMenu, testing::ValuesIn(cases),
