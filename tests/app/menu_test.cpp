@@ -1,9 +1,10 @@
 // Every command of the main window's menus, with the windows and routines the
-// program itself registers, on a company with every module on: each opens its
-// window or dialog (or does its one other thing), tells no failure, and
-// leaves the main window usable once what it opened is closed.
+// program itself registers, on the year opened as the user opens it: each
+// opens its window or dialog (or does its one other thing), tells no failure,
+// and leaves the main window usable once what it opened is closed.
 #include "app/registrations.h"
 #include "platform/forms/busy.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
@@ -11,7 +12,6 @@
 #include "platform/strings/strings.h"
 #include "shell/FormMDI.h"
 #include "shell/FormMenu.h"
-#include "platform/forms/controls.h"
 #include "shell/help.h"
 #include "shell/menus.h"
 #include "shell/routine_registry.h"
@@ -26,11 +26,10 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGroupBox>
-#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
-#include <QToolBar>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -182,7 +181,7 @@ protected:
             addRows();
         // A program set up before: the company selection asks for no settings.
         shell::writeDecimalKey(testCompany.userDir() / "velmora3.cfg", 44);
-        shell::writeLanguage(testCompany.userDir() / "idioma.cfg", QStringLiteral("esp"));
+        shell::writeLanguage(testCompany.userDir() / "idioma.cfg", QString::fromLatin1(GetParam().language));
         shell::registerStartWindows();
         app::registerEverything();
         // Questions are answered No (or Cancel): nothing is changed or deleted.
