@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -107,6 +108,11 @@ const Case cases[] = {
     {"EveryModuleEmptyInCatalan", true, false, "cat", false},
     {"ShopWithNoModule", false, true, "esp", true},
 };
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class MainMenu : public testsupport::CompanyTest, public testing::WithParamInterface<Case> {
 protected:
