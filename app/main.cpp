@@ -1,44 +1,19 @@
 // The program's entry: the application, the windows every subsystem offers,
 // then the company selection as the first window.
+#include "app/registrations.h"
 #include "platform/forms/fonts.h"
-#include "billing/billing.h"
-#include "billing/billing_print.h"
-#include "books/FormLLibres.h"
-#include "exchange/frmImportar.h"
-#include "purchases/purchases.h"
-#include "queries/queries.h"
-#include "registers/registers.h"
-#include "results/results.h"
-#include "sales/sales.h"
-#include "shell/FormConfiguracio.h"
-#include "shell/fiscal_year_windows.h"
-#include "shell/menus.h"
 #include "shell/startup.h"
-#include "treasury/treasury.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("velmora"));
     forms::useDesignFont();
 
-    shell::registerYearWindows();
-    shell::registerSettingsWindows();
-    shell::registerMainWindow();
-    registers::registerWindows();
-    books::registerWindows();
-    treasury::registerWindows();
-    sales::registerWindows();
-    purchases::registerWindows();
-    results::registerRoutines();
-    sales::registerRoutines();
-    billing::registerWindows();
-    billing::registerRoutines();
-    queries::registerWindows();
-    exchange::registerWindows();
+    app::registerEverything();
     shell::startProgram();
     return QApplication::exec();
 }
