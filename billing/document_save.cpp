@@ -179,12 +179,6 @@ SavedDocument saveDocument(dao::Database &fact, qint32 year, const DocumentToSav
     return out;
 }
 
-SavedDocument GrabaDocument(const store::YearContext &ctx, qint32 year, const DocumentToSave &doc)
-{
-    dao::Database db = openFact(ctx);
-    return saveDocument(db, year, doc);
-}
-
 std::optional<ReopenedDocument> reopenDocument(
     dao::Database &fact, qint32 year, const QString &kind, const QString &number)
 {

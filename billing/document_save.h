@@ -35,7 +35,6 @@ using ReopenedDocument = shell::ReopenedDocument;
 SavedDocument writeDocument(dao::Database &db, const QString &factSchema, qint32 year, const DocumentToSave &doc);
 // The same in a transaction of its own; fact is a connection on fact.mdb.
 SavedDocument saveDocument(dao::Database &fact, qint32 year, const DocumentToSave &doc);
-SavedDocument GrabaDocument(const store::YearContext &ctx, qint32 year, const DocumentToSave &doc);
 
 // A saved document of the year read back for modification: its header, with
 // its lines put into the work table in their saved order (new Ids), all in one
