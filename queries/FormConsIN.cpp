@@ -1,14 +1,8 @@
 #include "queries/FormConsIN.h"
 
 #include "queries/account_list.h"
-#include "queries/detail_panel.h"
-#include "queries/invoice_actions.h"
-#include "queries/issued_detail.h"
-#include "queries/received_detail.h"
 
 #include "platform/forms/controls.h"
-#include "platform/forms/flex_grid.h"
-#include "platform/forms/trap.h"
 #include "platform/strings/strings.h"
 #include "shell/state.h"
 
@@ -17,7 +11,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
-#include <QToolButton>
 
 namespace queries {
 
@@ -69,7 +62,8 @@ FrameParams receivedFrame()
 } // namespace
 
 FormConsIN::FormConsIN()
-    : QueryFrame(QStringLiteral("FormConsIN"), receivedFrame())
+    : InvoiceQueryFrame(QStringLiteral("FormConsIN"), receivedFrame(), InvoiceKind::Received, {1000, 1650, 1650},
+        {1000, 1650, 1650})
 {
     CmbProveidors = CmbClients;
     CmbNaturalesa = CmbTipus;
@@ -87,29 +81,6 @@ FormConsIN::FormConsIN()
     Label7->setText(QStringLiteral("NO SE HAN ENCONTRADO REGISTROS"));
     button(6)->setText(QStringLiteral("Més info"));
     menuGestio->actions().at(0)->setText(QStringLiteral("añadir recibo"));
-    buildPanel();
-}
-
-void FormConsIN::buildPanel()
-{
-    const DetailPanel p = buildDetailPanel(this, {1000, 1650, 1650}, {1000, 1650, 1650});
-    MesFrame = p.MesFrame;
-    MesGrid = p.MesGrid;
-    MesGridIRPF = p.MesGridIRPF;
-    lblMesID = p.lblMesID;
-    lblMesClient = p.lblMesClient;
-    lblMesNIF = p.lblMesNIF;
-    lblMesGrup = p.lblMesGrup;
-    lblMesCompte = p.lblMesCompte;
-    lblMesDescripcio = p.lblMesDescripcio;
-    lblMesTotal = p.lblMesTotal;
-    lblMesPagada = p.lblMesPagada;
-    btn_Mes_close = p.btn_Mes_close;
-    connect(btn_Mes_close, &QToolButton::clicked, this, trapped(this, [this] {
-        button(QStringLiteral("masinfo"))->setChecked(false);
-        hideDetail();
-    }));
-    resetDetail();
 }
 
 void FormConsIN::Posa_Textos()
@@ -159,81 +130,6 @@ bool FormConsIN::managementEnabled() const
 {
     // Treasury alone: no billing or shop rule on this side.
     return shell::app().company.TresoreriaActiva;
-}
-
-void FormConsIN::Mes_FraIN(const QString &number)
-{
-    if (number.trimmed().isEmpty())
-        return;
-    bool ok = false;
-    const qint32 ordre = number.trimmed().toInt(&ok);
-    if (!ok)
-        return;
-    try {
-        const store::YearContext ctx = shell::yearContext();
-        const std::optional<ReceivedDetail> invoice = readReceivedDetail(ctx, ordre);
-        if (!invoice)
-            return;
-        std::optional<Collection> payment;
-        if (shell::app().company.TresoreriaActiva)
-            payment = receivedCollection(ctx, invoice->Ordre, invoice->Proveidor, shell::app().year.Exercici);
-        const ReceivedPanel p
-            = receivedPanel(*invoice, shell::app().year.TipusDocs == QLatin1String("TICKETS"), payment);
-        // lblMesNIF keeps what it showed: a received invoice carries no NIF.
-        lblMesID->setText(p.id);
-        lblMesClient->setText(p.supplier);
-        lblMesGrup->setText(p.grup);
-        lblMesCompte->setText(p.compte);
-        lblMesDescripcio->setText(p.descripcio);
-        fillGrid(MesGrid, p.vatRows);
-        fillGrid(MesGridIRPF, p.irpfRows);
-        lblMesTotal->setText(p.total);
-        lblMesPagada->setText(p.status);
-        MesFrame->setVisible(true);
-        MesFrame->raise();
-    } catch (const std::exception &e) {
-        // The panel keeps what it showed; the grid stays usable.
-        qWarning("velmora: FormConsIN: the detail of %s could not be read: %s", qPrintable(number), e.what());
-    }
-}
-
-void FormConsIN::showDetail(const QString &number)
-{
-    Mes_FraIN(number);
-}
-
-void FormConsIN::resetDetail()
-{
-    fillGrid(MesGrid, {receivedVatHeading()});
-    fillGrid(MesGridIRPF, {irpfHeading()});
-    lblMesID->setText(QStringLiteral("ID: "));
-    for (QLabel *l : {lblMesClient, lblMesNIF, lblMesGrup, lblMesCompte, lblMesDescripcio, lblMesTotal})
-        l->clear();
-}
-
-void FormConsIN::hideDetail()
-{
-    MesFrame->hide();
-}
-
-void FormConsIN::deleteCurrent()
-{
-    deleteCurrentInvoice(*this, InvoiceKind::Received);
-}
-
-void FormConsIN::printList()
-{
-    printInvoiceList(*this, InvoiceKind::Received);
-}
-
-void FormConsIN::managementEntry(const QString &key)
-{
-    runManagementEntry(*this, InvoiceKind::Received, key);
-}
-
-void FormConsIN::onF11()
-{
-    portfolioKey(*this, InvoiceKind::Received);
 }
 
 } // namespace queries

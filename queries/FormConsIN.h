@@ -2,15 +2,13 @@
 // the detail panel MesFrame that Mes_FraIN fills.
 #pragma once
 
-#include "queries/query_frame.h"
+#include "queries/invoice_query_frame.h"
 
-class QGroupBox;
 class QLabel;
-class QToolButton;
 
 namespace queries {
 
-class FormConsIN : public QueryFrame {
+class FormConsIN : public InvoiceQueryFrame {
     Q_OBJECT
 public:
     FormConsIN();
@@ -20,7 +18,7 @@ public:
     void OMPLE_LLISTA_Comptes();
     // Fills and shows the detail panel for an invoice; "" or an unknown
     // number changes nothing.
-    void Mes_FraIN(const QString &number);
+    void Mes_FraIN(const QString &number) { showDetail(number); }
 
     // The frame's controls under this window's names.
     forms::ComboBox *CmbProveidors = nullptr, *CmbNaturalesa = nullptr;
@@ -30,26 +28,10 @@ public:
     ClearPicture *clearSupplier = nullptr, *clearAccount = nullptr, *clearEnd = nullptr, *clearStart = nullptr,
                  *clearAmount = nullptr;
 
-    QGroupBox *MesFrame = nullptr;
-    forms::FlexGrid *MesGrid = nullptr, *MesGridIRPF = nullptr;
-    QLabel *lblMesID = nullptr, *lblMesClient = nullptr, *lblMesNIF = nullptr, *lblMesGrup = nullptr,
-           *lblMesCompte = nullptr, *lblMesDescripcio = nullptr, *lblMesTotal = nullptr, *lblMesPagada = nullptr;
-    QToolButton *btn_Mes_close = nullptr;
-
 protected:
     void Posa_Textos() override;
-    void showDetail(const QString &number) override;
-    void resetDetail() override;
-    void hideDetail() override;
-    void deleteCurrent() override;
-    void printList() override;
-    void managementEntry(const QString &key) override;
-    void onF11() override;
     void fillAccountList() override;
     bool managementEnabled() const override;
-
-private:
-    void buildPanel();
 };
 
 } // namespace queries

@@ -1,22 +1,12 @@
 #include "queries/FormConsOUT.h"
 
-#include "queries/detail_panel.h"
-#include "queries/invoice_actions.h"
-#include "queries/issued_detail.h"
-
-#include "platform/forms/controls.h"
-#include "platform/forms/flex_grid.h"
-#include "platform/forms/trap.h"
-#include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
-#include "shell/state.h"
 
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
-#include <QToolButton>
 
 namespace queries {
 
@@ -49,31 +39,9 @@ FrameParams issuedFrame()
 } // namespace
 
 FormConsOUT::FormConsOUT()
-    : QueryFrame(QStringLiteral("FormConsOUT"), issuedFrame())
+    : InvoiceQueryFrame(QStringLiteral("FormConsOUT"), issuedFrame(), InvoiceKind::Issued, {800, 1250, 1150, 1150},
+        {800, 1450, 1350})
 {
-    buildPanel();
-}
-
-void FormConsOUT::buildPanel()
-{
-    const DetailPanel p = buildDetailPanel(this, {800, 1250, 1150, 1150}, {800, 1450, 1350});
-    MesFrame = p.MesFrame;
-    MesGrid = p.MesGrid;
-    MesGridIRPF = p.MesGridIRPF;
-    lblMesID = p.lblMesID;
-    lblMesClient = p.lblMesClient;
-    lblMesNIF = p.lblMesNIF;
-    lblMesGrup = p.lblMesGrup;
-    lblMesCompte = p.lblMesCompte;
-    lblMesDescripcio = p.lblMesDescripcio;
-    lblMesTotal = p.lblMesTotal;
-    lblMesPagada = p.lblMesPagada;
-    btn_Mes_close = p.btn_Mes_close;
-    connect(btn_Mes_close, &QToolButton::clicked, this, trapped(this, [this] {
-        button(QStringLiteral("masinfo"))->setChecked(false);
-        hideDetail();
-    }));
-    resetDetail();
 }
 
 void FormConsOUT::Posa_Textos()
@@ -112,81 +80,6 @@ void FormConsOUT::OMPLE_LLISTA_Clients()
 void FormConsOUT::OMPLE_LLISTA_Vendes()
 {
     fillAccountList();
-}
-
-void FormConsOUT::Mes_FraOut(const QString &number)
-{
-    if (number.trimmed().isEmpty())
-        return;
-    bool ok = false;
-    const qint32 ordre = number.trimmed().toInt(&ok);
-    if (!ok)
-        return;
-    try {
-        const store::YearContext ctx = shell::yearContext();
-        const std::optional<IssuedDetail> invoice = readIssuedDetail(ctx, ordre);
-        if (!invoice)
-            return;
-        std::optional<Collection> collection;
-        if (shell::app().company.TresoreriaActiva)
-            collection = issuedCollection(ctx, invoice->Ordre, invoice->Client, shell::app().year.Exercici);
-        const IssuedPanel p
-            = issuedPanel(*invoice, shell::app().year.TipusDocs == QLatin1String("TICKETS"), collection);
-        lblMesID->setText(p.id);
-        lblMesClient->setText(p.client);
-        lblMesNIF->setText(p.nif);
-        lblMesGrup->setText(p.grup);
-        lblMesCompte->setText(p.compte);
-        lblMesDescripcio->setText(p.descripcio);
-        fillGrid(MesGrid, p.vatRows);
-        fillGrid(MesGridIRPF, p.irpfRows);
-        lblMesTotal->setText(p.total);
-        lblMesPagada->setText(p.status);
-        MesFrame->setVisible(true);
-        MesFrame->raise();
-    } catch (const std::exception &e) {
-        // The panel keeps what it showed; the grid stays usable.
-        qWarning("velmora: FormConsOUT: the detail of %s could not be read: %s", qPrintable(number), e.what());
-    }
-}
-
-void FormConsOUT::showDetail(const QString &number)
-{
-    Mes_FraOut(number);
-}
-
-void FormConsOUT::resetDetail()
-{
-    fillGrid(MesGrid, {vatHeading()});
-    fillGrid(MesGridIRPF, {irpfHeading()});
-    lblMesID->setText(QStringLiteral("ID: "));
-    for (QLabel *l : {lblMesClient, lblMesNIF, lblMesGrup, lblMesCompte, lblMesDescripcio, lblMesTotal})
-        l->clear();
-}
-
-void FormConsOUT::hideDetail()
-{
-    MesFrame->hide();
-}
-
-void FormConsOUT::deleteCurrent()
-{
-    deleteCurrentInvoice(*this, InvoiceKind::Issued);
-}
-
-void FormConsOUT::printList()
-{
-    printInvoiceList(*this, InvoiceKind::Issued);
-}
-
-void FormConsOUT::managementEntry(const QString &key)
-{
-    runManagementEntry(*this, InvoiceKind::Issued, key);
-}
-
-void FormConsOUT::onF11()
-{
-    portfolioKey(*this, InvoiceKind::Issued);
 }
 
 } // namespace queries

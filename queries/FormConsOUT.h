@@ -2,15 +2,11 @@
 // the detail panel MesFrame that Mes_FraOut fills.
 #pragma once
 
-#include "queries/query_frame.h"
-
-class QGroupBox;
-class QLabel;
-class QToolButton;
+#include "queries/invoice_query_frame.h"
 
 namespace queries {
 
-class FormConsOUT : public QueryFrame {
+class FormConsOUT : public InvoiceQueryFrame {
     Q_OBJECT
 public:
     FormConsOUT();
@@ -20,26 +16,10 @@ public:
     void OMPLE_LLISTA_Vendes();
     // Fills and shows the detail panel for an invoice; "" or an unknown
     // number changes nothing.
-    void Mes_FraOut(const QString &number);
-
-    QGroupBox *MesFrame = nullptr;
-    forms::FlexGrid *MesGrid = nullptr, *MesGridIRPF = nullptr;
-    QLabel *lblMesID = nullptr, *lblMesClient = nullptr, *lblMesNIF = nullptr, *lblMesGrup = nullptr,
-           *lblMesCompte = nullptr, *lblMesDescripcio = nullptr, *lblMesTotal = nullptr, *lblMesPagada = nullptr;
-    QToolButton *btn_Mes_close = nullptr;
+    void Mes_FraOut(const QString &number) { showDetail(number); }
 
 protected:
     void Posa_Textos() override;
-    void showDetail(const QString &number) override;
-    void resetDetail() override;
-    void hideDetail() override;
-    void deleteCurrent() override;
-    void printList() override;
-    void managementEntry(const QString &key) override;
-    void onF11() override;
-
-private:
-    void buildPanel();
 };
 
 } // namespace queries

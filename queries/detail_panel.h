@@ -1,6 +1,6 @@
 // The controls of a query window's detail panel MesFrame: the labels, the VAT
 // and withholding grids and the close picture, laid out over the right of the
-// result grid. Each window gives the grids' column widths and fills them.
+// result grid. Each window gives the grids' column widths.
 #pragma once
 
 #include <QString>

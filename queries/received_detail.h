@@ -3,36 +3,26 @@
 // exempt row, the withholding row, the total and the payment status).
 #pragma once
 
-#include "queries/collection.h"
-#include "store/store_context.h"
-
-#include "platform/text/currency.h"
-
-#include <QString>
-#include <QStringList>
+#include "queries/invoice_detail.h"
 
 #include <array>
 #include <optional>
 
 namespace queries {
 
-struct ReceivedDetail {
-    qint32 Ordre = 0;
+struct ReceivedDetail : InvoiceDetail {
     qint32 Proveidor = 0;
-    QString NomProveidor, Grup, NomGrup, Compte, NomCompte, Descripcio;
+    QString NomProveidor;
     std::array<text::Currency, 4> TipusIva {}, Base {}, Iva {};
-    text::Currency Exempta, TOTAL, TipusIRPF, BaseIRPF, Retencio;
+    text::Currency Exempta;
 };
 
 // The invoice of that number in the year's FrasIN.mdb; nullopt when there
 // is none. Throws dao::Error when the file cannot be read.
 std::optional<ReceivedDetail> readReceivedDetail(const store::YearContext &ctx, qint32 ordre);
 
-struct ReceivedPanel {
-    QString id, supplier, grup, compte, descripcio, total;
-    QStringList vatRows; // the heading row first, cells joined by tabs
-    QStringList irpfRows; // likewise
-    QString status; // empty with the treasury off
+struct ReceivedPanel : InvoicePanel {
+    QString supplier;
 };
 
 // The heading of the VAT grid: three columns, no surcharge.

@@ -16,6 +16,7 @@
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 #include "shell/window_registry.h"
+#include "tests/queries/query_window_fixture.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -56,32 +57,11 @@ void addInvoice(const std::filesystem::path &dir, qint32 ordre, const char *supp
     testsupport::addReceivedInvoice(dir, row);
 }
 
-class ConsInWindow : public testing::Test {
+class ConsInWindow : public QueryWindowTest<FormConsIN> {
 protected:
-    static void SetUpTestSuite() { forms::test::ensureApplication(); }
-
-    void SetUp() override
+    ConsInWindow()
+        : QueryWindowTest("Modifica_FraIN")
     {
-        forms::statusPanels().clear();
-        shell::installUrlOpener([this](const QUrl &url, int) { helpPages << url.fileName(); });
-        shell::registerRoutine(QStringLiteral("Modifica_FraIN"),
-            shell::TextRoutine([this](const QString &number) { reopened << number; }));
-    }
-
-    void TearDown() override
-    {
-        closeWindow();
-        shell::clearRoutineRegistry();
-        shell::installUrlOpener({});
-        forms::statusPanels().clear();
-        testCompany.tearDown();
-    }
-
-    static void closeWindow()
-    {
-        for (forms::Form *f : forms::loadedForms())
-            f->unloadForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // A company with invoices 1 (Ana, 100) and 2 (Bea, 12,50), the window shown.
@@ -91,29 +71,10 @@ protected:
         o.language = QLatin1String(language);
         o.treasury = treasury;
         o.newYear.shop = shop;
-        testCompany.build(o);
-        addInvoice(testCompany.yearDir(), 1, "Ana", "100");
-        addInvoice(testCompany.yearDir(), 2, "Bea", "12,5");
-        shell::app().ui.PantallesMaximitzades = true;
-        FormConsIN &w = forms::form<FormConsIN>();
-        w.showForm();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-        return w;
-    }
-
-    static void typeAmount(FormConsIN &w, const QString &text)
-    {
-        w.txtImport->setFocus();
-        w.txtImport->selectAll();
-        QTest::keyClick(w.txtImport, Qt::Key_Backspace);
-        QTest::keyClicks(w.txtImport, text);
+        return show(o, addInvoice);
     }
 
     static QString hint() { return forms::statusPanels().text(forms::StatusPanels::Hint); }
-
-    testsupport::TestCompany testCompany;
-    forms::test::MsgBoxRecorder messages;
-    QStringList reopened, helpPages;
 };
 
 } // namespace

@@ -1,0 +1,117 @@
+#include "queries/invoice_query_frame.h"
+
+#include "queries/invoice_actions.h"
+#include "queries/issued_detail.h"
+#include "queries/received_detail.h"
+
+#include "platform/forms/trap.h"
+#include "shell/state.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QToolButton>
+
+namespace queries {
+
+InvoiceQueryFrame::InvoiceQueryFrame(const QString &name, FrameParams params, InvoiceKind kind,
+    std::initializer_list<int> vatWidths, std::initializer_list<int> irpfWidths)
+    : QueryFrame(name, std::move(params))
+    , DetailPanel(buildDetailPanel(this, vatWidths, irpfWidths))
+    , m_kind(kind)
+{
+    connect(btn_Mes_close, &QToolButton::clicked, this, forms::trapped(this, [this] {
+        button(QStringLiteral("masinfo"))->setChecked(false);
+        hideDetail();
+    }));
+    resetDetail();
+}
+
+void InvoiceQueryFrame::showDetail(const QString &number)
+{
+    bool ok = false;
+    const qint32 ordre = number.trimmed().toInt(&ok);
+    if (!ok)
+        return;
+    try {
+        const store::YearContext ctx = shell::yearContext();
+        const shell::AppState &app = shell::app();
+        const bool tickets = app.year.TipusDocs == QLatin1String("TICKETS");
+        if (m_kind == InvoiceKind::Issued) {
+            const std::optional<IssuedDetail> invoice = readIssuedDetail(ctx, ordre);
+            if (!invoice)
+                return;
+            std::optional<Collection> collection;
+            if (app.company.TresoreriaActiva)
+                collection = issuedCollection(ctx, invoice->Ordre, invoice->Client, app.year.Exercici);
+            const IssuedPanel p = issuedPanel(*invoice, tickets, collection);
+            lblMesClient->setText(p.client);
+            lblMesNIF->setText(p.nif);
+            showTexts(p);
+        } else {
+            const std::optional<ReceivedDetail> invoice = readReceivedDetail(ctx, ordre);
+            if (!invoice)
+                return;
+            std::optional<Collection> payment;
+            if (app.company.TresoreriaActiva)
+                payment = receivedCollection(ctx, invoice->Ordre, invoice->Proveidor, app.year.Exercici);
+            const ReceivedPanel p = receivedPanel(*invoice, tickets, payment);
+            lblMesClient->setText(p.supplier);
+            showTexts(p);
+        }
+    } catch (const std::exception &e) {
+        // The panel keeps what it showed; the grid stays usable.
+        qWarning("velmora: %s: the detail of %s could not be read: %s", qPrintable(objectName()), qPrintable(number),
+            e.what());
+    }
+}
+
+void InvoiceQueryFrame::showTexts(const InvoicePanel &p)
+{
+    lblMesID->setText(p.id);
+    lblMesGrup->setText(p.grup);
+    lblMesCompte->setText(p.compte);
+    lblMesDescripcio->setText(p.descripcio);
+    fillGrid(MesGrid, p.vatRows);
+    fillGrid(MesGridIRPF, p.irpfRows);
+    lblMesTotal->setText(p.total);
+    lblMesPagada->setText(p.status);
+    MesFrame->setVisible(true);
+    MesFrame->raise();
+}
+
+void InvoiceQueryFrame::resetDetail()
+{
+    fillGrid(MesGrid, {m_kind == InvoiceKind::Issued ? vatHeading() : receivedVatHeading()});
+    fillGrid(MesGridIRPF, {irpfHeading()});
+    lblMesID->setText(QStringLiteral("ID: "));
+    for (QLabel *l : {lblMesClient, lblMesNIF, lblMesGrup, lblMesCompte, lblMesDescripcio, lblMesTotal})
+        l->clear();
+}
+
+void InvoiceQueryFrame::hideDetail()
+{
+    MesFrame->hide();
+}
+
+void InvoiceQueryFrame::deleteCurrent()
+{
+    deleteCurrentInvoice(*this, m_kind);
+}
+
+void InvoiceQueryFrame::printList()
+{
+    printInvoiceList(*this, m_kind);
+}
+
+void InvoiceQueryFrame::managementEntry(const QString &key)
+{
+    runManagementEntry(*this, m_kind, key);
+}
+
+void InvoiceQueryFrame::onF11()
+{
+    portfolioKey(*this, m_kind);
+}
+
+} // namespace queries

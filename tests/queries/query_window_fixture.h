@@ -1,0 +1,86 @@
+// The fixture of the invoice query windows' tests: the reopening routine and
+// the help pages recorded, the message boxes answered, every window closed
+// and the company removed after each test.
+#pragma once
+
+#include "platform/forms/form_testing.h"
+#include "platform/forms/status_panels.h"
+#include "shell/help.h"
+#include "shell/routine_registry.h"
+#include "shell/state.h"
+#include "tests/support/test_company.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+template <class Window>
+class QueryWindowTest : public testing::Test {
+protected:
+    // The routine the window reopens a row with.
+    explicit QueryWindowTest(const char *reopenRoutine)
+        : m_reopenRoutine(QString::fromLatin1(reopenRoutine))
+    {
+    }
+
+    static void SetUpTestSuite() { forms::test::ensureApplication(); }
+
+    void SetUp() override
+    {
+        forms::statusPanels().clear();
+        shell::installUrlOpener([this](const QUrl &url, int) { helpPages << url.fileName(); });
+        shell::registerRoutine(m_reopenRoutine, shell::TextRoutine([this](const QString &number) { reopened << number; }));
+    }
+
+    void TearDown() override
+    {
+        closeWindow();
+        shell::clearRoutineRegistry();
+        shell::installUrlOpener({});
+        forms::statusPanels().clear();
+        testCompany.tearDown();
+    }
+
+    static void closeWindow()
+    {
+        for (forms::Form *f : forms::loadedForms())
+            f->unloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The company built with invoices 1 (Ana, 100) and 2 (Bea, 12,50) added
+    // by `addInvoice`, the window shown.
+    Window &show(const testsupport::CompanyOptions &o,
+        void (*addInvoice)(const std::filesystem::path &, qint32, const char *, const char *))
+    {
+        testCompany.build(o);
+        addInvoice(testCompany.yearDir(), 1, "Ana", "100");
+        addInvoice(testCompany.yearDir(), 2, "Bea", "12,5");
+        shell::app().ui.PantallesMaximitzades = true;
+        Window &w = forms::form<Window>();
+        w.showForm();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return w;
+    }
+
+    static void typeAmount(Window &w, const QString &text)
+    {
+        w.txtImport->setFocus();
+        w.txtImport->selectAll();
+        QTest::keyClick(w.txtImport, Qt::Key_Backspace);
+        QTest::keyClicks(w.txtImport, text);
+    }
+
+    testsupport::TestCompany testCompany;
+    forms::test::MsgBoxRecorder messages;
+    QStringList reopened, helpPages;
+
+private:
+    const QString m_reopenRoutine;
+};
