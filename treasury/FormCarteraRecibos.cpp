@@ -416,12 +416,7 @@ void FormCarteraRecibos::Imprimeix_Cartera()
 
 void FormCarteraRecibos::Tanca_Consulta()
 {
-    shell::Missatge_Barra(QStringLiteral("Descargando ..."));
-    BusyPointer busy;
-    hideForm();
-    doEvents();
-    shell::Missatge_Barra(QString());
-    setBusyPointer(false);
+    closeConsultation(this);
 }
 
 } // namespace treasury

@@ -621,12 +621,7 @@ void FormConsEXTRACTO::Retorna_Apunt()
 
 void FormConsEXTRACTO::Tanca_Consulta()
 {
-    shell::Missatge_Barra(QStringLiteral("Descargando ..."));
-    BusyPointer busy;
-    hideForm();
-    doEvents();
-    shell::Missatge_Barra(QString());
-    setBusyPointer(false);
+    closeConsultation(this);
 }
 
 } // namespace treasury

@@ -343,12 +343,7 @@ void FormConsOtros::Esborra_Apunt()
 
 void FormConsOtros::Tanca_Consulta()
 {
-    shell::Missatge_Barra(QStringLiteral("Descargando ..."));
-    BusyPointer busy;
-    hideForm();
-    doEvents();
-    shell::Missatge_Barra(QString());
-    setBusyPointer(false);
+    closeConsultation(this);
 }
 
 } // namespace treasury

@@ -294,12 +294,7 @@ void PortfolioWindow::Contabilizar()
 
 void PortfolioWindow::Tanca_Consulta()
 {
-    shell::Missatge_Barra(QStringLiteral("Descargando ..."));
-    BusyPointer busy;
-    hideForm();
-    doEvents();
-    shell::Missatge_Barra(QString());
-    setBusyPointer(false);
+    closeConsultation(this);
 }
 
 } // namespace treasury

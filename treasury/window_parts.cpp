@@ -1,9 +1,12 @@
 #include "treasury/window_parts.h"
 
 #include "platform/forms/building.h"
+#include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
+#include "platform/forms/form.h"
 #include "platform/forms/twips.h"
+#include "shell/general.h"
 #include "shell/state.h"
 
 #include <QAbstractItemModel>
@@ -81,6 +84,16 @@ void fillKeepingChoice(forms::ComboBox *box, const std::vector<Choice> &choices)
     for (const Choice &c : choices)
         box->addItem(c.text, c.key);
     box->setCurrentIndex(hadChoice ? box->findData(kept) : -1);
+}
+
+void closeConsultation(forms::Form *window)
+{
+    shell::Missatge_Barra(QStringLiteral("Descargando ..."));
+    forms::BusyPointer busy;
+    window->hideForm();
+    forms::doEvents();
+    shell::Missatge_Barra(QString());
+    forms::setBusyPointer(false);
 }
 
 int openYear()

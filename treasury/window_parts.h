@@ -17,6 +17,7 @@ class QWidget;
 namespace forms {
 class ComboBox;
 class DatePicker;
+class Form;
 }
 
 namespace treasury {
@@ -44,6 +45,10 @@ QToolButton *pictureButton(
 void fillSorted(forms::ComboBox *box, const std::vector<Choice> &choices);
 // Fills a list and gives it back the entry it had, by key; none when the key is gone.
 void fillKeepingChoice(forms::ComboBox *box, const std::vector<Choice> &choices);
+
+// Closes a consultation window: hidden under the busy pointer, with the
+// status bar saying so meanwhile.
+void closeConsultation(forms::Form *window);
 
 // The open year, as a number.
 int openYear();
