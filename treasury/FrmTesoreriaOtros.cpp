@@ -66,8 +66,8 @@ QToolButton *clearButton(QWidget *parent, const char *name, int top)
 struct AccountRow {
     const char *caption, *list, *clear;
 };
-void buildAccountRow(QWidget *frame, int top, const AccountRow &names, QLabel *&caption, ComboBox *&list,
-    QToolButton *&clear)
+void buildAccountRow(
+    QWidget *frame, int top, const AccountRow &names, QLabel *&caption, ComboBox *&list, QToolButton *&clear)
 {
     caption = label(frame, names.caption, 240, top - 260, 4620, 255);
     list = accountList(frame, names.list, top);
@@ -122,15 +122,15 @@ void FrmTesoreriaOtros::build()
 
     FrameSale = named(new QGroupBox(this), "FrameSale");
     setTwipsGeometry(FrameSale, 120, 960, 5295, 2055);
-    buildAccountRow(FrameSale, 560, {"lblSaleTesoreria", "cmbSaleTesoreria", "clearSaleTesoreria"},
-        lblSaleTesoreria, cmbSaleTesoreria, clearSaleTesoreria);
+    buildAccountRow(FrameSale, 560, {"lblSaleTesoreria", "cmbSaleTesoreria", "clearSaleTesoreria"}, lblSaleTesoreria,
+        cmbSaleTesoreria, clearSaleTesoreria);
     buildAccountRow(FrameSale, 1340, {"lblSaleOtrasCuentas", "cmbSaleOtrasCuentas", "clearSaleOtrasCuentas"},
         lblSaleOtrasCuentas, cmbSaleOtrasCuentas, clearSaleOtrasCuentas);
 
     frmEntra = named(new QGroupBox(this), "frmEntra");
     setTwipsGeometry(frmEntra, 5880, 960, 5295, 2055);
-    buildAccountRow(frmEntra, 560, {"lblEntraTesoreria", "cmbEntraTesoreria", "ClearEntraTesoreria"},
-        lblEntraTesoreria, cmbEntraTesoreria, ClearEntraTesoreria);
+    buildAccountRow(frmEntra, 560, {"lblEntraTesoreria", "cmbEntraTesoreria", "ClearEntraTesoreria"}, lblEntraTesoreria,
+        cmbEntraTesoreria, ClearEntraTesoreria);
     buildAccountRow(frmEntra, 1340, {"lblEntraOtrasCuentas", "cmbEntraOtrasCuentas", "clearEntraOtrasCuentas"},
         lblEntraOtrasCuentas, cmbEntraOtrasCuentas, clearEntraOtrasCuentas);
 
