@@ -244,13 +244,7 @@ void FormConsEXTRACTO::wireEvents()
     // The commands pass over their own failures, as the window always has;
     // the print shows a report's failure through the trap.
     const auto onButton = [this](const char *key, std::function<void()> action) {
-        connect(button(QLatin1String(key)), &QAction::triggered, this, [action = std::move(action), key] {
-            try {
-                action();
-            } catch (const std::exception &e) {
-                qWarning("velmora: FormConsEXTRACTO: %s failed: %s", key, e.what());
-            }
-        });
+        connectLoggedCommand(this, button(QLatin1String(key)), key, std::move(action));
     };
     onButton("Buscar", [this] { Busca_Registres(QStringLiteral("Buscar")); });
     onButton("Modificar", [this] {

@@ -188,13 +188,7 @@ void FormConsOtros::wireEvents()
 
     // A button's failure leaves the window as it is.
     const auto onButton = [this](const char *key, std::function<void()> action) {
-        connect(button(QLatin1String(key)), &QAction::triggered, this, [action = std::move(action), key] {
-            try {
-                action();
-            } catch (const std::exception &e) {
-                qWarning("velmora: FormConsOtros: %s failed: %s", key, e.what());
-            }
-        });
+        connectLoggedCommand(this, button(QLatin1String(key)), key, std::move(action));
     };
     onButton("Buscar", [this] { Busca_Registres(QStringLiteral("Buscar")); });
     onButton("Modificar", [this] { modifyCurrent(); });

@@ -10,6 +10,7 @@
 #include "shell/state.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
@@ -84,6 +85,18 @@ void fillKeepingChoice(forms::ComboBox *box, const std::vector<Choice> &choices)
     for (const Choice &c : choices)
         box->addItem(c.text, c.key);
     box->setCurrentIndex(hadChoice ? box->findData(kept) : -1);
+}
+
+void connectLoggedCommand(QWidget *window, QAction *command, const char *key, std::function<void()> action)
+{
+    QObject::connect(
+        command, &QAction::triggered, window, [name = window->objectName(), key, action = std::move(action)] {
+            try {
+                action();
+            } catch (const std::exception &e) {
+                qWarning("velmora: %s: %s failed: %s", qPrintable(name), key, e.what());
+            }
+        });
 }
 
 void closeConsultation(forms::Form *window)

@@ -7,8 +7,11 @@
 
 #include <QStyle>
 
+#include <functional>
+
 #include <vector>
 
+class QAction;
 class QLabel;
 class QToolBar;
 class QToolButton;
@@ -45,6 +48,10 @@ QToolButton *pictureButton(
 void fillSorted(forms::ComboBox *box, const std::vector<Choice> &choices);
 // Fills a list and gives it back the entry it had, by key; none when the key is gone.
 void fillKeepingChoice(forms::ComboBox *box, const std::vector<Choice> &choices);
+
+// Runs action on command's trigger; its failure is only logged under the
+// window's name and key, and the window stays as it was.
+void connectLoggedCommand(QWidget *window, QAction *command, const char *key, std::function<void()> action);
 
 // Closes a consultation window: hidden under the busy pointer, with the
 // status bar saying so meanwhile.
