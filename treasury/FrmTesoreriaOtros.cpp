@@ -81,16 +81,6 @@ void setBold(QLabel *l, bool on)
     l->setFont(f);
 }
 
-// A typed amount in the amount form; a text that is none comes back as it is.
-QString formatTyped(const QString &typed)
-{
-    const QString t = typed.trimmed();
-    if (t.isEmpty() || t == QLatin1String("-"))
-        return typed;
-    const std::optional<Currency> amount = Currency::tryParse(t);
-    return amount ? shell::Format_Import(*amount) : typed;
-}
-
 qint32 chosenKey(const ComboBox *box)
 {
     return box->currentIndex() >= 0 ? box->itemValue(box->currentIndex()) : 0;

@@ -33,20 +33,6 @@ using namespace forms;
 using strings::str;
 using text::Currency;
 
-namespace {
-
-// An amount box's text formatted as an amount; a text that is none comes back as it is.
-QString formatTyped(const QString &typed)
-{
-    const QString t = typed.trimmed();
-    if (t.isEmpty() || t == QLatin1String("-"))
-        return typed;
-    const std::optional<Currency> amount = Currency::tryParse(t);
-    return amount ? shell::Format_Import(*amount) : typed;
-}
-
-} // namespace
-
 void PortfolioWindow::wireEvents()
 {
     setKeyPreview(true);

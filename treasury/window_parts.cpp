@@ -6,6 +6,7 @@
 #include "platform/forms/date_picker.h"
 #include "platform/forms/form.h"
 #include "platform/forms/twips.h"
+#include "platform/text/currency.h"
 #include "shell/general.h"
 #include "shell/state.h"
 
@@ -85,6 +86,15 @@ void fillKeepingChoice(forms::ComboBox *box, const std::vector<Choice> &choices)
     for (const Choice &c : choices)
         box->addItem(c.text, c.key);
     box->setCurrentIndex(hadChoice ? box->findData(kept) : -1);
+}
+
+QString formatTyped(const QString &typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-"))
+        return typed;
+    const std::optional<text::Currency> amount = text::Currency::tryParse(t);
+    return amount ? shell::Format_Import(*amount) : typed;
 }
 
 void connectLoggedCommand(QWidget *window, QAction *command, const char *key, std::function<void()> action)

@@ -1,6 +1,7 @@
-// The controls the treasury windows build alike, placed in the twips they
-// were drawn in: plain labels, the heading, the command toolbar, the small
-// picture buttons, and lists filled from choices.
+// What the treasury windows build and do alike: controls placed in the twips
+// they were drawn in (plain labels, the heading, the command toolbar, the
+// small picture buttons), lists filled from choices, amount boxes' texts,
+// logged commands, the closing of a consultation and the year's dates.
 #pragma once
 
 #include "treasury/choices.h"
@@ -48,6 +49,9 @@ QToolButton *pictureButton(
 void fillSorted(forms::ComboBox *box, const std::vector<Choice> &choices);
 // Fills a list and gives it back the entry it had, by key; none when the key is gone.
 void fillKeepingChoice(forms::ComboBox *box, const std::vector<Choice> &choices);
+
+// An amount box's text formatted as an amount; a text that is none comes back as it is.
+QString formatTyped(const QString &typed);
 
 // Runs action on command's trigger; its failure is only logged under the
 // window's name and key, and the window stays as it was.
