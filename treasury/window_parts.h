@@ -9,7 +9,6 @@
 #include <QStyle>
 
 #include <functional>
-
 #include <vector>
 
 class QAction;
@@ -26,6 +25,7 @@ class Form;
 
 namespace treasury {
 
+// A label of the given name and place.
 QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height);
 
 // lbl_titulo_gral: the window's title, bold and four points larger.
