@@ -20,6 +20,7 @@
 #include "shell/state.h"
 #include "shell/window_mode.h"
 #include "treasury/choices.h"
+#include "treasury/window_parts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -44,13 +45,6 @@ constexpr VbColor kHeaderBack = 0xC0;
 constexpr VbColor kHeaderFore = 0xFFFFFF;
 constexpr int kColumns = 7;
 
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height)
-{
-    auto *l = named(new QLabel(parent), name);
-    setTwipsGeometry(l, left, top, width, height);
-    return l;
-}
-
 QLineEdit *totalBox(QWidget *parent, const char *name, int left)
 {
     auto *box = named(new QLineEdit(parent), name);
@@ -62,23 +56,7 @@ QLineEdit *totalBox(QWidget *parent, const char *name, int left)
 
 QToolButton *clearButton(QWidget *parent, const char *name, int top)
 {
-    auto *b = named(new QToolButton(parent), name);
-    setTwipsGeometry(b, 5160, top, 330, 330);
-    b->setIcon(b->style()->standardIcon(QStyle::SP_DialogResetButton));
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-// A combo box of parties sorted by text, with no entry chosen.
-void fillCombo(ComboBox *box, const std::vector<Choice> &choices)
-{
-    const QSignalBlocker quiet(box);
-    box->clear();
-    for (const Choice &c : choices)
-        box->addItem(c.text, c.key);
-    box->model()->sort(0);
-    box->setCurrentIndex(-1);
+    return pictureButton(parent, name, 5160, top, 330, 330, QStyle::SP_DialogResetButton);
 }
 
 } // namespace
@@ -94,17 +72,10 @@ FormCarteraRecibos::FormCarteraRecibos()
 
 void FormCarteraRecibos::build()
 {
-    lbl_titulo_gral = label(this, "lbl_titulo_gral", 120, 120, 6000, 375);
-    QFont big = lbl_titulo_gral->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 4);
-    lbl_titulo_gral->setFont(big);
+    lbl_titulo_gral = titleLabel(this, 120, 6000);
     Label2 = label(this, "Label2", 120, 480, 6000, 255);
 
-    Toolbar5 = named(new QToolBar(this), "Toolbar5");
-    setTwipsGeometry(Toolbar5, 9480, 60, 1860, 735);
-    Toolbar5->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    Toolbar5->setIconSize(QSize(16, 16));
+    Toolbar5 = commandBar(this, 9480, 60, 1860, 735);
     addToolButton(Toolbar5, "Imprimir", QStyle::SP_FileDialogDetailedView);
     addToolButton(Toolbar5, "Cancela", QStyle::SP_DialogCloseButton);
 
@@ -269,12 +240,12 @@ void FormCarteraRecibos::onResize()
 
 void FormCarteraRecibos::OMPLE_LLISTA_Clients()
 {
-    fillCombo(CmbClients, partyChoices(shell::yearContext(), Side::Receivables));
+    fillSorted(CmbClients, partyChoices(shell::yearContext(), Side::Receivables));
 }
 
 void FormCarteraRecibos::OMPLE_LLISTA_Proveidors()
 {
-    fillCombo(CmbProveidors, partyChoices(shell::yearContext(), Side::Payables));
+    fillSorted(CmbProveidors, partyChoices(shell::yearContext(), Side::Payables));
 }
 
 void FormCarteraRecibos::Inicia_Filtres()
@@ -445,12 +416,7 @@ void FormCarteraRecibos::Imprimeix_Cartera()
 
 void FormCarteraRecibos::Tanca_Consulta()
 {
-    shell::Missatge_Barra(QStringLiteral("Descargando ..."));
-    BusyPointer busy;
-    hideForm();
-    doEvents();
-    shell::Missatge_Barra(QString());
-    setBusyPointer(false);
+    closeConsultation(this);
 }
 
 } // namespace treasury

@@ -24,6 +24,7 @@
 #include "store/year_databases.h"
 #include "treasury/statement.h"
 #include "treasury/undo.h"
+#include "treasury/window_parts.h"
 
 #include <QAction>
 #include <QFrame>
@@ -46,27 +47,12 @@ constexpr VbColor kBlack = 0x0;
 constexpr VbColor kBalanceBack = 0xE0E0E0;
 constexpr int kColumns = 7;
 
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height)
+// A picture button of the filter panel.
+QToolButton *panelButton(QWidget *parent, const char *name, int left, int top, QStyle::StandardPixmap icon)
 {
-    auto *l = named(new QLabel(parent), name);
-    setTwipsGeometry(l, left, top, width, height);
-    return l;
-}
-
-QToolButton *pictureButton(QWidget *parent, const char *name, int left, int top, QStyle::StandardPixmap icon)
-{
-    auto *b = named(new QToolButton(parent), name);
-    setTwipsGeometry(b, left, top, 330, 330);
-    b->setIcon(b->style()->standardIcon(icon));
+    QToolButton *b = pictureButton(parent, name, left, top, 330, 330, icon);
     b->setIconSize(QSize(16, 16));
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
     return b;
-}
-
-int year()
-{
-    return shell::app().year.Exercici.toInt();
 }
 
 void colour(QWidget *w, VbColor back, VbColor fore)
@@ -92,21 +78,13 @@ FormConsEXTRACTO::FormConsEXTRACTO()
 
 void FormConsEXTRACTO::build()
 {
-    QLabel *image2 = label(this, "Image2", 120, 120, 600, 600);
-    image2->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32));
-    lbl_titulo_gral = label(this, "lbl_titulo_gral", 840, 120, 5000, 375);
-    QFont big = lbl_titulo_gral->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 4);
-    lbl_titulo_gral->setFont(big);
+    const Heading top = heading(this, QStyle::SP_DriveNetIcon);
+    lbl_titulo_gral = top.title;
     colour(lbl_titulo_gral, 0xFFFFFF, kHeaderBack);
     lbl_titulo_gral->setAutoFillBackground(false);
-    Label2 = label(this, "Label2", 840, 480, 5000, 255);
+    Label2 = top.subtitle;
 
-    Toolbar5 = named(new QToolBar(this), "Toolbar5");
-    setTwipsGeometry(Toolbar5, 5000, 120, 6300, 690);
-    Toolbar5->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    Toolbar5->setIconSize(QSize(16, 16));
+    Toolbar5 = commandBar(this, 5000, 120, 6300, 690);
     addToolButton(Toolbar5, "Buscar", QStyle::SP_FileDialogContentsView);
     addToolButton(Toolbar5, "Modificar", QStyle::SP_FileDialogDetailedView);
     addToolButton(Toolbar5, "Esborrar", QStyle::SP_TrashIcon);
@@ -120,15 +98,15 @@ void FormConsEXTRACTO::build()
     lblEntitat = label(SSPanel1, "lblEntitat", 120, 60, 4000, 255);
     CmbTesoreria = named(new ComboBox(SSPanel1), "CmbTesoreria");
     setTwipsGeometry(CmbTesoreria, 120, 320, 4000, 330);
-    Toolbar1 = pictureButton(SSPanel1, "Toolbar1", 4150, 320, QStyle::SP_DialogResetButton);
+    Toolbar1 = panelButton(SSPanel1, "Toolbar1", 4150, 320, QStyle::SP_DialogResetButton);
     lbldesde = label(SSPanel1, "lbldesde", 4800, 60, 1700, 255);
     Dtdata1 = named(new DatePicker(SSPanel1), "Dtdata1");
     setTwipsGeometry(Dtdata1, 4800, 320, 1700, 330);
-    Toolbar7 = pictureButton(SSPanel1, "Toolbar7", 6530, 320, QStyle::SP_MediaSkipBackward);
+    Toolbar7 = panelButton(SSPanel1, "Toolbar7", 6530, 320, QStyle::SP_MediaSkipBackward);
     lblfinsa = label(SSPanel1, "lblfinsa", 7100, 60, 1700, 255);
     Dtdata2 = named(new DatePicker(SSPanel1), "Dtdata2");
     setTwipsGeometry(Dtdata2, 7100, 320, 1700, 330);
-    Toolbar4 = pictureButton(SSPanel1, "Toolbar4", 8830, 320, QStyle::SP_MediaSkipForward);
+    Toolbar4 = panelButton(SSPanel1, "Toolbar4", 8830, 320, QStyle::SP_MediaSkipForward);
 
     DbGrid1 = named(new FlexGrid(this), "DbGrid1");
     setTwipsGeometry(DbGrid1, 120, 1780, 11100, 4600);
@@ -226,14 +204,14 @@ void FormConsEXTRACTO::wireEvents()
     connect(Toolbar7, &QToolButton::clicked, this, trapped(this, [this] {
         {
             const QSignalBlocker quiet(Dtdata1);
-            Dtdata1->setValue(text::Date(year(), 1, 1));
+            Dtdata1->setValue(text::Date(openYear(), 1, 1));
         }
         Busca_Registres(QStringLiteral("Dtdata1"));
     }));
     connect(Toolbar4, &QToolButton::clicked, this, trapped(this, [this] {
         {
             const QSignalBlocker quiet(Dtdata2);
-            Dtdata2->setValue(text::Date(year(), 12, 31));
+            Dtdata2->setValue(text::Date(openYear(), 12, 31));
         }
         Busca_Registres(QStringLiteral("Dtdata2"));
     }));
@@ -266,13 +244,7 @@ void FormConsEXTRACTO::wireEvents()
     // The commands pass over their own failures, as the window always has;
     // the print shows a report's failure through the trap.
     const auto onButton = [this](const char *key, std::function<void()> action) {
-        connect(button(QLatin1String(key)), &QAction::triggered, this, [action = std::move(action), key] {
-            try {
-                action();
-            } catch (const std::exception &e) {
-                qWarning("velmora: FormConsEXTRACTO: %s failed: %s", key, e.what());
-            }
-        });
+        connectLoggedCommand(this, button(QLatin1String(key)), key, std::move(action));
     };
     onButton("Buscar", [this] { Busca_Registres(QStringLiteral("Buscar")); });
     onButton("Modificar", [this] {
@@ -301,17 +273,7 @@ void FormConsEXTRACTO::onLoad()
     (void)store::Actualiza_Extracto_Contrapartida(ctx);
     Posa_Textos();
     Capcalera_Grid();
-    const int y = year();
-    for (DatePicker *picker : {Dtdata1, Dtdata2}) {
-        const QSignalBlocker quiet(picker);
-        picker->setMaxDate(text::Date(y, 12, 31));
-        picker->setMinDate(text::Date(y, 1, 1));
-    }
-    {
-        const QSignalBlocker quiet1(Dtdata1), quiet2(Dtdata2);
-        Dtdata1->setValue(text::Date(y, 1, 1));
-        Dtdata2->setValue(text::Date(y, 12, 31));
-    }
+    spanYear(Dtdata1, Dtdata2, openYear());
     Inicia_Filtres();
     onResize();
 }
@@ -320,7 +282,7 @@ void FormConsEXTRACTO::onActivate()
 {
     MesFrame->hide();
     shell::applyWindowMode(frameWidget());
-    const int y = year();
+    const int y = openYear();
     FechaDevolucion->setMaxDate(text::Date(y, 12, 31));
     FechaDevolucion->setMinDate(text::Date(y, 1, 1));
     const QDate today = QDate::currentDate();
@@ -456,7 +418,7 @@ void FormConsEXTRACTO::search(const QString &tag)
     }
 
     StatementFilter filter;
-    filter.year = year();
+    filter.year = openYear();
     filter.account = account;
     filter.start = Dtdata1->value();
     filter.end = Dtdata2->value();
@@ -653,12 +615,7 @@ void FormConsEXTRACTO::Retorna_Apunt()
 
 void FormConsEXTRACTO::Tanca_Consulta()
 {
-    shell::Missatge_Barra(QStringLiteral("Descargando ..."));
-    BusyPointer busy;
-    hideForm();
-    doEvents();
-    shell::Missatge_Barra(QString());
-    setBusyPointer(false);
+    closeConsultation(this);
 }
 
 } // namespace treasury

@@ -20,6 +20,7 @@
 #include "shell/window_mode.h"
 #include "treasury/FrmTesoreriaOtros.h"
 #include "treasury/other_movements.h"
+#include "treasury/window_parts.h"
 
 #include <QAction>
 #include <QLabel>
@@ -37,26 +38,9 @@ namespace {
 
 constexpr VbColor kAmountBack = 0xE0E0E0;
 
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height)
+QToolButton *filterButton(QWidget *parent, const char *name, int left, QStyle::StandardPixmap icon)
 {
-    auto *l = named(new QLabel(parent), name);
-    setTwipsGeometry(l, left, top, width, height);
-    return l;
-}
-
-QToolButton *pictureButton(QWidget *parent, const char *name, int left, int top, QStyle::StandardPixmap icon)
-{
-    auto *b = named(new QToolButton(parent), name);
-    setTwipsGeometry(b, left, top, 330, 330);
-    b->setIcon(b->style()->standardIcon(icon));
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-int year()
-{
-    return shell::app().year.Exercici.toInt();
+    return pictureButton(parent, name, left, 1260, 330, 330, icon);
 }
 
 QString sideName(qint32 cash, qint32 other)
@@ -77,19 +61,11 @@ FormConsOtros::FormConsOtros()
 
 void FormConsOtros::build()
 {
-    QLabel *image2 = label(this, "Image2", 120, 120, 600, 600);
-    image2->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
-    lbl_titulo_gral = label(this, "lbl_titulo_gral", 840, 120, 5000, 375);
-    QFont big = lbl_titulo_gral->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 4);
-    lbl_titulo_gral->setFont(big);
-    Label2 = label(this, "Label2", 840, 480, 5000, 255);
+    const Heading top = heading(this, QStyle::SP_FileDialogContentsView);
+    lbl_titulo_gral = top.title;
+    Label2 = top.subtitle;
 
-    Toolbar5 = named(new QToolBar(this), "Toolbar5");
-    setTwipsGeometry(Toolbar5, 6000, 120, 5200, 690);
-    Toolbar5->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    Toolbar5->setIconSize(QSize(16, 16));
+    Toolbar5 = commandBar(this, 6000, 120, 5200, 690);
     addToolButton(Toolbar5, "Buscar", QStyle::SP_FileDialogContentsView);
     addToolButton(Toolbar5, "Modificar", QStyle::SP_FileDialogDetailedView);
     addToolButton(Toolbar5, "Esborrar", QStyle::SP_TrashIcon);
@@ -99,11 +75,11 @@ void FormConsOtros::build()
     lbldesde = label(this, "lbldesde", 240, 1000, 1700, 255);
     Dtdata1 = named(new DatePicker(this), "Dtdata1");
     setTwipsGeometry(Dtdata1, 240, 1260, 1700, 330);
-    Toolbar6 = pictureButton(this, "Toolbar6", 1980, 1260, QStyle::SP_MediaSkipBackward);
+    Toolbar6 = filterButton(this, "Toolbar6", 1980, QStyle::SP_MediaSkipBackward);
     lblfinsa = label(this, "lblfinsa", 2520, 1000, 1700, 255);
     Dtdata2 = named(new DatePicker(this), "Dtdata2");
     setTwipsGeometry(Dtdata2, 2520, 1260, 1700, 330);
-    Toolbar3 = pictureButton(this, "Toolbar3", 4260, 1260, QStyle::SP_MediaSkipForward);
+    Toolbar3 = filterButton(this, "Toolbar3", 4260, QStyle::SP_MediaSkipForward);
     lblimport = label(this, "lblimport", 4800, 1000, 2400, 255);
     cmbOperacio = named(new ComboBox(this), "cmbOperacio");
     setTwipsGeometry(cmbOperacio, 4800, 1260, 750, 330);
@@ -113,11 +89,11 @@ void FormConsOtros::build()
     txtImport = named(new QLineEdit(this), "txtImport");
     setTwipsGeometry(txtImport, 5610, 1260, 1440, 330);
     txtImport->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Toolbar4 = pictureButton(this, "Toolbar4", 7080, 1260, QStyle::SP_DialogResetButton);
+    Toolbar4 = filterButton(this, "Toolbar4", 7080, QStyle::SP_DialogResetButton);
     lblCuenta = label(this, "lblCuenta", 7560, 1000, 3500, 255);
     CmbCuenta = named(new ComboBox(this), "CmbCuenta");
     setTwipsGeometry(CmbCuenta, 7560, 1260, 3180, 330);
-    ToolbarCuenta = pictureButton(this, "ToolbarCuenta", 10770, 1260, QStyle::SP_DialogResetButton);
+    ToolbarCuenta = filterButton(this, "ToolbarCuenta", 10770, QStyle::SP_DialogResetButton);
 
     ListRegistres = named(new FlexGrid(this), "ListRegistres");
     setTwipsGeometry(ListRegistres, 120, 1800, 11100, 5040);
@@ -180,12 +156,12 @@ void FormConsOtros::wireEvents()
     connect(CmbCuenta, &QComboBox::activated, this, trapped(this, [this] { Busca_Registres(QString()); }));
     connect(Toolbar6, &QToolButton::clicked, this, trapped(this, [this] {
         const QSignalBlocker quiet(Dtdata1);
-        Dtdata1->setValue(text::Date(year(), 1, 1));
+        Dtdata1->setValue(text::Date(openYear(), 1, 1));
         Busca_Registres(QStringLiteral("Dtdata1"));
     }));
     connect(Toolbar3, &QToolButton::clicked, this, trapped(this, [this] {
         const QSignalBlocker quiet(Dtdata2);
-        Dtdata2->setValue(text::Date(year(), 12, 31));
+        Dtdata2->setValue(text::Date(openYear(), 12, 31));
         Busca_Registres(QStringLiteral("Dtdata2"));
     }));
     connect(Toolbar4, &QToolButton::clicked, this, trapped(this, [this] {
@@ -212,13 +188,7 @@ void FormConsOtros::wireEvents()
 
     // A button's failure leaves the window as it is.
     const auto onButton = [this](const char *key, std::function<void()> action) {
-        connect(button(QLatin1String(key)), &QAction::triggered, this, [action = std::move(action), key] {
-            try {
-                action();
-            } catch (const std::exception &e) {
-                qWarning("velmora: FormConsOtros: %s failed: %s", key, e.what());
-            }
-        });
+        connectLoggedCommand(this, button(QLatin1String(key)), key, std::move(action));
     };
     onButton("Buscar", [this] { Busca_Registres(QStringLiteral("Buscar")); });
     onButton("Modificar", [this] { modifyCurrent(); });
@@ -231,17 +201,7 @@ void FormConsOtros::onLoad()
     setBusyPointer(false);
     Posa_Textos();
     Capcalera_Grid();
-    const int y = year();
-    for (DatePicker *picker : {Dtdata1, Dtdata2}) {
-        const QSignalBlocker quiet(picker);
-        picker->setMaxDate(text::Date(y, 12, 31));
-        picker->setMinDate(text::Date(y, 1, 1));
-    }
-    {
-        const QSignalBlocker quiet1(Dtdata1), quiet2(Dtdata2);
-        Dtdata1->setValue(text::Date(y, 1, 1));
-        Dtdata2->setValue(text::Date(y, 12, 31));
-    }
+    spanYear(Dtdata1, Dtdata2, openYear());
     onResize();
 }
 
@@ -290,14 +250,7 @@ void FormConsOtros::Capcalera_Grid()
 void FormConsOtros::OMPLE_LLISTA_Comptes()
 {
     // The chosen account survives the refill by its key.
-    const bool hadChoice = CmbCuenta->currentIndex() >= 0;
-    const qint32 kept = hadChoice ? CmbCuenta->itemValue(CmbCuenta->currentIndex()) : 0;
-    const std::vector<Choice> choices = otherAccountChoices(shell::yearContext());
-    const QSignalBlocker quiet(CmbCuenta);
-    CmbCuenta->clear();
-    for (const Choice &c : choices)
-        CmbCuenta->addItem(c.text, c.key);
-    CmbCuenta->setCurrentIndex(hadChoice ? CmbCuenta->findData(kept) : -1);
+    fillKeepingChoice(CmbCuenta, otherAccountChoices(shell::yearContext()));
 }
 
 void FormConsOtros::Busca_Registres(const QString &tag)
@@ -307,7 +260,7 @@ void FormConsOtros::Busca_Registres(const QString &tag)
     Capcalera_Grid();
 
     OtherMovementsFilter filter;
-    filter.year = year();
+    filter.year = openYear();
     filter.start = Dtdata1->value();
     filter.end = Dtdata2->value();
     filter.amount = txtImport->text();
@@ -384,12 +337,7 @@ void FormConsOtros::Esborra_Apunt()
 
 void FormConsOtros::Tanca_Consulta()
 {
-    shell::Missatge_Barra(QStringLiteral("Descargando ..."));
-    BusyPointer busy;
-    hideForm();
-    doEvents();
-    shell::Missatge_Barra(QString());
-    setBusyPointer(false);
+    closeConsultation(this);
 }
 
 } // namespace treasury

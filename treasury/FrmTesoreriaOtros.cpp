@@ -23,6 +23,7 @@
 #include "treasury/other_movements.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
+#include "treasury/window_parts.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -47,13 +48,6 @@ constexpr VbColor kFocusBack = 0xC0FFC0;
 constexpr VbColor kLinkFore = 0xFF0000; // the number cell of a journal line: a link to its entry
 constexpr VbColor kHeaderBack = 0x808080;
 
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height)
-{
-    auto *l = named(new QLabel(parent), name);
-    setTwipsGeometry(l, left, top, width, height);
-    return l;
-}
-
 ComboBox *accountList(QWidget *parent, const char *name, int top)
 {
     auto *c = named(new ComboBox(parent), name);
@@ -65,12 +59,19 @@ ComboBox *accountList(QWidget *parent, const char *name, int top)
 
 QToolButton *clearButton(QWidget *parent, const char *name, int top)
 {
-    auto *b = named(new QToolButton(parent), name);
-    setTwipsGeometry(b, 4920, top + 45, 240, 240);
-    b->setIcon(b->style()->standardIcon(QStyle::SP_DialogResetButton));
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
+    return pictureButton(parent, name, 4920, top + 45, 240, 240, QStyle::SP_DialogResetButton);
+}
+
+// An account list under its caption, with the button that clears it.
+struct AccountRow {
+    const char *caption, *list, *clear;
+};
+void buildAccountRow(
+    QWidget *frame, int top, const AccountRow &names, QLabel *&caption, ComboBox *&list, QToolButton *&clear)
+{
+    caption = label(frame, names.caption, 240, top - 260, 4620, 255);
+    list = accountList(frame, names.list, top);
+    clear = clearButton(frame, names.clear, top);
 }
 
 void setBold(QLabel *l, bool on)
@@ -78,30 +79,6 @@ void setBold(QLabel *l, bool on)
     QFont f = l->font();
     f.setBold(on);
     l->setFont(f);
-}
-
-// Fills a list with choices and gives it back the account it had, by key.
-void fillKeepingChoice(ComboBox *box, const std::vector<Choice> &choices)
-{
-    const qint32 kept = box->currentIndex() >= 0 ? box->itemValue(box->currentIndex()) : 0;
-    const bool hadChoice = box->currentIndex() >= 0;
-    const QSignalBlocker quiet(box);
-    box->clear();
-    for (const Choice &c : choices)
-        box->addItem(c.text, c.key);
-    box->setCurrentIndex(-1);
-    if (hadChoice)
-        FrmTesoreriaOtros::chooseByKey(box, kept);
-}
-
-// A typed amount in the amount form; a text that is none comes back as it is.
-QString formatTyped(const QString &typed)
-{
-    const QString t = typed.trimmed();
-    if (t.isEmpty() || t == QLatin1String("-"))
-        return typed;
-    const std::optional<Currency> amount = Currency::tryParse(t);
-    return amount ? shell::Format_Import(*amount) : typed;
 }
 
 qint32 chosenKey(const ComboBox *box)
@@ -122,42 +99,30 @@ FrmTesoreriaOtros::FrmTesoreriaOtros()
 
 void FrmTesoreriaOtros::build()
 {
-    QLabel *image2 = label(this, "Image2", 120, 120, 600, 600);
-    image2->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
-    lbl_titulo_gral = label(this, "lbl_titulo_gral", 840, 120, 5000, 375);
-    QFont big = lbl_titulo_gral->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 4);
-    lbl_titulo_gral->setFont(big);
-    Label2 = label(this, "Label2", 840, 480, 5000, 255);
+    const Heading top = heading(this, QStyle::SP_FileDialogDetailedView);
+    lbl_titulo_gral = top.title;
+    Label2 = top.subtitle;
     lblOrdre = named(new Label(this), "lblOrdre");
     setTwipsGeometry(lblOrdre, 6000, 120, 1200, 255);
     lblOrdre->hide();
     lblproces = label(this, "lblproces", 6000, 480, 4200, 255);
 
-    Toolbar5 = named(new QToolBar(this), "Toolbar5");
-    setTwipsGeometry(Toolbar5, 10320, 120, 705, 690);
-    Toolbar5->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    Toolbar5->setIconSize(QSize(16, 16));
+    Toolbar5 = commandBar(this, 10320, 120, 705, 690);
     addToolButton(Toolbar5, "Cancela", QStyle::SP_DialogCloseButton);
 
     FrameSale = named(new QGroupBox(this), "FrameSale");
     setTwipsGeometry(FrameSale, 120, 960, 5295, 2055);
-    lblSaleTesoreria = label(FrameSale, "lblSaleTesoreria", 240, 300, 4620, 255);
-    cmbSaleTesoreria = accountList(FrameSale, "cmbSaleTesoreria", 560);
-    clearSaleTesoreria = clearButton(FrameSale, "clearSaleTesoreria", 560);
-    lblSaleOtrasCuentas = label(FrameSale, "lblSaleOtrasCuentas", 240, 1080, 4620, 255);
-    cmbSaleOtrasCuentas = accountList(FrameSale, "cmbSaleOtrasCuentas", 1340);
-    clearSaleOtrasCuentas = clearButton(FrameSale, "clearSaleOtrasCuentas", 1340);
+    buildAccountRow(FrameSale, 560, {"lblSaleTesoreria", "cmbSaleTesoreria", "clearSaleTesoreria"}, lblSaleTesoreria,
+        cmbSaleTesoreria, clearSaleTesoreria);
+    buildAccountRow(FrameSale, 1340, {"lblSaleOtrasCuentas", "cmbSaleOtrasCuentas", "clearSaleOtrasCuentas"},
+        lblSaleOtrasCuentas, cmbSaleOtrasCuentas, clearSaleOtrasCuentas);
 
     frmEntra = named(new QGroupBox(this), "frmEntra");
     setTwipsGeometry(frmEntra, 5880, 960, 5295, 2055);
-    lblEntraTesoreria = label(frmEntra, "lblEntraTesoreria", 240, 300, 4620, 255);
-    cmbEntraTesoreria = accountList(frmEntra, "cmbEntraTesoreria", 560);
-    ClearEntraTesoreria = clearButton(frmEntra, "ClearEntraTesoreria", 560);
-    lblEntraOtrasCuentas = label(frmEntra, "lblEntraOtrasCuentas", 240, 1080, 4620, 255);
-    cmbEntraOtrasCuentas = accountList(frmEntra, "cmbEntraOtrasCuentas", 1340);
-    clearEntraOtrasCuentas = clearButton(frmEntra, "clearEntraOtrasCuentas", 1340);
+    buildAccountRow(frmEntra, 560, {"lblEntraTesoreria", "cmbEntraTesoreria", "ClearEntraTesoreria"}, lblEntraTesoreria,
+        cmbEntraTesoreria, ClearEntraTesoreria);
+    buildAccountRow(frmEntra, 1340, {"lblEntraOtrasCuentas", "cmbEntraOtrasCuentas", "clearEntraOtrasCuentas"},
+        lblEntraOtrasCuentas, cmbEntraOtrasCuentas, clearEntraOtrasCuentas);
 
     frmDetalles = named(new QGroupBox(this), "frmDetalles");
     setTwipsGeometry(frmDetalles, 120, 3240, 11055, 1095);
@@ -309,7 +274,7 @@ void FrmTesoreriaOtros::onLoad()
     statusPanels().setText(StatusPanels::Status, QString());
     OrigenApunt.clear();
     Neteja();
-    const int year = shell::app().year.Exercici.toInt();
+    const int year = openYear();
     Fecha->setMaxDate(text::Date(year, 12, 31));
     Fecha->setMinDate(text::Date(year, 1, 1));
     Fecha->setValue(defaultPostingDate(text::Date::today(), year));

@@ -19,6 +19,7 @@
 #include "treasury/choices.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
+#include "treasury/window_parts.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -31,20 +32,6 @@ namespace treasury {
 using namespace forms;
 using strings::str;
 using text::Currency;
-
-namespace {
-
-// An amount box's text formatted as an amount; a text that is none comes back as it is.
-QString formatTyped(const QString &typed)
-{
-    const QString t = typed.trimmed();
-    if (t.isEmpty() || t == QLatin1String("-"))
-        return typed;
-    const std::optional<Currency> amount = Currency::tryParse(t);
-    return amount ? shell::Format_Import(*amount) : typed;
-}
-
-} // namespace
 
 void PortfolioWindow::wireEvents()
 {
@@ -110,7 +97,7 @@ void PortfolioWindow::onLoad()
         ClearClients->hide();
         lblParties->hide();
     }
-    const int year = shell::app().year.Exercici.toInt();
+    const int year = openYear();
     datePicker->setMinDate(text::Date(year, 1, 1));
     datePicker->setMaxDate(text::Date(year, 12, 31));
     datePicker->setValue(defaultPostingDate(text::Date::today(), year));
@@ -141,29 +128,14 @@ void PortfolioWindow::Omple_Combos()
     }
 }
 
-namespace {
-
-// Fills a combo box sorted by text, with no entry chosen.
-void fillCombo(ComboBox *box, const std::vector<Choice> &choices)
-{
-    const QSignalBlocker quiet(box);
-    box->clear();
-    for (const Choice &c : choices)
-        box->addItem(c.text, c.key);
-    box->model()->sort(0);
-    box->setCurrentIndex(-1);
-}
-
-} // namespace
-
 void PortfolioWindow::OMPLE_LLISTA_Parties()
 {
-    fillCombo(CmbParties, partyChoices(shell::yearContext(), m_side));
+    fillSorted(CmbParties, partyChoices(shell::yearContext(), m_side));
 }
 
 void PortfolioWindow::OMPLE_LLISTA_Entitats()
 {
-    fillCombo(cmbEntitats, accountChoices(shell::yearContext()));
+    fillSorted(cmbEntitats, accountChoices(shell::yearContext()));
 }
 
 void PortfolioWindow::Totales()
@@ -308,12 +280,7 @@ void PortfolioWindow::Contabilizar()
 
 void PortfolioWindow::Tanca_Consulta()
 {
-    shell::Missatge_Barra(QStringLiteral("Descargando ..."));
-    BusyPointer busy;
-    hideForm();
-    doEvents();
-    shell::Missatge_Barra(QString());
-    setBusyPointer(false);
+    closeConsultation(this);
 }
 
 } // namespace treasury

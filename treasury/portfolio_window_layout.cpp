@@ -10,6 +10,7 @@
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "shell/window_mode.h"
+#include "treasury/window_parts.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -42,13 +43,6 @@ const Captions &captionsOf(Side side)
     static const Captions receivables {6706, 6707, 6708, 6709, 6710, 6711, 6712, 6714, 6715, 6716};
     static const Captions payables {6720, 6722, 6725, 6724, 6719, 6718, 6727, 6723, 6721, 6726};
     return side == Side::Receivables ? receivables : payables;
-}
-
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height)
-{
-    auto *l = named(new QLabel(parent), name);
-    setTwipsGeometry(l, left, top, width, height);
-    return l;
 }
 
 FlexGrid *grid(QWidget *parent, const char *name, int left, int top, int width, int height)
@@ -85,11 +79,7 @@ PortfolioWindow::PortfolioWindow(Side side, const char *name)
 void PortfolioWindow::build()
 {
     const bool collecting = m_side == Side::Receivables;
-    lbl_titulo_gral = label(this, "lbl_titulo_gral", 840, 120, 3000, 375);
-    QFont big = lbl_titulo_gral->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 4);
-    lbl_titulo_gral->setFont(big);
+    lbl_titulo_gral = titleLabel(this, 840, 3000);
     Label2 = label(this, "Label2", 840, 480, 3200, 255);
     Label6 = label(this, "Label6", 4080, 120, 6200, 255);
     Label7 = label(this, "Label7", 4080, 360, 6200, 255);
@@ -103,13 +93,7 @@ void PortfolioWindow::build()
         setTwipsGeometry(frame1, 10320, 0, 855, 855);
         closeParent = frame1;
     }
-    Toolbar5 = named(new QToolBar(closeParent), "Toolbar5");
-    if (collecting)
-        setTwipsGeometry(Toolbar5, 60, 60, 735, 735);
-    else
-        setTwipsGeometry(Toolbar5, 10320, 120, 705, 690);
-    Toolbar5->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    Toolbar5->setIconSize(QSize(16, 16));
+    Toolbar5 = collecting ? commandBar(closeParent, 60, 60, 735, 735) : commandBar(closeParent, 10320, 120, 705, 690);
     addToolButton(Toolbar5, "Cancela", QStyle::SP_DialogCloseButton);
 
     const int framesTop = collecting ? 840 : 960;
@@ -120,11 +104,7 @@ void PortfolioWindow::build()
     lblParties = label(Frame2, collecting ? "lblClients" : "lblProveedores", 720, 480, 2490, 210);
     CmbParties = named(new ComboBox(Frame2), collecting ? "CmbClients" : "CmbProveidors");
     setTwipsGeometry(CmbParties, 720, 720, 3600, 330);
-    ClearClients = named(new QToolButton(Frame2), "ClearClients");
-    setTwipsGeometry(ClearClients, 4380, 720, 330, 330);
-    ClearClients->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
-    ClearClients->setAutoRaise(true);
-    ClearClients->setFocusPolicy(Qt::NoFocus);
+    ClearClients = pictureButton(Frame2, "ClearClients", 4380, 720, 330, 330, QStyle::SP_DialogResetButton);
     DbGrid1 = grid(Frame2, "DbGrid1", 240, 1200, 4455, 3735);
     Label1 = label(Frame2, "Label1", 240, 5070, 3060, 255);
     txtCobrar = named(new QLineEdit(Frame2), "txtCobrar");

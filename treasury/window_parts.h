@@ -1,0 +1,69 @@
+// What the treasury windows build and do alike: controls placed in the twips
+// they were drawn in (plain labels, the heading, the command toolbar, the
+// small picture buttons), lists filled from choices, amount boxes' texts,
+// logged commands, the closing of a consultation and the year's dates.
+#pragma once
+
+#include "treasury/choices.h"
+
+#include <QStyle>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace forms {
+class ComboBox;
+class DatePicker;
+class Form;
+}
+
+namespace treasury {
+
+// A label of the given name and place.
+QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height);
+
+// lbl_titulo_gral: the window's title, bold and four points larger.
+QLabel *titleLabel(QWidget *parent, int left, int width);
+
+// Image2 with its icon, lbl_titulo_gral beside it and Label2 under it.
+struct Heading {
+    QLabel *title = nullptr;
+    QLabel *subtitle = nullptr;
+};
+Heading heading(QWidget *parent, QStyle::StandardPixmap icon);
+
+// Toolbar5, the window's commands: texts under 16-pixel icons.
+QToolBar *commandBar(QWidget *parent, int left, int top, int width, int height);
+
+// A flat picture button that never takes the focus.
+QToolButton *pictureButton(
+    QWidget *parent, const char *name, int left, int top, int width, int height, QStyle::StandardPixmap icon);
+
+// Fills a list sorted by text, with no entry chosen.
+void fillSorted(forms::ComboBox *box, const std::vector<Choice> &choices);
+// Fills a list and gives it back the entry it had, by key; none when the key is gone.
+void fillKeepingChoice(forms::ComboBox *box, const std::vector<Choice> &choices);
+
+// An amount box's text formatted as an amount; a text that is none comes back as it is.
+QString formatTyped(const QString &typed);
+
+// Runs action on command's trigger; its failure is only logged under the
+// window's name and key, and the window stays as it was.
+void connectLoggedCommand(QWidget *window, QAction *command, const char *key, std::function<void()> action);
+
+// Closes a consultation window: hidden under the busy pointer, with the
+// status bar saying so meanwhile.
+void closeConsultation(forms::Form *window);
+
+// The open year, as a number.
+int openYear();
+// Both pickers bounded to the year and set to its first and last day, quietly.
+void spanYear(forms::DatePicker *from, forms::DatePicker *to, int year);
+
+} // namespace treasury
