@@ -8,13 +8,12 @@
 #include "shell/window_mode.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/keys.h"
-#include "platform/forms/status_panels.h"
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
-#include "shell/help.h"
+#include "shell/listing_window.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 
@@ -257,21 +256,10 @@ int QueryFrame::year() const
 
 void QueryFrame::wireEvents()
 {
-    setKeyPreview(true);
-    ControlEvents &window = events(this);
-    window.keyDown = [this](int &KeyCode, int) {
-        if (KeyCode == vbKeyEscape) {
-            KeyCode = 0;
-            Tanca_Consulta();
-        }
-    };
-    window.keyUp = [this](int &KeyCode, int) {
-        if (KeyCode == vbKeyF1)
-            shell::Obre_Ajuda(m_params.helpKey, shell::vbMaximizedFocus);
-        else if (KeyCode == vbKeyF1 + 10)
+    shell::wireListingKeys(this, m_params.helpKey, [this] { Tanca_Consulta(); }, [this](int &KeyCode) {
+        if (KeyCode == vbKeyF1 + 10)
             onF11();
-    };
-    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+    });
 
     const auto search = [this](const QString &tag) {
         return [this, tag] {
@@ -425,12 +413,7 @@ void QueryFrame::runCommand(const QString &key)
 QString QueryFrame::currentNumber() const
 {
     // The header row is no invoice: its "ID" is a title.
-    const int row = DbGrid1->currentRow();
-    if (DbGrid1->isHidden())
-        return QString();
-    if (row < DbGrid1->fixedRows() || row >= DbGrid1->rowCount())
-        return QString();
-    return DbGrid1->textMatrix(row, 0).trimmed();
+    return shell::currentListedText(DbGrid1, 0);
 }
 
 void QueryFrame::reopenCurrent()
@@ -446,12 +429,7 @@ void QueryFrame::Capcalera_Grid()
     DbGrid1->setRowCount(1);
     for (int c = 0; c < 6; ++c) {
         const FrameParams::Column &col = m_params.columns[c];
-        DbGrid1->cell(0, c)
-            .setText(col.message ? str(col.message) : QString::fromUtf8(col.literal))
-            .setBold(true)
-            .setAlignment(CellAlign::CenterCenter)
-            .setForeColor(0xFFFFFF)
-            .setBackColor(0x0000C0);
+        shell::setHeading(DbGrid1, c, col.message ? str(col.message) : QString::fromUtf8(col.literal));
     }
 }
 
@@ -548,18 +526,10 @@ void QueryFrame::Busca_Registres(const QString &tag)
     Capcalera_Grid();
 
     SearchResult result;
-    try {
-        result = runSearch(shell::yearContext(), *m_params.search, filters(), year());
-    } catch (const std::exception &e) {
-        // No box: every activation searches. The grid keeps its header row.
-        m_lastError = shell::errorText(e);
-        shell::Missatge_Barra(m_lastError);
+    // A failure leaves the grid its header row.
+    if (!shell::searchReportingFailure(
+            m_lastError, [&] { result = runSearch(shell::yearContext(), *m_params.search, filters(), year()); }))
         return;
-    }
-    if (!m_lastError.isEmpty()) {
-        m_lastError.clear();
-        shell::Missatge_Barra(QString());
-    }
     if (m_params.writesDefaultOperator && !result.statement.op.isEmpty() && cmbOperacio->currentText().isEmpty()) {
         m_quiet = true;
         cmbOperacio->setCurrentIndex(cmbOperacio->findText(result.statement.op, Qt::MatchExactly));
@@ -601,14 +571,7 @@ void QueryFrame::returnFocus(const QString &tag)
 
 void QueryFrame::Tanca_Consulta()
 {
-    guarded(nullptr, [this] {
-        shell::Missatge_Barra(QStringLiteral("Descargando ..."));
-        setBusyPointer(true);
-        hideForm();
-        doEvents();
-        shell::Missatge_Barra(QString());
-        setBusyPointer(false);
-    });
+    shell::closeListing(this);
 }
 
 } // namespace queries
