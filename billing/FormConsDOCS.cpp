@@ -192,12 +192,8 @@ void FormConsDOCS::onLoad()
     wireEvents();
     Posa_Textos();
     Capcalera_Grid();
-    const int y = year();
     m_quiet = true;
-    for (DatePicker *p : {Dtdata1, Dtdata2}) {
-        p->setMaxDate(text::Date(y, 12, 31));
-        p->setMinDate(text::Date(y, 1, 1));
-    }
+    shell::limitToYear({Dtdata1, Dtdata2}, year());
     m_quiet = false;
     resetFilters();
     onResize();
@@ -234,20 +230,7 @@ void FormConsDOCS::wireEvents()
     for (ClearPicture *b : {Toolbar1, Toolbar6, Toolbar3})
         connect(b, &ClearPicture::clicked, this, trapped(this, [this, b] { clearFilter(b); }));
 
-    ControlEvents &grid = events(DbGrid1);
-    grid.dblClick = [this] { reopenCurrent(); };
-    grid.keyPress = [this](int &KeyAscii) {
-        if (KeyAscii == vbKeyReturn) {
-            KeyAscii = 0;
-            reopenCurrent();
-        }
-    };
-    grid.keyDown = [this](int &KeyCode, int) {
-        if (KeyCode == vbKeyDelete) {
-            KeyCode = 0;
-            Esborra_Apunt();
-        }
-    };
+    shell::wireListingGrid(this, DbGrid1, [this] { reopenCurrent(); }, [this] { Esborra_Apunt(); });
 }
 
 void FormConsDOCS::clearFilter(ClearPicture *b)

@@ -225,12 +225,8 @@ void QueryFrame::onLoad()
     Capcalera_Grid();
     for (QAction *entry : menuGestio->actions())
         entry->setEnabled(entry->objectName() != QLatin1String("duplicado") || shell::app().company.FacturacioActiva);
-    const int y = year();
     m_quiet = true;
-    for (DatePicker *p : {Dtdata1, Dtdata2}) {
-        p->setMaxDate(text::Date(y, 12, 31));
-        p->setMinDate(text::Date(y, 1, 1));
-    }
+    shell::limitToYear({Dtdata1, Dtdata2}, year());
     m_quiet = false;
     Inicia_Filtres();
     Busca_Registres(QStringLiteral("Buscar"));
@@ -317,22 +313,12 @@ void QueryFrame::wireEvents()
     for (ClearPicture *p : {Toolbar1, Toolbar2, Toolbar3, Toolbar4, Toolbar6})
         connect(p, &ClearPicture::clicked, this, trapped(this, [this, p] { clearFilter(p); }));
 
+    shell::wireListingGrid(this, DbGrid1, [this] { reopenCurrent(); }, [this] {
+        deleteCurrent();
+        DbGrid1->repaint();
+        DbGrid1->setFocus(Qt::OtherFocusReason);
+    });
     ControlEvents &grid = events(DbGrid1);
-    grid.dblClick = [this] { reopenCurrent(); };
-    grid.keyPress = [this](int &KeyAscii) {
-        if (KeyAscii == vbKeyReturn) {
-            KeyAscii = 0;
-            reopenCurrent();
-        }
-    };
-    grid.keyDown = [this](int &KeyCode, int) {
-        if (KeyCode == vbKeyDelete) {
-            KeyCode = 0;
-            deleteCurrent();
-            DbGrid1->repaint();
-            DbGrid1->setFocus(Qt::OtherFocusReason);
-        }
-    };
     grid.leaveCell = [this] { resetDetail(); };
     grid.enterCell = [this] {
         const QString number = currentNumber();

@@ -1,6 +1,7 @@
 #include "shell/listing_window.h"
 
 #include "platform/forms/busy.h"
+#include "platform/forms/date_picker.h"
 #include "platform/forms/events.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/form.h"
@@ -45,6 +46,33 @@ void closeListing(forms::Form *form)
         Missatge_Barra(QString());
         forms::setBusyPointer(false);
     });
+}
+
+void wireListingGrid(forms::Form *form, forms::FlexGrid *grid, std::function<void()> open,
+    std::function<void()> remove)
+{
+    forms::ControlEvents &events = form->events(grid);
+    events.dblClick = open;
+    events.keyPress = [open](int &KeyAscii) {
+        if (KeyAscii == forms::vbKeyReturn) {
+            KeyAscii = 0;
+            open();
+        }
+    };
+    events.keyDown = [remove = std::move(remove)](int &KeyCode, int) {
+        if (KeyCode == forms::vbKeyDelete) {
+            KeyCode = 0;
+            remove();
+        }
+    };
+}
+
+void limitToYear(std::initializer_list<forms::DatePicker *> pickers, int year)
+{
+    for (forms::DatePicker *p : pickers) {
+        p->setMaxDate(text::Date(year, 12, 31));
+        p->setMinDate(text::Date(year, 1, 1));
+    }
 }
 
 void setHeading(forms::FlexGrid *grid, int col, const QString &title)

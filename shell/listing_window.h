@@ -8,8 +8,10 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 
 namespace forms {
+class DatePicker;
 class FlexGrid;
 class Form;
 }
@@ -23,6 +25,14 @@ void wireListingKeys(forms::Form *form, const QString &helpTopic, std::function<
 
 // Hides the window, saying so in the status bar meanwhile; a failure is trapped.
 void closeListing(forms::Form *form);
+
+// The result grid's keys: a double click or Enter (swallowed) runs open,
+// Delete (swallowed) runs remove.
+void wireListingGrid(forms::Form *form, forms::FlexGrid *grid, std::function<void()> open,
+    std::function<void()> remove);
+
+// The pickers take only the dates of the year.
+void limitToYear(std::initializer_list<forms::DatePicker *> pickers, int year);
 
 // Heading cell col of the grid's first row: the title, bold and centred, white on red.
 void setHeading(forms::FlexGrid *grid, int col, const QString &title);
