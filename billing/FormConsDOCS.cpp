@@ -2,6 +2,7 @@
 
 #include "billing/list_print.h"
 
+#include "platform/forms/building.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
@@ -36,26 +37,17 @@ namespace {
 
 QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = 255)
 {
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    setTwipsGeometry(l, left, top, width, height);
-    return l;
+    return placed<QLabel>(parent, name, left, top, width, height);
 }
 
 DatePicker *picker(QWidget *parent, const char *name, int left, int top)
 {
-    auto *p = new DatePicker(parent);
-    p->setObjectName(QLatin1String(name));
-    setTwipsGeometry(p, left, top, 1500, 315);
-    return p;
+    return placed<DatePicker>(parent, name, left, top, 1500, 315);
 }
 
 ClearPicture *clearButton(QWidget *parent, const char *name, int left, int top)
 {
-    auto *b = new ClearPicture(parent);
-    b->setObjectName(QLatin1String(name));
-    setTwipsGeometry(b, left, top, 315, 315);
-    return b;
+    return placed<ClearPicture>(parent, name, left, top, 315, 315);
 }
 
 // One grid row: Id, date, client, number, tab-separated. Built by hand: a

@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/forms/building.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
@@ -37,42 +38,27 @@ namespace {
 
 QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = 255)
 {
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    setTwipsGeometry(l, left, top, width, height);
-    return l;
+    return placed<QLabel>(parent, name, left, top, width, height);
 }
 
 ComboBox *combo(QWidget *parent, const char *name, int left, int top, int width)
 {
-    auto *c = new ComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    setTwipsGeometry(c, left, top, width, 315);
-    return c;
+    return placed<ComboBox>(parent, name, left, top, width, 315);
 }
 
 DatePicker *picker(QWidget *parent, const char *name, int left, int top)
 {
-    auto *p = new DatePicker(parent);
-    p->setObjectName(QLatin1String(name));
-    setTwipsGeometry(p, left, top, 1500, 315);
-    return p;
+    return placed<DatePicker>(parent, name, left, top, 1500, 315);
 }
 
 QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width)
 {
-    auto *f = new QLineEdit(parent);
-    f->setObjectName(QLatin1String(name));
-    setTwipsGeometry(f, left, top, width, 315);
-    return f;
+    return placed<QLineEdit>(parent, name, left, top, width, 315);
 }
 
 QRadioButton *option(QWidget *parent, const char *name, int left, int width)
 {
-    auto *o = new QRadioButton(parent);
-    o->setObjectName(QLatin1String(name));
-    setTwipsGeometry(o, left, 220, width, 300);
-    return o;
+    return placed<QRadioButton>(parent, name, left, 220, width, 300);
 }
 
 } // namespace
