@@ -12,6 +12,8 @@
 #include "shell/general.h"
 #include "shell/help.h"
 
+#include <exception>
+
 namespace shell {
 
 void wireListingKeys(forms::Form *form, const QString &helpTopic, std::function<void()> close,

@@ -1,12 +1,13 @@
 // What the listing windows do alike: Escape closes the window, F1 opens its
 // help page, the mouse over the window clears the status bar's hint, closing
-// hides the window with a word in the status bar while it goes; the grid's
-// heading row looks the same, and a failed search is said in the status bar.
+// hides the window with a word in the status bar while it goes; the result
+// grid opens a row on Enter and deletes it on Delete, the date pickers keep to
+// the open year, the heading row looks the same, and a failed search is said
+// in the status bar.
 #pragma once
 
 #include <QString>
 
-#include <exception>
 #include <functional>
 #include <initializer_list>
 
