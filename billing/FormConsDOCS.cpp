@@ -7,7 +7,6 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
-#include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
