@@ -2,6 +2,7 @@
 // the saved query rewritten, its rows read with the client names, and the
 // grid filled. Beside it, one SELECT of the same rows joined with their
 // client names: the search should stay within three times of it.
+#include "bench/bench_support.h"
 #include "billing/FormConsDOCS.h"
 #include "billing/document_list.h"
 #include "billing/document_save.h"
@@ -10,11 +11,8 @@
 #include "platform/forms/flex_grid.h"
 #include "tests/support/test_company.h"
 
-#include <QApplication>
-
 #include <benchmark/benchmark.h>
 
-#include <memory>
 
 namespace {
 
@@ -28,14 +26,7 @@ struct Year {
         testsupport::CompanyOptions o;
         o.billing = true;
         company.build(o);
-        {
-            dao::Database gest = dao::Database::open(company.yearFile("gest.mdb"));
-            dao::Transaction t(gest);
-            dao::Statement s = gest.prepare(QStringLiteral("insert into Clients (client, nom) values (?, ?)"));
-            for (int i = 1; i <= kClients; ++i)
-                s.bind({i, QStringLiteral("Cliente %1").arg(i)}).execute();
-            t.commit();
-        }
+        benchsupport::addClients(company, kClients);
         dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
         dao::Transaction t(fact);
         dao::Statement s = fact.prepare(
@@ -48,8 +39,7 @@ struct Year {
 
 Year &year()
 {
-    static auto y = std::make_unique<Year>();
-    return *y;
+    return benchsupport::builtOnce<Year>();
 }
 
 void windowSearch(benchmark::State &state)
@@ -157,11 +147,5 @@ BENCHMARK(bareInserts)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    year().company.tearDown();
-    return 0;
+    return benchsupport::runWithWindows(argc, argv, [] { year().company.tearDown(); });
 }

@@ -7,6 +7,7 @@
 // same totals; and the all-clients ledger, beside INSERT ... SELECT of its
 // rows and one UPDATE of the running balance by a window sum: each should stay
 // within three times of its bare copy.
+#include "bench/bench_support.h"
 #include "books/issued_selection.h"
 #include "books/journal.h"
 #include "books/ledger.h"
@@ -16,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 
 namespace {
 
@@ -109,8 +109,7 @@ struct Year {
 
 Year &year()
 {
-    static auto y = std::make_unique<Year>();
-    return *y;
+    return benchsupport::builtOnce<Year>();
 }
 
 void issuedBookData(benchmark::State &state)

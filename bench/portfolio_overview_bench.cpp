@@ -2,6 +2,7 @@
 // names included, beside one SELECT on SQLite itself joining cartera to the
 // attached register for the same rows: the refill should stay within three
 // times of it.
+#include "bench/bench_support.h"
 #include "platform/dao/connection.h"
 #include "platform/dao/database.h"
 #include "tests/support/test_company.h"
@@ -10,7 +11,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <memory>
 #include <string>
 
 namespace {
@@ -28,14 +28,7 @@ struct Year {
         testsupport::CompanyOptions o;
         o.treasury = true;
         company.build(o);
-        {
-            dao::Database db = dao::Database::open(company.yearFile("gest.mdb"));
-            dao::Transaction t(db);
-            dao::Statement s = db.prepare(QStringLiteral("insert into Clients (Client, nom) values (?, ?)"));
-            for (int i = 1; i <= kClients; ++i)
-                s.bind({i, QStringLiteral("Cliente %1").arg(i)}).execute();
-            t.commit();
-        }
+        benchsupport::addClients(company, kClients);
         dao::Database db = dao::Database::open(company.companyFile("cartera.mdb"));
         dao::Transaction t(db);
         dao::Statement s = db.prepare(QStringLiteral(
@@ -52,8 +45,7 @@ struct Year {
 
 Year &year()
 {
-    static auto y = std::make_unique<Year>();
-    return *y;
+    return benchsupport::builtOnce<Year>();
 }
 
 void overviewRefill(benchmark::State &state)

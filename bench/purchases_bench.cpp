@@ -4,6 +4,7 @@
 // should stay within four times of them. And saving a new invoice into a
 // year of 100,000 invoices beside the same save into a year of ten: the
 // large year should stay within twice the small one.
+#include "bench/bench_support.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/forms/controls.h"
@@ -18,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 
 namespace {
 
@@ -61,8 +61,7 @@ struct Year {
 
 Year &year()
 {
-    static auto y = std::make_unique<Year>();
-    return *y;
+    return benchsupport::builtOnce<Year>();
 }
 
 void activation(benchmark::State &state)

@@ -2,6 +2,7 @@
 // the stored query rewritten, its rows read, the grid filled and the sum
 // shown. Beside it, one snapshot read of the same rows with each total
 // formatted: the search should stay within three times of it.
+#include "bench/bench_support.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/forms/flex_grid.h"
@@ -10,12 +11,10 @@
 #include "shell/state.h"
 #include "tests/support/test_company.h"
 
-#include <QApplication>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 
 namespace {
 
@@ -41,8 +40,7 @@ struct Year {
 
 Year &year()
 {
-    static auto y = std::make_unique<Year>();
-    return *y;
+    return benchsupport::builtOnce<Year>();
 }
 
 void keystrokeSearch(benchmark::State &state)
@@ -86,11 +84,5 @@ BENCHMARK(snapshotRead)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    year().company.tearDown();
-    return 0;
+    return benchsupport::runWithWindows(argc, argv, [] { year().company.tearDown(); });
 }

@@ -6,6 +6,7 @@
 // invoices on 60 accounts, beside one grouped SELECT by account name and
 // month over the same rows (within three times), and the exempt amounts'
 // rewrite beside one bare UPDATE of the table (within two times).
+#include "bench/bench_support.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "results/balance.h"
@@ -14,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 
 namespace {
 
@@ -94,8 +94,7 @@ struct Year {
 
 Year &year()
 {
-    static auto y = std::make_unique<Year>();
-    return *y;
+    return benchsupport::builtOnce<Year>();
 }
 
 void balance(benchmark::State &state)
@@ -188,8 +187,7 @@ struct StatementYear {
 
 StatementYear &statementYear()
 {
-    static auto y = std::make_unique<StatementYear>();
-    return *y;
+    return benchsupport::builtOnce<StatementYear>();
 }
 
 void statement(benchmark::State &state)

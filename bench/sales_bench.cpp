@@ -3,6 +3,7 @@
 // rows read through three plain snapshots: the refills should stay within
 // three times of them. Then the save of a new issued invoice and its
 // numbering, each beside the bare statements it stands for.
+#include "bench/bench_support.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/forms/form.h"
@@ -11,7 +12,6 @@
 #include "store/year_databases.h"
 #include "tests/support/test_company.h"
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -53,8 +53,7 @@ struct Year {
 
 Year &year()
 {
-    static auto y = std::make_unique<Year>();
-    return *y;
+    return benchsupport::builtOnce<Year>();
 }
 
 void activationRefills(benchmark::State &state)
@@ -212,10 +211,5 @@ BENCHMARK(bareFirstFree)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runWithWindows(argc, argv);
 }

@@ -2,6 +2,7 @@
 // with the counterparts' names and the running balance, beside one INSERT ...
 // SELECT with a window SUM on SQLite itself writing the same rows: the
 // rebuild should stay within three times of it.
+#include "bench/bench_support.h"
 #include "platform/dao/connection.h"
 #include "platform/dao/database.h"
 #include "store/treasury.h"
@@ -11,7 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <memory>
 #include <string>
 
 namespace {
@@ -31,14 +31,7 @@ struct Year {
         company.build(o);
         (void)store::Crea_Movimientos_Extracto(company.yearContext());
         (void)store::Actualiza_Extracto_Contrapartida(company.yearContext());
-        {
-            dao::Database db = dao::Database::open(company.yearFile("gest.mdb"));
-            dao::Transaction t(db);
-            dao::Statement s = db.prepare(QStringLiteral("insert into Clients (Client, nom) values (?, ?)"));
-            for (int i = 1; i <= kClients; ++i)
-                s.bind({i, QStringLiteral("Cliente %1").arg(i)}).execute();
-            t.commit();
-        }
+        benchsupport::addClients(company, kClients);
         dao::Database db = dao::Database::open(company.yearFile("tesorer.mdb"));
         dao::Transaction t(db);
         dao::Statement s = db.prepare(QStringLiteral(
@@ -55,8 +48,7 @@ struct Year {
 
 Year &year()
 {
-    static auto y = std::make_unique<Year>();
-    return *y;
+    return benchsupport::builtOnce<Year>();
 }
 
 void rebuild(benchmark::State &state)

@@ -2,6 +2,7 @@
 // in part), beside the same inserts, updates and deletes written directly on
 // SQLite in one transaction over the same three files: the posting should
 // stay within three times of them. Each run starts from the same files.
+#include "bench/bench_support.h"
 #include "platform/dao/connection.h"
 #include "platform/dao/database.h"
 #include "tests/support/test_company.h"
@@ -10,7 +11,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -71,8 +71,7 @@ struct Year {
 
 Year &year()
 {
-    static auto y = std::make_unique<Year>();
-    return *y;
+    return benchsupport::builtOnce<Year>();
 }
 
 void posting(benchmark::State &state)

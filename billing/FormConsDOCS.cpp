@@ -2,20 +2,19 @@
 
 #include "billing/list_print.h"
 
+#include "platform/forms/building.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
-#include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
-#include "platform/forms/status_panels.h"
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
-#include "shell/help.h"
+#include "shell/listing_window.h"
 #include "shell/report_setup.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
@@ -37,26 +36,17 @@ namespace {
 
 QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = 255)
 {
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    setTwipsGeometry(l, left, top, width, height);
-    return l;
+    return placed<QLabel>(parent, name, left, top, width, height);
 }
 
 DatePicker *picker(QWidget *parent, const char *name, int left, int top)
 {
-    auto *p = new DatePicker(parent);
-    p->setObjectName(QLatin1String(name));
-    setTwipsGeometry(p, left, top, 1500, 315);
-    return p;
+    return placed<DatePicker>(parent, name, left, top, 1500, 315);
 }
 
 ClearPicture *clearButton(QWidget *parent, const char *name, int left, int top)
 {
-    auto *b = new ClearPicture(parent);
-    b->setObjectName(QLatin1String(name));
-    setTwipsGeometry(b, left, top, 315, 315);
-    return b;
+    return placed<ClearPicture>(parent, name, left, top, 315, 315);
 }
 
 // One grid row: Id, date, client, number, tab-separated. Built by hand: a
@@ -193,12 +183,8 @@ void FormConsDOCS::onLoad()
     wireEvents();
     Posa_Textos();
     Capcalera_Grid();
-    const int y = year();
     m_quiet = true;
-    for (DatePicker *p : {Dtdata1, Dtdata2}) {
-        p->setMaxDate(text::Date(y, 12, 31));
-        p->setMinDate(text::Date(y, 1, 1));
-    }
+    shell::limitToYear({Dtdata1, Dtdata2}, year());
     m_quiet = false;
     resetFilters();
     onResize();
@@ -223,19 +209,7 @@ int FormConsDOCS::year() const
 
 void FormConsDOCS::wireEvents()
 {
-    setKeyPreview(true);
-    ControlEvents &window = events(this);
-    window.keyDown = [this](int &KeyCode, int) {
-        if (KeyCode == vbKeyEscape) {
-            KeyCode = 0;
-            Tanca_Consulta();
-        }
-    };
-    window.keyUp = [](int &KeyCode, int) {
-        if (KeyCode == vbKeyF1)
-            shell::Obre_Ajuda(QStringLiteral("Facturacion"), shell::vbMaximizedFocus);
-    };
-    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+    shell::wireListingKeys(this, QStringLiteral("Facturacion"), [this] { Tanca_Consulta(); });
 
     const auto search = [this] {
         if (!m_quiet)
@@ -247,20 +221,7 @@ void FormConsDOCS::wireEvents()
     for (ClearPicture *b : {Toolbar1, Toolbar6, Toolbar3})
         connect(b, &ClearPicture::clicked, this, trapped(this, [this, b] { clearFilter(b); }));
 
-    ControlEvents &grid = events(DbGrid1);
-    grid.dblClick = [this] { reopenCurrent(); };
-    grid.keyPress = [this](int &KeyAscii) {
-        if (KeyAscii == vbKeyReturn) {
-            KeyAscii = 0;
-            reopenCurrent();
-        }
-    };
-    grid.keyDown = [this](int &KeyCode, int) {
-        if (KeyCode == vbKeyDelete) {
-            KeyCode = 0;
-            Esborra_Apunt();
-        }
-    };
+    shell::wireListingGrid(this, DbGrid1, [this] { reopenCurrent(); }, [this] { Esborra_Apunt(); });
 }
 
 void FormConsDOCS::clearFilter(ClearPicture *b)
@@ -318,12 +279,7 @@ void FormConsDOCS::Capcalera_Grid()
     DbGrid1->clear();
     const std::array<QString, 4> titles {QStringLiteral("ID"), str(820), str(821), str(6845)};
     for (int c = 0; c < 4; ++c)
-        DbGrid1->cell(0, c)
-            .setText(titles[c])
-            .setBold(true)
-            .setAlignment(CellAlign::CenterCenter)
-            .setForeColor(0xFFFFFF)
-            .setBackColor(0x0000C0);
+        shell::setHeading(DbGrid1, c, titles[c]);
     DbGrid1->setRow(0);
     DbGrid1->setCol(3);
 }
@@ -381,19 +337,10 @@ void FormConsDOCS::Busca_Registres()
 {
     Capcalera_Grid();
     std::vector<ListedDocument> rows;
-    try {
-        rows = searchDocuments(shell::yearContext(), m_kind, filters());
-    } catch (const std::exception &e) {
-        // The grid keeps its heading row; the status bar says what failed, as
-        // every activation searches and a box would stand in the way.
-        m_lastError = shell::errorText(e);
-        shell::Missatge_Barra(m_lastError);
+    // A failure leaves the grid its heading row.
+    if (!shell::searchReportingFailure(
+            m_lastError, [&] { rows = searchDocuments(shell::yearContext(), m_kind, filters()); }))
         return;
-    }
-    if (!m_lastError.isEmpty()) {
-        m_lastError.clear();
-        shell::Missatge_Barra(QString());
-    }
     if (rows.empty()) {
         DbGrid1->setVisible(false);
         return;
@@ -408,13 +355,7 @@ void FormConsDOCS::Busca_Registres()
 
 QString FormConsDOCS::currentCell(int col) const
 {
-    // The heading row holds titles, not a document.
-    if (DbGrid1->isHidden())
-        return QString();
-    const int row = DbGrid1->currentRow();
-    if (row < DbGrid1->fixedRows() || row >= DbGrid1->rowCount())
-        return QString();
-    return DbGrid1->textMatrix(row, col).trimmed();
+    return shell::currentListedText(DbGrid1, col);
 }
 
 void FormConsDOCS::reopenCurrent()
@@ -473,14 +414,7 @@ void FormConsDOCS::Imprimeix_Llista()
 
 void FormConsDOCS::Tanca_Consulta()
 {
-    guarded(nullptr, [this] {
-        shell::Missatge_Barra(QStringLiteral("Descargando ..."));
-        setBusyPointer(true);
-        hideForm();
-        doEvents();
-        shell::Missatge_Barra(QString());
-        setBusyPointer(false);
-    });
+    shell::closeListing(this);
 }
 
 } // namespace billing

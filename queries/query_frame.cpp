@@ -2,19 +2,19 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/forms/building.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
 #include "shell/window_mode.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/keys.h"
-#include "platform/forms/status_panels.h"
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
-#include "shell/help.h"
+#include "shell/listing_window.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 
@@ -38,42 +38,27 @@ namespace {
 
 QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = 255)
 {
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    setTwipsGeometry(l, left, top, width, height);
-    return l;
+    return placed<QLabel>(parent, name, left, top, width, height);
 }
 
 ComboBox *combo(QWidget *parent, const char *name, int left, int top, int width)
 {
-    auto *c = new ComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    setTwipsGeometry(c, left, top, width, 315);
-    return c;
+    return placed<ComboBox>(parent, name, left, top, width, 315);
 }
 
 DatePicker *picker(QWidget *parent, const char *name, int left, int top)
 {
-    auto *p = new DatePicker(parent);
-    p->setObjectName(QLatin1String(name));
-    setTwipsGeometry(p, left, top, 1500, 315);
-    return p;
+    return placed<DatePicker>(parent, name, left, top, 1500, 315);
 }
 
 QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width)
 {
-    auto *f = new QLineEdit(parent);
-    f->setObjectName(QLatin1String(name));
-    setTwipsGeometry(f, left, top, width, 315);
-    return f;
+    return placed<QLineEdit>(parent, name, left, top, width, 315);
 }
 
 QRadioButton *option(QWidget *parent, const char *name, int left, int width)
 {
-    auto *o = new QRadioButton(parent);
-    o->setObjectName(QLatin1String(name));
-    setTwipsGeometry(o, left, 220, width, 300);
-    return o;
+    return placed<QRadioButton>(parent, name, left, 220, width, 300);
 }
 
 } // namespace
@@ -226,12 +211,8 @@ void QueryFrame::onLoad()
     Capcalera_Grid();
     for (QAction *entry : menuGestio->actions())
         entry->setEnabled(entry->objectName() != QLatin1String("duplicado") || shell::app().company.FacturacioActiva);
-    const int y = year();
     m_quiet = true;
-    for (DatePicker *p : {Dtdata1, Dtdata2}) {
-        p->setMaxDate(text::Date(y, 12, 31));
-        p->setMinDate(text::Date(y, 1, 1));
-    }
+    shell::limitToYear({Dtdata1, Dtdata2}, year());
     m_quiet = false;
     Inicia_Filtres();
     Busca_Registres(QStringLiteral("Buscar"));
@@ -257,21 +238,10 @@ int QueryFrame::year() const
 
 void QueryFrame::wireEvents()
 {
-    setKeyPreview(true);
-    ControlEvents &window = events(this);
-    window.keyDown = [this](int &KeyCode, int) {
-        if (KeyCode == vbKeyEscape) {
-            KeyCode = 0;
-            Tanca_Consulta();
-        }
-    };
-    window.keyUp = [this](int &KeyCode, int) {
-        if (KeyCode == vbKeyF1)
-            shell::Obre_Ajuda(m_params.helpKey, shell::vbMaximizedFocus);
-        else if (KeyCode == vbKeyF1 + 10)
+    shell::wireListingKeys(this, m_params.helpKey, [this] { Tanca_Consulta(); }, [this](int &KeyCode) {
+        if (KeyCode == vbKeyF1 + 10)
             onF11();
-    };
-    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+    });
 
     const auto search = [this](const QString &tag) {
         return [this, tag] {
@@ -329,22 +299,12 @@ void QueryFrame::wireEvents()
     for (ClearPicture *p : {Toolbar1, Toolbar2, Toolbar3, Toolbar4, Toolbar6})
         connect(p, &ClearPicture::clicked, this, trapped(this, [this, p] { clearFilter(p); }));
 
+    shell::wireListingGrid(this, DbGrid1, [this] { reopenCurrent(); }, [this] {
+        deleteCurrent();
+        DbGrid1->repaint();
+        DbGrid1->setFocus(Qt::OtherFocusReason);
+    });
     ControlEvents &grid = events(DbGrid1);
-    grid.dblClick = [this] { reopenCurrent(); };
-    grid.keyPress = [this](int &KeyAscii) {
-        if (KeyAscii == vbKeyReturn) {
-            KeyAscii = 0;
-            reopenCurrent();
-        }
-    };
-    grid.keyDown = [this](int &KeyCode, int) {
-        if (KeyCode == vbKeyDelete) {
-            KeyCode = 0;
-            deleteCurrent();
-            DbGrid1->repaint();
-            DbGrid1->setFocus(Qt::OtherFocusReason);
-        }
-    };
     grid.leaveCell = [this] { resetDetail(); };
     grid.enterCell = [this] {
         const QString number = currentNumber();
@@ -425,12 +385,7 @@ void QueryFrame::runCommand(const QString &key)
 QString QueryFrame::currentNumber() const
 {
     // The header row is no invoice: its "ID" is a title.
-    const int row = DbGrid1->currentRow();
-    if (DbGrid1->isHidden())
-        return QString();
-    if (row < DbGrid1->fixedRows() || row >= DbGrid1->rowCount())
-        return QString();
-    return DbGrid1->textMatrix(row, 0).trimmed();
+    return shell::currentListedText(DbGrid1, 0);
 }
 
 void QueryFrame::reopenCurrent()
@@ -446,12 +401,7 @@ void QueryFrame::Capcalera_Grid()
     DbGrid1->setRowCount(1);
     for (int c = 0; c < 6; ++c) {
         const FrameParams::Column &col = m_params.columns[c];
-        DbGrid1->cell(0, c)
-            .setText(col.message ? str(col.message) : QString::fromUtf8(col.literal))
-            .setBold(true)
-            .setAlignment(CellAlign::CenterCenter)
-            .setForeColor(0xFFFFFF)
-            .setBackColor(0x0000C0);
+        shell::setHeading(DbGrid1, c, col.message ? str(col.message) : QString::fromUtf8(col.literal));
     }
 }
 
@@ -548,18 +498,10 @@ void QueryFrame::Busca_Registres(const QString &tag)
     Capcalera_Grid();
 
     SearchResult result;
-    try {
-        result = runSearch(shell::yearContext(), *m_params.search, filters(), year());
-    } catch (const std::exception &e) {
-        // No box: every activation searches. The grid keeps its header row.
-        m_lastError = shell::errorText(e);
-        shell::Missatge_Barra(m_lastError);
+    // A failure leaves the grid its header row.
+    if (!shell::searchReportingFailure(
+            m_lastError, [&] { result = runSearch(shell::yearContext(), *m_params.search, filters(), year()); }))
         return;
-    }
-    if (!m_lastError.isEmpty()) {
-        m_lastError.clear();
-        shell::Missatge_Barra(QString());
-    }
     if (m_params.writesDefaultOperator && !result.statement.op.isEmpty() && cmbOperacio->currentText().isEmpty()) {
         m_quiet = true;
         cmbOperacio->setCurrentIndex(cmbOperacio->findText(result.statement.op, Qt::MatchExactly));
@@ -601,14 +543,7 @@ void QueryFrame::returnFocus(const QString &tag)
 
 void QueryFrame::Tanca_Consulta()
 {
-    guarded(nullptr, [this] {
-        shell::Missatge_Barra(QStringLiteral("Descargando ..."));
-        setBusyPointer(true);
-        hideForm();
-        doEvents();
-        shell::Missatge_Barra(QString());
-        setBusyPointer(false);
-    });
+    shell::closeListing(this);
 }
 
 } // namespace queries

@@ -16,6 +16,7 @@
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
+#include "shell/listing_window.h"
 #include "shell/report_setup.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
@@ -165,19 +166,7 @@ void FormCarteraRecibos::Posa_Textos()
 
 void FormCarteraRecibos::wireEvents()
 {
-    setKeyPreview(true);
-    ControlEvents &window = events(this);
-    window.keyDown = [this](int &KeyCode, int) {
-        if (KeyCode == vbKeyEscape) {
-            KeyCode = 0;
-            Tanca_Consulta();
-        }
-    };
-    window.keyUp = [](int &KeyCode, int) {
-        if (KeyCode == vbKeyF1)
-            shell::Obre_Ajuda(QStringLiteral("Cartera"), shell::vbMaximizedFocus);
-    };
-    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+    shell::wireListingKeys(this, QStringLiteral("Cartera"), [this] { Tanca_Consulta(); });
 
     connect(TabStrip1, &TabStrip::selectedItemChanged, this, trapped(this, [this] { Omple_Llistes(); }));
     for (QRadioButton *option : {OpFecha, OpVencimiento})

@@ -17,6 +17,7 @@
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
+#include "shell/listing_window.h"
 #include "shell/report_setup.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
@@ -177,19 +178,7 @@ QString FormConsEXTRACTO::currentNumber() const
 
 void FormConsEXTRACTO::wireEvents()
 {
-    setKeyPreview(true);
-    ControlEvents &window = events(this);
-    window.keyDown = [this](int &KeyCode, int) {
-        if (KeyCode == vbKeyEscape) {
-            KeyCode = 0;
-            Tanca_Consulta();
-        }
-    };
-    window.keyUp = [](int &KeyCode, int) {
-        if (KeyCode == vbKeyF1)
-            shell::Obre_Ajuda(QStringLiteral("consEXTRACTO"), shell::vbMaximizedFocus);
-    };
-    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+    shell::wireListingKeys(this, QStringLiteral("consEXTRACTO"), [this] { Tanca_Consulta(); });
 
     connect(CmbTesoreria, &QComboBox::activated, this,
         trapped(this, [this] { Busca_Registres(QStringLiteral("tesoreria")); }));

@@ -2,6 +2,8 @@
 // carries its given name, and toolbar buttons are found by their key.
 #pragma once
 
+#include "platform/forms/twips.h"
+
 #include <QString>
 #include <QStyle>
 
@@ -14,6 +16,14 @@ namespace forms {
 template <class T> T *named(T *control, const char *name)
 {
     control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+// A new control on parent, named and placed in twips.
+template <class T> T *placed(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    T *control = named(new T(parent), name);
+    setTwipsGeometry(control, left, top, width, height);
     return control;
 }
 

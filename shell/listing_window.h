@@ -1,0 +1,50 @@
+// What the listing windows do alike: Escape closes the window, F1 opens its
+// help page, the mouse over the window clears the status bar's hint, closing
+// hides the window with a word in the status bar while it goes; the result
+// grid opens a row on Enter and deletes it on Delete, the date pickers keep to
+// the open year, the heading row looks the same, and a failed search is said
+// in the status bar.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+
+namespace forms {
+class DatePicker;
+class FlexGrid;
+class Form;
+}
+
+namespace shell {
+
+// Key preview on and the window's own handlers: Escape (swallowed) runs close,
+// F1 opens helpTopic maximised, any other key let go goes to otherKeyUp.
+void wireListingKeys(forms::Form *form, const QString &helpTopic, std::function<void()> close,
+    std::function<void(int &KeyCode)> otherKeyUp = {});
+
+// Hides the window, saying so in the status bar meanwhile; a failure is trapped.
+void closeListing(forms::Form *form);
+
+// The result grid's keys: a double click or Enter (swallowed) runs open,
+// Delete (swallowed) runs remove.
+void wireListingGrid(forms::Form *form, forms::FlexGrid *grid, std::function<void()> open,
+    std::function<void()> remove);
+
+// The pickers take only the dates of the year.
+void limitToYear(std::initializer_list<forms::DatePicker *> pickers, int year);
+
+// Heading cell col of the grid's first row: the title, bold and centred, white on red.
+void setHeading(forms::FlexGrid *grid, int col, const QString &title);
+
+// The text of column col in the current row, trimmed; "" on the heading row,
+// past the last row, or while the grid is hidden (no results).
+QString currentListedText(const forms::FlexGrid *grid, int col);
+
+// Runs search; when it throws, the error's text goes to lastError and the
+// status bar and false is returned. Every activation searches, so there is no
+// box; a success clears what an earlier failure left in the status bar.
+bool searchReportingFailure(QString &lastError, const std::function<void()> &search);
+
+} // namespace shell
