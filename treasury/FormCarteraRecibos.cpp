@@ -405,7 +405,7 @@ void FormCarteraRecibos::Imprimeix_Cartera()
 
 void FormCarteraRecibos::Tanca_Consulta()
 {
-    closeConsultation(this);
+    shell::closeListing(this);
 }
 
 } // namespace treasury

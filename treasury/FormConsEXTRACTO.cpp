@@ -604,7 +604,7 @@ void FormConsEXTRACTO::Retorna_Apunt()
 
 void FormConsEXTRACTO::Tanca_Consulta()
 {
-    closeConsultation(this);
+    shell::closeListing(this);
 }
 
 } // namespace treasury

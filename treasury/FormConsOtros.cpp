@@ -13,6 +13,7 @@
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
+#include "shell/listing_window.h"
 #include "shell/general.h"
 #include "shell/help.h"
 #include "shell/lookups.h"
@@ -337,7 +338,7 @@ void FormConsOtros::Esborra_Apunt()
 
 void FormConsOtros::Tanca_Consulta()
 {
-    closeConsultation(this);
+    shell::closeListing(this);
 }
 
 } // namespace treasury

@@ -10,6 +10,7 @@
 #include "platform/forms/status_panels.h"
 #include "platform/forms/trap.h"
 #include "platform/strings/strings.h"
+#include "shell/listing_window.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
@@ -280,7 +281,7 @@ void PortfolioWindow::Contabilizar()
 
 void PortfolioWindow::Tanca_Consulta()
 {
-    closeConsultation(this);
+    shell::closeListing(this);
 }
 
 } // namespace treasury

@@ -1,7 +1,6 @@
 #include "treasury/window_parts.h"
 
 #include "platform/forms/building.h"
-#include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/form.h"
@@ -107,16 +106,6 @@ void connectLoggedCommand(QWidget *window, QAction *command, const char *key, st
                 qWarning("velmora: %s: %s failed: %s", qPrintable(name), key, e.what());
             }
         });
-}
-
-void closeConsultation(forms::Form *window)
-{
-    shell::Missatge_Barra(QStringLiteral("Descargando ..."));
-    forms::BusyPointer busy;
-    window->hideForm();
-    forms::doEvents();
-    shell::Missatge_Barra(QString());
-    forms::setBusyPointer(false);
 }
 
 int openYear()

@@ -57,10 +57,6 @@ QString formatTyped(const QString &typed);
 // window's name and key, and the window stays as it was.
 void connectLoggedCommand(QWidget *window, QAction *command, const char *key, std::function<void()> action);
 
-// Closes a consultation window: hidden under the busy pointer, with the
-// status bar saying so meanwhile.
-void closeConsultation(forms::Form *window);
-
 // The open year, as a number.
 int openYear();
 // Both pickers bounded to the year and set to its first and last day, quietly.
