@@ -1,5 +1,6 @@
 #include "purchases/FormCompres.h"
 #include "purchases/FormCompres_p.h"
+#include "purchases/entry_window.h"
 
 #include "platform/dao/database.h"
 #include "platform/forms/busy.h"
@@ -22,6 +23,7 @@
 #include "shell/help.h"
 #include "shell/module_settings_company.h"
 #include "shell/state.h"
+#include "shell/window_mode.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -43,9 +45,6 @@ using purchases::detail::setBold;
 
 namespace {
 
-constexpr int kWidthTwips = 11460;
-constexpr int kHeightTwips = 7425;
-
 const QString kAqui = QStringLiteral("aqui");
 const QString kTickets = QStringLiteral("TICKETS");
 // The bank combo's single item while a reopened invoice's payment was posted from the portfolio.
@@ -57,7 +56,7 @@ FormCompres::FormCompres()
     : Form(WindowKind::MdiChild)
 {
     setObjectName(QStringLiteral("FormCompres"));
-    resizeTwips(this, kWidthTwips, kHeightTwips);
+    resizeTwips(this, shell::kWorkingWidthTwips, shell::kWorkingHeightTwips);
     buildControls();
     wireEvents();
 }
@@ -189,15 +188,7 @@ void FormCompres::onActivate()
             qWarning("velmora: FormCompres: activation: %s", e.what());
         }
     };
-    step([this] {
-        QWidget *w = frameWidget();
-        if (shell::app().ui.PantallesMaximitzades) {
-            if (w->isMaximized())
-                w->showNormal();
-        } else if (!w->isMaximized()) {
-            w->showMaximized();
-        }
-    });
+    step([this] { shell::applyWindowMode(frameWidget()); });
     step([this] {
         fillSuppliers(false);
         fillAccounts(false);
@@ -219,16 +210,7 @@ void FormCompres::onActivate()
 
 void FormCompres::onResize()
 {
-    if (!shell::app().ui.PantallesMaximitzades)
-        return;
-    QWidget *w = frameWidget();
-    // A minimised window keeps its size: it is set again once it is restored.
-    if (w->isMinimized())
-        return;
-    if (w->isMaximized())
-        w->showNormal();
-    if (twipsWidth(w) != kWidthTwips || twipsHeight(w) != kHeightTwips)
-        resizeTwips(w, kWidthTwips, kHeightTwips);
+    shell::keepDesignSize(frameWidget());
 }
 
 void FormCompres::NEGRETES()

@@ -13,6 +13,7 @@
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
 #include "purchases/disbursements.h"
+#include "purchases/entry_window.h"
 #include "purchases/purchase_lists.h"
 #include "shell/entry_log.h"
 #include "shell/error_text.h"
@@ -20,6 +21,7 @@
 #include "shell/help.h"
 #include "shell/month_locks.h"
 #include "shell/state.h"
+#include "shell/window_mode.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -33,46 +35,17 @@ using namespace forms;
 using strings::str;
 using purchases::DisbursementKind;
 using text::Currency;
+using namespace purchases::detail;
 
 namespace {
-
-constexpr int kWidthTwips = 11460;
-constexpr int kHeightTwips = 7425;
-constexpr int kClientWidth = 11340, kClientHeight = 6810, kRowHeight = 315;
-constexpr int kRightLeft = 5760, kRightTop = 480, kRightWidth = kClientWidth - 120 - kRightLeft,
-              kRightHeight = kClientHeight - 120 - kRightTop;
 
 const QString kAqui = QStringLiteral("aqui");
 const QString kHelpKey = QStringLiteral("suplidos");
 
-void setBold(QWidget *w, bool on)
+// This window's frames paint their own background.
+QGroupBox *filledFrame(QWidget *parent, const char *name, int left, int top, int width, int height)
 {
-    QFont f = w->font();
-    f.setBold(on);
-    w->setFont(f);
-}
-
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = kRowHeight)
-{
-    auto *l = named(new QLabel(parent), name);
-    setTwipsGeometry(l, left, top, width, height);
-    return l;
-}
-
-QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width, int maxLength = 0)
-{
-    auto *f = named(new QLineEdit(parent), name);
-    setTwipsGeometry(f, left, top, width, kRowHeight);
-    if (maxLength > 0)
-        f->setMaxLength(maxLength);
-    setBackColor(f, White);
-    return f;
-}
-
-QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width, int height)
-{
-    auto *g = named(new QGroupBox(parent), name);
-    setTwipsGeometry(g, left, top, width, height);
+    QGroupBox *g = frame(parent, name, left, top, width, height);
     g->setAutoFillBackground(true);
     return g;
 }
@@ -92,7 +65,7 @@ FormSuplidos::FormSuplidos()
     : Form(WindowKind::MdiChild)
 {
     setObjectName(QStringLiteral("FormSuplidos"));
-    resizeTwips(this, kWidthTwips, kHeightTwips);
+    resizeTwips(this, shell::kWorkingWidthTwips, shell::kWorkingHeightTwips);
     buildControls();
     wireEvents();
     wireFields();
@@ -110,17 +83,7 @@ bool FormSuplidos::modifying() const
 
 void FormSuplidos::buildControls()
 {
-    Toolbar1 = named(new QToolBar(this), "Toolbar1");
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setTwipsGeometry(Toolbar1, 0, 0, kRightLeft - 120, 450);
-    addToolButton(Toolbar1, "Guardar", QStyle::SP_DialogSaveButton);
-    Toolbar1->addSeparator();
-    addToolButton(Toolbar1, "Ayuda", QStyle::SP_DialogHelpButton);
-    Toolbar1->addSeparator();
-    addToolButton(Toolbar1, "Cancelar", QStyle::SP_DialogCloseButton);
-    for (QAction *a : Toolbar1->actions())
-        if (QWidget *b = Toolbar1->widgetForAction(a))
-            b->setFocusPolicy(Qt::NoFocus);
+    Toolbar1 = entryToolbar(this);
 
     lbl_titulo_gral = label(this, "lbl_titulo_gral", 120, 480, 5500, 375);
     setBold(lbl_titulo_gral, true);
@@ -151,7 +114,7 @@ void FormSuplidos::buildControls()
     txtdescripcio = field(p, "txtdescripcio", 1440, 2560, 1800, purchases::kDescriptionLength);
     lbltotal = label(p, "lbltotal", 120, 3000, 1260);
     txtTotal = field(p, "txtTotal", 1440, 3000, 1800);
-    FrameTesoreria = frame(p, "FrameTesoreria", 120, 3440, 5500, 780);
+    FrameTesoreria = filledFrame(p, "FrameTesoreria", 120, 3440, 5500, 780);
     ListEntitats = named(new ComboBox(FrameTesoreria), "ListEntitats");
     setTwipsGeometry(ListEntitats, 120, 330, 5260, kRowHeight);
     setBackColor(ListEntitats, White);
@@ -164,13 +127,13 @@ void FormSuplidos::buildControls()
              {lblclient, txtClient}, {lblDescripcio, txtdescripcio}, {lbltotal, txtTotal}})
         caption->setBuddy(f);
 
-    PanelClients = frame(this, "PanelClients", kRightLeft, kRightTop, kRightWidth, kRightHeight);
+    PanelClients = filledFrame(this, "PanelClients", kRightLeft, kRightTop, kRightWidth, kRightHeight);
     lblPanels = label(PanelClients, "lblPanels", 120, 240, 5220);
     ListClients = named(new ListBox(PanelClients), "ListClients");
     setTwipsGeometry(ListClients, 120, 600, 5220, kRightHeight - 720);
     ListClients->setUniformItemSizes(true);
 
-    FrameList = frame(this, "FrameList", kRightLeft, kRightTop, kRightWidth, kRightHeight);
+    FrameList = filledFrame(this, "FrameList", kRightLeft, kRightTop, kRightWidth, kRightHeight);
     lblListRegistres = label(FrameList, "lblListRegistres", 120, 240, 5220);
     lblListRegistres->setAlignment(Qt::AlignCenter);
     ListRegistres = named(new FlexGrid(FrameList), "ListRegistres");
@@ -215,15 +178,7 @@ void FormSuplidos::onLoad()
 
 void FormSuplidos::onActivate()
 {
-    ignoringErrors("activation", [this] {
-        QWidget *w = frameWidget();
-        if (shell::app().ui.PantallesMaximitzades) {
-            if (w->isMaximized())
-                w->showNormal();
-        } else if (!w->isMaximized()) {
-            w->showMaximized();
-        }
-    });
+    ignoringErrors("activation", [this] { shell::applyWindowMode(frameWidget()); });
     ignoringErrors("activation", [this] { Canvia_Contrapart(); });
     ignoringErrors("activation", [this] {
         if (shell::app().company.TresoreriaActiva)
@@ -235,45 +190,14 @@ void FormSuplidos::onActivate()
 
 void FormSuplidos::onResize()
 {
-    if (!shell::app().ui.PantallesMaximitzades)
-        return;
-    QWidget *w = frameWidget();
-    if (w->isMinimized())
-        return;
-    if (w->isMaximized())
-        w->showNormal();
-    if (twipsWidth(w) != kWidthTwips || twipsHeight(w) != kHeightTwips)
-        resizeTwips(w, kWidthTwips, kHeightTwips);
+    shell::keepDesignSize(frameWidget());
 }
 
 void FormSuplidos::wireEvents()
 {
-    setKeyPreview(true);
-    ControlEvents &window = events(this);
-    window.keyDown = [this](int &KeyCode, int) {
-        if (KeyCode == vbKeyEscape) {
-            KeyCode = 0;
-            escape();
-        } else if (KeyCode == vbKeyAdd) {
-            KeyCode = 0;
-            GrabaApunt();
-        }
-    };
-    window.keyPress = [](int &KeyAscii) {
-        if (KeyAscii == vbKeyEscape || KeyAscii == '+')
-            KeyAscii = 0;
-    };
-    window.keyUp = [](int &KeyCode, int) {
-        if (KeyCode == vbKeyF1)
-            shell::Obre_Ajuda(kHelpKey, shell::vbMaximizedFocus);
-    };
-    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
-
-    for (QAction *a : Toolbar1->actions()) {
-        const QString key = a->objectName();
-        if (!key.isEmpty())
-            connect(a, &QAction::triggered, this, trapped(this, [this, key] { runToolbar(key); }));
-    }
+    wireEntryKeys(
+        *this, Toolbar1, kHelpKey, [this] { escape(); }, [this] { GrabaApunt(); },
+        [this](const QString &key) { runToolbar(key); });
     for (QRadioButton *r : {OpSuplido, OpProvision})
         connect(r, &QRadioButton::toggled, this, trapped(this, [this](bool on) {
             if (on)

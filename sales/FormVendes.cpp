@@ -23,6 +23,7 @@
 #include "shell/help.h"
 #include "shell/report_setup.h"
 #include "shell/state.h"
+#include "shell/window_mode.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -43,9 +44,6 @@ using strings::str;
 
 namespace {
 
-// The outer size the window keeps in the main-window mode.
-constexpr int kOuterWidth = 11460;
-constexpr int kOuterHeight = 7425;
 // Computed fields while the billing module is on.
 constexpr VbColor LockedGrey = 0xE0E0E0;
 constexpr VbColor OptionColour = 0x800000;
@@ -242,15 +240,7 @@ void FormVendes::prepareEntryLog()
 
 void FormVendes::onActivate()
 {
-    step("window state", [this] {
-        QWidget *w = frameWidget();
-        if (shell::app().ui.PantallesMaximitzades) {
-            if (w->isMaximized())
-                w->showNormal();
-        } else if (!w->isMaximized()) {
-            w->showMaximized();
-        }
-    });
+    step("window state", [this] { shell::applyWindowMode(frameWidget()); });
     step("clients", [this] { OMPLE_LLISTA_Clients(); });
     step("sales types", [this] { OMPLE_LLISTA_Vendes(); });
     if (company().TresoreriaActiva)
@@ -267,8 +257,9 @@ void FormVendes::onResize()
     QWidget *w = frameWidget();
     if (w->isMaximized())
         w->showNormal();
-    if (twipsWidth(w) != kOuterWidth || twipsHeight(w) != kOuterHeight)
-        resizeTwips(w, kOuterWidth, kOuterHeight);
+    // Unlike shell::keepDesignSize, a minimised window is sized too.
+    if (twipsWidth(w) != shell::kWorkingWidthTwips || twipsHeight(w) != shell::kWorkingHeightTwips)
+        resizeTwips(w, shell::kWorkingWidthTwips, shell::kWorkingHeightTwips);
 }
 
 void FormVendes::setVatRateCaptions()
