@@ -529,31 +529,17 @@ void FormSuplidos::Escriu_Diari(const QString &text, const QString &style, const
 void FormSuplidos::Diari_Apunt(int affected)
 {
     std::vector<shell::LogRow> rows;
-    const QString none;
-    rows.push_back({str(modifying() ? 651 : 649), QStringLiteral("START"), none});
+    rows.push_back(shell::startRow(modifying()));
     rows.push_back(shell::descRow(str(650) + lblFecha->text()));
     rows.push_back(shell::descRow(txtClient->text()));
     rows.push_back(shell::descRow(str(OpSuplido->isChecked() ? 6501 : 6502)));
     rows.push_back(shell::descRow(QStringLiteral("Descrip.: ") + txtdescripcio->text()));
-    if (shell::app().company.TresoreriaActiva) {
-        const QString bank = ListEntitats->currentText();
-        rows.push_back(shell::descRow(bank.isEmpty() ? str(6676) : str(6677) + bank));
-    }
-    rows.push_back({txtTotal->text(), shell::amountStyle(shell::logAmount(txtTotal->text())), QStringLiteral("TOTAL: ")});
-    rows.push_back(shell::blankRow());
-    const QString dots(34, QChar(0x00B7));
-    if (affected == 1) {
-        if (modifying())
-            NumApunt = lblOrdre->caption().toInt();
-        rows.push_back({none, QStringLiteral("modificar"), none});
-        rows.push_back(shell::blankRow());
-        rows.push_back({dots, QStringLiteral("resultadoSI"), str(654)});
-    } else {
-        rows.push_back(shell::blankRow());
-        rows.push_back({dots, QStringLiteral("resultadoNO"), str(655)});
-    }
-    rows.push_back({none, QStringLiteral("final"), none});
-    rows.push_back(shell::blankRow());
+    if (shell::app().company.TresoreriaActiva)
+        rows.push_back(shell::bankRow(ListEntitats->currentText()));
+    const bool saved = affected == 1;
+    if (saved && modifying())
+        NumApunt = lblOrdre->caption().toInt();
+    shell::appendSummaryEnd(rows, txtTotal->text(), saved, QStringLiteral("modificar"));
     shell::writeLogBlock(*ListRegistres, rows, NumApunt);
 }
 
