@@ -1,4 +1,5 @@
 #include "sales/FormVendes.h"
+#include "sales/formvendes_p.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
@@ -41,6 +42,8 @@ namespace sales {
 
 using namespace forms;
 using strings::str;
+using detail::setBold;
+using detail::shopMode;
 
 namespace {
 
@@ -49,21 +52,9 @@ constexpr VbColor LockedGrey = 0xE0E0E0;
 constexpr VbColor OptionColour = 0x800000;
 constexpr VbColor GridTitleBack = 0xC0;
 
-bool isShop()
-{
-    return shell::app().year.TipusDocs == QLatin1String("TICKETS");
-}
-
 const shell::OpenCompany &company()
 {
     return shell::app().company;
-}
-
-void setBold(QWidget *w, bool bold)
-{
-    QFont f = w->font();
-    f.setBold(bold);
-    w->setFont(f);
 }
 
 bool isLocked(const QWidget *w)
@@ -190,7 +181,7 @@ void FormVendes::onLoad()
     // From here on a failing step is passed over.
     step("rates", [this] {
         CmbIva->clear();
-        if (!isShop()) {
+        if (!shopMode()) {
             CmbIva->addItem(QStringLiteral("0"));
             for (const text::Currency &rate : shell::app().year.IVAVendes)
                 CmbIva->addItem(rateText(rate));
@@ -391,7 +382,7 @@ void FormVendes::Neteja()
         });
     }
     step("withholding fields", [this] {
-        const bool shown = !isShop();
+        const bool shown = !shopMode();
         for (QWidget *w :
             std::initializer_list<QWidget *> {CmbIva, lblcmbIVA, txtRetencio, Text1, txtBaseIRPF, lblRetencio, Label9})
             w->setVisible(shown);

@@ -2,6 +2,7 @@
 // and total, their pick lists and the bank list, the focus guards that send
 // the focus back to the first empty field, the highlight and the hints.
 #include "sales/FormVendes.h"
+#include "sales/formvendes_p.h"
 
 #include "sales/billing_panel.h"
 #include "sales/sales_totals.h"
@@ -27,26 +28,11 @@ namespace sales {
 
 using namespace forms;
 using strings::str;
+using detail::emptyOrMinus;
+using detail::setBold;
+using detail::shopMode;
 
 namespace {
-
-bool shopMode()
-{
-    return shell::app().year.TipusDocs == QLatin1String("TICKETS");
-}
-
-void setBold(QWidget *w, bool bold)
-{
-    QFont f = w->font();
-    f.setBold(bold);
-    w->setFont(f);
-}
-
-bool emptyOrMinus(const QString &text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == QLatin1String("-");
-}
 
 // A focus move to a control that cannot take it is skipped.
 void focusTo(QWidget *w)
@@ -84,6 +70,20 @@ void selectNext(ListBox *list)
 void typeAhead(ListBox *list, const QString &typed)
 {
     list->setListIndex(typed.isEmpty() ? -1 : list->findString(typed));
+}
+
+// A field typed into its list: Down goes into the list on the item below,
+// Right into the list as it is, Up back to the field above.
+void listFieldKeyDown(int k, ListBox *list, QWidget *above)
+{
+    if (k == vbKeyDown) {
+        selectNext(list);
+        focusTo(list);
+    } else if (k == vbKeyRight) {
+        focusTo(list);
+    } else if (k == vbKeyUp) {
+        focusTo(above);
+    }
 }
 
 } // namespace
@@ -326,16 +326,7 @@ void FormVendes::wireFields()
         PanelClients->show();
         PanelClients->raise();
     };
-    client.keyDown = [this](int &k, int) {
-        if (k == vbKeyDown) {
-            selectNext(ListClients);
-            focusTo(ListClients);
-        } else if (k == vbKeyRight) {
-            focusTo(ListClients);
-        } else if (k == vbKeyUp) {
-            focusTo(txtMes);
-        }
-    };
+    client.keyDown = [this](int &k, int) { listFieldKeyDown(k, ListClients, txtMes); };
     client.keyPress = [this](int &k) { txtClient_KeyPress(k); };
     client.lostFocus = [this] { setBackColor(txtClient, White); };
 
@@ -372,14 +363,7 @@ void FormVendes::wireFields()
         PanelVendes->raise();
     };
     tipus.keyDown = [this](int &k, int) {
-        if (k == vbKeyDown) {
-            selectNext(ListVendes);
-            focusTo(ListVendes);
-        } else if (k == vbKeyRight) {
-            focusTo(ListVendes);
-        } else if (k == vbKeyUp) {
-            focusTo(txtClient->isHidden() ? static_cast<QWidget *>(txtMes) : txtClient);
-        }
+        listFieldKeyDown(k, ListVendes, txtClient->isHidden() ? static_cast<QWidget *>(txtMes) : txtClient);
     };
     tipus.keyPress = [this](int &k) { ListVendes_KeyPress(k); };
     tipus.lostFocus = [this] { setBackColor(txtTipus, White); };
