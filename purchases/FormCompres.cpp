@@ -18,6 +18,7 @@
 #include "purchases/purchase_amounts.h"
 #include "purchases/purchase_lists.h"
 #include "shell/entry_log.h"
+#include "shell/entry_toolbar.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
@@ -92,9 +93,7 @@ void FormCompres::Posa_Textos()
     lblinfo1->setText(str(615));
     Label2->setText(str(707));
     Label4->setText(str(708));
-    button(QStringLiteral("Guardar"))->setText(str(17));
-    button(QStringLiteral("Ayuda"))->setText(str(233));
-    button(QStringLiteral("Cancelar"))->setText(str(308));
+    shell::setEntryToolbarTexts(*Toolbar1);
     Label7->setText(str(611));
     Label10->setText(str(612));
     lblClasificacion->setText(str(6976));

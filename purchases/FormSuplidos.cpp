@@ -16,6 +16,7 @@
 #include "purchases/entry_window.h"
 #include "purchases/purchase_lists.h"
 #include "shell/entry_log.h"
+#include "shell/entry_toolbar.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
@@ -148,9 +149,7 @@ void FormSuplidos::Posa_Textos()
     lblinfo1->setText(str(615));
     OpSuplido->setText(str(6501));
     OpProvision->setText(str(6502));
-    button(QStringLiteral("Guardar"))->setText(str(17));
-    button(QStringLiteral("Ayuda"))->setText(str(233));
-    button(QStringLiteral("Cancelar"))->setText(str(308));
+    shell::setEntryToolbarTexts(*Toolbar1);
     FrameTesoreria->setTitle(str(OpProvision->isChecked() ? 6758 : 6677));
     lblPanels->setText(str(6633));
     // Fixed in every language.

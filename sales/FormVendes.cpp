@@ -19,6 +19,7 @@
 #include "sales/sales_lists.h"
 #include "shell/billing_documents.h"
 #include "shell/entry_log.h"
+#include "shell/entry_toolbar.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
@@ -491,9 +492,7 @@ void FormVendes::Posa_Textos()
     lblRetencio->setCaption(str(605));
     chk_rebut->setText(str(606));
     lblinfo1->setCaption(str(615));
-    button(QStringLiteral("Guardar"))->setText(str(17));
-    button(QStringLiteral("Ayuda"))->setText(str(233));
-    button(QStringLiteral("Cancelar"))->setText(str(308));
+    shell::setEntryToolbarTexts(*Toolbar1);
     Label_titol_tipus_vendes->setCaption(str(607));
     lblPanels->setCaption(str(608));
     Label4_relacio_iva->setCaption(str(609));
