@@ -228,6 +228,8 @@ private:
     bool slotsGuard();
     bool dateGuard();
     void highlight(QLineEdit *field, QWidget *caption);
+    // The base of the first VAT slot open this year, on the VAT panel; nowhere without a client.
+    void toFirstOpenBase();
     // The date and month lock of the day and month typed; on Enter the focus moves on.
     bool confirmMonth(bool enter);
 

@@ -226,6 +226,11 @@ void FormVendes::ListEntitats_KeyPress(int &KeyAscii)
         GrabaApunt();
         return;
     }
+    toFirstOpenBase();
+}
+
+void FormVendes::toFirstOpenBase()
+{
     const auto &rates = shell::app().year.IVAVendes;
     for (int i = 1; i <= 3; ++i) {
         if (!rates[i - 1].isZero() && !txtBase[i]->isHidden()) {
@@ -539,17 +544,7 @@ void FormVendes::wireFields()
             GrabaApunt();
             return;
         }
-        const auto &rates = shell::app().year.IVAVendes;
-        for (int i = 1; i <= 3; ++i) {
-            if (!rates[i - 1].isZero() && !txtBase[i]->isHidden()) {
-                if (txtClient->text().isEmpty())
-                    return;
-                PanelIVA->show();
-                PanelIVA->raise();
-                focusTo(txtBase[i]);
-                return;
-            }
-        }
+        toFirstOpenBase();
     };
 
     // VAT and surcharge quotas: off the typing road, Enter moves on as in
