@@ -30,6 +30,7 @@ using namespace forms;
 using strings::str;
 using purchases::detail::blankOrMinus;
 using purchases::detail::setBold;
+using purchases::detail::bankClicked;
 using purchases::detail::wireEntryKeys;
 
 namespace {
@@ -178,13 +179,7 @@ void FormCompres::wirePickers()
         setBackColor(ListEntitats, FocusBackColor);
         setBold(FrameTesoreria, true);
     };
-    bank.click = [this] {
-        if (txtDia->text().isEmpty() || focusWidget() != ListEntitats)
-            return;
-        ListEntitats->dropDown();
-        if (ListEntitats->listIndex() < 0)
-            ListEntitats->setListIndex(0);
-    };
+    bank.click = [this] { bankClicked(*this, *txtDia, *ListEntitats); };
     const auto bankEnter = [this] {
         ListEntitats->hidePopup();
         // A rate shown is a rate chosen: the combo takes no typed text.

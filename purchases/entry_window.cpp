@@ -2,6 +2,7 @@
 
 #include "platform/forms/building.h"
 #include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/status_panels.h"
@@ -64,6 +65,15 @@ void setBold(QWidget *w, bool on)
     QFont f = w->font();
     f.setBold(on);
     w->setFont(f);
+}
+
+void bankClicked(const QWidget &window, const QLineEdit &day, ComboBox &bank)
+{
+    if (day.text().isEmpty() || window.focusWidget() != &bank)
+        return;
+    bank.dropDown();
+    if (bank.listIndex() < 0)
+        bank.setListIndex(0);
 }
 
 void wireEntryKeys(Form &window, QToolBar *bar, const QString &helpKey, std::function<void()> escape,

@@ -14,8 +14,9 @@ class QToolBar;
 class QWidget;
 
 namespace forms {
+class ComboBox;
 class Form;
-}
+} // namespace forms
 
 namespace purchases::detail {
 
@@ -37,6 +38,10 @@ QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width
 QToolBar *entryToolbar(QWidget *window);
 
 void setBold(QWidget *w, bool on);
+
+// A click on the bank combo that holds the window's focus, with a day typed,
+// opens its list on a line (the first when none is chosen).
+void bankClicked(const QWidget &window, const QLineEdit &day, forms::ComboBox &bank);
 
 // The window sees every key first: Esc runs escape and the numeric pad's "+"
 // runs save, and neither Esc nor any "+" reaches a field (the main
