@@ -42,6 +42,7 @@
 using namespace forms;
 using strings::str;
 using purchases::detail::blankOrMinus;
+using purchases::detail::ignoringErrors;
 using purchases::detail::setBold;
 
 namespace {
@@ -180,13 +181,7 @@ void FormCompres::Escriu_Diari(const QString &text, const QString &style, const 
 void FormCompres::onActivate()
 {
     // Each step goes on whatever the one before met.
-    const auto step = [this](const std::function<void()> &f) {
-        try {
-            f();
-        } catch (const std::exception &e) {
-            qWarning("velmora: FormCompres: activation: %s", e.what());
-        }
-    };
+    const auto step = [](const std::function<void()> &f) { ignoringErrors("FormCompres", "activation", f); };
     step([this] { shell::applyWindowMode(frameWidget()); });
     step([this] {
         fillSuppliers(false);
@@ -257,13 +252,7 @@ QWidget *FormCompres::frontPanel() const
 
 void FormCompres::Neteja()
 {
-    const auto step = [this](const std::function<void()> &f) {
-        try {
-            f();
-        } catch (const std::exception &e) {
-            qWarning("velmora: FormCompres: clearing: %s", e.what());
-        }
-    };
+    const auto step = [](const std::function<void()> &f) { ignoringErrors("FormCompres", "clearing", f); };
     step([] {
         shell::Missatge_Barra(QStringLiteral("Limpiando..."));
         doEvents();

@@ -51,13 +51,9 @@ QGroupBox *filledFrame(QWidget *parent, const char *name, int left, int top, int
     return g;
 }
 
-template <class F> void ignoringErrors(const char *what, F &&f)
+void ignoringErrors(const char *what, const std::function<void()> &step)
 {
-    try {
-        f();
-    } catch (const std::exception &e) {
-        qWarning("velmora: FormSuplidos: %s: %s", what, e.what());
-    }
+    purchases::detail::ignoringErrors("FormSuplidos", what, step);
 }
 
 } // namespace

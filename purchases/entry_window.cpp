@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QToolBar>
 
+#include <exception>
+
 namespace purchases::detail {
 
 using namespace forms;
@@ -65,6 +67,15 @@ void setBold(QWidget *w, bool on)
     QFont f = w->font();
     f.setBold(on);
     w->setFont(f);
+}
+
+void ignoringErrors(const char *window, const char *what, const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const std::exception &e) {
+        qWarning("velmora: %s: %s: %s", window, what, e.what());
+    }
 }
 
 void bankClicked(const QWidget &window, const QLineEdit &day, ComboBox &bank)

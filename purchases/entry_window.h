@@ -39,6 +39,10 @@ QToolBar *entryToolbar(QWidget *window);
 
 void setBold(QWidget *w, bool on);
 
+// Runs one step of a load, clearing or activation: a failure is only logged
+// (as the window's, while doing what) and the next step runs.
+void ignoringErrors(const char *window, const char *what, const std::function<void()> &step);
+
 // A click on the bank combo that holds the window's focus, with a day typed,
 // opens its list on a line (the first when none is chosen).
 void bankClicked(const QWidget &window, const QLineEdit &day, forms::ComboBox &bank);
