@@ -1,15 +1,16 @@
 // What the two purchase entry windows (received invoices, disbursements)
 // have alike: in twips, the design size, the right-hand place their frames
 // share, the caption/field/frame makers and the Guardar-Ayuda-Cancelar
-// toolbar; and the keys they take before their fields.
+// toolbar; their step runner, the bank combo's click and the keys they take
+// before their fields.
 #pragma once
 
 #include <functional>
 
 class QGroupBox;
-class QString;
 class QLabel;
 class QLineEdit;
+class QString;
 class QToolBar;
 class QWidget;
 
