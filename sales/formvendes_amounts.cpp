@@ -324,12 +324,8 @@ bool FormVendes::withholdingGuard(bool percentage)
         w->setFocus(Qt::OtherFocusReason);
         return true;
     };
-    if (txtMes->text().isEmpty())
-        return sendTo(txtMes);
-    if (!txtClient->isHidden() && txtClient->text().isEmpty())
-        return sendTo(txtClient);
-    if (!txtTipus->isHidden() && txtTipus->text().isEmpty())
-        return sendTo(txtTipus);
+    if (QWidget *empty = emptyHeadField())
+        return sendTo(empty);
     if (billingActive()) {
         if (txtTotal->text().isEmpty() || txtTotal->text() == QLatin1String("0")) {
             TabFacturacion->setSelectedItem(2);

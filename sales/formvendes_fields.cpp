@@ -111,6 +111,17 @@ bool FormVendes::dateGuard()
     return false;
 }
 
+QWidget *FormVendes::emptyHeadField() const
+{
+    if (txtMes->text().isEmpty())
+        return txtMes;
+    if (!txtClient->isHidden() && txtClient->text().isEmpty())
+        return txtClient;
+    if (!txtTipus->isHidden() && txtTipus->text().isEmpty())
+        return txtTipus;
+    return nullptr;
+}
+
 void FormVendes::highlight(QLineEdit *field, QWidget *caption)
 {
     NEGRETES();
@@ -395,12 +406,8 @@ void FormVendes::wireFields()
     desc.hint = str(627);
     desc.gotFocus = [this] {
         Mostra_PanelIVA();
-        if (txtMes->text().isEmpty())
-            return focusTo(txtMes);
-        if (!txtClient->isHidden() && txtClient->text().isEmpty())
-            return focusTo(txtClient);
-        if (!txtTipus->isHidden() && txtTipus->text().isEmpty())
-            return focusTo(txtTipus);
+        if (QWidget *empty = emptyHeadField())
+            return focusTo(empty);
         highlight(txtdescripcio, lblDescripcio);
     };
     desc.keyDown = [this](int &k, int) {
@@ -425,12 +432,8 @@ void FormVendes::wireFields()
     total.hint = str(628);
     total.gotFocus = [this] {
         Mostra_PanelIVA();
-        if (txtMes->text().isEmpty())
-            return focusTo(txtMes);
-        if (!txtClient->isHidden() && txtClient->text().isEmpty())
-            return focusTo(txtClient);
-        if (!txtTipus->isHidden() && txtTipus->text().isEmpty())
-            return focusTo(txtTipus);
+        if (QWidget *empty = emptyHeadField())
+            return focusTo(empty);
         if (txtdescripcio->text().isEmpty())
             return focusTo(txtdescripcio);
         highlight(txtTotal, lbltotal);
@@ -471,12 +474,8 @@ void FormVendes::wireFields()
     ControlEvents &ret = events(txtRetencio);
     ret.gotFocus = [this] {
         Mostra_PanelIVA();
-        if (txtMes->text().isEmpty())
-            return focusTo(txtMes);
-        if (!txtClient->isHidden() && txtClient->text().isEmpty())
-            return focusTo(txtClient);
-        if (!txtTipus->isHidden() && txtTipus->text().isEmpty())
-            return focusTo(txtTipus);
+        if (QWidget *empty = emptyHeadField())
+            return focusTo(empty);
         if (!billingActive()) {
             if (txtdescripcio->text().isEmpty())
                 return focusTo(txtdescripcio);
