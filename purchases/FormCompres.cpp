@@ -1,5 +1,6 @@
 #include "purchases/FormCompres.h"
 #include "purchases/FormCompres_p.h"
+#include "purchases/entry_window.h"
 
 #include "platform/dao/database.h"
 #include "platform/forms/busy.h"
@@ -17,11 +18,13 @@
 #include "purchases/purchase_amounts.h"
 #include "purchases/purchase_lists.h"
 #include "shell/entry_log.h"
+#include "shell/entry_toolbar.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
 #include "shell/module_settings_company.h"
 #include "shell/state.h"
+#include "shell/window_mode.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -39,12 +42,10 @@
 using namespace forms;
 using strings::str;
 using purchases::detail::blankOrMinus;
+using purchases::detail::ignoringErrors;
 using purchases::detail::setBold;
 
 namespace {
-
-constexpr int kWidthTwips = 11460;
-constexpr int kHeightTwips = 7425;
 
 const QString kAqui = QStringLiteral("aqui");
 const QString kTickets = QStringLiteral("TICKETS");
@@ -57,7 +58,7 @@ FormCompres::FormCompres()
     : Form(WindowKind::MdiChild)
 {
     setObjectName(QStringLiteral("FormCompres"));
-    resizeTwips(this, kWidthTwips, kHeightTwips);
+    resizeTwips(this, shell::kWorkingWidthTwips, shell::kWorkingHeightTwips);
     buildControls();
     wireEvents();
 }
@@ -93,9 +94,7 @@ void FormCompres::Posa_Textos()
     lblinfo1->setText(str(615));
     Label2->setText(str(707));
     Label4->setText(str(708));
-    button(QStringLiteral("Guardar"))->setText(str(17));
-    button(QStringLiteral("Ayuda"))->setText(str(233));
-    button(QStringLiteral("Cancelar"))->setText(str(308));
+    shell::setEntryToolbarTexts(*Toolbar1);
     Label7->setText(str(611));
     Label10->setText(str(612));
     lblClasificacion->setText(str(6976));
@@ -182,22 +181,8 @@ void FormCompres::Escriu_Diari(const QString &text, const QString &style, const 
 void FormCompres::onActivate()
 {
     // Each step goes on whatever the one before met.
-    const auto step = [this](const std::function<void()> &f) {
-        try {
-            f();
-        } catch (const std::exception &e) {
-            qWarning("velmora: FormCompres: activation: %s", e.what());
-        }
-    };
-    step([this] {
-        QWidget *w = frameWidget();
-        if (shell::app().ui.PantallesMaximitzades) {
-            if (w->isMaximized())
-                w->showNormal();
-        } else if (!w->isMaximized()) {
-            w->showMaximized();
-        }
-    });
+    const auto step = [](const std::function<void()> &f) { ignoringErrors("FormCompres", "activation", f); };
+    step([this] { shell::applyWindowMode(frameWidget()); });
     step([this] {
         fillSuppliers(false);
         fillAccounts(false);
@@ -219,16 +204,7 @@ void FormCompres::onActivate()
 
 void FormCompres::onResize()
 {
-    if (!shell::app().ui.PantallesMaximitzades)
-        return;
-    QWidget *w = frameWidget();
-    // A minimised window keeps its size: it is set again once it is restored.
-    if (w->isMinimized())
-        return;
-    if (w->isMaximized())
-        w->showNormal();
-    if (twipsWidth(w) != kWidthTwips || twipsHeight(w) != kHeightTwips)
-        resizeTwips(w, kWidthTwips, kHeightTwips);
+    shell::keepDesignSize(frameWidget());
 }
 
 void FormCompres::NEGRETES()
@@ -276,13 +252,7 @@ QWidget *FormCompres::frontPanel() const
 
 void FormCompres::Neteja()
 {
-    const auto step = [this](const std::function<void()> &f) {
-        try {
-            f();
-        } catch (const std::exception &e) {
-            qWarning("velmora: FormCompres: clearing: %s", e.what());
-        }
-    };
+    const auto step = [](const std::function<void()> &f) { ignoringErrors("FormCompres", "clearing", f); };
     step([] {
         shell::Missatge_Barra(QStringLiteral("Limpiando..."));
         doEvents();

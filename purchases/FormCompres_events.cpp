@@ -2,6 +2,7 @@
 // pickers and its amount fields.
 #include "purchases/FormCompres.h"
 #include "purchases/FormCompres_p.h"
+#include "purchases/entry_window.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
@@ -29,6 +30,8 @@ using namespace forms;
 using strings::str;
 using purchases::detail::blankOrMinus;
 using purchases::detail::setBold;
+using purchases::detail::bankClicked;
+using purchases::detail::wireEntryKeys;
 
 namespace {
 
@@ -39,40 +42,17 @@ const QString kHelpKey = QStringLiteral("Compras");
 
 void FormCompres::wireEvents()
 {
-    // The window sees every key before its fields.
-    setKeyPreview(true);
-    events(ListRegistres).click = [this] { logClicked(ListRegistres->mouseRow(), ListRegistres->mouseCol()); };
-    ControlEvents &window = events(this);
-    window.keyDown = [this](int &KeyCode, int) {
-        if (KeyCode == vbKeyEscape) {
-            KeyCode = 0;
-            if (OrigenApunt == kAqui && !PanelDades->isHidden()) {
-                Cancela_Apunt();
-            } else {
-                Neteja();
-                Cancela_Apunt();
-            }
-        } else if (KeyCode == vbKeyAdd) {
-            KeyCode = 0;
-            GrabaApunt();
+    const auto escape = [this] {
+        if (OrigenApunt == kAqui && !PanelDades->isHidden()) {
+            Cancela_Apunt();
+        } else {
+            Neteja();
+            Cancela_Apunt();
         }
     };
-    // Neither Esc nor a "+" ever reaches a field: the main keyboard's "+" is lost.
-    window.keyPress = [](int &KeyAscii) {
-        if (KeyAscii == vbKeyEscape || KeyAscii == '+')
-            KeyAscii = 0;
-    };
-    window.keyUp = [](int &KeyCode, int) {
-        if (KeyCode == vbKeyF1)
-            shell::Obre_Ajuda(kHelpKey, shell::vbMaximizedFocus);
-    };
-    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
-
-    for (QAction *a : Toolbar1->actions()) {
-        const QString key = a->objectName();
-        if (!key.isEmpty())
-            connect(a, &QAction::triggered, this, trapped(this, [this, key] { runToolbar(key); }));
-    }
+    wireEntryKeys(
+        *this, Toolbar1, kHelpKey, escape, [this] { GrabaApunt(); }, [this](const QString &key) { runToolbar(key); });
+    events(ListRegistres).click = [this] { logClicked(ListRegistres->mouseRow(), ListRegistres->mouseCol()); };
     events(btnok).click = [this] {
         // No group shown: the second, not the first.
         if (ComboOP->currentText().isEmpty())
@@ -199,13 +179,7 @@ void FormCompres::wirePickers()
         setBackColor(ListEntitats, FocusBackColor);
         setBold(FrameTesoreria, true);
     };
-    bank.click = [this] {
-        if (txtDia->text().isEmpty() || focusWidget() != ListEntitats)
-            return;
-        ListEntitats->dropDown();
-        if (ListEntitats->listIndex() < 0)
-            ListEntitats->setListIndex(0);
-    };
+    bank.click = [this] { bankClicked(*this, *txtDia, *ListEntitats); };
     const auto bankEnter = [this] {
         ListEntitats->hidePopup();
         // A rate shown is a rate chosen: the combo takes no typed text.

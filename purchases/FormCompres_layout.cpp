@@ -2,6 +2,7 @@
 // and the data panel on the left, the four frames that share the right-hand
 // place (VAT panel, supplier list, account list, entry log), the toolbar.
 #include "purchases/FormCompres.h"
+#include "purchases/entry_window.h"
 
 #include "platform/forms/building.h"
 #include "platform/forms/colours.h"
@@ -19,32 +20,9 @@
 
 using namespace forms;
 
+using namespace purchases::detail;
+
 namespace {
-
-// The design size, kept in the classic window mode, and what it leaves inside the borders.
-constexpr int kClientWidth = 11340;
-constexpr int kClientHeight = 6810;
-constexpr int kRowHeight = 315;
-// The right-hand place of the four frames.
-constexpr int kRightLeft = 5760, kRightTop = 480, kRightWidth = kClientWidth - 120 - kRightLeft,
-              kRightHeight = kClientHeight - 120 - kRightTop;
-
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = kRowHeight)
-{
-    auto *l = named(new QLabel(parent), name);
-    setTwipsGeometry(l, left, top, width, height);
-    return l;
-}
-
-QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width, int maxLength = 0)
-{
-    auto *f = named(new QLineEdit(parent), name);
-    setTwipsGeometry(f, left, top, width, kRowHeight);
-    if (maxLength > 0)
-        f->setMaxLength(maxLength);
-    setBackColor(f, White);
-    return f;
-}
 
 ComboBox *combo(QWidget *parent, const char *name, int left, int top, int width)
 {
@@ -54,29 +32,11 @@ ComboBox *combo(QWidget *parent, const char *name, int left, int top, int width)
     return c;
 }
 
-QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width, int height)
-{
-    auto *g = named(new QGroupBox(parent), name);
-    setTwipsGeometry(g, left, top, width, height);
-    return g;
-}
-
 } // namespace
 
 void FormCompres::buildControls()
 {
-    Toolbar1 = named(new QToolBar(this), "Toolbar1");
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setTwipsGeometry(Toolbar1, 0, 0, kRightLeft - 120, 450);
-    // Buttons 1, 3 and 5; 2 and 4 separate. Commands go by key.
-    addToolButton(Toolbar1, "Guardar", QStyle::SP_DialogSaveButton);
-    Toolbar1->addSeparator();
-    addToolButton(Toolbar1, "Ayuda", QStyle::SP_DialogHelpButton);
-    Toolbar1->addSeparator();
-    addToolButton(Toolbar1, "Cancelar", QStyle::SP_DialogCloseButton);
-    for (QAction *a : Toolbar1->actions())
-        if (QWidget *b = Toolbar1->widgetForAction(a))
-            b->setFocusPolicy(Qt::NoFocus);
+    Toolbar1 = entryToolbar(this);
 
     lbl_titulo_gral = label(this, "lbl_titulo_gral", 120, 480, 5500, 375);
     QFont big = lbl_titulo_gral->font();

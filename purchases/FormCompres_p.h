@@ -2,16 +2,8 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
 
 namespace purchases::detail {
-
-inline void setBold(QWidget *w, bool on)
-{
-    QFont f = w->font();
-    f.setBold(on);
-    w->setFont(f);
-}
 
 // An amount field left empty or with a lone "-": a negative amount half typed.
 inline bool blankOrMinus(const QString &text)

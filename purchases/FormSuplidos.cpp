@@ -13,13 +13,16 @@
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
 #include "purchases/disbursements.h"
+#include "purchases/entry_window.h"
 #include "purchases/purchase_lists.h"
 #include "shell/entry_log.h"
+#include "shell/entry_toolbar.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
 #include "shell/month_locks.h"
 #include "shell/state.h"
+#include "shell/window_mode.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -33,57 +36,24 @@ using namespace forms;
 using strings::str;
 using purchases::DisbursementKind;
 using text::Currency;
+using namespace purchases::detail;
 
 namespace {
-
-constexpr int kWidthTwips = 11460;
-constexpr int kHeightTwips = 7425;
-constexpr int kClientWidth = 11340, kClientHeight = 6810, kRowHeight = 315;
-constexpr int kRightLeft = 5760, kRightTop = 480, kRightWidth = kClientWidth - 120 - kRightLeft,
-              kRightHeight = kClientHeight - 120 - kRightTop;
 
 const QString kAqui = QStringLiteral("aqui");
 const QString kHelpKey = QStringLiteral("suplidos");
 
-void setBold(QWidget *w, bool on)
+// This window's frames paint their own background.
+QGroupBox *filledFrame(QWidget *parent, const char *name, int left, int top, int width, int height)
 {
-    QFont f = w->font();
-    f.setBold(on);
-    w->setFont(f);
-}
-
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = kRowHeight)
-{
-    auto *l = named(new QLabel(parent), name);
-    setTwipsGeometry(l, left, top, width, height);
-    return l;
-}
-
-QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width, int maxLength = 0)
-{
-    auto *f = named(new QLineEdit(parent), name);
-    setTwipsGeometry(f, left, top, width, kRowHeight);
-    if (maxLength > 0)
-        f->setMaxLength(maxLength);
-    setBackColor(f, White);
-    return f;
-}
-
-QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width, int height)
-{
-    auto *g = named(new QGroupBox(parent), name);
-    setTwipsGeometry(g, left, top, width, height);
+    QGroupBox *g = frame(parent, name, left, top, width, height);
     g->setAutoFillBackground(true);
     return g;
 }
 
-template <class F> void ignoringErrors(const char *what, F &&f)
+void ignoringErrors(const char *what, const std::function<void()> &step)
 {
-    try {
-        f();
-    } catch (const std::exception &e) {
-        qWarning("velmora: FormSuplidos: %s: %s", what, e.what());
-    }
+    purchases::detail::ignoringErrors("FormSuplidos", what, step);
 }
 
 } // namespace
@@ -92,7 +62,7 @@ FormSuplidos::FormSuplidos()
     : Form(WindowKind::MdiChild)
 {
     setObjectName(QStringLiteral("FormSuplidos"));
-    resizeTwips(this, kWidthTwips, kHeightTwips);
+    resizeTwips(this, shell::kWorkingWidthTwips, shell::kWorkingHeightTwips);
     buildControls();
     wireEvents();
     wireFields();
@@ -110,17 +80,7 @@ bool FormSuplidos::modifying() const
 
 void FormSuplidos::buildControls()
 {
-    Toolbar1 = named(new QToolBar(this), "Toolbar1");
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setTwipsGeometry(Toolbar1, 0, 0, kRightLeft - 120, 450);
-    addToolButton(Toolbar1, "Guardar", QStyle::SP_DialogSaveButton);
-    Toolbar1->addSeparator();
-    addToolButton(Toolbar1, "Ayuda", QStyle::SP_DialogHelpButton);
-    Toolbar1->addSeparator();
-    addToolButton(Toolbar1, "Cancelar", QStyle::SP_DialogCloseButton);
-    for (QAction *a : Toolbar1->actions())
-        if (QWidget *b = Toolbar1->widgetForAction(a))
-            b->setFocusPolicy(Qt::NoFocus);
+    Toolbar1 = entryToolbar(this);
 
     lbl_titulo_gral = label(this, "lbl_titulo_gral", 120, 480, 5500, 375);
     setBold(lbl_titulo_gral, true);
@@ -151,7 +111,7 @@ void FormSuplidos::buildControls()
     txtdescripcio = field(p, "txtdescripcio", 1440, 2560, 1800, purchases::kDescriptionLength);
     lbltotal = label(p, "lbltotal", 120, 3000, 1260);
     txtTotal = field(p, "txtTotal", 1440, 3000, 1800);
-    FrameTesoreria = frame(p, "FrameTesoreria", 120, 3440, 5500, 780);
+    FrameTesoreria = filledFrame(p, "FrameTesoreria", 120, 3440, 5500, 780);
     ListEntitats = named(new ComboBox(FrameTesoreria), "ListEntitats");
     setTwipsGeometry(ListEntitats, 120, 330, 5260, kRowHeight);
     setBackColor(ListEntitats, White);
@@ -164,13 +124,13 @@ void FormSuplidos::buildControls()
              {lblclient, txtClient}, {lblDescripcio, txtdescripcio}, {lbltotal, txtTotal}})
         caption->setBuddy(f);
 
-    PanelClients = frame(this, "PanelClients", kRightLeft, kRightTop, kRightWidth, kRightHeight);
+    PanelClients = filledFrame(this, "PanelClients", kRightLeft, kRightTop, kRightWidth, kRightHeight);
     lblPanels = label(PanelClients, "lblPanels", 120, 240, 5220);
     ListClients = named(new ListBox(PanelClients), "ListClients");
     setTwipsGeometry(ListClients, 120, 600, 5220, kRightHeight - 720);
     ListClients->setUniformItemSizes(true);
 
-    FrameList = frame(this, "FrameList", kRightLeft, kRightTop, kRightWidth, kRightHeight);
+    FrameList = filledFrame(this, "FrameList", kRightLeft, kRightTop, kRightWidth, kRightHeight);
     lblListRegistres = label(FrameList, "lblListRegistres", 120, 240, 5220);
     lblListRegistres->setAlignment(Qt::AlignCenter);
     ListRegistres = named(new FlexGrid(FrameList), "ListRegistres");
@@ -185,9 +145,7 @@ void FormSuplidos::Posa_Textos()
     lblinfo1->setText(str(615));
     OpSuplido->setText(str(6501));
     OpProvision->setText(str(6502));
-    button(QStringLiteral("Guardar"))->setText(str(17));
-    button(QStringLiteral("Ayuda"))->setText(str(233));
-    button(QStringLiteral("Cancelar"))->setText(str(308));
+    shell::setEntryToolbarTexts(*Toolbar1);
     FrameTesoreria->setTitle(str(OpProvision->isChecked() ? 6758 : 6677));
     lblPanels->setText(str(6633));
     // Fixed in every language.
@@ -215,15 +173,7 @@ void FormSuplidos::onLoad()
 
 void FormSuplidos::onActivate()
 {
-    ignoringErrors("activation", [this] {
-        QWidget *w = frameWidget();
-        if (shell::app().ui.PantallesMaximitzades) {
-            if (w->isMaximized())
-                w->showNormal();
-        } else if (!w->isMaximized()) {
-            w->showMaximized();
-        }
-    });
+    ignoringErrors("activation", [this] { shell::applyWindowMode(frameWidget()); });
     ignoringErrors("activation", [this] { Canvia_Contrapart(); });
     ignoringErrors("activation", [this] {
         if (shell::app().company.TresoreriaActiva)
@@ -235,45 +185,14 @@ void FormSuplidos::onActivate()
 
 void FormSuplidos::onResize()
 {
-    if (!shell::app().ui.PantallesMaximitzades)
-        return;
-    QWidget *w = frameWidget();
-    if (w->isMinimized())
-        return;
-    if (w->isMaximized())
-        w->showNormal();
-    if (twipsWidth(w) != kWidthTwips || twipsHeight(w) != kHeightTwips)
-        resizeTwips(w, kWidthTwips, kHeightTwips);
+    shell::keepDesignSize(frameWidget());
 }
 
 void FormSuplidos::wireEvents()
 {
-    setKeyPreview(true);
-    ControlEvents &window = events(this);
-    window.keyDown = [this](int &KeyCode, int) {
-        if (KeyCode == vbKeyEscape) {
-            KeyCode = 0;
-            escape();
-        } else if (KeyCode == vbKeyAdd) {
-            KeyCode = 0;
-            GrabaApunt();
-        }
-    };
-    window.keyPress = [](int &KeyAscii) {
-        if (KeyAscii == vbKeyEscape || KeyAscii == '+')
-            KeyAscii = 0;
-    };
-    window.keyUp = [](int &KeyCode, int) {
-        if (KeyCode == vbKeyF1)
-            shell::Obre_Ajuda(kHelpKey, shell::vbMaximizedFocus);
-    };
-    window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
-
-    for (QAction *a : Toolbar1->actions()) {
-        const QString key = a->objectName();
-        if (!key.isEmpty())
-            connect(a, &QAction::triggered, this, trapped(this, [this, key] { runToolbar(key); }));
-    }
+    wireEntryKeys(
+        *this, Toolbar1, kHelpKey, [this] { escape(); }, [this] { GrabaApunt(); },
+        [this](const QString &key) { runToolbar(key); });
     for (QRadioButton *r : {OpSuplido, OpProvision})
         connect(r, &QRadioButton::toggled, this, trapped(this, [this](bool on) {
             if (on)
@@ -605,31 +524,17 @@ void FormSuplidos::Escriu_Diari(const QString &text, const QString &style, const
 void FormSuplidos::Diari_Apunt(int affected)
 {
     std::vector<shell::LogRow> rows;
-    const QString none;
-    rows.push_back({str(modifying() ? 651 : 649), QStringLiteral("START"), none});
+    rows.push_back(shell::startRow(modifying()));
     rows.push_back(shell::descRow(str(650) + lblFecha->text()));
     rows.push_back(shell::descRow(txtClient->text()));
     rows.push_back(shell::descRow(str(OpSuplido->isChecked() ? 6501 : 6502)));
     rows.push_back(shell::descRow(QStringLiteral("Descrip.: ") + txtdescripcio->text()));
-    if (shell::app().company.TresoreriaActiva) {
-        const QString bank = ListEntitats->currentText();
-        rows.push_back(shell::descRow(bank.isEmpty() ? str(6676) : str(6677) + bank));
-    }
-    rows.push_back({txtTotal->text(), shell::amountStyle(shell::logAmount(txtTotal->text())), QStringLiteral("TOTAL: ")});
-    rows.push_back(shell::blankRow());
-    const QString dots(34, QChar(0x00B7));
-    if (affected == 1) {
-        if (modifying())
-            NumApunt = lblOrdre->caption().toInt();
-        rows.push_back({none, QStringLiteral("modificar"), none});
-        rows.push_back(shell::blankRow());
-        rows.push_back({dots, QStringLiteral("resultadoSI"), str(654)});
-    } else {
-        rows.push_back(shell::blankRow());
-        rows.push_back({dots, QStringLiteral("resultadoNO"), str(655)});
-    }
-    rows.push_back({none, QStringLiteral("final"), none});
-    rows.push_back(shell::blankRow());
+    if (shell::app().company.TresoreriaActiva)
+        rows.push_back(shell::bankRow(ListEntitats->currentText()));
+    const bool saved = affected == 1;
+    if (saved && modifying())
+        NumApunt = lblOrdre->caption().toInt();
+    shell::appendSummaryEnd(rows, txtTotal->text(), saved, QStringLiteral("modificar"));
     shell::writeLogBlock(*ListRegistres, rows, NumApunt);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
 #include "platform/text/currency.h"
+#include "purchases/entry_window.h"
 #include "purchases/purchases.h"
 #include "shell/general.h"
 #include "shell/month_locks.h"
@@ -25,6 +26,7 @@
 using namespace forms;
 using strings::str;
 using text::Currency;
+using purchases::detail::bankClicked;
 
 namespace {
 
@@ -283,13 +285,7 @@ void FormSuplidos::wireFields()
         ListEntitats->dropDown();
         highlight(ListEntitats, FrameTesoreria);
     };
-    bank.click = [this] {
-        if (txtDia->text().isEmpty() || focusWidget() != ListEntitats)
-            return;
-        ListEntitats->dropDown();
-        if (ListEntitats->listIndex() < 0)
-            ListEntitats->setListIndex(0);
-    };
+    bank.click = [this] { bankClicked(*this, *txtDia, *ListEntitats); };
     const auto bankEnter = [this] {
         ListEntitats->hidePopup();
         if (txtTotal->text().isEmpty())

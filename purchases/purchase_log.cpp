@@ -19,7 +19,7 @@ using shell::logDate;
 std::vector<LogRow> purchaseSummaryRows(const ShownPurchase &e, int affected)
 {
     std::vector<LogRow> rows;
-    rows.push_back({str(e.modifying ? 651 : 649), QStringLiteral("START"), QString()});
+    rows.push_back(shell::startRow(e.modifying));
     rows.push_back(descRow(str(650) + logDate(e.fecha)));
     rows.push_back(descRow(e.proveidor));
     rows.push_back(descRow(e.despesa));
@@ -27,7 +27,7 @@ std::vector<LogRow> purchaseSummaryRows(const ShownPurchase &e, int affected)
     if (e.intraCommunity)
         rows.push_back(descRow(e.clasificacion));
     if (e.treasury && !e.paidFromPortfolio)
-        rows.push_back(descRow(e.bank.isEmpty() ? str(6676) : str(6677) + e.bank));
+        rows.push_back(shell::bankRow(e.bank));
     for (const ShownPurchase::Slot &s : e.vatSlots) {
         const Currency base = logAmount(s.base);
         if (base == Currency())
@@ -41,22 +41,8 @@ std::vector<LogRow> purchaseSummaryRows(const ShownPurchase &e, int affected)
         rows.push_back({e.exempta, amountStyle(exempt), QStringLiteral(" BASE IVA NO APLICABLE: ")});
         rows.push_back(blankRow());
     }
-    if (const Currency retencio = logAmount(e.retencio); retencio != Currency()) {
-        const QString style = amountStyle(retencio);
-        rows.push_back({e.baseIRPF, style, QStringLiteral("BASE IRPF: ") + e.tipusIRPF + QStringLiteral("% ")});
-        rows.push_back({e.retencio, style, str(653) + QStringLiteral(": ")});
-        rows.push_back(blankRow());
-    }
-    rows.push_back({e.total, amountStyle(logAmount(e.total)), QStringLiteral("TOTAL: ")});
-    rows.push_back(blankRow());
-    const bool saved = affected == 1;
-    if (saved)
-        rows.push_back({QString(), QStringLiteral("modificar"), QString()});
-    rows.push_back(blankRow());
-    rows.push_back({QString(34, QChar(0x00B7)), saved ? QStringLiteral("resultadoSI") : QStringLiteral("resultadoNO"),
-        str(saved ? 654 : 655)});
-    rows.push_back({QString(), QStringLiteral("final"), QString()});
-    rows.push_back(blankRow());
+    shell::appendWithholdingRows(rows, e.baseIRPF, e.tipusIRPF, e.retencio);
+    shell::appendSummaryEnd(rows, e.total, affected == 1, QStringLiteral("modificar"));
     return rows;
 }
 

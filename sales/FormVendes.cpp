@@ -1,4 +1,5 @@
 #include "sales/FormVendes.h"
+#include "sales/formvendes_p.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
@@ -18,11 +19,13 @@
 #include "sales/sales_lists.h"
 #include "shell/billing_documents.h"
 #include "shell/entry_log.h"
+#include "shell/entry_toolbar.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
 #include "shell/report_setup.h"
 #include "shell/state.h"
+#include "shell/window_mode.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -40,32 +43,19 @@ namespace sales {
 
 using namespace forms;
 using strings::str;
+using detail::setBold;
+using detail::shopMode;
 
 namespace {
 
-// The outer size the window keeps in the main-window mode.
-constexpr int kOuterWidth = 11460;
-constexpr int kOuterHeight = 7425;
 // Computed fields while the billing module is on.
 constexpr VbColor LockedGrey = 0xE0E0E0;
 constexpr VbColor OptionColour = 0x800000;
 constexpr VbColor GridTitleBack = 0xC0;
 
-bool isShop()
-{
-    return shell::app().year.TipusDocs == QLatin1String("TICKETS");
-}
-
 const shell::OpenCompany &company()
 {
     return shell::app().company;
-}
-
-void setBold(QWidget *w, bool bold)
-{
-    QFont f = w->font();
-    f.setBold(bold);
-    w->setFont(f);
 }
 
 bool isLocked(const QWidget *w)
@@ -192,7 +182,7 @@ void FormVendes::onLoad()
     // From here on a failing step is passed over.
     step("rates", [this] {
         CmbIva->clear();
-        if (!isShop()) {
+        if (!shopMode()) {
             CmbIva->addItem(QStringLiteral("0"));
             for (const text::Currency &rate : shell::app().year.IVAVendes)
                 CmbIva->addItem(rateText(rate));
@@ -242,15 +232,7 @@ void FormVendes::prepareEntryLog()
 
 void FormVendes::onActivate()
 {
-    step("window state", [this] {
-        QWidget *w = frameWidget();
-        if (shell::app().ui.PantallesMaximitzades) {
-            if (w->isMaximized())
-                w->showNormal();
-        } else if (!w->isMaximized()) {
-            w->showMaximized();
-        }
-    });
+    step("window state", [this] { shell::applyWindowMode(frameWidget()); });
     step("clients", [this] { OMPLE_LLISTA_Clients(); });
     step("sales types", [this] { OMPLE_LLISTA_Vendes(); });
     if (company().TresoreriaActiva)
@@ -267,8 +249,9 @@ void FormVendes::onResize()
     QWidget *w = frameWidget();
     if (w->isMaximized())
         w->showNormal();
-    if (twipsWidth(w) != kOuterWidth || twipsHeight(w) != kOuterHeight)
-        resizeTwips(w, kOuterWidth, kOuterHeight);
+    // Unlike shell::keepDesignSize, a minimised window is sized too.
+    if (twipsWidth(w) != shell::kWorkingWidthTwips || twipsHeight(w) != shell::kWorkingHeightTwips)
+        resizeTwips(w, shell::kWorkingWidthTwips, shell::kWorkingHeightTwips);
 }
 
 void FormVendes::setVatRateCaptions()
@@ -400,7 +383,7 @@ void FormVendes::Neteja()
         });
     }
     step("withholding fields", [this] {
-        const bool shown = !isShop();
+        const bool shown = !shopMode();
         for (QWidget *w :
             std::initializer_list<QWidget *> {CmbIva, lblcmbIVA, txtRetencio, Text1, txtBaseIRPF, lblRetencio, Label9})
             w->setVisible(shown);
@@ -509,9 +492,7 @@ void FormVendes::Posa_Textos()
     lblRetencio->setCaption(str(605));
     chk_rebut->setText(str(606));
     lblinfo1->setCaption(str(615));
-    button(QStringLiteral("Guardar"))->setText(str(17));
-    button(QStringLiteral("Ayuda"))->setText(str(233));
-    button(QStringLiteral("Cancelar"))->setText(str(308));
+    shell::setEntryToolbarTexts(*Toolbar1);
     Label_titol_tipus_vendes->setCaption(str(607));
     lblPanels->setCaption(str(608));
     Label4_relacio_iva->setCaption(str(609));

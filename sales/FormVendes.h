@@ -228,6 +228,10 @@ private:
     bool slotsGuard();
     bool dateGuard();
     void highlight(QLineEdit *field, QWidget *caption);
+    // The first of month, client and sales type (those shown) left empty; nullptr with none.
+    QWidget *emptyHeadField() const;
+    // The base of the first VAT slot open this year, on the VAT panel; nowhere without a client.
+    void toFirstOpenBase();
     // The date and month lock of the day and month typed; on Enter the focus moves on.
     bool confirmMonth(bool enter);
 

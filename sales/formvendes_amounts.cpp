@@ -1,6 +1,7 @@
 // FormVendes: the VAT panel, the rate combo, the withholding fields and the
 // series, and the recomputations they start. The sums are sales_totals.h's.
 #include "sales/FormVendes.h"
+#include "sales/formvendes_p.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
@@ -24,26 +25,11 @@ namespace sales {
 
 using namespace forms;
 using strings::str;
+using detail::emptyOrMinus;
+using detail::setBold;
+using detail::shopMode;
 
 namespace {
-
-bool shopMode()
-{
-    return shell::app().year.TipusDocs == QLatin1String("TICKETS");
-}
-
-void setBold(QWidget *w, bool bold)
-{
-    QFont f = w->font();
-    f.setBold(bold);
-    w->setFont(f);
-}
-
-bool emptyOrMinus(const QString &text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == QLatin1String("-");
-}
 
 // A text that is no amount is emptied as it is typed.
 void dropNonAmount(QLineEdit *e)
@@ -338,12 +324,8 @@ bool FormVendes::withholdingGuard(bool percentage)
         w->setFocus(Qt::OtherFocusReason);
         return true;
     };
-    if (txtMes->text().isEmpty())
-        return sendTo(txtMes);
-    if (!txtClient->isHidden() && txtClient->text().isEmpty())
-        return sendTo(txtClient);
-    if (!txtTipus->isHidden() && txtTipus->text().isEmpty())
-        return sendTo(txtTipus);
+    if (QWidget *empty = emptyHeadField())
+        return sendTo(empty);
     if (billingActive()) {
         if (txtTotal->text().isEmpty() || txtTotal->text() == QLatin1String("0")) {
             TabFacturacion->setSelectedItem(2);

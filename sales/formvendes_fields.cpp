@@ -2,6 +2,7 @@
 // and total, their pick lists and the bank list, the focus guards that send
 // the focus back to the first empty field, the highlight and the hints.
 #include "sales/FormVendes.h"
+#include "sales/formvendes_p.h"
 
 #include "sales/billing_panel.h"
 #include "sales/sales_totals.h"
@@ -27,26 +28,11 @@ namespace sales {
 
 using namespace forms;
 using strings::str;
+using detail::emptyOrMinus;
+using detail::setBold;
+using detail::shopMode;
 
 namespace {
-
-bool shopMode()
-{
-    return shell::app().year.TipusDocs == QLatin1String("TICKETS");
-}
-
-void setBold(QWidget *w, bool bold)
-{
-    QFont f = w->font();
-    f.setBold(bold);
-    w->setFont(f);
-}
-
-bool emptyOrMinus(const QString &text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == QLatin1String("-");
-}
 
 // A focus move to a control that cannot take it is skipped.
 void focusTo(QWidget *w)
@@ -86,6 +72,20 @@ void typeAhead(ListBox *list, const QString &typed)
     list->setListIndex(typed.isEmpty() ? -1 : list->findString(typed));
 }
 
+// A field typed into its list: Down goes into the list on the item below,
+// Right into the list as it is, Up back to the field above.
+void listFieldKeyDown(int k, ListBox *list, QWidget *above)
+{
+    if (k == vbKeyDown) {
+        selectNext(list);
+        focusTo(list);
+    } else if (k == vbKeyRight) {
+        focusTo(list);
+    } else if (k == vbKeyUp) {
+        focusTo(above);
+    }
+}
+
 } // namespace
 
 bool FormVendes::slotsGuard()
@@ -109,6 +109,17 @@ bool FormVendes::dateGuard()
         }
     }
     return false;
+}
+
+QWidget *FormVendes::emptyHeadField() const
+{
+    if (txtMes->text().isEmpty())
+        return txtMes;
+    if (!txtClient->isHidden() && txtClient->text().isEmpty())
+        return txtClient;
+    if (!txtTipus->isHidden() && txtTipus->text().isEmpty())
+        return txtTipus;
+    return nullptr;
 }
 
 void FormVendes::highlight(QLineEdit *field, QWidget *caption)
@@ -226,6 +237,11 @@ void FormVendes::ListEntitats_KeyPress(int &KeyAscii)
         GrabaApunt();
         return;
     }
+    toFirstOpenBase();
+}
+
+void FormVendes::toFirstOpenBase()
+{
     const auto &rates = shell::app().year.IVAVendes;
     for (int i = 1; i <= 3; ++i) {
         if (!rates[i - 1].isZero() && !txtBase[i]->isHidden()) {
@@ -326,16 +342,7 @@ void FormVendes::wireFields()
         PanelClients->show();
         PanelClients->raise();
     };
-    client.keyDown = [this](int &k, int) {
-        if (k == vbKeyDown) {
-            selectNext(ListClients);
-            focusTo(ListClients);
-        } else if (k == vbKeyRight) {
-            focusTo(ListClients);
-        } else if (k == vbKeyUp) {
-            focusTo(txtMes);
-        }
-    };
+    client.keyDown = [this](int &k, int) { listFieldKeyDown(k, ListClients, txtMes); };
     client.keyPress = [this](int &k) { txtClient_KeyPress(k); };
     client.lostFocus = [this] { setBackColor(txtClient, White); };
 
@@ -372,14 +379,7 @@ void FormVendes::wireFields()
         PanelVendes->raise();
     };
     tipus.keyDown = [this](int &k, int) {
-        if (k == vbKeyDown) {
-            selectNext(ListVendes);
-            focusTo(ListVendes);
-        } else if (k == vbKeyRight) {
-            focusTo(ListVendes);
-        } else if (k == vbKeyUp) {
-            focusTo(txtClient->isHidden() ? static_cast<QWidget *>(txtMes) : txtClient);
-        }
+        listFieldKeyDown(k, ListVendes, txtClient->isHidden() ? static_cast<QWidget *>(txtMes) : txtClient);
     };
     tipus.keyPress = [this](int &k) { ListVendes_KeyPress(k); };
     tipus.lostFocus = [this] { setBackColor(txtTipus, White); };
@@ -406,12 +406,8 @@ void FormVendes::wireFields()
     desc.hint = str(627);
     desc.gotFocus = [this] {
         Mostra_PanelIVA();
-        if (txtMes->text().isEmpty())
-            return focusTo(txtMes);
-        if (!txtClient->isHidden() && txtClient->text().isEmpty())
-            return focusTo(txtClient);
-        if (!txtTipus->isHidden() && txtTipus->text().isEmpty())
-            return focusTo(txtTipus);
+        if (QWidget *empty = emptyHeadField())
+            return focusTo(empty);
         highlight(txtdescripcio, lblDescripcio);
     };
     desc.keyDown = [this](int &k, int) {
@@ -436,12 +432,8 @@ void FormVendes::wireFields()
     total.hint = str(628);
     total.gotFocus = [this] {
         Mostra_PanelIVA();
-        if (txtMes->text().isEmpty())
-            return focusTo(txtMes);
-        if (!txtClient->isHidden() && txtClient->text().isEmpty())
-            return focusTo(txtClient);
-        if (!txtTipus->isHidden() && txtTipus->text().isEmpty())
-            return focusTo(txtTipus);
+        if (QWidget *empty = emptyHeadField())
+            return focusTo(empty);
         if (txtdescripcio->text().isEmpty())
             return focusTo(txtdescripcio);
         highlight(txtTotal, lbltotal);
@@ -482,12 +474,8 @@ void FormVendes::wireFields()
     ControlEvents &ret = events(txtRetencio);
     ret.gotFocus = [this] {
         Mostra_PanelIVA();
-        if (txtMes->text().isEmpty())
-            return focusTo(txtMes);
-        if (!txtClient->isHidden() && txtClient->text().isEmpty())
-            return focusTo(txtClient);
-        if (!txtTipus->isHidden() && txtTipus->text().isEmpty())
-            return focusTo(txtTipus);
+        if (QWidget *empty = emptyHeadField())
+            return focusTo(empty);
         if (!billingActive()) {
             if (txtdescripcio->text().isEmpty())
                 return focusTo(txtdescripcio);
@@ -555,17 +543,7 @@ void FormVendes::wireFields()
             GrabaApunt();
             return;
         }
-        const auto &rates = shell::app().year.IVAVendes;
-        for (int i = 1; i <= 3; ++i) {
-            if (!rates[i - 1].isZero() && !txtBase[i]->isHidden()) {
-                if (txtClient->text().isEmpty())
-                    return;
-                PanelIVA->show();
-                PanelIVA->raise();
-                focusTo(txtBase[i]);
-                return;
-            }
-        }
+        toFirstOpenBase();
     };
 
     // VAT and surcharge quotas: off the typing road, Enter moves on as in

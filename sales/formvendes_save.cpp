@@ -2,6 +2,7 @@
 // invoice with its treasury rows, the end of the entry; the reopening of a
 // saved invoice and the clicks of the entry log that ask for it.
 #include "sales/FormVendes.h"
+#include "sales/formvendes_p.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
@@ -37,6 +38,7 @@ namespace sales {
 using namespace forms;
 using strings::str;
 using text::Currency;
+using detail::shopMode;
 
 namespace {
 
@@ -113,11 +115,6 @@ QString printWord(const QString &kind)
     return {};
 }
 const QString CR = QStringLiteral("\r");
-
-bool shop()
-{
-    return shell::app().year.TipusDocs == QLatin1String("TICKETS");
-}
 
 bool wholeUnits()
 {
@@ -205,7 +202,7 @@ bool FormVendes::Valida_Apunt()
         txtMes->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (shop()) {
+    if (shopMode()) {
         txtClient->setText(str(639));
     } else {
         if (txtClient->text().isEmpty() || txtClient->text() != ListClients->selectedText())
@@ -238,7 +235,7 @@ bool FormVendes::Valida_Apunt()
             }
         }
     }
-    if (!shop() && PanelIVA->isHidden()) {
+    if (!shopMode() && PanelIVA->isHidden()) {
         PanelIVA->setVisible(true);
         PanelIVA->raise();
         Fi_Proces();
@@ -263,7 +260,7 @@ bool FormVendes::Valida_Apunt()
     amount(Text1);
     in.retencio = amount(txtRetencio);
     in.total = amount(txtTotal);
-    in.shop = shop();
+    in.shop = shopMode();
     doEvents();
     const SumCheck sums = checkSums(in);
     if (sums.outcome == SumCheck::Outcome::Refuse) {
@@ -361,7 +358,7 @@ void FormVendes::GrabaApunt()
         if (!lblOrdre->caption().isEmpty() && !newNumber)
             NumApunt = lblOrdre->caption().toInt();
 
-        inv.client = shop() || ListClients->listIndex() < 0 ? 0 : ListClients->itemValue(ListClients->listIndex());
+        inv.client = shopMode() || ListClients->listIndex() < 0 ? 0 : ListClients->itemValue(ListClients->listIndex());
         const store::YearContext ctx = shell::yearContext();
         const bool whole = wholeUnits();
         // Without the billing module every entry is an invoice.
@@ -422,7 +419,7 @@ void FormVendes::GrabaApunt()
         if (billing && chk_imprimir->isChecked()) {
             const QString word = printWord(kind);
             if (invoice || !word.isEmpty())
-                Imprimeix_Document(documentPrintTexts(*this, NumApunt, word, shop()));
+                Imprimeix_Document(documentPrintTexts(*this, NumApunt, word, shopMode()));
         }
         Final_Apunt();
     } catch (const report::ReportError &) {

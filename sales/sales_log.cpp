@@ -61,7 +61,7 @@ QString modifyStyle(const ShownEntry &e)
 std::vector<LogRow> summaryRows(const ShownEntry &e, int affected)
 {
     std::vector<LogRow> rows;
-    rows.push_back({str(e.modifying ? 651 : 649), QStringLiteral("START"), QString()});
+    rows.push_back(shell::startRow(e.modifying));
     rows.push_back(descRow(str(650) + logDate(e.fecha)));
     rows.push_back(descRow(e.client));
     if (e.receiptLines) {
@@ -78,7 +78,7 @@ std::vector<LogRow> summaryRows(const ShownEntry &e, int affected)
         rows.push_back(descRow(label));
     const bool otherDocument = e.billing && e.document != DocumentType::Invoice;
     if (e.treasury && e.bank != QLatin1String("Marca") && !otherDocument)
-        rows.push_back(descRow(e.bank.isEmpty() ? str(6676) : str(6677) + e.bank));
+        rows.push_back(shell::bankRow(e.bank));
     for (const ShownEntry::Slot &s : e.vatSlots) {
         const Currency base = logAmount(s.base);
         if (base == Currency())
@@ -95,22 +95,8 @@ std::vector<LogRow> summaryRows(const ShownEntry &e, int affected)
             QStringLiteral(" BASE IVA NO APLICABLE: ")});
         rows.push_back(blankRow());
     }
-    if (const Currency retencio = logAmount(e.retencio); retencio != Currency()) {
-        const QString style = amountStyle(retencio);
-        rows.push_back({e.baseIRPF, style, QStringLiteral("BASE IRPF: ") + e.tipusIRPF + QStringLiteral("% ")});
-        rows.push_back({e.retencio, style, str(653) + QStringLiteral(": ")});
-        rows.push_back(blankRow());
-    }
-    rows.push_back({e.total, amountStyle(logAmount(e.total)), QStringLiteral("TOTAL: ")});
-    rows.push_back(blankRow());
-    const bool saved = affected == 1;
-    if (const QString style = modifyStyle(e); saved && !style.isEmpty())
-        rows.push_back({QString(), style, QString()});
-    rows.push_back(blankRow());
-    rows.push_back({QString(34, QChar(0x00B7)), saved ? QStringLiteral("resultadoSI") : QStringLiteral("resultadoNO"),
-        str(saved ? 654 : 655)});
-    rows.push_back({QString(), QStringLiteral("final"), QString()});
-    rows.push_back(blankRow());
+    shell::appendWithholdingRows(rows, e.baseIRPF, e.tipusIRPF, e.retencio);
+    shell::appendSummaryEnd(rows, e.total, affected == 1, modifyStyle(e));
     return rows;
 }
 

@@ -33,6 +33,17 @@ struct LogRow {
 LogRow descRow(const QString &text);
 LogRow blankRow();
 QString amountStyle(const text::Currency &value);
+// The summary's first row: "START" with message 651 for a modify, else 649.
+LogRow startRow(bool modifying);
+// The bank's row: message 6676 without a bank, else 6677 and the bank.
+LogRow bankRow(const QString &bank);
+// The withholding's base and amount rows and a blank one; nothing when the amount reads as 0.
+void appendWithholdingRows(std::vector<LogRow> &rows, const QString &base, const QString &rate, const QString &amount);
+// The rows that close every summary: "TOTAL: " and a blank row; for a save
+// that wrote its row (saved) the modify row of modifyStyle (none when it is
+// empty); a blank row, the result row ("resultadoSI" or "resultadoNO"),
+// "final" and a blank row.
+void appendSummaryEnd(std::vector<LogRow> &rows, const QString &total, bool saved, const QString &modifyStyle);
 // A field's text as an amount for the log; a text that reads as none counts as 0.
 text::Currency logAmount(const QString &text);
 // A date label's text as the log shows it (dd/mm/yyyy); a text that is no date as it stands.

@@ -1,0 +1,121 @@
+#include "purchases/entry_window.h"
+
+#include "platform/forms/building.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/trap.h"
+#include "platform/forms/twips.h"
+#include "shell/help.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+
+#include <exception>
+
+namespace purchases::detail {
+
+using namespace forms;
+
+QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *l = named(new QLabel(parent), name);
+    setTwipsGeometry(l, left, top, width, height);
+    return l;
+}
+
+QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width, int maxLength)
+{
+    auto *f = named(new QLineEdit(parent), name);
+    setTwipsGeometry(f, left, top, width, kRowHeight);
+    if (maxLength > 0)
+        f->setMaxLength(maxLength);
+    setBackColor(f, White);
+    return f;
+}
+
+QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *g = named(new QGroupBox(parent), name);
+    setTwipsGeometry(g, left, top, width, height);
+    return g;
+}
+
+QToolBar *entryToolbar(QWidget *window)
+{
+    auto *bar = named(new QToolBar(window), "Toolbar1");
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setTwipsGeometry(bar, 0, 0, kRightLeft - 120, 450);
+    addToolButton(bar, "Guardar", QStyle::SP_DialogSaveButton);
+    bar->addSeparator();
+    addToolButton(bar, "Ayuda", QStyle::SP_DialogHelpButton);
+    bar->addSeparator();
+    addToolButton(bar, "Cancelar", QStyle::SP_DialogCloseButton);
+    for (QAction *a : bar->actions())
+        if (QWidget *b = bar->widgetForAction(a))
+            b->setFocusPolicy(Qt::NoFocus);
+    return bar;
+}
+
+void setBold(QWidget *w, bool on)
+{
+    QFont f = w->font();
+    f.setBold(on);
+    w->setFont(f);
+}
+
+void ignoringErrors(const char *window, const char *what, const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const std::exception &e) {
+        qWarning("velmora: %s: %s: %s", window, what, e.what());
+    }
+}
+
+void bankClicked(const QWidget &window, const QLineEdit &day, ComboBox &bank)
+{
+    if (day.text().isEmpty() || window.focusWidget() != &bank)
+        return;
+    bank.dropDown();
+    if (bank.listIndex() < 0)
+        bank.setListIndex(0);
+}
+
+void wireEntryKeys(Form &window, QToolBar *bar, const QString &helpKey, std::function<void()> escape,
+    std::function<void()> save, std::function<void(const QString &)> runToolbar)
+{
+    window.setKeyPreview(true);
+    ControlEvents &keys = window.events(&window);
+    keys.keyDown = [escape = std::move(escape), save = std::move(save)](int &KeyCode, int) {
+        if (KeyCode == vbKeyEscape) {
+            KeyCode = 0;
+            escape();
+        } else if (KeyCode == vbKeyAdd) {
+            KeyCode = 0;
+            save();
+        }
+    };
+    keys.keyPress = [](int &KeyAscii) {
+        if (KeyAscii == vbKeyEscape || KeyAscii == '+')
+            KeyAscii = 0;
+    };
+    keys.keyUp = [helpKey](int &KeyCode, int) {
+        if (KeyCode == vbKeyF1)
+            shell::Obre_Ajuda(helpKey, shell::vbMaximizedFocus);
+    };
+    keys.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+
+    for (QAction *a : bar->actions()) {
+        const QString key = a->objectName();
+        if (!key.isEmpty())
+            QObject::connect(a, &QAction::triggered, &window, trapped(&window, [runToolbar, key] { runToolbar(key); }));
+    }
+}
+
+} // namespace purchases::detail

@@ -1,0 +1,58 @@
+// What the two purchase entry windows (received invoices, disbursements)
+// have alike: in twips, the design size, the right-hand place their frames
+// share, the caption/field/frame makers and the Guardar-Ayuda-Cancelar
+// toolbar; their step runner, the bank combo's click and the keys they take
+// before their fields.
+#pragma once
+
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QString;
+class QToolBar;
+class QWidget;
+
+namespace forms {
+class ComboBox;
+class Form;
+} // namespace forms
+
+namespace purchases::detail {
+
+// The design size inside the borders, and one row's height.
+inline constexpr int kClientWidth = 11340;
+inline constexpr int kClientHeight = 6810;
+inline constexpr int kRowHeight = 315;
+// The right-hand place of the frames, of which the one raised last is seen.
+inline constexpr int kRightLeft = 5760, kRightTop = 480, kRightWidth = kClientWidth - 120 - kRightLeft,
+                     kRightHeight = kClientHeight - 120 - kRightTop;
+
+QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = kRowHeight);
+// A white field one row high; maxLength 0 leaves the length free.
+QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width, int maxLength = 0);
+QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width, int height);
+
+// "Toolbar1" along the top left: buttons Guardar, Ayuda and Cancelar (2 and
+// 4 separate them), found by key and never taking the focus.
+QToolBar *entryToolbar(QWidget *window);
+
+void setBold(QWidget *w, bool on);
+
+// Runs one step of a load, clearing or activation: a failure is only logged
+// (as the window's, while doing what) and the next step runs.
+void ignoringErrors(const char *window, const char *what, const std::function<void()> &step);
+
+// A click on the bank combo that holds the window's focus, with a day typed,
+// opens its list on a line (the first when none is chosen).
+void bankClicked(const QWidget &window, const QLineEdit &day, forms::ComboBox &bank);
+
+// The window sees every key first: Esc runs escape and the numeric pad's "+"
+// runs save, and neither Esc nor any "+" reaches a field (the main
+// keyboard's "+" is lost); F1 opens the help under helpKey; a pointer move
+// empties the hint. Each button of bar runs runToolbar with its key, trapped.
+void wireEntryKeys(forms::Form &window, QToolBar *bar, const QString &helpKey, std::function<void()> escape,
+    std::function<void()> save, std::function<void(const QString &)> runToolbar);
+
+} // namespace purchases::detail
