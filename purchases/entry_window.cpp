@@ -62,13 +62,6 @@ QToolBar *entryToolbar(QWidget *window)
     return bar;
 }
 
-void setBold(QWidget *w, bool on)
-{
-    QFont f = w->font();
-    f.setBold(on);
-    w->setFont(f);
-}
-
 void ignoringErrors(const char *window, const char *what, const std::function<void()> &step)
 {
     try {

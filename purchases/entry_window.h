@@ -5,6 +5,8 @@
 // before their fields.
 #pragma once
 
+#include "platform/forms/fonts.h"
+
 #include <functional>
 
 class QGroupBox;
@@ -38,7 +40,7 @@ QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width
 // 4 separate them), found by key and never taking the focus.
 QToolBar *entryToolbar(QWidget *window);
 
-void setBold(QWidget *w, bool on);
+using forms::setBold;
 
 // Runs one step of a load, clearing or activation: a failure is only logged
 // (as the window's, while doing what) and the next step runs.

@@ -1,6 +1,7 @@
 // Small helpers the issued-invoice window's files share.
 #pragma once
 
+#include "platform/forms/fonts.h"
 #include "shell/state.h"
 
 #include <QFont>
@@ -15,12 +16,7 @@ inline bool shopMode()
     return shell::app().year.TipusDocs == QLatin1String("TICKETS");
 }
 
-inline void setBold(QWidget *w, bool bold)
-{
-    QFont f = w->font();
-    f.setBold(bold);
-    w->setFont(f);
-}
+using forms::setBold;
 
 // An amount field left empty or with a lone "-": a negative amount half typed.
 inline bool emptyOrMinus(const QString &text)

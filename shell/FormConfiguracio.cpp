@@ -16,6 +16,7 @@
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/fonts.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/trap.h"
@@ -69,13 +70,6 @@ QPushButton *applyButton(QWidget *frame, const char *name, int left = ApplyLeft,
     QPushButton *b = placed(new QPushButton(frame), name, left, top, ApplyWidth, ApplyHeight);
     b->setText(QStringLiteral("Aplicar"));
     return b;
-}
-
-void setBold(QWidget *w, bool bold)
-{
-    QFont f = w->font();
-    f.setBold(bold);
-    w->setFont(f);
 }
 
 // An option pair whose chosen option shows its caption in bold.

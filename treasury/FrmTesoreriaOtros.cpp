@@ -7,6 +7,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
+#include "platform/forms/fonts.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
@@ -72,13 +73,6 @@ void buildAccountRow(
     caption = label(frame, names.caption, 240, top - 260, 4620, 255);
     list = accountList(frame, names.list, top);
     clear = clearButton(frame, names.clear, top);
-}
-
-void setBold(QLabel *l, bool on)
-{
-    QFont f = l->font();
-    f.setBold(on);
-    l->setFont(f);
 }
 
 qint32 chosenKey(const ComboBox *box)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QWidget>
 
 namespace forms {
 
@@ -11,6 +12,13 @@ void useDesignFont()
     QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
     QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
     QApplication::setFont(QFont(QStringLiteral("Arial"), DesignPointSize));
+}
+
+void setBold(QWidget *control, bool bold)
+{
+    QFont f = control->font();
+    f.setBold(bold);
+    control->setFont(f);
 }
 
 } // namespace forms

@@ -3,6 +3,8 @@
 // so the windows' twips geometry holds their texts as it was drawn to.
 #pragma once
 
+class QWidget;
+
 namespace forms {
 
 inline constexpr int DesignPointSize = 9;
@@ -11,5 +13,8 @@ inline constexpr int DesignPointSize = 9;
 // Arial, Courier New and Times New Roman where fontconfig would not. Call it
 // once the QApplication exists, before any window is built.
 void useDesignFont();
+
+// A control's caption bold or not, its other font settings kept.
+void setBold(QWidget *control, bool bold);
 
 } // namespace forms
