@@ -431,7 +431,7 @@ void FormLLibres::onLoad()
 
     FrameExtPro->setVisible(app.company.TresoreriaActiva);
     FrameExtCli->setVisible(app.company.TresoreriaActiva);
-    if (app.year.TipusDocs == QLatin1String("TICKETS")) {
+    if (app.year.isShop()) {
         OpIRPFpro->setVisible(false);
         if (OpIRPFpro->isChecked())
             select(Opct1);

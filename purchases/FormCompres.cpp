@@ -48,7 +48,6 @@ using purchases::detail::setBold;
 namespace {
 
 const QString kAqui = QStringLiteral("aqui");
-const QString kTickets = QStringLiteral("TICKETS");
 // The bank combo's single item while a reopened invoice's payment was posted from the portfolio.
 const QString kMarca = QStringLiteral("Marca");
 
@@ -127,7 +126,7 @@ void FormCompres::onLoad()
         const QSignalBlocker quiet(CmbIva);
         CmbIva->clear();
         CmbIva->addItem(QStringLiteral("0"));
-        if (year.TipusDocs == kTickets) {
+        if (year.isShop()) {
             CmbIva->hide();
             lblcmbIVA->hide();
         } else {
@@ -305,7 +304,7 @@ void FormCompres::Neteja()
             w->setVisible(on);
     });
     step([this] {
-        const bool tickets = shell::app().year.TipusDocs == kTickets;
+        const bool tickets = shell::app().year.isShop();
         CmbIva->setVisible(!tickets);
         lblcmbIVA->setVisible(!tickets);
     });
@@ -349,7 +348,7 @@ void FormCompres::Cancela_Apunt()
 
 void FormCompres::Mostra_PanelIVA()
 {
-    toFront(shell::app().year.TipusDocs == kTickets ? FrameList : PanelIVA);
+    toFront(shell::app().year.isShop() ? FrameList : PanelIVA);
 }
 
 void FormCompres::Fi_Proces()

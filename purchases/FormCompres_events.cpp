@@ -185,7 +185,7 @@ void FormCompres::wirePickers()
         // A rate shown is a rate chosen: the combo takes no typed text.
         if (!CmbIva->currentText().isEmpty())
             Desglossa_Total(CmbIva->currentText());
-        if (shell::app().year.TipusDocs == QLatin1String("TICKETS")) {
+        if (shell::app().year.isShop()) {
             GrabaApunt();
             return;
         }

@@ -303,7 +303,7 @@ void FormCompres::wireRoad()
         const bool treasury = shell::app().company.TresoreriaActiva;
         if (treasury) {
             ListEntitats->setFocus(Qt::OtherFocusReason);
-        } else if (shell::app().year.TipusDocs == QLatin1String("TICKETS")) {
+        } else if (shell::app().year.isShop()) {
             GrabaApunt();
         } else if (QLineEdit *first = nextShownBase(0)) {
             toFront(PanelIVA);

@@ -213,7 +213,7 @@ purchases::ShownPurchase FormCompres::shownPurchase() const
     e.treasury = shell::app().company.TresoreriaActiva;
     e.bank = ListEntitats->currentText();
     e.paidFromPortfolio = m_paidFromPortfolio;
-    e.tickets = shell::app().year.TipusDocs == QLatin1String("TICKETS");
+    e.tickets = shell::app().year.isShop();
     for (std::size_t i = 0; i < e.vatSlots.size(); ++i)
         e.vatSlots[i] = {txtBase[i]->text(), txtIVA[i]->text(), lbliva[i]->text()};
     e.exempta = txtexempta->text();

@@ -17,7 +17,6 @@ using text::Currency;
 
 namespace {
 
-const QString kTickets = QStringLiteral("TICKETS");
 const QString kTwoReturns = QStringLiteral("\r\r");
 
 // The index of each amount field in CheckOutcome::badAmount.
@@ -58,7 +57,7 @@ CheckOutcome refuse(EntryField focus)
 bool breakdownAccepted(const CheckSettings &settings, EntryTexts &e)
 {
     AmountFields &f = e.amounts;
-    const bool tickets = settings.year.TipusDocs == kTickets;
+    const bool tickets = settings.year.isShop();
     e.exempta = QStringLiteral("0");
     Currency Q;
     for (int i = 0; i < 4; ++i) {
@@ -189,7 +188,7 @@ CheckOutcome Valida_Apunt(const store::YearContext &ctx, const CheckSettings &se
             if (MsgBox(str(6753), forms::vbYesNo + forms::vbQuestion) != forms::vbYes)
                 return refuse(EntryField::Total);
         }
-        if (settings.year.TipusDocs != kTickets && !e.vatPanelVisible) {
+        if (!settings.year.isShop() && !e.vatPanelVisible) {
             CheckOutcome shown = refuse(EntryField::Base1);
             shown.showVatPanel = true;
             return shown;

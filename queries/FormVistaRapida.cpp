@@ -227,7 +227,7 @@ void FormVistaRapida::Posa_Textos()
 
 void FormVistaRapida::setLinkStates()
 {
-    const bool shop = shell::app().year.TipusDocs == QLatin1String("TICKETS");
+    const bool shop = shell::app().year.isShop();
     const bool treasury = shell::app().company.TresoreriaActiva;
     for (int i = 0; i < 6; ++i)
         lbl[i]->setEnabled(!shop);

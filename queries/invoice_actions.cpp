@@ -41,7 +41,7 @@ QString portfolioRoutine(InvoiceKind kind)
 
 void runManagementEntry(QueryFrame &window, InvoiceKind kind, const QString &key)
 {
-    if (kind == InvoiceKind::Issued && shell::app().year.TipusDocs == QLatin1String("TICKETS"))
+    if (kind == InvoiceKind::Issued && shell::app().year.isShop())
         return;
     const QString number = window.currentNumber();
     if (number.isEmpty())
@@ -62,7 +62,7 @@ void printInvoiceList(QueryFrame &window, InvoiceKind kind)
         const bool issued = kind == InvoiceKind::Issued;
         ListPrint print;
         print.kind = kind;
-        print.tickets = app.year.TipusDocs == QLatin1String("TICKETS");
+        print.tickets = app.year.isShop();
         print.NomEmpresa = app.company.NomEmpresa;
         print.Exercici = app.year.Exercici;
         print.today = text::Date::today();

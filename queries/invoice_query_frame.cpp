@@ -36,7 +36,7 @@ void InvoiceQueryFrame::showDetail(const QString &number)
     try {
         const store::YearContext ctx = shell::yearContext();
         const shell::AppState &app = shell::app();
-        const bool tickets = app.year.TipusDocs == QLatin1String("TICKETS");
+        const bool tickets = app.year.isShop();
         if (m_kind == InvoiceKind::Issued) {
             const std::optional<IssuedDetail> invoice = readIssuedDetail(ctx, ordre);
             if (!invoice)

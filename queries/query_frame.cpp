@@ -429,7 +429,7 @@ void QueryFrame::fillAccountList()
 
 bool QueryFrame::managementEnabled() const
 {
-    return shell::app().company.TresoreriaActiva && shell::app().year.TipusDocs != QLatin1String("TICKETS");
+    return shell::app().company.TresoreriaActiva && !shell::app().year.isShop();
 }
 
 void QueryFrame::Inicia_Filtres()

@@ -13,7 +13,7 @@ namespace sales::detail {
 // The open year records tickets (a shop) rather than invoices.
 inline bool shopMode()
 {
-    return shell::app().year.TipusDocs == QLatin1String("TICKETS");
+    return shell::app().year.isShop();
 }
 
 using forms::setBold;

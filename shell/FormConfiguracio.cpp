@@ -474,7 +474,7 @@ void FormConfiguracio::loadCompanyTabs()
 void FormConfiguracio::enableCompanyTabs()
 {
     const bool companyOpen = openCompanyFolder().has_value();
-    Frame_Facturacion->setEnabled(companyOpen && app().year.TipusDocs != QLatin1String("TICKETS"));
+    Frame_Facturacion->setEnabled(companyOpen && !app().year.isShop());
     Frame_Tesoreria->setEnabled(companyOpen);
     for (QWidget *w : std::initializer_list<QWidget *> {lblIntra, OpIntraSi, OpIntraNo, btnIntra})
         w->setEnabled(companyOpen);

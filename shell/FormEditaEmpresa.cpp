@@ -225,7 +225,7 @@ void FormEditaEmpresa::onLoad()
     txtNIF->setText(company.NIFEmpresa);
     chk_tesoreria->setChecked(company.TresoreriaActiva);
     const OpenYear &year = app().year;
-    if (year.TipusDocs != QLatin1String("TICKETS")) {
+    if (!year.isShop()) {
         const std::array<Rate, 10> rates
             = {year.IVAVendes[0], year.IVAVendes[1], year.IVAVendes[2], year.RecarrecEquiv[0], year.RecarrecEquiv[1],
                 year.RecarrecEquiv[2], year.IVACompres[0], year.IVACompres[1], year.IVACompres[2], year.IVACompres[3]};

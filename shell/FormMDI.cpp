@@ -60,7 +60,7 @@ template <class Read> auto readSetting(Read read) -> decltype(read())
 
 bool isShopMode()
 {
-    return app().year.TipusDocs == QLatin1String("TICKETS");
+    return app().year.isShop();
 }
 
 // The menus that Activa_Menus locks; the treasury menu is not one of them.

@@ -154,7 +154,7 @@ void runCommand(const char *name)
 
 void Obre_Clients()
 {
-    if (app().year.TipusDocs == QLatin1String("TICKETS"))
+    if (app().year.isShop())
         return;
     openWorkingWindow({.window = "Obre_Clients", .clearsStatus = true});
 }
@@ -376,7 +376,7 @@ MenuSwitches currentMenuSwitches()
     s.TresoreriaActiva = app().company.TresoreriaActiva;
     s.FacturacioActiva = app().company.FacturacioActiva;
     s.IntracomunitariaActiva = app().company.IntracomunitariaActiva;
-    s.shopMode = app().year.TipusDocs == QLatin1String("TICKETS");
+    s.shopMode = app().year.isShop();
     return s;
 }
 

@@ -42,6 +42,8 @@ struct OpenYear {
     std::array<QString, 4> IVACompresText;
     QString TipusDocs = QStringLiteral("FACTURES"); // "TICKETS" for a shop that records tickets
     QString Moneda = QStringLiteral("Euros");        // "Ptes." shows amounts without decimals
+
+    bool isShop() const { return TipusDocs == QLatin1String("TICKETS"); }
 };
 
 // Interface settings besides the language (which the string table keeps).

@@ -579,7 +579,7 @@ void FormConsEXTRACTO::Esborra_Apunt()
     // Both questions come before anything is written.
     MovementDeletion request;
     request.id = id;
-    if (open.TipusDocs != QLatin1String("TICKETS") && settlesOpenYearInvoice(ctx, *movement, Side::Receivables))
+    if (!open.isShop() && settlesOpenYearInvoice(ctx, *movement, Side::Receivables))
         request.receivableBack = MsgBox(str(AskReceivableBack), vbYesNo | vbQuestion) == vbYes;
     if (settlesOpenYearInvoice(ctx, *movement, Side::Payables))
         request.payableBack = MsgBox(str(AskPayableBack), vbYesNo | vbQuestion) == vbYes;

@@ -93,7 +93,7 @@ void PortfolioWindow::onLoad()
     Posa_Textos();
     Capcalera_Grid();
     // A shop records tickets, not clients: its receivables are never filtered.
-    if (m_side == Side::Receivables && shell::app().year.TipusDocs == QLatin1String("TICKETS")) {
+    if (m_side == Side::Receivables && shell::app().year.isShop()) {
         CmbParties->hide();
         ClearClients->hide();
         lblParties->hide();

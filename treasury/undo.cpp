@@ -76,7 +76,7 @@ bool ask(int message)
 void backRoutine(Side side, qint32 number)
 {
     const shell::OpenYear &year = shell::app().year;
-    if (side == Side::Receivables && year.TipusDocs == QLatin1String("TICKETS"))
+    if (side == Side::Receivables && year.isShop())
         return;
     if (number == 0)
         return;
