@@ -3,6 +3,7 @@
 #include "platform/forms/busy.h"
 #include "platform/forms/form.h"
 #include "platform/forms/status_panels.h"
+#include "shell/amounts.h"
 #include "shell/state.h"
 
 #include <limits>
@@ -22,8 +23,12 @@ text::Currency amountOf(const dao::Value &value)
 {
     if (value.isNull())
         throw text::CurrencyError("Uso no válido de Null");
-    if (value.isText())
+    if (value.isText()) {
+        // Read as the boxes show it: "1.234" in a peseta year is 1234.
+        if (const std::optional<text::Currency> shown = readAmount(value.toString()))
+            return *shown;
         return text::Currency::parse(value.toString());
+    }
     if (value.isDouble())
         return text::Currency::fromDouble(value.toDouble());
     if (value.isInt() || value.isBool())
@@ -52,7 +57,7 @@ int Separador_Decimal(int &key)
 
 QString Format_Import(const text::Currency &value)
 {
-    return app().year.Moneda == QLatin1String("Ptes.") ? value.formatWhole() : value.formatAmount();
+    return formatAmount(value, wholeUnits());
 }
 
 QString Format_Import(const dao::Value &value) { return Format_Import(amountOf(value)); }

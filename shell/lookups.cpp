@@ -5,6 +5,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
+#include "shell/amounts.h"
 #include "shell/state.h"
 
 #include <optional>
@@ -60,7 +61,7 @@ bool noInvoiceLike(const QString &total, const QString &descripcio, const dao::V
     const std::optional<dao::Value> p = keyValue(party);
     if (total.isEmpty() || descripcio.isEmpty() || !p)
         return true;
-    const std::optional<text::Currency> amount = text::Currency::tryParse(total);
+    const std::optional<text::Currency> amount = readAmount(total);
     if (!amount)
         return true;
     dao::Database db = openFile(yearDir, file);

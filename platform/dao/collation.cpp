@@ -269,3 +269,9 @@ void registerExtensions(sqlite3 *db)
 }
 
 } // namespace dao::detail
+
+namespace dao {
+
+int compareNames(const QString &a, const QString &b) { return detail::compareSpanish(a, b); }
+
+} // namespace dao

@@ -226,6 +226,13 @@ QString sqlLiteral(const Value &v);
 // An identifier between double quotes, quotes doubled.
 QString sqlName(const QString &name);
 
+// Two names compared as every text column compares them (the Spanish
+// collation): without regard to case, accents only after the letters, ñ after
+// n. <0, 0, >0. Lists filled in code sort with it, never with QString's order.
+int compareNames(const QString &a, const QString &b);
+// Strict weak order for std::sort and friends.
+inline bool nameLess(const QString &a, const QString &b) { return compareNames(a, b) < 0; }
+
 // SQLite's declared column type for a Jet field type, and back.
 QString declaredType(const FieldDef &f);
 std::optional<FieldType> fieldTypeFromDeclared(const QString &declared);

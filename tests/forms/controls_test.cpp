@@ -6,6 +6,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
 #include "platform/forms/twips.h"
+#include "platform/forms/typing_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -344,4 +345,27 @@ TEST_F(Controls, TwipsAndColours)
     setBackColor(&label, 0xC0);
     EXPECT_EQ(label.palette().color(QPalette::Window), QColor(192, 0, 0));
     EXPECT_TRUE(label.autoFillBackground());
+}
+
+TEST_F(Controls, ALengthLimitLimitsTypingButNeverCutsWhatCodeSets)
+{
+    QLineEdit box;
+    limitTyping(&box, 10);
+    EXPECT_EQ(typingLimit(&box), 10);
+    QSignalSpy enter(&box, &QLineEdit::returnPressed);
+
+    box.setText(QStringLiteral("2024-0015/Abono"));
+    EXPECT_EQ(box.text(), QStringLiteral("2024-0015/Abono"));
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_EQ(enter.count(), 1); // a long text set by code is still acceptable input
+
+    box.end(false);
+    QTest::keyClicks(&box, QStringLiteral("X"));
+    EXPECT_EQ(box.text(), QStringLiteral("2024-0015/Abono")); // typing cannot grow it
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    EXPECT_EQ(box.text(), QStringLiteral("2024-0015/Abon")); // but it can shrink
+
+    box.clear();
+    QTest::keyClicks(&box, QStringLiteral("123456789012"));
+    EXPECT_EQ(box.text(), QStringLiteral("1234567890"));
 }
