@@ -176,9 +176,10 @@ public:
     }
 
 private:
-    void lineFault(int number, int column, Reason reason, int length = 0, int kindLength = 0)
+    // A fault of the whole line: its kind stands for the field.
+    void lineFault(int number, int column, Reason reason, const Layout *l = nullptr, int length = 0, int kindLength = 0)
     {
-        Fault f {number, column, QString(), reason, QString()};
+        Fault f {number, column, l ? QLatin1StringView(l->tag).trimmed().toString() : QString(), reason, QString()};
         f.length = length;
         f.kindLength = kindLength;
         m_plan.faults.push_back(std::move(f));
@@ -194,12 +195,12 @@ private:
         const int shortest = lineLength(l, false); // a customer or supplier without a balance
         if (bytes.size() > longest) {
             const int length = static_cast<int>(std::min<qsizetype>(bytes.size(), std::numeric_limits<int>::max()));
-            lineFault(number, longest + 1, Reason::LineTooLong, length, longest);
+            lineFault(number, longest + 1, Reason::LineTooLong, &l, length, longest);
             return false;
         }
         const int length = static_cast<int>(bytes.size());
         if (!ended && length != shortest && length != longest) {
-            lineFault(number, length + 1, Reason::CutLine, length, length < shortest ? shortest : longest);
+            lineFault(number, length + 1, Reason::CutLine, &l, length, length < shortest ? shortest : longest);
             return false;
         }
         for (qsizetype i = 0; i < bytes.size(); ++i) {
