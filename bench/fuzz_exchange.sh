@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the exchange file's import for a bounded time (not CI): installs clang
 # and its runtime, builds the fuzz target apart in build-fuzz with the address
-# and undefined-behaviour sanitizers, seeds it from the golden files and runs.
+# and undefined-behaviour sanitizers, seeds it from the golden files and the
+# damaged shapes of fuzz/corpus (lines joined, cut, garbled) and runs.
 #   bash bench/fuzz_exchange.sh [seconds]     (default 120)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,7 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
 cmake --build build-fuzz -j3 --target exchange_fuzz
 corpus=build-fuzz/fuzz/corpus
 mkdir -p "$corpus"
-cp tests/exchange/golden/*.dat "$corpus"/
+cp tests/exchange/golden/*.dat fuzz/corpus/*.dat "$corpus"/
 export QT_QPA_PLATFORM=offscreen
 # Qt's own allocations at exit are not ours to chase.
 export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"

@@ -390,6 +390,7 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
     List1->clear();
     QString failure;
     std::vector<Fault> faults;
+    int skipped = 0;
     {
         BusyPointer busy;
         setEnabled(false);
@@ -404,6 +405,7 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
         try {
             const store::YearContext ctx = shell::yearContext();
             const ImportPlan plan = checkFile(ctx, std::filesystem::path(file.toStdString()), choice);
+            skipped = plan.skippedLines;
             if (plan.clean())
                 writePlan(ctx, plan, [&](const QString &item) {
                     pending << item;
@@ -432,7 +434,8 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
     addProgress(List1, QString());
     addProgress(List1, QString());
     addProgress(List1, str(6611));
-    MsgBox(str(6611), vbInformation);
+    // Lines of no known kind were passed over: the user is told how many.
+    MsgBox(skipped > 0 ? str(6611) + QStringLiteral("\n\n") + str(9975).arg(skipped) : str(6611), vbInformation);
     return true;
 }
 

@@ -149,18 +149,84 @@ public:
     {
     }
 
-    void line(int number, const QString &text)
+    // One line of the file without its line end; ended: an LF came after it.
+    void line(int number, QByteArrayView bytes, bool ended)
     {
-        const QString key = trimBlanks(QStringView(text).first(std::min<qsizetype>(4, text.size()))).toString();
+        // The export never writes a CR inside a line: this one ended a line
+        // whose LF was lost, and the lines after it would read as one.
+        if (const qsizetype cr = bytes.indexOf('\r'); cr >= 0) {
+            lineFault(number, static_cast<int>(cr) + 1, Reason::LoneCarriageReturn);
+            return;
+        }
+        const QString key = trimBlanks(text::fromCp1252(bytes.first(std::min<qsizetype>(4, bytes.size())).toByteArray()))
+                                .toString();
         const Layout *l = layoutOfTag(key);
-        if (!l)
-            return; // header lines, blank lines
+        if (!l) {
+            // Header keys and blank lines are the format's; any other tag is counted.
+            if (!key.isEmpty() && key != QLatin1String("INF") && key != QLatin1String("CNT")
+                && key != QLatin1String("DAT"))
+                ++m_plan.skippedLines;
+            return;
+        }
+        if (!framed(*l, number, bytes, ended))
+            return;
         if (!takes(l->kind))
             return;
-        readRow(*l, number, text);
+        readRow(*l, number, text::fromCp1252(bytes.toByteArray()));
     }
 
 private:
+    // A fault of the whole line: its kind stands for the field.
+    void lineFault(int number, int column, Reason reason, const Layout *l = nullptr, int length = 0, int kindLength = 0)
+    {
+        Fault f {number, column, l ? QLatin1StringView(l->tag).trimmed().toString() : QString(), reason, QString()};
+        f.length = length;
+        f.kindLength = kindLength;
+        m_plan.faults.push_back(std::move(f));
+    }
+
+    // Whether a line of a known kind keeps the file's framing. A line may end
+    // early (its trailing blanks cut: the missing fields read as blank), but
+    // never run past its kind, and the file's last line, with no line end
+    // after it, must be whole: cut short, its last field would read wrong.
+    bool framed(const Layout &l, int number, QByteArrayView bytes, bool ended)
+    {
+        const int longest = lineLength(l, true);
+        const int shortest = lineLength(l, false); // a customer or supplier without a balance
+        if (bytes.size() > longest) {
+            const int length = static_cast<int>(std::min<qsizetype>(bytes.size(), std::numeric_limits<int>::max()));
+            lineFault(number, longest + 1, Reason::LineTooLong, &l, length, longest);
+            return false;
+        }
+        const int length = static_cast<int>(bytes.size());
+        if (!ended && length != shortest && length != longest) {
+            lineFault(number, length + 1, Reason::CutLine, &l, length, length < shortest ? shortest : longest);
+            return false;
+        }
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (b == 0x00 || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
+                const int column = static_cast<int>(i) + 1;
+                fault(number, column, fieldAt(l, column), Reason::BadByte,
+                    QStringLiteral("0x") + QString::number(b, 16).rightJustified(2, QLatin1Char('0')).toUpper());
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The field a column of the line belongs to ("" for the tag and an account's table name).
+    static const char *fieldAt(const Layout &l, int column)
+    {
+        int start = 5;
+        for (const Column &c : l.columns) {
+            if (column >= start && column < start + c.width)
+                return c.field;
+            start += c.width;
+        }
+        return "";
+    }
+
     bool takes(Kind kind) const
     {
         const ImportChoice &c = m_plan.choice;
@@ -576,19 +642,26 @@ ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const 
     int number = 0;
     qsizetype from = 0;
     bool accountLines = false;
-    while (from < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', from);
-        if (end < 0)
-            end = bytes.size();
+    const QByteArrayView all(bytes);
+    while (from < all.size()) {
+        qsizetype end = all.indexOf('\n', from);
+        const bool ended = end >= 0;
+        if (!ended)
+            end = all.size();
+        // CR LF ends a line; so does a lone LF, which loses nothing.
         qsizetype stop = end;
-        if (stop > from && bytes[stop - 1] == '\r')
+        if (stop > from && all[stop - 1] == '\r')
             --stop;
         ++number;
-        const QString line = text::fromCp1252(bytes.mid(from, stop - from));
-        accountLines = accountLines || line.startsWith(QLatin1String("5CTA"));
-        checker.line(number, line);
+        const QByteArrayView line = all.sliced(from, stop - from);
+        accountLines = accountLines || line.startsWith("5CTA");
+        checker.line(number, line, ended);
         from = end + 1;
     }
+    // Only a file that brings rows replaces any: one of nothing but a header,
+    // or of tags no kind has, would empty the tables and bring nothing back.
+    if (plan.faults.empty() && plan.rows.empty())
+        plan.faults.push_back({0, 0, QString(), Reason::NoData, QString()});
     // A partial import replaces the account tables only with a file that
     // brings accounts; everything replaces them always (but for the billing
     // product's files, which leave them).
@@ -638,6 +711,20 @@ QString faultText(const Fault &f)
     case Reason::NoFreeNumber:
         reason = str(9967);
         break;
+    case Reason::LineTooLong:
+        reason = str(9970).arg(f.length).arg(f.kindLength);
+        break;
+    case Reason::CutLine:
+        reason = str(9971).arg(f.length).arg(f.kindLength);
+        break;
+    case Reason::LoneCarriageReturn:
+        reason = str(9972);
+        break;
+    case Reason::BadByte:
+        reason = str(9973);
+        break;
+    case Reason::NoData:
+        return str(9974);
     case Reason::Unreadable:
         return str(9962) + QStringLiteral(" (") + f.value + QLatin1Char(')');
     }
@@ -645,12 +732,18 @@ QString faultText(const Fault &f)
         reason += QStringLiteral(": \u00ab") + f.value + QStringLiteral("\u00bb");
     if (f.firstLine > 0)
         reason += QLatin1Char(' ') + str(9969).arg(f.firstLine);
-    const QString field = f.field.isEmpty() ? str(9961) : f.field;
+    // A fault of the whole line names the line; one with no field, the account's table.
+    const bool ofTheLine = f.reason == Reason::LineTooLong || f.reason == Reason::CutLine
+        || f.reason == Reason::LoneCarriageReturn;
+    const QString field = !f.field.isEmpty() ? f.field : ofTheLine ? str(9976) : str(9961);
     return str(9950).arg(f.line).arg(f.column).arg(field, reason);
 }
 
 QString faultsMessage(const std::vector<Fault> &faults)
 {
+    // Nothing wrong in what the file says: it says nothing.
+    if (faults.size() == 1 && faults.front().reason == Reason::NoData)
+        return faultText(faults.front());
     constexpr std::size_t shown = 10;
     QString out = str(9963);
     for (std::size_t i = 0; i < faults.size() && i < shown; ++i)
@@ -722,8 +815,19 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
     store::YearDatabases dbs = store::YearDatabases::open(ctx, files, optional);
     dao::Database &db = dbs.db();
     dao::Transaction transaction(db);
+    // The connection is opened on its first file: a refused statement is
+    // told with the file it wrote to.
+    auto inFile = [&ctx](DbFile file, const auto &step) {
+        try {
+            step();
+        } catch (const dao::Error &e) {
+            throw dao::Error(store::dbFilePath(ctx, file), e.statement(), e.message(), e.code());
+        }
+    };
     auto empty = [&](DbFile file, const char *table) {
-        db.execute(QStringLiteral("DELETE FROM %1").arg(dbs.table(file, QString::fromLatin1(table))));
+        inFile(file, [&] {
+            db.execute(QStringLiteral("DELETE FROM %1").arg(dbs.table(file, QString::fromLatin1(table))));
+        });
     };
     if (choice.everything) {
         empty(DbFile::gest, "Clients");
@@ -760,17 +864,21 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
             const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(dbs.table(row.layout->file, row.table), names.join(QStringLiteral(", ")),
                                         QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-            it = statements
-                     .emplace(std::make_pair(row.layout, row.table), std::make_pair(db.prepare(sql), names.size()))
-                     .first;
+            inFile(row.layout->file, [&] {
+                it = statements
+                         .emplace(std::make_pair(row.layout, row.table), std::make_pair(db.prepare(sql), names.size()))
+                         .first;
+            });
         }
         if (it->second.second != row.values.size())
             throw std::logic_error("rows of one kind with different fields");
         params.clear();
         for (const auto &[name, value] : row.values)
             params.push_back(value);
-        it->second.first.bind(params);
-        it->second.first.execute();
+        inFile(row.layout->file, [&] {
+            it->second.first.bind(params);
+            it->second.first.execute();
+        });
         if (progress)
             progress(row.progress);
     }

@@ -81,6 +81,11 @@ enum class Reason {
     NotDate, // not a date in its written form
     KeyTaken, // a key a row that stays already has
     NoFreeNumber, // an issued invoice whose number and every candidate are taken or out of range
+    LineTooLong, // a record line longer than its kind: a line end was lost
+    CutLine, // the last line, without its line end, shorter than its kind: the file was cut
+    LoneCarriageReturn, // a CR without its LF: lines ended by CR alone
+    BadByte, // a NUL, or a byte Windows-1252 leaves undefined
+    NoData, // no record of any kind the run takes: nothing to replace anything with
 };
 
 struct Fault {
@@ -90,6 +95,7 @@ struct Fault {
     Reason reason = Reason::Unreadable;
     QString value; // the text found
     int firstLine = 0; // a repeated key: the line that has it first
+    int length = 0, kindLength = 0; // a line too long or cut: its length and its kind's
 };
 
 // One row to insert: its table, the fields with their values and the progress item.
@@ -106,11 +112,16 @@ struct ImportPlan {
     std::vector<ImportRow> rows;
     std::vector<Fault> faults;
     bool emptiesAccounts = false; // the account tables are replaced
+    int skippedLines = 0; // lines of no known tag, passed over
     bool clean() const { return faults.empty(); }
 };
 
 // The check phase: reads the file, parses every line of a kind the choice
 // takes and looks across lines and at the rows that stay. Changes nothing.
+// Every line of a known tag, taken or not, must keep the file's framing: no
+// longer than its kind, the last one (without its CR LF) not cut short, no CR
+// without its LF, no NUL or undefined byte. A file that brings no row at all
+// is refused (NoData): an import never empties tables for nothing.
 ImportPlan checkFile(const store::YearContext &ctx, const std::filesystem::path &file, const ImportChoice &choice);
 
 // The number an issued invoice is stored under: its own when free (not 0 and
@@ -121,7 +132,8 @@ std::optional<qint32> freeInvoiceNumber(const QString &number, const std::unorde
 
 // One fault in the interface language: "Línea 12, columna 5, campo client: ...".
 QString faultText(const Fault &fault);
-// The message of a refused file: what happened and its first faults.
+// The message of a refused file: what happened and its first faults; for a
+// file without data, that alone.
 QString faultsMessage(const std::vector<Fault> &faults);
 
 using ImportProgress = std::function<void(const QString &item)>;

@@ -1,7 +1,8 @@
 // libFuzzer target: the import's check over any bytes and, for a file it
 // finds clean, the write into a scratch company, whose files are put back as
 // they were after each run. An odd first byte imports everything, an even
-// one the three kinds of a partial import. Built by bench/fuzz_exchange.sh.
+// one the three kinds of a partial import. Built by bench/fuzz_exchange.sh,
+// seeded from the golden files and the damaged shapes in corpus/.
 #include "exchange/import.h"
 
 #include "tests/support/test_company.h"

@@ -338,11 +338,13 @@ TEST_F(ImportPage, SuccessClosesEveryWindowAndShowsTheCompanySelection)
     forms::form<MainStandIn>();
     forms::form<WorkStandIn>();
     forms::form<StubbornStandIn>();
-    chooseFile(QByteArray(partialSuppliers) + "5PRO1          Bueno\r\n5PRO2          Otro\r\n");
+    // Two lines of no known tag are passed over, and the closing message says how many.
+    chooseFile(QByteArray(partialSuppliers)
+        + "5PRO1          Bueno\r\n5pro3          Otro\r\n5PRO2          Otro\r\nXXXX\r\n\r\n");
     w->OpChkProveedoresImporta->click();
     messages.answer(forms::vbYes);
     w->btn_Importa->click();
-    EXPECT_EQ(messages.texts(), (QStringList {str(6890), str(6611)}));
+    EXPECT_EQ(messages.texts(), (QStringList {str(6890), str(6611) + QStringLiteral("\n\n") + str(9975).arg(2)}));
     EXPECT_EQ(suppliers(), 2);
     EXPECT_EQ(forms::loadedForm<MainStandIn>(), nullptr);
     EXPECT_EQ(forms::loadedForm<WorkStandIn>(), nullptr);

@@ -211,6 +211,7 @@ TEST_F(ImportTest, AFileWithoutAccountLinesLeavesTheAccountsAlone)
     const QStringList before = everything();
     const ImportPlan plan = import(file(), partial(true, false, true));
     ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    EXPECT_EQ(plan.skippedLines, 2);
     EXPECT_FALSE(plan.emptiesAccounts);
     EXPECT_FALSE(fs::exists(testCompany.yearFile("_Comptes.bck")));
     const QStringList now = everything();
@@ -649,6 +650,177 @@ TEST_F(ImportEverythingTest, AFaultyFileChangesNoTableAndWritesNoCopy)
         for (const char *name : yearFiles)
             EXPECT_FALSE(fs::exists(backupPath(testCompany.yearFile(name)))) << name;
     }
+}
+
+namespace {
+
+// Every file under the company's folder (the year's inside it), by its path, with its bytes.
+std::map<std::string, QByteArray> filesUnder(const fs::path &folder)
+{
+    std::map<std::string, QByteArray> out;
+    for (const fs::directory_entry &e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            out[fs::relative(e.path(), folder).string()] = readAll(e.path());
+    return out;
+}
+
+// A file's lines without their CR LF, and back.
+QList<QByteArray> linesOf(const QByteArray &bytes)
+{
+    QList<QByteArray> out = bytes.split('\n');
+    out.removeLast(); // after the last CR LF
+    for (QByteArray &line : out)
+        line.chop(1);
+    return out;
+}
+
+QByteArray joined(const QList<QByteArray> &lines, const QByteArray &end = "\r\n")
+{
+    QByteArray out;
+    for (const QByteArray &line : lines)
+        out += line + end;
+    return out;
+}
+
+} // namespace
+
+TEST_F(ImportEverythingTest, ADamagedFileIsRefusedWholeAndLeavesEveryFileAsItWas)
+{
+    const QByteArray valid = readAll(golden("full.dat"));
+    const QList<QByteArray> lines = linesOf(valid);
+    ASSERT_EQ(lines.size(), 35);
+    const QList<QByteArray> header = lines.mid(0, 9);
+    auto with = [&](int number, const QByteArray &text) {
+        QList<QByteArray> out = lines;
+        out[number - 1] = text;
+        return out;
+    };
+    auto withByte = [&](int number, int column, char byte) {
+        QByteArray line = lines[number - 1];
+        line[column - 1] = byte;
+        return joined(with(number, line));
+    };
+    // Lines 10 and 11 as one, what lay between them lost or left as a lone CR.
+    auto joinedAt10 = [&](const QByteArray &between, const QByteArray &end) {
+        QList<QByteArray> out = with(10, lines[9] + between + lines[10]);
+        out.removeAt(10);
+        return joined(out, end);
+    };
+    QList<QByteArray> lowerCase, unknown;
+    for (const QByteArray &line : lines.mid(9)) {
+        lowerCase << line.left(4).toLower() + line.mid(4);
+        unknown << "5XYZ" + line.mid(4);
+    }
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        int line, column;
+        Reason reason;
+        int kindLength; // of a line too long or cut
+    } cases[] = {
+        {"two records joined, their CR LF lost", joinedAt10("", "\r\n"), 10, 521, Reason::LineTooLong, 520},
+        {"two records joined, their LF lost", joinedAt10("\r", "\r\n"), 10, 521, Reason::LoneCarriageReturn, 0},
+        {"two records joined in a file of LF lines", joinedAt10("", "\n"), 10, 521, Reason::LineTooLong, 520},
+        {"four characters more", joined(with(12, lines[11] + "1234")), 12, 541, Reason::LineTooLong, 540},
+        {"100,000 characters more", joined(with(30, lines[29] + QByteArray(100000, 'x'))), 30, 741,
+            Reason::LineTooLong, 740},
+        {"a body of CR-only line ends", joined(header) + joined(lines.mid(9), "\r"), 10, 521,
+            Reason::LoneCarriageReturn, 0},
+        // The movement's 500,5 would read as 500.
+        {"a file cut in its last line", joined(lines.mid(0, 23)) + lines[23].left(168), 24, 169, Reason::CutLine, 190},
+        {"a header and no record", joined(header), 0, 0, Reason::NoData, 0},
+        {"only unknown tags", joined(header + unknown), 0, 0, Reason::NoData, 0},
+        {"only lower-case tags", joined(header + lowerCase), 0, 0, Reason::NoData, 0},
+        {"a NUL in a name", withByte(10, 20, '\0'), 10, 20, Reason::BadByte, 0},
+        {"0x81 in a name", withByte(12, 17, '\x81'), 12, 17, Reason::BadByte, 0},
+    };
+    otherData();
+    const std::map<std::string, QByteArray> before = filesUnder(testCompany.companyDir());
+    for (const Case &c : cases) {
+        // Whether it would replace everything or add the three kinds.
+        for (const ImportChoice &choice : {everythingFrom(), partial(true, true, true)}) {
+            SCOPED_TRACE(testing::Message() << c.name << (choice.everything ? ", everything" : ", partial"));
+            writeFile(file(), c.bytes);
+            const ImportPlan plan = import(file(), choice);
+            ASSERT_EQ(plan.faults.size(), 1u) << faultsMessage(plan.faults).toStdString();
+            const Fault &f = plan.faults[0];
+            EXPECT_EQ(f.line, c.line);
+            EXPECT_EQ(f.column, c.column);
+            EXPECT_EQ(f.reason, c.reason);
+            EXPECT_EQ(f.kindLength, c.kindLength);
+            if (c.reason == Reason::NoData)
+                EXPECT_EQ(faultsMessage(plan.faults), strings::str(9974));
+            else
+                EXPECT_TRUE(faultText(f).startsWith(strings::str(9950).arg(c.line).arg(c.column).left(12)))
+                    << faultText(f).toStdString();
+            EXPECT_TRUE(filesUnder(testCompany.companyDir()) == before); // no copy, not even half of one
+        }
+    }
+    // A byte no character has names its field.
+    writeFile(file(), withByte(12, 17, '\x81'));
+    EXPECT_EQ(checkFile(testCompany.yearContext(), file(), everythingFrom()).faults.at(0).field, QStringLiteral("nom"));
+}
+
+TEST_F(ImportEverythingTest, AWholeLastLineWithoutItsLineEndIsStillRead)
+{
+    auto rowsOf = [&](const QByteArray &bytes, const ImportChoice &choice) {
+        writeFile(file(), bytes);
+        const ImportPlan plan = checkFile(testCompany.yearContext(), file(), choice);
+        EXPECT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+        QStringList out;
+        for (const ImportRow &row : plan.rows) {
+            QStringList values {row.table};
+            for (const auto &[name, value] : row.values)
+                values << name + QLatin1Char('=') + value.toString();
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    struct Case {
+        const char *name;
+        const char *file;
+        ImportChoice choice;
+        QByteArray end; // in place of the last CR LF
+    } cases[] = {
+        {"no line end", "full.dat", everythingFrom(), ""},
+        {"its CR alone", "full.dat", everythingFrom(), "\r"},
+        {"a customer line without a balance", "customers-no-treasury.dat", partial(true, false, false), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray whole = readAll(golden(c.file));
+        const QStringList expected = rowsOf(whole, c.choice);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(rowsOf(whole.chopped(2) + c.end, c.choice), expected);
+    }
+    // Lines ended by LF alone lose nothing.
+    const QByteArray whole = readAll(golden("full.dat"));
+    EXPECT_EQ(rowsOf(QByteArray(whole).replace("\r\n", "\n"), everythingFrom()), rowsOf(whole, everythingFrom()));
+    // And the write goes through.
+    writeFile(file(), whole.chopped(2));
+    EXPECT_TRUE(import(file(), everythingFrom()).clean());
+    EXPECT_EQ(dao::Database::open(testCompany.companyFile("fact.mdb"))
+                  .scalar(QStringLiteral("SELECT count(*) FROM Numeracion_Documentos"))
+                  .toLong(),
+        1);
+}
+
+TEST_F(ImportEverythingTest, ARefusedStatementNamesTheFileItWroteTo)
+{
+    otherData();
+    const QStringList before = all();
+    dao::Database::open(testCompany.companyFile("fact.mdb"))
+        .execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON detalle BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    const ImportPlan plan = checkFile(testCompany.yearContext(), golden("full.dat"), everythingFrom());
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    try {
+        writePlan(testCompany.yearContext(), plan, {});
+        ADD_FAILURE() << "the insert was refused";
+    } catch (const dao::Error &e) {
+        EXPECT_EQ(e.file(), testCompany.companyFile("fact.mdb"));
+        EXPECT_TRUE(e.statement().contains(QStringLiteral("detalle"))) << e.statement().toStdString();
+    }
+    EXPECT_EQ(all(), before);
 }
 
 TEST_F(ImportEverythingTest, AYearWithoutOtrasEmptiesItsSevenAccountTables)
