@@ -8,6 +8,7 @@
 #include "platform/forms/status_panels.h"
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
+#include "platform/forms/typing_limit.h"
 #include "shell/help.h"
 
 #include <QAction>
@@ -33,8 +34,9 @@ QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width
 {
     auto *f = named(new QLineEdit(parent), name);
     setTwipsGeometry(f, left, top, width, kRowHeight);
+    // Text read back from a file is never cut: the limit is the user's typing.
     if (maxLength > 0)
-        f->setMaxLength(maxLength);
+        forms::limitTyping(f, maxLength);
     setBackColor(f, White);
     return f;
 }

@@ -32,7 +32,7 @@ inline constexpr int kRightLeft = 5760, kRightTop = 480, kRightWidth = kClientWi
                      kRightHeight = kClientHeight - 120 - kRightTop;
 
 QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = kRowHeight);
-// A white field one row high; maxLength 0 leaves the length free.
+// A white field one row high; maxLength limits what the user types (0: free).
 QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width, int maxLength = 0);
 QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width, int height);
 
