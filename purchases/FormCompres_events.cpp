@@ -15,6 +15,7 @@
 #include "platform/forms/trap.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchase_amounts.h"
+#include "shell/amounts.h"
 #include "shell/general.h"
 #include "shell/help.h"
 #include "shell/state.h"
@@ -229,7 +230,7 @@ void FormCompres::wirePickers()
             return;
         KeyAscii = 0;
         CmbIva->hidePopup();
-        const std::optional<text::Currency> total = purchases::readAmount(txtTotal->text());
+        const std::optional<text::Currency> total = shell::readAmount(txtTotal->text());
         if (!total || total->isZero()) {
             beep();
             txtTotal->setFocus(Qt::OtherFocusReason);
@@ -279,6 +280,8 @@ void FormCompres::wireAmountFields()
             Cancel = true;
         };
         b.lostFocus = [this, i] { leaveBase(i); };
+        // A base the user types gets its own quota again.
+        connect(base, &QLineEdit::textEdited, this, [this, k] { m_brokenDown[k] = false; });
         ControlEvents &q = events(quota);
         q.keyPress = decimalKey;
         q.gotFocus = [this, quota] { highlight(quota, nullptr); };
@@ -295,7 +298,7 @@ void FormCompres::wireAmountFields()
         Desglossa_Total(CmbIva->currentText());
     };
     total.lostFocus = [this] {
-        txtTotal->setText(purchases::formatAmountText(shell::app().year, txtTotal->text()));
+        txtTotal->setText(shell::formatAmountText(txtTotal->text()));
         setBackColor(txtTotal, White);
     };
 
@@ -306,7 +309,7 @@ void FormCompres::wireAmountFields()
         e.keyPress = decimalKey;
         e.gotFocus = [this, field] { highlight(field, lblRetencio); };
         e.validate = [this, field](bool &Cancel) {
-            field->setText(purchases::formatAmountText(shell::app().year, field->text()));
+            field->setText(shell::formatAmountText(field->text()));
             if (blankOrMinus(field->text()))
                 Cancel = true;
         };

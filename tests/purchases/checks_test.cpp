@@ -50,7 +50,7 @@ protected:
         e.dia = QStringLiteral("15");
         e.mes = QStringLiteral("3");
         e.proveidor = QStringLiteral("O'NEILL");
-        e.supplier = registers::ListLine {supplierKey, QStringLiteral("O'NEILL")};
+        e.supplier = shell::ListItem {supplierKey, QStringLiteral("O'NEILL")};
         e.despesa = QStringLiteral("luz"); // an account typed in lower case passes
         e.account = QStringLiteral("LUZ");
         e.number = QStringLiteral("F'1");
