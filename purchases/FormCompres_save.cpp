@@ -285,8 +285,10 @@ void FormCompres::saveRoad()
         Fi_Proces();
         return;
     }
-    // The modify row carries the number a click on it reopens.
+    // The modify row carries the number a click on it reopens; the log shows
+    // the invoice number the save gave ("-" became the entry number).
     NumApunt = saved.Ordre;
+    txtdescripcio->setText(saved.number);
     logSave(saved.affected);
 
     setEnabled(true);
