@@ -32,6 +32,7 @@ using strings::str;
 using purchases::detail::blankOrMinus;
 using purchases::detail::setBold;
 using purchases::detail::bankClicked;
+using purchases::detail::followTyped;
 using purchases::detail::wireEntryKeys;
 
 namespace {
@@ -107,14 +108,8 @@ void FormCompres::wirePickers()
     };
 
     // The supplier and account lists follow what is typed.
-    events(txtProveidor).change = [this] {
-        const QString t = txtProveidor->text();
-        ListProv->setListIndex(t.isEmpty() ? -1 : ListProv->findString(t));
-    };
-    events(txtDespesa).change = [this] {
-        const QString t = txtDespesa->text();
-        ListDespeses->setListIndex(t.isEmpty() ? -1 : ListDespeses->findString(t));
-    };
+    events(txtProveidor).change = [this] { followTyped(*ListProv, txtProveidor->text()); };
+    events(txtDespesa).change = [this] { followTyped(*ListDespeses, txtDespesa->text()); };
     // A supplier taken from the list: its name in the field, on to the account.
     const auto supplierTaken = [this] {
         if (ListProv->listIndex() < 0)

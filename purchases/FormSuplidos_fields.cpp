@@ -151,10 +151,7 @@ void FormSuplidos::wireFields()
 
     // Counterpart.
     ControlEvents &client = events(txtClient);
-    client.change = [this] {
-        const QString t = txtClient->text();
-        ListClients->setListIndex(t.isEmpty() ? -1 : ListClients->findString(t));
-    };
+    client.change = [this] { purchases::detail::followTyped(*ListClients, txtClient->text()); };
     client.gotFocus = [this] {
         if (txtDia->text().isEmpty()) {
             beep();

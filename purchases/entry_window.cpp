@@ -73,6 +73,13 @@ void ignoringErrors(const char *window, const char *what, const std::function<vo
     }
 }
 
+void followTyped(ListBox &list, const QString &typed)
+{
+    if (list.listIndex() >= 0 && list.selectedText() == typed)
+        return;
+    list.setListIndex(typed.isEmpty() ? -1 : list.findString(typed));
+}
+
 void bankClicked(const QWidget &window, const QLineEdit &day, ComboBox &bank)
 {
     if (day.text().isEmpty() || window.focusWidget() != &bank)

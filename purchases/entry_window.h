@@ -19,6 +19,7 @@ class QWidget;
 namespace forms {
 class ComboBox;
 class Form;
+class ListBox;
 } // namespace forms
 
 namespace purchases::detail {
@@ -45,6 +46,12 @@ using forms::setBold;
 // Runs one step of a load, clearing or activation: a failure is only logged
 // (as the window's, while doing what) and the next step runs.
 void ignoringErrors(const char *window, const char *what, const std::function<void()> &step);
+
+// The list follows the name typed into its field: the first line that begins
+// with it, none for an empty name. A chosen line whose text is the name
+// stays chosen: of two parties of one name, the one taken from the list is
+// the one meant.
+void followTyped(forms::ListBox &list, const QString &typed);
 
 // A click on the bank combo that holds the window's focus, with a day typed,
 // opens its list on a line (the first when none is chosen).
