@@ -189,6 +189,37 @@ TEST_F(ChecksTest, TheDuplicateQuestionComesForANewInvoiceOnly)
     }
 }
 
+class PesetaChecksTest : public ChecksTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = ChecksTest::companyOptions();
+        o.newYear.currency = QStringLiteral("Ptes.");
+        return o;
+    }
+};
+
+TEST_F(PesetaChecksTest, TheDuplicateQuestionFindsAStoredPesetaTotal)
+{
+    testsupport::ReceivedInvoice saved;
+    saved.data = text::Date(2008, 2, 1);
+    saved.Proveidor = supplierKey;
+    saved.descripcio = QStringLiteral("F'1");
+    saved.TOTAL = Currency::fromUnits(1234);
+    testsupport::addReceivedInvoice(testCompany.yearDir(), saved);
+    // The total as the field shows it once left, and as typed.
+    for (const char *total : {"1.234", "1234"}) {
+        forms::test::MsgBoxRecorder recorded;
+        recorded.answer(forms::vbNo);
+        EntryTexts e = entry();
+        e.amounts.total = QLatin1String(total);
+        e.amounts.base[0] = QStringLiteral("1.000");
+        e.amounts.iva[0] = QStringLiteral("234");
+        EXPECT_FALSE(check(e).ok) << total;
+        EXPECT_EQ(recorded.texts(), QStringList {str(6753)}) << total;
+    }
+}
+
 TEST_F(ChecksTest, TheFirstSaveOnlyShowsTheVatPanel)
 {
     EntryTexts e = entry();
