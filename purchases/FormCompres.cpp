@@ -401,17 +401,6 @@ void FormCompres::reportReadFailure(const std::exception &e)
     MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
 }
 
-namespace {
-
-// A typed name with no line chosen for it: the first line that begins with it.
-void findTyped(ListBox *list, const QString &typed)
-{
-    if (list->listIndex() < 0 && !typed.isEmpty())
-        list->setListIndex(list->findString(typed));
-}
-
-} // namespace
-
 bool FormCompres::fillSuppliers(bool report)
 {
     std::vector<shell::ListItem> items;
@@ -425,7 +414,7 @@ bool FormCompres::fillSuppliers(bool report)
     }
     // The chosen supplier stays chosen by its number: two may share a name.
     shell::fillKeepingKey(ListProv, items);
-    findTyped(ListProv, txtProveidor->text());
+    purchases::detail::findTyped(*ListProv, txtProveidor->text());
     return true;
 }
 
@@ -448,7 +437,7 @@ bool FormCompres::fillAccounts(bool report)
         shell::fillUnchosen(ListDespeses, items);
         m_accountsTable = table;
     }
-    findTyped(ListDespeses, txtDespesa->text());
+    purchases::detail::findTyped(*ListDespeses, txtDespesa->text());
     return true;
 }
 

@@ -288,9 +288,7 @@ void FormSuplidos::fillCounterparts(bool suppliers)
     else
         shell::fillUnchosen(ListClients, items);
     m_listSuppliers = suppliers;
-    const QString typed = txtClient->text();
-    if (ListClients->listIndex() < 0 && !typed.isEmpty())
-        ListClients->setListIndex(ListClients->findString(typed));
+    findTyped(*ListClients, txtClient->text());
 }
 
 void FormSuplidos::OMPLE_LLISTA_Provs()

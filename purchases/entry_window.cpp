@@ -80,6 +80,12 @@ void followTyped(ListBox &list, const QString &typed)
     list.setListIndex(typed.isEmpty() ? -1 : list.findString(typed));
 }
 
+void findTyped(ListBox &list, const QString &typed)
+{
+    if (list.listIndex() < 0 && !typed.isEmpty())
+        list.setListIndex(list.findString(typed));
+}
+
 void bankClicked(const QWidget &window, const QLineEdit &day, ComboBox &bank)
 {
     if (day.text().isEmpty() || window.focusWidget() != &bank)

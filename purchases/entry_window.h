@@ -52,6 +52,9 @@ void ignoringErrors(const char *window, const char *what, const std::function<vo
 // stays chosen: of two parties of one name, the one taken from the list is
 // the one meant.
 void followTyped(forms::ListBox &list, const QString &typed);
+// After a refill, which keeps the chosen line: with none chosen, the typed
+// name finds its first line.
+void findTyped(forms::ListBox &list, const QString &typed);
 
 // A click on the bank combo that holds the window's focus, with a day typed,
 // opens its list on a line (the first when none is chosen).
