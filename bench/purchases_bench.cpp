@@ -82,7 +82,7 @@ void activation(benchmark::State &state)
 }
 BENCHMARK(activation)->Unit(benchmark::kMillisecond);
 
-// The same rows, each register read bare in one snapshot.
+// The same rows, each register read bare in one snapshot, in the lists' order.
 void bareSnapshots(benchmark::State &state)
 {
     const fs::path yearDir = year().company.yearDir();
@@ -94,9 +94,9 @@ void bareSnapshots(benchmark::State &state)
         benchmark::DoNotOptimize(n);
     };
     for (auto _ : state) {
-        read(yearDir / "gest.mdb", "select nom, proveidor from proveidors order by nom asc");
-        read(yearDir / "Comptes.mdb", "select NomCompte, Compte from Serveis order by NomCompte asc");
-        read(yearDir / "tesorer.mdb", "select * from entidades order by entidad asc");
+        read(yearDir / "gest.mdb", "select nom, proveidor from proveidors order by nom asc, proveidor asc");
+        read(yearDir / "Comptes.mdb", "select NomCompte, Compte from Serveis order by NomCompte asc, Compte asc");
+        read(yearDir / "tesorer.mdb", "select entidad, Id from entidades order by entidad asc, Id asc");
     }
 }
 BENCHMARK(bareSnapshots)->Unit(benchmark::kMillisecond);

@@ -17,11 +17,13 @@
 #include "platform/text/date.h"
 #include "purchases/purchase_amounts.h"
 #include "purchases/purchase_lists.h"
+#include "shell/amounts.h"
 #include "shell/entry_log.h"
 #include "shell/entry_toolbar.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
+#include "shell/list_fill.h"
 #include "shell/module_settings_company.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
@@ -271,6 +273,7 @@ void FormCompres::Neteja()
         CmbIva->show();
         setBackColor(txtBase[3], White);
         const shell::OpenYear &year = shell::app().year;
+        m_brokenDown.fill(false);
         for (std::size_t i = 0; i < txtBase.size(); ++i) {
             txtBase[i]->setText(QStringLiteral("0"));
             txtIVA[i]->setText(QStringLiteral("0"));
@@ -398,67 +401,43 @@ void FormCompres::reportReadFailure(const std::exception &e)
     MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
 }
 
-namespace {
-
-// The lines of a register into its list (shown holds what it shows), and the
-// typed name found again: the first line that begins with it, or none for an
-// empty name. A list already showing exactly these lines is left as it is (a
-// register of thousands is read at every activation); the selection follows
-// the same rule either way.
-void refill(ListBox *list, std::vector<purchases::ListLine> &shown, std::vector<purchases::ListLine> lines,
-    const QString &typed)
-{
-    if (lines != shown || list->count() != static_cast<int>(lines.size())) {
-        QStringList texts;
-        QList<qint32> keys;
-        texts.reserve(static_cast<qsizetype>(lines.size()));
-        keys.reserve(static_cast<qsizetype>(lines.size()));
-        for (const purchases::ListLine &line : lines) {
-            texts << line.text;
-            keys << line.key;
-        }
-        list->setLines(texts, keys);
-        shown = std::move(lines);
-    }
-    // The list's own prefix search, run over the lines as read.
-    const int found = typed.isEmpty()
-        ? -1
-        : findPrefix(static_cast<int>(shown.size()),
-              [&shown](int i) { return shown[static_cast<std::size_t>(i)].text; }, typed, -1);
-    list->setListIndex(found);
-}
-
-} // namespace
-
 bool FormCompres::fillSuppliers(bool report)
 {
-    std::vector<purchases::ListLine> lines;
+    std::vector<shell::ListItem> items;
     try {
-        lines = purchases::supplierLines(shell::yearContext());
+        items = shell::supplierItems(shell::yearContext(), shell::NameCase::Upper);
     } catch (const std::exception &e) {
         ListProv->clear();
-        m_shownSuppliers.clear();
         if (report)
             reportReadFailure(e);
         return false;
     }
-    refill(ListProv, m_shownSuppliers, std::move(lines), txtProveidor->text());
+    // The chosen supplier stays chosen by its number: two may share a name.
+    shell::fillKeepingKey(ListProv, items);
+    purchases::detail::findTyped(*ListProv, txtProveidor->text());
     return true;
 }
 
 bool FormCompres::fillAccounts(bool report)
 {
-    std::vector<purchases::ListLine> lines;
+    const QString table = Taula_Grup();
+    std::vector<shell::ListItem> items;
     try {
-        lines = purchases::expenseAccountLines(shell::yearContext(), Taula_Grup());
+        items = shell::accountItems(shell::yearContext(), table, shell::NameCase::Upper);
     } catch (const std::exception &e) {
         ListDespeses->clear();
-        m_shownAccounts.clear();
+        m_accountsTable.clear();
         if (report)
             reportReadFailure(e);
         return false;
     }
-    refill(ListDespeses, m_shownAccounts, std::move(lines), txtDespesa->text());
+    if (table == m_accountsTable) {
+        shell::fillKeepingKey(ListDespeses, items);
+    } else {
+        shell::fillUnchosen(ListDespeses, items);
+        m_accountsTable = table;
+    }
+    purchases::detail::findTyped(*ListDespeses, txtDespesa->text());
     return true;
 }
 
@@ -466,41 +445,23 @@ bool FormCompres::fillBanks(bool report)
 {
     if (m_paidFromPortfolio)
         return true; // "Marca" stays until the window is cleared
-    // The chosen account is found again by its number: two accounts may share a name.
-    const int chosen = ListEntitats->listIndex();
-    const bool keepChoice = chosen >= 0 && !ListEntitats->currentText().isEmpty();
-    const qint32 chosenId = keepChoice ? ListEntitats->itemValue(chosen) : 0;
-    {
+    FrameTesoreria->show();
+    std::vector<shell::ListItem> items;
+    try {
+        items = shell::bankItems(shell::yearContext(), shell::NameCase::AsStored);
+    } catch (const std::exception &e) {
         const QSignalBlocker quiet(ListEntitats);
         ListEntitats->clear();
-    }
-    FrameTesoreria->show();
-    std::vector<purchases::ListLine> lines;
-    try {
-        lines = purchases::bankLines(shell::yearContext());
-    } catch (const std::exception &e) {
         if (report)
             reportReadFailure(e);
         return false;
     }
-    if (lines.empty())
-        return true;
-    {
-        const QSignalBlocker quiet(ListEntitats);
-        ListEntitats->addItem(QString(), 0); // no bank: the invoice is not paid
-        for (const purchases::ListLine &line : lines)
-            ListEntitats->addItem(line.text, line.key);
-        ListEntitats->setCurrentIndex(-1);
-    }
+    // A blank line before the accounts means not paid; no accounts, no blank line.
+    if (!items.empty())
+        items.insert(items.begin(), shell::ListItem {});
+    // The chosen account stays chosen by its number: two may share a name.
+    shell::fillKeepingKey(ListEntitats, items);
     doEvents();
-    if (keepChoice) {
-        for (int i = 1; i < ListEntitats->count(); ++i) {
-            if (ListEntitats->itemValue(i) == chosenId) {
-                ListEntitats->setCurrentIndex(i);
-                break;
-            }
-        }
-    }
     return true;
 }
 
@@ -552,21 +513,26 @@ void FormCompres::setAmountFields(const purchases::AmountFields &f)
 void FormCompres::Desglossa_Total(const QString &rate)
 {
     purchases::AmountFields f = amountFields();
-    purchases::Desglossa_Total(shell::app().year, f, rate, modifying());
+    const bool written = purchases::Desglossa_Total(shell::app().year, f, rate, modifying());
     setAmountFields(f);
+    if (written)
+        m_brokenDown.fill(true);
 }
 
 void FormCompres::Calcula_Retencio()
 {
     purchases::AmountFields f = amountFields();
-    purchases::Calcula_Retencio(shell::app().year, f, CmbIva->currentText(), modifying());
+    const bool written = purchases::Calcula_Retencio(shell::app().year, f, CmbIva->currentText(), modifying());
     setAmountFields(f);
+    if (written)
+        m_brokenDown.fill(true);
 }
 
 void FormCompres::leaveBase(int slot)
 {
     purchases::AmountFields f = amountFields();
-    const purchases::BaseLeave r = purchases::leaveBase(shell::app().year, f, slot, modifying());
+    const bool keepQuota = modifying() || m_brokenDown[static_cast<std::size_t>(slot)];
+    const purchases::BaseLeave r = purchases::leaveBase(shell::app().year, f, slot, keepQuota);
     setAmountFields(f);
     switch (r) {
     case purchases::BaseLeave::Empty:
@@ -584,7 +550,7 @@ void FormCompres::leaveBase(int slot)
 void FormCompres::leaveQuota(int slot, bool validating)
 {
     QLineEdit *quota = txtIVA[static_cast<std::size_t>(slot)];
-    const QString formatted = purchases::formatAmountText(shell::app().year, quota->text());
+    const QString formatted = shell::formatAmountText(quota->text());
     if (formatted != quota->text())
         quota->setText(formatted);
     if (validating || blankOrMinus(formatted))

@@ -2,7 +2,7 @@
 // data panel with the supplier, account, number, total, withholding and bank,
 // the VAT panel with the four slots, due date and classification, and the
 // entry log. The amounts are computed by purchase_amounts.h on the fields'
-// texts; the lists are read by purchase_lists.h.
+// texts; the lists are the registers' shared ones, kept by key.
 #pragma once
 
 #include "platform/forms/form.h"
@@ -10,7 +10,6 @@
 #include "purchases/purchase_log.h"
 #include "purchases/purchase_reopen.h"
 #include "purchases/purchase_save.h"
-#include "registers/register_types.h"
 
 #include <array>
 
@@ -188,6 +187,11 @@ private:
     purchases::PurchaseRecord gatheredRecord() const;
 
     bool m_paidFromPortfolio = false;
-    // What the supplier and account lists show, as read.
-    std::vector<registers::ListLine> m_shownSuppliers, m_shownAccounts;
+    // The group table the account list shows: its keys mean nothing in another.
+    QString m_accountsTable;
+    // Per slot: base and quota as a breakdown wrote them, the base not typed
+    // since. Leaving such a base keeps its quota, or the parts would no longer
+    // add up to the total (100,60 at 21 % is 21,13, where the breakdown of
+    // 121,72 gave 21,12).
+    std::array<bool, 4> m_brokenDown {};
 };

@@ -15,6 +15,7 @@
 #include "platform/forms/trap.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchase_amounts.h"
+#include "shell/amounts.h"
 #include "shell/general.h"
 #include "shell/help.h"
 #include "shell/state.h"
@@ -31,6 +32,7 @@ using strings::str;
 using purchases::detail::blankOrMinus;
 using purchases::detail::setBold;
 using purchases::detail::bankClicked;
+using purchases::detail::followTyped;
 using purchases::detail::wireEntryKeys;
 
 namespace {
@@ -106,14 +108,8 @@ void FormCompres::wirePickers()
     };
 
     // The supplier and account lists follow what is typed.
-    events(txtProveidor).change = [this] {
-        const QString t = txtProveidor->text();
-        ListProv->setListIndex(t.isEmpty() ? -1 : ListProv->findString(t));
-    };
-    events(txtDespesa).change = [this] {
-        const QString t = txtDespesa->text();
-        ListDespeses->setListIndex(t.isEmpty() ? -1 : ListDespeses->findString(t));
-    };
+    events(txtProveidor).change = [this] { followTyped(*ListProv, txtProveidor->text()); };
+    events(txtDespesa).change = [this] { followTyped(*ListDespeses, txtDespesa->text()); };
     // A supplier taken from the list: its name in the field, on to the account.
     const auto supplierTaken = [this] {
         if (ListProv->listIndex() < 0)
@@ -229,7 +225,7 @@ void FormCompres::wirePickers()
             return;
         KeyAscii = 0;
         CmbIva->hidePopup();
-        const std::optional<text::Currency> total = purchases::readAmount(txtTotal->text());
+        const std::optional<text::Currency> total = shell::readAmount(txtTotal->text());
         if (!total || total->isZero()) {
             beep();
             txtTotal->setFocus(Qt::OtherFocusReason);
@@ -279,6 +275,8 @@ void FormCompres::wireAmountFields()
             Cancel = true;
         };
         b.lostFocus = [this, i] { leaveBase(i); };
+        // A base the user types gets its own quota again.
+        connect(base, &QLineEdit::textEdited, this, [this, k] { m_brokenDown[k] = false; });
         ControlEvents &q = events(quota);
         q.keyPress = decimalKey;
         q.gotFocus = [this, quota] { highlight(quota, nullptr); };
@@ -295,7 +293,7 @@ void FormCompres::wireAmountFields()
         Desglossa_Total(CmbIva->currentText());
     };
     total.lostFocus = [this] {
-        txtTotal->setText(purchases::formatAmountText(shell::app().year, txtTotal->text()));
+        txtTotal->setText(shell::formatAmountText(txtTotal->text()));
         setBackColor(txtTotal, White);
     };
 
@@ -306,7 +304,7 @@ void FormCompres::wireAmountFields()
         e.keyPress = decimalKey;
         e.gotFocus = [this, field] { highlight(field, lblRetencio); };
         e.validate = [this, field](bool &Cancel) {
-            field->setText(purchases::formatAmountText(shell::app().year, field->text()));
+            field->setText(shell::formatAmountText(field->text()));
             if (blankOrMinus(field->text()))
                 Cancel = true;
         };

@@ -12,6 +12,7 @@
 #include "purchases/purchases.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
+#include "shell/list_fill.h"
 #include "shell/menus.h"
 #include "shell/state.h"
 
@@ -31,24 +32,6 @@ QString rateCaption(const text::Currency &rate)
     return rate.toPlainString().replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
 }
 
-int listIndexOf(const ListBox &list, qint32 value)
-{
-    for (int i = 0; i < list.count(); ++i) {
-        if (list.itemValue(i) == value)
-            return i;
-    }
-    return -1;
-}
-
-int listIndexOf(const ComboBox &list, qint32 value)
-{
-    for (int i = 0; i < list.count(); ++i) {
-        if (list.itemValue(i) == value)
-            return i;
-    }
-    return -1;
-}
-
 } // namespace
 
 void FormCompres::fillReopened(const purchases::StoredPurchase &s)
@@ -60,8 +43,10 @@ void FormCompres::fillReopened(const purchases::StoredPurchase &s)
     txtDia->setText(QString::number(s.data.day()));
     txtMes->setText(QString::number(s.data.month()));
     txtProveidor->setText(s.NomProveidor);
-    // The stored supplier by its number, so a later save keeps it.
-    if (const int i = listIndexOf(*ListProv, s.Proveidor); i >= 0)
+    // The stored supplier by its number, so a later save keeps it: the list
+    // read first, as a window never shown has not read it yet.
+    fillSuppliers(false);
+    if (const int i = shell::indexOfKey(ListProv, s.Proveidor); i >= 0)
         ListProv->setListIndex(i);
     txtDespesa->setText(s.NomCompte);
     txtdescripcio->setText(s.descripcio);
@@ -85,7 +70,7 @@ void FormCompres::fillReopened(const purchases::StoredPurchase &s)
         ComboOP->setListIndex(group);
     if (shell::app().company.TresoreriaActiva) {
         if (s.entidad != 0) {
-            if (const int i = listIndexOf(*ListEntitats, s.entidad); i >= 0)
+            if (const int i = shell::indexOfKey(ListEntitats, s.entidad); i >= 0)
                 ListEntitats->setListIndex(i);
             doEvents();
         }

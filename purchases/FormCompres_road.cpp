@@ -12,6 +12,7 @@
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchase_amounts.h"
+#include "shell/amounts.h"
 #include "shell/general.h"
 #include "shell/month_locks.h"
 #include "shell/state.h"
@@ -90,7 +91,7 @@ void FormCompres::wireRoad()
         if (!f->text().isEmpty() && !shell::Es_Import(f->text()))
             f->clear();
     };
-    const auto format = [](QLineEdit *f) { f->setText(purchases::formatAmountText(shell::app().year, f->text())); };
+    const auto format = [](QLineEdit *f) { f->setText(shell::formatAmountText(f->text())); };
     const auto hint = [this](QWidget *w, int id) { events(w).hint = str(id); };
     const auto up = [](QWidget *to) {
         return [to](int &KeyCode, int) {

@@ -11,8 +11,10 @@
 #include "platform/strings/strings.h"
 #include "purchases/purchase_checks.h"
 #include "purchases/purchase_save.h"
+#include "shell/amounts.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
+#include "shell/list_fill.h"
 #include "shell/month_locks.h"
 #include "shell/state.h"
 
@@ -65,7 +67,7 @@ purchases::EntryTexts FormCompres::entryTexts() const
     e.fecha = lblFecha->text();
     e.proveidor = txtProveidor->text();
     if (const int i = ListProv->listIndex(); i >= 0)
-        e.supplier = registers::ListLine {ListProv->itemValue(i), ListProv->lineText(i)};
+        e.supplier = shell::ListItem {ListProv->itemValue(i), ListProv->lineText(i)};
     e.despesa = txtDespesa->text();
     if (const int i = ListDespeses->listIndex(); i >= 0)
         e.account = ListDespeses->lineText(i);
@@ -164,8 +166,7 @@ purchases::PurchaseRecord FormCompres::gatheredRecord() const
     purchases::PurchaseRecord r;
     r.Ordre = modifying() ? lblOrdre->caption().toInt() : 0;
     r.data = text::Date::fromDisplay(lblFecha->text()).value_or(text::Date());
-    const int supplier = ListProv->listIndex();
-    r.Proveidor = supplier >= 0 ? ListProv->itemValue(supplier) : 0;
+    r.Proveidor = shell::chosenKey(ListProv).value_or(0);
     r.NomProveidor = txtProveidor->text();
     r.number = txtdescripcio->text();
     r.serie = cmbSerie->listIndex() >= 0 ? cmbSerie->currentText() : QString();
@@ -174,9 +175,7 @@ purchases::PurchaseRecord FormCompres::gatheredRecord() const
     r.Compte = CompteDespesa;
     r.NomCompte = NomCompteDespesa;
     // The checks have completed every amount field: each reads.
-    const auto amount = [](const QLineEdit *f) {
-        return purchases::readAmount(f->text()).value_or(text::Currency());
-    };
+    const auto amount = [](const QLineEdit *f) { return shell::amountOrZero(f->text()); };
     r.TOTAL = amount(txtTotal);
     r.BaseIRPF = amount(txtBaseIRPF);
     r.TipusIRPF = amount(txtTipus);
@@ -193,7 +192,7 @@ purchases::PurchaseRecord FormCompres::gatheredRecord() const
         r.payment = purchases::Payment::FromPortfolio;
     } else if (!bank.isEmpty() && ListEntitats->listIndex() >= 0) {
         r.payment = purchases::Payment::Paid;
-        r.entidad = ListEntitats->itemValue(ListEntitats->listIndex());
+        r.entidad = shell::chosenKey(ListEntitats).value_or(0);
     }
     r.Vencimiento = DtVencimiento->value();
     return r;
@@ -286,8 +285,10 @@ void FormCompres::saveRoad()
         Fi_Proces();
         return;
     }
-    // The modify row carries the number a click on it reopens.
+    // The modify row carries the number a click on it reopens; the log shows
+    // the invoice number the save gave ("-" became the entry number).
     NumApunt = saved.Ordre;
+    txtdescripcio->setText(saved.number);
     logSave(saved.affected);
 
     setEnabled(true);

@@ -14,12 +14,13 @@
 #include "platform/text/date.h"
 #include "purchases/disbursements.h"
 #include "purchases/entry_window.h"
-#include "purchases/purchase_lists.h"
+#include "shell/amounts.h"
 #include "shell/entry_log.h"
 #include "shell/entry_toolbar.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
+#include "shell/list_fill.h"
 #include "shell/month_locks.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
@@ -35,7 +36,6 @@
 using namespace forms;
 using strings::str;
 using purchases::DisbursementKind;
-using text::Currency;
 using namespace purchases::detail;
 
 namespace {
@@ -271,41 +271,24 @@ void FormSuplidos::Mostra_Diari()
 
 void FormSuplidos::fillCounterparts(bool suppliers)
 {
-    std::vector<registers::ListLine> lines;
+    std::vector<shell::ListItem> items;
     try {
-        lines = suppliers ? purchases::supplierLines(shell::yearContext())
-                          : purchases::customerLines(shell::yearContext());
+        const store::YearContext ctx = shell::yearContext();
+        items = suppliers ? shell::supplierItems(ctx, shell::NameCase::Upper)
+                          : shell::clientItems(ctx, shell::NameCase::Upper);
     } catch (const std::exception &e) {
         ListClients->clear();
         MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
         return;
     }
-    // The counterpart taken from this same table is found again by its
-    // number: two may share a name.
-    const QString typed = txtClient->text();
-    const bool sameTable = m_listSuppliers == suppliers;
-    const int chosen = ListClients->listIndex();
-    const bool keepChoice = sameTable && chosen >= 0 && ListClients->selectedText() == typed;
-    const qint32 chosenKey = keepChoice ? ListClients->itemValue(chosen) : 0;
-    QStringList texts;
-    QList<qint32> keys;
-    for (const registers::ListLine &line : lines) {
-        texts << line.text;
-        keys << line.key;
-    }
-    ListClients->setLines(texts, keys);
+    // The counterpart chosen in this same table stays chosen by its number
+    // (two may share a name); a number of the other table means nothing here.
+    if (m_listSuppliers == suppliers)
+        shell::fillKeepingKey(ListClients, items);
+    else
+        shell::fillUnchosen(ListClients, items);
     m_listSuppliers = suppliers;
-    if (lines.empty())
-        return;
-    if (keepChoice) {
-        for (int i = 0; i < ListClients->count(); ++i) {
-            if (ListClients->itemValue(i) == chosenKey && ListClients->lineText(i) == typed) {
-                ListClients->setListIndex(i);
-                return;
-            }
-        }
-    }
-    ListClients->setListIndex(typed.isEmpty() ? -1 : ListClients->findString(typed));
+    findTyped(*ListClients, txtClient->text());
 }
 
 void FormSuplidos::OMPLE_LLISTA_Provs()
@@ -327,27 +310,17 @@ void FormSuplidos::Canvia_Contrapart()
 
 void FormSuplidos::OMPLE_LLISTA_Entitats()
 {
-    // The chosen account is found again by its Id: two accounts may share a name.
-    const int chosen = ListEntitats->listIndex();
-    const qint32 chosenId = chosen > 0 ? ListEntitats->itemValue(chosen) : 0;
-    std::vector<registers::ListLine> lines;
+    std::vector<shell::ListItem> items;
     try {
-        lines = purchases::bankLines(shell::yearContext());
+        items = shell::bankItems(shell::yearContext(), shell::NameCase::AsStored);
     } catch (const std::exception &e) {
         MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
         return;
     }
-    ListEntitats->clear();
-    if (lines.empty())
-        return;
-    ListEntitats->addItem(QString(), 0);
-    int again = -1;
-    for (const registers::ListLine &line : lines) {
-        ListEntitats->addItem(line.text, line.key);
-        if (chosenId != 0 && line.key == chosenId)
-            again = ListEntitats->count() - 1;
-    }
-    ListEntitats->setCurrentIndex(again);
+    // A blank line before the accounts; the chosen account kept by its number.
+    if (!items.empty())
+        items.insert(items.begin(), shell::ListItem {});
+    shell::fillKeepingKey(ListEntitats, items);
     doEvents();
 }
 
@@ -420,6 +393,7 @@ bool FormSuplidos::Valida_Apunt()
     f.client = txtClient->text();
     f.chosenName = ListClients->listIndex() >= 0 ? ListClients->selectedText() : QString();
     f.total = txtTotal->text();
+    f.wholeUnits = shell::wholeUnits();
     f.treasury = shell::app().company.TresoreriaActiva;
     f.bankText = ListEntitats->currentText();
     f.newEntry = !modifying();
@@ -471,12 +445,12 @@ void FormSuplidos::GrabaApunt()
     const bool treasury = shell::app().company.TresoreriaActiva;
     purchases::Disbursement e;
     e.data = text::Date::fromDisplay(lblFecha->text()).value_or(text::Date());
-    e.Proveidor = ListClients->itemValue(ListClients->listIndex());
+    e.Proveidor = shell::chosenKey(ListClients).value_or(0);
     e.NomProveidor = txtClient->text();
-    e.TOTAL = Currency::tryParse(txtTotal->text()).value_or(Currency());
+    e.TOTAL = shell::amountOrZero(txtTotal->text());
     e.descripcio = txtdescripcio->text();
     e.kind = OpProvision->isChecked() ? DisbursementKind::Provision : DisbursementKind::Disbursement;
-    e.entidad = treasury && ListEntitats->listIndex() > 0 ? ListEntitats->itemValue(ListEntitats->listIndex()) : 0;
+    e.entidad = treasury ? shell::chosenKey(ListEntitats).value_or(0) : 0;
     const bool wasNew = !modifying();
     std::optional<qint32> replacing;
     if (!wasNew)
@@ -509,6 +483,9 @@ void FormSuplidos::GrabaApunt()
 bool FormSuplidos::Verifica_Client(const QString &name)
 {
     try {
+        const std::optional<qint32> chosen = shell::chosenKey(ListClients);
+        if (!m_listSuppliers && chosen && ListClients->selectedText() == name)
+            return purchases::Verifica_Client(shell::yearContext(), name, *chosen);
         return purchases::Verifica_Client(shell::yearContext(), name);
     } catch (const std::exception &e) {
         MsgBox(shell::errorText(e), vbCritical);
@@ -552,22 +529,14 @@ void FormSuplidos::showStored(const purchases::Disbursement &entry)
     else
         kind->setChecked(true);
     // The counterpart by its stored number, not by a name two may share.
-    for (int i = 0; i < ListClients->count(); ++i) {
-        if (ListClients->itemValue(i) == entry.Proveidor) {
-            ListClients->setListIndex(i);
-            break;
-        }
-    }
+    if (const int i = shell::indexOfKey(ListClients, entry.Proveidor); i >= 0)
+        ListClients->setListIndex(i);
     txtdescripcio->setText(entry.descripcio);
     txtTotal->setText(shell::Format_Import(entry.TOTAL));
     if (shell::app().company.TresoreriaActiva && entry.entidad != 0) {
         OMPLE_LLISTA_Entitats();
-        for (int i = 1; i < ListEntitats->count(); ++i) {
-            if (ListEntitats->itemValue(i) == entry.entidad) {
-                ListEntitats->setCurrentIndex(i);
-                break;
-            }
-        }
+        if (const int i = shell::indexOfKey(ListEntitats, entry.entidad); i > 0)
+            ListEntitats->setCurrentIndex(i);
         doEvents();
     }
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "platform/forms/form.h"
-#include "registers/register_types.h"
 
 class QAction;
 class QGroupBox;
@@ -39,6 +38,8 @@ public:
     // The checks, then the entry and its movement written together; the log
     // gets the summary and the window is cleared (hidden for an entry reopened elsewhere).
     void GrabaApunt();
+    // Whether the year's clients have that name; the client chosen in the
+    // list under that name is looked up by its number.
     bool Verifica_Client(const QString &name);
 
     void Neteja();

@@ -11,9 +11,9 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
-#include "platform/text/currency.h"
 #include "purchases/entry_window.h"
 #include "purchases/purchases.h"
+#include "shell/amounts.h"
 #include "shell/general.h"
 #include "shell/month_locks.h"
 #include "shell/state.h"
@@ -25,7 +25,6 @@
 
 using namespace forms;
 using strings::str;
-using text::Currency;
 using purchases::detail::bankClicked;
 
 namespace {
@@ -49,16 +48,6 @@ void filterDayMonth(QLineEdit *f)
         beep();
         f->clear();
     }
-}
-
-// An amount text as shown; "-" and a text that is no amount stay as typed.
-QString formatted(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t == QLatin1String("-"))
-        return text;
-    const std::optional<Currency> v = Currency::tryParse(t);
-    return v ? shell::Format_Import(*v) : text;
 }
 
 // Enter as a key press: swallowed and acted on.
@@ -162,10 +151,7 @@ void FormSuplidos::wireFields()
 
     // Counterpart.
     ControlEvents &client = events(txtClient);
-    client.change = [this] {
-        const QString t = txtClient->text();
-        ListClients->setListIndex(t.isEmpty() ? -1 : ListClients->findString(t));
-    };
+    client.change = [this] { purchases::detail::followTyped(*ListClients, txtClient->text()); };
     client.gotFocus = [this] {
         if (txtDia->text().isEmpty()) {
             beep();
@@ -263,7 +249,7 @@ void FormSuplidos::wireFields()
         KeyAscii = 0;
         if (txtTotal->text().isEmpty())
             return;
-        txtTotal->setText(formatted(txtTotal->text()));
+        txtTotal->setText(shell::formatAmountText(txtTotal->text()));
         if (shell::app().company.TresoreriaActiva)
             ListEntitats->setFocus(Qt::OtherFocusReason);
         else
@@ -271,11 +257,11 @@ void FormSuplidos::wireFields()
     };
     total.keyUp = [this](int &, int) {
         const QString t = txtTotal->text();
-        if (!t.isEmpty() && t != QLatin1String("-") && !Currency::tryParse(t))
+        if (!t.isEmpty() && t != QLatin1String("-") && !shell::readAmount(t))
             txtTotal->clear();
     };
     total.lostFocus = [this] {
-        txtTotal->setText(formatted(txtTotal->text()));
+        txtTotal->setText(shell::formatAmountText(txtTotal->text()));
         setBackColor(txtTotal, White);
     };
 
@@ -290,7 +276,7 @@ void FormSuplidos::wireFields()
         ListEntitats->hidePopup();
         if (txtTotal->text().isEmpty())
             return;
-        txtTotal->setText(formatted(txtTotal->text()));
+        txtTotal->setText(shell::formatAmountText(txtTotal->text()));
         GrabaApunt();
     };
     bank.keyPress = onEnter(bankEnter);

@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
+#include "shell/amounts.h"
 #include "store/year_databases.h"
 
 namespace purchases {
@@ -53,7 +54,7 @@ std::optional<DisbursementCheck> Valida_Apunt(
     if (f.client.isEmpty() || f.client != f.chosenName)
         return DisbursementCheck {638, F::Client};
     // An empty total or one that is no amount is refused like a zero one.
-    const std::optional<Currency> total = Currency::tryParse(f.total);
+    const std::optional<Currency> total = shell::readAmount(f.total, f.wholeUnits);
     if (!total || total->isZero())
         return DisbursementCheck {643, F::Total};
     if (f.treasury && f.bankText.isEmpty())
@@ -164,18 +165,6 @@ std::optional<Disbursement> readDisbursement(const store::YearContext &ctx, cons
     return d;
 }
 
-std::vector<registers::ListLine> customerLines(const store::YearContext &ctx)
-{
-    std::vector<registers::ListLine> out;
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::gest});
-    dao::Statement st = dbs.db().prepare(
-        QStringLiteral("SELECT client, nom FROM %1 ORDER BY nom ASC").arg(dbs.table(DbFile::gest, u"Clients")));
-    while (st.next())
-        out.push_back({static_cast<qint32>(st.column(0).toLong()),
-            st.column(1).isNull() ? QString() : st.column(1).toString().toUpper()});
-    return out;
-}
-
 bool Verifica_Client(const store::YearContext &ctx, const QString &name)
 {
     if (name.isEmpty())
@@ -183,6 +172,17 @@ bool Verifica_Client(const store::YearContext &ctx, const QString &name)
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::gest});
     const dao::Value hit = dbs.db().scalar(
         QStringLiteral("SELECT 1 FROM %1 WHERE nom = ?").arg(dbs.table(DbFile::gest, u"Clients")), {name});
+    return !hit.isNull();
+}
+
+bool Verifica_Client(const store::YearContext &ctx, const QString &name, qint32 client)
+{
+    if (name.isEmpty())
+        return false;
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::gest});
+    const dao::Value hit = dbs.db().scalar(
+        QStringLiteral("SELECT 1 FROM %1 WHERE client = ? AND nom = ?").arg(dbs.table(DbFile::gest, u"Clients")),
+        {client, name});
     return !hit.isNull();
 }
 

@@ -8,14 +8,12 @@
 
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
-#include "registers/register_types.h"
 #include "shell/month_locks.h"
 #include "store/store_context.h"
 
 #include <QString>
 
 #include <optional>
-#include <vector>
 
 namespace purchases {
 
@@ -51,6 +49,7 @@ struct DisbursementFields {
     QString client; // txtClient
     QString chosenName; // the text of the list's chosen item, empty with none
     QString total;
+    bool wholeUnits = false; // the year keeps whole pesetas: "1.234" is 1234
     bool treasury = false;
     QString bankText; // the bank combo's text
     bool newEntry = true;
@@ -97,11 +96,10 @@ DisbursementSave saveDisbursement(
 // the treasury is on; nullopt for a number that is none or has no row.
 std::optional<Disbursement> readDisbursement(const store::YearContext &ctx, const QString &number, bool treasury);
 
-// Clients by name, the name in upper case, the client's number kept; the
-// counterpart list of a provision (suppliers: supplierLines).
-std::vector<registers::ListLine> customerLines(const store::YearContext &ctx);
-
 // True when gest.mdb's Clients has a row of exactly that name.
 bool Verifica_Client(const store::YearContext &ctx, const QString &name);
+// The same for the client of that number: true when it is there under that
+// name. Two clients may share a name; the number tells which one is meant.
+bool Verifica_Client(const store::YearContext &ctx, const QString &name, qint32 client);
 
 } // namespace purchases

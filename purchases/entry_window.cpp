@@ -8,6 +8,7 @@
 #include "platform/forms/status_panels.h"
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
+#include "platform/forms/typing_limit.h"
 #include "shell/help.h"
 
 #include <QAction>
@@ -33,8 +34,9 @@ QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width
 {
     auto *f = named(new QLineEdit(parent), name);
     setTwipsGeometry(f, left, top, width, kRowHeight);
+    // Text read back from a file is never cut: the limit is the user's typing.
     if (maxLength > 0)
-        f->setMaxLength(maxLength);
+        forms::limitTyping(f, maxLength);
     setBackColor(f, White);
     return f;
 }
@@ -69,6 +71,19 @@ void ignoringErrors(const char *window, const char *what, const std::function<vo
     } catch (const std::exception &e) {
         qWarning("velmora: %s: %s: %s", window, what, e.what());
     }
+}
+
+void followTyped(ListBox &list, const QString &typed)
+{
+    if (list.listIndex() >= 0 && list.selectedText() == typed)
+        return;
+    list.setListIndex(typed.isEmpty() ? -1 : list.findString(typed));
+}
+
+void findTyped(ListBox &list, const QString &typed)
+{
+    if (list.listIndex() < 0 && !typed.isEmpty())
+        list.setListIndex(list.findString(typed));
 }
 
 void bankClicked(const QWidget &window, const QLineEdit &day, ComboBox &bank)

@@ -19,6 +19,7 @@ class QWidget;
 namespace forms {
 class ComboBox;
 class Form;
+class ListBox;
 } // namespace forms
 
 namespace purchases::detail {
@@ -32,7 +33,7 @@ inline constexpr int kRightLeft = 5760, kRightTop = 480, kRightWidth = kClientWi
                      kRightHeight = kClientHeight - 120 - kRightTop;
 
 QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = kRowHeight);
-// A white field one row high; maxLength 0 leaves the length free.
+// A white field one row high; maxLength limits what the user types (0: free).
 QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width, int maxLength = 0);
 QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width, int height);
 
@@ -45,6 +46,15 @@ using forms::setBold;
 // Runs one step of a load, clearing or activation: a failure is only logged
 // (as the window's, while doing what) and the next step runs.
 void ignoringErrors(const char *window, const char *what, const std::function<void()> &step);
+
+// The list follows the name typed into its field: the first line that begins
+// with it, none for an empty name. A chosen line whose text is the name
+// stays chosen: of two parties of one name, the one taken from the list is
+// the one meant.
+void followTyped(forms::ListBox &list, const QString &typed);
+// After a refill, which keeps the chosen line: with none chosen, the typed
+// name finds its first line.
+void findTyped(forms::ListBox &list, const QString &typed);
 
 // A click on the bank combo that holds the window's focus, with a day typed,
 // opens its list on a line (the first when none is chosen).

@@ -1,66 +1,32 @@
 #include "purchases/purchase_amounts.h"
 
+#include "shell/amounts.h"
 #include "shell/general.h"
-
-#include <QRegularExpression>
 
 namespace purchases {
 
 using text::Currency;
 
-namespace {
-
-constexpr std::int64_t kHundredPercent = 100 * Currency::Scale;
-
-} // namespace
-
-std::optional<Currency> readAmount(const QString &text)
+bool wholeUnits(const shell::OpenYear &year)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t == QLatin1String("-"))
-        return std::nullopt;
-    // Dots that group by threes with no decimal comma are thousands, as the
-    // fields write whole amounts ("1.000" in pesetas), never a decimal point.
-    static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})+$"));
-    if (grouped.match(t).hasMatch()) {
-        QString digits = t;
-        digits.remove(QLatin1Char('.'));
-        return Currency::tryParse(digits);
-    }
-    return Currency::tryParse(t);
+    return year.Moneda == QLatin1String("Ptes.");
 }
 
-QString formatAmount(const shell::OpenYear &year, const Currency &value)
+BaseLeave leaveBase(const shell::OpenYear &year, AmountFields &f, int slot, bool keepQuota)
 {
-    return year.Moneda == QLatin1String("Ptes.") ? value.formatWhole() : value.formatAmount();
-}
-
-QString formatAmountText(const shell::OpenYear &year, const QString &text)
-{
-    const std::optional<Currency> amount = readAmount(text);
-    return amount ? formatAmount(year, *amount) : text;
-}
-
-Currency percentOf(const Currency &base, const shell::Rate &rate)
-{
-    return base.mulDiv(rate.raw(), kHundredPercent);
-}
-
-BaseLeave leaveBase(const shell::OpenYear &year, AmountFields &f, int slot, bool modifying)
-{
+    const bool whole = wholeUnits(year);
     const auto i = static_cast<std::size_t>(slot);
-    f.base[i] = formatAmountText(year, f.base[i]);
+    f.base[i] = shell::formatAmountText(f.base[i], whole);
     const QString base = f.base[i].trimmed();
     if (base.isEmpty() || base == QLatin1String("-"))
         return BaseLeave::Empty;
-    const std::optional<Currency> amount = readAmount(base);
+    const std::optional<Currency> amount = shell::readAmount(base, whole);
     if (!amount)
         return BaseLeave::NotAnAmount;
-    // A modified entry keeps the quota it has: it is only re-formatted.
-    if (!modifying)
-        f.iva[i] = formatAmount(year, percentOf(*amount, year.IVACompres[i]));
+    if (!keepQuota)
+        f.iva[i] = shell::formatAmount(shell::shownQuota(*amount, year.IVACompres[i], whole), whole);
     else
-        f.iva[i] = formatAmountText(year, f.iva[i]);
+        f.iva[i] = shell::formatAmountText(f.iva[i], whole);
     return BaseLeave::Done;
 }
 
@@ -72,43 +38,46 @@ void liveWithholding(const shell::OpenYear &year, AmountFields &f)
         f.baseIRPF.clear();
         return;
     }
-    const std::optional<Currency> base = readAmount(f.baseIRPF);
-    const std::optional<Currency> rate = readAmount(f.tipus);
+    const bool whole = wholeUnits(year);
+    const std::optional<Currency> base = shell::readAmount(f.baseIRPF, whole);
+    const std::optional<Currency> rate = shell::readAmount(f.tipus, whole);
     if (base && rate)
-        f.retencio = formatAmount(year, percentOf(*base, *rate));
+        f.retencio = shell::formatAmount(shell::shownQuota(*base, *rate, whole), whole);
 }
 
 Currency withholding(const shell::OpenYear &year, AmountFields &f)
 {
-    f.baseIRPF = formatAmountText(year, f.baseIRPF);
-    const std::optional<Currency> base = readAmount(f.baseIRPF);
-    const std::optional<Currency> rate = readAmount(f.tipus);
-    const Currency amount = base && rate ? percentOf(*base, *rate) : Currency();
-    f.retencio = formatAmount(year, amount);
+    const bool whole = wholeUnits(year);
+    f.baseIRPF = shell::formatAmountText(f.baseIRPF, whole);
+    const std::optional<Currency> base = shell::readAmount(f.baseIRPF, whole);
+    const std::optional<Currency> rate = shell::readAmount(f.tipus, whole);
+    const Currency amount = base && rate ? shell::shownQuota(*base, *rate, whole) : Currency();
+    f.retencio = shell::formatAmount(amount, whole);
     return amount;
 }
 
-void Desglossa_Total(const shell::OpenYear &year, AmountFields &f, const QString &rate, bool modifying)
+bool Desglossa_Total(const shell::OpenYear &year, AmountFields &f, const QString &rate, bool modifying)
 {
     if (modifying)
-        return; // the amounts of a saved entry stay as the user has them
+        return false; // the amounts of a saved entry stay as the user has them
+    const bool whole = wholeUnits(year);
     if (f.total.isEmpty())
         f.total = QStringLiteral("0");
-    const std::optional<Currency> total = readAmount(f.total);
+    const std::optional<Currency> total = shell::readAmount(f.total, whole);
     if (!total)
-        return;
+        return false;
     Currency held;
     if (!f.baseIRPF.isEmpty()) {
-        const std::optional<Currency> base = readAmount(f.baseIRPF);
-        const std::optional<Currency> percent = readAmount(f.tipus);
+        const std::optional<Currency> base = shell::readAmount(f.baseIRPF, whole);
+        const std::optional<Currency> percent = shell::readAmount(f.tipus, whole);
         if (!base || !percent)
-            return;
-        held = percentOf(*base, *percent);
-        f.retencio = formatAmount(year, held);
+            return false;
+        held = shell::shownQuota(*base, *percent, whole);
+        f.retencio = shell::formatAmount(held, whole);
     }
-    const std::optional<Currency> r = readAmount(rate);
+    const std::optional<Currency> r = shell::readAmount(rate, whole);
     if (!r)
-        return;
+        return false;
     // Of two slots at the rate, the later one takes the amounts.
     int slot = -1;
     if (!r->isZero()) {
@@ -116,10 +85,10 @@ void Desglossa_Total(const shell::OpenYear &year, AmountFields &f, const QString
             if (year.IVACompres[static_cast<std::size_t>(i)] == *r)
                 slot = i;
         if (slot < 0)
-            return;
+            return false;
     }
     // What was paid plus what was held back is base and quota together.
-    const Currency base = slot < 0 ? Currency() : (*total + held).mulDiv(kHundredPercent, kHundredPercent + r->raw());
+    const shell::Breakdown parts = slot < 0 ? shell::Breakdown {} : shell::breakDown(*total + held, *r, {}, whole);
     for (int i = 0; i < 4; ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (i != slot) {
@@ -127,17 +96,18 @@ void Desglossa_Total(const shell::OpenYear &year, AmountFields &f, const QString
             f.iva[k] = QStringLiteral("0");
             continue;
         }
-        f.base[k] = formatAmount(year, base);
-        f.iva[k] = formatAmount(year, percentOf(base, year.IVACompres[k]));
+        f.base[k] = shell::formatAmount(parts.base, whole);
+        f.iva[k] = shell::formatAmount(parts.iva, whole);
     }
+    return true;
 }
 
-void Calcula_Retencio(const shell::OpenYear &year, AmountFields &f, const QString &rate, bool modifying)
+bool Calcula_Retencio(const shell::OpenYear &year, AmountFields &f, const QString &rate, bool modifying)
 {
     withholding(year, f);
     if (rate.isEmpty())
-        return;
-    Desglossa_Total(year, f, rate, modifying);
+        return false;
+    return Desglossa_Total(year, f, rate, modifying);
 }
 
 } // namespace purchases

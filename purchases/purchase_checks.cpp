@@ -5,8 +5,9 @@
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
+#include "platform/text/paths.h"
 #include "purchases/purchase_lists.h"
-#include "registers/register_db.h"
+#include "shell/amounts.h"
 #include "shell/lookups.h"
 
 namespace purchases {
@@ -27,11 +28,11 @@ struct NotAnAmount {
 };
 
 // An amount field completed as the checks complete it: empty becomes "0".
-Currency completed(QString &text, int field)
+Currency completed(QString &text, int field, bool whole)
 {
     if (text.trimmed().isEmpty())
         text = QStringLiteral("0");
-    const std::optional<Currency> v = readAmount(text);
+    const std::optional<Currency> v = shell::readAmount(text, whole);
     if (!v)
         throw NotAnAmount {field};
     return *v;
@@ -58,21 +59,22 @@ bool breakdownAccepted(const CheckSettings &settings, EntryTexts &e)
 {
     AmountFields &f = e.amounts;
     const bool tickets = settings.year.isShop();
+    const bool whole = wholeUnits(settings.year);
     e.exempta = QStringLiteral("0");
     Currency Q;
     for (int i = 0; i < 4; ++i) {
         const auto slot = static_cast<std::size_t>(i);
-        Q += completed(f.base[slot], kBase0 + i);
-        Q += completed(f.iva[slot], kIva0 + i);
+        Q += completed(f.base[slot], kBase0 + i, whole);
+        Q += completed(f.iva[slot], kIva0 + i, whole);
     }
-    completed(f.baseIRPF, kBaseIRPF);
-    completed(f.tipus, kTipus);
-    const Currency retencio = completed(f.retencio, kRetencio);
-    const Currency T = completed(f.total, kTotal);
+    completed(f.baseIRPF, kBaseIRPF, whole);
+    completed(f.tipus, kTipus, whole);
+    const Currency retencio = completed(f.retencio, kRetencio, whole);
+    const Currency T = completed(f.total, kTotal, whole);
     const Currency S = Q.isZero() ? T : Q - retencio;
 
     if (S > T && T > Currency()) {
-        MsgBox(str(923) + kTwoReturns + str(6755) + formatAmountText(settings.year, f.total) + kTwoReturns + str(6756)
+        MsgBox(str(923) + kTwoReturns + str(6755) + shell::formatAmountText(f.total, whole) + kTwoReturns + str(6756)
                 + plainNumber(S) + kTwoReturns + str(6757),
             forms::vbOKOnly + forms::vbCritical);
         return false;
@@ -117,7 +119,7 @@ bool Verifica_Proveidor(const store::YearContext &ctx, const QString &name)
 {
     if (name.isEmpty())
         return false;
-    dao::Database db = dao::Database::open(registers::db::yearFile(ctx, "gest.mdb"));
+    dao::Database db = dao::Database::open(text::resolvePath(ctx.yearDir / "gest.mdb"));
     return !db.scalar(QStringLiteral("SELECT nom FROM proveidors WHERE nom = ?"), {name}).isNull();
 }
 
@@ -126,7 +128,7 @@ std::optional<ExpenseAccount> Verifica_compte_Despesa(
 {
     if (name.isEmpty() || table.isEmpty())
         return std::nullopt;
-    dao::Database db = dao::Database::open(registers::db::yearFile(ctx, "Comptes.mdb"));
+    dao::Database db = dao::Database::open(text::resolvePath(ctx.yearDir / "Comptes.mdb"));
     dao::Recordset rs = db.openRecordset(
         QStringLiteral("SELECT NomCompte, Compte, Grup, NomGrup FROM %1 WHERE NomCompte = ?").arg(dao::sqlName(table)),
         dao::RecordsetType::Snapshot, {name});
@@ -178,7 +180,7 @@ CheckOutcome Valida_Apunt(const store::YearContext &ctx, const CheckSettings &se
         if (total == QLatin1String("-") || total.isEmpty()) {
             return tell(643, EntryField::Total);
         }
-        const std::optional<Currency> t = readAmount(total);
+        const std::optional<Currency> t = shell::readAmount(total, wholeUnits(settings.year));
         if (!t)
             throw NotAnAmount {kTotal};
         if (t->isZero())

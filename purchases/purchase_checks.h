@@ -8,7 +8,7 @@
 #pragma once
 
 #include "purchases/purchase_amounts.h"
-#include "registers/register_types.h"
+#include "shell/register_lists.h"
 #include "shell/state.h"
 #include "store/store_context.h"
 
@@ -29,7 +29,7 @@ struct EntryTexts {
     QString dia, mes;
     QString fecha; // the date label: written by the date check
     QString proveidor;
-    std::optional<registers::ListLine> supplier; // the selected supplier line
+    std::optional<shell::ListItem> supplier; // the selected supplier line
     QString despesa;
     std::optional<QString> account; // the selected account line's text
     QString number, serie;

@@ -30,10 +30,18 @@ qint32 Seguent_Ordre(const store::YearContext &ctx)
     return nextOrdre(dbs.db(), dbs.table(DbFile::FrasIN, u"FrasIN"));
 }
 
+namespace {
+
+QString numberGiven(const PurchaseRecord &r, qint32 Ordre)
+{
+    return r.number == QLatin1String("-") ? QString::number(Ordre) : r.number;
+}
+
+} // namespace
+
 QString invoiceText(const PurchaseRecord &r, qint32 Ordre)
 {
-    const QString number = r.number == QLatin1String("-") ? QString::number(Ordre) : r.number;
-    return number + r.serie;
+    return numberGiven(r, Ordre) + r.serie;
 }
 
 SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &settings, const PurchaseRecord &r)
@@ -49,6 +57,7 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
     SaveOutcome out;
     const bool isNew = r.Ordre == 0;
     out.Ordre = isNew ? nextOrdre(db, frasIN) : r.Ordre;
+    out.number = numberGiven(r, out.Ordre);
     const QString descripcio = invoiceText(r, out.Ordre);
     const bool paid = settings.treasury && r.payment == Payment::Paid;
     const QString Periode = quarterOf(r.data);

@@ -59,6 +59,7 @@ QString invoiceText(const PurchaseRecord &r, qint32 Ordre);
 
 struct SaveOutcome {
     qint32 Ordre = 0; // the number written (new) or given (reopened)
+    QString number; // the invoice number as stored, without its series: "-" has become Ordre
     int affected = 0; // rows of the FrasIN statement: 0 when a reopened invoice is gone
 };
 

@@ -362,7 +362,6 @@ TEST_F(WindowTest, NoGroupReadsNoTableAndAnUnreadableOneIsReported)
     fs::remove(yearDir / "Comptes.mdb");
     w.ComboOP->setListIndex(-1);
     EXPECT_EQ(w.Taula_Grup(), QString());
-    EXPECT_TRUE(purchases::expenseAccountLines(testCompany.yearContext(), QString()).empty());
     w.OMPLE_LLISTA_Despeses();
     EXPECT_TRUE(messages.texts().isEmpty());
     // A group chosen: its table cannot be read, the list stays empty and the user is told.
@@ -532,6 +531,11 @@ TEST_F(Amounts, LeavingTheTotalOrTheRateBreaksTheTotalDown)
     focus(w->txtBaseIRPF);
     EXPECT_EQ(w->txtTotal->text(), QStringLiteral("121,00"));
     EXPECT_EQ(slotTexts(), (QStringList {QStringLiteral("100,00/21,00"), z, z, z}));
+    // A base typed over the breakdown gets its own quota.
+    focus(w->txtBase[0]);
+    type(*w, QStringLiteral("50"));
+    focus(w->txtBase[1]);
+    EXPECT_EQ(slotTexts()[0], QStringLiteral("50,00/10,50"));
     // "Otros" left becomes "0", and "0" empties every slot.
     focus(w->CmbIva);
     w->CmbIva->setListIndex(5);

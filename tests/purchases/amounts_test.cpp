@@ -3,6 +3,7 @@
 #include "purchases/purchase_amounts.h"
 
 #include "platform/forms/form_testing.h"
+#include "shell/amounts.h"
 
 #include <gtest/gtest.h>
 
@@ -128,15 +129,64 @@ TEST(AmountTexts, PesetasShowWholeAmountsAndReadTheirThousandsBack)
     AmountFields f = typed("11600");
     Desglossa_Total(year, f, QStringLiteral("16"), false);
     EXPECT_EQ(slotTexts(f), (QStringList {QStringLiteral("10.000/1.600"), z, z, z}));
-    // "1.000" as the field shows it is a thousand pesetas, not one.
+    // "1.160" as the field shows it is 1160 pesetas, not one.
     f = typed("1.160");
     Desglossa_Total(year, f, QStringLiteral("16"), false);
-    EXPECT_EQ(f.base[0], QStringLiteral("1.000"));
-    EXPECT_EQ(readAmount(QStringLiteral("1.000")), Currency::fromUnits(1000));
-    EXPECT_EQ(readAmount(QStringLiteral("12.5")), Currency::parse(QStringLiteral("12,5")));
-    EXPECT_FALSE(readAmount(QStringLiteral("-")));
-    EXPECT_FALSE(readAmount(QString()));
+    EXPECT_EQ(slotTexts(f), (QStringList {QStringLiteral("1.000/160"), z, z, z}));
 }
+
+// An amount shown from a base and a rate is rounded once, from the exact
+// product, to the shown cents: rounding first to four decimals would carry
+// 0,09495 up to 0,10, and a total broken down would miss itself by a cent.
+enum class Shown { Quota, Withholding, Breakdown };
+
+struct RoundingCase {
+    const char *name;
+    Shown what;
+    const char *amount; // the base, or the total broken down
+    const char *rate;
+    const char *shown; // the quota or withholding, or "base/quota"
+};
+
+class RoundingOnce : public testing::TestWithParam<RoundingCase> { };
+
+TEST_P(RoundingOnce, ShowsTheExactProductRoundedOnce)
+{
+    const RoundingCase &c = GetParam();
+    const shell::OpenYear year = yearWithRates({"21", "10", "4", "4,5"});
+    const QString amount = QLatin1String(c.amount);
+    const QString rate = QLatin1String(c.rate);
+    const std::size_t slot = rate == QLatin1String("21") ? 0 : 3;
+    AmountFields f = typed("0", c.amount, c.rate);
+    switch (c.what) {
+    case Shown::Quota:
+        f.base[slot] = amount;
+        ASSERT_EQ(leaveBase(year, f, static_cast<int>(slot), false), BaseLeave::Done);
+        EXPECT_EQ(f.iva[slot], QLatin1String(c.shown));
+        break;
+    case Shown::Withholding:
+        liveWithholding(year, f); // as the rate is typed
+        EXPECT_EQ(f.retencio, QLatin1String(c.shown));
+        f.retencio = QStringLiteral("0");
+        withholding(year, f); // as its fields are left
+        EXPECT_EQ(f.retencio, QLatin1String(c.shown));
+        break;
+    case Shown::Breakdown:
+        f = typed(c.amount);
+        Desglossa_Total(year, f, rate, false);
+        EXPECT_EQ(f.base[slot] + u'/' + f.iva[slot], QLatin1String(c.shown));
+        EXPECT_EQ(shell::amountOrZero(f.base[slot], false) + shell::amountOrZero(f.iva[slot], false),
+            Currency::parse(amount));
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, RoundingOnce,
+    testing::Values(RoundingCase {"QuotaJustBelowAHalfCent", Shown::Quota, "2,11", "4,5", "0,09"},
+        RoundingCase {"WithholdingJustBelowAHalfCent", Shown::Withholding, "2,11", "4,5", "0,09"},
+        RoundingCase {"QuotaOfAHalfCentGoesUp", Shown::Quota, "1,00", "4,5", "0,05"},
+        RoundingCase {"BreakdownAddsUpToTheTotal", Shown::Breakdown, "121,72", "21", "100,60/21,12"}),
+    [](const testing::TestParamInfo<RoundingCase> &p) { return std::string(p.param.name); });
 
 TEST(AmountTexts, LeavingABaseComputesItsQuotaFromTheBaseAsShown)
 {

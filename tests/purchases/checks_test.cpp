@@ -50,7 +50,7 @@ protected:
         e.dia = QStringLiteral("15");
         e.mes = QStringLiteral("3");
         e.proveidor = QStringLiteral("O'NEILL");
-        e.supplier = registers::ListLine {supplierKey, QStringLiteral("O'NEILL")};
+        e.supplier = shell::ListItem {supplierKey, QStringLiteral("O'NEILL")};
         e.despesa = QStringLiteral("luz"); // an account typed in lower case passes
         e.account = QStringLiteral("LUZ");
         e.number = QStringLiteral("F'1");
@@ -186,6 +186,37 @@ TEST_F(ChecksTest, TheDuplicateQuestionComesForANewInvoiceOnly)
             other.number.clear();
         EXPECT_TRUE(check(other).ok);
         EXPECT_TRUE(recorded.texts().isEmpty());
+    }
+}
+
+class PesetaChecksTest : public ChecksTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = ChecksTest::companyOptions();
+        o.newYear.currency = QStringLiteral("Ptes.");
+        return o;
+    }
+};
+
+TEST_F(PesetaChecksTest, TheDuplicateQuestionFindsAStoredPesetaTotal)
+{
+    testsupport::ReceivedInvoice saved;
+    saved.data = text::Date(2008, 2, 1);
+    saved.Proveidor = supplierKey;
+    saved.descripcio = QStringLiteral("F'1");
+    saved.TOTAL = Currency::fromUnits(1234);
+    testsupport::addReceivedInvoice(testCompany.yearDir(), saved);
+    // The total as the field shows it once left, and as typed.
+    for (const char *total : {"1.234", "1234"}) {
+        forms::test::MsgBoxRecorder recorded;
+        recorded.answer(forms::vbNo);
+        EntryTexts e = entry();
+        e.amounts.total = QLatin1String(total);
+        e.amounts.base[0] = QStringLiteral("1.000");
+        e.amounts.iva[0] = QStringLiteral("234");
+        EXPECT_FALSE(check(e).ok) << total;
+        EXPECT_EQ(recorded.texts(), QStringList {str(6753)}) << total;
     }
 }
 

@@ -205,10 +205,14 @@ TEST_F(DisbursementsTest, ReadingANumberWithoutRowGivesNothing)
 
 TEST_F(DisbursementsTest, ClientCheckMatchesTheWholeName)
 {
-    testsupport::addCustomer(testCompany.yearDir(), {.nom = QStringLiteral("L'ÀNEC SL")});
+    const qint32 anec = testsupport::addCustomer(testCompany.yearDir(), {.nom = QStringLiteral("L'ÀNEC SL")});
     EXPECT_TRUE(Verifica_Client(ctx(), QStringLiteral("L'ÀNEC SL")));
     EXPECT_FALSE(Verifica_Client(ctx(), QStringLiteral("L'ÀNEC")));
     EXPECT_FALSE(Verifica_Client(ctx(), QString()));
+    // By number: that client under that name, not another one of it.
+    const qint32 other = testsupport::addCustomer(testCompany.yearDir(), {.nom = QStringLiteral("Bodegas Roca")});
+    EXPECT_TRUE(Verifica_Client(ctx(), QStringLiteral("L'ÀNEC SL"), anec));
+    EXPECT_FALSE(Verifica_Client(ctx(), QStringLiteral("L'ÀNEC SL"), other));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // the filters while typing, the default month and the month lock.
 #include "window_fixture.h"
 
+#include "platform/dao/recordset.h"
+#include "platform/forms/flex_grid.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchases.h"
 #include "shell/blockmes.h"
@@ -79,10 +81,15 @@ TEST_F(RoadTest, AnInvoiceTypedWithEnterAloneIsStored)
         EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("-"));
         EXPECT_EQ(w.focusWidget(), w.txtTotal);
         w.txtTotal->clear();
-        enter(w, QStringLiteral("121"));
+        enter(w, QStringLiteral("121,72"));
         EXPECT_EQ(w.focusWidget(), w.CmbIva);
+        key(w, Qt::Key_Down); // 21 %, after "0"
+        EXPECT_EQ(w.CmbIva->currentText(), QStringLiteral("21"));
         enter(w);
         EXPECT_EQ(w.focusWidget(), w.txtBaseIRPF);
+        // Broken down into parts that add up to the total as shown.
+        EXPECT_EQ(w.txtBase[0]->text(), QStringLiteral("100,60"));
+        EXPECT_EQ(w.txtIVA[0]->text(), QStringLiteral("21,12"));
         enter(w);
         EXPECT_EQ(w.focusWidget(), w.txtTipus);
         enter(w);
@@ -98,8 +105,22 @@ TEST_F(RoadTest, AnInvoiceTypedWithEnterAloneIsStored)
             enter(w);
         }
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(invoices(), 1);
+        ASSERT_EQ(invoices(), 1);
+        {
+            dao::Database db = dao::Database::open(yearDir / "FrasIN.mdb");
+            dao::Recordset r = db.openRecordset(QStringLiteral("SELECT Base1, Iva1, Exempta, TOTAL, descripcio FROM FrasIN"));
+            EXPECT_EQ(r.field(0).toCurrency(), text::Currency::parse(QStringLiteral("100,60")));
+            EXPECT_EQ(r.field(1).toCurrency(), text::Currency::parse(QStringLiteral("21,12")));
+            EXPECT_EQ(r.field(2).toCurrency(), text::Currency());
+            EXPECT_EQ(r.field(3).toCurrency(), text::Currency::parse(QStringLiteral("121,72")));
+            EXPECT_EQ(r.field(4).toString(), QStringLiteral("1"));
+        }
         EXPECT_TRUE(w.txtDia->text().isEmpty());
+        // The log tells the number the save gave, not the "-" typed.
+        QStringList logged;
+        for (int row = 0; row < w.ListRegistres->rowCount(); ++row)
+            logged << w.ListRegistres->textMatrix(row, 0);
+        EXPECT_TRUE(logged.contains(QStringLiteral("Descrip.: 1"))) << logged.join(QLatin1Char('|')).toStdString();
         TearDown();
         SetUp();
     }
