@@ -10,6 +10,7 @@
 #include "platform/strings/strings.h"
 #include "purchases/purchase_reopen.h"
 #include "purchases/purchases.h"
+#include "shell/amounts.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/list_fill.h"
@@ -51,7 +52,7 @@ void FormCompres::fillReopened(const purchases::StoredPurchase &s)
     txtDespesa->setText(s.NomCompte);
     txtdescripcio->setText(s.descripcio);
     txtBaseIRPF->setText(money(s.BaseIRPF));
-    txtTipus->setText(money(s.TipusIRPF));
+    txtTipus->setText(shell::formatRate(s.TipusIRPF)); // a rate keeps its decimals in pesetas too
     txtRetencio->setText(money(s.Retencio)); // after the rate: the stored withholding stands
     txtTotal->setText(money(s.TOTAL));
     for (std::size_t i = 0; i < 4; ++i) {

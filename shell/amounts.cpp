@@ -53,6 +53,14 @@ QString formatAmountText(const QString &shown, bool whole)
 
 QString formatAmountText(const QString &shown) { return formatAmountText(shown, wholeUnits()); }
 
+QString formatRate(Rate rate)
+{
+    int decimals = 2;
+    while (decimals < 4 && rate.round(decimals, text::Rounding::HalfEven) != rate)
+        ++decimals;
+    return rate.format(decimals);
+}
+
 Currency shownQuota(Currency base, Rate rate, bool whole)
 {
     return roundedShown(static_cast<text::WideInt>(base.raw()) * rate.raw(), kPercent, whole);

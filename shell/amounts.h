@@ -32,6 +32,11 @@ QString formatAmount(text::Currency value, bool wholeUnits);
 QString formatAmountText(const QString &shown, bool wholeUnits);
 QString formatAmountText(const QString &shown); // the open year's
 
+// A rate as its box shows it, in either currency: two decimals, more when the
+// stored rate has them ("15,00", "12,75", "12,125"), so a reopened entry saves
+// again the rate it had.
+QString formatRate(Rate rate);
+
 // base × rate / 100, rounded once from the exact product to the decimals
 // shown (two, or none in whole units), half away from zero: 2,11 at 4,5 %
 // is 0,09, where rounding first to four decimals would give 0,10.

@@ -273,6 +273,9 @@ INSTANTIATE_TEST_SUITE_P(Purchases, RoundTrip,
         // The number fills the whole column; the rate shows as 12,75 in a box typed to four characters.
         RoundTripCase {"NumberAndRateKeptWhole", Window::Invoice, false, "Acme", false, "Luz",
             "FRA-2024-0000015/RECT-A01", "12,75", true, "87,25", "87,25"},
+        // A rate is no amount: a peseta year keeps its decimals.
+        RoundTripCase {"RateKeptInPesetas", Window::Invoice, true, "Acme", false, "Luz", "F-4", "12,75", true, "1234",
+            "1.234"},
         RoundTripCase {"DescriptionKeptWhole", Window::Disbursement, false, "Almacenes Sur", false, nullptr,
             "Factura 2024-0015/Abono", nullptr, true, "10", "10,00"}),
     [](const testing::TestParamInfo<RoundTripCase> &p) { return std::string(p.param.name); });

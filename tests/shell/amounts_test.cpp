@@ -94,6 +94,13 @@ TEST(Amounts, AQuotaIsRoundedOnceFromTheExactProduct)
     EXPECT_EQ(exactQuota(c("2,11"), c("4,5")), c("0,095")); // four decimals, half to even
 }
 
+TEST(Amounts, ARateShowsTheDecimalsItHas)
+{
+    for (const auto &[rate, want] : {std::pair {"15", "15,00"}, {"12,75", "12,75"}, {"12,125", "12,125"},
+             {"0,5", "0,50"}, {"1234", "1.234,00"}})
+        EXPECT_EQ(formatRate(c(rate)), QString::fromUtf8(want)) << rate;
+}
+
 TEST(Amounts, ABreakdownAddsUpToItsTotal)
 {
     const Breakdown b = breakDown(c("121,72"), c("21"), Currency(), false);
