@@ -11,6 +11,7 @@
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
 #include "registers/register_types.h"
+#include "shell/register_lists.h"
 #include "shell/state.h"
 #include "store/store_context.h"
 #include "tests/support/test_company.h"
@@ -22,12 +23,12 @@
 
 #include <filesystem>
 
-namespace registers {
-inline void PrintTo(const ListLine &line, std::ostream *os)
+namespace shell {
+inline void PrintTo(const ListItem &line, std::ostream *os)
 {
     *os << line.key << ":" << line.text.toStdString();
 }
-} // namespace registers
+} // namespace shell
 
 namespace registerstest {
 
