@@ -45,11 +45,12 @@ protected:
     void TearDown() override { testCompany.tearDown(); }
 
     // A company with its open year, the switches set as the company's own;
-    // the year's account groups start empty. The interface language stays
-    // what the test chose before.
-    void openYear(bool treasury, bool billing)
+    // the year's account groups start empty; the year kept in the currency
+    // given. The interface language stays what the test chose before.
+    void openYear(bool treasury, bool billing, const QString &currency = QStringLiteral("Euros"))
     {
         testsupport::CompanyOptions o;
+        o.newYear.currency = currency;
         o.language = strings::interfaceSettings().Idioma;
         o.year = QStringLiteral("2009");
         o.nif = QStringLiteral("B1234567A");
