@@ -21,9 +21,9 @@ std::vector<shell::ListItem> referenceLines(const store::YearContext &ctx)
         return {};
     std::vector<shell::ListItem> lines;
     dao::Database file = dao::Database::open(fact(ctx));
-    for (dao::Recordset rs = file.openRecordset(
-             QStringLiteral("SELECT Id, Referencia FROM Referencias ORDER BY Referencia ASC, Id ASC"));
-        !rs.eof(); rs.moveNext())
+    for (dao::Recordset rs
+         = file.openRecordset(QStringLiteral("SELECT Id, Referencia FROM Referencias ORDER BY Referencia ASC, Id ASC"));
+         !rs.eof(); rs.moveNext())
         lines.push_back({static_cast<qint32>(rs.field(0).toLong()), rs.field(1).toString()});
     return lines;
 }

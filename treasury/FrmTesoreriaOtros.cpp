@@ -405,8 +405,8 @@ void FrmTesoreriaOtros::appendJournalLine(const Currency &amount)
 {
     const QString line = QString::number(NumApunt) + QLatin1Char('\t')
         + sideName(cmbEntraTesoreria, cmbEntraOtrasCuentas) + QLatin1Char('\t') + Fecha->value().toDisplay()
-        + QLatin1Char('\t') + txtConcepte->text() + QLatin1Char('\t') + shell::Format_Import(amount)
-        + QLatin1Char('\t') + sideName(cmbSaleTesoreria, cmbSaleOtrasCuentas);
+        + QLatin1Char('\t') + txtConcepte->text() + QLatin1Char('\t') + shell::Format_Import(amount) + QLatin1Char('\t')
+        + sideName(cmbSaleTesoreria, cmbSaleOtrasCuentas);
     const int row = ListRegistres->addItem(line);
     const CellAlign aligns[] = {CellAlign::CenterCenter, CellAlign::LeftCenter, CellAlign::CenterCenter,
         CellAlign::LeftCenter, CellAlign::CenterCenter, CellAlign::LeftCenter};

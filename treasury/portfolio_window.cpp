@@ -12,10 +12,10 @@
 #include "platform/strings/strings.h"
 #include "shell/amounts.h"
 #include "shell/error_text.h"
-#include "shell/list_fill.h"
-#include "shell/listing_window.h"
 #include "shell/general.h"
 #include "shell/help.h"
+#include "shell/list_fill.h"
+#include "shell/listing_window.h"
 #include "shell/month_locks.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
@@ -265,8 +265,7 @@ void PortfolioWindow::Contabilizar()
     doEvents();
     BusyPointer busy;
     shell::Missatge_Barra(str(725));
-    const PostingRequest request {
-        m_side, *account, date, shell::app().year.Exercici};
+    const PostingRequest request {m_side, *account, date, shell::app().year.Exercici};
     try {
         postDraft(shell::yearContext(), request);
     } catch (const std::exception &e) {

@@ -3,14 +3,14 @@
 // toolbar, reopening a row and the detail panel.
 #include "queries/FormConsOUT.h"
 
+#include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
-#include "platform/forms/colours.h"
-#include "platform/forms/twips.h"
 #include "platform/forms/text_fit_testing.h"
+#include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "queries/queries.h"
 #include "shell/help.h"
@@ -207,8 +207,8 @@ TEST_F(ConsOutWindow, OfTwoClientsOfOneNameTheChosenOneStaysThroughARefill)
     for (int i = 0; i < w.CmbClients->count(); ++i)
         names << w.CmbClients->itemText(i);
     EXPECT_EQ(names,
-        (QStringList {QStringLiteral("Álvarez"), QStringLiteral("Ana"), QStringLiteral("Bea"),
-            QStringLiteral("García"), QStringLiteral("García")}));
+        (QStringList {QStringLiteral("Álvarez"), QStringLiteral("Ana"), QStringLiteral("Bea"), QStringLiteral("García"),
+            QStringLiteral("García")}));
     w.CmbClients->setCurrentIndex(shell::indexOfKey(w.CmbClients, second));
     w.Inicia_Filtres();
     EXPECT_EQ(shell::chosenKey(w.CmbClients), second);

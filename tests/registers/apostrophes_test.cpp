@@ -45,7 +45,9 @@ std::vector<Register> registersUnderTest()
             [](const store::YearContext &ctx, const QString &nom) {
                 return saveAccount(ctx, serveis(), {0, 0, {}, nom, QStringLiteral("Serveis exteriors")}, true);
             },
-            [](const store::YearContext &ctx) { return shell::accountItems(ctx, serveis().table, shell::NameCase::Upper); }},
+            [](const store::YearContext &ctx) {
+                return shell::accountItems(ctx, serveis().table, shell::NameCase::Upper);
+            }},
         {"other accounts",
             [](const store::YearContext &ctx, const QString &nom) {
                 return saveOtherAccount(ctx, {0, nom, {}, QStringLiteral("P"), 171, QStringLiteral("Deutes")}, true);

@@ -133,8 +133,8 @@ TEST_F(TreasuryListsTest, OfTwoAccountsOfOneNameThePickedOneStaysThroughARefill)
     w.txtImporte->setText(QStringLiteral("10"));
     w.btnContabilizar->click();
     EXPECT_EQ(entries(),
-        std::vector<std::string>({"1|2008-05-02|Aportación|10|" + std::to_string(second) + "|0|0|"
-            + std::to_string(socios)}));
+        std::vector<std::string>(
+            {"1|2008-05-02|Aportación|10|" + std::to_string(second) + "|0|0|" + std::to_string(socios)}));
 
     // The statement keeps its own the same way.
     treasury::FormConsEXTRACTO &statement = open<treasury::FormConsEXTRACTO>();
@@ -250,8 +250,9 @@ TEST_F(PesetaYearTest, AnOtherMovementSavesTheWholePesetasShownAndSavesThemAgain
         EXPECT_EQ(entries(),
             std::vector<std::string>(
                 {"1|2008-05-02|Uno|1234|" + std::to_string(bank) + "|0|0|" + std::to_string(socios)}));
-        EXPECT_EQ(legs(), std::vector<std::string>({"2008-05-02|" + std::to_string(bank) + "|"
-            + std::to_string(socios) + "|1|Uno|0|1234"}));
+        EXPECT_EQ(legs(),
+            std::vector<std::string>(
+                {"2008-05-02|" + std::to_string(bank) + "|" + std::to_string(socios) + "|1|Uno|0|1234"}));
         const int last = w.ListRegistres->rowCount() - 1;
         EXPECT_EQ(w.ListRegistres->textMatrix(last, 4), QStringLiteral("1.234"));
         w.unloadForm();
