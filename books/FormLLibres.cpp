@@ -9,7 +9,6 @@
 #include "books/received_book.h"
 #include "books/month_range.h"
 
-#include "platform/dao/database.h"
 #include "platform/forms/building.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
@@ -24,11 +23,11 @@
 #include "platform/strings/strings.h"
 #include "shell/error_text.h"
 #include "shell/help.h"
+#include "shell/list_fill.h"
 #include "shell/report_setup.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 #include "shell/window_registry.h"
-#include "store/year_databases.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -388,24 +387,12 @@ void FormLLibres::Posa_Textos()
 
 void FormLLibres::OMPLE_LLISTA_Clients()
 {
-    CmbClients->clear();
-    dao::Database db = dao::Database::open(store::dbFilePath(shell::yearContext(), store::DbFile::gest));
-    // The list shows the names in order, as a sorted list keeps them.
-    dao::Statement rs = db.prepare(QStringLiteral("select nom, client from clients order by nom asc, client asc"));
-    while (rs.next())
-        CmbClients->addItem(rs.column(0).toString(), qint32(rs.column(1).toLong()));
-    CmbClients->setListIndex(-1);
+    shell::fillUnchosen(CmbClients, shell::clientItems(shell::yearContext(), shell::NameCase::AsStored));
 }
 
 void FormLLibres::OMPLE_LLISTA_Proveidors()
 {
-    CmbProveidors->clear();
-    dao::Database db = dao::Database::open(store::dbFilePath(shell::yearContext(), store::DbFile::gest));
-    dao::Statement rs
-        = db.prepare(QStringLiteral("select nom, proveidor from proveidors order by nom asc, proveidor asc"));
-    while (rs.next())
-        CmbProveidors->addItem(rs.column(0).toString(), qint32(rs.column(1).toLong()));
-    CmbProveidors->setListIndex(-1);
+    shell::fillUnchosen(CmbProveidors, shell::supplierItems(shell::yearContext(), shell::NameCase::AsStored));
 }
 
 void FormLLibres::onLoad()

@@ -24,10 +24,8 @@ FrameParams receivedFrame()
     FrameParams p {
         &receivedSearch(),
         QStringLiteral("consIN"),
-        store::DbFile::gest,
-        QStringLiteral("select nom, proveidor from proveidors order by nom asc"),
-        store::DbFile::Comptes,
-        QString(), // six tables: fillAccountList
+        [](const store::YearContext &ctx) { return shell::supplierItems(ctx, shell::NameCase::AsStored); },
+        nullptr, // six tables: fillAccountList
         {{
             {0, "ID", 800, 4},
             {820, nullptr, 1200, 4},
@@ -121,9 +119,7 @@ void FormConsIN::OMPLE_LLISTA_Comptes()
 
 void FormConsIN::fillAccountList()
 {
-    CmbNaturalesa->clear();
-    CmbNaturalesa->addItems(receivedAccountNames(shell::yearContext()));
-    CmbNaturalesa->setCurrentIndex(-1);
+    fillKeepingText(CmbNaturalesa, receivedAccountNames(shell::yearContext()));
 }
 
 bool FormConsIN::managementEnabled() const

@@ -20,10 +20,10 @@ FrameParams issuedFrame()
     return FrameParams {
         &issuedSearch(),
         QStringLiteral("consOUT"),
-        store::DbFile::gest,
-        QStringLiteral("select nom, client from clients order by nom asc"),
-        store::DbFile::Comptes,
-        QStringLiteral("select NomCompte, Compte from Ingresos order by NomCompte asc"),
+        [](const store::YearContext &ctx) { return shell::clientItems(ctx, shell::NameCase::AsStored); },
+        [](const store::YearContext &ctx) {
+            return shell::accountItems(ctx, QStringLiteral("Ingresos"), shell::NameCase::AsStored);
+        },
         {{
             {0, "ID", 800, 4},
             {820, nullptr, 1200, 4},

@@ -31,10 +31,8 @@ FrameParams disbursementFrame()
     FrameParams p {
         &disbursementSearch(),
         QStringLiteral("consSUPL"),
-        store::DbFile::Supl,
-        disbursementPartyListSql(),
-        store::DbFile::Supl,
-        QString(), // the two type names: fillAccountList
+        disbursementParties,
+        nullptr, // the two type names: fillAccountList
         {{
             {0, "ID", 800, 4},
             {820, nullptr, 1200, 4},
@@ -106,9 +104,7 @@ void FormConsSupl::OMPLE_LLISTA_Vendes()
 
 void FormConsSupl::fillAccountList()
 {
-    CmbTipus->clear();
-    CmbTipus->addItems(disbursementTypeNames());
-    CmbTipus->setCurrentIndex(-1);
+    fillKeepingText(CmbTipus, disbursementTypeNames());
 }
 
 void FormConsSupl::deleteCurrent()

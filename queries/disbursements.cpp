@@ -52,9 +52,16 @@ const SearchSource &disbursementSearch()
     return params;
 }
 
-QString disbursementPartyListSql()
+std::vector<shell::ListItem> disbursementParties(const store::YearContext &ctx)
 {
-    return QStringLiteral("select distinct NomProveidor, Proveidor from Suplidos order by NomProveidor asc");
+    std::vector<shell::ListItem> out;
+    dao::Database db = dao::Database::open(store::dbFilePath(ctx, DbFile::Supl));
+    dao::Statement st = db.prepare(QStringLiteral(
+        "select distinct Proveidor, NomProveidor from Suplidos order by NomProveidor asc, Proveidor asc"));
+    while (st.next())
+        out.push_back({st.column(0).isNull() ? 0 : static_cast<qint32>(st.column(0).toLong()),
+            st.column(1).isNull() ? QString() : st.column(1).toString()});
+    return out;
 }
 
 QStringList disbursementTypeNames()

@@ -5,6 +5,7 @@
 
 #include "queries/search.h"
 
+#include "shell/register_lists.h"
 #include "store/store_context.h"
 
 #include <QString>
@@ -21,8 +22,9 @@ namespace queries {
 const StatementParts &disbursementStatement();
 const SearchSource &disbursementSearch();
 
-// The payee and payer names, once per party number, sorted by name.
-QString disbursementPartyListSql();
+// The payees and payers of the year's disbursements, once per party number,
+// sorted by name (ties by number).
+std::vector<shell::ListItem> disbursementParties(const store::YearContext &ctx);
 
 // The two type names, upper-cased: their first letters are the Tipus letters.
 QStringList disbursementTypeNames();

@@ -12,8 +12,10 @@
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
+#include "shell/amounts.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
+#include "shell/list_fill.h"
 #include "shell/listing_window.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
@@ -405,26 +407,28 @@ void QueryFrame::Capcalera_Grid()
     }
 }
 
-void QueryFrame::fillList(ComboBox *list, store::DbFile file, const QString &sql)
-{
-    list->clear();
-    dao::Database db = dao::Database::open(store::dbFilePath(shell::yearContext(), file));
-    dao::Recordset rs = db.openRecordset(sql);
-    QStringList names;
-    for (; !rs.eof(); rs.moveNext())
-        names << rs.field(0).toString();
-    list->addItems(names);
-    list->setCurrentIndex(-1);
-}
-
 void QueryFrame::fillPartyList()
 {
-    fillList(CmbClients, m_params.partyFile, m_params.partyListSql);
+    shell::fillKeepingKey(CmbClients, m_params.partyItems(shell::yearContext()));
 }
 
 void QueryFrame::fillAccountList()
 {
-    fillList(CmbTipus, m_params.accountFile, m_params.accountListSql);
+    shell::fillKeepingKey(CmbTipus, m_params.accountItems(shell::yearContext()));
+}
+
+void QueryFrame::fillKeepingText(ComboBox *combo, const QStringList &names)
+{
+    QStringList held;
+    for (int i = 0; i < combo->count(); ++i)
+        held << combo->itemText(i);
+    if (held == names)
+        return;
+    const QSignalBlocker quiet(combo);
+    const QString chosen = combo->currentIndex() >= 0 ? combo->currentText() : QString();
+    combo->clear();
+    combo->addItems(names);
+    combo->setCurrentIndex(chosen.isEmpty() ? -1 : combo->findText(chosen, Qt::MatchExactly));
 }
 
 bool QueryFrame::managementEnabled() const
@@ -434,8 +438,6 @@ bool QueryFrame::managementEnabled() const
 
 void QueryFrame::Inicia_Filtres()
 {
-    const QString client = CmbClients->currentText();
-    const QString account = CmbTipus->currentText();
     const QString amount = txtImport->text();
     const QString op = cmbOperacio->currentText();
     QRadioButton *sort = nullptr;
@@ -448,8 +450,8 @@ void QueryFrame::Inicia_Filtres()
     Dtdata1->setValue(text::Date(y, 1, 1));
     Dtdata2->setValue(text::Date(y, 12, 31));
     txtImport->clear();
-    // A list that cannot be read stays empty and the window opens all the
-    // same; the status bar says why.
+    // Each list keeps its choice. A list that cannot be read stays as it was
+    // and the window opens all the same; the status bar says why.
     QString failure;
     for (void (QueryFrame::*fill)() : {&QueryFrame::fillPartyList, &QueryFrame::fillAccountList}) {
         try {
@@ -458,10 +460,6 @@ void QueryFrame::Inicia_Filtres()
             failure = shell::errorText(e);
         }
     }
-    if (!client.isEmpty())
-        CmbClients->setCurrentIndex(CmbClients->findText(client, Qt::MatchExactly));
-    if (!account.isEmpty())
-        CmbTipus->setCurrentIndex(CmbTipus->findText(account, Qt::MatchExactly));
     if (!amount.isEmpty())
         txtImport->setText(amount);
     if (!op.isEmpty())
@@ -480,6 +478,7 @@ Filters QueryFrame::filters() const
     f.from = Dtdata1->value();
     f.to = Dtdata2->value();
     f.amount = txtImport->text();
+    f.wholeUnits = shell::wholeUnits();
     f.op = cmbOperacio->currentText();
     f.sort = OpId->isChecked()     ? SortOrder::Id
         : Opdata->isChecked()      ? SortOrder::Date

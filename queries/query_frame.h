@@ -6,6 +6,7 @@
 #pragma once
 
 #include "queries/search.h"
+#include "shell/register_lists.h"
 
 #include "platform/forms/clear_picture.h"
 #include "platform/forms/form.h"
@@ -40,12 +41,11 @@ using forms::ClearPicture;
 struct FrameParams {
     const SearchSource *search;
     QString helpKey;
-    // The lists of the party and account filters: a file and a statement
-    // whose first column is the name.
-    store::DbFile partyFile;
-    QString partyListSql;
-    store::DbFile accountFile;
-    QString accountListSql;
+    // The lines of the party and account filters, read for the open year;
+    // no account reader when the window fills that list itself.
+    using ListReader = std::vector<shell::ListItem> (*)(const store::YearContext &);
+    ListReader partyItems;
+    ListReader accountItems;
     // The grid's columns: title (a message number, or 0 for the literal),
     // width in twips and alignment number.
     struct Column {
@@ -146,12 +146,14 @@ protected:
     virtual void managementEntry(const QString &) { }
     virtual void onF11() { }
 
-    // The two lists, refilled from their files; a failure throws.
+    // The two lists, refilled from their files, each keeping its choice; a
+    // failure throws.
     void fillPartyList();
     virtual void fillAccountList();
+    // A list of names alone refilled, keeping the chosen name.
+    static void fillKeepingText(forms::ComboBox *combo, const QStringList &names);
     // Toolbar button 2, the management menu, at load.
     virtual bool managementEnabled() const;
-    void fillList(forms::ComboBox *combo, store::DbFile file, const QString &sql);
 
     const FrameParams m_params;
     QString m_lastError; // what the last search failed on; "" when it did not

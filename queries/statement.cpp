@@ -1,6 +1,7 @@
 #include "queries/statement.h"
 
 #include "platform/dao/database.h"
+#include "shell/amounts.h"
 
 namespace queries {
 
@@ -49,14 +50,6 @@ const std::array<QString, 4> &amountOperators()
     return ops;
 }
 
-std::optional<text::Currency> filterAmount(const QString &typed)
-{
-    const QString t = typed.trimmed();
-    if (t == QLatin1String("-"))
-        return std::nullopt;
-    return text::Currency::tryParse(t);
-}
-
 namespace {
 
 QString literal(const dao::Value &v)
@@ -98,7 +91,7 @@ Statement buildStatement(const StatementParts &params, const Filters &filters, i
         condition += dateJoin + params.dateColumn + QStringLiteral(" <=") + literal(filters.to);
 
     if (!filters.amount.trimmed().isEmpty()) {
-        const std::optional<text::Currency> amount = filterAmount(filters.amount);
+        const std::optional<text::Currency> amount = shell::readAmount(filters.amount, filters.wholeUnits);
         if (!amount) {
             st.selectsNothing = true;
             st.sql = params.base + QStringLiteral(" where 0 = 1");

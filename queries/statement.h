@@ -40,7 +40,8 @@ const std::array<QString, 4> &amountOperators();
 struct Filters {
     QString party, account; // "" for no filter
     text::Date from, to; // the range; the whole year adds no date test
-    QString amount; // as typed, "" for no filter
+    QString amount; // as the box shows it, "" for no filter
+    bool wholeUnits = false; // the year keeps whole pesetas: "1.234" is 1234
     QString op; // one of amountOperators(), or "" ("=" is then taken)
     SortOrder sort = SortOrder::Id;
 };
@@ -53,10 +54,6 @@ struct Statement {
     // The operator the amount test used ("" when there was no amount test).
     QString op;
 };
-
-// The amount of the amount filter: nullopt for "-" and for a text that is no
-// amount. Both decimal marks are read, with thousands separators.
-std::optional<text::Currency> filterAmount(const QString &typed);
 
 Statement buildStatement(const StatementParts &params, const Filters &filters, int year);
 

@@ -47,12 +47,6 @@ QString accountGroupName(const store::YearContext &ctx, const AccountGroupOption
     return group.nameText ? ctx.str(group.nameText) : group.fixedName;
 }
 
-std::vector<ListLine> accountLines(const store::YearContext &ctx, const QString &table)
-{
-    return db::listLines(comptes(ctx),
-        QStringLiteral("SELECT Compte, NomCompte FROM %1 ORDER BY NomCompte ASC").arg(dao::sqlName(table)), true);
-}
-
 std::optional<Account> loadAccount(const store::YearContext &ctx, const QString &table, qint32 Compte)
 {
     dao::Database file = dao::Database::open(comptes(ctx));

@@ -33,8 +33,6 @@ struct Account {
     QString NomGrup, NomCompte, Tipus;
 };
 
-// One line an account of the table, description order, in upper case.
-std::vector<ListLine> accountLines(const store::YearContext &ctx, const QString &table);
 // Throws dao::Error.
 std::optional<Account> loadAccount(const store::YearContext &ctx, const QString &table, qint32 Compte);
 // The classifications the table's accounts use, each once.

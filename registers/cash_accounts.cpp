@@ -14,11 +14,6 @@ std::filesystem::path tesorer(const store::YearContext &ctx)
 
 } // namespace
 
-std::vector<ListLine> cashAccountLines(const store::YearContext &ctx)
-{
-    return db::listLines(tesorer(ctx), QStringLiteral("SELECT Id, entidad FROM entidades ORDER BY entidad ASC"), true);
-}
-
 std::optional<CashAccount> loadCashAccount(const store::YearContext &ctx, qint32 Id)
 {
     dao::Database file = dao::Database::open(tesorer(ctx));

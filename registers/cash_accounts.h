@@ -21,7 +21,6 @@ struct CashAccount {
     qint32 Grup = kGroupCash; // 570 cash, 572 banks
 };
 
-std::vector<ListLine> cashAccountLines(const store::YearContext &ctx);
 // Throws dao::Error.
 std::optional<CashAccount> loadCashAccount(const store::YearContext &ctx, qint32 Id);
 

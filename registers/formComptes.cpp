@@ -7,6 +7,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
 #include "platform/forms/twips.h"
+#include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
 #include "registers/accounts.h"
 #include "shell/general.h"
@@ -50,7 +51,7 @@ formComptes::formComptes()
     ComboExplotacio = addCombo(frame, "ComboExplotacio", 1800, 1200, 4320);
     ComboExplotacio->setEditable(true);
     ComboExplotacio->setInsertPolicy(QComboBox::NoInsert);
-    ComboExplotacio->lineEdit()->setMaxLength(40); // what the classification column holds
+    forms::limitTyping(ComboExplotacio->lineEdit(), 40); // what the classification column holds
     lblCompte = addCaption(frame, "lblCompte", 120, 360, 1620, txtcompte);
     lblGrup = addCaption(frame, "lblGrup", 3600, 360, 1620, txtGrup);
     lblDescripcio = addCaption(frame, "lblDescripcio", 120, 780, 1620, txtdescripcio);
@@ -154,9 +155,9 @@ void formComptes::Neteja_Opcions()
     }
 }
 
-std::vector<ListLine> formComptes::readLines(const store::YearContext &ctx)
+std::vector<shell::ListItem> formComptes::readLines(const store::YearContext &ctx)
 {
-    return group() ? accountLines(ctx, group()->table) : std::vector<ListLine> {};
+    return group() ? shell::accountItems(ctx, group()->table, shell::NameCase::Upper) : std::vector<shell::ListItem> {};
 }
 
 void formComptes::OMPLE_LLISTA()

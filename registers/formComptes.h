@@ -43,7 +43,7 @@ public:
     QLabel *lblCompte, *lblDescripcio, *lblExplotacio, *lblGrup;
 
 protected:
-    std::vector<registers::ListLine> readLines(const store::YearContext &ctx) override;
+    std::vector<shell::ListItem> readLines(const store::YearContext &ctx) override;
     void Posa_Textos() override;
     void enterBrowse() override;
 

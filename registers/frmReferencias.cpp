@@ -4,6 +4,7 @@
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "registers/references.h"
+#include "shell/amounts.h"
 #include "shell/general.h"
 
 #include <QGroupBox>
@@ -49,7 +50,7 @@ frmReferencias::frmReferencias()
     amountField(txtPrecio, true, [this] {
         if (txtPrecio->text().isEmpty())
             return;
-        txtPrecio->setText(formatAmountText(txtPrecio->text()));
+        txtPrecio->setText(shell::formatAmountText(txtPrecio->text()));
         tabForward();
     });
 }
@@ -69,7 +70,7 @@ QList<QWidget *> frmReferencias::detailFields() const
     return {txtReferencia, txtDescripcion, txtPrecio};
 }
 
-std::vector<ListLine> frmReferencias::readLines(const store::YearContext &ctx)
+std::vector<shell::ListItem> frmReferencias::readLines(const store::YearContext &ctx)
 {
     return referenceLines(ctx);
 }

@@ -18,7 +18,7 @@ public:
     QLabel *lblReferencia, *lblDescripcion, *lblPrecio;
 
 protected:
-    std::vector<registers::ListLine> readLines(const store::YearContext &ctx) override;
+    std::vector<shell::ListItem> readLines(const store::YearContext &ctx) override;
     bool showRecord(const store::YearContext &ctx, qint32 key) override;
     void clearDetail() override;
     std::optional<registers::SaveResult> saveRecord(const store::YearContext &ctx, bool isNew) override;

@@ -5,6 +5,7 @@
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "registers/cash_accounts.h"
+#include "shell/amounts.h"
 #include "shell/general.h"
 
 #include <QGroupBox>
@@ -44,7 +45,7 @@ frmTesoreria_cuentas::frmTesoreria_cuentas()
     // Enter formats the balance and keeps the focus there.
     amountField(txtsaldo, true, [this] {
         if (!txtsaldo->text().isEmpty())
-            txtsaldo->setText(formatAmountText(txtsaldo->text()));
+            txtsaldo->setText(shell::formatAmountText(txtsaldo->text()));
     });
 }
 
@@ -68,9 +69,9 @@ QList<QWidget *> frmTesoreria_cuentas::detailFields() const
     return {txtcuenta, txtccc, txtsaldo, cmb_grupo};
 }
 
-std::vector<ListLine> frmTesoreria_cuentas::readLines(const store::YearContext &ctx)
+std::vector<shell::ListItem> frmTesoreria_cuentas::readLines(const store::YearContext &ctx)
 {
-    return cashAccountLines(ctx);
+    return shell::bankItems(ctx, shell::NameCase::Upper);
 }
 
 bool frmTesoreria_cuentas::showRecord(const store::YearContext &ctx, qint32 key)

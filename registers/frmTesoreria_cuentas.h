@@ -19,7 +19,7 @@ public:
     QLabel *lbl_entidad, *lbl_Cuenta, *lbl_Grupo, *lbl_Saldo;
 
 protected:
-    std::vector<registers::ListLine> readLines(const store::YearContext &ctx) override;
+    std::vector<shell::ListItem> readLines(const store::YearContext &ctx) override;
     bool showRecord(const store::YearContext &ctx, qint32 key) override;
     void clearDetail() override;
     std::optional<registers::SaveResult> saveRecord(const store::YearContext &ctx, bool isNew) override;

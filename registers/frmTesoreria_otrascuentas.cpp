@@ -115,9 +115,9 @@ QList<QWidget *> frmTesoreria_otrascuentas::detailFields() const
     return {txtdescripcio, txtsaldo, CmbActivo_Pasivo, txtGrup, txtNomGrup};
 }
 
-std::vector<ListLine> frmTesoreria_otrascuentas::readLines(const store::YearContext &ctx)
+std::vector<shell::ListItem> frmTesoreria_otrascuentas::readLines(const store::YearContext &ctx)
 {
-    return otherAccountLines(ctx);
+    return shell::accountItems(ctx, QStringLiteral("Otras"), shell::NameCase::Upper);
 }
 
 bool frmTesoreria_otrascuentas::showRecord(const store::YearContext &ctx, qint32 key)

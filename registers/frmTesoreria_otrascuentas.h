@@ -22,7 +22,7 @@ public:
     QLabel *lblCuenta, *lblDescripcion, *lblSaldo, *lblTipoCuenta, *lblGrupo, *lbl_nom_grup;
 
 protected:
-    std::vector<registers::ListLine> readLines(const store::YearContext &ctx) override;
+    std::vector<shell::ListItem> readLines(const store::YearContext &ctx) override;
     bool showRecord(const store::YearContext &ctx, qint32 key) override;
     void clearDetail() override;
     std::optional<registers::SaveResult> saveRecord(const store::YearContext &ctx, bool isNew) override;

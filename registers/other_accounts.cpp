@@ -14,12 +14,6 @@ std::filesystem::path comptes(const store::YearContext &ctx)
 
 } // namespace
 
-std::vector<ListLine> otherAccountLines(const store::YearContext &ctx)
-{
-    return db::listLines(
-        comptes(ctx), QStringLiteral("SELECT Compte, NomCompte FROM Otras ORDER BY NomCompte ASC"), true);
-}
-
 std::optional<OtherAccount> loadOtherAccount(const store::YearContext &ctx, qint32 Compte)
 {
     dao::Database file = dao::Database::open(comptes(ctx));

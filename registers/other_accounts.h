@@ -19,7 +19,6 @@ struct OtherAccount {
     QString NomGrup;
 };
 
-std::vector<ListLine> otherAccountLines(const store::YearContext &ctx);
 // Throws dao::Error.
 std::optional<OtherAccount> loadOtherAccount(const store::YearContext &ctx, qint32 Compte);
 

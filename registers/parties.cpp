@@ -85,13 +85,6 @@ int deleteQuestionMessage(PartyKind kind)
     return partyTable(kind).deleteQuestion;
 }
 
-std::vector<ListLine> partyLines(const store::YearContext &ctx, PartyKind kind)
-{
-    const PartyTable &t = partyTable(kind);
-    return db::listLines(db::yearFile(ctx, "gest.mdb"),
-        QStringLiteral("SELECT %1, nom FROM %2 ORDER BY nom ASC").arg(t.keyColumn, t.table), true);
-}
-
 std::optional<PartyRecord> loadParty(const store::YearContext &ctx, PartyKind kind, qint32 key)
 {
     const PartyTable &t = partyTable(kind);

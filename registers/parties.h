@@ -27,8 +27,6 @@ struct PartyRecord {
 int emptyNameMessage(PartyKind kind); // 312, 412
 int deleteQuestionMessage(PartyKind kind); // 309, 409
 
-// The list: one line a party in name order, the name in upper case.
-std::vector<ListLine> partyLines(const store::YearContext &ctx, PartyKind kind);
 // One party by its key; nothing when there is none. Throws dao::Error.
 std::optional<PartyRecord> loadParty(const store::YearContext &ctx, PartyKind kind, qint32 key);
 

@@ -6,6 +6,7 @@
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
+#include "shell/amounts.h"
 #include "shell/general.h"
 #include "shell/state.h"
 
@@ -157,7 +158,7 @@ void PartyForm::wireFields()
     amountField(txtsaldo, false, [this] {
         if (txtsaldo->text().isEmpty())
             return;
-        txtsaldo->setText(formatAmountText(txtsaldo->text()));
+        txtsaldo->setText(shell::formatAmountText(txtsaldo->text()));
         tabForward();
     });
 
@@ -286,9 +287,10 @@ int PartyForm::deleteQuestion() const
     return deleteQuestionMessage(m_kind);
 }
 
-std::vector<ListLine> PartyForm::readLines(const store::YearContext &ctx)
+std::vector<shell::ListItem> PartyForm::readLines(const store::YearContext &ctx)
 {
-    return partyLines(ctx, m_kind);
+    return m_kind == PartyKind::Customer ? shell::clientItems(ctx, shell::NameCase::Upper)
+                                         : shell::supplierItems(ctx, shell::NameCase::Upper);
 }
 
 bool PartyForm::showRecord(const store::YearContext &ctx, qint32 key)

@@ -41,7 +41,7 @@ public:
 protected:
     PartyForm(PartyKind kind, const char *name, const char *list, const char *key, const char *title);
 
-    std::vector<ListLine> readLines(const store::YearContext &ctx) override;
+    std::vector<shell::ListItem> readLines(const store::YearContext &ctx) override;
     bool showRecord(const store::YearContext &ctx, qint32 key) override;
     void clearDetail() override;
     std::optional<SaveResult> saveRecord(const store::YearContext &ctx, bool isNew) override;

@@ -15,12 +15,17 @@ std::filesystem::path fact(const store::YearContext &ctx)
 
 } // namespace
 
-std::vector<ListLine> referenceLines(const store::YearContext &ctx)
+std::vector<shell::ListItem> referenceLines(const store::YearContext &ctx)
 {
     if (!text::pathExists(fact(ctx)))
         return {};
-    return db::listLines(
-        fact(ctx), QStringLiteral("SELECT Id, Referencia FROM Referencias ORDER BY Referencia ASC"), false);
+    std::vector<shell::ListItem> lines;
+    dao::Database file = dao::Database::open(fact(ctx));
+    for (dao::Recordset rs
+         = file.openRecordset(QStringLiteral("SELECT Id, Referencia FROM Referencias ORDER BY Referencia ASC, Id ASC"));
+         !rs.eof(); rs.moveNext())
+        lines.push_back({static_cast<qint32>(rs.field(0).toLong()), rs.field(1).toString()});
+    return lines;
 }
 
 std::optional<Reference> loadReference(const store::YearContext &ctx, qint32 Id)

@@ -18,9 +18,9 @@ struct Reference {
     text::Currency Precio;
 };
 
-// One line a reference, as stored (case kept), in reference order. A company
-// whose billing database was never made has none.
-std::vector<ListLine> referenceLines(const store::YearContext &ctx);
+// One line a reference, as stored (case kept), in reference order (ties by
+// Id). A company whose billing database was never made has none.
+std::vector<shell::ListItem> referenceLines(const store::YearContext &ctx);
 // Throws dao::Error.
 std::optional<Reference> loadReference(const store::YearContext &ctx, qint32 Id);
 

@@ -24,17 +24,6 @@ std::optional<dao::Database> openIfExists(const fs::path &file)
     return dao::Database::open(file);
 }
 
-std::vector<ListLine> listLines(const fs::path &file, const QString &sql, bool upperCase)
-{
-    std::vector<ListLine> lines;
-    dao::Database database = dao::Database::open(file);
-    for (dao::Recordset rs = database.openRecordset(sql); !rs.eof(); rs.moveNext()) {
-        const QString text = rs.field(1).toString();
-        lines.push_back({static_cast<qint32>(rs.field(0).toLong()), upperCase ? text.toUpper() : text});
-    }
-    return lines;
-}
-
 bool anyRow(dao::Database &database, const QString &sql, const dao::Params &params)
 {
     return !database.openRecordset(sql, dao::RecordsetType::Snapshot, params).eof();

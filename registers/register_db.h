@@ -25,9 +25,6 @@ std::filesystem::path companyFile(const store::YearContext &ctx, const char *nam
 // The file opened, or nothing when there is no such file (a module never set up).
 std::optional<dao::Database> openIfExists(const std::filesystem::path &file);
 
-// The lines of a list: sql returns the key first and the text second.
-std::vector<ListLine> listLines(const std::filesystem::path &file, const QString &sql, bool upperCase);
-
 // The files of one step: the first needed one is the main file, the rest of
 // needed must exist too, and each optional one is attached when the year (or
 // the company) has it.

@@ -1,7 +1,9 @@
-// What the register logic gives the windows: the lines of a list, each with
-// the key of its record, and the outcome of a save or a delete, with the
-// string-table number of a refusal and the words of a failure.
+// What the register logic gives the windows: the outcome of a save or a
+// delete, with the string-table number of a refusal and the words of a
+// failure. A register's list lines are shell::ListItem (shell/register_lists.h).
 #pragma once
+
+#include "shell/register_lists.h"
 
 #include <QString>
 
@@ -9,14 +11,8 @@
 
 namespace registers {
 
-// One line of a register's list: the text shown and the key of its record,
-// which the window keeps as the line's ItemData and finds the record by.
-struct ListLine {
-    qint32 key = 0;
-    QString text;
-
-    friend bool operator==(const ListLine &, const ListLine &) = default;
-};
+// The one list-item type under its former name, for code not yet moved to it.
+using ListLine = shell::ListItem;
 
 struct SaveResult {
     enum Status {

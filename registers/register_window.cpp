@@ -7,10 +7,13 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
+#include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
+#include "shell/amounts.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
+#include "shell/list_fill.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
 
@@ -32,19 +35,9 @@ QString newRecordText()
 
 std::optional<text::Currency> amountOf(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    if (text.trimmed().isEmpty())
         return text::Currency();
-    if (t == QLatin1String("-"))
-        return std::nullopt;
-    return text::Currency::tryParse(t);
-}
-
-QString formatAmountText(const QString &text)
-{
-    // "" and a lone "-" (a negative amount being typed) stay as they are.
-    const std::optional<text::Currency> amount = text.trimmed().isEmpty() ? std::nullopt : amountOf(text);
-    return amount ? shell::Format_Import(*amount) : text;
+    return shell::readAmount(text);
 }
 
 RegisterWindow::RegisterWindow(const QString &name)
@@ -115,19 +108,16 @@ void RegisterWindow::onResize()
 
 void RegisterWindow::OMPLE_LLISTA()
 {
-    std::vector<ListLine> lines;
+    std::vector<shell::ListItem> lines;
     try {
         lines = readLines(shell::yearContext());
     } catch (const dao::Error &e) {
         qWarning("velmora: %s: the list could not be read: %s", qPrintable(objectName()), e.what());
     }
+    // The refilled list has no line chosen, nor current: a list taking the
+    // focus must not make its first line current, as if it had been chosen.
     m_filling = true;
-    m_list->clear();
-    for (const ListLine &line : lines)
-        m_list->addItem(line.text, line.key);
-    // No line is current: a refilled list taking the focus must not make its
-    // first line current, as if it had been chosen.
-    m_list->setCurrentIndex(QModelIndex());
+    shell::fillUnchosen(m_list, lines);
     m_filling = false;
 }
 
@@ -211,8 +201,9 @@ QLineEdit *RegisterWindow::addField(QWidget *parent, const char *name, int left,
     auto *field = new QLineEdit(parent);
     field->setObjectName(QLatin1String(name));
     setTwipsGeometry(field, left, top, width, 315);
+    // The limit holds back typing only: a stored value longer than it shows whole.
     if (maxLength > 0)
-        field->setMaxLength(maxLength);
+        forms::limitTyping(field, maxLength);
     setBackColor(field, Grey);
     setForeColor(field, 0x800000);
     return field;
@@ -353,7 +344,7 @@ void RegisterWindow::amountField(QLineEdit *field, bool checkOnKeyUp, const std:
         };
     const auto colour = e.lostFocus;
     e.lostFocus = [field, colour] {
-        field->setText(formatAmountText(field->text()));
+        field->setText(shell::formatAmountText(field->text()));
         if (colour)
             colour();
     };

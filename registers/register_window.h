@@ -47,12 +47,9 @@ inline constexpr int kBottomTwips = kClientHeightTwips - 120;
 // The status text while a new record is typed; the same in both languages.
 QString newRecordText();
 
-// An amount field's text as an amount: "" is 0; a text that is no amount
-// (a lone "-" included) is nothing.
+// An amount field's text as the amount stored: an empty field is 0; a text
+// that is no amount (a lone "-" included) is nothing.
 std::optional<text::Currency> amountOf(const QString &text);
-// The text formatted as an amount (Format_Import); a text that is no amount
-// comes back as it is.
-QString formatAmountText(const QString &text);
 
 class RegisterWindow : public forms::Form {
     Q_OBJECT
@@ -96,7 +93,7 @@ protected:
     bool m_filling = false; // the list is being refilled: its selection changes are no clicks
 
     // The records of the list, read for the open year.
-    virtual std::vector<ListLine> readLines(const store::YearContext &ctx) = 0;
+    virtual std::vector<shell::ListItem> readLines(const store::YearContext &ctx) = 0;
     // The key of the selected line; 0 with none.
     qint32 selectedKey() const;
     bool hasSelection() const;

@@ -16,11 +16,11 @@
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
+#include "shell/list_fill.h"
 #include "shell/listing_window.h"
 #include "shell/report_setup.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
-#include "treasury/choices.h"
 #include "treasury/window_parts.h"
 
 #include <QAction>
@@ -227,14 +227,15 @@ void FormCarteraRecibos::onResize()
     shell::keepDesignSize(frameWidget());
 }
 
+// Each refill clears its party choice: the next activation shows every party.
 void FormCarteraRecibos::OMPLE_LLISTA_Clients()
 {
-    fillSorted(CmbClients, partyChoices(shell::yearContext(), Side::Receivables));
+    shell::fillUnchosen(CmbClients, shell::clientItems(shell::yearContext(), shell::NameCase::Upper));
 }
 
 void FormCarteraRecibos::OMPLE_LLISTA_Proveidors()
 {
-    fillSorted(CmbProveidors, partyChoices(shell::yearContext(), Side::Payables));
+    shell::fillUnchosen(CmbProveidors, shell::supplierItems(shell::yearContext(), shell::NameCase::Upper));
 }
 
 void FormCarteraRecibos::Inicia_Filtres()
@@ -313,9 +314,7 @@ void FormCarteraRecibos::fillGrid()
 {
     const Side s = side();
     const ComboBox *parties = s == Side::Receivables ? CmbClients : CmbProveidors;
-    std::optional<qint32> party;
-    if (parties->currentIndex() >= 0)
-        party = parties->itemValue(parties->currentIndex());
+    const std::optional<qint32> party = shell::chosenKey(parties);
     const OverviewOrder order = OpFecha->isChecked() ? OverviewOrder::Date : OverviewOrder::DueDate;
     const std::vector<OverviewLine> lines = overviewLines(shell::yearContext(), s, party, order);
     const QChar tab = QLatin1Char('\t');

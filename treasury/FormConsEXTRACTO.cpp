@@ -1,6 +1,5 @@
 #include "treasury/FormConsEXTRACTO.h"
 
-#include "platform/dao/database.h"
 #include "platform/forms/building.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
@@ -17,12 +16,12 @@
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
+#include "shell/list_fill.h"
 #include "shell/listing_window.h"
 #include "shell/report_setup.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
 #include "store/treasury.h"
-#include "store/year_databases.h"
 #include "treasury/statement.h"
 #include "treasury/undo.h"
 #include "treasury/window_parts.h"
@@ -333,17 +332,8 @@ void FormConsEXTRACTO::Afegeix_SaldoInicial(const QString &balance)
 
 void FormConsEXTRACTO::OMPLE_LLISTA_Entitats()
 {
-    const bool hadChoice = CmbTesoreria->currentIndex() >= 0;
-    const qint32 kept = hadChoice ? CmbTesoreria->itemValue(CmbTesoreria->currentIndex()) : 0;
-    dao::Database db = dao::Database::open(store::dbFilePath(shell::yearContext(), store::DbFile::tesorer));
-    dao::Statement st = db.prepare(QStringLiteral("SELECT Id, entidad FROM entidades ORDER BY entidad"));
-    const QSignalBlocker quiet(CmbTesoreria);
-    CmbTesoreria->clear();
-    while (st.next())
-        CmbTesoreria->addItem(st.column(1).isNull() ? QString() : st.column(1).toString().toUpper(),
-            static_cast<qint32>(st.column(0).toLong()));
     // Kept by its key, so a renamed account stays chosen; a deleted one is not.
-    CmbTesoreria->setCurrentIndex(hadChoice ? CmbTesoreria->findData(kept) : -1);
+    shell::fillKeepingKey(CmbTesoreria, shell::bankItems(shell::yearContext(), shell::NameCase::Upper));
 }
 
 void FormConsEXTRACTO::Inicia_Filtres()

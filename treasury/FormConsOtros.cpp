@@ -13,9 +13,11 @@
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
-#include "shell/listing_window.h"
+#include "shell/amounts.h"
 #include "shell/general.h"
 #include "shell/help.h"
+#include "shell/list_fill.h"
+#include "shell/listing_window.h"
 #include "shell/lookups.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
@@ -251,7 +253,8 @@ void FormConsOtros::Capcalera_Grid()
 void FormConsOtros::OMPLE_LLISTA_Comptes()
 {
     // The chosen account survives the refill by its key.
-    fillKeepingChoice(CmbCuenta, otherAccountChoices(shell::yearContext()));
+    shell::fillKeepingKey(
+        CmbCuenta, shell::accountItems(shell::yearContext(), QStringLiteral("Otras"), shell::NameCase::Upper));
 }
 
 void FormConsOtros::Busca_Registres(const QString &tag)
@@ -265,11 +268,11 @@ void FormConsOtros::Busca_Registres(const QString &tag)
     filter.start = Dtdata1->value();
     filter.end = Dtdata2->value();
     filter.amount = txtImport->text();
+    filter.wholeUnits = shell::wholeUnits();
     if (!filter.amount.isEmpty() && cmbOperacio->currentIndex() < 0)
         cmbOperacio->setCurrentIndex(0); // "="
     filter.op = cmbOperacio->currentText();
-    if (CmbCuenta->currentIndex() >= 0)
-        filter.account = CmbCuenta->itemValue(CmbCuenta->currentIndex());
+    filter.account = shell::chosenKey(CmbCuenta);
 
     std::vector<OtherMovement> found;
     try {

@@ -13,10 +13,13 @@
 #include "platform/forms/status_panels.h"
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
+#include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
+#include "shell/amounts.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
+#include "shell/list_fill.h"
 #include "shell/menus.h"
 #include "shell/month_locks.h"
 #include "shell/state.h"
@@ -75,9 +78,10 @@ void buildAccountRow(
     clear = clearButton(frame, names.clear, top);
 }
 
-qint32 chosenKey(const ComboBox *box)
+// The account of a list for the stored row: 0 when none is chosen.
+qint32 accountOf(const ComboBox *box)
 {
-    return box->currentIndex() >= 0 ? box->itemValue(box->currentIndex()) : 0;
+    return shell::chosenKey(box).value_or(0);
 }
 
 } // namespace
@@ -127,7 +131,7 @@ void FrmTesoreriaOtros::build()
     txtConcepte = named(new QLineEdit(frmDetalles), "txtConcepte");
     setTwipsGeometry(txtConcepte, 2100, 560, 4800, 330);
     // otros_movimientos.concepto and movimientos.concepto hold 40 characters.
-    txtConcepte->setMaxLength(kOtherConceptLength);
+    forms::limitTyping(txtConcepte, kOtherConceptLength);
     lblImporte = label(frmDetalles, "lblImporte", 7020, 300, 1560, 255);
     txtImporte = named(new QLineEdit(frmDetalles), "txtImporte");
     setTwipsGeometry(txtImporte, 7020, 560, 1560, 330);
@@ -236,7 +240,7 @@ void FrmTesoreriaOtros::wireEvents()
     amount.lostFocus = [this] {
         setBackColor(txtImporte, kWhite);
         setBold(lblConcepte, false);
-        txtImporte->setText(formatTyped(txtImporte->text()));
+        txtImporte->setText(shell::formatAmountText(txtImporte->text()));
     };
 
     // Only the blue number cell of a journal line reopens its entry.
@@ -311,18 +315,21 @@ void FrmTesoreriaOtros::Posa_Textos()
     lblListRegistres->setText(str(614));
 }
 
+// A refill keeps each list's choice by its key: an account renamed meanwhile
+// stays chosen, and of two accounts of one name the one picked stays.
 void FrmTesoreriaOtros::OMPLE_LLISTA_Entitats()
 {
-    const std::vector<Choice> choices = accountChoices(shell::yearContext());
-    fillKeepingChoice(cmbEntraTesoreria, choices);
-    fillKeepingChoice(cmbSaleTesoreria, choices);
+    const std::vector<shell::ListItem> items = shell::bankItems(shell::yearContext(), shell::NameCase::Upper);
+    shell::fillKeepingKey(cmbEntraTesoreria, items);
+    shell::fillKeepingKey(cmbSaleTesoreria, items);
 }
 
 void FrmTesoreriaOtros::OMPLE_LLISTA_Comptes()
 {
-    const std::vector<Choice> choices = otherAccountChoices(shell::yearContext());
-    fillKeepingChoice(cmbEntraOtrasCuentas, choices);
-    fillKeepingChoice(cmbSaleOtrasCuentas, choices);
+    const std::vector<shell::ListItem> items
+        = shell::accountItems(shell::yearContext(), QStringLiteral("Otras"), shell::NameCase::Upper);
+    shell::fillKeepingKey(cmbEntraOtrasCuentas, items);
+    shell::fillKeepingKey(cmbSaleOtrasCuentas, items);
 }
 
 void FrmTesoreriaOtros::Omple_Llistes()
@@ -333,7 +340,7 @@ void FrmTesoreriaOtros::Omple_Llistes()
 
 void FrmTesoreriaOtros::chooseByKey(ComboBox *box, qint32 key)
 {
-    box->setCurrentIndex(box->findData(key));
+    box->setCurrentIndex(shell::indexOfKey(box, key));
 }
 
 void FrmTesoreriaOtros::Capcalera_Diari()
@@ -394,12 +401,12 @@ QString FrmTesoreriaOtros::sideName(ComboBox *cash, ComboBox *other) const
     return cash->currentIndex() >= 0 ? cash->currentText() : other->currentText();
 }
 
-void FrmTesoreriaOtros::appendJournalLine()
+void FrmTesoreriaOtros::appendJournalLine(const Currency &amount)
 {
     const QString line = QString::number(NumApunt) + QLatin1Char('\t')
         + sideName(cmbEntraTesoreria, cmbEntraOtrasCuentas) + QLatin1Char('\t') + Fecha->value().toDisplay()
-        + QLatin1Char('\t') + txtConcepte->text() + QLatin1Char('\t') + formatTyped(txtImporte->text())
-        + QLatin1Char('\t') + sideName(cmbSaleTesoreria, cmbSaleOtrasCuentas);
+        + QLatin1Char('\t') + txtConcepte->text() + QLatin1Char('\t') + shell::Format_Import(amount) + QLatin1Char('\t')
+        + sideName(cmbSaleTesoreria, cmbSaleOtrasCuentas);
     const int row = ListRegistres->addItem(line);
     const CellAlign aligns[] = {CellAlign::CenterCenter, CellAlign::LeftCenter, CellAlign::CenterCenter,
         CellAlign::LeftCenter, CellAlign::CenterCenter, CellAlign::LeftCenter};
@@ -423,9 +430,7 @@ void FrmTesoreriaOtros::Contabilizar()
     if (txtConcepte->text().isEmpty())
         return refuse(6733, vbCritical, txtConcepte);
     // An amount that is missing, no number (a lone "-") or zero is refused alike.
-    const QString typed = txtImporte->text().trimmed();
-    const std::optional<Currency> amount
-        = typed.isEmpty() || typed == QLatin1String("-") ? std::nullopt : Currency::tryParse(typed);
+    const std::optional<Currency> amount = shell::readAmount(txtImporte->text());
     if (!amount || amount->isZero())
         return refuse(6732, vbCritical, txtImporte);
     const text::Date date = Fecha->value();
@@ -444,10 +449,10 @@ void FrmTesoreriaOtros::Contabilizar()
     entry.data = date;
     entry.concepto = txtConcepte->text();
     entry.Importe = *amount;
-    entry.cta_sale_tesoreria = chosenKey(cmbSaleTesoreria);
-    entry.cta_sale_otra = chosenKey(cmbSaleOtrasCuentas);
-    entry.cta_entra_tesoreria = chosenKey(cmbEntraTesoreria);
-    entry.cta_entra_otra = chosenKey(cmbEntraOtrasCuentas);
+    entry.cta_sale_tesoreria = accountOf(cmbSaleTesoreria);
+    entry.cta_sale_otra = accountOf(cmbSaleOtrasCuentas);
+    entry.cta_entra_tesoreria = accountOf(cmbEntraTesoreria);
+    entry.cta_entra_otra = accountOf(cmbEntraOtrasCuentas);
     const bool modifying = !lblOrdre->caption().isEmpty();
     std::optional<qint32> replacing;
     if (modifying)
@@ -463,7 +468,7 @@ void FrmTesoreriaOtros::Contabilizar()
         MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
         return;
     }
-    appendJournalLine();
+    appendJournalLine(entry.Importe);
     Neteja();
     if (modifying && OrigenApunt != QLatin1String("aqui"))
         Cancela_Apunt();

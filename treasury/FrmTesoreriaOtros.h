@@ -14,6 +14,10 @@ class QPushButton;
 class QToolBar;
 class QToolButton;
 
+namespace text {
+class Currency;
+}
+
 namespace forms {
 class ComboBox;
 class DatePicker;
@@ -71,7 +75,7 @@ private:
     void wireEvents();
     void Posa_Textos();
     void Capcalera_Diari();
-    void appendJournalLine();
+    void appendJournalLine(const text::Currency &amount);
     QString sideName(forms::ComboBox *cash, forms::ComboBox *other) const;
 };
 

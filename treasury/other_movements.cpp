@@ -1,6 +1,7 @@
 #include "treasury/other_movements.h"
 
 #include "platform/dao/database.h"
+#include "shell/amounts.h"
 #include "store/year_databases.h"
 
 #include <QStringList>
@@ -46,17 +47,6 @@ void removeEntry(dao::Database &db, qint32 asiento)
 }
 
 } // namespace
-
-std::vector<Choice> otherAccountChoices(const store::YearContext &ctx)
-{
-    std::vector<Choice> out;
-    dao::Database db = dao::Database::open(store::dbFilePath(ctx, store::DbFile::Comptes));
-    dao::Statement st = db.prepare(QStringLiteral("SELECT Compte, NomCompte FROM Otras ORDER BY NomCompte"));
-    while (st.next())
-        out.push_back({static_cast<qint32>(st.column(0).toLong()),
-            st.column(1).isNull() ? QString() : st.column(1).toString().toUpper()});
-    return out;
-}
 
 qint32 Seguent_Asiento(const store::YearContext &ctx)
 {
@@ -131,10 +121,8 @@ std::optional<QString> otherMovementsStatement(const OtherMovementsFilter &f)
             + dao::sqlLiteral(f.end);
 
     if (!f.amount.isEmpty()) {
-        // The typed text is read as an amount ("12,5" as "12.5"); a text
-        // that is none lists nothing rather than reaching the statement.
-        const QString typed = f.amount.trimmed();
-        const std::optional<Currency> amount = typed == QLatin1String("-") ? std::nullopt : Currency::tryParse(typed);
+        // A text that is no amount lists nothing rather than reaching the statement.
+        const std::optional<Currency> amount = shell::readAmount(f.amount, f.wholeUnits);
         if (!amount)
             return std::nullopt;
         // Only an operator of the list reaches the statement.

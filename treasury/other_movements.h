@@ -8,9 +8,9 @@
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "store/store_context.h"
-#include "treasury/choices.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -30,9 +30,6 @@ struct OtherMovement {
     qint32 cta_sale_tesoreria = 0, cta_sale_otra = 0;
     qint32 cta_entra_tesoreria = 0, cta_entra_otra = 0;
 };
-
-// Otras of the year's Comptes.mdb by name, upper-cased, each with its Compte.
-std::vector<Choice> otherAccountChoices(const store::YearContext &ctx);
 
 // The next free entry number: the highest stored asiento + 1, 1 for none.
 qint32 Seguent_Asiento(const store::YearContext &ctx);
@@ -54,7 +51,8 @@ struct OtherMovementsFilter {
     int year = 0; // the open year: its bounds mean no date condition
     text::Date start, end;
     QString op; // "=", "<>", "<=", ">="; empty means "="
-    QString amount; // as typed; empty: no amount condition
+    QString amount; // as the box shows it; empty: no amount condition
+    bool wholeUnits = false; // the year keeps whole pesetas: "1.234" is 1234
     std::optional<qint32> account; // an Otras.Compte on either other-account side
 };
 

@@ -3,6 +3,7 @@
 #include "platform/dao/database.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
+#include "shell/amounts.h"
 #include "shell/general.h"
 #include "store/year_databases.h"
 
@@ -27,15 +28,6 @@ struct Register {
 Register registerOf(Side side)
 {
     return side == Side::Receivables ? Register {u"Clients", u"Client"} : Register {u"Proveidors", u"proveidor"};
-}
-
-// An amount as the total boxes show it, read back: "." groups, "," marks the
-// decimals (Format_Import's form in either currency). A text that is none reads 0.
-Currency shownAmount(const QString &shown)
-{
-    QString plain = shown;
-    plain.remove(QLatin1Char('.'));
-    return Currency::tryParse(plain).value_or(Currency());
 }
 
 QString formula(const char *name, const QString &value)
@@ -101,7 +93,8 @@ TotalsTexts totalsTexts(const PortfolioTotals &totals)
     const QString zero = QStringLiteral("0");
     t.toCollect = totals.toCollect ? shell::Format_Import(*totals.toCollect) : zero;
     t.toPay = totals.toPay ? shell::Format_Import(*totals.toPay) : zero;
-    t.net = shell::Format_Import(shownAmount(t.toCollect) - shownAmount(t.toPay));
+    // The net of the two totals as shown, so it agrees with them in a peseta year too.
+    t.net = shell::Format_Import(shell::amountOrZero(t.toCollect) - shell::amountOrZero(t.toPay));
     return t;
 }
 

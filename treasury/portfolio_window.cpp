@@ -10,14 +10,15 @@
 #include "platform/forms/status_panels.h"
 #include "platform/forms/trap.h"
 #include "platform/strings/strings.h"
-#include "shell/listing_window.h"
+#include "shell/amounts.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
+#include "shell/list_fill.h"
+#include "shell/listing_window.h"
 #include "shell/month_locks.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
-#include "treasury/choices.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "treasury/window_parts.h"
@@ -129,14 +130,19 @@ void PortfolioWindow::Omple_Combos()
     }
 }
 
+// Both lists come back with nothing chosen: a return to the window clears
+// the party filter and the account.
 void PortfolioWindow::OMPLE_LLISTA_Parties()
 {
-    fillSorted(CmbParties, partyChoices(shell::yearContext(), m_side));
+    const store::YearContext ctx = shell::yearContext();
+    shell::fillUnchosen(CmbParties,
+        m_side == Side::Receivables ? shell::clientItems(ctx, shell::NameCase::Upper)
+                                    : shell::supplierItems(ctx, shell::NameCase::Upper));
 }
 
 void PortfolioWindow::OMPLE_LLISTA_Entitats()
 {
-    fillSorted(cmbEntitats, accountChoices(shell::yearContext()));
+    shell::fillUnchosen(cmbEntitats, shell::bankItems(shell::yearContext(), shell::NameCase::Upper));
 }
 
 void PortfolioWindow::Totales()
@@ -164,8 +170,8 @@ void PortfolioWindow::fillGrid(FlexGrid *g, bool pending)
 {
     const store::YearContext ctx = shell::yearContext();
     std::optional<qint32> party;
-    if (pending && CmbParties->isVisibleTo(this) && CmbParties->currentIndex() >= 0)
-        party = CmbParties->itemValue(CmbParties->currentIndex());
+    if (pending && CmbParties->isVisibleTo(this))
+        party = shell::chosenKey(CmbParties);
     const std::vector<PortfolioLine> lines = pending ? pendingLines(ctx, m_side, party) : draftLines(ctx, m_side);
     for (const PortfolioLine &l : lines) {
         g->addItem(QString::number(l.Id) + QLatin1Char('\t') + l.data.toDisplay() + QLatin1Char('\t') + l.Factura
@@ -199,13 +205,12 @@ void PortfolioWindow::Passa_Borrador()
     const qint32 key = currentKey(DbGrid1);
     if (key == 0)
         return;
-    QString typed = formatTyped(txtCobrar->text());
+    QString typed = shell::formatAmountText(txtCobrar->text());
     if (typed.isEmpty())
         typed = QStringLiteral("0");
     txtCobrar->setText(typed);
     // A text that is no amount (a lone "-" too) stages nothing and stays.
-    const std::optional<Currency> amount
-        = typed.trimmed() == QLatin1String("-") ? std::nullopt : Currency::tryParse(typed);
+    const std::optional<Currency> amount = shell::readAmount(typed);
     if (!amount)
         return;
     const StageResult r = stageRow(shell::yearContext(), key, *amount);
@@ -245,7 +250,8 @@ void PortfolioWindow::Contabilizar()
 {
     if (DbGrid2->rowCount() <= 1)
         return;
-    if (cmbEntitats->currentText().isEmpty()) {
+    const std::optional<qint32> account = shell::chosenKey(cmbEntitats);
+    if (!account) {
         MsgBox(str(sideInfo(m_side).noAccount), vbCritical);
         return;
     }
@@ -259,8 +265,7 @@ void PortfolioWindow::Contabilizar()
     doEvents();
     BusyPointer busy;
     shell::Missatge_Barra(str(725));
-    const PostingRequest request {
-        m_side, cmbEntitats->itemValue(cmbEntitats->currentIndex()), date, shell::app().year.Exercici};
+    const PostingRequest request {m_side, *account, date, shell::app().year.Exercici};
     try {
         postDraft(shell::yearContext(), request);
     } catch (const std::exception &e) {

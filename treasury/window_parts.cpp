@@ -1,15 +1,11 @@
 #include "treasury/window_parts.h"
 
 #include "platform/forms/building.h"
-#include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/form.h"
 #include "platform/forms/twips.h"
-#include "platform/text/currency.h"
-#include "shell/general.h"
 #include "shell/state.h"
 
-#include <QAbstractItemModel>
 #include <QAction>
 #include <QLabel>
 #include <QToolBar>
@@ -64,36 +60,6 @@ QToolButton *pictureButton(
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
-}
-
-void fillSorted(forms::ComboBox *box, const std::vector<Choice> &choices)
-{
-    const QSignalBlocker quiet(box);
-    box->clear();
-    for (const Choice &c : choices)
-        box->addItem(c.text, c.key);
-    box->model()->sort(0);
-    box->setCurrentIndex(-1);
-}
-
-void fillKeepingChoice(forms::ComboBox *box, const std::vector<Choice> &choices)
-{
-    const bool hadChoice = box->currentIndex() >= 0;
-    const qint32 kept = hadChoice ? box->itemValue(box->currentIndex()) : 0;
-    const QSignalBlocker quiet(box);
-    box->clear();
-    for (const Choice &c : choices)
-        box->addItem(c.text, c.key);
-    box->setCurrentIndex(hadChoice ? box->findData(kept) : -1);
-}
-
-QString formatTyped(const QString &typed)
-{
-    const QString t = typed.trimmed();
-    if (t.isEmpty() || t == QLatin1String("-"))
-        return typed;
-    const std::optional<text::Currency> amount = text::Currency::tryParse(t);
-    return amount ? shell::Format_Import(*amount) : typed;
 }
 
 void connectLoggedCommand(QWidget *window, QAction *command, const char *key, std::function<void()> action)

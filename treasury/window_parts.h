@@ -1,15 +1,11 @@
 // What the treasury windows build and do alike: controls placed in the twips
 // they were drawn in (plain labels, the heading, the command toolbar, the
-// small picture buttons), lists filled from choices, amount boxes' texts,
-// logged commands, the closing of a consultation and the year's dates.
+// small picture buttons), logged commands and the year's dates.
 #pragma once
-
-#include "treasury/choices.h"
 
 #include <QStyle>
 
 #include <functional>
-#include <vector>
 
 class QAction;
 class QLabel;
@@ -18,7 +14,6 @@ class QToolButton;
 class QWidget;
 
 namespace forms {
-class ComboBox;
 class DatePicker;
 class Form;
 }
@@ -44,14 +39,6 @@ QToolBar *commandBar(QWidget *parent, int left, int top, int width, int height);
 // A flat picture button that never takes the focus.
 QToolButton *pictureButton(
     QWidget *parent, const char *name, int left, int top, int width, int height, QStyle::StandardPixmap icon);
-
-// Fills a list sorted by text, with no entry chosen.
-void fillSorted(forms::ComboBox *box, const std::vector<Choice> &choices);
-// Fills a list and gives it back the entry it had, by key; none when the key is gone.
-void fillKeepingChoice(forms::ComboBox *box, const std::vector<Choice> &choices);
-
-// An amount box's text formatted as an amount; a text that is none comes back as it is.
-QString formatTyped(const QString &typed);
 
 // Runs action on command's trigger; its failure is only logged under the
 // window's name and key, and the window stays as it was.

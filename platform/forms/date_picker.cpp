@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -32,6 +33,9 @@ DatePicker::DatePicker(QWidget *parent)
     m_edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_edit->setCalendarPopup(true);
     m_edit->installEventFilter(this);
+    m_text = m_edit->findChild<QLineEdit *>();
+    if (m_text)
+        m_text->installEventFilter(this);
     m_calendar = m_edit->calendarWidget();
     m_calendar->installEventFilter(this);
     setFocusProxy(m_edit);
@@ -154,6 +158,14 @@ bool DatePicker::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_calendar && m_calendar && event->type() == QEvent::Show)
         emit droppedDown();
+    // A click in the date puts no bare cursor in it: the part under the
+    // pointer (day, month or year) is selected, so digits typed replace it
+    // (typed next to a whole part, they would be refused). A drag keeps what
+    // it selected.
+    if (watched == m_text && m_text && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && !m_text->hasSelectedText()
+        && !m_edit->isReadOnly())
+        m_edit->setSelectedSection(m_edit->currentSection());
     if (watched == m_edit && event->type() == QEvent::KeyPress && allowsEmpty()) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {

@@ -1,7 +1,9 @@
 // DatePicker: a date field with a drop-down calendar (dd/mm/yyyy) that can also
 // hold no date. A picker that allows the empty value shows a check box before
 // the date: unticked, the picker is empty and the date beside it is greyed;
-// ticking it (or Space in the date) gives back the date shown.
+// ticking it (or Space in the date) gives back the date shown. A click in the
+// date selects the part under it (day, month or year), so digits typed there
+// replace it.
 #pragma once
 
 #include "platform/forms/colours.h"
@@ -13,6 +15,7 @@
 class QCalendarWidget;
 class QCheckBox;
 class QDateEdit;
+class QLineEdit;
 
 namespace forms {
 
@@ -58,6 +61,7 @@ private:
     void setEmpty(bool empty);
     QCheckBox *m_check;
     QDateEdit *m_edit;
+    QLineEdit *m_text = nullptr; // the date edit's own text box, which takes its clicks
     QPointer<QCalendarWidget> m_calendar;
     bool m_empty = false;
 };

@@ -67,6 +67,13 @@ TEST(IssuedStatement, EachFilterAloneAndAllTogether)
             "select * from FrasOUT  where total = 125000 order by Ordre asc", false, "="},
         {"thousands separators", with([](Filters &f) { f.amount = QStringLiteral("1.234,56"); }),
             "select * from FrasOUT  where total = 12345600 order by Ordre asc", false, "="},
+        {"a point alone is decimal in euros", with([](Filters &f) { f.amount = QStringLiteral("1.234"); }),
+            "select * from FrasOUT  where total = 12340 order by Ordre asc", false, "="},
+        {"and groups thousands in whole pesetas", with([](Filters &f) {
+             f.amount = QStringLiteral("1.234");
+             f.wholeUnits = true;
+         }),
+            "select * from FrasOUT  where total = 12340000 order by Ordre asc", false, "="},
         {"an operator not in the list is '='", with([](Filters &f) {
              f.amount = QStringLiteral("5");
              f.op = QStringLiteral("; drop table FrasOut");

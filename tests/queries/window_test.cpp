@@ -3,17 +3,18 @@
 // toolbar, reopening a row and the detail panel.
 #include "queries/FormConsOUT.h"
 
+#include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
-#include "platform/forms/colours.h"
-#include "platform/forms/twips.h"
 #include "platform/forms/text_fit_testing.h"
+#include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "queries/queries.h"
 #include "shell/help.h"
+#include "shell/list_fill.h"
 #include "shell/menus.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
@@ -192,6 +193,27 @@ TEST_F(ConsOutWindow, ComingBackResetsTheDatesAndKeepsTheOtherChoices)
     EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
 }
 
+TEST_F(ConsOutWindow, OfTwoClientsOfOneNameTheChosenOneStaysThroughARefill)
+{
+    FormConsOUT &w = open();
+    testsupport::Customer c;
+    c.nom = QStringLiteral("García");
+    testsupport::addCustomer(testCompany.yearDir(), c);
+    const qint32 second = testsupport::addCustomer(testCompany.yearDir(), c);
+    c.nom = QStringLiteral("Álvarez");
+    testsupport::addCustomer(testCompany.yearDir(), c);
+    w.Inicia_Filtres();
+    QStringList names;
+    for (int i = 0; i < w.CmbClients->count(); ++i)
+        names << w.CmbClients->itemText(i);
+    EXPECT_EQ(names,
+        (QStringList {QStringLiteral("Álvarez"), QStringLiteral("Ana"), QStringLiteral("Bea"), QStringLiteral("García"),
+            QStringLiteral("García")}));
+    w.CmbClients->setCurrentIndex(shell::indexOfKey(w.CmbClients, second));
+    w.Inicia_Filtres();
+    EXPECT_EQ(shell::chosenKey(w.CmbClients), second);
+}
+
 TEST_F(ConsOutWindow, ManagementButtonFollowsTreasuryBillingAndTickets)
 {
     struct Case {
@@ -353,6 +375,16 @@ TEST_F(ConsOutWindow, EnterInTheAmountSelectsItAndSearchesNoMore)
     EXPECT_EQ(w.txtImport->text(), QStringLiteral("100"));
     EXPECT_EQ(w.txtImport->selectedText(), QStringLiteral("100"));
     EXPECT_TRUE(reopened.isEmpty());
+}
+
+TEST_F(ConsOutWindow, InAPesetaYearAnAmountShownWithThousandsIsWholePesetas)
+{
+    FormConsOUT &w = open(true, true, false, "esp", "Ptes.");
+    addInvoice(testCompany.yearDir(), 3, "Carla", "1234");
+    // Pasted as the rows show it.
+    w.txtImport->setText(QStringLiteral("1.234"));
+    ASSERT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.DbGrid1->textMatrix(1, 0), QStringLiteral("3"));
 }
 
 TEST_F(ConsOutWindow, PesetasShowWholeInTheRowsAndTheSumKeepsTwoDecimals)

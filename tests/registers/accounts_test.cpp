@@ -59,8 +59,8 @@ TEST_F(Accounts, ANewAccountTakesItsGroupInTheInterfaceLanguage)
             QStringLiteral("2|60|Compres|Envasos|Aprovisionaments|0|0|0")}));
     EXPECT_EQ(table("Personal"), QStringList {QStringLiteral("1|64|Personal|Sous|Personal|0|0|0")});
     // The list carries each account's number; the same number lives in each group.
-    EXPECT_EQ(accountLines(ctx, QStringLiteral("Compres")),
-        (std::vector<ListLine> {{2, QStringLiteral("ENVASOS")}, {1, QStringLiteral("MERCADERIES")}}));
+    EXPECT_EQ(shell::accountItems(ctx, QStringLiteral("Compres"), shell::NameCase::Upper),
+        (std::vector<shell::ListItem> {{2, QStringLiteral("ENVASOS")}, {1, QStringLiteral("MERCADERIES")}}));
     const std::optional<Account> a = loadAccount(ctx, QStringLiteral("Personal"), 1);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->NomCompte, QStringLiteral("Sous"));

@@ -19,7 +19,7 @@ namespace {
 struct Register {
     const char *name;
     std::function<SaveResult(const store::YearContext &, const QString &)> addNew;
-    std::function<std::vector<ListLine>(const store::YearContext &)> lines;
+    std::function<std::vector<shell::ListItem>(const store::YearContext &)> lines;
 };
 
 const AccountGroupOption &serveis()
@@ -38,24 +38,28 @@ std::vector<Register> registersUnderTest()
     };
     return {
         {"customers", party(PartyKind::Customer),
-            [](const store::YearContext &ctx) { return partyLines(ctx, PartyKind::Customer); }},
+            [](const store::YearContext &ctx) { return shell::clientItems(ctx, shell::NameCase::Upper); }},
         {"suppliers", party(PartyKind::Supplier),
-            [](const store::YearContext &ctx) { return partyLines(ctx, PartyKind::Supplier); }},
+            [](const store::YearContext &ctx) { return shell::supplierItems(ctx, shell::NameCase::Upper); }},
         {"accounts",
             [](const store::YearContext &ctx, const QString &nom) {
                 return saveAccount(ctx, serveis(), {0, 0, {}, nom, QStringLiteral("Serveis exteriors")}, true);
             },
-            [](const store::YearContext &ctx) { return accountLines(ctx, serveis().table); }},
+            [](const store::YearContext &ctx) {
+                return shell::accountItems(ctx, serveis().table, shell::NameCase::Upper);
+            }},
         {"other accounts",
             [](const store::YearContext &ctx, const QString &nom) {
                 return saveOtherAccount(ctx, {0, nom, {}, QStringLiteral("P"), 171, QStringLiteral("Deutes")}, true);
             },
-            otherAccountLines},
+            [](const store::YearContext &ctx) {
+                return shell::accountItems(ctx, QStringLiteral("Otras"), shell::NameCase::Upper);
+            }},
         {"cash and bank accounts",
             [](const store::YearContext &ctx, const QString &nom) {
                 return saveCashAccount(ctx, {0, nom, {}, {}, kGroupBanks}, true);
             },
-            cashAccountLines},
+            [](const store::YearContext &ctx) { return shell::bankItems(ctx, shell::NameCase::Upper); }},
         {"product references",
             [](const store::YearContext &ctx, const QString &nom) {
                 return saveReference(ctx, {0, nom, QStringLiteral("Descripció"), {}}, true);
@@ -85,7 +89,7 @@ TEST_F(Apostrophes, EveryRegisterMeetsANameWhicheverApostropheItIsWrittenWith)
             EXPECT_EQ(again.status, SaveResult::Refused);
             EXPECT_EQ(again.message, 6843);
 
-            const std::vector<ListLine> lines = reg.lines(ctx);
+            const std::vector<shell::ListItem> lines = reg.lines(ctx);
             const int found = forms::findPrefix(
                 static_cast<int>(lines.size()), [&](int i) { return lines[static_cast<std::size_t>(i)].text; },
                 QString::fromUtf8(c.searched), -1);

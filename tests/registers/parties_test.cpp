@@ -39,10 +39,16 @@ protected:
         return s.key;
     }
     qint32 add(const QString &nom) { return add(party(nom)); }
+    // The list as the register window reads it.
+    std::vector<shell::ListItem> listed() const
+    {
+        return customers() ? shell::clientItems(ctx, shell::NameCase::Upper)
+                           : shell::supplierItems(ctx, shell::NameCase::Upper);
+    }
     QStringList names() const
     {
         QStringList out;
-        for (const ListLine &l : partyLines(ctx, kind()))
+        for (const shell::ListItem &l : listed())
             out << l.text;
         return out;
     }
@@ -79,7 +85,7 @@ TEST_P(Parties, AddsListsInUpperCaseAndLoadsByKey)
     const qint32 key = add(r);
     add(QStringLiteral("aigües d'Osona"));
     EXPECT_EQ(names(), (QStringList {QString::fromUtf8("AIGÜES D'OSONA"), QStringLiteral("SERVEIS VALL")}));
-    EXPECT_EQ(partyLines(ctx, kind()).back().key, key);
+    EXPECT_EQ(listed().back().key, key);
 
     const std::optional<PartyRecord> back = loadParty(ctx, kind(), key);
     ASSERT_TRUE(back);
@@ -160,8 +166,8 @@ TEST_P(Parties, AChangeRewritesTheNameWhereverTheOpenYearCopiesIt)
     EXPECT_EQ(loadParty(ctx, kind(), twin.key)->direccio, QStringLiteral("Elsewhere"));
     EXPECT_EQ(loadParty(ctx, kind(), other)->direccio, party(QString()).direccio);
     EXPECT_TRUE(deleteParty(ctx, kind(), twin.key).deleted());
-    EXPECT_EQ(partyLines(ctx, kind()),
-        (std::vector<ListLine> {{key, QStringLiteral("NEW NAME")}, {other, QStringLiteral("SOMEONE ELSE")}}));
+    EXPECT_EQ(listed(),
+        (std::vector<shell::ListItem> {{key, QStringLiteral("NEW NAME")}, {other, QStringLiteral("SOMEONE ELSE")}}));
 }
 
 TEST_P(Parties, AChangeOfAPartyThatIsGoneSaysSo)

@@ -11,6 +11,7 @@
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
 #include "registers/register_types.h"
+#include "shell/register_lists.h"
 #include "shell/state.h"
 #include "store/store_context.h"
 #include "tests/support/test_company.h"
@@ -22,12 +23,12 @@
 
 #include <filesystem>
 
-namespace registers {
-inline void PrintTo(const ListLine &line, std::ostream *os)
+namespace shell {
+inline void PrintTo(const ListItem &line, std::ostream *os)
 {
     *os << line.key << ":" << line.text.toStdString();
 }
-} // namespace registers
+} // namespace shell
 
 namespace registerstest {
 
@@ -44,11 +45,12 @@ protected:
     void TearDown() override { testCompany.tearDown(); }
 
     // A company with its open year, the switches set as the company's own;
-    // the year's account groups start empty. The interface language stays
-    // what the test chose before.
-    void openYear(bool treasury, bool billing)
+    // the year's account groups start empty; the year kept in the currency
+    // given. The interface language stays what the test chose before.
+    void openYear(bool treasury, bool billing, const QString &currency = QStringLiteral("Euros"))
     {
         testsupport::CompanyOptions o;
+        o.newYear.currency = currency;
         o.language = strings::interfaceSettings().Idioma;
         o.year = QStringLiteral("2009");
         o.nif = QStringLiteral("B1234567A");

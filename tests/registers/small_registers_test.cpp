@@ -12,12 +12,22 @@ using text::Currency;
 
 namespace {
 
-QStringList texts(const std::vector<ListLine> &lines)
+QStringList texts(const std::vector<shell::ListItem> &lines)
 {
     QStringList out;
-    for (const ListLine &l : lines)
+    for (const shell::ListItem &l : lines)
         out << l.text;
     return out;
+}
+
+// The two lists as their register windows read them.
+std::vector<shell::ListItem> otherAccountLines(const store::YearContext &ctx)
+{
+    return shell::accountItems(ctx, QStringLiteral("Otras"), shell::NameCase::Upper);
+}
+std::vector<shell::ListItem> cashAccountLines(const store::YearContext &ctx)
+{
+    return shell::bankItems(ctx, shell::NameCase::Upper);
 }
 
 class OtherAccounts : public RegistersTest {
@@ -142,7 +152,7 @@ TEST_F(CashAccounts, AddChangeDuplicatesAndTheMovementCheck)
     const qint32 seeded = cashAccountLines(ctx).front().key == bank.Id ? cashAccountLines(ctx).back().key
                                                                        : cashAccountLines(ctx).front().key;
     EXPECT_TRUE(deleteCashAccount(ctx, seeded).deleted());
-    EXPECT_EQ(cashAccountLines(ctx), (std::vector<ListLine> {{bank.Id, QStringLiteral("CAJA EFECTIVO")}}));
+    EXPECT_EQ(cashAccountLines(ctx), (std::vector<shell::ListItem> {{bank.Id, QStringLiteral("CAJA EFECTIVO")}}));
 }
 
 class References : public RegistersTest {

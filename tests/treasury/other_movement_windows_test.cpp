@@ -18,10 +18,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -214,6 +217,37 @@ TEST_F(OtherMovementWindowsTest, OnlyAUsersPickClearsTheOtherListOfItsSide)
     w.Omple_Llistes();
     EXPECT_EQ(w.cmbSaleTesoreria->currentText(), QStringLiteral("BANCO SUR"));
     EXPECT_EQ(w.cmbEntraOtrasCuentas->currentText(), QStringLiteral("SOCIOS"));
+}
+
+TEST_F(OtherMovementWindowsTest, DigitsTypedInADateBoxGiveTheDate)
+{
+    struct Box {
+        const char *name;
+        std::function<forms::DatePicker *()> picker;
+    };
+    const Box boxes[] = {
+        {"the entry's date", [&] { return open<FrmTesoreriaOtros>().Fecha; }},
+        {"the query's first date", [&] { return open<FormConsOtros>().Dtdata1; }},
+        {"the query's last date", [&] { return open<FormConsOtros>().Dtdata2; }},
+    };
+    for (const Box &b : boxes) {
+        SCOPED_TRACE(b.name);
+        forms::DatePicker *picker = b.picker();
+        picker->setValue(Date(2008, 5, 2));
+        // A click in the date's text just after the characters before, as the user aims it.
+        auto *text = picker->dateEdit()->findChild<QLineEdit *>();
+        ASSERT_NE(text, nullptr);
+        const auto clickAfter = [text](const char *before) {
+            const int x = text->fontMetrics().horizontalAdvance(QString::fromLatin1(before)) + 3;
+            QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, text->height() / 2));
+        };
+        clickAfter("0"); // in the day
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("15"));
+        EXPECT_EQ(picker->value().toDisplay(), QStringLiteral("15/05/2008"));
+        clickAfter("15/0"); // in the month
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        EXPECT_EQ(picker->value().toDisplay(), QStringLiteral("15/07/2008"));
+    }
 }
 
 TEST_F(OtherMovementWindowsTest, EscapeAsksWithAnEntryThenHides)

@@ -201,6 +201,14 @@ TEST_F(OtherMovementsTest, StatementsOfTheSearch)
     EXPECT_EQ(treasury::otherMovementsStatement(f),
         QStringLiteral("select * from otros_movimientos where (cta_entra_otra=170 and importe >= 1000000) or "
                        "(cta_sale_otra=170 and importe >= 1000000) order by data asc, Asiento asc"));
+    // The amount as the box shows it: "1.234" is 1,234 euros, or 1234 whole pesetas.
+    f = yearFilter();
+    f.amount = QStringLiteral("1.234");
+    EXPECT_EQ(treasury::otherMovementsStatement(f),
+        QStringLiteral("select * from otros_movimientos where importe = 12340 order by data asc, Asiento asc"));
+    f.wholeUnits = true;
+    EXPECT_EQ(treasury::otherMovementsStatement(f),
+        QStringLiteral("select * from otros_movimientos where importe = 12340000 order by data asc, Asiento asc"));
 }
 
 TEST_F(OtherMovementsTest, TypedTextThatIsNoAmountListsNothing)

@@ -1,0 +1,89 @@
+// The opening balance of the four registers that keep one, in a year kept in
+// pesetas: shown as "1.234", it is saved again as 1234.
+#include "window_fixture.h"
+
+#include "registers/frmProveidors.h"
+#include "registers/frmTesoreria_cuentas.h"
+#include "registers/frmTesoreria_otrascuentas.h"
+#include "registers/frmclients.h"
+
+#include <functional>
+
+using namespace registers;
+using registerstest::WindowTest;
+
+namespace {
+
+class PesetaBalances : public WindowTest { };
+
+TEST_F(PesetaBalances, AShownBalanceIsSavedAgainAsTheSamePesetas)
+{
+    openYear(true, false, QStringLiteral("Ptes."));
+    testsupport::Customer customer;
+    customer.nom = QStringLiteral("Peña");
+    customer.saldo = text::Currency::fromUnits(1234);
+    testsupport::addCustomer(yearDir, customer);
+    testsupport::Supplier supplier;
+    supplier.nom = QStringLiteral("Peña");
+    supplier.saldo = text::Currency::fromUnits(1234);
+    testsupport::addSupplier(yearDir, supplier);
+    exec(yearFile("tesorer.mdb"), QStringLiteral("INSERT INTO entidades (entidad, Saldo, Grup) VALUES (?, ?, 572)"),
+        {QStringLiteral("Banco"), text::Currency::fromUnits(1234)});
+    exec(yearFile("Comptes.mdb"),
+        QStringLiteral("INSERT INTO Otras (Grup, NomGrup, NomCompte, Saldo, Tipus) VALUES (171, 'Deudas', ?, ?, 'P')"),
+        {QStringLiteral("Aval"), text::Currency::fromUnits(1234)});
+
+    // A window's list, its balance box and the balance stored afterwards.
+    struct Shown {
+        RegisterWindow *window;
+        forms::ListBox *list;
+        QLineEdit *balance;
+    };
+    struct Case {
+        const char *what;
+        std::function<Shown()> open;
+        const char *line;
+        const char *file;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {"customers",
+            [&] {
+                auto &w = open<frmclients>(true, false);
+                return Shown {&w, w.ListClients, w.txtsaldo};
+            },
+            "PEÑA", "gest.mdb", "SELECT saldo FROM Clients"},
+        {"suppliers",
+            [&] {
+                auto &w = open<frmProveidors>(true, false);
+                return Shown {&w, w.ListProv, w.txtsaldo};
+            },
+            "PEÑA", "gest.mdb", "SELECT saldo FROM Proveidors"},
+        {"cash and bank accounts",
+            [&] {
+                auto &w = open<frmTesoreria_cuentas>(true, false);
+                return Shown {&w, w.ListCuentas, w.txtsaldo};
+            },
+            "BANCO", "tesorer.mdb", "SELECT Saldo FROM entidades WHERE entidad = 'Banco'"},
+        {"other accounts",
+            [&] {
+                auto &w = open<frmTesoreria_otrascuentas>(true, false);
+                return Shown {&w, w.ListCuentas, w.txtsaldo};
+            },
+            "AVAL", "Comptes.mdb", "SELECT Saldo FROM Otras WHERE NomCompte = 'Aval'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Shown s = c.open();
+        const int row = static_cast<int>(lines(s.list).indexOf(QString::fromUtf8(c.line)));
+        ASSERT_GE(row, 0);
+        clickLine(s.list, row);
+        EXPECT_EQ(s.balance->text(), QStringLiteral("1.234"));
+        s.window->button(QStringLiteral("Modificar"))->trigger();
+        s.window->button(QStringLiteral("Grabar"))->trigger();
+        EXPECT_EQ(messages.texts().value(0), QStringLiteral("Registros guardados: 1"));
+        EXPECT_EQ(rows(yearFile(c.file), QString::fromLatin1(c.stored)), QStringList {QStringLiteral("1234")});
+    }
+}
+
+} // namespace
