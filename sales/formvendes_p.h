@@ -5,6 +5,7 @@
 #include "shell/state.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QString>
 #include <QWidget>
 
@@ -23,6 +24,14 @@ inline bool emptyOrMinus(const QString &text)
 {
     const QString t = text.trimmed();
     return t.isEmpty() || t == QLatin1String("-");
+}
+
+// The focus came with a mouse button held down: a list that drops down on
+// the focus leaves it to the press, which opens it itself (opened twice, it
+// would take no choice and stay open).
+inline bool focusedByMouse()
+{
+    return QGuiApplication::mouseButtons() != Qt::NoButton;
 }
 
 } // namespace sales::detail
