@@ -436,12 +436,7 @@ void FormVendes::fillList(ListBox *list, const QLineEdit *typed, bool clients)
         qWarning("velmora: FormVendes: %s list: %s", clients ? "client" : "sales type", qPrintable(read.failure));
         return;
     }
-    // The chosen line stays while the field names it: of two clients of one
-    // name, the one chosen.
-    const QString text = typed->text();
-    if (list->listIndex() >= 0 && dao::compareNames(text, list->selectedText()) == 0)
-        return;
-    list->setListIndex(text.isEmpty() ? -1 : list->findString(text));
+    detail::typeAhead(list, typed->text());
 }
 
 std::optional<qint32> FormVendes::chosenClient() const

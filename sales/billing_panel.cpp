@@ -360,10 +360,9 @@ void wireEditor(FormVendes &w, int index)
         setBackColor(widget, FocusGreen);
         if (number && line)
             line->selectAll();
-        if (widget == w.txtFacturacionIVA) {
+        if (widget == w.txtFacturacionIVA && !detail::focusedByMouse()) {
             QApplication::processEvents();
-            if (!detail::focusedByMouse())
-                w.txtFacturacionIVA->showPopup();
+            w.txtFacturacionIVA->showPopup();
             if (w.txtFacturacionIVA->currentIndex() < 0 && w.txtFacturacionIVA->count() > 0)
                 w.txtFacturacionIVA->setCurrentIndex(0);
         }

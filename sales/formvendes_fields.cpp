@@ -6,6 +6,7 @@
 
 #include "sales/billing_panel.h"
 
+#include "platform/dao/database.h"
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
@@ -32,6 +33,7 @@ using detail::emptyOrMinus;
 using detail::focusedByMouse;
 using detail::setBold;
 using detail::shopMode;
+using detail::typeAhead;
 using strings::str;
 
 namespace {
@@ -69,11 +71,6 @@ void selectNext(ListBox *list)
         list->setListIndex(i + 1);
 }
 
-void typeAhead(ListBox *list, const QString &typed)
-{
-    list->setListIndex(typed.isEmpty() ? -1 : list->findString(typed));
-}
-
 // A field typed into its list: Down goes into the list on the item below,
 // Right into the list as it is, Up back to the field above.
 void listFieldKeyDown(int k, ListBox *list, QWidget *above)
@@ -89,6 +86,13 @@ void listFieldKeyDown(int k, ListBox *list, QWidget *above)
 }
 
 } // namespace
+
+void detail::typeAhead(ListBox *list, const QString &typed)
+{
+    if (list->listIndex() >= 0 && dao::compareNames(typed, list->selectedText()) == 0)
+        return;
+    list->setListIndex(typed.isEmpty() ? -1 : list->findString(typed));
+}
 
 bool FormVendes::slotsGuard()
 {

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QWidget>
 
+namespace forms {
+class ListBox;
+}
+
 namespace sales::detail {
 
 // The open year records tickets (a shop) rather than invoices.
@@ -25,6 +29,11 @@ inline bool emptyOrMinus(const QString &text)
     const QString t = text.trimmed();
     return t.isEmpty() || t == QLatin1String("-");
 }
+
+// A list typed ahead to the first line the text begins; the chosen line
+// stays while the text names it, so of two clients of one name the one chosen
+// stays chosen. An empty text chooses none.
+void typeAhead(forms::ListBox *list, const QString &typed);
 
 // The focus came with a mouse button held down: a list that drops down on
 // the focus leaves it to the press, which opens it itself (opened twice, it
