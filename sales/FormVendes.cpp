@@ -428,9 +428,10 @@ void FormVendes::NEGRETES()
 void FormVendes::fillList(ListBox *list, const QLineEdit *typed, bool clients)
 {
     const store::YearContext ctx = shell::yearContext();
-    const shell::ListRead read = clients ? shell::readClients(ctx, shell::NameCase::Upper)
-                                         : shell::readAccounts(ctx, QStringLiteral("Ingresos"), shell::NameCase::Upper);
+    shell::ListRead read = clients ? shell::readClients(ctx, shell::NameCase::Upper)
+                                   : shell::readAccounts(ctx, QStringLiteral("Ingresos"), shell::NameCase::Upper);
     shell::fillKeepingKey(list, read.items);
+    (clients ? clientLines : salesTypeLines).swap(read.items);
     if (read.failed) {
         // The lines read so far stay; the caller goes on with its next step.
         qWarning("velmora: FormVendes: %s list: %s", clients ? "client" : "sales type", qPrintable(read.failure));

@@ -11,6 +11,7 @@
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "sales/sales_log.h"
+#include "shell/register_lists.h"
 
 #include <QStringList>
 
@@ -244,6 +245,11 @@ private:
     void toFirstOpenBase();
     // The date and month lock of the day and month typed; on Enter the focus moves on.
     bool confirmMonth(bool enter);
+
+    // The lines the client and sales-type lists were last read with, kept
+    // until the next read: a list of thousands read at every activation
+    // would otherwise give its memory back and take it again each time.
+    std::vector<shell::ListItem> clientLines, salesTypeLines;
 
 public:
     void txtDia_KeyPress(int &KeyAscii);
