@@ -271,7 +271,8 @@ void Modifica_Document(const QStringList &numbers);
 void showReopened(FormVendes &w);
 void reopenFailed(const std::exception &e);
 
-// The line of that key chosen, when the list holds one; the choice stays otherwise.
+// The line of that key chosen; none when the list holds no line of it (never
+// another of the same name).
 void selectByKey(forms::ListBox *list, qint32 key);
 
 // The window's rate captions: the rate as its number's text and " %" ("21 %", "5,2 %").

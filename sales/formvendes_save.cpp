@@ -121,21 +121,14 @@ const QString CR = QStringLiteral("\r");
 // A number with as many decimals as it has and the decimal comma.
 QString plainNumber(Currency c)
 {
-    QString s = QString::number(c.toDouble(), 'f', 4);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    return s.replace(u'.', u',');
+    return c.toPlainString().replace(u'.', u',');
 }
 
 } // namespace
 
 void selectByKey(forms::ListBox *list, qint32 key)
 {
-    const int k = shell::indexOfKey(list, key);
-    if (k >= 0)
-        list->setListIndex(k);
+    list->setListIndex(shell::indexOfKey(list, key));
 }
 
 namespace {
