@@ -14,7 +14,9 @@
 #include "platform/strings/strings.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
+#include "shell/list_fill.h"
 #include "shell/listing_window.h"
+#include "shell/register_lists.h"
 #include "shell/report_setup.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
@@ -286,15 +288,20 @@ void FormConsDOCS::Capcalera_Grid()
 
 void FormConsDOCS::OMPLE_LLISTA_Clients()
 {
-    CmbClients->clear();
-    for (const auto &[name, client] : clientList(shell::yearContext()))
-        CmbClients->addItem(name, client);
-    CmbClients->setCurrentIndex(-1);
+    std::vector<shell::ListItem> clients;
+    try {
+        clients = shell::clientItems(shell::yearContext(), shell::NameCase::AsStored);
+    } catch (...) {
+        // No filter offers a client the list could not read.
+        shell::fillUnchosen(CmbClients, {});
+        throw;
+    }
+    // The client chosen stays by its number: two clients may share a name.
+    shell::fillKeepingKey(CmbClients, clients);
 }
 
 void FormConsDOCS::Inicia_Filtres()
 {
-    const QString client = CmbClients->currentText();
     const int y = year();
     m_quiet = true;
     Dtdata1->setValue(text::Date(y, 1, 1));
@@ -305,8 +312,6 @@ void FormConsDOCS::Inicia_Filtres()
         m_quiet = false;
         throw;
     }
-    if (!client.isEmpty())
-        CmbClients->setCurrentIndex(CmbClients->findText(client, Qt::MatchExactly));
     m_quiet = false;
 }
 

@@ -186,8 +186,8 @@ void Formules_Client(report::Crystal &c, const DocumentOnScreen &doc, const fs::
     if (!text::pathExists(file))
         throw dao::Error::missingFile(file);
     dao::Database db = dao::Database::open(file);
-    dao::Recordset rs = db.openRecordset(
-        QStringLiteral("SELECT * FROM Clients WHERE client = ? AND UPPER(nom) = UPPER(?)"),
+    // The name compares as the column does (letter case aside, accents and ñ kept).
+    dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Clients WHERE client = ? AND nom = ?"),
         dao::RecordsetType::Snapshot, {dao::Value(qlonglong(*doc.client)), dao::Value(doc.clientName)});
     if (rs.eof())
         return;

@@ -94,16 +94,6 @@ std::vector<ListedDocument> searchDocuments(
     return rows;
 }
 
-std::vector<std::pair<QString, qint32>> clientList(const store::YearContext &ctx)
-{
-    std::vector<std::pair<QString, qint32>> list;
-    dao::Database gest = dao::Database::open(store::dbFilePath(ctx, store::DbFile::gest));
-    for (dao::Recordset rs = gest.openRecordset(QStringLiteral("select nom, client from clients order by nom asc"));
-         !rs.eof(); rs.moveNext())
-        list.emplace_back(rs.field(0).toString(), static_cast<qint32>(rs.field(1).toLong()));
-    return list;
-}
-
 void deleteDocument(const store::YearContext &ctx, DocumentKind kind, qint32 id, qint32 number, int year)
 {
     const QString column = QLatin1String(kindInfo(kind).column);

@@ -1,6 +1,6 @@
 // The saved documents of one kind in the company's fact.mdb: the search text
-// of the listings, its rows with the client names, the client filter's list
-// and the deletion of one document with its lines.
+// of the listings, its rows with the client names, and the deletion of one
+// document with its lines.
 #pragma once
 
 #include "platform/text/date.h"
@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace billing {
@@ -53,9 +52,6 @@ struct ListedDocument {
 // from the open year's gest.mdb. Throws dao::Error when a file cannot be read.
 std::vector<ListedDocument> searchDocuments(
     const store::YearContext &ctx, DocumentKind kind, const ListFilters &filters);
-
-// The client filter's list: names in name order with their numbers.
-std::vector<std::pair<QString, qint32>> clientList(const store::YearContext &ctx);
 
 // Deletes the document of Id id and the lines of its number, of the given
 // year, in one transaction: all or nothing. Throws dao::Error.

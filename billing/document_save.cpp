@@ -202,6 +202,7 @@ std::optional<ReopenedDocument> reopenDocument(
         out.fecha = h.field(QStringLiteral("Fecha")).toDate();
         out.vencimiento = h.field(QStringLiteral("Vencimiento")).toDate();
         out.client = qint32(h.field(QStringLiteral("Client")).toLong());
+        out.compte = qint32(h.field(QStringLiteral("Compte")).toLong());
         out.nomCompte = h.field(QStringLiteral("NomCompte")).toString();
         out.formaPago = h.field(QStringLiteral("FormaPago")).toString();
         out.entidad = h.field(QStringLiteral("Entidad")).toString();

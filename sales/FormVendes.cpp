@@ -1,6 +1,7 @@
 #include "sales/FormVendes.h"
 #include "sales/formvendes_p.h"
 
+#include "platform/dao/database.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
@@ -16,13 +17,15 @@
 #include "platform/text/date.h"
 #include "sales/billing_panel.h"
 #include "sales/billing_seam.h"
-#include "sales/sales_lists.h"
 #include "shell/billing_documents.h"
 #include "shell/entry_log.h"
 #include "shell/entry_toolbar.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
+#include "shell/list_fill.h"
+#include "shell/lookups.h"
+#include "shell/register_lists.h"
 #include "shell/report_setup.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
@@ -31,12 +34,14 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
 
+#include <algorithm>
 #include <exception>
 
 namespace sales {
@@ -422,25 +427,33 @@ void FormVendes::NEGRETES()
 
 void FormVendes::fillList(ListBox *list, const QLineEdit *typed, bool clients)
 {
-    const ListRead read = clients ? clientItems(shell::yearContext()) : salesTypeItems(shell::yearContext());
-    QStringList texts;
-    QList<qint32> keys;
-    texts.reserve(static_cast<qsizetype>(read.items.size()));
-    keys.reserve(static_cast<qsizetype>(read.items.size()));
-    for (const ListItem &item : read.items) {
-        texts << item.text;
-        keys << item.data;
-    }
-    list->setLines(texts, keys);
-    list->setCurrentIndex(QModelIndex());
+    const store::YearContext ctx = shell::yearContext();
+    shell::ListRead read = clients ? shell::readClients(ctx, shell::NameCase::Upper)
+                                   : shell::readAccounts(ctx, QStringLiteral("Ingresos"), shell::NameCase::Upper);
+    shell::fillKeepingKey(list, read.items);
+    (clients ? clientLines : salesTypeLines).swap(read.items);
     if (read.failed) {
         // The lines read so far stay; the caller goes on with its next step.
         qWarning("velmora: FormVendes: %s list: %s", clients ? "client" : "sales type", qPrintable(read.failure));
         return;
     }
-    if (read.items.empty() || typed->text() == list->selectedText())
-        return;
-    list->setListIndex(typed->text().isEmpty() ? -1 : list->findString(typed->text()));
+    detail::typeAhead(list, typed->text());
+}
+
+std::optional<qint32> FormVendes::chosenClient() const
+{
+    if (shopMode())
+        return std::nullopt;
+    const std::optional<qint32> key = shell::chosenKey(ListClients);
+    if (!key || txtClient->text().isEmpty() || dao::compareNames(txtClient->text(), ListClients->selectedText()) != 0)
+        return std::nullopt;
+    return key;
+}
+
+bool FormVendes::clientPaysSurcharge() const
+{
+    const std::optional<qint32> client = chosenClient();
+    return client && shell::Client_Te_RE(dao::Value(*client));
 }
 
 void FormVendes::OMPLE_LLISTA_Clients()
@@ -455,31 +468,21 @@ void FormVendes::OMPLE_LLISTA_Vendes()
 
 void FormVendes::OMPLE_LLISTA_Entitats()
 {
-    const QString shown = ListEntitats->currentText();
-    const QVariant shownId = ListEntitats->currentData();
     // An invoice collected through the portfolio keeps its mark until the reset.
-    if (shown == QLatin1String("Marca"))
+    if (ListEntitats->currentText() == QLatin1String("Marca"))
         return;
-    ListEntitats->clear();
     FrameTesoreria->setVisible(true);
-    const ListRead read = bankItems(shell::yearContext());
-    if (!read.items.empty()) {
-        ListEntitats->addItem(QString());
-        for (const ListItem &item : read.items)
-            ListEntitats->addItem(item.text, item.data);
-    }
-    ListEntitats->setCurrentIndex(-1);
+    shell::ListRead read = shell::readBanks(shell::yearContext(), shell::NameCase::AsStored);
+    // A first empty line: no bank, the invoice left pending.
+    if (!read.items.empty())
+        read.items.insert(read.items.begin(), shell::ListItem {0, QString()});
+    // The account chosen stays by its key: two accounts may share a name.
+    shell::fillKeepingKey(ListEntitats, read.items);
     if (read.failed) {
         qWarning("velmora: FormVendes: bank list: %s", qPrintable(read.failure));
         return;
     }
     doEvents();
-    // The same account by its key: two accounts may share a name.
-    const int byKey = shownId.isValid() ? ListEntitats->findData(shownId) : -1;
-    if (byKey >= 0)
-        ListEntitats->setCurrentIndex(byKey);
-    else if (!shown.isEmpty())
-        ListEntitats->setCurrentIndex(ListEntitats->findText(shown, Qt::MatchFixedString));
 }
 
 void FormVendes::Posa_Textos()
@@ -493,6 +496,7 @@ void FormVendes::Posa_Textos()
     chk_rebut->setText(str(606));
     lblinfo1->setCaption(str(615));
     shell::setEntryToolbarTexts(*Toolbar1);
+    fitToolbar();
     Label_titol_tipus_vendes->setCaption(str(607));
     lblPanels->setCaption(str(608));
     Label4_relacio_iva->setCaption(str(609));
@@ -643,6 +647,25 @@ void FormVendes::btnFacturacionLimpia_Click()
     }
 }
 
+void FormVendes::fitToolbar()
+{
+    // As wide as its buttons need with either caption of the close button
+    // ("Cerrar", or "Cancelar" once a day is typed), its right edge kept: no
+    // button hides behind an overflow arrow.
+    QAction *close = button(QStringLiteral("Cancelar"));
+    const QString shown = close->text();
+    int width = 0;
+    for (const int caption : {308, 6408}) {
+        close->setText(str(caption));
+        Toolbar1->layout()->invalidate();
+        width = std::max(width, Toolbar1->sizeHint().width());
+    }
+    close->setText(shown);
+    const QRect at = Toolbar1->geometry();
+    width = std::max(width, at.width());
+    Toolbar1->setGeometry(at.x() + at.width() - width, at.y(), width, at.height());
+}
+
 QAction *FormVendes::button(const QString &key) const
 {
     return Toolbar1->findChild<QAction *>(key);
@@ -653,14 +676,10 @@ void FormVendes::runToolbarButton(const QString &key)
     if (key == QLatin1String("Ayuda")) {
         shell::Obre_Ajuda(QStringLiteral("ventas"), shell::vbMaximizedFocus);
     } else if (key == QLatin1String("Guardar")) {
-        if (!billingActive()) {
+        // The button saves, whichever tab is in front.
+        if (!billingActive())
             MsgBox(str(6641), vbInformation);
-            GrabaApunt();
-        } else if (TabFacturacion->selectedItem().index == 2) {
-            txtBaseIRPF->setFocus(Qt::OtherFocusReason);
-        } else {
-            GrabaApunt();
-        }
+        GrabaApunt();
     } else {
         if (OrigenApunt != QLatin1String("aqui") && !lblOrdre->caption().isEmpty())
             Neteja();

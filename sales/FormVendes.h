@@ -11,12 +11,14 @@
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "sales/sales_log.h"
+#include "shell/register_lists.h"
 
 #include <QStringList>
 
 #include <array>
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -64,8 +66,10 @@ public:
     // The checks of a save; false after telling the user (or silently, for a
     // first save that only shows the VAT panel).
     bool Valida_Apunt();
-    bool Verifica_Client(const QString &nom);
-    bool Verifica_compte_venda(const QString &nom);
+    // The chosen client and sales type, looked up by the keys their lists
+    // hold; the sales type's group and account are kept for the save.
+    bool Verifica_Client();
+    bool Verifica_compte_venda();
     // The date text checked against the month field; writes lblFecha.
     bool Verifica_Data(const QString &dateText);
     // The number of the entry being saved into NumApunt ("-" asks for it in the number field).
@@ -93,6 +97,10 @@ public:
     void txtBase_LostFocus(int slot);
     // The surcharge fields follow the client: shown for one who pays it, else "0".
     void Activa_RE();
+    // The client of the entry: the key of the chosen line of ListClients while
+    // the client field shows that line's name; none otherwise (and in shop mode).
+    std::optional<qint32> chosenClient() const;
+    bool clientPaysSurcharge() const;
     // The VAT panel (in shop mode the entry log) to the front.
     void Mostra_PanelIVA();
     // The receipt frame filled from the selected client and shown.
@@ -217,8 +225,11 @@ private:
     // Runs one step of a load, reset or activation: a failure is noted and
     // the next step runs.
     void step(const char *what, const std::function<void()> &run);
+    // The list refilled keeping its chosen line by key; then, when the typed
+    // text is not that line's, the first line it begins is chosen.
     void fillList(forms::ListBox *list, const QLineEdit *typed, bool clients);
     void lockComputedFields();
+    void fitToolbar();
     void setVatRateCaptions();
     void wireSave();
     void wireReceipts();
@@ -234,6 +245,11 @@ private:
     void toFirstOpenBase();
     // The date and month lock of the day and month typed; on Enter the focus moves on.
     bool confirmMonth(bool enter);
+
+    // The lines the client and sales-type lists were last read with, kept
+    // until the next read: a list of thousands read at every activation
+    // would otherwise give its memory back and take it again each time.
+    std::vector<shell::ListItem> clientLines, salesTypeLines;
 
 public:
     void txtDia_KeyPress(int &KeyAscii);
@@ -254,6 +270,10 @@ void Modifica_Document(const QStringList &numbers);
 // a failure told, the pointer and status bar restored.
 void showReopened(FormVendes &w);
 void reopenFailed(const std::exception &e);
+
+// The line of that key chosen; none when the list holds no line of it (never
+// another of the same name).
+void selectByKey(forms::ListBox *list, qint32 key);
 
 // The window's rate captions: the rate as its number's text and " %" ("21 %", "5,2 %").
 QString rateCaption(const text::Currency &rate);

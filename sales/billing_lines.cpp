@@ -3,8 +3,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/paths.h"
-#include "sales/sales_totals.h"
-#include "shell/general.h"
+#include "shell/amounts.h"
 #include "store/year_databases.h"
 
 namespace sales {
@@ -59,20 +58,13 @@ dao::Params valuesOf(const BillingLine &line)
 
 } // namespace
 
-Currency editorNumber(const QString &text)
-{
-    if (text.isEmpty() || !shell::Es_Import(text))
-        return {};
-    return Currency::tryParse(text).value_or(Currency {});
-}
-
 Currency lineAmount(const QString &quantity, const QString &price, const QString &discount, bool pesetas)
 {
     const int amountDecimals = pesetas ? 0 : 2;
-    const Currency q = editorNumber(quantity).round(3, text::Rounding::HalfAwayFromZero);
+    const Currency q = shell::amountOrZero(quantity, false).round(3, text::Rounding::HalfAwayFromZero);
     // The price and discount as the amount format shows them: "1.235" is 1235 in pesetas.
-    const Currency p = fieldAmount(price, pesetas).round(amountDecimals, text::Rounding::HalfAwayFromZero);
-    const Currency d = fieldAmount(discount, pesetas).round(amountDecimals, text::Rounding::HalfAwayFromZero);
+    const Currency p = shell::amountOrZero(price, pesetas).round(amountDecimals, text::Rounding::HalfAwayFromZero);
+    const Currency d = shell::amountOrZero(discount, pesetas).round(amountDecimals, text::Rounding::HalfAwayFromZero);
     // q x p x (100 - d) / 100 in ten-thousandths, then to the amount format.
     const text::WideInt num = text::WideInt(q.raw()) * p.raw() * (100 * Scale - d.raw());
     const text::WideInt den = text::WideInt(Scale) * 100 * Scale;
@@ -147,13 +139,14 @@ RateBases rateBases(const std::vector<BillingLine> &lines, const std::array<Curr
     return out;
 }
 
-std::array<VatSlot, 3> vatSlots(
-    const RateBases &bases, const std::array<Currency, 3> &salesRates, const std::array<Currency, 3> &surchargeRates)
+std::array<VatSlot, 3> vatSlots(const RateBases &bases, const std::array<Currency, 3> &salesRates,
+    const std::array<Currency, 3> &surchargeRates, bool pesetas)
 {
     std::array<VatSlot, 3> out;
     for (std::size_t i = 0; i < 3; ++i) {
         const Currency base = bases.b[i + 1];
-        out[i] = {base, base.mulDiv(salesRates[i].raw(), 100 * Scale), base.mulDiv(surchargeRates[i].raw(), 100 * Scale)};
+        out[i] = {
+            base, shell::shownQuota(base, salesRates[i], pesetas), shell::shownQuota(base, surchargeRates[i], pesetas)};
     }
     return out;
 }
@@ -172,7 +165,7 @@ QString rateText(const Currency &rate)
 
 std::array<QString, 7> gridCells(const BillingLine &line, bool pesetas)
 {
-    const auto amount = [pesetas](const Currency &c) { return pesetas ? c.formatWhole() : c.formatAmount(); };
+    const auto amount = [pesetas](const Currency &c) { return shell::formatAmount(c, pesetas); };
     return {QString::number(line.Id), line.concepto, line.unidades.formatPrice(), amount(line.pvp), amount(line.dto),
         rateText(line.iva), amount(line.importe)};
 }

@@ -33,13 +33,11 @@ struct BillingLine {
     qint32 Ejercicio = 0;
 };
 
-// A typed number of the line editors: empty, "-", or a text that is no amount
-// reads as 0.
-Currency editorNumber(const QString &text);
-
-// The line amount: quantity rounded to three decimals, price and discount to
-// the amount format (whole units with pesetas), amount = Q x P less D percent,
-// rounded to the amount format. Exact, never through a float.
+// The line amount from the editors' texts as they show them (the quantity
+// "#,##0.000", price and discount as amounts of the year: whole units with
+// pesetas): quantity rounded to three decimals, price and discount to the
+// amount format, amount = Q x P less D percent, rounded once to the amount
+// format. An editor that holds no number counts as 0. Exact, never through a float.
 Currency lineAmount(const QString &quantity, const QString &price, const QString &discount, bool pesetas);
 
 // The work table. Each call opens fact.mdb, runs its statement and closes it;
@@ -61,12 +59,13 @@ struct RateBases {
 RateBases rateBases(const std::vector<BillingLine> &lines, const std::array<Currency, 3> &salesRates);
 
 // The VAT panel's three slots from the bases: base, VAT quota and (for a
-// client with the surcharge) surcharge quota, exact and unrounded.
+// client with the surcharge) surcharge quota, each quota rounded once from
+// the exact product to the decimals shown.
 struct VatSlot {
     Currency base, vat, surcharge;
 };
-std::array<VatSlot, 3> vatSlots(
-    const RateBases &bases, const std::array<Currency, 3> &salesRates, const std::array<Currency, 3> &surchargeRates);
+std::array<VatSlot, 3> vatSlots(const RateBases &bases, const std::array<Currency, 3> &salesRates,
+    const std::array<Currency, 3> &surchargeRates, bool pesetas);
 
 // The grid's cell texts of a line, columns 0 to 6.
 std::array<QString, 7> gridCells(const BillingLine &line, bool pesetas);

@@ -9,10 +9,12 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/tab_strip.h"
 #include "platform/forms/trap.h"
+#include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
 #include "sales/FormVendes.h"
 #include "sales/billing_lines.h"
-#include "sales/sales_totals.h"
+#include "sales/formvendes_p.h"
+#include "shell/amounts.h"
 #include "shell/general.h"
 #include "shell/lookups.h"
 #include "shell/menus.h"
@@ -39,7 +41,7 @@ constexpr VbColor LightYellow = 0xC0FFFF;
 
 bool pesetas()
 {
-    return shell::app().year.Moneda == QLatin1String("Ptes.");
+    return shell::wholeUnits();
 }
 
 // Shows a failure as the panel reports it; the editors and grid stay as they were.
@@ -98,8 +100,8 @@ void OMPLE_GRID_Facturacio(FormVendes &w)
     g->setVisible(true);
 
     const RateBases bases = rateBases(lines, year.IVAVendes);
-    const auto vatPanel = vatSlots(bases, year.IVAVendes, year.RecarrecEquiv);
-    const bool surcharge = shell::Client_Te_RE(w.txtClient->text());
+    const auto vatPanel = vatSlots(bases, year.IVAVendes, year.RecarrecEquiv, pesetas());
+    const bool surcharge = w.clientPaysSurcharge();
     for (std::size_t i = 0; i < 3; ++i) {
         w.txtBase[i + 1]->setText(shell::Format_Import(vatPanel[i].base));
         w.txtIVA[i + 1]->setText(shell::Format_Import(vatPanel[i].vat));
@@ -151,12 +153,13 @@ void btnFacturacionAlta_Click(FormVendes &w)
     BillingLine line;
     line.fecha = text::Date::fromDisplay(w.lblFecha->caption()).value_or(text::Date());
     line.concepto = w.txtFacturacionConcepto->toPlainText();
-    line.unidades = editorNumber(w.txtFacturacionCantidad->text());
-    // Amounts as shown: in pesetas "1.235" is 1235.
-    line.pvp = fieldAmount(w.txtFacturacionPrecio->text(), pesetas());
-    line.dto = fieldAmount(w.txtFacturacionDto->text(), pesetas());
-    line.importe = fieldAmount(w.txtFacturacionImporte->text(), pesetas());
-    line.iva = editorNumber(w.txtFacturacionIVA->currentText());
+    // The quantity and the rate are plain numbers; the amounts as the year
+    // shows them (in pesetas "1.235" is 1235).
+    line.unidades = shell::amountOrZero(w.txtFacturacionCantidad->text(), false);
+    line.pvp = shell::amountOrZero(w.txtFacturacionPrecio->text());
+    line.dto = shell::amountOrZero(w.txtFacturacionDto->text());
+    line.importe = shell::amountOrZero(w.txtFacturacionImporte->text());
+    line.iva = shell::amountOrZero(w.txtFacturacionIVA->currentText(), false);
     line.client = w.ListClients->itemValue(selected);
     line.Ejercicio = shell::app().year.Exercici.toInt();
     try {
@@ -340,9 +343,9 @@ void reformat(QLineEdit *e, bool quantity)
     if (e->text().isEmpty() || !shell::Es_Import(e->text()) || e->text() == QLatin1String("-"))
         return;
     if (quantity)
-        e->setText(shell::Format_Preu(editorNumber(e->text())));
+        e->setText(shell::Format_Preu(shell::amountOrZero(e->text(), false)));
     else
-        e->setText(shell::Format_Import(fieldAmount(e->text(), pesetas())));
+        e->setText(shell::formatAmountText(e->text()));
 }
 
 void wireEditor(FormVendes &w, int index)
@@ -357,7 +360,7 @@ void wireEditor(FormVendes &w, int index)
         setBackColor(widget, FocusGreen);
         if (number && line)
             line->selectAll();
-        if (widget == w.txtFacturacionIVA) {
+        if (widget == w.txtFacturacionIVA && !detail::focusedByMouse()) {
             QApplication::processEvents();
             w.txtFacturacionIVA->showPopup();
             if (w.txtFacturacionIVA->currentIndex() < 0 && w.txtFacturacionIVA->count() > 0)
@@ -458,7 +461,10 @@ void wireBillingPanel(FormVendes &w)
         }
     };
     wirePaymentTerms(w);
-    w.txtFacturacionCCC->setMaxLength(20);
+    // As wide as the columns they are saved in; what a reopening sets stays whole.
+    forms::limitTyping(w.txtFacturacionFormadePago, 40);
+    forms::limitTyping(w.txtFacturacionEntidadBancaria, 40);
+    forms::limitTyping(w.txtFacturacionCCC, 20);
     w.events(w.btnFacturacionAlta).click = [&w] { btnFacturacionAlta_Click(w); };
     w.events(w.btnFacturacionModificaLinea).click = [&w] { btnFacturacionModificaLinea_Click(w); };
     w.events(w.GridFacturacion).dblClick = [&w] { btnFacturacionModificaLinea_Click(w); };

@@ -12,6 +12,7 @@
 #include "platform/forms/tab_strip.h"
 #include "platform/strings/strings.h"
 #include "sales/sales_totals.h"
+#include "shell/amounts.h"
 #include "shell/general.h"
 #include "shell/lookups.h"
 #include "shell/report_setup.h"
@@ -63,14 +64,15 @@ void FormVendes::wireAmounts()
             setBackColor(CmbIva, FocusBackColor);
             setBold(lblcmbIVA, true);
         }
-        CmbIva->showPopup();
+        if (!detail::focusedByMouse())
+            CmbIva->showPopup();
     };
     combo.keyPress = [this](int &KeyAscii) {
         if (KeyAscii != vbKeyReturn)
             return;
         KeyAscii = 0;
         const QString total = txtTotal->text();
-        if (emptyOrMinus(total) || fieldAmount(total, yearSlotRates().wholeUnits).isZero()) {
+        if (emptyOrMinus(total) || shell::amountOrZero(total).isZero()) {
             beep();
             txtTotal->setFocus(Qt::OtherFocusReason);
         } else {
@@ -139,7 +141,7 @@ void FormVendes::wireBase(int slot)
         KeyAscii = 0;
         if (base->text().isEmpty())
             return;
-        base->setText(formatFieldText(base->text(), yearSlotRates().wholeUnits));
+        base->setText(shell::formatAmountText(base->text()));
         for (int i = slot + 1; i <= 3; ++i) {
             if (!txtBase[static_cast<std::size_t>(i)]->isHidden()) {
                 txtBase[static_cast<std::size_t>(i)]->setFocus(Qt::OtherFocusReason);
@@ -168,8 +170,7 @@ void FormVendes::txtBase_LostFocus(int slot)
 {
     const auto s = static_cast<std::size_t>(slot);
     QLineEdit *base = txtBase[s];
-    const bool whole = yearSlotRates().wholeUnits;
-    base->setText(formatFieldText(base->text(), whole));
+    base->setText(shell::formatAmountText(base->text()));
     if (emptyOrMinus(base->text())) {
         PanelIVA->setVisible(true);
         PanelIVA->raise();
@@ -183,17 +184,17 @@ void FormVendes::txtBase_LostFocus(int slot)
     const bool newEntry = lblOrdre->caption().isEmpty();
     if (newEntry) {
         const SlotRates rates = yearSlotRates();
-        const text::Currency amount = fieldAmount(base->text(), whole);
-        QuotaIVA[s] = quotaOf(amount, rates.iva[s - 1]);
-        QuotaRE[s] = quotaOf(amount, rates.re[s - 1]);
-        const SlotQuotas q = slotQuotas(base->text(), rates.iva[s - 1], rates.re[s - 1], whole);
+        const text::Currency amount = shell::amountOrZero(base->text());
+        QuotaIVA[s] = shell::exactQuota(amount, rates.iva[s - 1]);
+        QuotaRE[s] = shell::exactQuota(amount, rates.re[s - 1]);
+        const SlotQuotas q = slotQuotas(base->text(), rates.iva[s - 1], rates.re[s - 1], rates.wholeUnits);
         txtIVA[s]->setText(q.iva);
         if (!txtRE[s]->isHidden())
             txtRE[s]->setText(q.re);
     }
-    txtIVA[s]->setText(formatFieldText(txtIVA[s]->text(), whole));
+    txtIVA[s]->setText(shell::formatAmountText(txtIVA[s]->text()));
     if (!txtRE[s]->isHidden())
-        txtRE[s]->setText(formatFieldText(txtRE[s]->text(), whole));
+        txtRE[s]->setText(shell::formatAmountText(txtRE[s]->text()));
     if (!billingActive())
         setBackColor(base, White);
 }
@@ -226,7 +227,7 @@ void FormVendes::wireWithholding()
             txtBaseIRPF->setText(QStringLiteral("0"));
             return;
         }
-        txtBaseIRPF->setText(formatFieldText(txtBaseIRPF->text(), yearSlotRates().wholeUnits));
+        txtBaseIRPF->setText(shell::formatAmountText(txtBaseIRPF->text()));
         Text1->setFocus(Qt::OtherFocusReason);
     };
     b.keyUp = [this](int &, int) {
@@ -236,7 +237,7 @@ void FormVendes::wireWithholding()
             Calcula_Totals();
     };
     b.lostFocus = [this] {
-        txtBaseIRPF->setText(formatFieldText(txtBaseIRPF->text(), yearSlotRates().wholeUnits));
+        txtBaseIRPF->setText(shell::formatAmountText(txtBaseIRPF->text()));
         if (emptyOrMinus(txtBaseIRPF->text())) {
             txtBaseIRPF->setFocus(Qt::OtherFocusReason);
             return;
@@ -257,9 +258,9 @@ void FormVendes::wireWithholding()
             return;
         }
         // A percentage or base that is no number leaves the amount as it is.
-        const bool whole = yearSlotRates().wholeUnits;
+        const bool whole = shell::wholeUnits();
         if (const auto w = withholdingOf(txtBaseIRPF->text(), Text1->text(), whole))
-            txtRetencio->setText(formatAmount(*w, whole));
+            txtRetencio->setText(shell::formatAmount(*w, whole));
     };
     p.gotFocus = [this] {
         Mostra_PanelIVA();
@@ -362,7 +363,7 @@ void FormVendes::chooseRate()
 void FormVendes::breakDownAtCombo()
 {
     // A text of the combo that is no rate breaks nothing down.
-    if (const auto rate = fieldNumber(CmbIva->currentText(), false))
+    if (const auto rate = shell::readAmount(CmbIva->currentText(), false))
         Desglossa_Total(*rate);
 }
 
@@ -412,14 +413,14 @@ void FormVendes::Calcula_Totals()
                 rates.re[s - 1] = *re;
         }
     }
-    const bool surcharge = shell::Client_Te_RE(txtClient->text());
+    const bool surcharge = clientPaysSurcharge();
     AmountPanel p = readPanel(*this);
     computeTotals(p, rates, surcharge, BaseNoAplicable);
     for (std::size_t s = 1; s <= 3; ++s) {
-        const text::Currency base = fieldAmount(p.vatSlots[s - 1].base, rates.wholeUnits);
-        QuotaIVA[s] = quotaOf(base, rates.iva[s - 1]);
+        const text::Currency base = shell::amountOrZero(p.vatSlots[s - 1].base, rates.wholeUnits);
+        QuotaIVA[s] = shell::exactQuota(base, rates.iva[s - 1]);
         if (surcharge)
-            QuotaRE[s] = quotaOf(base, rates.re[s - 1]);
+            QuotaRE[s] = shell::exactQuota(base, rates.re[s - 1]);
     }
     writePanel(*this, p);
 }
@@ -434,13 +435,13 @@ void FormVendes::Desglossa_Total(const text::Currency &rate)
     if (!lblOrdre->caption().isEmpty())
         return;
     AmountPanel p = readPanel(*this);
-    if (breakDownTotal(p, yearSlotRates(), rate, shell::Client_Te_RE(txtClient->text())))
+    if (breakDownTotal(p, yearSlotRates(), rate, clientPaysSurcharge()))
         writePanel(*this, p);
 }
 
 void FormVendes::Activa_RE()
 {
-    const bool surcharge = shell::Client_Te_RE(txtClient->text());
+    const bool surcharge = clientPaysSurcharge();
     for (std::size_t s = 1; s <= 3; ++s) {
         // A slot hidden for its rate of 0 stays hidden.
         const bool shown = surcharge && !txtBase[s]->isHidden();

@@ -103,6 +103,9 @@ void Modifica_Document(const QStringList &numbers)
         w.txtMes->setText(QString::number(doc->fecha.month()));
         w.txtClient->setText(client);
         w.txtTipus->setText(doc->nomCompte);
+        // The document's own client and sales type by their numbers.
+        selectByKey(w.ListClients, doc->client);
+        selectByKey(w.ListVendes, doc->compte);
         w.CmbIva->setVisible(false);
         w.lblcmbIVA->setVisible(false);
         w.DtFacturacionVencimiento->setValue(doc->vencimiento);

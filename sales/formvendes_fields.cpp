@@ -5,15 +5,17 @@
 #include "sales/formvendes_p.h"
 
 #include "sales/billing_panel.h"
-#include "sales/sales_totals.h"
 
+#include "platform/dao/database.h"
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
 #include "platform/forms/tab_strip.h"
+#include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
+#include "shell/amounts.h"
 #include "shell/general.h"
 #include "shell/month_locks.h"
 #include "shell/state.h"
@@ -27,10 +29,12 @@
 namespace sales {
 
 using namespace forms;
-using strings::str;
 using detail::emptyOrMinus;
+using detail::focusedByMouse;
 using detail::setBold;
 using detail::shopMode;
+using detail::typeAhead;
+using strings::str;
 
 namespace {
 
@@ -67,11 +71,6 @@ void selectNext(ListBox *list)
         list->setListIndex(i + 1);
 }
 
-void typeAhead(ListBox *list, const QString &typed)
-{
-    list->setListIndex(typed.isEmpty() ? -1 : list->findString(typed));
-}
-
 // A field typed into its list: Down goes into the list on the item below,
 // Right into the list as it is, Up back to the field above.
 void listFieldKeyDown(int k, ListBox *list, QWidget *above)
@@ -87,6 +86,13 @@ void listFieldKeyDown(int k, ListBox *list, QWidget *above)
 }
 
 } // namespace
+
+void detail::typeAhead(ListBox *list, const QString &typed)
+{
+    if (list->listIndex() >= 0 && dao::compareNames(typed, list->selectedText()) == 0)
+        return;
+    list->setListIndex(typed.isEmpty() ? -1 : list->findString(typed));
+}
 
 bool FormVendes::slotsGuard()
 {
@@ -401,7 +407,8 @@ void FormVendes::wireFields()
     };
 
     // Invoice number.
-    txtdescripcio->setMaxLength(10);
+    // The user types at most 10 characters; a reopened number and series stay whole.
+    forms::limitTyping(txtdescripcio, 10);
     ControlEvents &desc = events(txtdescripcio);
     desc.hint = str(627);
     desc.gotFocus = [this] {
@@ -453,8 +460,7 @@ void FormVendes::wireFields()
         k = 0;
         if (txtTotal->text().isEmpty())
             return;
-        if (shell::Es_Import(txtTotal->text()))
-            txtTotal->setText(shell::Format_Import(text::Currency::parse(txtTotal->text())));
+        txtTotal->setText(shell::formatAmountText(txtTotal->text()));
         if (!CmbIva->isHidden())
             focusTo(CmbIva);
         else if (!shopMode())
@@ -465,7 +471,7 @@ void FormVendes::wireFields()
             GrabaApunt();
     };
     total.lostFocus = [this] {
-        txtTotal->setText(formatFieldText(txtTotal->text(), yearSlotRates().wholeUnits));
+        txtTotal->setText(shell::formatAmountText(txtTotal->text()));
         if (!txtTotal->isReadOnly())
             setBackColor(txtTotal, White);
     };
@@ -524,8 +530,7 @@ void FormVendes::wireFields()
         if (k != vbKeyReturn)
             return;
         k = 0;
-        if (shell::Es_Import(txtRetencio->text()))
-            txtRetencio->setText(shell::Format_Import(text::Currency::parse(txtRetencio->text())));
+        txtRetencio->setText(shell::formatAmountText(txtRetencio->text()));
         if (!CmbIva->currentText().isEmpty()) {
             if (CmbIva->isHidden()) {
                 Desglossa_Total(text::Currency());
@@ -569,7 +574,7 @@ void FormVendes::wireFields()
             k = 0;
             if (quota->text().isEmpty())
                 return;
-            quota->setText(formatFieldText(quota->text(), yearSlotRates().wholeUnits));
+            quota->setText(shell::formatAmountText(quota->text()));
             // The base's Enter carries the rest of the road, the save included.
             int enter = vbKeyReturn;
             if (const auto &baseEnter = events(txtBase[slot]).keyPress)
@@ -580,7 +585,7 @@ void FormVendes::wireFields()
                 quota->clear();
         };
         q.lostFocus = [this, quota] {
-            quota->setText(formatFieldText(quota->text(), yearSlotRates().wholeUnits));
+            quota->setText(shell::formatAmountText(quota->text()));
             if (emptyOrMinus(quota->text()))
                 return;
             if (!shell::Es_Import(quota->text()))
@@ -597,19 +602,13 @@ void FormVendes::wireFields()
     // Bank list.
     ControlEvents &bank = events(ListEntitats);
     bank.gotFocus = [this] {
-        ListEntitats->dropDown();
+        if (!focusedByMouse())
+            ListEntitats->dropDown();
         NEGRETES();
         if (billingActive() && TabFacturacion->selectedItem().index != 1)
             TabFacturacion->setSelectedItem(1);
         setBackColor(ListEntitats, FocusBackColor);
         setBold(FrameTesoreria, true);
-    };
-    bank.click = [this] {
-        if (txtDia->text().isEmpty() || !isVisible() || QApplication::focusWidget() != ListEntitats)
-            return;
-        ListEntitats->dropDown();
-        if (ListEntitats->currentIndex() < 0 && ListEntitats->count() > 0)
-            ListEntitats->setCurrentIndex(0);
     };
     bank.keyPress = [this](int &k) { ListEntitats_KeyPress(k); };
     bank.dblClick = [this] {

@@ -5,8 +5,13 @@
 #include "shell/state.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QString>
 #include <QWidget>
+
+namespace forms {
+class ListBox;
+}
 
 namespace sales::detail {
 
@@ -23,6 +28,19 @@ inline bool emptyOrMinus(const QString &text)
 {
     const QString t = text.trimmed();
     return t.isEmpty() || t == QLatin1String("-");
+}
+
+// A list typed ahead to the first line the text begins; the chosen line
+// stays while the text names it, so of two clients of one name the one chosen
+// stays chosen. An empty text chooses none.
+void typeAhead(forms::ListBox *list, const QString &typed);
+
+// The focus came with a mouse button held down: a list that drops down on
+// the focus leaves it to the press, which opens it itself (opened twice, it
+// would take no choice and stay open).
+inline bool focusedByMouse()
+{
+    return QGuiApplication::mouseButtons() != Qt::NoButton;
 }
 
 } // namespace sales::detail

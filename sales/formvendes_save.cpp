@@ -16,10 +16,12 @@
 #include "sales/billing_seam.h"
 #include "sales/invoice_save.h"
 #include "sales/sales_totals.h"
+#include "shell/amounts.h"
 #include "shell/billing_documents.h"
 #include "shell/entry_log.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
+#include "shell/list_fill.h"
 #include "shell/lookups.h"
 #include "shell/menus.h"
 #include "shell/month_locks.h"
@@ -43,12 +45,12 @@ using detail::shopMode;
 namespace {
 
 // What the billing print reads of the window, in the order of the seam.
-QStringList documentPrintTexts(const FormVendes &w, qint32 number, const QString &kind, bool shop)
+// client: the entry's client, 0 for none.
+QStringList documentPrintTexts(const FormVendes &w, qint32 number, const QString &kind, qint32 client)
 {
     QStringList t {QString::number(number), kind, w.cmbSerie->currentText(),
-        shop || w.ListClients->listIndex() < 0 ? QString()
-                                               : QString::number(w.ListClients->itemValue(w.ListClients->listIndex())),
-        w.txtClient->text(), w.txtBaseIRPF->text(), w.Text1->text(), w.txtRetencio->text()};
+        client != 0 ? QString::number(client) : QString(), w.txtClient->text(), w.txtBaseIRPF->text(), w.Text1->text(),
+        w.txtRetencio->text()};
     for (int s = 1; s <= 3; ++s)
         t << w.txtBase[s]->text();
     for (int s = 1; s <= 3; ++s)
@@ -78,7 +80,7 @@ QString documentKind(const FormVendes &w)
 }
 
 // The billing document of the entry shown, as the save hands it over.
-shell::DocumentToSave documentToSave(const FormVendes &w, const QString &kind, qint32 client, bool whole)
+shell::DocumentToSave documentToSave(const FormVendes &w, const QString &kind, qint32 client)
 {
     shell::DocumentToSave doc;
     doc.kind = kind;
@@ -95,9 +97,9 @@ shell::DocumentToSave documentToSave(const FormVendes &w, const QString &kind, q
     doc.ccc = w.txtFacturacionCCC->text();
     doc.compte = w.CompteVenda;
     doc.nomCompte = w.NomCompteVenda;
-    doc.baseIRPF = fieldAmount(w.txtBaseIRPF->text(), whole);
-    doc.tipusIRPF = fieldAmount(w.Text1->text(), whole);
-    doc.retencio = fieldAmount(w.txtRetencio->text(), whole);
+    doc.baseIRPF = shell::amountOrZero(w.txtBaseIRPF->text());
+    doc.tipusIRPF = shell::amountOrZero(w.Text1->text());
+    doc.retencio = shell::amountOrZero(w.txtRetencio->text());
     return doc;
 }
 
@@ -116,21 +118,20 @@ QString printWord(const QString &kind)
 }
 const QString CR = QStringLiteral("\r");
 
-bool wholeUnits()
-{
-    return yearSlotRates().wholeUnits;
-}
-
 // A number with as many decimals as it has and the decimal comma.
 QString plainNumber(Currency c)
 {
-    QString s = QString::number(c.toDouble(), 'f', 4);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    return s.replace(u'.', u',');
+    return c.toPlainString().replace(u'.', u',');
 }
+
+} // namespace
+
+void selectByKey(forms::ListBox *list, qint32 key)
+{
+    list->setListIndex(shell::indexOfKey(list, key));
+}
+
+namespace {
 
 QString cleaned(QLineEdit *e)
 {
@@ -148,14 +149,18 @@ void FormVendes::wireSave()
     events(ListRegistres).click = [this] { ListRegistres_Click(ListRegistres->mouseRow(), ListRegistres->mouseCol()); };
 }
 
-bool FormVendes::Verifica_Client(const QString &nom)
+bool FormVendes::Verifica_Client()
 {
-    return clientExists(shell::yearContext(), nom);
+    const std::optional<qint32> client = chosenClient();
+    return client && clientExists(shell::yearContext(), *client);
 }
 
-bool FormVendes::Verifica_compte_venda(const QString &nom)
+bool FormVendes::Verifica_compte_venda()
 {
-    const auto type = salesTypeNamed(shell::yearContext(), nom);
+    const std::optional<qint32> compte = shell::chosenKey(ListVendes);
+    if (!compte || txtTipus->text().isEmpty())
+        return false;
+    const auto type = salesType(shell::yearContext(), *compte);
     if (!type)
         return false;
     GrupVenda = type->Grup;
@@ -207,7 +212,7 @@ bool FormVendes::Valida_Apunt()
     } else {
         if (txtClient->text().isEmpty() || txtClient->text() != ListClients->selectedText())
             return refuse(638, txtClient);
-        if (!Verifica_Client(txtClient->text())) {
+        if (!Verifica_Client()) {
             MsgBox(str(640), vbOKOnly);
             Fi_Proces();
             txtClient->setFocus(Qt::OtherFocusReason);
@@ -216,16 +221,16 @@ bool FormVendes::Valida_Apunt()
     }
     if (txtTipus->text().isEmpty() || txtTipus->text().toUpper() != ListVendes->selectedText())
         return refuse(641, txtTipus);
-    if (!Verifica_compte_venda(txtTipus->text()))
+    if (!Verifica_compte_venda())
         return refuse(642, txtTipus);
     // An empty total or one that is no number is refused as a zero total.
-    const std::optional<Currency> typedTotal = fieldNumber(txtTotal->text(), wholeUnits());
+    const std::optional<Currency> typedTotal = shell::readAmount(txtTotal->text());
     if (!typedTotal || *typedTotal == Currency())
         return refuse(643, txtTotal);
 
     const shell::OpenCompany &c = shell::app().company;
     if (lblOrdre->caption().isEmpty() && OpFacturacionFactura->isChecked() && billingActive()) {
-        const qint32 client = ListClients->listIndex() < 0 ? 0 : ListClients->itemValue(ListClients->listIndex());
+        const qint32 client = chosenClient().value_or(0);
         if (!shell::FraOut_Repetida(txtTotal->text(), txtdescripcio->text(), client)) {
             beep();
             if (MsgBox(str(6754), vbYesNo | vbQuestion) != vbYes) {
@@ -244,11 +249,11 @@ bool FormVendes::Valida_Apunt()
         return false;
     }
 
-    const bool whole = wholeUnits();
-    const auto amount = [this, whole](QLineEdit *e) {
+    const bool whole = shell::wholeUnits();
+    const auto amount = [](QLineEdit *e) {
         if (cleaned(e).isEmpty())
             e->setText(QStringLiteral("0"));
-        return fieldAmount(e->text(), whole);
+        return shell::amountOrZero(e->text());
     };
     SumInput in;
     for (std::size_t s = 1; s <= 3; ++s) {
@@ -272,10 +277,10 @@ bool FormVendes::Valida_Apunt()
     }
     BaseNoAplicable = Currency();
     if (sums.outcome == SumCheck::Outcome::Ask) {
-        const QString question = str(644) + CR + CR + str(645) + QStringLiteral(" = ") + formatAmount(sums.S, whole)
-            + CR + CR + str(646) + QStringLiteral(" = ") + txtTotal->text() + CR + CR
-            + QStringLiteral("NO APLICABLE IVA = ") + shell::Format_Import(sums.baseNoAplicable) + CR + CR + str(647)
-            + CR + CR + str(648);
+        const QString question = str(644) + CR + CR + str(645) + QStringLiteral(" = ")
+            + shell::formatAmount(sums.S, whole) + CR + CR + str(646) + QStringLiteral(" = ") + txtTotal->text() + CR
+            + CR + QStringLiteral("NO APLICABLE IVA = ") + shell::Format_Import(sums.baseNoAplicable) + CR + CR
+            + str(647) + CR + CR + str(648);
         if (MsgBox(question, vbYesNo | vbQuestion) != vbYes) {
             // The refused difference must not reach later totals.
             BaseNoAplicable = Currency();
@@ -285,7 +290,7 @@ bool FormVendes::Valida_Apunt()
     }
     if (c.IntracomunitariaActiva && CmbClasificacion->currentText().left(5) == QLatin1String("Selec"))
         CmbClasificacion->setCurrentIndex(-1);
-    BaseNoAplicable = fieldAmount(shell::Format_Import(sums.baseNoAplicable), whole);
+    BaseNoAplicable = shell::amountOrZero(shell::formatAmount(sums.baseNoAplicable, whole), whole);
     return true;
 }
 
@@ -326,6 +331,8 @@ void FormVendes::GrabaApunt()
     }
     const shell::OpenCompany &c = shell::app().company;
     try {
+        // Taken before the name is cleaned, which types the list ahead again.
+        const qint32 client = chosenClient().value_or(0);
         lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
         shell::Missatge_Barra(str(725));
         cleaned(txtClient);
@@ -358,9 +365,8 @@ void FormVendes::GrabaApunt()
         if (!lblOrdre->caption().isEmpty() && !newNumber)
             NumApunt = lblOrdre->caption().toInt();
 
-        inv.client = shopMode() || ListClients->listIndex() < 0 ? 0 : ListClients->itemValue(ListClients->listIndex());
+        inv.client = client;
         const store::YearContext ctx = shell::yearContext();
-        const bool whole = wholeUnits();
         // Without the billing module every entry is an invoice.
         const bool invoice = !billing || OpFacturacionFactura->isChecked();
         std::optional<IssuedInvoice> invoiceRow;
@@ -384,15 +390,15 @@ void FormVendes::GrabaApunt()
             inv.Compte = CompteVenda;
             inv.NomCompte = NomCompteVenda;
             inv.Clasificacion = CmbClasificacion->currentText();
-            inv.total = fieldAmount(txtTotal->text(), whole);
-            inv.baseIRPF = fieldAmount(txtBaseIRPF->text(), whole);
-            inv.tipusIRPF = fieldAmount(Text1->text(), whole);
-            inv.retencio = fieldAmount(txtRetencio->text(), whole);
+            inv.total = shell::amountOrZero(txtTotal->text());
+            inv.baseIRPF = shell::amountOrZero(txtBaseIRPF->text());
+            inv.tipusIRPF = shell::amountOrZero(Text1->text());
+            inv.retencio = shell::amountOrZero(txtRetencio->text());
             const SlotRates rates = yearSlotRates();
             for (std::size_t s = 1; s <= 3; ++s) {
-                inv.base[s - 1] = fieldAmount(txtBase[s]->text(), whole);
-                inv.iva[s - 1] = fieldAmount(txtIVA[s]->text(), whole);
-                inv.re[s - 1] = fieldAmount(txtRE[s]->text(), whole);
+                inv.base[s - 1] = shell::amountOrZero(txtBase[s]->text());
+                inv.iva[s - 1] = shell::amountOrZero(txtIVA[s]->text());
+                inv.re[s - 1] = shell::amountOrZero(txtRE[s]->text());
                 inv.tiva[s - 1] = rates.iva[s - 1];
                 inv.tre[s - 1] = rates.re[s - 1];
             }
@@ -401,7 +407,7 @@ void FormVendes::GrabaApunt()
         const QString kind = documentKind(*this);
         std::optional<shell::DocumentToSave> document;
         if (billing && !kind.isEmpty())
-            document = documentToSave(*this, kind, inv.client, whole);
+            document = documentToSave(*this, kind, inv.client);
         // The invoice and its document are written together or not at all.
         const EntrySaved saved = saveSalesEntry(ctx, shell::app().year.Exercici, invoiceRow, document);
         if (saved.document && !invoice) {
@@ -419,7 +425,7 @@ void FormVendes::GrabaApunt()
         if (billing && chk_imprimir->isChecked()) {
             const QString word = printWord(kind);
             if (invoice || !word.isEmpty())
-                Imprimeix_Document(documentPrintTexts(*this, NumApunt, word, shopMode()));
+                Imprimeix_Document(documentPrintTexts(*this, NumApunt, word, client));
         }
         Final_Apunt();
     } catch (const report::ReportError &) {
@@ -539,6 +545,10 @@ void Modifica_FraOut(const QString &number)
         w.txtMes->setText(QString::number(i.data.month()));
         w.txtClient->setText(i.nomClient);
         w.txtTipus->setText(i.NomCompte);
+        // The invoice's own client and sales type by their numbers, whatever
+        // the names typed ahead to: of two clients of one name, its own.
+        selectByKey(w.ListClients, i.client);
+        selectByKey(w.ListVendes, i.Compte);
         w.txtdescripcio->setText(i.descripcio);
         w.txtBaseIRPF->setText(shell::Format_Import(i.baseIRPF));
         w.Text1->setText(shell::Format_Import(i.tipusIRPF));
@@ -565,7 +575,7 @@ void Modifica_FraOut(const QString &number)
                 w.txt_rebut_concepte[k]->setText(i.concepte[k]);
         if (c.TresoreriaActiva && stored->bankId != 0) {
             // Chosen by its key: two accounts may share a name.
-            const int k = w.ListEntitats->findData(stored->bankId);
+            const int k = shell::indexOfKey(w.ListEntitats, stored->bankId);
             if (k >= 0)
                 w.ListEntitats->setCurrentIndex(k);
             doEvents();

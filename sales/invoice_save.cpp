@@ -234,25 +234,22 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
 
 namespace sales {
 
-bool clientExists(const store::YearContext &ctx, const QString &nom)
+bool clientExists(const store::YearContext &ctx, qint32 client)
 {
-    if (nom.isEmpty())
-        return false;
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::gest});
     return !dbs.db()
-                .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE nom = ? COLLATE NOCASE").arg(dbs.table(DbFile::gest, u"Clients")), {nom})
+                .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE client = ?").arg(dbs.table(DbFile::gest, u"Clients")),
+                    {client})
                 .isNull();
 }
 
-std::optional<SalesType> salesTypeNamed(const store::YearContext &ctx, const QString &nomCompte)
+std::optional<SalesType> salesType(const store::YearContext &ctx, qint32 compte)
 {
-    if (nomCompte.isEmpty())
-        return std::nullopt;
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::Comptes});
-    dao::Statement st = dbs.db().prepare(QStringLiteral("SELECT Grup, NomGrup, Compte, NomCompte FROM %1 "
-                                                        "WHERE NomCompte = ? COLLATE NOCASE ORDER BY Compte")
-                                             .arg(dbs.table(DbFile::Comptes, u"Ingresos")));
-    st.bind({nomCompte});
+    dao::Statement st
+        = dbs.db().prepare(QStringLiteral("SELECT Grup, NomGrup, Compte, NomCompte FROM %1 WHERE Compte = ?")
+                               .arg(dbs.table(DbFile::Comptes, u"Ingresos")));
+    st.bind({compte});
     if (!st.next())
         return std::nullopt;
     return SalesType {static_cast<qint32>(st.column(0).toLong()), static_cast<qint32>(st.column(2).toLong()),
@@ -283,7 +280,7 @@ std::optional<StoredInvoice> readIssuedInvoice(
     dao::Statement st = db.prepare(
         QStringLiteral("SELECT data, NomClient, NomCompte, Descripcio, BaseIRPF, TipusIRPF, Retencio, TOTAL, "
                        "Base1, Base2, Base3, Iva1, Iva2, Iva3, RE1, RE2, RE3, TIva1, TIva2, TIva3, TRE1, TRE2, TRE3, "
-                       "Clasificacion, concepte1, concepte2, concepte3, concepte4, concepte5, Marca, Client "
+                       "Clasificacion, concepte1, concepte2, concepte3, concepte4, concepte5, Marca, Client, Compte "
                        "FROM %1 WHERE Ordre = ?")
             .arg(dbs.table(DbFile::FrasOUT, u"FrasOut")));
     st.bind({Ordre});
@@ -314,6 +311,7 @@ std::optional<StoredInvoice> readIssuedInvoice(
         i.concepte[static_cast<size_t>(k)] = st.column(24 + k).toString();
     s.marca = st.column(29).toLong() == -1;
     i.client = static_cast<qint32>(st.column(30).toLong());
+    i.Compte = static_cast<qint32>(st.column(31).toLong());
     if (treasury) {
         s.bankId = static_cast<qint32>(
             db.scalar(QStringLiteral("SELECT entidad FROM %1 WHERE FrasOut = ? AND FrasOut <> 0 ORDER BY Id")

@@ -95,14 +95,15 @@ struct EntrySaved {
 EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici,
     const std::optional<IssuedInvoice> &inv, const std::optional<shell::DocumentToSave> &doc);
 
-// The look-ups of the checks and the save, on the open year's files. Names
-// match regardless of letter case, as the lists offer them.
-bool clientExists(const store::YearContext &ctx, const QString &nom);
+// The look-ups of the checks and the save, on the open year's files, by the
+// key the window's list holds for the line chosen: two of one name never mix.
+bool clientExists(const store::YearContext &ctx, qint32 client);
 struct SalesType {
     qint32 Grup = 0, Compte = 0;
     QString NomGrup, NomCompte;
 };
-std::optional<SalesType> salesTypeNamed(const store::YearContext &ctx, const QString &nomCompte);
+// The income account (Ingresos) of number compte.
+std::optional<SalesType> salesType(const store::YearContext &ctx, qint32 compte);
 // The client's own address, town and NIF by number; empty for none.
 struct ClientAddress {
     QString direccio, poblacio, nif;

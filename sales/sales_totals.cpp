@@ -1,78 +1,26 @@
 #include "sales/sales_totals.h"
 
-#include <QRegularExpression>
+#include "shell/amounts.h"
 
 namespace sales {
 
+using shell::amountOrZero;
+using shell::formatAmount;
 using text::Currency;
-
-namespace {
-
-constexpr std::int64_t kPercent = 100 * Currency::Scale; // a rate's raw value for 100 %
-
-bool isWholeUnitsGrouping(const QString &t)
-{
-    static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})+$"));
-    return grouped.match(t).hasMatch();
-}
-
-} // namespace
 
 SlotRates yearSlotRates()
 {
     const shell::OpenYear &y = shell::app().year;
-    return {y.IVAVendes, y.RecarrecEquiv, y.Moneda == QLatin1String("Ptes.")};
-}
-
-std::optional<Currency> fieldNumber(const QString &text, bool wholeUnits)
-{
-    QString t = text.trimmed();
-    if (t.isEmpty() || t == QLatin1String("-"))
-        return std::nullopt;
-    // "#,##0" writes 1234 as "1.234", which must not read back as 1,234.
-    if (wholeUnits && isWholeUnitsGrouping(t))
-        t.remove(QLatin1Char('.'));
-    return Currency::tryParse(t);
-}
-
-Currency fieldAmount(const QString &text, bool wholeUnits)
-{
-    return fieldNumber(text, wholeUnits).value_or(Currency());
-}
-
-QString formatAmount(Currency value, bool wholeUnits)
-{
-    return wholeUnits ? value.formatWhole() : value.formatAmount();
-}
-
-QString formatFieldText(const QString &text, bool wholeUnits)
-{
-    const std::optional<Currency> n = fieldNumber(text, wholeUnits);
-    return n ? formatAmount(*n, wholeUnits) : text;
-}
-
-Currency quotaOf(Currency base, shell::Rate rate)
-{
-    return base.mulDiv(rate.raw(), kPercent);
-}
-
-Currency shownQuota(Currency base, shell::Rate rate, bool wholeUnits)
-{
-    // Rounded once, from the exact product, as the display rounds it.
-    const std::int64_t unit = wholeUnits ? Currency::Scale : 100;
-    const text::WideInt product = static_cast<text::WideInt>(base.raw()) * rate.raw();
-    const std::int64_t units
-        = text::roundedDivide(product, static_cast<text::WideInt>(kPercent) * unit, text::Rounding::HalfAwayFromZero);
-    return Currency::fromRaw(units * unit);
+    return {y.IVAVendes, y.RecarrecEquiv, shell::wholeUnits()};
 }
 
 std::optional<Currency> withholdingOf(const QString &base, const QString &percent, bool wholeUnits)
 {
-    const std::optional<Currency> b = fieldNumber(base, wholeUnits);
-    const std::optional<Currency> p = fieldNumber(percent, wholeUnits);
+    const std::optional<Currency> b = shell::readAmount(base, wholeUnits);
+    const std::optional<Currency> p = shell::readAmount(percent, wholeUnits);
     if (!b || !p)
         return std::nullopt;
-    return quotaOf(*b, *p);
+    return shell::shownQuota(*b, *p, wholeUnits);
 }
 
 int slotOfRate(const SlotRates &rates, shell::Rate rate)
@@ -91,29 +39,30 @@ void computeTotals(AmountPanel &p, const SlotRates &rates, bool surcharge, Curre
         p.tipusIRPF = QStringLiteral("0");
     if (p.baseIRPF.isEmpty())
         p.baseIRPF = QStringLiteral("0");
-    const Currency b = fieldAmount(p.baseIRPF, whole);
-    const Currency pct = fieldAmount(p.tipusIRPF, whole);
+    const Currency b = amountOrZero(p.baseIRPF, whole);
+    const Currency pct = amountOrZero(p.tipusIRPF, whole);
 
     Currency sum;
     for (std::size_t i = 0; i < 3; ++i) {
         AmountPanel::Slot &s = p.vatSlots[i];
-        const Currency base = fieldAmount(s.base, whole);
-        s.iva = formatAmount(shownQuota(base, rates.iva[i], whole), whole);
+        const Currency base = amountOrZero(s.base, whole);
+        const Currency iva = shell::shownQuota(base, rates.iva[i], whole);
+        s.iva = formatAmount(iva, whole);
         if (surcharge)
-            s.re = formatAmount(shownQuota(base, rates.re[i], whole), whole);
-        sum += base + fieldAmount(s.iva, whole) + fieldAmount(s.re, whole);
+            s.re = formatAmount(shell::shownQuota(base, rates.re[i], whole), whole);
+        sum += base + iva + amountOrZero(s.re, whole);
     }
     sum += baseNoAplicable;
     if (!pct.isZero())
-        p.retencio = formatAmount(shownQuota(b, pct, whole), whole);
-    sum -= fieldAmount(p.retencio, whole);
+        p.retencio = formatAmount(shell::shownQuota(b, pct, whole), whole);
+    sum -= amountOrZero(p.retencio, whole);
     p.total = formatAmount(sum, whole);
 }
 
 bool breakDownTotal(AmountPanel &p, const SlotRates &rates, shell::Rate rate, bool surcharge)
 {
     const bool whole = rates.wholeUnits;
-    const std::optional<Currency> total = fieldNumber(p.total, whole);
+    const std::optional<Currency> total = shell::readAmount(p.total, whole);
     const int k = rate.isZero() ? 0 : slotOfRate(rates, rate);
     if (!total || (!rate.isZero() && k == 0))
         return false;
@@ -124,13 +73,6 @@ bool breakDownTotal(AmountPanel &p, const SlotRates &rates, shell::Rate rate, bo
         w = withholdingOf(p.baseIRPF, p.tipusIRPF, whole).value_or(Currency());
         p.retencio = formatAmount(w, whole);
     }
-    Currency base;
-    shell::Rate re;
-    if (k != 0) {
-        const auto s = static_cast<std::size_t>(k - 1);
-        re = surcharge ? rates.re[s] : shell::Rate();
-        base = (*total + w).mulDiv(kPercent, kPercent + rates.iva[s].raw() + re.raw());
-    }
     const QString zero = QStringLiteral("0");
     for (std::size_t i = 0; i < 3; ++i) {
         AmountPanel::Slot &s = p.vatSlots[i];
@@ -138,18 +80,20 @@ bool breakDownTotal(AmountPanel &p, const SlotRates &rates, shell::Rate rate, bo
             s = {zero, zero, zero};
             continue;
         }
-        s.base = formatAmount(base, whole);
-        s.iva = formatAmount(shownQuota(base, rates.iva[i], whole), whole);
-        s.re = re.isZero() ? zero : formatAmount(shownQuota(base, re, whole), whole);
+        const shell::Rate re = surcharge ? rates.re[i] : shell::Rate();
+        const shell::Breakdown b = shell::breakDown(*total + w, rates.iva[i], re, whole);
+        s.base = formatAmount(b.base, whole);
+        s.iva = formatAmount(b.iva, whole);
+        s.re = re.isZero() ? zero : formatAmount(b.re, whole);
     }
     return true;
 }
 
 SlotQuotas slotQuotas(const QString &base, shell::Rate iva, shell::Rate re, bool wholeUnits)
 {
-    const Currency b = fieldAmount(base, wholeUnits);
-    return {formatAmount(shownQuota(b, iva, wholeUnits), wholeUnits),
-        formatAmount(shownQuota(b, re, wholeUnits), wholeUnits)};
+    const Currency b = amountOrZero(base, wholeUnits);
+    return {formatAmount(shell::shownQuota(b, iva, wholeUnits), wholeUnits),
+        formatAmount(shell::shownQuota(b, re, wholeUnits), wholeUnits)};
 }
 
 std::optional<shell::Rate> rateOfCaption(const QString &caption)
@@ -157,7 +101,7 @@ std::optional<shell::Rate> rateOfCaption(const QString &caption)
     QString t = caption.trimmed();
     if (t.endsWith(QLatin1Char('%')))
         t.chop(1);
-    return fieldNumber(t, false);
+    return shell::readAmount(t, false);
 }
 
 } // namespace sales

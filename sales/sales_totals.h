@@ -1,7 +1,8 @@
 // The amounts of an issued invoice as its window shows them: the VAT and
 // surcharge of each rate slot, the withholding, the total and the breakdown
 // of a typed total into one slot. Plain functions over the panel's texts, so
-// that every sum adds the amounts as they are displayed.
+// that every sum adds the amounts as they are displayed; the amounts are
+// read, written and rounded as shell/amounts.h does for every window.
 #pragma once
 
 #include "platform/text/currency.h"
@@ -33,24 +34,8 @@ struct AmountPanel {
     QString baseIRPF, tipusIRPF, retencio, total;
 };
 
-// An amount field's number: "", "-" and a text that is no amount count as 0.
-// With whole units a "." groups thousands ("1.234" is 1234), as written.
-text::Currency fieldAmount(const QString &text, bool wholeUnits);
-// The number of a field that holds one; nullopt for "", "-" and no amount.
-std::optional<text::Currency> fieldNumber(const QString &text, bool wholeUnits);
-
-// "#,##0.00", or "#,##0" in whole units.
-QString formatAmount(text::Currency value, bool wholeUnits);
-// A field's text formatted as an amount; "", "-" and no amount stay as they are.
-QString formatFieldText(const QString &text, bool wholeUnits);
-
-// base × rate / 100, kept to four decimals.
-text::Currency quotaOf(text::Currency base, shell::Rate rate);
-// base × rate / 100 rounded straight to the decimals shown.
-text::Currency shownQuota(text::Currency base, shell::Rate rate, bool wholeUnits);
-
-// The withholding of a base and a percentage, to four decimals; nullopt when
-// either holds no number (a lone "-" included).
+// The withholding of a base and a percentage as it is shown, rounded once;
+// nullopt when either holds no number (a lone "-" included).
 std::optional<text::Currency> withholdingOf(const QString &base, const QString &percent, bool wholeUnits);
 
 // The slot (1 to 3) of a rate: the last whose year rate equals it; 0 when none does.
@@ -62,11 +47,11 @@ int slotOfRate(const SlotRates &rates, shell::Rate rate);
 // surcharge quotas are written only for a client who pays the surcharge.
 void computeTotals(AmountPanel &p, const SlotRates &rates, bool surcharge, text::Currency baseNoAplicable);
 
-// The typed total broken down into the slot of rate, the withholding added
-// back: base = (total + withholding) / (1 + VAT + surcharge), to four
-// decimals; every other slot, and all three for rate 0, get "0". The total
-// stays. Returns false, changing nothing, when the total holds no number or
-// the rate is none of the year's.
+// The typed total broken down into the slot of rate, the withholding (as
+// shown) added back: base, VAT and surcharge each as shown and adding up to
+// that sum, so the save takes them as they stand. Every other slot, and all
+// three for rate 0, get "0". The total stays. Returns false, changing
+// nothing, when the total holds no number or the rate is none of the year's.
 bool breakDownTotal(AmountPanel &p, const SlotRates &rates, shell::Rate rate, bool surcharge);
 
 // The quotas of one slot when its base is left in a new entry: VAT always,

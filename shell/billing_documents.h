@@ -55,6 +55,7 @@ struct ReopenedDocument {
     qint64 number = 0;
     text::Date fecha, vencimiento;
     qint32 client = 0;
+    qint32 compte = 0; // the sales type's account
     QString nomCompte, formaPago, entidad, ccc;
     text::Currency baseIRPF, tipusIRPF, retencio;
     int lines = 0;

@@ -144,6 +144,11 @@ bool Client_Te_RE(const QString &name, const fs::path &yearDir)
         .toBool();
 }
 
+bool Client_Te_RE(const dao::Value &client, const fs::path &yearDir)
+{
+    return lookup(client, yearDir, "gest.mdb", "select client, RE from clients where client=?", "RE").toBool();
+}
+
 bool FraIN_Repetida(
     const QString &total, const QString &descripcio, const dao::Value &proveidor, const fs::path &yearDir)
 {

@@ -49,6 +49,9 @@ QString Grup_Compte_Otras(const dao::Value &compte, const std::filesystem::path 
 // True when the first client named name (letter case aside) carries the
 // equivalence surcharge; False otherwise and for an empty name.
 bool Client_Te_RE(const QString &name, const std::filesystem::path &yearDir = openYearDir());
+// The same for the client of that number, for a window that holds the key:
+// two clients of one name are told apart.
+bool Client_Te_RE(const dao::Value &client, const std::filesystem::path &yearDir = openYearDir());
 
 // Whether an entry may be saved without asking: True when no received
 // (issued) invoice of the year has this total, number text and supplier

@@ -220,6 +220,27 @@ TEST_F(BillingPrint, HeaderAndClientNotFound)
     EXPECT_TRUE(control.formula(40).isEmpty());
 }
 
+TEST_F(BillingPrint, TheClientOfAnAccentedNameIsFoundAsTheWindowShowsIt)
+{
+    forms::test::MsgBoxRecorder messages;
+    for (const char *name : {"Peña Hermanos", "Construcciones García SL"}) {
+        Customer c;
+        c.nom = QString::fromUtf8(name);
+        c.NIF = QStringLiteral("B12345678");
+        BillingDocument q;
+        q.Client = addCustomer(testCompany.yearDir(), c);
+        q.Presupuesto = q.Client;
+        addBillingDocument(testCompany.yearDir(), q);
+        billing::DocumentOnScreen d = screen();
+        d.number = QString::number(q.Presupuesto);
+        d.client = q.Client;
+        d.clientName = c.nom.toUpper(); // as the window's list shows it
+        print(QStringLiteral("PRESUPUESTO"), d);
+        EXPECT_EQ(control.formula(40), QStringLiteral("lbl_nom_client= '%1 '").arg(c.nom));
+        EXPECT_EQ(control.formula(44), QStringLiteral("lbl_numnif_client= 'B12345678 '"));
+    }
+}
+
 TEST_F(BillingPrint, CompanyBlockFromTheBillingDataOrTheRecord)
 {
     const shell::OpenCompany &company = shell::app().company;

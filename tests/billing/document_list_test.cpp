@@ -153,17 +153,6 @@ TEST_F(DocumentList, AClientNoLongerInTheYearIsListedWithoutName)
     EXPECT_TRUE(rows[0].clientName.isEmpty());
 }
 
-TEST_F(DocumentList, ClientListIsInNameOrderWithNumbers)
-{
-    testsupport::Customer c;
-    c.nom = QStringLiteral("Aaron");
-    const qint32 aaron = testsupport::addCustomer(testCompany.yearDir(), c);
-    const auto list = clientList(testCompany.yearContext());
-    ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0], std::make_pair(QStringLiteral("Aaron"), aaron));
-    EXPECT_EQ(list[2], std::make_pair(QStringLiteral("Bea"), clients[1]));
-}
-
 TEST_F(DocumentList, DeletingRemovesExactlyThatDocumentAndItsLines)
 {
     const qint32 target = add(DocumentKind::Quotation, 5, clients[0], Date(2008, 4, 1), 0, 2);

@@ -15,6 +15,7 @@
 #include "platform/report/document.h"
 #include "platform/strings/strings.h"
 #include "shell/help.h"
+#include "shell/list_fill.h"
 #include "shell/report_setup.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
@@ -186,6 +187,31 @@ TEST_F(Listing, FiltersSearchAtOnceAndComingBackResetsTheDatesOnly)
     EXPECT_EQ(w.Dtdata1->value(), Date(2008, 1, 1));
     EXPECT_EQ(w.CmbClients->currentText(), QStringLiteral("Bea"));
     EXPECT_EQ(column(w, 3), QStringList({QStringLiteral("2"), QStringLiteral("4")}));
+}
+
+TEST_F(Listing, TheClientChosenStaysByItsNumberWhenTwoShareAName)
+{
+    build();
+    std::vector<qint32> pena;
+    for (int i = 0; i < 2; ++i) {
+        testsupport::Customer c;
+        c.nom = QStringLiteral("Peña Hermanos");
+        pena.push_back(testsupport::addCustomer(testCompany.yearDir(), c));
+    }
+    add(5, pena[1], Date(2008, 4, 1));
+    FormConsDOCS &w = open();
+    w.CmbClients->setCurrentIndex(shell::indexOfKey(w.CmbClients, pena[1]));
+    EXPECT_EQ(column(w, 3), QStringList {QStringLiteral("5")});
+
+    // Away and back with a client added meanwhile: the list is read again.
+    QTest::keyClick(&w, Qt::Key_Escape);
+    testsupport::Customer other;
+    other.nom = QStringLiteral("Ángel Ruiz");
+    testsupport::addCustomer(testCompany.yearDir(), other);
+    open();
+    EXPECT_EQ(w.CmbClients->count(), 5);
+    EXPECT_EQ(shell::chosenKey(w.CmbClients), pena[1]);
+    EXPECT_EQ(column(w, 3), QStringList {QStringLiteral("5")});
 }
 
 TEST_F(Listing, ReopensTheDocumentRowInTheKindsArgumentOnly)

@@ -67,11 +67,17 @@ TEST(BillingRateBases, RateZeroApartYearRatesInTheirSlotsUnknownNowhereAndNoDoub
     EXPECT_EQ(b.b[2], c("40")); // the rate shared by two slots counts in the first only
     EXPECT_EQ(b.b[3], c("0"));
 
-    const auto vatPanel = sales::vatSlots(b, {c("21"), c("10"), c("4")}, {c("5,2"), c("1,4"), c("0,5")});
-    EXPECT_EQ(vatPanel[0].vat, c("21,105"));
-    EXPECT_EQ(vatPanel[0].surcharge, c("5,226"));
+    // Each quota rounded once, from the exact product, to the shown decimals.
+    const auto vatPanel = sales::vatSlots(b, {c("21"), c("10"), c("4")}, {c("5,2"), c("1,4"), c("0,5")}, false);
+    EXPECT_EQ(vatPanel[0].vat, c("21,11")); // 21,105
+    EXPECT_EQ(vatPanel[0].surcharge, c("5,23")); // 5,226
     EXPECT_EQ(vatPanel[1].vat, c("4"));
     EXPECT_EQ(vatPanel[1].surcharge, c("0,56"));
+    sales::RateBases one;
+    one.b[3] = c("200,99");
+    EXPECT_EQ(sales::vatSlots(one, {c("21"), c("10"), c("4")}, {c("5,2"), c("1,4"), c("0,5")}, false)[2].surcharge,
+        c("1")); // 1,00495: once, not 1,0050 then 1,01
+    EXPECT_EQ(sales::vatSlots(b, {c("21"), c("10"), c("4")}, {c("5,2"), c("1,4"), c("0,5")}, true)[0].vat, c("21"));
 }
 
 TEST(BillingGrid, CellsAndScrolling)

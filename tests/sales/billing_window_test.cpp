@@ -577,6 +577,7 @@ TEST_F(BillingWindowTest, TheClearLeavesNoRateAndAClickOnTheEmptyListPicksTheFir
     ASSERT_EQ(w.txtFacturacionIVA->currentIndex(), -1);
     QTest::mousePress(w.txtFacturacionIVA, Qt::LeftButton);
     w.txtFacturacionIVA->hidePopup();
+    QTest::mouseRelease(w.txtFacturacionIVA, Qt::LeftButton);
     EXPECT_EQ(w.txtFacturacionIVA->currentIndex(), 1);
     EXPECT_EQ(w.txtFacturacionIVA->currentText(), sales::rateText(shell::app().year.IVAVendes[0]));
 }

@@ -240,31 +240,6 @@ TEST_F(FieldsTest, TheBankListsEnterSavesWithBillingOrGoesToTheFirstSlotWithARat
     EXPECT_EQ(invoices(), 0);
 }
 
-TEST_F(FieldsTest, AClickOnTheBankListOpensItOnlyWhileADayIsTyped)
-{
-    testsupport::CompanyOptions o;
-    o.treasury = true;
-    FormVendes &w = openWith(o);
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.ListEntitats->setFocus(Qt::OtherFocusReason);
-    struct Case {
-        const char *day;
-        bool opens;
-    } cases[] = {{"", false}, {"14", true}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.day);
-        w.ListEntitats->hidePopup();
-        ASSERT_EQ(focus(), w.ListEntitats);
-        w.ListEntitats->setCurrentIndex(-1);
-        w.txtDia->setText(QString::fromUtf8(c.day));
-        w.events(w.ListEntitats).click();
-        EXPECT_EQ(w.ListEntitats->view()->isVisible(), c.opens);
-        EXPECT_EQ(w.ListEntitats->currentIndex(), c.opens ? 0 : -1);
-    }
-    w.ListEntitats->hidePopup();
-}
-
 TEST_F(FieldsTest, AReopenedNumberWithBillingShowsItsLinesAndRecomputesAQuotationOnly)
 {
     testsupport::CompanyOptions o;

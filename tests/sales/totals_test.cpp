@@ -14,10 +14,10 @@ Currency pct(const char *t)
     return Currency::parse(QString::fromLatin1(t));
 }
 
-// Year rates 16, 7, 4 with surcharges 4, 1, 0,5.
-SlotRates rates(bool wholeUnits = false)
+// Year rates 16, 7, 4 with surcharges 4, 1, 0,5; 21 in the first slot when asked.
+SlotRates rates(bool wholeUnits = false, const char *first = "16")
 {
-    return {{pct("16"), pct("7"), pct("4")}, {pct("4"), pct("1"), pct("0,5")}, wholeUnits};
+    return {{pct(first), pct("7"), pct("4")}, {pct("4"), pct("1"), pct("0,5")}, wholeUnits};
 }
 
 QString q(const char *t)
@@ -50,6 +50,7 @@ TEST(SalesTotals, TotalsAddEveryQuotaAsShownLessTheWithholding)
         {"withholding", panel("100,00", "100,00", "15"), false, false, "16,00", "0", "15,00", "101,00"},
         {"surcharge", panel("100,00", "100,00", "15"), true, false, "16,00", "4,00", "15,00", "105,00"},
         {"quota rounded as shown", panel("10,05"), false, false, "1,61", "0", "0", "11,66"},
+        {"withholding rounded once", panel("100,00", "2,11", "4,5"), false, false, "16,00", "0", "0,09", "115,91"},
         {"pesetas", panel("100", "100", "15"), false, true, "16", "0", "15", "101"},
         {"pesetas read back with thousands", panel("1.000", "1.000", "15"), true, true, "160", "40", "150", "1.050"},
         {"empty and minus count as nothing", panel("-", "", ""), false, false, "0,00", "0", "0", "0,00"},
@@ -90,10 +91,12 @@ TEST(SalesTotals, ATypedTotalBreaksDownIntoTheSlotOfItsRate)
 {
     const BreakdownCase cases[] = {
         {"plain", panel("0", "", "0", "116,00"), "16", false, false, 1, "100,00", "16,00", "0", "0"},
-        {"withholding added back", panel("0", "100,00", "15", "101,00"), "16", false, false, 1, "100,00", "16,00",
-            "0", "15,00"},
+        {"withholding added back", panel("0", "100,00", "15", "101,00"), "16", false, false, 1, "100,00", "16,00", "0",
+            "15,00"},
         {"surcharge", panel("0", "", "0", "120,00"), "16", true, false, 1, "100,00", "16,00", "4,00", "0"},
-        {"a cent lost", panel("0", "", "0", "100,00"), "16", true, false, 1, "83,33", "13,33", "3,33", "0"},
+        // Each part rounded once; the cent rounding leaves goes to the VAT, so the parts add up.
+        {"the cent to the VAT", panel("0", "", "0", "100,00"), "16", true, false, 1, "83,33", "13,34", "3,33", "0"},
+        {"121,72 at 21 %", panel("0", "", "0", "121,72"), "21", false, false, 1, "100,60", "21,12", "0", "0"},
         {"second slot", panel("0", "", "0", "107,00"), "7", false, false, 2, "100,00", "7,00", "0", "0"},
         {"pesetas", panel("0", "", "0", "1.160"), "16", false, true, 1, "1.000", "160", "0", "0"},
         {"pesetas with withholding", panel("0", "1.000", "15", "1.010"), "16", false, true, 1, "1.000", "160", "0",
@@ -103,7 +106,7 @@ TEST(SalesTotals, ATypedTotalBreaksDownIntoTheSlotOfItsRate)
         SCOPED_TRACE(c.name);
         AmountPanel p = c.in;
         const QString typed = p.total;
-        EXPECT_TRUE(breakDownTotal(p, rates(c.whole), pct(c.rate), c.surcharge));
+        EXPECT_TRUE(breakDownTotal(p, rates(c.whole, c.slot == 1 ? c.rate : "16"), pct(c.rate), c.surcharge));
         for (int s = 1; s <= 3; ++s) {
             const AmountPanel::Slot &got = p.vatSlots[static_cast<std::size_t>(s - 1)];
             if (s == c.slot) {
@@ -164,12 +167,8 @@ TEST(SalesTotals, ABaseOrPercentageWithNoNumberWithholdsNothing)
     EXPECT_FALSE(withholdingOf(QStringLiteral("-"), QStringLiteral("15"), false));
 }
 
-TEST(SalesTotals, FieldTextsAndRateCaptionsReadBack)
+TEST(SalesTotals, RateCaptionsReadBack)
 {
-    EXPECT_EQ(formatFieldText(QStringLiteral("1234,5"), false), QStringLiteral("1.234,50"));
-    EXPECT_EQ(formatFieldText(QStringLiteral("1.234"), true), QStringLiteral("1.234"));
-    for (const char *kept : {"", "-", "abc"})
-        EXPECT_EQ(formatFieldText(QString::fromLatin1(kept), false), QString::fromLatin1(kept));
     EXPECT_EQ(rateOfCaption(QStringLiteral("5,2 %")), pct("5,2"));
     EXPECT_FALSE(rateOfCaption(QStringLiteral(" %")));
 }

@@ -379,10 +379,9 @@ TEST_F(WindowTest, TheTabsOfBillingShowTheEntryPanelOrTheLines)
     w.TabFacturacion->setSelectedItem(2);
     EXPECT_FALSE(w.FrameFacturacion->isHidden());
     EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionCantidad);
-    // With the lines in front the save button only leads back to the entry.
+    // With the lines in front the save button saves all the same: its first check speaks.
     w.button(QStringLiteral("Guardar"))->trigger();
-    EXPECT_EQ(QApplication::focusWidget(), w.txtBaseIRPF);
-    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(messages.texts(), QStringList {strings::str(635)});
 
     w.TabFacturacion->setSelectedItem(1);
     EXPECT_TRUE(w.FrameFacturacion->isHidden());

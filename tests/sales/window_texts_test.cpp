@@ -9,6 +9,7 @@
 #include "platform/forms/text_fit_testing.h"
 #include "shell/fiscal_year_create.h"
 
+#include <QAction>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QPushButton>
@@ -49,6 +50,9 @@ TEST_F(SalesTest, EveryTextOfTheWindowShowsWholeInBothLanguages)
             if (panel == w.FRAME_recibos)
                 panel->setVisible(false);
         }
+        // From here on a day is typed: the close button reads "Cancelar".
+        w.txtDia->setText(QStringLiteral("5"));
+        ASSERT_EQ(w.button(QStringLiteral("Cancelar"))->text(), strings::str(6408));
         w.TabFacturacion->setSelectedItem(2);
         QCoreApplication::processEvents();
         const QStringList cut = forms::test::clippedTexts(&w);
