@@ -11,6 +11,7 @@
 #include "platform/forms/date_picker.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
+#include "shell/amounts.h"
 #include "shell/billing_documents.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
@@ -95,7 +96,7 @@ void Modifica_Document(const QStringList &numbers)
         w.lblOrdre->setCaption(shown);
         w.txtdescripcio->setText(shown);
         w.txtBaseIRPF->setText(shell::Format_Import(doc->baseIRPF));
-        w.Text1->setText(shell::Format_Import(doc->tipusIRPF));
+        w.Text1->setText(shell::formatRate(doc->tipusIRPF));
         w.txtRetencio->setText(shell::Format_Import(doc->retencio));
         w.lblFecha->setCaption(doc->fecha.toQDate().toString(QStringLiteral("dd/MM/yyyy")));
         w.lblFecha->setVisible(true);

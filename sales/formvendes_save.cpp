@@ -551,7 +551,7 @@ void Modifica_FraOut(const QString &number)
         selectByKey(w.ListVendes, i.Compte);
         w.txtdescripcio->setText(i.descripcio);
         w.txtBaseIRPF->setText(shell::Format_Import(i.baseIRPF));
-        w.Text1->setText(shell::Format_Import(i.tipusIRPF));
+        w.Text1->setText(shell::formatRate(i.tipusIRPF));
         w.txtRetencio->setText(shell::Format_Import(i.retencio));
         w.txtTotal->setText(shell::Format_Import(i.total));
         for (std::size_t s = 1; s <= 3; ++s) {

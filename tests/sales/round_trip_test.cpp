@@ -199,6 +199,31 @@ TEST_F(RoundTripTest, ReopenedAndSavedAgainAnEntryKeepsWhatTheUserDidNotChange)
     }
 }
 
+TEST_F(RoundTripTest, AWithholdingRateKeepsItsDecimalsInAPesetaYear)
+{
+    FormVendes &w = openWith(false, true, {QStringLiteral("Peña Hermanos")});
+    testsupport::IssuedInvoice inv;
+    inv.data = text::Date(2008, 3, 15);
+    inv.Client = keys[0];
+    inv.NomClient = QStringLiteral("PEÑA HERMANOS");
+    inv.rates[0] = {Currency::fromUnits(1000), Currency::fromUnits(21), Currency::fromUnits(210), {}, {}};
+    inv.BaseIRPF = Currency::fromUnits(1000);
+    inv.TipusIRPF = Currency::parse(QStringLiteral("4,5"));
+    inv.Retencio = Currency::fromUnits(45);
+    inv.Descripcio = QStringLiteral("12");
+    inv.NomGrup = QStringLiteral("Ventas");
+    inv.NomCompte = QStringLiteral("Ventas de mercaderías");
+    const qint32 ordre = testsupport::addIssuedInvoice(company.yearDir(), inv);
+
+    Modifica_FraOut(QString::number(ordre));
+    activateAgain(w);
+    EXPECT_EQ(w.Text1->text(), QStringLiteral("4,50")); // not "5", which a save would store
+    save(w);
+    ASSERT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(year(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT TipusIRPF FROM FrasOut")).toCurrency(),
+        Currency::parse(QStringLiteral("4,5")));
+}
+
 TEST_F(RoundTripTest, ThePaymentTermsTakeWhatTheirColumnsHoldAndComeBackWhole)
 {
     FormVendes &w = openWith(true, false, {QStringLiteral("Peña Hermanos")});
