@@ -26,10 +26,11 @@ QWidget *previewOwner()
 
 // When its owner goes (hidden, or closed and about to be deleted), the preview
 // stays open on its own rather than going with it.
-class KeepWhenOwnerGoes : public QObject
-{
+class KeepWhenOwnerGoes : public QObject {
 public:
-    KeepWhenOwnerGoes(QWidget *owner, QWidget *preview) : QObject(preview), m_preview(preview)
+    KeepWhenOwnerGoes(QWidget *owner, QWidget *preview)
+        : QObject(preview)
+        , m_preview(preview)
     {
         owner->installEventFilter(this);
     }
