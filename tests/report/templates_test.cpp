@@ -20,6 +20,7 @@
 #include "platform/forms/form_testing.h"
 #include "platform/report/crystal.h"
 #include "platform/report/layout.h"
+#include "platform/report/text_wrap.h"
 #include "platform/strings/strings.h"
 #include "queries/disbursements.h"
 #include "queries/list_print.h"
@@ -39,6 +40,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QTemporaryDir>
 
@@ -412,6 +414,10 @@ protected:
 
 TEST_P(Templates, EveryOneHoldsItsWidestValuesWithNothingCutOrTouching)
 {
+    // The templates' Arial is Liberation Sans on Debian: measured in another
+    // font, the layout would say nothing of what users print.
+    ASSERT_TRUE(QFontInfo(report::qtFont({})).family().startsWith(QLatin1String("Liberation")))
+        << "Arial is not drawn in Liberation Sans: install fonts-liberation2";
     const fs::path folder = VELMORA_REPORTS_DIR;
     std::set<QString> shipped;
     for (const QString &f : QDir(QString::fromStdString(folder.string())).entryList({QStringLiteral("*.json")}))
