@@ -67,6 +67,9 @@ void prepareIssuedBook(report::Crystal &control, const BookYear &year, const Iss
     control.setReportFileName(issuedBookTemplate(year, request));
     if (!shop && withholding) {
         control.setFormula(20, formula("lbl_titulo_gral= '", str(7008)));
+        // The listing's withholding and total columns need their captions too: free slots carry them.
+        control.setFormula(37, formula("lbl_bar_retencion= '", str(6161)));
+        control.setFormula(38, formula("lbl_bar_importe= '", str(6160)));
     } else if (!shop) {
         control.setFormula(20, formula("lbl_titulo_gral= '", str(6158)));
         control.setFormula(23, formula("lbl_bar_retencion= '", str(6161)));
@@ -74,6 +77,11 @@ void prepareIssuedBook(report::Crystal &control, const BookYear &year, const Iss
         control.setFormula(25, formula("lbl_bar_cuota_re= '", str(6163)));
         control.setFormula(33, formula("lbl_bar_cuota= '", str(6169)));
         control.setFormula(22, formula("lbl_bar_importe= '", str(6160)));
+    } else {
+        // A shop's book has its VAT, surcharge and total columns too: free slots carry their captions.
+        control.setFormula(37, formula("lbl_bar_cuota_iva= '", str(6162)));
+        control.setFormula(38, formula("lbl_bar_importe= '", str(6160)));
+        control.setFormula(39, formula("lbl_bar_cuota_re= '", str(6163)));
     }
     step(50);
     control.setDataFile(0, store::dbFilePath(year.year, store::DbFile::LLibre));

@@ -8,6 +8,7 @@
 #include "shell/menus.h"
 #include "shell/module_settings.h"
 #include "shell/module_settings_program.h"
+#include "shell/qt_language.h"
 #include "shell/repair.h"
 #include "shell/state.h"
 #include "shell/window_registry.h"
@@ -343,6 +344,7 @@ void FormConfiguracio::Posa_Textos()
         // The first start: the texts in the language idioma.cfg names, on the language tab.
         const int base = Base_Idioma(ui.Idioma);
         ui.BaseIdioma = base ? base : 20000;
+        useQtLanguage(ui.Idioma);
         selectTab(QStringLiteral("idioma"));
     }
     setWindowTitle(str(208));

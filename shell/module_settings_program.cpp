@@ -1,6 +1,7 @@
 #include "shell/module_settings_program.h"
 
 #include "shell/general.h"
+#include "shell/qt_language.h"
 #include "shell/settings_files.h"
 #include "shell/state.h"
 
@@ -67,6 +68,7 @@ void applyLanguage(const QString &Idioma)
     strings::InterfaceSettings &ui = strings::interfaceSettings();
     ui.Idioma = language;
     ui.BaseIdioma = Base_Idioma(language);
+    useQtLanguage(language);
     replaceChartTemplate(app().folders, language);
 }
 

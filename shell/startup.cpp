@@ -6,6 +6,7 @@
 #include "platform/text/paths.h"
 #include "shell/FormSeleccio.h"
 #include "shell/general.h"
+#include "shell/qt_language.h"
 #include "shell/settings_files.h"
 #include "shell/window_registry.h"
 #include "store/create.h"
@@ -52,6 +53,7 @@ void applyInterfaceLanguage(const QString &Idioma)
     // No language, or one the table does not have: Spanish.
     ui.Idioma = base ? Idioma : QStringLiteral("esp");
     ui.BaseIdioma = base ? base : 20000;
+    useQtLanguage(ui.Idioma);
 }
 
 void prepareConfigurationDatabase(const ProgramFolders &folders)

@@ -193,8 +193,8 @@ public:
         it.group = static_cast<int>(number(o, "group", -1, where));
         it.lineWidth = number(o, "width", 15, where);
         it.wrap = boolean(o, "wrap", false, where);
-        if (it.wrap && it.kind != ItemKind::Text && it.kind != ItemKind::Field)
-            fail(where, QStringLiteral("«wrap» solo vale para text y field"));
+        if (it.wrap && it.kind != ItemKind::Text && it.kind != ItemKind::Field && it.kind != ItemKind::Formula)
+            fail(where, QStringLiteral("«wrap» solo vale para text, field y formula"));
         return it;
     }
 

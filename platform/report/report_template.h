@@ -43,8 +43,8 @@ struct Item {
     FontSpec font;
     Align align = Align::Left;
     double lineWidth = 15;
-    // Text, Field: the text takes as many lines as it needs within the
-    // width, and its band grows with it.
+    // Text, Field, Formula: the text takes as many lines as it needs within
+    // the width, and its band grows with it.
     bool wrap = false;
 };
 

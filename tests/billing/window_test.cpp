@@ -336,7 +336,7 @@ TEST_F(Listing, PrintsTheFilteredListWithClientNames)
     EXPECT_TRUE(text.contains(QStringLiteral("Ana")));
     EXPECT_FALSE(text.contains(QStringLiteral("Bea")));
     EXPECT_TRUE(text.contains(strings::str(6511)));
-    EXPECT_TRUE(text.contains(QStringLiteral("1 | 10/02/2008 | Ana\n3 | 01/03/2008 | Ana\n2\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1 | 10/02/2008 | Ana\n3 | 01/03/2008 | Ana\nTotal | 2\n"))) << text.toStdString();
 
     hasPrinter = false;
     w.runCommand(QStringLiteral("Imprimir"));

@@ -174,7 +174,7 @@ TEST_F(Extracts, TheLedgerPrintsAGroupAPartyFromItsBalanceWithItsTotals)
         QStringLiteral("01/01/2024 | Saldo inicial ... | - | 0,00 | 0,00 | 0,00"),
         QStringLiteral("02/02/2024 | N/fra. A-2 | 700.1 - Ventas | 121,00 | 0,00 | 121,00"),
         QStringLiteral("Bea | 121,00 | 0,00 | 121,00"),
-        QStringLiteral("242,00 | 0,00"),
+        QStringLiteral("Total | 242,00 | 0,00"),
     };
     EXPECT_EQ(page.mid(page.indexOf(QStringLiteral("1 | Ana"))), expected) << lines().toStdString();
 }

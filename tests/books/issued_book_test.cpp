@@ -72,8 +72,8 @@ TEST_F(IssuedBook, TemplateAndSlotsByMode)
     const std::vector<int> always {0, 1, 2, 3, 19, 21, 26, 27, 28, 29, 30, 31, 32};
     const Case cases[] = {
         {false, false, "llibrei1.rpt", {20, 22, 23, 24, 25, 33, 4, 17, 40}, {41, 45}},
-        {false, true, "llibrer1.rpt", {20, 4, 17, 40}, {22, 23, 24, 25, 33}},
-        {true, false, "llibrei2.rpt", {}, {4, 5, 17, 20, 22, 23, 24, 25, 33, 40, 41, 45}},
+        {false, true, "llibrer1.rpt", {20, 4, 17, 40, 37, 38}, {22, 23, 24, 25, 33}},
+        {true, false, "llibrei2.rpt", {37, 38, 39}, {4, 5, 17, 20, 22, 23, 24, 25, 33, 40, 41, 45}},
     };
     for (const Case &c : cases) {
         control.reset();

@@ -98,6 +98,8 @@ TEST(DisbursementStatement, TypeByItsFirstLetterAndFourSorts)
 
 class DisbursementYear : public testsupport::CompanyTest {
 protected:
+    // The report measures the texts that wrap in their fonts, which needs the application.
+    static void SetUpTestSuite() { forms::test::ensureApplication(); }
     testsupport::CompanyOptions companyOptions() const override
     {
         testsupport::CompanyOptions o;
@@ -238,7 +240,7 @@ TEST_F(DisbursementYear, ListPrintFormulasAndItsPage)
     EXPECT_TRUE(lines.contains(QStringLiteral("1 | 01/02/2008 | Suplido | Ana | F-1 | 100,00"))) << text.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("2 | 02/02/2008 | Provisión | Bea | F-2 | 40,00"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Carla"))) << text.toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("2 | 40,00 | 100,00"))) << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Total | 2 | 40,00 | 100,00"))) << text.toStdString();
 }
 
 class ConsSuplWindow : public DisbursementYear {

@@ -4,10 +4,14 @@
 #include "sample_report.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
 #include <QWidget>
 
 using report::Crystal;
@@ -265,6 +269,62 @@ TEST_F(SampleReport, DefaultPreviewOpensItsWindowAndReturns)
     ASSERT_EQ(windows.size(), 1);
     EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("Listado de movimientos"));
     windows[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(visibleWindows().isEmpty());
+}
+
+// A press of the mouse sent to a window as the window system sends it: a
+// window that a modal window blocks never gets it.
+bool takesAClick(QWidget *window)
+{
+    struct Counter : QObject {
+        QWidget *window = nullptr;
+        int presses = 0;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            const auto *w = qobject_cast<QWidget *>(o);
+            presses += e->type() == QEvent::MouseButtonPress && w && w->window() == window;
+            return false;
+        }
+    } counter;
+    counter.window = window;
+    qApp->installEventFilter(&counter);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() / 2));
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&counter);
+    return counter.presses > 0;
+}
+
+TEST_F(SampleReport, PreviewOpensAboveTheModalWindowThatAskedAndWorksWhileItIsOpen)
+{
+    m_crystal.setPreviewHandler({});
+    auto *owner = new QDialog;
+    owner->setWindowModality(Qt::ApplicationModal);
+    owner->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeModalWidget(), owner);
+
+    // As the books window does, the owner is disabled while the report is made.
+    owner->setEnabled(false);
+    m_crystal.run();
+    owner->setEnabled(true);
+    QWidgetList windows = visibleWindows();
+    windows.removeAll(owner);
+    ASSERT_EQ(windows.size(), 1);
+    QWidget *preview = windows[0];
+    EXPECT_EQ(preview->windowHandle()->transientParent(), owner->windowHandle());
+    EXPECT_TRUE(takesAClick(preview));
+    EXPECT_EQ(QApplication::activeModalWidget(), owner) << "the preview must not block its owner";
+
+    // The owner closed and deleted: the preview stays, on its own.
+    const QPointer<QWidget> kept(preview);
+    owner->hide();
+    delete owner;
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->isVisible());
+    EXPECT_TRUE(takesAClick(kept));
+    kept->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(visibleWindows().isEmpty());
 }

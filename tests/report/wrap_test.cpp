@@ -208,6 +208,40 @@ TEST_F(GrowingBand, NewPagesKeepTheirHeaderAndFooterAndNothingOverlaps)
     }
 }
 
+TEST_F(GrowingBand, AFormulaThatWrapsGrowsThePageHeaderAndPushesTheBodyDown)
+{
+    const fs::path folder = fs::path(m_dir.path().toStdString());
+    QFile f(QString::fromStdString((folder / "cabecera.json").string()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({
+      "page": { "size": { "width": 6000, "height": 4000 }, "margins": { "left": 300, "right": 300, "top": 300, "bottom": 300 } },
+      "source": { "table": "detalle" },
+      "sort": [ "Id" ],
+      "pageHeader": { "height": 300, "items": [ { "formula": "Empresa", "w": 2500, "wrap": true } ] },
+      "detail": { "height": 260, "items": [ { "field": "Id", "x": 3000, "w": 500 } ] }
+    })");
+    f.close();
+    const QString name = QStringLiteral("Talleres y Construcciones Metálicas del Baix Llobregat S.L.");
+    m_crystal.setReportFileName(QStringLiteral("cabecera.rpt"));
+    m_crystal.setFormula(0, QStringLiteral("Empresa= '%1'").arg(name));
+    const report::Document doc = m_crystal.layout();
+    for (const report::Page &page : doc.pages) {
+        QStringList header;
+        double headerBottom = 0, bodyTop = 1e9;
+        for (const report::TextItem &t : page.texts) {
+            if (t.rect.left() == 0) {
+                header << t.text;
+                headerBottom = std::max(headerBottom, t.rect.bottom());
+            } else {
+                bodyTop = std::min(bodyTop, t.rect.top());
+            }
+        }
+        EXPECT_GT(header.size(), 1);
+        EXPECT_EQ(words(header.join(QLatin1Char(' '))), words(name));
+        EXPECT_GE(bodyTop, headerBottom);
+    }
+}
+
 TEST_F(GrowingBand, SumsAndCountsTakeEachRowOnce)
 {
     const report::Document doc = m_crystal.layout();

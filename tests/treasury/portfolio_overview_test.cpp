@@ -1,6 +1,7 @@
 // The portfolio overview without its window: the rows of a side with their
 // party names, the portfolio's totals, the removal of one receipt and the
 // listing put on the report control.
+#include "platform/forms/form_testing.h"
 #include "platform/report/crystal.h"
 #include "platform/report/document.h"
 #include "platform/strings/interface_settings.h"
@@ -177,6 +178,8 @@ TEST_F(PortfolioOverview, MissingFilesThrow)
 
 class PortfolioListing : public PortfolioOverview {
 protected:
+    // The report measures the texts that wrap in their fonts, which needs the application.
+    static void SetUpTestSuite() { forms::test::ensureApplication(); }
     void SetUp() override
     {
         PortfolioOverview::SetUp();

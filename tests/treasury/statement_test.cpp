@@ -1,5 +1,6 @@
 #include "statement_fixture.h"
 
+#include "platform/forms/form_testing.h"
 #include "platform/report/crystal.h"
 #include "platform/report/document.h"
 #include "platform/strings/interface_settings.h"
@@ -237,6 +238,8 @@ TEST_F(StatementTest, ReopeningGoesByTheFirstOriginThatApplies)
 
 class StatementPrintTest : public StatementTest {
 protected:
+    // The report measures the texts that wrap in their fonts, which needs the application.
+    static void SetUpTestSuite() { forms::test::ensureApplication(); }
     void SetUp() override
     {
         StatementTest::SetUp();
@@ -306,7 +309,7 @@ TEST_F(StatementPrintTest, PagesHoldTheRangesRowsWithTheirTotals)
         QStringLiteral("Saldo Inicial... | 1.000,00"),
         QStringLiteral("2 | 01/03/2008 | Marzo | 50,00 | 1.050,00"),
         QStringLiteral("3 | 01/04/2008 | Abril | 20,50 | 1.070,50"),
-        QStringLiteral("20,50 | 50,00 | 1.070,50"),
+        QStringLiteral("Total | 20,50 | 50,00 | 1.070,50"),
     };
     EXPECT_EQ(lines.mid(from, expected.size()), expected) << doc.toText().toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("ID | FECHA | CONCEPTO | CONTRAPARTIDA | ENTRADAS | SALIDAS | SALDO")))

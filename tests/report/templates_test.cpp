@@ -1,0 +1,452 @@
+// Every shipped report template, in both languages, laid out as the program
+// prints it: the template, data files and formulas its printing road sets on
+// the report control (company, dates and totals as wide as they come), over
+// rows holding the widest values its columns can carry. No text may be cut
+// by its box or the page, none may touch its neighbour, every column of
+// figures has a heading and every line of totals a caption.
+#include "template_fit.h"
+
+#include "app/registrations.h"
+#include "billing/billing_print.h"
+#include "billing/document_list.h"
+#include "billing/list_print.h"
+#include "books/disbursements.h"
+#include "books/extracts.h"
+#include "books/issued_book.h"
+#include "books/listings.h"
+#include "books/received_book.h"
+#include "books/results_reports.h"
+#include "books/third_parties.h"
+#include "platform/forms/form_testing.h"
+#include "platform/report/crystal.h"
+#include "platform/report/layout.h"
+#include "platform/report/text_wrap.h"
+#include "platform/strings/strings.h"
+#include "queries/disbursements.h"
+#include "queries/list_print.h"
+#include "queries/search.h"
+#include "sales/receipts.h"
+#include "shell/module_settings_files.h"
+#include "shell/report_setup.h"
+#include "shell/settings_files.h"
+#include "shell/state.h"
+#include "store/treasury.h"
+#include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
+#include "treasury/portfolio_overview.h"
+#include "treasury/statement.h"
+
+#include "sample_data.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+using strings::str;
+using text::Currency;
+using text::Date;
+
+const Date kPrintDate(2008, 12, 28);
+
+QString widestText(int length)
+{
+    return QString(length, QLatin1Char('W'));
+}
+
+// The open company and year with every text as wide as it comes.
+struct Year {
+    books::BookYear book;
+    store::YearContext ctx;
+    fs::path yearDir;
+    QString month; // the widest month name of the interface language, as the lists show it
+};
+
+using Road = std::function<void(report::Crystal &, const Year &)>;
+
+books::IssuedBookRequest issuedRequest(const Year &y, bool withholding)
+{
+    books::IssuedBookRequest r;
+    r.firstName = r.lastName = y.month;
+    r.withholding = withholding;
+    r.printDate = kPrintDate;
+    return r;
+}
+
+Road receivedBook(books::ReceivedKind kind)
+{
+    return [kind](report::Crystal &c, const Year &y) {
+        books::ReceivedBookRequest r;
+        r.kind = kind;
+        r.firstName = r.lastName = y.month;
+        r.printDate = kPrintDate;
+        books::prepareReceivedBook(c, y.book, r);
+    };
+}
+
+Road shop(Road road)
+{
+    return [road](report::Crystal &c, const Year &y) {
+        Year shopYear = y;
+        shopYear.book.TipusDocs = QStringLiteral("TICKETS");
+        road(c, shopYear);
+    };
+}
+
+Road extract(books::ExtractKind kind, bool ledger)
+{
+    return [kind, ledger](report::Crystal &c, const Year &y) {
+        books::prepareExtract(c, y.book, {kind, std::nullopt, ledger, kPrintDate});
+    };
+}
+
+Road listing(books::Listed who, bool addresses)
+{
+    return [who, addresses](report::Crystal &c, const Year &y) {
+        books::prepareListing(c, y.ctx, {who, addresses, y.book.NomEmpresa, kPrintDate});
+    };
+}
+
+Road profitAndLoss(int level)
+{
+    return [level](report::Crystal &c, const Year &y) {
+        books::preparePiG(c, {1, 12, y.month, y.month, level, kPrintDate}, [](int) {});
+    };
+}
+
+Road portfolio(treasury::Side side, bool grouped)
+{
+    return [side, grouped](report::Crystal &c, const Year &y) {
+        const treasury::PortfolioListing listing {
+            side, grouped, treasury::OverviewOrder::Date, y.book.NomEmpresa, kPrintDate};
+        treasury::prepareListingTemplate(c, listing);
+        treasury::prepareListingData(c, y.ctx, listing);
+    };
+}
+
+Road documentList(billing::DocumentKind kind)
+{
+    return [kind](report::Crystal &c, const Year &y) {
+        billing::searchDocuments(y.ctx, kind, {std::nullopt, Date(2008, 1, 1), Date(2008, 12, 31), 2008});
+        billing::prepareListPrint(c, y.ctx, kind, y.book.NomEmpresa, kPrintDate);
+    };
+}
+
+Road invoiceList(queries::InvoiceKind kind, bool tickets)
+{
+    return [kind, tickets](report::Crystal &c, const Year &y) {
+        const bool issued = kind == queries::InvoiceKind::Issued;
+        queries::runSearch(y.ctx, issued ? queries::issuedSearch() : queries::receivedSearch(), {}, 2008);
+        queries::ListPrint print;
+        print.kind = kind;
+        print.tickets = tickets;
+        print.NomEmpresa = y.book.NomEmpresa;
+        print.Exercici = y.book.Exercici;
+        print.today = kPrintDate;
+        print.rates = issued ? std::vector<Currency>(y.book.IVAVendes.begin(), y.book.IVAVendes.end())
+                             : std::vector<Currency>(y.book.IVACompres.begin(), y.book.IVACompres.end());
+        print.invoiceFile = y.yearDir / (issued ? "FrasOUT.mdb" : "FrasIN.mdb");
+        queries::setUpList(c, print);
+    };
+}
+
+// An invoice of the billing with its client, as wide as they come, printed.
+void billingInvoice(report::Crystal &c, const Year &y)
+{
+    testsupport::Customer customer;
+    customer.nom = widestText(40);
+    customer.direccio = widestText(50);
+    customer.poblacio = widestText(25);
+    customer.cp = widestText(5);
+    customer.provincia = widestText(75);
+    customer.telefon = widestText(12);
+    customer.NIF = widestText(15);
+    const qint32 client = testsupport::addCustomer(y.yearDir, customer);
+    testsupport::BillingDocument d;
+    d.Client = client;
+    d.FrasOut = 999999;
+    d.Fecha = d.Vencimiento = kPrintDate;
+    d.FormaPago = d.Entidad = widestText(40);
+    d.ccc = widestText(20);
+    testsupport::addBillingDocument(y.yearDir, d);
+
+    billing::DocumentOnScreen doc;
+    doc.number = QStringLiteral("999999");
+    doc.series = QStringLiteral("/Rect");
+    doc.client = client;
+    doc.clientName = customer.nom;
+    const QString amount = QStringLiteral("-99.999.999,99"), rate = QStringLiteral("100");
+    doc.baseIRPF = doc.retencio = doc.total = amount;
+    doc.tipusIRPF = rate;
+    for (int i = 0; i < 3; ++i) {
+        doc.base[i] = doc.quotaIva[i] = doc.quotaRe[i] = amount;
+        doc.iva[i] = doc.re[i] = rate;
+    }
+    c.setPrintHandler([](const report::Document &, QPrinter &) {});
+    ASSERT_TRUE(billing::Imprimeix_Document(c, doc.number, QStringLiteral("FACTURA"), doc));
+}
+
+// A saved invoice of the billing, printed on the company template chosen.
+Road billingDocument(const char *templ)
+{
+    return [templ](report::Crystal &c, const Year &y) {
+        const fs::path companyDir = y.yearDir.parent_path();
+        const QString chosen = QString::fromLatin1(templ) + QStringLiteral(".rpt");
+        shell::writeDocumentData(companyDir,
+            {widestText(40), widestText(40), widestText(15), widestText(50), widestText(25), widestText(5),
+                widestText(12), widestText(12), widestText(100)},
+            chosen);
+        shell::BillingSettings settings = shell::readBillingSettings(companyDir).value_or(shell::BillingSettings {});
+        settings.templateName = chosen;
+        shell::writeBillingSettings(companyDir, settings);
+        billingInvoice(c, y);
+    };
+}
+
+struct Case {
+    const char *templ;
+    Road road;
+};
+
+const std::vector<Case> &cases()
+{
+    using books::ExtractKind;
+    using books::ReceivedKind;
+    static const std::vector<Case> all = {
+        {"llibrei1",
+            [](report::Crystal &c, const Year &y) { books::prepareIssuedBook(c, y.book, issuedRequest(y, false)); }},
+        {"llibrer1",
+            [](report::Crystal &c, const Year &y) { books::prepareIssuedBook(c, y.book, issuedRequest(y, true)); }},
+        {"llibrei2", shop([](report::Crystal &c, const Year &y) {
+             books::prepareIssuedBook(c, y.book, issuedRequest(y, false));
+         })},
+        {"llibred1", receivedBook(ReceivedKind::Simplified)},
+        {"llibred3", shop(receivedBook(ReceivedKind::Simplified))},
+        {"llibrem2", receivedBook(ReceivedKind::VatBook)},
+        {"llibrer2", receivedBook(ReceivedKind::Withholding)},
+        {"llibre_s",
+            [](report::Crystal &c, const Year &y) {
+                books::prepareDisbursementsBook(c, y.book, {1, 12, y.month, y.month, kPrintDate});
+            }},
+        {"500000",
+            [](report::Crystal &c, const Year &y) { books::prepareThirdPartyDeclaration(c, y.book, kPrintDate); }},
+        {"cli_dom", listing(books::Listed::Customers, true)},
+        {"cli_con", listing(books::Listed::Customers, false)},
+        {"pro_dom", listing(books::Listed::Suppliers, true)},
+        {"pro_con", listing(books::Listed::Suppliers, false)},
+        {"majorcli", extract(ExtractKind::Clients, false)},
+        {"majorpro", extract(ExtractKind::Suppliers, false)},
+        {"majorcl2", extract(ExtractKind::Clients, true)},
+        {"majordes", extract(ExtractKind::Expenses, false)},
+        {"majorven", extract(ExtractKind::Income, false)},
+        {"explota1", profitAndLoss(1)},
+        {"explota2", profitAndLoss(2)},
+        {"explota3", profitAndLoss(3)},
+        {"saldos", [](report::Crystal &c, const Year &) { books::prepareBalance(c, kPrintDate, [](int) {}); }},
+        {"extracto",
+            [](report::Crystal &c, const Year &y) {
+                // The work table, as the statement window's load makes it.
+                ASSERT_TRUE(store::Crea_Movimientos_Extracto(y.ctx).empty());
+                ASSERT_TRUE(store::Actualiza_Extracto_Contrapartida(y.ctx).empty());
+                ASSERT_TRUE(treasury::Genera_Extracte(y.ctx, 1));
+                treasury::readStatement(y.ctx, {2008, 1, Date(2008, 1, 1), Date(2008, 12, 31)});
+                treasury::prepareStatementPrint(
+                    c, y.ctx, {y.book.NomEmpresa, widestText(40), QStringLiteral("-99.999.999,99"), kPrintDate});
+            }},
+        {"teso_cli_2", portfolio(treasury::Side::Receivables, false)},
+        {"teso_cli_3", portfolio(treasury::Side::Receivables, true)},
+        {"teso_pro_2", portfolio(treasury::Side::Payables, false)},
+        {"teso_pro_3", portfolio(treasury::Side::Payables, true)},
+        {"llispres", documentList(billing::DocumentKind::Quotation)},
+        {"llisbor", documentList(billing::DocumentKind::Draft)},
+        {"llisalb", documentList(billing::DocumentKind::DeliveryNote)},
+        {"llispro", documentList(billing::DocumentKind::ProForma)},
+        {"llisvend", invoiceList(queries::InvoiceKind::Issued, false)},
+        {"llisven2", invoiceList(queries::InvoiceKind::Issued, true)},
+        {"llisdesp", invoiceList(queries::InvoiceKind::Received, false)},
+        {"llisdes2", invoiceList(queries::InvoiceKind::Received, true)},
+        {"llissupl",
+            [](report::Crystal &c, const Year &y) {
+                queries::runSearch(y.ctx, queries::disbursementSearch(), {}, 2008);
+                queries::prepareDisbursementList(c, y.ctx, {y.book.NomEmpresa, kPrintDate});
+            }},
+        {"recibo",
+            [](report::Crystal &c, const Year &y) {
+                sales::Crea_SelFras(y.ctx, 1);
+                sales::prepareReceiptPrint(
+                    c, y.ctx, {widestText(40), widestText(15), widestText(5), widestText(25), widestText(50)}, true);
+            }},
+        {"f01", billingDocument("f01")},
+        {"f02", billingDocument("f02")},
+        {"sample_listing",
+            [](report::Crystal &c, const Year &y) {
+                const fs::path file = y.yearDir / "Sample.mdb";
+                sample::createDatabase(file, sample::movements({3}));
+                c.setReportFileName(QStringLiteral("sample_listing"));
+                c.setDataFile(0, file);
+                c.setFormula(0, QStringLiteral("Empresa= '%1'").arg(widestText(40)));
+            }},
+    };
+    return all;
+}
+
+// The checker itself, on pages made by hand: what a reader would see is told,
+// and only that.
+TEST(FitChecker, TellsCutTouchingAndStrayTextsAndNothingElse)
+{
+    forms::test::ensureApplication(); // texts are measured in their fonts
+    struct PageCase {
+        const char *what;
+        std::vector<report::TextItem> texts;
+        QStringList faults;
+    };
+    const auto text = [](double x, double y, double w, const char *s, report::Align a = report::Align::Left) {
+        return report::TextItem {QRectF(x, y, w, 240), QString::fromUtf8(s), {}, a};
+    };
+    const std::vector<PageCase> cases = {
+        {"apart", {text(0, 0, 1000, "Orden"), text(1100, 0, 1000, "Fecha"), text(0, 240, 1000, "12")}, {}},
+        {"cut", {text(0, 0, 300, "Naturaleza")},
+            {QStringLiteral("página 1: «Naturaleza» necesita 879 de ancho y tiene 300")}},
+        {"touching", {text(0, 0, 700, "123456", report::Align::Right), text(720, 0, 1000, "28/12/2008")},
+            {QStringLiteral("página 1: «123456» y «28/12/2008» se tocan")}},
+        {"over the margin", {text(10300, 0, 1000, "Total")},
+            {QStringLiteral("página 1: «Total» sale del área de impresión")}},
+        {"too low a box", {report::TextItem {QRectF(0, 0, 1000, 100), QStringLiteral("Total"), {}, {}}},
+            {QStringLiteral("página 1: «Total» necesita 201 de alto y tiene 100")}},
+    };
+    for (const PageCase &c : cases) {
+        report::Document doc;
+        doc.margins = QMarginsF(720, 720, 720, 720);
+        doc.pageSize = QSizeF(11900, 16840);
+        doc.pages.push_back({c.texts, {}, {}});
+        EXPECT_EQ(fit::layoutFaults(doc), c.faults) << c.what;
+    }
+}
+
+TEST(FitChecker, TellsAColumnWithoutHeadingAndATotalWithoutCaption)
+{
+    QTemporaryDir dir;
+    const fs::path file = fs::path(dir.path().toStdString()) / "t.json";
+    QFile f(QString::fromStdString(file.string()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({ "source": { "table": "t" },
+      "pageHeader": { "height": 600, "items": [
+        { "formula": "titulo", "x": 0, "y": 0, "w": 10000 },
+        { "text": "Base", "x": 0, "y": 300, "w": 1000, "align": "right" },
+        { "formula": "lbl_importe", "x": 1100, "y": 300, "w": 1000, "align": "right" } ] },
+      "detail": { "height": 240, "items": [
+        { "field": "base", "x": 0, "w": 1000, "format": "amount" },
+        { "field": "importe", "x": 1100, "w": 1000, "format": "amount" } ] },
+      "reportFooter": { "height": 240, "items": [
+        { "formula": "lbl_total", "x": 0, "y": 0, "w": 1000 },
+        { "sum": "importe", "x": 1100, "w": 1000, "format": "amount" } ] } })");
+    f.close();
+    const report::ReportTemplate t = report::loadTemplate(file);
+    report::FormulaValues formulas;
+    formulas.set({QStringLiteral("titulo"), QStringLiteral("Libro de ventas")});
+    EXPECT_EQ(fit::headingFaults(t, formulas),
+        (QStringList {QStringLiteral("la columna importe en x=1100 no tiene encabezado"),
+            QStringLiteral("el total importe en x=1100 de pie del informe no tiene rótulo")}));
+    formulas.set({QStringLiteral("lbl_importe"), QStringLiteral("Importe")});
+    formulas.set({QStringLiteral("lbl_total"), QStringLiteral("Total")});
+    EXPECT_TRUE(fit::headingFaults(t, formulas).isEmpty());
+}
+
+class Templates : public testing::TestWithParam<const char *> {
+protected:
+    testsupport::TestCompany company;
+
+    void SetUp() override
+    {
+        forms::test::ensureApplication();
+        static const bool registered = (app::registerEverything(), true);
+        (void)registered;
+        testsupport::CompanyOptions options;
+        options.treasury = true;
+        options.billing = true;
+        options.language = QString::fromLatin1(GetParam());
+        company.build(options);
+        m_printers = shell::installPrinterCheck([] { return true; });
+    }
+    void TearDown() override
+    {
+        shell::installPrinterCheck(m_printers);
+        company.tearDown();
+    }
+
+    // The open year as the program holds it, its company's texts as wide as they come.
+    Year year() const
+    {
+        shell::OpenCompany &open = shell::app().company;
+        open.NomEmpresa = widestText(40);
+        open.NIFEmpresa = widestText(15);
+        open.DomiciliEmpresa = widestText(50);
+        open.PoblacioEmpresa = widestText(25);
+        open.CPEmpresa = widestText(5);
+        const shell::OpenYear &oy = shell::app().year;
+        Year y;
+        y.ctx = company.yearContext();
+        y.yearDir = company.yearDir();
+        y.book.year = y.ctx;
+        y.book.Exercici = oy.Exercici;
+        y.book.TipusDocs = oy.TipusDocs;
+        y.book.NomEmpresa = open.NomEmpresa;
+        y.book.NIFEmpresa = open.NIFEmpresa;
+        y.book.IVAVendes = oy.IVAVendes;
+        y.book.RecarrecEquiv = oy.RecarrecEquiv;
+        y.book.IVACompres = oy.IVACompres;
+        QFontMetricsF m(QFont(QStringLiteral("Arial"), 9));
+        for (int month = 1; month <= 12; ++month)
+            if (m.horizontalAdvance(str(5000 + month)) > m.horizontalAdvance(y.month))
+                y.month = str(5000 + month);
+        return y;
+    }
+
+    shell::PrinterCheck m_printers;
+};
+
+TEST_P(Templates, EveryOneHoldsItsWidestValuesWithNothingCutOrTouching)
+{
+    // The templates' Arial is Liberation Sans on Debian: measured in another
+    // font, the layout would say nothing of what users print.
+    ASSERT_TRUE(QFontInfo(report::qtFont({})).family().startsWith(QLatin1String("Liberation")))
+        << "Arial is not drawn in Liberation Sans: install fonts-liberation2";
+    const fs::path folder = VELMORA_REPORTS_DIR;
+    std::set<QString> shipped;
+    for (const QString &f : QDir(QString::fromStdString(folder.string())).entryList({QStringLiteral("*.json")}))
+        shipped.insert(f.chopped(5));
+    std::set<QString> tried;
+    const Year y = year();
+    for (const Case &c : cases()) {
+        const QString name = QString::fromLatin1(c.templ);
+        SCOPED_TRACE(c.templ);
+        tried.insert(name);
+        report::Crystal control;
+        control.setTemplateFolder(folder);
+        shell::Neteja_Informe(control);
+        ASSERT_NO_FATAL_FAILURE(c.road(control, y));
+        EXPECT_EQ(report::findTemplate(folder, control.reportFileName()), report::findTemplate(folder, name));
+        const report::ReportTemplate t = report::loadTemplate(report::findTemplate(folder, name));
+        const report::FormulaValues formulas = fit::widestFormulas(control);
+        report::DataFiles files;
+        for (int i = 0; i < report::Crystal::DataFileCount; ++i)
+            files[static_cast<std::size_t>(i)] = control.dataFile(i);
+        fit::WidestRows rows(t, files);
+        EXPECT_TRUE(rows.unknown().isEmpty()) << rows.unknown().join(QStringLiteral(", ")).toStdString();
+        const report::Document doc = report::layOut(t, rows, formulas, {kPrintDate});
+        const QStringList faults = fit::layoutFaults(doc) + fit::headingFaults(t, formulas);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(tried, shipped) << "every shipped template is laid out, and only those";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Templates, testing::Values("esp", "cat"));
+
+} // namespace
