@@ -14,6 +14,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
+#include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 
@@ -55,7 +56,7 @@ QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width
 QLineEdit *rateBox(QWidget *parent, const char *name, int left, int top)
 {
     QLineEdit *e = field(parent, name, left, top, 800);
-    e->setMaxLength(5);
+    forms::limitTyping(e, 5);
     e->setAlignment(Qt::AlignCenter);
     e->setText(QStringLiteral("0"));
     return e;
@@ -122,7 +123,7 @@ FormEditaEmpresa::FormEditaEmpresa()
     txtpoblacio = field(PanelDades, "txtpoblacio", 1560, 1100, 5760, Label3);
     Label10 = caption(PanelDades, "Label10", 120, 1500, 1320);
     txtCP = field(PanelDades, "txtCP", 1560, 1500, 1000, Label10);
-    txtCP->setMaxLength(5);
+    forms::limitTyping(txtCP, 5);
     Label4 = caption(PanelDades, "Label4", 3000, 1500, 600);
     txtNIF = field(PanelDades, "txtNIF", 3720, 1500, 2400, Label4);
     chk_tesoreria = named(new QCheckBox(PanelDades), "chk_tesoreria");

@@ -7,6 +7,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
+#include "platform/forms/typing_limit.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
@@ -145,7 +146,7 @@ FormSeleccio::FormSeleccio()
     field(Label3, "Label3", txtpoblacio, "txtpoblacio", 1380, 6800);
     field(Label10, "Label10", txtCP, "txtCP", 1860, 1200);
     field(Label4, "Label4", txtNIF, "txtNIF", 2340, 2400);
-    txtCP->setMaxLength(5);
+    forms::limitTyping(txtCP, 5);
     Label10->setText(QStringLiteral("C.Postal"));
     Label4->setText(QStringLiteral("NIF"));
     chk_tesoreria = named(new QCheckBox(Frame4), "chk_tesoreria");

@@ -5,6 +5,7 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
+#include "shell/amounts.h"
 
 #include <QHash>
 
@@ -221,7 +222,7 @@ QString amountStyle(const text::Currency &value)
 
 text::Currency logAmount(const QString &text)
 {
-    return text::Currency::tryParse(text).value_or(text::Currency());
+    return amountOrZero(text);
 }
 
 QString logDate(const QString &shown)
