@@ -7,6 +7,7 @@
 #include "platform/strings/strings.h"
 #include "platform/text/cp1252.h"
 #include "store/layouts.h"
+#include "store/treasury.h"
 #include "store/year_databases.h"
 
 #include <QFile>
@@ -474,7 +475,7 @@ private:
         QStringView value, bool isKey)
     {
         const dao::Value blank = def ? def->defaultValue : dao::Value();
-        if (value.isEmpty() && l.kind >= Kind::CashAccounts && mustBeThere(c.field)) {
+        if (value.isEmpty() && l.kind >= Kind::CashAccounts && !c.tail && mustBeThere(c.field)) {
             fault(number, column, c.field, Reason::Empty, value);
             return std::nullopt;
         }
@@ -884,6 +885,16 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
     }
     statements.clear();
     transaction.commit();
+    // Movements of a file from before the settled invoice's year was kept
+    // get it from what the files know; failing that, the next opening's
+    // upgrade run gives it.
+    if (choice.everything && !customersOnly && dbs.has(DbFile::tesorer)) {
+        try {
+            store::fillMovementYears(ctx);
+        } catch (const std::exception &e) {
+            qWarning("velmora: exchange: the movements' years could not be filled in: %s", e.what());
+        }
+    }
 }
 
 } // namespace exchange

@@ -73,6 +73,7 @@ constexpr Column movements[] = {
     {10, "proveedor", F::Whole}, {10, "cuenta", F::Whole}, {10, "FrasIn", F::Whole}, {10, "FrasOut", F::Whole},
     {10, "Supl", F::Whole}, {10, "Otros", F::Whole}, {45, "concepto", F::Text}, {15, "D", F::Amount},
     {15, "H", F::Amount},
+    {10, "Ejercicio", F::Text, true, false, true},
 };
 
 constexpr Column otherMovements[] = {
@@ -152,7 +153,7 @@ int lineLength(const Layout &layout, bool treasury)
 {
     int length = 4;
     for (const Column &c : layout.columns)
-        if (treasury || !c.treasuryOnly)
+        if (treasury || !(c.treasuryOnly || c.tail))
             length += c.width;
     return length;
 }

@@ -30,6 +30,7 @@ struct Column {
     Form form;
     bool read = true; // false: written but not read back
     bool treasuryOnly = false; // present only when the exporting company has the treasury module
+    bool tail = false; // added to the kind later: a line written before ends without it
 };
 
 enum class Kind {
@@ -54,7 +55,8 @@ const Layout &layout(Kind kind);
 // The kind of a line's tag, compared exactly after trimming blanks ("5IN"); nullptr for no kind.
 const Layout *layoutOfTag(QStringView key);
 
-// 4 plus the widths of the columns present.
+// 4 plus the widths of the columns present: with treasury, every column;
+// without, neither the treasury columns nor those a line from before lacks.
 int lineLength(const Layout &layout, bool treasury);
 
 // The account tables, in the order they are written.

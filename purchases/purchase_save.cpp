@@ -97,11 +97,11 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
         const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
         const QString cartera = dbs.table(DbFile::cartera, u"cartera");
         const auto insertMovement = [&] {
-            db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, proveedor, FrasIn, concepto, D, H) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?)")
+            db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, proveedor, FrasIn, Ejercicio, concepto, D, H) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                            .arg(movimientos),
-                {r.data, r.entidad, r.Proveidor, out.Ordre, QStringLiteral("S/Fra. ") + descripcio, Currency(),
-                    r.TOTAL});
+                {r.data, r.entidad, r.Proveidor, out.Ordre, settings.Exercici, QStringLiteral("S/Fra. ") + descripcio,
+                    Currency(), r.TOTAL});
         };
         const auto insertPayable = [&] {
             db.execute(QStringLiteral("INSERT INTO %1 (data, proveedor, In_Out, Ejercicio, Factura, Total, FrasIn, "
@@ -110,9 +110,11 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
                 {r.data, r.Proveidor, settings.Exercici, descripcio, r.TOTAL, out.Ordre, r.Vencimiento});
         };
         // Entry numbers restart each year: a payable is the invoice's only with its year.
+        // A movement of this year may settle an earlier year's invoice of the same number.
+        const QString ofThisYear = QStringLiteral(" AND coalesce(nullif(Ejercicio, ''), ?) = ?");
         const auto deleteMovements = [&] {
-            db.execute(
-                QStringLiteral("DELETE FROM %1 WHERE FrasIn = ? AND FrasIn <> 0").arg(movimientos), {out.Ordre});
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasIn = ? AND FrasIn <> 0").arg(movimientos) + ofThisYear,
+                {out.Ordre, settings.Exercici, settings.Exercici});
         };
         const auto deletePayables = [&] {
             db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasIn = ? AND FrasIn <> 0 AND Ejercicio = ?").arg(cartera),
@@ -134,8 +136,9 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
                            .arg(cartera),
                 {r.data, r.Proveidor, descripcio, r.TOTAL, r.Vencimiento, out.Ordre, settings.Exercici});
             db.execute(QStringLiteral("UPDATE %1 SET proveedor = ?, concepto = ? WHERE FrasIn = ? AND FrasIn <> 0")
-                           .arg(movimientos),
-                {r.Proveidor, descripcio, out.Ordre});
+                               .arg(movimientos)
+                    + ofThisYear,
+                {r.Proveidor, descripcio, out.Ordre, settings.Exercici, settings.Exercici});
         } else {
             deleteMovements();
             deletePayables();

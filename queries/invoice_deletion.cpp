@@ -30,9 +30,11 @@ bool deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, qint32 numbe
     dao::Transaction t(db);
     db.execute(QStringLiteral("DELETE FROM %1 WHERE Ordre = ?").arg(dbs.table(invoiceFile, table)), {number});
     if (dbs.has(DbFile::tesorer))
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 <> 0 AND %3 = ?")
+        // A movement of this year may settle an earlier year's invoice of the same number and party.
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 <> 0 AND %3 = ? AND "
+                                  "coalesce(nullif(Ejercicio, ''), ?) = ?")
                        .arg(dbs.table(DbFile::tesorer, u"movimientos"), link, movementParty),
-            {number, partyKey});
+            {number, partyKey, Exercici, Exercici});
     if (dbs.has(DbFile::cartera))
         db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 <> 0 AND Ejercicio = ?")
                        .arg(dbs.table(DbFile::cartera, u"cartera"), link),

@@ -155,10 +155,10 @@ SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici
         const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
         const QString cartera = dbs.table(DbFile::cartera, u"cartera");
         const auto insertMovement = [&] {
-            db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, cliente, FrasOut, concepto, D, H) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, 0)")
+            db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, 0)")
                            .arg(movimientos),
-                {date(inv.data), inv.entidad, inv.client, inv.Ordre,
+                {date(inv.data), inv.entidad, inv.client, inv.Ordre, exercici,
                     (QStringLiteral("N/Fra. ") + inv.descripcio).left(kConceptLength), inv.total});
         };
         const auto insertReceivable = [&] {
@@ -168,8 +168,11 @@ SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici
                 {date(inv.data), inv.client, exercici, inv.descripcio, inv.total, inv.Ordre,
                     date(inv.vencimiento.isNull() ? inv.data : inv.vencimiento)});
         };
+        // A movement of this year may settle an earlier year's invoice of the same number.
+        const QString ofThisYear = QStringLiteral(" AND coalesce(nullif(Ejercicio, ''), ?) = ?");
         const auto deleteMovements = [&] {
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasOut = ? AND FrasOut <> 0").arg(movimientos), {inv.Ordre});
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasOut = ? AND FrasOut <> 0").arg(movimientos) + ofThisYear,
+                {inv.Ordre, exercici, exercici});
         };
         // The portfolio holds every year: only the open year's rows are this invoice's.
         const auto deleteReceivable = [&] {
@@ -192,8 +195,9 @@ SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici
                 {date(inv.data), inv.client, inv.descripcio, inv.total,
                     date(inv.vencimiento.isNull() ? inv.data : inv.vencimiento), inv.Ordre, exercici});
             db.execute(
-                QStringLiteral("UPDATE %1 SET cliente = ?, concepto = ? WHERE FrasOut = ? AND FrasOut <> 0").arg(movimientos),
-                {inv.client, inv.descripcio.left(kConceptLength), inv.Ordre});
+                QStringLiteral("UPDATE %1 SET cliente = ?, concepto = ? WHERE FrasOut = ? AND FrasOut <> 0").arg(movimientos)
+                    + ofThisYear,
+                {inv.client, inv.descripcio.left(kConceptLength), inv.Ordre, exercici, exercici});
         } else {
             deleteMovements();
             deleteReceivable();

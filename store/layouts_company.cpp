@@ -41,7 +41,9 @@ std::vector<TableLayout> treasuryLayouts()
             text("ccc", 20, true)}));
     out.push_back(treasury("movimientos", "Crea_Movimientos",
         {key("Id"), date("data"), lng0("entidad"), lng0("cliente"), lng0("proveedor"), lng0("cuenta"), lng0("FrasIn"),
-            lng0("FrasOut"), lng0("Supl"), lng0("Otros"), text("concepto", 40, true), cur0("D"), cur0("H")}));
+            lng0("FrasOut"), lng0("Supl"), lng0("Otros"), text("concepto", 40, true), cur0("D"), cur0("H")},
+        // The year of the invoice a movement settles: numbers restart each year.
+        {{name("Actualiza_Movimientos_Ejercicio"), {text("Ejercicio", 4, true)}, {}}}));
     out.push_back(treasury("otros_movimientos", "Crea_Otros_Movimientos",
         {key("Id"), date("data"), lng0("cta_sale_tesoreria"), lng0("cta_sale_otra"), lng0("cta_entra_tesoreria"),
             lng0("cta_entra_otra"), lng0("asiento"), text("concepto", 40, true), cur0("Importe")}));

@@ -35,5 +35,16 @@ inline constexpr int kTextOwnerAccount = 6666; // "Cuenta personal del titular"
 [[nodiscard]] Failures Actualiza_Extracto_Contrapartida(const YearContext &ctx);
 [[nodiscard]] Failures Crea_Mayor(const YearContext &ctx);
 [[nodiscard]] Failures Actualiza_Cartera_Vencimiento(const YearContext &ctx);
+// movimientos.Ejercicio, the year of the invoice a movement settles, then
+// filled in for the movements that have none (fillMovementYears).
+[[nodiscard]] Failures Actualiza_Movimientos_Ejercicio(const YearContext &ctx);
+
+// Gives each movement of an invoice (FrasOut or FrasIn not 0) that has no
+// year the year of the invoice it settles, from what the files know: the
+// open year when its invoice of that number is the movement's party's; else
+// the latest other year with a portfolio row of that number and party; else
+// the latest other year folder whose invoice of that number is the party's;
+// else the open year. Movements with a year are left alone. Throws dao::Error.
+void fillMovementYears(const YearContext &ctx);
 
 } // namespace store

@@ -37,6 +37,7 @@ Failures Actualiza_Bases(const YearContext &ctx)
     append(out, Actualiza_Extracto_Contrapartida(ctx));
     append(out, Crea_Mayor(ctx));
     append(out, Actualiza_Cartera_Vencimiento(ctx));
+    append(out, Actualiza_Movimientos_Ejercicio(ctx));
     append(out, Crea_Referencias(ctx));
     return out;
 }

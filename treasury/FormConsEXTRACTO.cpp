@@ -561,19 +561,27 @@ void FormConsEXTRACTO::Esborra_Apunt()
         return;
     const store::YearContext ctx = shell::yearContext();
     const shell::OpenYear &open = shell::app().year;
-    const std::optional<TreasuryMovement> movement = readMovement(ctx, id);
-    if (!movement) {
+    DeletionResult result;
+    try {
+        const std::optional<TreasuryMovement> movement = readMovement(ctx, id);
+        if (!movement) {
+            setBusyPointer(false);
+            return;
+        }
+        // Both questions come before anything is written; only an invoice of
+        // the open year goes back into the portfolio whole.
+        MovementDeletion request;
+        request.id = id;
+        if (!open.isShop() && settlesOpenYearInvoice(ctx, *movement, Side::Receivables, open.Exercici))
+            request.receivableBack = MsgBox(str(AskReceivableBack), vbYesNo | vbQuestion) == vbYes;
+        if (settlesOpenYearInvoice(ctx, *movement, Side::Payables, open.Exercici))
+            request.payableBack = MsgBox(str(AskPayableBack), vbYesNo | vbQuestion) == vbYes;
+        result = deleteMovement(ctx, request, open.Exercici);
+    } catch (const std::exception &e) {
         setBusyPointer(false);
+        tellFailure(this, EntryNotDeleted, e);
         return;
     }
-    // Both questions come before anything is written.
-    MovementDeletion request;
-    request.id = id;
-    if (!open.isShop() && settlesOpenYearInvoice(ctx, *movement, Side::Receivables))
-        request.receivableBack = MsgBox(str(AskReceivableBack), vbYesNo | vbQuestion) == vbYes;
-    if (settlesOpenYearInvoice(ctx, *movement, Side::Payables))
-        request.payableBack = MsgBox(str(AskPayableBack), vbYesNo | vbQuestion) == vbYes;
-    const DeletionResult result = deleteMovement(ctx, request, open.Exercici);
     for (int i = 0; i < result.rowsBack; ++i)
         MsgBox(str(InvoiceBackDone), vbInformation);
     if (result.found)
@@ -585,9 +593,17 @@ void FormConsEXTRACTO::Retorna_Apunt()
     qint32 id = 0;
     if (!confirmCurrent(ConfirmReturn, id))
         return;
-    const ReturnOutcome outcome
-        = returnMovement(shell::yearContext(), id, FechaDevolucion->value(), shell::app().year.Exercici);
+    ReturnOutcome outcome = ReturnOutcome::NotFound;
+    try {
+        outcome = returnMovement(shell::yearContext(), id, FechaDevolucion->value(), shell::app().year.Exercici);
+    } catch (const std::exception &e) {
+        setBusyPointer(false);
+        tellFailure(this, ReceiptNotReturned, e);
+        return;
+    }
     setBusyPointer(false);
+    if (outcome == ReturnOutcome::AlreadyReturned)
+        MsgBox(str(ReturnedBefore), vbInformation);
     if (outcome == ReturnOutcome::Returned || outcome == ReturnOutcome::NothingToReturn)
         Busca_Registres(QStringLiteral("Buscar"));
 }

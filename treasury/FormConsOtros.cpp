@@ -330,11 +330,11 @@ void FormConsOtros::Esborra_Apunt()
         = str(815) + QStringLiteral("\n\n(") + number + QStringLiteral(") ") + ListRegistres->textMatrix(row, 2);
     if (MsgBox(question, vbYesNo | vbQuestion) != vbYes)
         return;
-    // A failed deletion leaves the entry listed, as it still is.
+    // A failed deletion is told and leaves the entry listed, as it still is.
     try {
         deleteOtherMovement(shell::yearContext(), number.toInt());
     } catch (const dao::Error &e) {
-        qWarning("velmora: FormConsOtros: the entry could not be deleted: %s", e.what());
+        tellFailure(this, EntryNotDeleted, e);
     }
     Busca_Registres(QStringLiteral("Buscar"));
 }

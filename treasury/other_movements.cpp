@@ -40,9 +40,34 @@ OtherMovement rowOf(const dao::Statement &st)
     return m;
 }
 
+std::optional<OtherMovement> readEntry(dao::Database &db, qint32 asiento)
+{
+    dao::Statement st
+        = db.prepare(QStringLiteral("SELECT %1 FROM otros_movimientos WHERE asiento = ?").arg(QLatin1String(kColumns)));
+    st.bind({asiento});
+    if (!st.next())
+        return std::nullopt;
+    return rowOf(st);
+}
+
+// The entry's legs are the movements carrying its number. Number 0 is "no
+// origin" there, so an entry numbered 0 (an exchange file may bring one)
+// finds each of its legs by what the leg holds: a movement of no origin with
+// the entry's date, accounts, concept and amount, one a side.
 void removeEntry(dao::Database &db, qint32 asiento)
 {
-    db.execute(QStringLiteral("DELETE FROM movimientos WHERE Otros = ?"), {asiento});
+    if (asiento != 0) {
+        db.execute(QStringLiteral("DELETE FROM movimientos WHERE Otros = ? AND Otros <> 0"), {asiento});
+    } else if (const std::optional<OtherMovement> m = readEntry(db, asiento)) {
+        const QString leg = QStringLiteral(
+            "DELETE FROM movimientos WHERE Id = (SELECT min(Id) FROM movimientos WHERE Otros = 0 AND FrasOut = 0 "
+            "AND FrasIn = 0 AND Supl = 0 AND cliente = 0 AND proveedor = 0 AND data = ? AND entidad = ? AND "
+            "cuenta = ? AND ifnull(concepto, '') = ifnull(?, '') AND D = ? AND H = ?)");
+        if (m->cta_sale_tesoreria != 0)
+            db.execute(leg, {m->data, m->cta_sale_tesoreria, m->cta_entra_otra, m->concepto, Currency(), m->Importe});
+        if (m->cta_entra_tesoreria != 0)
+            db.execute(leg, {m->data, m->cta_entra_tesoreria, m->cta_sale_otra, m->concepto, m->Importe, Currency()});
+    }
     db.execute(QStringLiteral("DELETE FROM otros_movimientos WHERE asiento = ?"), {asiento});
 }
 
@@ -84,12 +109,7 @@ qint32 saveOtherMovement(const store::YearContext &ctx, OtherMovement m, std::op
 std::optional<OtherMovement> readOtherMovement(const store::YearContext &ctx, qint32 asiento)
 {
     dao::Database db = openTesorer(ctx);
-    dao::Statement st
-        = db.prepare(QStringLiteral("SELECT %1 FROM otros_movimientos WHERE asiento = ?").arg(QLatin1String(kColumns)));
-    st.bind({asiento});
-    if (!st.next())
-        return std::nullopt;
-    return rowOf(st);
+    return readEntry(db, asiento);
 }
 
 void deleteOtherMovement(const store::YearContext &ctx, qint32 asiento)

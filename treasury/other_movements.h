@@ -43,7 +43,8 @@ qint32 saveOtherMovement(const store::YearContext &ctx, OtherMovement entry, std
 // The stored entry of a number; nullopt when there is none.
 std::optional<OtherMovement> readOtherMovement(const store::YearContext &ctx, qint32 asiento);
 
-// Deletes the entry and its movimientos rows in one transaction.
+// Deletes the entry and its movimientos rows in one transaction; never a
+// movement of no origin that is not the entry's own.
 void deleteOtherMovement(const store::YearContext &ctx, qint32 asiento);
 
 // The query window's filters.

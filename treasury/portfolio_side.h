@@ -20,6 +20,7 @@ struct SideInfo {
     const char *conceptPrefix; // "N/Fra. " / "S/Fra. "
     int aboveOutstanding; // message: the amount staged exceeds what is outstanding
     int noAccount; // message: no cash or bank account chosen
+    const char *invoiceParty; // the invoice's party: Client / Proveidor
 };
 
 const SideInfo &sideInfo(Side side);

@@ -11,7 +11,6 @@
 #include "platform/forms/trap.h"
 #include "platform/strings/strings.h"
 #include "shell/amounts.h"
-#include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/help.h"
 #include "shell/list_fill.h"
@@ -156,13 +155,13 @@ void PortfolioWindow::Totales()
 void PortfolioWindow::Omple_Llistes()
 {
     Capcalera_Grid();
-    // A portfolio that cannot be read leaves the lists as far as they came.
+    // A portfolio that cannot be read leaves the lists as far as they came, and says so.
     try {
         Totales();
         fillGrid(DbGrid1, true);
         fillGrid(DbGrid2, false);
     } catch (const dao::Error &e) {
-        qWarning("velmora: %s: the lists could not be read: %s", qPrintable(objectName()), e.what());
+        tellFailure(this, PortfolioUnreadable, e);
     }
 }
 
@@ -191,12 +190,12 @@ qint32 PortfolioWindow::currentKey(FlexGrid *g) const
 
 void PortfolioWindow::runStaging(void (PortfolioWindow::*operation)())
 {
-    // A failure ends the operation where it happens, without a message: what
-    // was written stays, and the lists are not refilled.
+    // Each operation writes in one statement or one transaction: a failure
+    // leaves the draft list as it was, is told, and the lists are not refilled.
     try {
         (this->*operation)();
     } catch (const dao::Error &e) {
-        qWarning("velmora: %s: staging failed: %s", qPrintable(objectName()), e.what());
+        tellFailure(this, DraftNotChanged, e);
     }
 }
 
@@ -274,7 +273,7 @@ void PortfolioWindow::Contabilizar()
         shell::Missatge_Barra(QString());
         Omple_Llistes();
         setBusyPointer(false);
-        MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
+        tellFailure(this, DraftNotPosted, e);
         return;
     }
     setEnabled(true);

@@ -2,9 +2,8 @@
 
 #include "platform/dao/database.h"
 #include "platform/text/currency.h"
-#include "platform/text/paths.h"
-#include "shell/fiscal_year.h"
 #include "store/year_databases.h"
+#include "treasury/year_invoices.h"
 
 #include <algorithm>
 #include <map>
@@ -56,9 +55,10 @@ struct InvoiceMarks {
 
 InvoiceMarks prepareMarks(dao::Database &db, const QString &table, const SideInfo &info)
 {
-    return {db.prepare(QStringLiteral("UPDATE %1 SET %2 = ?, Marca = -1 WHERE Ordre = ?")
-                           .arg(table, QLatin1String(info.settledFlag))),
-        db.prepare(QStringLiteral("UPDATE %1 SET Marca = -1 WHERE Ordre = ?").arg(table))};
+    return {db.prepare(QStringLiteral("UPDATE %1 SET %2 = ?, Marca = -1 WHERE Ordre = ? AND %3 = ?")
+                           .arg(table, QLatin1String(info.settledFlag), QLatin1String(info.invoiceParty))),
+        db.prepare(
+            QStringLiteral("UPDATE %1 SET Marca = -1 WHERE Ordre = ? AND %2 = ?").arg(table, QLatin1String(info.invoiceParty)))};
 }
 
 } // namespace
@@ -92,27 +92,15 @@ PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &req
         return result;
 
     // The invoice files of the other years the draft list reaches, attached
-    // before the transaction begins (SQLite attaches outside one).
-    const char *invoiceFileName = store::dbFileInfo(info.invoiceFile).name;
-    std::map<QString, QString> otherYearTables; // year -> its invoice table
-    for (const StagedRow &r : rows) {
-        if (r.Ejercicio == request.Exercici || otherYearTables.count(r.Ejercicio))
-            continue;
-        QString table;
-        if (const auto folder = shell::yearFolder(ctx.companyDir, r.Ejercicio)) {
-            const std::filesystem::path file = text::resolvePath(*folder / invoiceFileName);
-            if (text::pathExists(file)) {
-                const QString alias = QStringLiteral("invoices") + r.Ejercicio;
-                db.attach(file, alias);
-                table = alias + QLatin1Char('.') + QLatin1String(info.invoiceTable);
-            }
-        }
-        otherYearTables[r.Ejercicio] = table; // empty: that year is not there, no invoice to mark
-    }
+    // before the transaction begins.
+    YearInvoices invoices(dbs, ctx, request.side, request.Exercici);
+    for (const StagedRow &r : rows)
+        invoices.table(r.Ejercicio);
 
     dao::Transaction t(db);
     dao::Statement insert = db.prepare(
-        QStringLiteral("INSERT INTO %1 (data, entidad, %2, %3, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?)")
+        QStringLiteral(
+            "INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(dbs.table(DbFile::tesorer, u"movimientos"), QLatin1String(info.partyField),
                 QLatin1String(info.invoiceField)));
     dao::Statement remove = db.prepare(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(cartera));
@@ -125,7 +113,6 @@ PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &req
             it = marks.emplace(table, prepareMarks(db, table, info)).first;
         return it->second;
     };
-    const QString openYearTable = dbs.table(info.invoiceFile, QString::fromLatin1(info.invoiceTable));
     const bool collecting = request.side == Side::Receivables;
 
     for (const StagedRow &r : rows) {
@@ -133,16 +120,17 @@ PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &req
         // Above Total (the invoice lowered after staging) is a partial posting too.
         const bool settled = paid == r.Total;
         insert
-            .bind({request.date, request.entidad, r.party, r.invoice, movementConcept(request.side, r.Factura, settled),
-                collecting ? r.Temporal : Currency(), collecting ? Currency() : r.Temporal})
+            .bind({request.date, request.entidad, r.party, r.invoice, r.Ejercicio,
+                movementConcept(request.side, r.Factura, settled), collecting ? r.Temporal : Currency(),
+                collecting ? Currency() : r.Temporal})
             .execute();
-        const QString invoiceTable = r.Ejercicio == request.Exercici ? openYearTable : otherYearTables[r.Ejercicio];
-        if (!invoiceTable.isEmpty()) {
+        // The invoice of the row's own year, and only when it is the row's party's.
+        if (const QString invoiceTable = invoices.table(r.Ejercicio); !invoiceTable.isEmpty()) {
             InvoiceMarks &m = marksOf(invoiceTable);
             if (settled)
-                m.settle.bind({true, r.invoice}).execute();
+                m.settle.bind({true, r.invoice, r.party}).execute();
             else
-                m.mark.bind({r.invoice}).execute();
+                m.mark.bind({r.invoice, r.party}).execute();
         }
         if (settled) {
             remove.bind({r.Id}).execute();

@@ -40,10 +40,13 @@ struct PostingResult {
     int settled = 0; // of them, rows settled and deleted
 };
 
-// Posts the draft list in descending Id. The invoice of a row of the open
-// year is marked in the open year's file; a row of another year marks the
-// invoice of its own year's folder when that year is there, and never an
-// invoice of the open year. Throws dao::Error, and then nothing is written.
+// Posts the draft list in descending Id. Each movement carries the row's
+// year (Ejercicio) beside its party and invoice number. The invoice of a row
+// of the open year is marked in the open year's file; a row of another year
+// marks the invoice of its own year's folder when that year is there, and
+// never an invoice of the open year; an invoice of that number that is
+// another party's is never marked. Throws dao::Error, and then nothing is
+// written.
 PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &request);
 
 } // namespace treasury

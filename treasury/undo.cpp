@@ -5,6 +5,7 @@
 #include "platform/strings/strings.h"
 #include "shell/state.h"
 #include "store/year_databases.h"
+#include "treasury/year_invoices.h"
 
 #include <vector>
 
@@ -15,23 +16,78 @@ namespace {
 using store::DbFile;
 using text::Currency;
 
-// The invoice table's party field: Client / Proveidor.
-QLatin1String invoiceParty(Side side)
-{
-    return QLatin1String(side == Side::Receivables ? "Client" : "Proveidor");
-}
-
 qint32 toId(const dao::Value &v)
 {
     return v.isNull() ? 0 : static_cast<qint32>(v.toLong());
 }
 
-std::optional<OpenYearInvoice> readInvoice(store::YearDatabases &dbs, Side side, qint32 number)
+// The invoice a movement settles on one side: its year, party and number.
+struct InvoiceKey {
+    Side side = Side::Receivables;
+    QString year;
+    qint32 party = 0;
+    qint32 number = 0;
+};
+
+qint32 partyOf(const TreasuryMovement &m, Side side)
+{
+    return side == Side::Receivables ? m.cliente : m.proveedor;
+}
+
+qint32 invoiceOf(const TreasuryMovement &m, Side side)
+{
+    return side == Side::Receivables ? m.FrasOut : m.FrasIn;
+}
+
+Currency sideAmount(const TreasuryMovement &m, Side side)
+{
+    return side == Side::Receivables ? m.D : m.H;
+}
+
+// A movement without a year (from before the year was kept) settles the open year's invoice.
+QString yearOf(const TreasuryMovement &m, const QString &Exercici)
+{
+    return m.Ejercicio.isEmpty() ? Exercici : m.Ejercicio;
+}
+
+std::vector<InvoiceKey> keysOf(const TreasuryMovement &m, const QString &Exercici)
+{
+    std::vector<InvoiceKey> out;
+    for (const Side side : {Side::Receivables, Side::Payables})
+        if (invoiceOf(m, side) != 0)
+            out.push_back({side, yearOf(m, Exercici), partyOf(m, side), invoiceOf(m, side)});
+    return out;
+}
+
+// The movements of an invoice: its number (never 0, "no invoice"), its party
+// and its year, a movement without one counting as the open year's.
+QString movementsOf(Side side)
 {
     const SideInfo &info = sideInfo(side);
-    dao::Statement st = dbs.db().prepare(
-        QStringLiteral("SELECT Ordre, data, %1, descripcio, TOTAL FROM %2 WHERE Ordre = ?")
-            .arg(invoiceParty(side), dbs.table(info.invoiceFile, QString::fromLatin1(info.invoiceTable))));
+    return QStringLiteral("%1 = ? AND %1 <> 0 AND %2 = ? AND coalesce(nullif(Ejercicio, ''), ?) = ?")
+        .arg(QLatin1String(info.invoiceField), QLatin1String(info.partyField));
+}
+dao::Params movementsOf(const InvoiceKey &k, const QString &Exercici)
+{
+    return {k.number, k.party, Exercici, k.year};
+}
+
+// The portfolio rows of an invoice: number, party, year and side.
+QString rowsOf(Side side)
+{
+    const SideInfo &info = sideInfo(side);
+    return QStringLiteral("%1 = ? AND %1 <> 0 AND %2 = ? AND Ejercicio = ? AND In_Out = ?")
+        .arg(QLatin1String(info.invoiceField), QLatin1String(info.partyField));
+}
+dao::Params rowsOf(const InvoiceKey &k)
+{
+    return {k.number, k.party, k.year, QString(QLatin1String(sideInfo(k.side).In_Out))};
+}
+
+std::optional<OpenYearInvoice> readInvoice(dao::Database &db, const QString &table, Side side, qint32 number)
+{
+    dao::Statement st = db.prepare(QStringLiteral("SELECT Ordre, data, %1, descripcio, TOTAL FROM %2 WHERE Ordre = ?")
+                                       .arg(QLatin1String(sideInfo(side).invoiceParty), table));
     st.bind({number});
     if (!st.next())
         return std::nullopt;
@@ -45,25 +101,87 @@ std::optional<OpenYearInvoice> readInvoice(store::YearDatabases &dbs, Side side,
     return inv;
 }
 
-// The undo of an open year's invoice, inside the caller's transaction:
-// the portfolio rows of the year and the invoice's movements go, and with
-// back one row returns for its whole total. Returns the rows written.
-int putBack(store::YearDatabases &dbs, Side side, const OpenYearInvoice &inv, const QString &Exercici, bool back)
+QString openYearTable(store::YearDatabases &dbs, Side side)
 {
     const SideInfo &info = sideInfo(side);
+    return dbs.table(info.invoiceFile, QString::fromLatin1(info.invoiceTable));
+}
+
+// The invoice of the key in its year's table, when it is the key's party's.
+void clearSettled(dao::Database &db, const QString &table, const InvoiceKey &k)
+{
+    const SideInfo &info = sideInfo(k.side);
+    db.execute(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE Ordre = ? AND %3 = ?")
+                   .arg(table, QLatin1String(info.settledFlag), QLatin1String(info.invoiceParty)),
+        {k.number, k.party});
+}
+
+// What the open year's movements of the invoice collected (paid) of it, returns deducted.
+Currency netSettled(store::YearDatabases &dbs, const InvoiceKey &k, const QString &Exercici)
+{
+    dao::Statement st = dbs.db().prepare(QStringLiteral("SELECT coalesce(sum(D), 0), coalesce(sum(H), 0) FROM %1 WHERE %2")
+                                             .arg(dbs.table(DbFile::tesorer, u"movimientos"), movementsOf(k.side)));
+    st.bind(movementsOf(k, Exercici));
+    Currency d, h;
+    if (st.next()) {
+        d = st.column(0).toCurrency();
+        h = st.column(1).toCurrency();
+    }
+    st.reset();
+    return k.side == Side::Receivables ? d - h : h - d;
+}
+
+void deleteMovementsOf(store::YearDatabases &dbs, const InvoiceKey &k, const QString &Exercici)
+{
+    dbs.db().execute(
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(dbs.table(DbFile::tesorer, u"movimientos"), movementsOf(k.side)),
+        movementsOf(k, Exercici));
+}
+
+void deleteRowsOf(store::YearDatabases &dbs, const InvoiceKey &k)
+{
+    dbs.db().execute(
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(dbs.table(DbFile::cartera, u"cartera"), rowsOf(k.side)),
+        rowsOf(k));
+}
+
+// amount is outstanding again: taken off what the invoice's row counts as
+// collected (paid), or a new row of that amount in the invoice's year.
+void restoreOutstanding(store::YearDatabases &dbs, const InvoiceKey &k, Currency amount, const text::Date &data,
+    const QString &Factura)
+{
     dao::Database &db = dbs.db();
-    const QString party = QLatin1String(info.partyField), invoice = QLatin1String(info.invoiceField);
-    db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 <> 0 AND %3 = ?")
-                   .arg(dbs.table(DbFile::tesorer, u"movimientos"), invoice, party),
-        {inv.Ordre, inv.party});
-    db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 <> 0 AND Ejercicio = ? AND In_Out = ?")
-                   .arg(dbs.table(DbFile::cartera, u"cartera"), invoice),
-        {inv.Ordre, Exercici, QString(QLatin1String(info.In_Out))});
+    const QString cartera = dbs.table(DbFile::cartera, u"cartera");
+    dao::Statement row
+        = db.prepare(QStringLiteral("SELECT Id, Pendiente FROM %1 WHERE %2 ORDER BY Id").arg(cartera, rowsOf(k.side)));
+    row.bind(rowsOf(k));
+    if (row.next()) {
+        const qint32 rowId = toId(row.column(0));
+        const Currency pendiente = row.column(1).toCurrency();
+        row.reset();
+        db.execute(QStringLiteral("UPDATE %1 SET Pendiente = ? WHERE Id = ?").arg(cartera), {pendiente - amount, rowId});
+        return;
+    }
+    const SideInfo &info = sideInfo(k.side);
+    db.execute(QStringLiteral("INSERT INTO %1 (data, %2, In_Out, Ejercicio, Factura, Total, %3) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                   .arg(cartera, QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
+        {data, k.party, QString(QLatin1String(info.In_Out)), k.year, Factura, amount, k.number});
+}
+
+// The undo of an open year's invoice, inside the caller's transaction: its
+// movements of the year and its portfolio rows go, and with back one row
+// returns for its whole total. Returns the rows written.
+int putBack(store::YearDatabases &dbs, const InvoiceKey &k, const OpenYearInvoice &inv, const QString &Exercici, bool back)
+{
+    deleteMovementsOf(dbs, k, Exercici);
+    deleteRowsOf(dbs, k);
     if (!back)
         return 0;
+    const SideInfo &info = sideInfo(k.side);
+    dao::Database &db = dbs.db();
     db.execute(
         QStringLiteral("INSERT INTO %1 (data, %2, In_Out, Ejercicio, Factura, Total, %3) VALUES (?, ?, ?, ?, ?, ?, ?)")
-            .arg(dbs.table(DbFile::cartera, u"cartera"), party, invoice),
+            .arg(dbs.table(DbFile::cartera, u"cartera"), QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
         {inv.data, inv.party, QString(QLatin1String(info.In_Out)), Exercici, inv.descripcio, inv.Total, inv.Ordre});
     return db.recordsAffected();
 }
@@ -86,24 +204,20 @@ void backRoutine(Side side, qint32 number)
         forms::MsgBox(strings::str(InvoiceBackDone), forms::vbInformation);
 }
 
-Currency sideAmount(const TreasuryMovement &m, Side side)
-{
-    return side == Side::Receivables ? m.D : m.H;
-}
-
-qint32 partyOf(const TreasuryMovement &m, Side side)
-{
-    return side == Side::Receivables ? m.cliente : m.proveedor;
-}
-
-qint32 invoiceOf(const TreasuryMovement &m, Side side)
-{
-    return side == Side::Receivables ? m.FrasOut : m.FrasIn;
-}
-
 QString returnConceptWith(const QString &word, Side side, const QString &concepto)
 {
     return (word + (side == Side::Receivables ? QStringLiteral(" n/fra. ") : QStringLiteral(" ")) + concepto).left(40);
+}
+
+// The files an undo of the movement's invoices needs besides tesorer.mdb.
+std::vector<DbFile> filesFor(const std::vector<InvoiceKey> &keys)
+{
+    std::vector<DbFile> out {DbFile::tesorer};
+    if (!keys.empty())
+        out.push_back(DbFile::cartera);
+    for (const InvoiceKey &k : keys)
+        out.push_back(sideInfo(k.side).invoiceFile);
+    return out;
 }
 
 } // namespace
@@ -111,18 +225,18 @@ QString returnConceptWith(const QString &word, Side side, const QString &concept
 std::optional<OpenYearInvoice> readOpenYearInvoice(const store::YearContext &ctx, Side side, qint32 number)
 {
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {sideInfo(side).invoiceFile});
-    return readInvoice(dbs, side, number);
+    return readInvoice(dbs.db(), openYearTable(dbs, side), side, number);
 }
 
 bool invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint32 number, const QString &Exercici)
 {
     const SideInfo &info = sideInfo(side);
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera, DbFile::tesorer, info.invoiceFile});
-    const std::optional<OpenYearInvoice> inv = readInvoice(dbs, side, number);
+    const std::optional<OpenYearInvoice> inv = readInvoice(dbs.db(), openYearTable(dbs, side), side, number);
     if (!inv)
         return false;
     dao::Transaction t(dbs.db());
-    const int written = putBack(dbs, side, *inv, Exercici, true);
+    const int written = putBack(dbs, {side, Exercici, inv->party, inv->Ordre}, *inv, Exercici, true);
     t.commit();
     return written == 1;
 }
@@ -142,7 +256,7 @@ std::optional<TreasuryMovement> readMovement(const store::YearContext &ctx, qint
     dao::Database db = dao::Database::open(store::dbFilePath(ctx, DbFile::tesorer));
     dao::Statement st
         = db.prepare(QStringLiteral("SELECT Id, data, entidad, cliente, proveedor, FrasOut, FrasIn, Supl, "
-                                    "Otros, concepto, D, H FROM movimientos WHERE Id = ?"));
+                                    "Otros, concepto, D, H, Ejercicio FROM movimientos WHERE Id = ?"));
     st.bind({id});
     if (!st.next())
         return std::nullopt;
@@ -159,14 +273,16 @@ std::optional<TreasuryMovement> readMovement(const store::YearContext &ctx, qint
     m.concepto = st.column(9).isNull() ? QString() : st.column(9).toString();
     m.D = st.column(10).toCurrency();
     m.H = st.column(11).toCurrency();
+    m.Ejercicio = st.column(12).isNull() ? QString() : st.column(12).toString();
     st.reset();
     return m;
 }
 
-bool settlesOpenYearInvoice(const store::YearContext &ctx, const TreasuryMovement &m, Side side)
+bool settlesOpenYearInvoice(
+    const store::YearContext &ctx, const TreasuryMovement &m, Side side, const QString &Exercici)
 {
     const qint32 number = invoiceOf(m, side);
-    if (number == 0)
+    if (number == 0 || yearOf(m, Exercici) != Exercici)
         return false;
     const std::optional<OpenYearInvoice> inv = readOpenYearInvoice(ctx, side, number);
     return inv && inv->party == partyOf(m, side);
@@ -180,49 +296,63 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
         return result;
     result.found = true;
     const TreasuryMovement &m = *found;
+    const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
 
-    std::vector<DbFile> needed {DbFile::tesorer};
-    if (m.FrasOut != 0)
-        needed.insert(needed.end(), {DbFile::FrasOUT, DbFile::cartera});
-    if (m.FrasIn != 0)
-        needed.insert(needed.end(), {DbFile::FrasIN, DbFile::cartera});
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, needed, {DbFile::Supl});
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, filesFor(keys), {DbFile::Supl});
     dao::Database &db = dbs.db();
     const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
 
-    // Read before anything changes: which invoices are the open year's.
+    // Read before anything changes (and other years' files attached outside
+    // the transaction): each invoice's file, the open year's invoice when the
+    // movement settles it, and what the year's movements settled of another's.
     struct InvoiceUndo {
-        Side side;
-        std::optional<OpenYearInvoice> invoice;
-        bool back;
+        InvoiceKey key;
+        QString table; // the invoice's year's file; empty when that year is not there
+        std::optional<OpenYearInvoice> openYear; // the open year's invoice of the key
+        Currency settled; // another year's invoice: what this year's movements settled of it
+        bool back = false;
     };
-    std::vector<InvoiceUndo> invoices;
-    for (const Side side : {Side::Receivables, Side::Payables}) {
-        if (invoiceOf(m, side) == 0)
-            continue;
-        std::optional<OpenYearInvoice> inv = readInvoice(dbs, side, invoiceOf(m, side));
-        if (inv && inv->party != partyOf(m, side))
-            inv.reset();
-        invoices.push_back({side, inv, side == Side::Receivables ? request.receivableBack : request.payableBack});
+    std::vector<InvoiceUndo> undos;
+    for (const InvoiceKey &k : keys) {
+        InvoiceUndo u;
+        u.key = k;
+        u.table = YearInvoices(dbs, ctx, k.side, Exercici).table(k.year);
+        if (k.year == Exercici) {
+            u.openYear = readInvoice(db, u.table, k.side, k.number);
+            if (u.openYear && u.openYear->party != k.party)
+                u.openYear.reset();
+        } else {
+            u.settled = netSettled(dbs, k, Exercici);
+        }
+        u.back = k.side == Side::Receivables ? request.receivableBack : request.payableBack;
+        undos.push_back(std::move(u));
     }
 
     dao::Transaction t(db);
-    bool selfDeleted = false;
-    for (const InvoiceUndo &u : invoices) {
-        if (!u.invoice) {
-            // Another year's invoice, or another party's: the movement alone.
-            if (!selfDeleted)
-                db.execute(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(movimientos), {m.Id});
-            selfDeleted = true;
+    for (const InvoiceUndo &u : undos) {
+        if (u.key.year == Exercici) {
+            // The open year's invoice: unsettled, its movements and rows gone,
+            // and when asked back whole. A number that is no invoice of the
+            // party's loses its movements and rows alone.
+            if (u.openYear) {
+                clearSettled(db, u.table, u.key);
+                result.rowsBack += putBack(dbs, u.key, *u.openYear, Exercici, u.back);
+            } else {
+                deleteMovementsOf(dbs, u.key, Exercici);
+                deleteRowsOf(dbs, u.key);
+            }
             continue;
         }
-        const SideInfo &info = sideInfo(u.side);
-        db.execute(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE Ordre = ?")
-                       .arg(dbs.table(info.invoiceFile, QString::fromLatin1(info.invoiceTable)),
-                           QLatin1String(info.settledFlag)),
-            {u.invoice->Ordre});
-        result.rowsBack += putBack(dbs, u.side, *u.invoice, Exercici, u.back);
+        // Another year's invoice: what this year settled of it is outstanding
+        // again in its own year's row, and the invoice is no longer settled.
+        deleteMovementsOf(dbs, u.key, Exercici);
+        if (u.settled != Currency())
+            restoreOutstanding(dbs, u.key, u.settled, m.data, m.concepto);
+        if (!u.table.isEmpty())
+            clearSettled(db, u.table, u.key);
     }
+    if (!keys.empty())
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(movimientos), {m.Id});
     if (m.Supl != 0) {
         if (dbs.has(DbFile::Supl))
             db.execute(
@@ -252,86 +382,60 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
     const TreasuryMovement &m = *found;
     if (m.concepto.left(7) == QLatin1String("Devoluc"))
         return ReturnOutcome::Refused;
-    std::vector<Side> sides;
-    std::vector<DbFile> needed {DbFile::tesorer, DbFile::cartera};
-    for (const Side side : {Side::Receivables, Side::Payables})
-        if (invoiceOf(m, side) != 0) {
-            sides.push_back(side);
-            needed.push_back(sideInfo(side).invoiceFile);
-        }
-    if (sides.empty())
+    const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
+    if (keys.empty())
         return ReturnOutcome::NothingToReturn;
 
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, filesFor(keys));
     dao::Database &db = dbs.db();
     const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
-    const QString cartera = dbs.table(DbFile::cartera, u"cartera");
 
-    // Refused when each like movement already has its counter-movement, in
-    // whichever language it was written.
-    for (const Side side : sides) {
-        const SideInfo &info = sideInfo(side);
-        const QString amountField = QLatin1String(info.amountField);
-        const QString otherField = side == Side::Receivables ? QStringLiteral("H") : QStringLiteral("D");
-        const QString party = QLatin1String(info.partyField), invoice = QLatin1String(info.invoiceField);
-        const Currency amount = sideAmount(m, side);
-        const qint64 like = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND %3 = ? "
-                                                     "AND %4 = ? AND ifnull(concepto, '') = ?")
-                                          .arg(movimientos, party, invoice, amountField),
-                                  {m.entidad, partyOf(m, side), invoiceOf(m, side), amount, m.concepto})
-                                .toLong();
-        const QString es = returnConceptWith(strings::spanishTable().texts.value(ReturnWord), side, m.concepto);
-        const QString ca = returnConceptWith(strings::catalanTable().texts.value(ReturnWord), side, m.concepto);
-        const qint64 returned
-            = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND %3 = ? "
-                                       "AND %4 = ? AND concepto IN (?, ?)")
-                            .arg(movimientos, party, invoice, otherField),
-                    {m.entidad, partyOf(m, side), invoiceOf(m, side), amount, es, ca})
-                  .toLong();
-        if (returned >= like)
-            return ReturnOutcome::Refused;
+    std::vector<QString> tables;
+    for (const InvoiceKey &k : keys) {
+        tables.push_back(YearInvoices(dbs, ctx, k.side, Exercici).table(k.year));
+        // Refused when each like movement of the invoice already has its
+        // counter-movement, in whichever language it was written.
+        const SideInfo &info = sideInfo(k.side);
+        const QString otherField = k.side == Side::Receivables ? QStringLiteral("H") : QStringLiteral("D");
+        const Currency amount = sideAmount(m, k.side);
+        dao::Params like {m.entidad, amount, m.concepto};
+        for (const dao::Value &v : movementsOf(k, Exercici))
+            like.push_back(v);
+        const qint64 likes = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND "
+                                                      "ifnull(concepto, '') = ? AND %3")
+                                           .arg(movimientos, QLatin1String(info.amountField), movementsOf(k.side)),
+                                   like)
+                                 .toLong();
+        dao::Params returned {m.entidad, amount,
+            returnConceptWith(strings::spanishTable().texts.value(ReturnWord), k.side, m.concepto),
+            returnConceptWith(strings::catalanTable().texts.value(ReturnWord), k.side, m.concepto)};
+        for (const dao::Value &v : movementsOf(k, Exercici))
+            returned.push_back(v);
+        const qint64 returns = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND "
+                                                        "concepto IN (?, ?) AND %3")
+                                             .arg(movimientos, otherField, movementsOf(k.side)),
+                                     returned)
+                                   .toLong();
+        if (returns >= likes)
+            return ReturnOutcome::AlreadyReturned;
     }
 
     dao::Transaction t(db);
-    for (const Side side : sides) {
-        const SideInfo &info = sideInfo(side);
-        const QString party = QLatin1String(info.partyField), invoice = QLatin1String(info.invoiceField);
-        const qint32 number = invoiceOf(m, side), who = partyOf(m, side);
-        const Currency amount = sideAmount(m, side);
-        // The open year's invoice when the number is there with that party;
-        // otherwise the movement settled an earlier year's, whose row it reaches.
-        const std::optional<OpenYearInvoice> own = readInvoice(dbs, side, number);
-        const bool openYear = own && own->party == who;
-        if (openYear)
-            db.execute(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE Ordre = ?")
-                           .arg(dbs.table(info.invoiceFile, QString::fromLatin1(info.invoiceTable)),
-                               QLatin1String(info.settledFlag)),
-                {number});
-        dao::Statement row
-            = db.prepare(QStringLiteral("SELECT Id, Pendiente FROM %1 WHERE %2 = ? AND %3 = ? AND "
-                                        "In_Out = ? AND %4 ORDER BY Ejercicio DESC, Id")
-                             .arg(cartera, invoice, party,
-                                 openYear ? QStringLiteral("Ejercicio = ?") : QStringLiteral("Ejercicio <> ?")));
-        row.bind({number, who, QString(QLatin1String(info.In_Out)), Exercici});
-        if (row.next()) {
-            const qint32 rowId = toId(row.column(0));
-            const Currency pendiente = row.column(1).toCurrency();
-            row.reset();
-            db.execute(
-                QStringLiteral("UPDATE %1 SET Pendiente = ? WHERE Id = ?").arg(cartera), {pendiente - amount, rowId});
-        } else {
-            // A receivable comes back on the return date; a payable keeps the payment's.
-            db.execute(QStringLiteral("INSERT INTO %1 (data, %2, In_Out, Ejercicio, Factura, Total, %3) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?)")
-                           .arg(cartera, party, invoice),
-                {side == Side::Receivables ? date : m.data, who, QString(QLatin1String(info.In_Out)), Exercici,
-                    m.concepto, amount, number});
-        }
-        const bool collected = side == Side::Receivables;
-        db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, %2, %3, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                       .arg(movimientos, party, invoice),
-            {date, m.entidad, who, number, returnConcept(side, m.concepto), collected ? Currency() : amount,
-                collected ? amount : Currency()});
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const InvoiceKey &k = keys[i];
+        const SideInfo &info = sideInfo(k.side);
+        const Currency amount = sideAmount(m, k.side);
+        // The invoice of the movement's year, when that year is there.
+        if (!tables[i].isEmpty())
+            clearSettled(db, tables[i], k);
+        // A receivable comes back on the return date; a payable keeps the payment's.
+        restoreOutstanding(dbs, k, amount, k.side == Side::Receivables ? date : m.data, m.concepto);
+        const bool collected = k.side == Side::Receivables;
+        db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, H) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                       .arg(movimientos, QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
+            {date, m.entidad, k.party, k.number, k.year, returnConcept(k.side, m.concepto),
+                collected ? Currency() : amount, collected ? amount : Currency()});
     }
     t.commit();
     return ReturnOutcome::Returned;

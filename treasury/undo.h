@@ -3,10 +3,11 @@
 // or payment returned with a counter-movement.
 //
 // Invoice numbers restart every year while the portfolio keeps every year's
-// rows: an invoice's portfolio rows are those of its number with Ejercicio =
-// the open year, and a movement is its invoice's only when it carries that
-// invoice's party. Each write is one transaction over the files it touches;
-// failures throw dao::Error and leave every file as it was.
+// rows: an invoice is its side, year, party and number. A movement that
+// settles one carries all four (Ejercicio the invoice's year), and a portfolio
+// row too; every undo acts on exactly that invoice's rows and movements.
+// Each write is one transaction over the files it touches; failures throw
+// dao::Error and leave every file as it was.
 #pragma once
 
 #include "platform/text/currency.h"
@@ -38,8 +39,8 @@ struct OpenYearInvoice {
 };
 std::optional<OpenYearInvoice> readOpenYearInvoice(const store::YearContext &ctx, Side side, qint32 number);
 
-// Deletes the invoice's movements of the year (those of its party) and its
-// portfolio rows of the open year, and writes one row for its whole total.
+// Deletes the invoice's movements of the year and its portfolio rows (those
+// of its year and party), and writes one row for its whole total.
 // false, changing nothing, when the number is no invoice of the open year.
 bool invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint32 number, const QString &Exercici);
 
@@ -57,12 +58,14 @@ struct TreasuryMovement {
     qint32 FrasOut = 0, FrasIn = 0, Supl = 0, Otros = 0;
     QString concepto;
     text::Currency D, H;
+    QString Ejercicio; // the settled invoice's year; empty: the open year's
 };
 std::optional<TreasuryMovement> readMovement(const store::YearContext &ctx, qint32 id);
 
 // Whether the movement settles an invoice of the open year of that side:
-// the number is there with the movement's party.
-bool settlesOpenYearInvoice(const store::YearContext &ctx, const TreasuryMovement &m, Side side);
+// its year is the open one and the number is there with its party.
+bool settlesOpenYearInvoice(
+    const store::YearContext &ctx, const TreasuryMovement &m, Side side, const QString &Exercici);
 
 struct MovementDeletion {
     qint32 id = 0;
@@ -77,9 +80,11 @@ struct DeletionResult {
 };
 // Deletes the movement with what it stands for, all in one transaction:
 // - an open year's invoice: its flag cleared, its movements of the year and
-//   its portfolio rows of the year deleted, and when asked one row back for
-//   its whole total;
-// - an invoice of another year (or another party): the movement alone;
+//   its portfolio rows deleted, and when asked one row back for its whole
+//   total;
+// - an invoice of another year: its movements of the open year deleted, what
+//   they settled outstanding again in that year's row (a new row when it is
+//   gone) and its flag cleared in that year's file when the year is there;
 // - a disbursement: the disbursement and all its movements;
 // - an other movement: the entry and both its legs.
 DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDeletion &request, const QString &Exercici);
@@ -87,12 +92,17 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
 // The counter-movement's concept in the interface's language, cut to the field.
 QString returnConcept(Side side, const QString &concepto);
 
-enum class ReturnOutcome { NotFound, Refused, NothingToReturn, Returned };
-// Returns a collection (or a payment): the invoice's flag cleared, the
-// amount pending again in the open year's row of that number and party (a
-// new row when there is none), and a counter-movement on date. A
-// counter-movement, or a movement all of whose like movements are already
-// returned, is refused.
+enum class ReturnOutcome {
+    NotFound,
+    Refused, // a counter-movement is never returned
+    AlreadyReturned, // every like movement of the invoice has its counter-movement
+    NothingToReturn, // no invoice: nothing written
+    Returned,
+};
+// Returns a collection (or a payment) of the invoice the movement settles:
+// its flag cleared in its year's file, the amount pending again in its row
+// (that year's, that party's; a new row when there is none), and a
+// counter-movement on date carrying the invoice's year.
 ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const text::Date &date, const QString &Exercici);
 
 } // namespace treasury

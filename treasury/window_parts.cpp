@@ -1,9 +1,13 @@
 #include "treasury/window_parts.h"
 
+#include "platform/dao/database.h"
 #include "platform/forms/building.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/form.h"
+#include "platform/forms/msgbox.h"
 #include "platform/forms/twips.h"
+#include "platform/strings/strings.h"
+#include "shell/error_text.h"
 #include "shell/state.h"
 
 #include <QAction>
@@ -72,6 +76,20 @@ void connectLoggedCommand(QWidget *window, QAction *command, const char *key, st
                 qWarning("velmora: %s: %s failed: %s", qPrintable(name), key, e.what());
             }
         });
+}
+
+void tellFailure(const QWidget *window, int message, const std::exception &e)
+{
+    qWarning("velmora: %s: %s", qPrintable(window ? window->objectName() : QString()), e.what());
+    QString cause;
+    if (const auto *db = dynamic_cast<const dao::Error *>(&e)) {
+        const QString words = dao::causeOf(db->code()) == dao::Cause::Other ? strings::str(ChangeRefused)
+                                                                            : shell::databaseCause(db->code(), {});
+        cause = strings::str(7900).arg(QString::fromStdString(db->file().filename().string()), words);
+    } else {
+        cause = shell::errorText(e);
+    }
+    forms::MsgBox(strings::str(message) + QStringLiteral("\n\n") + cause, forms::vbCritical);
 }
 
 int openYear()

@@ -5,6 +5,7 @@
 
 #include <QStyle>
 
+#include <exception>
 #include <functional>
 
 class QAction;
@@ -43,6 +44,21 @@ QToolButton *pictureButton(
 // Runs action on command's trigger; its failure is only logged under the
 // window's name and key, and the window stays as it was.
 void connectLoggedCommand(QWidget *window, QAction *command, const char *key, std::function<void()> action);
+
+// Text numbers of the treasury windows' failures.
+inline constexpr int ReturnedBefore = 9804;
+inline constexpr int DraftNotChanged = 9805;
+inline constexpr int PortfolioUnreadable = 9806;
+inline constexpr int EntryNotDeleted = 9807;
+inline constexpr int ChangeRefused = 9808;
+inline constexpr int ReceiptNotReturned = 9809;
+inline constexpr int DraftNotPosted = 9810;
+
+// Tells a failure as a critical message in the interface language: the text
+// of message, then the file and what happened to it in the user's words. The
+// whole failure, the statement the engine refused included, goes to the log
+// under the window's name.
+void tellFailure(const QWidget *window, int message, const std::exception &e);
 
 // The open year, as a number.
 int openYear();

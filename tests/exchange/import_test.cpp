@@ -1146,6 +1146,32 @@ TEST_F(ImportEverythingTest, TreasuryPortfolioAndBillingComeBackInTheirForms)
     EXPECT_EQ(value(backupPath(cartera), "SELECT Factura FROM cartera"), QStringLiteral("Antigua"));
 }
 
+// A movement keeps the year of the invoice it settles; a line written before
+// the year travelled (190 wide) gets it from what the files know.
+TEST_F(ImportEverythingTest, AMovementComesWithItsInvoicesYearOrGetsOne)
+{
+    otherData();
+    const auto movement = [](const char *id, const char *cliente, const char *FrasOut, const char *year) {
+        return record(Kind::Movements,
+            {{"Id", id}, {"data", "15/03/2008"}, {"entidad", "1"}, {"cliente", cliente}, {"FrasOut", FrasOut},
+                {"D", "1"}, {"Ejercicio", year}});
+    };
+    writeFile(file(),
+        fullHeader() + movement("1", "1", "1", "2005") + "\r\n" + movement("2", "4", "2", "").left(190) + "\r\n"
+            + movement("3", "9", "3", "").left(190) + "\r\n" + movement("4", "0", "0", "").left(190) + "\r\n"
+            + record(Kind::Portfolio,
+                {{"Id", "1"}, {"cliente", "4"}, {"In_Out", "Out"}, {"Ejercicio", "2006"}, {"FrasOut", "2"},
+                    {"Borrador", "n"}})
+            + "\r\n");
+    const ImportPlan plan = import(file(), everythingFrom());
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    EXPECT_EQ(dao::Database::open(testCompany.yearFile("tesorer.mdb"))
+                  .scalar(QStringLiteral("SELECT group_concat(Id || ':' || ifnull(nullif(Ejercicio, ''), '-'), ',') FROM "
+                                         "(SELECT * FROM movimientos ORDER BY Id)"))
+                  .toString(),
+        QStringLiteral("1:2005,2:2006,3:2008,4:-"));
+}
+
 TEST_F(ImportEverythingTest, ACompanyWithoutTreasuryPortfolioOrBillingPassesTheirLinesOver)
 {
     for (const fs::path &db : {testCompany.yearFile("tesorer.mdb"), testCompany.companyFile("cartera.mdb"),

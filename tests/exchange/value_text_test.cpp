@@ -22,7 +22,7 @@ TEST(ExchangeLayouts, LinesHaveTheirKindsLengths)
     const Case cases[] = {
         {Kind::Customers, 500, 520}, {Kind::Suppliers, 520, 540}, {Kind::Accounts, 245, 245},
         {Kind::IssuedInvoices, 610, 610}, {Kind::ReceivedInvoices, 615, 615}, {Kind::Disbursements, 190, 190},
-        {Kind::CashAccounts, 140, 140}, {Kind::Movements, 190, 190}, {Kind::OtherMovements, 175, 175},
+        {Kind::CashAccounts, 140, 140}, {Kind::Movements, 190, 200}, {Kind::OtherMovements, 175, 175},
         {Kind::Portfolio, 215, 215}, {Kind::ClientTerms, 140, 140}, {Kind::DocumentLines, 740, 740},
         {Kind::Documents, 400, 400}, {Kind::Numbering, 105, 105},
     };

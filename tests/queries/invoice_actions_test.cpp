@@ -83,13 +83,15 @@ protected:
             portfolio(n, QString());
         }
         movement(5, 2);
+        movement(5, 1, QStringLiteral("2007")); // settles 2007's invoice 5 of that party
         portfolio(5, QStringLiteral("2007"));
         shell::app().company.TresoreriaActiva = treasury;
     }
 
-    void movement(qint32 n, qint32 party)
+    void movement(qint32 n, qint32 party, const QString &year = QString())
     {
         testsupport::Movement m;
+        m.Ejercicio = year;
         m.data = Date(2008, 4, 1);
         m.concepto = QStringLiteral("cobro");
         (issued() ? m.FrasOut : m.FrasIn) = n;
@@ -161,9 +163,10 @@ protected:
     forms::test::MsgBoxRecorder messages;
 };
 
-// Left after deleting 5: 2007's portfolio row and the movement of party 2.
-const Counts afterDelete {0, 1, 1};
-const Counts before {1, 2, 2};
+// Left after deleting 5: 2007's portfolio row, the movement of party 2 and
+// the one that settles 2007's invoice 5.
+const Counts afterDelete {0, 2, 1};
+const Counts before {1, 3, 2};
 
 TEST_P(InvoiceActions, DeletesTheInvoiceWithItsOwnMovementsAndThisYearsPortfolioRows)
 {

@@ -112,7 +112,11 @@ qint32 addMovement(const fs::path &yearDir, const Movement &row)
     return insertRow(db, "movimientos",
         {{"data", row.data}, {"entidad", row.entidad}, {"cliente", row.cliente}, {"proveedor", row.proveedor},
             {"cuenta", row.cuenta}, {"FrasIn", row.FrasIn}, {"FrasOut", row.FrasOut}, {"Supl", row.Supl},
-            {"Otros", row.Otros}, {"concepto", row.concepto}, {"D", row.D}, {"H", row.H}});
+            {"Otros", row.Otros}, {"concepto", row.concepto}, {"D", row.D}, {"H", row.H},
+            {"Ejercicio",
+                !row.Ejercicio.isEmpty()                  ? dao::Value(row.Ejercicio)
+                    : row.FrasIn != 0 || row.FrasOut != 0 ? dao::Value(yearOf(yearDir))
+                                                          : dao::Value()}});
 }
 
 qint32 addPortfolioRow(const fs::path &yearDir, const PortfolioRow &row)

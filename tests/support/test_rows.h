@@ -102,6 +102,7 @@ struct Movement {
     qint32 FrasIn = 0, FrasOut = 0, Supl = 0, Otros = 0;
     QString concepto;
     Currency D, H;
+    QString Ejercicio; // the settled invoice's year; empty: the folder's for an invoice movement, else none
 };
 // Returns Id.
 qint32 addMovement(const std::filesystem::path &yearDir, const Movement &row);

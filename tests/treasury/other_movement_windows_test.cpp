@@ -418,6 +418,24 @@ TEST_F(OtherMovementWindowsTest, TheQueryListsDeletesAndKeepsItsFilters)
     EXPECT_EQ(q.ListRegistres->rowCount(), 2);
 }
 
+TEST_F(OtherMovementWindowsTest, ARefusedDeletionIsToldAndTheEntryStays)
+{
+    save(entry(Date(2008, 3, 15), "Uno", "10", bank, 0, 0, socios));
+    dao::Database::open(tesorer()).execute(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE DELETE ON otros_movimientos BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    FormConsOtros &q = open<FormConsOtros>();
+    MsgBoxRecorder messages;
+    messages.answer(forms::vbYes);
+    QTest::keyClick(q.ListRegistres, Qt::Key_Delete);
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_TRUE(messages.texts().back().startsWith(str(9807)));
+    EXPECT_FALSE(messages.texts().back().contains(QStringLiteral("DELETE"), Qt::CaseInsensitive));
+    EXPECT_EQ(entries().size(), 1U);
+    EXPECT_EQ(legs().size(), 1U);
+    EXPECT_TRUE(q.ListRegistres->isVisible());
+    EXPECT_EQ(q.ListRegistres->rowCount(), 2);
+}
+
 TEST_F(OtherMovementWindowsTest, TheQueryReopensTheCurrentRow)
 {
     treasury::registerWindows();

@@ -112,6 +112,56 @@ TEST_F(OtherMovementsTest, DeletingAnEntryRemovesBothLegsAndNothingElse)
         std::vector<std::string>({"0|3", "2|0", "2|0"}));
 }
 
+// Number 0 is "no origin" for a movement: an entry numbered 0, as an exchange
+// file may bring one, deletes and rewrites its own legs and no movement of
+// another origin or of none.
+TEST_F(OtherMovementsTest, AnEntryNumberedZeroTouchesOnlyItsOwnLegs)
+{
+    const qint32 bank = addBank(QStringLiteral("Banco"));
+    const qint32 other = addOther(QStringLiteral("Socios"));
+    const treasury::OtherMovement zero = entry(Date(2008, 1, 2), "Cero", "10", 1, 0, bank, 0);
+    {
+        dao::Database db = dao::Database::open(tesorer());
+        db.execute(QStringLiteral("INSERT INTO otros_movimientos (asiento, data, concepto, Importe, "
+                                  "cta_sale_tesoreria, cta_entra_tesoreria) VALUES (0, ?, ?, ?, 1, ?)"),
+            {zero.data, zero.concepto, zero.Importe, bank});
+    }
+    const auto movement = [&](qint32 entidad, const char *concepto, const char *d, const char *h, qint32 FrasOut) {
+        testsupport::Movement m;
+        m.data = Date(2008, 1, 2);
+        m.entidad = entidad;
+        m.concepto = QString::fromLatin1(concepto);
+        m.D = amount(d);
+        m.H = amount(h);
+        m.FrasOut = FrasOut;
+        m.cliente = FrasOut;
+        testsupport::addMovement(yearDir(), m);
+    };
+    movement(1, "Cero", "0", "10", 0); // its legs
+    movement(bank, "Cero", "10", "0", 0);
+    movement(1, "Cero", "10", "0", 0); // of no origin, but no leg of it
+    movement(bank, "Cobro", "10", "0", 3); // an invoice's
+    save(entry(Date(2008, 1, 3), "Uno", "20", 1, 0, 0, other));
+    const auto others = [&] {
+        return rows(tesorer(), QStringLiteral("SELECT entidad, concepto, D, H, FrasOut, Otros FROM movimientos WHERE "
+                                              "Id BETWEEN 3 AND 5 ORDER BY Id"));
+    };
+    const std::vector<std::string> kept = others();
+    ASSERT_EQ(kept.size(), 3U);
+
+    treasury::OtherMovement changed = zero;
+    changed.Importe = amount("12");
+    save(changed, 0);
+    EXPECT_EQ(others(), kept);
+    EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT entidad, D, H FROM movimientos WHERE Id > 5 ORDER BY Id")),
+        (std::vector<std::string> {"1|0|12", std::to_string(bank) + "|12|0"}));
+
+    treasury::deleteOtherMovement(ctx(), 0);
+    EXPECT_EQ(others(), kept);
+    EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT count(*) FROM movimientos")), std::vector<std::string> {"3"});
+    EXPECT_EQ(entries(), (std::vector<std::string> {"1|2008-01-03|Uno|20|1|0|0|" + std::to_string(other)}));
+}
+
 TEST_F(OtherMovementsTest, ReadingAnEntryBack)
 {
     const qint32 other = addOther(QStringLiteral("Socios"));

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -245,6 +246,46 @@ TEST_F(PortfolioWindowTest, PostingChecksInOrderThenPosts)
     EXPECT_TRUE(w.isEnabled());
 }
 
+// Each change of the draft list the database refuses is told and changes
+// nothing; a portfolio that cannot be read says so rather than showing empty
+// lists. The window stays usable.
+TEST_F(PortfolioWindowTest, RefusedStagingAndAnUnreadablePortfolioAreTold)
+{
+    const qint32 staged = receivable("100");
+    const qint32 pending = receivable("50", "0", QStringLiteral("F-2"));
+    treasury::stageRow(ctx(), staged, Currency());
+    FormCarteraCobrar &w = open<FormCarteraCobrar>();
+    dao::Database::open(cartera()).execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON cartera BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    MsgBoxRecorder messages;
+    for (const char *key : {"un", "dos", "tres", "cuatro"}) {
+        SCOPED_TRACE(key);
+        messages.clear();
+        w.DbGrid1->setRow(rowOf(w.DbGrid1, pending));
+        w.DbGrid2->setRow(rowOf(w.DbGrid2, staged));
+        press(w, key);
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts().front().startsWith(strings::str(9805)));
+        EXPECT_FALSE(messages.texts().front().contains(QStringLiteral("UPDATE"), Qt::CaseInsensitive));
+        EXPECT_EQ(staging(staged), "s|100|0");
+        EXPECT_EQ(staging(pending), "n|0|0");
+        EXPECT_TRUE(w.isEnabled());
+    }
+
+    std::filesystem::remove(cartera());
+    {
+        QFile junk(QString::fromStdString(cartera().string()));
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write("no es una base de datos");
+    }
+    messages.clear();
+    reactivate(w);
+    ASSERT_FALSE(messages.texts().isEmpty());
+    EXPECT_TRUE(messages.texts().back().startsWith(strings::str(9806)));
+    EXPECT_TRUE(ids(w.DbGrid1).isEmpty());
+    EXPECT_TRUE(w.isEnabled());
+}
+
 TEST_F(PortfolioWindowTest, FailedPostingIsToldAndKeepsTheDraft)
 {
     const qint32 id = receivable("100");
@@ -260,7 +301,7 @@ TEST_F(PortfolioWindowTest, FailedPostingIsToldAndKeepsTheDraft)
     w.btnContabilizar->click();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages().front().style, forms::vbCritical);
-    EXPECT_TRUE(messages.texts().front().startsWith(QStringLiteral("ERROR: ")));
+    EXPECT_TRUE(messages.texts().front().startsWith(strings::str(9810)));
     EXPECT_EQ(status(), QString());
     EXPECT_TRUE(w.isEnabled());
     EXPECT_EQ(staging(id), "s|100|0");

@@ -141,6 +141,26 @@ TEST_F(PostingTest, AFailureOnTheLastRowWritesNothing)
     EXPECT_EQ(issuedMarks(3), "0|0");
 }
 
+// A row whose number is another party's invoice (written under the wrong
+// year before the year was kept) never marks that invoice; its movement
+// carries the row's year.
+TEST_F(PostingTest, AnotherPartysInvoiceOfTheNumberIsNotMarked)
+{
+    receivable("100", "0", QStringLiteral("F-1"), 1); // invoice 1, client 1
+    testsupport::PortfolioRow stray;
+    stray.data = Date(2008, 2, 1);
+    stray.cliente = 2;
+    stray.Factura = QStringLiteral("N/Fra. F-1");
+    stray.Total = amount("60");
+    stray.FrasOut = 1;
+    const qint32 id = testsupport::addPortfolioRow(yearDir(), stray);
+    treasury::stageRow(ctx(), id, Currency());
+    treasury::postDraft(ctx(), request(Side::Receivables));
+    EXPECT_EQ(issuedMarks(1), "0|0");
+    EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT cliente, FrasOut, Ejercicio, D FROM movimientos")),
+        (std::vector<std::string> {"2|1|2008|60"}));
+}
+
 TEST_F(PostingTest, EmptyDraftPostsNothing)
 {
     receivable("100");

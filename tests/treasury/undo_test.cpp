@@ -57,12 +57,14 @@ protected:
         row.FrasOut = FrasOut;
         return testsupport::addPortfolioRow(yearDir(), row);
     }
+    // year: the settled invoice's, empty for the open year's.
     qint32 collection(qint32 FrasOut, const char *d, const Date &when = Date(2008, 4, 1), qint32 cliente = 1,
-        const char *concepto = "N/Fra. F-1")
+        const char *concepto = "N/Fra. F-1", const char *year = "")
     {
         return movement(when, concepto, d, "0", [&](testsupport::Movement &m) {
             m.FrasOut = FrasOut;
             m.cliente = cliente;
+            m.Ejercicio = QString::fromLatin1(year);
         });
     }
     // data|cliente|proveedor|In_Out|Ejercicio|Factura|Total|Pendiente|FrasOut|FrasIn|Borrador of the portfolio, by Id.
@@ -212,11 +214,12 @@ TEST_F(UndoTest, DeletingAnInvoiceMovementTakesAllOfItsYearAndPutsItBackOnce)
     }
 }
 
-TEST_F(UndoTest, AMovementOfAnotherYearsInvoiceDeletesOnlyItself)
+// The open year's invoice of that number (another client's) is no part of it.
+TEST_F(UndoTest, DeletingACollectionOfAnotherYearsInvoiceMakesItPendingAgain)
 {
     const qint32 n = issued("100", 1);
-    const qint32 old = collection(n, "55", Date(2008, 2, 1), 4); // settled 2007's invoice n of client 4
-    portfolio(n, "55", "0", "2007", 4);
+    const qint32 old = collection(n, "55", Date(2008, 2, 1), 4, "N/Fra. F-1", "2007"); // 2007's invoice n, client 4
+    portfolio(n, "70", "55", "2007", 4);
     collection(n, "100");
     treasury::MovementDeletion request;
     request.id = old;
@@ -224,7 +227,7 @@ TEST_F(UndoTest, AMovementOfAnotherYearsInvoiceDeletesOnlyItself)
     EXPECT_EQ(treasury::deleteMovement(ctx(), request, year()).rowsBack, 0);
     EXPECT_EQ(
         movements(), std::vector<std::string>({"2008-04-01|" + std::to_string(bank) + "|1|0|1|0|N/Fra. F-1|100|0"}));
-    EXPECT_EQ(portfolioRows(), std::vector<std::string>({"2008-03-01|4|0|Out|2007|F-1|55|0|1|0|n"}));
+    EXPECT_EQ(portfolioRows(), std::vector<std::string>({"2008-03-01|4|0|Out|2007|F-1|70|0|1|0|n"}));
     EXPECT_EQ(cobrada(n), "-1|0");
 }
 
@@ -302,13 +305,13 @@ TEST_F(UndoTest, ReturningAPartialCollectionMakesItPendingAgainOnce)
     EXPECT_EQ(cobrada(n), "0|0");
 
     // Neither the same movement again nor its counter-movement.
-    EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 16), year()), treasury::ReturnOutcome::Refused);
+    EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 16), year()), treasury::ReturnOutcome::AlreadyReturned);
     EXPECT_EQ(treasury::returnMovement(ctx(), id + 1, Date(2008, 6, 16), year()), treasury::ReturnOutcome::Refused);
     EXPECT_EQ(movements(), after);
     // A second like collection still has its own return.
     const qint32 again = collection(n, "40");
     EXPECT_EQ(treasury::returnMovement(ctx(), again, Date(2008, 6, 17), year()), treasury::ReturnOutcome::Returned);
-    EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 17), year()), treasury::ReturnOutcome::Refused);
+    EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 17), year()), treasury::ReturnOutcome::AlreadyReturned);
 }
 
 TEST_F(UndoTest, ASettledReceiptAndAPaymentComeBackAsNewRows)
@@ -342,7 +345,7 @@ TEST_F(UndoTest, ReturningACollectionOfAnEarlierYearsInvoiceReachesItsRow)
     const qint32 n = issued("100", 1);
     portfolio(n, "100", "0");
     portfolio(n, "70", "55", "2007", 4); // 2007's invoice n of client 4, 55 collected this year
-    const qint32 id = collection(n, "55", Date(2008, 2, 1), 4);
+    const qint32 id = collection(n, "55", Date(2008, 2, 1), 4, "N/Fra. F-1", "2007");
     EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 1), year()), treasury::ReturnOutcome::Returned);
     EXPECT_EQ(portfolioRows(),
         std::vector<std::string>(
@@ -359,7 +362,7 @@ TEST_F(UndoTest, AMovementWithoutAConceptCanBeReturnedOnce)
         db.execute(QStringLiteral("UPDATE movimientos SET concepto = NULL"));
     }
     EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 1), year()), treasury::ReturnOutcome::Returned);
-    EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 2), year()), treasury::ReturnOutcome::Refused);
+    EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 2), year()), treasury::ReturnOutcome::AlreadyReturned);
     EXPECT_EQ(movements().size(), 2U);
 }
 
@@ -382,7 +385,7 @@ TEST_F(UndoTest, TheCounterMovementSpeaksTheInterfaceLanguage)
     // A Spanish return of the same payment counts as its return too.
     dao::Database db = dao::Database::open(tesorer());
     db.execute(QStringLiteral("UPDATE movimientos SET concepto = 'Devolución S/Fra. P-7' WHERE D <> 0"));
-    EXPECT_EQ(treasury::returnMovement(ctx(), paid, Date(2008, 5, 2), year()), treasury::ReturnOutcome::Refused);
+    EXPECT_EQ(treasury::returnMovement(ctx(), paid, Date(2008, 5, 2), year()), treasury::ReturnOutcome::AlreadyReturned);
 }
 
 } // namespace

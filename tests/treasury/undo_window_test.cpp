@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 using namespace treasurytest;
@@ -71,7 +73,7 @@ protected:
     static QString question(int message, qint32 id, const char *date, const char *concepto)
     {
         return str(message) + QStringLiteral("\n\nID: ") + QString::number(id) + QStringLiteral("\nDe: ")
-            + QLatin1String(date) + QStringLiteral("\nConcep: ") + QLatin1String(concepto);
+            + QLatin1String(date) + QStringLiteral("\nConcep: ") + QString::fromUtf8(concepto);
     }
     std::vector<std::string> portfolio() const
     {
@@ -162,15 +164,58 @@ TEST_F(UndoWindowTest, AReturnWritesTheCounterMovementOnItsDateAndShowsIt)
     EXPECT_EQ(w.DbGrid1->textMatrix(3, 2), QStringLiteral("Devolución n/fra. N/Fra. F-1"));
     EXPECT_EQ(portfolio(), std::vector<std::string>({"100|0"}));
 
-    // The counter-movement and a second return: the question, then nothing.
+    // A second return is refused with a word; the counter-movement is never returned.
+    messages.clear();
     for (int row : {2, 3}) {
         w.DbGrid1->setRow(row);
         messages.answer(forms::vbYes);
         w.btnDevolucion->click();
     }
-    EXPECT_EQ(messages.texts().size(), 3);
+    EXPECT_EQ(messages.texts(),
+        QStringList({question(6987, id, "01/04/2008", "N/Fra. F-1"), str(9804),
+            question(6987, id + 1, "15/06/2008", "Devolución n/fra. N/Fra. F-1")}));
     EXPECT_EQ(ids("movimientos").size(), 2U);
     EXPECT_FALSE(forms::isBusyPointer());
+}
+
+// A deletion or a return the database refuses changes nothing, says so in
+// the user's words (the statement goes to the log only) and leaves the
+// statement as it was.
+TEST_F(UndoWindowTest, ARefusedDeletionOrReturnIsTold)
+{
+    const qint32 id = partlyCollected();
+    dao::Database::open(cartera()).execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON cartera BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    dao::Database::open(cartera()).execute(
+        QStringLiteral("CREATE TRIGGER refuse2 BEFORE DELETE ON cartera BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    MsgBoxRecorder messages;
+    FormConsEXTRACTO &w = open();
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        int told;
+    };
+    const Case cases[] = {
+        {"return", [&] { w.btnDevolucion->click(); }, 9809},
+        {"delete", [&] { w.button(QStringLiteral("Esborrar"))->trigger(); }, 9807},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        w.DbGrid1->setRow(2);
+        messages.answer(forms::vbYes); // every question
+        c.act();
+        ASSERT_FALSE(messages.texts().isEmpty());
+        const QString told = messages.texts().back();
+        EXPECT_TRUE(told.startsWith(str(c.told))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("WHERE"), Qt::CaseInsensitive)) << told.toStdString();
+        EXPECT_EQ(messages.messages().back().style & 0xF0, forms::vbCritical);
+        EXPECT_EQ(portfolio(), std::vector<std::string>({"100|40"}));
+        EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(id)}));
+        EXPECT_EQ(w.DbGrid1->rowCount(), 3);
+        EXPECT_TRUE(w.isEnabled());
+        EXPECT_FALSE(forms::isBusyPointer());
+    }
 }
 
 TEST_F(UndoWindowTest, TheInvoiceQueriesReachTheRoutinesByName)

@@ -1,0 +1,131 @@
+// The year of the invoice each treasury movement settles, for movements
+// written before the field existed or brought by an exchange file without it.
+#include "store/treasury.h"
+
+#include "store/table_steps.h"
+
+#include <algorithm>
+#include <array>
+
+namespace store {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SideNames {
+    const char *number; // the movement's and the portfolio's invoice field
+    const char *party; // the movement's and the portfolio's party field
+    const char *invoiceFile;
+    const char *invoiceTable;
+    const char *invoiceParty;
+    const char *In_Out;
+};
+constexpr std::array<SideNames, 2> kSides {{
+    {"FrasOut", "cliente", "FrasOUT.mdb", "FrasOut", "Client", "Out"},
+    {"FrasIn", "proveedor", "FrasIN.mdb", "FrasIN", "Proveidor", "In"},
+}};
+
+bool isYearName(const QString &name)
+{
+    return name.size() == 4 && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); });
+}
+
+QString folderName(const fs::path &dir)
+{
+    const fs::path p = dir.has_filename() ? dir : dir.parent_path();
+    return QString::fromStdString(p.filename().string());
+}
+
+// The company's other year folders, the latest first.
+std::vector<std::pair<QString, fs::path>> otherYears(const YearContext &ctx, const QString &open)
+{
+    std::vector<std::pair<QString, fs::path>> out;
+    std::error_code ec;
+    for (const fs::directory_entry &e : fs::directory_iterator(ctx.companyDir, ec)) {
+        const QString name = QString::fromStdString(e.path().filename().string());
+        if (isYearName(name) && name != open && e.is_directory(ec))
+            out.emplace_back(name, e.path());
+    }
+    std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    return out;
+}
+
+// Gives the movements of one side still without a year the year when the
+// invoice file attached as alias holds their number with their party.
+void fillFromInvoices(dao::Database &db, const SideNames &s, const QString &missing, const QString &year)
+{
+    db.execute(QStringLiteral("UPDATE main.movimientos SET Ejercicio = ? WHERE %1 AND EXISTS (SELECT 1 FROM "
+                              "invoices.%2 f WHERE f.Ordre = movimientos.%3 AND f.%4 = movimientos.%5)")
+                   .arg(missing, QLatin1String(s.invoiceTable), QLatin1String(s.number), QLatin1String(s.invoiceParty),
+                       QLatin1String(s.party)),
+        {year});
+}
+
+void attachInvoices(dao::Database &db, const fs::path &folder, const SideNames &s, const std::function<void()> &fill)
+{
+    const fs::path file = detail::fileIn(folder, QString::fromLatin1(s.invoiceFile));
+    if (!detail::databaseExists(file))
+        return;
+    db.attach(file, QStringLiteral("invoices"), dao::AttachMode::ReadOnly);
+    try {
+        fill();
+    } catch (...) {
+        db.detach(QStringLiteral("invoices"));
+        throw;
+    }
+    db.detach(QStringLiteral("invoices"));
+}
+
+} // namespace
+
+void fillMovementYears(const YearContext &ctx)
+{
+    const QString open = folderName(ctx.yearDir);
+    dao::Database db = dao::Database::open(detail::fileIn(ctx.yearDir, QStringLiteral("tesorer.mdb")));
+    const fs::path cartera = detail::fileIn(ctx.companyDir, QStringLiteral("cartera.mdb"));
+    const bool hasCartera = detail::databaseExists(cartera);
+    if (hasCartera)
+        db.attach(cartera, QStringLiteral("portfolio"), dao::AttachMode::ReadOnly);
+    const std::vector<std::pair<QString, fs::path>> others = otherYears(ctx, open);
+    for (const SideNames &s : kSides) {
+        const QString missing = QStringLiteral("(Ejercicio IS NULL OR Ejercicio = '') AND %1 <> 0")
+                                    .arg(QLatin1String(s.number));
+        // The open year's invoice of that number and party.
+        attachInvoices(db, ctx.yearDir, s, [&] { fillFromInvoices(db, s, missing, open); });
+        // A portfolio row of another year with that number and party.
+        if (hasCartera) {
+            const QString row = QStringLiteral("(SELECT max(c.Ejercicio) FROM portfolio.cartera c WHERE c.In_Out = "
+                                               "'%1' AND c.%2 = movimientos.%2 AND c.%3 = movimientos.%3 AND "
+                                               "c.Ejercicio <> ?)")
+                                    .arg(QLatin1String(s.In_Out), QLatin1String(s.number), QLatin1String(s.party));
+            db.execute(QStringLiteral("UPDATE main.movimientos SET Ejercicio = %1 WHERE %2 AND %1 IS NOT NULL")
+                           .arg(row, missing),
+                {open, open});
+        }
+        // The latest other year whose invoice of that number is the party's.
+        for (const auto &[year, folder] : others)
+            attachInvoices(db, folder, s, [&] { fillFromInvoices(db, s, missing, year); });
+        // Nothing tells otherwise: the open year's, as it always was taken.
+        db.execute(QStringLiteral("UPDATE main.movimientos SET Ejercicio = ? WHERE %1").arg(missing), {open});
+    }
+    if (hasCartera)
+        db.detach(QStringLiteral("portfolio"));
+}
+
+Failures Actualiza_Movimientos_Ejercicio(const YearContext &ctx)
+{
+    if (!ctx.TresoreriaActiva)
+        return {};
+    const QString routine = QStringLiteral("Actualiza_Movimientos_Ejercicio");
+    const fs::path tesorer = detail::fileIn(ctx.yearDir, QStringLiteral("tesorer.mdb"));
+    Failures out;
+    if (!detail::databaseExists(tesorer))
+        append(out, Crea_Tesoreria(ctx));
+    append(out, detail::completeTables(routine, tesorer, detail::Need::Required, {"movimientos"}));
+    if (out.empty())
+        append(out, detail::guarded(routine, [&] { fillMovementYears(ctx); }));
+    return out;
+}
+
+} // namespace store
