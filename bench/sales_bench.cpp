@@ -2,7 +2,8 @@
 // 20,000 customers, 500 income accounts and 50 banks. Beside it, the same
 // rows read through three plain snapshots: the refills should stay within
 // three times of them. Then the save of a new issued invoice and its
-// numbering, each beside the bare statements it stands for.
+// numbering, each beside the bare statements it stands for; and the save
+// while another program saves into the same year.
 #include "bench/bench_support.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -15,8 +16,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <map>
 #include <memory>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,21 +143,63 @@ void saveNewInvoice(benchmark::State &state)
     inv.base[0] = text::Currency::fromUnits(100);
     inv.iva[0] = text::Currency::fromUnits(16);
     inv.treasury = true;
+    // Numbered inside the save, its number text the number itself.
+    inv.numbering = sales::InvoiceNumbering {false, 2008, true};
     for (auto _ : state) {
         sales::SumInput in;
         in.total = inv.total;
         in.base = inv.base;
         in.iva = inv.iva;
         benchmark::DoNotOptimize(sales::checkSums(in));
-        {
-            store::YearDatabases dbs = store::YearDatabases::open(ctx, {store::DbFile::FrasOUT});
-            inv.Ordre = sales::nextInvoiceNumber(dbs.db(), dbs.table(store::DbFile::FrasOUT, u"FrasOut"), false);
-        }
-        inv.descripcio = QString::number(inv.Ordre);
         benchmark::DoNotOptimize(sales::saveIssuedInvoice(ctx, QStringLiteral("2008"), inv));
     }
 }
 BENCHMARK(saveNewInvoice)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same save alone (0) and while another program saves into the same year
+// as fast as it can (1, a child process): the time of each save, its wait for
+// the other's included, median and worst. A save should wait at most about
+// one other save's time: the median beside another program within twice the
+// save alone.
+void saveBesideAnotherProgram(benchmark::State &state)
+{
+    const store::YearContext ctx = invoiceYear(10).company.yearContext();
+    sales::IssuedInvoice inv;
+    inv.numbering = sales::InvoiceNumbering {false, 2008, true};
+    inv.data = text::Date(2008, 3, 14);
+    inv.client = 1;
+    inv.nomClient = QStringLiteral("Cliente");
+    inv.total = text::Currency::fromUnits(116);
+    inv.treasury = true;
+    pid_t other = 0;
+    if (state.range(0) == 1) {
+        other = fork();
+        if (other == 0) {
+            try {
+                for (;;)
+                    sales::saveIssuedInvoice(ctx, QStringLiteral("2008"), inv);
+            } catch (...) {
+                _exit(3);
+            }
+        }
+    }
+    std::vector<double> millis;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(sales::saveIssuedInvoice(ctx, QStringLiteral("2008"), inv));
+        millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (other > 0) {
+        kill(other, SIGKILL);
+        waitpid(other, nullptr, 0);
+    }
+    std::sort(millis.begin(), millis.end());
+    if (!millis.empty()) {
+        state.counters["median_ms"] = millis[millis.size() / 2];
+        state.counters["worst_ms"] = millis.back();
+    }
+}
+BENCHMARK(saveBesideAnotherProgram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void bareInvoiceInserts(benchmark::State &state)
 {

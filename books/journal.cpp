@@ -100,6 +100,19 @@ enum InOut {
     rGroups, rCount = rGroups + 6
 };
 
+// Reads the invoices the rebuild needs into a temporary table of the
+// connection, in their order, in one short read, and lets their file go: the
+// rebuild then writes the journal holding no lock on the invoices, so that
+// saves of invoices go on meanwhile instead of waiting for it.
+QString copyAside(store::YearDatabases &files, store::DbFile file, const QString &select)
+{
+    dao::Database &db = files.db();
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.journal_source"));
+    db.execute(QStringLiteral("CREATE TEMP TABLE journal_source AS ") + select);
+    db.detach(files.schema(file));
+    return QStringLiteral("SELECT * FROM temp.journal_source ORDER BY rowid");
+}
+
 } // namespace
 
 void OMPLE_DIARI_Compres(const store::YearContext &ctx)
@@ -109,6 +122,11 @@ void OMPLE_DIARI_Compres(const store::YearContext &ctx)
 
     store::YearDatabases files = store::YearDatabases::open(ctx, {store::DbFile::LLibre, store::DbFile::FrasIN});
     dao::Database &db = files.db();
+    const QString source = copyAside(files, store::DbFile::FrasIN, QStringLiteral(
+        "SELECT Ordre, data, Proveidor, NomProveidor, descripcio, Clasificacion, Grup, NomGrup, Compte, NomCompte, "
+        "TOTAL, BaseIRPF, TipusIRPF, Retencio, Base1, Base2, Base3, Base4, TipusIva1, TipusIva2, TipusIva3, "
+        "TipusIva4, Iva1, Iva2, Iva3, Iva4 FROM %1 ORDER BY data ASC, Ordre ASC, descripcio ASC")
+            .arg(files.table(store::DbFile::FrasIN, u"FrasIN")));
     dao::Transaction t(db);
     db.execute(QStringLiteral("DELETE FROM main.Diari WHERE Debe_Haber = 'H'"));
 
@@ -123,11 +141,7 @@ void OMPLE_DIARI_Compres(const store::YearContext &ctx)
         "OrdreIVAs%1, Debe_Haber) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?%2, 'H')")
             .arg(groups, marks));
-    dao::Statement invoices = db.prepare(QStringLiteral(
-        "SELECT Ordre, data, Proveidor, NomProveidor, descripcio, Clasificacion, Grup, NomGrup, Compte, NomCompte, "
-        "TOTAL, BaseIRPF, TipusIRPF, Retencio, Base1, Base2, Base3, Base4, TipusIva1, TipusIva2, TipusIva3, "
-        "TipusIva4, Iva1, Iva2, Iva3, Iva4 FROM %1 ORDER BY data ASC, Ordre ASC, descripcio ASC")
-            .arg(files.table(store::DbFile::FrasIN, u"FrasIN")));
+    dao::Statement invoices = db.prepare(source);
 
     qint32 row = 1, invoice = 1, vatInvoice = 1;
     const dao::Value zero(Currency {});
@@ -204,6 +218,11 @@ void OMPLE_DIARI_Vendes(const store::YearContext &ctx)
 
     store::YearDatabases files = store::YearDatabases::open(ctx, {store::DbFile::LLibre, store::DbFile::FrasOUT});
     dao::Database &db = files.db();
+    const QString source = copyAside(files, store::DbFile::FrasOUT, QStringLiteral(
+        "SELECT Ordre, data, Client, NomClient, Descripcio, Clasificacion, Grup, NomGrup, Compte, NomCompte, TOTAL, "
+        "BaseIRPF, TipusIRPF, Retencio, Base1, Base2, Base3, TIva1, TIva2, TIva3, Iva1, Iva2, Iva3, TRE1, TRE2, TRE3, "
+        "RE1, RE2, RE3 FROM %1 ORDER BY data ASC, Ordre ASC, Descripcio ASC")
+            .arg(files.table(store::DbFile::FrasOUT, u"FrasOut")));
     dao::Transaction t(db);
     db.execute(QStringLiteral("DELETE FROM main.Diari WHERE Debe_Haber = 'D'"));
 
@@ -212,11 +231,7 @@ void OMPLE_DIARI_Vendes(const store::YearContext &ctx)
         "Clasificacion, Grup, NomGrup, Compte, NomCompte, Debe, BaseRET, TipusRET, RET, BaseIVA, TipusIVA, IVA, "
         "TipusREC, REC, Apunt, OrdreIVAr, TOTAL, Debe_Haber) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'D')"));
-    dao::Statement invoices = db.prepare(QStringLiteral(
-        "SELECT Ordre, data, Client, NomClient, Descripcio, Clasificacion, Grup, NomGrup, Compte, NomCompte, TOTAL, "
-        "BaseIRPF, TipusIRPF, Retencio, Base1, Base2, Base3, TIva1, TIva2, TIva3, Iva1, Iva2, Iva3, TRE1, TRE2, TRE3, "
-        "RE1, RE2, RE3 FROM %1 ORDER BY data ASC, Ordre ASC, Descripcio ASC")
-            .arg(files.table(store::DbFile::FrasOUT, u"FrasOut")));
+    dao::Statement invoices = db.prepare(source);
 
     qint32 row = 1, invoice = 1, vatRow = 1;
     const dao::Value zero(Currency {});

@@ -278,10 +278,11 @@ void FormCompres::saveRoad()
         return;
     }
     setBusyPointer(false);
-    if (saved.affected == 0) {
-        // The reopened invoice was deleted meanwhile: nothing was written.
+    if (saved.affected != 1) {
+        // The reopened invoice was deleted meanwhile, or its number is held
+        // twice: nothing was written.
         logSave(saved.affected);
-        MsgBox(str(9403), vbOKOnly + vbExclamation);
+        MsgBox(saved.affected == 0 ? str(9403) : str(9861).arg(saved.Ordre), vbOKOnly + vbExclamation);
         Fi_Proces();
         return;
     }

@@ -472,6 +472,8 @@ void FormSuplidos::GrabaApunt()
     txtdescripcio->setText(saved.descripcio);
     setBusyPointer(false);
     Diari_Apunt(saved.affected);
+    if (saved.affected > 1)
+        MsgBox(str(9861).arg(saved.number), vbExclamation); // nothing was written over the others
     if (OrigenApunt == kAqui || wasNew) {
         Neteja();
     } else {

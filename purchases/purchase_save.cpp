@@ -87,11 +87,10 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
                 r.Grup, r.NomGrup, r.Compte, r.NomCompte, r.Exempta, Periode, r.data, paid, out.Ordre});
     }
     out.affected = db.recordsAffected();
-    // An invoice deleted meanwhile gets no treasury side of its own.
-    if (out.affected == 0) {
-        t.commit();
+    // An invoice deleted meanwhile gets no treasury side of its own; a number
+    // held by two invoices would write over the other one: nothing is kept.
+    if (out.affected != 1)
         return out;
-    }
 
     if (settings.treasury) {
         const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");

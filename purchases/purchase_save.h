@@ -60,12 +60,15 @@ QString invoiceText(const PurchaseRecord &r, qint32 Ordre);
 struct SaveOutcome {
     qint32 Ordre = 0; // the number written (new) or given (reopened)
     QString number; // the invoice number as stored, without its series: "-" has become Ordre
-    int affected = 0; // rows of the FrasIN statement: 0 when a reopened invoice is gone
+    // Rows of the FrasIN statement: 0 when a reopened invoice is gone, more
+    // than 1 when its number is held by several (and then none was kept).
+    int affected = 0;
 };
 
-// Saves the invoice and its treasury side in one transaction. A reopened
-// invoice that is no longer there writes nothing at all (affected 0). Throws
-// on any failure, and then no file has changed.
+// Saves the invoice and its treasury side in one transaction, the number of
+// a new one taken inside it. A reopened invoice that is no longer there, or
+// whose number more than one invoice holds, writes nothing at all (affected
+// other than 1). Throws on any failure, and then no file has changed.
 SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &settings, const PurchaseRecord &r);
 
 } // namespace purchases

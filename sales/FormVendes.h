@@ -42,6 +42,8 @@ class TabStrip;
 
 namespace sales {
 
+struct SaveResult;
+
 class FormVendes : public forms::Form {
     Q_OBJECT
 public:
@@ -72,8 +74,9 @@ public:
     bool Verifica_compte_venda();
     // The date text checked against the month field; writes lblFecha.
     bool Verifica_Data(const QString &dateText);
-    // The number of the entry being saved into NumApunt ("-" asks for it in the number field).
-    void Seguent_Ordre();
+    // The number the save of a new invoice took, into NumApunt and, when
+    // asked for, into the number field.
+    void Seguent_Ordre(const SaveResult &saved, bool numberIsText);
     // The end of a save: the window cleared, or hidden when the entry was
     // reopened from another window.
     void Final_Apunt();

@@ -294,18 +294,10 @@ bool FormVendes::Valida_Apunt()
     return true;
 }
 
-void FormVendes::Seguent_Ordre()
+void FormVendes::Seguent_Ordre(const SaveResult &saved, bool numberIsText)
 {
-    const bool billing = billingActive();
-    const store::YearContext ctx = shell::yearContext();
-    store::YearDatabases dbs = billing ? store::YearDatabases::open(ctx, {store::DbFile::FrasOUT, store::DbFile::fact})
-                                       : store::YearDatabases::open(ctx, {store::DbFile::FrasOUT});
-    NumApunt = nextInvoiceNumber(dbs.db(), dbs.table(store::DbFile::FrasOUT, u"FrasOut"), billing,
-        billing ? dbs.table(store::DbFile::fact, u"Numeracion_Documentos") : QString(),
-        shell::app().year.Exercici.toInt());
-    if (!billing)
-        setBusyPointer(false);
-    if (txtdescripcio->text() == QLatin1String("-") || (billing && !lblOrdre->caption().isEmpty()))
+    NumApunt = saved.Ordre;
+    if (numberIsText)
         txtdescripcio->setText(QString::number(NumApunt));
 }
 
@@ -351,19 +343,20 @@ void FormVendes::GrabaApunt()
         const bool reopenedDocument = !Reobert.kind.isEmpty() && Reobert.kind != QLatin1String("FrasOut");
         bool newNumber = false;
         if (!billing) {
-            if (lblOrdre->caption().isEmpty())
-                Seguent_Ordre();
+            newNumber = lblOrdre->caption().isEmpty();
         } else {
             Calcula_Totals();
             // A new invoice, or a reopened document saved as one, takes the
             // next invoice number.
-            if (OpFacturacionFactura->isChecked() && (lblOrdre->caption().isEmpty() || reopenedDocument)) {
-                Seguent_Ordre();
-                newNumber = true;
-            }
+            newNumber = OpFacturacionFactura->isChecked() && (lblOrdre->caption().isEmpty() || reopenedDocument);
         }
         if (!lblOrdre->caption().isEmpty() && !newNumber)
             NumApunt = lblOrdre->caption().toInt();
+        // The number is taken by the save itself, inside its transaction; "-"
+        // (or, with billing, any number of a reopened document) asks for it
+        // in the number field too.
+        const bool numberIsText = newNumber
+            && (txtdescripcio->text() == QLatin1String("-") || (billing && !lblOrdre->caption().isEmpty()));
 
         inv.client = client;
         const store::YearContext ctx = shell::yearContext();
@@ -372,6 +365,8 @@ void FormVendes::GrabaApunt()
         std::optional<IssuedInvoice> invoiceRow;
         if (invoice) {
             inv.Ordre = NumApunt;
+            if (newNumber)
+                inv.numbering = InvoiceNumbering {billing, shell::app().year.Exercici.toInt(), numberIsText};
             inv.modification = !lblOrdre->caption().isEmpty() && !newNumber;
             inv.data = text::Date::fromDisplay(lblFecha->caption()).value_or(text::Date());
             const text::Date picked = billing ? DtFacturacionVencimiento->value() : text::Date();
@@ -384,7 +379,7 @@ void FormVendes::GrabaApunt()
             inv.nif = address.nif;
             for (std::size_t k = 0; k < 5; ++k)
                 inv.concepte[k] = txt_rebut_concepte[k]->text();
-            inv.descripcio = txtdescripcio->text() + cmbSerie->currentText();
+            inv.descripcio = (numberIsText ? QString() : txtdescripcio->text()) + cmbSerie->currentText();
             inv.Grup = GrupVenda;
             inv.NomGrup = NomGrupVenda;
             inv.Compte = CompteVenda;
@@ -410,6 +405,10 @@ void FormVendes::GrabaApunt()
             document = documentToSave(*this, kind, inv.client);
         // The invoice and its document are written together or not at all.
         const EntrySaved saved = saveSalesEntry(ctx, shell::app().year.Exercici, invoiceRow, document);
+        if (invoice && newNumber)
+            Seguent_Ordre(saved.invoice, numberIsText);
+        if (invoice && saved.invoice.rowsFound > 1)
+            MsgBox(str(9861).arg(NumApunt), vbExclamation);
         if (saved.document && !invoice) {
             // The document's own number, new or kept, is what is printed and logged.
             NumApunt = static_cast<qint32>(saved.document->number);

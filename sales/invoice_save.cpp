@@ -79,6 +79,8 @@ std::vector<DbFile> invoiceFiles(const IssuedInvoice &inv)
         needed.push_back(DbFile::tesorer);
         needed.push_back(DbFile::cartera);
     }
+    if (inv.numbering && inv.numbering->billing)
+        needed.push_back(DbFile::fact);
     return needed;
 }
 
@@ -95,13 +97,36 @@ SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exerc
     return result;
 }
 
-SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv)
+SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &given)
 {
     dao::Database &db = dbs.db();
     const QString frasout = dbs.table(DbFile::FrasOUT, u"FrasOut");
-    const bool collected = inv.treasury && inv.entidad != 0 && !inv.marca;
+    const bool collected = given.treasury && given.entidad != 0 && !given.marca;
 
     SaveResult result;
+    IssuedInvoice numbered;
+    if (given.numbering) {
+        // Taken on the transaction that writes the invoice, which holds the
+        // year's files as their only writer until it ends.
+        numbered = given;
+        const InvoiceNumbering &n = *given.numbering;
+        numbered.Ordre = nextInvoiceNumber(db, frasout, n.billing,
+            n.billing ? dbs.table(DbFile::fact, u"Numeracion_Documentos") : QString(), n.year);
+        numbered.modification = false;
+        if (n.numberIsText)
+            numbered.descripcio = QString::number(numbered.Ordre) + given.descripcio;
+    }
+    const IssuedInvoice &inv = given.numbering ? numbered : given;
+    result.Ordre = inv.Ordre;
+    result.descripcio = inv.descripcio;
+    if (inv.modification) {
+        // The row reopened is the one row of its number: when the number is
+        // gone, or was ever given twice, nothing is written over another.
+        result.rowsFound = static_cast<int>(
+            db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Ordre = ?").arg(frasout), {inv.Ordre}).toLong());
+        if (result.rowsFound != 1)
+            return result;
+    }
     dao::Params values {inv.total, inv.baseIRPF, inv.tipusIRPF, inv.retencio};
     for (size_t i = 0; i < 3; ++i) {
         values.push_back(inv.base[i]);
@@ -222,14 +247,18 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
         return out;
     store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
     dao::Transaction t(dbs.db());
+    std::optional<shell::DocumentToSave> document = doc;
     if (inv) {
         out.invoice = writeIssuedInvoice(dbs, exercici, *inv);
         // The invoice's row is gone: nothing to hang a document on either.
         if (out.invoice.rowsWritten == 0)
             return out;
+        // An invoice's document carries the number the invoice was just given.
+        if (document && document->kind == QLatin1String("FrasOut"))
+            document->invoiceNumber = out.invoice.Ordre;
     }
     if (billing)
-        out.document = billing->save(dbs.db(), dbs.schema(DbFile::fact), exercici.toInt(), *doc);
+        out.document = billing->save(dbs.db(), dbs.schema(DbFile::fact), exercici.toInt(), *document);
     t.commit();
     return out;
 }

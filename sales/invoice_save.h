@@ -49,9 +49,21 @@ SumCheck checkSums(const SumInput &in);
 qint32 nextInvoiceNumber(dao::Database &db, const QString &frasout, bool billing, const QString &numeracion = {},
     int year = 0);
 
+// How a new invoice takes its number inside the save's own transaction, so
+// that two programs saving at once never take the same one.
+struct InvoiceNumbering {
+    bool billing = false; // past the year's invoice counter, else past the highest
+    int year = 0; // the counter's year, with billing
+    // The invoice number text (before the series) is the entry number itself:
+    // descripcio then holds the series alone.
+    bool numberIsText = false;
+};
+
 // Everything one save writes.
 struct IssuedInvoice {
     qint32 Ordre = 0;
+    // A new invoice numbered by the save itself (Ordre is then ignored).
+    std::optional<InvoiceNumbering> numbering;
     bool modification = false; // update the row of Ordre, rewrite its treasury rows
     text::Date data;
     text::Date vencimiento;
@@ -72,14 +84,20 @@ struct IssuedInvoice {
 struct SaveResult {
     int rowsWritten = 0; // the invoice rows inserted or updated
     bool treasuryWritten = false;
+    qint32 Ordre = 0; // the entry number written
+    QString descripcio; // the invoice number text written, with its series
+    // A modification: how many rows held its number. Any other count than
+    // one writes nothing, so that no other invoice is written.
+    int rowsFound = 0;
 };
 
 // Writes the invoice and its treasury rows in one transaction; throws
-// dao::Error and writes nothing on failure. A modification whose row is gone
-// writes nothing at all and says so by rowsWritten 0.
+// dao::Error and writes nothing on failure. A modification whose number is
+// held by no row, or by more than one, writes nothing at all and says so by
+// rowsWritten 0 (and rowsFound).
 SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv);
 // The same inside the caller's transaction on dbs (FrasOUT, and tesorer and
-// cartera for the treasury, attached).
+// cartera for the treasury, and fact for billing numbering, attached).
 SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv);
 
 // One save of the sales window: the invoice (when the entry is one) and the

@@ -446,6 +446,8 @@ void FormMenu::Obre_Exercici()
         MsgBox(str(opened.outcome == YearOpening::NotAYear ? 7601 : 7602), vbCritical);
         return;
     }
+    // A backup that could not be made is told; the year opens all the same.
+    noteOpeningFailures(opened.backup);
     noteOpeningFailures(opened.upgrade);
 
     // The locks of this year, read afresh, whatever window an earlier year left.

@@ -91,6 +91,13 @@ QString fileErrorText(const std::filesystem::path &path, const std::error_code &
 QString errorText(const std::exception &e)
 {
     if (const auto *db = dynamic_cast<const dao::Error *>(&e)) {
+        // Another program kept the year's files longer than a save waits:
+        // nothing was written, and trying again is all there is to do. The
+        // file and the statement go to the log.
+        if (dao::causeOf(db->code()) == dao::Cause::InUse) {
+            qWarning("velmora: %s", e.what());
+            return str(9860);
+        }
         QString text = str(7900).arg(pathText(db->file()), databaseCause(db->code(), db->message()));
         // The statement matters when the engine refused it, not when the file itself failed.
         if (!db->statement().isEmpty() && dao::causeOf(db->code()) == dao::Cause::Other)

@@ -24,7 +24,9 @@ QString databaseCause(int code, const QString &words);
 QString fileErrorText(const std::filesystem::path &path, const std::error_code &ec);
 
 // Any failure: a dao::Error as "database error in <file>: <cause>" (and the
-// statement the engine refused), a settings file or file-system error as
+// statement the engine refused), or, when another program kept the file
+// busy past the wait, as that alone (the file and the statement go to the
+// log); a settings file or file-system error as
 // "error in <file>: <cause>", anything else in its own words.
 QString errorText(const std::exception &e);
 QString errorText(const std::exception_ptr &error);

@@ -4,17 +4,23 @@
 #include "shell/fiscal_year_create.h"
 #include "shell/settings_files.h"
 
+#include "platform/dao/backup.h"
+#include "platform/dao/database.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 #include "store/upgrade.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using store::Failures;
@@ -36,28 +42,62 @@ void noteFailure(Failures &failures, const fs::path &file, const std::error_code
         std::make_exception_ptr(fs::filesystem_error(ec.message(), file, ec))});
 }
 
-// Copies every plain file of from into to, each first to a new file that then
-// takes the place of the old copy, which stays when the new one cannot be
-// made. With replaceAll, copies of files that from no longer holds are
-// removed afterwards: the folder then holds this copy only.
-void copyPlainFiles(const fs::path &from, const fs::path &to, bool replaceAll, Failures &failures)
+// A file SQLite makes beside a database while it is written (the rollback
+// journal, the super-journal of a save over several files, a WAL and its
+// index), or a copy of ours not yet finished: never part of a copy.
+bool isWorkFile(const fs::path &file)
 {
+    static const QRegularExpression work(
+        QStringLiteral("(-journal|-wal|-shm|-mj[0-9a-f]+|\\.part)$"), QRegularExpression::CaseInsensitiveOption);
+    return work.match(QString::fromStdString(file.filename().string())).hasMatch();
+}
+
+struct Listing {
+    std::vector<fs::path> databases, others;
+    std::set<fs::path> names;
+};
+
+// The plain files of a folder, its databases apart.
+Listing listFiles(const fs::path &from, Failures &failures)
+{
+    Listing out;
     std::error_code ec;
-    std::set<fs::path> sources;
     fs::directory_iterator it(from, ec);
     if (ec) {
         noteFailure(failures, from, ec);
-        return;
+        return out;
     }
     for (const fs::directory_entry &entry : it) {
-        if (!entry.is_regular_file(ec))
+        std::error_code fileEc;
+        if (!entry.is_regular_file(fileEc) || isWorkFile(entry.path()))
             continue;
-        const fs::path name = entry.path().filename();
-        sources.insert(name);
-        const fs::path target = to / name;
+        out.names.insert(entry.path().filename());
+        (dao::isDatabaseFile(entry.path()) ? out.databases : out.others).push_back(entry.path());
+    }
+    return out;
+}
+
+// On disk before it takes the place of the previous copy.
+bool syncFile(const fs::path &file, std::error_code &ec)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0)
+        ec = std::error_code(errno, std::generic_category());
+    if (fd >= 0)
+        ::close(fd);
+    return !ec;
+}
+
+// Copies each file into to, first to a new file that, once on disk, takes
+// the place of the old copy, which stays when the new one cannot be made.
+void copyFiles(const std::vector<fs::path> &files, const fs::path &to, Failures &failures)
+{
+    for (const fs::path &file : files) {
+        std::error_code ec;
+        const fs::path target = to / file.filename();
         fs::path fresh = target;
         fresh += ".part";
-        if (fs::copy_file(entry.path(), fresh, fs::copy_options::overwrite_existing, ec))
+        if (fs::copy_file(file, fresh, fs::copy_options::overwrite_existing, ec) && syncFile(fresh, ec))
             fs::rename(fresh, target, ec);
         if (ec) {
             noteFailure(failures, target, ec);
@@ -65,12 +105,17 @@ void copyPlainFiles(const fs::path &from, const fs::path &to, bool replaceAll, F
             fs::remove(fresh, cleanup);
         }
     }
-    if (!replaceAll)
-        return;
+}
+
+// Removes the copies of files the source no longer holds: the folder then
+// holds this copy only.
+void removeStale(const fs::path &to, const std::set<fs::path> &names, Failures &failures)
+{
+    std::error_code ec;
     std::vector<fs::path> stale;
     for (const fs::directory_entry &entry : fs::directory_iterator(to, ec)) {
         std::error_code fileEc;
-        if (entry.is_regular_file(fileEc) && !sources.count(entry.path().filename()))
+        if (entry.is_regular_file(fileEc) && !names.count(entry.path().filename()))
             stale.push_back(entry.path());
     }
     for (const fs::path &file : stale) {
@@ -161,8 +206,27 @@ Failures Copia_Seguretat(const fs::path &companyDir, const QString &year, int we
         noteFailure(failures, destination, ec);
         return failures;
     }
-    copyPlainFiles(text::resolvePath(companyDir / year.toStdString()), destination, replaceAll, failures);
-    copyPlainFiles(companyDir, companyCopy, replaceAll, failures);
+    const Listing yearFiles = listFiles(text::resolvePath(companyDir / year.toStdString()), failures);
+    const Listing companyFiles = listFiles(companyDir, failures);
+    // The databases of the year and of the company as they all stood at one
+    // moment, whatever another program is saving: an invoice is in the copy
+    // with its movement or receivable, or not at all.
+    std::vector<dao::FileCopy> databases;
+    for (const fs::path &file : yearFiles.databases)
+        databases.push_back({file, destination / file.filename()});
+    for (const fs::path &file : companyFiles.databases)
+        databases.push_back({file, companyCopy / file.filename()});
+    try {
+        dao::copyTogether(databases);
+    } catch (const dao::Error &e) {
+        failures.push_back({QStringLiteral("Copia_Seguretat"), QString::fromUtf8(e.what()), std::current_exception()});
+    }
+    copyFiles(yearFiles.others, destination, failures);
+    copyFiles(companyFiles.others, companyCopy, failures);
+    if (replaceAll) {
+        removeStale(destination, yearFiles.names, failures);
+        removeStale(companyCopy, companyFiles.names, failures);
+    }
     return failures;
 }
 

@@ -32,8 +32,11 @@ void restoreYearSettings(const std::filesystem::path &companyDir, const QString 
 // folder: the first time into bkp/copia_v4/<year> (and the company files into
 // bkp/copia_v4), later into bkp/<weekday>/<year> (company files into
 // bkp/<weekday>), weekday 1 Monday to 7 Sunday. A later copy replaces the one
-// of the same weekday file by file, each new copy complete before the old one
-// goes, so a failing copy never leaves less than there was. Plain files only.
+// of the same weekday file by file, each new copy complete and on disk before
+// the old one goes, so a failing copy never leaves less than there was. Plain
+// files only, never a database's journal; the databases of the year and the
+// company are copied as they all stood at one moment, while other programs
+// may be saving into them.
 store::Failures Copia_Seguretat(const std::filesystem::path &companyDir, const QString &year, int weekday);
 
 enum class YearOpening {

@@ -1,10 +1,13 @@
 #include "treasury/other_movements.h"
 
 #include "platform/dao/database.h"
+#include "platform/strings/strings.h"
 #include "shell/amounts.h"
 #include "store/year_databases.h"
 
 #include <QStringList>
+
+#include <stdexcept>
 
 namespace treasury {
 
@@ -85,6 +88,12 @@ qint32 saveOtherMovement(const store::YearContext &ctx, OtherMovement m, std::op
     dao::Transaction t(db);
     if (replacing) {
         m.asiento = *replacing;
+        // The entry reopened is the one row of its number: when it is gone,
+        // or the number was ever given twice, nothing is written.
+        const qint64 found
+            = db.scalar(QStringLiteral("SELECT count(*) FROM otros_movimientos WHERE asiento = ?"), {m.asiento}).toLong();
+        if (found != 1)
+            throw std::runtime_error(strings::str(found == 0 ? 9862 : 9861).arg(m.asiento).toStdString());
         removeEntry(db, m.asiento);
     } else {
         m.asiento = nextNumber(db);

@@ -37,7 +37,9 @@ qint32 Seguent_Asiento(const store::YearContext &ctx);
 // Writes the entry with its movimientos rows in one transaction. replacing
 // names a stored entry that this one replaces under the same number (its
 // rows deleted first); without it the entry takes the next free number.
-// Returns the number written. A failure writes nothing and keeps what was stored.
+// Returns the number written. A failure writes nothing and keeps what was
+// stored; so does an entry to replace that is gone or whose number more than
+// one entry holds (told in the interface language).
 qint32 saveOtherMovement(const store::YearContext &ctx, OtherMovement entry, std::optional<qint32> replacing);
 
 // The stored entry of a number; nullopt when there is none.

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <random>
 #include <unordered_map>
 
 namespace dao::detail {
@@ -38,6 +40,17 @@ struct Connection {
     // Runs SQL without parameters, for the layer's own DDL.
     void exec(const QString &sql);
 };
+
+// The pause between two tries of a file another connection is writing:
+// short, as a save holds its files for milliseconds, and partly random, so
+// that two programs waiting for the same files do not try in step.
+inline std::chrono::microseconds retryPause(std::minstd_rand &random)
+{
+    return std::chrono::microseconds(200 + random() % 400);
+}
+// Seeded by the process and the time: programs started as copies of one
+// another draw their own pauses.
+std::minstd_rand retryRandom();
 
 // How a result column's values are read, from its declared type.
 using dao::ColumnKind;

@@ -7,8 +7,14 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <random>
 #include <system_error>
+#include <thread>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -102,6 +108,12 @@ Error Error::missingFile(fs::path file)
 // ---- the connection
 
 namespace detail {
+
+std::minstd_rand retryRandom()
+{
+    const auto now = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return std::minstd_rand(now ^ (static_cast<unsigned>(::getpid()) << 16));
+}
 
 Connection::~Connection()
 {
@@ -405,7 +417,38 @@ void Database::detach(const QString &alias)
     c.exec(QStringLiteral("DETACH DATABASE %1").arg(sqlName(alias)));
 }
 
-void Database::beginTrans() { m_impl->c().exec(QStringLiteral("BEGIN")); }
+void Database::beginTrans()
+{
+    // A transaction that read first and wrote later would be refused at once
+    // ("database is locked") by a file another program is writing, without
+    // waiting: so every transaction begins as a writer on all its files.
+    // SQLite's own wait would keep the files it already took while it waits
+    // for the next one, and two programs taking them in other orders would
+    // wait on each other until both gave up. So the whole BEGIN IMMEDIATE is
+    // tried without waiting; on a busy file it has let every file go, and is
+    // tried again after a short pause, until the busy timeout runs out.
+    detail::Connection &c = m_impl->c();
+    static const QString begin = QStringLiteral("BEGIN IMMEDIATE");
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(busyTimeout());
+    std::minstd_rand jitter = detail::retryRandom();
+    sqlite3_busy_timeout(c.db, 0);
+    for (;;) {
+        const int rc = sqlite3_exec(c.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            break;
+        if (!sqlite3_get_autocommit(c.db))
+            sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        const Clock::time_point now = Clock::now();
+        if ((rc & 0xFF) != SQLITE_BUSY || now >= deadline) {
+            sqlite3_busy_timeout(c.db, busyTimeout());
+            c.fail(begin, rc);
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(detail::retryPause(jitter), deadline - now));
+    }
+    // The commit waits for readers with the connection's own timeout.
+    sqlite3_busy_timeout(c.db, busyTimeout());
+}
 void Database::commitTrans() { m_impl->c().exec(QStringLiteral("COMMIT")); }
 void Database::rollback() { m_impl->c().exec(QStringLiteral("ROLLBACK")); }
 

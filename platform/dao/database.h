@@ -133,7 +133,11 @@ public:
     void attach(const std::filesystem::path &file, const QString &alias, AttachMode mode = AttachMode::ReadWrite);
     void detach(const QString &alias);
 
-    // Transactions: prefer the Transaction guard below.
+    // Transactions: prefer the Transaction guard below. A transaction begins
+    // as the writer of every file of the connection (BEGIN IMMEDIATE): it
+    // waits up to the busy timeout while another connection writes any of
+    // them, holding none of them meanwhile, and then fails with SQLite's
+    // busy code; once begun, no other connection writes them until it ends.
     void beginTrans();
     void commitTrans();
     void rollback();

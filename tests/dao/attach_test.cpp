@@ -4,8 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <random>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,28 +153,66 @@ TEST_F(AttachTest, ProcessKilledWhileCommittingNeverLeavesFilesApart)
     EXPECT_GT(rows("FrasOUT.mdb"), 1) << "no save was committed before the kills";
 }
 
-TEST_F(AttachTest, AFileAnotherConnectionIsWritingFailsTheWholeTransaction)
+TEST_F(AttachTest, AFileAnotherConnectionIsWritingFailsTheWholeTransactionOnceTheWaitRunsOut)
 {
     makeThree();
     const int before = dao::busyTimeout();
-    dao::setBusyTimeout(50);
+    dao::setBusyTimeout(150);
     {
         Database other = Database::open(file("cartera.mdb"));
         other.execute(QStringLiteral("BEGIN IMMEDIATE"));
         Database db = openThree();
-        dao::Transaction t(db);
-        db.execute(QStringLiteral("INSERT INTO main.t(v) VALUES ('invoice')"));
-        db.execute(QStringLiteral("INSERT INTO tes.t(v) VALUES ('movement')"));
+        const auto start = std::chrono::steady_clock::now();
         try {
-            db.execute(QStringLiteral("INSERT INTO car.t(v) VALUES ('receivable')"));
-            ADD_FAILURE() << "a file another connection is writing took a row";
+            dao::Transaction t(db);
+            ADD_FAILURE() << "a transaction began over a file another connection is writing";
         } catch (const dao::Error &e) {
             EXPECT_EQ(e.code() & 0xFF, SQLITE_BUSY) << e.what();
         }
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150)) << "it did not wait";
+        // Nothing stays open on the connection: the other files can be written.
+        db.execute(QStringLiteral("INSERT INTO main.t(v) VALUES ('alone')"));
     }
     dao::setBusyTimeout(before);
-    for (const char *name : {"FrasOUT.mdb", "tesorer.mdb", "cartera.mdb"})
-        EXPECT_EQ(rows(name), 1) << name;
+    EXPECT_EQ(rows("FrasOUT.mdb"), 2);
+    EXPECT_EQ(rows("cartera.mdb"), 1);
+}
+
+// A transaction waiting for one of its files holds none of the others, so two
+// programs taking their files in other orders never wait on each other; and it
+// goes on as soon as the file is free, within the busy timeout.
+TEST_F(AttachTest, AWaitingTransactionHoldsNoFileAndGoesOnWhenTheWriterEnds)
+{
+    makeThree();
+    Database writer = Database::open(file("cartera.mdb"));
+    writer.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    writer.execute(QStringLiteral("INSERT INTO t(v) VALUES ('receivable')"));
+
+    std::atomic<bool> begun {false};
+    std::thread waiting([&] {
+        Database db = openThree(); // FrasOUT first, cartera last
+        dao::Transaction t(db);
+        begun = true;
+        db.execute(QStringLiteral("INSERT INTO car.t(v) VALUES ('waited')"));
+        t.commit();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(begun);
+    {
+        // Another program taking FrasOUT.mdb meanwhile is not held up.
+        Database third = Database::open(file("FrasOUT.mdb"));
+        const int before = dao::busyTimeout();
+        dao::setBusyTimeout(0);
+        dao::Transaction t(third);
+        dao::setBusyTimeout(before);
+        third.execute(QStringLiteral("INSERT INTO t(v) VALUES ('third')"));
+        t.commit();
+    }
+    writer.execute(QStringLiteral("COMMIT"));
+    waiting.join();
+    EXPECT_TRUE(begun);
+    EXPECT_EQ(rows("cartera.mdb"), 3);
+    EXPECT_EQ(rows("FrasOUT.mdb"), 2);
 }
 
 TEST_F(AttachTest, ReadOnlyFileRefusesWritesAndJoinsInQueries)
@@ -181,9 +222,16 @@ TEST_F(AttachTest, ReadOnlyFileRefusesWritesAndJoinsInQueries)
     db.attach(file("cartera.mdb"), QStringLiteral("car"), AttachMode::ReadOnly);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM main.t JOIN car.t USING (k)")).toLong(), 1);
     EXPECT_THROW(db.execute(QStringLiteral("DELETE FROM car.t")), dao::Error);
+    {
+        // A writer's transaction only reads it.
+        dao::Transaction t(db);
+        db.execute(QStringLiteral("INSERT INTO main.t(v) SELECT v FROM car.t"));
+        t.commit();
+    }
     db.detach(QStringLiteral("car"));
     EXPECT_THROW(db.scalar(QStringLiteral("SELECT count(*) FROM car.t")), dao::Error);
     EXPECT_EQ(rows("cartera.mdb"), 1);
+    EXPECT_EQ(rows("FrasOUT.mdb"), 2);
 }
 
 TEST_F(AttachTest, RefusesMissingFilesOtherFilesAndNamesThatAreNotPlain)

@@ -245,6 +245,53 @@ TEST_F(InvoiceSaveTest, NothingIsWrittenWhenAPartFailsOrTheRowIsGone)
     EXPECT_EQ(count(store::DbFile::FrasOUT, QStringLiteral("SELECT COUNT(*) FROM FrasOut")), 0);
 }
 
+// A number given twice (by a program that numbered outside its save) is
+// never written over: the modification of either writes nothing.
+TEST_F(InvoiceSaveTest, AModificationOfANumberTwoInvoicesHoldWritesNeither)
+{
+    IssuedInvoice first = invoice(4);
+    first.entidad = 3;
+    saveIssuedInvoice(ctx(), QStringLiteral("2008"), first);
+    IssuedInvoice second = invoice(4);
+    second.client = 8;
+    second.total = c("50");
+    saveIssuedInvoice(ctx(), QStringLiteral("2008"), second);
+
+    IssuedInvoice changed = invoice(4);
+    changed.modification = true;
+    changed.total = c("999");
+    const SaveResult r = saveIssuedInvoice(ctx(), QStringLiteral("2008"), changed);
+    EXPECT_EQ(r.rowsWritten, 0);
+    EXPECT_EQ(r.rowsFound, 2);
+    EXPECT_EQ(count(store::DbFile::FrasOUT, QStringLiteral("SELECT COUNT(*) FROM FrasOut WHERE TOTAL = ?"), {c("999")}),
+        0);
+    EXPECT_EQ(count(store::DbFile::tesorer, QStringLiteral("SELECT COUNT(*) FROM movimientos WHERE FrasOut = 4")), 1);
+    EXPECT_EQ(count(store::DbFile::cartera, QStringLiteral("SELECT COUNT(*) FROM cartera WHERE FrasOut = 4")), 1);
+}
+
+// A new invoice takes its number inside its own save: past the highest, or
+// with billing past the year's counter, and "-" becomes that number.
+TEST_F(InvoiceSaveTest, ANewInvoiceIsNumberedByItsSave)
+{
+    addInvoice(7);
+    IssuedInvoice off = invoice(0);
+    off.numbering = InvoiceNumbering {false, 2008, true};
+    off.descripcio = QStringLiteral("/Abon");
+    const SaveResult r = saveIssuedInvoice(ctx(), QStringLiteral("2008"), off);
+    EXPECT_EQ(r.Ordre, 8);
+    EXPECT_EQ(r.descripcio, QStringLiteral("8/Abon"));
+    EXPECT_EQ(count(store::DbFile::cartera, QStringLiteral("SELECT COUNT(*) FROM cartera WHERE FrasOut = 8")), 1);
+
+    setCounter(20);
+    IssuedInvoice on = invoice(0);
+    on.numbering = InvoiceNumbering {true, 2008, false};
+    const SaveResult billed = saveIssuedInvoice(ctx(), QStringLiteral("2008"), on);
+    EXPECT_EQ(billed.Ordre, 21);
+    EXPECT_EQ(billed.descripcio, QStringLiteral("F'12/Abon"));
+    EXPECT_EQ(open(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Descripcio FROM FrasOut WHERE Ordre = 21")).toString(),
+        QStringLiteral("F'12/Abon"));
+}
+
 TEST_F(InvoiceSaveTest, AGoneInvoiceTakesNoDocumentAndWithoutBillingRoutinesNoneIsWritten)
 {
     testsupport::BillingDocument old;

@@ -80,6 +80,24 @@ TEST_F(ErrorText, EachKindOfFailureReadsInTheInterfaceLanguage)
         {"a file-system failure", [&] { fs::copy_file(file("missing.mdb"), file("copy.mdb")); },
             QString::fromUtf8("Error a %1: no existeix o no es pot obrir").arg(text(file("missing.mdb")))},
         {"anything else", [] { throw std::runtime_error("own words"); }, QStringLiteral("own words")},
+        // A save that waited its turn in vain: what to do, not which file.
+        {"a file another program keeps writing",
+            [&] {
+                dao::Database other = dao::Database::open(sound);
+                other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+                const int before = dao::busyTimeout();
+                dao::setBusyTimeout(20);
+                dao::Database db = dao::Database::open(sound);
+                try {
+                    dao::Transaction t(db);
+                } catch (...) {
+                    dao::setBusyTimeout(before);
+                    throw;
+                }
+                dao::setBusyTimeout(before);
+            },
+            QString::fromUtf8("Un altre programa està desant en aquest exercici i no ha acabat a temps. No s'ha desat "
+                              "res: torneu-ho a provar d'aquí a un moment.")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(wordsOf(c.step), c.expected) << c.what;

@@ -134,7 +134,8 @@ TEST_F(OpenYear, OpeningTwiceBacksUpAndRotatesAndTheUpgradeRunIsHarmless)
     EXPECT_FALSE(fs::exists(wednesday / "2008" / "old.mdb"));
     EXPECT_FALSE(fs::exists(wednesday / "old.cfg"));
     EXPECT_EQ(bytesOf(wednesday / "2007" / "gest.mdb"), "2007's copy");
-    EXPECT_EQ(bytesOf(wednesday / "2008" / "gest.mdb"), bytesOf(yearFile("2008", "gest.mdb")));
+    // A database is copied through the engine: the same tables and rows, not the same bytes.
+    EXPECT_EQ(storetest::dumpFile(wednesday / "2008" / "gest.mdb"), storetest::dumpFile(yearFile("2008", "gest.mdb")));
     EXPECT_EQ(bytesOf(wednesday / "12345678.Dat"), bytesOf(companyDir / "12345678.Dat"));
 
     // Deleting the one-off copy's gest.mdb by hand makes the next opening a one-off copy again.
@@ -160,12 +161,17 @@ TEST_F(OpenYear, ABackupThatCannotBeMadeKeepsTheOldCopy)
     }
     // Where the new copy would be written, something that cannot be overwritten.
     fs::create_directories(copy / "gest.mdb.part" / "in the way");
+    const std::string comptes = bytesOf(copy / "Comptes.mdb");
+    writeBytes(companyDir / "notes.cfg", "a company file made since");
 
     const shell::OpenedYear opened = shell::openFiscalYear(QStringLiteral("2008"), 1);
     EXPECT_EQ(opened.outcome, YearOpening::Opened); // a backup failure does not stop the opening
     EXPECT_FALSE(opened.backup.empty());
+    // The databases are copied together or not at all: the old copy of each stays.
     EXPECT_EQ(bytesOf(copy / "gest.mdb"), "the copy of last Monday");
-    EXPECT_EQ(bytesOf(copy / "Comptes.mdb"), bytesOf(yearFile("2008", "Comptes.mdb")));
+    EXPECT_EQ(bytesOf(copy / "Comptes.mdb"), comptes);
+    // The other files are copied all the same.
+    EXPECT_EQ(bytesOf(companyDir / "bkp" / "1" / "notes.cfg"), "a company file made since");
 }
 
 TEST_F(OpenYear, AYearWithoutSettingsIsRefusedAndNothingChanges)
