@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QSet>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <optional>
@@ -33,6 +35,7 @@ struct FlexGrid::Private {
     int fixedCols = 0;
     QHash<int, int> colTwips;
     QHash<int, CellAlign> colAlign;
+    QSet<int> fitCols;
     int mouseRow = -1;
     int mouseCol = -1;
     bool mirroredRows = false;
@@ -408,8 +411,13 @@ FlexGrid::FlexGrid(QWidget *parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, &FlexGrid::applyLayout);
     connect(m_model, &QAbstractItemModel::columnsInserted, this, &FlexGrid::applyLayout);
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, &FlexGrid::applyLayout);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &FlexGrid::applyLayout);
+    // Rows added only widen what fits their texts: a list filled row by row is not measured again each time.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex &, int first, int last) { layoutColumns(first, last, true); });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &FlexGrid::applyLayout);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        fitTexts(from.column(), to.column(), from.row(), to.row(), true);
+    });
     connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int col) {
         d->mouseRow = 0;
         d->mouseCol = col;
@@ -506,6 +514,7 @@ void FlexGrid::setColWidth(int col, int twips)
     d->colTwips[col] = twips;
     if (col < columnCount())
         setColumnWidth(col, twipsToPixels(twips));
+    fitTexts(col, col, 0, rowCount() - 1, false);
 }
 
 CellAlign FlexGrid::colAlignment(int col) const
@@ -518,6 +527,59 @@ void FlexGrid::setColAlignment(int col, CellAlign align)
     d->colAlign[col] = align;
     mirrorFixed();
     viewport()->update();
+}
+
+bool FlexGrid::colFitsTexts(int col) const
+{
+    return d->fitCols.contains(col);
+}
+
+void FlexGrid::setColFitsTexts(int col, bool on)
+{
+    if (on)
+        d->fitCols.insert(col);
+    else
+        d->fitCols.remove(col);
+    applyLayout();
+}
+
+// The room the widest cell of col in rows first..last asks for as the
+// delegate paints it: the text in its font, the style's text margins and the
+// grid line; 0 when they are empty. The fixed row shown as the header is the
+// header's to fit.
+int FlexGrid::widestText(int col, int first, int last) const
+{
+    const QFontMetricsF plain(font());
+    qreal widest = 0;
+    for (int row = qMax(first, mirrors(true) ? 1 : 0); row <= last && row < rowCount(); ++row) {
+        const QString text = m_model->text(row, col);
+        if (text.isEmpty())
+            continue;
+        const FlexGridModel::Look *look = m_model->look(row, col);
+        widest = qMax(widest,
+            look && look->font ? QFontMetricsF(*look->font).horizontalAdvance(text) : plain.horizontalAdvance(text));
+    }
+    if (widest <= 0)
+        return 0;
+    // The painter's text layout may come out a pixel wider than the font's advances.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    return qCeil(widest) + 1 + margins + (showGrid() ? 1 : 0);
+}
+
+// The columns between firstCol and lastCol that fit their texts: at their
+// width given (growOnly: the width they have now), or wider when a text of
+// rows firstRow..lastRow needs it. A change of a few cells only widens.
+void FlexGrid::fitTexts(int firstCol, int lastCol, int firstRow, int lastRow, bool growOnly)
+{
+    for (const int col : std::as_const(d->fitCols)) {
+        if (col < firstCol || col > lastCol || col >= columnCount())
+            continue;
+        const auto given = d->colTwips.constFind(col);
+        const int width = growOnly        ? columnWidth(col)
+            : given != d->colTwips.cend() ? twipsToPixels(*given)
+                                          : horizontalHeader()->defaultSectionSize();
+        setColumnWidth(col, qMax(width, widestText(col, firstRow, lastRow)));
+    }
 }
 
 QString FlexGrid::textMatrix(int row, int col) const
@@ -625,10 +687,16 @@ void FlexGrid::mirrorFixed()
 
 void FlexGrid::applyLayout()
 {
+    layoutColumns(0, rowCount() - 1, false);
+}
+
+void FlexGrid::layoutColumns(int firstRow, int lastRow, bool growOnly)
+{
     for (auto it = d->colTwips.cbegin(); it != d->colTwips.cend(); ++it)
-        if (it.key() < columnCount())
+        if (it.key() < columnCount() && !(growOnly && d->fitCols.contains(it.key())))
             setColumnWidth(it.key(), twipsToPixels(it.value()));
     mirrorFixed();
+    fitTexts(0, columnCount() - 1, firstRow, lastRow, growOnly);
 }
 
 } // namespace forms
