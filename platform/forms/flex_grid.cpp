@@ -11,8 +11,11 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace forms {
 namespace {
@@ -36,6 +39,9 @@ struct FlexGrid::Private {
     QHash<int, int> colTwips;
     QHash<int, CellAlign> colAlign;
     QSet<int> fitCols;
+    // The advances of the font's first characters, measured as they come (-1: not yet).
+    std::optional<QFont> advancesFont;
+    std::array<qreal, 256> advances {};
     int mouseRow = -1;
     int mouseCol = -1;
     bool mirroredRows = false;
@@ -87,15 +93,26 @@ public:
         const Row &r = m_rows[row];
         if (r.line.isNull())
             return col < r.texts.size() ? r.texts[col] : QString();
+        return textView(row, col).toString();
+    }
+
+    // The cell's text where it lies, valid until the cells change.
+    QStringView textView(int row, int col) const
+    {
+        if (!inside(row, col))
+            return {};
+        const Row &r = m_rows[row];
+        if (r.line.isNull())
+            return col < r.texts.size() ? QStringView(r.texts[col]) : QStringView();
         qsizetype from = 0;
         for (int c = 0; c < col; ++c) {
             from = r.line.indexOf(u'\t', from);
             if (from < 0)
-                return QString();
+                return {};
             ++from;
         }
         const qsizetype to = r.line.indexOf(u'\t', from);
-        return r.line.mid(from, to < 0 ? -1 : to - from);
+        return QStringView(r.line).mid(from, to < 0 ? -1 : to - from);
     }
 
     const Look *look(int row, int col) const
@@ -550,14 +567,48 @@ void FlexGrid::setColFitsTexts(int col, bool on)
 int FlexGrid::widestText(int col, int first, int last) const
 {
     const QFontMetricsF plain(font());
+    if (!d->advancesFont || *d->advancesFont != font()) {
+        d->advancesFont = font();
+        d->advances.fill(-1);
+    }
+    // A text is never wider than its characters' advances added up (kerning
+    // only brings letters closer): those bounds, largest first, say which few
+    // texts of a long list need measuring at all. Measuring stops once no
+    // text left can be more than two pixels wider than the widest measured,
+    // the column then taking the bound.
+    const auto bound = [&](QStringView text) -> qreal {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= d->advances.size())
+                return -1;
+            qreal &advance = d->advances[c.unicode()];
+            if (advance < 0)
+                advance = plain.horizontalAdvance(c);
+            sum += advance;
+        }
+        return sum;
+    };
+    std::vector<std::pair<qreal, int>> candidates;
     qreal widest = 0;
     for (int row = qMax(first, mirrors(true) ? 1 : 0); row <= last && row < rowCount(); ++row) {
-        const QString text = m_model->text(row, col);
+        const QStringView text = m_model->textView(row, col);
         if (text.isEmpty())
             continue;
         const FlexGridModel::Look *look = m_model->look(row, col);
-        widest = qMax(widest,
-            look && look->font ? QFontMetricsF(*look->font).horizontalAdvance(text) : plain.horizontalAdvance(text));
+        const qreal most = look && look->font ? -1 : bound(text);
+        if (most >= 0)
+            candidates.emplace_back(most, row);
+        else
+            widest = qMax(widest, QFontMetricsF(look && look->font ? *look->font : font())
+                                      .horizontalAdvance(text.toString()));
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[most, row] : candidates) {
+        if (most <= widest + 2) {
+            widest = qMax(widest, most);
+            break;
+        }
+        widest = qMax(widest, plain.horizontalAdvance(m_model->text(row, col)));
     }
     if (widest <= 0)
         return 0;

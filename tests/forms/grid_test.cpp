@@ -276,8 +276,17 @@ TEST_F(Grid, AColumnOfNamesHoldsItsWidestText)
     names.setTextMatrix(3, 1, name + name);
     EXPECT_EQ(test::clippedTexts(&window).size(), 1);
 
+    // A long list whose widest text lies among many of nearly its width.
     names.clear();
     EXPECT_EQ(names.columnWidth(1), 80);
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << QStringLiteral("%1\tFRA-%2/AVT %3").arg(i).arg(2000 + i % 9).arg(i, 6, 10, QLatin1Char('0'));
+    lines[1234] = QStringLiteral("1234\tFRA-2008/MMM 001234");
+    names.addItems(lines);
+    EXPECT_EQ(test::clippedTexts(&window), QStringList());
+
+    names.clear();
     names.setColFitsTexts(1, false);
     names.addItem(QStringLiteral("4\t") + name);
     EXPECT_EQ(names.columnWidth(1), 80);
