@@ -182,6 +182,7 @@ void FormConsDOCS::onLoad()
         DbGrid1->setColWidth(c, widths[c]);
         DbGrid1->setColAlignment(c, aligns[c]);
     }
+    DbGrid1->setColFitsTexts(2, true); // the client's name grows to its widest
     wireEvents();
     Posa_Textos();
     Capcalera_Grid();

@@ -7,6 +7,7 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/trap.h"
+#include "platform/forms/twips.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "shell/error_text.h"
@@ -60,6 +61,9 @@ FormConsSupl::FormConsSupl()
     // Four sort options, none for the entry number.
     OpId->hide();
     Opdata->setChecked(true);
+    // "Perc/Pag." needs more room than a party option has in the other windows.
+    setTwipsGeometry(OpClients, 120, 560, 1300, 300);
+    setTwipsGeometry(OpImport, 1450, 560, 1000, 300);
 }
 
 void FormConsSupl::onLoad()

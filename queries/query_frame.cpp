@@ -183,6 +183,8 @@ void QueryFrame::build()
     for (int c = 0; c < 6; ++c) {
         DbGrid1->setColWidth(c, m_params.columns[c].width);
         DbGrid1->setColAlignment(c, static_cast<CellAlign>(m_params.columns[c].align));
+        // The columns of texts (names, kinds, invoice numbers) grow to their widest.
+        DbGrid1->setColFitsTexts(c, static_cast<CellAlign>(m_params.columns[c].align) == CellAlign::LeftCenter);
     }
 
     lblapunts = label(this, "lblapunts", 120, 6480, 900);

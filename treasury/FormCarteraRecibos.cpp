@@ -123,6 +123,9 @@ void FormCarteraRecibos::build()
         DbGrid1->setColWidth(c, widths[c]);
         DbGrid1->setColAlignment(c, aligns[c]);
     }
+    // The party's name and the invoice grow to their texts.
+    DbGrid1->setColFitsTexts(3, true);
+    DbGrid1->setColFitsTexts(4, true);
     DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     lblQuitar = label(Frame2, "lblQuitar", 120, 3270, 8400, 510);
     lblQuitar->setWordWrap(true);

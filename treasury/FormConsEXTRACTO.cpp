@@ -115,13 +115,16 @@ void FormConsEXTRACTO::build()
     DbGrid1->setFixedRows(1);
     DbGrid1->setFixedCols(0);
     DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const int widths[kColumns] = {800, 1200, 2300, 2000, 1400, 1400, 1500};
+    // The counterpart takes the room the number and the date leave; it and the concept grow to their texts.
+    const int widths[kColumns] = {700, 1100, 2300, 2400, 1400, 1400, 1500};
     const CellAlign aligns[kColumns] = {CellAlign::CenterCenter, CellAlign::CenterCenter, CellAlign::LeftCenter,
         CellAlign::LeftCenter, CellAlign::LeftCenter, CellAlign::LeftCenter, CellAlign::RightCenter};
     for (int c = 0; c < kColumns; ++c) {
         DbGrid1->setColWidth(c, widths[c]);
         DbGrid1->setColAlignment(c, aligns[c]);
     }
+    DbGrid1->setColFitsTexts(2, true);
+    DbGrid1->setColFitsTexts(3, true);
 
     lblDevolucion = label(this, "lblDevolucion", 6600, 6520, 1800, 255);
     lblDevolucion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -155,11 +158,12 @@ void FormConsEXTRACTO::buildPanel()
         l->setAlignment(align | Qt::AlignVCenter);
         return l;
     };
-    lblDebe = field("lblDebe", 120, 960, 975, Qt::AlignRight);
-    lblCuentaDebe = field("lblCuentaDebe", 1200, 960, 4935, Qt::AlignLeft);
-    label(MesFrame, "Label3", 4080, 1320, 90, 255)->setText(QStringLiteral("a"));
-    lblCuentaHaber = field("lblCuentaHaber", 1920, 1560, 5295, Qt::AlignLeft);
-    lblHaber = field("lblHaber", 7320, 1560, 975, Qt::AlignRight);
+    // The amounts hold millions with their sign, the accounts a name of forty capitals with its number.
+    lblDebe = field("lblDebe", 120, 960, 1230, Qt::AlignRight);
+    lblCuentaDebe = field("lblCuentaDebe", 1440, 960, 6855, Qt::AlignLeft);
+    label(MesFrame, "Label3", 4080, 1320, 135, 255)->setText(QStringLiteral("a"));
+    lblCuentaHaber = field("lblCuentaHaber", 120, 1560, 6855, Qt::AlignLeft);
+    lblHaber = field("lblHaber", 7065, 1560, 1230, Qt::AlignRight);
     lblDescripcio = field("lblDescripcio", 120, 1920, 8160, Qt::AlignLeft);
     MesFrame->hide();
 }

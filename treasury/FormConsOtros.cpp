@@ -105,13 +105,16 @@ void FormConsOtros::build()
     ListRegistres->setFixedRows(1);
     ListRegistres->setFixedCols(0);
     ListRegistres->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const int widths[] = {700, 2800, 1000, 2250, 1250, 2800};
+    // The date and the amount hold the widest of theirs; names and concepts grow to theirs.
+    const int widths[] = {700, 2800, 1100, 2050, 1350, 2800};
     const CellAlign aligns[] = {CellAlign::CenterCenter, CellAlign::LeftCenter, CellAlign::CenterCenter,
         CellAlign::LeftCenter, CellAlign::RightCenter, CellAlign::LeftCenter};
     for (int c = 0; c < 6; ++c) {
         ListRegistres->setColWidth(c, widths[c]);
         ListRegistres->setColAlignment(c, aligns[c]);
     }
+    for (int c : {1, 3, 5})
+        ListRegistres->setColFitsTexts(c, true);
 }
 
 QAction *FormConsOtros::button(const QString &key) const

@@ -258,9 +258,12 @@ void FrmTesoreriaOtros::wireEvents()
 void FrmTesoreriaOtros::onLoad()
 {
     setBusyPointer(false);
-    const int widths[] = {500, 2800, 1000, 2150, 1250, 2800};
+    // The date and the amount hold the widest of theirs; names and concepts grow to theirs.
+    const int widths[] = {500, 2800, 1100, 1950, 1350, 2800};
     for (int c = 0; c < 6; ++c)
         ListRegistres->setColWidth(c, widths[c]);
+    for (int c : {1, 3, 5})
+        ListRegistres->setColFitsTexts(c, true);
     Posa_Textos();
     // Lists that cannot be read stay empty; the window opens all the same.
     try {

@@ -90,9 +90,9 @@ PortfolioTotals portfolioTotals(const store::YearContext &ctx)
 TotalsTexts totalsTexts(const PortfolioTotals &totals)
 {
     TotalsTexts t;
-    const QString zero = QStringLiteral("0");
-    t.toCollect = totals.toCollect ? shell::Format_Import(*totals.toCollect) : zero;
-    t.toPay = totals.toPay ? shell::Format_Import(*totals.toPay) : zero;
+    // A side without rows shows its zero as every other amount shows one.
+    t.toCollect = shell::Format_Import(totals.toCollect.value_or(Currency()));
+    t.toPay = shell::Format_Import(totals.toPay.value_or(Currency()));
     // The net of the two totals as shown, so it agrees with them in a peseta year too.
     t.net = shell::Format_Import(shell::amountOrZero(t.toCollect) - shell::amountOrZero(t.toPay));
     return t;

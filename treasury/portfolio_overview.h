@@ -48,7 +48,7 @@ struct PortfolioTotals {
 };
 PortfolioTotals portfolioTotals(const store::YearContext &ctx);
 
-// The three boxes as the window shows them: each side as Format_Import, "0"
+// The three boxes as the window shows them: each side as Format_Import, zero
 // for a side without rows, and the net computed from the two figures as shown.
 struct TotalsTexts {
     QString toCollect, toPay, net;

@@ -7,10 +7,15 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QSet>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace forms {
 namespace {
@@ -33,6 +38,10 @@ struct FlexGrid::Private {
     int fixedCols = 0;
     QHash<int, int> colTwips;
     QHash<int, CellAlign> colAlign;
+    QSet<int> fitCols;
+    // The advances of the font's first characters, measured as they come (-1: not yet).
+    std::optional<QFont> advancesFont;
+    std::array<qreal, 256> advances {};
     int mouseRow = -1;
     int mouseCol = -1;
     bool mirroredRows = false;
@@ -84,15 +93,26 @@ public:
         const Row &r = m_rows[row];
         if (r.line.isNull())
             return col < r.texts.size() ? r.texts[col] : QString();
+        return textView(row, col).toString();
+    }
+
+    // The cell's text where it lies, valid until the cells change.
+    QStringView textView(int row, int col) const
+    {
+        if (!inside(row, col))
+            return {};
+        const Row &r = m_rows[row];
+        if (r.line.isNull())
+            return col < r.texts.size() ? QStringView(r.texts[col]) : QStringView();
         qsizetype from = 0;
         for (int c = 0; c < col; ++c) {
             from = r.line.indexOf(u'\t', from);
             if (from < 0)
-                return QString();
+                return {};
             ++from;
         }
         const qsizetype to = r.line.indexOf(u'\t', from);
-        return r.line.mid(from, to < 0 ? -1 : to - from);
+        return QStringView(r.line).mid(from, to < 0 ? -1 : to - from);
     }
 
     const Look *look(int row, int col) const
@@ -408,8 +428,13 @@ FlexGrid::FlexGrid(QWidget *parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, &FlexGrid::applyLayout);
     connect(m_model, &QAbstractItemModel::columnsInserted, this, &FlexGrid::applyLayout);
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, &FlexGrid::applyLayout);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &FlexGrid::applyLayout);
+    // Rows added only widen what fits their texts: a list filled row by row is not measured again each time.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex &, int first, int last) { layoutColumns(first, last, true); });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &FlexGrid::applyLayout);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        fitTexts(from.column(), to.column(), from.row(), to.row(), true);
+    });
     connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int col) {
         d->mouseRow = 0;
         d->mouseCol = col;
@@ -506,6 +531,7 @@ void FlexGrid::setColWidth(int col, int twips)
     d->colTwips[col] = twips;
     if (col < columnCount())
         setColumnWidth(col, twipsToPixels(twips));
+    fitTexts(col, col, 0, rowCount() - 1, false);
 }
 
 CellAlign FlexGrid::colAlignment(int col) const
@@ -518,6 +544,93 @@ void FlexGrid::setColAlignment(int col, CellAlign align)
     d->colAlign[col] = align;
     mirrorFixed();
     viewport()->update();
+}
+
+bool FlexGrid::colFitsTexts(int col) const
+{
+    return d->fitCols.contains(col);
+}
+
+void FlexGrid::setColFitsTexts(int col, bool on)
+{
+    if (on)
+        d->fitCols.insert(col);
+    else
+        d->fitCols.remove(col);
+    applyLayout();
+}
+
+// The room the widest cell of col in rows first..last asks for as the
+// delegate paints it: the text in its font, the style's text margins and the
+// grid line; 0 when they are empty. The fixed row shown as the header is the
+// header's to fit.
+int FlexGrid::widestText(int col, int first, int last) const
+{
+    const QFontMetricsF plain(font());
+    if (!d->advancesFont || *d->advancesFont != font()) {
+        d->advancesFont = font();
+        d->advances.fill(-1);
+    }
+    // A text is never wider than its characters' advances added up (kerning
+    // only brings letters closer): those bounds, largest first, say which few
+    // texts of a long list need measuring at all. Measuring stops once no
+    // text left can be more than two pixels wider than the widest measured,
+    // the column then taking the bound.
+    const auto bound = [&](QStringView text) -> qreal {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= d->advances.size())
+                return -1;
+            qreal &advance = d->advances[c.unicode()];
+            if (advance < 0)
+                advance = plain.horizontalAdvance(c);
+            sum += advance;
+        }
+        return sum;
+    };
+    std::vector<std::pair<qreal, int>> candidates;
+    qreal widest = 0;
+    for (int row = qMax(first, mirrors(true) ? 1 : 0); row <= last && row < rowCount(); ++row) {
+        const QStringView text = m_model->textView(row, col);
+        if (text.isEmpty())
+            continue;
+        const FlexGridModel::Look *look = m_model->look(row, col);
+        const qreal most = look && look->font ? -1 : bound(text);
+        if (most >= 0)
+            candidates.emplace_back(most, row);
+        else
+            widest = qMax(widest, QFontMetricsF(look && look->font ? *look->font : font())
+                                      .horizontalAdvance(text.toString()));
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[most, row] : candidates) {
+        if (most <= widest + 2) {
+            widest = qMax(widest, most);
+            break;
+        }
+        widest = qMax(widest, plain.horizontalAdvance(m_model->text(row, col)));
+    }
+    if (widest <= 0)
+        return 0;
+    // The painter's text layout may come out a pixel wider than the font's advances.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    return qCeil(widest) + 1 + margins + (showGrid() ? 1 : 0);
+}
+
+// The columns between firstCol and lastCol that fit their texts: at their
+// width given (growOnly: the width they have now), or wider when a text of
+// rows firstRow..lastRow needs it. A change of a few cells only widens.
+void FlexGrid::fitTexts(int firstCol, int lastCol, int firstRow, int lastRow, bool growOnly)
+{
+    for (const int col : std::as_const(d->fitCols)) {
+        if (col < firstCol || col > lastCol || col >= columnCount())
+            continue;
+        const auto given = d->colTwips.constFind(col);
+        const int width = growOnly        ? columnWidth(col)
+            : given != d->colTwips.cend() ? twipsToPixels(*given)
+                                          : horizontalHeader()->defaultSectionSize();
+        setColumnWidth(col, qMax(width, widestText(col, firstRow, lastRow)));
+    }
 }
 
 QString FlexGrid::textMatrix(int row, int col) const
@@ -625,10 +738,16 @@ void FlexGrid::mirrorFixed()
 
 void FlexGrid::applyLayout()
 {
+    layoutColumns(0, rowCount() - 1, false);
+}
+
+void FlexGrid::layoutColumns(int firstRow, int lastRow, bool growOnly)
+{
     for (auto it = d->colTwips.cbegin(); it != d->colTwips.cend(); ++it)
-        if (it.key() < columnCount())
+        if (it.key() < columnCount() && !(growOnly && d->fitCols.contains(it.key())))
             setColumnWidth(it.key(), twipsToPixels(it.value()));
     mirrorFixed();
+    fitTexts(0, columnCount() - 1, firstRow, lastRow, growOnly);
 }
 
 } // namespace forms

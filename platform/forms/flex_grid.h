@@ -103,6 +103,12 @@ public:
     void setColWidth(int col, int twips);
     CellAlign colAlignment(int col) const;
     void setColAlignment(int col, CellAlign align);
+    // A column of names or free text grows past its width to hold the widest
+    // text of its cells, and is back to its width when they are shorter: no
+    // text in it is cut, and the grid scrolls sideways only when its columns
+    // need more room than it has. colWidth() stays the width given.
+    bool colFitsTexts(int col) const;
+    void setColFitsTexts(int col, bool on);
 
     QString textMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString &text);
@@ -155,6 +161,9 @@ private:
     bool mirrors(bool rows) const;
     void mirrorFixed();
     void applyLayout();
+    void layoutColumns(int firstRow, int lastRow, bool growOnly);
+    int widestText(int col, int first, int last) const;
+    void fitTexts(int firstCol, int lastCol, int firstRow, int lastRow, bool growOnly);
     FlexGridModel *m_model;
     struct Private;
     std::unique_ptr<Private> d;

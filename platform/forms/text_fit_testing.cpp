@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
@@ -246,6 +247,36 @@ void checkList(const QListWidget *list, QStringList &out)
     }
 }
 
+// A grid's cell fits when the style draws its text without eliding it: the
+// room is the column less the grid line, the need what the cell's delegate
+// asks for its text. Every row counts, in view or scrolled away.
+void checkGrid(const QTableView *grid, QStringList &out)
+{
+    const QAbstractItemModel *model = grid->model();
+    if (!model)
+        return;
+    const int line = grid->showGrid() ? 1 : 0;
+    QStyleOptionViewItem opt;
+    opt.initFrom(grid);
+    opt.widget = grid;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (grid->isRowHidden(row))
+            continue;
+        for (int col = 0; col < model->columnCount(); ++col) {
+            if (grid->isColumnHidden(col) || grid->columnWidth(col) == 0)
+                continue;
+            const QModelIndex index = model->index(row, col);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty())
+                continue;
+            const QSize needed = grid->itemDelegateForIndex(index)->sizeHint(opt, index);
+            const QSize has(grid->columnWidth(col) - line, grid->rowHeight(row) - line);
+            if (!fits(needed, has))
+                out << cut(grid, text, needed, has) + QStringLiteral(" (row %1, column %2)").arg(row).arg(col);
+        }
+    }
+}
+
 // A toolbar too narrow for its buttons puts the last ones behind an arrow.
 void checkToolBar(const QToolBar *bar, QStringList &out)
 {
@@ -329,6 +360,8 @@ QStringList clippedTexts(const QWidget *window)
             checkToolBar(bar, out);
         else if (const auto *list = qobject_cast<const QListWidget *>(w))
             checkList(list, out);
+        else if (const auto *grid = qobject_cast<const QTableView *>(w))
+            checkGrid(grid, out);
     }
     return out;
 }

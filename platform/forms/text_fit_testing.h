@@ -16,7 +16,8 @@ namespace forms::test {
 // One line per text that does not show whole in the controls of window shown
 // now (hidden ones are left out): captions of labels, buttons, check boxes,
 // options, frames and tabs, the sections of column headers, the lines of
-// lists, and toolbar buttons pushed out of their toolbar; and controls that
+// lists, the cells of grids (every row, in view or not), and toolbar buttons
+// pushed out of their toolbar; and controls that
 // reach out of the window or frame they lie in. Each line names the control, its text,
 // the room it needs and the room it has.
 QStringList clippedTexts(const QWidget *window);

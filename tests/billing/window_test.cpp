@@ -11,6 +11,7 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
+#include "platform/forms/text_fit_testing.h"
 #include "platform/report/crystal.h"
 #include "platform/report/document.h"
 #include "platform/strings/strings.h"
@@ -25,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QTest>
 #include <QUrl>
@@ -343,6 +345,38 @@ TEST_F(Listing, PrintsTheFilteredListWithClientNames)
     EXPECT_EQ(previews.size(), 1u);
     ASSERT_FALSE(messages.messages().empty());
     EXPECT_EQ(messages.messages().back().text, strings::str(6640));
+}
+
+// Every caption, heading and cell of each kind's listing shows whole in both
+// languages over a client of forty capitals and the widest numbers.
+TEST_F(Listing, EveryTextShowsWholeInBothLanguages)
+{
+    ASSERT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Liberation Sans"))
+        << "The windows are laid out for Arial, which Linux draws as Liberation Sans: install fonts-liberation2";
+    for (const char *language : {"esp", "cat"}) {
+        SCOPED_TRACE(language);
+        build(language);
+        testsupport::Customer c;
+        c.nom = QStringLiteral("DISTRIBUCIONES FERNÁNDEZ-VILLAVERDE S.L.");
+        const qint32 client = testsupport::addCustomer(testCompany.yearDir(), c);
+        testsupport::BillingDocument d;
+        d.Client = client;
+        d.Fecha = Date(2008, 10, 10);
+        d.Presupuesto = d.Borrador = d.Albaran = d.Proforma = 999999;
+        testsupport::addBillingDocument(testCompany.yearDir(), d);
+        for (const char *name : {"FormConsDOCS_Pre", "FormConsDOCS_Bor", "FormConsDOCS_Alb", "FormConsDOCS_Pro"}) {
+            SCOPED_TRACE(name);
+            FormConsDOCS &w = open(name);
+            ASSERT_TRUE(column(w, 3).contains(QStringLiteral("999999")));
+            EXPECT_EQ(forms::test::clippedTexts(&w).join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_EQ(forms::test::foreignFonts(&w).join(QLatin1Char('\n')).toStdString(), "");
+        }
+        for (forms::Form *f : forms::loadedForms())
+            f->unloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell::clearWindowRegistry();
+        clients.clear();
+    }
 }
 
 TEST_F(Listing, CaptionsInCatalan)

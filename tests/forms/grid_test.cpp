@@ -1,5 +1,6 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/form_testing.h"
+#include "platform/forms/text_fit_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -239,4 +240,55 @@ TEST_F(Grid, ColumnWidthsInTwips)
     grid.setColWidth(3, 600); // not there yet: taken when it is
     grid.setColumnCount(4);
     EXPECT_EQ(grid.columnWidth(3), 40);
+}
+
+// A column of names grows to hold its widest text and is back to its width
+// when the texts are gone; a column left at its width shows the same text cut.
+TEST_F(Grid, AColumnOfNamesHoldsItsWidestText)
+{
+    QWidget window;
+    window.resize(600, 200);
+    FlexGrid &names = *new FlexGrid(&window);
+    names.setGeometry(0, 0, 600, 200);
+    names.setColumnCount(3);
+    names.setFixedRows(1);
+    for (int c = 0; c < 3; ++c)
+        names.setColWidth(c, 1200);
+    names.setColFitsTexts(1, true);
+    const QString name = QStringLiteral("Distribuciones Fernández-Villaverde S.L.");
+    names.addItem(QStringLiteral("ID\tNOMBRE\tNOMBRE"));
+    names.addItem(QStringLiteral("1\tAna"));
+    window.show();
+    EXPECT_EQ(names.columnWidth(1), 80);
+    EXPECT_EQ(test::clippedTexts(&window), QStringList());
+
+    names.addItems({QStringLiteral("2\t") + name + QLatin1Char('\t') + name, QStringLiteral("3\tLuis")});
+    const QStringList cut = test::clippedTexts(&window);
+    ASSERT_EQ(cut.size(), 1);
+    EXPECT_TRUE(cut[0].contains(QStringLiteral("(row 2, column 2)"))) << cut[0].toStdString();
+    const int grown = names.columnWidth(1);
+    EXPECT_GT(grown, 80);
+    EXPECT_EQ(names.colWidth(1), 1200);
+
+    // A cell turned bold needs more room; a text set by code is measured too.
+    names.cell(2, 1).setBold(true);
+    EXPECT_GT(names.columnWidth(1), grown);
+    names.setTextMatrix(3, 1, name + name);
+    EXPECT_EQ(test::clippedTexts(&window).size(), 1);
+
+    // A long list whose widest text lies among many of nearly its width.
+    names.clear();
+    EXPECT_EQ(names.columnWidth(1), 80);
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << QStringLiteral("%1\tFRA-%2/AVT %3").arg(i).arg(2000 + i % 9).arg(i, 6, 10, QLatin1Char('0'));
+    lines[1234] = QStringLiteral("1234\tFRA-2008/MMM 001234");
+    names.addItems(lines);
+    EXPECT_EQ(test::clippedTexts(&window), QStringList());
+
+    names.clear();
+    names.setColFitsTexts(1, false);
+    names.addItem(QStringLiteral("4\t") + name);
+    EXPECT_EQ(names.columnWidth(1), 80);
+    EXPECT_EQ(test::clippedTexts(&window).size(), 1);
 }

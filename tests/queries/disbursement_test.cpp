@@ -14,6 +14,7 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
+#include "platform/forms/text_fit_testing.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "queries/queries.h"
@@ -27,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -325,6 +327,36 @@ TEST_F(ConsSuplWindow, OpensByDateWithItsCaptionsListsAndGrid)
     w.CmbTipus->setCurrentIndex(1);
     EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
     EXPECT_EQ(w.DbGrid1->textMatrix(1, 2), QStringLiteral("Bea"));
+}
+
+// Every caption, heading and cell shows whole in both languages over the
+// widest entries of a year: a payee of forty capitals, an invoice text of
+// twenty-five, totals of millions with their sign.
+TEST_F(ConsSuplWindow, EveryTextShowsWholeInBothLanguages)
+{
+    ASSERT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Liberation Sans"))
+        << "The windows are laid out for Arial, which Linux draws as Liberation Sans: install fonts-liberation2";
+    for (const char *language : {"esp", "cat"}) {
+        SCOPED_TRACE(language);
+        testsupport::CompanyOptions o = companyOptions();
+        o.language = QLatin1String(language);
+        testCompany.build(o);
+        for (const char *type : {"S", "P"}) {
+            testsupport::Disbursement d;
+            d.data = Date(2008, 10, 10);
+            d.NomProveidor = QStringLiteral("DISTRIBUCIONES FERNÁNDEZ-VILLAVERDE S.L.");
+            d.Tipus = QLatin1String(type);
+            d.TOTAL = Currency::parse(QStringLiteral("-9999999.99"));
+            d.descripcio = QStringLiteral("FRA-RECTIFICATIVA-2008/01");
+            testsupport::addDisbursement(testCompany.yearDir(), d);
+        }
+        FormConsSupl &w = open();
+        ASSERT_EQ(w.DbGrid1->rowCount(), 3);
+        EXPECT_EQ(forms::test::clippedTexts(&w).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(forms::test::foreignFonts(&w).join(QLatin1Char('\n')).toStdString(), "");
+        w.unloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ConsSuplWindow, OperatorClickMovesTheFocusAndSearchesNothing)

@@ -234,7 +234,7 @@ TEST_F(OverviewWindow, RemovingAReceipt)
     EXPECT_EQ(staging(b), "");
     EXPECT_EQ(ids(w.DbGrid1), (QList<qint32> {a, c}));
     EXPECT_EQ(w.DbGrid1->currentRow(), 2);
-    EXPECT_EQ(totals(w), (QStringList {QStringLiteral("107,00"), QStringLiteral("0"), QStringLiteral("107,00")}));
+    EXPECT_EQ(totals(w), (QStringList {QStringLiteral("107,00"), QStringLiteral("0,00"), QStringLiteral("107,00")}));
 
     // The last row removed: the list ends with the row before.
     messages.answer(forms::vbYes);

@@ -124,9 +124,9 @@ TEST_F(PortfolioOverview, TotalTexts)
         const char *collect, *pay, *net;
     };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, "0", "0", "0,00"},
-        {"1234.5", std::nullopt, "1.234,50", "0", "1.234,50"},
-        {std::nullopt, "200", "0", "200,00", "-200,00"},
+        {std::nullopt, std::nullopt, "0,00", "0,00", "0,00"},
+        {"1234.5", std::nullopt, "1.234,50", "0,00", "1.234,50"},
+        {std::nullopt, "200", "0,00", "200,00", "-200,00"},
         {"-10", "-30", "-10,00", "-30,00", "20,00"},
         // The net from the figures as shown: each side rounded first.
         {"0.005", "0.004", "0,01", "0,00", "0,01"},
