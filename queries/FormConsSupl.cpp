@@ -7,6 +7,7 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/trap.h"
+#include "platform/forms/twips.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "shell/error_text.h"
@@ -57,9 +58,12 @@ FormConsSupl::FormConsSupl()
     // Five buttons: no drop-down and no detail.
     button(2)->setVisible(false);
     button(QStringLiteral("masinfo"))->setVisible(false);
-    // Four sort options, none for the entry number.
+    // Four sort options, none for the entry number; "Perc/Pag." is wider than
+    // the option it shares a row with elsewhere.
     OpId->hide();
     Opdata->setChecked(true);
+    setTwipsGeometry(OpClients, 120, 560, 1500, 300);
+    setTwipsGeometry(OpImport, 1700, 560, 1000, 300);
 }
 
 void FormConsSupl::onLoad()

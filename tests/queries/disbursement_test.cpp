@@ -14,6 +14,7 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
+#include "platform/forms/text_fit_testing.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "queries/queries.h"
@@ -325,6 +326,16 @@ TEST_F(ConsSuplWindow, OpensByDateWithItsCaptionsListsAndGrid)
     w.CmbTipus->setCurrentIndex(1);
     EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
     EXPECT_EQ(w.DbGrid1->textMatrix(1, 2), QStringLiteral("Bea"));
+}
+
+// "Perc/Pag." shows whole, beside "Total" rather than under it.
+TEST_F(ConsSuplWindow, TheSortOptionsShowWholeSideBySide)
+{
+    FormConsSupl &w = open();
+    EXPECT_FALSE(w.OpClients->geometry().intersects(w.OpImport->geometry()));
+    for (const QString &line : forms::test::clippedTexts(&w))
+        for (const QRadioButton *o : {w.Opdata, w.OpNatur, w.OpClients, w.OpImport})
+            EXPECT_FALSE(line.contains(o->objectName())) << line.toStdString();
 }
 
 TEST_F(ConsSuplWindow, OperatorClickMovesTheFocusAndSearchesNothing)
