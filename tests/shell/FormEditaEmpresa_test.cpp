@@ -10,6 +10,7 @@
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/twips.h"
+#include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
 
 #include <QAction>
@@ -75,9 +76,9 @@ TEST_F(FormEditaEmpresaTest, TypingOrder)
         settingstest::strs(
             {"txtnom", "txtDomicili", "txtpoblacio", "txtCP", "txtNIF", "chk_tesoreria", "txtIVA1", "txtRE1", "txtIVA2",
                 "txtRE2", "txtIVA3", "txtRE3", "txtIVAs1", "txtIVAs2", "txtIVAs3", "txtIVAs4", "btnGuardaIVA"}));
-    EXPECT_EQ(w.txtCP->maxLength(), 5);
+    EXPECT_EQ(forms::typingLimit(w.txtCP), 5);
     for (QLineEdit *box : w.rateBoxes())
-        EXPECT_EQ(box->maxLength(), 5);
+        EXPECT_EQ(forms::typingLimit(box), 5);
 }
 
 TEST_F(FormEditaEmpresaTest, RateBoxesTakeAmountsOnly)
