@@ -442,7 +442,7 @@ void FormVendes::GrabaApunt()
         setBusyPointer(false);
         lblproces->setCaption(QString());
         shell::Missatge_Barra(QString());
-        MsgBox(shell::errorText(e), vbCritical);
+        MsgBox(str(9831) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
         Fi_Proces();
     }
 }
