@@ -378,15 +378,23 @@ void FormConsDOCS::Esborra_Apunt()
     const QString id = currentCell(0);
     if (id.isEmpty())
         return;
+    const QString number = currentCell(3);
     const QString prompt = str(815) + QStringLiteral("\r\r(") + id + QStringLiteral(") ") + currentCell(2);
-    if (MsgBox(prompt, vbYesNo + vbQuestion) != vbYes)
+    const int answer = MsgBox(prompt, vbYesNo + vbQuestion);
+    // The question's closing may hand the activation to another child window
+    // (the quick view): the listing stays in front.
+    if (forms::activeForm() != this)
+        showForm();
+    if (answer != vbYes)
         return;
     try {
-        deleteDocument(shell::yearContext(), m_kind, id.toInt(), currentCell(3).toInt(), year());
+        deleteDocument(shell::yearContext(), m_kind, id.toInt(), number.toInt(), year());
     } catch (const std::exception &e) {
         MsgBox(shell::errorText(e), vbCritical + vbOKOnly);
     }
     Busca_Registres();
+    // The grid, or with no document left the client filter, keeps the focus in the listing.
+    (DbGrid1->isVisible() ? static_cast<QWidget *>(DbGrid1) : CmbClients)->setFocus(Qt::OtherFocusReason);
 }
 
 void FormConsDOCS::Imprimeix_Llista()

@@ -148,7 +148,7 @@ bool Formules_Document(report::Crystal &c, const QString &word, const DocumentOn
     const fs::path &companyDir, const fs::path &yearDir, const QString &year)
 {
     bool numberOk = false;
-    const qlonglong number = doc.number.trimmed().toLongLong(&numberOk);
+    const qlonglong number = (doc.key.isEmpty() ? doc.number : doc.key).trimmed().toLongLong(&numberOk);
     bool yearOk = false;
     const qlonglong yearNumber = year.trimmed().toLongLong(&yearOk);
     // A number that is no number finds no header.
@@ -226,14 +226,20 @@ bool printDocument(report::Crystal &c, const QString &word, const DocumentOnScre
         for (const TypeTexts &t : types) {
             if (kind != QLatin1String(t.word))
                 continue;
+            const QString typeName = t.name ? str(t.name) : QLatin1String(t.fixed);
             caption(c, 16, "lbl_factura", str(t.numbered));
-            caption(c, 36, "lbl_tipus_doc", t.name ? str(t.name) : QLatin1String(t.fixed));
+            caption(c, 36, "lbl_tipus_doc", typeName);
+            // A print without a printer lands in a file the user finds by this name.
+            QString name = typeName + QLatin1Char(' ') + doc.number.trimmed() + doc.series.trimmed();
+            if (doc.client && !doc.clientName.trimmed().isEmpty())
+                name += QStringLiteral(" - ") + doc.clientName.trimmed();
+            c.setDocumentName(name);
         }
         Formules_Document(c, kind, doc, companyDir, yearDir, app.year.Exercici);
         // Only the document's own lines, in the order they were written. A
         // number that is no number selects none: 0 would be every line of the other types.
         bool ok = false;
-        qlonglong number = doc.number.trimmed().toLongLong(&ok);
+        qlonglong number = (doc.key.isEmpty() ? doc.number : doc.key).trimmed().toLongLong(&ok);
         if (!ok || number <= 0)
             number = -1;
         c.setSelectionFormula(QStringLiteral("{detalle.%1} = %2 and {detalle.Ejercicio} = %3")
@@ -282,11 +288,14 @@ bool printDocument(report::Crystal &c, const QString &word, const DocumentOnScre
 
 } // namespace
 
-bool Imprimeix_Document(report::Crystal &c, const QString & /*number*/, const QString &word,
+bool Imprimeix_Document(report::Crystal &c, const QString &number, const QString &word,
     const DocumentOnScreen &doc)
 {
+    // Found by its key; the number the user gave is what the page shows.
+    DocumentOnScreen keyed = doc;
+    keyed.key = number;
     try {
-        return printDocument(c, word, doc);
+        return printDocument(c, word, keyed);
     } catch (const report::ReportError &) {
         throw;
     } catch (const dao::Error &e) {
@@ -304,7 +313,8 @@ bool Imprimeix_Document(const QString &number, const QString &word, const Docume
 DocumentOnScreen documentFromTexts(const QStringList &t)
 {
     DocumentOnScreen d;
-    d.number = t.value(0);
+    d.key = t.value(0);
+    d.number = t.size() > 24 ? t.value(24) : t.value(0);
     d.series = t.value(2);
     bool ok = false;
     const qint32 client = t.value(3).trimmed().toInt(&ok);
@@ -330,7 +340,7 @@ void registerRoutines()
     registerSaveRoutines();
     shell::registerRoutine(QStringLiteral("Imprimeix_Document"), [](const QStringList &texts) {
         const DocumentOnScreen doc = documentFromTexts(texts);
-        Imprimeix_Document(doc.number, texts.value(1), doc);
+        Imprimeix_Document(doc.key, texts.value(1), doc);
     });
 }
 

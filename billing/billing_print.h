@@ -25,7 +25,10 @@ namespace billing {
 
 // What the sales window shows at the moment of the print, as text.
 struct DocumentOnScreen {
-    QString number; // txtdescripcio
+    QString number; // txtdescripcio: the number the user gave, printed with its series
+    // The document's number in its kind's column (an invoice's entry number),
+    // by which it is found; empty: the number shown.
+    QString key;
     QString series; // cmbSerie
     std::optional<qint32> client; // the client list's selection; none in shop mode
     QString clientName; // txtClient
@@ -61,8 +64,9 @@ bool Formules_Document(report::Crystal &control, const QString &word, const Docu
 void Formules_Client(report::Crystal &control, const DocumentOnScreen &doc, const std::filesystem::path &yearDir);
 
 // Prints the document on the shared report control for the open company and
-// year. Any failure comes out as report::ReportError; the document stays saved.
-// Returns false when no printer was there (message 6640 shown).
+// year; number is its key (the entry number for an invoice). Any failure comes
+// out as report::ReportError; the document stays saved. Returns false when no
+// printer was there (message 6640 shown).
 bool Imprimeix_Document(const QString &number, const QString &word, const DocumentOnScreen &doc);
 // The same on a given control (tests).
 bool Imprimeix_Document(report::Crystal &control, const QString &number, const QString &word,
@@ -71,7 +75,8 @@ bool Imprimeix_Document(report::Crystal &control, const QString &number, const Q
 // The screen's texts as the sales window passes them by name: number, type
 // word, series, client number (empty: none), client name, withholding base,
 // percentage and amount, the three VAT bases, rates, amounts, surcharge rates,
-// surcharge amounts, total.
+// surcharge amounts, total and, last, the number as typed (the first when
+// missing).
 DocumentOnScreen documentFromTexts(const QStringList &texts);
 // "Imprimeix_Document" by name for the sales window's save road; a failed
 // print reaches the caller as report::ReportError.

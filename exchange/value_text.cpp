@@ -167,7 +167,8 @@ QString oneLine(QString s)
     return s;
 }
 
-// A concept's paragraphs travel joined by "$"; a lone CR or LF becomes a blank.
+// A concept's paragraphs travel joined by "$": a line break is a CR LF pair or
+// a line feed alone, as the concept box keeps it; a lone CR becomes a blank.
 QString conceptLine(const QString &s)
 {
     QString out;
@@ -176,7 +177,9 @@ QString conceptLine(const QString &s)
         if (s[i] == QLatin1Char('\r') && i + 1 < s.size() && s[i + 1] == QLatin1Char('\n')) {
             out += QLatin1Char('$');
             ++i;
-        } else if (s[i] == QLatin1Char('\r') || s[i] == QLatin1Char('\n')) {
+        } else if (s[i] == QLatin1Char('\n')) {
+            out += QLatin1Char('$');
+        } else if (s[i] == QLatin1Char('\r')) {
             out += QLatin1Char(' ');
         } else {
             out += s[i];
@@ -329,7 +332,7 @@ bool plainLatin1(char32_t c)
     return c < 0x80 || (c >= 0xA0 && c < 0x100);
 }
 
-// A text (with joinLines a concept, its CR LF pairs as "$"), cut to the width in characters;
+// A text (with joinLines a concept, its line breaks as "$"), cut to the width in characters;
 // false when a character within the width is not plain Latin-1.
 bool putUtf16(char *out, int width, const QString &s, bool joinLines)
 {
@@ -343,6 +346,8 @@ bool putUtf16(char *out, int width, const QString &s, bool joinLines)
         if (joinLines && c == '\r' && i + 1 < size && in[i + 1] == QLatin1Char('\n')) {
             out[n++] = '$';
             ++i;
+        } else if (joinLines && c == '\n') {
+            out[n++] = '$';
         } else {
             out[n++] = c == '\r' || c == '\n' ? ' ' : static_cast<char>(c);
         }
@@ -370,6 +375,8 @@ bool putUtf8(char *out, int width, std::string_view s, bool joinLines)
         if (joinLines && c == '\r' && i + 1 < size && in[i + 1] == '\n') {
             out[n++] = '$';
             ++i;
+        } else if (joinLines && c == '\n') {
+            out[n++] = '$';
         } else {
             out[n++] = c == '\r' || c == '\n' ? ' ' : static_cast<char>(c);
         }
@@ -665,8 +672,9 @@ std::optional<double> parseDouble(QStringView s)
 
 QString conceptFromLine(QStringView s)
 {
+    // A line break as the concept box types it.
     QString out = s.toString();
-    out.replace(QLatin1Char('$'), QLatin1String("\r\n"));
+    out.replace(QLatin1Char('$'), QLatin1Char('\n'));
     return out;
 }
 

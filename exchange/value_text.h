@@ -65,7 +65,7 @@ std::optional<bool> parseFlagDigit(QStringView s); // "1" / "0"
 std::optional<text::Date> parseDate(QStringView s);
 // "12,5", "-0,333333333333333", "3": digits with at most one ",".
 std::optional<double> parseDouble(QStringView s);
-// A concept line back to its text: each "$" a line break (CR LF).
+// A concept line back to its text: each "$" a line break, as typed (LF).
 QString conceptFromLine(QStringView s);
 
 } // namespace exchange

@@ -58,12 +58,12 @@ FormConsSupl::FormConsSupl()
     // Five buttons: no drop-down and no detail.
     button(2)->setVisible(false);
     button(QStringLiteral("masinfo"))->setVisible(false);
-    // Four sort options, none for the entry number.
+    // Four sort options, none for the entry number; "Perc/Pag." is wider than
+    // the option it shares a row with elsewhere.
     OpId->hide();
     Opdata->setChecked(true);
-    // "Perc/Pag." needs more room than a party option has in the other windows.
-    setTwipsGeometry(OpClients, 120, 560, 1300, 300);
-    setTwipsGeometry(OpImport, 1450, 560, 1000, 300);
+    setTwipsGeometry(OpClients, 120, 560, 1500, 300);
+    setTwipsGeometry(OpImport, 1700, 560, 1000, 300);
 }
 
 void FormConsSupl::onLoad()

@@ -52,8 +52,9 @@ DetailPanel buildDetailPanel(QWidget *window, std::initializer_list<int> vatWidt
     p.MesGridIRPF = grid("MesGridIRPF", 2640, 510, irpfWidths);
     p.lblMesTotal = label("lblMesTotal", 3180);
     p.lblMesPagada = label("lblMesPagada", 3400);
-    // Over the right of the result grid, down to the count and sum.
-    setTwipsGeometry(p.MesFrame, 6000, 2770, 5220, 3660);
+    // Over the left of the result grid, where it repeats the row's number and
+    // client, down to the count and sum: the type, number and total stay in view.
+    setTwipsGeometry(p.MesFrame, 120, 2770, 5220, 3660);
     QFont bold = p.lblMesTotal->font();
     bold.setBold(true);
     p.lblMesTotal->setFont(bold);

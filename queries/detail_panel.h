@@ -1,5 +1,5 @@
 // The controls of a query window's detail panel MesFrame: the labels, the VAT
-// and withholding grids and the close picture, laid out over the right of the
+// and withholding grids and the close picture, laid out over the left of the
 // result grid. Each window gives the grids' column widths.
 #pragma once
 

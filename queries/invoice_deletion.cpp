@@ -16,7 +16,10 @@ bool deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, qint32 numbe
     const QString movementParty = QLatin1String(issued ? "cliente" : "proveedor");
     const QString link = QLatin1String(issued ? "FrasOut" : "FrasIn");
 
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, {invoiceFile}, {DbFile::tesorer, DbFile::cartera});
+    std::vector<DbFile> optional {DbFile::tesorer, DbFile::cartera};
+    if (issued)
+        optional.push_back(DbFile::fact);
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {invoiceFile}, optional);
     dao::Database &db = dbs.db();
     dao::Statement st
         = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE Ordre = ?").arg(party, dbs.table(invoiceFile, table)));
@@ -39,6 +42,13 @@ bool deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, qint32 numbe
         db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 <> 0 AND Ejercicio = ?")
                        .arg(dbs.table(DbFile::cartera, u"cartera"), link),
             {number, Exercici});
+    // The invoice's billing document goes with it: left behind, its lines would
+    // come back on the next invoice of the number, and its header would refuse it.
+    if (dbs.has(DbFile::fact))
+        for (const char16_t *name : {u"detalle", u"documentos"})
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasOut = ? AND FrasOut <> 0 AND Ejercicio = ?")
+                           .arg(dbs.table(DbFile::fact, name)),
+                {number, Exercici.trimmed().toInt()});
     t.commit();
     return true;
 }

@@ -1,5 +1,6 @@
 // Deleting an invoice of the open year from its query window: the invoice
-// row, its treasury movements and its portfolio rows of the year, together.
+// row, its treasury movements, its portfolio rows of the year and, for an
+// issued invoice, its billing document with its lines, together.
 //
 // Invoice numbers restart every year while the portfolio keeps every year's
 // rows, so only the open year's portfolio rows of the number go, and a

@@ -85,7 +85,7 @@ void InvoiceQueryFrame::resetDetail()
     fillGrid(MesGrid, {m_kind == InvoiceKind::Issued ? vatHeading() : receivedVatHeading()});
     fillGrid(MesGridIRPF, {irpfHeading()});
     lblMesID->setText(QStringLiteral("ID: "));
-    for (QLabel *l : {lblMesClient, lblMesNIF, lblMesGrup, lblMesCompte, lblMesDescripcio, lblMesTotal})
+    for (QLabel *l : {lblMesClient, lblMesNIF, lblMesGrup, lblMesCompte, lblMesDescripcio, lblMesTotal, lblMesPagada})
         l->clear();
 }
 

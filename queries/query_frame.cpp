@@ -513,6 +513,9 @@ void QueryFrame::Busca_Registres(const QString &tag)
         return;
     if (result.count() == 0) {
         DbGrid1->setVisible(false);
+        // No row is current: the panel would tell of an invoice no longer listed.
+        resetDetail();
+        hideDetail();
         return;
     }
     DbGrid1->setVisible(true);

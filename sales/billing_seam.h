@@ -14,7 +14,8 @@ void Buida_Linies();
 // ("" for an invoice, "PROFORMA", "PRESUPUESTO", "BORRADOR", "ALBARAN"), the
 // series, the client's number ("" for none), the client's name, the
 // withholding base, rate and amount, the three VAT bases, VAT rates, VAT
-// amounts, surcharge rates, surcharge amounts, and the total.
+// amounts, surcharge rates, surcharge amounts, the total, and the number as
+// the user typed it (the first is the document's key: an invoice's entry number).
 void Imprimeix_Document(const QStringList &texts);
 
 } // namespace sales

@@ -113,6 +113,10 @@ void Modifica_Document(const QStringList &numbers)
         w.txtFacturacionFormadePago->setText(doc->formaPago);
         w.txtFacturacionEntidadBancaria->setText(doc->entidad);
         w.txtFacturacionCCC->setText(doc->ccc);
+        // The lines were totalled before the client was chosen: the surcharge
+        // columns and amounts follow the document's own client, not the last entry's.
+        w.Activa_RE();
+        w.Calcula_Totals();
 
         showReopened(w);
     } catch (const std::exception &e) {

@@ -69,6 +69,11 @@ void FormVendes::Imprimeix_Rebut(const QString &number)
         return;
     }
     control.setWindowTitle(QStringLiteral("RECIBO"));
+    // Named after its invoice and client, should it become a file.
+    QString name = QStringLiteral("Recibo ") + txtdescripcio->text().trimmed() + cmbSerie->currentText().trimmed();
+    if (!txtClient->text().trimmed().isEmpty())
+        name += QStringLiteral(" - ") + txtClient->text().trimmed();
+    control.setDocumentName(name);
     control.setDestination(report::Destination::Printer);
     control.setCopiesToPrinter(2);
     shell::Marges_Informe(control);

@@ -35,6 +35,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace sales {
 
 using namespace forms;
@@ -57,11 +59,13 @@ QStringList documentPrintTexts(const FormVendes &w, qint32 number, const QString
         t << w.lbliva[s]->caption();
     for (int s = 1; s <= 3; ++s)
         t << w.txtIVA[s]->text();
+    // A client who pays no surcharge gets no surcharge rates or amounts on paper.
+    const bool surcharge = client != 0 && shell::Client_Te_RE(dao::Value(client));
     for (int s = 1; s <= 3; ++s)
-        t << w.lblRE[s]->caption();
+        t << (surcharge ? w.lblRE[s]->caption() : QString());
     for (int s = 1; s <= 3; ++s)
-        t << w.txtRE[s]->text();
-    t << w.txtTotal->text();
+        t << (surcharge ? w.txtRE[s]->text() : QString());
+    t << w.txtTotal->text() << w.txtdescripcio->text();
     return t;
 }
 
@@ -415,7 +419,8 @@ void FormVendes::GrabaApunt()
             if (saved.document->newNumber)
                 txtdescripcio->setText(QString::number(saved.document->number));
         }
-        if (shell::receipts().GnradocActiu && chk_rebut->isChecked())
+        // A receipt is an invoice's, and only its own: never a quotation's or a note's.
+        if (invoice && shell::receipts().GnradocActiu && chk_rebut->isChecked())
             Imprimeix_Rebut(QString::number(NumApunt));
         if (invoice)
             Diari_Apunt(saved.invoice.rowsWritten);
@@ -436,7 +441,7 @@ void FormVendes::GrabaApunt()
         setBusyPointer(false);
         lblproces->setCaption(QString());
         shell::Missatge_Barra(QString());
-        MsgBox(shell::errorText(e), vbCritical);
+        MsgBox(str(9831) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
         Fi_Proces();
     }
 }
@@ -562,6 +567,9 @@ void Modifica_FraOut(const QString &number)
         }
         w.CmbIva->setVisible(false);
         w.lblcmbIVA->setVisible(false);
+        // Surcharge columns for a client who pays it, or an invoice that carries it.
+        if (std::all_of(i.re.begin(), i.re.end(), [](const Currency &re) { return re == Currency(); }))
+            w.Activa_RE();
         if (!i.Clasificacion.isEmpty() && c.IntracomunitariaActiva) {
             const int k = w.CmbClasificacion->findText(i.Clasificacion);
             if (k >= 0)

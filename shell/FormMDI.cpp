@@ -398,6 +398,11 @@ void FormMDI::onLoad()
     installCrystal(m_crystal.get());
     if (!app().folders.shipped.empty())
         m_crystal->setTemplateFolder(app().folders.shipped / "reports");
+    // Said once the printing road is over: it empties the status text as it ends.
+    m_crystal->setOutputHandler([this](const std::filesystem::path &file) {
+        const QString text = strings::str(9830).arg(QString::fromStdString(file.string()));
+        QMetaObject::invokeMethod(this, [text] { Missatge_Barra(text); }, Qt::QueuedConnection);
+    });
     installActivaMenus([this](bool flag) { setMenusLocked(!flag); });
 
     const OpenCompany &company = app().company;

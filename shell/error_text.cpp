@@ -1,10 +1,14 @@
 #include "shell/error_text.h"
 
 #include "platform/dao/database.h"
+#include "platform/forms/trap.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 using strings::str;
 
@@ -12,9 +16,28 @@ namespace shell {
 
 namespace {
 
+// The file a failure names, as a user knows it: its name. The whole path
+// goes to the log with the rest.
 QString pathText(const std::filesystem::path &p)
 {
-    return QString::fromStdString(p.string());
+    const std::filesystem::path name = p.filename();
+    return QString::fromStdString((name.empty() ? p : name).string());
+}
+
+// A value a field refused. The data layer puts one CHECK on each field and
+// notes the refused field's declared type: a text field bounds the length
+// (and may refuse the empty text), so its text was too long (or missing).
+QString refusedValue(const QString &words)
+{
+    static const QRegularExpression field(QStringLiteral(R"re(CHECK constraint failed: "?(\w+))re"));
+    const QRegularExpressionMatch m = field.match(words);
+    if (!m.hasMatch())
+        return str(9834);
+    static const QRegularExpression text(QStringLiteral(R"re(\[TEXT( NONEMPTY)?\((\d+)\)\]$)re"));
+    const QRegularExpressionMatch t = text.match(words);
+    if (t.hasMatch())
+        return str(t.captured(1).isEmpty() ? 9832 : 9835).arg(m.captured(1), t.captured(2));
+    return str(9833).arg(m.captured(1));
 }
 
 // A file-system failure: our words for what a user can act on, else the
@@ -80,6 +103,8 @@ QString databaseCause(int code, const QString &words)
     case dao::Cause::Other:
         break;
     }
+    if (code == SQLITE_CONSTRAINT_CHECK)
+        return refusedValue(words);
     return words;
 }
 
@@ -90,19 +115,22 @@ QString fileErrorText(const std::filesystem::path &path, const std::error_code &
 
 QString errorText(const std::exception &e)
 {
+    // The whole account (paths, the statement, the engine's words) is for the
+    // log; the user reads what went wrong in a bookkeeper's words.
+    qWarning("velmora: %s", e.what());
     if (const auto *db = dynamic_cast<const dao::Error *>(&e)) {
         // Another program kept the year's files longer than a save waits:
-        // nothing was written, and trying again is all there is to do. The
-        // file and the statement go to the log.
-        if (dao::causeOf(db->code()) == dao::Cause::InUse) {
-            qWarning("velmora: %s", e.what());
+        // nothing was written, and trying again is all there is to do.
+        if (dao::causeOf(db->code()) == dao::Cause::InUse)
             return str(9860);
-        }
-        QString text = str(7900).arg(pathText(db->file()), databaseCause(db->code(), db->message()));
-        // The statement matters when the engine refused it, not when the file itself failed.
-        if (!db->statement().isEmpty() && dao::causeOf(db->code()) == dao::Cause::Other)
-            text += QLatin1Char('\n') + str(7901).arg(db->statement());
-        return text;
+        const int code = db->code();
+        // The layer's own failures (code 0) are worded already; a statement
+        // the engine refused for any other reason than a value is no business
+        // of the user's.
+        const QString cause = code != 0 && code != SQLITE_CONSTRAINT_CHECK && dao::causeOf(code) == dao::Cause::Other
+            ? str(9834)
+            : databaseCause(code, db->message());
+        return str(7900).arg(pathText(db->file()), cause);
     }
     if (const auto *file = dynamic_cast<const text::ItemFileError *>(&e)) {
         if (file->kind() == text::ItemFileError::Kind::Other)
@@ -126,6 +154,11 @@ QString errorText(const std::exception_ptr &error)
         return {};
     }
 }
+
+namespace {
+// Every window's trap tells a failure in these words too.
+const bool trapWords = (forms::installFailureWords([](const std::exception &e) { return errorText(e); }), true);
+} // namespace
 
 QString failuresText(const store::Failures &failures)
 {

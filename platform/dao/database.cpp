@@ -123,11 +123,49 @@ Connection::~Connection()
         sqlite3_close_v2(db);
 }
 
+namespace {
+
+// The declared type of the field a CHECK refused ("TEXT(40)"), which says
+// what the field holds: the engine names the field, the statement its table.
+// Empty when either cannot be told.
+QString refusedFieldType(sqlite3 *db, const QString &sql, const QString &message)
+{
+    static const QRegularExpression fieldOf(QStringLiteral(R"re(CHECK constraint failed: "?(\w+))re"));
+    static const QRegularExpression tableOf(
+        QStringLiteral(R"re(^\s*(?:INSERT(?:\s+OR\s+\w+)?\s+INTO|UPDATE(?:\s+OR\s+\w+)?)\s+(?:"?(\w+)"?\s*\.\s*)?"?(\w+)"?)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch field = fieldOf.match(message);
+    const QRegularExpressionMatch table = tableOf.match(sql);
+    if (!field.hasMatch() || !table.hasMatch())
+        return {};
+    const QString schema = table.captured(1).isEmpty() ? QStringLiteral("main") : table.captured(1);
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1, ?2)", -1, &stmt, nullptr) != SQLITE_OK)
+        return {};
+    const QByteArray t = table.captured(2).toUtf8(), s = schema.toUtf8();
+    sqlite3_bind_text(stmt, 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 2, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    QString type;
+    while (type.isEmpty() && sqlite3_step(stmt) == SQLITE_ROW)
+        if (QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))
+                .compare(field.captured(1), Qt::CaseInsensitive)
+            == 0)
+            type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+    sqlite3_finalize(stmt);
+    return type;
+}
+
+} // namespace
+
 void Connection::fail(const QString &sql, int rc) const
 {
     QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if ((rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT)
         message = QStringLiteral("el fichero no es una base de datos válida o está dañado (%1)").arg(message);
+    // A refused value: what its field holds, so the failure can be told in a user's words.
+    if (rc == SQLITE_CONSTRAINT_CHECK && db)
+        if (const QString type = refusedFieldType(db, sql, message); !type.isEmpty())
+            message += QStringLiteral(" [%1]").arg(type);
     throw Error(file, sql, message, rc);
 }
 

@@ -26,6 +26,8 @@ public:
     Error(std::filesystem::path file, QString statement, QString message, int code = 0);
     const std::filesystem::path &file() const { return m_file; }
     const QString &statement() const { return m_statement; }
+    // The engine's words; a value a field's CHECK refused ends with the
+    // field's declared type: "CHECK constraint failed: FormaPago [TEXT(40)]".
     const QString &message() const { return m_message; }
     int code() const { return m_code; } // SQLite's extended result code, 0 for the layer's own errors
     // A database file that is not there, with the code that says so.

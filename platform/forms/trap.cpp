@@ -11,6 +11,12 @@
 namespace forms {
 namespace {
 
+FailureWords &failureWords()
+{
+    static FailureWords words;
+    return words;
+}
+
 // What a failed handler leaves behind is put right before the message shows.
 void recover(QWidget *window, const QString &words)
 {
@@ -27,6 +33,11 @@ void recover(QWidget *window, const QString &words)
 
 } // namespace
 
+void installFailureWords(FailureWords words)
+{
+    failureWords() = std::move(words);
+}
+
 bool guarded(QWidget *window, const std::function<void()> &handler)
 {
     const QPointer<QWidget> guard(window);
@@ -34,7 +45,7 @@ bool guarded(QWidget *window, const std::function<void()> &handler)
         handler();
         return true;
     } catch (const std::exception &e) {
-        recover(guard, QString::fromUtf8(e.what()));
+        recover(guard, failureWords() ? failureWords()(e) : QString::fromUtf8(e.what()));
     } catch (...) {
         recover(guard, QString());
     }

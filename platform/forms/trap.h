@@ -15,11 +15,17 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <type_traits>
 #include <utility>
 
 namespace forms {
+
+// How the trap words a failure: the program's account in the interface
+// language (and a note to the log). Until one is installed, the failure's own text.
+using FailureWords = std::function<QString(const std::exception &)>;
+void installFailureWords(FailureWords words);
 
 // Runs handler in the trap of window (may be nullptr: no window to enable).
 // Returns false when an exception was trapped.

@@ -35,12 +35,14 @@ struct Crystal::Impl {
     int marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
     int copies = 1;
     QString title;
+    QString documentName;
     Destination destination = Destination::Window;
     fs::path printFile;
     fs::path output;
     fs::path templateFolder;
     PreviewHandler preview;
     PrintHandler print;
+    OutputHandler outputHandler;
     text::Date printDate;
 
     template <class T, std::size_t N> static T &slot(std::array<T, N> &a, int i, const char *what)
@@ -56,19 +58,21 @@ struct Crystal::Impl {
     }
 
     // Where a print goes when the system has no printer: a PDF in the user's
-    // documents folder, named after the report, never over an existing file.
+    // documents folder, named after the document (else the report's title or
+    // template), never over an existing file.
     fs::path fallbackPdf() const
     {
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (folder.isEmpty() || !QDir(folder).exists())
             folder = QDir::homePath();
-        QString base = title.trimmed();
+        QString base = fileNameOf(documentName);
         if (base.isEmpty())
-            base = QFileInfo(reportFileName.section(QRegularExpression(QStringLiteral("[\\\\/]")), -1))
-                       .completeBaseName();
+            base = fileNameOf(title);
+        if (base.isEmpty())
+            base = fileNameOf(QFileInfo(reportFileName.section(QRegularExpression(QStringLiteral("[\\\\/]")), -1))
+                                  .completeBaseName());
         if (base.isEmpty())
             base = QStringLiteral("informe");
-        base.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
         QString name = QDir(folder).filePath(base + QStringLiteral(".pdf"));
         for (int n = 2; QFileInfo::exists(name); ++n)
             name = QDir(folder).filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));
@@ -114,6 +118,8 @@ void Crystal::setCopiesToPrinter(int copies) { m_impl->copies = copies; }
 int Crystal::copiesToPrinter() const { return m_impl->copies; }
 void Crystal::setWindowTitle(const QString &title) { m_impl->title = title; }
 QString Crystal::windowTitle() const { return m_impl->title; }
+void Crystal::setDocumentName(const QString &name) { m_impl->documentName = name; }
+QString Crystal::documentName() const { return m_impl->documentName; }
 void Crystal::setDestination(Destination d) { m_impl->destination = d; }
 void Crystal::setDestination(int d)
 {
@@ -130,6 +136,7 @@ void Crystal::setTemplateFolder(const fs::path &folder) { m_impl->templateFolder
 fs::path Crystal::templateFolder() const { return m_impl->templateFolder; }
 void Crystal::setPreviewHandler(PreviewHandler handler) { m_impl->preview = std::move(handler); }
 void Crystal::setPrintHandler(PrintHandler handler) { m_impl->print = std::move(handler); }
+void Crystal::setOutputHandler(OutputHandler handler) { m_impl->outputHandler = std::move(handler); }
 void Crystal::setPrintDate(const text::Date &date) { m_impl->printDate = date; }
 
 void Crystal::reset()
@@ -139,6 +146,7 @@ void Crystal::reset()
     m_impl->formulas.fill({});
     m_impl->selection.clear();
     m_impl->sortFields.fill({});
+    m_impl->documentName.clear();
 }
 
 bool Crystal::hasPrinter()
@@ -181,6 +189,7 @@ Document Crystal::layout() const
     DatabaseRows rows(d.dataFiles, t, d.selection, sort, formulas);
     Document doc = layOut(t, rows, formulas, LayoutOptions{d.printDate});
     doc.title = d.title;
+    doc.name = d.documentName;
     return doc;
 }
 
@@ -209,6 +218,8 @@ void Crystal::run()
                 d.print(*doc, printer);
             else
                 paintDocument(*doc, printer);
+            if (!d.output.empty() && d.outputHandler)
+                d.outputHandler(d.output);
             break;
         }
         case Destination::File:

@@ -46,6 +46,8 @@ public:
     using PreviewHandler = std::function<void(std::shared_ptr<const Document> doc, const QString &title)>;
     // Sends a laid-out report to a printer already set up with its paper, margins and copies.
     using PrintHandler = std::function<void(const Document &doc, QPrinter &printer)>;
+    // Told where a print went when, without a printer, it became a PDF file.
+    using OutputHandler = std::function<void(const std::filesystem::path &file)>;
 
     Crystal();
     ~Crystal();
@@ -80,6 +82,11 @@ public:
     int copiesToPrinter() const;
     void setWindowTitle(const QString &title);
     QString windowTitle() const;
+    // The printed document's own name ("Factura 77A - Ana Puig"), which names
+    // the print job and the PDF a print without a printer becomes; empty: the
+    // window title. Emptied by reset().
+    void setDocumentName(const QString &name);
+    QString documentName() const;
     void setDestination(Destination d);
     void setDestination(int d); // as the windows pass it: 0 window, 1 printer, 2 file
     Destination destination() const;
@@ -98,8 +105,8 @@ public:
     std::filesystem::path outputFile() const;
 
     // Empties what one report leaves for the next: the report file, data
-    // files 0-9, formula slots 0-70, the selection formula and the sort
-    // fields. Margins, copies, title and destination stay.
+    // files 0-9, formula slots 0-70, the selection formula, the sort fields
+    // and the document's name. Margins, copies, title and destination stay.
     void reset();
     // True when a report can be printed: a system printer, or else printing
     // to PDF, which Qt always offers.
@@ -112,6 +119,8 @@ public:
     // Tests and window tests replace the preview window and the printer here.
     void setPreviewHandler(PreviewHandler handler);
     void setPrintHandler(PrintHandler handler);
+    // The main window says in its status bar where the file was written.
+    void setOutputHandler(OutputHandler handler);
     // The date the print-date field shows; the empty date means today.
     void setPrintDate(const text::Date &date);
 

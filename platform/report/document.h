@@ -58,6 +58,7 @@ struct Page {
 
 struct Document {
     QString title;
+    QString name; // the printed document's own name (a job's, a file's); empty: the title
     QSizeF pageSize{11906, 16838}; // twips, already turned to the orientation (A4 portrait)
     bool landscape = false;
     QMarginsF margins{720, 720, 720, 720}; // twips

@@ -39,6 +39,25 @@ QPageLayout pageLayout(const Document &doc)
         doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins, QPageLayout::Point);
 }
 
+QString fileNameOf(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == u'/' || c == u'\\' || c == u'|')
+            out += QLatin1Char('-');
+        else if (c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' || c.category() == QChar::Other_Control)
+            out += QLatin1Char(' ');
+        else
+            out += c;
+    }
+    out = out.simplified();
+    // A name ending in a dot or a blank is not kept as such on every system.
+    while (out.endsWith(QLatin1Char('.')))
+        out.chop(1);
+    return out.trimmed();
+}
+
 void setUpPrinter(QPrinter &printer, const Document &doc, int copies)
 {
     const QPageLayout layout = pageLayout(doc);
@@ -53,7 +72,7 @@ void setUpPrinter(QPrinter &printer, const Document &doc, int copies)
             QPageLayout::Point);
     }
     printer.setCopyCount(std::max(copies, 1));
-    printer.setDocName(doc.title);
+    printer.setDocName(fileNameOf(doc.name.isEmpty() ? doc.title : doc.name));
 }
 
 void paintDocument(const Document &doc, QPagedPaintDevice &device)

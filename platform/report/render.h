@@ -1,6 +1,8 @@
 // Paints a laid-out document onto a printer or a PDF file.
 #pragma once
 
+#include <QString>
+
 #include <filesystem>
 
 class QPagedPaintDevice;
@@ -13,7 +15,11 @@ struct Document;
 
 // The document's paper, orientation and margins (in points, a twentieth of them in twips).
 QPageLayout pageLayout(const Document &doc);
-// Paper, orientation, margins and copies of the document; the title as the job's name.
+// A document's name made fit to name a file: no folder separator nor any
+// character a file system refuses; accents and apostrophes stay.
+QString fileNameOf(const QString &name);
+// Paper, orientation, margins and copies of the document; its name (or title)
+// as the job's, fit to name the file a print to PDF proposes.
 void setUpPrinter(QPrinter &printer, const Document &doc, int copies);
 // Paints every page; the device's page layout must already be the document's.
 // Throws ReportError(Output) when the device cannot be painted on.

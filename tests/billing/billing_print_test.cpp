@@ -158,6 +158,29 @@ TEST_F(BillingPrint, FormulaTextsOfAQuotation)
     EXPECT_EQ(control.selectionFormula(), QStringLiteral("{detalle.Presupuesto} = 12 and {detalle.Ejercicio} = 2008"));
 }
 
+// An invoice is found by its entry number and shows the number the user gave
+// it with its series, as the VAT books do; its file is named after it.
+TEST_F(BillingPrint, AnInvoiceShowsItsOwnNumberAndIsFoundByItsEntryNumber)
+{
+    storeQuotation();
+    BillingDocument invoice;
+    invoice.Client = client;
+    invoice.FrasOut = 3;
+    invoice.Fecha = Date(2008, 3, 20);
+    invoice.FormaPago = QStringLiteral("Giro");
+    addBillingDocument(testCompany.yearDir(), invoice);
+    forms::test::MsgBoxRecorder messages;
+    billing::DocumentOnScreen d = screen();
+    d.number = QStringLiteral("77");
+    d.series = QStringLiteral("A");
+    billing::Imprimeix_Document(control, QStringLiteral("3"), QString(), d);
+    EXPECT_EQ(control.formula(37), QStringLiteral("lbl_num_doc= '77A '"));
+    EXPECT_EQ(control.formula(38), QStringLiteral("lbl_doc_fecha= '20/03/2008 '"));
+    EXPECT_EQ(control.formula(47), QStringLiteral("lbl_forma_client= 'Giro '"));
+    EXPECT_EQ(control.selectionFormula(), QStringLiteral("{detalle.FrasOut} = 3 and {detalle.Ejercicio} = 2008"));
+    EXPECT_EQ(control.documentName(), QStringLiteral("Factura 77A - ANA PUIG"));
+}
+
 TEST_F(BillingPrint, TypeWordDecidesCaptionsAndTheHeaderRow)
 {
     storeQuotation();

@@ -277,6 +277,26 @@ TEST_F(Listing, DeletesTheCurrentDocumentAfterTheQuestion)
     EXPECT_TRUE(messages.messages().empty());
 }
 
+// Whatever window the question's closing made active, the listing comes back
+// in front after a deletion, with the focus in its grid.
+TEST_F(Listing, AfterADeletionTheListingStaysInFront)
+{
+    build();
+    FormConsDOCS &other = open("FormConsDOCS_Bor");
+    FormConsDOCS &w = open();
+    w.DbGrid1->setCurrentCell(1, 0);
+    const forms::MsgBoxAnswerer previous = forms::installMsgBoxAnswerer([&other](const QString &, int) {
+        other.showForm();
+        return forms::vbYes;
+    });
+    w.runCommand(QStringLiteral("Esborrar"));
+    forms::installMsgBoxAnswerer(previous);
+    EXPECT_EQ(count("select count(*) from documentos where Presupuesto <> 0"), 2);
+    EXPECT_EQ(forms::activeForm(), &w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(QApplication::focusWidget(), w.DbGrid1);
+}
+
 TEST_F(Listing, AFailedDeletionSaysWhyAndKeepsTheDocument)
 {
     build();

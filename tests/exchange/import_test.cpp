@@ -1130,7 +1130,7 @@ TEST_F(ImportEverythingTest, TreasuryPortfolioAndBillingComeBackInTheirForms)
         {fact, "SELECT Entidad || ':' || ccc FROM comercial_clientes",
             entity + QStringLiteral(":20381234561234567890")},
         {fact, "SELECT concepto || ':' || unidades || ':' || printf('%.15g', dto) FROM detalle",
-            QStringLiteral("Primero\r\nSegundo:12.5:0.3333333333333")},
+            QStringLiteral("Primero\nSegundo:12.5:0.3333333333333")},
         {fact, "SELECT Id || Temp || Ejercicio || fecha FROM documentos", QStringLiteral("5No20042004-03-15")},
         {fact, "SELECT Id || ':' || Borrador FROM Numeracion_Documentos", QStringLiteral("6:-1")},
     };

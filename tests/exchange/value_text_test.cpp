@@ -105,7 +105,7 @@ TEST(ExchangeValueText, FieldsArePaddedOrCutToTheirWidth)
         {{3, "t", Form::Text}, QStringLiteral("€uros"), QByteArray("\x80ur")},
         {{5, "t", Form::Text}, QStringLiteral("a\r\nb"), QByteArray("a  b ")},
         {{5, "t", Form::Text}, dao::Value(), QByteArray("     ")},
-        {{6, "c", Form::Concept}, QStringLiteral("a\r\nb\nc$"), QByteArray("a$b c$")},
+        {{6, "c", Form::Concept}, QStringLiteral("a\r\nb\nc$"), QByteArray("a$b$c$")},
         {{3, "c", Form::Concept}, QStringLiteral("\r\r\n"), QByteArray(" $ ")},
         {{4, "c", Form::Concept}, QStringLiteral("abc\r\nd"), QByteArray("abc$")},
         {{4, "c", Form::Concept}, QStringLiteral("€\r\nab"), QByteArray("\x80$ab")},
@@ -184,7 +184,7 @@ TEST(ExchangeValueText, DoublesAndConceptsReadBackInTheirWrittenForm)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(exchange::parseDouble(QString::fromLatin1(c.text)), c.expected);
     }
-    // What the writer made of two paragraphs comes back as them.
-    EXPECT_EQ(exchange::conceptFromLine(u"Tornillos$de 5 mm"), QStringLiteral("Tornillos\r\nde 5 mm"));
+    // What the writer made of two paragraphs comes back as the concept box types them.
+    EXPECT_EQ(exchange::conceptFromLine(u"Tornillos$de 5 mm"), QStringLiteral("Tornillos\nde 5 mm"));
     EXPECT_EQ(exchange::conceptFromLine(u"sin salto"), QStringLiteral("sin salto"));
 }

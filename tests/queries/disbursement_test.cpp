@@ -359,6 +359,16 @@ TEST_F(ConsSuplWindow, EveryTextShowsWholeInBothLanguages)
     }
 }
 
+// "Perc/Pag." shows whole, beside "Total" rather than under it.
+TEST_F(ConsSuplWindow, TheSortOptionsShowWholeSideBySide)
+{
+    FormConsSupl &w = open();
+    EXPECT_FALSE(w.OpClients->geometry().intersects(w.OpImport->geometry()));
+    for (const QString &line : forms::test::clippedTexts(&w))
+        for (const QRadioButton *o : {w.Opdata, w.OpNatur, w.OpClients, w.OpImport})
+            EXPECT_FALSE(line.contains(o->objectName())) << line.toStdString();
+}
+
 TEST_F(ConsSuplWindow, OperatorClickMovesTheFocusAndSearchesNothing)
 {
     FormConsSupl &w = open();

@@ -284,6 +284,27 @@ TEST_F(ConsOutWindow, EnteringAResultRowShowsItsDetail)
     EXPECT_FALSE(w.button(QStringLiteral("masinfo"))->isChecked());
 }
 
+// The panel leaves the grid's type, number and total in view; a search that
+// finds nothing takes it away, with what it said of the last invoice.
+TEST_F(ConsOutWindow, TheDetailLeavesTheTypeNumberAndTotalInViewAndGoesWithAnEmptySearch)
+{
+    FormConsOUT &w = open();
+    w.DbGrid1->setCurrentCell(1, 0);
+    ASSERT_TRUE(w.MesFrame->isVisible());
+    const QRect panel = w.MesFrame->geometry();
+    int left = w.DbGrid1->x() + w.DbGrid1->frameWidth();
+    for (int c = 0; c < 3; ++c)
+        left += forms::twipsToPixels(w.DbGrid1->colWidth(c));
+    EXPECT_LE(panel.right(), left) << "the panel reaches into the type column";
+
+    w.lblMesPagada->setText(strings::str(6677) + QStringLiteral(" Banco"));
+    w.txtImport->setText(QStringLiteral("999999"));
+    EXPECT_FALSE(w.DbGrid1->isVisible());
+    EXPECT_FALSE(w.MesFrame->isVisible());
+    EXPECT_TRUE(w.lblMesPagada->text().isEmpty());
+    EXPECT_EQ(w.lblMesID->text(), QStringLiteral("ID: "));
+}
+
 TEST_F(ConsOutWindow, TreasuryOffLeavesTheStatusEmpty)
 {
     FormConsOUT &w = open(false, false);
@@ -331,7 +352,8 @@ TEST_F(ConsOutWindow, EscapeHidesAndF1OpensTheHelpPage)
 TEST_F(ConsOutWindow, HintsOverTheGridAndTheCount)
 {
     FormConsOUT &w = open();
-    QTest::mouseMove(w.DbGrid1->viewport(), QPoint(20, 20));
+    // On the right, where the detail panel leaves the type, number and total in view.
+    QTest::mouseMove(w.DbGrid1->viewport(), QPoint(w.DbGrid1->viewport()->width() - 20, 20));
     EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Hint), strings::str(817));
     QTest::mouseMove(w.txtApunts, QPoint(5, 5));
     EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Hint), strings::str(818));

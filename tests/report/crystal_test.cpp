@@ -1,4 +1,5 @@
 // The report control: its settings, reset, destinations and errors.
+#include "platform/report/render.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_template.h"
 #include "sample_report.h"
@@ -367,6 +368,47 @@ TEST_F(SampleReport, PrinterGetsCopiesMarginsAndPaper)
     });
     m_crystal.run();
     EXPECT_TRUE(printed);
+}
+
+// A document's name names its file: a title's "/" would make a folder of it.
+TEST(ReportFileName, KeepsWhatAFileNameMayHoldAndNothingElse)
+{
+    const std::pair<const char *, const char *> cases[] {
+        {"Libro de IVA repercutido / Ingresos", "Libro de IVA repercutido - Ingresos"},
+        {"Factura 77A - L'Avenç", "Factura 77A - L'Avenç"},
+        {"Presupuesto 12 - \"Peña\": ¿Ñandú?", "Presupuesto 12 - Peña ¿Ñandú"},
+        {"Albarán 3\\4\tcon\nsalto", "Albarán 3-4 con salto"},
+        {"  Recibo 5.  ", "Recibo 5"},
+        {"...", ""},
+    };
+    for (const auto &[name, file] : cases)
+        EXPECT_EQ(report::fileNameOf(QString::fromUtf8(name)), QString::fromUtf8(file)) << name;
+}
+
+TEST_F(SampleReport, APrintWithoutAPrinterIsAFileNamedAfterTheDocumentAndSaidWhere)
+{
+    m_crystal.setWindowTitle(QStringLiteral("Listado de ventas e ingresos"));
+    m_crystal.setDocumentName(QStringLiteral("Libro de IVA repercutido / Ingresos"));
+    m_crystal.setDestination(report::Destination::Printer);
+    std::vector<fs::path> told;
+    m_crystal.setOutputHandler([&told](const fs::path &file) { told.push_back(file); });
+    QString docName, outputName;
+    m_crystal.setPrintHandler([&](const report::Document &, QPrinter &printer) {
+        docName = printer.docName();
+        outputName = printer.outputFileName();
+    });
+    m_crystal.run();
+    EXPECT_EQ(docName, QStringLiteral("Libro de IVA repercutido - Ingresos"));
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        EXPECT_TRUE(outputName.endsWith(QStringLiteral("/Libro de IVA repercutido - Ingresos.pdf"))) << outputName.toStdString();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], m_crystal.outputFile());
+    } else {
+        EXPECT_TRUE(told.empty());
+    }
+    // The next report names its own document.
+    m_crystal.reset();
+    EXPECT_TRUE(m_crystal.documentName().isEmpty());
 }
 
 TEST_F(SampleReport, ZeroMarginsKeepTheTemplatesOwn)

@@ -9,11 +9,13 @@
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/tab_strip.h"
+#include "platform/report/crystal.h"
 #include "sales/sales.h"
 #include "shell/billing_documents.h"
 #include "shell/routine_registry.h"
 #include "store/year_databases.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QRadioButton>
 
@@ -224,6 +226,69 @@ TEST_F(DocumentWindowTest, ANewQuotationIsNumberedLoggedAndReopenedFromTheLogUnd
     EXPECT_EQ(counter("Presupuesto"), 5);
     EXPECT_EQ(colours(w), (QList<forms::VbColor> {Blue, Blue, Blue, Blue, Blue}));
     EXPECT_TRUE(w.Reobert.kind.isEmpty());
+}
+
+// However the window was left, a reopened quotation shows the surcharge of its
+// own client: no columns for one who pays none, the amounts for one who does.
+TEST_F(DocumentWindowTest, AReopenedQuotationShowsTheSurchargeOfItsOwnClient)
+{
+    FormVendes &w = openWithBilling();
+    shell::app().year.RecarrecEquiv = {Currency::fromRaw(52000), Currency::fromRaw(14000), Currency::fromRaw(5000)};
+    testsupport::Customer payer;
+    payer.nom = QStringLiteral("Recargo");
+    payer.RE = true;
+    const qint32 withSurcharge = testsupport::addCustomer(company.yearDir(), payer);
+    w.OMPLE_LLISTA_Clients();
+    const struct Case {
+        qint32 client, number;
+        bool shown;
+        const char *surcharge, *total;
+    } cases[] = {{withSurcharge, 1, true, "5,20", "121,20"}, {client, 2, false, "0", "116,00"}};
+    for (const Case &c : cases) {
+        testsupport::BillingDocument d;
+        d.Client = c.client;
+        d.Presupuesto = c.number;
+        d.Fecha = Date(2008, 3, 14);
+        d.lines = {{QStringLiteral("Línea"), 1, Currency::fromUnits(100), 0, Currency::fromUnits(100),
+            Currency::fromUnits(100), 16}};
+        testsupport::addBillingDocument(company.yearDir(), d);
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        w.Neteja();
+        Modifica_Document({QString(), QString::number(c.number), QString(), QString()});
+        EXPECT_EQ(!w.lblRE[1]->isHidden(), c.shown);
+        EXPECT_EQ(!w.txtRE[1]->isHidden(), c.shown);
+        EXPECT_EQ(w.txtRE[1]->text(), QLatin1String(c.surcharge));
+        EXPECT_EQ(w.txtTotal->text(), QLatin1String(c.total));
+    }
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+// A receipt belongs to an invoice: a quotation saved with the box ticked prints none.
+TEST_F(DocumentWindowTest, AQuotationWithTheReceiptTickedPrintsNoReceipt)
+{
+    FormVendes &w = openWithBilling();
+    shell::receipts() = {true, true};
+    int prints = 0;
+    shell::crystal().setPrintHandler([&prints](const report::Document &, QPrinter &) { ++prints; });
+    shell::installPrinterCheck([] { return true; });
+    // An invoice whose entry number is the quotation's coming number: its receipt must not print.
+    testsupport::IssuedInvoice earlier;
+    earlier.Ordre = 1;
+    earlier.data = Date(2008, 2, 1);
+    testsupport::addIssuedInvoice(company.yearDir(), earlier);
+    workLines({QStringLiteral("primera")});
+    typeEntry(w, w.OpFacturacionPresupuesto);
+    w.chk_rebut->setVisible(true);
+    w.chk_rebut->setChecked(true);
+    w.GrabaApunt();
+    shell::installPrinterCheck({});
+    shell::crystal().setPrintHandler({});
+    shell::receipts() = {};
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(documents(QStringLiteral("Presupuesto = 1")), 1);
+    EXPECT_EQ(prints, 0);
 }
 
 TEST_F(DocumentWindowTest, AReopenedDocumentSavedAsAnotherKindIsANewOneOfThatKind)

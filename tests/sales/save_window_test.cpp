@@ -403,17 +403,21 @@ TEST_F(SaveTest, ThePrintIsHandedWhatTheWindowShowsInItsOrder)
     shell::registerRoutine(
         QStringLiteral("Imprimeix_Document"), shell::Routine([&handed](const QStringList &t) { handed = t; }));
     typeEntry(w);
+    w.txtdescripcio->setText(QStringLiteral("77"));
     w.chk_imprimir->setChecked(true);
     w.GrabaApunt();
     shell::clearRoutineRegistry();
-    ASSERT_EQ(handed.size(), 24) << handed.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(handed[0], QStringLiteral("1"));
+    ASSERT_EQ(handed.size(), 25) << handed.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(handed[0], QStringLiteral("1")); // the entry's number: its document's key
     EXPECT_EQ(handed[1], QString()); // an invoice
     EXPECT_FALSE(handed[3].isEmpty()); // the client's number
     EXPECT_EQ(handed[4], QStringLiteral("CLIENTE"));
     EXPECT_EQ(handed[8], QStringLiteral("100,00")); // first base
     EXPECT_EQ(handed[14], QStringLiteral("16,00")); // its VAT
+    // A client who pays no surcharge: no surcharge rate, though the year has one.
+    EXPECT_EQ(handed[17], QString());
     EXPECT_EQ(handed[23], QStringLiteral("116,00"));
+    EXPECT_EQ(handed[24], QStringLiteral("77")); // the number the user gave
 }
 
 TEST_F(SaveTest, WithBillingTheReopeningCopiesTheLinesInOrderAndThePaymentDetails)

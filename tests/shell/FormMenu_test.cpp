@@ -274,9 +274,8 @@ TEST_F(FiscalYearWindow, WhatKeptAYearFromBeingMadeReadsInTheInterfaceLanguage)
     save(w, "2009");
     ASSERT_EQ(messages.messages().size(), 2u);
     EXPECT_EQ(messages.messages()[1].text,
-        QString::fromUtf8("No s'ha pogut crear l'exercici: \nCrea_FrasIN: Error de base de dades a %1: no és una base "
-                          "de dades vàlida o està danyada")
-            .arg(QString::fromStdString(yearFile("2009", "FrasIN.mdb").string())));
+        QString::fromUtf8("No s'ha pogut crear l'exercici: \nCrea_FrasIN: Error de base de dades a FrasIN.mdb: no és una "
+                          "base de dades vàlida o està danyada"));
 }
 
 TEST_F(FiscalYearWindow, AnIncompleteYearIsListedAndTold)

@@ -28,7 +28,6 @@ protected:
     void TearDown() override { strings::resetInterfaceSettings(); }
 
     fs::path file(const char *name) const { return fs::path(dir.path().toStdString()) / name; }
-    static QString text(const fs::path &p) { return QString::fromStdString(p.string()); }
 
     // What the failure the step raises reads as.
     static QString wordsOf(const std::function<void()> &step)
@@ -52,6 +51,7 @@ TEST_F(ErrorText, EachKindOfFailureReadsInTheInterfaceLanguage)
     const fs::path sound = file("gest.mdb");
     dao::Database::create(sound);
 
+    // The file by its name: the whole path, and the statement, are the log's.
     struct Case {
         const char *what;
         std::function<void()> step;
@@ -59,26 +59,23 @@ TEST_F(ErrorText, EachKindOfFailureReadsInTheInterfaceLanguage)
     };
     const Case cases[] {
         {"a missing database", [&] { dao::Database::open(file("Comptes.mdb")); },
-            QString::fromUtf8("Error de base de dades a %1: no existeix o no es pot obrir")
-                .arg(text(file("Comptes.mdb")))},
+            QString::fromUtf8("Error de base de dades a Comptes.mdb: no existeix o no es pot obrir")},
         {"a damaged database", [&] { dao::Database::open(garbage); },
-            QString::fromUtf8("Error de base de dades a %1: no és una base de dades vàlida o està danyada")
-                .arg(text(garbage))},
-        // A statement the engine refuses keeps the engine's words, and the statement follows.
+            QString::fromUtf8("Error de base de dades a FrasIN.mdb: no és una base de dades vàlida o està danyada")},
+        // A statement the engine refuses is no business of the user's: neither its words nor the statement show.
         {"a refused statement", [&] { dao::Database::open(sound).execute(QStringLiteral("DELETE FROM Nowhere")); },
-            QString::fromUtf8("Error de base de dades a %1: no such table: Nowhere\nSentència: DELETE FROM Nowhere")
-                .arg(text(sound))},
+            QString::fromUtf8("Error de base de dades a gest.mdb: la base de dades no ha acceptat l'operació")},
         {"a missing settings file", [&] { text::ItemReader r(file("tesorer.cfg")); },
-            QString::fromUtf8("Error a %1: no existeix o no es pot obrir").arg(text(file("tesorer.cfg")))},
+            QString::fromUtf8("Error a tesorer.cfg: no existeix o no es pot obrir")},
         {"a settings file with a bad item",
             [&] {
                 text::ItemReader r = text::ItemReader::fromBytes("\"2008\",twelve\r\n", file("2008.DAT"));
                 r.readText();
                 r.readInt();
             },
-            QString::fromUtf8("Error a %1: la dada 2 hi falta o no és vàlida").arg(text(file("2008.DAT")))},
+            QString::fromUtf8("Error a 2008.DAT: la dada 2 hi falta o no és vàlida")},
         {"a file-system failure", [&] { fs::copy_file(file("missing.mdb"), file("copy.mdb")); },
-            QString::fromUtf8("Error a %1: no existeix o no es pot obrir").arg(text(file("missing.mdb")))},
+            QString::fromUtf8("Error a missing.mdb: no existeix o no es pot obrir")},
         {"anything else", [] { throw std::runtime_error("own words"); }, QStringLiteral("own words")},
         // A save that waited its turn in vain: what to do, not which file.
         {"a file another program keeps writing",
@@ -99,19 +96,58 @@ TEST_F(ErrorText, EachKindOfFailureReadsInTheInterfaceLanguage)
             QString::fromUtf8("Un altre programa està desant en aquest exercici i no ha acabat a temps. No s'ha desat "
                               "res: torneu-ho a provar d'aquí a un moment.")},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(wordsOf(c.step), c.expected) << c.what;
+    for (const Case &c : cases) {
+        const QString words = wordsOf(c.step);
+        EXPECT_EQ(words, c.expected) << c.what;
+        EXPECT_FALSE(words.contains(dir.path())) << c.what;
+    }
 
     // The settings file that cannot be written: the system's words follow ours.
     const QString unwritable = wordsOf([&] { text::writeItemFile(file("no folder/idioma.cfg"), {}); });
-    EXPECT_TRUE(unwritable.startsWith(
-        QString::fromUtf8("Error a %1: no s'hi pot escriure (").arg(text(file("no folder/idioma.cfg")))))
+    EXPECT_TRUE(unwritable.startsWith(QString::fromUtf8("Error a idioma.cfg: no s'hi pot escriure (")))
         << unwritable.toStdString();
 
     strings::resetInterfaceSettings();
     EXPECT_EQ(wordsOf([&] { dao::Database::open(garbage); }),
-        QString::fromUtf8("Error de base de datos en %1: no es una base de datos válida o está dañada")
-            .arg(text(garbage)));
+        QString::fromUtf8("Error de base de datos en FrasIN.mdb: no es una base de datos válida o está dañada"));
+}
+
+// A text longer than its field, or a file that is missing, told in a
+// bookkeeper's words in both languages.
+TEST_F(ErrorText, ATooLongTextAndAMissingFileInBothLanguages)
+{
+    const fs::path fact = file("fact.mdb");
+    {
+        dao::Database db = dao::Database::create(fact);
+        dao::FieldDef formaPago {QStringLiteral("FormaPago"), dao::FieldType::Text, 40};
+        formaPago.allowZeroLength = true;
+        db.createTable({QStringLiteral("documentos"), {formaPago}, {}});
+    }
+    const auto tooLong = [&] {
+        dao::Database::open(fact).execute(
+            QStringLiteral("INSERT INTO documentos (FormaPago) VALUES (?)"), {QString(41, QLatin1Char('x'))});
+    };
+    const auto missing = [&] { dao::Database::open(file("cartera.mdb")); };
+    struct Case {
+        const char *language;
+        int base;
+        QString tooLong, missing;
+    };
+    const Case cases[] {
+        {"esp", 20000,
+            QString::fromUtf8("Error de base de datos en fact.mdb: el texto de FormaPago es demasiado largo: su campo "
+                              "admite 40 caracteres como máximo"),
+            QString::fromUtf8("Error de base de datos en cartera.mdb: no existe o no se puede abrir")},
+        {"cat", 10000,
+            QString::fromUtf8("Error de base de dades a fact.mdb: el text de FormaPago és massa llarg: el seu camp "
+                              "admet 40 caràcters com a màxim"),
+            QString::fromUtf8("Error de base de dades a cartera.mdb: no existeix o no es pot obrir")},
+    };
+    for (const Case &c : cases) {
+        strings::interfaceSettings() = {QLatin1String(c.language), c.base};
+        EXPECT_EQ(wordsOf(tooLong), c.tooLong) << c.language;
+        EXPECT_EQ(wordsOf(missing), c.missing) << c.language;
+    }
 }
 
 // Extended result codes count by their primary code; a code that names
@@ -126,6 +162,14 @@ TEST_F(ErrorText, ADatabaseCauseFollowsTheEnginesCode)
         {SQLITE_CONSTRAINT_NOTNULL, "engine's words"}, {0, "engine's words"}};
     for (const auto &[code, cause] : causes)
         EXPECT_EQ(shell::databaseCause(code, QStringLiteral("engine's words")), QString::fromUtf8(cause)) << code;
+    // A value a field refused names the field, and its length when it is a text.
+    const std::pair<const char *, const char *> refused[] {
+        {"CHECK constraint failed: Importe", "la dada de Importe no cap al seu camp o no és vàlida"},
+        {"CHECK constraint failed: nom [TEXT NONEMPTY(40)]",
+            "el text de nom hi falta o és massa llarg: el seu camp admet 40 caràcters com a màxim"},
+    };
+    for (const auto &[words, cause] : refused)
+        EXPECT_EQ(shell::databaseCause(SQLITE_CONSTRAINT_CHECK, QString::fromUtf8(words)), QString::fromUtf8(cause));
 }
 
 TEST_F(ErrorText, FailuresReadOneALineWithTheirRoutine)
@@ -138,9 +182,8 @@ TEST_F(ErrorText, FailuresReadOneALineWithTheirRoutine)
     }
     failures.push_back({QStringLiteral("Alta_Exercici"), QStringLiteral("noted without an exception")});
     EXPECT_EQ(shell::failuresText(failures),
-        QString::fromUtf8("Crea_Clients: Error de base de dades a %1: no existeix o no es pot obrir\n"
-                          "Alta_Exercici: noted without an exception")
-            .arg(text(file("gest.mdb"))));
+        QString::fromUtf8("Crea_Clients: Error de base de dades a gest.mdb: no existeix o no es pot obrir\n"
+                          "Alta_Exercici: noted without an exception"));
 }
 
 } // namespace

@@ -67,9 +67,7 @@ TEST_F(SettingsProgram, AMissingTemplateLeavesTheChartAsItWas)
         ADD_FAILURE() << "no failure";
     } catch (const std::exception &e) {
         // Told in the language just set.
-        EXPECT_EQ(errorText(e),
-            QString::fromUtf8("Error a %1: no existeix o no es pot obrir")
-                .arg(QString::fromStdString((shipped / "Ctes_cat.mdb").string())));
+        EXPECT_EQ(errorText(e), QString::fromUtf8("Error a Ctes_cat.mdb: no existeix o no es pot obrir"));
     }
     // The language is set; the chart stays whole.
     EXPECT_EQ(strings::interfaceSettings().Idioma, QStringLiteral("cat"));
