@@ -1,0 +1,42 @@
+// The entry date the three entry windows check before a save.
+#include "shell/entry_date.h"
+
+#include <gtest/gtest.h>
+
+using shell::checkEntryDate;
+using shell::EntryDateCheck;
+
+namespace {
+
+TEST(EntryDate, TellsWhatIsWrongAndWhere)
+{
+    const auto lockedMarch = [](int month) { return month == 3; };
+    struct Case {
+        const char *dia, *mes;
+        int message;
+        bool noSuchDate;
+        EntryDateCheck::Field focus;
+    };
+    using F = EntryDateCheck::Field;
+    const Case cases[] = {
+        {"", "2", 635, false, F::Day},
+        {"  ", "2", 635, false, F::Day},
+        {"x", "2", 636, false, F::Day},
+        {"32", "2", 636, false, F::Day},
+        {"30", "2", 637, true, F::Day},
+        {"29", "2", 0, false, F::Day}, // 2008 is a leap year
+        {"15", "13", 637, true, F::Day},
+        {"15", "", 637, true, F::Day},
+        {"15", "3", 622, false, F::Month},
+        {" 5 ", " 4 ", 0, false, F::Day},
+    };
+    for (const Case &c : cases) {
+        const EntryDateCheck got = checkEntryDate(QLatin1String(c.dia), QLatin1String(c.mes), 2008, lockedMarch);
+        EXPECT_EQ(got.message, c.message) << c.dia << "/" << c.mes;
+        EXPECT_EQ(got.noSuchDate, c.noSuchDate) << c.dia << "/" << c.mes;
+        EXPECT_EQ(got.focus, c.focus) << c.dia << "/" << c.mes;
+    }
+    EXPECT_EQ(checkEntryDate(QStringLiteral("5"), QStringLiteral("4"), 2008, {}).date, text::Date(2008, 4, 5));
+}
+
+} // namespace
