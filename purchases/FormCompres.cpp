@@ -1,5 +1,4 @@
 #include "purchases/FormCompres.h"
-#include "purchases/FormCompres_p.h"
 #include "purchases/entry_window.h"
 
 #include "platform/dao/database.h"

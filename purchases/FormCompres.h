@@ -77,9 +77,6 @@ public:
     // Whether the chosen group's table has the account; when it has, the
     // four account variables below take its values (kept otherwise).
     bool Verifica_compte_Despesa(const QString &name);
-    // The entry date "d/m/yyyy" against the month typed: refused with a beep
-    // and message 619, or written into lblFecha as dd/mm/yyyy.
-    bool Verifica_Data(const QString &date);
 
     // The account table of the chosen group; empty with none.
     QString Taula_Grup() const;

@@ -1,7 +1,6 @@
 // What the received-invoice window does with its keys, its toolbar, its
 // pickers and its amount fields.
 #include "purchases/FormCompres.h"
-#include "purchases/FormCompres_p.h"
 #include "purchases/entry_window.h"
 
 #include "platform/forms/busy.h"

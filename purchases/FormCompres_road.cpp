@@ -2,7 +2,7 @@
 // lead from each field, what a field looks back at when it is entered, the
 // filters run while typing, the default month and the month lock.
 #include "purchases/FormCompres.h"
-#include "purchases/FormCompres_p.h"
+#include "purchases/entry_window.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
@@ -13,6 +13,7 @@
 #include "platform/strings/strings.h"
 #include "purchases/purchase_amounts.h"
 #include "shell/amounts.h"
+#include "shell/entry_date.h"
 #include "shell/general.h"
 #include "shell/month_locks.h"
 #include "shell/state.h"
@@ -55,17 +56,17 @@ void FormCompres::Verifica_Mes(bool moving)
 {
     if (txtMes->text().isEmpty())
         return;
-    if (!Verifica_Data(txtDia->text() + QLatin1Char('/') + txtMes->text() + QLatin1Char('/')
-            + shell::app().year.Exercici)) {
+    const shell::EntryDateCheck date = shell::checkEntryDate(
+        txtDia->text(), txtMes->text(), shell::app().year.Exercici.toInt(), shell::isMonthLocked);
+    if (date.date.isNull()) {
+        beep();
+        MsgBox(str(619), vbOKOnly + vbCritical);
         txtMes->clear();
         txtMes->setFocus(Qt::OtherFocusReason);
         return;
     }
-    bool ok = false;
-    const int month = txtMes->text().toInt(&ok);
-    if (!ok)
-        return;
-    if (shell::isMonthLocked(month)) {
+    lblFecha->setText(date.date.toDisplay());
+    if (!date.accepted()) {
         MsgBox(str(622), vbOKOnly + vbInformation);
         txtMes->clear();
         txtDia->clear();

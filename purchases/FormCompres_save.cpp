@@ -2,6 +2,7 @@
 // save of the gathered values, then the window cleared for the next entry
 // or, for an invoice reopened from another window, cleared and hidden.
 #include "purchases/FormCompres.h"
+#include "purchases/entry_window.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
@@ -46,15 +47,6 @@ bool FormCompres::Verifica_compte_Despesa(const QString &name)
     NomGrupDespesa = a->NomGrup;
     CompteDespesa = a->Compte;
     NomCompteDespesa = a->NomCompte;
-    return true;
-}
-
-bool FormCompres::Verifica_Data(const QString &date)
-{
-    QString fecha;
-    if (!purchases::Verifica_Data(date, txtMes->text(), fecha))
-        return false;
-    lblFecha->setText(fecha);
     return true;
 }
 
@@ -131,7 +123,7 @@ bool FormCompres::Valida_Apunt()
     settings.monthLocked = [](int month) { return shell::isMonthLocked(month); };
     purchases::CheckOutcome c;
     try {
-        c = purchases::Valida_Apunt(shell::yearContext(), settings, e);
+        c = purchases::detail::checkAndTell(shell::yearContext(), settings, e);
     } catch (const std::exception &err) {
         // An unreadable register: told, never a silent refusal.
         MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(err), vbCritical);

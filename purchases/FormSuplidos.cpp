@@ -372,18 +372,6 @@ void FormSuplidos::Fi_Proces()
     EnProces = false;
 }
 
-bool FormSuplidos::Verifica_Data(const QString &dia, const QString &mes)
-{
-    const std::optional<text::Date> when = purchases::Verifica_Data(dia, mes, shell::app().year.Exercici.toInt());
-    if (!when) {
-        beep();
-        MsgBox(str(619), vbCritical);
-        return false;
-    }
-    lblFecha->setText(when->toDisplay());
-    return true;
-}
-
 bool FormSuplidos::Valida_Apunt()
 {
     purchases::DisbursementFields f;

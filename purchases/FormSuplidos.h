@@ -88,7 +88,6 @@ private:
     void highlight(QWidget *field, QWidget *caption);
     void toFront(QWidget *panel);
     bool modifying() const;
-    bool Verifica_Data(const QString &dia, const QString &mes);
     // The list's choice into the counterpart field; false with none.
     bool counterpartEnter();
     void Diari_Apunt(int affected);

@@ -14,6 +14,7 @@
 #include "purchases/entry_window.h"
 #include "purchases/purchases.h"
 #include "shell/amounts.h"
+#include "shell/entry_date.h"
 #include "shell/general.h"
 #include "shell/month_locks.h"
 #include "shell/state.h"
@@ -105,12 +106,17 @@ void FormSuplidos::wireFields()
     const auto monthEntered = [this](bool byEnter) {
         if (txtMes->text().isEmpty())
             return;
-        if (!Verifica_Data(txtDia->text(), txtMes->text())) {
+        const shell::EntryDateCheck date = shell::checkEntryDate(
+            txtDia->text(), txtMes->text(), shell::app().year.Exercici.toInt(), shell::isMonthLocked);
+        if (date.date.isNull()) {
+            beep();
+            MsgBox(str(619), vbCritical);
             txtMes->clear();
             txtMes->setFocus(Qt::OtherFocusReason);
             return;
         }
-        if (shell::isMonthLocked(txtMes->text().toInt())) {
+        lblFecha->setText(date.date.toDisplay());
+        if (!date.accepted()) {
             MsgBox(str(622), vbInformation);
             if (!modifying()) {
                 txtMes->clear();
