@@ -66,4 +66,9 @@ bool Modifica_Suplit(const QString &number)
     }
 }
 
+void Modifica_FraIN(const QString &number)
+{
+    forms::form<FormCompres>().reopen(number);
+}
+
 } // namespace purchases
