@@ -12,7 +12,6 @@
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
 #include "purchases/entry_window.h"
-#include "purchases/purchases.h"
 #include "shell/amounts.h"
 #include "shell/entry_date.h"
 #include "shell/general.h"
@@ -66,7 +65,16 @@ template <class F> std::function<void(int &)> onEnter(F action)
 
 void FormSuplidos::wireFields()
 {
-    // Day.
+    wireDay();
+    wireMonth();
+    wireCounterpart();
+    wireDescription();
+    wireTotal();
+    wireBank();
+}
+
+void FormSuplidos::wireDay()
+{
     ControlEvents &day = events(txtDia);
     day.change = [this] {
         if (!txtDia->text().isEmpty())
@@ -101,8 +109,10 @@ void FormSuplidos::wireFields()
         doEvents();
         txtMes->setFocus(Qt::OtherFocusReason);
     });
+}
 
-    // Month.
+void FormSuplidos::wireMonth()
+{
     const auto monthEntered = [this](bool byEnter) {
         if (txtMes->text().isEmpty())
             return;
@@ -154,8 +164,10 @@ void FormSuplidos::wireFields()
         if (!modifying() && !txtDia->text().isEmpty())
             monthEntered(false);
     };
+}
 
-    // Counterpart.
+void FormSuplidos::wireCounterpart()
+{
     ControlEvents &client = events(txtClient);
     client.change = [this] { purchases::detail::followTyped(*ListClients, txtClient->text()); };
     client.gotFocus = [this] {
@@ -208,8 +220,10 @@ void FormSuplidos::wireFields()
             listEnter();
         setBackColor(ListClients, White);
     };
+}
 
-    // Description.
+void FormSuplidos::wireDescription()
+{
     ControlEvents &desc = events(txtdescripcio);
     desc.gotFocus = [this] {
         Mostra_Diari();
@@ -230,8 +244,10 @@ void FormSuplidos::wireFields()
         txtTotal->setFocus(Qt::OtherFocusReason);
     });
     desc.lostFocus = [this] { setBackColor(txtdescripcio, White); };
+}
 
-    // Total.
+void FormSuplidos::wireTotal()
+{
     ControlEvents &total = events(txtTotal);
     total.gotFocus = [this] {
         Mostra_Diari();
@@ -270,8 +286,10 @@ void FormSuplidos::wireFields()
         txtTotal->setText(shell::formatAmountText(txtTotal->text()));
         setBackColor(txtTotal, White);
     };
+}
 
-    // Bank.
+void FormSuplidos::wireBank()
+{
     ControlEvents &bank = events(ListEntitats);
     bank.gotFocus = [this] {
         ListEntitats->dropDown();
@@ -309,6 +327,6 @@ void FormSuplidos::logClicked(int row, int col)
     if (row < 0 || col < 0 || ListRegistres->textMatrix(row, col) != QLatin1String("MODIFICAR"))
         return;
     // Only an entry the routine did reopen is marked as reopened here.
-    if (purchases::Modifica_Suplit(ListRegistres->textMatrix(row, 1)))
+    if (reopen(ListRegistres->textMatrix(row, 1)))
         OrigenApunt = QStringLiteral("aqui");
 }
