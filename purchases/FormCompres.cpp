@@ -1,41 +1,34 @@
+// The received-invoice window's lifecycle: its texts, load, activation and
+// clearing, the register lists it keeps by key, and its amount fields read
+// and written as the texts purchase_amounts.h computes on.
 #include "purchases/FormCompres.h"
 #include "purchases/entry_window.h"
-#include "purchases/purchase_vat_panel.h"
 
-#include "platform/dao/database.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
-#include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
-#include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
-#include "platform/forms/status_panels.h"
-#include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
 #include "purchases/purchase_amounts.h"
 #include "purchases/purchase_lists.h"
 #include "purchases/purchase_log.h"
+#include "purchases/purchase_vat_panel.h"
 #include "shell/amounts.h"
 #include "shell/entry_log.h"
 #include "shell/entry_toolbar.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
-#include "shell/help.h"
 #include "shell/list_fill.h"
 #include "shell/module_settings_company.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
 
-#include <QAbstractItemView>
 #include <QAction>
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QFrame>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -276,9 +269,9 @@ void FormCompres::Neteja()
     });
     step([this] { PanelIVA->offerClassification(shell::app().company.IntracomunitariaActiva); });
     step([this] {
-        const bool tickets = shell::app().year.isShop();
-        CmbIva->setVisible(!tickets);
-        lblcmbIVA->setVisible(!tickets);
+        const bool shop = shell::app().year.isShop();
+        CmbIva->setVisible(!shop);
+        lblcmbIVA->setVisible(!shop);
     });
     step([this] {
         PanelDades->setEnabled(false);

@@ -205,7 +205,7 @@ purchases::ShownPurchase FormCompres::shownPurchase() const
     e.treasury = shell::app().company.TresoreriaActiva;
     e.bank = ListEntitats->currentText();
     e.paidFromPortfolio = m_paidFromPortfolio;
-    e.tickets = shell::app().year.isShop();
+    e.shop = shell::app().year.isShop();
     for (int i = 0; i < purchases::PurchaseVatPanel::kSlots; ++i) {
         e.vatSlots[static_cast<std::size_t>(i)]
             = {PanelIVA->base(i)->text(), PanelIVA->quota(i)->text(), PanelIVA->rateText(i)};

@@ -73,7 +73,7 @@ CheckOutcome asked(EntryQuestion question, Notice notice, EntryField focus)
 std::optional<CheckOutcome> breakdownRefusal(const CheckSettings &settings, EntryTexts &e, const CheckAnswers &answers)
 {
     AmountFields &f = e.amounts;
-    const bool tickets = settings.year.isShop();
+    const bool shop = settings.year.isShop();
     const bool whole = wholeUnits(settings.year);
     e.exempta = QStringLiteral("0");
     Currency Q;
@@ -97,12 +97,12 @@ std::optional<CheckOutcome> breakdownRefusal(const CheckSettings &settings, Entr
     const Currency D = S - T;
     const bool oneCent = D == Currency::fromRaw(100) || D == Currency::fromRaw(-100);
     if (S == T) {
-        if (tickets)
+        if (shop)
             e.exempta = (S + retencio).formatAmount();
         return std::nullopt;
     }
     e.exempta = (T - S).formatAmount();
-    if (tickets || oneCent || answers.difference)
+    if (shop || oneCent || answers.difference)
         return std::nullopt;
     const Notice question {str(644) + kTwoReturns + str(645) + QStringLiteral(" = ") + S.formatAmount() + kTwoReturns
             + str(646) + QStringLiteral(" = ") + f.total + kTwoReturns + QStringLiteral("IVA NO APLICABLE = ")

@@ -99,7 +99,7 @@ TEST_P(Load, ShowsWhatTheYearAndModulesAsk)
     EXPECT_EQ(child<forms::DatePicker>(w, "DtVencimiento")->value(), text::Date::today());
     EXPECT_EQ(w.OrigenApunt, QString());
 
-    // The VAT panel asked for: the log stays in front in "TICKETS".
+    // The VAT panel asked for: the log stays in front in a shop's year.
     w.Mostra_PanelIVA();
     EXPECT_EQ(w.frontPanel(), c.tickets ? static_cast<QWidget *>(child<QGroupBox>(w, "FrameList")) : child<QGroupBox>(w, "PanelIVA"));
 }
