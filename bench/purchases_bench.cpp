@@ -70,13 +70,13 @@ void activation(benchmark::State &state)
     shell::app().ui.PantallesMaximitzades = true;
     FormCompres &w = forms::form<FormCompres>();
     w.showForm();
-    w.ComboOP->setListIndex(1);
-    w.txtProveidor->setText(QStringLiteral("proveedor 1999"));
+    w.findChild<forms::ComboBox *>(QStringLiteral("ComboOP"))->setListIndex(1);
+    w.findChild<QLineEdit *>(QStringLiteral("txtProveidor"))->setText(QStringLiteral("proveedor 1999"));
     for (auto _ : state) {
         w.hideForm();
         w.showForm();
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(w.ListProv->listIndex());
+        benchmark::DoNotOptimize(w.findChild<forms::ListBox *>(QStringLiteral("ListProv"))->listIndex());
     }
     w.hideForm();
 }

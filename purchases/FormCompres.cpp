@@ -1,40 +1,34 @@
+// The received-invoice window's lifecycle: its texts, load, activation and
+// clearing, the register lists it keeps by key, and its amount fields read
+// and written as the texts purchase_amounts.h computes on.
 #include "purchases/FormCompres.h"
-#include "purchases/FormCompres_p.h"
 #include "purchases/entry_window.h"
 
-#include "platform/dao/database.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
-#include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
-#include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
-#include "platform/forms/status_panels.h"
-#include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
 #include "purchases/purchase_amounts.h"
 #include "purchases/purchase_lists.h"
+#include "purchases/purchase_log.h"
+#include "purchases/purchase_vat_panel.h"
 #include "shell/amounts.h"
 #include "shell/entry_log.h"
 #include "shell/entry_toolbar.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
-#include "shell/help.h"
 #include "shell/list_fill.h"
 #include "shell/module_settings_company.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
 
-#include <QAbstractItemView>
 #include <QAction>
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QFrame>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,14 +85,9 @@ void FormCompres::Posa_Textos()
     Label6->setText(str(705));
     Label5->setText(str(706));
     FrameTesoreria->setTitle(str(6675));
-    lblVencimiento->setText(str(6785));
     lblinfo1->setText(str(615));
-    Label2->setText(str(707));
-    Label4->setText(str(708));
+    PanelIVA->setTexts();
     shell::setEntryToolbarTexts(*Toolbar1);
-    Label7->setText(str(611));
-    Label10->setText(str(612));
-    lblClasificacion->setText(str(6976));
     // Fixed in every language.
     lblMes->setText(QStringLiteral("Mes"));
     lblDescripcio->setText(QStringLiteral("Nº Fra."));
@@ -106,8 +95,6 @@ void FormCompres::Posa_Textos()
     lblExempt->setText(QStringLiteral("Exempt."));
     lblcmbIVA->setText(QStringLiteral("IVA"));
     Label9->setText(QStringLiteral("%"));
-    for (std::size_t i = 0; i < lblbase.size(); ++i)
-        lblbase[i]->setText(QStringLiteral("Base (%1)").arg(QChar(static_cast<char16_t>(u'A' + i))));
     events(ListRegistres).hint = str(630);
 }
 
@@ -132,16 +119,9 @@ void FormCompres::onLoad()
             CmbIva->hide();
             lblcmbIVA->hide();
         } else {
-            for (std::size_t i = 0; i < year.IVACompres.size(); ++i) {
-                const QString rate = shell::rateText(year.IVACompres[i]);
-                lbliva[i]->setText(rate + QStringLiteral(" %"));
-                CmbIva->addItem(rate);
-                // A slot without a rate is never seen.
-                if (year.IVACompres[i].isZero())
-                    for (QWidget *w : {static_cast<QWidget *>(lbliva[i]), static_cast<QWidget *>(txtIVA[i]),
-                             static_cast<QWidget *>(lblbase[i]), static_cast<QWidget *>(txtBase[i])})
-                        w->hide();
-            }
+            PanelIVA->showRates(year.IVACompres);
+            for (const shell::Rate &rate : year.IVACompres)
+                CmbIva->addItem(shell::rateText(rate));
             CmbIva->addItem(str(6749));
         }
         CmbIva->setCurrentIndex(-1);
@@ -155,7 +135,7 @@ void FormCompres::onLoad()
 
     const bool treasury = shell::app().company.TresoreriaActiva;
     FrameTesoreria->setVisible(treasury);
-    FrmVencimiento->setVisible(treasury);
+    PanelIVA->setDueDateShown(treasury);
     if (treasury)
         fillBanks(true);
 
@@ -218,8 +198,8 @@ void FormCompres::NEGRETES()
         setBold(caption, false);
     QList<QWidget *> fields {txtDia, txtMes, txtProveidor, txtDespesa, txtdescripcio, txtTotal, txtBaseIRPF, txtTipus,
         txtRetencio, ListProv, ListDespeses, CmbIva, ListEntitats};
-    for (QLineEdit *base : txtBase)
-        fields << base;
+    for (int i = 0; i < purchases::PurchaseVatPanel::kSlots; ++i)
+        fields << PanelIVA->base(i);
     for (QWidget *w : fields)
         setBackColor(w, White);
 }
@@ -271,16 +251,9 @@ void FormCompres::Neteja()
     step([this] {
         lblcmbIVA->show();
         CmbIva->show();
-        setBackColor(txtBase[3], White);
-        const shell::OpenYear &year = shell::app().year;
-        m_brokenDown.fill(false);
-        for (std::size_t i = 0; i < txtBase.size(); ++i) {
-            txtBase[i]->setText(QStringLiteral("0"));
-            txtIVA[i]->setText(QStringLiteral("0"));
-            lbliva[i]->setText(shell::rateText(year.IVACompres[i]) + QStringLiteral("%"));
-        }
+        PanelIVA->clearSlots(shell::app().year.IVACompres);
     });
-    step([this] { DtVencimiento->setValue(text::Date::today()); });
+    step([this] { PanelIVA->setDueDate(text::Date::today()); });
     step([this] { Fi_Proces(); });
     step([this] {
         if (m_paidFromPortfolio) {
@@ -294,22 +267,11 @@ void FormCompres::Neteja()
         }
         ListEntitats->setCurrentIndex(-1);
     });
+    step([this] { PanelIVA->offerClassification(shell::app().company.IntracomunitariaActiva); });
     step([this] {
-        const QSignalBlocker quiet(CmbClasificacion);
-        CmbClasificacion->clear();
-        const bool on = shell::app().company.IntracomunitariaActiva;
-        if (on) {
-            CmbClasificacion->addItems({str(6854), str(6855), str(6856)});
-            CmbClasificacion->setCurrentIndex(0);
-        }
-        for (QWidget *w : {static_cast<QWidget *>(CmbClasificacion), static_cast<QWidget *>(LineClasificacion),
-                 static_cast<QWidget *>(lblClasificacion)})
-            w->setVisible(on);
-    });
-    step([this] {
-        const bool tickets = shell::app().year.isShop();
-        CmbIva->setVisible(!tickets);
-        lblcmbIVA->setVisible(!tickets);
+        const bool shop = shell::app().year.isShop();
+        CmbIva->setVisible(!shop);
+        lblcmbIVA->setVisible(!shop);
     });
     step([this] {
         PanelDades->setEnabled(false);
@@ -487,10 +449,7 @@ purchases::AmountFields FormCompres::amountFields() const
     f.baseIRPF = txtBaseIRPF->text();
     f.tipus = txtTipus->text();
     f.retencio = txtRetencio->text();
-    for (std::size_t i = 0; i < txtBase.size(); ++i) {
-        f.base[i] = txtBase[i]->text();
-        f.iva[i] = txtIVA[i]->text();
-    }
+    PanelIVA->readInto(f);
     return f;
 }
 
@@ -504,10 +463,7 @@ void FormCompres::setAmountFields(const purchases::AmountFields &f)
     put(txtBaseIRPF, f.baseIRPF);
     put(txtTipus, f.tipus);
     put(txtRetencio, f.retencio);
-    for (std::size_t i = 0; i < txtBase.size(); ++i) {
-        put(txtBase[i], f.base[i]);
-        put(txtIVA[i], f.iva[i]);
-    }
+    PanelIVA->writeFrom(f);
 }
 
 void FormCompres::Desglossa_Total(const QString &rate)
@@ -516,7 +472,7 @@ void FormCompres::Desglossa_Total(const QString &rate)
     const bool written = purchases::Desglossa_Total(shell::app().year, f, rate, modifying());
     setAmountFields(f);
     if (written)
-        m_brokenDown.fill(true);
+        PanelIVA->setBrokenDown();
 }
 
 void FormCompres::Calcula_Retencio()
@@ -525,13 +481,13 @@ void FormCompres::Calcula_Retencio()
     const bool written = purchases::Calcula_Retencio(shell::app().year, f, CmbIva->currentText(), modifying());
     setAmountFields(f);
     if (written)
-        m_brokenDown.fill(true);
+        PanelIVA->setBrokenDown();
 }
 
 void FormCompres::leaveBase(int slot)
 {
     purchases::AmountFields f = amountFields();
-    const bool keepQuota = modifying() || m_brokenDown[static_cast<std::size_t>(slot)];
+    const bool keepQuota = modifying() || PanelIVA->brokenDown(slot);
     const purchases::BaseLeave r = purchases::leaveBase(shell::app().year, f, slot, keepQuota);
     setAmountFields(f);
     switch (r) {
@@ -542,14 +498,14 @@ void FormCompres::leaveBase(int slot)
         beep();
         break;
     case purchases::BaseLeave::Done:
-        setBackColor(txtBase[static_cast<std::size_t>(slot)], White);
+        setBackColor(PanelIVA->base(slot), White);
         break;
     }
 }
 
 void FormCompres::leaveQuota(int slot, bool validating)
 {
-    QLineEdit *quota = txtIVA[static_cast<std::size_t>(slot)];
+    QLineEdit *quota = PanelIVA->quota(slot);
     const QString formatted = shell::formatAmountText(quota->text());
     if (formatted != quota->text())
         quota->setText(formatted);

@@ -1,20 +1,18 @@
 // The received-invoice entry window: the expense group chosen first, then the
 // data panel with the supplier, account, number, total, withholding and bank,
-// the VAT panel with the four slots, due date and classification, and the
-// entry log. The amounts are computed by purchase_amounts.h on the fields'
-// texts; the lists are the registers' shared ones, kept by key.
+// the VAT panel (purchase_vat_panel.h) with the four slots, due date and
+// classification, and the entry log. The amounts are computed by
+// purchase_amounts.h on the fields' texts, the checks are purchase_checks.h's;
+// the lists are the registers' shared ones, kept by key. Its files: this one
+// the lifecycle and lists, _layout the controls, _fields the typing order,
+// keys and focus, _save the save road, _reopen a saved invoice read back.
 #pragma once
 
 #include "platform/forms/form.h"
-#include "purchases/purchase_checks.h"
-#include "purchases/purchase_log.h"
-#include "purchases/purchase_reopen.h"
-#include "purchases/purchase_save.h"
 
-#include <array>
+#include <exception>
 
 class QAction;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -23,11 +21,20 @@ class QToolBar;
 
 namespace forms {
 class ComboBox;
-class DatePicker;
 class FlexGrid;
 class Label;
 class ListBox;
 } // namespace forms
+
+namespace purchases {
+class PurchaseVatPanel;
+struct AmountFields;
+struct CheckOutcome;
+struct EntryTexts;
+struct PurchaseRecord;
+struct ShownPurchase;
+struct StoredPurchase;
+} // namespace purchases
 
 
 class FormCompres : public forms::Form {
@@ -42,11 +49,6 @@ public:
     void OMPLE_LLISTA_Provs();
     void OMPLE_LLISTA_Despeses();
     void OMPLE_LLISTA_Entitats();
-    // Appends one row of the entry log in the style given.
-    void Escriu_Diari(const QString &text, const QString &style, const QString &label);
-    // Appends the summary block of the invoice still shown, affected being
-    // the number of invoice rows the save's statement affected.
-    void Diari_Apunt(int affected);
     // A click on the log's cell: a "MODIFICAR" cell reopens its invoice here,
     // unless an entry is being typed.
     void logClicked(int row, int col);
@@ -54,13 +56,15 @@ public:
     // side, then the window cleared (or hidden, for an invoice reopened
     // from another window). A failure is told and keeps the entry.
     void GrabaApunt();
+    // Brings the saved invoice of that entry number back for changing:
+    // refused while another entry is typed here; a number without an
+    // invoice shows nothing.
+    void reopen(const QString &number);
 
     // Esc and the close button.
     void Cancela_Apunt();
-    // The VAT panel to the front; in "TICKETS" the entry log instead.
+    // The VAT panel to the front; in a shop's year the entry log instead.
     void Mostra_PanelIVA();
-    // End of a save or of a failed check: the window usable again.
-    void Fi_Proces();
     // Enter on the group combo: opens the data panel on a new entry or the one
     // in progress. Run too by the OK button and by activation.
     void enterGroup();
@@ -69,73 +73,17 @@ public:
     // a bank account of that name is an ordinary account.
     void setPaidFromPortfolio();
     bool paidFromPortfolio() const { return m_paidFromPortfolio; }
-    // A saved invoice read back, written into the fields as they show it.
-    void fillReopened(const purchases::StoredPurchase &s);
-
-    // Whether the year's supplier register has the name.
-    bool Verifica_Proveidor(const QString &name) const;
-    // Whether the chosen group's table has the account; when it has, the
-    // four account variables below take its values (kept otherwise).
-    bool Verifica_compte_Despesa(const QString &name);
-    // The entry date "d/m/yyyy" against the month typed: refused with a beep
-    // and message 619, or written into lblFecha as dd/mm/yyyy.
-    bool Verifica_Data(const QString &date);
 
     // The account table of the chosen group; empty with none.
     QString Taula_Grup() const;
-    // The rate of the slot breakdown: the chosen item's text, "" with none.
-    void Desglossa_Total(const QString &rate);
-    void Calcula_Retencio();
-
     // Which of the four right-hand frames is seen: the one in front.
     QWidget *frontPanel() const;
+    QAction *button(const QString &key) const;
 
     // Window variables.
     qint32 NumApunt = 0;
     QString OrigenApunt;
     bool EnProces = false;
-    // The expense account found by the checks, which the save writes.
-    qint32 GrupDespesa = 0;
-    QString NomGrupDespesa;
-    qint32 CompteDespesa = 0;
-    QString NomCompteDespesa;
-
-    QToolBar *Toolbar1 = nullptr;
-    QAction *button(const QString &key) const;
-
-    QLabel *lbl_titulo_gral, *lblinfo1;
-    forms::Label *lblproces;
-    // Group chooser.
-    QGroupBox *PanelOpcions;
-    forms::ComboBox *ComboOP;
-    QPushButton *btnok;
-    QLabel *Label3;
-    // Data panel.
-    QGroupBox *PanelDades;
-    QLineEdit *txtDia, *txtMes, *txtProveidor, *txtDespesa, *txtdescripcio, *txtTotal, *txtBaseIRPF, *txtTipus,
-        *txtRetencio, *txtexempta;
-    QLabel *lblDia, *lblMes, *lblFecha, *lblProveidor, *lblDespesa, *lblDescripcio, *lbltotal, *lblcmbIVA, *Label9,
-        *lblRetencio, *lblExempt;
-    forms::Label *lblOrdre;
-    forms::ComboBox *cmbSerie, *CmbIva;
-    QGroupBox *FrameTesoreria;
-    forms::ComboBox *ListEntitats;
-    // VAT panel.
-    QGroupBox *PanelIVA;
-    std::array<QLineEdit *, 4> txtBase {}, txtIVA {}; // slots 1 to 4
-    std::array<QLabel *, 4> lblbase {}, lbliva {};
-    QGroupBox *FrmVencimiento;
-    forms::DatePicker *DtVencimiento;
-    QLabel *lblVencimiento;
-    forms::ComboBox *CmbClasificacion;
-    QLabel *lblClasificacion;
-    QFrame *LineClasificacion;
-    QLabel *Label7, *Label10, *Label2, *Label4;
-    // Lists and log.
-    QGroupBox *PanelProveidors, *PanelDespeses, *FrameList;
-    forms::ListBox *ListProv, *ListDespeses;
-    QLabel *Label5, *Label6, *lblListRegistres;
-    forms::FlexGrid *ListRegistres;
 
 protected:
     void onLoad() override;
@@ -144,36 +92,63 @@ protected:
 
 private:
     void buildControls();
-    void wireEvents();
-    void wireAmountFields();
-    void wireRoad();
-    // The month typed against the date check and the month locks, on Enter
-    // (moving on when it passes) and on leaving.
-    void Verifica_Mes(bool moving);
-    // The first shown slot's base from that slot on, and before it; none past the ends.
-    QLineEdit *nextShownBase(int from) const;
-    QLineEdit *previousShownBase(int slot) const;
-    // An empty or "-" base or quota completed; true when a base took the focus.
-    bool lookAtVatSlots();
-    void wirePickers();
     void Posa_Textos();
-    void runToolbar(const QString &key);
+    // End of a save or of a failed check: the window usable again.
+    void Fi_Proces();
     void toFront(QWidget *panel);
     void highlight(QWidget *field, QLabel *caption);
     bool modifying() const;
     bool entryInProgress() const;
+
+    // The typing order (FormCompres_fields.cpp), one part of the window each.
+    void wireEvents();
+    void runToolbar(const QString &key);
+    void wireGroup();
+    void wireDayAndMonth();
+    void wireSearchFields();
+    void wireLists();
+    void wireNumber();
+    void wireAmountRoad();
+    void wireWithholdingRoad();
+    void wireAmountChecks();
+    void wireRate();
+    void wireBank();
+    void wireVatSlots();
+    // The month typed against the date check and the month locks, on Enter
+    // (moving on when it passes) and on leaving.
+    void Verifica_Mes(bool moving);
+    // An empty or "-" base or quota completed; true when a base took the focus.
+    bool lookAtVatSlots();
+    // Enter on a slot's base or quota: on to the next shown base, after the last the save.
+    void slotEnter(int slot, bool isBase);
+
     // The amount fields as texts, and back.
     purchases::AmountFields amountFields() const;
     void setAmountFields(const purchases::AmountFields &f);
+    // The rate of the slot breakdown: the chosen item's text, "" with none.
+    void Desglossa_Total(const QString &rate);
+    void Calcula_Retencio();
     void leaveBase(int slot);
     void leaveQuota(int slot, bool validating);
+
     // A register read: true when read; a failure leaves the list empty and,
     // when report is set, is shown.
     bool fillSuppliers(bool report);
     bool fillAccounts(bool report);
     bool fillBanks(bool report);
     void reportReadFailure(const std::exception &e);
-    // The checks on the entry's texts; false has ended the attempt (Fi_Proces).
+
+    // Appends one row of the entry log in the style given.
+    void Escriu_Diari(const QString &text, const QString &style, const QString &label);
+    // Appends the summary block of the invoice still shown, affected being
+    // the number of invoice rows the save's statement affected.
+    void Diari_Apunt(int affected);
+    // Whether the year's supplier register has the name.
+    bool Verifica_Proveidor(const QString &name) const;
+    // Whether the chosen group's table has the account; when it has, the
+    // four account variables below take its values (kept otherwise).
+    bool Verifica_compte_Despesa(const QString &name);
+    // The checks on the entry's texts, told; false has ended the attempt (Fi_Proces).
     bool Valida_Apunt();
     // GrabaApunt's steps after the busy flag: checks, write, clearing.
     void saveRoad();
@@ -185,13 +160,65 @@ private:
     QWidget *checkedField(const purchases::CheckOutcome &c) const;
     // The values the save writes, read from the window after the checks.
     purchases::PurchaseRecord gatheredRecord() const;
+    // A saved invoice read back, written into the fields as they show it.
+    void fillReopened(const purchases::StoredPurchase &s);
+
+    // The expense account found by the checks, which the save writes.
+    qint32 GrupDespesa = 0;
+    QString NomGrupDespesa;
+    qint32 CompteDespesa = 0;
+    QString NomCompteDespesa;
 
     bool m_paidFromPortfolio = false;
     // The group table the account list shows: its keys mean nothing in another.
     QString m_accountsTable;
-    // Per slot: base and quota as a breakdown wrote them, the base not typed
-    // since. Leaving such a base keeps its quota, or the parts would no longer
-    // add up to the total (100,60 at 21 % is 21,13, where the breakdown of
-    // 121,72 gave 21,12).
-    std::array<bool, 4> m_brokenDown {};
+
+    QToolBar *Toolbar1 = nullptr;
+    QLabel *lbl_titulo_gral;
+    QLabel *lblinfo1;
+    forms::Label *lblproces;
+    // Group chooser.
+    QGroupBox *PanelOpcions;
+    QLabel *Label3;
+    forms::ComboBox *ComboOP;
+    QPushButton *btnok;
+    // Data panel.
+    QGroupBox *PanelDades;
+    QLabel *lblDia;
+    QLineEdit *txtDia;
+    QLabel *lblMes;
+    QLineEdit *txtMes;
+    QLabel *lblFecha;
+    forms::Label *lblOrdre;
+    QLabel *lblProveidor;
+    QLineEdit *txtProveidor;
+    QLabel *lblDespesa;
+    QLineEdit *txtDespesa;
+    QLabel *lblDescripcio;
+    QLineEdit *txtdescripcio;
+    forms::ComboBox *cmbSerie;
+    QLabel *lbltotal;
+    QLineEdit *txtTotal;
+    QLabel *lblcmbIVA;
+    forms::ComboBox *CmbIva;
+    QLabel *lblRetencio;
+    QLineEdit *txtBaseIRPF;
+    QLineEdit *txtTipus;
+    QLabel *Label9;
+    QLineEdit *txtRetencio;
+    QLabel *lblExempt;
+    QLineEdit *txtexempta;
+    QGroupBox *FrameTesoreria;
+    forms::ComboBox *ListEntitats;
+    // The right-hand place: the VAT panel, the lists and the log.
+    purchases::PurchaseVatPanel *PanelIVA;
+    QGroupBox *PanelProveidors;
+    QLabel *Label5;
+    forms::ListBox *ListProv;
+    QGroupBox *PanelDespeses;
+    QLabel *Label6;
+    forms::ListBox *ListDespeses;
+    QGroupBox *FrameList;
+    QLabel *lblListRegistres;
+    forms::FlexGrid *ListRegistres;
 };

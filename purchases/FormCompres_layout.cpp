@@ -1,17 +1,17 @@
 // The controls of the received-invoice window, in twips: the group chooser
 // and the data panel on the left, the four frames that share the right-hand
-// place (VAT panel, supplier list, account list, entry log), the toolbar.
+// place (the VAT panel, built by its own class, the supplier list, the
+// account list, the entry log), the toolbar.
 #include "purchases/FormCompres.h"
 #include "purchases/entry_window.h"
+#include "purchases/purchase_vat_panel.h"
 
 #include "platform/forms/building.h"
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
-#include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/twips.h"
 
-#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,37 +95,7 @@ void FormCompres::buildControls()
         caption->setBuddy(f);
 
     // The four frames of the right-hand place; the one raised last is seen.
-    PanelIVA = frame(this, "PanelIVA", kRightLeft, kRightTop, kRightWidth, kRightHeight);
-    Label2 = label(PanelIVA, "Label2", 120, 240, 5220);
-    QFont bold = Label2->font();
-    bold.setBold(true);
-    Label2->setFont(bold);
-    Label4 = label(PanelIVA, "Label4", 120, 540, 5220);
-    for (int i = 0; i < 4; ++i) {
-        const int top = 960 + i * 400;
-        const auto k = static_cast<std::size_t>(i);
-        lblbase[k] = label(PanelIVA, "lblbase", 120, top, 960);
-        lblbase[k]->setObjectName(QStringLiteral("lblbase%1").arg(i + 1));
-        txtBase[k] = field(PanelIVA, "txtBase", 1080, top, 1740);
-        txtBase[k]->setObjectName(QStringLiteral("txtBase%1").arg(i + 1));
-        lbliva[k] = label(PanelIVA, "lbliva", 2940, top, 780);
-        lbliva[k]->setObjectName(QStringLiteral("lbliva%1").arg(i + 1));
-        txtIVA[k] = field(PanelIVA, "txtIVA", 3720, top, 1620);
-        txtIVA[k]->setObjectName(QStringLiteral("txtIVA%1").arg(i + 1));
-        lblbase[k]->setBuddy(txtBase[k]);
-    }
-    FrmVencimiento = frame(PanelIVA, "FrmVencimiento", 120, 2580, 5220, 660);
-    lblVencimiento = label(FrmVencimiento, "lblVencimiento", 120, 240, 1800);
-    DtVencimiento = named(new DatePicker(FrmVencimiento), "DtVencimiento");
-    setTwipsGeometry(DtVencimiento, 1980, 240, 1800, kRowHeight);
-    LineClasificacion = named(new QFrame(PanelIVA), "LineClasificacion");
-    LineClasificacion->setFrameShape(QFrame::HLine);
-    setTwipsGeometry(LineClasificacion, 120, 3360, 5220, 30);
-    lblClasificacion = label(PanelIVA, "lblClasificacion", 120, 3450, 5220);
-    CmbClasificacion = combo(PanelIVA, "CmbClasificacion", 120, 3780, 5220);
-    Label7 = label(PanelIVA, "Label7", 120, 4440, 5220);
-    Label10 = label(PanelIVA, "Label10", 120, 4740, 5220, 480);
-    Label10->setWordWrap(true);
+    PanelIVA = new purchases::PurchaseVatPanel(*this);
 
     PanelProveidors = frame(this, "PanelProveidors", kRightLeft, kRightTop, kRightWidth, kRightHeight);
     Label5 = label(PanelProveidors, "Label5", 120, 240, 5220);
@@ -146,6 +116,6 @@ void FormCompres::buildControls()
     ListRegistres = named(new FlexGrid(FrameList), "ListRegistres");
     setTwipsGeometry(ListRegistres, 120, 600, 5220, kRightHeight - 720);
     // The frame in front hides the others whole.
-    for (QGroupBox *panel : {PanelIVA, PanelProveidors, PanelDespeses, FrameList})
+    for (QGroupBox *panel : {PanelProveidors, PanelDespeses, FrameList})
         panel->setAutoFillBackground(true);
 }

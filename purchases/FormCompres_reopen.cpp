@@ -4,12 +4,12 @@
 
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
-#include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchase_reopen.h"
-#include "purchases/purchases.h"
+#include "purchases/purchase_save.h"
+#include "purchases/purchase_vat_panel.h"
 #include "shell/amounts.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
@@ -55,18 +55,17 @@ void FormCompres::fillReopened(const purchases::StoredPurchase &s)
     txtTipus->setText(shell::formatRate(s.TipusIRPF)); // a rate keeps its decimals in pesetas too
     txtRetencio->setText(money(s.Retencio)); // after the rate: the stored withholding stands
     txtTotal->setText(money(s.TOTAL));
-    for (std::size_t i = 0; i < 4; ++i) {
-        txtBase[i]->setText(money(s.Base[i]));
-        txtIVA[i]->setText(money(s.Iva[i]));
-        lbliva[i]->setText(rateCaption(s.TipusIva[i]));
+    for (int i = 0; i < purchases::PurchaseVatPanel::kSlots; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        PanelIVA->base(i)->setText(money(s.Base[k]));
+        PanelIVA->quota(i)->setText(money(s.Iva[k]));
+        PanelIVA->setRateText(i, rateCaption(s.TipusIva[k]));
     }
     txtexempta->setText(money(s.Exempta));
     lblcmbIVA->hide();
     CmbIva->hide();
-    if (!s.Clasificacion.isEmpty() && shell::app().company.IntracomunitariaActiva) {
-        if (const int i = CmbClasificacion->findText(s.Clasificacion); i >= 0)
-            CmbClasificacion->setListIndex(i);
-    }
+    if (!s.Clasificacion.isEmpty() && shell::app().company.IntracomunitariaActiva)
+        PanelIVA->chooseClassification(s.Clasificacion);
     if (const int group = purchases::groupListIndex(s.Grup); group >= 0)
         ComboOP->setListIndex(group);
     if (shell::app().company.TresoreriaActiva) {
@@ -76,10 +75,10 @@ void FormCompres::fillReopened(const purchases::StoredPurchase &s)
             doEvents();
         }
         if (!s.Vencimiento.isNull())
-            DtVencimiento->setValue(s.Vencimiento);
+            PanelIVA->setDueDate(s.Vencimiento);
         if (s.Marca == -1) {
             FrameTesoreria->hide();
-            FrmVencimiento->hide();
+            PanelIVA->setDueDateShown(false);
             setPaidFromPortfolio();
         }
     }
@@ -92,33 +91,30 @@ void FormCompres::logClicked(int row, int col)
     if (row < 0 || col < 0 || ListRegistres->textMatrix(row, col) != QLatin1String("MODIFICAR"))
         return;
     const QString number = ListRegistres->textMatrix(row, 1);
-    purchases::Modifica_FraIN(number);
+    reopen(number);
     if (lblOrdre->caption() != number)
         return; // not reopened
     OrigenApunt = QStringLiteral("aqui");
     enterGroup();
 }
 
-namespace purchases {
-
-void Modifica_FraIN(const QString &number)
+void FormCompres::reopen(const QString &number)
 {
     if (number.isEmpty())
         return;
-    FormCompres &w = forms::form<FormCompres>();
-    if (!w.txtDia->text().isEmpty() && w.PanelDades->isVisible()) {
+    if (!txtDia->text().isEmpty() && PanelDades->isVisible()) {
         MsgBox(str(657) + QStringLiteral("\r\r") + str(658) + QStringLiteral("\r\r") + str(659), vbCritical);
         return;
     }
     setBusyPointer(true);
     shell::Missatge_Barra(QStringLiteral("Procesando..."));
     doEvents();
-    std::optional<StoredPurchase> stored;
+    std::optional<purchases::StoredPurchase> stored;
     try {
-        SaveSettings settings;
+        purchases::SaveSettings settings;
         settings.treasury = shell::app().company.TresoreriaActiva;
         settings.Exercici = shell::app().year.Exercici;
-        stored = readStoredPurchase(shell::yearContext(), settings, number);
+        stored = purchases::readStoredPurchase(shell::yearContext(), settings, number);
     } catch (const std::exception &err) {
         // Nothing was written to the window: it stays as it was.
         setBusyPointer(false);
@@ -132,24 +128,22 @@ void Modifica_FraIN(const QString &number)
         return;
     }
     try {
-        w.lblproces->setCaption(kModifying);
+        lblproces->setCaption(kModifying);
         doEvents();
-        w.fillReopened(*stored);
+        fillReopened(*stored);
         shell::Obre_Compres();
-        w.lblproces->setCaption(kModifying);
+        lblproces->setCaption(kModifying);
         shell::Missatge_Barra(str(726));
         doEvents();
-        w.showForm();
-        w.raise();
-        w.activateWindow();
+        showForm();
+        raise();
+        activateWindow();
         doEvents();
         // Already active, the window had no activation to open its data panel.
-        if (w.PanelDades->isHidden())
-            w.enterGroup();
+        if (PanelDades->isHidden())
+            enterGroup();
     } catch (const std::exception &err) {
         MsgBox(QStringLiteral("ERROR: ") + shell::errorText(err), vbCritical);
         shell::Missatge_Barra(QString());
     }
 }
-
-} // namespace purchases

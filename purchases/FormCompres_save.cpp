@@ -2,15 +2,17 @@
 // save of the gathered values, then the window cleared for the next entry
 // or, for an invoice reopened from another window, cleared and hidden.
 #include "purchases/FormCompres.h"
+#include "purchases/entry_window.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
-#include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchase_checks.h"
+#include "purchases/purchase_log.h"
 #include "purchases/purchase_save.h"
+#include "purchases/purchase_vat_panel.h"
 #include "shell/amounts.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
@@ -49,15 +51,6 @@ bool FormCompres::Verifica_compte_Despesa(const QString &name)
     return true;
 }
 
-bool FormCompres::Verifica_Data(const QString &date)
-{
-    QString fecha;
-    if (!purchases::Verifica_Data(date, txtMes->text(), fecha))
-        return false;
-    lblFecha->setText(fecha);
-    return true;
-}
-
 purchases::EntryTexts FormCompres::entryTexts() const
 {
     purchases::EntryTexts e;
@@ -77,7 +70,7 @@ purchases::EntryTexts FormCompres::entryTexts() const
     e.vatPanelVisible = !PanelIVA->isHidden();
     e.amounts = amountFields();
     e.exempta = txtexempta->text();
-    e.classification = CmbClasificacion->listIndex() >= 0 ? CmbClasificacion->currentText() : QString();
+    e.classification = PanelIVA->classification();
     return e;
 }
 
@@ -102,12 +95,12 @@ QWidget *FormCompres::checkedField(const purchases::CheckOutcome &c) const
     case EntryField::Total:
         return txtTotal;
     case EntryField::Base1:
-        return txtBase[0];
+        return PanelIVA->base(0);
     case EntryField::Amount:
         if (c.badAmount >= 0 && c.badAmount < 4)
-            return txtBase[static_cast<std::size_t>(c.badAmount)];
+            return PanelIVA->base(c.badAmount);
         if (c.badAmount >= 4 && c.badAmount < 8)
-            return txtIVA[static_cast<std::size_t>(c.badAmount - 4)];
+            return PanelIVA->quota(c.badAmount - 4);
         switch (c.badAmount) {
         case 8:
             return txtBaseIRPF;
@@ -131,7 +124,7 @@ bool FormCompres::Valida_Apunt()
     settings.monthLocked = [](int month) { return shell::isMonthLocked(month); };
     purchases::CheckOutcome c;
     try {
-        c = purchases::Valida_Apunt(shell::yearContext(), settings, e);
+        c = purchases::detail::checkAndTell(shell::yearContext(), settings, e);
     } catch (const std::exception &err) {
         // An unreadable register: told, never a silent refusal.
         MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(err), vbCritical);
@@ -157,7 +150,7 @@ bool FormCompres::Valida_Apunt()
     CompteDespesa = c.account->Compte;
     NomCompteDespesa = c.account->NomCompte;
     if (c.clearClassification)
-        CmbClasificacion->setListIndex(-1);
+        PanelIVA->clearClassification();
     return true;
 }
 
@@ -181,11 +174,11 @@ purchases::PurchaseRecord FormCompres::gatheredRecord() const
     r.TipusIRPF = amount(txtTipus);
     r.Retencio = amount(txtRetencio);
     r.Exempta = amount(txtexempta);
-    for (std::size_t i = 0; i < 4; ++i) {
-        r.Base[i] = amount(txtBase[i]);
-        r.Iva[i] = amount(txtIVA[i]);
+    for (int i = 0; i < purchases::PurchaseVatPanel::kSlots; ++i) {
+        r.Base[static_cast<std::size_t>(i)] = amount(PanelIVA->base(i));
+        r.Iva[static_cast<std::size_t>(i)] = amount(PanelIVA->quota(i));
     }
-    r.Clasificacion = CmbClasificacion->listIndex() >= 0 ? CmbClasificacion->currentText() : QString();
+    r.Clasificacion = PanelIVA->classification();
     const QString bank = ListEntitats->currentText();
     // "Marca" is the window's state, not a name: a bank account so named is paid through.
     if (m_paidFromPortfolio) {
@@ -194,7 +187,7 @@ purchases::PurchaseRecord FormCompres::gatheredRecord() const
         r.payment = purchases::Payment::Paid;
         r.entidad = shell::chosenKey(ListEntitats).value_or(0);
     }
-    r.Vencimiento = DtVencimiento->value();
+    r.Vencimiento = PanelIVA->dueDate();
     return r;
 }
 
@@ -208,13 +201,15 @@ purchases::ShownPurchase FormCompres::shownPurchase() const
     e.descripcio = txtdescripcio->text();
     e.serie = cmbSerie->currentText();
     e.intraCommunity = shell::app().company.IntracomunitariaActiva;
-    e.clasificacion = CmbClasificacion->currentText();
+    e.clasificacion = PanelIVA->classification();
     e.treasury = shell::app().company.TresoreriaActiva;
     e.bank = ListEntitats->currentText();
     e.paidFromPortfolio = m_paidFromPortfolio;
-    e.tickets = shell::app().year.isShop();
-    for (std::size_t i = 0; i < e.vatSlots.size(); ++i)
-        e.vatSlots[i] = {txtBase[i]->text(), txtIVA[i]->text(), lbliva[i]->text()};
+    e.shop = shell::app().year.isShop();
+    for (int i = 0; i < purchases::PurchaseVatPanel::kSlots; ++i) {
+        e.vatSlots[static_cast<std::size_t>(i)]
+            = {PanelIVA->base(i)->text(), PanelIVA->quota(i)->text(), PanelIVA->rateText(i)};
+    }
     e.exempta = txtexempta->text();
     e.baseIRPF = txtBaseIRPF->text();
     e.tipusIRPF = txtTipus->text();

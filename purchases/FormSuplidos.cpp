@@ -21,6 +21,7 @@
 #include "shell/general.h"
 #include "shell/help.h"
 #include "shell/list_fill.h"
+#include "shell/menus.h"
 #include "shell/month_locks.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
@@ -372,18 +373,6 @@ void FormSuplidos::Fi_Proces()
     EnProces = false;
 }
 
-bool FormSuplidos::Verifica_Data(const QString &dia, const QString &mes)
-{
-    const std::optional<text::Date> when = purchases::Verifica_Data(dia, mes, shell::app().year.Exercici.toInt());
-    if (!when) {
-        beep();
-        MsgBox(str(619), vbCritical);
-        return false;
-    }
-    lblFecha->setText(when->toDisplay());
-    return true;
-}
-
 bool FormSuplidos::Valida_Apunt()
 {
     purchases::DisbursementFields f;
@@ -540,5 +529,40 @@ void FormSuplidos::showStored(const purchases::Disbursement &entry)
         if (const int i = shell::indexOfKey(ListEntitats, entry.entidad); i > 0)
             ListEntitats->setCurrentIndex(i);
         doEvents();
+    }
+}
+
+bool FormSuplidos::reopen(const QString &number)
+{
+    if (number.isEmpty())
+        return false;
+    if (!txtDia->text().isEmpty()) {
+        MsgBox(str(657) + QStringLiteral("\r\r") + str(658) + QStringLiteral("\r\r") + str(659), vbCritical);
+        return false;
+    }
+    setBusyPointer(true);
+    shell::Missatge_Barra(QStringLiteral("Procesando..."));
+    doEvents();
+    try {
+        // Everything is read before any field is written.
+        const std::optional<purchases::Disbursement> entry
+            = purchases::readDisbursement(shell::yearContext(), number, shell::app().company.TresoreriaActiva);
+        if (!entry) {
+            setBusyPointer(false);
+            shell::Missatge_Barra(QString());
+            return false;
+        }
+        showStored(*entry);
+        setBusyPointer(false);
+        lblproces->setCaption(QStringLiteral("Modificando apunte..."));
+        shell::Missatge_Barra(str(726));
+        shell::openDisbursements();
+        doEvents();
+        return true;
+    } catch (const std::exception &e) {
+        setBusyPointer(false);
+        shell::Missatge_Barra(QString());
+        MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
+        return false;
     }
 }

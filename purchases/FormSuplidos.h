@@ -2,6 +2,7 @@
 // month, counterpart picked from the supplier or client list, description,
 // total and, with the treasury on, the bank account; the entry log of the
 // saves since the window loaded. Checks and save are disbursements.h's.
+// Its files: this one the lifecycle and save, _fields the typing order.
 #pragma once
 
 #include "platform/forms/form.h"
@@ -44,32 +45,21 @@ public:
 
     void Neteja();
     void Cancela_Apunt();
-    void Fi_Proces();
     void Mostra_Diari();
-    // The checks of the entry on screen: false with the first failure told.
-    bool Valida_Apunt();
 
-    // A stored entry into the fields, as the reopening routine writes them.
-    void showStored(const purchases::Disbursement &entry);
+    // Brings the stored entry of that number back for modification:
+    // refused while an entry is being typed; a number without an entry
+    // shows nothing. True when it reopened it.
+    bool reopen(const QString &number);
     // A click on the log's cell (row, col).
     void logClicked(int row, int col);
 
+    QAction *button(const QString &key) const;
+
+    // Window variables.
     qint32 NumApunt = 0;
     QString OrigenApunt;
     bool EnProces = false;
-
-    QToolBar *Toolbar1 = nullptr;
-    QAction *button(const QString &key) const;
-
-    QLabel *lbl_titulo_gral, *lblinfo1, *lblPanels, *lblDia, *lblMes, *lblFecha, *lblclient, *lblDescripcio,
-        *lbltotal, *lblListRegistres;
-    forms::Label *lblOrdre, *lblproces;
-    QRadioButton *OpSuplido, *OpProvision;
-    QLineEdit *txtDia, *txtMes, *txtClient, *txtdescripcio, *txtTotal;
-    QGroupBox *PanelClients, *FrameTesoreria, *FrameList;
-    forms::ListBox *ListClients;
-    forms::ComboBox *ListEntitats;
-    forms::FlexGrid *ListRegistres;
 
 protected:
     void onLoad() override;
@@ -79,7 +69,14 @@ protected:
 private:
     void buildControls();
     void wireEvents();
+    // The typing order (FormSuplidos_fields.cpp), one part of the window each.
     void wireFields();
+    void wireDay();
+    void wireMonth();
+    void wireCounterpart();
+    void wireDescription();
+    void wireTotal();
+    void wireBank();
     void Posa_Textos();
     void Canvia_Contrapart();
     void kindChosen();
@@ -88,7 +85,11 @@ private:
     void highlight(QWidget *field, QWidget *caption);
     void toFront(QWidget *panel);
     bool modifying() const;
-    bool Verifica_Data(const QString &dia, const QString &mes);
+    void Fi_Proces();
+    // The checks of the entry on screen: false with the first failure told.
+    bool Valida_Apunt();
+    // A stored entry into the fields, as the reopening writes them.
+    void showStored(const purchases::Disbursement &entry);
     // The list's choice into the counterpart field; false with none.
     bool counterpartEnter();
     void Diari_Apunt(int affected);
@@ -96,4 +97,31 @@ private:
     void fillCounterparts(bool suppliers);
 
     bool m_listSuppliers = true; // which table the counterpart list shows
+
+    QToolBar *Toolbar1 = nullptr;
+    QLabel *lbl_titulo_gral;
+    forms::Label *lblproces;
+    QRadioButton *OpSuplido;
+    QRadioButton *OpProvision;
+    QLabel *lblDia;
+    QLineEdit *txtDia;
+    QLabel *lblMes;
+    QLineEdit *txtMes;
+    QLabel *lblFecha;
+    forms::Label *lblOrdre;
+    QLabel *lblclient;
+    QLineEdit *txtClient;
+    QLabel *lblDescripcio;
+    QLineEdit *txtdescripcio;
+    QLabel *lbltotal;
+    QLineEdit *txtTotal;
+    QGroupBox *FrameTesoreria;
+    forms::ComboBox *ListEntitats;
+    QLabel *lblinfo1;
+    QGroupBox *PanelClients;
+    QLabel *lblPanels;
+    forms::ListBox *ListClients;
+    QGroupBox *FrameList;
+    QLabel *lblListRegistres;
+    forms::FlexGrid *ListRegistres;
 };

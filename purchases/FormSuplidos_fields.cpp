@@ -12,8 +12,8 @@
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
 #include "purchases/entry_window.h"
-#include "purchases/purchases.h"
 #include "shell/amounts.h"
+#include "shell/entry_date.h"
 #include "shell/general.h"
 #include "shell/month_locks.h"
 #include "shell/state.h"
@@ -65,7 +65,16 @@ template <class F> std::function<void(int &)> onEnter(F action)
 
 void FormSuplidos::wireFields()
 {
-    // Day.
+    wireDay();
+    wireMonth();
+    wireCounterpart();
+    wireDescription();
+    wireTotal();
+    wireBank();
+}
+
+void FormSuplidos::wireDay()
+{
     ControlEvents &day = events(txtDia);
     day.change = [this] {
         if (!txtDia->text().isEmpty())
@@ -100,17 +109,24 @@ void FormSuplidos::wireFields()
         doEvents();
         txtMes->setFocus(Qt::OtherFocusReason);
     });
+}
 
-    // Month.
+void FormSuplidos::wireMonth()
+{
     const auto monthEntered = [this](bool byEnter) {
         if (txtMes->text().isEmpty())
             return;
-        if (!Verifica_Data(txtDia->text(), txtMes->text())) {
+        const shell::EntryDateCheck date = shell::checkEntryDate(
+            txtDia->text(), txtMes->text(), shell::app().year.Exercici.toInt(), shell::isMonthLocked);
+        if (date.date.isNull()) {
+            beep();
+            MsgBox(str(619), vbCritical);
             txtMes->clear();
             txtMes->setFocus(Qt::OtherFocusReason);
             return;
         }
-        if (shell::isMonthLocked(txtMes->text().toInt())) {
+        lblFecha->setText(date.date.toDisplay());
+        if (!date.accepted()) {
             MsgBox(str(622), vbInformation);
             if (!modifying()) {
                 txtMes->clear();
@@ -148,8 +164,10 @@ void FormSuplidos::wireFields()
         if (!modifying() && !txtDia->text().isEmpty())
             monthEntered(false);
     };
+}
 
-    // Counterpart.
+void FormSuplidos::wireCounterpart()
+{
     ControlEvents &client = events(txtClient);
     client.change = [this] { purchases::detail::followTyped(*ListClients, txtClient->text()); };
     client.gotFocus = [this] {
@@ -202,8 +220,10 @@ void FormSuplidos::wireFields()
             listEnter();
         setBackColor(ListClients, White);
     };
+}
 
-    // Description.
+void FormSuplidos::wireDescription()
+{
     ControlEvents &desc = events(txtdescripcio);
     desc.gotFocus = [this] {
         Mostra_Diari();
@@ -224,8 +244,10 @@ void FormSuplidos::wireFields()
         txtTotal->setFocus(Qt::OtherFocusReason);
     });
     desc.lostFocus = [this] { setBackColor(txtdescripcio, White); };
+}
 
-    // Total.
+void FormSuplidos::wireTotal()
+{
     ControlEvents &total = events(txtTotal);
     total.gotFocus = [this] {
         Mostra_Diari();
@@ -264,8 +286,10 @@ void FormSuplidos::wireFields()
         txtTotal->setText(shell::formatAmountText(txtTotal->text()));
         setBackColor(txtTotal, White);
     };
+}
 
-    // Bank.
+void FormSuplidos::wireBank()
+{
     ControlEvents &bank = events(ListEntitats);
     bank.gotFocus = [this] {
         ListEntitats->dropDown();
@@ -303,6 +327,6 @@ void FormSuplidos::logClicked(int row, int col)
     if (row < 0 || col < 0 || ListRegistres->textMatrix(row, col) != QLatin1String("MODIFICAR"))
         return;
     // Only an entry the routine did reopen is marked as reopened here.
-    if (purchases::Modifica_Suplit(ListRegistres->textMatrix(row, 1)))
+    if (reopen(ListRegistres->textMatrix(row, 1)))
         OrigenApunt = QStringLiteral("aqui");
 }

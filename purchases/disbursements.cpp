@@ -3,6 +3,7 @@
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
 #include "shell/amounts.h"
+#include "shell/entry_date.h"
 #include "store/year_databases.h"
 
 namespace purchases {
@@ -25,32 +26,16 @@ QString kindName(DisbursementKind kind)
     return strings::str(kind == DisbursementKind::Provision ? 6506 : 6501).left(kKindNameLength);
 }
 
-std::optional<text::Date> Verifica_Data(const QString &dia, const QString &mes, int year)
-{
-    bool dayOk = false, monthOk = false;
-    const int d = dia.trimmed().toInt(&dayOk);
-    const int m = mes.trimmed().toInt(&monthOk);
-    if (!dayOk || !monthOk || !QDate::isValid(year, m, d))
-        return std::nullopt;
-    return text::Date(year, m, d);
-}
-
 std::optional<DisbursementCheck> Valida_Apunt(
     const DisbursementFields &f, const shell::MonthLocks &locks, text::Date *date)
 {
     using F = DisbursementField;
-    const QString dia = f.dia.trimmed();
-    if (dia.isEmpty())
-        return DisbursementCheck {635, F::Dia};
-    bool numeric = false;
-    const int day = dia.toInt(&numeric);
-    if (!numeric || day > 31)
-        return DisbursementCheck {636, F::Dia};
-    const std::optional<text::Date> when = Verifica_Data(f.dia, f.mes, f.year);
-    if (!when)
-        return DisbursementCheck {637, F::Dia, true};
-    if (locks[static_cast<std::size_t>(when->month() - 1)])
+    const shell::EntryDateCheck when = shell::checkEntryDate(
+        f.dia, f.mes, f.year, [&locks](int month) { return locks[static_cast<std::size_t>(month - 1)]; });
+    if (when.message == 622)
         return DisbursementCheck {622, F::Mes, false, f.newEntry};
+    if (!when.accepted())
+        return DisbursementCheck {when.message, F::Dia, when.noSuchDate};
     if (f.client.isEmpty() || f.client != f.chosenName)
         return DisbursementCheck {638, F::Client};
     // An empty total or one that is no amount is refused like a zero one.
@@ -60,7 +45,7 @@ std::optional<DisbursementCheck> Valida_Apunt(
     if (f.treasury && f.bankText.isEmpty())
         return DisbursementCheck {6678, F::Bank};
     if (date)
-        *date = *when;
+        *date = when.date;
     return std::nullopt;
 }
 

@@ -66,11 +66,8 @@ struct DisbursementCheck {
     bool emptyMonth = false;
 };
 
-// The date of day/month of the year, when it is one: "30/2" is none.
-std::optional<text::Date> Verifica_Data(const QString &dia, const QString &mes, int year);
-
-// The checks in their order; nullopt when the entry may be saved. On success
-// date receives the entry's date.
+// The checks in their order, the entry date's being shell::checkEntryDate's;
+// nullopt when the entry may be saved. On success date receives the entry's date.
 std::optional<DisbursementCheck> Valida_Apunt(
     const DisbursementFields &fields, const shell::MonthLocks &locks, text::Date *date = nullptr);
 

@@ -5,10 +5,12 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/forms/typing_limit.h"
+#include "purchases/purchase_checks.h"
 #include "shell/help.h"
 
 #include <QAction>
@@ -123,6 +125,38 @@ void wireEntryKeys(Form &window, QToolBar *bar, const QString &helpKey, std::fun
         const QString key = a->objectName();
         if (!key.isEmpty())
             QObject::connect(a, &QAction::triggered, &window, trapped(&window, [runToolbar, key] { runToolbar(key); }));
+    }
+}
+
+bool blankOrMinus(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() || t == QLatin1String("-");
+}
+
+int tell(const std::vector<Notice> &notices)
+{
+    int answer = 0;
+    for (const Notice &n : notices) {
+        if (n.beep)
+            beep();
+        answer = MsgBox(n.text, n.style);
+    }
+    return answer;
+}
+
+CheckOutcome checkAndTell(const store::YearContext &ctx, const CheckSettings &settings, EntryTexts &e)
+{
+    CheckAnswers answers;
+    for (;;) {
+        CheckOutcome c = Valida_Apunt(ctx, settings, e, answers);
+        const int answer = tell(c.notices);
+        if (c.question == EntryQuestion::None || answer != vbYes)
+            return c;
+        if (c.question == EntryQuestion::Duplicate)
+            answers.duplicate = true;
+        else
+            answers.difference = true;
     }
 }
 

@@ -1,13 +1,14 @@
 // What the two purchase entry windows (received invoices, disbursements)
 // have alike: in twips, the design size, the right-hand place their frames
 // share, the caption/field/frame makers and the Guardar-Ayuda-Cancelar
-// toolbar; their step runner, the bank combo's click and the keys they take
-// before their fields.
+// toolbar; their step runner, the bank combo's click, the keys they take
+// before their fields, and the telling of what their checks say.
 #pragma once
 
 #include "platform/forms/fonts.h"
 
 #include <functional>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -21,6 +22,17 @@ class ComboBox;
 class Form;
 class ListBox;
 } // namespace forms
+
+namespace store {
+struct YearContext;
+}
+
+namespace purchases {
+struct CheckOutcome;
+struct CheckSettings;
+struct EntryTexts;
+struct Notice;
+} // namespace purchases
 
 namespace purchases::detail {
 
@@ -66,5 +78,15 @@ void bankClicked(const QWidget &window, const QLineEdit &day, forms::ComboBox &b
 // empties the hint. Each button of bar runs runToolbar with its key, trapped.
 void wireEntryKeys(forms::Form &window, QToolBar *bar, const QString &helpKey, std::function<void()> escape,
     std::function<void()> save, std::function<void(const QString &)> runToolbar);
+
+// An amount field left empty or with a lone "-": a negative amount half typed.
+bool blankOrMinus(const QString &text);
+
+// Shows the notices in order, each after its beep; the last one's answer.
+int tell(const std::vector<Notice> &notices);
+
+// The received invoice's checks as its window runs them: what they say is
+// told, and their question asked; a Yes runs them again with it answered.
+CheckOutcome checkAndTell(const store::YearContext &ctx, const CheckSettings &settings, EntryTexts &e);
 
 } // namespace purchases::detail

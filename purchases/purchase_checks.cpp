@@ -2,17 +2,16 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
-#include "platform/forms/msgbox.h"
+#include "platform/forms/msgbox.h" // the styles only: nothing here opens a box
 #include "platform/strings/strings.h"
-#include "platform/text/date.h"
 #include "platform/text/paths.h"
 #include "purchases/purchase_lists.h"
 #include "shell/amounts.h"
+#include "shell/entry_date.h"
 #include "shell/lookups.h"
 
 namespace purchases {
 
-using forms::MsgBox;
 using strings::str;
 using text::Currency;
 
@@ -47,18 +46,34 @@ QString plainNumber(const Currency &value)
     return out;
 }
 
-CheckOutcome refuse(EntryField focus)
+CheckOutcome refuse(EntryField focus, std::vector<Notice> notices = {})
 {
     CheckOutcome out;
     out.focus = focus;
+    out.notices = std::move(notices);
     return out;
 }
 
-// The breakdown against the total; writes the exempt amount.
-bool breakdownAccepted(const CheckSettings &settings, EntryTexts &e)
+// A refusal that only tells one message of the table.
+CheckOutcome told(int n, EntryField focus, int style = forms::vbOKOnly + forms::vbInformation)
+{
+    return refuse(focus, {{str(n), style}});
+}
+
+// A refusal that asks: the answer Yes lets the checks past it.
+CheckOutcome asked(EntryQuestion question, Notice notice, EntryField focus)
+{
+    CheckOutcome out = refuse(focus, {std::move(notice)});
+    out.question = question;
+    return out;
+}
+
+// The breakdown against the total; writes the exempt amount. Nothing when
+// it is accepted, otherwise the refusal or the question.
+std::optional<CheckOutcome> breakdownRefusal(const CheckSettings &settings, EntryTexts &e, const CheckAnswers &answers)
 {
     AmountFields &f = e.amounts;
-    const bool tickets = settings.year.isShop();
+    const bool shop = settings.year.isShop();
     const bool whole = wholeUnits(settings.year);
     e.exempta = QStringLiteral("0");
     Currency Q;
@@ -74,46 +89,31 @@ bool breakdownAccepted(const CheckSettings &settings, EntryTexts &e)
     const Currency S = Q.isZero() ? T : Q - retencio;
 
     if (S > T && T > Currency()) {
-        MsgBox(str(923) + kTwoReturns + str(6755) + shell::formatAmountText(f.total, whole) + kTwoReturns + str(6756)
-                + plainNumber(S) + kTwoReturns + str(6757),
-            forms::vbOKOnly + forms::vbCritical);
-        return false;
+        return refuse(EntryField::None,
+            {{str(923) + kTwoReturns + str(6755) + shell::formatAmountText(f.total, whole) + kTwoReturns + str(6756)
+                    + plainNumber(S) + kTwoReturns + str(6757),
+                forms::vbOKOnly + forms::vbCritical}});
     }
     const Currency D = S - T;
     const bool oneCent = D == Currency::fromRaw(100) || D == Currency::fromRaw(-100);
     if (S == T) {
-        if (tickets)
+        if (shop)
             e.exempta = (S + retencio).formatAmount();
-        return true;
+        return std::nullopt;
     }
     e.exempta = (T - S).formatAmount();
-    if (tickets || oneCent)
-        return true;
-    const int answer = MsgBox(str(644) + kTwoReturns + str(645) + QStringLiteral(" = ") + S.formatAmount()
-            + kTwoReturns + str(646) + QStringLiteral(" = ") + f.total + kTwoReturns
-            + QStringLiteral("IVA NO APLICABLE = ") + e.exempta + kTwoReturns + str(647) + kTwoReturns + str(648),
-        forms::vbYesNo + forms::vbQuestion);
-    if (answer == forms::vbYes)
-        return true;
+    if (shop || oneCent || answers.difference)
+        return std::nullopt;
+    const Notice question {str(644) + kTwoReturns + str(645) + QStringLiteral(" = ") + S.formatAmount() + kTwoReturns
+            + str(646) + QStringLiteral(" = ") + f.total + kTwoReturns + QStringLiteral("IVA NO APLICABLE = ")
+            + e.exempta + kTwoReturns + str(647) + kTwoReturns + str(648),
+        forms::vbYesNo + forms::vbQuestion};
+    // Unanswered, the difference is nobody's: no exempt amount.
     e.exempta = QStringLiteral("0");
-    return false;
+    return asked(EntryQuestion::Difference, question, EntryField::None);
 }
 
 } // namespace
-
-bool Verifica_Data(const QString &text, const QString &mes, QString &fecha)
-{
-    const std::optional<text::Date> date = text::Date::fromDisplay(text);
-    bool monthOk = false;
-    const int month = mes.trimmed().toInt(&monthOk);
-    if (!date || !monthOk || month != date->month()) {
-        forms::beep();
-        MsgBox(str(619), forms::vbOKOnly + forms::vbCritical);
-        return false;
-    }
-    fecha = date->toDisplay();
-    return true;
-}
 
 bool Verifica_Proveidor(const store::YearContext &ctx, const QString &name)
 {
@@ -138,68 +138,61 @@ std::optional<ExpenseAccount> Verifica_compte_Despesa(
         static_cast<qint32>(rs.field(1).toLong()), rs.field(0).toString()};
 }
 
-CheckOutcome Valida_Apunt(const store::YearContext &ctx, const CheckSettings &settings, EntryTexts &e)
+CheckOutcome Valida_Apunt(
+    const store::YearContext &ctx, const CheckSettings &settings, EntryTexts &e, const CheckAnswers &answers)
 {
-    const auto tell = [](int n, EntryField focus, int style = forms::vbOKOnly + forms::vbInformation) {
-        MsgBox(str(n), style);
-        return refuse(focus);
-    };
     if (e.group < 0)
-        return tell(6632, EntryField::Group);
-    if (e.dia.isEmpty())
-        return tell(635, EntryField::Day);
-    bool numeric = false;
-    const double day = e.dia.trimmed().toDouble(&numeric);
-    if (!numeric)
-        return tell(636, EntryField::Day);
-    if (static_cast<int>(day) > 31)
-        return tell(636, EntryField::Day);
-    if (!Verifica_Data(e.dia + QLatin1Char('/') + e.mes + QLatin1Char('/') + settings.year.Exercici, e.mes, e.fecha))
-        return tell(637, EntryField::Day);
-    if (settings.monthLocked && settings.monthLocked(e.mes.trimmed().toInt())) {
-        MsgBox(str(622), forms::vbOKOnly + forms::vbInformation);
-        e.mes.clear();
-        return refuse(EntryField::Month);
+        return told(6632, EntryField::Group);
+    const shell::EntryDateCheck date
+        = shell::checkEntryDate(e.dia, e.mes, settings.year.Exercici.toInt(), settings.monthLocked);
+    if (!date.date.isNull())
+        e.fecha = date.date.toDisplay();
+    if (!date.accepted()) {
+        CheckOutcome out = told(date.message,
+            date.focus == shell::EntryDateCheck::Field::Month ? EntryField::Month : EntryField::Day);
+        if (date.noSuchDate)
+            out.notices.insert(out.notices.begin(), Notice {str(619), forms::vbOKOnly + forms::vbCritical, true});
+        if (date.message == 622)
+            e.mes.clear();
+        return out;
     }
     if (e.proveidor.isEmpty() || !e.supplier || e.proveidor != e.supplier->text)
-        return tell(720, EntryField::Supplier);
+        return told(720, EntryField::Supplier);
     if (!Verifica_Proveidor(ctx, e.proveidor))
-        return tell(721, EntryField::Supplier, forms::vbOKOnly);
+        return told(721, EntryField::Supplier, forms::vbOKOnly);
     if (e.despesa.isEmpty() || !e.account || e.despesa.toUpper() != *e.account)
-        return tell(722, EntryField::Account);
+        return told(722, EntryField::Account);
     CheckOutcome out;
     out.account = Verifica_compte_Despesa(ctx, Taula_Grup(e.group), e.despesa);
     if (!out.account)
-        return tell(723, EntryField::Account);
+        return told(723, EntryField::Account);
     // The number and series go whole into a 25-character column.
     if ((e.number + e.serie).size() > kInvoiceTextLength)
-        return tell(9401, EntryField::Number);
+        return told(9401, EntryField::Number);
 
     const QString total = e.amounts.total.trimmed();
     try {
-        if (total == QLatin1String("-") || total.isEmpty()) {
-            return tell(643, EntryField::Total);
-        }
+        if (total == QLatin1String("-") || total.isEmpty())
+            return told(643, EntryField::Total);
         const std::optional<Currency> t = shell::readAmount(total, wholeUnits(settings.year));
         if (!t)
             throw NotAnAmount {kTotal};
         if (t->isZero())
-            return tell(643, EntryField::Total);
-        if (e.isNew && !shell::FraIN_Repetida(e.amounts.total, e.number, e.supplier->key, ctx.yearDir)) {
-            forms::beep();
-            if (MsgBox(str(6753), forms::vbYesNo + forms::vbQuestion) != forms::vbYes)
-                return refuse(EntryField::Total);
+            return told(643, EntryField::Total);
+        if (e.isNew && !answers.duplicate
+            && !shell::FraIN_Repetida(e.amounts.total, e.number, e.supplier->key, ctx.yearDir)) {
+            return asked(EntryQuestion::Duplicate, {str(6753), forms::vbYesNo + forms::vbQuestion, true},
+                EntryField::Total);
         }
         if (!settings.year.isShop() && !e.vatPanelVisible) {
             CheckOutcome shown = refuse(EntryField::Base1);
             shown.showVatPanel = true;
             return shown;
         }
-        if (!breakdownAccepted(settings, e))
-            return refuse(EntryField::None);
+        if (std::optional<CheckOutcome> refused = breakdownRefusal(settings, e, answers))
+            return *refused;
     } catch (const NotAnAmount &bad) {
-        MsgBox(str(9402), forms::vbOKOnly + forms::vbCritical);
-        CheckOutcome failed = refuse(EntryField::Amount);
+        CheckOutcome failed = told(9402, EntryField::Amount, forms::vbOKOnly + forms::vbCritical);
         failed.badAmount = bad.field;
         return failed;
     }

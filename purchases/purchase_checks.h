@@ -1,10 +1,11 @@
 // The checks a received invoice passes before it is saved, in their fixed
-// order: group, day, date, month lock, supplier, account, total, the
-// duplicate question, the VAT panel, and the breakdown against the total with
-// the one-cent rule. They work on the entry's texts, tell the user (messages
-// and questions through MsgBox) and say which field gets the focus; what they
-// tidy on the way (date label, emptied month, completed amounts, exempt
-// amount) is written back into the texts.
+// order: group, entry date, supplier, account, total, the duplicate
+// question, the VAT panel, and the breakdown against the total with the
+// one-cent rule. They work on the entry's texts and open no message box:
+// they say what to tell (and the one question to ask) and which field gets
+// the focus; the window tells it. What they tidy on the way (date label,
+// emptied month, completed amounts, exempt amount) is written back into the
+// texts.
 #pragma once
 
 #include "purchases/purchase_amounts.h"
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace purchases {
 
@@ -53,8 +55,30 @@ struct CheckSettings {
     std::function<bool(int month)> monthLocked;
 };
 
+// One message box a check shows: its text and style, after a beep when beep is set.
+struct Notice {
+    QString text;
+    int style = 0;
+    bool beep = false;
+};
+
+// The questions the checks ask: a new invoice like one already saved, and a
+// breakdown that does not reach the total.
+enum class EntryQuestion { None, Duplicate, Difference };
+
+// The questions answered Yes so far: the checks go on past them.
+struct CheckAnswers {
+    bool duplicate = false;
+    bool difference = false;
+};
+
 struct CheckOutcome {
     bool ok = false;
+    // What to tell, in order, before the focus moves. With a question, the
+    // last notice asks it: a Yes runs the checks again with it answered; a No
+    // leaves the refusal as it stands.
+    std::vector<Notice> notices;
+    EntryQuestion question = EntryQuestion::None;
     EntryField focus = EntryField::None;
     bool showVatPanel = false;
     bool clearClassification = false;
@@ -62,17 +86,16 @@ struct CheckOutcome {
     int badAmount = -1; // which amount field is no amount (see amountFieldName)
 };
 
-// The entry's date "d/m/yyyy": false (after a beep and message 619) when it is
-// no date or its month is not the month typed; otherwise fecha = dd/mm/yyyy.
-bool Verifica_Data(const QString &text, const QString &mes, QString &fecha);
 // Whether the year's supplier register has that name (letter case aside).
 bool Verifica_Proveidor(const store::YearContext &ctx, const QString &name);
 // The account of that name in the group's table, or nothing.
 std::optional<ExpenseAccount> Verifica_compte_Despesa(
     const store::YearContext &ctx, const QString &table, const QString &name);
 
-// Runs the checks; a refusal has shown its message. Throws on a failure of
-// a look-up (an unreadable database): the caller tells it.
-CheckOutcome Valida_Apunt(const store::YearContext &ctx, const CheckSettings &settings, EntryTexts &e);
+// Runs the checks up to the first refusal or unanswered question. The entry
+// date is shell::checkEntryDate's (619 with a beep before 637). Throws on a
+// failure of a look-up (an unreadable database): the caller tells it.
+CheckOutcome Valida_Apunt(
+    const store::YearContext &ctx, const CheckSettings &settings, EntryTexts &e, const CheckAnswers &answers = {});
 
 } // namespace purchases

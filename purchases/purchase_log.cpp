@@ -37,7 +37,7 @@ std::vector<LogRow> purchaseSummaryRows(const ShownPurchase &e, int affected)
         rows.push_back({s.vat, style, QStringLiteral("IVA: ") + s.rateCaption + QLatin1Char(' ')});
         rows.push_back(blankRow());
     }
-    if (const Currency exempt = logAmount(e.exempta); !e.tickets && exempt != Currency()) {
+    if (const Currency exempt = logAmount(e.exempta); !e.shop && exempt != Currency()) {
         rows.push_back({e.exempta, amountStyle(exempt), QStringLiteral(" BASE IVA NO APLICABLE: ")});
         rows.push_back(blankRow());
     }

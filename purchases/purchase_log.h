@@ -24,7 +24,7 @@ struct ShownPurchase {
     bool treasury = false;
     QString bank; // the text of ListEntitats
     bool paidFromPortfolio = false; // the bank combo shows only "Marca"
-    bool tickets = false; // the document mode "TICKETS"
+    bool shop = false; // a shop's year (OpenYear::isShop): no exempt line
     struct Slot {
         QString base, vat; // txtBase, txtIVA
         QString rateCaption; // lbliva

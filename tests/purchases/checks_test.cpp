@@ -6,6 +6,7 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
+#include "purchases/entry_window.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -61,7 +62,11 @@ protected:
         return e;
     }
 
-    CheckOutcome check(EntryTexts &e) { return purchases::Valida_Apunt(testCompany.yearContext(), settings, e); }
+    // Run as the window runs them: told, and their questions asked.
+    CheckOutcome check(EntryTexts &e)
+    {
+        return purchases::detail::checkAndTell(testCompany.yearContext(), settings, e);
+    }
 
     purchases::CheckSettings settings;
     qint32 supplierKey = 0;
@@ -187,6 +192,57 @@ TEST_F(ChecksTest, TheDuplicateQuestionComesForANewInvoiceOnly)
         EXPECT_TRUE(check(other).ok);
         EXPECT_TRUE(recorded.texts().isEmpty());
     }
+}
+
+TEST_F(ChecksTest, TheChecksSayWhatToTellAndAskWithoutOpeningABox)
+{
+    const store::YearContext ctx = testCompany.yearContext();
+    // No such date: 619 after a beep, then 637, the focus on the day.
+    EntryTexts e = entry();
+    e.dia = QStringLiteral("31");
+    e.mes = QStringLiteral("4");
+    CheckOutcome c = purchases::Valida_Apunt(ctx, settings, e);
+    EXPECT_FALSE(c.ok);
+    EXPECT_EQ(c.focus, EntryField::Day);
+    ASSERT_EQ(c.notices.size(), 2u);
+    EXPECT_EQ(c.notices[0].text, str(619));
+    EXPECT_TRUE(c.notices[0].beep);
+    EXPECT_EQ(c.notices[1].text, str(637));
+    EXPECT_FALSE(c.notices[1].beep);
+
+    // The duplicate question, then past it once answered Yes.
+    testsupport::ReceivedInvoice saved;
+    saved.data = text::Date(2008, 2, 1);
+    saved.Proveidor = supplierKey;
+    saved.descripcio = QStringLiteral("F'1");
+    saved.TOTAL = Currency::fromUnits(150);
+    testsupport::addReceivedInvoice(testCompany.yearDir(), saved);
+    e = entry();
+    e.amounts.total = QStringLiteral("150");
+    c = purchases::Valida_Apunt(ctx, settings, e);
+    EXPECT_EQ(c.question, purchases::EntryQuestion::Duplicate);
+    EXPECT_EQ(c.focus, EntryField::Total);
+    ASSERT_EQ(c.notices.size(), 1u);
+    EXPECT_EQ(c.notices[0].text, str(6753));
+    EXPECT_EQ(c.notices[0].style, forms::vbYesNo + forms::vbQuestion);
+    EXPECT_TRUE(c.notices[0].beep);
+
+    // Then the difference question: unanswered, no exempt amount; answered, the difference.
+    purchases::CheckAnswers answers;
+    answers.duplicate = true;
+    c = purchases::Valida_Apunt(ctx, settings, e, answers);
+    EXPECT_EQ(c.question, purchases::EntryQuestion::Difference);
+    EXPECT_EQ(e.exempta, QStringLiteral("0"));
+    ASSERT_EQ(c.notices.size(), 1u);
+    EXPECT_TRUE(c.notices[0].text.startsWith(str(644)));
+    answers.difference = true;
+    c = purchases::Valida_Apunt(ctx, settings, e, answers);
+    EXPECT_TRUE(c.ok);
+    EXPECT_TRUE(c.notices.empty());
+    EXPECT_EQ(e.exempta, QStringLiteral("29,00"));
+
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(beeps.count(), 0);
 }
 
 class PesetaChecksTest : public ChecksTest {

@@ -82,7 +82,7 @@ TEST_F(LogTest, OptionalRowsFollowWhatTheWindowShows)
         {"exempt in tickets",
             [](ShownPurchase &e) {
                 e.exempta = QStringLiteral("0,01");
-                e.tickets = true;
+                e.shop = true;
             },
             1, [&](const auto &r) { return !hasRow(r, exempt); }},
         {"treasury, no bank", [](ShownPurchase &e) { e.treasury = true; }, 1,

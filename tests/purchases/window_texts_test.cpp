@@ -12,6 +12,8 @@
 
 namespace {
 
+using purchasestest::child;
+
 using purchasestest::WindowTest;
 
 TEST_F(WindowTest, EveryTextShowsWholeInBothLanguages)
@@ -32,7 +34,7 @@ TEST_F(WindowTest, EveryTextShowsWholeInBothLanguages)
         addBank(QStringLiteral("Caixa d'Estalvis de Catalunya 0001"));
         FormCompres &w = open();
         startEntry(w);
-        for (QGroupBox *front : {w.FrameList, w.PanelIVA, w.PanelProveidors, w.PanelDespeses}) {
+        for (QGroupBox *front : {child<QGroupBox>(w, "FrameList"), child<QGroupBox>(w, "PanelIVA"), child<QGroupBox>(w, "PanelProveidors"), child<QGroupBox>(w, "PanelDespeses")}) {
             SCOPED_TRACE(front->objectName().toStdString());
             front->show();
             front->raise();

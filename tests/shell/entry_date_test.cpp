@@ -37,6 +37,8 @@ TEST(EntryDate, TellsWhatIsWrongAndWhere)
         EXPECT_EQ(got.focus, c.focus) << c.dia << "/" << c.mes;
     }
     EXPECT_EQ(checkEntryDate(QStringLiteral("5"), QStringLiteral("4"), 2008, {}).date, text::Date(2008, 4, 5));
+    // A locked month refuses the date and still says which it is.
+    EXPECT_EQ(checkEntryDate(QStringLiteral("5"), QStringLiteral("3"), 2008, lockedMarch).date, text::Date(2008, 3, 5));
 }
 
 } // namespace

@@ -1,0 +1,690 @@
+// The typing order of the received-invoice window: where Enter and the arrows
+// lead from each field, what a field looks back at when it is entered, the
+// filters run while typing, what the amount fields check on leaving, the
+// pickers and lists, the default month and the month lock; and the window's
+// own keys and toolbar. One small wiring function a part of the window.
+#include "purchases/FormCompres.h"
+#include "purchases/entry_window.h"
+
+#include "platform/forms/busy.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
+#include "platform/strings/strings.h"
+#include "purchases/purchase_amounts.h"
+#include "purchases/purchase_vat_panel.h"
+#include "shell/amounts.h"
+#include "shell/entry_date.h"
+#include "shell/general.h"
+#include "shell/help.h"
+#include "shell/month_locks.h"
+#include "shell/state.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace forms;
+using strings::str;
+using purchases::detail::bankClicked;
+using purchases::detail::blankOrMinus;
+using purchases::detail::followTyped;
+using purchases::detail::setBold;
+using purchases::detail::wireEntryKeys;
+
+namespace {
+
+const QString kAqui = QStringLiteral("aqui");
+const QString kHelpKey = QStringLiteral("Compras");
+constexpr int kKeypadPlus = 107;
+
+using KeyPress = std::function<void(int &KeyAscii)>;
+using KeyDown = std::function<void(int &KeyCode, int Shift)>;
+
+// Enter as a key press: swallowed and acted on; any other key goes through.
+KeyPress onEnter(std::function<void()> action)
+{
+    return [action = std::move(action)](int &KeyAscii) {
+        if (KeyAscii != vbKeyReturn)
+            return;
+        KeyAscii = 0;
+        action();
+    };
+}
+
+// The arrow up moves to that control, when it is seen.
+KeyDown upTo(QWidget *to)
+{
+    return [to](int &KeyCode, int) {
+        if (KeyCode == vbKeyUp && to->isVisible())
+            to->setFocus(Qt::OtherFocusReason);
+    };
+}
+
+// The first field of the list with an empty text takes the focus instead.
+bool sendBack(std::initializer_list<QLineEdit *> fields, bool withBeep)
+{
+    for (QLineEdit *f : fields) {
+        if (f && f->text().isEmpty()) {
+            if (withBeep)
+                beep();
+            f->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A shown field only: one hidden cannot take the focus.
+QLineEdit *ifShown(QLineEdit *f)
+{
+    return f->isHidden() ? nullptr : f;
+}
+
+// A day or month typed: no number, or a third character, is emptied with a beep.
+void dayFilter(QLineEdit *f)
+{
+    const QString t = f->text();
+    if (t.isEmpty())
+        return;
+    if (!shell::Es_Import(t) || t.size() >= 3) {
+        beep();
+        f->clear();
+    }
+}
+
+// An amount field: what is no amount is emptied as it is typed.
+void amountFilter(QLineEdit *f)
+{
+    if (!f->text().isEmpty() && !shell::Es_Import(f->text()))
+        f->clear();
+}
+
+void format(QLineEdit *f)
+{
+    f->setText(shell::formatAmountText(f->text()));
+}
+
+// A "." or "," typed gives the configured decimal key.
+void decimalKey(int &KeyAscii)
+{
+    shell::Separador_Decimal(KeyAscii);
+}
+
+void setHint(forms::Form &window, QWidget *control, int id)
+{
+    window.events(control).hint = str(id);
+}
+
+} // namespace
+
+void FormCompres::wireEvents()
+{
+    const auto escape = [this] {
+        if (OrigenApunt == kAqui && !PanelDades->isHidden()) {
+            Cancela_Apunt();
+        } else {
+            Neteja();
+            Cancela_Apunt();
+        }
+    };
+    wireEntryKeys(
+        *this, Toolbar1, kHelpKey, escape, [this] { GrabaApunt(); }, [this](const QString &key) { runToolbar(key); });
+    events(ListRegistres).click = [this] { logClicked(ListRegistres->mouseRow(), ListRegistres->mouseCol()); };
+    events(btnok).click = [this] {
+        // No group shown: the second, not the first.
+        if (ComboOP->currentText().isEmpty())
+            ComboOP->setListIndex(1);
+        enterGroup();
+    };
+    events(lblOrdre).change = [this] {
+        // A saved invoice written in from elsewhere: reopened from another window.
+        if (!lblOrdre->caption().isEmpty())
+            OrigenApunt.clear();
+    };
+
+    wireGroup();
+    wireDayAndMonth();
+    wireSearchFields();
+    wireLists();
+    wireNumber();
+    wireAmountRoad();
+    wireWithholdingRoad();
+    wireAmountChecks();
+    wireRate();
+    wireBank();
+    wireVatSlots();
+}
+
+void FormCompres::runToolbar(const QString &key)
+{
+    if (key == QLatin1String("Ayuda")) {
+        shell::Obre_Ajuda(kHelpKey, shell::vbMaximizedFocus);
+    } else if (key == QLatin1String("Guardar")) {
+        MsgBox(str(6641), vbOKOnly + vbInformation);
+        GrabaApunt();
+    } else if (OrigenApunt == kAqui || lblOrdre->caption().isEmpty()) {
+        Cancela_Apunt();
+    } else {
+        Neteja();
+        Cancela_Apunt();
+    }
+}
+
+void FormCompres::wireGroup()
+{
+    ControlEvents &group = events(ComboOP);
+    group.click = [this] { fillAccounts(true); };
+    group.gotFocus = [this] {
+        ComboOP->dropDown();
+        if (ComboOP->listIndex() < 0)
+            ComboOP->setListIndex(1);
+    };
+    group.keyPress = onEnter([this] {
+        ComboOP->hidePopup();
+        enterGroup();
+    });
+}
+
+void FormCompres::Verifica_Mes(bool moving)
+{
+    if (txtMes->text().isEmpty())
+        return;
+    const shell::EntryDateCheck date = shell::checkEntryDate(
+        txtDia->text(), txtMes->text(), shell::app().year.Exercici.toInt(), shell::isMonthLocked);
+    if (date.date.isNull()) {
+        beep();
+        MsgBox(str(619), vbOKOnly + vbCritical);
+        txtMes->clear();
+        txtMes->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    lblFecha->setText(date.date.toDisplay());
+    if (!date.accepted()) {
+        MsgBox(str(622), vbOKOnly + vbInformation);
+        txtMes->clear();
+        txtDia->clear();
+        txtDia->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (moving)
+        txtProveidor->setFocus(Qt::OtherFocusReason);
+}
+
+void FormCompres::wireDayAndMonth()
+{
+    ControlEvents &day = events(txtDia);
+    setHint(*this, txtDia, 710);
+    day.gotFocus = [this] {
+        if (lblproces->caption().isEmpty() && txtDia->text().isEmpty())
+            enterGroup();
+        highlight(txtDia, lblDia);
+    };
+    day.keyUp = [this](int &, int) { dayFilter(txtDia); };
+    day.lostFocus = [this] { setBackColor(txtDia, White); };
+    day.keyPress = onEnter([this] {
+        bool whole = false;
+        const int dayNumber = txtDia->text().toInt(&whole);
+        if (txtDia->text().isEmpty() || (whole && dayNumber > 31)) {
+            beep();
+            return;
+        }
+        if (!whole) {
+            txtDia->clear();
+            beep();
+            return;
+        }
+        if (!modifying()) {
+            statusPanels().setText(StatusPanels::Status, str(623));
+            lblproces->setCaption(str(623));
+        }
+        doEvents();
+        txtMes->setFocus(Qt::OtherFocusReason);
+    });
+
+    ControlEvents &month = events(txtMes);
+    setHint(*this, txtMes, 711);
+    month.gotFocus = [this] {
+        if (sendBack({txtDia}, true))
+            return;
+        if (const std::optional<int> open = shell::onlyOpenMonth())
+            txtMes->setText(QString::number(*open));
+        highlight(txtMes, lblMes);
+        toFront(FrameList);
+        toFront(ListRegistres);
+    };
+    month.keyUp = [this](int &, int) { dayFilter(txtMes); };
+    month.keyDown = upTo(txtDia);
+    month.keyPress = [this](int &KeyAscii) {
+        if (KeyAscii != vbKeyReturn || txtMes->text().isEmpty())
+            return;
+        KeyAscii = 0;
+        Verifica_Mes(true);
+    };
+    month.lostFocus = [this] {
+        Verifica_Mes(false);
+        setBackColor(txtMes, White);
+    };
+}
+
+void FormCompres::wireSearchFields()
+{
+    // The supplier and the account, each with its list beside: the list follows
+    // what is typed, the arrows go into it, Enter takes its chosen line.
+    const auto searchField = [this](QLineEdit *field, QLabel *caption, ListBox *list, QGroupBox *panel,
+                                 QWidget *back, QLineEdit *next, int hintId) {
+        setHint(*this, field, hintId);
+        ControlEvents &e = events(field);
+        e.change = [field, list] { followTyped(*list, field->text()); };
+        e.gotFocus = [=, this] {
+            if (field == txtProveidor && lookAtVatSlots())
+                return;
+            if (sendBack({txtDia, txtMes}, true))
+                return;
+            if (field == txtDespesa && lookAtVatSlots())
+                return;
+            highlight(field, caption);
+            panel->show();
+            panel->raise();
+        };
+        e.lostFocus = [field] { setBackColor(field, White); };
+        e.keyDown = [list, back](int &KeyCode, int Shift) {
+            if (KeyCode == vbKeyDown) {
+                if (list->listIndex() + 1 < list->count())
+                    list->setListIndex(list->listIndex() + 1);
+                list->setFocus(Qt::OtherFocusReason);
+            } else if (KeyCode == vbKeyRight) {
+                list->setFocus(Qt::OtherFocusReason);
+            } else {
+                upTo(back)(KeyCode, Shift);
+            }
+        };
+        e.keyPress = onEnter([field, list, panel, next] {
+            if (list->listIndex() < 0)
+                return; // only a name of the list is taken
+            panel->hide();
+            field->setText(list->selectedText());
+            next->setFocus(Qt::OtherFocusReason);
+        });
+    };
+    searchField(txtProveidor, lblProveidor, ListProv, PanelProveidors, txtMes, txtDespesa, 712);
+    searchField(txtDespesa, lblDespesa, ListDespeses, PanelDespeses, txtProveidor, txtdescripcio, 713);
+}
+
+void FormCompres::wireLists()
+{
+    // A supplier taken from the list: its name in the field, on to the account.
+    const auto supplierTaken = [this] {
+        if (ListProv->listIndex() < 0)
+            return;
+        PanelProveidors->hide();
+        txtProveidor->setText(ListProv->selectedText());
+        txtDespesa->setFocus(Qt::OtherFocusReason);
+    };
+    const auto supplierEnter = [this, supplierTaken] {
+        if (txtDespesa->isVisible())
+            txtDespesa->setFocus(Qt::OtherFocusReason);
+        supplierTaken();
+    };
+    ControlEvents &suppliers = events(ListProv);
+    suppliers.dblClick = [this, supplierTaken] {
+        if (ListProv->listIndex() < 0)
+            return;
+        txtDespesa->setFocus(Qt::OtherFocusReason);
+        supplierTaken();
+    };
+    suppliers.keyPress = onEnter(supplierEnter);
+    suppliers.gotFocus = [this] { setBackColor(ListProv, FocusBackColor); };
+    suppliers.lostFocus = [this, supplierEnter] {
+        supplierEnter();
+        setBackColor(ListProv, White);
+    };
+
+    const auto accountEnter = [this] {
+        if (ListDespeses->listIndex() < 0)
+            return;
+        PanelDespeses->hide();
+        txtDespesa->setText(ListDespeses->selectedText());
+        if (txtdescripcio->isVisible())
+            txtdescripcio->setFocus(Qt::OtherFocusReason);
+    };
+    ControlEvents &accounts = events(ListDespeses);
+    accounts.dblClick = accountEnter;
+    accounts.keyPress = onEnter(accountEnter);
+    accounts.gotFocus = [this] { setBackColor(ListDespeses, FocusBackColor); };
+    accounts.lostFocus = [this, accountEnter] {
+        accountEnter();
+        setBackColor(ListDespeses, White);
+    };
+}
+
+void FormCompres::wireNumber()
+{
+    ControlEvents &number = events(txtdescripcio);
+    setHint(*this, txtdescripcio, 714);
+    number.gotFocus = [this] {
+        Mostra_PanelIVA();
+        if (sendBack({txtMes, ifShown(txtProveidor), ifShown(txtDespesa)}, false))
+            return;
+        highlight(txtdescripcio, lblDescripcio);
+    };
+    number.lostFocus = [this] { setBackColor(txtdescripcio, White); };
+    number.keyDown = upTo(txtDespesa);
+    number.keyPress = onEnter([this] {
+        if (txtdescripcio->text().isEmpty())
+            txtdescripcio->setText(QStringLiteral("-"));
+        txtTotal->setFocus(Qt::OtherFocusReason);
+    });
+
+    events(cmbSerie).gotFocus = [this] { Mostra_PanelIVA(); };
+    events(cmbSerie).click = [this] { txtdescripcio->setFocus(Qt::OtherFocusReason); };
+}
+
+void FormCompres::wireAmountRoad()
+{
+    // Total and withholding: entered, each looks back over the fields before it.
+    const auto amountEntry = [this](QLineEdit *field, QLabel *caption, int hintId, std::function<bool()> lookBack) {
+        setHint(*this, field, hintId);
+        events(field).gotFocus = [this, field, caption, lookBack] {
+            Mostra_PanelIVA();
+            if (lookBack())
+                return;
+            highlight(field, caption);
+        };
+        events(field).keyUp = [field](int &, int) { amountFilter(field); };
+    };
+    const auto beforeTotal = [this] {
+        return sendBack({txtMes, ifShown(txtProveidor), ifShown(txtDespesa), txtdescripcio}, false);
+    };
+    amountEntry(txtTotal, lbltotal, 715, beforeTotal);
+    amountEntry(txtBaseIRPF, lblRetencio, 716, [this, beforeTotal] { return beforeTotal() || sendBack({txtTotal}, false); });
+    amountEntry(txtTipus, lblRetencio, 717,
+        [this, beforeTotal] { return beforeTotal() || sendBack({txtTotal, txtBaseIRPF}, false); });
+    amountEntry(txtRetencio, lblRetencio, 718,
+        [this, beforeTotal] { return beforeTotal() || sendBack({txtTotal, txtBaseIRPF, txtTipus}, false); });
+    events(txtBaseIRPF).change = [this] { amountFilter(txtBaseIRPF); };
+
+    ControlEvents &total = events(txtTotal);
+    total.keyDown = upTo(txtdescripcio);
+    total.keyPress = [this](int &KeyAscii) {
+        if (KeyAscii != vbKeyReturn) {
+            decimalKey(KeyAscii);
+            return;
+        }
+        KeyAscii = 0;
+        if (txtTotal->text().isEmpty())
+            return;
+        format(txtTotal);
+        (CmbIva->isVisible() ? static_cast<QWidget *>(CmbIva) : txtBaseIRPF)->setFocus(Qt::OtherFocusReason);
+    };
+}
+
+void FormCompres::wireWithholdingRoad()
+{
+    ControlEvents &baseIRPF = events(txtBaseIRPF);
+    baseIRPF.keyDown = [this](int &KeyCode, int) {
+        if (KeyCode == vbKeyUp)
+            (CmbIva->isVisible() ? static_cast<QWidget *>(CmbIva) : txtTotal)->setFocus(Qt::OtherFocusReason);
+    };
+    // Enter in an empty withholding field writes 0 and stays; the rate takes no "-".
+    const auto zeroOrOn = [](QLineEdit *field, bool isRate, const std::function<void()> &on) -> KeyPress {
+        return [field, isRate, on](int &KeyAscii) {
+            if (KeyAscii != vbKeyReturn) {
+                if (isRate && KeyAscii == '-')
+                    KeyAscii = 0;
+                else
+                    decimalKey(KeyAscii);
+                return;
+            }
+            KeyAscii = 0;
+            if (field->text().isEmpty()) {
+                field->setText(QStringLiteral("0"));
+                return;
+            }
+            if (!isRate)
+                format(field);
+            on();
+        };
+    };
+    baseIRPF.keyPress = zeroOrOn(txtBaseIRPF, false, [this] { txtTipus->setFocus(Qt::OtherFocusReason); });
+    ControlEvents &rate = events(txtTipus);
+    rate.keyDown = upTo(txtBaseIRPF);
+    rate.keyPress = zeroOrOn(txtTipus, true, [this] {
+        if (CmbIva->listIndex() >= 0)
+            Desglossa_Total(CmbIva->currentText());
+        txtRetencio->setFocus(Qt::OtherFocusReason);
+    });
+
+    ControlEvents &withheld = events(txtRetencio);
+    withheld.keyDown = upTo(txtTipus);
+    withheld.keyPress = [this](int &KeyAscii) {
+        if (KeyAscii != vbKeyReturn) {
+            decimalKey(KeyAscii);
+            return;
+        }
+        KeyAscii = 0;
+        format(txtRetencio);
+        if (CmbIva->listIndex() >= 0)
+            Desglossa_Total(CmbIva->currentText());
+        if (shell::app().company.TresoreriaActiva) {
+            ListEntitats->setFocus(Qt::OtherFocusReason);
+        } else if (shell::app().year.isShop()) {
+            GrabaApunt();
+        } else if (QLineEdit *first = PanelIVA->nextShownBase(0)) {
+            toFront(PanelIVA);
+            first->setFocus(Qt::OtherFocusReason);
+        }
+    };
+}
+
+void FormCompres::wireAmountChecks()
+{
+    ControlEvents &total = events(txtTotal);
+    total.validate = [this](bool &) {
+        if (CmbIva->listIndex() < 0)
+            CmbIva->setListIndex(0);
+        Desglossa_Total(CmbIva->currentText());
+    };
+    total.lostFocus = [this] {
+        format(txtTotal);
+        setBackColor(txtTotal, White);
+    };
+
+    // The withholding fields: left blank or "-" they keep the focus; left
+    // otherwise, the withholding is base x rate / 100 again.
+    for (QLineEdit *field : {txtBaseIRPF, txtRetencio}) {
+        ControlEvents &e = events(field);
+        e.validate = [field](bool &Cancel) {
+            format(field);
+            if (blankOrMinus(field->text()))
+                Cancel = true;
+        };
+        e.lostFocus = [this, field] {
+            if (blankOrMinus(field->text()))
+                return;
+            Calcula_Retencio();
+            statusPanels().setText(StatusPanels::Hint, QString());
+            setBackColor(field, White);
+        };
+    }
+    ControlEvents &rate = events(txtTipus);
+    rate.lostFocus = [this] { setBackColor(txtTipus, White); };
+    rate.change = [this] {
+        purchases::AmountFields f = amountFields();
+        purchases::liveWithholding(shell::app().year, f);
+        setAmountFields(f);
+    };
+}
+
+void FormCompres::wireRate()
+{
+    // The rate of the breakdown: "Otros" and no choice never stay chosen.
+    const auto firstItemUnlessRate = [this] {
+        const int i = CmbIva->listIndex();
+        if (i < 0 || i == 5)
+            CmbIva->setListIndex(0);
+    };
+    ControlEvents &rate = events(CmbIva);
+    rate.gotFocus = [this] {
+        Mostra_PanelIVA();
+        CmbIva->dropDown();
+        if (CmbIva->listIndex() < 0)
+            CmbIva->setListIndex(0);
+        highlight(CmbIva, lblcmbIVA);
+    };
+    rate.keyPress = onEnter([this] {
+        CmbIva->hidePopup();
+        const std::optional<text::Currency> total = shell::readAmount(txtTotal->text());
+        if (!total || total->isZero()) {
+            beep();
+            txtTotal->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        txtBaseIRPF->setFocus(Qt::OtherFocusReason);
+    });
+    rate.validate = [this, firstItemUnlessRate](bool &) {
+        firstItemUnlessRate();
+        Desglossa_Total(CmbIva->currentText());
+    };
+    rate.lostFocus = [this, firstItemUnlessRate] {
+        firstItemUnlessRate();
+        setBackColor(CmbIva, White);
+        setBold(lblcmbIVA, false);
+    };
+}
+
+void FormCompres::wireBank()
+{
+    // Its caption is the frame's title, which the combo must not take bold from.
+    QFont plain = ListEntitats->font();
+    plain.setBold(false);
+    ListEntitats->setFont(plain);
+    ControlEvents &bank = events(ListEntitats);
+    bank.gotFocus = [this] {
+        ListEntitats->dropDown();
+        NEGRETES();
+        setBackColor(ListEntitats, FocusBackColor);
+        setBold(FrameTesoreria, true);
+    };
+    bank.click = [this] { bankClicked(*this, *txtDia, *ListEntitats); };
+    const auto bankEnter = [this] {
+        ListEntitats->hidePopup();
+        // A rate shown is a rate chosen: the combo takes no typed text.
+        if (!CmbIva->currentText().isEmpty())
+            Desglossa_Total(CmbIva->currentText());
+        if (shell::app().year.isShop()) {
+            GrabaApunt();
+            return;
+        }
+        const shell::OpenYear &year = shell::app().year;
+        for (int i = 0; i < purchases::PurchaseVatPanel::kSlots; ++i) {
+            if (!year.IVACompres[static_cast<std::size_t>(i)].isZero()) {
+                toFront(PanelIVA);
+                PanelIVA->base(i)->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    };
+    bank.dblClick = bankEnter;
+    bank.keyPress = onEnter(bankEnter);
+    bank.lostFocus = [this] {
+        setBackColor(ListEntitats, White);
+        setBold(FrameTesoreria, false);
+    };
+}
+
+void FormCompres::wireVatSlots()
+{
+    for (int i = 0; i < purchases::PurchaseVatPanel::kSlots; ++i) {
+        QLineEdit *base = PanelIVA->base(i);
+        QLineEdit *quota = PanelIVA->quota(i);
+        for (QLineEdit *f : {base, quota}) {
+            const bool isBase = f == base;
+            setHint(*this, f, isBase ? 719 : 724);
+            ControlEvents &e = events(f);
+            e.gotFocus = [this, f] { highlight(f, nullptr); };
+            e.keyUp = [f](int &, int) { amountFilter(f); };
+            e.keyDown = [this, i, isBase](int &KeyCode, int) {
+                if (KeyCode == kKeypadPlus) {
+                    KeyCode = 0;
+                    return;
+                }
+                if (KeyCode != vbKeyUp)
+                    return;
+                if (!isBase) {
+                    PanelIVA->base(i)->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+                if (QLineEdit *before = PanelIVA->previousShownBase(i)) {
+                    before->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+                (shell::app().company.TresoreriaActiva ? static_cast<QWidget *>(ListEntitats) : txtRetencio)
+                    ->setFocus(Qt::OtherFocusReason);
+            };
+            e.keyPress = [this, f, i, isBase](int &KeyAscii) {
+                if (KeyAscii == '+') {
+                    KeyAscii = 0;
+                    return;
+                }
+                decimalKey(KeyAscii);
+                if (KeyAscii != vbKeyReturn)
+                    return;
+                KeyAscii = 0;
+                if (f->text().isEmpty())
+                    return;
+                format(f);
+                slotEnter(i, isBase);
+            };
+        }
+        // A base cannot be left empty: the VAT panel comes up and the base keeps the focus.
+        events(base).validate = [this, base](bool &Cancel) {
+            if (!blankOrMinus(base->text()))
+                return;
+            toFront(PanelIVA);
+            Cancel = true;
+        };
+        events(base).lostFocus = [this, i] { leaveBase(i); };
+        events(quota).validate = [this, i](bool &) { leaveQuota(i, true); };
+        events(quota).lostFocus = [this, i] { leaveQuota(i, false); };
+    }
+}
+
+void FormCompres::slotEnter(int slot, bool isBase)
+{
+    if (QLineEdit *next = PanelIVA->nextShownBase(slot + 1)) {
+        next->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (PanelIVA->base(3)->text() == QLatin1String("-"))
+        return;
+    if (isBase)
+        leaveBase(3);
+    else
+        leaveQuota(3, false);
+    setEnabled(false);
+    doEvents();
+    GrabaApunt();
+    setEnabled(true); // a refused save leaves the window usable
+}
+
+bool FormCompres::lookAtVatSlots()
+{
+    for (int i = 0; i < purchases::PurchaseVatPanel::kSlots; ++i) {
+        QLineEdit *base = PanelIVA->base(i);
+        QLineEdit *quota = PanelIVA->quota(i);
+        if (blankOrMinus(base->text()) && !base->isHidden()) {
+            leaveBase(i);
+            toFront(PanelIVA);
+            base->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (blankOrMinus(quota->text()) && !quota->isHidden())
+            leaveQuota(i, false);
+    }
+    return false;
+}
