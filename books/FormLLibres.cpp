@@ -1,6 +1,6 @@
 #include "books/FormLLibres.h"
 
-#include "books/disbursements.h"
+#include "books/disbursements_book.h"
 #include "books/extracts.h"
 #include "books/issued_book.h"
 #include "books/listings.h"

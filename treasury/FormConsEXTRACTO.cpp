@@ -22,7 +22,7 @@
 #include "shell/state.h"
 #include "shell/window_mode.h"
 #include "store/treasury.h"
-#include "treasury/statement.h"
+#include "treasury/bank_statement.h"
 #include "treasury/undo.h"
 #include "treasury/window_parts.h"
 

@@ -1,6 +1,6 @@
 // The statement window's deletion and return: the questions and their order,
 // the rows that ask nothing, and the search after a change.
-#include "statement_fixture.h"
+#include "bank_statement_fixture.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"

@@ -1,4 +1,4 @@
-#include "treasury/statement.h"
+#include "treasury/bank_statement.h"
 
 #include "platform/dao/database.h"
 #include "platform/forms/busy.h"
