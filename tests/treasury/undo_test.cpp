@@ -6,6 +6,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "shell/state.h"
+#include "treasury/back_to_portfolio.h"
 #include "treasury/undo.h"
 
 #include <filesystem>
