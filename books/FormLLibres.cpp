@@ -541,7 +541,7 @@ BookYear openBookYear()
     BookYear year;
     year.year = shell::yearContext();
     year.Exercici = app.year.Exercici;
-    year.TipusDocs = app.year.TipusDocs;
+    year.shop = app.year.isShop();
     year.NomEmpresa = app.company.NomEmpresa;
     year.NIFEmpresa = app.company.NIFEmpresa;
     year.IVAVendes = app.year.IVAVendes;

@@ -95,7 +95,7 @@ Road shop(Road road)
 {
     return [road](report::Crystal &c, const Year &y) {
         Year shopYear = y;
-        shopYear.book.TipusDocs = QStringLiteral("TICKETS");
+        shopYear.book.shop = true;
         road(c, shopYear);
     };
 }
@@ -396,7 +396,7 @@ protected:
         y.yearDir = company.yearDir();
         y.book.year = y.ctx;
         y.book.Exercici = oy.Exercici;
-        y.book.TipusDocs = oy.TipusDocs;
+        y.book.shop = oy.isShop();
         y.book.NomEmpresa = open.NomEmpresa;
         y.book.NIFEmpresa = open.NIFEmpresa;
         y.book.IVAVendes = oy.IVAVendes;
