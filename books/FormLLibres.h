@@ -142,6 +142,16 @@ protected:
     void onLoad() override;
 
 private:
+    // FormLLibres_layout.cpp: the controls, in their typing order.
+    void buildHeader();
+    void buildExpensesTab();
+    void buildIssuedTab();
+    void buildDisbursementsTab();
+    void buildReportsTab();
+    void buildListingsTab();
+    void buildSharedChoices();
+    void wireEvents();
+
     void Toolbar1_ButtonClick(const QString &key);
     void TabStrip1_Click();
     void extractSubjectClick(QRadioButton *subject);
