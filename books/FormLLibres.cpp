@@ -529,34 +529,30 @@ void FormLLibres::btn500_Click()
     runCommand(command);
 }
 
-namespace {
-
-void runListing(FormLLibres &w, Listed who, bool addresses)
+void FormLLibres::runListing(Listed who, bool addresses)
 {
     ListingRequest request;
     request.who = who;
     request.addresses = addresses;
     request.NomEmpresa = shell::app().company.NomEmpresa;
-    request.printDate = w.data_fecha_impresion->value();
-    FormLLibres::Command command;
+    request.printDate = data_fecha_impresion->value();
+    Command command;
     command.firstProgress = 20;
     command.build = [&](report::Crystal &control) {
-        prepareListing(control, shell::yearContext(), request, [&w](int value) { w.Prog->setValue(value); });
+        prepareListing(control, shell::yearContext(), request, [this](int value) { Prog->setValue(value); });
     };
     command.title = listingTitle(who);
     command.marginsOnScreen = true;
-    w.runCommand(command);
+    runCommand(command);
 }
-
-} // namespace
 
 void FormLLibres::btnLListatClients_Click()
 {
     // Only the addresses option is asked: otherwise the contact layout.
-    runListing(*this, Listed::Customers, Opclidom->isChecked());
+    runListing(Listed::Customers, Opclidom->isChecked());
 }
 
-void FormLLibres::btnLListatProv_Click() { runListing(*this, Listed::Suppliers, OpProdom->isChecked()); }
+void FormLLibres::btnLListatProv_Click() { runListing(Listed::Suppliers, OpProdom->isChecked()); }
 
 void FormLLibres::btnMajorPro_Click()
 {
