@@ -182,7 +182,7 @@ struct StatementYear {
             t.commit();
         }
     }
-    results::ExplotaYear explotaYear() const { return {company.yearContext(), 2008, QStringLiteral("FACTURES")}; }
+    results::ExplotaYear explotaYear() const { return {company.yearContext(), 2008, false}; }
 };
 
 StatementYear &statementYear()
@@ -222,7 +222,7 @@ void exemptRewrite(benchmark::State &state)
     for (auto _ : state) {
         dao::Database db = results::openExplota(y.company.yearContext());
         dao::Transaction t(db);
-        results::Exempta_Factures(db, QStringLiteral("FACTURES"));
+        results::Exempta_Factures(db, false);
         t.commit();
     }
 }

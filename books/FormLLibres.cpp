@@ -1,6 +1,6 @@
 #include "books/FormLLibres.h"
 
-#include "books/disbursements.h"
+#include "books/disbursements_book.h"
 #include "books/extracts.h"
 #include "books/issued_book.h"
 #include "books/listings.h"
@@ -9,7 +9,6 @@
 #include "books/received_book.h"
 #include "books/month_range.h"
 
-#include "platform/forms/building.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
@@ -30,7 +29,6 @@
 #include "shell/window_registry.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -38,7 +36,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -52,49 +49,6 @@ using strings::str;
 namespace {
 
 constexpr VbColor Grey = 0xE0E0E0;
-
-template <class T> T *control(QWidget *parent, const char *name, int left, int top, int width, int height)
-{
-    T *c = named(new T(parent), name);
-    setTwipsGeometry(c, left, top, width, height);
-    return c;
-}
-
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height, bool bold = false)
-{
-    QLabel *l = control<QLabel>(parent, name, left, top, width, height);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    return l;
-}
-
-QFrame *page(QWidget *parent, const char *name)
-{
-    QFrame *f = control<QFrame>(parent, name, 120, 1920, 9560, 4560);
-    f->setFrameShape(QFrame::StyledPanel);
-    f->setAutoFillBackground(true);
-    return f;
-}
-
-// One radio group: only one of its options can be selected.
-void exclusive(QWidget *owner, std::initializer_list<QRadioButton *> options)
-{
-    auto *group = new QButtonGroup(owner);
-    for (QRadioButton *o : options)
-        group->addButton(o);
-}
-
-// Six series options in a frame, one under the other.
-std::array<QRadioButton *, 6> seriesOptions(QGroupBox *frame, std::array<const char *, 6> names)
-{
-    std::array<QRadioButton *, 6> out {};
-    for (std::size_t i = 0; i < names.size(); ++i)
-        out[i] = control<QRadioButton>(frame, names[i], 120, 300 + 300 * int(i), 5100, 285);
-    return out;
-}
 
 void select(QRadioButton *option)
 {
@@ -116,147 +70,24 @@ FormLLibres::FormLLibres()
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resizeTwips(this, 9800, 8000);
 
-    Toolbar1 = named(new QToolBar(this), "Toolbar1");
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    setTwipsGeometry(Toolbar1, 0, 0, 9800, 780);
-    addToolButton(Toolbar1, "Ajuda", QStyle::SP_DialogHelpButton)->setToolTip(QStringLiteral("Ajyuda sobre la pantalla"));
-    Toolbar1->addSeparator();
-    addToolButton(Toolbar1, "Tancar", QStyle::SP_DialogCloseButton)->setToolTip(QStringLiteral("Cerrar la pantalla"));
-    for (QWidget *w : Toolbar1->findChildren<QWidget *>())
-        w->setFocusPolicy(Qt::NoFocus);
+    buildHeader();
+    buildExpensesTab();
+    buildIssuedTab();
+    buildDisbursementsTab();
+    buildReportsTab();
+    buildListingsTab();
+    buildSharedChoices();
+    wireEvents();
+}
+
+void FormLLibres::wireEvents()
+{
     connect(Toolbar1, &QToolBar::actionTriggered, this,
         trapped(this, [this](QAction *a) { Toolbar1_ButtonClick(a->data().toString()); }));
-
-    lbl_titulo_gral = label(this, "lbl_titulo_gral", 240, 840, 7800, 300, true);
-    lblinfo1 = label(this, "lblinfo1", 240, 1140, 7800, 285);
-    Image1 = control<QLabel>(this, "Image1", 8760, 840, 600, 600);
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
-    TabStrip1 = control<TabStrip>(this, "TabStrip1", 120, 1560, 9560, 360);
-    for (int i = 0; i < 5; ++i)
-        TabStrip1->tabs().add(QString());
     events(TabStrip1).click = [this] { TabStrip1_Click(); };
-
-    // Tab 1.
-    Frame1 = page(this, "Frame1");
-    label_tit_gastos = label(Frame1, "label_tit_gastos", 120, 120, 9300, 285, true);
-    Opct1 = control<QRadioButton>(Frame1, "Opct1", 120, 480, 5400, 285);
-    Opct2 = control<QRadioButton>(Frame1, "Opct2", 120, 780, 5400, 285);
-    Opct3 = control<QRadioButton>(Frame1, "Opct3", 120, 1080, 5400, 285);
-    OpIRPFpro = control<QRadioButton>(Frame1, "OpIRPFpro", 120, 1380, 9300, 285);
-    exclusive(this, {Opct1, Opct2, Opct3, OpIRPFpro});
-    Frame_gastos_series = control<QGroupBox>(Frame1, "Frame_gastos_series", 120, 1800, 5400, 2160);
-    const auto gastos = seriesOptions(Frame_gastos_series,
-        {"op_series_todas", "Op_series_normales", "Op_series_abonos", "Op_series_rectificativas",
-            "Op_series_Intracomunitarias", "Op_series_Canarias"});
-    op_series_todas = gastos[0];
-    Op_series_normales = gastos[1];
-    Op_series_abonos = gastos[2];
-    Op_series_rectificativas = gastos[3];
-    Op_series_Intracomunitarias = gastos[4];
-    Op_series_Canarias = gastos[5];
-    lbl_gastos_desde = label(Frame1, "lbl_gastos_desde", 5700, 1900, 900, 285);
-    OpInici = control<ComboBox>(Frame1, "OpInici", 6600, 1860, 2000, 315);
-    lbl_gastos_hasta = label(Frame1, "lbl_gastos_hasta", 5700, 2300, 900, 285);
-    OpFinal = control<ComboBox>(Frame1, "OpFinal", 6600, 2260, 2000, 315);
-    btnIVAs_simpli = control<QPushButton>(Frame1, "btnIVAs_simpli", 5700, 3300, 3600, 600);
-
-    // Tab 2.
-    Frame2 = page(this, "Frame2");
-    label_tit_ventas = label(Frame2, "label_tit_ventas", 120, 120, 9300, 285, true);
-    Frame_ventas_series = control<QGroupBox>(Frame2, "Frame_ventas_series", 120, 480, 5400, 2160);
-    const auto ventas = seriesOptions(Frame_ventas_series,
-        {"op_series_todas_ventas", "Op_series_normales_ventas", "Op_series_abonos_ventas",
-            "Op_series_rectificativas_ventas", "Op_series_Intracomunitarias_Ventas", "Op_series_Canarias_Ventas"});
-    op_series_todas_ventas = ventas[0];
-    Op_series_normales_ventas = ventas[1];
-    Op_series_abonos_ventas = ventas[2];
-    Op_series_rectificativas_ventas = ventas[3];
-    Op_series_Intracomunitarias_Ventas = ventas[4];
-    Op_series_Canarias_Ventas = ventas[5];
-    FrameIRPF = control<QGroupBox>(Frame2, "FrameIRPF", 120, 2760, 9300, 700);
-    OpLibroIRPF = control<QCheckBox>(FrameIRPF, "OpLibroIRPF", 120, 300, 9000, 285);
-    lbl_ventas_desde = label(Frame2, "lbl_ventas_desde", 5700, 600, 900, 285);
-    OpiniciR = control<ComboBox>(Frame2, "OpiniciR", 6600, 560, 2000, 315);
-    lbl_ventas_hasta = label(Frame2, "lbl_ventas_hasta", 5700, 1000, 900, 285);
-    OpFinalR = control<ComboBox>(Frame2, "OpFinalR", 6600, 960, 2000, 315);
-    btn_llibre_IVAr = control<QPushButton>(Frame2, "btn_llibre_IVAr", 5700, 1800, 3600, 600);
-
-    // Tab 3.
-    FrameSuplidos = page(this, "FrameSuplidos");
-    lblSuplidos = label(FrameSuplidos, "lblSuplidos", 120, 120, 9300, 285, true);
-    lblSuplidosDesde = label(FrameSuplidos, "lblSuplidosDesde", 120, 600, 900, 285);
-    OpIniciS = control<ComboBox>(FrameSuplidos, "OpIniciS", 1020, 560, 2000, 315);
-    lblSuplidosHasta = label(FrameSuplidos, "lblSuplidosHasta", 3240, 600, 900, 285);
-    OpFinalS = control<ComboBox>(FrameSuplidos, "OpFinalS", 4140, 560, 2000, 315);
-    btnSuplidos = control<QPushButton>(FrameSuplidos, "btnSuplidos", 120, 1200, 6000, 600);
-
-    // Tab 4.
-    Frame3 = page(this, "Frame3");
-    lbl_informes_explotacion = label(Frame3, "lbl_informes_explotacion", 120, 120, 9300, 285, true);
-    lbl_informes_desde = label(Frame3, "lbl_informes_desde", 120, 540, 900, 285);
-    OpIniciE = control<ComboBox>(Frame3, "OpIniciE", 1020, 500, 2000, 315);
-    lbl_informes_hasta = label(Frame3, "lbl_informes_hasta", 3240, 540, 900, 285);
-    OpFinalE = control<ComboBox>(Frame3, "OpFinalE", 4140, 500, 2000, 315);
-    OpE1 = control<QRadioButton>(Frame3, "OpE1", 120, 960, 1600, 285);
-    OpE2 = control<QRadioButton>(Frame3, "OpE2", 1800, 960, 1600, 285);
-    OpE3 = control<QRadioButton>(Frame3, "OpE3", 3480, 960, 1600, 285);
-    exclusive(this, {OpE1, OpE2, OpE3});
-    btnPiG = control<QPushButton>(Frame3, "btnPiG", 120, 1380, 6000, 500);
-    lbl_informes_otros = label(Frame3, "lbl_informes_otros", 120, 2100, 9300, 285, true);
-    btnSaldos = control<QPushButton>(Frame3, "btnSaldos", 120, 2500, 4400, 500);
-    btn500 = control<QPushButton>(Frame3, "btn500", 4700, 2500, 4700, 500);
-
-    // Tab 5.
-    Frame4 = page(this, "Frame4");
-    lbl_informes_clientes = label(Frame4, "lbl_informes_clientes", 120, 120, 4400, 285, true);
-    Opclidom = control<QRadioButton>(Frame4, "Opclidom", 120, 420, 4400, 285);
-    Opclicon = control<QRadioButton>(Frame4, "Opclicon", 120, 720, 4400, 285);
-    exclusive(this, {Opclidom, Opclicon});
-    btnLListatClients = control<QPushButton>(Frame4, "btnLListatClients", 120, 1080, 4400, 450);
-    lbl_informes_proveedores = label(Frame4, "lbl_informes_proveedores", 4800, 120, 4600, 285, true);
-    OpProdom = control<QRadioButton>(Frame4, "OpProdom", 4800, 420, 4600, 285);
-    OpProCon = control<QRadioButton>(Frame4, "OpProCon", 4800, 720, 4600, 285);
-    exclusive(this, {OpProdom, OpProCon});
-    btnLListatProv = control<QPushButton>(Frame4, "btnLListatProv", 4800, 1080, 4600, 450);
-    lbl_informes_extracto = label(Frame4, "lbl_informes_extracto", 120, 1700, 9300, 285, true);
-    OpExt1 = control<QRadioButton>(Frame4, "OpExt1", 120, 2000, 2300, 285);
-    OpExt2 = control<QRadioButton>(Frame4, "OpExt2", 2460, 2000, 2300, 285);
-    OpExt3 = control<QRadioButton>(Frame4, "OpExt3", 4800, 2000, 2300, 285);
-    OpExt4 = control<QRadioButton>(Frame4, "OpExt4", 7140, 2000, 2300, 285);
-    exclusive(this, {OpExt1, OpExt2, OpExt3, OpExt4});
-    CmbClients = control<ComboBox>(Frame4, "CmbClients", 120, 2450, 4000, 315);
-    Toolbar2 = control<QToolButton>(Frame4, "Toolbar2", 4160, 2450, 360, 315);
-    FrameExtCli = control<QGroupBox>(Frame4, "FrameExtCli", 120, 2850, 4400, 700);
-    OpCliMayor = control<QRadioButton>(FrameExtCli, "OpCliMayor", 120, 300, 2100, 285);
-    OpCliFac = control<QRadioButton>(FrameExtCli, "OpCliFac", 2220, 300, 2100, 285);
-    CmbProveidors = control<ComboBox>(Frame4, "CmbProveidors", 4800, 2450, 4100, 315);
-    Toolbar3 = control<QToolButton>(Frame4, "Toolbar3", 8940, 2450, 360, 315);
-    FrameExtPro = control<QGroupBox>(Frame4, "FrameExtPro", 4800, 2850, 4600, 700);
-    OpProMayor = control<QRadioButton>(FrameExtPro, "OpProMayor", 120, 300, 2200, 285);
-    OpProFac = control<QRadioButton>(FrameExtPro, "OpProFac", 2320, 300, 2200, 285);
-    btnMajorPro = control<QPushButton>(Frame4, "btnMajorPro", 120, 3700, 4400, 500);
-    for (QToolButton *clear : {Toolbar2, Toolbar3}) {
-        clear->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
-        clear->setAutoRaise(true); // the border shows only while it is pressed
-        clear->setFocusPolicy(Qt::NoFocus);
-    }
     connect(Toolbar2, &QToolButton::clicked, this, trapped(this, [this] { CmbClients->setListIndex(-1); }));
     connect(Toolbar3, &QToolButton::clicked, this, trapped(this, [this] { CmbProveidors->setListIndex(-1); }));
 
-    // Shared by every tab.
-    Frame_fecha_impresion = control<QGroupBox>(this, "Frame_fecha_impresion", 120, 6600, 4000, 760);
-    lbl_fecha_impresion = label(Frame_fecha_impresion, "lbl_fecha_impresion", 120, 330, 1700, 285);
-    data_fecha_impresion = control<DatePicker>(Frame_fecha_impresion, "data_fecha_impresion", 1860, 300, 1900, 315);
-    OPprinter = control<QRadioButton>(this, "OPprinter", 4500, 6640, 3000, 300);
-    OpWindow = control<QRadioButton>(this, "OpWindow", 4500, 6980, 3000, 300);
-    OPprinter->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    OpWindow->setIcon(style()->standardIcon(QStyle::SP_DesktopIcon));
-    exclusive(this, {OPprinter, OpWindow});
-    Prog = control<QProgressBar>(this, "Prog", 120, 7500, 9560, 300);
-    Prog->setRange(0, 100);
-    Prog->setTextVisible(false);
-
-    // Clicks.
     for (QRadioButton *o : {Op_series_normales_ventas, Op_series_abonos_ventas, Op_series_rectificativas_ventas,
              Op_series_Intracomunitarias_Ventas, Op_series_Canarias_Ventas})
         events(o).click = [this, o] {
@@ -282,15 +113,21 @@ FormLLibres::FormLLibres()
             if (o->isChecked())
                 TabStrip1->setFocus();
         };
-    events(btn_llibre_IVAr).click = [this] { btn_llibre_IVAr_Click(); };
-    events(btnPiG).click = [this] { btnPiG_Click(); };
-    events(btnSaldos).click = [this] { btnSaldos_Click(); };
-    events(btnIVAs_simpli).click = [this] { btnIVAs_simpli_Click(); };
-    events(btnSuplidos).click = [this] { btnSuplidos_Click(); };
-    events(btn500).click = [this] { btn500_Click(); };
-    events(btnLListatClients).click = [this] { btnLListatClients_Click(); };
-    events(btnLListatProv).click = [this] { btnLListatProv_Click(); };
-    events(btnMajorPro).click = [this] { btnMajorPro_Click(); };
+
+    // The command buttons.
+    const std::pair<QPushButton *, void (FormLLibres::*)()> commands[] = {
+        {btn_llibre_IVAr, &FormLLibres::btn_llibre_IVAr_Click},
+        {btnPiG, &FormLLibres::btnPiG_Click},
+        {btnSaldos, &FormLLibres::btnSaldos_Click},
+        {btnIVAs_simpli, &FormLLibres::btnIVAs_simpli_Click},
+        {btnSuplidos, &FormLLibres::btnSuplidos_Click},
+        {btn500, &FormLLibres::btn500_Click},
+        {btnLListatClients, &FormLLibres::btnLListatClients_Click},
+        {btnLListatProv, &FormLLibres::btnLListatProv_Click},
+        {btnMajorPro, &FormLLibres::btnMajorPro_Click},
+    };
+    for (const auto &[button, command] : commands)
+        events(button).click = [this, command] { (this->*command)(); };
 
     // F1 wherever the focus is.
     setKeyPreview(true);
@@ -541,7 +378,7 @@ BookYear openBookYear()
     BookYear year;
     year.year = shell::yearContext();
     year.Exercici = app.year.Exercici;
-    year.TipusDocs = app.year.TipusDocs;
+    year.shop = app.year.isShop();
     year.NomEmpresa = app.company.NomEmpresa;
     year.NIFEmpresa = app.company.NIFEmpresa;
     year.IVAVendes = app.year.IVAVendes;
@@ -692,34 +529,30 @@ void FormLLibres::btn500_Click()
     runCommand(command);
 }
 
-namespace {
-
-void runListing(FormLLibres &w, Listed who, bool addresses)
+void FormLLibres::runListing(Listed who, bool addresses)
 {
     ListingRequest request;
     request.who = who;
     request.addresses = addresses;
     request.NomEmpresa = shell::app().company.NomEmpresa;
-    request.printDate = w.data_fecha_impresion->value();
-    FormLLibres::Command command;
+    request.printDate = data_fecha_impresion->value();
+    Command command;
     command.firstProgress = 20;
     command.build = [&](report::Crystal &control) {
-        prepareListing(control, shell::yearContext(), request, [&w](int value) { w.Prog->setValue(value); });
+        prepareListing(control, shell::yearContext(), request, [this](int value) { Prog->setValue(value); });
     };
     command.title = listingTitle(who);
     command.marginsOnScreen = true;
-    w.runCommand(command);
+    runCommand(command);
 }
-
-} // namespace
 
 void FormLLibres::btnLListatClients_Click()
 {
     // Only the addresses option is asked: otherwise the contact layout.
-    runListing(*this, Listed::Customers, Opclidom->isChecked());
+    runListing(Listed::Customers, Opclidom->isChecked());
 }
 
-void FormLLibres::btnLListatProv_Click() { runListing(*this, Listed::Suppliers, OpProdom->isChecked()); }
+void FormLLibres::btnLListatProv_Click() { runListing(Listed::Suppliers, OpProdom->isChecked()); }
 
 void FormLLibres::btnMajorPro_Click()
 {

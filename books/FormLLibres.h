@@ -33,66 +33,12 @@ class Crystal;
 namespace books {
 
 struct ExtractRequest;
+enum class Listed;
 
 class FormLLibres : public forms::Form {
     Q_OBJECT
 public:
     FormLLibres();
-
-    QToolBar *Toolbar1;
-    QLabel *lbl_titulo_gral, *lblinfo1, *Image1;
-    forms::TabStrip *TabStrip1;
-
-    // Tab 1: expense and investment books.
-    QFrame *Frame1;
-    QLabel *label_tit_gastos, *lbl_gastos_desde, *lbl_gastos_hasta;
-    QRadioButton *Opct1, *Opct2, *Opct3, *OpIRPFpro;
-    QGroupBox *Frame_gastos_series;
-    QRadioButton *op_series_todas, *Op_series_normales, *Op_series_abonos, *Op_series_rectificativas,
-        *Op_series_Intracomunitarias, *Op_series_Canarias;
-    forms::ComboBox *OpInici, *OpFinal;
-    QPushButton *btnIVAs_simpli;
-
-    // Tab 2: the issued-invoice book.
-    QFrame *Frame2;
-    QLabel *label_tit_ventas, *lbl_ventas_desde, *lbl_ventas_hasta;
-    QGroupBox *Frame_ventas_series, *FrameIRPF;
-    QRadioButton *op_series_todas_ventas, *Op_series_normales_ventas, *Op_series_abonos_ventas,
-        *Op_series_rectificativas_ventas, *Op_series_Intracomunitarias_Ventas, *Op_series_Canarias_Ventas;
-    QCheckBox *OpLibroIRPF;
-    forms::ComboBox *OpiniciR, *OpFinalR;
-    QPushButton *btn_llibre_IVAr;
-
-    // Tab 3: provisions and disbursements.
-    QFrame *FrameSuplidos;
-    QLabel *lblSuplidos, *lblSuplidosDesde, *lblSuplidosHasta;
-    forms::ComboBox *OpIniciS, *OpFinalS;
-    QPushButton *btnSuplidos;
-
-    // Tab 4: reports and extracts.
-    QFrame *Frame3;
-    QLabel *lbl_informes_explotacion, *lbl_informes_otros, *lbl_informes_desde, *lbl_informes_hasta;
-    forms::ComboBox *OpIniciE, *OpFinalE;
-    QRadioButton *OpE1, *OpE2, *OpE3;
-    QPushButton *btnPiG, *btnSaldos, *btn500;
-
-    // Tab 5: listings.
-    QFrame *Frame4;
-    QLabel *lbl_informes_clientes, *lbl_informes_proveedores, *lbl_informes_extracto;
-    QRadioButton *Opclidom, *Opclicon, *OpProdom, *OpProCon;
-    QRadioButton *OpExt1, *OpExt2, *OpExt3, *OpExt4;
-    QGroupBox *FrameExtCli, *FrameExtPro;
-    QRadioButton *OpCliMayor, *OpCliFac, *OpProMayor, *OpProFac;
-    forms::ComboBox *CmbClients, *CmbProveidors;
-    QToolButton *Toolbar2, *Toolbar3;
-    QPushButton *btnLListatClients, *btnLListatProv, *btnMajorPro;
-
-    // Shared by every tab.
-    QGroupBox *Frame_fecha_impresion;
-    QLabel *lbl_fecha_impresion;
-    forms::DatePicker *data_fecha_impresion;
-    QRadioButton *OPprinter, *OpWindow;
-    QProgressBar *Prog;
 
     void Posa_Textos();
     void OMPLE_LLISTA_Clients();
@@ -142,6 +88,16 @@ protected:
     void onLoad() override;
 
 private:
+    // FormLLibres_layout.cpp: the controls, in their typing order.
+    void buildHeader();
+    void buildExpensesTab();
+    void buildIssuedTab();
+    void buildDisbursementsTab();
+    void buildReportsTab();
+    void buildListingsTab();
+    void buildSharedChoices();
+    void wireEvents();
+
     void Toolbar1_ButtonClick(const QString &key);
     void TabStrip1_Click();
     void extractSubjectClick(QRadioButton *subject);
@@ -149,6 +105,111 @@ private:
     void fillMonths();
     void GENERA_LLIBRE_Rebudes(bool bIVA, bool bInversiones);
     void printExtract(const ExtractRequest &request);
+    void runListing(Listed who, bool addresses);
+
+    // The controls, by their names; tests find them by those names.
+    QToolBar *Toolbar1 = nullptr;
+    QLabel *lbl_titulo_gral = nullptr;
+    QLabel *lblinfo1 = nullptr;
+    QLabel *Image1 = nullptr;
+    forms::TabStrip *TabStrip1 = nullptr;
+
+    // Tab 1: expense and investment books.
+    QFrame *Frame1 = nullptr;
+    QLabel *label_tit_gastos = nullptr;
+    QLabel *lbl_gastos_desde = nullptr;
+    QLabel *lbl_gastos_hasta = nullptr;
+    QRadioButton *Opct1 = nullptr;
+    QRadioButton *Opct2 = nullptr;
+    QRadioButton *Opct3 = nullptr;
+    QRadioButton *OpIRPFpro = nullptr;
+    QGroupBox *Frame_gastos_series = nullptr;
+    QRadioButton *op_series_todas = nullptr;
+    QRadioButton *Op_series_normales = nullptr;
+    QRadioButton *Op_series_abonos = nullptr;
+    QRadioButton *Op_series_rectificativas = nullptr;
+    QRadioButton *Op_series_Intracomunitarias = nullptr;
+    QRadioButton *Op_series_Canarias = nullptr;
+    forms::ComboBox *OpInici = nullptr;
+    forms::ComboBox *OpFinal = nullptr;
+    QPushButton *btnIVAs_simpli = nullptr;
+
+    // Tab 2: the issued-invoice book.
+    QFrame *Frame2 = nullptr;
+    QLabel *label_tit_ventas = nullptr;
+    QLabel *lbl_ventas_desde = nullptr;
+    QLabel *lbl_ventas_hasta = nullptr;
+    QGroupBox *Frame_ventas_series = nullptr;
+    QGroupBox *FrameIRPF = nullptr;
+    QRadioButton *op_series_todas_ventas = nullptr;
+    QRadioButton *Op_series_normales_ventas = nullptr;
+    QRadioButton *Op_series_abonos_ventas = nullptr;
+    QRadioButton *Op_series_rectificativas_ventas = nullptr;
+    QRadioButton *Op_series_Intracomunitarias_Ventas = nullptr;
+    QRadioButton *Op_series_Canarias_Ventas = nullptr;
+    QCheckBox *OpLibroIRPF = nullptr;
+    forms::ComboBox *OpiniciR = nullptr;
+    forms::ComboBox *OpFinalR = nullptr;
+    QPushButton *btn_llibre_IVAr = nullptr;
+
+    // Tab 3: provisions and disbursements.
+    QFrame *FrameSuplidos = nullptr;
+    QLabel *lblSuplidos = nullptr;
+    QLabel *lblSuplidosDesde = nullptr;
+    QLabel *lblSuplidosHasta = nullptr;
+    forms::ComboBox *OpIniciS = nullptr;
+    forms::ComboBox *OpFinalS = nullptr;
+    QPushButton *btnSuplidos = nullptr;
+
+    // Tab 4: reports and extracts.
+    QFrame *Frame3 = nullptr;
+    QLabel *lbl_informes_explotacion = nullptr;
+    QLabel *lbl_informes_otros = nullptr;
+    QLabel *lbl_informes_desde = nullptr;
+    QLabel *lbl_informes_hasta = nullptr;
+    forms::ComboBox *OpIniciE = nullptr;
+    forms::ComboBox *OpFinalE = nullptr;
+    QRadioButton *OpE1 = nullptr;
+    QRadioButton *OpE2 = nullptr;
+    QRadioButton *OpE3 = nullptr;
+    QPushButton *btnPiG = nullptr;
+    QPushButton *btnSaldos = nullptr;
+    QPushButton *btn500 = nullptr;
+
+    // Tab 5: listings.
+    QFrame *Frame4 = nullptr;
+    QLabel *lbl_informes_clientes = nullptr;
+    QLabel *lbl_informes_proveedores = nullptr;
+    QLabel *lbl_informes_extracto = nullptr;
+    QRadioButton *Opclidom = nullptr;
+    QRadioButton *Opclicon = nullptr;
+    QRadioButton *OpProdom = nullptr;
+    QRadioButton *OpProCon = nullptr;
+    QRadioButton *OpExt1 = nullptr;
+    QRadioButton *OpExt2 = nullptr;
+    QRadioButton *OpExt3 = nullptr;
+    QRadioButton *OpExt4 = nullptr;
+    QGroupBox *FrameExtCli = nullptr;
+    QGroupBox *FrameExtPro = nullptr;
+    QRadioButton *OpCliMayor = nullptr;
+    QRadioButton *OpCliFac = nullptr;
+    QRadioButton *OpProMayor = nullptr;
+    QRadioButton *OpProFac = nullptr;
+    forms::ComboBox *CmbClients = nullptr;
+    forms::ComboBox *CmbProveidors = nullptr;
+    QToolButton *Toolbar2 = nullptr;
+    QToolButton *Toolbar3 = nullptr;
+    QPushButton *btnLListatClients = nullptr;
+    QPushButton *btnLListatProv = nullptr;
+    QPushButton *btnMajorPro = nullptr;
+
+    // Shared by every tab.
+    QGroupBox *Frame_fecha_impresion = nullptr;
+    QLabel *lbl_fecha_impresion = nullptr;
+    forms::DatePicker *data_fecha_impresion = nullptr;
+    QRadioButton *OPprinter = nullptr;
+    QRadioButton *OpWindow = nullptr;
+    QProgressBar *Prog = nullptr;
 };
 
 void registerWindows();

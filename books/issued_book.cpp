@@ -32,15 +32,13 @@ SeriesChoice seriesChoice(IssuedSeries option)
 
 namespace {
 
-bool shopMode(const BookYear &year) { return year.TipusDocs == QLatin1String("TICKETS"); }
-
 QString formula(const char *opening, const QString &value) { return labelFormula(opening, value); }
 
 } // namespace
 
 QString issuedBookTemplate(const BookYear &year, const IssuedBookRequest &request)
 {
-    if (shopMode(year))
+    if (year.shop)
         return QStringLiteral("llibrei2.rpt");
     return request.withholding ? QStringLiteral("llibrer1.rpt") : QStringLiteral("llibrei1.rpt");
 }
@@ -52,7 +50,7 @@ void prepareIssuedBook(report::Crystal &control, const BookYear &year, const Iss
         if (progress)
             progress(value);
     };
-    const bool shop = shopMode(year);
+    const bool shop = year.shop;
     // The box cannot be ticked in shop mode; a request that says so is read as the window shows it.
     const bool withholding = request.withholding && !shop;
 

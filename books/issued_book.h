@@ -33,7 +33,7 @@ SeriesChoice seriesChoice(IssuedSeries option);
 struct BookYear {
     store::YearContext year;
     QString Exercici;
-    QString TipusDocs; // "TICKETS": a shop's book, no rate totals
+    bool shop = false; // a shop's year: its book has no rate totals
     QString NomEmpresa, NIFEmpresa;
     std::array<Currency, 3> IVAVendes {}, RecarrecEquiv {};
     std::array<Currency, 4> IVACompres {};

@@ -12,20 +12,11 @@ namespace books {
 
 using strings::str;
 
-namespace {
-
-bool shopMode(const BookYear &year)
-{
-    return year.TipusDocs == QLatin1String("TICKETS");
-}
-
-} // namespace
-
 ReceivedBookLook receivedBookLook(const BookYear &year, ReceivedKind kind)
 {
     switch (kind) {
     case ReceivedKind::Simplified:
-        return {shopMode(year) ? QStringLiteral("llibred3.rpt") : QStringLiteral("llibred1.rpt"), 6175, 6176};
+        return {year.shop ? QStringLiteral("llibred3.rpt") : QStringLiteral("llibred1.rpt"), 6175, 6176};
     case ReceivedKind::VatBook:
         return {QStringLiteral("llibrem2.rpt"), 6175, 6176};
     case ReceivedKind::Investments:
@@ -43,7 +34,7 @@ void prepareReceivedBook(report::Crystal &control, const BookYear &year, const R
         if (progress)
             progress(value);
     };
-    const bool shop = shopMode(year);
+    const bool shop = year.shop;
     const ReceivedKind kind = request.kind;
 
     OMPLE_DIARI_Compres(year.year);

@@ -1,6 +1,6 @@
 #include "queries/FormConsSupl.h"
 
-#include "queries/disbursements.h"
+#include "queries/disbursements_query.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"

@@ -21,7 +21,7 @@ namespace queries {
 
 struct ListPrint {
     InvoiceKind kind = InvoiceKind::Issued;
-    bool tickets = false; // TipusDocs "TICKETS": no rate columns
+    bool tickets = false; // a shop's year (OpenYear::isShop): no rate columns
     QString NomEmpresa;
     QString Exercici;
     text::Date today;

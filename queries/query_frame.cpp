@@ -76,6 +76,16 @@ QueryFrame::QueryFrame(const QString &name, FrameParams params)
 
 void QueryFrame::build()
 {
+    buildToolbar();
+    buildFilters();
+    buildOrder();
+    buildGrid();
+    buildTotals();
+}
+
+// The command bar, its management menu holding the entries the window gives.
+void QueryFrame::buildToolbar()
+{
     Toolbar5 = new QToolBar(this);
     Toolbar5->setObjectName(QStringLiteral("Toolbar5"));
     Toolbar5->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -112,7 +122,11 @@ void QueryFrame::build()
         if (QWidget *b = Toolbar5->widgetForAction(action))
             b->setFocusPolicy(Qt::NoFocus);
     }
+}
 
+// The titles and the filters: party, account, dates and amount, each with its clearing picture.
+void QueryFrame::buildFilters()
+{
     lbl_titulo_gral = label(this, "lbl_titulo_gral", 120, 500, 11100, 375);
     QFont big = lbl_titulo_gral->font();
     big.setBold(true);
@@ -151,7 +165,11 @@ void QueryFrame::build()
     for (const QString &op : amountOperators())
         cmbOperacio->QComboBox::addItem(op);
     cmbOperacio->setCurrentIndex(-1);
+}
 
+// The sort options.
+void QueryFrame::buildOrder()
+{
     FrameOrdre = new QGroupBox(this);
     FrameOrdre->setObjectName(QStringLiteral("FrameOrdre"));
     setTwipsGeometry(FrameOrdre, 7850, 1680, 3400, 1050);
@@ -163,7 +181,11 @@ void QueryFrame::build()
     OpClients->move(OpClients->x(), twipsToPixels(560));
     OpImport->move(OpImport->x(), twipsToPixels(560));
     OpId->setChecked(true);
+}
 
+// The grid of rows and the panel shown in its place when there are none.
+void QueryFrame::buildGrid()
+{
     PanelINF = new QFrame(this);
     PanelINF->setObjectName(QStringLiteral("PanelINF"));
     setTwipsGeometry(PanelINF, 120, 2850, 11100, 3450);
@@ -186,7 +208,11 @@ void QueryFrame::build()
         // The columns of texts (names, kinds, invoice numbers) grow to their widest.
         DbGrid1->setColFitsTexts(c, static_cast<CellAlign>(m_params.columns[c].align) == CellAlign::LeftCenter);
     }
+}
 
+// The count and total under the grid, and the typing order of the filters.
+void QueryFrame::buildTotals()
+{
     lblapunts = label(this, "lblapunts", 120, 6480, 900);
     txtApunts = field(this, "txtApunts", 1050, 6450, 1000);
     lbltotal = label(this, "lbltotal", 7300, 6480, 700);

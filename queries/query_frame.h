@@ -160,6 +160,11 @@ protected:
 
 private:
     void build();
+    void buildToolbar();
+    void buildFilters();
+    void buildOrder();
+    void buildGrid();
+    void buildTotals();
     void wireEvents();
     void reopenCurrent();
     Filters filters() const;

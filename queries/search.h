@@ -3,7 +3,7 @@
 // snapshot into grid lines, with the count and the sum of the totals.
 #pragma once
 
-#include "queries/statement.h"
+#include "queries/search_sql.h"
 #include "store/store_context.h"
 #include "store/year_databases.h"
 

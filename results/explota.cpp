@@ -231,16 +231,16 @@ void Calcula_Explotacio(dao::Database &explota, ExplotaRun &run, const QString &
     Graba_Resultats(explota, run.ResultatMes);
 }
 
-void Exempta_Tickets(dao::Database &explota, const QString &TipusDocs)
+void Exempta_Tickets(dao::Database &explota, bool shop)
 {
-    if (TipusDocs != QLatin1String("TICKETS"))
+    if (!shop)
         return;
     explota.execute(QStringLiteral("update frasin.FrasIN set Exempta = coalesce(TOTAL, 0) + coalesce(Retencio, 0)"));
 }
 
-void Exempta_Factures(dao::Database &explota, const QString &TipusDocs)
+void Exempta_Factures(dao::Database &explota, bool shop)
 {
-    if (TipusDocs == QLatin1String("TICKETS"))
+    if (shop)
         return;
     explota.execute(QStringLiteral(
         "update frasin.FrasIN set Exempta = coalesce(TOTAL, 0) + coalesce(Retencio, 0) - (coalesce(Base1, 0) "
@@ -283,10 +283,10 @@ ExplotaRun runStatement(const ExplotaYear &year, int first, int last)
     Crea_Taula_Comptes(db);
     Crea_Taula_GransGrups(db);
     Crea_Taula_Resultats(db);
-    if (year.TipusDocs == QLatin1String("TICKETS"))
-        Exempta_Tickets(db, year.TipusDocs);
+    if (year.shop)
+        Exempta_Tickets(db, year.shop);
     else
-        Exempta_Factures(db, year.TipusDocs);
+        Exempta_Factures(db, year.shop);
     Calcula_Explotacio(db, run, QString::number(first), QString::number(last), year.Exercici, year.year.str);
     Crea_Vista_Informe(db, year.year.str);
     t.commit();

@@ -37,7 +37,7 @@ struct ExplotaRun {
 struct ExplotaYear {
     store::YearContext year; // folders and the interface language's texts (str)
     int Exercici = 0;
-    QString TipusDocs; // "TICKETS" for a shop's year
+    bool shop = false; // a shop's year, recording tickets
 };
 
 // The file of the year folder (the name matched without regard to case).
@@ -95,10 +95,10 @@ void Calcula_Explotacio(dao::Database &explota, ExplotaRun &run, const QString &
     int Exercici, const std::function<QString(int)> &str);
 
 // The exempt amount of every received invoice, in one statement, each in its
-// own mode only ("TICKETS": total plus withholding; otherwise that less the
-// four bases and quotas).
-void Exempta_Tickets(dao::Database &explota, const QString &TipusDocs);
-void Exempta_Factures(dao::Database &explota, const QString &TipusDocs);
+// own mode only (a shop's year: total plus withholding; otherwise that less
+// the four bases and quotas).
+void Exempta_Tickets(dao::Database &explota, bool shop);
+void Exempta_Factures(dao::Database &explota, bool shop);
 
 // The view the templates read (InformeExplota): every explota row with its
 // great group (GranOrdre, NomGran) and account group, then the row of

@@ -22,7 +22,7 @@ BalanceTotals printBalanceTotals()
 void runOpenYearStatement(int first, int last)
 {
     const shell::AppState &app = shell::app();
-    runStatement({shell::yearContext(), app.year.Exercici.toInt(), app.year.TipusDocs}, first, last);
+    runStatement({shell::yearContext(), app.year.Exercici.toInt(), app.year.isShop()}, first, last);
 }
 
 void registerRoutines()

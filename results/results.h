@@ -14,7 +14,7 @@ namespace results {
 BalanceTotals printBalanceTotals();
 
 // The open year's profit-and-loss statement for months first..last (1..12)
-// rebuilt into explota.mdb (results/explota.h), TipusDocs choosing the
+// rebuilt into explota.mdb (results/explota.h), the year's shop mode choosing the
 // exempt amounts' rule. Throws what the run throws; nothing is then changed.
 void runOpenYearStatement(int first, int last);
 

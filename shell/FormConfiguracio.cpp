@@ -110,6 +110,19 @@ void reportFailure(const QString &what)
     MsgBox(str(6406) + QStringLiteral("\n") + what, vbCritical);
 }
 
+// Runs an apply; a failure of the kind it can meet is told and answers false,
+// the window staying as it is.
+template <class Failure, class Apply> bool applied(const Apply &apply)
+{
+    try {
+        apply();
+        return true;
+    } catch (const Failure &e) {
+        reportFailure(errorText(e));
+        return false;
+    }
+}
+
 } // namespace
 
 void registerSettingsWindows()
@@ -531,108 +544,21 @@ void FormConfiguracio::Tabula_Click()
 
 void FormConfiguracio::wireApplies()
 {
-    const auto asks = [this](int message) {
-        Resposta = MsgBox(str(message), vbYesNo + vbQuestion);
-        return Resposta == vbYes;
+    const std::pair<QPushButton *, void (FormConfiguracio::*)()> clicks[] = {
+        {btnAplicarFormatoNums, &FormConfiguracio::btnAplicarFormatoNums_Click},
+        {btn_aplica_Idioma, &FormConfiguracio::btn_aplica_Idioma_Click},
+        {btnPantallas_aplicar, &FormConfiguracio::btnPantallas_aplicar_Click},
+        {btn_Aplica_impresora, &FormConfiguracio::btn_Aplica_impresora_Click},
+        {btnMensajeria, &FormConfiguracio::btnMensajeria_Click},
+        {btnCancelar, &FormConfiguracio::btnCancelar_Click},
+        {btnAplicaFacturacionConfiguracion, &FormConfiguracio::btnAplicaFacturacionConfiguracion_Click},
+        {btnAplicaFacturacionNumeracion, &FormConfiguracio::btnAplicaFacturacionNumeracion_Click},
+        {btnFacturacionGuardar, &FormConfiguracio::btnFacturacionGuardar_Click},
+        {btnTesoreria_aplicar, &FormConfiguracio::btnTesoreria_aplicar_Click},
+        {btnIntra, &FormConfiguracio::btnIntra_Click},
     };
-
-    events(btnAplicarFormatoNums).click = [this, asks] {
-        if (!asks(6806))
-            return;
-        try {
-            applyDecimalKey(OpComa->isChecked() ? 44 : 46);
-        } catch (const text::ItemFileError &e) {
-            reportFailure(errorText(e));
-            return;
-        }
-        closeOthers();
-    };
-
-    events(btn_aplica_Idioma).click = [this, asks] {
-        if (!asks(6805))
-            return;
-        setBusyPointer(true);
-        try {
-            applyLanguage(OpCat->isChecked() ? QStringLiteral("cat") : QStringLiteral("esp"));
-        } catch (const text::ItemFileError &e) {
-            setBusyPointer(false);
-            reportFailure(errorText(e));
-            return;
-        } catch (const std::exception &e) {
-            // The language is set; only the chart template stays as it was.
-            setBusyPointer(false);
-            reportFailure(errorText(e));
-            setBusyPointer(true);
-        }
-        restart(true);
-    };
-
-    events(btnPantallas_aplicar).click = [this, asks] {
-        if (!asks(6807))
-            return;
-        const bool maximised = OpPantallas_Maximizar->isChecked();
-        try {
-            applyWindowMode(maximised);
-        } catch (const text::ItemFileError &e) {
-            reportFailure(errorText(e));
-            return;
-        }
-        if (Form *main = loadedWindow("FormMDI")) {
-            QWidget *w = main->frameWidget();
-            if (maximised) {
-                w->setWindowState(Qt::WindowMaximized);
-            } else {
-                w->setWindowState(Qt::WindowNoState);
-                w->move(0, 0);
-                resizeTwips(w, 11505, 8505);
-            }
-        }
-        closeOthers();
-    };
-
-    events(btn_Aplica_impresora).click = [this, asks] {
-        if (!asks(6826))
-            return;
-        try {
-            applyMargins({txt_Printer_Left->text().toInt(), txt_Printer_Right->text().toInt(),
-                txt_Printer_Top->text().toInt(), txt_Printer_Bottom->text().toInt()});
-        } catch (const text::ItemFileError &e) {
-            reportFailure(errorText(e));
-            return;
-        }
-        closeOthers();
-    };
-
-    events(btnMensajeria).click = [this] {
-        try {
-            applyMessaging(!OpMensajeriaNO->isChecked());
-        } catch (const text::ItemFileError &e) {
-            reportFailure(errorText(e));
-            return;
-        }
-        unloadForm();
-    };
-
-    events(btnCancelar).click = [this] { unloadForm(); };
-
-    // ---- the company's tabs
-
-    events(btnAplicaFacturacionConfiguracion).click = [this, asks] {
-        if (!asks(6808))
-            return;
-        store::Failures failures;
-        try {
-            BusyPointer busy;
-            failures = applyBillingSettings(chkFACTURACION->isChecked(), CmbFacturacion_documentos->currentText(),
-                cmbCopies->currentText().toInt());
-        } catch (const std::exception &e) {
-            reportFailure(errorText(e));
-            return;
-        }
-        if (!failures.empty())
-            reportFailure(failuresText(failures));
-        closeOthers();
-    };
+    for (const auto &[button, handler] : clicks)
+        events(button).click = [this, handler] { (this->*handler)(); };
 
     // A box left holding no amount is emptied at once, with a beep.
     for (QLineEdit *box : numberBoxes())
@@ -642,75 +568,157 @@ void FormConfiguracio::wireApplies()
                 box->clear();
             }
         };
+}
 
-    events(btnAplicaFacturacionNumeracion).click = [this, asks] {
-        if (!asks(6809))
-            return;
-        DocumentNumbers next;
-        qint64 *const targets[] = {&next.FrasOut, &next.Presupuesto, &next.Proforma, &next.Albaran};
-        const std::array<QLineEdit *, 4> boxes = numberBoxes();
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const std::optional<qint64> n = typedDocumentNumber(boxes[i]->text());
-            if (!n) {
-                MsgBox(QStringLiteral("Error"), vbCritical);
-                boxes[i]->setFocus();
-                return;
-            }
-            *targets[i] = *n;
-        }
-        const std::optional<std::filesystem::path> companyDir = openCompanyFolder();
-        if (!companyDir)
-            return;
-        try {
-            storeDocumentNumbers(*companyDir, app().year.Exercici, next);
-        } catch (const dao::Error &e) {
-            reportFailure(errorText(e));
-            return;
-        }
+bool FormConfiguracio::asks(int message)
+{
+    Resposta = MsgBox(str(message), vbYesNo + vbQuestion);
+    return Resposta == vbYes;
+}
+
+void FormConfiguracio::btnAplicarFormatoNums_Click()
+{
+    if (asks(6806) && applied<text::ItemFileError>([this] { applyDecimalKey(OpComa->isChecked() ? 44 : 46); }))
         closeOthers();
-    };
+}
 
-    events(btnFacturacionGuardar).click = [this, asks] {
-        if (!asks(6808))
-            return;
-        DocumentData typed;
-        const std::array<QLineEdit *, 9> boxes = documentDataBoxes();
-        for (std::size_t i = 0; i < boxes.size(); ++i)
-            typed[i] = boxes[i]->text();
-        try {
-            saveDocumentData(typed, CmbFacturacion_documentos->currentText());
-        } catch (const std::exception &e) {
-            reportFailure(errorText(e));
-            return;
+void FormConfiguracio::btn_aplica_Idioma_Click()
+{
+    if (!asks(6805))
+        return;
+    setBusyPointer(true);
+    try {
+        applyLanguage(OpCat->isChecked() ? QStringLiteral("cat") : QStringLiteral("esp"));
+    } catch (const text::ItemFileError &e) {
+        setBusyPointer(false);
+        reportFailure(errorText(e));
+        return;
+    } catch (const std::exception &e) {
+        // The language is set; only the chart template stays as it was.
+        setBusyPointer(false);
+        reportFailure(errorText(e));
+        setBusyPointer(true);
+    }
+    restart(true);
+}
+
+void FormConfiguracio::btnPantallas_aplicar_Click()
+{
+    if (!asks(6807))
+        return;
+    const bool maximised = OpPantallas_Maximizar->isChecked();
+    if (!applied<text::ItemFileError>([maximised] { applyWindowMode(maximised); }))
+        return;
+    if (Form *main = loadedWindow("FormMDI")) {
+        QWidget *w = main->frameWidget();
+        if (maximised) {
+            w->setWindowState(Qt::WindowMaximized);
+        } else {
+            w->setWindowState(Qt::WindowNoState);
+            w->move(0, 0);
+            resizeTwips(w, 11505, 8505);
         }
+    }
+    closeOthers();
+}
+
+void FormConfiguracio::btn_Aplica_impresora_Click()
+{
+    if (!asks(6826))
+        return;
+    const bool done = applied<text::ItemFileError>([this] {
+        applyMargins({txt_Printer_Left->text().toInt(), txt_Printer_Right->text().toInt(),
+            txt_Printer_Top->text().toInt(), txt_Printer_Bottom->text().toInt()});
+    });
+    if (done)
         closeOthers();
-    };
+}
 
-    events(btnTesoreria_aplicar).click = [this, asks] {
-        if (!asks(6810))
-            return;
-        store::Failures failures;
-        try {
-            BusyPointer busy;
-            failures = applyTreasurySwitch(OpTesoreria_SI->isChecked());
-        } catch (const std::exception &e) {
-            reportFailure(errorText(e));
+void FormConfiguracio::btnMensajeria_Click()
+{
+    if (applied<text::ItemFileError>([this] { applyMessaging(!OpMensajeriaNO->isChecked()); }))
+        unloadForm();
+}
+
+void FormConfiguracio::btnCancelar_Click()
+{
+    unloadForm();
+}
+
+// The company's tabs, on the open company.
+
+void FormConfiguracio::btnAplicaFacturacionConfiguracion_Click()
+{
+    if (!asks(6808))
+        return;
+    store::Failures failures;
+    const bool done = applied<std::exception>([&] {
+        BusyPointer busy;
+        failures = applyBillingSettings(
+            chkFACTURACION->isChecked(), CmbFacturacion_documentos->currentText(), cmbCopies->currentText().toInt());
+    });
+    if (!done)
+        return;
+    if (!failures.empty())
+        reportFailure(failuresText(failures));
+    closeOthers();
+}
+
+void FormConfiguracio::btnAplicaFacturacionNumeracion_Click()
+{
+    if (!asks(6809))
+        return;
+    DocumentNumbers next;
+    qint64 *const targets[] = {&next.FrasOut, &next.Presupuesto, &next.Proforma, &next.Albaran};
+    const std::array<QLineEdit *, 4> boxes = numberBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const std::optional<qint64> n = typedDocumentNumber(boxes[i]->text());
+        if (!n) {
+            MsgBox(QStringLiteral("Error"), vbCritical);
+            boxes[i]->setFocus();
             return;
         }
-        if (!failures.empty())
-            reportFailure(failuresText(failures));
-        restart(false);
-    };
-
-    events(btnIntra).click = [this] {
-        try {
-            applyIntraSwitch(!OpIntraNo->isChecked());
-        } catch (const std::exception &e) {
-            reportFailure(errorText(e));
-            return;
-        }
+        *targets[i] = *n;
+    }
+    const std::optional<std::filesystem::path> companyDir = openCompanyFolder();
+    if (!companyDir)
+        return;
+    if (applied<dao::Error>([&] { storeDocumentNumbers(*companyDir, app().year.Exercici, next); }))
         closeOthers();
-    };
+}
+
+void FormConfiguracio::btnFacturacionGuardar_Click()
+{
+    if (!asks(6808))
+        return;
+    DocumentData typed;
+    const std::array<QLineEdit *, 9> boxes = documentDataBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        typed[i] = boxes[i]->text();
+    if (applied<std::exception>([&] { saveDocumentData(typed, CmbFacturacion_documentos->currentText()); }))
+        closeOthers();
+}
+
+void FormConfiguracio::btnTesoreria_aplicar_Click()
+{
+    if (!asks(6810))
+        return;
+    store::Failures failures;
+    const bool done = applied<std::exception>([&] {
+        BusyPointer busy;
+        failures = applyTreasurySwitch(OpTesoreria_SI->isChecked());
+    });
+    if (!done)
+        return;
+    if (!failures.empty())
+        reportFailure(failuresText(failures));
+    restart(false);
+}
+
+void FormConfiguracio::btnIntra_Click()
+{
+    if (applied<std::exception>([this] { applyIntraSwitch(!OpIntraNo->isChecked()); }))
+        closeOthers();
 }
 
 void FormConfiguracio::Tanca_Formularis()

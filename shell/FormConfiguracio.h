@@ -141,6 +141,19 @@ private:
     void buildPrinterTab();
     void buildOthersTab();
     void wireApplies();
+    // The question of an apply; the answer is kept in Resposta.
+    bool asks(int message);
+    void btnAplicarFormatoNums_Click();
+    void btn_aplica_Idioma_Click();
+    void btnPantallas_aplicar_Click();
+    void btn_Aplica_impresora_Click();
+    void btnMensajeria_Click();
+    void btnCancelar_Click();
+    void btnAplicaFacturacionConfiguracion_Click();
+    void btnAplicaFacturacionNumeracion_Click();
+    void btnFacturacionGuardar_Click();
+    void btnTesoreria_aplicar_Click();
+    void btnIntra_Click();
     void loadCompanyTabs();
     void enableCompanyTabs();
     void Tabula_Click();

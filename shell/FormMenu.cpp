@@ -90,6 +90,16 @@ FormMenu::FormMenu()
     setObjectName(QStringLiteral("FormMenu"));
     resizeTwips(this, 10680, 8880);
 
+    buildYearList();
+    buildNewYearPanel();
+    buildRateFrames();
+    FrameAlta->hide();
+    wireEvents();
+}
+
+// The toolbar, the company and the list of its years.
+void FormMenu::buildYearList()
+{
     Toolbar3 = toolbar(this, "Toolbar3");
     setTwipsGeometry(Toolbar3, 0, 0, 10680, 780);
     addToolButton(Toolbar3, "Nuevo", QStyle::SP_FileIcon);
@@ -101,8 +111,6 @@ FormMenu::FormMenu()
     Toolbar3->addSeparator();
     addToolButton(Toolbar3, "Cancela", QStyle::SP_ArrowBack);
     keepOutOfTabOrder(Toolbar3);
-    connect(Toolbar3, &QToolBar::actionTriggered, this,
-        trapped(this, [this](QAction *a) { Toolbar3_ButtonClick(a->data().toString()); }));
 
     lbl_titol = label(this, "lbl_titol", 240, 900, 7000, 400);
     QFont title = lbl_titol->font();
@@ -127,8 +135,11 @@ FormMenu::FormMenu()
     lblVersio = label(this, "lblVersio", 240, 8400, 7000, 300);
     lblVersio->setText(QStringLiteral("Velmora"));
     m_versionCaption = lblVersio->text();
+}
 
-    // The new-year panel, its fields created in their typing order.
+// The new-year panel, its fields created in their typing order.
+void FormMenu::buildNewYearPanel()
+{
     FrameAlta = named(new QGroupBox(this), "FrameAlta");
     setTwipsGeometry(FrameAlta, 4080, 2460, 6360, 5760);
     Toolbar1 = toolbar(FrameAlta, "Toolbar1");
@@ -137,8 +148,6 @@ FormMenu::FormMenu()
     Toolbar1->addSeparator();
     addToolButton(Toolbar1, "Cancela", QStyle::SP_DialogCancelButton);
     keepOutOfTabOrder(Toolbar1);
-    connect(Toolbar1, &QToolBar::actionTriggered, this,
-        trapped(this, [this](QAction *a) { Toolbar1_ButtonClick(a->data().toString()); }));
     lbl_titol_nou = label(FrameAlta, "lbl_titol_nou", 120, 900, 6000, 300);
     QFont bold = lbl_titol_nou->font();
     bold.setBold(true);
@@ -157,8 +166,6 @@ FormMenu::FormMenu()
     setTwipsGeometry(UpDownDown, 0, 158, 255, 157);
     for (QToolButton *b : {UpDownUp, UpDownDown})
         b->setFocusPolicy(Qt::NoFocus);
-    connect(UpDownUp, &QToolButton::clicked, this, trapped(this, [this] { stepYear(1); }));
-    connect(UpDownDown, &QToolButton::clicked, this, trapped(this, [this] { stepYear(-1); }));
 
     FrameTipus = named(new QGroupBox(FrameAlta), "FrameTipus");
     setTwipsGeometry(FrameTipus, 120, 1680, 6120, 900);
@@ -170,7 +177,11 @@ FormMenu::FormMenu()
 
     lblINFO = label(FrameAlta, "lblINFO", 120, 2640, 6120, 480);
     lblINFO->setWordWrap(true);
+}
 
+// The new year's rates and currency.
+void FormMenu::buildRateFrames()
+{
     FrameIVAr = named(new QGroupBox(FrameAlta), "FrameIVAr");
     setTwipsGeometry(FrameIVAr, 120, 3180, 3000, 1560);
     lblinfIVA = label(FrameIVAr, "lblinfIVA", 1380, 240, 735, 240);
@@ -207,8 +218,16 @@ FormMenu::FormMenu()
     setTwipsGeometry(cmbMoneda, 1200, 5190, 1500, 315);
     cmbMoneda->addItem(QStringLiteral("Euros"));
     lblmoneda->setBuddy(cmbMoneda);
-    FrameAlta->hide();
+}
 
+void FormMenu::wireEvents()
+{
+    connect(Toolbar3, &QToolBar::actionTriggered, this,
+        trapped(this, [this](QAction *a) { Toolbar3_ButtonClick(a->data().toString()); }));
+    connect(Toolbar1, &QToolBar::actionTriggered, this,
+        trapped(this, [this](QAction *a) { Toolbar1_ButtonClick(a->data().toString()); }));
+    connect(UpDownUp, &QToolButton::clicked, this, trapped(this, [this] { stepYear(1); }));
+    connect(UpDownDown, &QToolButton::clicked, this, trapped(this, [this] { stepYear(-1); }));
     wireRateBoxes();
 
     // F1 anywhere in the window opens its help page.

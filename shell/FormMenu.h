@@ -81,6 +81,10 @@ protected:
     void onActivate() override;
 
 private:
+    void buildYearList();
+    void buildNewYearPanel();
+    void buildRateFrames();
+    void wireEvents();
     void wireRateBoxes();
     std::array<QLineEdit *, 10> rateBoxes() const;
     NewYear panelYear() const;

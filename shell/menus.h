@@ -77,7 +77,7 @@ struct MenuSwitches {
     bool TresoreriaActiva = false;
     bool FacturacioActiva = false;
     bool IntracomunitariaActiva = false; // changes nothing in the menus
-    bool shopMode = false; // TipusDocs "TICKETS"
+    bool shopMode = false; // OpenYear::isShop()
 };
 MenuSwitches currentMenuSwitches();
 bool isShown(ShownWhen when, const MenuSwitches &switches);

@@ -19,10 +19,12 @@
 #include "shell/list_fill.h"
 #include "shell/listing_window.h"
 #include "shell/report_setup.h"
+#include "shell/routine_registry.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
 #include "store/treasury.h"
-#include "treasury/statement.h"
+#include "treasury/FrmTesoreriaOtros.h"
+#include "treasury/bank_statement.h"
 #include "treasury/undo.h"
 #include "treasury/window_parts.h"
 
@@ -498,6 +500,44 @@ void FormConsEXTRACTO::toggleMoreInfo(bool down)
         MesFrame->show();
         Mes_EXTRACTO(currentNumber());
         MesFrame->raise();
+    }
+}
+
+void Modifica_Moviment(const QString &id)
+{
+    if (id.isEmpty())
+        return;
+    bool isNumber = false;
+    const qint32 number = id.toInt(&isNumber);
+    if (!isNumber)
+        return;
+    forms::setBusyPointer(true);
+    shell::Missatge_Barra(QStringLiteral("Procesando..."));
+    forms::doEvents();
+    std::optional<ReopenTarget> target;
+    try {
+        target = reopenTarget(shell::yearContext(), number);
+    } catch (const std::exception &e) {
+        forms::setBusyPointer(false);
+        shell::Missatge_Barra(QString());
+        forms::MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), forms::vbCritical);
+        return;
+    }
+    forms::setBusyPointer(false);
+    if (!target)
+        return;
+    switch (target->kind) {
+    case ReopenKind::Disbursement:
+        shell::callRoutine(QStringLiteral("Modifica_Suplit"), QString::number(target->number));
+        break;
+    case ReopenKind::Invoice:
+        forms::MsgBox(str(StatementInvoiceMovement), forms::vbOKOnly | forms::vbInformation);
+        break;
+    case ReopenKind::OtherMovement:
+        Modifica_Moviment_Otros(QString::number(target->number));
+        break;
+    case ReopenKind::None:
+        break;
     }
 }
 

@@ -87,4 +87,9 @@ private:
     bool m_pending = false;
 };
 
+// Opens the movement's origin in its entry window, or refuses an invoice's
+// movement with message 6751. A text that is no movement number does nothing;
+// a failure to read the movement is told.
+void Modifica_Moviment(const QString &id);
+
 } // namespace treasury

@@ -8,7 +8,7 @@
 #include "treasury/FormConsEXTRACTO.h"
 #include "treasury/FormConsOtros.h"
 #include "treasury/FrmTesoreriaOtros.h"
-#include "treasury/undo.h"
+#include "treasury/back_to_portfolio.h"
 
 namespace treasury {
 

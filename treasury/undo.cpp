@@ -1,9 +1,7 @@
 #include "treasury/undo.h"
 
 #include "platform/dao/database.h"
-#include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
-#include "shell/state.h"
 #include "store/year_databases.h"
 #include "treasury/year_invoices.h"
 
@@ -186,24 +184,6 @@ int putBack(store::YearDatabases &dbs, const InvoiceKey &k, const OpenYearInvoic
     return db.recordsAffected();
 }
 
-bool ask(int message)
-{
-    return forms::MsgBox(strings::str(message), forms::vbYesNo | forms::vbQuestion) == forms::vbYes;
-}
-
-void backRoutine(Side side, qint32 number)
-{
-    const shell::OpenYear &year = shell::app().year;
-    if (side == Side::Receivables && year.isShop())
-        return;
-    if (number == 0)
-        return;
-    if (!ask(side == Side::Receivables ? AskReceivableBack : AskPayableBack))
-        return;
-    if (invoiceBackToPortfolio(shell::yearContext(), side, number, year.Exercici))
-        forms::MsgBox(strings::str(InvoiceBackDone), forms::vbInformation);
-}
-
 QString returnConceptWith(const QString &word, Side side, const QString &concepto)
 {
     return (word + (side == Side::Receivables ? QStringLiteral(" n/fra. ") : QStringLiteral(" ")) + concepto).left(40);
@@ -239,16 +219,6 @@ bool invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint32 num
     const int written = putBack(dbs, {side, Exercici, inv->party, inv->Ordre}, *inv, Exercici, true);
     t.commit();
     return written == 1;
-}
-
-void FraOut_A_Cartera(qint32 number)
-{
-    backRoutine(Side::Receivables, number);
-}
-
-void FraIN_A_Cartera(qint32 number)
-{
-    backRoutine(Side::Payables, number);
 }
 
 std::optional<TreasuryMovement> readMovement(const store::YearContext &ctx, qint32 id)

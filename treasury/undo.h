@@ -44,12 +44,6 @@ std::optional<OpenYearInvoice> readOpenYearInvoice(const store::YearContext &ctx
 // false, changing nothing, when the number is no invoice of the open year.
 bool invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint32 number, const QString &Exercici);
 
-// The routines the invoice queries reach by name: the question (6869, the
-// issued side doing nothing in shop mode; 6871), the write, then 6870. A
-// failure passes to the caller.
-void FraOut_A_Cartera(qint32 number);
-void FraIN_A_Cartera(qint32 number);
-
 // One row of movimientos, as the undo reads it.
 struct TreasuryMovement {
     qint32 Id = 0;

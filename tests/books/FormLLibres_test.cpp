@@ -6,6 +6,7 @@
 #include "books/FormLLibres.h"
 
 #include "books_fixture.h"
+#include "books_window.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
@@ -42,6 +43,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 
 using namespace bookstest;
 using books::FormLLibres;
@@ -88,6 +90,7 @@ protected:
     {
         w = static_cast<FormLLibres *>(shell::registeredWindow(QStringLiteral("FormLLibres")));
         ASSERT_NE(w, nullptr);
+        ui = BooksControls {w};
     }
     void invoice(Date date, const char *number)
     {
@@ -99,7 +102,7 @@ protected:
     }
     void toolbar(const char *key)
     {
-        for (QAction *a : w->Toolbar1->actions())
+        for (QAction *a : ui->Toolbar1->actions())
             if (a->data().toString() == QLatin1String(key))
                 a->trigger();
     }
@@ -112,6 +115,7 @@ protected:
     int printed = 0;
     bool hasPrinter = true;
     FormLLibres *w = nullptr;
+    std::optional<BooksControls> ui;
     MsgBoxRecorder messages;
 };
 
@@ -135,97 +139,97 @@ protected:
 TEST_F(BooksWindowRegistered, OpensOnItsFirstChoices)
 {
     EXPECT_EQ(w->windowTitle(), str(1001));
-    EXPECT_EQ(w->TabStrip1->tabs().caption(2), str(1003));
-    EXPECT_EQ(w->TabStrip1->selectedItem().index, 1);
-    for (forms::ComboBox *first : {w->OpInici, w->OpiniciR, w->OpIniciS, w->OpIniciE}) {
+    EXPECT_EQ(ui->TabStrip1->tabs().caption(2), str(1003));
+    EXPECT_EQ(ui->TabStrip1->selectedItem().index, 1);
+    for (forms::ComboBox *first : {ui->OpInici, ui->OpiniciR, ui->OpIniciS, ui->OpIniciE}) {
         ASSERT_EQ(first->count(), 12);
         EXPECT_EQ(first->currentText(), str(5001));
         EXPECT_EQ(first->itemValue(0), 1);
     }
-    for (forms::ComboBox *last : {w->OpFinal, w->OpFinalR, w->OpFinalS, w->OpFinalE}) {
+    for (forms::ComboBox *last : {ui->OpFinal, ui->OpFinalR, ui->OpFinalS, ui->OpFinalE}) {
         EXPECT_EQ(last->currentText(), str(5012));
         EXPECT_EQ(FormLLibres::selectedMonth(last), 12);
     }
-    for (QRadioButton *o : {w->Opct1, w->op_series_todas, w->op_series_todas_ventas, w->OpE3, w->Opclidom,
-             w->OpProdom, w->OpExt1, w->OpCliMayor, w->OpProMayor, w->OpWindow})
+    for (QRadioButton *o : {ui->Opct1, ui->op_series_todas, ui->op_series_todas_ventas, ui->OpE3, ui->Opclidom,
+             ui->OpProdom, ui->OpExt1, ui->OpCliMayor, ui->OpProMayor, ui->OpWindow})
         EXPECT_TRUE(o->isChecked()) << o->objectName().toStdString();
-    EXPECT_FALSE(w->OpIRPFpro->isChecked());
-    EXPECT_FALSE(w->OpLibroIRPF->isChecked());
-    EXPECT_TRUE(w->OpLibroIRPF->isEnabled());
-    for (forms::ComboBox *list : {w->CmbClients, w->CmbProveidors}) {
+    EXPECT_FALSE(ui->OpIRPFpro->isChecked());
+    EXPECT_FALSE(ui->OpLibroIRPF->isChecked());
+    EXPECT_TRUE(ui->OpLibroIRPF->isEnabled());
+    for (forms::ComboBox *list : {ui->CmbClients, ui->CmbProveidors}) {
         EXPECT_FALSE(list->isEnabled());
         EXPECT_EQ(forms::backColor(list), 0xE0E0E0u);
         EXPECT_EQ(list->listIndex(), -1);
     }
     // The names in order, each with its number.
-    ASSERT_EQ(w->CmbClients->count(), 3);
-    EXPECT_EQ(w->CmbClients->itemText(0), QStringLiteral("Abad"));
-    EXPECT_EQ(w->CmbClients->itemValue(0), 2);
-    EXPECT_EQ(w->CmbClients->itemText(2), QStringLiteral("Zapatería Álvarez"));
-    EXPECT_EQ(w->CmbProveidors->count(), 1);
-    EXPECT_EQ(w->data_fecha_impresion->value(), Date::today());
-    EXPECT_EQ(w->btnSaldos->text(), QStringLiteral("Informe de saldos"));
+    ASSERT_EQ(ui->CmbClients->count(), 3);
+    EXPECT_EQ(ui->CmbClients->itemText(0), QStringLiteral("Abad"));
+    EXPECT_EQ(ui->CmbClients->itemValue(0), 2);
+    EXPECT_EQ(ui->CmbClients->itemText(2), QStringLiteral("Zapatería Álvarez"));
+    EXPECT_EQ(ui->CmbProveidors->count(), 1);
+    EXPECT_EQ(ui->data_fecha_impresion->value(), Date::today());
+    EXPECT_EQ(ui->btnSaldos->text(), QStringLiteral("Informe de saldos"));
     // Treasury off: no extract kinds.
-    EXPECT_FALSE(w->FrameExtCli->isVisibleTo(w));
-    EXPECT_FALSE(w->FrameExtPro->isVisibleTo(w));
-    EXPECT_TRUE(w->FrameIRPF->isVisibleTo(w));
+    EXPECT_FALSE(ui->FrameExtCli->isVisibleTo(w));
+    EXPECT_FALSE(ui->FrameExtPro->isVisibleTo(w));
+    EXPECT_TRUE(ui->FrameIRPF->isVisibleTo(w));
 }
 
 TEST_F(BooksWindowRegistered, ReopeningStartsFromTheOpeningState)
 {
-    w->OpE1->click();
-    w->OpiniciR->setListIndex(5);
-    w->Op_series_abonos_ventas->click();
+    ui->OpE1->click();
+    ui->OpiniciR->setListIndex(5);
+    ui->Op_series_abonos_ventas->click();
     w->hideForm(); // the modal showing ends
     open();
-    EXPECT_TRUE(w->OpE3->isChecked());
-    EXPECT_EQ(w->OpiniciR->listIndex(), 0);
-    EXPECT_TRUE(w->op_series_todas_ventas->isChecked());
-    EXPECT_TRUE(w->OpLibroIRPF->isEnabled());
+    EXPECT_TRUE(ui->OpE3->isChecked());
+    EXPECT_EQ(ui->OpiniciR->listIndex(), 0);
+    EXPECT_TRUE(ui->op_series_todas_ventas->isChecked());
+    EXPECT_TRUE(ui->OpLibroIRPF->isEnabled());
 }
 
 TEST_F(BooksWindowRegistered, SeriesOfTheIssuedBookAndTheWithholdingBox)
 {
-    w->OpLibroIRPF->click();
-    ASSERT_TRUE(w->OpLibroIRPF->isChecked());
-    for (QRadioButton *o : {w->Op_series_normales_ventas, w->Op_series_abonos_ventas,
-             w->Op_series_rectificativas_ventas, w->Op_series_Intracomunitarias_Ventas, w->Op_series_Canarias_Ventas}) {
-        w->op_series_todas_ventas->click();
-        EXPECT_TRUE(w->OpLibroIRPF->isEnabled());
-        w->OpLibroIRPF->setChecked(true);
+    ui->OpLibroIRPF->click();
+    ASSERT_TRUE(ui->OpLibroIRPF->isChecked());
+    for (QRadioButton *o : {ui->Op_series_normales_ventas, ui->Op_series_abonos_ventas,
+             ui->Op_series_rectificativas_ventas, ui->Op_series_Intracomunitarias_Ventas, ui->Op_series_Canarias_Ventas}) {
+        ui->op_series_todas_ventas->click();
+        EXPECT_TRUE(ui->OpLibroIRPF->isEnabled());
+        ui->OpLibroIRPF->setChecked(true);
         o->click();
-        EXPECT_FALSE(w->OpLibroIRPF->isEnabled()) << o->objectName().toStdString();
-        EXPECT_FALSE(w->OpLibroIRPF->isChecked()) << o->objectName().toStdString();
+        EXPECT_FALSE(ui->OpLibroIRPF->isEnabled()) << o->objectName().toStdString();
+        EXPECT_FALSE(ui->OpLibroIRPF->isChecked()) << o->objectName().toStdString();
     }
-    w->op_series_todas_ventas->click();
-    EXPECT_TRUE(w->OpLibroIRPF->isEnabled());
-    EXPECT_FALSE(w->OpLibroIRPF->isChecked());
+    ui->op_series_todas_ventas->click();
+    EXPECT_TRUE(ui->OpLibroIRPF->isEnabled());
+    EXPECT_FALSE(ui->OpLibroIRPF->isChecked());
 }
 
 TEST_F(BooksWindowRegistered, ExtractSubjectsAndTheListingsTab)
 {
-    w->TabStrip1->setSelectedItem(5);
-    w->OpExt4->click();
-    EXPECT_TRUE(w->CmbClients->isEnabled());
-    EXPECT_EQ(forms::backColor(w->CmbClients), 0xFFFFFFu);
-    EXPECT_TRUE(w->OpCliFac->isEnabled());
-    EXPECT_FALSE(w->CmbProveidors->isEnabled());
-    w->CmbClients->setListIndex(1);
-    w->OpExt3->click();
-    EXPECT_TRUE(w->CmbProveidors->isEnabled());
-    EXPECT_FALSE(w->OpCliFac->isEnabled());
-    EXPECT_TRUE(w->OpProFac->isEnabled());
-    EXPECT_EQ(w->CmbClients->listIndex(), 1); // a disabled list keeps its name
+    ui->TabStrip1->setSelectedItem(5);
+    ui->OpExt4->click();
+    EXPECT_TRUE(ui->CmbClients->isEnabled());
+    EXPECT_EQ(forms::backColor(ui->CmbClients), 0xFFFFFFu);
+    EXPECT_TRUE(ui->OpCliFac->isEnabled());
+    EXPECT_FALSE(ui->CmbProveidors->isEnabled());
+    ui->CmbClients->setListIndex(1);
+    ui->OpExt3->click();
+    EXPECT_TRUE(ui->CmbProveidors->isEnabled());
+    EXPECT_FALSE(ui->OpCliFac->isEnabled());
+    EXPECT_TRUE(ui->OpProFac->isEnabled());
+    EXPECT_EQ(ui->CmbClients->listIndex(), 1); // a disabled list keeps its name
 
     // Back on the tab: the state of expenses, whichever subject stays selected.
-    w->TabStrip1->setSelectedItem(2);
-    w->TabStrip1->setSelectedItem(5);
-    EXPECT_TRUE(w->OpExt3->isChecked());
-    EXPECT_FALSE(w->CmbProveidors->isEnabled());
-    EXPECT_FALSE(w->OpProFac->isEnabled());
+    ui->TabStrip1->setSelectedItem(2);
+    ui->TabStrip1->setSelectedItem(5);
+    EXPECT_TRUE(ui->OpExt3->isChecked());
+    EXPECT_FALSE(ui->CmbProveidors->isEnabled());
+    EXPECT_FALSE(ui->OpProFac->isEnabled());
 
-    w->Toolbar2->click();
-    EXPECT_EQ(w->CmbClients->listIndex(), -1);
+    ui->Toolbar2->click();
+    EXPECT_EQ(ui->CmbClients->listIndex(), -1);
 }
 
 TEST_F(BooksWindowRegistered, F1AnywhereAndTheToolbar)
@@ -236,8 +240,8 @@ TEST_F(BooksWindowRegistered, F1AnywhereAndTheToolbar)
         EXPECT_EQ(mode, shell::vbMaximizedFocus);
     });
     QKeyEvent down(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier), up(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
-    QApplication::sendEvent(w->OpiniciR, &down);
-    QApplication::sendEvent(w->OpiniciR, &up);
+    QApplication::sendEvent(ui->OpiniciR, &down);
+    QApplication::sendEvent(ui->OpiniciR, &up);
     toolbar("Ajuda");
     shell::installUrlOpener({});
     ASSERT_EQ(opened.size(), 2);
@@ -252,9 +256,9 @@ TEST_F(BooksWindowRegistered, AReversedRangeIsRefusedBeforeAnythingRuns)
 {
     invoice(Date(2008, 3, 1), "1");
     shell::crystal().setFormula(0, QStringLiteral("Nom= 'before'"));
-    w->OpiniciR->setListIndex(5);
-    w->OpFinalR->setListIndex(4);
-    w->btn_llibre_IVAr->click();
+    ui->OpiniciR->setListIndex(5);
+    ui->OpFinalR->setListIndex(4);
+    ui->btn_llibre_IVAr->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6142)});
     EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
     EXPECT_EQ(shell::crystal().formula(0), QStringLiteral("Nom= 'before'"));
@@ -267,9 +271,9 @@ TEST_F(BooksWindowRegistered, GeneratesAndPreviewsTheIssuedBook)
     invoice(Date(2008, 3, 1), "1");
     invoice(Date(2008, 5, 1), "2");
     shell::app().ui.margins = {500, 600, 700, 800};
-    w->OpiniciR->setListIndex(2);
-    w->OpFinalR->setListIndex(2);
-    w->btn_llibre_IVAr->click();
+    ui->OpiniciR->setListIndex(2);
+    ui->OpFinalR->setListIndex(2);
+    ui->btn_llibre_IVAr->click();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].title, str(6155));
@@ -281,10 +285,10 @@ TEST_F(BooksWindowRegistered, GeneratesAndPreviewsTheIssuedBook)
     EXPECT_EQ(shell::crystal().marginLeft(), 0); // not for the screen
     EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(forms::isBusyPointer());
-    EXPECT_EQ(w->Prog->value(), 0);
+    EXPECT_EQ(ui->Prog->value(), 0);
 
-    w->OPprinter->click();
-    w->btn_llibre_IVAr->click();
+    ui->OPprinter->click();
+    ui->btn_llibre_IVAr->click();
     EXPECT_EQ(printed, 1);
     EXPECT_EQ(shell::crystal().marginLeft(), 500);
 }
@@ -293,11 +297,11 @@ TEST_F(BooksWindowRegistered, WithoutAPrinterTheDataIsRebuiltAndNothingRuns)
 {
     invoice(Date(2008, 3, 1), "1");
     hasPrinter = false;
-    w->btn_llibre_IVAr->click();
+    ui->btn_llibre_IVAr->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6640)});
     EXPECT_TRUE(previews.empty());
     EXPECT_EQ(journalRows(testCompany.yearDir()).size(), 1u);
-    EXPECT_EQ(w->Prog->value(), 80);
+    EXPECT_EQ(ui->Prog->value(), 80);
     EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(forms::isBusyPointer());
 }
@@ -305,10 +309,10 @@ TEST_F(BooksWindowRegistered, WithoutAPrinterTheDataIsRebuiltAndNothingRuns)
 TEST_F(BooksWindowRegistered, AFailureIsToldAndNothingPrints)
 {
     invoice(Date(2008, 3, 1), "1");
-    w->btn_llibre_IVAr->click();
+    ui->btn_llibre_IVAr->click();
     ASSERT_EQ(previews.size(), 1u);
     std::ofstream(testCompany.yearFile("FrasOUT.mdb"), std::ios::binary | std::ios::trunc) << "not a database";
-    w->btn_llibre_IVAr->click();
+    ui->btn_llibre_IVAr->click();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
     EXPECT_EQ(previews.size(), 1u);
@@ -330,14 +334,14 @@ protected:
 
 TEST_F(ShopBooksWindow, HidesTheWithholdingAndShowsTheExtractKinds)
 {
-    EXPECT_FALSE(w->OpIRPFpro->isVisibleTo(w));
-    EXPECT_FALSE(w->FrameIRPF->isVisibleTo(w));
-    EXPECT_FALSE(w->OpLibroIRPF->isChecked());
-    EXPECT_TRUE(w->FrameExtCli->isVisibleTo(w));
-    EXPECT_TRUE(w->FrameExtPro->isVisibleTo(w));
+    EXPECT_FALSE(ui->OpIRPFpro->isVisibleTo(w));
+    EXPECT_FALSE(ui->FrameIRPF->isVisibleTo(w));
+    EXPECT_FALSE(ui->OpLibroIRPF->isChecked());
+    EXPECT_TRUE(ui->FrameExtCli->isVisibleTo(w));
+    EXPECT_TRUE(ui->FrameExtPro->isVisibleTo(w));
 
     invoice(Date(2008, 3, 1), "1");
-    w->btn_llibre_IVAr->click();
+    ui->btn_llibre_IVAr->click();
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(shell::crystal().reportFileName(), QStringLiteral("llibrei2.rpt"));
     EXPECT_TRUE(shell::crystal().formula(4).isEmpty());
@@ -358,7 +362,7 @@ TEST(BooksWindowTexts, EveryTextShowsWholeOnEveryTabInBothLanguages)
         FormLLibres &w = forms::form<FormLLibres>();
         w.show();
         for (int tab = 1; tab <= 5; ++tab) {
-            w.TabStrip1->setSelectedItem(tab);
+            BooksControls {&w}.TabStrip1->setSelectedItem(tab);
             EXPECT_EQ(forms::test::clippedTexts(&w), QStringList()) << "tab " << tab;
         }
         w.unloadForm();
@@ -390,30 +394,30 @@ TEST_F(ReceivedBooksWindow, EachKindPreviewsItsBookOverEverySeriesWhenNoneIsChos
     received(Date(2008, 3, 2), "F-2/Abon", 20);
     received(Date(2008, 5, 1), "F-3");
     shell::app().ui.margins = {500, 600, 700, 800};
-    w->OpInici->setListIndex(2);
-    w->OpFinal->setListIndex(2);
+    ui->OpInici->setListIndex(2);
+    ui->OpFinal->setListIndex(2);
     // No series option at all: every invoice.
-    w->op_series_todas->setAutoExclusive(false);
-    w->op_series_todas->setChecked(false);
-    w->op_series_todas->setAutoExclusive(true);
-    ASSERT_FALSE(w->op_series_todas->isChecked());
+    ui->op_series_todas->setAutoExclusive(false);
+    ui->op_series_todas->setChecked(false);
+    ui->op_series_todas->setAutoExclusive(true);
+    ASSERT_FALSE(ui->op_series_todas->isChecked());
     struct Case {
         QRadioButton *kind;
         const char *templ;
     };
-    for (const Case &c : {Case {w->Opct1, "llibred1.rpt"}, {w->Opct2, "llibrem2.rpt"}, {w->Opct3, "llibrem2.rpt"},
-             {w->OpIRPFpro, "llibrer2.rpt"}}) {
+    for (const Case &c : {Case {ui->Opct1, "llibred1.rpt"}, {ui->Opct2, "llibrem2.rpt"}, {ui->Opct3, "llibrem2.rpt"},
+             {ui->OpIRPFpro, "llibrer2.rpt"}}) {
         previews.clear();
         c.kind->click();
-        w->btnIVAs_simpli->click();
+        ui->btnIVAs_simpli->click();
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
         ASSERT_EQ(previews.size(), 1u) << c.templ;
         EXPECT_EQ(shell::crystal().reportFileName(), QString::fromLatin1(c.templ));
         EXPECT_EQ(previews[0].title, str(6174));
         const QString text = previews[0].doc->toText();
-        if (c.kind != w->OpIRPFpro) {
+        if (c.kind != ui->OpIRPFpro) {
             EXPECT_TRUE(text.contains(QStringLiteral("F-2/Abon"))) << c.templ;
-            EXPECT_EQ(text.contains(QStringLiteral("F-1")), c.kind != w->Opct3) << c.templ;
+            EXPECT_EQ(text.contains(QStringLiteral("F-1")), c.kind != ui->Opct3) << c.templ;
             EXPECT_TRUE(text.contains(QStringLiteral("Todas las facturas"))) << c.templ;
         }
         EXPECT_FALSE(text.contains(QStringLiteral("F-3"))) << c.templ;
@@ -421,32 +425,32 @@ TEST_F(ReceivedBooksWindow, EachKindPreviewsItsBookOverEverySeriesWhenNoneIsChos
     EXPECT_EQ(shell::crystal().marginLeft(), 500); // on the screen as well
     EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(forms::isBusyPointer());
-    EXPECT_EQ(w->Prog->value(), 0);
+    EXPECT_EQ(ui->Prog->value(), 0);
 }
 
 TEST_F(ReceivedBooksWindow, RefusedRangeNoPrinterAndAMissingTemplate)
 {
     received(Date(2008, 3, 1), "F-1");
-    w->OpInici->setListIndex(5);
-    w->OpFinal->setListIndex(4);
-    w->btnIVAs_simpli->click();
+    ui->OpInici->setListIndex(5);
+    ui->OpFinal->setListIndex(4);
+    ui->btnIVAs_simpli->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6142)});
     EXPECT_FALSE(std::filesystem::exists(testCompany.yearFile("LLibre.mdb"))); // nothing rebuilt
 
-    w->OpFinal->setListIndex(11);
+    ui->OpFinal->setListIndex(11);
     hasPrinter = false;
-    w->btnIVAs_simpli->click();
+    ui->btnIVAs_simpli->click();
     EXPECT_EQ(messages.texts(), (QStringList {str(6142), str(6640)}));
     EXPECT_EQ(receivedRows(testCompany.yearDir()).size(), 1u); // rebuilt all the same
-    EXPECT_EQ(w->Prog->value(), 80);
+    EXPECT_EQ(ui->Prog->value(), 80);
     EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(forms::isBusyPointer());
 
     // A template that is not there: told, and the window usable again.
     hasPrinter = true;
-    w->OpInici->setListIndex(0);
+    ui->OpInici->setListIndex(0);
     shell::crystal().setTemplateFolder(testCompany.yearDir());
-    w->btnIVAs_simpli->click();
+    ui->btnIVAs_simpli->click();
     ASSERT_EQ(messages.messages().size(), 3u);
     EXPECT_EQ(messages.messages()[2].style, forms::vbCritical);
     EXPECT_TRUE(previews.empty());
@@ -458,7 +462,7 @@ TEST_F(ReceivedBooksWindow, ShopModeHasNoRateTotals)
 {
     shell::app().year.TipusDocs = QStringLiteral("TICKETS");
     received(Date(2008, 3, 1), "F-1");
-    w->btnIVAs_simpli->click();
+    ui->btnIVAs_simpli->click();
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(shell::crystal().reportFileName(), QStringLiteral("llibred3.rpt"));
     for (int slot = 4; slot <= 15; ++slot)
@@ -472,9 +476,9 @@ TEST_F(BooksWindowRegistered, TheDisbursementsBookOrItsFailure)
     d.descripcio = QStringLiteral("Notaría");
     d.TOTAL = eur("300");
     testsupport::addDisbursement(testCompany.yearDir(), d);
-    w->OpIniciS->setListIndex(1);
-    w->OpFinalS->setListIndex(1);
-    w->btnSuplidos->click();
+    ui->OpIniciS->setListIndex(1);
+    ui->OpFinalS->setListIndex(1);
+    ui->btnSuplidos->click();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].title, str(6508));
@@ -483,15 +487,15 @@ TEST_F(BooksWindowRegistered, TheDisbursementsBookOrItsFailure)
     // SelFras cannot be made again: the book of the last definition is not printed.
     execute(testCompany.yearFile("Supl.mdb"), QStringLiteral("drop view SelFras"));
     execute(testCompany.yearFile("Supl.mdb"), QStringLiteral("create table SelFras (x integer)"));
-    w->btnSuplidos->click();
+    ui->btnSuplidos->click();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
     EXPECT_EQ(previews.size(), 1u);
     EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(forms::isBusyPointer());
 
-    w->OpIniciS->setListIndex(3);
-    w->btnSuplidos->click();
+    ui->OpIniciS->setListIndex(3);
+    ui->btnSuplidos->click();
     EXPECT_EQ(messages.texts().last(), str(6142));
 }
 
@@ -506,9 +510,9 @@ TEST_F(BooksWindowRegistered, TheDeclarationPreviewsOrItsFailureIsTold)
     i.rates = {testsupport::SalesSlot {eur("5000"), eur("21"), eur("1050"), {}, {}}};
     testsupport::addIssuedInvoice(testCompany.yearDir(), i);
     // The month lists play no part.
-    w->OpIniciE->setListIndex(5);
-    w->OpFinalE->setListIndex(4);
-    w->btn500->click();
+    ui->OpIniciE->setListIndex(5);
+    ui->OpFinalE->setListIndex(4);
+    ui->btn500->click();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].title, str(6134));
@@ -517,7 +521,7 @@ TEST_F(BooksWindowRegistered, TheDeclarationPreviewsOrItsFailureIsTold)
 
     // A journal that cannot be rebuilt: told, nothing printed, the window usable.
     std::ofstream(testCompany.yearFile("FrasIN.mdb"), std::ios::binary | std::ios::trunc) << "not a database";
-    w->btn500->click();
+    ui->btn500->click();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
     EXPECT_EQ(previews.size(), 1u);
@@ -527,10 +531,10 @@ TEST_F(BooksWindowRegistered, TheDeclarationPreviewsOrItsFailureIsTold)
 
 TEST_F(BooksWindowRegistered, TheListingsFollowTheAddressesOptionAndAMissingTemplateIsTold)
 {
-    w->Opclicon->click();
-    w->btnLListatClients->click();
-    w->OpProdom->click();
-    w->btnLListatProv->click();
+    ui->Opclicon->click();
+    ui->btnLListatClients->click();
+    ui->OpProdom->click();
+    ui->btnLListatProv->click();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(previews.size(), 2u);
     EXPECT_EQ(previews[0].title, str(6109));
@@ -541,13 +545,13 @@ TEST_F(BooksWindowRegistered, TheListingsFollowTheAddressesOptionAndAMissingTemp
     EXPECT_EQ(shell::crystal().formula(5), QStringLiteral("lbl_titulo= 'PROVEEDORES'"));
 
     hasPrinter = false;
-    w->btnLListatProv->click();
+    ui->btnLListatProv->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6640)});
-    EXPECT_EQ(w->Prog->value(), 60);
+    EXPECT_EQ(ui->Prog->value(), 60);
 
     hasPrinter = true;
     shell::crystal().setTemplateFolder(testCompany.yearDir());
-    w->btnLListatClients->click();
+    ui->btnLListatClients->click();
     ASSERT_EQ(messages.messages().size(), 2u);
     EXPECT_EQ(messages.messages()[1].style, forms::vbCritical);
     EXPECT_EQ(previews.size(), 2u);
@@ -568,22 +572,22 @@ protected:
 TEST_F(ExtractsWindow, TheChosenClientsLedgerOrItsFailure)
 {
     invoice(Date(2008, 3, 1), "1"); // client 1, Zapatería Álvarez
-    w->TabStrip1->setSelectedItem(5);
-    w->OpExt4->click();
-    w->OpCliMayor->click();
-    w->CmbClients->setListIndex(w->CmbClients->findText(QStringLiteral("Zapatería Álvarez")));
-    w->btnMajorPro->click();
+    ui->TabStrip1->setSelectedItem(5);
+    ui->OpExt4->click();
+    ui->OpCliMayor->click();
+    ui->CmbClients->setListIndex(ui->CmbClients->findText(QStringLiteral("Zapatería Álvarez")));
+    ui->btnMajorPro->click();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].title, str(6132));
     const QString text = previews[0].doc->toText();
     EXPECT_TRUE(text.contains(QStringLiteral("N/fra. 1"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Abad")));
-    EXPECT_EQ(w->Prog->value(), 0);
+    EXPECT_EQ(ui->Prog->value(), 0);
 
     // The ledger cannot be rebuilt: told, and the ledger left is not printed.
     execute(testCompany.yearFile("tesorer.mdb"), QStringLiteral("drop table movimientos"));
-    w->btnMajorPro->click();
+    ui->btnMajorPro->click();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
     EXPECT_EQ(previews.size(), 1u);
@@ -591,18 +595,18 @@ TEST_F(ExtractsWindow, TheChosenClientsLedgerOrItsFailure)
     EXPECT_FALSE(forms::isBusyPointer());
 
     // The income extract needs no ledger.
-    w->OpExt2->click();
-    w->btnMajorPro->click();
+    ui->OpExt2->click();
+    ui->btnMajorPro->click();
     ASSERT_EQ(previews.size(), 2u);
     EXPECT_EQ(previews[1].title, str(6123));
 
     // Without a printer the selection is made and nothing runs.
     hasPrinter = false;
-    w->OpExt1->click();
-    w->btnMajorPro->click();
+    ui->OpExt1->click();
+    ui->btnMajorPro->click();
     EXPECT_EQ(messages.texts().last(), str(6640));
     EXPECT_EQ(previews.size(), 2u);
-    EXPECT_EQ(w->Prog->value(), 75);
+    EXPECT_EQ(ui->Prog->value(), 75);
     EXPECT_EQ(shell::crystal().reportFileName(), QStringLiteral("majordes.rpt"));
     EXPECT_TRUE(w->isEnabled());
 }

@@ -34,7 +34,7 @@ protected:
         control.setTemplateFolder(VELMORA_REPORTS_DIR);
         year.year = testCompany.yearContext();
         year.Exercici = QStringLiteral("2008");
-        year.TipusDocs = QStringLiteral("FACTURES");
+        year.shop = false;
         year.NomEmpresa = QStringLiteral("Ferretería Peña");
         year.NIFEmpresa = QStringLiteral("12345678Z");
         year.IVAVendes = {eur("21"), eur("10"), eur("4")};
@@ -77,7 +77,7 @@ TEST_F(IssuedBook, TemplateAndSlotsByMode)
     };
     for (const Case &c : cases) {
         control.reset();
-        year.TipusDocs = c.shop ? QStringLiteral("TICKETS") : QStringLiteral("FACTURES");
+        year.shop = c.shop;
         request.withholding = c.withholding;
         std::vector<int> steps;
         books::prepareIssuedBook(control, year, request, [&](int v) { steps.push_back(v); });

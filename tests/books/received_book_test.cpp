@@ -33,7 +33,7 @@ protected:
         control.setTemplateFolder(VELMORA_REPORTS_DIR);
         year.year = testCompany.yearContext();
         year.Exercici = QStringLiteral("2008");
-        year.TipusDocs = QStringLiteral("FACTURES");
+        year.shop = false;
         year.NomEmpresa = QStringLiteral("Ferretería Peña");
         year.NIFEmpresa = QStringLiteral("12345678Z");
         year.IVACompres = {eur("21"), eur("10"), eur("4"), eur("0")};
@@ -108,7 +108,7 @@ TEST_F(ReceivedBook, TemplateTitlesAndSlotsByKind)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.templ);
         control.reset();
-        year.TipusDocs = c.shop ? QStringLiteral("TICKETS") : QStringLiteral("FACTURES");
+        year.shop = c.shop;
         request.kind = c.kind;
         std::vector<int> steps;
         books::prepareReceivedBook(control, year, request, [&](int v) { steps.push_back(v); });

@@ -4,6 +4,7 @@
 #include "books/results_reports.h"
 
 #include "books_fixture.h"
+#include "books_window.h"
 
 #include "platform/dao/database.h"
 #include "platform/forms/busy.h"
@@ -31,6 +32,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 
 using namespace bookstest;
 using books::FormLLibres;
@@ -65,6 +67,7 @@ protected:
         shell::installPrinterCheck([] { return true; });
         w = static_cast<FormLLibres *>(shell::registeredWindow(QStringLiteral("FormLLibres")));
         ASSERT_NE(w, nullptr);
+        ui = BooksControls {w};
     }
     void TearDown() override
     {
@@ -110,6 +113,7 @@ protected:
     std::vector<Preview> previews;
     bool treasury = false;
     FormLLibres *w = nullptr;
+    std::optional<BooksControls> ui;
     MsgBoxRecorder messages;
 };
 
@@ -127,16 +131,16 @@ TEST_F(ResultsReports, EachLevelPrintsItsTemplateOverTheStatement)
         std::vector<const char *> shown, hidden;
     };
     const Case cases[] = {
-        {w->OpE1, "explota1.rpt", {"INGRESOS", "GASTOS", "RESULTADO", "ACUMULADO", "1.000,00", "-750,00", "250,00"},
+        {ui->OpE1, "explota1.rpt", {"INGRESOS", "GASTOS", "RESULTADO", "ACUMULADO", "1.000,00", "-750,00", "250,00"},
             {"Servicios", "Mercaderías"}},
-        {w->OpE2, "explota2.rpt", {"INGRESOS", "Compras", "Servicios", "TOTAL GASTOS", "750,00", "RESULTADO"},
+        {ui->OpE2, "explota2.rpt", {"INGRESOS", "Compras", "Servicios", "TOTAL GASTOS", "750,00", "RESULTADO"},
             {"Mercaderías", "Lloguer d'oficina"}},
-        {w->OpE3, "explota3.rpt",
+        {ui->OpE3, "explota3.rpt",
             {"Ventas tienda", "Mercaderías", "Lloguer d'oficina", "Servicios", "450,00", "TOTAL INGRESOS", "ACUMULADO"}, {}},
     };
     for (const Case &c : cases) {
         c.option->click();
-        w->btnPiG->click();
+        ui->btnPiG->click();
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
         ASSERT_FALSE(previews.empty()) << c.templateName;
         EXPECT_EQ(shell::crystal().reportFileName(), QString::fromLatin1(c.templateName));
@@ -155,9 +159,9 @@ TEST_F(ResultsReports, EachLevelPrintsItsTemplateOverTheStatement)
 TEST_F(ResultsReports, AReversedRangeShowsOnlyItsMessage)
 {
     statement();
-    w->OpIniciE->setListIndex(11);
-    w->OpFinalE->setListIndex(0);
-    w->btnPiG->click();
+    ui->OpIniciE->setListIndex(11);
+    ui->OpFinalE->setListIndex(0);
+    ui->btnPiG->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6142)});
     EXPECT_FALSE(fs::exists(testCompany.yearFile("explota.mdb")));
     EXPECT_TRUE(previews.empty());
@@ -167,18 +171,18 @@ TEST_F(ResultsReports, AFailingRunIsToldAndTheWindowRestored)
 {
     statement();
     std::ofstream(testCompany.yearFile("FrasIN.mdb"), std::ios::binary | std::ios::trunc) << "not a database";
-    w->btnPiG->click();
+    ui->btnPiG->click();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
     EXPECT_TRUE(previews.empty());
     EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(forms::isBusyPointer());
-    EXPECT_EQ(w->Prog->value(), 0);
+    EXPECT_EQ(ui->Prog->value(), 0);
 }
 
 TEST_F(ResultsReports, TheBalanceNeedsTheTreasury)
 {
-    w->btnSaldos->click();
+    ui->btnSaldos->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6979)});
     EXPECT_EQ(messages.messages()[0].style, forms::vbInformation);
     EXPECT_FALSE(fs::exists(testCompany.yearFile("saldos.mdb")));
@@ -188,7 +192,7 @@ TEST_F(ResultsReports, TheBalanceNeedsTheTreasury)
 TEST_F(ResultsReportsWithTreasury, TheBalancePrintsWithItsTotals)
 {
     statement();
-    w->btnSaldos->click();
+    ui->btnSaldos->click();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].title, QStringLiteral("Informe de saldos"));

@@ -4,7 +4,7 @@
 #include "queries/account_list.h"
 #include "queries/received_detail.h"
 #include "queries/search.h"
-#include "queries/statement.h"
+#include "queries/search_sql.h"
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"

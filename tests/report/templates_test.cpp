@@ -10,7 +10,7 @@
 #include "billing/billing_print.h"
 #include "billing/document_list.h"
 #include "billing/list_print.h"
-#include "books/disbursements.h"
+#include "books/disbursements_book.h"
 #include "books/extracts.h"
 #include "books/issued_book.h"
 #include "books/listings.h"
@@ -22,7 +22,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/text_wrap.h"
 #include "platform/strings/strings.h"
-#include "queries/disbursements.h"
+#include "queries/disbursements_query.h"
 #include "queries/list_print.h"
 #include "queries/search.h"
 #include "sales/receipts.h"
@@ -34,7 +34,7 @@
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 #include "treasury/portfolio_overview.h"
-#include "treasury/statement.h"
+#include "treasury/bank_statement.h"
 
 #include "sample_data.h"
 
@@ -95,7 +95,7 @@ Road shop(Road road)
 {
     return [road](report::Crystal &c, const Year &y) {
         Year shopYear = y;
-        shopYear.book.TipusDocs = QStringLiteral("TICKETS");
+        shopYear.book.shop = true;
         road(c, shopYear);
     };
 }
@@ -396,7 +396,7 @@ protected:
         y.yearDir = company.yearDir();
         y.book.year = y.ctx;
         y.book.Exercici = oy.Exercici;
-        y.book.TipusDocs = oy.TipusDocs;
+        y.book.shop = oy.isShop();
         y.book.NomEmpresa = open.NomEmpresa;
         y.book.NIFEmpresa = open.NIFEmpresa;
         y.book.IVAVendes = oy.IVAVendes;

@@ -93,9 +93,9 @@ protected:
         return o;
     }
     fs::path dir() const { return testCompany.yearDir(); }
-    results::ExplotaYear year(const QString &mode = QStringLiteral("FACTURES")) const
+    results::ExplotaYear year() const
     {
-        return {testCompany.yearContext(), 2008, mode};
+        return {testCompany.yearContext(), 2008, false};
     }
 };
 
@@ -167,7 +167,7 @@ TEST(ExplotaGreatGroups, FollowTheInterfaceLanguage)
         o.language = QString::fromLatin1(language);
         o.chartTemplates = false;
         company.build(o);
-        results::runStatement({company.yearContext(), 2008, QStringLiteral("FACTURES")}, 1, 12);
+        results::runStatement({company.yearContext(), 2008, false}, 1, 12);
         dao::Database db = dao::Database::open(store::explotaFile(company.yearDir()));
         dao::Recordset rs = db.openRecordset(QStringLiteral("select NomGrup, VoD from GransGrups order by Ordre"));
         ASSERT_EQ(rs.recordCount(), 2);
@@ -197,7 +197,7 @@ TEST_F(Explota, IncomeExpensesAndResultsByMonth)
         const char *name;
         std::function<void(const fs::path &)> setUp;
         int first, last;
-        QString mode;
+        bool shop;
         Rows rows;
         std::array<Currency, 13> results; // months and year
     };
@@ -213,7 +213,7 @@ TEST_F(Explota, IncomeExpensesAndResultsByMonth)
                 salesAndPurchases(d);
                 income(d, Date(2008, 1, 15), "106", "21", "15");
             },
-            1, 12, QStringLiteral("FACTURES"), {{ventas, months({{1, "100"}})}, {compras, months({})}},
+            1, 12, false, {{ventas, months({{1, "100"}})}, {compras, months({})}},
             months({{1, "100"}})},
         {"only the months of the range",
             [&](const fs::path &d) {
@@ -221,7 +221,7 @@ TEST_F(Explota, IncomeExpensesAndResultsByMonth)
                 for (int m : {1, 2, 3, 4, 5, 6})
                     income(d, Date(2008, m, 10), "121", "21", "0");
             },
-            3, 5, QStringLiteral("FACTURES"), {{ventas, months({{3, "100"}, {4, "100"}, {5, "100"}})}, {compras, months({})}},
+            3, 5, false, {{ventas, months({{3, "100"}, {4, "100"}, {5, "100"}})}, {compras, months({})}},
             months({{3, "100"}, {4, "100"}, {5, "100"}})},
         {"first and last days and 29 February",
             [&](const fs::path &d) {
@@ -231,7 +231,7 @@ TEST_F(Explota, IncomeExpensesAndResultsByMonth)
                 income(d, Date(2008, 2, 29), "5", "0", "0");
                 income(d, Date(2008, 12, 31), "7", "0", "0");
             },
-            1, 12, QStringLiteral("FACTURES"), {{ventas, months({{2, "5"}, {3, "30"}, {12, "7"}})}, {compras, months({})}},
+            1, 12, false, {{ventas, months({{2, "5"}, {3, "30"}, {12, "7"}})}, {compras, months({})}},
             months({{2, "5"}, {3, "30"}, {12, "7"}})},
         {"received bases and the exempt part",
             [&](const fs::path &d) {
@@ -239,28 +239,28 @@ TEST_F(Explota, IncomeExpensesAndResultsByMonth)
                 expense(d, Date(2008, 4, 1), "100", "21", "121");
                 expense(d, Date(2008, 4, 2), "100", "21", "130");
             },
-            1, 12, QStringLiteral("FACTURES"), {{ventas, months({})}, {compras, months({{4, "209"}})}}, months({{4, "-209"}})},
+            1, 12, false, {{ventas, months({})}, {compras, months({{4, "209"}})}}, months({{4, "-209"}})},
         {"a shop's year counts total plus withholding beside the bases",
             [&](const fs::path &d) {
                 salesAndPurchases(d);
                 expense(d, Date(2008, 6, 1), "0", "0", "50");
                 expense(d, Date(2008, 6, 2), "100", "21", "121");
             },
-            1, 12, QStringLiteral("TICKETS"), {{ventas, months({})}, {compras, months({{6, "271"}})}}, months({{6, "-271"}})},
+            1, 12, true, {{ventas, months({})}, {compras, months({{6, "271"}})}}, months({{6, "-271"}})},
         {"no income account",
             [&](const fs::path &d) {
                 addAccount(d, "Compres", 60, QStringLiteral("Compras"), compras);
                 income(d, Date(2008, 1, 5), "121", "21", "0");
                 expense(d, Date(2008, 1, 5), "40", "0", "40");
             },
-            1, 12, QStringLiteral("FACTURES"), {{compras, months({{1, "40"}})}}, months({{1, "-40"}})},
+            1, 12, false, {{compras, months({{1, "40"}})}}, months({{1, "-40"}})},
         {"no expense account",
             [&](const fs::path &d) {
                 addAccount(d, "Ingresos", 70, QStringLiteral("Ingresos"), ventas);
                 income(d, Date(2008, 1, 5), "121", "21", "0");
                 expense(d, Date(2008, 1, 5), "40", "0", "40");
             },
-            1, 12, QStringLiteral("FACTURES"), {{ventas, months({{1, "100"}})}}, months({{1, "100"}})},
+            1, 12, false, {{ventas, months({{1, "100"}})}}, months({{1, "100"}})},
         {"two expense accounts and a name with an apostrophe",
             [&](const fs::path &d) {
                 salesAndPurchases(d);
@@ -272,7 +272,7 @@ TEST_F(Explota, IncomeExpensesAndResultsByMonth)
                 expense(d, Date(2008, 8, 7), "500", "0", "500", lloguer);
                 expense(d, Date(2008, 8, 8), "999", "0", "999", QStringLiteral("Ordenador")); // no such account
             },
-            1, 12, QStringLiteral("FACTURES"),
+            1, 12, false,
             {{ventas, months({{7, "1000"}})}, {compras, months({{7, "30"}})}, {lloguer, months({{8, "500"}})},
                 {luz, months({{7, "200"}})}},
             months({{7, "770"}, {8, "-500"}})},
@@ -281,7 +281,7 @@ TEST_F(Explota, IncomeExpensesAndResultsByMonth)
         TestCompany company;
         company.build(companyOptions());
         c.setUp(company.yearDir());
-        const ExplotaRun run = results::runStatement({company.yearContext(), 2008, c.mode}, c.first, c.last);
+        const ExplotaRun run = results::runStatement({company.yearContext(), 2008, c.shop}, c.first, c.last);
         EXPECT_EQ(explotaRows(company.yearDir()), c.rows) << c.name;
         const std::array<Currency, 12> stored = resultsRow(company.yearDir());
         for (std::size_t m = 0; m < 12; ++m) {
@@ -320,15 +320,16 @@ TEST_F(Explota, ExemptAmountsInEachMode)
             return db.scalar(QStringLiteral("select Exempta from FrasIN where Ordre = ?"), {ordre}).toCurrency();
         };
         for (const QString &mode : {QStringLiteral("FACTURES"), QStringLiteral("TICKETS")}) {
+            const bool shop = mode == QLatin1String("TICKETS");
             dao::Database db = results::openExplota(testCompany.yearContext());
             // Each routine leaves the other mode's year alone.
-            results::Exempta_Tickets(db, QStringLiteral("FACTURES"));
-            results::Exempta_Factures(db, QStringLiteral("TICKETS"));
+            results::Exempta_Tickets(db, false);
+            results::Exempta_Factures(db, true);
             db.close();
             EXPECT_EQ(exempt(), mode == QLatin1String("FACTURES") ? eur("77") : eur(c.factures)) << c.name;
             db = results::openExplota(testCompany.yearContext());
-            results::Exempta_Factures(db, mode);
-            results::Exempta_Tickets(db, mode);
+            results::Exempta_Factures(db, shop);
+            results::Exempta_Tickets(db, shop);
             db.close();
             EXPECT_EQ(exempt(), eur(mode == QLatin1String("FACTURES") ? c.factures : c.tickets)) << c.name << " " << mode.toStdString();
         }

@@ -2,6 +2,7 @@
 // names in the Spanish order, a choice kept by its key when two rows share a
 // name, and amounts in a year kept in pesetas, where a shown "1.234" is 1234.
 #include "other_movements_fixture.h"
+#include "window_fixture.h"
 
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
@@ -36,30 +37,8 @@ using treasury::FrmTesoreriaOtros;
 using treasury::PortfolioWindow;
 using treasury::Side;
 
-class TreasuryListsTest : public OtherMovementsTest {
+class TreasuryListsTest : public WindowTest<OtherMovementsTest> {
 protected:
-    static void SetUpTestSuite() { forms::test::ensureApplication(); }
-    void SetUp() override
-    {
-        OtherMovementsTest::SetUp();
-        forms::statusPanels().clear();
-    }
-    void TearDown() override
-    {
-        for (forms::Form *f : forms::loadedForms())
-            f->unloadForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        forms::statusPanels().clear();
-        OtherMovementsTest::TearDown();
-    }
-
-    template <class T> T &open()
-    {
-        T &w = forms::form<T>();
-        w.showForm();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-        return w;
-    }
     static QStringList texts(const ComboBox *box)
     {
         QStringList out;

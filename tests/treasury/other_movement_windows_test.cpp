@@ -1,4 +1,5 @@
 #include "other_movements_fixture.h"
+#include "window_fixture.h"
 
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
@@ -34,45 +35,13 @@ using strings::str;
 using treasury::FormConsOtros;
 using treasury::FrmTesoreriaOtros;
 
-class OtherMovementWindowsTest : public OtherMovementsTest {
+class OtherMovementWindowsTest : public WindowTest<OtherMovementsTest> {
 protected:
-    static void SetUpTestSuite() { forms::test::ensureApplication(); }
-
     void SetUp() override
     {
-        OtherMovementsTest::SetUp();
+        WindowTest::SetUp();
         bank = addBank(QStringLiteral("Banco Norte"));
         socios = addOther(QStringLiteral("Socios"));
-        forms::statusPanels().clear();
-    }
-    void TearDown() override
-    {
-        for (forms::Form *f : forms::loadedForms())
-            f->unloadForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        forms::statusPanels().clear();
-        OtherMovementsTest::TearDown();
-    }
-
-    template <class T> T &open()
-    {
-        T &w = forms::form<T>();
-        w.showForm();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-        return w;
-    }
-    // A user's pick in a list, by the keyboard.
-    static void pick(forms::ComboBox *box, const QString &shown)
-    {
-        box->setFocus(Qt::OtherFocusReason);
-        const int target = box->findText(shown);
-        ASSERT_GE(target, 0) << shown.toStdString();
-        if (box->currentIndex() < 0)
-            QTest::keyClick(box, Qt::Key_Home);
-        while (box->currentIndex() < target)
-            QTest::keyClick(box, Qt::Key_Down);
-        while (box->currentIndex() > target)
-            QTest::keyClick(box, Qt::Key_Up);
     }
     static void clickCell(forms::FlexGrid *g, int row, int col)
     {

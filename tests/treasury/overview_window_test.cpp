@@ -18,6 +18,7 @@
 #include "treasury/staging.h"
 #include "treasury/treasury.h"
 #include "treasury_fixture.h"
+#include "window_fixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,14 +39,11 @@ using forms::test::MsgBoxRecorder;
 using strings::str;
 using treasury::FormCarteraRecibos;
 
-class OverviewWindow : public TreasuryTest {
+class OverviewWindow : public WindowTest<TreasuryTest> {
 protected:
-    static void SetUpTestSuite() { forms::test::ensureApplication(); }
-
     void SetUp() override
     {
-        TreasuryTest::SetUp();
-        shell::installUrlOpener([this](const QUrl &url, int) { helpPages << url.fileName(); });
+        WindowTest::SetUp();
         report::Crystal &control = shell::crystal();
         control.setTemplateFolder(VELMORA_REPORTS_DIR);
         control.setPreviewHandler([this](std::shared_ptr<const report::Document> doc, const QString &title) {
@@ -65,14 +63,8 @@ protected:
     }
     void TearDown() override
     {
-        for (forms::Form *f : forms::loadedForms())
-            f->unloadForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        forms::setBusyPointer(false);
-        shell::installPrinterCheck({});
         shell::crystal().setPreviewHandler({});
-        shell::installUrlOpener({});
-        TreasuryTest::TearDown();
+        WindowTest::TearDown();
     }
 
     qint32 row(const char *in_out, qint32 party, Date data, Date due, const char *total, const char *paid = "0")
@@ -87,13 +79,7 @@ protected:
         r.Pendiente = amount(paid);
         return testsupport::addPortfolioRow(yearDir(), r);
     }
-    FormCarteraRecibos &open()
-    {
-        FormCarteraRecibos &w = forms::form<FormCarteraRecibos>();
-        w.showForm();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-        return w;
-    }
+    FormCarteraRecibos &open() { return WindowTest::open<FormCarteraRecibos>(); }
     // As when the user comes back from another window.
     void reactivate(FormCarteraRecibos &w)
     {
@@ -121,7 +107,6 @@ protected:
     };
     std::vector<Preview> previews;
     bool hasPrinter = true;
-    QStringList helpPages;
     int invoices = 0;
 };
 

@@ -16,6 +16,7 @@
 #include "treasury/staging.h"
 #include "treasury/treasury.h"
 #include "treasury_fixture.h"
+#include "window_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,33 +37,8 @@ using treasury::FormCarteraPagar;
 using treasury::PortfolioWindow;
 using treasury::Side;
 
-class PortfolioWindowTest : public TreasuryTest {
+class PortfolioWindowTest : public WindowTest<TreasuryTest> {
 protected:
-    static void SetUpTestSuite() { forms::test::ensureApplication(); }
-
-    void SetUp() override
-    {
-        TreasuryTest::SetUp();
-        shell::installUrlOpener([this](const QUrl &url, int) { helpPages << url.fileName(); });
-        forms::statusPanels().clear();
-    }
-    void TearDown() override
-    {
-        for (forms::Form *f : forms::loadedForms())
-            f->unloadForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        shell::installUrlOpener({});
-        forms::statusPanels().clear();
-        TreasuryTest::TearDown();
-    }
-
-    template <class T> T &open()
-    {
-        T &w = forms::form<T>();
-        w.showForm();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-        return w;
-    }
     // Activation as when the user comes back to the window from another one.
     void reactivate(PortfolioWindow &w)
     {
@@ -86,8 +62,6 @@ protected:
     }
     static void press(PortfolioWindow &w, const char *key) { w.button(QLatin1String(key))->trigger(); }
     static QString status() { return forms::statusPanels().text(forms::StatusPanels::Status); }
-
-    QStringList helpPages;
 };
 
 TEST_F(PortfolioWindowTest, StagingFromTheAmountBox)

@@ -1,11 +1,12 @@
 // Undoing treasury work: an invoice back to the portfolio, a movement
 // deleted with what it stands for, a collection or payment returned.
-#include "statement_fixture.h"
+#include "bank_statement_fixture.h"
 
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "shell/state.h"
+#include "treasury/back_to_portfolio.h"
 #include "treasury/undo.h"
 
 #include <filesystem>

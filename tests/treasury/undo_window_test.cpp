@@ -1,6 +1,7 @@
 // The statement window's deletion and return: the questions and their order,
 // the rows that ask nothing, and the search after a change.
-#include "statement_fixture.h"
+#include "bank_statement_fixture.h"
+#include "window_fixture.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
@@ -27,23 +28,17 @@ using forms::test::MsgBoxRecorder;
 using strings::str;
 using treasury::FormConsEXTRACTO;
 
-class UndoWindowTest : public StatementTest {
+class UndoWindowTest : public WindowTest<StatementTest> {
 protected:
-    static void SetUpTestSuite() { forms::test::ensureApplication(); }
     void TearDown() override
     {
-        for (forms::Form *f : forms::loadedForms())
-            f->unloadForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        shell::clearRoutineRegistry();
         shell::app().year.TipusDocs = QStringLiteral("FACTURES");
-        StatementTest::TearDown();
+        WindowTest::TearDown();
     }
+    // The statement of the bank, searched.
     FormConsEXTRACTO &open()
     {
-        FormConsEXTRACTO &w = forms::form<FormConsEXTRACTO>();
-        w.showForm();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        FormConsEXTRACTO &w = WindowTest::open<FormConsEXTRACTO>();
         const int target = w.CmbTesoreria->findText(QStringLiteral("BANCO NORTE"));
         w.CmbTesoreria->setCurrentIndex(target);
         w.Busca_Registres(QStringLiteral("Buscar"));

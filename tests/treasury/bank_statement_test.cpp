@@ -1,4 +1,4 @@
-#include "statement_fixture.h"
+#include "bank_statement_fixture.h"
 
 #include "platform/forms/form_testing.h"
 #include "platform/report/crystal.h"

@@ -6,7 +6,7 @@
 #include "other_movements_fixture.h"
 #include "shell/state.h"
 #include "store/treasury.h"
-#include "treasury/statement.h"
+#include "treasury/bank_statement.h"
 
 namespace treasurytest {
 

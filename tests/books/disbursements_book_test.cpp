@@ -1,6 +1,6 @@
 // The book of provisions of funds and disbursements: SelFras for a period,
 // its order, and the book laid out with both columns summed apart.
-#include "books/disbursements.h"
+#include "books/disbursements_book.h"
 
 #include "books_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "queries/disbursements.h"
+#include "queries/disbursements_query.h"
 
 #include "platform/dao/database.h"
 #include "platform/report/crystal.h"

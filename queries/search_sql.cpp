@@ -1,4 +1,4 @@
-#include "queries/statement.h"
+#include "queries/search_sql.h"
 
 #include "platform/dao/database.h"
 #include "shell/amounts.h"

@@ -1,4 +1,4 @@
-#include "books/disbursements.h"
+#include "books/disbursements_book.h"
 
 #include "books/book_formulas.h"
 #include "books/month_range.h"

@@ -2,7 +2,7 @@
 // an entry with its movements, the list print and FormConsSupl driven as a
 // user drives it.
 #include "queries/FormConsSupl.h"
-#include "queries/disbursements.h"
+#include "queries/disbursements_query.h"
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"

@@ -68,10 +68,6 @@ struct ReopenTarget {
 // nullopt when there is no movement of that number.
 std::optional<ReopenTarget> reopenTarget(const store::YearContext &ctx, qint32 id);
 
-// Opens the movement's origin in its entry window, or refuses an invoice's
-// movement with message 6751. A text that is no movement number does nothing.
-void Modifica_Moviment(const QString &id);
-
 // What the statement's print is given besides the year's files.
 struct StatementPrint {
     QString NomEmpresa;

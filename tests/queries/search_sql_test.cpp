@@ -1,5 +1,5 @@
 // The statement of the issued-invoice query as a function of its filters.
-#include "queries/statement.h"
+#include "queries/search_sql.h"
 
 #include <gtest/gtest.h>
 

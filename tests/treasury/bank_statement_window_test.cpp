@@ -1,4 +1,5 @@
-#include "statement_fixture.h"
+#include "bank_statement_fixture.h"
+#include "window_fixture.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
@@ -29,43 +30,9 @@ using forms::test::MsgBoxRecorder;
 using strings::str;
 using treasury::FormConsEXTRACTO;
 
-class StatementWindowTest : public StatementTest {
+class StatementWindowTest : public WindowTest<StatementTest> {
 protected:
-    static void SetUpTestSuite() { forms::test::ensureApplication(); }
-    void SetUp() override
-    {
-        StatementTest::SetUp();
-        forms::statusPanels().clear();
-    }
-    void TearDown() override
-    {
-        for (forms::Form *f : forms::loadedForms())
-            f->unloadForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        forms::statusPanels().clear();
-        shell::clearRoutineRegistry();
-        shell::installPrinterCheck({});
-        StatementTest::TearDown();
-    }
-    FormConsEXTRACTO &open()
-    {
-        FormConsEXTRACTO &w = forms::form<FormConsEXTRACTO>();
-        w.showForm();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-        return w;
-    }
-    static void pick(forms::ComboBox *box, const QString &shown)
-    {
-        box->setFocus(Qt::OtherFocusReason);
-        const int target = box->findText(shown);
-        ASSERT_GE(target, 0) << shown.toStdString();
-        if (box->currentIndex() < 0)
-            QTest::keyClick(box, Qt::Key_Home);
-        while (box->currentIndex() < target)
-            QTest::keyClick(box, Qt::Key_Down);
-        while (box->currentIndex() > target)
-            QTest::keyClick(box, Qt::Key_Up);
-    }
+    FormConsEXTRACTO &open() { return WindowTest::open<FormConsEXTRACTO>(); }
     // The grid's rows under the header, cells joined by "|".
     static QStringList gridRows(const FormConsEXTRACTO &w)
     {

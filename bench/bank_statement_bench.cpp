@@ -7,7 +7,7 @@
 #include "platform/dao/database.h"
 #include "store/treasury.h"
 #include "tests/support/test_company.h"
-#include "treasury/statement.h"
+#include "treasury/bank_statement.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -1,17 +1,11 @@
-#include "treasury/statement.h"
+#include "treasury/bank_statement.h"
 
 #include "platform/dao/database.h"
-#include "platform/forms/busy.h"
-#include "platform/forms/msgbox.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
-#include "shell/error_text.h"
 #include "shell/general.h"
 #include "shell/lookups.h"
-#include "shell/routine_registry.h"
-#include "shell/state.h"
 #include "store/year_databases.h"
-#include "treasury/FrmTesoreriaOtros.h"
 
 namespace treasury {
 
@@ -244,44 +238,6 @@ std::optional<ReopenTarget> reopenTarget(const store::YearContext &ctx, qint32 i
     if (otros != 0)
         return ReopenTarget {ReopenKind::OtherMovement, otros};
     return ReopenTarget {};
-}
-
-void Modifica_Moviment(const QString &id)
-{
-    if (id.isEmpty())
-        return;
-    bool isNumber = false;
-    const qint32 number = id.toInt(&isNumber);
-    if (!isNumber)
-        return;
-    forms::setBusyPointer(true);
-    shell::Missatge_Barra(QStringLiteral("Procesando..."));
-    forms::doEvents();
-    std::optional<ReopenTarget> target;
-    try {
-        target = reopenTarget(shell::yearContext(), number);
-    } catch (const std::exception &e) {
-        forms::setBusyPointer(false);
-        shell::Missatge_Barra(QString());
-        forms::MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), forms::vbCritical);
-        return;
-    }
-    forms::setBusyPointer(false);
-    if (!target)
-        return;
-    switch (target->kind) {
-    case ReopenKind::Disbursement:
-        shell::callRoutine(QStringLiteral("Modifica_Suplit"), QString::number(target->number));
-        break;
-    case ReopenKind::Invoice:
-        forms::MsgBox(str(StatementInvoiceMovement), forms::vbOKOnly | forms::vbInformation);
-        break;
-    case ReopenKind::OtherMovement:
-        Modifica_Moviment_Otros(QString::number(target->number));
-        break;
-    case ReopenKind::None:
-        break;
-    }
 }
 
 void prepareStatementPrint(report::Crystal &control, const store::YearContext &ctx, const StatementPrint &print)

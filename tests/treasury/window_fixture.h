@@ -1,0 +1,72 @@
+// The treasury windows' tests, over any of the treasury fixtures: the
+// application up, the status bar empty and the help pages asked for recorded
+// (never opened) during each test; after it every window unloaded and deleted,
+// the pointer back, and what a test may have installed (routines, printer
+// check) taken away.
+#pragma once
+
+#include "platform/forms/busy.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_testing.h"
+#include "platform/forms/status_panels.h"
+#include "shell/help.h"
+#include "shell/report_setup.h"
+#include "shell/routine_registry.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
+
+namespace treasurytest {
+
+template <class Fixture> class WindowTest : public Fixture {
+protected:
+    static void SetUpTestSuite() { forms::test::ensureApplication(); }
+
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        shell::installUrlOpener([this](const QUrl &url, int) { helpPages << url.fileName(); });
+        forms::statusPanels().clear();
+    }
+    void TearDown() override
+    {
+        for (forms::Form *f : forms::loadedForms())
+            f->unloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        forms::setBusyPointer(false);
+        forms::statusPanels().clear();
+        shell::clearRoutineRegistry();
+        shell::installPrinterCheck({});
+        shell::installUrlOpener({});
+        Fixture::TearDown();
+    }
+
+    // The window shown and active, loaded first when it is not.
+    template <class T> T &open()
+    {
+        T &w = forms::form<T>();
+        w.showForm();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return w;
+    }
+    // A user's pick in a list, by the keyboard.
+    static void pick(forms::ComboBox *box, const QString &shown)
+    {
+        box->setFocus(Qt::OtherFocusReason);
+        const int target = box->findText(shown);
+        ASSERT_GE(target, 0) << shown.toStdString();
+        if (box->currentIndex() < 0)
+            QTest::keyClick(box, Qt::Key_Home);
+        while (box->currentIndex() < target)
+            QTest::keyClick(box, Qt::Key_Down);
+        while (box->currentIndex() > target)
+            QTest::keyClick(box, Qt::Key_Up);
+    }
+
+    QStringList helpPages; // the file names of the help pages asked for
+};
+
+} // namespace treasurytest

@@ -1,0 +1,42 @@
+#include "treasury/back_to_portfolio.h"
+
+#include "platform/forms/msgbox.h"
+#include "platform/strings/strings.h"
+#include "shell/state.h"
+#include "treasury/undo.h"
+
+namespace treasury {
+
+namespace {
+
+bool ask(int message)
+{
+    return forms::MsgBox(strings::str(message), forms::vbYesNo | forms::vbQuestion) == forms::vbYes;
+}
+
+void backRoutine(Side side, qint32 number)
+{
+    const shell::OpenYear &year = shell::app().year;
+    if (side == Side::Receivables && year.isShop())
+        return;
+    if (number == 0)
+        return;
+    if (!ask(side == Side::Receivables ? AskReceivableBack : AskPayableBack))
+        return;
+    if (invoiceBackToPortfolio(shell::yearContext(), side, number, year.Exercici))
+        forms::MsgBox(strings::str(InvoiceBackDone), forms::vbInformation);
+}
+
+} // namespace
+
+void FraOut_A_Cartera(qint32 number)
+{
+    backRoutine(Side::Receivables, number);
+}
+
+void FraIN_A_Cartera(qint32 number)
+{
+    backRoutine(Side::Payables, number);
+}
+
+} // namespace treasury
