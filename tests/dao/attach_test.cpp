@@ -199,10 +199,12 @@ TEST_F(AttachTest, AWaitingTransactionHoldsNoFileAndGoesOnWhenTheWriterEnds)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(begun);
     {
-        // Another program taking FrasOUT.mdb meanwhile is not held up.
+        // Another program taking FrasOUT.mdb meanwhile is not held up: the
+        // waiting one may hold it for the instant of each try, never for the
+        // whole wait, which lasts until the writer ends below.
         Database third = Database::open(file("FrasOUT.mdb"));
         const int before = dao::busyTimeout();
-        dao::setBusyTimeout(0);
+        dao::setBusyTimeout(1000);
         dao::Transaction t(third);
         dao::setBusyTimeout(before);
         third.execute(QStringLiteral("INSERT INTO t(v) VALUES ('third')"));
