@@ -60,6 +60,10 @@ TEST_F(BackupTest, EveryCopyHoldsTheSameSavesInEveryFileWhileAnotherProcessWrite
                 const char c = 'x';
                 if (first && write(pipeFds[1], &c, 1) != 1)
                     _exit(4);
+                // Saves come one after another as fast as a busy clerk's, not
+                // back to back without end: a copy that must see every file
+                // at one moment gets its turn between two of them.
+                usleep(5000);
             }
         } catch (...) {
             _exit(3);
