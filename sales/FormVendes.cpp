@@ -16,7 +16,6 @@
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
 #include "sales/billing_panel.h"
-#include "sales/billing_seam.h"
 #include "shell/billing_documents.h"
 #include "shell/entry_log.h"
 #include "shell/entry_toolbar.h"
@@ -572,12 +571,13 @@ ShownEntry FormVendes::shownEntry() const
     e.intraCommunity = company().IntracomunitariaActiva;
     e.clasificacion = CmbClasificacion->currentText();
     e.billing = billingActive();
-    e.document = OpFacturacionFactura->isChecked() ? DocumentType::Invoice
-        : OpFacturacionBorrador->isChecked()       ? DocumentType::Draft
-        : OpFacturacionProforma->isChecked()       ? DocumentType::Proforma
-        : OpFacturacionPresupuesto->isChecked()    ? DocumentType::Quotation
-        : OpFacturacionAlbaran->isChecked()        ? DocumentType::DeliveryNote
-                                                   : DocumentType::None;
+    using shell::DocumentKind;
+    e.document = OpFacturacionFactura->isChecked() ? DocumentKind::Invoice
+        : OpFacturacionBorrador->isChecked()       ? DocumentKind::Draft
+        : OpFacturacionProforma->isChecked()       ? DocumentKind::Proforma
+        : OpFacturacionPresupuesto->isChecked()    ? DocumentKind::Quotation
+        : OpFacturacionAlbaran->isChecked()        ? std::optional(DocumentKind::DeliveryNote)
+                                                   : std::nullopt;
     e.treasury = company().TresoreriaActiva;
     e.bank = ListEntitats->currentText();
     for (std::size_t s = 1; s <= 3; ++s)

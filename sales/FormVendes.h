@@ -11,6 +11,7 @@
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "sales/sales_log.h"
+#include "shell/document_kind.h"
 #include "shell/register_lists.h"
 
 #include <QStringList>
@@ -126,10 +127,9 @@ public:
     bool billingActive() const;
     bool FacturacioFallida = false;
     // The record reopened for modification, which the next save replaces:
-    // its kind word ("FrasOut", "Borrador", "Presupuesto", "Proforma",
-    // "Albaran") and number. Empty kind for a new entry.
+    // its kind and number. No kind for a new entry.
     struct ReopenedMark {
-        QString kind;
+        std::optional<shell::DocumentKind> kind;
         qint64 number = 0;
     };
     ReopenedMark Reobert;
@@ -266,9 +266,10 @@ public:
 // Reopens a saved issued invoice of the open year in the sales window.
 void Modifica_FraOut(const QString &number);
 // Reopens a saved draft, quotation, pro-forma or delivery note of the open
-// year in the sales window: the first non-empty text of the four, in that
-// order, is its number.
+// year in the sales window: the first non-empty text of the four, in the
+// order of shell::kReopenOrder, is its number.
 void Modifica_Document(const QStringList &numbers);
+void Modifica_Document(shell::DocumentKind kind, const QString &number);
 // The end of both reopenings: the window shown in modify mode (F5) with 726;
 // a failure told, the pointer and status bar restored.
 void showReopened(FormVendes &w);

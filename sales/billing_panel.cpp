@@ -18,7 +18,6 @@
 #include "shell/general.h"
 #include "shell/lookups.h"
 #include "shell/menus.h"
-#include "shell/routine_registry.h"
 #include "shell/state.h"
 
 #include <QApplication>
@@ -489,19 +488,17 @@ void wireBillingPanel(FormVendes &w)
         };
 }
 
-void registerBillingRoutines()
+void Buida_Linies()
 {
+    if (!shell::app().company.FacturacioActiva)
+        return;
     // Lines left in the work table would go into the next document: a failing
     // emptying is told, not passed over with the reset's other steps.
-    shell::registerRoutine(QStringLiteral("Buida_Linies"), [](const QStringList &) {
-        if (!shell::app().company.FacturacioActiva)
-            return;
-        try {
-            emptyLines(shell::yearContext());
-        } catch (const std::exception &e) {
-            showFailure(e);
-        }
-    });
+    try {
+        emptyLines(shell::yearContext());
+    } catch (const std::exception &e) {
+        showFailure(e);
+    }
 }
 
 } // namespace sales

@@ -13,8 +13,8 @@ class FormVendes;
 // Gives the panel's controls their handlers; run once when the window is built.
 void wireBillingPanel(FormVendes &w);
 
-// The routines the window's reset runs by name.
-void registerBillingRoutines();
+// The work table of lines emptied, with the billing module on; a failure is told.
+void Buida_Linies();
 
 // The panel's steps, also run by the window's other handlers.
 void Calcula_Import_Linia(FormVendes &w);

@@ -25,6 +25,7 @@
 namespace sales {
 
 using namespace forms;
+using shell::DocumentKind;
 using strings::str;
 
 namespace {
@@ -36,15 +37,15 @@ constexpr VbColor OptionColour = 0x800000;
 
 void Modifica_Document(const QStringList &numbers)
 {
-    static const char *const kinds[] = {"Borrador", "Presupuesto", "Proforma", "Albaran"};
-    int k = 0;
-    while (k < 4 && numbers.value(k).isEmpty())
-        ++k;
-    if (k == 4)
-        return;
-    const QString kind = QLatin1String(kinds[k]);
-    const QString number = numbers.value(k);
+    for (std::size_t k = 0; k < shell::kReopenOrder.size(); ++k) {
+        const QString number = numbers.value(static_cast<qsizetype>(k));
+        if (!number.isEmpty())
+            return Modifica_Document(shell::kReopenOrder[k], number);
+    }
+}
 
+void Modifica_Document(DocumentKind kind, const QString &number)
+{
     FormVendes &w = forms::form<FormVendes>();
     if (!w.txtDia->text().isEmpty()) {
         const QString cr = QStringLiteral("\r");
@@ -75,9 +76,13 @@ void Modifica_Document(const QStringList &numbers)
         }
         const QString client = shell::Nom_Client(dao::Value(doc->client)).toUpper();
 
-        QRadioButton *const options[] = {
-            w.OpFacturacionBorrador, w.OpFacturacionPresupuesto, w.OpFacturacionProforma, w.OpFacturacionAlbaran};
-        QRadioButton *chosen = options[k];
+        const std::pair<DocumentKind, QRadioButton *> options[] = {{DocumentKind::Invoice, w.OpFacturacionFactura},
+            {DocumentKind::Draft, w.OpFacturacionBorrador}, {DocumentKind::Quotation, w.OpFacturacionPresupuesto},
+            {DocumentKind::Proforma, w.OpFacturacionProforma}, {DocumentKind::DeliveryNote, w.OpFacturacionAlbaran}};
+        QRadioButton *chosen = w.OpFacturacionFactura;
+        for (const auto &[k, option] : options)
+            if (k == kind)
+                chosen = option;
         for (QRadioButton *o : {w.OpFacturacionFactura, w.OpFacturacionBorrador, w.OpFacturacionPresupuesto,
                  w.OpFacturacionProforma, w.OpFacturacionAlbaran})
         {

@@ -13,7 +13,6 @@
 #include "platform/forms/trap.h"
 #include "platform/report/report_error.h"
 #include "platform/strings/strings.h"
-#include "sales/billing_seam.h"
 #include "sales/invoice_save.h"
 #include "sales/sales_totals.h"
 #include "shell/amounts.h"
@@ -43,48 +42,52 @@ using namespace forms;
 using strings::str;
 using text::Currency;
 using detail::shopMode;
+using shell::DocumentKind;
 
 namespace {
 
-// What the billing print reads of the window, in the order of the seam.
-// client: the entry's client, 0 for none.
-QStringList documentPrintTexts(const FormVendes &w, qint32 number, const QString &kind, qint32 client)
+// What the billing print reads of the window. client: the entry's client, 0 for none.
+shell::DocumentOnScreen documentOnScreen(const FormVendes &w, qint32 number, qint32 client)
 {
-    QStringList t {QString::number(number), kind, w.cmbSerie->currentText(),
-        client != 0 ? QString::number(client) : QString(), w.txtClient->text(), w.txtBaseIRPF->text(), w.Text1->text(),
-        w.txtRetencio->text()};
-    for (int s = 1; s <= 3; ++s)
-        t << w.txtBase[s]->text();
-    for (int s = 1; s <= 3; ++s)
-        t << w.lbliva[s]->caption();
-    for (int s = 1; s <= 3; ++s)
-        t << w.txtIVA[s]->text();
+    shell::DocumentOnScreen d;
+    d.key = QString::number(number);
+    d.number = w.txtdescripcio->text();
+    d.series = w.cmbSerie->currentText();
+    if (client != 0)
+        d.client = client;
+    d.clientName = w.txtClient->text();
+    d.baseIRPF = w.txtBaseIRPF->text();
+    d.tipusIRPF = w.Text1->text();
+    d.retencio = w.txtRetencio->text();
     // A client who pays no surcharge gets no surcharge rates or amounts on paper.
     const bool surcharge = client != 0 && shell::Client_Te_RE(dao::Value(client));
-    for (int s = 1; s <= 3; ++s)
-        t << (surcharge ? w.lblRE[s]->caption() : QString());
-    for (int s = 1; s <= 3; ++s)
-        t << (surcharge ? w.txtRE[s]->text() : QString());
-    t << w.txtTotal->text() << w.txtdescripcio->text();
-    return t;
+    for (std::size_t s = 1; s <= 3; ++s) {
+        d.base[s - 1] = w.txtBase[s]->text();
+        d.iva[s - 1] = w.lbliva[s]->caption();
+        d.quotaIva[s - 1] = w.txtIVA[s]->text();
+        d.re[s - 1] = surcharge ? w.lblRE[s]->caption() : QString();
+        d.quotaRe[s - 1] = surcharge ? w.txtRE[s]->text() : QString();
+    }
+    d.total = w.txtTotal->text();
+    return d;
 }
 
 constexpr VbColor ReopenedColour = 0xC0;
 
-// The kind word of the type option that is on, in the order the save examines them.
-QString documentKind(const FormVendes &w)
+// The kind of the type option that is on; none with none on.
+std::optional<DocumentKind> documentKind(const FormVendes &w)
 {
-    const std::pair<QRadioButton *, const char *> options[] = {{w.OpFacturacionFactura, "FrasOut"},
-        {w.OpFacturacionBorrador, "Borrador"}, {w.OpFacturacionPresupuesto, "Presupuesto"},
-        {w.OpFacturacionProforma, "Proforma"}, {w.OpFacturacionAlbaran, "Albaran"}};
+    const std::pair<QRadioButton *, DocumentKind> options[] = {{w.OpFacturacionFactura, DocumentKind::Invoice},
+        {w.OpFacturacionBorrador, DocumentKind::Draft}, {w.OpFacturacionPresupuesto, DocumentKind::Quotation},
+        {w.OpFacturacionProforma, DocumentKind::Proforma}, {w.OpFacturacionAlbaran, DocumentKind::DeliveryNote}};
     for (const auto &[option, kind] : options)
         if (option->isChecked())
-            return QLatin1String(kind);
-    return {};
+            return kind;
+    return std::nullopt;
 }
 
 // The billing document of the entry shown, as the save hands it over.
-shell::DocumentToSave documentToSave(const FormVendes &w, const QString &kind, qint32 client)
+shell::DocumentToSave documentToSave(const FormVendes &w, DocumentKind kind, qint32 client)
 {
     shell::DocumentToSave doc;
     doc.kind = kind;
@@ -107,19 +110,6 @@ shell::DocumentToSave documentToSave(const FormVendes &w, const QString &kind, q
     return doc;
 }
 
-// The print's word of a kind: "" for an invoice.
-QString printWord(const QString &kind)
-{
-    if (kind == QLatin1String("Proforma"))
-        return QStringLiteral("PROFORMA");
-    if (kind == QLatin1String("Presupuesto"))
-        return QStringLiteral("PRESUPUESTO");
-    if (kind == QLatin1String("Borrador"))
-        return QStringLiteral("BORRADOR");
-    if (kind == QLatin1String("Albaran"))
-        return QStringLiteral("ALBARAN");
-    return {};
-}
 const QString CR = QStringLiteral("\r");
 
 // A number with as many decimals as it has and the decimal comma.
@@ -344,7 +334,7 @@ void FormVendes::GrabaApunt()
             inv.entidad = ListEntitats->itemValue(ListEntitats->currentIndex());
 
         const bool billing = billingActive();
-        const bool reopenedDocument = !Reobert.kind.isEmpty() && Reobert.kind != QLatin1String("FrasOut");
+        const bool reopenedDocument = Reobert.kind && *Reobert.kind != DocumentKind::Invoice;
         bool newNumber = false;
         if (!billing) {
             newNumber = lblOrdre->caption().isEmpty();
@@ -403,10 +393,10 @@ void FormVendes::GrabaApunt()
             }
             invoiceRow = inv;
         }
-        const QString kind = documentKind(*this);
+        const std::optional<DocumentKind> kind = documentKind(*this);
         std::optional<shell::DocumentToSave> document;
-        if (billing && !kind.isEmpty())
-            document = documentToSave(*this, kind, inv.client);
+        if (billing && kind)
+            document = documentToSave(*this, *kind, inv.client);
         // The invoice and its document are written together or not at all.
         const EntrySaved saved = saveSalesEntry(ctx, shell::app().year.Exercici, invoiceRow, document);
         if (invoice && newNumber)
@@ -427,9 +417,9 @@ void FormVendes::GrabaApunt()
         else if (saved.document)
             Diari_Apunt(saved.document->rowsTouched);
         if (billing && chk_imprimir->isChecked()) {
-            const QString word = printWord(kind);
-            if (invoice || !word.isEmpty())
-                Imprimeix_Document(documentPrintTexts(*this, NumApunt, word, client));
+            const shell::DocumentRoutines *routines = shell::documentRoutines();
+            if (kind && routines && routines->print)
+                routines->print(*kind, documentOnScreen(*this, NumApunt, client));
         }
         Final_Apunt();
     } catch (const report::ReportError &) {
@@ -466,17 +456,13 @@ void FormVendes::ListRegistres_Click(int row, int col)
         return;
     const QString cellText = ListRegistres->textMatrix(row, col);
     const QString number = ListRegistres->textMatrix(row, 1);
-    static const QStringList documents {QStringLiteral("MODIFICAR (BOR)"), QStringLiteral("MODIFICAR (PRE)"),
-        QStringLiteral("MODIFICAR (PRO)"), QStringLiteral("MODIFICAR (ALB)")};
-    if (cellText == QLatin1String("MODIFICAR")) {
-        Modifica_FraOut(number);
-    } else if (const qsizetype k = documents.indexOf(cellText); k >= 0) {
-        QStringList args {QString(), QString(), QString(), QString()};
-        args[k] = number;
-        shell::callRoutine(QStringLiteral("Modifica_Document"), args);
-    } else {
+    const std::optional<DocumentKind> kind = kindOfModifyCell(cellText);
+    if (!kind)
         return;
-    }
+    if (*kind == DocumentKind::Invoice)
+        Modifica_FraOut(number);
+    else
+        Modifica_Document(*kind, number);
     OrigenApunt = QStringLiteral("aqui");
     txtDia->setFocus(Qt::OtherFocusReason);
 }
@@ -525,7 +511,7 @@ void Modifica_FraOut(const QString &number)
         w.lblproces->setCaption(QStringLiteral("Modificando apunte..."));
         doEvents();
         if (w.billingActive()) {
-            w.Reobert = {QStringLiteral("FrasOut"), ordre};
+            w.Reobert = {DocumentKind::Invoice, ordre};
             for (QRadioButton *o :
                 {w.OpFacturacionBorrador, w.OpFacturacionPresupuesto, w.OpFacturacionProforma, w.OpFacturacionAlbaran})
                 o->setEnabled(false);

@@ -237,6 +237,8 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
     const std::optional<IssuedInvoice> &inv, const std::optional<shell::DocumentToSave> &doc)
 {
     const shell::DocumentRoutines *billing = doc ? shell::documentRoutines() : nullptr;
+    if (billing && !billing->save)
+        billing = nullptr;
     std::vector<DbFile> needed;
     if (inv)
         needed = invoiceFiles(*inv);
@@ -254,7 +256,7 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
         if (out.invoice.rowsWritten == 0)
             return out;
         // An invoice's document carries the number the invoice was just given.
-        if (document && document->kind == QLatin1String("FrasOut"))
+        if (document && document->kind == shell::DocumentKind::Invoice)
             document->invoiceNumber = out.invoice.Ordre;
     }
     if (billing)

@@ -13,7 +13,6 @@
 #include "shell/window_registry.h"
 
 #include <QAbstractItemView>
-#include <QScopeGuard>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -272,10 +271,6 @@ TEST_F(BillingWindowTest, AFailingStepShowsTheErrorAndLeavesTheEditorsAndTheGrid
     EXPECT_EQ(w.GridFacturacion->rowCount(), 2);
 
     // The reset's emptying of the work table tells its failure too.
-    sales::registerBillingRoutines();
-    // The other tests run without it, as before.
-    const auto quiet = qScopeGuard(
-        [] { shell::registerRoutine(QStringLiteral("Buida_Linies"), shell::Routine([](const QStringList &) {})); });
     w.Neteja();
     error();
     std::filesystem::rename(factFile.string() + ".away", factFile);

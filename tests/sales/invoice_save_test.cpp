@@ -300,9 +300,9 @@ TEST_F(InvoiceSaveTest, AGoneInvoiceTakesNoDocumentAndWithoutBillingRoutinesNone
     old.lines.resize(1);
     testsupport::addBillingDocument(testCompany.yearDir(), old);
     shell::DocumentToSave doc;
-    doc.kind = QStringLiteral("FrasOut");
+    doc.kind = shell::DocumentKind::Invoice;
     doc.invoiceNumber = 9;
-    doc.reopenedKind = QStringLiteral("FrasOut");
+    doc.reopenedKind = shell::DocumentKind::Invoice;
     doc.reopenedNumber = 9;
     doc.fecha = text::Date(2008, 3, 14);
     const auto documents = [this](qint32 n) {
@@ -320,7 +320,7 @@ TEST_F(InvoiceSaveTest, AGoneInvoiceTakesNoDocumentAndWithoutBillingRoutinesNone
 
     shell::clearDocumentRoutines();
     doc.invoiceNumber = 1;
-    doc.reopenedKind.clear();
+    doc.reopenedKind.reset();
     const EntrySaved alone = saveSalesEntry(ctx(), QStringLiteral("2008"), invoice(1), doc);
     EXPECT_EQ(alone.invoice.rowsWritten, 1);
     EXPECT_FALSE(alone.document.has_value());

@@ -11,6 +11,7 @@
 using namespace sales;
 using shell::LogRow;
 using text::Currency;
+using shell::DocumentKind;
 
 namespace shell {
 inline void PrintTo(const LogRow &r, std::ostream *os)
@@ -179,16 +180,16 @@ TEST_F(EntryLogTest, TheTreasuryRowSaysWhereTheMoneyWent)
         bool treasury;
         QString bank;
         bool billing;
-        DocumentType document;
+        std::optional<DocumentKind> document;
         const char *expected; // "" for no row
     };
     const Case cases[] = {
-        {"a bank", true, QStringLiteral("Banco Norte"), false, DocumentType::Invoice, "Pagada por: Banco Norte"},
-        {"no bank", true, {}, false, DocumentType::Invoice, "Pendiente de pago"},
-        {"collected through the portfolio", true, QStringLiteral("Marca"), false, DocumentType::Invoice, ""},
-        {"treasury off", false, QStringLiteral("Banco Norte"), false, DocumentType::Invoice, ""},
-        {"a billing invoice", true, {}, true, DocumentType::Invoice, "Pendiente de pago"},
-        {"a quotation", true, QStringLiteral("Banco Norte"), true, DocumentType::Quotation, ""},
+        {"a bank", true, QStringLiteral("Banco Norte"), false, DocumentKind::Invoice, "Pagada por: Banco Norte"},
+        {"no bank", true, {}, false, DocumentKind::Invoice, "Pendiente de pago"},
+        {"collected through the portfolio", true, QStringLiteral("Marca"), false, DocumentKind::Invoice, ""},
+        {"treasury off", false, QStringLiteral("Banco Norte"), false, DocumentKind::Invoice, ""},
+        {"a billing invoice", true, {}, true, DocumentKind::Invoice, "Pendiente de pago"},
+        {"a quotation", true, QStringLiteral("Banco Norte"), true, DocumentKind::Quotation, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,16 +212,16 @@ TEST_F(EntryLogTest, TheTreasuryRowSaysWhereTheMoneyWent)
 TEST_F(EntryLogTest, EachBillingDocumentTypeHasItsLabelAndModifyRow)
 {
     struct Case {
-        DocumentType document;
+        std::optional<DocumentKind> document;
         const char *label, *style, *cell;
     };
     const Case cases[] = {
-        {DocumentType::Invoice, "(Factura)", "modificar", "MODIFICAR"},
-        {DocumentType::Draft, "(Factura Borrador)", "Bor-modificar", "MODIFICAR (BOR)"},
-        {DocumentType::Proforma, "(Factura Proforma)", "Pro-modificar", "MODIFICAR (PRO)"},
-        {DocumentType::Quotation, "(Presupuesto)", "Pre-modificar", "MODIFICAR (PRE)"},
-        {DocumentType::DeliveryNote, "(Albaran)", "Alb-modificar", "MODIFICAR (ALB)"},
-        {DocumentType::None, "", "", ""},
+        {DocumentKind::Invoice, "(Factura)", "modificar", "MODIFICAR"},
+        {DocumentKind::Draft, "(Factura Borrador)", "Bor-modificar", "MODIFICAR (BOR)"},
+        {DocumentKind::Proforma, "(Factura Proforma)", "Pro-modificar", "MODIFICAR (PRO)"},
+        {DocumentKind::Quotation, "(Presupuesto)", "Pre-modificar", "MODIFICAR (PRE)"},
+        {DocumentKind::DeliveryNote, "(Albaran)", "Alb-modificar", "MODIFICAR (ALB)"},
+        {std::nullopt, "", "", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.style);
@@ -233,7 +234,7 @@ TEST_F(EntryLogTest, EachBillingDocumentTypeHasItsLabelAndModifyRow)
         const std::vector<LogRow> rows = summaryRows(e, 1);
         const bool hasModify = std::any_of(
             rows.begin(), rows.end(), [](const LogRow &r) { return !shell::modifyLabel(r.style).isEmpty(); });
-        EXPECT_EQ(hasModify, c.document != DocumentType::None);
+        EXPECT_EQ(hasModify, c.document.has_value());
     }
 }
 

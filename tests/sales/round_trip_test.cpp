@@ -36,7 +36,6 @@ protected:
         SalesTest::SetUp();
         billing::registerSaveRoutines();
         sales::registerRoutines();
-        sales::registerBillingRoutines();
     }
     void TearDown() override
     {

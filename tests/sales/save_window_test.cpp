@@ -7,6 +7,7 @@
 #include "platform/report/report_error.h"
 #include "shell/blockmes.h"
 #include "platform/forms/flex_grid.h"
+#include "shell/billing_documents.h"
 #include "shell/routine_registry.h"
 #include "store/year_databases.h"
 
@@ -383,41 +384,47 @@ TEST_F(SaveTest, ASaveWhileOneRunsDoesNothing)
 TEST_F(SaveTest, APrintingErrorAfterTheRowsTellsAndEndsTheEntry)
 {
     FormVendes &w = openWith(false, true);
-    shell::registerRoutine(QStringLiteral("Imprimeix_Document"), shell::Routine([](const QStringList &) {
+    shell::DocumentRoutines routines;
+    routines.print = [](shell::DocumentKind, const shell::DocumentOnScreen &) {
         throw report::ReportError(report::ReportError::Kind::Output, QStringLiteral("no printer"));
-    }));
+    };
+    shell::registerDocumentRoutines(routines);
     typeEntry(w);
     w.chk_imprimir->setChecked(true);
     w.GrabaApunt();
-    shell::clearRoutineRegistry();
+    shell::clearDocumentRoutines();
     EXPECT_EQ(messages.texts(), QStringList {strings::str(6994)});
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
     EXPECT_TRUE(w.txtDia->text().isEmpty());
     EXPECT_FALSE(w.EnProces);
 }
 
-TEST_F(SaveTest, ThePrintIsHandedWhatTheWindowShowsInItsOrder)
+TEST_F(SaveTest, ThePrintIsHandedWhatTheWindowShows)
 {
     FormVendes &w = openWith(false, true);
-    QStringList handed;
-    shell::registerRoutine(
-        QStringLiteral("Imprimeix_Document"), shell::Routine([&handed](const QStringList &t) { handed = t; }));
+    std::optional<shell::DocumentKind> kind;
+    shell::DocumentOnScreen handed;
+    shell::DocumentRoutines routines;
+    routines.print = [&](shell::DocumentKind k, const shell::DocumentOnScreen &doc) {
+        kind = k;
+        handed = doc;
+    };
+    shell::registerDocumentRoutines(routines);
     typeEntry(w);
     w.txtdescripcio->setText(QStringLiteral("77"));
     w.chk_imprimir->setChecked(true);
     w.GrabaApunt();
-    shell::clearRoutineRegistry();
-    ASSERT_EQ(handed.size(), 25) << handed.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(handed[0], QStringLiteral("1")); // the entry's number: its document's key
-    EXPECT_EQ(handed[1], QString()); // an invoice
-    EXPECT_FALSE(handed[3].isEmpty()); // the client's number
-    EXPECT_EQ(handed[4], QStringLiteral("CLIENTE"));
-    EXPECT_EQ(handed[8], QStringLiteral("100,00")); // first base
-    EXPECT_EQ(handed[14], QStringLiteral("16,00")); // its VAT
+    shell::clearDocumentRoutines();
+    EXPECT_EQ(kind, shell::DocumentKind::Invoice);
+    EXPECT_EQ(handed.key, QStringLiteral("1")); // the entry's number: its document's key
+    EXPECT_TRUE(handed.client.has_value());
+    EXPECT_EQ(handed.clientName, QStringLiteral("CLIENTE"));
+    EXPECT_EQ(handed.base[0], QStringLiteral("100,00"));
+    EXPECT_EQ(handed.quotaIva[0], QStringLiteral("16,00")); // its VAT
     // A client who pays no surcharge: no surcharge rate, though the year has one.
-    EXPECT_EQ(handed[17], QString());
-    EXPECT_EQ(handed[23], QStringLiteral("116,00"));
-    EXPECT_EQ(handed[24], QStringLiteral("77")); // the number the user gave
+    EXPECT_EQ(handed.re[0], QString());
+    EXPECT_EQ(handed.total, QStringLiteral("116,00"));
+    EXPECT_EQ(handed.number, QStringLiteral("77")); // the number the user gave
 }
 
 TEST_F(SaveTest, WithBillingTheReopeningCopiesTheLinesInOrderAndThePaymentDetails)
