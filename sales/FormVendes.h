@@ -32,6 +32,10 @@ class QPushButton;
 class QRadioButton;
 class QToolBar;
 
+namespace shell {
+struct EntryDateCheck;
+}
+
 namespace forms {
 class ComboBox;
 class DatePicker;
@@ -44,6 +48,8 @@ class TabStrip;
 namespace sales {
 
 struct SaveResult;
+struct Refusal;
+enum class EntryField;
 
 class FormVendes : public forms::Form {
     Q_OBJECT
@@ -69,12 +75,6 @@ public:
     // The checks of a save; false after telling the user (or silently, for a
     // first save that only shows the VAT panel).
     bool Valida_Apunt();
-    // The chosen client and sales type, looked up by the keys their lists
-    // hold; the sales type's group and account are kept for the save.
-    bool Verifica_Client();
-    bool Verifica_compte_venda();
-    // The date text checked against the month field; writes lblFecha.
-    bool Verifica_Data(const QString &dateText);
     // The number the save of a new invoice took, into NumApunt and, when
     // asked for, into the number field.
     void Seguent_Ordre(const SaveResult &saved, bool numberIsText);
@@ -242,6 +242,13 @@ private:
     bool slotsGuard();
     bool dateGuard();
     void highlight(QLineEdit *field, QWidget *caption);
+    // The day and month typed checked as the entry's date; lblFecha shows it once it is one.
+    shell::EntryDateCheck entryDate();
+    // The save's date check, told; false after telling it.
+    bool checkSavedDate();
+    // A refusal of the checks told; the focus to its field. Always false.
+    bool refuse(const Refusal &r);
+    QWidget *fieldOf(EntryField field) const;
     // The first of month, client and sales type (those shown) left empty; nullptr with none.
     QWidget *emptyHeadField() const;
     // The base of the first VAT slot open this year, on the VAT panel; nowhere without a client.

@@ -17,6 +17,7 @@
 #include "platform/strings/strings.h"
 #include "shell/amounts.h"
 #include "shell/general.h"
+#include "shell/entry_date.h"
 #include "shell/month_locks.h"
 #include "shell/state.h"
 
@@ -175,19 +176,22 @@ bool FormVendes::confirmMonth(bool enter)
 {
     if (txtMes->text().isEmpty())
         return false;
-    const QString date = txtDia->text().trimmed() + u'/' + txtMes->text().trimmed() + u'/' + shell::app().year.Exercici;
-    if (!Verifica_Data(date)) {
-        txtMes->clear();
-        focusTo(txtMes);
-        return false;
-    }
-    if (shell::isMonthLocked(txtMes->text().trimmed().toInt())) {
+    const shell::EntryDateCheck check = entryDate();
+    if (check.message == 622) {
         MsgBox(str(622), vbInformation);
         if (lblOrdre->caption().isEmpty()) {
             txtMes->clear();
             txtDia->clear();
         }
         focusTo(txtDia);
+        return false;
+    }
+    if (!check.accepted()) {
+        // Whatever is wrong, the day and month typed make no date.
+        beep();
+        MsgBox(str(619), vbCritical);
+        txtMes->clear();
+        focusTo(txtMes);
         return false;
     }
     if (enter)

@@ -14,6 +14,7 @@
 #include "platform/report/report_error.h"
 #include "platform/strings/strings.h"
 #include "sales/invoice_save.h"
+#include "sales/sales_checks.h"
 #include "sales/sales_totals.h"
 #include "shell/amounts.h"
 #include "shell/billing_documents.h"
@@ -23,6 +24,7 @@
 #include "shell/list_fill.h"
 #include "shell/lookups.h"
 #include "shell/menus.h"
+#include "shell/entry_date.h"
 #include "shell/month_locks.h"
 #include "shell/report_setup.h"
 #include "shell/routine_registry.h"
@@ -112,12 +114,6 @@ shell::DocumentToSave documentToSave(const FormVendes &w, DocumentKind kind, qin
 
 const QString CR = QStringLiteral("\r");
 
-// A number with as many decimals as it has and the decimal comma.
-QString plainNumber(Currency c)
-{
-    return c.toPlainString().replace(u'.', u',');
-}
-
 } // namespace
 
 void selectByKey(forms::ListBox *list, qint32 key)
@@ -143,84 +139,85 @@ void FormVendes::wireSave()
     events(ListRegistres).click = [this] { ListRegistres_Click(ListRegistres->mouseRow(), ListRegistres->mouseCol()); };
 }
 
-bool FormVendes::Verifica_Client()
+namespace {
+
+// The line chosen in a list, as its key and text; none with none chosen.
+std::optional<shell::ListItem> chosenLine(const ListBox *list)
 {
-    const std::optional<qint32> client = chosenClient();
-    return client && clientExists(shell::yearContext(), *client);
+    const std::optional<qint32> key = shell::chosenKey(list);
+    if (!key)
+        return std::nullopt;
+    return shell::ListItem {*key, list->selectedText()};
 }
 
-bool FormVendes::Verifica_compte_venda()
-{
-    const std::optional<qint32> compte = shell::chosenKey(ListVendes);
-    if (!compte || txtTipus->text().isEmpty())
-        return false;
-    const auto type = salesType(shell::yearContext(), *compte);
-    if (!type)
-        return false;
-    GrupVenda = type->Grup;
-    NomGrupVenda = type->NomGrup;
-    CompteVenda = type->Compte;
-    NomCompteVenda = type->NomCompte;
-    return true;
-}
+} // namespace
 
-bool FormVendes::Verifica_Data(const QString &dateText)
+QWidget *FormVendes::fieldOf(EntryField field) const
 {
-    const std::optional<text::Date> date = text::Date::fromDisplay(dateText);
-    if (date && !date->isNull() && date->month() == txtMes->text().trimmed().toInt()) {
-        lblFecha->setCaption(date->toQDate().toString(QStringLiteral("dd/MM/yyyy")));
-        return true;
+    switch (field) {
+    case EntryField::Day: return txtDia;
+    case EntryField::Month: return txtMes;
+    case EntryField::Client: return txtClient;
+    case EntryField::SalesType: return txtTipus;
+    case EntryField::Total: break;
     }
-    beep();
-    MsgBox(str(619), vbCritical);
+    return txtTotal;
+}
+
+bool FormVendes::refuse(const Refusal &r)
+{
+    MsgBox(str(r.message), r.style);
+    Fi_Proces();
+    fieldOf(r.focus)->setFocus(Qt::OtherFocusReason);
     return false;
+}
+
+shell::EntryDateCheck FormVendes::entryDate()
+{
+    const shell::EntryDateCheck check = shell::checkEntryDate(txtDia->text(), txtMes->text(),
+        shell::app().year.Exercici.toInt(), [](int month) { return shell::isMonthLocked(month); });
+    if (!check.date.isNull())
+        lblFecha->setCaption(check.date.toQDate().toString(QStringLiteral("dd/MM/yyyy")));
+    return check;
+}
+
+bool FormVendes::checkSavedDate()
+{
+    const shell::EntryDateCheck check = entryDate();
+    if (check.accepted())
+        return true;
+    if (check.noSuchDate) {
+        beep();
+        MsgBox(str(619), vbCritical);
+    }
+    // A new entry's locked month is typed again; a reopened one's stays.
+    if (check.message == 622 && lblOrdre->caption().isEmpty())
+        txtMes->clear();
+    const bool month = check.focus == shell::EntryDateCheck::Field::Month;
+    return refuse({check.message, vbInformation, month ? EntryField::Month : EntryField::Day});
 }
 
 bool FormVendes::Valida_Apunt()
 {
-    const auto refuse = [this](int message, QWidget *focus) {
-        MsgBox(str(message), vbInformation);
-        Fi_Proces();
-        focus->setFocus(Qt::OtherFocusReason);
+    if (!checkSavedDate())
         return false;
-    };
-    const QString dia = txtDia->text().trimmed();
-    if (dia.isEmpty())
-        return refuse(635, txtDia);
-    bool numeric = false;
-    const int day = dia.toInt(&numeric);
-    if (!numeric || day > 31)
-        return refuse(636, txtDia);
-    if (!Verifica_Data(dia + u'/' + txtMes->text().trimmed() + u'/' + shell::app().year.Exercici))
-        return refuse(637, txtDia);
-    if (shell::isMonthLocked(txtMes->text().trimmed().toInt())) {
-        MsgBox(str(622), vbInformation);
-        if (lblOrdre->caption().isEmpty())
-            txtMes->clear();
-        Fi_Proces();
-        txtMes->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    if (shopMode()) {
+    if (shopMode())
         txtClient->setText(str(639));
-    } else {
-        if (txtClient->text().isEmpty() || txtClient->text() != ListClients->selectedText())
-            return refuse(638, txtClient);
-        if (!Verifica_Client()) {
-            MsgBox(str(640), vbOKOnly);
-            Fi_Proces();
-            txtClient->setFocus(Qt::OtherFocusReason);
-            return false;
-        }
-    }
-    if (txtTipus->text().isEmpty() || txtTipus->text().toUpper() != ListVendes->selectedText())
-        return refuse(641, txtTipus);
-    if (!Verifica_compte_venda())
-        return refuse(642, txtTipus);
-    // An empty total or one that is no number is refused as a zero total.
-    const std::optional<Currency> typedTotal = shell::readAmount(txtTotal->text());
-    if (!typedTotal || *typedTotal == Currency())
-        return refuse(643, txtTotal);
+    EntryParties parties;
+    parties.shop = shopMode();
+    parties.client = txtClient->text();
+    parties.clientLine = chosenLine(ListClients);
+    parties.tipus = txtTipus->text();
+    parties.salesLine = chosenLine(ListVendes);
+    parties.total = txtTotal->text();
+    parties.wholeUnits = shell::wholeUnits();
+    const PartiesCheck checked = checkParties(shell::yearContext(), parties);
+    if (checked.refusal.refused())
+        return refuse(checked.refusal);
+    GrupVenda = checked.salesType->Grup;
+    NomGrupVenda = checked.salesType->NomGrup;
+    CompteVenda = checked.salesType->Compte;
+    NomCompteVenda = checked.salesType->NomCompte;
 
     const shell::OpenCompany &c = shell::app().company;
     if (lblOrdre->caption().isEmpty() && OpFacturacionFactura->isChecked() && billingActive()) {
@@ -263,24 +260,17 @@ bool FormVendes::Valida_Apunt()
     doEvents();
     const SumCheck sums = checkSums(in);
     if (sums.outcome == SumCheck::Outcome::Refuse) {
-        MsgBox(str(923) + CR + CR + str(6755) + shell::Format_Import(sums.T) + CR + CR + str(6756)
-                + plainNumber(sums.S) + CR + CR + str(6757),
-            vbCritical);
+        MsgBox(sumsRefusalText(sums), vbCritical);
         Fi_Proces();
         return false;
     }
     BaseNoAplicable = Currency();
-    if (sums.outcome == SumCheck::Outcome::Ask) {
-        const QString question = str(644) + CR + CR + str(645) + QStringLiteral(" = ")
-            + shell::formatAmount(sums.S, whole) + CR + CR + str(646) + QStringLiteral(" = ") + txtTotal->text() + CR
-            + CR + QStringLiteral("NO APLICABLE IVA = ") + shell::Format_Import(sums.baseNoAplicable) + CR + CR
-            + str(647) + CR + CR + str(648);
-        if (MsgBox(question, vbYesNo | vbQuestion) != vbYes) {
-            // The refused difference must not reach later totals.
-            BaseNoAplicable = Currency();
-            Fi_Proces();
-            return false;
-        }
+    if (sums.outcome == SumCheck::Outcome::Ask
+        && MsgBox(sumsQuestionText(sums, txtTotal->text(), whole), vbYesNo | vbQuestion) != vbYes) {
+        // The refused difference must not reach later totals.
+        BaseNoAplicable = Currency();
+        Fi_Proces();
+        return false;
     }
     if (c.IntracomunitariaActiva && CmbClasificacion->currentText().left(5) == QLatin1String("Selec"))
         CmbClasificacion->setCurrentIndex(-1);

@@ -26,12 +26,11 @@ EntryDateCheck checkEntryDate(
         out.noSuchDate = true;
         return out;
     }
+    out.date = text::Date(year, month, day);
     if (monthLocked && monthLocked(month)) {
         out.message = 622;
         out.focus = EntryDateCheck::Field::Month;
-        return out;
     }
-    out.date = text::Date(year, month, day);
     return out;
 }
 

@@ -17,7 +17,7 @@ struct EntryDateCheck {
     // No such date: message 619 (critical, with a beep) comes before the refusal.
     bool noSuchDate = false;
     Field focus = Field::Day;
-    text::Date date; // the entry date, once it is one
+    text::Date date; // the entry date, once it is one (in a locked month too)
 
     bool accepted() const { return message == 0; }
 };

@@ -1,6 +1,7 @@
 // The save of an issued invoice without its window: the breakdown against the
 // total, the entry number, and the rows one save writes or rewrites.
 #include "sales/invoice_save.h"
+#include "sales/sales_checks.h"
 
 #include "billing/document_save.h"
 #include "shell/billing_documents.h"
