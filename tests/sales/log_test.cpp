@@ -9,6 +9,7 @@
 #include "shell/entry_log.h"
 
 using namespace sales;
+using namespace salestest;
 using shell::LogRow;
 using text::Currency;
 using shell::DocumentKind;
@@ -307,32 +308,32 @@ TEST_F(EntryLogTest, TheWindowLogsItsTitleAndEachSaveKeepingTheEndInView)
     o.treasury = true;
     build(o);
     FormVendes &w = open();
-    ASSERT_EQ(w.ListRegistres->rowCount(), 1);
-    EXPECT_TRUE(w.ListRegistres->textMatrix(0, 0).contains(QStringLiteral("   Hora: ")));
-    EXPECT_EQ(w.ListRegistres->textMatrix(0, 1), QStringLiteral("IMPORTES"));
+    ASSERT_EQ(gridOf(w, "ListRegistres")->rowCount(), 1);
+    EXPECT_TRUE(gridOf(w, "ListRegistres")->textMatrix(0, 0).contains(QStringLiteral("   Hora: ")));
+    EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(0, 1), QStringLiteral("IMPORTES"));
 
-    w.lblFecha->setCaption(QStringLiteral("05/03/2008"));
-    w.txtClient->setText(QStringLiteral("ALBA PUIG"));
-    w.txtBase[1]->setText(QStringLiteral("100,00"));
-    w.txtIVA[1]->setText(QStringLiteral("21,00"));
-    w.txtTotal->setText(QStringLiteral("121,00"));
+    labelOf(w, "lblFecha")->setCaption(QStringLiteral("05/03/2008"));
+    editOf(w, "txtClient")->setText(QStringLiteral("ALBA PUIG"));
+    editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
+    editOf(w, "txtIVA", 1)->setText(QStringLiteral("21,00"));
+    editOf(w, "txtTotal")->setText(QStringLiteral("121,00"));
     w.NumApunt = 9;
     for (int save = 0; save < 3; ++save)
         w.Diari_Apunt(1);
-    const int rows = w.ListRegistres->rowCount();
-    EXPECT_EQ(w.ListRegistres->textMatrix(1, 0), QStringLiteral("Alta nuevo Apunte..."));
-    EXPECT_EQ(w.ListRegistres->textMatrix(3, 0), QStringLiteral("ALBA PUIG"));
+    const int rows = gridOf(w, "ListRegistres")->rowCount();
+    EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(1, 0), QStringLiteral("Alta nuevo Apunte..."));
+    EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(3, 0), QStringLiteral("ALBA PUIG"));
     // With no bank chosen the entry is pending.
-    EXPECT_EQ(w.ListRegistres->textMatrix(7, 0), QStringLiteral("Pendiente de pago"));
-    EXPECT_EQ(w.ListRegistres->textMatrix(rows - 5, 0), QStringLiteral("MODIFICAR"));
-    EXPECT_EQ(w.ListRegistres->textMatrix(rows - 5, 1), QStringLiteral("9"));
+    EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(7, 0), QStringLiteral("Pendiente de pago"));
+    EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(rows - 5, 0), QStringLiteral("MODIFICAR"));
+    EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(rows - 5, 1), QStringLiteral("9"));
     // The end of the log is in view.
-    const int last = w.ListRegistres->rowViewportPosition(rows - 1);
+    const int last = gridOf(w, "ListRegistres")->rowViewportPosition(rows - 1);
     EXPECT_GE(last, 0);
-    EXPECT_LT(last, w.ListRegistres->viewport()->height());
+    EXPECT_LT(last, gridOf(w, "ListRegistres")->viewport()->height());
     // A reset keeps the log.
     w.Neteja();
-    EXPECT_EQ(w.ListRegistres->rowCount(), rows);
+    EXPECT_EQ(gridOf(w, "ListRegistres")->rowCount(), rows);
 }
 
 } // namespace
