@@ -321,11 +321,11 @@ TEST_F(BillingWindowTest, ConfirmingTheClientFillsOrEmptiesThePaymentTerms)
     // No client typed, or no fact.mdb: empty terms, no message.
     listOf(w, "ListClients")->setListIndex(acme);
     editOf(w, "txtClient")->clear();
-    sales::Carrega_Forma_Pagament(w);
+    w.Carrega_Forma_Pagament();
     EXPECT_TRUE(editOf(w, "txtFacturacionFormadePago")->text().isEmpty());
     editOf(w, "txtClient")->setText(listOf(w, "ListClients")->lineText(acme));
     std::filesystem::remove(company.companyFile("fact.mdb"));
-    sales::Carrega_Forma_Pagament(w);
+    w.Carrega_Forma_Pagament();
     EXPECT_TRUE(editOf(w, "txtFacturacionFormadePago")->text().isEmpty());
     EXPECT_TRUE(messages.texts().isEmpty());
 }
@@ -707,7 +707,7 @@ TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)
         fact.execute(QStringLiteral("UPDATE detalle_temp SET iva = 7 WHERE concepto = 'L10'"));
     }
     chooseClient(w);
-    sales::OMPLE_GRID_Facturacio(w);
+    control<sales::BillingPanel>(w, "FrameFacturacion")->OMPLE_GRID_Facturacio();
     gridOf(w, "GridFacturacion")->setRow(10);
     buttonOf(w, "btnFacturacionModificaLinea")->click();
     EXPECT_EQ(comboOf(w, "txtFacturacionIVA")->currentText(), QStringLiteral("7"));

@@ -92,7 +92,7 @@ protected:
         editOf(w, "txtFacturacionPrecio")->setText(QString::fromUtf8(price));
         comboOf(w, "txtFacturacionIVA")->setCurrentIndex(comboOf(w, "txtFacturacionIVA")->findText(QString::fromUtf8(rate)));
         control<QPlainTextEdit>(w, "txtFacturacionConcepto")->setPlainText(QStringLiteral("Género"));
-        btnFacturacionAlta_Click(w);
+        control<BillingPanel>(w, "FrameFacturacion")->btnFacturacionAlta_Click();
     }
     // The save with the VAT panel seen, as the user's second save is.
     static void save(FormVendes &w)

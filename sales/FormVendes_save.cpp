@@ -13,7 +13,11 @@
 #include "platform/forms/trap.h"
 #include "platform/report/report_error.h"
 #include "platform/strings/strings.h"
+#include "platform/report/crystal.h"
 #include "sales/invoice_save.h"
+#include "sales/receipt_frame.h"
+#include "sales/receipts.h"
+#include "sales/billing_panel.h"
 #include "sales/sales_checks.h"
 #include "sales/sales_totals.h"
 #include "shell/amounts.h"
@@ -48,81 +52,6 @@ using shell::DocumentKind;
 
 namespace {
 
-// What the billing print reads of the window. client: the entry's client, 0 for none.
-shell::DocumentOnScreen documentOnScreen(const FormVendes &w, qint32 number, qint32 client)
-{
-    shell::DocumentOnScreen d;
-    d.key = QString::number(number);
-    d.number = w.txtdescripcio->text();
-    d.series = w.cmbSerie->currentText();
-    if (client != 0)
-        d.client = client;
-    d.clientName = w.txtClient->text();
-    d.baseIRPF = w.txtBaseIRPF->text();
-    d.tipusIRPF = w.Text1->text();
-    d.retencio = w.txtRetencio->text();
-    // A client who pays no surcharge gets no surcharge rates or amounts on paper.
-    const bool surcharge = client != 0 && shell::Client_Te_RE(dao::Value(client));
-    for (std::size_t s = 1; s <= 3; ++s) {
-        d.base[s - 1] = w.txtBase[s]->text();
-        d.iva[s - 1] = w.lbliva[s]->caption();
-        d.quotaIva[s - 1] = w.txtIVA[s]->text();
-        d.re[s - 1] = surcharge ? w.lblRE[s]->caption() : QString();
-        d.quotaRe[s - 1] = surcharge ? w.txtRE[s]->text() : QString();
-    }
-    d.total = w.txtTotal->text();
-    return d;
-}
-
-constexpr VbColor ReopenedColour = 0xC0;
-
-// The kind of the type option that is on; none with none on.
-std::optional<DocumentKind> documentKind(const FormVendes &w)
-{
-    const std::pair<QRadioButton *, DocumentKind> options[] = {{w.OpFacturacionFactura, DocumentKind::Invoice},
-        {w.OpFacturacionBorrador, DocumentKind::Draft}, {w.OpFacturacionPresupuesto, DocumentKind::Quotation},
-        {w.OpFacturacionProforma, DocumentKind::Proforma}, {w.OpFacturacionAlbaran, DocumentKind::DeliveryNote}};
-    for (const auto &[option, kind] : options)
-        if (option->isChecked())
-            return kind;
-    return std::nullopt;
-}
-
-// The billing document of the entry shown, as the save hands it over.
-shell::DocumentToSave documentToSave(const FormVendes &w, DocumentKind kind, qint32 client)
-{
-    shell::DocumentToSave doc;
-    doc.kind = kind;
-    doc.invoiceNumber = w.NumApunt;
-    doc.reopenedKind = w.Reobert.kind;
-    doc.reopenedNumber = w.Reobert.number;
-    doc.numberText = w.txtdescripcio->text();
-    // In shop mode the invoice has no client: neither has its document.
-    doc.client = client;
-    doc.fecha = text::Date::fromDisplay(w.lblFecha->caption()).value_or(text::Date());
-    doc.vencimiento = w.DtFacturacionVencimiento->value();
-    doc.formaPago = w.txtFacturacionFormadePago->text();
-    doc.entidad = w.txtFacturacionEntidadBancaria->text();
-    doc.ccc = w.txtFacturacionCCC->text();
-    doc.compte = w.CompteVenda;
-    doc.nomCompte = w.NomCompteVenda;
-    doc.baseIRPF = shell::amountOrZero(w.txtBaseIRPF->text());
-    doc.tipusIRPF = shell::amountOrZero(w.Text1->text());
-    doc.retencio = shell::amountOrZero(w.txtRetencio->text());
-    return doc;
-}
-
-const QString CR = QStringLiteral("\r");
-
-} // namespace
-
-void selectByKey(forms::ListBox *list, qint32 key)
-{
-    list->setListIndex(shell::indexOfKey(list, key));
-}
-
-namespace {
-
 QString cleaned(QLineEdit *e)
 {
     QString t = e->text();
@@ -133,11 +62,6 @@ QString cleaned(QLineEdit *e)
 }
 
 } // namespace
-
-void FormVendes::wireSave()
-{
-    events(ListRegistres).click = [this] { ListRegistres_Click(ListRegistres->mouseRow(), ListRegistres->mouseCol()); };
-}
 
 namespace {
 
@@ -172,7 +96,7 @@ bool FormVendes::refuse(const Refusal &r)
     return false;
 }
 
-shell::EntryDateCheck FormVendes::entryDate()
+shell::EntryDateCheck FormVendes::checkedDate()
 {
     const shell::EntryDateCheck check = shell::checkEntryDate(txtDia->text(), txtMes->text(),
         shell::app().year.Exercici.toInt(), [](int month) { return shell::isMonthLocked(month); });
@@ -183,7 +107,7 @@ shell::EntryDateCheck FormVendes::entryDate()
 
 bool FormVendes::checkSavedDate()
 {
-    const shell::EntryDateCheck check = entryDate();
+    const shell::EntryDateCheck check = checkedDate();
     if (check.accepted())
         return true;
     if (check.noSuchDate) {
@@ -220,7 +144,7 @@ bool FormVendes::Valida_Apunt()
     NomCompteVenda = checked.salesType->NomCompte;
 
     const shell::OpenCompany &c = shell::app().company;
-    if (lblOrdre->caption().isEmpty() && OpFacturacionFactura->isChecked() && billingActive()) {
+    if (lblOrdre->caption().isEmpty() && FrameFacturacion->invoiceChosen() && billingActive()) {
         const qint32 client = chosenClient().value_or(0);
         if (!shell::FraOut_Repetida(txtTotal->text(), txtdescripcio->text(), client)) {
             beep();
@@ -313,8 +237,7 @@ void FormVendes::GrabaApunt()
         shell::Missatge_Barra(str(725));
         cleaned(txtClient);
         cleaned(txtTipus);
-        for (QLineEdit *e : txt_rebut_concepte)
-            cleaned(e);
+        FRAME_recibos->cleanConcepts();
 
         IssuedInvoice inv;
         inv.treasury = c.TresoreriaActiva;
@@ -332,7 +255,7 @@ void FormVendes::GrabaApunt()
             Calcula_Totals();
             // A new invoice, or a reopened document saved as one, takes the
             // next invoice number.
-            newNumber = OpFacturacionFactura->isChecked() && (lblOrdre->caption().isEmpty() || reopenedDocument);
+            newNumber = FrameFacturacion->invoiceChosen() && (lblOrdre->caption().isEmpty() || reopenedDocument);
         }
         if (!lblOrdre->caption().isEmpty() && !newNumber)
             NumApunt = lblOrdre->caption().toInt();
@@ -345,7 +268,7 @@ void FormVendes::GrabaApunt()
         inv.client = client;
         const store::YearContext ctx = shell::yearContext();
         // Without the billing module every entry is an invoice.
-        const bool invoice = !billing || OpFacturacionFactura->isChecked();
+        const bool invoice = !billing || FrameFacturacion->invoiceChosen();
         std::optional<IssuedInvoice> invoiceRow;
         if (invoice) {
             inv.Ordre = NumApunt;
@@ -353,7 +276,7 @@ void FormVendes::GrabaApunt()
                 inv.numbering = InvoiceNumbering {billing, shell::app().year.Exercici.toInt(), numberIsText};
             inv.modification = !lblOrdre->caption().isEmpty() && !newNumber;
             inv.data = text::Date::fromDisplay(lblFecha->caption()).value_or(text::Date());
-            const text::Date picked = billing ? DtFacturacionVencimiento->value() : text::Date();
+            const text::Date picked = billing ? FrameFacturacion->terms().vencimiento : text::Date();
             inv.vencimiento = !picked.isNull() ? picked : VencimentReobert;
             inv.nomClient = txtClient->text();
             // The invoice's own client's address, whatever the receipt frame last showed.
@@ -361,8 +284,8 @@ void FormVendes::GrabaApunt()
             inv.direccio = address.direccio;
             inv.poblacio = address.poblacio;
             inv.nif = address.nif;
-            for (std::size_t k = 0; k < 5; ++k)
-                inv.concepte[k] = txt_rebut_concepte[k]->text();
+            const std::array<QString, 5> concepts = FRAME_recibos->concepts();
+            std::copy(concepts.begin(), concepts.end(), inv.concepte.begin());
             inv.descripcio = (numberIsText ? QString() : txtdescripcio->text()) + cmbSerie->currentText();
             inv.Grup = GrupVenda;
             inv.NomGrup = NomGrupVenda;
@@ -383,10 +306,10 @@ void FormVendes::GrabaApunt()
             }
             invoiceRow = inv;
         }
-        const std::optional<DocumentKind> kind = documentKind(*this);
+        const std::optional<DocumentKind> kind = FrameFacturacion->documentKind();
         std::optional<shell::DocumentToSave> document;
         if (billing && kind)
-            document = documentToSave(*this, *kind, inv.client);
+            document = documentToSave(*kind, inv.client);
         // The invoice and its document are written together or not at all.
         const EntrySaved saved = saveSalesEntry(ctx, shell::app().year.Exercici, invoiceRow, document);
         if (invoice && newNumber)
@@ -409,7 +332,7 @@ void FormVendes::GrabaApunt()
         if (billing && chk_imprimir->isChecked()) {
             const shell::DocumentRoutines *routines = shell::documentRoutines();
             if (kind && routines && routines->print)
-                routines->print(*kind, documentOnScreen(*this, NumApunt, client));
+                routines->print(*kind, documentOnScreen(NumApunt, client));
         }
         Final_Apunt();
     } catch (const report::ReportError &) {
@@ -440,139 +363,115 @@ void FormVendes::Final_Apunt()
     setBusyPointer(false);
 }
 
-void FormVendes::ListRegistres_Click(int row, int col)
+shell::DocumentToSave FormVendes::documentToSave(DocumentKind kind, qint32 client) const
 {
-    if (row < 0 || col < 0 || row >= ListRegistres->rowCount())
-        return;
-    const QString cellText = ListRegistres->textMatrix(row, col);
-    const QString number = ListRegistres->textMatrix(row, 1);
-    const std::optional<DocumentKind> kind = kindOfModifyCell(cellText);
-    if (!kind)
-        return;
-    if (*kind == DocumentKind::Invoice)
-        Modifica_FraOut(number);
-    else
-        Modifica_Document(*kind, number);
-    OrigenApunt = QStringLiteral("aqui");
-    txtDia->setFocus(Qt::OtherFocusReason);
+    shell::DocumentToSave doc;
+    doc.kind = kind;
+    doc.invoiceNumber = NumApunt;
+    doc.reopenedKind = Reobert.kind;
+    doc.reopenedNumber = Reobert.number;
+    doc.numberText = txtdescripcio->text();
+    // In shop mode the invoice has no client: neither has its document.
+    doc.client = client;
+    doc.fecha = text::Date::fromDisplay(lblFecha->caption()).value_or(text::Date());
+    const BillingPanel::Terms terms = FrameFacturacion->terms();
+    doc.vencimiento = terms.vencimiento;
+    doc.formaPago = terms.formaPago;
+    doc.entidad = terms.entidad;
+    doc.ccc = terms.ccc;
+    doc.compte = CompteVenda;
+    doc.nomCompte = NomCompteVenda;
+    doc.baseIRPF = shell::amountOrZero(txtBaseIRPF->text());
+    doc.tipusIRPF = shell::amountOrZero(Text1->text());
+    doc.retencio = shell::amountOrZero(txtRetencio->text());
+    return doc;
 }
 
-void showReopened(FormVendes &w)
+shell::DocumentOnScreen FormVendes::documentOnScreen(qint32 number, qint32 client) const
 {
-    setBusyPointer(false);
-    shell::pressMenuShortcut(Qt::Key_F5);
-    shell::Missatge_Barra(str(726));
-    w.showForm();
-    w.raise();
-    doEvents();
-}
-
-void reopenFailed(const std::exception &e)
-{
-    MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
-    setBusyPointer(false);
-    shell::Missatge_Barra(QString());
-}
-
-void Modifica_FraOut(const QString &number)
-{
-    if (number.isEmpty())
-        return;
-    FormVendes &w = forms::form<FormVendes>();
-    if (!w.txtDia->text().isEmpty()) {
-        MsgBox(str(657) + CR + CR + str(658) + CR + CR + str(659), vbCritical);
-        return;
+    shell::DocumentOnScreen doc;
+    doc.key = QString::number(number);
+    doc.number = txtdescripcio->text();
+    doc.series = cmbSerie->currentText();
+    if (client != 0)
+        doc.client = client;
+    doc.clientName = txtClient->text();
+    doc.baseIRPF = txtBaseIRPF->text();
+    doc.tipusIRPF = Text1->text();
+    doc.retencio = txtRetencio->text();
+    // A client who pays no surcharge gets no surcharge rates or amounts on paper.
+    const bool surcharge = client != 0 && shell::Client_Te_RE(dao::Value(client));
+    for (std::size_t s = 1; s <= 3; ++s) {
+        doc.base[s - 1] = txtBase[s]->text();
+        doc.iva[s - 1] = lbliva[s]->caption();
+        doc.quotaIva[s - 1] = txtIVA[s]->text();
+        doc.re[s - 1] = surcharge ? lblRE[s]->caption() : QString();
+        doc.quotaRe[s - 1] = surcharge ? txtRE[s]->text() : QString();
     }
+    doc.total = txtTotal->text();
+    return doc;
+}
+
+void FormVendes::Prepara_Rebut()
+{
+    // The selected client by its number: a name never goes into the statement.
+    if (ListClients->listIndex() < 0)
+        return;
+    const qint32 client = ListClients->itemValue(ListClients->listIndex());
+    const std::optional<ReceiptTexts> f
+        = receiptTexts(shell::yearContext(), client, txtdescripcio->text(), lblFecha->caption());
+    if (!f)
+        return;
+    setEnabled(true);
+    FrameList->setVisible(false);
+    FRAME_recibos->showFilled(*f);
+}
+
+void FormVendes::Imprimeix_Rebut(const QString &number)
+{
+    const store::YearContext ctx = shell::yearContext();
     try {
-        setBusyPointer(true);
-        shell::Missatge_Barra(QStringLiteral("Procesando..."));
-        doEvents();
-        const shell::OpenCompany &c = shell::app().company;
-        const store::YearContext ctx = shell::yearContext();
-        const QString year = shell::app().year.Exercici;
-        bool numeric = false;
-        const qint32 ordre = number.trimmed().toInt(&numeric);
-        const std::optional<StoredInvoice> stored
-            = numeric ? readIssuedInvoice(ctx, year, ordre, c.TresoreriaActiva) : std::nullopt;
-        if (!stored) {
-            setBusyPointer(false);
-            return;
-        }
-        w.lblproces->setCaption(QStringLiteral("Modificando apunte..."));
-        doEvents();
-        if (w.billingActive()) {
-            w.Reobert = {DocumentKind::Invoice, ordre};
-            for (QRadioButton *o :
-                {w.OpFacturacionBorrador, w.OpFacturacionPresupuesto, w.OpFacturacionProforma, w.OpFacturacionAlbaran})
-                o->setEnabled(false);
-            setForeColor(w.OpFacturacionFactura, ReopenedColour);
-            // The receivable's due date unless the document has its own: never a stale picker.
-            w.DtFacturacionVencimiento->setValue(stored->receivableDue);
-            if (const auto doc = reopenBillingDocument(ctx, year.toInt(), ordre)) {
-                w.DtFacturacionVencimiento->setValue(doc->vencimiento);
-                w.txtFacturacionFormadePago->setText(doc->formaPago);
-                w.txtFacturacionEntidadBancaria->setText(doc->entidad);
-                w.txtFacturacionCCC->setText(doc->ccc);
-            }
-        }
-        const IssuedInvoice &i = stored->inv;
-        w.lblOrdre->setCaption(QString::number(ordre));
-        w.OrigenApunt.clear();
-        w.VencimentReobert = stored->receivableDue;
-        w.lblFecha->setCaption(i.data.toQDate().toString(QStringLiteral("dd/MM/yyyy")));
-        w.lblFecha->setVisible(true);
-        w.txtDia->setText(QString::number(i.data.day()));
-        w.txtMes->setText(QString::number(i.data.month()));
-        w.txtClient->setText(i.nomClient);
-        w.txtTipus->setText(i.NomCompte);
-        // The invoice's own client and sales type by their numbers, whatever
-        // the names typed ahead to: of two clients of one name, its own.
-        selectByKey(w.ListClients, i.client);
-        selectByKey(w.ListVendes, i.Compte);
-        w.txtdescripcio->setText(i.descripcio);
-        w.txtBaseIRPF->setText(shell::Format_Import(i.baseIRPF));
-        w.Text1->setText(shell::formatRate(i.tipusIRPF));
-        w.txtRetencio->setText(shell::Format_Import(i.retencio));
-        w.txtTotal->setText(shell::Format_Import(i.total));
-        for (std::size_t s = 1; s <= 3; ++s) {
-            w.txtBase[s]->setText(shell::Format_Import(i.base[s - 1]));
-            w.txtIVA[s]->setText(shell::Format_Import(i.iva[s - 1]));
-            w.txtRE[s]->setText(shell::Format_Import(i.re[s - 1]));
-            w.lbliva[s]->setCaption(rateCaption(i.tiva[s - 1]));
-            w.lblRE[s]->setCaption(rateCaption(i.tre[s - 1]));
-        }
-        w.CmbIva->setVisible(false);
-        w.lblcmbIVA->setVisible(false);
-        // Surcharge columns for a client who pays it, or an invoice that carries it.
-        if (std::all_of(i.re.begin(), i.re.end(), [](const Currency &re) { return re == Currency(); }))
-            w.Activa_RE();
-        if (!i.Clasificacion.isEmpty() && c.IntracomunitariaActiva) {
-            const int k = w.CmbClasificacion->findText(i.Clasificacion);
-            if (k >= 0)
-                w.CmbClasificacion->setCurrentIndex(k);
-            else if (w.CmbClasificacion->isEditable())
-                w.CmbClasificacion->setEditText(i.Clasificacion);
-        }
-        if (shell::receipts().GnradocActiu)
-            for (std::size_t k = 0; k < 5; ++k)
-                w.txt_rebut_concepte[k]->setText(i.concepte[k]);
-        if (c.TresoreriaActiva && stored->bankId != 0) {
-            // Chosen by its key: two accounts may share a name.
-            const int k = shell::indexOfKey(w.ListEntitats, stored->bankId);
-            if (k >= 0)
-                w.ListEntitats->setCurrentIndex(k);
-            doEvents();
-        }
-        if (stored->marca) {
-            w.FrameTesoreria->setVisible(false);
-            w.ListEntitats->clear();
-            w.ListEntitats->addItem(QStringLiteral("Marca"));
-            w.ListEntitats->setCurrentIndex(0);
-        }
-        showReopened(w);
+        Crea_SelFras(ctx, number.toInt());
     } catch (const std::exception &e) {
-        reopenFailed(e);
+        // Without its own query the report would print another invoice's receipt.
+        throw report::ReportError(report::ReportError::Kind::Table, QString::fromUtf8(e.what()));
     }
+    report::Crystal &control = shell::crystal();
+    // What the previous report left (sort fields, selections) must not reach this one.
+    shell::Neteja_Informe(control);
+    const shell::OpenCompany &c = shell::app().company;
+    prepareReceiptPrint(control, ctx, {c.NomEmpresa, c.NIFEmpresa, c.CPEmpresa, c.PoblacioEmpresa, c.DomiciliEmpresa},
+        shell::receipts().GnradocValor);
+    if (!shell::Hi_Ha_Impressora()) {
+        setEnabled(true);
+        setBusyPointer(false);
+        return;
+    }
+    control.setWindowTitle(QStringLiteral("RECIBO"));
+    // Named after its invoice and client, should it become a file.
+    QString name = QStringLiteral("Recibo ") + txtdescripcio->text().trimmed() + cmbSerie->currentText().trimmed();
+    if (!txtClient->text().trimmed().isEmpty())
+        name += QStringLiteral(" - ") + txtClient->text().trimmed();
+    control.setDocumentName(name);
+    control.setDestination(report::Destination::Printer);
+    control.setCopiesToPrinter(2);
+    shell::Marges_Informe(control);
+    control.run();
+}
+
+void FormVendes::wireReceipts()
+{
+    connect(FRAME_recibos, &ReceiptFrame::confirmed, this, [this] {
+        PanelIVA->setVisible(true);
+        PanelIVA->raise();
+        GrabaApunt();
+    });
+    connect(FRAME_recibos, &ReceiptFrame::refillAsked, this, [this] { Prepara_Rebut(); });
+    connect(FRAME_recibos, &ReceiptFrame::cancelled, this, [this] {
+        PanelIVA->setVisible(true);
+        PanelIVA->raise();
+        txtBase[3]->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 } // namespace sales
