@@ -110,7 +110,7 @@ void documentSave(benchmark::State &state)
     fillWorkTable(y);
     dao::Database fact = dao::Database::open(y.company.companyFile("fact.mdb"));
     billing::DocumentToSave d;
-    d.kind = QStringLiteral("Presupuesto");
+    d.kind = shell::DocumentKind::Quotation;
     d.reopenedKind = d.kind;
     d.reopenedNumber = kDocuments + 1;
     d.numberText = QString::number(kDocuments + 1);

@@ -10,6 +10,7 @@
 #include "platform/forms/form.h"
 #include "sales/FormVendes.h"
 #include "sales/invoice_save.h"
+#include "sales/sales_checks.h"
 #include "store/year_databases.h"
 #include "tests/support/test_company.h"
 

@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QToolBar>
 
+#include <algorithm>
 #include <array>
 
 namespace billing {
@@ -368,8 +369,10 @@ void FormConsDOCS::reopenCurrent()
 {
     if (currentCell(0).isEmpty())
         return;
+    // The reopening takes the number in its kind's place.
     QStringList texts(4);
-    texts[kindInfo(m_kind).numberArgument] = currentCell(3);
+    const auto at = std::find(shell::kReopenOrder.begin(), shell::kReopenOrder.end(), m_kind);
+    texts[static_cast<qsizetype>(at - shell::kReopenOrder.begin())] = currentCell(3);
     shell::callRoutine(QStringLiteral("Modifica_Document"), texts);
 }
 

@@ -102,7 +102,7 @@ public:
 class FormConsDOCS_Pro : public FormConsDOCS {
     Q_OBJECT
 public:
-    FormConsDOCS_Pro() : FormConsDOCS(DocumentKind::ProForma) { }
+    FormConsDOCS_Pro() : FormConsDOCS(DocumentKind::Proforma) { }
 };
 
 } // namespace billing

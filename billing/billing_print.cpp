@@ -3,7 +3,6 @@
 
 #include "shell/module_settings_files.h"
 #include "shell/report_setup.h"
-#include "shell/routine_registry.h"
 #include "shell/settings_files.h"
 #include "shell/state.h"
 
@@ -25,6 +24,8 @@ namespace fs = std::filesystem;
 using strings::str;
 
 namespace billing {
+
+using shell::DocumentKind;
 
 namespace {
 
@@ -94,27 +95,25 @@ TemplateChoice Model_Document(const fs::path &companyDir, const shell::ProgramFo
     return choice;
 }
 
+namespace {
+
+// The kind of a type word; "" is an invoice's.
+std::optional<DocumentKind> kindOfWord(const QString &word)
+{
+    return word.isEmpty() ? DocumentKind::Invoice : shell::kindOfPrintedWord(word);
+}
+
+} // namespace
+
 QString documentWord(const QString &word)
 {
-    if (word.isEmpty())
-        return QStringLiteral("FACTURA");
-    for (const char *w : {"FACTURA", "PROFORMA", "PRESUPUESTO", "BORRADOR", "ALBARAN"})
-        if (word == QLatin1String(w))
-            return word;
-    return {};
+    const std::optional<DocumentKind> kind = kindOfWord(word);
+    return kind ? shell::printedWord(*kind) : QString();
 }
 
 QString numberColumn(const QString &word)
 {
-    if (word == QLatin1String("PROFORMA"))
-        return QStringLiteral("Proforma");
-    if (word == QLatin1String("BORRADOR"))
-        return QStringLiteral("Borrador");
-    if (word == QLatin1String("ALBARAN"))
-        return QStringLiteral("Albaran");
-    if (word == QLatin1String("FACTURA") || word.isEmpty())
-        return QStringLiteral("FrasOut");
-    return QStringLiteral("Presupuesto");
+    return shell::storedWord(kindOfWord(word).value_or(DocumentKind::Quotation));
 }
 
 void Formules_Empresa(report::Crystal &c, const fs::path &companyDir, const shell::OpenCompany &company)
@@ -216,15 +215,16 @@ bool printDocument(report::Crystal &c, const QString &word, const DocumentOnScre
     const QString kind = documentWord(word);
     if (!kind.isEmpty()) {
         struct TypeTexts {
-            const char *word;
+            DocumentKind kind;
             int numbered;
             int name; // 0: the fixed text
             const char *fixed;
         };
-        static const TypeTexts types[] = {{"FACTURA", 6906, 0, "Factura"}, {"PROFORMA", 6907, 0, "Proforma"},
-            {"PRESUPUESTO", 6908, 6792, nullptr}, {"BORRADOR", 6909, 6791, nullptr}, {"ALBARAN", 7015, 7014, nullptr}};
+        static const TypeTexts types[] = {{DocumentKind::Invoice, 6906, 0, "Factura"},
+            {DocumentKind::Proforma, 6907, 0, "Proforma"}, {DocumentKind::Quotation, 6908, 6792, nullptr},
+            {DocumentKind::Draft, 6909, 6791, nullptr}, {DocumentKind::DeliveryNote, 7015, 7014, nullptr}};
         for (const TypeTexts &t : types) {
-            if (kind != QLatin1String(t.word))
+            if (kind != shell::printedWord(t.kind))
                 continue;
             const QString typeName = t.name ? str(t.name) : QLatin1String(t.fixed);
             caption(c, 16, "lbl_factura", str(t.numbered));
@@ -310,38 +310,13 @@ bool Imprimeix_Document(const QString &number, const QString &word, const Docume
     return Imprimeix_Document(shell::crystal(), number, word, doc);
 }
 
-DocumentOnScreen documentFromTexts(const QStringList &t)
-{
-    DocumentOnScreen d;
-    d.key = t.value(0);
-    d.number = t.size() > 24 ? t.value(24) : t.value(0);
-    d.series = t.value(2);
-    bool ok = false;
-    const qint32 client = t.value(3).trimmed().toInt(&ok);
-    if (ok)
-        d.client = client;
-    d.clientName = t.value(4);
-    d.baseIRPF = t.value(5);
-    d.tipusIRPF = t.value(6);
-    d.retencio = t.value(7);
-    for (int i = 0; i < 3; ++i) {
-        d.base[i] = t.value(8 + i);
-        d.iva[i] = t.value(11 + i);
-        d.quotaIva[i] = t.value(14 + i);
-        d.re[i] = t.value(17 + i);
-        d.quotaRe[i] = t.value(20 + i);
-    }
-    d.total = t.value(23);
-    return d;
-}
-
 void registerRoutines()
 {
-    registerSaveRoutines();
-    shell::registerRoutine(QStringLiteral("Imprimeix_Document"), [](const QStringList &texts) {
-        const DocumentOnScreen doc = documentFromTexts(texts);
-        Imprimeix_Document(doc.key, texts.value(1), doc);
-    });
+    shell::DocumentRoutines r = saveRoutines();
+    r.print = [](DocumentKind kind, const DocumentOnScreen &doc) {
+        Imprimeix_Document(doc.key, shell::printedWord(kind), doc);
+    };
+    shell::registerDocumentRoutines(std::move(r));
 }
 
 } // namespace billing

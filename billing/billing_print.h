@@ -5,12 +5,11 @@
 // the figures as the sales window shows them.
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "shell/billing_documents.h"
 
-#include <array>
+#include <QString>
+
 #include <filesystem>
-#include <optional>
 
 namespace report {
 class Crystal;
@@ -23,19 +22,7 @@ struct OpenCompany;
 
 namespace billing {
 
-// What the sales window shows at the moment of the print, as text.
-struct DocumentOnScreen {
-    QString number; // txtdescripcio: the number the user gave, printed with its series
-    // The document's number in its kind's column (an invoice's entry number),
-    // by which it is found; empty: the number shown.
-    QString key;
-    QString series; // cmbSerie
-    std::optional<qint32> client; // the client list's selection; none in shop mode
-    QString clientName; // txtClient
-    QString baseIRPF, tipusIRPF, retencio;
-    std::array<QString, 3> base, iva, quotaIva, re, quotaRe; // VAT rate slots 1 to 3
-    QString total;
-};
+using DocumentOnScreen = shell::DocumentOnScreen;
 
 struct TemplateChoice {
     QString name; // "f01.rpt"; empty when there is none
@@ -46,10 +33,11 @@ struct TemplateChoice {
 // of the settings, else 1. Never fails.
 TemplateChoice Model_Document(const std::filesystem::path &companyDir, const shell::ProgramFolders &folders);
 
-// The type word as the save road passes it, made the word of the types table
-// ("" is "FACTURA"); empty for a word outside the table.
+// The type word of the types table ("" is "FACTURA"); empty for a word
+// outside the table.
 QString documentWord(const QString &word);
-// The documentos / detalle column holding the number of a type word.
+// The documentos / detalle column holding the number of a type word (an
+// invoice's for "" and "FACTURA", a quotation's for any other word).
 QString numberColumn(const QString &word);
 
 // Slots 0-3 and, from fact_da.tos, 55-58. A fact_da.tos cut short falls back
@@ -72,14 +60,9 @@ bool Imprimeix_Document(const QString &number, const QString &word, const Docume
 bool Imprimeix_Document(report::Crystal &control, const QString &number, const QString &word,
     const DocumentOnScreen &doc);
 
-// The screen's texts as the sales window passes them by name: number, type
-// word, series, client number (empty: none), client name, withholding base,
-// percentage and amount, the three VAT bases, rates, amounts, surcharge rates,
-// surcharge amounts, total and, last, the number as typed (the first when
-// missing).
-DocumentOnScreen documentFromTexts(const QStringList &texts);
-// "Imprimeix_Document" by name for the sales window's save road; a failed
-// print reaches the caller as report::ReportError.
+// The print among the billing routines the sales window runs, with the
+// save, the numbering check and the reopening; a failed print reaches the
+// caller as report::ReportError.
 void registerRoutines();
 
 } // namespace billing

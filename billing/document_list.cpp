@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <stdexcept>
+
 namespace billing {
 
 using text::Date;
@@ -13,24 +15,27 @@ using text::Date;
 const KindInfo &kindInfo(DocumentKind kind)
 {
     static const KindInfo infos[] = {
-        {DocumentKind::Quotation, "FormConsDOCS_Pre", "Presupuesto", "SelPress", 6844, 1, "llispres.json"},
-        {DocumentKind::Draft, "FormConsDOCS_Bor", "Borrador", "SelBor", 6847, 0, "llisbor.json"},
-        {DocumentKind::DeliveryNote, "FormConsDOCS_Alb", "Albaran", "SelAlb", 7016, 3, "llisalb.json"},
-        {DocumentKind::ProForma, "FormConsDOCS_Pro", "Proforma", "SelPro", 6846, 2, "llispro.json"},
+        {DocumentKind::Quotation, "FormConsDOCS_Pre", "SelPress", 6844, "llispres.json"},
+        {DocumentKind::Draft, "FormConsDOCS_Bor", "SelBor", 6847, "llisbor.json"},
+        {DocumentKind::DeliveryNote, "FormConsDOCS_Alb", "SelAlb", 7016, "llisalb.json"},
+        {DocumentKind::Proforma, "FormConsDOCS_Pro", "SelPro", 6846, "llispro.json"},
     };
-    return infos[static_cast<int>(kind)];
+    for (const KindInfo &info : infos)
+        if (info.kind == kind)
+            return info;
+    throw std::invalid_argument("invoices have no document listing");
 }
 
 const std::vector<DocumentKind> &allKinds()
 {
     static const std::vector<DocumentKind> kinds {
-        DocumentKind::Quotation, DocumentKind::Draft, DocumentKind::DeliveryNote, DocumentKind::ProForma};
+        DocumentKind::Quotation, DocumentKind::Draft, DocumentKind::DeliveryNote, DocumentKind::Proforma};
     return kinds;
 }
 
 QString listStatement(DocumentKind kind, const ListFilters &filters)
 {
-    const QString column = QLatin1String(kindInfo(kind).column);
+    const QString column = shell::storedWord(kind);
     QString sql = QStringLiteral("select * from documentos ");
     if (filters.client)
         sql += QStringLiteral(" where Client = ") + dao::sqlLiteral(dao::Value(*filters.client));
@@ -79,7 +84,7 @@ std::vector<ListedDocument> searchDocuments(
     std::vector<ListedDocument> rows;
     // Only the four columns the list shows, read through the saved query.
     dao::Recordset rs = fact.openRecordset(
-        QStringLiteral("select Id, Fecha, Client, ") + QLatin1String(info.column) + QStringLiteral(" from ") + query);
+        QStringLiteral("select Id, Fecha, Client, ") + shell::storedWord(kind) + QStringLiteral(" from ") + query);
     rows.reserve(static_cast<std::size_t>(rs.recordCount()));
     for (; !rs.eof(); rs.moveNext()) {
         ListedDocument d;
@@ -96,7 +101,7 @@ std::vector<ListedDocument> searchDocuments(
 
 void deleteDocument(const store::YearContext &ctx, DocumentKind kind, qint32 id, qint32 number, int year)
 {
-    const QString column = QLatin1String(kindInfo(kind).column);
+    const QString column = shell::storedWord(kind);
     dao::Database fact = dao::Database::open(store::dbFilePath(ctx, store::DbFile::fact));
     dao::Transaction t(fact);
     fact.execute(QStringLiteral("delete from detalle where ") + column + QStringLiteral("=? and Ejercicio=?"),

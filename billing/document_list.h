@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/text/date.h"
+#include "shell/document_kind.h"
 #include "store/store_context.h"
 
 #include <QString>
@@ -13,18 +14,18 @@
 
 namespace billing {
 
-enum class DocumentKind { Quotation, Draft, DeliveryNote, ProForma };
+using DocumentKind = shell::DocumentKind;
 
-// What the four listings name differently.
+// What the four listings name differently. (The type column of documentos
+// and detalle is the kind's stored word.)
 struct KindInfo {
     DocumentKind kind;
     const char *windowName; // "FormConsDOCS_Pre"
-    const char *column; // the type column of documentos and detalle: "Presupuesto"
     const char *savedQuery; // "SelPress"
     int title; // the listing's title message
-    int numberArgument; // where Modifica_Document takes the number (0 based: borrador, presupuesto, proforma, albaran)
     const char *reportTemplate; // "llispres.json"
 };
+// The listed kinds: every kind but the invoice, which has its own windows.
 const KindInfo &kindInfo(DocumentKind kind);
 const std::vector<DocumentKind> &allKinds();
 

@@ -1,6 +1,5 @@
 #include "billing/document_save.h"
 
-#include "shell/document_numbers.h"
 
 #include "platform/dao/recordset.h"
 #include "platform/strings/strings.h"
@@ -22,15 +21,16 @@ dao::Database openFact(const store::YearContext &ctx)
     return dao::Database::open(file);
 }
 
-const char *const Kinds[] = {"FrasOut", "Borrador", "Presupuesto", "Proforma", "Albaran"};
+using shell::DocumentKind;
 
-// The five type columns of a document of kind and number: its number in its
-// own column, 0 in the others.
-dao::Params kindColumns(const QString &kind, qint64 number)
+// The five type columns of a document of kind and number, in the order the
+// statements name them: its number in its own column, 0 in the others.
+dao::Params kindColumns(DocumentKind kind, qint64 number)
 {
     dao::Params p;
-    for (const char *k : Kinds)
-        p.push_back(dao::Value(kind == QLatin1String(k) ? number : qint64(0)));
+    for (DocumentKind k : {DocumentKind::Invoice, DocumentKind::Draft, DocumentKind::Quotation, DocumentKind::Proforma,
+             DocumentKind::DeliveryNote})
+        p.push_back(dao::Value(kind == k ? number : qint64(0)));
     return p;
 }
 
@@ -68,14 +68,10 @@ void Verifica_Numeracio(const store::YearContext &ctx, qint32 year)
 
 SavedDocument writeDocument(dao::Database &db, const QString &factSchema, qint32 year, const DocumentToSave &doc)
 {
-    if (!shell::isDocumentKind(doc.kind))
-        throw std::invalid_argument("tipo de documento desconocido");
-    if (!doc.reopenedKind.isEmpty() && !shell::isDocumentKind(doc.reopenedKind))
-        throw std::invalid_argument("tipo de documento desconocido");
     if (doc.fecha.isNull())
         refuse(9802);
-    const bool invoice = doc.kind == QLatin1String("FrasOut");
-    const bool sameKindReopened = !doc.reopenedKind.isEmpty() && doc.reopenedKind == doc.kind;
+    const bool invoice = doc.kind == DocumentKind::Invoice;
+    const bool sameKindReopened = doc.reopenedKind == doc.kind;
 
     SavedDocument out;
     if (invoice) {
@@ -103,14 +99,14 @@ SavedDocument writeDocument(dao::Database &db, const QString &factSchema, qint32
         db.execute(QStringLiteral("INSERT INTO %1 (Ejercicio) VALUES (?)").arg(numeracion), {ejercicio});
 
     // The reopened document goes first, so that its own number is free again.
-    if (!doc.reopenedKind.isEmpty()) {
-        const QString column = dao::sqlName(doc.reopenedKind); // one of the five, checked above
+    if (doc.reopenedKind) {
+        const QString column = dao::sqlName(shell::storedWord(*doc.reopenedKind));
         for (const char *name : {"detalle", "documentos"})
             db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND Ejercicio = ?").arg(table(name), column),
                 {dao::Value(doc.reopenedNumber), ejercicio});
     }
 
-    const QString kindColumn = dao::sqlName(doc.kind);
+    const QString kindColumn = dao::sqlName(shell::storedWord(doc.kind));
     if (!invoice && !sameKindReopened) {
         // Read on this connection, inside the transaction, so that the number
         // seen is the one the counter will hold.
@@ -180,14 +176,12 @@ SavedDocument saveDocument(dao::Database &fact, qint32 year, const DocumentToSav
 }
 
 std::optional<ReopenedDocument> reopenDocument(
-    dao::Database &fact, qint32 year, const QString &kind, const QString &number)
+    dao::Database &fact, qint32 year, DocumentKind kind, const QString &number)
 {
-    if (!shell::isDocumentKind(kind))
-        return std::nullopt;
     const std::optional<qint64> n = keptNumber(number);
     if (!n)
         return std::nullopt;
-    const QString column = dao::sqlName(kind); // one of the five, checked above
+    const QString column = dao::sqlName(shell::storedWord(kind));
     const dao::Params key {dao::Value(*n), dao::Value(year)};
     dao::Transaction t(fact);
     ReopenedDocument out;
@@ -224,16 +218,21 @@ std::optional<ReopenedDocument> reopenDocument(
     return out;
 }
 
-void registerSaveRoutines()
+shell::DocumentRoutines saveRoutines()
 {
     shell::DocumentRoutines r;
     r.verifyNumbering = [](const store::YearContext &ctx, qint32 year) { Verifica_Numeracio(ctx, year); };
     r.save = writeDocument;
-    r.reopen = [](const store::YearContext &ctx, qint32 year, const QString &kind, const QString &number) {
+    r.reopen = [](const store::YearContext &ctx, qint32 year, DocumentKind kind, const QString &number) {
         dao::Database db = openFact(ctx);
         return reopenDocument(db, year, kind, number);
     };
-    shell::registerDocumentRoutines(std::move(r));
+    return r;
+}
+
+void registerSaveRoutines()
+{
+    shell::registerDocumentRoutines(saveRoutines());
 }
 
 } // namespace billing

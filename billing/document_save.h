@@ -41,9 +41,12 @@ SavedDocument saveDocument(dao::Database &fact, qint32 year, const DocumentToSav
 // transaction. The number is a text as the listings pass it; a text that is no
 // whole number above 0, or a document not found, gives nothing and leaves the
 // work table as it was.
-std::optional<ReopenedDocument> reopenDocument(dao::Database &fact, qint32 year, const QString &kind, const QString &number);
+std::optional<ReopenedDocument> reopenDocument(
+    dao::Database &fact, qint32 year, shell::DocumentKind kind, const QString &number);
 
 // The save, the numbering check and the reopening, for the sales window.
+shell::DocumentRoutines saveRoutines();
+// Those alone registered, without the print.
 void registerSaveRoutines();
 
 } // namespace billing

@@ -5,7 +5,6 @@
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
-#include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
@@ -16,7 +15,8 @@
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
 #include "sales/billing_panel.h"
-#include "sales/billing_seam.h"
+#include "sales/receipt_frame.h"
+#include "shell/amounts.h"
 #include "shell/billing_documents.h"
 #include "shell/entry_log.h"
 #include "shell/entry_toolbar.h"
@@ -36,9 +36,7 @@
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QToolBar>
 
 #include <algorithm>
@@ -55,8 +53,6 @@ namespace {
 
 // Computed fields while the billing module is on.
 constexpr VbColor LockedGrey = 0xE0E0E0;
-constexpr VbColor OptionColour = 0x800000;
-constexpr VbColor GridTitleBack = 0xC0;
 
 const shell::OpenCompany &company()
 {
@@ -71,7 +67,7 @@ bool isLocked(const QWidget *w)
 }
 
 // The rate as the window writes it: its number's text ("21", "5,2").
-QString rateText(const text::Currency &rate)
+QString rateNumber(const text::Currency &rate)
 {
     return rate.toPlainString().replace(QLatin1Char('.'), QLatin1Char(','));
 }
@@ -80,13 +76,26 @@ QString rateText(const text::Currency &rate)
 
 QString rateCaption(const text::Currency &rate)
 {
-    return rateText(rate) + QStringLiteral(" %");
+    return rateNumber(rate) + QStringLiteral(" %");
 }
 
 FormVendes::FormVendes()
     : Form(WindowKind::MdiChild)
 {
     buildWindow();
+    wireToolbar();
+    wireKeys();
+    wireAmounts();
+    wireReceipts();
+    wireFields();
+    events(ListRegistres).click = [this] { ListRegistres_Click(ListRegistres->mouseRow(), ListRegistres->mouseCol()); };
+    events(TabFacturacion).click = [this] { TabFacturacion_Click(); };
+    // Moving over the bare window empties the field hint.
+    events(this).mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
+}
+
+void FormVendes::wireToolbar()
+{
     for (QAction *a : Toolbar1->actions()) {
         if (a->isSeparator())
             continue;
@@ -95,16 +104,6 @@ FormVendes::FormVendes()
         if (QWidget *b = Toolbar1->widgetForAction(a))
             b->setFocusPolicy(Qt::NoFocus);
     }
-    wireKeys();
-    wireAmounts();
-    wireSave();
-    wireReceipts();
-    wireFields();
-    events(TabFacturacion).click = [this] { TabFacturacion_Click(); };
-    events(btnFacturacionLimpia).click = [this] { btnFacturacionLimpia_Click(); };
-    wireBillingPanel(*this);
-    // Moving over the bare window empties the field hint.
-    events(this).mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
 }
 
 void FormVendes::wireKeys()
@@ -167,17 +166,7 @@ void FormVendes::onLoad()
         }
     }
 
-    GridFacturacion->setColumnCount(7);
-    static constexpr int widths[] = {800, 4200, 1200, 1400, 700, 600, 1800};
-    static constexpr CellAlign aligns[] = {CellAlign::CenterCenter, CellAlign::LeftCenter, CellAlign::RightTop,
-        CellAlign::RightTop, CellAlign::CenterCenter, CellAlign::CenterCenter, CellAlign::RightTop};
-    for (int c = 0; c < 7; ++c) {
-        GridFacturacion->setColWidth(c, widths[c]);
-        GridFacturacion->setColAlignment(c, aligns[c]);
-    }
-
-    btn_rebut_grava->setText(str(17));
-    btn_rebut_cancela->setText(str(6408));
+    FrameFacturacion->prepareGrid();
     Posa_Textos();
     EnProces = false;
 
@@ -190,7 +179,7 @@ void FormVendes::onLoad()
         if (!shopMode()) {
             CmbIva->addItem(QStringLiteral("0"));
             for (const text::Currency &rate : shell::app().year.IVAVendes)
-                CmbIva->addItem(rateText(rate));
+                CmbIva->addItem(rateNumber(rate));
             CmbIva->addItem(str(6749));
             CmbIva->setCurrentIndex(-1);
             setVatRateCaptions();
@@ -317,10 +306,7 @@ void FormVendes::Neteja()
     Reobert = {};
     step("end of process", [this] { Fi_Proces(); });
     step("close button", [this] { button(QStringLiteral("Cancelar"))->setText(str(308)); });
-    step("receipt lines", [this] {
-        for (QLineEdit *e : txt_rebut_concepte)
-            e->clear();
-    });
+    step("receipt lines", [this] { FRAME_recibos->clearConcepts(); });
     step("withholding", [this] {
         for (QLineEdit *e : {txtRetencio, txtBaseIRPF, Text1})
             e->setText(QStringLiteral("0"));
@@ -356,36 +342,15 @@ void FormVendes::Neteja()
             TabFacturacion->setVisible(true);
             chk_imprimir->setVisible(true);
         });
-        step("line rates", [this] {
-            txtFacturacionIVA->clear();
-            txtFacturacionIVA->addItem(QStringLiteral("0"));
-            for (const text::Currency &rate : shell::app().year.IVAVendes)
-                txtFacturacionIVA->addItem(rateText(rate));
-            txtFacturacionIVA->setCurrentIndex(-1);
-        });
-        step("due date", [this] {
-            DtFacturacionVencimiento->setValue(text::Date::today());
-            btnFacturacionLimpia_Click();
-            DtFacturacionVencimiento->setValue(text::Date());
-        });
+        step("line rates", [this] { FrameFacturacion->fillLineRates(shell::app().year.IVAVendes); });
+        step("due date", [this] { FrameFacturacion->clearDueDate(); });
         step("payment terms", [this] {
-            for (QLineEdit *e : {txtFacturacionFormadePago, txtFacturacionEntidadBancaria, txtFacturacionCCC})
-                e->clear();
+            FrameFacturacion->clearPaymentTerms();
             lblINFO->setVisible(true);
         });
         step("lines", [] { Buida_Linies(); });
-        step("grid of lines", [this] {
-            GridFacturacion->clear();
-            Capcalera_Grid();
-        });
-        step("document types", [this] {
-            OpFacturacionFactura->setChecked(true);
-            for (QRadioButton *o : {OpFacturacionFactura, OpFacturacionBorrador, OpFacturacionPresupuesto,
-                     OpFacturacionProforma, OpFacturacionAlbaran}) {
-                o->setEnabled(true);
-                setForeColor(o, OptionColour);
-            }
-        });
+        step("grid of lines", [this] { FrameFacturacion->clearGrid(); });
+        step("document types", [this] { FrameFacturacion->resetDocumentTypes(); });
     }
     step("withholding fields", [this] {
         const bool shown = !shopMode();
@@ -487,7 +452,7 @@ void FormVendes::OMPLE_LLISTA_Entitats()
 
 void FormVendes::Posa_Textos()
 {
-    lblTitulo->setCaption(str(600));
+    FRAME_recibos->setTexts();
     lblDia->setCaption(str(601));
     lblclient->setCaption(str(602));
     lblTipus->setCaption(str(603));
@@ -511,22 +476,8 @@ void FormVendes::Posa_Textos()
 
     if (!billingActive())
         return;
-    lblFacturacionCantidad->setCaption(str(6778));
-    lblFacturacionPrecio->setCaption(str(6779));
-    lblFacturacionDte->setCaption(str(6780));
-    lblFacturacionConcepto->setCaption(str(6781));
-    lblFacturacionImporte->setCaption(str(6782));
-    lblFacturacionFormaPago->setCaption(str(6783));
-    lblFacturacionEntidadBancaria->setCaption(str(6784));
-    lblFacturacionVencimiento->setCaption(str(6785));
-    lblFacturacionCuenta->setCaption(str(6786));
+    FrameFacturacion->setTexts();
     TabFacturacion->tabs().setCaption(2, str(6787));
-    btnFacturacionModificaLinea->setText(str(6788));
-    btnFacturacionEliminaLinea->setText(str(6789));
-    btnFacturacionAlta->setText(str(6790));
-    OpFacturacionBorrador->setText(str(6791));
-    OpFacturacionPresupuesto->setText(str(6792));
-    OpFacturacionAlbaran->setText(str(7014));
 }
 
 void FormVendes::Fi_Proces()
@@ -561,23 +512,18 @@ ShownEntry FormVendes::shownEntry() const
     e.fecha = lblFecha->caption();
     e.client = txtClient->text();
     e.receiptLines = !chk_rebut->isHidden() && chk_rebut->isChecked();
-    e.domicili = lbl_rebut_domicili->caption();
-    e.poblacio = lbl_rebut_poblacio->caption();
-    e.nif = lbl_rebut_nif->caption();
-    for (std::size_t k = 0; k < e.concepts.size(); ++k)
-        e.concepts[k] = txt_rebut_concepte[k]->text();
+    const std::array<QString, 3> address = FRAME_recibos->address();
+    e.domicili = address[0];
+    e.poblacio = address[1];
+    e.nif = address[2];
+    e.concepts = FRAME_recibos->concepts();
     e.tipus = txtTipus->text();
     e.descripcio = txtdescripcio->text();
     e.serie = cmbSerie->currentText();
     e.intraCommunity = company().IntracomunitariaActiva;
     e.clasificacion = CmbClasificacion->currentText();
     e.billing = billingActive();
-    e.document = OpFacturacionFactura->isChecked() ? DocumentType::Invoice
-        : OpFacturacionBorrador->isChecked()       ? DocumentType::Draft
-        : OpFacturacionProforma->isChecked()       ? DocumentType::Proforma
-        : OpFacturacionPresupuesto->isChecked()    ? DocumentType::Quotation
-        : OpFacturacionAlbaran->isChecked()        ? DocumentType::DeliveryNote
-                                                   : DocumentType::None;
+    e.document = FrameFacturacion->documentKind();
     e.treasury = company().TresoreriaActiva;
     e.bank = ListEntitats->currentText();
     for (std::size_t s = 1; s <= 3; ++s)
@@ -599,10 +545,7 @@ void FormVendes::Diari_Apunt(int affected)
 void FormVendes::TabFacturacion_Click()
 {
     if (TabFacturacion->selectedItem().index == 2) {
-        FrameFacturacion->setVisible(true);
-        FrameFacturacion->raise();
-        doEvents();
-        txtFacturacionCantidad->setFocus(Qt::OtherFocusReason);
+        FrameFacturacion->bringToFront();
         return;
     }
     FrameFacturacion->setVisible(false);
@@ -610,41 +553,6 @@ void FormVendes::TabFacturacion_Click()
     SSPanel2->raise();
     doEvents();
     (txtTipus->text().isEmpty() ? txtDia : txtBaseIRPF)->setFocus(Qt::OtherFocusReason);
-}
-
-void FormVendes::Capcalera_Grid()
-{
-    GridFacturacion->setColumnCount(7);
-    GridFacturacion->setRowCount(1);
-    GridFacturacion->setFixedRows(1);
-    // The messages in capitals in either language; "ID" and "IVA" as they stand.
-    const QStringList titles {QStringLiteral("ID"), str(6781).toUpper(), str(6778).toUpper(), str(6779).toUpper(),
-        str(6780).toUpper(), QStringLiteral("IVA"), str(6782).toUpper()};
-    for (int c = 0; c < titles.size(); ++c)
-        GridFacturacion->cell(0, c)
-            .setText(titles[c])
-            .setBold(true)
-            .setAlignment(CellAlign::CenterCenter)
-            .setForeColor(White)
-            .setBackColor(GridTitleBack);
-}
-
-void FormVendes::btnFacturacionLimpia_Click()
-{
-    // The loaded line's Id goes first, so a clear gives up a modification.
-    for (QLineEdit *e : {txtFacturacionID, txtFacturacionCantidad, txtFacturacionPrecio, txtFacturacionDto})
-        e->clear();
-    txtFacturacionIVA->setCurrentIndex(-1);
-    txtFacturacionImporte->clear();
-    txtFacturacionConcepto->clear();
-    setBackColor(txtFacturacionID, ButtonFace);
-    btnFacturacionAlta->setText(str(6790));
-    const bool entryBegun = !txtDia->text().isEmpty() && !txtMes->text().isEmpty() && !txtClient->text().isEmpty()
-        && !txtTipus->text().isEmpty();
-    if (entryBegun) {
-        TabFacturacion->setSelectedItem(2);
-        txtFacturacionCantidad->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 void FormVendes::fitToolbar()
@@ -685,6 +593,81 @@ void FormVendes::runToolbarButton(const QString &key)
             Neteja();
         Cancela_Apunt();
     }
+}
+
+void FormVendes::Carrega_Forma_Pagament()
+{
+    const int selected = ListClients->listIndex();
+    const bool client = !txtClient->text().isEmpty() && selected >= 0;
+    FrameFacturacion->Carrega_Forma_Pagament(client ? std::optional(ListClients->itemValue(selected)) : std::nullopt);
+}
+
+// ---- What the billing panel asks of the window ----
+
+void FormVendes::panelFieldFocused()
+{
+    NEGRETES();
+}
+
+bool FormVendes::detailsInFront() const
+{
+    return TabFacturacion->selectedItem().index == 2;
+}
+
+void FormVendes::selectDetails()
+{
+    TabFacturacion->setSelectedItem(2);
+}
+
+std::optional<qint32> FormVendes::lineClient()
+{
+    const int selected = ListClients->listIndex();
+    if (txtClient->text().isEmpty() || selected < 0 || txtClient->text() != ListClients->lineText(selected)) {
+        MsgBox(str(638), vbInformation);
+        Fi_Proces();
+        txtClient->setFocus(Qt::OtherFocusReason);
+        return std::nullopt;
+    }
+    return ListClients->itemValue(selected);
+}
+
+text::Date FormVendes::entryDate() const
+{
+    return text::Date::fromDisplay(lblFecha->caption()).value_or(text::Date());
+}
+
+bool FormVendes::entryBegun() const
+{
+    return !txtDia->text().isEmpty() && !txtMes->text().isEmpty() && !txtClient->text().isEmpty()
+        && !txtTipus->text().isEmpty();
+}
+
+void FormVendes::linesShown(const RateBases &bases)
+{
+    const shell::OpenYear &year = shell::app().year;
+    const auto vatPanel = vatSlots(bases, year.IVAVendes, year.RecarrecEquiv, shell::wholeUnits());
+    const bool surcharge = clientPaysSurcharge();
+    for (std::size_t i = 0; i < 3; ++i) {
+        txtBase[i + 1]->setText(shell::Format_Import(vatPanel[i].base));
+        txtIVA[i + 1]->setText(shell::Format_Import(vatPanel[i].vat));
+        if (surcharge)
+            txtRE[i + 1]->setText(shell::Format_Import(vatPanel[i].surcharge));
+    }
+    BaseNoAplicable = bases.b[0];
+}
+
+void FormVendes::linesChanged(bool added)
+{
+    Calcula_Totals();
+    if (added && txtdescripcio->text().isEmpty())
+        txtdescripcio->setText(QStringLiteral("-"));
+}
+
+void FormVendes::documentTypeChosen(const QString &caption, bool collected)
+{
+    lblINFO->setCaption(caption);
+    // The bank that collected shows only with the treasury module.
+    FrameTesoreria->setVisible(collected && company().TresoreriaActiva);
 }
 
 } // namespace sales

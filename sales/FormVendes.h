@@ -10,7 +10,9 @@
 #include "platform/forms/form.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
+#include "sales/billing_panel.h"
 #include "sales/sales_log.h"
+#include "shell/document_kind.h"
 #include "shell/register_lists.h"
 
 #include <QStringList>
@@ -31,6 +33,12 @@ class QPushButton;
 class QRadioButton;
 class QToolBar;
 
+namespace shell {
+struct DocumentOnScreen;
+struct DocumentToSave;
+struct EntryDateCheck;
+}
+
 namespace forms {
 class ComboBox;
 class DatePicker;
@@ -42,9 +50,13 @@ class TabStrip;
 
 namespace sales {
 
+class ReceiptFrame;
+struct AmountPanel;
 struct SaveResult;
+struct Refusal;
+enum class EntryField;
 
-class FormVendes : public forms::Form {
+class FormVendes : public forms::Form, private BillingPanel::Host {
     Q_OBJECT
 public:
     FormVendes();
@@ -68,18 +80,17 @@ public:
     // The checks of a save; false after telling the user (or silently, for a
     // first save that only shows the VAT panel).
     bool Valida_Apunt();
-    // The chosen client and sales type, looked up by the keys their lists
-    // hold; the sales type's group and account are kept for the save.
-    bool Verifica_Client();
-    bool Verifica_compte_venda();
-    // The date text checked against the month field; writes lblFecha.
-    bool Verifica_Data(const QString &dateText);
     // The number the save of a new invoice took, into NumApunt and, when
     // asked for, into the number field.
     void Seguent_Ordre(const SaveResult &saved, bool numberIsText);
     // The end of a save: the window cleared, or hidden when the entry was
     // reopened from another window.
     void Final_Apunt();
+    // The reopenings of a saved invoice, and of a saved draft, quotation,
+    // pro-forma or delivery note, for the windows that list them and the
+    // entry log: the window filled in modify mode.
+    void Modifica_FraOut(const QString &number);
+    void Modifica_Document(shell::DocumentKind kind, const QString &number);
     // A click on the entry log: its modify rows reopen what they name.
     void ListRegistres_Click(int row, int col);
     // The open year's receivable due date of a reopened invoice, kept by its save.
@@ -112,10 +123,10 @@ public:
     void Imprimeix_Rebut(const QString &number);
     void CmbIva_Click();
 
-    // The billing panel.
+    // The tab strip's click: the billing panel or the entry panel to the front.
     void TabFacturacion_Click();
-    void Capcalera_Grid();
-    void btnFacturacionLimpia_Click();
+    // The chosen client's payment terms into the billing panel.
+    void Carrega_Forma_Pagament();
 
     // Toolbar1's buttons by key ("Guardar", "Ayuda", "Cancelar"), and their clicks.
     QAction *button(const QString &key) const;
@@ -126,10 +137,9 @@ public:
     bool billingActive() const;
     bool FacturacioFallida = false;
     // The record reopened for modification, which the next save replaces:
-    // its kind word ("FrasOut", "Borrador", "Presupuesto", "Proforma",
-    // "Albaran") and number. Empty kind for a new entry.
+    // its kind and number. No kind for a new entry.
     struct ReopenedMark {
-        QString kind;
+        std::optional<shell::DocumentKind> kind;
         qint64 number = 0;
     };
     ReopenedMark Reobert;
@@ -146,84 +156,54 @@ public:
     qint32 CompteVenda = 0;
     QString NomCompteVenda;
 
-    // Containers.
-    QGroupBox *FrameFacturacion, *FrameList, *PanelVendes, *PanelClients, *PanelIVA, *SSPanel2, *FRAME_recibos;
-    QGroupBox *Frame4, *FrameTesoreria, *Frame1;
-    QCheckBox *chk_imprimir, *chk_rebut;
-    QToolBar *Toolbar1;
-    forms::TabStrip *TabFacturacion;
-
-    // Outside the containers.
-    forms::Label *lbl_titulo_gral, *lblinfo1, *Label1, *lblproces;
-    QLabel *Image2;
-
-    // The entry log, the lists.
-    forms::FlexGrid *ListRegistres;
-    forms::Label *lblListRegistres, *Label_titol_tipus_vendes, *lblPanels;
-    forms::ListBox *ListVendes, *ListClients;
-
-    // The VAT panel; the slot arrays run 1 to 3 (0 is unused).
-    std::array<QLineEdit *, 4> txtBase {}, txtIVA {}, txtRE {};
-    std::array<forms::Label *, 4> lblbase {}, lblQuota {}, lbliva {}, lblRE {};
-    forms::ComboBox *CmbClasificacion;
-    forms::Label *lblClasificacion, *Label4_relacio_iva, *lblTitol, *Label7, *Label10;
-    QFrame *LineClasificacion;
-
-    // The entry panel.
-    QLineEdit *txtDia, *txtMes, *txtClient, *txtTipus, *txtdescripcio, *txtTotal, *txtBaseIRPF, *Text1, *txtRetencio;
-    forms::ComboBox *cmbSerie, *CmbIva, *ListEntitats;
-    forms::Label *Label6, *Label9, *lblOrdre, *lblFecha;
-    forms::Label *lblDia, *lblMes, *lblclient, *lblTipus, *lblDescripcio, *lbltotal, *lblcmbIVA, *lblRetencio;
-    forms::Label *lbl_info_rebut, *lblINFO;
-
-    // The receipt frame: the five concept lines, 0 to 4.
-    std::array<QLineEdit *, 5> txt_rebut_concepte {};
-    QPushButton *btn_rebut_grava, *btn_rebut_cancela;
-    forms::Label *lbl_rebut_num, *lbl_rebut_data, *lblTitulo, *Label3, *lbl_rebut_nif, *lbl_rebut_poblacio;
-    forms::Label *lbl_rebut_domicili, *lbl_rebut_client;
-
-    // The billing panel.
-    QRadioButton *OpFacturacionFactura, *OpFacturacionAlbaran, *OpFacturacionBorrador, *OpFacturacionPresupuesto,
-        *OpFacturacionProforma;
-    forms::FlexGrid *GridFacturacion;
-    QGroupBox *Frame3; // the document types
-    QLineEdit *txtFacturacionID, *txtFacturacionCantidad, *txtFacturacionPrecio, *txtFacturacionDto,
-        *txtFacturacionImporte;
-    QPlainTextEdit *txtFacturacionConcepto;
-    forms::ComboBox *txtFacturacionIVA;
-    QLineEdit *txtFacturacionFormadePago, *txtFacturacionEntidadBancaria, *txtFacturacionCCC;
-    forms::DatePicker *DtFacturacionVencimiento;
-    forms::Label *lblFacturacionCantidad, *lblFacturacionPrecio, *lblFacturacionDte, *lblFacturacionConcepto,
-        *lblFacturacionImporte, *lblFacturacionFormaPago, *lblFacturacionEntidadBancaria, *lblFacturacionVencimiento,
-        *lblFacturacionCuenta, *Label13;
-    QPushButton *btnFacturacionModificaLinea, *btnFacturacionEliminaLinea, *btnFacturacionAlta, *btnFacturacionLimpia;
-    // The reference search over the line editors, and the button that calls it.
-    QPushButton *FacRef_Muestra;
-    QGroupBox *FacRef_frame;
-    forms::Label *FacRef_lblTitulo;
-    QLineEdit *FacRef_txtReferencia;
-    QPushButton *FacRef_Busca, *FacRef_Referencias, *FacRef_Cancelar;
-
 protected:
     void onLoad() override;
     void onActivate() override;
     void onResize() override;
 
+public:
+    void txtDia_KeyPress(int &KeyAscii);
+    void txtClient_KeyPress(int &KeyAscii);
+    void ListVendes_KeyPress(int &KeyAscii);
+    void ListEntitats_KeyPress(int &KeyAscii);
+    // A reopened entry's number: its billing lines reloaded through the billing routines.
+    void lblOrdre_Change();
+
 private:
+    // What the billing panel asks of the window.
+    void panelFieldFocused() override;
+    bool detailsInFront() const override;
+    void selectDetails() override;
+    std::optional<qint32> lineClient() override;
+    text::Date entryDate() const override;
+    bool entryBegun() const override;
+    void linesShown(const RateBases &bases) override;
+    void linesChanged(bool added) override;
+    void documentTypeChosen(const QString &caption, bool collected) override;
+
     void buildWindow();
     void buildEntryPanel();
     void buildRightStack();
-    void buildReceiptFrame();
-    void buildBillingPanel();
-    void buildReferenceSearch();
+    void buildVatPanel();
     void wireKeys();
+    void wireToolbar();
     void wireAmounts();
     void wireBase(int slot);
+    void wireQuota(std::size_t slot, QLineEdit *quota, const QString &hint);
     void wireWithholding();
+    void wireWithholdingBase();
+    void wireWithholdingRate();
     // Focus guard of the withholding fields: true when it sent the focus elsewhere.
     bool withholdingGuard(bool percentage);
     void chooseRate();
     void breakDownAtCombo();
+    // The billing document of the entry shown, as the save hands it over;
+    // and as its print shows it. client: the entry's client, 0 for none.
+    shell::DocumentToSave documentToSave(shell::DocumentKind kind, qint32 client) const;
+    shell::DocumentOnScreen documentOnScreen(qint32 number, qint32 client) const;
+    // The VAT panel, the withholding and the total as texts, and back.
+    AmountPanel readAmounts() const;
+    void writeAmounts(const AmountPanel &p);
     void prepareEntryLog();
     // Runs one step of a load, reset or activation: a failure is noted and
     // the next step runs.
@@ -234,10 +214,17 @@ private:
     void lockComputedFields();
     void fitToolbar();
     void setVatRateCaptions();
-    void wireSave();
     void wireReceipts();
-    // The entry fields typed from the keyboard and their lists.
+    // The entry fields typed from the keyboard and their lists, field by field.
     void wireFields();
+    void wireDay();
+    void wireMonth();
+    void wireClient();
+    void wireSalesType();
+    void wireNumber();
+    void wireTotal();
+    void wireWithholdingAmount();
+    void wireBank();
     // Focus guards: true when they sent the focus elsewhere.
     bool slotsGuard();
     bool dateGuard();
@@ -248,31 +235,102 @@ private:
     void toFirstOpenBase();
     // The date and month lock of the day and month typed; on Enter the focus moves on.
     bool confirmMonth(bool enter);
+    // The bank list may take the focus: shown, with the treasury module.
+    bool bankOpen() const;
+    // The day and month typed checked as the entry's date; lblFecha shows it once it is one.
+    shell::EntryDateCheck checkedDate();
+    // The save's date check, told; false after telling it.
+    bool checkSavedDate();
+    // A refusal of the checks told; the focus to its field. Always false.
+    bool refuse(const Refusal &r);
+    QWidget *fieldOf(EntryField field) const;
 
     // The lines the client and sales-type lists were last read with, kept
     // until the next read: a list of thousands read at every activation
     // would otherwise give its memory back and take it again each time.
     std::vector<shell::ListItem> clientLines, salesTypeLines;
 
-public:
-    void txtDia_KeyPress(int &KeyAscii);
-    void txtClient_KeyPress(int &KeyAscii);
-    void ListVendes_KeyPress(int &KeyAscii);
-    void ListEntitats_KeyPress(int &KeyAscii);
-    // A reopened entry's number: its billing lines reloaded through the billing routines.
-    void lblOrdre_Change();
+    // Outside the containers.
+    forms::TabStrip *TabFacturacion = nullptr;
+    forms::Label *lbl_titulo_gral = nullptr;
+    forms::Label *lblinfo1 = nullptr;
+    QLabel *Image2 = nullptr;
+    forms::Label *Label1 = nullptr;
+    forms::Label *lblproces = nullptr;
+    QCheckBox *chk_imprimir = nullptr;
+    QToolBar *Toolbar1 = nullptr;
+
+    // The panels.
+    BillingPanel *FrameFacturacion = nullptr;
+    ReceiptFrame *FRAME_recibos = nullptr;
+
+    // The entry log and the lists, stacked on the right.
+    QGroupBox *FrameList = nullptr;
+    forms::Label *lblListRegistres = nullptr;
+    forms::FlexGrid *ListRegistres = nullptr;
+    QGroupBox *PanelVendes = nullptr;
+    forms::Label *Label_titol_tipus_vendes = nullptr;
+    forms::ListBox *ListVendes = nullptr;
+    QGroupBox *PanelClients = nullptr;
+    forms::Label *lblPanels = nullptr;
+    forms::ListBox *ListClients = nullptr;
+
+    // The VAT panel; the slot arrays run 1 to 3 (0 is unused).
+    QGroupBox *PanelIVA = nullptr;
+    forms::Label *lblTitol = nullptr;
+    forms::Label *Label4_relacio_iva = nullptr;
+    std::array<forms::Label *, 4> lbliva {};
+    std::array<forms::Label *, 4> lblbase {};
+    std::array<QLineEdit *, 4> txtBase {};
+    std::array<forms::Label *, 4> lblQuota {};
+    std::array<QLineEdit *, 4> txtIVA {};
+    std::array<forms::Label *, 4> lblRE {};
+    std::array<QLineEdit *, 4> txtRE {};
+    QFrame *LineClasificacion = nullptr;
+    forms::Label *lblClasificacion = nullptr;
+    forms::ComboBox *CmbClasificacion = nullptr;
+    forms::Label *Label7 = nullptr;
+    forms::Label *Label10 = nullptr;
+
+    // The entry panel.
+    QGroupBox *SSPanel2 = nullptr;
+    QGroupBox *Frame4 = nullptr;
+    forms::Label *lblOrdre = nullptr;
+    forms::Label *lblFecha = nullptr;
+    forms::Label *lblDia = nullptr;
+    QLineEdit *txtDia = nullptr;
+    forms::Label *Label6 = nullptr;
+    forms::Label *lblMes = nullptr;
+    QLineEdit *txtMes = nullptr;
+    forms::Label *lblclient = nullptr;
+    QLineEdit *txtClient = nullptr;
+    forms::Label *lblTipus = nullptr;
+    QLineEdit *txtTipus = nullptr;
+    forms::Label *lblDescripcio = nullptr;
+    forms::Label *lbl_info_rebut = nullptr;
+    QLineEdit *txtdescripcio = nullptr;
+    forms::ComboBox *cmbSerie = nullptr;
+    forms::Label *lbltotal = nullptr;
+    QLineEdit *txtTotal = nullptr;
+    forms::Label *lblcmbIVA = nullptr;
+    forms::ComboBox *CmbIva = nullptr;
+    forms::Label *lblRetencio = nullptr;
+    QLineEdit *txtBaseIRPF = nullptr;
+    QLineEdit *Text1 = nullptr;
+    forms::Label *Label9 = nullptr;
+    QLineEdit *txtRetencio = nullptr;
+    QCheckBox *chk_rebut = nullptr;
+    forms::Label *lblINFO = nullptr;
+    QGroupBox *FrameTesoreria = nullptr;
+    forms::ComboBox *ListEntitats = nullptr;
 };
 
 // Reopens a saved issued invoice of the open year in the sales window.
 void Modifica_FraOut(const QString &number);
 // Reopens a saved draft, quotation, pro-forma or delivery note of the open
-// year in the sales window: the first non-empty text of the four, in that
-// order, is its number.
+// year in the sales window: the first non-empty text of the four, in the
+// order of shell::kReopenOrder, is its number.
 void Modifica_Document(const QStringList &numbers);
-// The end of both reopenings: the window shown in modify mode (F5) with 726;
-// a failure told, the pointer and status bar restored.
-void showReopened(FormVendes &w);
-void reopenFailed(const std::exception &e);
 
 // The line of that key chosen; none when the list holds no line of it (never
 // another of the same name).

@@ -19,37 +19,6 @@ dao::Value date(const text::Date &d) { return d.isNull() ? dao::Value() : dao::V
 
 } // namespace
 
-SumCheck checkSums(const SumInput &in)
-{
-    SumCheck r;
-    for (size_t i = 0; i < 3; ++i)
-        r.Q += in.base[i] + in.iva[i] + in.re[i];
-    const Currency zero;
-    r.S = r.Q == zero ? in.retencio + in.baseIRPF : r.Q - in.retencio;
-    r.T = in.total;
-    if (!in.shop && r.S > r.T && r.T > zero && r.Q != zero) {
-        r.outcome = SumCheck::Outcome::Refuse;
-        return r;
-    }
-    const Currency d = r.S - r.T;
-    const Currency cent = Currency::fromRaw(100);
-    const bool oneCent = d == cent || d == -cent;
-    if (!in.shop && r.S != r.T && !oneCent && r.Q != zero && r.S != zero) {
-        r.outcome = SumCheck::Outcome::Ask;
-        r.baseNoAplicable = r.T - r.S;
-        return r;
-    }
-    if (!in.shop && r.S != r.T && r.T < zero && r.Q != zero)
-        r.baseNoAplicable = r.T - r.S;
-    else if (!in.shop && r.Q != zero && oneCent)
-        r.baseNoAplicable = r.T - r.S;
-    else if (r.T != zero && r.S == zero)
-        r.baseNoAplicable = r.T;
-    else if (r.T != zero && r.Q == zero && r.S != zero)
-        r.baseNoAplicable = r.T + in.retencio;
-    return r;
-}
-
 qint32 nextInvoiceNumber(dao::Database &db, const QString &frasout, bool billing, const QString &numeracion, int year)
 {
     if (!billing)
@@ -237,6 +206,8 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
     const std::optional<IssuedInvoice> &inv, const std::optional<shell::DocumentToSave> &doc)
 {
     const shell::DocumentRoutines *billing = doc ? shell::documentRoutines() : nullptr;
+    if (billing && !billing->save)
+        billing = nullptr;
     std::vector<DbFile> needed;
     if (inv)
         needed = invoiceFiles(*inv);
@@ -254,7 +225,7 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
         if (out.invoice.rowsWritten == 0)
             return out;
         // An invoice's document carries the number the invoice was just given.
-        if (document && document->kind == QLatin1String("FrasOut"))
+        if (document && document->kind == shell::DocumentKind::Invoice)
             document->invoiceNumber = out.invoice.Ordre;
     }
     if (billing)

@@ -1,7 +1,6 @@
-// The save of an issued invoice without its window: the sum check of the VAT
-// breakdown against the typed total, the next entry number, and the write of
-// the invoice row with its receivable or collection movement, all in one
-// transaction over the year's and the company's files.
+// The save of an issued invoice without its window: the next entry number,
+// and the write of the invoice row with its receivable or collection
+// movement, all in one transaction over the year's and the company's files.
 #pragma once
 
 #include "platform/text/currency.h"
@@ -22,26 +21,6 @@ class YearDatabases;
 }
 
 namespace sales {
-
-// The breakdown against the total. Q is the sum of bases, VAT and surcharge of
-// the three slots; S what the breakdown explains (Q less the withholding, or
-// withholding plus its base when there is no breakdown); T the total.
-struct SumCheck {
-    enum class Outcome { Accept, Refuse, Ask };
-    Outcome outcome = Outcome::Accept;
-    text::Currency S, T, Q;
-    // The part of the total the breakdown does not explain: what is accepted,
-    // or what the question proposes. Exact, not yet rounded for display.
-    text::Currency baseNoAplicable;
-};
-
-struct SumInput {
-    std::array<text::Currency, 3> base {}, iva {}, re {};
-    text::Currency baseIRPF, retencio, total;
-    bool shop = false;
-};
-
-SumCheck checkSums(const SumInput &in);
 
 // The next entry number of the open year's issued invoices. Billing off: one
 // past the highest. Billing on: one past the year's invoice counter (a missing

@@ -17,7 +17,7 @@ QString formula(const char *name, const QString &value)
 
 } // namespace
 
-std::optional<ReceiptFrame> receiptFrame(
+std::optional<ReceiptTexts> receiptTexts(
     const store::YearContext &ctx, qint32 client, const QString &typedNumber, const QString &dateCaption)
 {
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::gest});
@@ -27,7 +27,7 @@ std::optional<ReceiptFrame> receiptFrame(
     st.bind({client});
     if (!st.next())
         return std::nullopt;
-    ReceiptFrame f;
+    ReceiptTexts f;
     f.client = QString::number(st.column(0).toLong()) + QStringLiteral("  ") + st.column(1).toString();
     f.domicili = st.column(2).toString();
     f.poblacio = st.column(3).toString();

@@ -16,7 +16,7 @@ class Crystal;
 namespace sales {
 
 // The frame's texts for one client of the register and the entry shown.
-struct ReceiptFrame {
+struct ReceiptTexts {
     QString client; // number, two spaces, name
     QString domicili, poblacio, nif;
     QString number; // "RECIBO: " and the typed number or "NUEVO RECIBO"
@@ -25,7 +25,7 @@ struct ReceiptFrame {
 
 // Empty when the client is no longer in the register. The client is read by
 // its number, so two clients of one name each get their own data.
-std::optional<ReceiptFrame> receiptFrame(
+std::optional<ReceiptTexts> receiptTexts(
     const store::YearContext &ctx, qint32 client, const QString &typedNumber, const QString &dateCaption);
 
 // Recreates SelFras in the year's FrasOUT.mdb: the one row of that number.

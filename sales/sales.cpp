@@ -1,7 +1,6 @@
 #include "sales/sales.h"
 
 #include "sales/FormVendes.h"
-#include "sales/billing_panel.h"
 #include "shell/routine_registry.h"
 #include "shell/window_registry.h"
 
@@ -10,7 +9,6 @@ namespace sales {
 void registerWindows()
 {
     shell::registerWindow(QStringLiteral("Obre_Vendes"), []() -> forms::Form & { return forms::form<FormVendes>(); });
-    registerBillingRoutines();
 }
 
 void registerRoutines()

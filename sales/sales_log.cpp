@@ -16,46 +16,57 @@ using shell::descRow;
 using shell::logAmount;
 using shell::logDate;
 
+using shell::DocumentKind;
+
+namespace {
+
+struct KindRows {
+    DocumentKind kind;
+    const char *label, *modifyStyle;
+};
+
+constexpr KindRows kKindRows[] = {
+    {DocumentKind::Invoice, "(Factura)", "modificar"},
+    {DocumentKind::Draft, "(Factura Borrador)", "Bor-modificar"},
+    {DocumentKind::Proforma, "(Factura Proforma)", "Pro-modificar"},
+    {DocumentKind::Quotation, "(Presupuesto)", "Pre-modificar"},
+    {DocumentKind::DeliveryNote, "(Albaran)", "Alb-modificar"},
+};
+
+// Without the billing module every entry is an invoice.
+std::optional<DocumentKind> shownKind(const ShownEntry &e)
+{
+    return e.billing ? e.document : DocumentKind::Invoice;
+}
+
+const KindRows *rowsOf(std::optional<DocumentKind> kind)
+{
+    for (const KindRows &r : kKindRows)
+        if (kind == r.kind)
+            return &r;
+    return nullptr;
+}
+
+} // namespace
+
 QString documentLabel(const ShownEntry &e)
 {
-    if (!e.billing)
-        return QStringLiteral("(Factura)");
-    switch (e.document) {
-    case DocumentType::Invoice:
-        return QStringLiteral("(Factura)");
-    case DocumentType::Draft:
-        return QStringLiteral("(Factura Borrador)");
-    case DocumentType::Proforma:
-        return QStringLiteral("(Factura Proforma)");
-    case DocumentType::Quotation:
-        return QStringLiteral("(Presupuesto)");
-    case DocumentType::DeliveryNote:
-        return QStringLiteral("(Albaran)");
-    case DocumentType::None:
-        break;
-    }
-    return {};
+    const KindRows *r = rowsOf(shownKind(e));
+    return r ? QLatin1String(r->label) : QString();
 }
 
 QString modifyStyle(const ShownEntry &e)
 {
-    if (!e.billing)
-        return QStringLiteral("modificar");
-    switch (e.document) {
-    case DocumentType::Invoice:
-        return QStringLiteral("modificar");
-    case DocumentType::Draft:
-        return QStringLiteral("Bor-modificar");
-    case DocumentType::Proforma:
-        return QStringLiteral("Pro-modificar");
-    case DocumentType::Quotation:
-        return QStringLiteral("Pre-modificar");
-    case DocumentType::DeliveryNote:
-        return QStringLiteral("Alb-modificar");
-    case DocumentType::None:
-        break;
-    }
-    return {};
+    const KindRows *r = rowsOf(shownKind(e));
+    return r ? QLatin1String(r->modifyStyle) : QString();
+}
+
+std::optional<DocumentKind> kindOfModifyCell(const QString &cell)
+{
+    for (const KindRows &r : kKindRows)
+        if (cell == shell::modifyLabel(QLatin1String(r.modifyStyle)))
+            return r.kind;
+    return std::nullopt;
 }
 
 std::vector<LogRow> summaryRows(const ShownEntry &e, int affected)
@@ -76,7 +87,7 @@ std::vector<LogRow> summaryRows(const ShownEntry &e, int affected)
         rows.push_back(descRow(e.clasificacion));
     if (const QString label = documentLabel(e); !label.isEmpty())
         rows.push_back(descRow(label));
-    const bool otherDocument = e.billing && e.document != DocumentType::Invoice;
+    const bool otherDocument = shownKind(e) != DocumentKind::Invoice;
     if (e.treasury && e.bank != QLatin1String("Marca") && !otherDocument)
         rows.push_back(shell::bankRow(e.bank));
     for (const ShownEntry::Slot &s : e.vatSlots) {

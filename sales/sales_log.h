@@ -5,18 +5,16 @@
 #pragma once
 
 #include "platform/text/currency.h"
+#include "shell/document_kind.h"
 #include "shell/entry_log.h"
 
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace sales {
-
-// The billing document type chosen: the first selected of the options, in
-// the order invoice, draft, pro-forma, quotation, delivery note.
-enum class DocumentType { None, Invoice, Draft, Proforma, Quotation, DeliveryNote };
 
 // What the window shows of the entry, as texts of its fields and captions.
 struct ShownEntry {
@@ -32,7 +30,8 @@ struct ShownEntry {
     bool intraCommunity = false;
     QString clasificacion;
     bool billing = false;
-    DocumentType document = DocumentType::Invoice;
+    // The billing document type chosen; none when no type option is on.
+    std::optional<shell::DocumentKind> document = shell::DocumentKind::Invoice;
     bool treasury = false;
     QString bank; // the text of ListEntitats
     struct Slot {
@@ -48,6 +47,8 @@ struct ShownEntry {
 // The row styles of the document type's label and modify row; "" for none.
 QString documentLabel(const ShownEntry &e);
 QString modifyStyle(const ShownEntry &e);
+// The kind whose modify row shows that cell text ("MODIFICAR (PRE)"); none for any other text.
+std::optional<shell::DocumentKind> kindOfModifyCell(const QString &cell);
 
 // Diari_Apunt: the rows of the summary, affected being the number of records
 // the save's last statement affected (1: saved, with its modify row).

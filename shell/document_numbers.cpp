@@ -1,5 +1,6 @@
 #include "shell/document_numbers.h"
 
+#include "shell/document_kind.h"
 #include "shell/state.h"
 
 #include "platform/dao/database.h"
@@ -25,10 +26,7 @@ dao::Value yearValue(const QString &year)
 
 bool isDocumentKind(const QString &kind)
 {
-    for (const char *k : {"Borrador", "Presupuesto", "FrasOut", "Proforma", "Albaran"})
-        if (kind == QLatin1String(k))
-            return true;
-    return false;
+    return kindOfStoredWord(kind).has_value();
 }
 
 qint64 nextDocumentNumber(

@@ -5,8 +5,22 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QVariant>
 
 namespace forms::test {
+
+QObject *namedChild(const QObject *parent, const char *name, int index)
+{
+    const QString wanted = QString::fromUtf8(name);
+    for (QObject *o : parent->findChildren<QObject *>(wanted)) {
+        if (index < 0 || o->property("Index") == QVariant(index))
+            return o;
+    }
+    std::string what = name;
+    if (index >= 0)
+        what += '(' + std::to_string(index) + ')';
+    throw std::logic_error("no control " + what + " in " + parent->objectName().toStdString());
+}
 
 void ensureApplication()
 {

@@ -11,7 +11,11 @@
 #include <deque>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
+#include <string>
 #include <vector>
+
+class QObject;
 
 // Test failures show texts as texts.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -28,6 +32,20 @@ namespace forms::test {
 // Makes the QApplication the windows need, with the program's font, once per
 // test program.
 void ensureApplication();
+
+// The object of that name under parent, at any depth; with index 0 or more,
+// the member of that Index of a control array. Throws std::logic_error naming
+// it when there is none, so that a test fails rather than crashes.
+QObject *namedChild(const QObject *parent, const char *name, int index = -1);
+
+// The same as a T: a window's controls as tests find them, by the names
+// they were given. Throws when it is no T.
+template <class T> T *child(const QObject *parent, const char *name, int index = -1)
+{
+    if (T *found = dynamic_cast<T *>(namedChild(parent, name, index)))
+        return found;
+    throw std::logic_error(std::string(name) + " is of another type");
+}
 
 // While it lives, every MsgBox is recorded and answered from the queue; with
 // the queue empty, the style's default button answers.

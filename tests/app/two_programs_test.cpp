@@ -76,7 +76,7 @@ protected:
         inv.entidad = i % 2; // every other one collected, the others left receivable
         return inv;
     }
-    static shell::DocumentToSave document(const QString &kind, int program)
+    static shell::DocumentToSave document(shell::DocumentKind kind, int program)
     {
         shell::DocumentToSave doc;
         doc.kind = kind;
@@ -100,7 +100,7 @@ protected:
         for (int i = 0; i < rounds; ++i) {
             attempt(Issued, [&] {
                 sales::saveSalesEntry(ctx(), QStringLiteral("2008"), invoice(program, i),
-                    document(QStringLiteral("FrasOut"), program));
+                    document(shell::DocumentKind::Invoice, program));
             });
             attempt(Received, [&] {
                 purchases::PurchaseRecord r;
@@ -136,7 +136,7 @@ protected:
             });
             attempt(Document, [&] {
                 sales::saveSalesEntry(
-                    ctx(), QStringLiteral("2008"), std::nullopt, document(QStringLiteral("Albaran"), program));
+                    ctx(), QStringLiteral("2008"), std::nullopt, document(shell::DocumentKind::DeliveryNote, program));
             });
         }
         return t;

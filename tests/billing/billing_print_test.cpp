@@ -12,7 +12,6 @@
 #include "platform/report/report_error.h"
 #include "shell/module_settings_files.h"
 #include "shell/report_setup.h"
-#include "shell/routine_registry.h"
 #include "shell/settings_files.h"
 #include "shell/state.h"
 
@@ -367,17 +366,31 @@ TEST_F(BillingPrintCatalan, TypeNamesOfTheStringTableButFixedInvoiceNames)
 
 namespace {
 
-TEST_F(BillingPrint, TheSalesWindowPrintsByName)
+TEST_F(BillingPrint, TheSalesWindowsPrintIsRegistered)
 {
     storeQuotation();
     forms::test::MsgBoxRecorder messages;
     billing::registerRoutines();
-    QStringList texts {QStringLiteral("12"), QStringLiteral("PRESUPUESTO"), QString(), QString::number(client),
-        QStringLiteral("Ana Puig")};
-    for (int i = 5; i < 23; ++i)
-        texts << QString::number(i);
-    texts << QStringLiteral("102,00");
-    ASSERT_TRUE(shell::callRoutine(QStringLiteral("Imprimeix_Document"), texts));
+    billing::DocumentOnScreen doc;
+    doc.key = doc.number = QStringLiteral("12");
+    doc.client = client;
+    doc.clientName = QStringLiteral("Ana Puig");
+    doc.baseIRPF = QStringLiteral("5");
+    doc.tipusIRPF = QStringLiteral("6");
+    doc.retencio = QStringLiteral("7");
+    const auto n = [](int i) { return QString::number(i); };
+    for (int i = 0; i < 3; ++i) {
+        doc.base[i] = n(8 + i);
+        doc.iva[i] = n(11 + i);
+        doc.quotaIva[i] = n(14 + i);
+        doc.re[i] = n(17 + i);
+        doc.quotaRe[i] = n(20 + i);
+    }
+    doc.total = QStringLiteral("102,00");
+    const shell::DocumentRoutines *routines = shell::documentRoutines();
+    ASSERT_TRUE(routines && routines->print);
+    routines->print(shell::DocumentKind::Quotation, doc);
+    shell::clearDocumentRoutines();
     // The shared control took the print: the figures in their slots, the client found.
     const report::Crystal &shared = shell::crystal();
     EXPECT_EQ(shared.formula(19), QStringLiteral("lbl_end_irpf3= '7 '"));

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatementText,
             "select * from documentos  where Client = 7 and Borrador <> 0 and Ejercicio=2008 order by Fecha asc, Id asc"},
         StatementCase {"StartMoved", DocumentKind::DeliveryNote, std::nullopt, Date(2008, 3, 1), Date(2008, 12, 31),
             "select * from documentos  where Albaran <> 0 and Ejercicio=2008 And Fecha >='2008-03-01' order by Fecha asc, Id asc"},
-        StatementCase {"EndMoved", DocumentKind::ProForma, std::nullopt, Date(2008, 1, 1), Date(2008, 6, 30),
+        StatementCase {"EndMoved", DocumentKind::Proforma, std::nullopt, Date(2008, 1, 1), Date(2008, 6, 30),
             "select * from documentos  where Proforma <> 0 and Ejercicio=2008 And Fecha <='2008-06-30' order by Fecha asc, Id asc"},
         StatementCase {"BothMovedWithClient", DocumentKind::Quotation, 3, Date(2008, 3, 1), Date(2008, 6, 30),
             "select * from documentos  where Client = 3 and Presupuesto <> 0 and Ejercicio=2008 And Fecha between "
@@ -79,7 +79,8 @@ protected:
         case DocumentKind::Quotation: d.Presupuesto = number; break;
         case DocumentKind::Draft: d.Borrador = number; break;
         case DocumentKind::DeliveryNote: d.Albaran = number; break;
-        case DocumentKind::ProForma: d.Proforma = number; break;
+        case DocumentKind::Proforma: d.Proforma = number; break;
+        case DocumentKind::Invoice: d.FrasOut = number; break;
         }
         for (int i = 0; i < lines; ++i) {
             testsupport::DocumentLine l;
@@ -137,7 +138,7 @@ TEST_F(DocumentList, ListsTheOpenYearsDocumentsOfTheKindByDateThenId)
     EXPECT_EQ(ids(search(DocumentKind::Quotation, Date(2008, 2, 1))), (std::vector<qint32> {late, sameDay}));
     EXPECT_EQ(ids(search(DocumentKind::Quotation, Date(2008, 1, 1), Date(2008, 2, 9))), (std::vector<qint32> {early}));
     EXPECT_TRUE(search(DocumentKind::Quotation, Date(2008, 3, 1), Date(2008, 2, 1)).empty());
-    EXPECT_TRUE(search(DocumentKind::ProForma).empty());
+    EXPECT_TRUE(search(DocumentKind::Proforma).empty());
 
     // The print reads the saved query the last search stored.
     dao::Database fact = dao::Database::open(testCompany.companyFile("fact.mdb"));

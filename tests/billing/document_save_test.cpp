@@ -81,7 +81,7 @@ protected:
     DocumentToSave document(const char *kind)
     {
         DocumentToSave d;
-        d.kind = QLatin1String(kind);
+        d.kind = *shell::kindOfStoredWord(QLatin1String(kind));
         d.client = 7;
         d.fecha = Date(2008, 3, 5);
         d.vencimiento = Date(2008, 4, 5);
@@ -167,7 +167,7 @@ TEST_F(DocumentSave, ReopenedQuotationResavedKeepsItsNumberAndCounters)
     savedDocument("Presupuesto", 5, 2007, 2);
     workLine("nueva");
     DocumentToSave d = document("Presupuesto");
-    d.reopenedKind = QStringLiteral("Presupuesto");
+    d.reopenedKind = shell::DocumentKind::Quotation;
     d.reopenedNumber = 5;
     d.numberText = QStringLiteral("5");
     const SavedDocument s = save(d);
@@ -187,7 +187,7 @@ TEST_F(DocumentSave, ReopenedQuotationSavedAsDeliveryNoteIsANewDeliveryNote)
     savedDocument("Presupuesto", 5);
     workLine("x");
     DocumentToSave d = document("Albaran");
-    d.reopenedKind = QStringLiteral("Presupuesto");
+    d.reopenedKind = shell::DocumentKind::Quotation;
     d.reopenedNumber = 5;
     d.numberText = QStringLiteral("5");
     EXPECT_EQ(save(d).number, 3);
@@ -202,7 +202,7 @@ TEST_F(DocumentSave, ReopenedDraftSavedAsInvoiceTakesTheInvoiceNumber)
     savedDocument("Borrador", 2);
     workLine("x");
     DocumentToSave d = document("FrasOut");
-    d.reopenedKind = QStringLiteral("Borrador");
+    d.reopenedKind = shell::DocumentKind::Draft;
     d.reopenedNumber = 2;
     d.invoiceNumber = 41;
     EXPECT_EQ(save(d).number, 41);
@@ -218,7 +218,7 @@ TEST_F(DocumentSave, ReopenedInvoiceResavedMovesNoCounter)
     savedDocument("FrasOut", 41, 2008, 2);
     workLine("x");
     DocumentToSave d = document("FrasOut");
-    d.reopenedKind = QStringLiteral("FrasOut");
+    d.reopenedKind = shell::DocumentKind::Invoice;
     d.reopenedNumber = 41;
     d.invoiceNumber = 41;
     d.numberText = QStringLiteral("41");
@@ -271,7 +271,7 @@ TEST_P(RefusedSave, LeavesTheReopenedDocumentAndCounterAsTheyWere)
         savedDocument("Presupuesto", c.heldNumber);
     workLine("x");
     DocumentToSave d = document("Presupuesto");
-    d.reopenedKind = QStringLiteral("Presupuesto");
+    d.reopenedKind = shell::DocumentKind::Quotation;
     d.reopenedNumber = 5;
     d.numberText = QString::fromUtf8(c.numberText);
     try {
@@ -303,7 +303,7 @@ TEST_F(DocumentSave, RefusedHeaderInsertUndoesTheWholeSave)
                                   "'refused'); END"));
     }
     DocumentToSave d = document("Albaran");
-    d.reopenedKind = QStringLiteral("Presupuesto");
+    d.reopenedKind = shell::DocumentKind::Quotation;
     d.reopenedNumber = 5;
     EXPECT_ANY_THROW(save(d));
     EXPECT_EQ(rows("detalle", "Presupuesto", 5), 2);
@@ -330,7 +330,7 @@ TEST_F(DocumentSave, ReopenRefillsTheWorkTableInOrderWithNewIds)
 
     dao::Database db = fact();
     const std::optional<ReopenedDocument> r
-        = reopenDocument(db, 2008, QStringLiteral("Albaran"), QString::number(s.number));
+        = reopenDocument(db, 2008, shell::DocumentKind::DeliveryNote, QString::number(s.number));
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->number, s.number);
     EXPECT_EQ(r->fecha, Date(2008, 3, 5));
@@ -354,7 +354,7 @@ TEST_F(DocumentSave, ReopenOfNothingLeavesTheWorkTable)
     workLine("en curso");
     dao::Database db = fact();
     for (const char *number : {"4", "4; DELETE FROM detalle", "", "-1"})
-        EXPECT_FALSE(reopenDocument(db, 2008, QStringLiteral("Borrador"), QString::fromUtf8(number)).has_value())
+        EXPECT_FALSE(reopenDocument(db, 2008, shell::DocumentKind::Draft, QString::fromUtf8(number)).has_value())
             << number;
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM detalle_temp")).toLong(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM detalle")).toLong(), 1);

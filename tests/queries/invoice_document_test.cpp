@@ -77,7 +77,7 @@ TEST_F(InvoiceDocument, DeletedWithItsDocumentTheNumberTakesANewInvoiceWithItsOw
         {dao::Value(Date(2008, 4, 1)), QStringLiteral("Nuevo\ncon dos líneas"), dao::Value(Currency::fromUnits(80)),
             dao::Value(Currency::fromUnits(80))});
     billing::DocumentToSave doc;
-    doc.kind = QStringLiteral("FrasOut");
+    doc.kind = shell::DocumentKind::Invoice;
     doc.invoiceNumber = 5;
     doc.client = 1;
     doc.fecha = Date(2008, 4, 1);

@@ -267,7 +267,7 @@ const std::vector<Case> &cases()
         {"llispres", documentList(billing::DocumentKind::Quotation)},
         {"llisbor", documentList(billing::DocumentKind::Draft)},
         {"llisalb", documentList(billing::DocumentKind::DeliveryNote)},
-        {"llispro", documentList(billing::DocumentKind::ProForma)},
+        {"llispro", documentList(billing::DocumentKind::Proforma)},
         {"llisvend", invoiceList(queries::InvoiceKind::Issued, false)},
         {"llisven2", invoiceList(queries::InvoiceKind::Issued, true)},
         {"llisdesp", invoiceList(queries::InvoiceKind::Received, false)},

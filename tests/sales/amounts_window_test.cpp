@@ -9,7 +9,7 @@
 #include <QGroupBox>
 
 using namespace sales;
-using salestest::SalesTest;
+using namespace salestest;
 using text::Currency;
 
 namespace {
@@ -34,15 +34,15 @@ protected:
     // What the withholding's focus guard asks for before it lets the focus in.
     static void typeEntryHead(FormVendes &w, const QString &client = QStringLiteral("CLIENTE"))
     {
-        w.txtDia->setText(QStringLiteral("14"));
-        w.txtMes->setText(QStringLiteral("3"));
-        w.txtClient->setText(client);
-        w.txtTipus->setText(QStringLiteral("VENTAS"));
-        w.txtdescripcio->setText(QStringLiteral("-"));
+        editOf(w, "txtDia")->setText(QStringLiteral("14"));
+        editOf(w, "txtMes")->setText(QStringLiteral("3"));
+        editOf(w, "txtClient")->setText(client);
+        editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS"));
+        editOf(w, "txtdescripcio")->setText(QStringLiteral("-"));
     }
     static QStringList slot(const FormVendes &w, std::size_t s)
     {
-        return {w.txtBase[s]->text(), w.txtIVA[s]->text(), w.txtRE[s]->text()};
+        return {editOf(w, "txtBase", s)->text(), editOf(w, "txtIVA", s)->text(), editOf(w, "txtRE", s)->text()};
     }
     static QStringList zeros() { return {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}; }
     static QStringList texts(const char *base, const char *iva, const char *re)
@@ -52,18 +52,18 @@ protected:
     // The drop-down opened on the focus is closed and the window active again.
     static void closePopup(FormVendes &w)
     {
-        w.CmbIva->hidePopup();
+        comboOf(w, "CmbIva")->hidePopup();
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        ASSERT_EQ(QApplication::focusWidget(), w.CmbIva);
+        ASSERT_EQ(QApplication::focusWidget(), comboOf(w, "CmbIva"));
     }
     // Gives the rate combo the focus, picks an item and leaves it for the month.
     static void chooseRate(FormVendes &w, int index)
     {
-        w.CmbIva->setFocus(Qt::OtherFocusReason);
+        comboOf(w, "CmbIva")->setFocus(Qt::OtherFocusReason);
         closePopup(w);
-        w.CmbIva->setCurrentIndex(index);
-        w.txtMes->setFocus(Qt::OtherFocusReason);
+        comboOf(w, "CmbIva")->setCurrentIndex(index);
+        editOf(w, "txtMes")->setFocus(Qt::OtherFocusReason);
     }
 };
 
@@ -72,15 +72,15 @@ TEST_F(AmountsTest, LeavingTheRateComboBreaksTheTypedTotalDownAndOtrosEmptiesEve
     FormVendes &w = openWithRates();
     typeEntryHead(w, QStringLiteral("TIENDA RE"));
     w.Activa_RE();
-    w.txtTotal->setText(QStringLiteral("120,00"));
+    editOf(w, "txtTotal")->setText(QStringLiteral("120,00"));
     chooseRate(w, 1);
     EXPECT_EQ(slot(w, 1), texts("100,00", "16,00", "4,00"));
     EXPECT_EQ(slot(w, 2), zeros());
     EXPECT_EQ(slot(w, 3), zeros());
-    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("120,00"));
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("120,00"));
 
     chooseRate(w, 4);
-    EXPECT_EQ(w.CmbIva->currentIndex(), 0);
+    EXPECT_EQ(comboOf(w, "CmbIva")->currentIndex(), 0);
     for (std::size_t s = 1; s <= 3; ++s)
         EXPECT_EQ(slot(w, s), zeros()) << s;
 }
@@ -89,13 +89,13 @@ TEST_F(AmountsTest, TheTotalLeftBreaksDownAtTheChosenRateWithTheWithholdingAdded
 {
     FormVendes &w = openWithRates();
     typeEntryHead(w);
-    w.CmbIva->setCurrentIndex(2); // 7
-    w.txtBaseIRPF->setText(QStringLiteral("100,00"));
-    w.Text1->setText(QStringLiteral("15"));
-    w.txtTotal->setFocus(Qt::OtherFocusReason);
-    w.txtTotal->setText(QStringLiteral("92,00"));
-    w.txtMes->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(w.txtRetencio->text(), QStringLiteral("15,00"));
+    comboOf(w, "CmbIva")->setCurrentIndex(2); // 7
+    editOf(w, "txtBaseIRPF")->setText(QStringLiteral("100,00"));
+    editOf(w, "Text1")->setText(QStringLiteral("15"));
+    editOf(w, "txtTotal")->setFocus(Qt::OtherFocusReason);
+    editOf(w, "txtTotal")->setText(QStringLiteral("92,00"));
+    editOf(w, "txtMes")->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(editOf(w, "txtRetencio")->text(), QStringLiteral("15,00"));
     EXPECT_EQ(slot(w, 2), texts("100,00", "7,00", "0"));
     EXPECT_EQ(slot(w, 1), zeros());
 }
@@ -103,71 +103,71 @@ TEST_F(AmountsTest, TheTotalLeftBreaksDownAtTheChosenRateWithTheWithholdingAdded
 TEST_F(AmountsTest, TheRateComboSelectsByClickAndByFocusAndEnterNeedsATotal)
 {
     FormVendes &w = openWithRates();
-    w.CmbIva->setCurrentIndex(-1);
+    comboOf(w, "CmbIva")->setCurrentIndex(-1);
     w.CmbIva_Click();
-    EXPECT_EQ(w.CmbIva->currentText(), QStringLiteral("16"));
+    EXPECT_EQ(comboOf(w, "CmbIva")->currentText(), QStringLiteral("16"));
 
-    w.CmbIva->setCurrentIndex(-1);
-    w.CmbIva->setFocus(Qt::OtherFocusReason);
-    EXPECT_TRUE(w.CmbIva->view()->isVisible());
+    comboOf(w, "CmbIva")->setCurrentIndex(-1);
+    comboOf(w, "CmbIva")->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(comboOf(w, "CmbIva")->view()->isVisible());
     closePopup(w);
-    EXPECT_EQ(w.CmbIva->currentText(), QStringLiteral("0"));
-    EXPECT_EQ(forms::backColor(w.CmbIva), forms::FocusBackColor);
+    EXPECT_EQ(comboOf(w, "CmbIva")->currentText(), QStringLiteral("0"));
+    EXPECT_EQ(forms::backColor(comboOf(w, "CmbIva")), forms::FocusBackColor);
 
     typeEntryHead(w);
     forms::test::BeepRecorder beeps;
-    w.txtTotal->setText(QStringLiteral("0"));
-    w.CmbIva->setFocus(Qt::OtherFocusReason);
+    editOf(w, "txtTotal")->setText(QStringLiteral("0"));
+    comboOf(w, "CmbIva")->setFocus(Qt::OtherFocusReason);
     closePopup(w);
-    QTest::keyClick(w.CmbIva, Qt::Key_Return);
+    QTest::keyClick(comboOf(w, "CmbIva"), Qt::Key_Return);
     EXPECT_EQ(beeps.count(), 1);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtTotal);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtTotal"));
 }
 
 TEST_F(AmountsTest, ABaseLeftInANewEntryGetsItsQuotasAndOneLeftEmptyKeepsTheFocus)
 {
     FormVendes &w = openWithRates();
-    w.txtClient->setText(QStringLiteral("TIENDA RE"));
+    editOf(w, "txtClient")->setText(QStringLiteral("TIENDA RE"));
     w.Activa_RE();
-    w.txtBase[1]->setFocus(Qt::OtherFocusReason);
-    w.txtBase[1]->setText(QStringLiteral("10,05"));
-    QTest::keyClick(w.txtBase[1], Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtBase[2]);
+    editOf(w, "txtBase", 1)->setFocus(Qt::OtherFocusReason);
+    editOf(w, "txtBase", 1)->setText(QStringLiteral("10,05"));
+    QTest::keyClick(editOf(w, "txtBase", 1), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtBase", 2));
     EXPECT_EQ(slot(w, 1), texts("10,05", "1,61", "0,40"));
     EXPECT_EQ(w.QuotaIVA[1], Currency::fromRaw(16080));
 
     for (const char *left : {"", "-"}) {
         SCOPED_TRACE(left);
-        w.PanelIVA->setVisible(false);
-        w.txtBase[2]->setFocus(Qt::OtherFocusReason);
-        w.txtBase[2]->setText(QString::fromUtf8(left));
-        w.txtBase[3]->setFocus(Qt::OtherFocusReason);
-        EXPECT_EQ(QApplication::focusWidget(), w.txtBase[2]);
-        EXPECT_FALSE(w.PanelIVA->isHidden());
+        frameOf(w, "PanelIVA")->setVisible(false);
+        editOf(w, "txtBase", 2)->setFocus(Qt::OtherFocusReason);
+        editOf(w, "txtBase", 2)->setText(QString::fromUtf8(left));
+        editOf(w, "txtBase", 3)->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtBase", 2));
+        EXPECT_FALSE(frameOf(w, "PanelIVA")->isHidden());
     }
 
     // No amount: a beep, the text stays and the focus goes on.
     forms::test::BeepRecorder beeps;
-    w.txtBase[2]->setText(QStringLiteral("1x"));
-    w.txtBase[3]->setFocus(Qt::OtherFocusReason);
+    editOf(w, "txtBase", 2)->setText(QStringLiteral("1x"));
+    editOf(w, "txtBase", 3)->setFocus(Qt::OtherFocusReason);
     EXPECT_EQ(beeps.count(), 1);
-    EXPECT_EQ(w.txtBase[2]->text(), QStringLiteral("1x"));
-    EXPECT_EQ(QApplication::focusWidget(), w.txtBase[3]);
+    EXPECT_EQ(editOf(w, "txtBase", 2)->text(), QStringLiteral("1x"));
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtBase", 3));
 }
 
 TEST_F(AmountsTest, EnterOnTheLastBaseComputesItsQuotasAndGoesToTheSaveUnlessItHoldsAMinus)
 {
     FormVendes &w = openWithRates();
-    w.txtBase[3]->setFocus(Qt::OtherFocusReason);
-    w.txtBase[3]->setText(QStringLiteral("-"));
-    QTest::keyClick(w.txtBase[3], Qt::Key_Return);
+    editOf(w, "txtBase", 3)->setFocus(Qt::OtherFocusReason);
+    editOf(w, "txtBase", 3)->setText(QStringLiteral("-"));
+    QTest::keyClick(editOf(w, "txtBase", 3), Qt::Key_Return);
     EXPECT_EQ(slot(w, 3), texts("-", "0", "0"));
-    EXPECT_EQ(QApplication::focusWidget(), w.txtBase[3]);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtBase", 3));
 
-    w.txtBase[3]->setText(QStringLiteral("50"));
-    QTest::keyClick(w.txtBase[3], Qt::Key_Return);
-    EXPECT_EQ(w.txtBase[3]->text(), QStringLiteral("50,00"));
-    EXPECT_EQ(w.txtIVA[3]->text(), QStringLiteral("2,00"));
+    editOf(w, "txtBase", 3)->setText(QStringLiteral("50"));
+    QTest::keyClick(editOf(w, "txtBase", 3), Qt::Key_Return);
+    EXPECT_EQ(editOf(w, "txtBase", 3)->text(), QStringLiteral("50,00"));
+    EXPECT_EQ(editOf(w, "txtIVA", 3)->text(), QStringLiteral("2,00"));
     EXPECT_TRUE(w.isEnabled());
 }
 
@@ -175,18 +175,18 @@ TEST_F(AmountsTest, TheFieldsFilterWhatIsTyped)
 {
     FormVendes &w = openWithRates();
     typeEntryHead(w);
-    w.txtTotal->setText(QStringLiteral("100,00"));
+    editOf(w, "txtTotal")->setText(QStringLiteral("100,00"));
     struct Case {
         QLineEdit *field;
         const char *typed, *kept;
     };
     const Case cases[] = {
-        {w.txtBase[1], "-", "-"},
-        {w.txtBase[1], "x", ""},
-        {w.txtBaseIRPF, "-", "-"},
-        {w.txtBaseIRPF, "1a", ""},
-        {w.Text1, "-15", "15"},
-        {w.Text1, "q", ""},
+        {editOf(w, "txtBase", 1), "-", "-"},
+        {editOf(w, "txtBase", 1), "x", ""},
+        {editOf(w, "txtBaseIRPF"), "-", "-"},
+        {editOf(w, "txtBaseIRPF"), "1a", ""},
+        {editOf(w, "Text1"), "-15", "15"},
+        {editOf(w, "Text1"), "q", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -201,36 +201,36 @@ TEST_F(AmountsTest, EnterInThePercentageFillsItFirstThenBreaksDownAndMovesOn)
 {
     FormVendes &w = openWithRates();
     typeEntryHead(w);
-    w.txtTotal->setText(QStringLiteral("101,00"));
-    w.CmbIva->setCurrentIndex(1);
-    w.txtBaseIRPF->setText(QStringLiteral("100,00"));
-    w.Text1->setFocus(Qt::OtherFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), w.Text1);
-    w.Text1->clear();
-    QTest::keyClick(w.Text1, Qt::Key_Return);
-    EXPECT_EQ(w.Text1->text(), QStringLiteral("0"));
-    EXPECT_EQ(QApplication::focusWidget(), w.Text1);
+    editOf(w, "txtTotal")->setText(QStringLiteral("101,00"));
+    comboOf(w, "CmbIva")->setCurrentIndex(1);
+    editOf(w, "txtBaseIRPF")->setText(QStringLiteral("100,00"));
+    editOf(w, "Text1")->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), editOf(w, "Text1"));
+    editOf(w, "Text1")->clear();
+    QTest::keyClick(editOf(w, "Text1"), Qt::Key_Return);
+    EXPECT_EQ(editOf(w, "Text1")->text(), QStringLiteral("0"));
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "Text1"));
 
-    w.Text1->setText(QStringLiteral("15"));
-    QTest::keyClick(w.Text1, Qt::Key_Return);
+    editOf(w, "Text1")->setText(QStringLiteral("15"));
+    QTest::keyClick(editOf(w, "Text1"), Qt::Key_Return);
     EXPECT_EQ(slot(w, 1), texts("100,00", "16,00", "0"));
-    EXPECT_EQ(QApplication::focusWidget(), w.txtRetencio);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtRetencio"));
 }
 
 TEST_F(AmountsTest, TheWithholdingFieldsSendTheFocusToTheFirstMissingField)
 {
     FormVendes &w = openWithRates();
     // The month itself sends an empty day's entry back to the day.
-    w.Text1->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtDia);
+    editOf(w, "Text1")->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtDia"));
     typeEntryHead(w);
-    w.txtTotal->clear();
-    w.Text1->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtTotal);
-    w.txtTotal->setText(QStringLiteral("10"));
-    w.txtBaseIRPF->clear();
-    w.Text1->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtBaseIRPF);
+    editOf(w, "txtTotal")->clear();
+    editOf(w, "Text1")->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtTotal"));
+    editOf(w, "txtTotal")->setText(QStringLiteral("10"));
+    editOf(w, "txtBaseIRPF")->clear();
+    editOf(w, "Text1")->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtBaseIRPF"));
 }
 
 TEST_F(AmountsTest, UpAndEnterSkipAHiddenSlot)
@@ -239,47 +239,47 @@ TEST_F(AmountsTest, UpAndEnterSkipAHiddenSlot)
     build(o);
     shell::app().year.IVAVendes[1] = Currency();
     FormVendes &w = open();
-    ASSERT_TRUE(w.txtBase[2]->isHidden());
+    ASSERT_TRUE(editOf(w, "txtBase", 2)->isHidden());
     // The withholding takes the focus only behind a filled entry.
-    w.txtDia->setText(QStringLiteral("14"));
-    w.txtMes->setText(QStringLiteral("3"));
-    w.txtClient->setText(QStringLiteral("CLIENTE"));
-    w.txtTipus->setText(QStringLiteral("VENTAS"));
-    w.txtdescripcio->setText(QStringLiteral("-"));
-    w.txtTotal->setText(QStringLiteral("10,00"));
-    w.txtBaseIRPF->setText(QStringLiteral("0"));
-    w.Text1->setText(QStringLiteral("0"));
-    w.txtBase[1]->setFocus(Qt::OtherFocusReason);
-    w.txtBase[1]->setText(QStringLiteral("5"));
-    QTest::keyClick(w.txtBase[1], Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtBase[3]);
-    QTest::keyClick(w.txtBase[3], Qt::Key_Up);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtBase[1]);
-    QTest::keyClick(w.txtBase[1], Qt::Key_Up);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtRetencio);
+    editOf(w, "txtDia")->setText(QStringLiteral("14"));
+    editOf(w, "txtMes")->setText(QStringLiteral("3"));
+    editOf(w, "txtClient")->setText(QStringLiteral("CLIENTE"));
+    editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS"));
+    editOf(w, "txtdescripcio")->setText(QStringLiteral("-"));
+    editOf(w, "txtTotal")->setText(QStringLiteral("10,00"));
+    editOf(w, "txtBaseIRPF")->setText(QStringLiteral("0"));
+    editOf(w, "Text1")->setText(QStringLiteral("0"));
+    editOf(w, "txtBase", 1)->setFocus(Qt::OtherFocusReason);
+    editOf(w, "txtBase", 1)->setText(QStringLiteral("5"));
+    QTest::keyClick(editOf(w, "txtBase", 1), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtBase", 3));
+    QTest::keyClick(editOf(w, "txtBase", 3), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtBase", 1));
+    QTest::keyClick(editOf(w, "txtBase", 1), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtRetencio"));
 }
 
 TEST_F(AmountsTest, TheSurchargeFieldsFollowTheClient)
 {
     FormVendes &w = openWithRates();
     // A client typed recomputes the panel: the quota typed comes after it.
-    w.txtClient->setText(QStringLiteral("TIENDA RE"));
-    w.txtRE[2]->setText(QStringLiteral("3,00"));
+    editOf(w, "txtClient")->setText(QStringLiteral("TIENDA RE"));
+    editOf(w, "txtRE", 2)->setText(QStringLiteral("3,00"));
     w.Activa_RE();
     for (std::size_t s = 1; s <= 3; ++s) {
-        EXPECT_FALSE(w.lblRE[s]->isHidden());
-        EXPECT_FALSE(w.txtRE[s]->isHidden());
-        EXPECT_TRUE(w.txtRE[s]->isEnabled());
+        EXPECT_FALSE(labelOf(w, "lblRE", s)->isHidden());
+        EXPECT_FALSE(editOf(w, "txtRE", s)->isHidden());
+        EXPECT_TRUE(editOf(w, "txtRE", s)->isEnabled());
     }
-    EXPECT_EQ(w.txtRE[2]->text(), QStringLiteral("3,00"));
+    EXPECT_EQ(editOf(w, "txtRE", 2)->text(), QStringLiteral("3,00"));
 
-    w.txtClient->setText(QStringLiteral("CLIENTE"));
+    editOf(w, "txtClient")->setText(QStringLiteral("CLIENTE"));
     w.Activa_RE();
     for (std::size_t s = 1; s <= 3; ++s) {
-        EXPECT_TRUE(w.lblRE[s]->isHidden());
-        EXPECT_TRUE(w.txtRE[s]->isHidden());
-        EXPECT_FALSE(w.txtRE[s]->isEnabled());
-        EXPECT_EQ(w.txtRE[s]->text(), QStringLiteral("0"));
+        EXPECT_TRUE(labelOf(w, "lblRE", s)->isHidden());
+        EXPECT_TRUE(editOf(w, "txtRE", s)->isHidden());
+        EXPECT_FALSE(editOf(w, "txtRE", s)->isEnabled());
+        EXPECT_EQ(editOf(w, "txtRE", s)->text(), QStringLiteral("0"));
     }
 }
 
@@ -287,25 +287,25 @@ TEST_F(AmountsTest, AReopenedEntryKeepsItsQuotasAndRecomputesAtItsOwnRates)
 {
     FormVendes &w = openWithRates();
     // Saved when the first rate was 18.
-    w.lblOrdre->setCaption(QStringLiteral("7"));
-    w.lbliva[1]->setCaption(QStringLiteral("18 %"));
-    w.txtClient->setText(QStringLiteral("CLIENTE"));
+    labelOf(w, "lblOrdre")->setCaption(QStringLiteral("7"));
+    labelOf(w, "lbliva", 1)->setCaption(QStringLiteral("18 %"));
+    editOf(w, "txtClient")->setText(QStringLiteral("CLIENTE"));
     w.Activa_RE();
-    w.txtBase[1]->setText(QStringLiteral("100,00"));
-    w.txtIVA[1]->setText(QStringLiteral("18"));
-    w.txtTotal->setText(QStringLiteral("118,00"));
+    editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
+    editOf(w, "txtIVA", 1)->setText(QStringLiteral("18"));
+    editOf(w, "txtTotal")->setText(QStringLiteral("118,00"));
 
-    w.txtBase[1]->setFocus(Qt::OtherFocusReason);
-    w.txtBase[1]->setText(QStringLiteral("200"));
-    w.txtMes->setFocus(Qt::OtherFocusReason);
+    editOf(w, "txtBase", 1)->setFocus(Qt::OtherFocusReason);
+    editOf(w, "txtBase", 1)->setText(QStringLiteral("200"));
+    editOf(w, "txtMes")->setFocus(Qt::OtherFocusReason);
     EXPECT_EQ(slot(w, 1), texts("200,00", "18,00", "0"));
 
     w.Desglossa_Total(Currency::fromUnits(16));
     EXPECT_EQ(slot(w, 1), texts("200,00", "18,00", "0"));
 
     w.Calcula_Totals();
-    EXPECT_EQ(w.txtIVA[1]->text(), QStringLiteral("36,00"));
-    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("236,00"));
+    EXPECT_EQ(editOf(w, "txtIVA", 1)->text(), QStringLiteral("36,00"));
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("236,00"));
 }
 
 TEST_F(AmountsTest, WithBillingTheWithholdingFieldsAndTheBreakdownRecomputeThePanel)
@@ -314,54 +314,54 @@ TEST_F(AmountsTest, WithBillingTheWithholdingFieldsAndTheBreakdownRecomputeThePa
     o.billing = true;
     FormVendes &w = openWithRates(o);
     typeEntryHead(w);
-    w.txtTotal->setText(QStringLiteral("1"));
-    w.txtBase[1]->setText(QStringLiteral("100,00"));
-    w.txtBaseIRPF->setText(QStringLiteral("100,00"));
-    w.Text1->setFocus(Qt::OtherFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), w.Text1);
-    w.Text1->clear();
-    QTest::keyClicks(w.Text1, QStringLiteral("15"));
-    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("101,00"));
+    editOf(w, "txtTotal")->setText(QStringLiteral("1"));
+    editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
+    editOf(w, "txtBaseIRPF")->setText(QStringLiteral("100,00"));
+    editOf(w, "Text1")->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), editOf(w, "Text1"));
+    editOf(w, "Text1")->clear();
+    QTest::keyClicks(editOf(w, "Text1"), QStringLiteral("15"));
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("101,00"));
 
-    w.txtBase[1]->setText(QStringLiteral("200,00"));
-    w.txtMes->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("217,00"));
+    editOf(w, "txtBase", 1)->setText(QStringLiteral("200,00"));
+    editOf(w, "txtMes")->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("217,00"));
 
-    w.txtBase[1]->setText(QStringLiteral("300,00"));
-    w.txtBaseIRPF->setFocus(Qt::OtherFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), w.txtBaseIRPF);
-    w.txtMes->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("333,00"));
+    editOf(w, "txtBase", 1)->setText(QStringLiteral("300,00"));
+    editOf(w, "txtBaseIRPF")->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), editOf(w, "txtBaseIRPF"));
+    editOf(w, "txtMes")->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("333,00"));
 
-    w.txtBase[1]->setText(QStringLiteral("50,00"));
-    w.txtTotal->setText(QStringLiteral("999,00"));
+    editOf(w, "txtBase", 1)->setText(QStringLiteral("50,00"));
+    editOf(w, "txtTotal")->setText(QStringLiteral("999,00"));
     w.Desglossa_Total(Currency::fromUnits(16));
     EXPECT_EQ(slot(w, 1), texts("50,00", "8,00", "0"));
-    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("43,00"));
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("43,00"));
 }
 
 TEST_F(AmountsTest, ChoosingASeriesReturnsToTheNumberWithTheVatPanelInFront)
 {
     FormVendes &w = openWithRates();
     typeEntryHead(w);
-    w.PanelIVA->setVisible(false);
-    w.cmbSerie->setFocus(Qt::OtherFocusReason);
-    EXPECT_FALSE(w.PanelIVA->isHidden());
-    w.cmbSerie->setCurrentIndex(1);
-    EXPECT_EQ(w.cmbSerie->currentText(), QStringLiteral("/Abon"));
-    EXPECT_EQ(QApplication::focusWidget(), w.txtdescripcio);
+    frameOf(w, "PanelIVA")->setVisible(false);
+    comboOf(w, "cmbSerie")->setFocus(Qt::OtherFocusReason);
+    EXPECT_FALSE(frameOf(w, "PanelIVA")->isHidden());
+    comboOf(w, "cmbSerie")->setCurrentIndex(1);
+    EXPECT_EQ(comboOf(w, "cmbSerie")->currentText(), QStringLiteral("/Abon"));
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtdescripcio"));
 }
 
 TEST_F(AmountsTest, PesetasShowWholeUnits)
 {
     FormVendes &w = openWithRates();
     shell::app().year.Moneda = QStringLiteral("Ptes.");
-    w.txtClient->setText(QStringLiteral("CLIENTE"));
-    w.txtTotal->setText(QStringLiteral("11.600"));
+    editOf(w, "txtClient")->setText(QStringLiteral("CLIENTE"));
+    editOf(w, "txtTotal")->setText(QStringLiteral("11.600"));
     w.Desglossa_Total(Currency::fromUnits(16));
     EXPECT_EQ(slot(w, 1), texts("10.000", "1.600", "0"));
     w.Calcula_Totals();
-    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("11.600"));
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("11.600"));
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include "shell/window_registry.h"
 
 #include <QAbstractItemView>
-#include <QScopeGuard>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -42,23 +41,23 @@ protected:
     }
     static void chooseClient(FormVendes &w)
     {
-        w.ListClients->setListIndex(0);
-        w.txtClient->setText(w.ListClients->lineText(0));
-        w.lblFecha->setCaption(QStringLiteral("12/03/2008"));
+        listOf(w, "ListClients")->setListIndex(0);
+        editOf(w, "txtClient")->setText(listOf(w, "ListClients")->lineText(0));
+        labelOf(w, "lblFecha")->setCaption(QStringLiteral("12/03/2008"));
     }
     static void compose(FormVendes &w, const char *qty, const char *price, const char *dto, int rate, const QString &text)
     {
-        w.txtFacturacionCantidad->setText(QString::fromUtf8(qty));
-        w.txtFacturacionPrecio->setText(QString::fromUtf8(price));
-        w.txtFacturacionDto->setText(QString::fromUtf8(dto));
-        w.txtFacturacionIVA->setCurrentIndex(rate);
-        w.txtFacturacionConcepto->setPlainText(text);
+        editOf(w, "txtFacturacionCantidad")->setText(QString::fromUtf8(qty));
+        editOf(w, "txtFacturacionPrecio")->setText(QString::fromUtf8(price));
+        editOf(w, "txtFacturacionDto")->setText(QString::fromUtf8(dto));
+        comboOf(w, "txtFacturacionIVA")->setCurrentIndex(rate);
+        control<QPlainTextEdit>(w, "txtFacturacionConcepto")->setPlainText(text);
     }
     static QStringList row(FormVendes &w, int r)
     {
         QStringList out;
         for (int c = 0; c < 7; ++c)
-            out << w.GridFacturacion->textMatrix(r, c);
+            out << gridOf(w, "GridFacturacion")->textMatrix(r, c);
         return out;
     }
 };
@@ -66,144 +65,144 @@ protected:
 TEST_F(BillingWindowTest, LinesAreAddedRewrittenAndDeletedWithTheirSumsInTheVatPanel)
 {
     FormVendes &w = openWithClient();
-    ASSERT_GT(w.ListClients->count(), 0);
+    ASSERT_GT(listOf(w, "ListClients")->count(), 0);
     EXPECT_EQ(row(w, 0),
         (QStringList {QStringLiteral("ID"), QStringLiteral("CONCEPTO"), QStringLiteral("CANTIDAD"),
             QStringLiteral("PRECIO"), QStringLiteral("% DTO."), QStringLiteral("IVA"), QStringLiteral("IMPORTE")}));
     for (int c = 0; c < 7; ++c) {
-        const forms::GridCell title = w.GridFacturacion->cell(0, c);
+        const forms::GridCell title = gridOf(w, "GridFacturacion")->cell(0, c);
         EXPECT_TRUE(title.bold());
         EXPECT_EQ(title.alignment(), forms::CellAlign::CenterCenter);
         EXPECT_EQ(title.foreColor(), forms::White);
         EXPECT_EQ(title.backColor(), 0xC0u);
     }
 
-    w.btnFacturacionAlta->click();
+    buttonOf(w, "btnFacturacionAlta")->click();
     EXPECT_EQ(messages.texts(), QStringList {str(638)});
     messages.clear();
     chooseClient(w);
-    w.btnFacturacionAlta->click();
+    buttonOf(w, "btnFacturacionAlta")->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6793)});
     messages.clear();
 
     // The amount follows the typing; the other number editors show "0".
-    w.txtFacturacionCantidad->setText(QStringLiteral("3"));
-    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("0"));
-    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("0,00"));
+    editOf(w, "txtFacturacionCantidad")->setText(QStringLiteral("3"));
+    EXPECT_EQ(editOf(w, "txtFacturacionPrecio")->text(), QStringLiteral("0"));
+    EXPECT_EQ(editOf(w, "txtFacturacionImporte")->text(), QStringLiteral("0,00"));
     compose(w, "3", "12,50", "10", 1, QStringLiteral("Llave d'Or 10% + IVA"));
-    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("33,75"));
-    w.btnFacturacionAlta->click();
+    EXPECT_EQ(editOf(w, "txtFacturacionImporte")->text(), QStringLiteral("33,75"));
+    buttonOf(w, "btnFacturacionAlta")->click();
     EXPECT_TRUE(messages.texts().isEmpty());
-    ASSERT_EQ(w.GridFacturacion->rowCount(), 2);
-    const QString id1 = w.GridFacturacion->textMatrix(1, 0);
+    ASSERT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 2);
+    const QString id1 = gridOf(w, "GridFacturacion")->textMatrix(1, 0);
     EXPECT_EQ(row(w, 1),
         (QStringList {id1, QStringLiteral("Llave d'Or 10% + IVA"), QStringLiteral("3,000"), QStringLiteral("12,50"),
             QStringLiteral("10,00"), QStringLiteral("21"), QStringLiteral("33,75")}));
-    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("33,75"));
-    EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("-"));
-    EXPECT_TRUE(w.txtFacturacionID->text().isEmpty());
+    EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QStringLiteral("33,75"));
+    EXPECT_EQ(editOf(w, "txtdescripcio")->text(), QStringLiteral("-"));
+    EXPECT_TRUE(editOf(w, "txtFacturacionID")->text().isEmpty());
 
     // A line at rate 0 stays out of the bases, a "-" reads as 0.
     compose(w, "2", "5", "-", 0, QStringLiteral("Portes"));
-    w.btnFacturacionAlta->click();
+    buttonOf(w, "btnFacturacionAlta")->click();
     EXPECT_EQ(w.BaseNoAplicable, text::Currency::parse(QStringLiteral("10")));
-    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("33,75"));
+    EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QStringLiteral("33,75"));
 
     // Modify the first line: same Id and place.
-    w.GridFacturacion->setRow(1);
-    w.btnFacturacionModificaLinea->click();
-    EXPECT_EQ(w.btnFacturacionAlta->text(), str(6795));
-    EXPECT_EQ(w.txtFacturacionID->text(), id1);
-    EXPECT_EQ(w.txtFacturacionCantidad->text(), QStringLiteral("3,000"));
-    w.txtFacturacionPrecio->setText(QStringLiteral("20"));
-    w.btnFacturacionAlta->click();
-    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 0), id1);
-    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 6), QStringLiteral("54,00"));
-    EXPECT_EQ(w.btnFacturacionAlta->text(), str(6790));
+    gridOf(w, "GridFacturacion")->setRow(1);
+    buttonOf(w, "btnFacturacionModificaLinea")->click();
+    EXPECT_EQ(buttonOf(w, "btnFacturacionAlta")->text(), str(6795));
+    EXPECT_EQ(editOf(w, "txtFacturacionID")->text(), id1);
+    EXPECT_EQ(editOf(w, "txtFacturacionCantidad")->text(), QStringLiteral("3,000"));
+    editOf(w, "txtFacturacionPrecio")->setText(QStringLiteral("20"));
+    buttonOf(w, "btnFacturacionAlta")->click();
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(1, 0), id1);
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(1, 6), QStringLiteral("54,00"));
+    EXPECT_EQ(buttonOf(w, "btnFacturacionAlta")->text(), str(6790));
 
     // The clear gives up a modification.
-    w.GridFacturacion->setRow(1);
-    w.btnFacturacionModificaLinea->click();
-    w.txtFacturacionPrecio->setText(QStringLiteral("99"));
-    w.btnFacturacionLimpia->click();
-    w.txtFacturacionPrecio->setText(QStringLiteral("1"));
-    w.txtFacturacionConcepto->setPlainText(QStringLiteral("Nueva"));
-    w.btnFacturacionAlta->click();
-    ASSERT_EQ(w.GridFacturacion->rowCount(), 4);
-    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 6), QStringLiteral("54,00"));
+    gridOf(w, "GridFacturacion")->setRow(1);
+    buttonOf(w, "btnFacturacionModificaLinea")->click();
+    editOf(w, "txtFacturacionPrecio")->setText(QStringLiteral("99"));
+    buttonOf(w, "btnFacturacionLimpia")->click();
+    editOf(w, "txtFacturacionPrecio")->setText(QStringLiteral("1"));
+    control<QPlainTextEdit>(w, "txtFacturacionConcepto")->setPlainText(QStringLiteral("Nueva"));
+    buttonOf(w, "btnFacturacionAlta")->click();
+    ASSERT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 4);
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(1, 6), QStringLiteral("54,00"));
 
     // The header row deletes nothing and asks nothing; a line asks first.
     messages.clear();
-    w.GridFacturacion->setRow(0);
-    w.btnFacturacionEliminaLinea->click();
-    w.btnFacturacionModificaLinea->click();
+    gridOf(w, "GridFacturacion")->setRow(0);
+    buttonOf(w, "btnFacturacionEliminaLinea")->click();
+    buttonOf(w, "btnFacturacionModificaLinea")->click();
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_EQ(w.GridFacturacion->rowCount(), 4);
-    EXPECT_EQ(w.btnFacturacionAlta->text(), str(6790));
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 4);
+    EXPECT_EQ(buttonOf(w, "btnFacturacionAlta")->text(), str(6790));
     for (int i = 0; i < 3; ++i) {
-        w.GridFacturacion->setRow(1);
+        gridOf(w, "GridFacturacion")->setRow(1);
         messages.answer(forms::vbYes);
-        w.btnFacturacionEliminaLinea->click();
+        buttonOf(w, "btnFacturacionEliminaLinea")->click();
     }
-    EXPECT_EQ(w.GridFacturacion->rowCount(), 1);
-    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 1);
+    EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QStringLiteral("0,00"));
     EXPECT_TRUE(w.BaseNoAplicable.isZero());
 }
 
 TEST_F(BillingWindowTest, TheAddButtonAsksForTheClientQuantityAndPriceFirst)
 {
     FormVendes &w = openWithClient();
-    w.TabFacturacion->setSelectedItem(2);
+    tabStripOf(w, "TabFacturacion")->setSelectedItem(2);
     const auto refused = [&w](QWidget *focus) {
         if (focus) {
             EXPECT_EQ(QApplication::focusWidget(), focus);
         }
-        EXPECT_EQ(w.GridFacturacion->rowCount(), 1);
+        EXPECT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 1);
     };
     // A client typed but not taken from the list is no client. (The client
     // field, given the focus, shows the entry panel, whose tab sends the focus
     // on to the day while no sales type is typed.)
-    w.ListClients->setListIndex(0);
-    w.txtClient->setText(QStringLiteral("Acme"));
-    w.btnFacturacionAlta->click();
+    listOf(w, "ListClients")->setListIndex(0);
+    editOf(w, "txtClient")->setText(QStringLiteral("Acme"));
+    buttonOf(w, "btnFacturacionAlta")->click();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text, str(638));
     EXPECT_EQ(messages.messages()[0].style, forms::vbInformation);
     refused(nullptr);
-    EXPECT_TRUE(w.FrameFacturacion->isHidden());
+    EXPECT_TRUE(frameOf(w, "FrameFacturacion")->isHidden());
 
     messages.clear();
     chooseClient(w);
-    w.btnFacturacionAlta->click();
+    buttonOf(w, "btnFacturacionAlta")->click();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text, str(6793));
     EXPECT_EQ(messages.messages()[0].style, forms::vbOKOnly);
-    refused(w.txtFacturacionCantidad);
+    refused(editOf(w, "txtFacturacionCantidad"));
 
     // The price emptied behind the computation's back.
     messages.clear();
-    w.txtFacturacionCantidad->setText(QStringLiteral("2"));
+    editOf(w, "txtFacturacionCantidad")->setText(QStringLiteral("2"));
     {
-        const QSignalBlocker quiet(w.txtFacturacionPrecio);
-        w.txtFacturacionPrecio->clear();
+        const QSignalBlocker quiet(editOf(w, "txtFacturacionPrecio"));
+        editOf(w, "txtFacturacionPrecio")->clear();
     }
-    w.btnFacturacionAlta->click();
+    buttonOf(w, "btnFacturacionAlta")->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6794)});
-    refused(w.txtFacturacionPrecio);
+    refused(editOf(w, "txtFacturacionPrecio"));
 
     // After a stored line the cleared editors hold "0": the next add stores a
     // line of amount 0 without asking.
     messages.clear();
     compose(w, "2", "3", "", 1, QStringLiteral("Primera"));
-    w.btnFacturacionAlta->click();
-    for (QLineEdit *e : {w.txtFacturacionCantidad, w.txtFacturacionPrecio, w.txtFacturacionDto})
+    buttonOf(w, "btnFacturacionAlta")->click();
+    for (QLineEdit *e : {editOf(w, "txtFacturacionCantidad"), editOf(w, "txtFacturacionPrecio"), editOf(w, "txtFacturacionDto")})
         EXPECT_EQ(e->text(), QStringLiteral("0")) << e->objectName().toStdString();
-    EXPECT_TRUE(w.txtFacturacionImporte->text().isEmpty());
-    w.btnFacturacionAlta->click();
+    EXPECT_TRUE(editOf(w, "txtFacturacionImporte")->text().isEmpty());
+    buttonOf(w, "btnFacturacionAlta")->click();
     EXPECT_TRUE(messages.texts().isEmpty());
-    ASSERT_EQ(w.GridFacturacion->rowCount(), 3);
-    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 4), QStringLiteral("0,00")); // the empty discount
-    EXPECT_EQ(w.GridFacturacion->textMatrix(2, 6), QStringLiteral("0,00"));
+    ASSERT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 3);
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(1, 4), QStringLiteral("0,00")); // the empty discount
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(2, 6), QStringLiteral("0,00"));
 }
 
 TEST_F(BillingWindowTest, TheSurchargeQuotasGoOnlyToAClientWhoPaysIt)
@@ -221,18 +220,18 @@ TEST_F(BillingWindowTest, TheSurchargeQuotasGoOnlyToAClientWhoPaysIt)
         w.OMPLE_LLISTA_Clients();
         chooseClient(w);
         compose(w, "1", "200", "0", 1, QStringLiteral("A"));
-        w.btnFacturacionAlta->click();
+        buttonOf(w, "btnFacturacionAlta")->click();
         compose(w, "1", "100", "0", 2, QStringLiteral("B"));
-        w.btnFacturacionAlta->click();
+        buttonOf(w, "btnFacturacionAlta")->click();
         const shell::OpenYear &y = shell::app().year;
         const auto quota = [](int base, const text::Currency &rate) {
             return shell::Format_Import(text::Currency::fromUnits(base).mulDiv(rate.raw(), 100 * text::Currency::Scale));
         };
-        EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("200,00"));
-        EXPECT_EQ(w.txtIVA[1]->text(), quota(200, y.IVAVendes[0]));
-        EXPECT_EQ(w.txtBase[2]->text(), QStringLiteral("100,00"));
-        EXPECT_EQ(w.txtRE[1]->text(), re ? quota(200, y.RecarrecEquiv[0]) : QStringLiteral("0"));
-        EXPECT_EQ(w.txtRE[2]->text(), re ? quota(100, y.RecarrecEquiv[1]) : QStringLiteral("0"));
+        EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QStringLiteral("200,00"));
+        EXPECT_EQ(editOf(w, "txtIVA", 1)->text(), quota(200, y.IVAVendes[0]));
+        EXPECT_EQ(editOf(w, "txtBase", 2)->text(), QStringLiteral("100,00"));
+        EXPECT_EQ(editOf(w, "txtRE", 1)->text(), re ? quota(200, y.RecarrecEquiv[0]) : QStringLiteral("0"));
+        EXPECT_EQ(editOf(w, "txtRE", 2)->text(), re ? quota(100, y.RecarrecEquiv[1]) : QStringLiteral("0"));
         closeWindow();
         company.tearDown();
     }
@@ -243,8 +242,8 @@ TEST_F(BillingWindowTest, AFailingStepShowsTheErrorAndLeavesTheEditorsAndTheGrid
     FormVendes &w = openWithClient();
     chooseClient(w);
     compose(w, "1", "2", "0", 1, QStringLiteral("Primera"));
-    w.btnFacturacionAlta->click();
-    ASSERT_EQ(w.GridFacturacion->rowCount(), 2);
+    buttonOf(w, "btnFacturacionAlta")->click();
+    ASSERT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 2);
     const auto factFile = company.companyFile("fact.mdb");
     std::filesystem::rename(factFile, factFile.string() + ".away");
     // The last message, after any question, is the error.
@@ -256,33 +255,29 @@ TEST_F(BillingWindowTest, AFailingStepShowsTheErrorAndLeavesTheEditorsAndTheGrid
     };
 
     compose(w, "1", "2", "0", 1, QStringLiteral("Algo"));
-    w.btnFacturacionAlta->click();
+    buttonOf(w, "btnFacturacionAlta")->click();
     error();
-    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Algo"));
-    EXPECT_EQ(w.GridFacturacion->rowCount(), 2);
+    EXPECT_EQ(control<QPlainTextEdit>(w, "txtFacturacionConcepto")->toPlainText(), QStringLiteral("Algo"));
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 2);
 
-    w.GridFacturacion->setRow(1);
-    w.btnFacturacionModificaLinea->click();
+    gridOf(w, "GridFacturacion")->setRow(1);
+    buttonOf(w, "btnFacturacionModificaLinea")->click();
     error();
-    EXPECT_TRUE(w.txtFacturacionID->text().isEmpty());
+    EXPECT_TRUE(editOf(w, "txtFacturacionID")->text().isEmpty());
 
     messages.answer(forms::vbYes);
-    w.btnFacturacionEliminaLinea->click();
+    buttonOf(w, "btnFacturacionEliminaLinea")->click();
     error(2);
-    EXPECT_EQ(w.GridFacturacion->rowCount(), 2);
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 2);
 
     // The reset's emptying of the work table tells its failure too.
-    sales::registerBillingRoutines();
-    // The other tests run without it, as before.
-    const auto quiet = qScopeGuard(
-        [] { shell::registerRoutine(QStringLiteral("Buida_Linies"), shell::Routine([](const QStringList &) {})); });
     w.Neteja();
     error();
     std::filesystem::rename(factFile.string() + ".away", factFile);
     w.Neteja();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_TRUE(sales::listLines(company.yearContext()).empty());
-    EXPECT_EQ(w.GridFacturacion->rowCount(), 1);
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 1);
 }
 
 TEST_F(BillingWindowTest, ConfirmingTheClientFillsOrEmptiesThePaymentTerms)
@@ -290,48 +285,48 @@ TEST_F(BillingWindowTest, ConfirmingTheClientFillsOrEmptiesThePaymentTerms)
     FormVendes &w = openWithClient();
     addClient(QStringLiteral("Beta"));
     w.OMPLE_LLISTA_Clients();
-    const int acme = w.ListClients->findString(QStringLiteral("ACME"));
-    const int beta = w.ListClients->findString(QStringLiteral("BETA"));
+    const int acme = listOf(w, "ListClients")->findString(QStringLiteral("ACME"));
+    const int beta = listOf(w, "ListClients")->findString(QStringLiteral("BETA"));
     ASSERT_GE(acme, 0);
     ASSERT_GE(beta, 0);
     {
         dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
         fact.execute(QStringLiteral("INSERT INTO comercial_clientes (Client, FormaPago, ccc) VALUES (?, ?, ?)"),
-            {w.ListClients->itemValue(acme), QStringLiteral("Giro"), QStringLiteral("0049")});
+            {listOf(w, "ListClients")->itemValue(acme), QStringLiteral("Giro"), QStringLiteral("0049")});
     }
     const text::Date due(2008, 4, 30);
-    w.DtFacturacionVencimiento->setValue(due);
-    w.txtDia->setText(QStringLiteral("12"));
-    w.txtMes->setText(QStringLiteral("3"));
+    control<forms::DatePicker>(w, "DtFacturacionVencimiento")->setValue(due);
+    editOf(w, "txtDia")->setText(QStringLiteral("12"));
+    editOf(w, "txtMes")->setText(QStringLiteral("3"));
     const auto confirm = [&w](int line) {
-        w.txtClient->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), w.txtClient);
-        w.txtClient->clear();
-        QTest::keyClicks(w.txtClient, w.ListClients->lineText(line).left(3));
-        ASSERT_EQ(w.ListClients->listIndex(), line);
+        editOf(w, "txtClient")->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), editOf(w, "txtClient"));
+        editOf(w, "txtClient")->clear();
+        QTest::keyClicks(editOf(w, "txtClient"), listOf(w, "ListClients")->lineText(line).left(3));
+        ASSERT_EQ(listOf(w, "ListClients")->listIndex(), line);
         key(Qt::Key_Return);
     };
     // A client with commercial data; a Null bank reads as empty.
     confirm(acme);
-    EXPECT_EQ(w.txtFacturacionFormadePago->text(), QStringLiteral("Giro"));
-    EXPECT_TRUE(w.txtFacturacionEntidadBancaria->text().isEmpty());
-    EXPECT_EQ(w.txtFacturacionCCC->text(), QStringLiteral("0049"));
-    EXPECT_EQ(w.DtFacturacionVencimiento->value(), due);
+    EXPECT_EQ(editOf(w, "txtFacturacionFormadePago")->text(), QStringLiteral("Giro"));
+    EXPECT_TRUE(editOf(w, "txtFacturacionEntidadBancaria")->text().isEmpty());
+    EXPECT_EQ(editOf(w, "txtFacturacionCCC")->text(), QStringLiteral("0049"));
+    EXPECT_EQ(control<forms::DatePicker>(w, "DtFacturacionVencimiento")->value(), due);
     // One without empties what was typed.
-    w.txtFacturacionEntidadBancaria->setText(QStringLiteral("Tecleado"));
+    editOf(w, "txtFacturacionEntidadBancaria")->setText(QStringLiteral("Tecleado"));
     confirm(beta);
-    for (QLineEdit *e : {w.txtFacturacionFormadePago, w.txtFacturacionEntidadBancaria, w.txtFacturacionCCC})
+    for (QLineEdit *e : {editOf(w, "txtFacturacionFormadePago"), editOf(w, "txtFacturacionEntidadBancaria"), editOf(w, "txtFacturacionCCC")})
         EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
-    EXPECT_EQ(w.DtFacturacionVencimiento->value(), due);
+    EXPECT_EQ(control<forms::DatePicker>(w, "DtFacturacionVencimiento")->value(), due);
     // No client typed, or no fact.mdb: empty terms, no message.
-    w.ListClients->setListIndex(acme);
-    w.txtClient->clear();
-    sales::Carrega_Forma_Pagament(w);
-    EXPECT_TRUE(w.txtFacturacionFormadePago->text().isEmpty());
-    w.txtClient->setText(w.ListClients->lineText(acme));
+    listOf(w, "ListClients")->setListIndex(acme);
+    editOf(w, "txtClient")->clear();
+    w.Carrega_Forma_Pagament();
+    EXPECT_TRUE(editOf(w, "txtFacturacionFormadePago")->text().isEmpty());
+    editOf(w, "txtClient")->setText(listOf(w, "ListClients")->lineText(acme));
     std::filesystem::remove(company.companyFile("fact.mdb"));
-    sales::Carrega_Forma_Pagament(w);
-    EXPECT_TRUE(w.txtFacturacionFormadePago->text().isEmpty());
+    w.Carrega_Forma_Pagament();
+    EXPECT_TRUE(editOf(w, "txtFacturacionFormadePago")->text().isEmpty());
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
@@ -350,64 +345,64 @@ TEST_F(BillingWindowTest, TheReferenceSearchFillsTheLineOnlyForTheExactReference
     }
     shell::registerWindow(
         QStringLiteral("Obre_Referencias"), []() -> forms::Form & { return forms::form<ReferencesStandIn>(); });
-    w.TabFacturacion->setSelectedItem(2);
-    w.txtFacturacionCantidad->setText(QStringLiteral("4"));
-    w.txtFacturacionDto->setText(QStringLiteral("10"));
-    w.txtFacturacionConcepto->setPlainText(QStringLiteral("Escrito"));
-    EXPECT_TRUE(w.FacRef_frame->isHidden());
+    tabStripOf(w, "TabFacturacion")->setSelectedItem(2);
+    editOf(w, "txtFacturacionCantidad")->setText(QStringLiteral("4"));
+    editOf(w, "txtFacturacionDto")->setText(QStringLiteral("10"));
+    control<QPlainTextEdit>(w, "txtFacturacionConcepto")->setPlainText(QStringLiteral("Escrito"));
+    EXPECT_TRUE(frameOf(w, "FacRef_frame")->isHidden());
 
-    w.FacRef_Muestra->click();
-    ASSERT_TRUE(w.FacRef_frame->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), w.FacRef_txtReferencia);
-    EXPECT_EQ(w.FacRef_lblTitulo->caption(), QStringLiteral("REFERENCIAS"));
+    buttonOf(w, "FacRef_Muestra")->click();
+    ASSERT_TRUE(frameOf(w, "FacRef_frame")->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "FacRef_txtReferencia"));
+    EXPECT_EQ(labelOf(w, "FacRef_lblTitulo")->caption(), QStringLiteral("REFERENCIAS"));
     // Nothing typed: nothing happens.
-    w.FacRef_Busca->click();
+    buttonOf(w, "FacRef_Busca")->click();
     EXPECT_TRUE(messages.texts().isEmpty());
 
     // A trailing blank finds nothing: the panel, its text and the line stay.
-    QTest::keyClicks(w.FacRef_txtReferencia, QStringLiteral("TOR-1 "));
+    QTest::keyClicks(editOf(w, "FacRef_txtReferencia"), QStringLiteral("TOR-1 "));
     key(Qt::Key_Return);
     EXPECT_EQ(messages.texts(), QStringList {str(7007)});
     EXPECT_EQ(messages.messages().front().style, forms::vbCritical);
-    EXPECT_TRUE(w.FacRef_frame->isVisible());
-    EXPECT_EQ(w.FacRef_txtReferencia->text(), QStringLiteral("TOR-1 "));
-    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Escrito"));
-    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("0"));
+    EXPECT_TRUE(frameOf(w, "FacRef_frame")->isVisible());
+    EXPECT_EQ(editOf(w, "FacRef_txtReferencia")->text(), QStringLiteral("TOR-1 "));
+    EXPECT_EQ(control<QPlainTextEdit>(w, "txtFacturacionConcepto")->toPlainText(), QStringLiteral("Escrito"));
+    EXPECT_EQ(editOf(w, "txtFacturacionPrecio")->text(), QStringLiteral("0"));
 
     // The register opens beside the panel, which stays as it was.
-    w.FacRef_Referencias->click();
+    buttonOf(w, "FacRef_Referencias")->click();
     EXPECT_TRUE(forms::form<ReferencesStandIn>().isVisible());
-    EXPECT_TRUE(w.FacRef_frame->isVisible());
-    EXPECT_EQ(w.FacRef_txtReferencia->text(), QStringLiteral("TOR-1 "));
+    EXPECT_TRUE(frameOf(w, "FacRef_frame")->isVisible());
+    EXPECT_EQ(editOf(w, "FacRef_txtReferencia")->text(), QStringLiteral("TOR-1 "));
     w.showForm();
 
     messages.clear();
-    w.FacRef_txtReferencia->setText(QStringLiteral("TOR-1"));
-    w.FacRef_Busca->click();
+    editOf(w, "FacRef_txtReferencia")->setText(QStringLiteral("TOR-1"));
+    buttonOf(w, "FacRef_Busca")->click();
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Tornillo\nde acero"));
-    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("2,50"));
-    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("9,00")); // 4 x 2,50 less 10 %
-    EXPECT_EQ(w.txtFacturacionCantidad->text(), QStringLiteral("4,000"));
-    EXPECT_TRUE(w.FacRef_frame->isHidden());
-    EXPECT_EQ(w.TabFacturacion->selectedItem().index, 2);
+    EXPECT_EQ(control<QPlainTextEdit>(w, "txtFacturacionConcepto")->toPlainText(), QStringLiteral("Tornillo\nde acero"));
+    EXPECT_EQ(editOf(w, "txtFacturacionPrecio")->text(), QStringLiteral("2,50"));
+    EXPECT_EQ(editOf(w, "txtFacturacionImporte")->text(), QStringLiteral("9,00")); // 4 x 2,50 less 10 %
+    EXPECT_EQ(editOf(w, "txtFacturacionCantidad")->text(), QStringLiteral("4,000"));
+    EXPECT_TRUE(frameOf(w, "FacRef_frame")->isHidden());
+    EXPECT_EQ(tabStripOf(w, "TabFacturacion")->selectedItem().index, 2);
 
     // Opened again it offers the last reference, selected to be typed over.
-    w.FacRef_Muestra->click();
-    EXPECT_EQ(w.FacRef_txtReferencia->selectedText(), QStringLiteral("TOR-1"));
+    buttonOf(w, "FacRef_Muestra")->click();
+    EXPECT_EQ(editOf(w, "FacRef_txtReferencia")->selectedText(), QStringLiteral("TOR-1"));
     // A price without a value: the editor emptied, then "0" from the computation.
-    w.FacRef_txtReferencia->setText(QStringLiteral("SIN"));
-    w.FacRef_Busca->click();
-    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Sin precio"));
-    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("0"));
-    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("0,00"));
+    editOf(w, "FacRef_txtReferencia")->setText(QStringLiteral("SIN"));
+    buttonOf(w, "FacRef_Busca")->click();
+    EXPECT_EQ(control<QPlainTextEdit>(w, "txtFacturacionConcepto")->toPlainText(), QStringLiteral("Sin precio"));
+    EXPECT_EQ(editOf(w, "txtFacturacionPrecio")->text(), QStringLiteral("0"));
+    EXPECT_EQ(editOf(w, "txtFacturacionImporte")->text(), QStringLiteral("0,00"));
 
     // Cancelling closes the panel and leaves the line alone.
-    w.FacRef_Muestra->click();
-    w.FacRef_txtReferencia->setText(QStringLiteral("TOR-1"));
-    w.FacRef_Cancelar->click();
-    EXPECT_TRUE(w.FacRef_frame->isHidden());
-    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Sin precio"));
+    buttonOf(w, "FacRef_Muestra")->click();
+    editOf(w, "FacRef_txtReferencia")->setText(QStringLiteral("TOR-1"));
+    buttonOf(w, "FacRef_Cancelar")->click();
+    EXPECT_TRUE(frameOf(w, "FacRef_frame")->isHidden());
+    EXPECT_EQ(control<QPlainTextEdit>(w, "txtFacturacionConcepto")->toPlainText(), QStringLiteral("Sin precio"));
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
@@ -437,29 +432,29 @@ TEST_F(BillingWindowTest, TheDocumentTypeNamesItselfAndHidesTheBankWhereNothingI
             o.treasury = treasury = c.treasury;
             build(o);
             shown = &open();
-            EXPECT_TRUE(shown->OpFacturacionFactura->isChecked());
-            EXPECT_TRUE(shown->OpFacturacionFactura->font().bold());
-            EXPECT_EQ(shown->lblINFO->caption(), QStringLiteral("Factura"));
-            EXPECT_EQ(shown->FrameTesoreria->isHidden(), !c.treasury);
+            EXPECT_TRUE(optionOf(*shown, "OpFacturacionFactura")->isChecked());
+            EXPECT_TRUE(optionOf(*shown, "OpFacturacionFactura")->font().bold());
+            EXPECT_EQ(labelOf(*shown, "lblINFO")->caption(), QStringLiteral("Factura"));
+            EXPECT_EQ(frameOf(*shown, "FrameTesoreria")->isHidden(), !c.treasury);
         }
         FormVendes &w = *shown;
         // What the entry holds so far stays whatever the type.
-        w.txtdescripcio->setText(QStringLiteral("-"));
-        w.txtFacturacionFormadePago->setText(QStringLiteral("Giro"));
-        w.txtFacturacionConcepto->setPlainText(QStringLiteral("Algo"));
+        editOf(w, "txtdescripcio")->setText(QStringLiteral("-"));
+        editOf(w, "txtFacturacionFormadePago")->setText(QStringLiteral("Giro"));
+        control<QPlainTextEdit>(w, "txtFacturacionConcepto")->setPlainText(QStringLiteral("Algo"));
         QRadioButton *option = w.findChild<QRadioButton *>(QLatin1String(c.option));
         ASSERT_NE(option, nullptr);
         option->click();
-        EXPECT_EQ(w.lblINFO->caption(), option->text());
-        EXPECT_EQ(w.FrameTesoreria->isHidden(), !c.bank);
+        EXPECT_EQ(labelOf(w, "lblINFO")->caption(), option->text());
+        EXPECT_EQ(frameOf(w, "FrameTesoreria")->isHidden(), !c.bank);
         for (QRadioButton *o : w.findChildren<QRadioButton *>()) {
             if (o->objectName().startsWith(QLatin1String("OpFacturacion"))) {
                 EXPECT_EQ(o->font().bold(), o == option) << o->objectName().toStdString();
             }
         }
-        EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("-"));
-        EXPECT_EQ(w.txtFacturacionFormadePago->text(), QStringLiteral("Giro"));
-        EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Algo"));
+        EXPECT_EQ(editOf(w, "txtdescripcio")->text(), QStringLiteral("-"));
+        EXPECT_EQ(editOf(w, "txtFacturacionFormadePago")->text(), QStringLiteral("Giro"));
+        EXPECT_EQ(control<QPlainTextEdit>(w, "txtFacturacionConcepto")->toPlainText(), QStringLiteral("Algo"));
         EXPECT_TRUE(messages.texts().isEmpty());
     }
 }
@@ -467,38 +462,38 @@ TEST_F(BillingWindowTest, TheDocumentTypeNamesItselfAndHidesTheBankWhereNothingI
 TEST_F(BillingWindowTest, TheTabsPutTheFocusOnTheDayTheWithholdingOrTheQuantity)
 {
     FormVendes &w = openWithClient();
-    w.TabFacturacion->setSelectedItem(2);
-    EXPECT_FALSE(w.FrameFacturacion->isHidden());
-    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionCantidad);
+    tabStripOf(w, "TabFacturacion")->setSelectedItem(2);
+    EXPECT_FALSE(frameOf(w, "FrameFacturacion")->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtFacturacionCantidad"));
     // No sales type yet: the entry starts again at the day.
-    w.TabFacturacion->setSelectedItem(1);
-    EXPECT_TRUE(w.FrameFacturacion->isHidden());
-    EXPECT_FALSE(w.SSPanel2->isHidden());
-    EXPECT_EQ(QApplication::focusWidget(), w.txtDia);
+    tabStripOf(w, "TabFacturacion")->setSelectedItem(1);
+    EXPECT_TRUE(frameOf(w, "FrameFacturacion")->isHidden());
+    EXPECT_FALSE(frameOf(w, "SSPanel2")->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtDia"));
 
     // With the sales type the entry goes on at the withholding.
     chooseClient(w);
-    w.txtDia->setText(QStringLiteral("12"));
-    w.txtMes->setText(QStringLiteral("3"));
-    w.txtTipus->setText(QStringLiteral("VENTAS"));
-    w.txtTotal->setText(QStringLiteral("100,00"));
-    w.TabFacturacion->setSelectedItem(2);
-    w.TabFacturacion->setSelectedItem(1);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtBaseIRPF);
+    editOf(w, "txtDia")->setText(QStringLiteral("12"));
+    editOf(w, "txtMes")->setText(QStringLiteral("3"));
+    editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS"));
+    editOf(w, "txtTotal")->setText(QStringLiteral("100,00"));
+    tabStripOf(w, "TabFacturacion")->setSelectedItem(2);
+    tabStripOf(w, "TabFacturacion")->setSelectedItem(1);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtBaseIRPF"));
 
     // Coming back to the window shows the tab it left, the focus in it.
-    w.TabFacturacion->setSelectedItem(2);
-    w.txtFacturacionPrecio->setFocus();
+    tabStripOf(w, "TabFacturacion")->setSelectedItem(2);
+    editOf(w, "txtFacturacionPrecio")->setFocus();
     activateAgain(w);
-    EXPECT_FALSE(w.FrameFacturacion->isHidden());
-    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionCantidad);
+    EXPECT_FALSE(frameOf(w, "FrameFacturacion")->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtFacturacionCantidad"));
 }
 
 TEST_F(BillingWindowTest, ThePaymentTermsAndTheDueDateLightUpWhileTheyHaveTheFocus)
 {
     FormVendes &w = openWithClient();
-    w.TabFacturacion->setSelectedItem(2);
-    for (QLineEdit *e : {w.txtFacturacionFormadePago, w.txtFacturacionEntidadBancaria, w.txtFacturacionCCC}) {
+    tabStripOf(w, "TabFacturacion")->setSelectedItem(2);
+    for (QLineEdit *e : {editOf(w, "txtFacturacionFormadePago"), editOf(w, "txtFacturacionEntidadBancaria"), editOf(w, "txtFacturacionCCC")}) {
         SCOPED_TRACE(e->objectName().toStdString());
         e->setText(QStringLiteral("2100"));
         e->setFocus();
@@ -508,14 +503,14 @@ TEST_F(BillingWindowTest, ThePaymentTermsAndTheDueDateLightUpWhileTheyHaveTheFoc
         key(Qt::Key_Return);
         key(Qt::Key_Down);
         EXPECT_EQ(QApplication::focusWidget(), e);
-        w.txtFacturacionCantidad->setFocus();
+        editOf(w, "txtFacturacionCantidad")->setFocus();
         EXPECT_EQ(forms::backColor(e), forms::White);
     }
-    w.txtFacturacionCCC->clear();
-    QTest::keyClicks(w.txtFacturacionCCC, QStringLiteral("123456789012345678901"));
-    EXPECT_EQ(w.txtFacturacionCCC->text(), QStringLiteral("12345678901234567890"));
+    editOf(w, "txtFacturacionCCC")->clear();
+    QTest::keyClicks(editOf(w, "txtFacturacionCCC"), QStringLiteral("123456789012345678901"));
+    EXPECT_EQ(editOf(w, "txtFacturacionCCC")->text(), QStringLiteral("12345678901234567890"));
 
-    forms::DatePicker *due = w.DtFacturacionVencimiento;
+    forms::DatePicker *due = control<forms::DatePicker>(w, "DtFacturacionVencimiento");
     due->setValue(text::Date(2008, 3, 12));
     due->setFocus();
     EXPECT_EQ(due->calendarBackColor(), forms::FocusBackColor);
@@ -531,7 +526,7 @@ TEST_F(BillingWindowTest, ThePaymentTermsAndTheDueDateLightUpWhileTheyHaveTheFoc
     ASSERT_NE(dateText, nullptr);
     QTest::mouseClick(dateText, Qt::LeftButton, {}, QPoint(4, dateText->height() / 2));
     EXPECT_EQ(due->calendarBackColor(), forms::FocusBackColor);
-    w.txtFacturacionCantidad->setFocus();
+    editOf(w, "txtFacturacionCantidad")->setFocus();
     EXPECT_EQ(due->calendarBackColor(), forms::White);
     EXPECT_EQ(due->value(), text::Date(2008, 3, 12));
 }
@@ -539,104 +534,104 @@ TEST_F(BillingWindowTest, ThePaymentTermsAndTheDueDateLightUpWhileTheyHaveTheFoc
 TEST_F(BillingWindowTest, TheClearButtonShowsItsBorderOnlyWhileHeldDown)
 {
     FormVendes &w = openWithClient();
-    w.TabFacturacion->setSelectedItem(2);
-    EXPECT_TRUE(w.btnFacturacionLimpia->isFlat());
-    QTest::mousePress(w.btnFacturacionLimpia, Qt::LeftButton);
-    EXPECT_FALSE(w.btnFacturacionLimpia->isFlat());
-    QTest::mouseRelease(w.btnFacturacionLimpia, Qt::LeftButton);
-    EXPECT_TRUE(w.btnFacturacionLimpia->isFlat());
+    tabStripOf(w, "TabFacturacion")->setSelectedItem(2);
+    EXPECT_TRUE(buttonOf(w, "btnFacturacionLimpia")->isFlat());
+    QTest::mousePress(buttonOf(w, "btnFacturacionLimpia"), Qt::LeftButton);
+    EXPECT_FALSE(buttonOf(w, "btnFacturacionLimpia")->isFlat());
+    QTest::mouseRelease(buttonOf(w, "btnFacturacionLimpia"), Qt::LeftButton);
+    EXPECT_TRUE(buttonOf(w, "btnFacturacionLimpia")->isFlat());
 }
 
 TEST_F(BillingWindowTest, TheClearLeavesNoRateAndAClickOnTheEmptyListPicksTheFirstRate)
 {
     FormVendes &w = openWithClient();
     chooseClient(w);
-    w.TabFacturacion->setSelectedItem(2);
-    EXPECT_EQ(w.txtFacturacionIVA->currentIndex(), -1);
+    tabStripOf(w, "TabFacturacion")->setSelectedItem(2);
+    EXPECT_EQ(comboOf(w, "txtFacturacionIVA")->currentIndex(), -1);
     compose(w, "1", "10", "0", 2, QStringLiteral("Algo"));
     // The clear, pressed with the mouse while the list holds the focus, only
     // empties the list's choice.
-    w.txtFacturacionIVA->setFocus();
-    w.txtFacturacionIVA->hidePopup();
-    QTest::mouseClick(w.btnFacturacionLimpia, Qt::LeftButton);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionIVA);
-    EXPECT_EQ(w.txtFacturacionIVA->currentIndex(), -1);
-    EXPECT_TRUE(w.txtFacturacionConcepto->toPlainText().isEmpty());
+    comboOf(w, "txtFacturacionIVA")->setFocus();
+    comboOf(w, "txtFacturacionIVA")->hidePopup();
+    QTest::mouseClick(buttonOf(w, "btnFacturacionLimpia"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), comboOf(w, "txtFacturacionIVA"));
+    EXPECT_EQ(comboOf(w, "txtFacturacionIVA")->currentIndex(), -1);
+    EXPECT_TRUE(control<QPlainTextEdit>(w, "txtFacturacionConcepto")->toPlainText().isEmpty());
 
     // A line added now goes at rate 0.
     compose(w, "1", "10", "0", -1, QStringLiteral("Exento"));
-    w.btnFacturacionAlta->click();
-    ASSERT_EQ(w.GridFacturacion->rowCount(), 2);
-    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 5), QStringLiteral("0"));
+    buttonOf(w, "btnFacturacionAlta")->click();
+    ASSERT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 2);
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(1, 5), QStringLiteral("0"));
     EXPECT_EQ(w.BaseNoAplicable, text::Currency::fromUnits(10));
 
     // The user's click on the empty list: the year's first rate.
-    w.txtFacturacionIVA->setFocus();
-    w.txtFacturacionIVA->hidePopup();
-    w.btnFacturacionLimpia->click();
-    ASSERT_EQ(w.txtFacturacionIVA->currentIndex(), -1);
-    QTest::mousePress(w.txtFacturacionIVA, Qt::LeftButton);
-    w.txtFacturacionIVA->hidePopup();
-    QTest::mouseRelease(w.txtFacturacionIVA, Qt::LeftButton);
-    EXPECT_EQ(w.txtFacturacionIVA->currentIndex(), 1);
-    EXPECT_EQ(w.txtFacturacionIVA->currentText(), sales::rateText(shell::app().year.IVAVendes[0]));
+    comboOf(w, "txtFacturacionIVA")->setFocus();
+    comboOf(w, "txtFacturacionIVA")->hidePopup();
+    buttonOf(w, "btnFacturacionLimpia")->click();
+    ASSERT_EQ(comboOf(w, "txtFacturacionIVA")->currentIndex(), -1);
+    QTest::mousePress(comboOf(w, "txtFacturacionIVA"), Qt::LeftButton);
+    comboOf(w, "txtFacturacionIVA")->hidePopup();
+    QTest::mouseRelease(comboOf(w, "txtFacturacionIVA"), Qt::LeftButton);
+    EXPECT_EQ(comboOf(w, "txtFacturacionIVA")->currentIndex(), 1);
+    EXPECT_EQ(comboOf(w, "txtFacturacionIVA")->currentText(), sales::rateText(shell::app().year.IVAVendes[0]));
 }
 
 TEST_F(BillingWindowTest, TheEditorsMoveOnEnterAndArrowsAndKeepOnlyAmounts)
 {
     FormVendes &w = openWithClient();
     shell::app().ui.SeparadorDecimal = 44;
-    w.TabFacturacion->setSelectedItem(2);
-    ASSERT_EQ(QApplication::focusWidget(), w.txtFacturacionCantidad);
-    QTest::keyClicks(w.txtFacturacionCantidad, QStringLiteral("12.5"));
-    EXPECT_EQ(w.txtFacturacionCantidad->text(), QStringLiteral("12,5"));
+    tabStripOf(w, "TabFacturacion")->setSelectedItem(2);
+    ASSERT_EQ(QApplication::focusWidget(), editOf(w, "txtFacturacionCantidad"));
+    QTest::keyClicks(editOf(w, "txtFacturacionCantidad"), QStringLiteral("12.5"));
+    EXPECT_EQ(editOf(w, "txtFacturacionCantidad")->text(), QStringLiteral("12,5"));
     key(Qt::Key_Return);
-    EXPECT_EQ(w.txtFacturacionCantidad->text(), QStringLiteral("12,500"));
-    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionPrecio);
+    EXPECT_EQ(editOf(w, "txtFacturacionCantidad")->text(), QStringLiteral("12,500"));
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtFacturacionPrecio"));
 
     // A letter empties the editor on release; the computation shows "0".
-    QTest::keyClicks(w.txtFacturacionPrecio, QStringLiteral("x"));
-    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("0"));
-    w.txtFacturacionPrecio->setText(QStringLiteral("2"));
+    QTest::keyClicks(editOf(w, "txtFacturacionPrecio"), QStringLiteral("x"));
+    EXPECT_EQ(editOf(w, "txtFacturacionPrecio")->text(), QStringLiteral("0"));
+    editOf(w, "txtFacturacionPrecio")->setText(QStringLiteral("2"));
     key(Qt::Key_Up);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionCantidad);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtFacturacionCantidad"));
     key(Qt::Key_Right);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionPrecio);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtFacturacionPrecio"));
     key(Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionDto);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtFacturacionDto"));
     key(Qt::Key_Left);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionPrecio);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtFacturacionPrecio"));
     // Leaving rewrites the price in the amount format.
-    EXPECT_EQ(w.txtFacturacionPrecio->text(), QStringLiteral("2,00"));
+    EXPECT_EQ(editOf(w, "txtFacturacionPrecio")->text(), QStringLiteral("2,00"));
     key(Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionDto);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtFacturacionDto"));
 
     // Enter in an empty discount writes 0,00 and goes on to the rate list.
     // (emptied without its change rule, which would write "0" at once)
-    w.txtFacturacionDto->blockSignals(true);
-    w.txtFacturacionDto->clear();
-    w.txtFacturacionDto->blockSignals(false);
+    editOf(w, "txtFacturacionDto")->blockSignals(true);
+    editOf(w, "txtFacturacionDto")->clear();
+    editOf(w, "txtFacturacionDto")->blockSignals(false);
     key(Qt::Key_Return);
-    EXPECT_EQ(w.txtFacturacionDto->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(editOf(w, "txtFacturacionDto")->text(), QStringLiteral("0,00"));
     // The rate list takes the focus and opens its list.
-    EXPECT_TRUE(QApplication::focusWidget() == w.txtFacturacionIVA
-        || w.txtFacturacionIVA->isAncestorOf(QApplication::focusWidget())
-        || w.txtFacturacionIVA->view()->isAncestorOf(QApplication::focusWidget())
-        || QApplication::focusWidget() == w.txtFacturacionIVA->view());
-    EXPECT_EQ(w.txtFacturacionIVA->currentIndex(), 0);
-    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("25,00"));
-    w.txtFacturacionIVA->hidePopup();
+    EXPECT_TRUE(QApplication::focusWidget() == comboOf(w, "txtFacturacionIVA")
+        || comboOf(w, "txtFacturacionIVA")->isAncestorOf(QApplication::focusWidget())
+        || comboOf(w, "txtFacturacionIVA")->view()->isAncestorOf(QApplication::focusWidget())
+        || QApplication::focusWidget() == comboOf(w, "txtFacturacionIVA")->view());
+    EXPECT_EQ(comboOf(w, "txtFacturacionIVA")->currentIndex(), 0);
+    EXPECT_EQ(editOf(w, "txtFacturacionImporte")->text(), QStringLiteral("25,00"));
+    comboOf(w, "txtFacturacionIVA")->hidePopup();
 
     // Enter in the concept breaks the line; Tab leaves it.
-    w.txtFacturacionConcepto->setFocus();
-    QTest::keyClicks(w.txtFacturacionConcepto, QStringLiteral("Primera"));
+    control<QPlainTextEdit>(w, "txtFacturacionConcepto")->setFocus();
+    QTest::keyClicks(control<QPlainTextEdit>(w, "txtFacturacionConcepto"), QStringLiteral("Primera"));
     key(Qt::Key_Return);
-    QTest::keyClicks(w.txtFacturacionConcepto, QStringLiteral("Segunda"));
-    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionConcepto);
-    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Primera\nSegunda"));
+    QTest::keyClicks(control<QPlainTextEdit>(w, "txtFacturacionConcepto"), QStringLiteral("Segunda"));
+    EXPECT_EQ(QApplication::focusWidget(), control<QPlainTextEdit>(w, "txtFacturacionConcepto"));
+    EXPECT_EQ(control<QPlainTextEdit>(w, "txtFacturacionConcepto")->toPlainText(), QStringLiteral("Primera\nSegunda"));
     key(Qt::Key_Tab);
-    EXPECT_NE(QApplication::focusWidget(), w.txtFacturacionConcepto);
-    EXPECT_EQ(w.txtFacturacionConcepto->toPlainText(), QStringLiteral("Primera\nSegunda"));
+    EXPECT_NE(QApplication::focusWidget(), control<QPlainTextEdit>(w, "txtFacturacionConcepto"));
+    EXPECT_EQ(control<QPlainTextEdit>(w, "txtFacturacionConcepto")->toPlainText(), QStringLiteral("Primera\nSegunda"));
 }
 
 TEST_F(BillingWindowTest, EnterShowsPriceAndDiscountInTheYearsAmountFormatAndALoneMinusWaits)
@@ -653,37 +648,37 @@ TEST_F(BillingWindowTest, EnterShowsPriceAndDiscountInTheYearsAmountFormatAndALo
     for (const Case &c : cases) {
         SCOPED_TRACE(c.moneda);
         shell::app().year.Moneda = QString::fromUtf8(c.moneda);
-        w.TabFacturacion->setSelectedItem(1);
-        w.TabFacturacion->setSelectedItem(2);
-        QTest::keyClicks(w.txtFacturacionCantidad, QStringLiteral("1"));
+        tabStripOf(w, "TabFacturacion")->setSelectedItem(1);
+        tabStripOf(w, "TabFacturacion")->setSelectedItem(2);
+        QTest::keyClicks(editOf(w, "txtFacturacionCantidad"), QStringLiteral("1"));
         key(Qt::Key_Return);
-        QTest::keyClicks(w.txtFacturacionPrecio, QString::fromUtf8(c.price));
+        QTest::keyClicks(editOf(w, "txtFacturacionPrecio"), QString::fromUtf8(c.price));
         key(Qt::Key_Return);
-        EXPECT_EQ(w.txtFacturacionPrecio->text(), QString::fromUtf8(c.shownPrice));
-        QTest::keyClicks(w.txtFacturacionDto, QString::fromUtf8(c.discount));
+        EXPECT_EQ(editOf(w, "txtFacturacionPrecio")->text(), QString::fromUtf8(c.shownPrice));
+        QTest::keyClicks(editOf(w, "txtFacturacionDto"), QString::fromUtf8(c.discount));
         key(Qt::Key_Return);
-        EXPECT_EQ(w.txtFacturacionDto->text(), QString::fromUtf8(c.shownDiscount));
-        EXPECT_EQ(w.txtFacturacionImporte->text(), QString::fromUtf8(c.amount));
+        EXPECT_EQ(editOf(w, "txtFacturacionDto")->text(), QString::fromUtf8(c.shownDiscount));
+        EXPECT_EQ(editOf(w, "txtFacturacionImporte")->text(), QString::fromUtf8(c.amount));
         // The rate list's open list has the window's activation: give it back.
-        w.txtFacturacionIVA->hidePopup();
+        comboOf(w, "txtFacturacionIVA")->hidePopup();
         activateAgain(w);
     }
 
     // A lone "-" is kept and leaves the amount; the number it begins counts.
-    w.txtFacturacionCantidad->setFocus();
-    QTest::keyClicks(w.txtFacturacionCantidad, QStringLiteral("-"));
-    EXPECT_EQ(w.txtFacturacionCantidad->text(), QStringLiteral("-"));
-    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("1.173"));
-    QTest::keyClicks(w.txtFacturacionCantidad, QStringLiteral("2"));
-    EXPECT_EQ(w.txtFacturacionImporte->text(), QStringLiteral("-2.347"));
+    editOf(w, "txtFacturacionCantidad")->setFocus();
+    QTest::keyClicks(editOf(w, "txtFacturacionCantidad"), QStringLiteral("-"));
+    EXPECT_EQ(editOf(w, "txtFacturacionCantidad")->text(), QStringLiteral("-"));
+    EXPECT_EQ(editOf(w, "txtFacturacionImporte")->text(), QStringLiteral("1.173"));
+    QTest::keyClicks(editOf(w, "txtFacturacionCantidad"), QStringLiteral("2"));
+    EXPECT_EQ(editOf(w, "txtFacturacionImporte")->text(), QStringLiteral("-2.347"));
 
     // Stored as shown: 1.235 pesetas is 1235, not 1,235.
     chooseClient(w);
-    w.txtFacturacionCantidad->setText(QStringLiteral("1"));
-    w.btnFacturacionAlta->click();
-    ASSERT_EQ(w.GridFacturacion->rowCount(), 2);
-    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 3), QStringLiteral("1.235"));
-    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 6), QStringLiteral("1.173"));
+    editOf(w, "txtFacturacionCantidad")->setText(QStringLiteral("1"));
+    buttonOf(w, "btnFacturacionAlta")->click();
+    ASSERT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 2);
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(1, 3), QStringLiteral("1.235"));
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(1, 6), QStringLiteral("1.173"));
     EXPECT_EQ(sales::listLines(company.yearContext()).at(0).importe, text::Currency::fromUnits(1173));
 }
 
@@ -696,15 +691,15 @@ TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)
             fact.execute(QStringLiteral("INSERT INTO detalle_temp (concepto, unidades, pvp, importe, iva) VALUES (?, 1, ?, ?, ?)"),
                 {QStringLiteral("L%1").arg(i), text::Currency::fromUnits(i), text::Currency::fromUnits(i), 21.0});
     }
-    w.lblOrdre->setCaption(QStringLiteral("7"));
+    labelOf(w, "lblOrdre")->setCaption(QStringLiteral("7"));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
-    ASSERT_EQ(w.GridFacturacion->rowCount(), 11);
-    EXPECT_EQ(w.GridFacturacion->textMatrix(10, 1), QStringLiteral("L10"));
+    ASSERT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 11);
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(10, 1), QStringLiteral("L10"));
     // Scrolled towards row 2 as far as the grid's height lets it.
-    EXPECT_GT(w.GridFacturacion->topRow(), 0);
-    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("55,00"));
-    EXPECT_EQ(w.txtIVA[1]->text(), QStringLiteral("11,55"));
-    EXPECT_EQ(w.GridFacturacion->currentRow(), 10);
+    EXPECT_GT(gridOf(w, "GridFacturacion")->topRow(), 0);
+    EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QStringLiteral("55,00"));
+    EXPECT_EQ(editOf(w, "txtIVA", 1)->text(), QStringLiteral("11,55"));
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->currentRow(), 10);
 
     // A line at a rate the year does not have keeps it when rewritten.
     {
@@ -712,16 +707,16 @@ TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)
         fact.execute(QStringLiteral("UPDATE detalle_temp SET iva = 7 WHERE concepto = 'L10'"));
     }
     chooseClient(w);
-    sales::OMPLE_GRID_Facturacio(w);
-    w.GridFacturacion->setRow(10);
-    w.btnFacturacionModificaLinea->click();
-    EXPECT_EQ(w.txtFacturacionIVA->currentText(), QStringLiteral("7"));
-    w.txtFacturacionPrecio->setText(QStringLiteral("20"));
-    w.btnFacturacionAlta->click();
+    control<sales::BillingPanel>(w, "FrameFacturacion")->OMPLE_GRID_Facturacio();
+    gridOf(w, "GridFacturacion")->setRow(10);
+    buttonOf(w, "btnFacturacionModificaLinea")->click();
+    EXPECT_EQ(comboOf(w, "txtFacturacionIVA")->currentText(), QStringLiteral("7"));
+    editOf(w, "txtFacturacionPrecio")->setText(QStringLiteral("20"));
+    buttonOf(w, "btnFacturacionAlta")->click();
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_EQ(w.GridFacturacion->textMatrix(10, 5), QStringLiteral("7"));
-    EXPECT_EQ(w.GridFacturacion->textMatrix(10, 6), QStringLiteral("20,00"));
-    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("45,00")); // L10 counts in no base
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(10, 5), QStringLiteral("7"));
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(10, 6), QStringLiteral("20,00"));
+    EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QStringLiteral("45,00")); // L10 counts in no base
 }
 
 } // namespace

@@ -20,7 +20,7 @@
 #include <QRadioButton>
 
 using namespace sales;
-using salestest::SalesTest;
+using namespace salestest;
 using text::Currency;
 using text::Date;
 using forms::vbCritical;
@@ -64,23 +64,23 @@ protected:
     {
         if (kind)
             kind->click();
-        w.txtDia->setText(QStringLiteral("14"));
-        w.txtMes->setText(QStringLiteral("3"));
-        w.txtClient->setText(QStringLiteral("CLIENTE"));
-        w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
-        if (w.txtdescripcio->text().isEmpty())
-            w.txtdescripcio->setText(QStringLiteral("-"));
-        w.txtTotal->setText(QStringLiteral("116,00"));
-        w.txtBase[1]->setText(QStringLiteral("100,00"));
-        w.txtIVA[1]->setText(QStringLiteral("16,00"));
+        editOf(w, "txtDia")->setText(QStringLiteral("14"));
+        editOf(w, "txtMes")->setText(QStringLiteral("3"));
+        editOf(w, "txtClient")->setText(QStringLiteral("CLIENTE"));
+        editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS TEST"));
+        if (editOf(w, "txtdescripcio")->text().isEmpty())
+            editOf(w, "txtdescripcio")->setText(QStringLiteral("-"));
+        editOf(w, "txtTotal")->setText(QStringLiteral("116,00"));
+        editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
+        editOf(w, "txtIVA", 1)->setText(QStringLiteral("16,00"));
         chooseLists(w);
     }
     // What the user confirms with Enter on a reopened entry.
     static void chooseLists(FormVendes &w)
     {
-        w.ListClients->setListIndex(w.ListClients->findString(w.txtClient->text()));
-        w.ListVendes->setListIndex(w.ListVendes->findString(w.txtTipus->text()));
-        w.PanelIVA->setVisible(true);
+        listOf(w, "ListClients")->setListIndex(listOf(w, "ListClients")->findString(editOf(w, "txtClient")->text()));
+        listOf(w, "ListVendes")->setListIndex(listOf(w, "ListVendes")->findString(editOf(w, "txtTipus")->text()));
+        frameOf(w, "PanelIVA")->setVisible(true);
     }
     dao::Database fact() { return dao::Database::open(company.companyFile("fact.mdb")); }
     qint64 factNumber(const QString &sql)
@@ -122,16 +122,16 @@ protected:
     }
     int logRow(FormVendes &w, const QString &text)
     {
-        for (int r = w.ListRegistres->rowCount() - 1; r >= 0; --r)
-            if (w.ListRegistres->textMatrix(r, 0) == text)
+        for (int r = gridOf(w, "ListRegistres")->rowCount() - 1; r >= 0; --r)
+            if (gridOf(w, "ListRegistres")->textMatrix(r, 0) == text)
                 return r;
         return -1;
     }
     static QList<forms::VbColor> colours(const FormVendes &w)
     {
         QList<forms::VbColor> out;
-        for (const QRadioButton *o : {w.OpFacturacionFactura, w.OpFacturacionBorrador, w.OpFacturacionPresupuesto,
-                 w.OpFacturacionProforma, w.OpFacturacionAlbaran})
+        for (const QRadioButton *o : {optionOf(w, "OpFacturacionFactura"), optionOf(w, "OpFacturacionBorrador"), optionOf(w, "OpFacturacionPresupuesto"),
+                 optionOf(w, "OpFacturacionProforma"), optionOf(w, "OpFacturacionAlbaran")})
             out << forms::foreColor(o);
         return out;
     }
@@ -159,7 +159,7 @@ TEST_F(DocumentWindowTest, AnInvoiceAndItsDocumentAreSavedTogetherOrNotAtAll)
         dao::Database db = dao::Database::open(company.yearFile("tesorer.mdb"));
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM movimientos")).toLong(), 0);
     }
-    EXPECT_EQ(w.txtDia->text(), QStringLiteral("14")); // the entry stays, to be saved again
+    EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("14")); // the entry stays, to be saved again
     EXPECT_FALSE(w.EnProces);
 
     {
@@ -186,8 +186,8 @@ TEST_F(DocumentWindowTest, ANewQuotationIsNumberedLoggedAndReopenedFromTheLogUnd
         db.execute(QStringLiteral("UPDATE Numeracion_Documentos SET Presupuesto = 4 WHERE Ejercicio = 2008"));
     }
     workLines({QStringLiteral("primera"), QStringLiteral("segunda")});
-    typeEntry(w, w.OpFacturacionPresupuesto);
-    w.txtFacturacionFormadePago->setText(QStringLiteral("Giro a 30 d'días"));
+    typeEntry(w, optionOf(w, "OpFacturacionPresupuesto"));
+    editOf(w, "txtFacturacionFormadePago")->setText(QStringLiteral("Giro a 30 d'días"));
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(invoices(), 0);
@@ -196,26 +196,26 @@ TEST_F(DocumentWindowTest, ANewQuotationIsNumberedLoggedAndReopenedFromTheLogUnd
     EXPECT_EQ(w.NumApunt, 5);
     const int row = logRow(w, QStringLiteral("MODIFICAR (PRE)"));
     ASSERT_GE(row, 0);
-    EXPECT_EQ(w.ListRegistres->textMatrix(row, 1), QStringLiteral("5"));
+    EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(row, 1), QStringLiteral("5"));
 
     workLines({QStringLiteral("ajena")});
     w.ListRegistres_Click(row, 0);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
-    EXPECT_EQ(w.lblOrdre->caption(), QStringLiteral("5"));
-    EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("5"));
-    EXPECT_EQ(w.txtDia->text(), QStringLiteral("14"));
-    EXPECT_EQ(w.txtMes->text(), QStringLiteral("3"));
-    EXPECT_EQ(w.txtClient->text(), QStringLiteral("CLIENTE"));
-    EXPECT_EQ(w.txtTipus->text(), QStringLiteral("VENTAS TEST"));
-    EXPECT_EQ(w.txtFacturacionFormadePago->text(), QStringLiteral("Giro a 30 d'días"));
+    EXPECT_EQ(labelOf(w, "lblOrdre")->caption(), QStringLiteral("5"));
+    EXPECT_EQ(editOf(w, "txtdescripcio")->text(), QStringLiteral("5"));
+    EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("14"));
+    EXPECT_EQ(editOf(w, "txtMes")->text(), QStringLiteral("3"));
+    EXPECT_EQ(editOf(w, "txtClient")->text(), QStringLiteral("CLIENTE"));
+    EXPECT_EQ(editOf(w, "txtTipus")->text(), QStringLiteral("VENTAS TEST"));
+    EXPECT_EQ(editOf(w, "txtFacturacionFormadePago")->text(), QStringLiteral("Giro a 30 d'días"));
     EXPECT_EQ(workTable(), (QStringList {QStringLiteral("primera"), QStringLiteral("segunda")}));
-    EXPECT_TRUE(w.OpFacturacionPresupuesto->isChecked());
+    EXPECT_TRUE(optionOf(w, "OpFacturacionPresupuesto")->isChecked());
     EXPECT_EQ(colours(w), (QList<forms::VbColor> {Blue, Blue, Red, Blue, Blue}));
-    EXPECT_EQ(w.lblproces->caption(), QStringLiteral("Modificando apunte..."));
+    EXPECT_EQ(labelOf(w, "lblproces")->caption(), QStringLiteral("Modificando apunte..."));
     EXPECT_EQ(statusText(), strings::str(726));
-    EXPECT_TRUE(w.CmbIva->isHidden());
+    EXPECT_TRUE(comboOf(w, "CmbIva")->isHidden());
     // Its lines are the grid's and the VAT panel's: two of 50 at 16 %.
-    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("100,00"));
+    EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QStringLiteral("100,00"));
 
     // Saved again under its own kind: the same number, no counter moves.
     chooseLists(w);
@@ -225,7 +225,7 @@ TEST_F(DocumentWindowTest, ANewQuotationIsNumberedLoggedAndReopenedFromTheLogUnd
     EXPECT_EQ(factNumber(QStringLiteral("SELECT count(*) FROM detalle WHERE Presupuesto = 5")), 2);
     EXPECT_EQ(counter("Presupuesto"), 5);
     EXPECT_EQ(colours(w), (QList<forms::VbColor> {Blue, Blue, Blue, Blue, Blue}));
-    EXPECT_TRUE(w.Reobert.kind.isEmpty());
+    EXPECT_FALSE(w.Reobert.kind.has_value());
 }
 
 // However the window was left, a reopened quotation shows the surcharge of its
@@ -257,10 +257,10 @@ TEST_F(DocumentWindowTest, AReopenedQuotationShowsTheSurchargeOfItsOwnClient)
         SCOPED_TRACE(c.number);
         w.Neteja();
         Modifica_Document({QString(), QString::number(c.number), QString(), QString()});
-        EXPECT_EQ(!w.lblRE[1]->isHidden(), c.shown);
-        EXPECT_EQ(!w.txtRE[1]->isHidden(), c.shown);
-        EXPECT_EQ(w.txtRE[1]->text(), QLatin1String(c.surcharge));
-        EXPECT_EQ(w.txtTotal->text(), QLatin1String(c.total));
+        EXPECT_EQ(!labelOf(w, "lblRE", 1)->isHidden(), c.shown);
+        EXPECT_EQ(!editOf(w, "txtRE", 1)->isHidden(), c.shown);
+        EXPECT_EQ(editOf(w, "txtRE", 1)->text(), QLatin1String(c.surcharge));
+        EXPECT_EQ(editOf(w, "txtTotal")->text(), QLatin1String(c.total));
     }
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
@@ -279,9 +279,9 @@ TEST_F(DocumentWindowTest, AQuotationWithTheReceiptTickedPrintsNoReceipt)
     earlier.data = Date(2008, 2, 1);
     testsupport::addIssuedInvoice(company.yearDir(), earlier);
     workLines({QStringLiteral("primera")});
-    typeEntry(w, w.OpFacturacionPresupuesto);
-    w.chk_rebut->setVisible(true);
-    w.chk_rebut->setChecked(true);
+    typeEntry(w, optionOf(w, "OpFacturacionPresupuesto"));
+    checkOf(w, "chk_rebut")->setVisible(true);
+    checkOf(w, "chk_rebut")->setChecked(true);
     w.GrabaApunt();
     shell::installPrinterCheck({});
     shell::crystal().setPrintHandler({});
@@ -295,14 +295,14 @@ TEST_F(DocumentWindowTest, AReopenedDocumentSavedAsAnotherKindIsANewOneOfThatKin
 {
     FormVendes &w = openWithBilling();
     workLines({QStringLiteral("línea")});
-    typeEntry(w, w.OpFacturacionPresupuesto);
+    typeEntry(w, optionOf(w, "OpFacturacionPresupuesto"));
     w.GrabaApunt();
     ASSERT_EQ(documents(QStringLiteral("Presupuesto = 1")), 1);
 
     // A quotation saved as a delivery note.
     Modifica_Document({QString(), QStringLiteral("1"), QString(), QString()});
-    ASSERT_EQ(w.lblOrdre->caption(), QStringLiteral("1"));
-    w.OpFacturacionAlbaran->click();
+    ASSERT_EQ(labelOf(w, "lblOrdre")->caption(), QStringLiteral("1"));
+    optionOf(w, "OpFacturacionAlbaran")->click();
     chooseLists(w);
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
@@ -314,8 +314,8 @@ TEST_F(DocumentWindowTest, AReopenedDocumentSavedAsAnotherKindIsANewOneOfThatKin
 
     // The delivery note saved as an invoice: the invoice's number and row.
     Modifica_Document({QString(), QString(), QString(), QStringLiteral("1")});
-    ASSERT_TRUE(w.OpFacturacionAlbaran->isChecked());
-    w.OpFacturacionFactura->click();
+    ASSERT_TRUE(optionOf(w, "OpFacturacionAlbaran")->isChecked());
+    optionOf(w, "OpFacturacionFactura")->click();
     chooseLists(w);
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
@@ -334,15 +334,15 @@ TEST_F(DocumentWindowTest, AReopenWhileAnEntryIsTypedIsRefusedAndShowsTheEntry)
     d.Fecha = Date(2008, 3, 5);
     testsupport::addBillingDocument(company.yearDir(), d);
     w.hideForm();
-    w.txtDia->setText(QStringLiteral("3"));
+    editOf(w, "txtDia")->setText(QStringLiteral("3"));
     shell::callRoutine(QStringLiteral("Modifica_Document"), {QStringLiteral("4"), QString(), QString(), QString()});
     const QString cr = QStringLiteral("\r");
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.texts()[0], strings::str(657) + cr + cr + strings::str(658) + cr + cr + strings::str(659));
     EXPECT_EQ(messages.messages()[0].style & vbCritical, vbCritical);
-    EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
-    EXPECT_EQ(w.txtDia->text(), QStringLiteral("3"));
-    EXPECT_TRUE(w.Reobert.kind.isEmpty());
+    EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
+    EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("3"));
+    EXPECT_FALSE(w.Reobert.kind.has_value());
     EXPECT_FALSE(w.isHidden());
 }
 
@@ -358,9 +358,9 @@ TEST_F(DocumentWindowTest, WhatIsNotFoundReopensNothingAndMarksNothing)
         SCOPED_TRACE(number);
         Modifica_Document({QString::fromLatin1(number), QString(), QString(), QString()});
         EXPECT_TRUE(messages.texts().isEmpty());
-        EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
-        EXPECT_TRUE(w.Reobert.kind.isEmpty());
-        EXPECT_TRUE(w.OpFacturacionFactura->isChecked());
+        EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
+        EXPECT_FALSE(w.Reobert.kind.has_value());
+        EXPECT_TRUE(optionOf(w, "OpFacturacionFactura")->isChecked());
         EXPECT_EQ(colours(w), (QList<forms::VbColor> {Blue, Blue, Blue, Blue, Blue}));
         EXPECT_TRUE(statusText().isEmpty());
         EXPECT_EQ(workTable(), QStringList {QStringLiteral("en curso")});
@@ -379,8 +379,8 @@ TEST_F(DocumentWindowTest, AReopenedInvoiceSavedAgainKeepsItsNumberAndMovesNoCou
         db.execute(QStringLiteral("UPDATE Numeracion_Documentos SET FrasOut = 7"));
     }
     Modifica_FraOut(QStringLiteral("1"));
-    ASSERT_EQ(w.Reobert.kind, QStringLiteral("FrasOut"));
-    w.txtFacturacionCCC->setText(QStringLiteral("2100"));
+    ASSERT_EQ(w.Reobert.kind, shell::DocumentKind::Invoice);
+    editOf(w, "txtFacturacionCCC")->setText(QStringLiteral("2100"));
     chooseLists(w);
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
@@ -406,9 +406,9 @@ TEST_F(DocumentWindowTest, AReopenThatCannotReadSaysWhyAndLeavesTheWindowAsItWas
     Modifica_Document({QString(), QStringLiteral("2"), QString(), QString()});
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("ERROR: ")));
-    EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
-    EXPECT_TRUE(w.txtDia->text().isEmpty());
-    EXPECT_TRUE(w.Reobert.kind.isEmpty());
+    EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
+    EXPECT_TRUE(editOf(w, "txtDia")->text().isEmpty());
+    EXPECT_FALSE(w.Reobert.kind.has_value());
     EXPECT_EQ(colours(w), (QList<forms::VbColor> {Blue, Blue, Blue, Blue, Blue}));
     EXPECT_TRUE(statusText().isEmpty());
     EXPECT_EQ(workTable(), QStringList {QStringLiteral("en curso")});
@@ -442,17 +442,17 @@ TEST_F(DocumentWindowTest, AClosedWindowIsLoadedFilledAndShown)
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isHidden());
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
-    EXPECT_EQ(w->lblOrdre->caption(), QStringLiteral("3"));
-    EXPECT_EQ(w->txtDia->text(), QStringLiteral("5"));
-    EXPECT_EQ(w->txtMes->text(), QStringLiteral("3"));
-    EXPECT_EQ(w->lblFecha->caption(), QStringLiteral("05/03/2008"));
-    EXPECT_TRUE(w->txtClient->text().isEmpty());
-    EXPECT_EQ(w->txtBaseIRPF->text(), QStringLiteral("1.000,00"));
-    EXPECT_EQ(w->Text1->text(), QStringLiteral("15,00"));
-    EXPECT_EQ(w->txtRetencio->text(), QStringLiteral("150,00"));
-    EXPECT_EQ(w->DtFacturacionVencimiento->value(), Date(2008, 4, 30));
-    EXPECT_EQ(w->txtFacturacionCCC->text(), QStringLiteral("0049"));
-    EXPECT_TRUE(w->OpFacturacionProforma->isChecked());
+    EXPECT_EQ(labelOf(*w, "lblOrdre")->caption(), QStringLiteral("3"));
+    EXPECT_EQ(editOf(*w, "txtDia")->text(), QStringLiteral("5"));
+    EXPECT_EQ(editOf(*w, "txtMes")->text(), QStringLiteral("3"));
+    EXPECT_EQ(labelOf(*w, "lblFecha")->caption(), QStringLiteral("05/03/2008"));
+    EXPECT_TRUE(editOf(*w, "txtClient")->text().isEmpty());
+    EXPECT_EQ(editOf(*w, "txtBaseIRPF")->text(), QStringLiteral("1.000,00"));
+    EXPECT_EQ(editOf(*w, "Text1")->text(), QStringLiteral("15,00"));
+    EXPECT_EQ(editOf(*w, "txtRetencio")->text(), QStringLiteral("150,00"));
+    EXPECT_EQ(control<forms::DatePicker>(*w, "DtFacturacionVencimiento")->value(), Date(2008, 4, 30));
+    EXPECT_EQ(editOf(*w, "txtFacturacionCCC")->text(), QStringLiteral("0049"));
+    EXPECT_TRUE(optionOf(*w, "OpFacturacionProforma")->isChecked());
     EXPECT_EQ(workTable(), (QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 }
 
@@ -464,9 +464,9 @@ TEST_F(DocumentWindowTest, InAShopTheDocumentHasNoClientAsItsInvoice)
     build(o);
     addSalesType(QStringLiteral("VENTAS TEST"));
     FormVendes &w = open();
-    typeEntry(w, w.OpFacturacionAlbaran);
-    w.txtClient->setText(QStringLiteral("nobody"));
-    w.PanelIVA->setVisible(false);
+    typeEntry(w, optionOf(w, "OpFacturacionAlbaran"));
+    editOf(w, "txtClient")->setText(QStringLiteral("nobody"));
+    frameOf(w, "PanelIVA")->setVisible(false);
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(documents(QStringLiteral("Albaran = 1 AND Client = 0")), 1);
@@ -488,11 +488,11 @@ TEST_F(DocumentWindowTest, AnUnreadableBillingFileLeavesBillingOffInTheWindowAnd
     EXPECT_TRUE(messages.texts()[0].startsWith(strings::str(9500)));
     EXPECT_EQ(messages.messages()[0].style & vbCritical, vbCritical);
     EXPECT_FALSE(w.billingActive());
-    EXPECT_TRUE(w.TabFacturacion->isHidden());
+    EXPECT_TRUE(tabStripOf(w, "TabFacturacion")->isHidden());
     // The typing order follows the window: leaving the day asks for no number.
-    w.txtDia->setText(QStringLiteral("14"));
-    w.events(w.txtDia).lostFocus();
-    EXPECT_EQ(w.txtdescripcio->text(), QString());
+    editOf(w, "txtDia")->setText(QStringLiteral("14"));
+    w.events(editOf(w, "txtDia")).lostFocus();
+    EXPECT_EQ(editOf(w, "txtdescripcio")->text(), QString());
 
     // The sales go on as invoices without documents.
     messages.clear();

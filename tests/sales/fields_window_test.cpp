@@ -13,7 +13,7 @@
 #include <QRadioButton>
 
 using namespace sales;
-using salestest::SalesTest;
+using namespace salestest;
 using text::Currency;
 
 namespace {
@@ -49,35 +49,35 @@ protected:
 TEST_F(FieldsTest, AWholeEntryIsTypedWithEnterAloneFromTheDayToTheSave)
 {
     FormVendes &w = openWith();
-    w.txtDia->setFocus(Qt::OtherFocusReason);
-    ASSERT_EQ(focus(), w.txtDia);
+    editOf(w, "txtDia")->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(focus(), editOf(w, "txtDia"));
     type("14");
     EXPECT_EQ(w.button(QStringLiteral("Cancelar"))->text(), strings::str(6408));
     key(Qt::Key_Return);
-    ASSERT_EQ(focus(), w.txtMes);
+    ASSERT_EQ(focus(), editOf(w, "txtMes"));
     EXPECT_EQ(statusText(), strings::str(623));
-    EXPECT_EQ(w.lblproces->caption(), QStringLiteral("Nou Registre..."));
+    EXPECT_EQ(labelOf(w, "lblproces")->caption(), QStringLiteral("Nou Registre..."));
     type("3");
     key(Qt::Key_Return);
-    ASSERT_EQ(focus(), w.txtClient);
-    EXPECT_FALSE(w.PanelClients->isHidden());
+    ASSERT_EQ(focus(), editOf(w, "txtClient"));
+    EXPECT_FALSE(frameOf(w, "PanelClients")->isHidden());
     type("gar");
-    EXPECT_EQ(w.ListClients->selectedText(), QStringLiteral("GARCIA SL"));
+    EXPECT_EQ(listOf(w, "ListClients")->selectedText(), QStringLiteral("GARCIA SL"));
     key(Qt::Key_Return);
-    EXPECT_EQ(w.txtClient->text(), QStringLiteral("GARCIA SL"));
-    EXPECT_TRUE(w.PanelClients->isHidden());
-    ASSERT_EQ(focus(), w.txtTipus);
+    EXPECT_EQ(editOf(w, "txtClient")->text(), QStringLiteral("GARCIA SL"));
+    EXPECT_TRUE(frameOf(w, "PanelClients")->isHidden());
+    ASSERT_EQ(focus(), editOf(w, "txtTipus"));
     type("ventas t");
     key(Qt::Key_Return);
-    EXPECT_EQ(w.txtTipus->text(), QStringLiteral("VENTAS TEST"));
-    ASSERT_EQ(focus(), w.txtdescripcio);
+    EXPECT_EQ(editOf(w, "txtTipus")->text(), QStringLiteral("VENTAS TEST"));
+    ASSERT_EQ(focus(), editOf(w, "txtdescripcio"));
     key(Qt::Key_Return);
-    EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("-"));
-    ASSERT_EQ(focus(), w.txtTotal);
+    EXPECT_EQ(editOf(w, "txtdescripcio")->text(), QStringLiteral("-"));
+    ASSERT_EQ(focus(), editOf(w, "txtTotal"));
     type("116");
     key(Qt::Key_Return);
-    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("116,00"));
-    EXPECT_TRUE(w.CmbIva->view()->isVisible());
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("116,00"));
+    EXPECT_TRUE(comboOf(w, "CmbIva")->view()->isVisible());
     EXPECT_EQ(invoices(), 0);
 }
 
@@ -85,9 +85,9 @@ TEST_F(FieldsTest, TheDayAndMonthFiltersAndTheirEnterChecks)
 {
     FormVendes &w = openWith();
     forms::test::BeepRecorder beeps;
-    w.txtDia->setFocus(Qt::OtherFocusReason);
+    editOf(w, "txtDia")->setFocus(Qt::OtherFocusReason);
     type("123");
-    EXPECT_EQ(w.txtDia->text(), QString());
+    EXPECT_EQ(editOf(w, "txtDia")->text(), QString());
     EXPECT_EQ(beeps.count(), 1);
 
     struct Case {
@@ -96,30 +96,30 @@ TEST_F(FieldsTest, TheDayAndMonthFiltersAndTheirEnterChecks)
     } cases[] = {{"32", "32"}, {"-", ""}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.day);
-        w.txtDia->setText(QString::fromUtf8(c.day));
+        editOf(w, "txtDia")->setText(QString::fromUtf8(c.day));
         const int before = beeps.count();
         key(Qt::Key_Return);
-        EXPECT_EQ(focus(), w.txtDia);
-        EXPECT_EQ(w.txtDia->text(), QString::fromUtf8(c.kept));
+        EXPECT_EQ(focus(), editOf(w, "txtDia"));
+        EXPECT_EQ(editOf(w, "txtDia")->text(), QString::fromUtf8(c.kept));
         EXPECT_GT(beeps.count(), before);
     }
 
     // Day 0 passes the day's checks; the date check of the month refuses it.
-    w.txtDia->setText(QStringLiteral("0"));
+    editOf(w, "txtDia")->setText(QStringLiteral("0"));
     key(Qt::Key_Return);
-    ASSERT_EQ(focus(), w.txtMes);
-    w.txtMes->setText(QStringLiteral("3"));
+    ASSERT_EQ(focus(), editOf(w, "txtMes"));
+    editOf(w, "txtMes")->setText(QStringLiteral("3"));
     key(Qt::Key_Return);
-    EXPECT_EQ(w.txtMes->text(), QString());
-    EXPECT_EQ(focus(), w.txtMes);
+    EXPECT_EQ(editOf(w, "txtMes")->text(), QString());
+    EXPECT_EQ(focus(), editOf(w, "txtMes"));
     ASSERT_FALSE(messages.messages().empty());
     EXPECT_EQ(messages.messages().back().text, strings::str(619));
 
     type("13");
-    EXPECT_EQ(w.txtMes->text(), QStringLiteral("13"));
-    w.txtDia->setText(QStringLiteral("5"));
+    EXPECT_EQ(editOf(w, "txtMes")->text(), QStringLiteral("13"));
+    editOf(w, "txtDia")->setText(QStringLiteral("5"));
     key(Qt::Key_Return);
-    EXPECT_EQ(w.txtMes->text(), QString());
+    EXPECT_EQ(editOf(w, "txtMes")->text(), QString());
 }
 
 TEST_F(FieldsTest, ALockedMonthEmptiesDayAndMonthOfANewEntryOnly)
@@ -128,15 +128,15 @@ TEST_F(FieldsTest, ALockedMonthEmptiesDayAndMonthOfANewEntryOnly)
     forms::form<shell::blockmes>().chkmesos[3]->setChecked(true);
     for (const bool modified : {false, true}) {
         SCOPED_TRACE(modified);
-        w.lblOrdre->setCaption(modified ? QStringLiteral("7") : QString());
-        w.txtDia->setText(QStringLiteral("14"));
-        w.txtMes->setText(QStringLiteral("3"));
-        w.txtMes->setFocus(Qt::OtherFocusReason);
+        labelOf(w, "lblOrdre")->setCaption(modified ? QStringLiteral("7") : QString());
+        editOf(w, "txtDia")->setText(QStringLiteral("14"));
+        editOf(w, "txtMes")->setText(QStringLiteral("3"));
+        editOf(w, "txtMes")->setFocus(Qt::OtherFocusReason);
         key(Qt::Key_Return);
         EXPECT_EQ(messages.messages().back().text, strings::str(622));
-        EXPECT_EQ(focus(), w.txtDia);
-        EXPECT_EQ(w.txtMes->text(), modified ? QStringLiteral("3") : QString());
-        EXPECT_EQ(w.txtDia->text(), modified ? QStringLiteral("14") : QString());
+        EXPECT_EQ(focus(), editOf(w, "txtDia"));
+        EXPECT_EQ(editOf(w, "txtMes")->text(), modified ? QStringLiteral("3") : QString());
+        EXPECT_EQ(editOf(w, "txtDia")->text(), modified ? QStringLiteral("14") : QString());
     }
 }
 
@@ -155,12 +155,12 @@ TEST_F(FieldsTest, OneOpenMonthFillsTheMonthOfANewEntry)
         SCOPED_TRACE(c.expected);
         if (c.secondOpen)
             locks.chkmesos[c.secondOpen]->setChecked(false);
-        w.lblOrdre->setCaption(c.modified ? QStringLiteral("7") : QString());
-        w.txtDia->setFocus(Qt::OtherFocusReason);
-        w.txtDia->setText(QStringLiteral("14"));
-        w.txtMes->setText(QStringLiteral("2"));
-        w.txtMes->setFocus(Qt::OtherFocusReason);
-        EXPECT_EQ(w.txtMes->text(), QString::fromUtf8(c.expected));
+        labelOf(w, "lblOrdre")->setCaption(c.modified ? QStringLiteral("7") : QString());
+        editOf(w, "txtDia")->setFocus(Qt::OtherFocusReason);
+        editOf(w, "txtDia")->setText(QStringLiteral("14"));
+        editOf(w, "txtMes")->setText(QStringLiteral("2"));
+        editOf(w, "txtMes")->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(editOf(w, "txtMes")->text(), QString::fromUtf8(c.expected));
         if (c.secondOpen)
             locks.chkmesos[c.secondOpen]->setChecked(true);
     }
@@ -171,48 +171,48 @@ TEST_F(FieldsTest, TheClientListAndItsGuards)
     FormVendes &w = openWith();
     forms::test::BeepRecorder beeps;
     // An empty day sends the focus back with a beep.
-    w.txtClient->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(focus(), w.txtDia);
+    editOf(w, "txtClient")->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(focus(), editOf(w, "txtDia"));
     EXPECT_EQ(beeps.count(), 1);
 
-    w.txtDia->setText(QStringLiteral("14"));
-    w.txtMes->setText(QStringLiteral("3"));
-    w.txtClient->setFocus(Qt::OtherFocusReason);
-    ASSERT_EQ(focus(), w.txtClient);
+    editOf(w, "txtDia")->setText(QStringLiteral("14"));
+    editOf(w, "txtMes")->setText(QStringLiteral("3"));
+    editOf(w, "txtClient")->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(focus(), editOf(w, "txtClient"));
     type("xyz");
-    EXPECT_EQ(w.ListClients->listIndex(), -1);
+    EXPECT_EQ(listOf(w, "ListClients")->listIndex(), -1);
     key(Qt::Key_Return);
-    EXPECT_EQ(focus(), w.txtClient);
-    EXPECT_EQ(w.txtClient->text(), QStringLiteral("xyz"));
+    EXPECT_EQ(focus(), editOf(w, "txtClient"));
+    EXPECT_EQ(editOf(w, "txtClient")->text(), QStringLiteral("xyz"));
 
-    w.txtClient->setText(QStringLiteral("z"));
+    editOf(w, "txtClient")->setText(QStringLiteral("z"));
     key(Qt::Key_Down); // already on the last client
-    EXPECT_EQ(focus(), w.ListClients);
-    EXPECT_EQ(w.ListClients->selectedText(), QStringLiteral("ZETA SL"));
+    EXPECT_EQ(focus(), listOf(w, "ListClients"));
+    EXPECT_EQ(listOf(w, "ListClients")->selectedText(), QStringLiteral("ZETA SL"));
     // Leaving the list takes its client over and lands on the sales type.
-    w.txtdescripcio->setFocus(Qt::MouseFocusReason);
-    EXPECT_EQ(w.txtClient->text(), QStringLiteral("ZETA SL"));
-    EXPECT_EQ(focus(), w.txtTipus);
+    editOf(w, "txtdescripcio")->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(editOf(w, "txtClient")->text(), QStringLiteral("ZETA SL"));
+    EXPECT_EQ(focus(), editOf(w, "txtTipus"));
 
-    w.txtClient->setFocus(Qt::OtherFocusReason);
+    editOf(w, "txtClient")->setFocus(Qt::OtherFocusReason);
     key(Qt::Key_Up);
-    EXPECT_EQ(focus(), w.txtMes);
+    EXPECT_EQ(focus(), editOf(w, "txtMes"));
 }
 
 TEST_F(FieldsTest, AnEmptyBaseIsLookedAtBeforeTheClientOrTheSalesTypeTakesTheFocus)
 {
     FormVendes &w = openWith();
-    for (QLineEdit *field : {w.txtClient, w.txtTipus}) {
+    for (QLineEdit *field : {editOf(w, "txtClient"), editOf(w, "txtTipus")}) {
         SCOPED_TRACE(field->objectName().toStdString());
-        w.txtDia->setFocus(Qt::OtherFocusReason);
-        w.txtDia->setText(QStringLiteral("14"));
-        w.txtMes->setText(QStringLiteral("3"));
-        w.PanelIVA->hide();
-        w.txtBase[2]->setText(QString());
+        editOf(w, "txtDia")->setFocus(Qt::OtherFocusReason);
+        editOf(w, "txtDia")->setText(QStringLiteral("14"));
+        editOf(w, "txtMes")->setText(QStringLiteral("3"));
+        frameOf(w, "PanelIVA")->hide();
+        editOf(w, "txtBase", 2)->setText(QString());
         field->setFocus(Qt::OtherFocusReason);
-        EXPECT_EQ(focus(), w.txtBase[2]);
-        EXPECT_FALSE(w.PanelIVA->isHidden());
-        w.txtBase[2]->setText(QStringLiteral("0"));
+        EXPECT_EQ(focus(), editOf(w, "txtBase", 2));
+        EXPECT_FALSE(frameOf(w, "PanelIVA")->isHidden());
+        editOf(w, "txtBase", 2)->setText(QStringLiteral("0"));
     }
 }
 
@@ -223,20 +223,20 @@ TEST_F(FieldsTest, TheBankListsEnterSavesWithBillingOrGoesToTheFirstSlotWithARat
     FormVendes &w = openWith(o);
     forms::test::BeepRecorder beeps;
     shell::app().year.IVAVendes = {Currency(), Currency::fromUnits(7), Currency::fromUnits(4)};
-    w.txtDia->setText(QStringLiteral("14"));
-    w.txtMes->setText(QStringLiteral("3"));
-    w.txtClient->setText(QStringLiteral("GARCIA SL"));
-    w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
-    w.txtdescripcio->setText(QStringLiteral("-"));
-    w.txtTotal->setText(QStringLiteral("107,00"));
-    w.ListEntitats->setFocus(Qt::OtherFocusReason);
-    w.ListEntitats->hidePopup();
+    editOf(w, "txtDia")->setText(QStringLiteral("14"));
+    editOf(w, "txtMes")->setText(QStringLiteral("3"));
+    editOf(w, "txtClient")->setText(QStringLiteral("GARCIA SL"));
+    editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS TEST"));
+    editOf(w, "txtdescripcio")->setText(QStringLiteral("-"));
+    editOf(w, "txtTotal")->setText(QStringLiteral("107,00"));
+    comboOf(w, "ListEntitats")->setFocus(Qt::OtherFocusReason);
+    comboOf(w, "ListEntitats")->hidePopup();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     int enter = 13;
     w.ListEntitats_KeyPress(enter);
     EXPECT_EQ(enter, 0);
-    EXPECT_EQ(focus(), w.txtBase[2]);
+    EXPECT_EQ(focus(), editOf(w, "txtBase", 2));
     EXPECT_EQ(invoices(), 0);
 }
 
@@ -251,18 +251,18 @@ TEST_F(FieldsTest, AReopenedNumberWithBillingShowsItsLinesAndRecomputesAQuotatio
         QRadioButton *kind;
         const char *caption;
         const char *total;
-    } cases[] = {{w.OpFacturacionFactura, "7", "0"}, {w.OpFacturacionPresupuesto, "8", "0,00"},
-        {w.OpFacturacionPresupuesto, "", "0"}};
+    } cases[] = {{optionOf(w, "OpFacturacionFactura"), "7", "0"}, {optionOf(w, "OpFacturacionPresupuesto"), "8", "0,00"},
+        {optionOf(w, "OpFacturacionPresupuesto"), "", "0"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption);
         c.kind->setChecked(true);
-        w.txtClient->setText(QStringLiteral("GARCIA SL"));
-        w.txtBase[1]->setText(QStringLiteral("100,00"));
-        w.txtIVA[1]->setText(QStringLiteral("16,00"));
-        w.txtTotal->setText(QStringLiteral("0"));
+        editOf(w, "txtClient")->setText(QStringLiteral("GARCIA SL"));
+        editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
+        editOf(w, "txtIVA", 1)->setText(QStringLiteral("16,00"));
+        editOf(w, "txtTotal")->setText(QStringLiteral("0"));
         w.OrigenApunt = QStringLiteral("aqui");
-        w.lblOrdre->setCaption(QString::fromUtf8(c.caption));
-        EXPECT_EQ(w.txtTotal->text(), QString::fromUtf8(c.total));
+        labelOf(w, "lblOrdre")->setCaption(QString::fromUtf8(c.caption));
+        EXPECT_EQ(editOf(w, "txtTotal")->text(), QString::fromUtf8(c.total));
         EXPECT_EQ(w.OrigenApunt, *c.caption ? QString() : QStringLiteral("aqui"));
     }
 }
@@ -275,20 +275,20 @@ TEST_F(FieldsTest, EnterOnTheWithholdingLeadsToTheBankListWithTreasuryElseToTheF
         o.treasury = treasury;
         FormVendes &w = openWith(o);
         shell::app().year.IVAVendes = {Currency(), Currency::fromUnits(7), Currency::fromUnits(4)};
-        w.txtDia->setText(QStringLiteral("14"));
-        w.txtMes->setText(QStringLiteral("3"));
-        w.txtClient->setText(QStringLiteral("GARCIA SL"));
-        w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
-        w.txtdescripcio->setText(QStringLiteral("-"));
-        w.txtTotal->setText(QStringLiteral("107,00"));
+        editOf(w, "txtDia")->setText(QStringLiteral("14"));
+        editOf(w, "txtMes")->setText(QStringLiteral("3"));
+        editOf(w, "txtClient")->setText(QStringLiteral("GARCIA SL"));
+        editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS TEST"));
+        editOf(w, "txtdescripcio")->setText(QStringLiteral("-"));
+        editOf(w, "txtTotal")->setText(QStringLiteral("107,00"));
         int enter = 13;
-        events(w, w.txtRetencio, enter);
+        events(w, editOf(w, "txtRetencio"), enter);
         EXPECT_EQ(enter, 0);
         if (treasury) {
-            EXPECT_TRUE(w.ListEntitats->hasFocus() || w.ListEntitats->view()->isVisible());
-            w.ListEntitats->hidePopup();
+            EXPECT_TRUE(comboOf(w, "ListEntitats")->hasFocus() || comboOf(w, "ListEntitats")->view()->isVisible());
+            comboOf(w, "ListEntitats")->hidePopup();
         } else {
-            EXPECT_EQ(focus(), w.txtBase[2]);
+            EXPECT_EQ(focus(), editOf(w, "txtBase", 2));
         }
         EXPECT_EQ(invoices(), 0);
         closeWindow();
@@ -326,41 +326,41 @@ TEST_P(ChainTest, EnterCarriesTheEntryFromTheDayToTheSave)
     FormVendes &w = *opened;
     if (m.receipts) {
         shell::receipts() = {true, false};
-        w.chk_rebut->setVisible(true);
-        w.chk_rebut->setChecked(true);
+        checkOf(w, "chk_rebut")->setVisible(true);
+        checkOf(w, "chk_rebut")->setChecked(true);
     }
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.txtDia->setFocus(Qt::OtherFocusReason);
-    ASSERT_EQ(focus(), w.txtDia);
+    editOf(w, "txtDia")->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(focus(), editOf(w, "txtDia"));
     type("14");
     key(Qt::Key_Return);
-    ASSERT_EQ(focus(), w.txtMes);
+    ASSERT_EQ(focus(), editOf(w, "txtMes"));
     type("3");
     key(Qt::Key_Return);
     if (!m.shop) {
-        ASSERT_EQ(focus(), w.txtClient);
+        ASSERT_EQ(focus(), editOf(w, "txtClient"));
         type("gar");
         key(Qt::Key_Return);
     }
-    ASSERT_EQ(focus(), w.txtTipus);
+    ASSERT_EQ(focus(), editOf(w, "txtTipus"));
     type("ventas t");
     key(Qt::Key_Return);
     if (m.billing) {
         // The billing lines take over; the totals come from them.
-        EXPECT_EQ(w.TabFacturacion->selectedItem().index, 2);
-        EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("-"));
+        EXPECT_EQ(tabStripOf(w, "TabFacturacion")->selectedItem().index, 2);
+        EXPECT_EQ(editOf(w, "txtdescripcio")->text(), QStringLiteral("-"));
         return;
     }
-    ASSERT_EQ(focus(), w.txtdescripcio);
+    ASSERT_EQ(focus(), editOf(w, "txtdescripcio"));
     key(Qt::Key_Return);
-    ASSERT_EQ(focus(), w.txtTotal);
+    ASSERT_EQ(focus(), editOf(w, "txtTotal"));
     type("116");
     key(Qt::Key_Return);
     if (m.shop && m.treasury) {
         EXPECT_EQ(invoices(), 0);
-        ASSERT_TRUE(w.ListEntitats->hasFocus() || w.ListEntitats->view()->isVisible());
-        w.ListEntitats->hidePopup();
+        ASSERT_TRUE(comboOf(w, "ListEntitats")->hasFocus() || comboOf(w, "ListEntitats")->view()->isVisible());
+        comboOf(w, "ListEntitats")->hidePopup();
         int enter = 13;
         w.ListEntitats_KeyPress(enter);
     }
@@ -368,39 +368,39 @@ TEST_P(ChainTest, EnterCarriesTheEntryFromTheDayToTheSave)
         EXPECT_EQ(invoices(), 1) << messages.texts().join(u'|').toStdString();
         return;
     }
-    ASSERT_TRUE(w.CmbIva->view()->isVisible());
-    w.CmbIva->hidePopup();
+    ASSERT_TRUE(comboOf(w, "CmbIva")->view()->isVisible());
+    comboOf(w, "CmbIva")->hidePopup();
     int enterOnRate = 13;
-    events(w, w.CmbIva, enterOnRate);
-    ASSERT_EQ(focus(), w.txtBaseIRPF);
+    events(w, comboOf(w, "CmbIva"), enterOnRate);
+    ASSERT_EQ(focus(), editOf(w, "txtBaseIRPF"));
     key(Qt::Key_Return);
-    ASSERT_EQ(focus(), w.Text1);
+    ASSERT_EQ(focus(), editOf(w, "Text1"));
     key(Qt::Key_Return);
-    ASSERT_EQ(focus(), w.txtRetencio);
+    ASSERT_EQ(focus(), editOf(w, "txtRetencio"));
     key(Qt::Key_Return);
     if (m.treasury) {
-        ASSERT_TRUE(w.ListEntitats->hasFocus() || w.ListEntitats->view()->isVisible());
-        w.ListEntitats->hidePopup();
+        ASSERT_TRUE(comboOf(w, "ListEntitats")->hasFocus() || comboOf(w, "ListEntitats")->view()->isVisible());
+        comboOf(w, "ListEntitats")->hidePopup();
         int enter = 13;
         w.ListEntitats_KeyPress(enter);
     }
-    ASSERT_EQ(focus(), w.txtBase[1]);
+    ASSERT_EQ(focus(), editOf(w, "txtBase", 1));
     key(Qt::Key_Return);
-    ASSERT_EQ(focus(), w.txtBase[2]);
+    ASSERT_EQ(focus(), editOf(w, "txtBase", 2));
     key(Qt::Key_Return);
     if (!m.slot3Hidden) {
         EXPECT_EQ(invoices(), 0);
-        ASSERT_EQ(focus(), w.txtBase[3]);
+        ASSERT_EQ(focus(), editOf(w, "txtBase", 3));
         key(Qt::Key_Return);
     }
     if (m.receipts) {
         // The receipt's lines come before the save.
         EXPECT_EQ(invoices(), 0);
-        EXPECT_TRUE(w.FRAME_recibos->isVisible());
+        EXPECT_TRUE(frameOf(w, "FRAME_recibos")->isVisible());
         // The window's own focus (the offscreen platform may still hold the
         // closed rate drop-down as the active window).
-        EXPECT_EQ(w.focusWidget(), w.txt_rebut_concepte[0]);
-        EXPECT_EQ(w.lbl_rebut_client->caption().section(u' ', 2), QStringLiteral("GARCIA SL"));
+        EXPECT_EQ(w.focusWidget(), conceptLineOf(w, 0));
+        EXPECT_EQ(labelOf(w, "lbl_rebut_client")->caption().section(u' ', 2), QStringLiteral("GARCIA SL"));
         return;
     }
     EXPECT_EQ(invoices(), 1) << messages.texts().join(u'|').toStdString();
@@ -422,45 +422,45 @@ TEST_F(FieldsTest, TheQuotaFieldsGiveTheirHintsAndMoveOnAsTheirBase)
 {
     FormVendes &w = openWith();
     forms::test::BeepRecorder beeps;
-    EXPECT_EQ(w.events(w.txtIVA[2]).hint, strings::str(633));
-    EXPECT_EQ(w.events(w.txtRE[1]).hint, strings::str(634));
-    w.PanelIVA->show();
+    EXPECT_EQ(w.events(editOf(w, "txtIVA", 2)).hint, strings::str(633));
+    EXPECT_EQ(w.events(editOf(w, "txtRE", 1)).hint, strings::str(634));
+    frameOf(w, "PanelIVA")->show();
 
-    w.txtIVA[1]->setFocus(Qt::OtherFocusReason);
-    w.txtIVA[1]->setText(QStringLiteral("16"));
+    editOf(w, "txtIVA", 1)->setFocus(Qt::OtherFocusReason);
+    editOf(w, "txtIVA", 1)->setText(QStringLiteral("16"));
     key(Qt::Key_Return);
-    EXPECT_EQ(w.txtIVA[1]->text(), QStringLiteral("16,00"));
-    EXPECT_EQ(focus(), w.txtBase[2]);
+    EXPECT_EQ(editOf(w, "txtIVA", 1)->text(), QStringLiteral("16,00"));
+    EXPECT_EQ(focus(), editOf(w, "txtBase", 2));
 
     // An empty quota stays; Up leads to its base.
-    w.txtIVA[2]->setFocus(Qt::OtherFocusReason);
-    ASSERT_EQ(focus(), w.txtIVA[2]);
-    w.txtIVA[2]->clear();
+    editOf(w, "txtIVA", 2)->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(focus(), editOf(w, "txtIVA", 2));
+    editOf(w, "txtIVA", 2)->clear();
     key(Qt::Key_Return);
-    EXPECT_EQ(focus(), w.txtIVA[2]);
+    EXPECT_EQ(focus(), editOf(w, "txtIVA", 2));
     key(Qt::Key_Up);
-    EXPECT_EQ(focus(), w.txtBase[2]);
+    EXPECT_EQ(focus(), editOf(w, "txtBase", 2));
 
     // A quota that is no amount is emptied while typed.
-    w.txtIVA[3]->setFocus(Qt::OtherFocusReason);
-    w.txtIVA[3]->clear();
+    editOf(w, "txtIVA", 3)->setFocus(Qt::OtherFocusReason);
+    editOf(w, "txtIVA", 3)->clear();
     type("x");
-    EXPECT_EQ(w.txtIVA[3]->text(), QString());
+    EXPECT_EQ(editOf(w, "txtIVA", 3)->text(), QString());
     EXPECT_EQ(beeps.count(), 0);
 
     // Enter in the last slot's quota saves, as in its base.
-    w.txtDia->setText(QStringLiteral("14"));
-    w.txtMes->setText(QStringLiteral("3"));
-    w.txtClient->setText(QStringLiteral("GARCIA SL"));
-    w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
-    w.txtdescripcio->setText(QStringLiteral("-"));
-    w.txtTotal->setText(QStringLiteral("116,00"));
-    w.txtBase[1]->setText(QStringLiteral("100,00"));
-    w.txtIVA[1]->setText(QStringLiteral("16,00"));
-    w.txtBase[2]->setText(QStringLiteral("0"));
-    w.txtIVA[2]->setText(QStringLiteral("0"));
-    w.txtBase[3]->setText(QStringLiteral("0"));
-    w.txtIVA[3]->setFocus(Qt::OtherFocusReason);
+    editOf(w, "txtDia")->setText(QStringLiteral("14"));
+    editOf(w, "txtMes")->setText(QStringLiteral("3"));
+    editOf(w, "txtClient")->setText(QStringLiteral("GARCIA SL"));
+    editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS TEST"));
+    editOf(w, "txtdescripcio")->setText(QStringLiteral("-"));
+    editOf(w, "txtTotal")->setText(QStringLiteral("116,00"));
+    editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
+    editOf(w, "txtIVA", 1)->setText(QStringLiteral("16,00"));
+    editOf(w, "txtBase", 2)->setText(QStringLiteral("0"));
+    editOf(w, "txtIVA", 2)->setText(QStringLiteral("0"));
+    editOf(w, "txtBase", 3)->setText(QStringLiteral("0"));
+    editOf(w, "txtIVA", 3)->setFocus(Qt::OtherFocusReason);
     type("0");
     key(Qt::Key_Return);
     EXPECT_EQ(invoices(), 1) << messages.texts().join(u'|').toStdString();
@@ -472,24 +472,24 @@ TEST_F(FieldsTest, TheWithholdingSendsTheFocusToTheFirstEmptyEarlierFieldAndIsNo
     FormVendes &w = openWith();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.txtDia->setText(QStringLiteral("14"));
-    w.txtMes->setText(QStringLiteral("3"));
-    w.txtClient->setText(QStringLiteral("GARCIA SL"));
-    w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
-    w.txtdescripcio->setText(QStringLiteral("-"));
-    w.txtTotal->clear();
-    w.txtRetencio->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(focus(), w.txtTotal);
+    editOf(w, "txtDia")->setText(QStringLiteral("14"));
+    editOf(w, "txtMes")->setText(QStringLiteral("3"));
+    editOf(w, "txtClient")->setText(QStringLiteral("GARCIA SL"));
+    editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS TEST"));
+    editOf(w, "txtdescripcio")->setText(QStringLiteral("-"));
+    editOf(w, "txtTotal")->clear();
+    editOf(w, "txtRetencio")->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(focus(), editOf(w, "txtTotal"));
 
-    w.txtTotal->setText(QStringLiteral("116,00"));
-    w.txtBaseIRPF->setText(QStringLiteral("0"));
-    w.Text1->setText(QStringLiteral("0"));
-    w.txtRetencio->setFocus(Qt::OtherFocusReason);
-    ASSERT_EQ(focus(), w.txtRetencio);
-    EXPECT_TRUE(w.lblRetencio->font().bold());
-    w.txtRetencio->setText(QStringLiteral("-"));
-    w.txtTotal->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(focus(), w.txtRetencio);
+    editOf(w, "txtTotal")->setText(QStringLiteral("116,00"));
+    editOf(w, "txtBaseIRPF")->setText(QStringLiteral("0"));
+    editOf(w, "Text1")->setText(QStringLiteral("0"));
+    editOf(w, "txtRetencio")->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(focus(), editOf(w, "txtRetencio"));
+    EXPECT_TRUE(labelOf(w, "lblRetencio")->font().bold());
+    editOf(w, "txtRetencio")->setText(QStringLiteral("-"));
+    editOf(w, "txtTotal")->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(focus(), editOf(w, "txtRetencio"));
 }
 
 TEST_F(FieldsTest, WithBillingAnEmptyTotalTurnsTheWithholdingIntoTheLines)
@@ -497,40 +497,40 @@ TEST_F(FieldsTest, WithBillingAnEmptyTotalTurnsTheWithholdingIntoTheLines)
     testsupport::CompanyOptions o;
     o.billing = true;
     FormVendes &w = openWith(o);
-    w.txtDia->setText(QStringLiteral("14"));
-    w.txtMes->setText(QStringLiteral("3"));
-    w.txtClient->setText(QStringLiteral("GARCIA SL"));
-    w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
-    w.txtTotal->setText(QStringLiteral("0"));
-    w.txtRetencio->clear();
+    editOf(w, "txtDia")->setText(QStringLiteral("14"));
+    editOf(w, "txtMes")->setText(QStringLiteral("3"));
+    editOf(w, "txtClient")->setText(QStringLiteral("GARCIA SL"));
+    editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS TEST"));
+    editOf(w, "txtTotal")->setText(QStringLiteral("0"));
+    editOf(w, "txtRetencio")->clear();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.txtRetencio->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(w.TabFacturacion->selectedItem().index, 2);
-    EXPECT_NE(focus(), w.txtRetencio);
+    editOf(w, "txtRetencio")->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(tabStripOf(w, "TabFacturacion")->selectedItem().index, 2);
+    EXPECT_NE(focus(), editOf(w, "txtRetencio"));
 }
 
 TEST_F(FieldsTest, EnterOnAnEmptyTotalStaysThere)
 {
     FormVendes &w = openWith();
-    w.txtDia->setText(QStringLiteral("14"));
-    w.txtMes->setText(QStringLiteral("3"));
-    w.txtClient->setText(QStringLiteral("GARCIA SL"));
-    w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
-    w.txtdescripcio->setText(QStringLiteral("-"));
-    w.txtTotal->setFocus(Qt::OtherFocusReason);
-    ASSERT_EQ(focus(), w.txtTotal);
-    w.txtTotal->clear();
+    editOf(w, "txtDia")->setText(QStringLiteral("14"));
+    editOf(w, "txtMes")->setText(QStringLiteral("3"));
+    editOf(w, "txtClient")->setText(QStringLiteral("GARCIA SL"));
+    editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS TEST"));
+    editOf(w, "txtdescripcio")->setText(QStringLiteral("-"));
+    editOf(w, "txtTotal")->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(focus(), editOf(w, "txtTotal"));
+    editOf(w, "txtTotal")->clear();
     key(Qt::Key_Return);
-    EXPECT_EQ(focus(), w.txtTotal);
+    EXPECT_EQ(focus(), editOf(w, "txtTotal"));
     EXPECT_EQ(invoices(), 0);
     // A text that is no amount is emptied as typed, without a beep; Up goes back.
     forms::test::BeepRecorder beeps;
     type("1x");
-    EXPECT_EQ(w.txtTotal->text(), QString());
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QString());
     EXPECT_EQ(beeps.count(), 0);
     key(Qt::Key_Up);
-    EXPECT_EQ(focus(), w.txtdescripcio);
+    EXPECT_EQ(focus(), editOf(w, "txtdescripcio"));
 }
 
 } // namespace
@@ -543,15 +543,15 @@ TEST_F(FieldsTest, WithBillingTheBankListsEnterSaves)
     o.billing = true;
     o.treasury = true;
     FormVendes &w = openWith(o);
-    w.txtDia->setText(QStringLiteral("14"));
-    w.txtMes->setText(QStringLiteral("3"));
-    w.txtClient->setText(QStringLiteral("GARCIA SL"));
-    w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
-    w.txtdescripcio->setText(QStringLiteral("-"));
-    w.txtTotal->setText(QStringLiteral("116,00"));
-    w.txtBase[1]->setText(QStringLiteral("100,00"));
-    w.txtIVA[1]->setText(QStringLiteral("16,00"));
-    w.PanelIVA->show();
+    editOf(w, "txtDia")->setText(QStringLiteral("14"));
+    editOf(w, "txtMes")->setText(QStringLiteral("3"));
+    editOf(w, "txtClient")->setText(QStringLiteral("GARCIA SL"));
+    editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS TEST"));
+    editOf(w, "txtdescripcio")->setText(QStringLiteral("-"));
+    editOf(w, "txtTotal")->setText(QStringLiteral("116,00"));
+    editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
+    editOf(w, "txtIVA", 1)->setText(QStringLiteral("16,00"));
+    frameOf(w, "PanelIVA")->show();
     int enter = 13;
     w.ListEntitats_KeyPress(enter);
     EXPECT_EQ(enter, 0);

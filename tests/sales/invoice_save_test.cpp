@@ -1,6 +1,7 @@
 // The save of an issued invoice without its window: the breakdown against the
 // total, the entry number, and the rows one save writes or rewrites.
 #include "sales/invoice_save.h"
+#include "sales/sales_checks.h"
 
 #include "billing/document_save.h"
 #include "shell/billing_documents.h"
@@ -300,9 +301,9 @@ TEST_F(InvoiceSaveTest, AGoneInvoiceTakesNoDocumentAndWithoutBillingRoutinesNone
     old.lines.resize(1);
     testsupport::addBillingDocument(testCompany.yearDir(), old);
     shell::DocumentToSave doc;
-    doc.kind = QStringLiteral("FrasOut");
+    doc.kind = shell::DocumentKind::Invoice;
     doc.invoiceNumber = 9;
-    doc.reopenedKind = QStringLiteral("FrasOut");
+    doc.reopenedKind = shell::DocumentKind::Invoice;
     doc.reopenedNumber = 9;
     doc.fecha = text::Date(2008, 3, 14);
     const auto documents = [this](qint32 n) {
@@ -320,7 +321,7 @@ TEST_F(InvoiceSaveTest, AGoneInvoiceTakesNoDocumentAndWithoutBillingRoutinesNone
 
     shell::clearDocumentRoutines();
     doc.invoiceNumber = 1;
-    doc.reopenedKind.clear();
+    doc.reopenedKind.reset();
     const EntrySaved alone = saveSalesEntry(ctx(), QStringLiteral("2008"), invoice(1), doc);
     EXPECT_EQ(alone.invoice.rowsWritten, 1);
     EXPECT_FALSE(alone.document.has_value());

@@ -9,8 +9,10 @@
 #include "shell/entry_log.h"
 
 using namespace sales;
+using namespace salestest;
 using shell::LogRow;
 using text::Currency;
+using shell::DocumentKind;
 
 namespace shell {
 inline void PrintTo(const LogRow &r, std::ostream *os)
@@ -179,16 +181,16 @@ TEST_F(EntryLogTest, TheTreasuryRowSaysWhereTheMoneyWent)
         bool treasury;
         QString bank;
         bool billing;
-        DocumentType document;
+        std::optional<DocumentKind> document;
         const char *expected; // "" for no row
     };
     const Case cases[] = {
-        {"a bank", true, QStringLiteral("Banco Norte"), false, DocumentType::Invoice, "Pagada por: Banco Norte"},
-        {"no bank", true, {}, false, DocumentType::Invoice, "Pendiente de pago"},
-        {"collected through the portfolio", true, QStringLiteral("Marca"), false, DocumentType::Invoice, ""},
-        {"treasury off", false, QStringLiteral("Banco Norte"), false, DocumentType::Invoice, ""},
-        {"a billing invoice", true, {}, true, DocumentType::Invoice, "Pendiente de pago"},
-        {"a quotation", true, QStringLiteral("Banco Norte"), true, DocumentType::Quotation, ""},
+        {"a bank", true, QStringLiteral("Banco Norte"), false, DocumentKind::Invoice, "Pagada por: Banco Norte"},
+        {"no bank", true, {}, false, DocumentKind::Invoice, "Pendiente de pago"},
+        {"collected through the portfolio", true, QStringLiteral("Marca"), false, DocumentKind::Invoice, ""},
+        {"treasury off", false, QStringLiteral("Banco Norte"), false, DocumentKind::Invoice, ""},
+        {"a billing invoice", true, {}, true, DocumentKind::Invoice, "Pendiente de pago"},
+        {"a quotation", true, QStringLiteral("Banco Norte"), true, DocumentKind::Quotation, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,16 +213,16 @@ TEST_F(EntryLogTest, TheTreasuryRowSaysWhereTheMoneyWent)
 TEST_F(EntryLogTest, EachBillingDocumentTypeHasItsLabelAndModifyRow)
 {
     struct Case {
-        DocumentType document;
+        std::optional<DocumentKind> document;
         const char *label, *style, *cell;
     };
     const Case cases[] = {
-        {DocumentType::Invoice, "(Factura)", "modificar", "MODIFICAR"},
-        {DocumentType::Draft, "(Factura Borrador)", "Bor-modificar", "MODIFICAR (BOR)"},
-        {DocumentType::Proforma, "(Factura Proforma)", "Pro-modificar", "MODIFICAR (PRO)"},
-        {DocumentType::Quotation, "(Presupuesto)", "Pre-modificar", "MODIFICAR (PRE)"},
-        {DocumentType::DeliveryNote, "(Albaran)", "Alb-modificar", "MODIFICAR (ALB)"},
-        {DocumentType::None, "", "", ""},
+        {DocumentKind::Invoice, "(Factura)", "modificar", "MODIFICAR"},
+        {DocumentKind::Draft, "(Factura Borrador)", "Bor-modificar", "MODIFICAR (BOR)"},
+        {DocumentKind::Proforma, "(Factura Proforma)", "Pro-modificar", "MODIFICAR (PRO)"},
+        {DocumentKind::Quotation, "(Presupuesto)", "Pre-modificar", "MODIFICAR (PRE)"},
+        {DocumentKind::DeliveryNote, "(Albaran)", "Alb-modificar", "MODIFICAR (ALB)"},
+        {std::nullopt, "", "", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.style);
@@ -233,7 +235,7 @@ TEST_F(EntryLogTest, EachBillingDocumentTypeHasItsLabelAndModifyRow)
         const std::vector<LogRow> rows = summaryRows(e, 1);
         const bool hasModify = std::any_of(
             rows.begin(), rows.end(), [](const LogRow &r) { return !shell::modifyLabel(r.style).isEmpty(); });
-        EXPECT_EQ(hasModify, c.document != DocumentType::None);
+        EXPECT_EQ(hasModify, c.document.has_value());
     }
 }
 
@@ -306,32 +308,32 @@ TEST_F(EntryLogTest, TheWindowLogsItsTitleAndEachSaveKeepingTheEndInView)
     o.treasury = true;
     build(o);
     FormVendes &w = open();
-    ASSERT_EQ(w.ListRegistres->rowCount(), 1);
-    EXPECT_TRUE(w.ListRegistres->textMatrix(0, 0).contains(QStringLiteral("   Hora: ")));
-    EXPECT_EQ(w.ListRegistres->textMatrix(0, 1), QStringLiteral("IMPORTES"));
+    ASSERT_EQ(gridOf(w, "ListRegistres")->rowCount(), 1);
+    EXPECT_TRUE(gridOf(w, "ListRegistres")->textMatrix(0, 0).contains(QStringLiteral("   Hora: ")));
+    EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(0, 1), QStringLiteral("IMPORTES"));
 
-    w.lblFecha->setCaption(QStringLiteral("05/03/2008"));
-    w.txtClient->setText(QStringLiteral("ALBA PUIG"));
-    w.txtBase[1]->setText(QStringLiteral("100,00"));
-    w.txtIVA[1]->setText(QStringLiteral("21,00"));
-    w.txtTotal->setText(QStringLiteral("121,00"));
+    labelOf(w, "lblFecha")->setCaption(QStringLiteral("05/03/2008"));
+    editOf(w, "txtClient")->setText(QStringLiteral("ALBA PUIG"));
+    editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
+    editOf(w, "txtIVA", 1)->setText(QStringLiteral("21,00"));
+    editOf(w, "txtTotal")->setText(QStringLiteral("121,00"));
     w.NumApunt = 9;
     for (int save = 0; save < 3; ++save)
         w.Diari_Apunt(1);
-    const int rows = w.ListRegistres->rowCount();
-    EXPECT_EQ(w.ListRegistres->textMatrix(1, 0), QStringLiteral("Alta nuevo Apunte..."));
-    EXPECT_EQ(w.ListRegistres->textMatrix(3, 0), QStringLiteral("ALBA PUIG"));
+    const int rows = gridOf(w, "ListRegistres")->rowCount();
+    EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(1, 0), QStringLiteral("Alta nuevo Apunte..."));
+    EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(3, 0), QStringLiteral("ALBA PUIG"));
     // With no bank chosen the entry is pending.
-    EXPECT_EQ(w.ListRegistres->textMatrix(7, 0), QStringLiteral("Pendiente de pago"));
-    EXPECT_EQ(w.ListRegistres->textMatrix(rows - 5, 0), QStringLiteral("MODIFICAR"));
-    EXPECT_EQ(w.ListRegistres->textMatrix(rows - 5, 1), QStringLiteral("9"));
+    EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(7, 0), QStringLiteral("Pendiente de pago"));
+    EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(rows - 5, 0), QStringLiteral("MODIFICAR"));
+    EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(rows - 5, 1), QStringLiteral("9"));
     // The end of the log is in view.
-    const int last = w.ListRegistres->rowViewportPosition(rows - 1);
+    const int last = gridOf(w, "ListRegistres")->rowViewportPosition(rows - 1);
     EXPECT_GE(last, 0);
-    EXPECT_LT(last, w.ListRegistres->viewport()->height());
+    EXPECT_LT(last, gridOf(w, "ListRegistres")->viewport()->height());
     // A reset keeps the log.
     w.Neteja();
-    EXPECT_EQ(w.ListRegistres->rowCount(), rows);
+    EXPECT_EQ(gridOf(w, "ListRegistres")->rowCount(), rows);
 }
 
 } // namespace

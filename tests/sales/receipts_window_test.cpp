@@ -13,7 +13,7 @@
 #include <QPushButton>
 
 using namespace sales;
-using salestest::SalesTest;
+using namespace salestest;
 using text::Currency;
 using forms::vbCritical;
 using forms::vbNo;
@@ -65,32 +65,32 @@ protected:
         exec("Comptes.mdb",
             QStringLiteral("INSERT INTO Ingresos (Grup, NomGrup, NomCompte) VALUES (70, 'Ingresos', 'VENTAS TEST')"));
         FormVendes &w = open();
-        w.chk_rebut->setVisible(true);
-        w.chk_rebut->setChecked(true);
+        checkOf(w, "chk_rebut")->setVisible(true);
+        checkOf(w, "chk_rebut")->setChecked(true);
         return w;
     }
     // An entry of March 14th for the second client: 100 at 16 %, total 116.
     void typeEntry(FormVendes &w, const QString &number = QStringLiteral("-"))
     {
-        w.txtDia->setText(QStringLiteral("14"));
-        w.txtMes->setText(QStringLiteral("3"));
-        w.txtClient->setText(QStringLiteral("L'AVENÇ"));
-        for (int i = 0; i < w.ListClients->count(); ++i)
-            if (w.ListClients->itemValue(i) == clients[1])
-                w.ListClients->setListIndex(i);
-        w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
-        w.ListVendes->setListIndex(w.ListVendes->findString(QStringLiteral("VENTAS TEST")));
-        w.txtdescripcio->setText(number);
-        w.lblFecha->setCaption(QStringLiteral("14/03/") + shell::app().year.Exercici);
-        w.txtTotal->setText(QStringLiteral("116,00"));
-        w.txtBase[1]->setText(QStringLiteral("100,00"));
-        w.txtIVA[1]->setText(QStringLiteral("16,00"));
-        w.PanelIVA->setVisible(true);
+        editOf(w, "txtDia")->setText(QStringLiteral("14"));
+        editOf(w, "txtMes")->setText(QStringLiteral("3"));
+        editOf(w, "txtClient")->setText(QStringLiteral("L'AVENÇ"));
+        for (int i = 0; i < listOf(w, "ListClients")->count(); ++i)
+            if (listOf(w, "ListClients")->itemValue(i) == clients[1])
+                listOf(w, "ListClients")->setListIndex(i);
+        editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS TEST"));
+        listOf(w, "ListVendes")->setListIndex(listOf(w, "ListVendes")->findString(QStringLiteral("VENTAS TEST")));
+        editOf(w, "txtdescripcio")->setText(number);
+        labelOf(w, "lblFecha")->setCaption(QStringLiteral("14/03/") + shell::app().year.Exercici);
+        editOf(w, "txtTotal")->setText(QStringLiteral("116,00"));
+        editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
+        editOf(w, "txtIVA", 1)->setText(QStringLiteral("16,00"));
+        frameOf(w, "PanelIVA")->setVisible(true);
     }
     void typeLines(FormVendes &w)
     {
         for (std::size_t k = 0; k < 5; ++k)
-            w.txt_rebut_concepte[k]->setText(QStringLiteral("Concepto %1").arg(k + 1));
+            conceptLineOf(w, k)->setText(QStringLiteral("Concepto %1").arg(k + 1));
     }
     dao::Database fras() { return dao::Database::open(store::dbFilePath(company.yearContext(), store::DbFile::FrasOUT)); }
     qint64 invoices() { return fras().scalar(QStringLiteral("SELECT COUNT(*) FROM FrasOut")).toLong(); }
@@ -111,14 +111,14 @@ TEST_F(ReceiptTest, TheFrameShowsTheSelectedClientAndTheReceiptNumber)
     for (const Case &c : cases) {
         typeEntry(w, c.typed);
         w.Prepara_Rebut();
-        EXPECT_EQ(w.lbl_rebut_num->caption(), c.shown);
+        EXPECT_EQ(labelOf(w, "lbl_rebut_num")->caption(), c.shown);
     }
-    EXPECT_EQ(w.lbl_rebut_client->caption(), QString::number(clients[1]) + QStringLiteral("  L'AVENÇ"));
-    EXPECT_EQ(w.lbl_rebut_domicili->caption(), QStringLiteral("C/ Major 2"));
-    EXPECT_EQ(w.lbl_rebut_nif->caption(), QStringLiteral("B2222222"));
-    EXPECT_EQ(w.lbl_rebut_data->caption(), QStringLiteral("FECHA: 14/03/") + shell::app().year.Exercici);
-    EXPECT_TRUE(w.FRAME_recibos->isVisible());
-    EXPECT_TRUE(w.txt_rebut_concepte[0]->hasFocus());
+    EXPECT_EQ(labelOf(w, "lbl_rebut_client")->caption(), QString::number(clients[1]) + QStringLiteral("  L'AVENÇ"));
+    EXPECT_EQ(labelOf(w, "lbl_rebut_domicili")->caption(), QStringLiteral("C/ Major 2"));
+    EXPECT_EQ(labelOf(w, "lbl_rebut_nif")->caption(), QStringLiteral("B2222222"));
+    EXPECT_EQ(labelOf(w, "lbl_rebut_data")->caption(), QStringLiteral("FECHA: 14/03/") + shell::app().year.Exercici);
+    EXPECT_TRUE(frameOf(w, "FRAME_recibos")->isVisible());
+    EXPECT_TRUE(conceptLineOf(w, 0)->hasFocus());
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
@@ -128,14 +128,14 @@ TEST_F(ReceiptTest, EnterInTheLastBaseOpensTheFrameInsteadOfSaving)
     typeEntry(w);
     QLineEdit *last = nullptr;
     for (std::size_t s = 1; s <= 3; ++s)
-        if (!w.txtBase[s]->isHidden())
-            last = w.txtBase[s];
+        if (!editOf(w, "txtBase", s)->isHidden())
+            last = editOf(w, "txtBase", s);
     ASSERT_NE(last, nullptr);
-    if (last != w.txtBase[1])
+    if (last != editOf(w, "txtBase", 1))
         last->setText(QStringLiteral("0"));
     last->setFocus(Qt::OtherFocusReason);
     key(Qt::Key_Return);
-    EXPECT_TRUE(w.FRAME_recibos->isVisible());
+    EXPECT_TRUE(frameOf(w, "FRAME_recibos")->isVisible());
     EXPECT_TRUE(w.isEnabled());
     EXPECT_EQ(invoices(), 0);
 }
@@ -146,7 +146,7 @@ TEST_F(ReceiptTest, AClientNoLongerInTheRegisterShowsNoFrame)
     typeEntry(w);
     exec("gest.mdb", QStringLiteral("DELETE FROM Clients WHERE client = ?"), {clients[1]});
     w.Prepara_Rebut();
-    EXPECT_FALSE(w.FRAME_recibos->isVisible());
+    EXPECT_FALSE(frameOf(w, "FRAME_recibos")->isVisible());
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
@@ -157,15 +157,15 @@ TEST_F(ReceiptTest, NoKeepsTheLinesAndCancelSavesNothing)
     w.Prepara_Rebut();
     typeLines(w);
     messages.answer(vbNo);
-    w.btn_rebut_grava->click();
+    buttonOf(w, "btn_rebut_grava")->click();
     EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("¿Es correcto el recibo?")});
-    EXPECT_EQ(w.txt_rebut_concepte[2]->text(), QStringLiteral("Concepto 3"));
-    EXPECT_TRUE(w.txt_rebut_concepte[0]->hasFocus());
-    EXPECT_TRUE(w.FRAME_recibos->isVisible());
+    EXPECT_EQ(conceptLineOf(w, 2)->text(), QStringLiteral("Concepto 3"));
+    EXPECT_TRUE(conceptLineOf(w, 0)->hasFocus());
+    EXPECT_TRUE(frameOf(w, "FRAME_recibos")->isVisible());
 
-    w.btn_rebut_cancela->click();
-    EXPECT_FALSE(w.FRAME_recibos->isVisible());
-    EXPECT_TRUE(w.txtBase[3]->hasFocus());
+    buttonOf(w, "btn_rebut_cancela")->click();
+    EXPECT_FALSE(frameOf(w, "FRAME_recibos")->isVisible());
+    EXPECT_TRUE(editOf(w, "txtBase", 3)->hasFocus());
     EXPECT_EQ(invoices(), 0);
     EXPECT_TRUE(printed.empty());
 }
@@ -195,8 +195,8 @@ TEST_F(ReceiptTest, EnterRunsTheLinesAndYesSavesAndPrintsTwoCopiesOfThatInvoice)
     ASSERT_EQ(printed.size(), 1u);
     for (const char *shown : {"RECIBO", "L'AVENÇ", "C/ Major 2", "Concepto 4", "116,00", "L'EMPRESA SL"})
         EXPECT_TRUE(printed[0].contains(QString::fromUtf8(shown))) << shown << printed[0].toStdString();
-    EXPECT_FALSE(w.FRAME_recibos->isVisible());
-    EXPECT_TRUE(w.txt_rebut_concepte[0]->text().isEmpty());
+    EXPECT_FALSE(frameOf(w, "FRAME_recibos")->isVisible());
+    EXPECT_TRUE(conceptLineOf(w, 0)->text().isEmpty());
 }
 
 TEST_F(ReceiptTest, WithoutTheCompanyDataTheFourFormulasAreEmpty)
@@ -231,7 +231,7 @@ TEST_F(ReceiptTest, AReportErrorIsToldTheRowKeptAndTheWindowCleared)
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.texts()[0], strings::str(6994));
     EXPECT_EQ(messages.messages()[0].style & vbCritical, vbCritical);
-    EXPECT_TRUE(w.txtDia->text().isEmpty());
+    EXPECT_TRUE(editOf(w, "txtDia")->text().isEmpty());
     EXPECT_TRUE(printed.empty());
 }
 

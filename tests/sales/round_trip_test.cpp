@@ -24,7 +24,7 @@
 #include <QToolBar>
 
 using namespace sales;
-using salestest::SalesTest;
+using namespace salestest;
 using text::Currency;
 
 namespace {
@@ -36,7 +36,6 @@ protected:
         SalesTest::SetUp();
         billing::registerSaveRoutines();
         sales::registerRoutines();
-        sales::registerBillingRoutines();
     }
     void TearDown() override
     {
@@ -70,35 +69,35 @@ protected:
     // and the default chart's "Ventas de mercaderías" typed and confirmed.
     static void typeHead(FormVendes &w, qint32 client)
     {
-        w.txtDia->setText(QStringLiteral("14"));
-        w.txtMes->setText(QStringLiteral("3"));
-        w.lblFecha->setCaption(QStringLiteral("14/03/2008"));
-        w.ListClients->setListIndex(shell::indexOfKey(w.ListClients, client));
+        editOf(w, "txtDia")->setText(QStringLiteral("14"));
+        editOf(w, "txtMes")->setText(QStringLiteral("3"));
+        labelOf(w, "lblFecha")->setCaption(QStringLiteral("14/03/2008"));
+        listOf(w, "ListClients")->setListIndex(shell::indexOfKey(listOf(w, "ListClients"), client));
         int enter = 13;
         w.txtClient_KeyPress(enter);
-        w.txtTipus->setText(QStringLiteral("ventas de mercaderías"));
+        editOf(w, "txtTipus")->setText(QStringLiteral("ventas de mercaderías"));
         enter = 13;
         w.ListVendes_KeyPress(enter);
     }
     // A total typed and broken down at the year's first rate.
     static void typeTotal(FormVendes &w, const char *total)
     {
-        w.txtTotal->setText(QString::fromUtf8(total));
+        editOf(w, "txtTotal")->setText(QString::fromUtf8(total));
         w.Desglossa_Total(shell::app().year.IVAVendes[0]);
     }
     // One billing line of one unit at that price and rate.
     static void addLine(FormVendes &w, const char *price, const char *rate)
     {
-        w.txtFacturacionCantidad->setText(QStringLiteral("1"));
-        w.txtFacturacionPrecio->setText(QString::fromUtf8(price));
-        w.txtFacturacionIVA->setCurrentIndex(w.txtFacturacionIVA->findText(QString::fromUtf8(rate)));
-        w.txtFacturacionConcepto->setPlainText(QStringLiteral("Género"));
-        btnFacturacionAlta_Click(w);
+        editOf(w, "txtFacturacionCantidad")->setText(QStringLiteral("1"));
+        editOf(w, "txtFacturacionPrecio")->setText(QString::fromUtf8(price));
+        comboOf(w, "txtFacturacionIVA")->setCurrentIndex(comboOf(w, "txtFacturacionIVA")->findText(QString::fromUtf8(rate)));
+        control<QPlainTextEdit>(w, "txtFacturacionConcepto")->setPlainText(QStringLiteral("Género"));
+        control<BillingPanel>(w, "FrameFacturacion")->btnFacturacionAlta_Click();
     }
     // The save with the VAT panel seen, as the user's second save is.
     static void save(FormVendes &w)
     {
-        w.PanelIVA->setVisible(true);
+        frameOf(w, "PanelIVA")->setVisible(true);
         w.GrabaApunt();
     }
 
@@ -146,13 +145,13 @@ TEST_F(RoundTripTest, ReopenedAndSavedAgainAnEntryKeepsWhatTheUserDidNotChange)
         const qint32 client = keys[static_cast<std::size_t>(c.chosen)];
         const QString stored = QString::fromUtf8(c.storedTotal);
         if (c.document)
-            w.OpFacturacionPresupuesto->click();
+            optionOf(w, "OpFacturacionPresupuesto")->click();
         typeHead(w, client);
         if (c.document) {
             addLine(w, c.total, "21");
         } else {
-            w.txtdescripcio->setText(QString::fromUtf8(c.number));
-            w.cmbSerie->setCurrentIndex(w.cmbSerie->findText(QString::fromUtf8(c.series)));
+            editOf(w, "txtdescripcio")->setText(QString::fromUtf8(c.number));
+            comboOf(w, "cmbSerie")->setCurrentIndex(comboOf(w, "cmbSerie")->findText(QString::fromUtf8(c.series)));
             typeTotal(w, c.total);
         }
         save(w);
@@ -169,10 +168,10 @@ TEST_F(RoundTripTest, ReopenedAndSavedAgainAnEntryKeepsWhatTheUserDidNotChange)
         else
             Modifica_FraOut(number);
         activateAgain(w);
-        EXPECT_EQ(w.txtTotal->text(), QString::fromUtf8(c.shownTotal));
-        EXPECT_EQ(shell::chosenKey(w.ListClients), client);
+        EXPECT_EQ(editOf(w, "txtTotal")->text(), QString::fromUtf8(c.shownTotal));
+        EXPECT_EQ(shell::chosenKey(listOf(w, "ListClients")), client);
         if (!c.document) {
-            EXPECT_EQ(w.txtdescripcio->text(), QString::fromUtf8(c.number) + QString::fromUtf8(c.series));
+            EXPECT_EQ(editOf(w, "txtdescripcio")->text(), QString::fromUtf8(c.number) + QString::fromUtf8(c.series));
         }
         save(w);
         ASSERT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
@@ -217,7 +216,7 @@ TEST_F(RoundTripTest, AWithholdingRateKeepsItsDecimalsInAPesetaYear)
 
     Modifica_FraOut(QString::number(ordre));
     activateAgain(w);
-    EXPECT_EQ(w.Text1->text(), QStringLiteral("4,50")); // not "5", which a save would store
+    EXPECT_EQ(editOf(w, "Text1")->text(), QStringLiteral("4,50")); // not "5", which a save would store
     save(w);
     ASSERT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(year(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT TipusIRPF FROM FrasOut")).toCurrency(),
@@ -230,19 +229,19 @@ TEST_F(RoundTripTest, ThePaymentTermsTakeWhatTheirColumnsHoldAndComeBackWhole)
     typeHead(w, keys[0]);
     addLine(w, "100", "21");
     const QString letters(45, u'x'), digits(25, u'1');
-    QTest::keyClicks(w.txtFacturacionFormadePago, letters);
-    QTest::keyClicks(w.txtFacturacionEntidadBancaria, letters);
-    QTest::keyClicks(w.txtFacturacionCCC, digits);
-    EXPECT_EQ(w.txtFacturacionFormadePago->text(), letters.left(40));
-    EXPECT_EQ(w.txtFacturacionEntidadBancaria->text(), letters.left(40));
-    EXPECT_EQ(w.txtFacturacionCCC->text(), digits.left(20));
+    QTest::keyClicks(editOf(w, "txtFacturacionFormadePago"), letters);
+    QTest::keyClicks(editOf(w, "txtFacturacionEntidadBancaria"), letters);
+    QTest::keyClicks(editOf(w, "txtFacturacionCCC"), digits);
+    EXPECT_EQ(editOf(w, "txtFacturacionFormadePago")->text(), letters.left(40));
+    EXPECT_EQ(editOf(w, "txtFacturacionEntidadBancaria")->text(), letters.left(40));
+    EXPECT_EQ(editOf(w, "txtFacturacionCCC")->text(), digits.left(20));
     save(w);
     ASSERT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 
     Modifica_FraOut(frasOut("Ordre"));
-    EXPECT_EQ(w.txtFacturacionFormadePago->text(), letters.left(40));
-    EXPECT_EQ(w.txtFacturacionEntidadBancaria->text(), letters.left(40));
-    EXPECT_EQ(w.txtFacturacionCCC->text(), digits.left(20));
+    EXPECT_EQ(editOf(w, "txtFacturacionFormadePago")->text(), letters.left(40));
+    EXPECT_EQ(editOf(w, "txtFacturacionEntidadBancaria")->text(), letters.left(40));
+    EXPECT_EQ(editOf(w, "txtFacturacionCCC")->text(), digits.left(20));
 }
 
 struct Rounding {
@@ -268,11 +267,11 @@ TEST_F(RoundTripTest, AShownAmountIsRoundedOnceAndTheEntrySavesAsShown)
         if (c.line) {
             addLine(w, c.amount, c.rate);
         } else {
-            w.txtdescripcio->setText(QStringLiteral("1"));
+            editOf(w, "txtdescripcio")->setText(QStringLiteral("1"));
             typeTotal(w, c.amount);
         }
         const auto s = static_cast<std::size_t>(c.slot);
-        EXPECT_EQ((QStringList {w.txtBase[s]->text(), w.txtIVA[s]->text(), w.txtRE[s]->text(), w.txtTotal->text()}),
+        EXPECT_EQ((QStringList {editOf(w, "txtBase", s)->text(), editOf(w, "txtIVA", s)->text(), editOf(w, "txtRE", s)->text(), editOf(w, "txtTotal")->text()}),
             (QStringList {QString::fromUtf8(c.base), QString::fromUtf8(c.iva), QString::fromUtf8(c.re),
                 QString::fromUtf8(c.total)}));
         save(w);
@@ -323,11 +322,11 @@ TEST_F(MouseTest, GuardarOnTheGeneralTabWithABankChosenSaves)
     FormVendes &w = open();
     typeHead(w, keys[0]);
     addLine(w, "100", "21");
-    QTest::mouseClick(w.TabFacturacion, Qt::LeftButton, {}, w.TabFacturacion->tabRect(0).center());
-    ASSERT_EQ(w.TabFacturacion->selectedItem().index, 1);
-    w.PanelIVA->setVisible(true);
-    pick(w.ListEntitats, QStringLiteral("Banco Norte"));
-    QTest::mouseClick(w.Toolbar1->widgetForAction(w.button(QStringLiteral("Guardar"))), Qt::LeftButton);
+    QTest::mouseClick(tabStripOf(w, "TabFacturacion"), Qt::LeftButton, {}, tabStripOf(w, "TabFacturacion")->tabRect(0).center());
+    ASSERT_EQ(tabStripOf(w, "TabFacturacion")->selectedItem().index, 1);
+    frameOf(w, "PanelIVA")->setVisible(true);
+    pick(comboOf(w, "ListEntitats"), QStringLiteral("Banco Norte"));
+    QTest::mouseClick(control<QToolBar>(w, "Toolbar1")->widgetForAction(w.button(QStringLiteral("Guardar"))), Qt::LeftButton);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(frasOut("Cobrada || ' ' || TOTAL"), QStringLiteral("-1 %1").arg(Currency::fromUnits(121).raw()));
     EXPECT_EQ(rows(store::DbFile::tesorer, "movimientos"), 1);
@@ -337,15 +336,15 @@ TEST_F(MouseTest, ARateChosenInTheListThenAfegirLiniaAddsTheLine)
 {
     FormVendes &w = openWith(true, false, {QStringLiteral("Peña Hermanos")});
     typeHead(w, keys[0]);
-    ASSERT_EQ(w.TabFacturacion->selectedItem().index, 2);
-    QTest::keyClicks(w.txtFacturacionCantidad, QStringLiteral("2"));
-    w.txtFacturacionPrecio->setText(QStringLiteral("10"));
-    pick(w.txtFacturacionIVA, QStringLiteral("21"));
-    QTest::mouseClick(w.btnFacturacionAlta, Qt::LeftButton);
-    ASSERT_EQ(w.GridFacturacion->rowCount(), 2);
-    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 5), QStringLiteral("21"));
-    EXPECT_EQ(w.GridFacturacion->textMatrix(1, 6), QStringLiteral("20,00"));
-    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("20,00"));
+    ASSERT_EQ(tabStripOf(w, "TabFacturacion")->selectedItem().index, 2);
+    QTest::keyClicks(editOf(w, "txtFacturacionCantidad"), QStringLiteral("2"));
+    editOf(w, "txtFacturacionPrecio")->setText(QStringLiteral("10"));
+    pick(comboOf(w, "txtFacturacionIVA"), QStringLiteral("21"));
+    QTest::mouseClick(buttonOf(w, "btnFacturacionAlta"), Qt::LeftButton);
+    ASSERT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 2);
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(1, 5), QStringLiteral("21"));
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(1, 6), QStringLiteral("20,00"));
+    EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QStringLiteral("20,00"));
 }
 
 } // namespace

@@ -17,16 +17,78 @@
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/tab_strip.h"
+
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace salestest {
 
 namespace fs = std::filesystem;
+
+// The window's controls, found by the names they were given (a control
+// array's member by its index).
+template <class T, class Index = int> T *control(const QObject &w, const char *name, Index index = -1)
+{
+    return forms::test::child<T>(&w, name, static_cast<int>(index));
+}
+template <class Index = int> QLineEdit *editOf(const QObject &w, const char *name, Index index = -1)
+{
+    return control<QLineEdit>(w, name, index);
+}
+template <class Index = int> forms::Label *labelOf(const QObject &w, const char *name, Index index = -1)
+{
+    return control<forms::Label>(w, name, index);
+}
+inline forms::ListBox *listOf(const QObject &w, const char *name)
+{
+    return control<forms::ListBox>(w, name);
+}
+inline forms::ComboBox *comboOf(const QObject &w, const char *name)
+{
+    return control<forms::ComboBox>(w, name);
+}
+inline forms::FlexGrid *gridOf(const QObject &w, const char *name)
+{
+    return control<forms::FlexGrid>(w, name);
+}
+inline forms::TabStrip *tabStripOf(const QObject &w, const char *name)
+{
+    return control<forms::TabStrip>(w, name);
+}
+inline QGroupBox *frameOf(const QObject &w, const char *name)
+{
+    return control<QGroupBox>(w, name);
+}
+inline QRadioButton *optionOf(const QObject &w, const char *name)
+{
+    return control<QRadioButton>(w, name);
+}
+inline QPushButton *buttonOf(const QObject &w, const char *name)
+{
+    return control<QPushButton>(w, name);
+}
+inline QCheckBox *checkOf(const QObject &w, const char *name)
+{
+    return control<QCheckBox>(w, name);
+}
+// The receipt's concept lines 0 to 4: "txt_rebut_concepte", then "txt_rebut_concepte2" to "5".
+inline QLineEdit *conceptLineOf(const QObject &w, std::size_t k)
+{
+    const std::string name = k == 0 ? std::string("txt_rebut_concepte") : "txt_rebut_concepte" + std::to_string(k + 1);
+    return editOf(w, name.c_str());
+}
 
 class SalesTest : public testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "platform/report/report_error.h"
 #include "shell/blockmes.h"
 #include "platform/forms/flex_grid.h"
+#include "shell/billing_documents.h"
 #include "shell/routine_registry.h"
 #include "store/year_databases.h"
 
@@ -15,7 +16,7 @@
 #include <QRadioButton>
 
 using namespace sales;
-using salestest::SalesTest;
+using namespace salestest;
 using text::Currency;
 using forms::vbNo;
 using forms::vbYes;
@@ -48,17 +49,17 @@ protected:
     // A whole entry of March 14th: 100 at 16 %, total 116, number "-".
     void typeEntry(FormVendes &w, const QString &total = QStringLiteral("116,00"))
     {
-        w.txtDia->setText(QStringLiteral("14"));
-        w.txtMes->setText(QStringLiteral("3"));
-        w.txtClient->setText(QStringLiteral("CLIENTE"));
-        w.ListClients->setListIndex(w.ListClients->findString(QStringLiteral("CLIENTE")));
-        w.txtTipus->setText(QStringLiteral("VENTAS TEST"));
-        w.ListVendes->setListIndex(w.ListVendes->findString(QStringLiteral("VENTAS TEST")));
-        w.txtdescripcio->setText(QStringLiteral("-"));
-        w.txtTotal->setText(total);
-        w.txtBase[1]->setText(QStringLiteral("100,00"));
-        w.txtIVA[1]->setText(QStringLiteral("16,00"));
-        w.PanelIVA->setVisible(true);
+        editOf(w, "txtDia")->setText(QStringLiteral("14"));
+        editOf(w, "txtMes")->setText(QStringLiteral("3"));
+        editOf(w, "txtClient")->setText(QStringLiteral("CLIENTE"));
+        listOf(w, "ListClients")->setListIndex(listOf(w, "ListClients")->findString(QStringLiteral("CLIENTE")));
+        editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS TEST"));
+        listOf(w, "ListVendes")->setListIndex(listOf(w, "ListVendes")->findString(QStringLiteral("VENTAS TEST")));
+        editOf(w, "txtdescripcio")->setText(QStringLiteral("-"));
+        editOf(w, "txtTotal")->setText(total);
+        editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
+        editOf(w, "txtIVA", 1)->setText(QStringLiteral("16,00"));
+        frameOf(w, "PanelIVA")->setVisible(true);
     }
     dao::Database db(store::DbFile f)
     {
@@ -70,8 +71,8 @@ protected:
     }
     int logRow(FormVendes &w, const QString &text)
     {
-        for (int r = w.ListRegistres->rowCount() - 1; r >= 0; --r)
-            if (w.ListRegistres->textMatrix(r, 0) == text)
+        for (int r = gridOf(w, "ListRegistres")->rowCount() - 1; r >= 0; --r)
+            if (gridOf(w, "ListRegistres")->textMatrix(r, 0) == text)
                 return r;
         return -1;
     }
@@ -85,26 +86,26 @@ TEST_F(SaveTest, ChecksRefuseInOrderWithTheirMessageAndFocus)
         const char *what;
         std::function<void(FormVendes &)> spoil;
         QStringList messages;
-        QLineEdit *FormVendes::*focus;
+        const char *focus; // the field that gets the focus; none: the first base
     };
     const Case cases[] = {
-        {"no day", [](FormVendes &f) { f.txtDia->clear(); }, {strings::str(635)}, &FormVendes::txtDia},
-        {"day 32", [](FormVendes &f) { f.txtDia->setText(QStringLiteral("32")); }, {strings::str(636)},
-            &FormVendes::txtDia},
+        {"no day", [](FormVendes &f) { editOf(f, "txtDia")->clear(); }, {strings::str(635)}, "txtDia"},
+        {"day 32", [](FormVendes &f) { editOf(f, "txtDia")->setText(QStringLiteral("32")); }, {strings::str(636)},
+            "txtDia"},
         {"April 31st",
             [](FormVendes &f) {
-                f.txtDia->setText(QStringLiteral("31"));
-                f.txtMes->setText(QStringLiteral("4"));
+                editOf(f, "txtDia")->setText(QStringLiteral("31"));
+                editOf(f, "txtMes")->setText(QStringLiteral("4"));
             },
-            {strings::str(619), strings::str(637)}, &FormVendes::txtDia},
-        {"client not chosen", [](FormVendes &f) { f.ListClients->setListIndex(-1); }, {strings::str(638)},
-            &FormVendes::txtClient},
-        {"sales type not chosen", [](FormVendes &f) { f.ListVendes->setListIndex(-1); }, {strings::str(641)},
-            &FormVendes::txtTipus},
-        {"total minus", [](FormVendes &f) { f.txtTotal->setText(QStringLiteral("-")); }, {strings::str(643)},
-            &FormVendes::txtTotal},
-        {"total empty", [](FormVendes &f) { f.txtTotal->clear(); }, {strings::str(643)}, &FormVendes::txtTotal},
-        {"panel unseen", [](FormVendes &f) { f.PanelIVA->setVisible(false); }, {}, nullptr},
+            {strings::str(619), strings::str(637)}, "txtDia"},
+        {"client not chosen", [](FormVendes &f) { listOf(f, "ListClients")->setListIndex(-1); }, {strings::str(638)},
+            "txtClient"},
+        {"sales type not chosen", [](FormVendes &f) { listOf(f, "ListVendes")->setListIndex(-1); }, {strings::str(641)},
+            "txtTipus"},
+        {"total minus", [](FormVendes &f) { editOf(f, "txtTotal")->setText(QStringLiteral("-")); }, {strings::str(643)},
+            "txtTotal"},
+        {"total empty", [](FormVendes &f) { editOf(f, "txtTotal")->clear(); }, {strings::str(643)}, "txtTotal"},
+        {"panel unseen", [](FormVendes &f) { frameOf(f, "PanelIVA")->setVisible(false); }, {}, nullptr},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -113,11 +114,11 @@ TEST_F(SaveTest, ChecksRefuseInOrderWithTheirMessageAndFocus)
         messages.clear();
         w.GrabaApunt();
         EXPECT_EQ(messages.texts(), k.messages);
-        QWidget *expected = k.focus ? w.*(k.focus) : w.txtBase[1];
+        QWidget *expected = k.focus ? editOf(w, k.focus) : editOf(w, "txtBase", 1);
         EXPECT_EQ(QApplication::focusWidget(), expected);
         EXPECT_FALSE(w.EnProces);
         EXPECT_TRUE(w.isEnabled());
-        EXPECT_FALSE(w.PanelIVA->isHidden());
+        EXPECT_FALSE(frameOf(w, "PanelIVA")->isHidden());
         EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
     }
 }
@@ -126,7 +127,7 @@ TEST_F(SaveTest, ABreakdownAboveTheTotalIsRefusedShowingBoth)
 {
     FormVendes &w = openWith(false);
     typeEntry(w, QStringLiteral("90"));
-    w.txtIVA[1]->setText(QStringLiteral("16,5"));
+    editOf(w, "txtIVA", 1)->setText(QStringLiteral("16,5"));
     w.GrabaApunt();
     const QString cr = QStringLiteral("\r");
     EXPECT_EQ(messages.texts(),
@@ -148,8 +149,8 @@ TEST_F(SaveTest, ADifferenceAskedAndRefusedLeavesNoBaseOutsideTheBreakdown)
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
 
     // A sales type typed in lower case is the listed one.
-    w.txtTipus->setText(QStringLiteral("ventas test"));
-    w.ListVendes->setListIndex(w.ListVendes->findString(QStringLiteral("VENTAS TEST")));
+    editOf(w, "txtTipus")->setText(QStringLiteral("ventas test"));
+    listOf(w, "ListVendes")->setListIndex(listOf(w, "ListVendes")->findString(QStringLiteral("VENTAS TEST")));
     messages.answer(vbYes);
     w.GrabaApunt();
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
@@ -161,8 +162,8 @@ TEST_F(SaveTest, ANewInvoiceIsNumberedWrittenWithItsMovementLoggedAndTheWindowCl
 {
     FormVendes &w = openWith(true);
     typeEntry(w);
-    w.cmbSerie->setCurrentIndex(w.cmbSerie->findText(QStringLiteral("/Abon")));
-    w.ListEntitats->setCurrentIndex(w.ListEntitats->findText(QStringLiteral("BANCO")));
+    comboOf(w, "cmbSerie")->setCurrentIndex(comboOf(w, "cmbSerie")->findText(QStringLiteral("/Abon")));
+    comboOf(w, "ListEntitats")->setCurrentIndex(comboOf(w, "ListEntitats")->findText(QStringLiteral("BANCO")));
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 
@@ -180,11 +181,11 @@ TEST_F(SaveTest, ANewInvoiceIsNumberedWrittenWithItsMovementLoggedAndTheWindowCl
     EXPECT_EQ(count(store::DbFile::cartera, "cartera"), 0);
 
     EXPECT_GE(logRow(w, QStringLiteral("MODIFICAR")), 0);
-    EXPECT_TRUE(w.txtDia->text().isEmpty());
-    EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
+    EXPECT_TRUE(editOf(w, "txtDia")->text().isEmpty());
+    EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
     EXPECT_FALSE(w.isHidden());
     EXPECT_FALSE(w.EnProces);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtDia);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtDia"));
 }
 
 TEST_F(SaveTest, AFailedSaveShowsTheErrorWritesNothingAndKeepsTheEntry)
@@ -195,7 +196,7 @@ TEST_F(SaveTest, AFailedSaveShowsTheErrorWritesNothingAndKeepsTheEntry)
     w.GrabaApunt();
     EXPECT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
-    EXPECT_EQ(w.txtDia->text(), QStringLiteral("14"));
+    EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("14"));
     EXPECT_TRUE(statusText().isEmpty());
     EXPECT_FALSE(w.EnProces);
     EXPECT_TRUE(w.isEnabled());
@@ -207,7 +208,7 @@ TEST_F(SaveTest, AFailedSaveShowsTheErrorWritesNothingAndKeepsTheEntry)
     EXPECT_EQ(messages.texts().size(), 1);
     EXPECT_FALSE(w.EnProces);
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_EQ(w.txtDia->text(), QStringLiteral("14"));
+    EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("14"));
 }
 
 TEST_F(SaveTest, TheLogReopensAnInvoiceWhoseSaveUpdatesItAndKeepsTheWindowOpen)
@@ -220,14 +221,14 @@ TEST_F(SaveTest, TheLogReopensAnInvoiceWhoseSaveUpdatesItAndKeepsTheWindowOpen)
     const int row = logRow(w, QStringLiteral("MODIFICAR"));
     ASSERT_GE(row, 0);
     w.ListRegistres_Click(row, 0);
-    EXPECT_EQ(w.lblOrdre->caption(), QStringLiteral("1"));
+    EXPECT_EQ(labelOf(w, "lblOrdre")->caption(), QStringLiteral("1"));
     EXPECT_EQ(w.OrigenApunt, QStringLiteral("aqui"));
-    EXPECT_EQ(w.txtDia->text(), QStringLiteral("14"));
-    EXPECT_EQ(w.txtMes->text(), QStringLiteral("3"));
-    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("116,00"));
-    EXPECT_EQ(w.txtBase[1]->text(), QStringLiteral("100,00"));
-    EXPECT_EQ(w.lbliva[1]->caption(), QStringLiteral("16 %"));
-    EXPECT_TRUE(w.CmbIva->isHidden());
+    EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("14"));
+    EXPECT_EQ(editOf(w, "txtMes")->text(), QStringLiteral("3"));
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("116,00"));
+    EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QStringLiteral("100,00"));
+    EXPECT_EQ(labelOf(w, "lbliva", 1)->caption(), QStringLiteral("16 %"));
+    EXPECT_TRUE(comboOf(w, "CmbIva")->isHidden());
 
     // Another click while the entry is shown is refused.
     messages.clear();
@@ -236,10 +237,10 @@ TEST_F(SaveTest, TheLogReopensAnInvoiceWhoseSaveUpdatesItAndKeepsTheWindowOpen)
     EXPECT_EQ(messages.messages()[0].style & vbCritical, vbCritical);
 
     // Now collected into the bank: the receivable becomes a movement.
-    w.ListClients->setListIndex(w.ListClients->findString(QStringLiteral("CLIENTE")));
-    w.ListVendes->setListIndex(w.ListVendes->findString(QStringLiteral("VENTAS TEST")));
-    w.PanelIVA->setVisible(true);
-    w.ListEntitats->setCurrentIndex(w.ListEntitats->findText(QStringLiteral("BANCO")));
+    listOf(w, "ListClients")->setListIndex(listOf(w, "ListClients")->findString(QStringLiteral("CLIENTE")));
+    listOf(w, "ListVendes")->setListIndex(listOf(w, "ListVendes")->findString(QStringLiteral("VENTAS TEST")));
+    frameOf(w, "PanelIVA")->setVisible(true);
+    comboOf(w, "ListEntitats")->setCurrentIndex(comboOf(w, "ListEntitats")->findText(QStringLiteral("BANCO")));
     messages.clear();
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
@@ -247,7 +248,7 @@ TEST_F(SaveTest, TheLogReopensAnInvoiceWhoseSaveUpdatesItAndKeepsTheWindowOpen)
     EXPECT_EQ(count(store::DbFile::cartera, "cartera"), 0);
     EXPECT_EQ(count(store::DbFile::tesorer, "movimientos"), 1);
     EXPECT_FALSE(w.isHidden());
-    EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
+    EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
 }
 
 TEST_F(SaveTest, ReopenedFromAnotherWindowTheSaveHidesTheWindow)
@@ -260,15 +261,15 @@ TEST_F(SaveTest, ReopenedFromAnotherWindowTheSaveHidesTheWindow)
 
     shell::callRoutine(QStringLiteral("Modifica_FraOut"), QStringLiteral("99")); // not registered in tests: nothing
     Modifica_FraOut(QStringLiteral("99"));
-    EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
+    EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
 
     Modifica_FraOut(QStringLiteral("1"));
-    EXPECT_EQ(w.lblOrdre->caption(), QStringLiteral("1"));
-    EXPECT_EQ(w.ListEntitats->currentText(), QStringLiteral("Marca"));
-    EXPECT_TRUE(w.FrameTesoreria->isHidden());
-    w.ListClients->setListIndex(w.ListClients->findString(QStringLiteral("CLIENTE")));
-    w.ListVendes->setListIndex(w.ListVendes->findString(QStringLiteral("VENTAS TEST")));
-    w.PanelIVA->setVisible(true);
+    EXPECT_EQ(labelOf(w, "lblOrdre")->caption(), QStringLiteral("1"));
+    EXPECT_EQ(comboOf(w, "ListEntitats")->currentText(), QStringLiteral("Marca"));
+    EXPECT_TRUE(frameOf(w, "FrameTesoreria")->isHidden());
+    listOf(w, "ListClients")->setListIndex(listOf(w, "ListClients")->findString(QStringLiteral("CLIENTE")));
+    listOf(w, "ListVendes")->setListIndex(listOf(w, "ListVendes")->findString(QStringLiteral("VENTAS TEST")));
+    frameOf(w, "PanelIVA")->setVisible(true);
     messages.clear();
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
@@ -281,16 +282,16 @@ TEST_F(SaveTest, WithBillingANewInvoiceLikeASavedOneAsksFirst)
 {
     FormVendes &w = openWith(false, true);
     typeEntry(w);
-    w.txtdescripcio->setText(QStringLiteral("A-7"));
+    editOf(w, "txtdescripcio")->setText(QStringLiteral("A-7"));
     w.GrabaApunt();
     ASSERT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
     typeEntry(w);
-    w.txtdescripcio->setText(QStringLiteral("A-7"));
+    editOf(w, "txtdescripcio")->setText(QStringLiteral("A-7"));
     messages.clear();
     messages.answer(vbNo);
     w.GrabaApunt();
     EXPECT_EQ(messages.texts(), QStringList {strings::str(6754)});
-    EXPECT_EQ(QApplication::focusWidget(), w.txtTotal);
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtTotal"));
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
 }
 
@@ -305,10 +306,10 @@ TEST_F(SaveTest, AReopenedReceivableKeepsItsDueDate)
     db(store::DbFile::cartera).execute(QStringLiteral("UPDATE cartera SET Vencimiento = ?"), {text::Date(2008, 6, 30)});
 
     Modifica_FraOut(QStringLiteral("1"));
-    w.ListClients->setListIndex(w.ListClients->findString(QStringLiteral("CLIENTE")));
-    w.ListVendes->setListIndex(w.ListVendes->findString(QStringLiteral("VENTAS TEST")));
-    w.PanelIVA->setVisible(true);
-    w.txtTotal->setText(QStringLiteral("116,00"));
+    listOf(w, "ListClients")->setListIndex(listOf(w, "ListClients")->findString(QStringLiteral("CLIENTE")));
+    listOf(w, "ListVendes")->setListIndex(listOf(w, "ListVendes")->findString(QStringLiteral("VENTAS TEST")));
+    frameOf(w, "PanelIVA")->setVisible(true);
+    editOf(w, "txtTotal")->setText(QStringLiteral("116,00"));
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(db(store::DbFile::cartera).scalar(QStringLiteral("SELECT Vencimiento FROM cartera")).toDate(),
@@ -321,20 +322,20 @@ TEST_F(SaveTest, AReopenedInvoiceShowsItsBankByKeyWhenTwoShareAName)
     FormVendes &w = openWith(true);
     addBank(QStringLiteral("BANCO"));
     w.OMPLE_LLISTA_Entitats();
-    const int first = w.ListEntitats->findText(QStringLiteral("BANCO"));
+    const int first = comboOf(w, "ListEntitats")->findText(QStringLiteral("BANCO"));
     const int last = first + 1; // the list is in name order
     ASSERT_GT(first, 0);
-    ASSERT_EQ(w.ListEntitats->itemText(last), QStringLiteral("BANCO"));
-    const qint32 second = w.ListEntitats->itemValue(last);
+    ASSERT_EQ(comboOf(w, "ListEntitats")->itemText(last), QStringLiteral("BANCO"));
+    const qint32 second = comboOf(w, "ListEntitats")->itemValue(last);
     typeEntry(w);
-    w.ListEntitats->setCurrentIndex(last);
+    comboOf(w, "ListEntitats")->setCurrentIndex(last);
     w.GrabaApunt();
     ASSERT_EQ(db(store::DbFile::tesorer).scalar(QStringLiteral("SELECT entidad FROM movimientos")).toLong(), second);
 
     Modifica_FraOut(QStringLiteral("1"));
-    EXPECT_EQ(w.ListEntitats->currentIndex(), last);
+    EXPECT_EQ(comboOf(w, "ListEntitats")->currentIndex(), last);
     activateAgain(w);
-    EXPECT_EQ(w.ListEntitats->currentIndex(), last);
+    EXPECT_EQ(comboOf(w, "ListEntitats")->currentIndex(), last);
 }
 
 TEST_F(SaveTest, ShopModeSavesTheDaysSalesWithoutClientOrQuestion)
@@ -345,8 +346,8 @@ TEST_F(SaveTest, ShopModeSavesTheDaysSalesWithoutClientOrQuestion)
     addSalesType(QStringLiteral("VENTAS TEST"));
     FormVendes &w = open();
     typeEntry(w, QStringLiteral("120,00")); // four more than the breakdown: no question in a shop
-    w.txtClient->setText(QStringLiteral("nobody"));
-    w.PanelIVA->setVisible(false);
+    editOf(w, "txtClient")->setText(QStringLiteral("nobody"));
+    frameOf(w, "PanelIVA")->setVisible(false);
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(db(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Client || '/' || NomClient FROM FrasOut")).toString(),
@@ -360,12 +361,12 @@ TEST_F(SaveTest, ALockedMonthIsRefusedAndANewEntryLosesItsMonth)
     typeEntry(w);
     w.GrabaApunt();
     EXPECT_EQ(messages.texts(), QStringList {strings::str(622)});
-    EXPECT_TRUE(w.txtMes->text().isEmpty());
-    EXPECT_EQ(QApplication::focusWidget(), w.txtMes);
+    EXPECT_TRUE(editOf(w, "txtMes")->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtMes"));
     typeEntry(w);
-    w.lblOrdre->setCaption(QStringLiteral("4"));
+    labelOf(w, "lblOrdre")->setCaption(QStringLiteral("4"));
     w.GrabaApunt();
-    EXPECT_EQ(w.txtMes->text(), QStringLiteral("3"));
+    EXPECT_EQ(editOf(w, "txtMes")->text(), QStringLiteral("3"));
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
 }
 
@@ -377,47 +378,53 @@ TEST_F(SaveTest, ASaveWhileOneRunsDoesNothing)
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
-    EXPECT_EQ(w.txtDia->text(), QStringLiteral("14"));
+    EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("14"));
 }
 
 TEST_F(SaveTest, APrintingErrorAfterTheRowsTellsAndEndsTheEntry)
 {
     FormVendes &w = openWith(false, true);
-    shell::registerRoutine(QStringLiteral("Imprimeix_Document"), shell::Routine([](const QStringList &) {
+    shell::DocumentRoutines routines;
+    routines.print = [](shell::DocumentKind, const shell::DocumentOnScreen &) {
         throw report::ReportError(report::ReportError::Kind::Output, QStringLiteral("no printer"));
-    }));
+    };
+    shell::registerDocumentRoutines(routines);
     typeEntry(w);
-    w.chk_imprimir->setChecked(true);
+    checkOf(w, "chk_imprimir")->setChecked(true);
     w.GrabaApunt();
-    shell::clearRoutineRegistry();
+    shell::clearDocumentRoutines();
     EXPECT_EQ(messages.texts(), QStringList {strings::str(6994)});
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
-    EXPECT_TRUE(w.txtDia->text().isEmpty());
+    EXPECT_TRUE(editOf(w, "txtDia")->text().isEmpty());
     EXPECT_FALSE(w.EnProces);
 }
 
-TEST_F(SaveTest, ThePrintIsHandedWhatTheWindowShowsInItsOrder)
+TEST_F(SaveTest, ThePrintIsHandedWhatTheWindowShows)
 {
     FormVendes &w = openWith(false, true);
-    QStringList handed;
-    shell::registerRoutine(
-        QStringLiteral("Imprimeix_Document"), shell::Routine([&handed](const QStringList &t) { handed = t; }));
+    std::optional<shell::DocumentKind> kind;
+    shell::DocumentOnScreen handed;
+    shell::DocumentRoutines routines;
+    routines.print = [&](shell::DocumentKind k, const shell::DocumentOnScreen &doc) {
+        kind = k;
+        handed = doc;
+    };
+    shell::registerDocumentRoutines(routines);
     typeEntry(w);
-    w.txtdescripcio->setText(QStringLiteral("77"));
-    w.chk_imprimir->setChecked(true);
+    editOf(w, "txtdescripcio")->setText(QStringLiteral("77"));
+    checkOf(w, "chk_imprimir")->setChecked(true);
     w.GrabaApunt();
-    shell::clearRoutineRegistry();
-    ASSERT_EQ(handed.size(), 25) << handed.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(handed[0], QStringLiteral("1")); // the entry's number: its document's key
-    EXPECT_EQ(handed[1], QString()); // an invoice
-    EXPECT_FALSE(handed[3].isEmpty()); // the client's number
-    EXPECT_EQ(handed[4], QStringLiteral("CLIENTE"));
-    EXPECT_EQ(handed[8], QStringLiteral("100,00")); // first base
-    EXPECT_EQ(handed[14], QStringLiteral("16,00")); // its VAT
+    shell::clearDocumentRoutines();
+    EXPECT_EQ(kind, shell::DocumentKind::Invoice);
+    EXPECT_EQ(handed.key, QStringLiteral("1")); // the entry's number: its document's key
+    EXPECT_TRUE(handed.client.has_value());
+    EXPECT_EQ(handed.clientName, QStringLiteral("CLIENTE"));
+    EXPECT_EQ(handed.base[0], QStringLiteral("100,00"));
+    EXPECT_EQ(handed.quotaIva[0], QStringLiteral("16,00")); // its VAT
     // A client who pays no surcharge: no surcharge rate, though the year has one.
-    EXPECT_EQ(handed[17], QString());
-    EXPECT_EQ(handed[23], QStringLiteral("116,00"));
-    EXPECT_EQ(handed[24], QStringLiteral("77")); // the number the user gave
+    EXPECT_EQ(handed.re[0], QString());
+    EXPECT_EQ(handed.total, QStringLiteral("116,00"));
+    EXPECT_EQ(handed.number, QStringLiteral("77")); // the number the user gave
 }
 
 TEST_F(SaveTest, WithBillingTheReopeningCopiesTheLinesInOrderAndThePaymentDetails)
@@ -442,10 +449,10 @@ TEST_F(SaveTest, WithBillingTheReopeningCopiesTheLinesInOrderAndThePaymentDetail
     while (st.next())
         copied << st.column(0).toString();
     EXPECT_EQ(copied, (QStringList {QStringLiteral("second"), QStringLiteral("first")}));
-    EXPECT_EQ(w.txtFacturacionFormadePago->text(), QStringLiteral("Giro"));
-    EXPECT_EQ(w.DtFacturacionVencimiento->value(), text::Date(2008, 5, 31));
-    EXPECT_FALSE(w.OpFacturacionAlbaran->isEnabled());
-    EXPECT_EQ(w.txtdescripcio->text(), QStringLiteral("1"));
+    EXPECT_EQ(editOf(w, "txtFacturacionFormadePago")->text(), QStringLiteral("Giro"));
+    EXPECT_EQ(control<forms::DatePicker>(w, "DtFacturacionVencimiento")->value(), text::Date(2008, 5, 31));
+    EXPECT_FALSE(optionOf(w, "OpFacturacionAlbaran")->isEnabled());
+    EXPECT_EQ(editOf(w, "txtdescripcio")->text(), QStringLiteral("1"));
 }
 
 } // namespace

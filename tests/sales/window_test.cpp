@@ -21,7 +21,7 @@
 using namespace sales;
 using forms::vbNo;
 using forms::vbYes;
-using salestest::SalesTest;
+using namespace salestest;
 
 namespace {
 
@@ -66,37 +66,37 @@ TEST_F(WindowTest, EachModeShowsHidesAndLocksItsControlsAfterTheLoadAndEveryRese
 
         for (const char *when : {"load", "reset"}) {
             SCOPED_TRACE(when);
-            EXPECT_EQ(!w.txtClient->isHidden(), c.client);
-            EXPECT_EQ(!w.lblclient->isHidden(), c.client);
+            EXPECT_EQ(!editOf(w, "txtClient")->isHidden(), c.client);
+            EXPECT_EQ(!labelOf(w, "lblclient")->isHidden(), c.client);
             for (QWidget *f : std::initializer_list<QWidget *> {
-                     w.txtBaseIRPF, w.Text1, w.txtRetencio, w.lblRetencio, w.Label9, w.CmbIva, w.lblcmbIVA})
+                     editOf(w, "txtBaseIRPF"), editOf(w, "Text1"), editOf(w, "txtRetencio"), labelOf(w, "lblRetencio"), labelOf(w, "Label9"), comboOf(w, "CmbIva"), labelOf(w, "lblcmbIVA")})
                 EXPECT_EQ(!f->isHidden(), c.withholding) << f->objectName().toStdString();
-            EXPECT_EQ(items(w.CmbIva), c.rateItems);
+            EXPECT_EQ(items(comboOf(w, "CmbIva")), c.rateItems);
             for (QWidget *f : std::initializer_list<QWidget *> {
-                     w.lbliva[2], w.lblRE[2], w.lblbase[2], w.lblQuota[2], w.txtBase[2], w.txtIVA[2], w.txtRE[2]})
+                     labelOf(w, "lbliva", 2), labelOf(w, "lblRE", 2), labelOf(w, "lblbase", 2), labelOf(w, "lblQuota", 2), editOf(w, "txtBase", 2), editOf(w, "txtIVA", 2), editOf(w, "txtRE", 2)})
                 EXPECT_EQ(!f->isHidden(), c.secondSlot) << f->objectName().toStdString();
-            EXPECT_FALSE(w.txtBase[1]->isHidden());
-            EXPECT_EQ(w.lbliva[1]->caption(), QStringLiteral("21 %"));
-            EXPECT_EQ(w.lblRE[1]->caption(), QStringLiteral("5,2 %"));
+            EXPECT_FALSE(editOf(w, "txtBase", 1)->isHidden());
+            EXPECT_EQ(labelOf(w, "lbliva", 1)->caption(), QStringLiteral("21 %"));
+            EXPECT_EQ(labelOf(w, "lblRE", 1)->caption(), QStringLiteral("5,2 %"));
 
-            EXPECT_EQ(!w.TabFacturacion->isHidden(), c.billingShown);
-            EXPECT_EQ(!w.chk_imprimir->isHidden(), c.billingShown);
-            EXPECT_EQ(!w.lblINFO->isHidden(), c.billingShown);
-            EXPECT_EQ(!w.FrameTesoreria->isHidden(), c.treasuryShown);
-            EXPECT_EQ(!w.CmbClasificacion->isHidden(), c.classification);
-            EXPECT_EQ(!w.lblClasificacion->isHidden(), c.classification);
+            EXPECT_EQ(!tabStripOf(w, "TabFacturacion")->isHidden(), c.billingShown);
+            EXPECT_EQ(!checkOf(w, "chk_imprimir")->isHidden(), c.billingShown);
+            EXPECT_EQ(!labelOf(w, "lblINFO")->isHidden(), c.billingShown);
+            EXPECT_EQ(!frameOf(w, "FrameTesoreria")->isHidden(), c.treasuryShown);
+            EXPECT_EQ(!comboOf(w, "CmbClasificacion")->isHidden(), c.classification);
+            EXPECT_EQ(!labelOf(w, "lblClasificacion")->isHidden(), c.classification);
             if (c.classification) {
-                EXPECT_EQ(w.CmbClasificacion->count(), 3);
-                EXPECT_EQ(w.CmbClasificacion->currentText(), strings::str(6854));
+                EXPECT_EQ(comboOf(w, "CmbClasificacion")->count(), 3);
+                EXPECT_EQ(comboOf(w, "CmbClasificacion")->currentText(), strings::str(6854));
             } else {
-                EXPECT_EQ(w.CmbClasificacion->count(), 0);
+                EXPECT_EQ(comboOf(w, "CmbClasificacion")->count(), 0);
             }
 
             // The computed fields of billing stay locked and grey through a focus reset.
             w.NEGRETES();
-            QList<QWidget *> computed {w.txtTotal, w.txtdescripcio, w.txtRetencio, w.CmbIva};
+            QList<QWidget *> computed {editOf(w, "txtTotal"), editOf(w, "txtdescripcio"), editOf(w, "txtRetencio"), comboOf(w, "CmbIva")};
             for (int i = 1; i <= 3; ++i)
-                computed << w.txtBase[i] << w.txtIVA[i] << w.txtRE[i];
+                computed << editOf(w, "txtBase", i) << editOf(w, "txtIVA", i) << editOf(w, "txtRE", i);
             for (QWidget *f : computed) {
                 const auto *edit = qobject_cast<QLineEdit *>(f);
                 const bool locked = edit ? edit->isReadOnly() : !f->isEnabled();
@@ -106,49 +106,49 @@ TEST_F(WindowTest, EachModeShowsHidesAndLocksItsControlsAfterTheLoadAndEveryRese
                 }
             }
             if (!c.billingShown) {
-                EXPECT_EQ(forms::backColor(w.txtBase[1]), forms::White);
-                EXPECT_EQ(forms::backColor(w.txtRetencio), forms::White);
+                EXPECT_EQ(forms::backColor(editOf(w, "txtBase", 1)), forms::White);
+                EXPECT_EQ(forms::backColor(editOf(w, "txtRetencio")), forms::White);
             } else {
-                EXPECT_TRUE(w.OpFacturacionFactura->isChecked());
-                for (QRadioButton *op : {w.OpFacturacionFactura, w.OpFacturacionBorrador, w.OpFacturacionPresupuesto,
-                         w.OpFacturacionProforma, w.OpFacturacionAlbaran}) {
+                EXPECT_TRUE(optionOf(w, "OpFacturacionFactura")->isChecked());
+                for (QRadioButton *op : {optionOf(w, "OpFacturacionFactura"), optionOf(w, "OpFacturacionBorrador"), optionOf(w, "OpFacturacionPresupuesto"),
+                         optionOf(w, "OpFacturacionProforma"), optionOf(w, "OpFacturacionAlbaran")}) {
                     EXPECT_TRUE(op->isEnabled());
                     EXPECT_EQ(forms::foreColor(op), 0x800000u);
                 }
-                EXPECT_EQ(w.GridFacturacion->rowCount(), 1);
+                EXPECT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 1);
                 const int widths[] = {800, 4200, 1200, 1400, 700, 600, 1800};
                 const forms::CellAlign aligns[] = {forms::CellAlign::CenterCenter, forms::CellAlign::LeftCenter,
                     forms::CellAlign::RightTop, forms::CellAlign::RightTop, forms::CellAlign::CenterCenter,
                     forms::CellAlign::CenterCenter, forms::CellAlign::RightTop};
                 for (int col = 0; col < 7; ++col) {
-                    EXPECT_EQ(w.GridFacturacion->colWidth(col), widths[col]) << col;
-                    EXPECT_EQ(w.GridFacturacion->colAlignment(col), aligns[col]) << col;
+                    EXPECT_EQ(gridOf(w, "GridFacturacion")->colWidth(col), widths[col]) << col;
+                    EXPECT_EQ(gridOf(w, "GridFacturacion")->colAlignment(col), aligns[col]) << col;
                 }
-                EXPECT_EQ(w.GridFacturacion->textMatrix(0, 1), QStringLiteral("CONCEPTO"));
-                EXPECT_TRUE(w.DtFacturacionVencimiento->isEmpty());
-                EXPECT_TRUE(w.FrameFacturacion->isHidden());
+                EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(0, 1), QStringLiteral("CONCEPTO"));
+                EXPECT_TRUE(control<forms::DatePicker>(w, "DtFacturacionVencimiento")->isEmpty());
+                EXPECT_TRUE(frameOf(w, "FrameFacturacion")->isHidden());
             }
 
             // The empty entry the reset leaves.
-            EXPECT_TRUE(w.txtDia->text().isEmpty());
-            EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
-            EXPECT_EQ(w.txtTotal->text(), QStringLiteral("0"));
-            EXPECT_EQ(w.txtBase[3]->text(), QStringLiteral("0"));
+            EXPECT_TRUE(editOf(w, "txtDia")->text().isEmpty());
+            EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
+            EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("0"));
+            EXPECT_EQ(editOf(w, "txtBase", 3)->text(), QStringLiteral("0"));
             EXPECT_EQ(w.button(QStringLiteral("Cancelar"))->text(), QStringLiteral("Cerrar"));
-            EXPECT_TRUE(w.PanelIVA->isHidden());
-            EXPECT_FALSE(w.FrameList->isHidden());
+            EXPECT_TRUE(frameOf(w, "PanelIVA")->isHidden());
+            EXPECT_FALSE(frameOf(w, "FrameList")->isHidden());
             EXPECT_FALSE(w.EnProces);
             EXPECT_TRUE(w.isEnabled());
-            EXPECT_EQ(QApplication::focusWidget(), w.txtDia);
+            EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtDia"));
 
             // Something typed, then the reset of the next entry.
-            w.txtDia->setText(QStringLiteral("3"));
-            w.txtMes->setText(QStringLiteral("4"));
-            w.txtTotal->setText(QStringLiteral("121,00"));
-            w.txtBase[1]->setText(QStringLiteral("100,00"));
-            w.lblOrdre->setCaption(QStringLiteral("12"));
+            editOf(w, "txtDia")->setText(QStringLiteral("3"));
+            editOf(w, "txtMes")->setText(QStringLiteral("4"));
+            editOf(w, "txtTotal")->setText(QStringLiteral("121,00"));
+            editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
+            labelOf(w, "lblOrdre")->setCaption(QStringLiteral("12"));
             w.EnProces = true;
-            w.PanelIVA->setVisible(true);
+            frameOf(w, "PanelIVA")->setVisible(true);
             w.Neteja();
         }
         closeWindow();
@@ -160,24 +160,24 @@ TEST_F(WindowTest, TheFocusResetTakesBoldAndColourFromTheEntryFields)
 {
     build();
     FormVendes &w = open();
-    for (QWidget *l : std::initializer_list<QWidget *> {w.lblDia, w.lblTipus, w.lblcmbIVA, w.FrameTesoreria}) {
+    for (QWidget *l : std::initializer_list<QWidget *> {labelOf(w, "lblDia"), labelOf(w, "lblTipus"), labelOf(w, "lblcmbIVA"), frameOf(w, "FrameTesoreria")}) {
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
     }
-    const QList<QWidget *> fields {w.txtDia, w.txtClient, w.Text1, w.ListVendes, w.ListEntitats, w.txtTotal, w.CmbIva,
-        w.txtRetencio, w.txtBase[3]};
+    const QList<QWidget *> fields {editOf(w, "txtDia"), editOf(w, "txtClient"), editOf(w, "Text1"), listOf(w, "ListVendes"), comboOf(w, "ListEntitats"), editOf(w, "txtTotal"), comboOf(w, "CmbIva"),
+        editOf(w, "txtRetencio"), editOf(w, "txtBase", 3)};
     for (QWidget *f : fields)
         forms::setBackColor(f, forms::FocusBackColor);
     w.NEGRETES();
-    for (QWidget *l : std::initializer_list<QWidget *> {w.lblDia, w.lblTipus, w.lblcmbIVA, w.FrameTesoreria})
+    for (QWidget *l : std::initializer_list<QWidget *> {labelOf(w, "lblDia"), labelOf(w, "lblTipus"), labelOf(w, "lblcmbIVA"), frameOf(w, "FrameTesoreria")})
         EXPECT_FALSE(l->font().bold()) << l->objectName().toStdString();
     for (QWidget *f : fields)
         EXPECT_EQ(forms::backColor(f), forms::White) << f->objectName().toStdString();
     // The VAT and surcharge amounts are whitened by their own handlers.
-    forms::setBackColor(w.txtIVA[1], forms::FocusBackColor);
+    forms::setBackColor(editOf(w, "txtIVA", 1), forms::FocusBackColor);
     w.NEGRETES();
-    EXPECT_EQ(forms::backColor(w.txtIVA[1]), forms::FocusBackColor);
+    EXPECT_EQ(forms::backColor(editOf(w, "txtIVA", 1)), forms::FocusBackColor);
 }
 
 TEST_F(WindowTest, TheMenuOpensTheRegisteredWindowWhoseActivationWritesItsOwnStatus)
@@ -221,32 +221,32 @@ TEST_F(WindowTest, AnActivationRefreshesTheListsAndReselectsTheTypedTextWithoutR
     addClient(QStringLiteral("Alberto Ruiz"));
     addSalesType(QStringLiteral("Ventas"));
     FormVendes &w = open();
-    EXPECT_EQ(lines(w.ListClients), (QStringList {QStringLiteral("ALBERTO RUIZ"), QStringLiteral("BEA SOLER")}));
-    EXPECT_EQ(w.ListClients->itemValue(1), 1);
-    EXPECT_EQ(w.ListClients->listIndex(), -1);
+    EXPECT_EQ(lines(listOf(w, "ListClients")), (QStringList {QStringLiteral("ALBERTO RUIZ"), QStringLiteral("BEA SOLER")}));
+    EXPECT_EQ(listOf(w, "ListClients")->itemValue(1), 1);
+    EXPECT_EQ(listOf(w, "ListClients")->listIndex(), -1);
 
     // A client added in the register meanwhile; the typed text begins two names.
     addClient(QStringLiteral("Alba Puig"));
     addSalesType(QStringLiteral("Servicios"));
-    w.txtClient->setText(QStringLiteral("alb"));
-    w.txtTipus->setText(QStringLiteral("serv"));
-    w.lblproces->setCaption(QStringLiteral("Modificando apunte..."));
+    editOf(w, "txtClient")->setText(QStringLiteral("alb"));
+    editOf(w, "txtTipus")->setText(QStringLiteral("serv"));
+    labelOf(w, "lblproces")->setCaption(QStringLiteral("Modificando apunte..."));
     activateAgain(w);
-    EXPECT_EQ(lines(w.ListClients),
+    EXPECT_EQ(lines(listOf(w, "ListClients")),
         (QStringList {QStringLiteral("ALBA PUIG"), QStringLiteral("ALBERTO RUIZ"), QStringLiteral("BEA SOLER")}));
-    EXPECT_EQ(w.ListClients->selectedText(), QStringLiteral("ALBA PUIG"));
-    EXPECT_EQ(w.ListVendes->selectedText(), QStringLiteral("SERVICIOS"));
+    EXPECT_EQ(listOf(w, "ListClients")->selectedText(), QStringLiteral("ALBA PUIG"));
+    EXPECT_EQ(listOf(w, "ListVendes")->selectedText(), QStringLiteral("SERVICIOS"));
     EXPECT_EQ(statusText(), QStringLiteral("Modificando apunte..."));
 
     // A text that begins no name leaves no line selected.
-    w.txtClient->setText(QStringLiteral("xyz"));
+    editOf(w, "txtClient")->setText(QStringLiteral("xyz"));
     activateAgain(w);
-    EXPECT_EQ(w.ListClients->listIndex(), -1);
+    EXPECT_EQ(listOf(w, "ListClients")->listIndex(), -1);
 
     // An empty table gives an empty list.
     exec("gest.mdb", QStringLiteral("DELETE FROM Clients"));
     activateAgain(w);
-    EXPECT_EQ(w.ListClients->count(), 0);
+    EXPECT_EQ(listOf(w, "ListClients")->count(), 0);
 }
 
 TEST_F(WindowTest, AListThatCannotBeReadLeavesTheActivationGoingOn)
@@ -255,10 +255,10 @@ TEST_F(WindowTest, AListThatCannotBeReadLeavesTheActivationGoingOn)
     addClient(QStringLiteral("Alba Puig"));
     FormVendes &w = open();
     std::filesystem::remove(company.yearFile("Comptes.mdb"));
-    w.lblproces->setCaption(QStringLiteral("Modificando apunte..."));
+    labelOf(w, "lblproces")->setCaption(QStringLiteral("Modificando apunte..."));
     activateAgain(w);
-    EXPECT_EQ(lines(w.ListClients), QStringList {QStringLiteral("ALBA PUIG")});
-    EXPECT_EQ(w.ListVendes->count(), 0);
+    EXPECT_EQ(lines(listOf(w, "ListClients")), QStringList {QStringLiteral("ALBA PUIG")});
+    EXPECT_EQ(listOf(w, "ListVendes")->count(), 0);
     // The next step ran, and no message was shown.
     EXPECT_EQ(statusText(), QStringLiteral("Modificando apunte..."));
     EXPECT_TRUE(messages.texts().isEmpty());
@@ -272,26 +272,26 @@ TEST_F(WindowTest, TheBankListKeepsItsBankAndItsMarkUntilTheReset)
     addBank(QStringLiteral("Banco Norte"));
     FormVendes &w = open();
     const QStringList banks {QString(), QStringLiteral("Banco Norte"), QStringLiteral("Caja efectivo")};
-    EXPECT_EQ(items(w.ListEntitats), banks);
-    EXPECT_EQ(w.ListEntitats->currentIndex(), -1);
+    EXPECT_EQ(items(comboOf(w, "ListEntitats")), banks);
+    EXPECT_EQ(comboOf(w, "ListEntitats")->currentIndex(), -1);
 
-    w.ListEntitats->setCurrentIndex(1);
+    comboOf(w, "ListEntitats")->setCurrentIndex(1);
     activateAgain(w);
-    EXPECT_EQ(w.ListEntitats->currentText(), QStringLiteral("Banco Norte"));
+    EXPECT_EQ(comboOf(w, "ListEntitats")->currentText(), QStringLiteral("Banco Norte"));
 
     // A reopened invoice collected through the portfolio.
-    w.ListEntitats->clear();
-    w.ListEntitats->addItem(QStringLiteral("Marca"));
-    w.ListEntitats->setCurrentIndex(0);
-    w.FrameTesoreria->setVisible(false);
+    comboOf(w, "ListEntitats")->clear();
+    comboOf(w, "ListEntitats")->addItem(QStringLiteral("Marca"));
+    comboOf(w, "ListEntitats")->setCurrentIndex(0);
+    frameOf(w, "FrameTesoreria")->setVisible(false);
     activateAgain(w);
-    EXPECT_EQ(items(w.ListEntitats), QStringList {QStringLiteral("Marca")});
-    EXPECT_TRUE(w.FrameTesoreria->isHidden());
+    EXPECT_EQ(items(comboOf(w, "ListEntitats")), QStringList {QStringLiteral("Marca")});
+    EXPECT_TRUE(frameOf(w, "FrameTesoreria")->isHidden());
 
     w.Neteja();
-    EXPECT_EQ(items(w.ListEntitats), banks);
-    EXPECT_EQ(w.ListEntitats->currentIndex(), -1);
-    EXPECT_FALSE(w.FrameTesoreria->isHidden());
+    EXPECT_EQ(items(comboOf(w, "ListEntitats")), banks);
+    EXPECT_EQ(comboOf(w, "ListEntitats")->currentIndex(), -1);
+    EXPECT_FALSE(frameOf(w, "FrameTesoreria")->isHidden());
 }
 
 TEST_F(WindowTest, EscapeAndTheCloseButtonAskHideOrClearAsTheEntryRequires)
@@ -318,24 +318,24 @@ TEST_F(WindowTest, EscapeAndTheCloseButtonAskHideOrClearAsTheEntryRequires)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FormVendes &w = open();
-        w.txtDia->setText(c.day);
-        w.lblOrdre->setCaption(c.ordre);
+        editOf(w, "txtDia")->setText(c.day);
+        labelOf(w, "lblOrdre")->setCaption(c.ordre);
         w.OrigenApunt = c.origen;
-        w.lblproces->setCaption(QStringLiteral("Modificando apunte..."));
+        labelOf(w, "lblproces")->setCaption(QStringLiteral("Modificando apunte..."));
         messages.clear();
         for (int a : c.answers)
             messages.answer(a);
         if (c.closeButton) {
             w.button(QStringLiteral("Cancelar"))->trigger();
         } else {
-            w.txtDia->setFocus();
+            editOf(w, "txtDia")->setFocus();
             key(Qt::Key_Escape);
         }
         EXPECT_EQ(messages.texts(), c.asked ? QStringList {question} : QStringList {});
         EXPECT_EQ(w.isHidden(), c.hidden);
-        EXPECT_EQ(w.txtDia->text().isEmpty(), c.cleared);
+        EXPECT_EQ(editOf(w, "txtDia")->text().isEmpty(), c.cleared);
         if (c.hidden) {
-            EXPECT_TRUE(w.lblproces->caption().isEmpty());
+            EXPECT_TRUE(labelOf(w, "lblproces")->caption().isEmpty());
         }
         EXPECT_EQ(messages.pendingAnswers(), 0u);
     }
@@ -345,10 +345,10 @@ TEST_F(WindowTest, NoFieldReceivesEscapeOrPlusAndF1OpensTheSalesHelp)
 {
     build();
     FormVendes &w = open();
-    w.txtDia->setFocus();
-    QTest::keyClicks(w.txtDia, QStringLiteral("1+2"));
+    editOf(w, "txtDia")->setFocus();
+    QTest::keyClicks(editOf(w, "txtDia"), QStringLiteral("1+2"));
     key(Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_EQ(w.txtDia->text(), QStringLiteral("12"));
+    EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("12"));
     EXPECT_FALSE(w.isHidden());
     key(Qt::Key_F1);
     EXPECT_EQ(helpPages, QStringList {QStringLiteral("4_5.html")});
@@ -372,20 +372,20 @@ TEST_F(WindowTest, TheTabsOfBillingShowTheEntryPanelOrTheLines)
     build(o);
     FormVendes &w = open();
     // An entry typed so far that the withholding's focus guard lets through.
-    w.txtMes->setText(QStringLiteral("3"));
-    w.txtClient->setText(QStringLiteral("ACME"));
-    w.txtTipus->setText(QStringLiteral("VENTAS"));
-    w.txtTotal->setText(QStringLiteral("100,00"));
-    w.TabFacturacion->setSelectedItem(2);
-    EXPECT_FALSE(w.FrameFacturacion->isHidden());
-    EXPECT_EQ(QApplication::focusWidget(), w.txtFacturacionCantidad);
+    editOf(w, "txtMes")->setText(QStringLiteral("3"));
+    editOf(w, "txtClient")->setText(QStringLiteral("ACME"));
+    editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS"));
+    editOf(w, "txtTotal")->setText(QStringLiteral("100,00"));
+    tabStripOf(w, "TabFacturacion")->setSelectedItem(2);
+    EXPECT_FALSE(frameOf(w, "FrameFacturacion")->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtFacturacionCantidad"));
     // With the lines in front the save button saves all the same: its first check speaks.
     w.button(QStringLiteral("Guardar"))->trigger();
     EXPECT_EQ(messages.texts(), QStringList {strings::str(635)});
 
-    w.TabFacturacion->setSelectedItem(1);
-    EXPECT_TRUE(w.FrameFacturacion->isHidden());
-    EXPECT_EQ(QApplication::focusWidget(), w.txtBaseIRPF);
+    tabStripOf(w, "TabFacturacion")->setSelectedItem(1);
+    EXPECT_TRUE(frameOf(w, "FrameFacturacion")->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtBaseIRPF"));
 }
 
 TEST_F(WindowTest, TheCaptionsFollowTheInterfaceLanguage)
@@ -412,14 +412,14 @@ TEST_F(WindowTest, TheCaptionsFollowTheInterfaceLanguage)
         build(o);
         FormVendes &w = open();
         EXPECT_EQ(w.windowTitle(), QString::fromUtf8(c.title));
-        EXPECT_EQ(w.lbl_titulo_gral->caption(), QString::fromUtf8(c.title));
-        EXPECT_EQ(w.chk_rebut->text(), QString::fromUtf8(c.receipt));
-        EXPECT_EQ(w.lblListRegistres->caption(), QString::fromUtf8(c.log));
-        EXPECT_TRUE(w.ListRegistres->textMatrix(0, 0).startsWith(QString::fromUtf8(c.logTitle)));
-        EXPECT_EQ(w.lblQuota[2]->caption(), QString::fromUtf8(c.quota));
-        EXPECT_EQ(w.TabFacturacion->tabs().caption(2), QString::fromUtf8(c.detailsTab));
-        EXPECT_EQ(w.OpFacturacionBorrador->text(), QString::fromUtf8(c.draft));
-        EXPECT_EQ(w.FrameTesoreria->title(), strings::str(6758));
+        EXPECT_EQ(labelOf(w, "lbl_titulo_gral")->caption(), QString::fromUtf8(c.title));
+        EXPECT_EQ(checkOf(w, "chk_rebut")->text(), QString::fromUtf8(c.receipt));
+        EXPECT_EQ(labelOf(w, "lblListRegistres")->caption(), QString::fromUtf8(c.log));
+        EXPECT_TRUE(gridOf(w, "ListRegistres")->textMatrix(0, 0).startsWith(QString::fromUtf8(c.logTitle)));
+        EXPECT_EQ(labelOf(w, "lblQuota", 2)->caption(), QString::fromUtf8(c.quota));
+        EXPECT_EQ(tabStripOf(w, "TabFacturacion")->tabs().caption(2), QString::fromUtf8(c.detailsTab));
+        EXPECT_EQ(optionOf(w, "OpFacturacionBorrador")->text(), QString::fromUtf8(c.draft));
+        EXPECT_EQ(frameOf(w, "FrameTesoreria")->title(), strings::str(6758));
         closeWindow();
         company.tearDown();
     }

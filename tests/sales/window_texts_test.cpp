@@ -16,7 +16,7 @@
 
 namespace {
 
-using salestest::SalesTest;
+using namespace salestest;
 
 TEST_F(SalesTest, EveryTextOfTheWindowShowsWholeInBothLanguages)
 {
@@ -39,25 +39,25 @@ TEST_F(SalesTest, EveryTextOfTheWindowShowsWholeInBothLanguages)
         shell::receipts().GnradocActiu = true;
         sales::FormVendes &w = open();
 
-        const std::vector<std::pair<const char *, QWidget *>> panels {{"log", w.FrameList}, {"VAT panel", w.PanelIVA},
-            {"clients", w.PanelClients}, {"sales types", w.PanelVendes}, {"receipt", w.FRAME_recibos}};
+        const std::vector<std::pair<const char *, QWidget *>> panels {{"log", frameOf(w, "FrameList")}, {"VAT panel", frameOf(w, "PanelIVA")},
+            {"clients", frameOf(w, "PanelClients")}, {"sales types", frameOf(w, "PanelVendes")}, {"receipt", frameOf(w, "FRAME_recibos")}};
         for (const auto &[name, panel] : panels) {
             panel->setVisible(true);
             panel->raise();
             QCoreApplication::processEvents();
             const QStringList cut = forms::test::clippedTexts(&w);
             EXPECT_TRUE(cut.isEmpty()) << name << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
-            if (panel == w.FRAME_recibos)
+            if (panel == frameOf(w, "FRAME_recibos"))
                 panel->setVisible(false);
         }
         // From here on a day is typed: the close button reads "Cancelar".
-        w.txtDia->setText(QStringLiteral("5"));
+        editOf(w, "txtDia")->setText(QStringLiteral("5"));
         ASSERT_EQ(w.button(QStringLiteral("Cancelar"))->text(), strings::str(6408));
-        w.TabFacturacion->setSelectedItem(2);
+        tabStripOf(w, "TabFacturacion")->setSelectedItem(2);
         QCoreApplication::processEvents();
         const QStringList cut = forms::test::clippedTexts(&w);
         EXPECT_TRUE(cut.isEmpty()) << "lines:\n" << cut.join(QLatin1Char('\n')).toStdString();
-        w.FacRef_Muestra->click();
+        buttonOf(w, "FacRef_Muestra")->click();
         QCoreApplication::processEvents();
         const QStringList search = forms::test::clippedTexts(&w);
         EXPECT_TRUE(search.isEmpty()) << "reference search:\n" << search.join(QLatin1Char('\n')).toStdString();

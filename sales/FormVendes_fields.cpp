@@ -17,6 +17,7 @@
 #include "platform/strings/strings.h"
 #include "shell/amounts.h"
 #include "shell/general.h"
+#include "shell/entry_date.h"
 #include "shell/month_locks.h"
 #include "shell/state.h"
 
@@ -92,6 +93,11 @@ void detail::typeAhead(ListBox *list, const QString &typed)
     if (list->listIndex() >= 0 && dao::compareNames(typed, list->selectedText()) == 0)
         return;
     list->setListIndex(typed.isEmpty() ? -1 : list->findString(typed));
+}
+
+bool FormVendes::bankOpen() const
+{
+    return !ListEntitats->isHidden() && !FrameTesoreria->isHidden() && shell::app().company.TresoreriaActiva;
 }
 
 bool FormVendes::slotsGuard()
@@ -175,19 +181,22 @@ bool FormVendes::confirmMonth(bool enter)
 {
     if (txtMes->text().isEmpty())
         return false;
-    const QString date = txtDia->text().trimmed() + u'/' + txtMes->text().trimmed() + u'/' + shell::app().year.Exercici;
-    if (!Verifica_Data(date)) {
-        txtMes->clear();
-        focusTo(txtMes);
-        return false;
-    }
-    if (shell::isMonthLocked(txtMes->text().trimmed().toInt())) {
+    const shell::EntryDateCheck check = checkedDate();
+    if (check.message == 622) {
         MsgBox(str(622), vbInformation);
         if (lblOrdre->caption().isEmpty()) {
             txtMes->clear();
             txtDia->clear();
         }
         focusTo(txtDia);
+        return false;
+    }
+    if (!check.accepted()) {
+        // Whatever is wrong, the day and month typed make no date.
+        beep();
+        MsgBox(str(619), vbCritical);
+        txtMes->clear();
+        focusTo(txtMes);
         return false;
     }
     if (enter)
@@ -206,7 +215,7 @@ void FormVendes::txtClient_KeyPress(int &KeyAscii)
     txtClient->setText(ListClients->selectedText());
     Activa_RE();
     if (billingActive())
-        Carrega_Forma_Pagament(*this);
+        Carrega_Forma_Pagament();
     focusTo(txtTipus);
 }
 
@@ -270,17 +279,31 @@ void FormVendes::lblOrdre_Change()
     if (!billingActive() || !shell::Es_Import(caption))
         return;
     // Its lines, already in the work table, are shown.
-    OMPLE_GRID_Facturacio(*this);
+    FrameFacturacion->OMPLE_GRID_Facturacio();
     // An invoice keeps the amounts it was saved with.
-    if (!OpFacturacionFactura->isChecked())
+    if (!FrameFacturacion->invoiceChosen())
         Calcula_Totals();
 }
 
 void FormVendes::wireFields()
 {
     events(lblOrdre).change = [this] { lblOrdre_Change(); };
+    wireDay();
+    wireMonth();
+    wireClient();
+    wireSalesType();
+    wireNumber();
+    wireTotal();
+    wireWithholdingAmount();
+    for (std::size_t i = 1; i <= 3; ++i) {
+        wireQuota(i, txtIVA[i], str(633));
+        wireQuota(i, txtRE[i], str(634));
+    }
+    wireBank();
+}
 
-    // Day.
+void FormVendes::wireDay()
+{
     ControlEvents &dia = events(txtDia);
     dia.hint = str(620);
     dia.change = [this] {
@@ -300,8 +323,10 @@ void FormVendes::wireFields()
         if (billingActive() && txtdescripcio->text().isEmpty())
             txtdescripcio->setText(QStringLiteral("-"));
     };
+}
 
-    // Month.
+void FormVendes::wireMonth()
+{
     ControlEvents &mes = events(txtMes);
     mes.hint = str(624);
     mes.change = [this] { filterDayOrMonth(txtMes); };
@@ -332,8 +357,10 @@ void FormVendes::wireFields()
         if (lblOrdre->caption().isEmpty() && !txtMes->text().isEmpty() && QApplication::focusWidget() != txtDia)
             confirmMonth(false);
     };
+}
 
-    // Client and its list.
+void FormVendes::wireClient()
+{
     ControlEvents &client = events(txtClient);
     client.hint = str(625);
     client.change = [this] {
@@ -372,8 +399,10 @@ void FormVendes::wireFields()
             txtClient_KeyPress(k);
         setBackColor(ListClients, White);
     };
+}
 
-    // Sales type and its list.
+void FormVendes::wireSalesType()
+{
     ControlEvents &tipus = events(txtTipus);
     tipus.hint = str(626);
     tipus.change = [this] { typeAhead(ListVendes, txtTipus->text()); };
@@ -405,8 +434,10 @@ void FormVendes::wireFields()
             ListVendes_KeyPress(k);
         setBackColor(ListVendes, White);
     };
+}
 
-    // Invoice number.
+void FormVendes::wireNumber()
+{
     // The user types at most 10 characters; a reopened number and series stay whole.
     forms::limitTyping(txtdescripcio, 10);
     ControlEvents &desc = events(txtdescripcio);
@@ -433,8 +464,10 @@ void FormVendes::wireFields()
         if (!txtdescripcio->isReadOnly())
             setBackColor(txtdescripcio, White);
     };
+}
 
-    // Total.
+void FormVendes::wireTotal()
+{
     ControlEvents &total = events(txtTotal);
     total.hint = str(628);
     total.gotFocus = [this] {
@@ -465,7 +498,7 @@ void FormVendes::wireFields()
             focusTo(CmbIva);
         else if (!shopMode())
             focusTo(txtBaseIRPF);
-        else if (!ListEntitats->isHidden() && !FrameTesoreria->isHidden() && shell::app().company.TresoreriaActiva)
+        else if (bankOpen())
             focusTo(ListEntitats);
         else
             GrabaApunt();
@@ -475,8 +508,10 @@ void FormVendes::wireFields()
         if (!txtTotal->isReadOnly())
             setBackColor(txtTotal, White);
     };
+}
 
-    // Withholding amount.
+void FormVendes::wireWithholdingAmount()
+{
     ControlEvents &ret = events(txtRetencio);
     ret.gotFocus = [this] {
         Mostra_PanelIVA();
@@ -540,7 +575,7 @@ void FormVendes::wireFields()
                 breakDownAtCombo();
             }
         }
-        if (!ListEntitats->isHidden() && !FrameTesoreria->isHidden() && shell::app().company.TresoreriaActiva) {
+        if (bankOpen()) {
             focusTo(ListEntitats);
             return;
         }
@@ -550,56 +585,54 @@ void FormVendes::wireFields()
         }
         toFirstOpenBase();
     };
+}
 
-    // VAT and surcharge quotas: off the typing road, Enter moves on as in
-    // the slot's base.
-    const auto wireQuota = [this](std::size_t slot, QLineEdit *quota, const QString &hint) {
-        ControlEvents &q = events(quota);
-        q.hint = hint;
-        q.gotFocus = [this, quota] {
-            NEGRETES();
-            if (!billingActive()) {
-                setBackColor(quota, FocusBackColor);
-                quota->selectAll();
-            }
-        };
-        q.keyDown = [this, slot](int &k, int) {
-            if (k == vbKeyUp)
-                focusTo(txtBase[slot]);
-        };
-        q.keyPress = [this, slot, quota](int &k) {
-            shell::Separador_Decimal(k);
-            if (k != vbKeyReturn)
-                return;
-            k = 0;
-            if (quota->text().isEmpty())
-                return;
-            quota->setText(shell::formatAmountText(quota->text()));
-            // The base's Enter carries the rest of the road, the save included.
-            int enter = vbKeyReturn;
-            if (const auto &baseEnter = events(txtBase[slot]).keyPress)
-                baseEnter(enter);
-        };
-        q.keyUp = [quota](int &, int) {
-            if (!quota->text().isEmpty() && !shell::Es_Import(quota->text()))
-                quota->clear();
-        };
-        q.lostFocus = [this, quota] {
-            quota->setText(shell::formatAmountText(quota->text()));
-            if (emptyOrMinus(quota->text()))
-                return;
-            if (!shell::Es_Import(quota->text()))
-                beep();
-            else if (!billingActive())
-                setBackColor(quota, White);
-        };
+// VAT and surcharge quotas: off the typing road, Enter moves on as in the slot's base.
+void FormVendes::wireQuota(std::size_t slot, QLineEdit *quota, const QString &hint)
+{
+    ControlEvents &q = events(quota);
+    q.hint = hint;
+    q.gotFocus = [this, quota] {
+        NEGRETES();
+        if (!billingActive()) {
+            setBackColor(quota, FocusBackColor);
+            quota->selectAll();
+        }
     };
-    for (std::size_t i = 1; i <= 3; ++i) {
-        wireQuota(i, txtIVA[i], str(633));
-        wireQuota(i, txtRE[i], str(634));
-    }
+    q.keyDown = [this, slot](int &k, int) {
+        if (k == vbKeyUp)
+            focusTo(txtBase[slot]);
+    };
+    q.keyPress = [this, slot, quota](int &k) {
+        shell::Separador_Decimal(k);
+        if (k != vbKeyReturn)
+            return;
+        k = 0;
+        if (quota->text().isEmpty())
+            return;
+        quota->setText(shell::formatAmountText(quota->text()));
+        // The base's Enter carries the rest of the road, the save included.
+        int enter = vbKeyReturn;
+        if (const auto &baseEnter = events(txtBase[slot]).keyPress)
+            baseEnter(enter);
+    };
+    q.keyUp = [quota](int &, int) {
+        if (!quota->text().isEmpty() && !shell::Es_Import(quota->text()))
+            quota->clear();
+    };
+    q.lostFocus = [this, quota] {
+        quota->setText(shell::formatAmountText(quota->text()));
+        if (emptyOrMinus(quota->text()))
+            return;
+        if (!shell::Es_Import(quota->text()))
+            beep();
+        else if (!billingActive())
+            setBackColor(quota, White);
+    };
+}
 
-    // Bank list.
+void FormVendes::wireBank()
+{
     ControlEvents &bank = events(ListEntitats);
     bank.gotFocus = [this] {
         if (!focusedByMouse())

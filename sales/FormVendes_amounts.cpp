@@ -129,7 +129,7 @@ void FormVendes::wireBase(int slot)
                 return;
             }
         }
-        if (!ListEntitats->isHidden() && !FrameTesoreria->isHidden() && shell::app().company.TresoreriaActiva)
+        if (bankOpen())
             ListEntitats->setFocus(Qt::OtherFocusReason);
         else
             txtRetencio->setFocus(Qt::OtherFocusReason);
@@ -201,6 +201,12 @@ void FormVendes::txtBase_LostFocus(int slot)
 
 void FormVendes::wireWithholding()
 {
+    wireWithholdingBase();
+    wireWithholdingRate();
+}
+
+void FormVendes::wireWithholdingBase()
+{
     ControlEvents &b = events(txtBaseIRPF);
     b.change = [this] { dropNonAmount(txtBaseIRPF); };
     b.gotFocus = [this] {
@@ -247,7 +253,10 @@ void FormVendes::wireWithholding()
         statusPanels().setText(StatusPanels::Hint, QString());
         setBackColor(txtBaseIRPF, White);
     };
+}
 
+void FormVendes::wireWithholdingRate()
+{
     ControlEvents &p = events(Text1);
     p.hint = str(629);
     p.change = [this] {
@@ -298,7 +307,7 @@ void FormVendes::wireWithholding()
                 breakDownAtCombo();
         }
         if (billingActive()) {
-            if (!ListEntitats->isHidden() && !FrameTesoreria->isHidden() && shell::app().company.TresoreriaActiva)
+            if (bankOpen())
                 ListEntitats->setFocus(Qt::OtherFocusReason);
             else
                 GrabaApunt();
@@ -367,34 +376,30 @@ void FormVendes::breakDownAtCombo()
         Desglossa_Total(*rate);
 }
 
-namespace {
-
-AmountPanel readPanel(const FormVendes &w)
+AmountPanel FormVendes::readAmounts() const
 {
     AmountPanel p;
     for (std::size_t s = 1; s <= 3; ++s)
-        p.vatSlots[s - 1] = {w.txtBase[s]->text(), w.txtIVA[s]->text(), w.txtRE[s]->text()};
-    p.baseIRPF = w.txtBaseIRPF->text();
-    p.tipusIRPF = w.Text1->text();
-    p.retencio = w.txtRetencio->text();
-    p.total = w.txtTotal->text();
+        p.vatSlots[s - 1] = {txtBase[s]->text(), txtIVA[s]->text(), txtRE[s]->text()};
+    p.baseIRPF = txtBaseIRPF->text();
+    p.tipusIRPF = Text1->text();
+    p.retencio = txtRetencio->text();
+    p.total = txtTotal->text();
     return p;
 }
 
-void writePanel(FormVendes &w, const AmountPanel &p)
+void FormVendes::writeAmounts(const AmountPanel &p)
 {
     for (std::size_t s = 1; s <= 3; ++s) {
-        setTextIfChanged(w.txtBase[s], p.vatSlots[s - 1].base);
-        setTextIfChanged(w.txtIVA[s], p.vatSlots[s - 1].iva);
-        setTextIfChanged(w.txtRE[s], p.vatSlots[s - 1].re);
+        setTextIfChanged(txtBase[s], p.vatSlots[s - 1].base);
+        setTextIfChanged(txtIVA[s], p.vatSlots[s - 1].iva);
+        setTextIfChanged(txtRE[s], p.vatSlots[s - 1].re);
     }
-    setTextIfChanged(w.txtBaseIRPF, p.baseIRPF);
-    setTextIfChanged(w.Text1, p.tipusIRPF);
-    setTextIfChanged(w.txtRetencio, p.retencio);
-    setTextIfChanged(w.txtTotal, p.total);
+    setTextIfChanged(txtBaseIRPF, p.baseIRPF);
+    setTextIfChanged(Text1, p.tipusIRPF);
+    setTextIfChanged(txtRetencio, p.retencio);
+    setTextIfChanged(txtTotal, p.total);
 }
-
-} // namespace
 
 void FormVendes::Calcula_Totals()
 {
@@ -414,7 +419,7 @@ void FormVendes::Calcula_Totals()
         }
     }
     const bool surcharge = clientPaysSurcharge();
-    AmountPanel p = readPanel(*this);
+    AmountPanel p = readAmounts();
     computeTotals(p, rates, surcharge, BaseNoAplicable);
     for (std::size_t s = 1; s <= 3; ++s) {
         const text::Currency base = shell::amountOrZero(p.vatSlots[s - 1].base, rates.wholeUnits);
@@ -422,7 +427,7 @@ void FormVendes::Calcula_Totals()
         if (surcharge)
             QuotaRE[s] = shell::exactQuota(base, rates.re[s - 1]);
     }
-    writePanel(*this, p);
+    writeAmounts(p);
 }
 
 void FormVendes::Desglossa_Total(const text::Currency &rate)
@@ -434,9 +439,9 @@ void FormVendes::Desglossa_Total(const text::Currency &rate)
     // A reopened entry keeps its breakdown.
     if (!lblOrdre->caption().isEmpty())
         return;
-    AmountPanel p = readPanel(*this);
+    AmountPanel p = readAmounts();
     if (breakDownTotal(p, yearSlotRates(), rate, clientPaysSurcharge()))
-        writePanel(*this, p);
+        writeAmounts(p);
 }
 
 void FormVendes::Activa_RE()

@@ -1,0 +1,477 @@
+// The save road of FormVendes: the checks, the number, the write of the
+// invoice with its treasury rows, the end of the entry; the reopening of a
+// saved invoice and the clicks of the entry log that ask for it.
+#include "sales/FormVendes.h"
+#include "sales/formvendes_p.h"
+
+#include "platform/forms/busy.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/trap.h"
+#include "platform/report/report_error.h"
+#include "platform/strings/strings.h"
+#include "platform/report/crystal.h"
+#include "sales/invoice_save.h"
+#include "sales/receipt_frame.h"
+#include "sales/receipts.h"
+#include "sales/billing_panel.h"
+#include "sales/sales_checks.h"
+#include "sales/sales_totals.h"
+#include "shell/amounts.h"
+#include "shell/billing_documents.h"
+#include "shell/entry_log.h"
+#include "shell/error_text.h"
+#include "shell/general.h"
+#include "shell/list_fill.h"
+#include "shell/lookups.h"
+#include "shell/menus.h"
+#include "shell/entry_date.h"
+#include "shell/month_locks.h"
+#include "shell/report_setup.h"
+#include "shell/routine_registry.h"
+#include "shell/state.h"
+#include "store/year_databases.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <algorithm>
+
+namespace sales {
+
+using namespace forms;
+using strings::str;
+using text::Currency;
+using detail::shopMode;
+using shell::DocumentKind;
+
+namespace {
+
+QString cleaned(QLineEdit *e)
+{
+    QString t = e->text();
+    shell::Neteja_Text_SQL(t);
+    if (t != e->text())
+        e->setText(t);
+    return t;
+}
+
+} // namespace
+
+namespace {
+
+// The line chosen in a list, as its key and text; none with none chosen.
+std::optional<shell::ListItem> chosenLine(const ListBox *list)
+{
+    const std::optional<qint32> key = shell::chosenKey(list);
+    if (!key)
+        return std::nullopt;
+    return shell::ListItem {*key, list->selectedText()};
+}
+
+} // namespace
+
+QWidget *FormVendes::fieldOf(EntryField field) const
+{
+    switch (field) {
+    case EntryField::Day: return txtDia;
+    case EntryField::Month: return txtMes;
+    case EntryField::Client: return txtClient;
+    case EntryField::SalesType: return txtTipus;
+    case EntryField::Total: break;
+    }
+    return txtTotal;
+}
+
+bool FormVendes::refuse(const Refusal &r)
+{
+    MsgBox(str(r.message), r.style);
+    Fi_Proces();
+    fieldOf(r.focus)->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+shell::EntryDateCheck FormVendes::checkedDate()
+{
+    const shell::EntryDateCheck check = shell::checkEntryDate(txtDia->text(), txtMes->text(),
+        shell::app().year.Exercici.toInt(), [](int month) { return shell::isMonthLocked(month); });
+    if (!check.date.isNull())
+        lblFecha->setCaption(check.date.toQDate().toString(QStringLiteral("dd/MM/yyyy")));
+    return check;
+}
+
+bool FormVendes::checkSavedDate()
+{
+    const shell::EntryDateCheck check = checkedDate();
+    if (check.accepted())
+        return true;
+    if (check.noSuchDate) {
+        beep();
+        MsgBox(str(619), vbCritical);
+    }
+    // A new entry's locked month is typed again; a reopened one's stays.
+    if (check.message == 622 && lblOrdre->caption().isEmpty())
+        txtMes->clear();
+    const bool month = check.focus == shell::EntryDateCheck::Field::Month;
+    return refuse({check.message, vbInformation, month ? EntryField::Month : EntryField::Day});
+}
+
+bool FormVendes::Valida_Apunt()
+{
+    if (!checkSavedDate())
+        return false;
+    if (shopMode())
+        txtClient->setText(str(639));
+    EntryParties parties;
+    parties.shop = shopMode();
+    parties.client = txtClient->text();
+    parties.clientLine = chosenLine(ListClients);
+    parties.tipus = txtTipus->text();
+    parties.salesLine = chosenLine(ListVendes);
+    parties.total = txtTotal->text();
+    parties.wholeUnits = shell::wholeUnits();
+    const PartiesCheck checked = checkParties(shell::yearContext(), parties);
+    if (checked.refusal.refused())
+        return refuse(checked.refusal);
+    GrupVenda = checked.salesType->Grup;
+    NomGrupVenda = checked.salesType->NomGrup;
+    CompteVenda = checked.salesType->Compte;
+    NomCompteVenda = checked.salesType->NomCompte;
+
+    const shell::OpenCompany &c = shell::app().company;
+    if (lblOrdre->caption().isEmpty() && FrameFacturacion->invoiceChosen() && billingActive()) {
+        const qint32 client = chosenClient().value_or(0);
+        if (!shell::FraOut_Repetida(txtTotal->text(), txtdescripcio->text(), client)) {
+            beep();
+            if (MsgBox(str(6754), vbYesNo | vbQuestion) != vbYes) {
+                Fi_Proces();
+                txtTotal->setFocus(Qt::OtherFocusReason);
+                return false;
+            }
+        }
+    }
+    if (!shopMode() && PanelIVA->isHidden()) {
+        PanelIVA->setVisible(true);
+        PanelIVA->raise();
+        Fi_Proces();
+        Mostra_PanelIVA();
+        txtBase[1]->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+
+    const bool whole = shell::wholeUnits();
+    const auto amount = [](QLineEdit *e) {
+        if (cleaned(e).isEmpty())
+            e->setText(QStringLiteral("0"));
+        return shell::amountOrZero(e->text());
+    };
+    SumInput in;
+    for (std::size_t s = 1; s <= 3; ++s) {
+        in.base[s - 1] = amount(txtBase[s]);
+        in.iva[s - 1] = amount(txtIVA[s]);
+        in.re[s - 1] = amount(txtRE[s]);
+    }
+    in.baseIRPF = amount(txtBaseIRPF);
+    amount(Text1);
+    in.retencio = amount(txtRetencio);
+    in.total = amount(txtTotal);
+    in.shop = shopMode();
+    doEvents();
+    const SumCheck sums = checkSums(in);
+    if (sums.outcome == SumCheck::Outcome::Refuse) {
+        MsgBox(sumsRefusalText(sums), vbCritical);
+        Fi_Proces();
+        return false;
+    }
+    BaseNoAplicable = Currency();
+    if (sums.outcome == SumCheck::Outcome::Ask
+        && MsgBox(sumsQuestionText(sums, txtTotal->text(), whole), vbYesNo | vbQuestion) != vbYes) {
+        // The refused difference must not reach later totals.
+        BaseNoAplicable = Currency();
+        Fi_Proces();
+        return false;
+    }
+    if (c.IntracomunitariaActiva && CmbClasificacion->currentText().left(5) == QLatin1String("Selec"))
+        CmbClasificacion->setCurrentIndex(-1);
+    BaseNoAplicable = shell::amountOrZero(shell::formatAmount(sums.baseNoAplicable, whole), whole);
+    return true;
+}
+
+void FormVendes::Seguent_Ordre(const SaveResult &saved, bool numberIsText)
+{
+    NumApunt = saved.Ordre;
+    if (numberIsText)
+        txtdescripcio->setText(QString::number(NumApunt));
+}
+
+void FormVendes::GrabaApunt()
+{
+    if (EnProces)
+        return;
+    EnProces = true;
+    setEnabled(false);
+    setBusyPointer(true);
+    bool ok = false;
+    try {
+        ok = Valida_Apunt();
+    } catch (const std::exception &e) {
+        // A look-up that fails ends the checks; the user is told why.
+        MsgBox(shell::errorText(e), vbCritical);
+        ok = false;
+    }
+    if (!ok) {
+        setBusyPointer(false);
+        Fi_Proces();
+        return;
+    }
+    const shell::OpenCompany &c = shell::app().company;
+    try {
+        // Taken before the name is cleaned, which types the list ahead again.
+        const qint32 client = chosenClient().value_or(0);
+        lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
+        shell::Missatge_Barra(str(725));
+        cleaned(txtClient);
+        cleaned(txtTipus);
+        FRAME_recibos->cleanConcepts();
+
+        IssuedInvoice inv;
+        inv.treasury = c.TresoreriaActiva;
+        const QString bank = ListEntitats->currentText();
+        inv.marca = bank == QLatin1String("Marca");
+        if (c.TresoreriaActiva && !bank.isEmpty() && !inv.marca)
+            inv.entidad = ListEntitats->itemValue(ListEntitats->currentIndex());
+
+        const bool billing = billingActive();
+        const bool reopenedDocument = Reobert.kind && *Reobert.kind != DocumentKind::Invoice;
+        bool newNumber = false;
+        if (!billing) {
+            newNumber = lblOrdre->caption().isEmpty();
+        } else {
+            Calcula_Totals();
+            // A new invoice, or a reopened document saved as one, takes the
+            // next invoice number.
+            newNumber = FrameFacturacion->invoiceChosen() && (lblOrdre->caption().isEmpty() || reopenedDocument);
+        }
+        if (!lblOrdre->caption().isEmpty() && !newNumber)
+            NumApunt = lblOrdre->caption().toInt();
+        // The number is taken by the save itself, inside its transaction; "-"
+        // (or, with billing, any number of a reopened document) asks for it
+        // in the number field too.
+        const bool numberIsText = newNumber
+            && (txtdescripcio->text() == QLatin1String("-") || (billing && !lblOrdre->caption().isEmpty()));
+
+        inv.client = client;
+        const store::YearContext ctx = shell::yearContext();
+        // Without the billing module every entry is an invoice.
+        const bool invoice = !billing || FrameFacturacion->invoiceChosen();
+        std::optional<IssuedInvoice> invoiceRow;
+        if (invoice) {
+            inv.Ordre = NumApunt;
+            if (newNumber)
+                inv.numbering = InvoiceNumbering {billing, shell::app().year.Exercici.toInt(), numberIsText};
+            inv.modification = !lblOrdre->caption().isEmpty() && !newNumber;
+            inv.data = text::Date::fromDisplay(lblFecha->caption()).value_or(text::Date());
+            const text::Date picked = billing ? FrameFacturacion->terms().vencimiento : text::Date();
+            inv.vencimiento = !picked.isNull() ? picked : VencimentReobert;
+            inv.nomClient = txtClient->text();
+            // The invoice's own client's address, whatever the receipt frame last showed.
+            const ClientAddress address = inv.client ? clientAddress(ctx, inv.client) : ClientAddress {};
+            inv.direccio = address.direccio;
+            inv.poblacio = address.poblacio;
+            inv.nif = address.nif;
+            const std::array<QString, 5> concepts = FRAME_recibos->concepts();
+            std::copy(concepts.begin(), concepts.end(), inv.concepte.begin());
+            inv.descripcio = (numberIsText ? QString() : txtdescripcio->text()) + cmbSerie->currentText();
+            inv.Grup = GrupVenda;
+            inv.NomGrup = NomGrupVenda;
+            inv.Compte = CompteVenda;
+            inv.NomCompte = NomCompteVenda;
+            inv.Clasificacion = CmbClasificacion->currentText();
+            inv.total = shell::amountOrZero(txtTotal->text());
+            inv.baseIRPF = shell::amountOrZero(txtBaseIRPF->text());
+            inv.tipusIRPF = shell::amountOrZero(Text1->text());
+            inv.retencio = shell::amountOrZero(txtRetencio->text());
+            const SlotRates rates = yearSlotRates();
+            for (std::size_t s = 1; s <= 3; ++s) {
+                inv.base[s - 1] = shell::amountOrZero(txtBase[s]->text());
+                inv.iva[s - 1] = shell::amountOrZero(txtIVA[s]->text());
+                inv.re[s - 1] = shell::amountOrZero(txtRE[s]->text());
+                inv.tiva[s - 1] = rates.iva[s - 1];
+                inv.tre[s - 1] = rates.re[s - 1];
+            }
+            invoiceRow = inv;
+        }
+        const std::optional<DocumentKind> kind = FrameFacturacion->documentKind();
+        std::optional<shell::DocumentToSave> document;
+        if (billing && kind)
+            document = documentToSave(*kind, inv.client);
+        // The invoice and its document are written together or not at all.
+        const EntrySaved saved = saveSalesEntry(ctx, shell::app().year.Exercici, invoiceRow, document);
+        if (invoice && newNumber)
+            Seguent_Ordre(saved.invoice, numberIsText);
+        if (invoice && saved.invoice.rowsFound > 1)
+            MsgBox(str(9861).arg(NumApunt), vbExclamation);
+        if (saved.document && !invoice) {
+            // The document's own number, new or kept, is what is printed and logged.
+            NumApunt = static_cast<qint32>(saved.document->number);
+            if (saved.document->newNumber)
+                txtdescripcio->setText(QString::number(saved.document->number));
+        }
+        // A receipt is an invoice's, and only its own: never a quotation's or a note's.
+        if (invoice && shell::receipts().GnradocActiu && chk_rebut->isChecked())
+            Imprimeix_Rebut(QString::number(NumApunt));
+        if (invoice)
+            Diari_Apunt(saved.invoice.rowsWritten);
+        else if (saved.document)
+            Diari_Apunt(saved.document->rowsTouched);
+        if (billing && chk_imprimir->isChecked()) {
+            const shell::DocumentRoutines *routines = shell::documentRoutines();
+            if (kind && routines && routines->print)
+                routines->print(*kind, documentOnScreen(NumApunt, client));
+        }
+        Final_Apunt();
+    } catch (const report::ReportError &) {
+        // What was written stays; the entry ends as after a save.
+        MsgBox(str(6994), vbCritical);
+        Final_Apunt();
+    } catch (const std::exception &e) {
+        // Nothing was written; the entry stays to be corrected and saved again.
+        setBusyPointer(false);
+        lblproces->setCaption(QString());
+        shell::Missatge_Barra(QString());
+        MsgBox(str(9831) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
+        Fi_Proces();
+    }
+}
+
+void FormVendes::Final_Apunt()
+{
+    setEnabled(true);
+    doEvents();
+    const bool fromElsewhere = !lblOrdre->caption().isEmpty() && OrigenApunt != QLatin1String("aqui");
+    Neteja();
+    SSPanel2->setVisible(true);
+    SSPanel2->setEnabled(true);
+    txtDia->setFocus(Qt::OtherFocusReason);
+    if (fromElsewhere)
+        Cancela_Apunt();
+    setBusyPointer(false);
+}
+
+shell::DocumentToSave FormVendes::documentToSave(DocumentKind kind, qint32 client) const
+{
+    shell::DocumentToSave doc;
+    doc.kind = kind;
+    doc.invoiceNumber = NumApunt;
+    doc.reopenedKind = Reobert.kind;
+    doc.reopenedNumber = Reobert.number;
+    doc.numberText = txtdescripcio->text();
+    // In shop mode the invoice has no client: neither has its document.
+    doc.client = client;
+    doc.fecha = text::Date::fromDisplay(lblFecha->caption()).value_or(text::Date());
+    const BillingPanel::Terms terms = FrameFacturacion->terms();
+    doc.vencimiento = terms.vencimiento;
+    doc.formaPago = terms.formaPago;
+    doc.entidad = terms.entidad;
+    doc.ccc = terms.ccc;
+    doc.compte = CompteVenda;
+    doc.nomCompte = NomCompteVenda;
+    doc.baseIRPF = shell::amountOrZero(txtBaseIRPF->text());
+    doc.tipusIRPF = shell::amountOrZero(Text1->text());
+    doc.retencio = shell::amountOrZero(txtRetencio->text());
+    return doc;
+}
+
+shell::DocumentOnScreen FormVendes::documentOnScreen(qint32 number, qint32 client) const
+{
+    shell::DocumentOnScreen doc;
+    doc.key = QString::number(number);
+    doc.number = txtdescripcio->text();
+    doc.series = cmbSerie->currentText();
+    if (client != 0)
+        doc.client = client;
+    doc.clientName = txtClient->text();
+    doc.baseIRPF = txtBaseIRPF->text();
+    doc.tipusIRPF = Text1->text();
+    doc.retencio = txtRetencio->text();
+    // A client who pays no surcharge gets no surcharge rates or amounts on paper.
+    const bool surcharge = client != 0 && shell::Client_Te_RE(dao::Value(client));
+    for (std::size_t s = 1; s <= 3; ++s) {
+        doc.base[s - 1] = txtBase[s]->text();
+        doc.iva[s - 1] = lbliva[s]->caption();
+        doc.quotaIva[s - 1] = txtIVA[s]->text();
+        doc.re[s - 1] = surcharge ? lblRE[s]->caption() : QString();
+        doc.quotaRe[s - 1] = surcharge ? txtRE[s]->text() : QString();
+    }
+    doc.total = txtTotal->text();
+    return doc;
+}
+
+void FormVendes::Prepara_Rebut()
+{
+    // The selected client by its number: a name never goes into the statement.
+    if (ListClients->listIndex() < 0)
+        return;
+    const qint32 client = ListClients->itemValue(ListClients->listIndex());
+    const std::optional<ReceiptTexts> f
+        = receiptTexts(shell::yearContext(), client, txtdescripcio->text(), lblFecha->caption());
+    if (!f)
+        return;
+    setEnabled(true);
+    FrameList->setVisible(false);
+    FRAME_recibos->showFilled(*f);
+}
+
+void FormVendes::Imprimeix_Rebut(const QString &number)
+{
+    const store::YearContext ctx = shell::yearContext();
+    try {
+        Crea_SelFras(ctx, number.toInt());
+    } catch (const std::exception &e) {
+        // Without its own query the report would print another invoice's receipt.
+        throw report::ReportError(report::ReportError::Kind::Table, QString::fromUtf8(e.what()));
+    }
+    report::Crystal &control = shell::crystal();
+    // What the previous report left (sort fields, selections) must not reach this one.
+    shell::Neteja_Informe(control);
+    const shell::OpenCompany &c = shell::app().company;
+    prepareReceiptPrint(control, ctx, {c.NomEmpresa, c.NIFEmpresa, c.CPEmpresa, c.PoblacioEmpresa, c.DomiciliEmpresa},
+        shell::receipts().GnradocValor);
+    if (!shell::Hi_Ha_Impressora()) {
+        setEnabled(true);
+        setBusyPointer(false);
+        return;
+    }
+    control.setWindowTitle(QStringLiteral("RECIBO"));
+    // Named after its invoice and client, should it become a file.
+    QString name = QStringLiteral("Recibo ") + txtdescripcio->text().trimmed() + cmbSerie->currentText().trimmed();
+    if (!txtClient->text().trimmed().isEmpty())
+        name += QStringLiteral(" - ") + txtClient->text().trimmed();
+    control.setDocumentName(name);
+    control.setDestination(report::Destination::Printer);
+    control.setCopiesToPrinter(2);
+    shell::Marges_Informe(control);
+    control.run();
+}
+
+void FormVendes::wireReceipts()
+{
+    connect(FRAME_recibos, &ReceiptFrame::confirmed, this, [this] {
+        PanelIVA->setVisible(true);
+        PanelIVA->raise();
+        GrabaApunt();
+    });
+    connect(FRAME_recibos, &ReceiptFrame::refillAsked, this, [this] { Prepara_Rebut(); });
+    connect(FRAME_recibos, &ReceiptFrame::cancelled, this, [this] {
+        PanelIVA->setVisible(true);
+        PanelIVA->raise();
+        txtBase[3]->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+} // namespace sales
