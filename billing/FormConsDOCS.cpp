@@ -18,6 +18,7 @@
 #include "shell/listing_window.h"
 #include "shell/register_lists.h"
 #include "shell/report_setup.h"
+#include "shell/routine_names.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
@@ -36,11 +37,6 @@ using namespace forms;
 using strings::str;
 
 namespace {
-
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = 255)
-{
-    return placed<QLabel>(parent, name, left, top, width, height);
-}
 
 DatePicker *picker(QWidget *parent, const char *name, int left, int top)
 {
@@ -373,7 +369,7 @@ void FormConsDOCS::reopenCurrent()
     QStringList texts(4);
     const auto at = std::find(shell::kReopenOrder.begin(), shell::kReopenOrder.end(), m_kind);
     texts[static_cast<qsizetype>(at - shell::kReopenOrder.begin())] = currentCell(3);
-    shell::callRoutine(QStringLiteral("Modifica_Document"), texts);
+    shell::callRoutine(shell::routine::ModificaDocument, texts);
 }
 
 void FormConsDOCS::Esborra_Apunt()

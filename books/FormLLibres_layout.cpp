@@ -36,17 +36,6 @@ template <class T> T *control(QWidget *parent, const char *name, int left, int t
     return c;
 }
 
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height, bool bold = false)
-{
-    QLabel *l = control<QLabel>(parent, name, left, top, width, height);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    return l;
-}
-
 QFrame *page(QWidget *parent, const char *name)
 {
     QFrame *f = control<QFrame>(parent, name, 120, 1920, 9560, 4560);
@@ -86,7 +75,7 @@ void FormLLibres::buildHeader()
     for (QWidget *w : Toolbar1->findChildren<QWidget *>())
         w->setFocusPolicy(Qt::NoFocus);
 
-    lbl_titulo_gral = label(this, "lbl_titulo_gral", 240, 840, 7800, 300, true);
+    lbl_titulo_gral = bold(label(this, "lbl_titulo_gral", 240, 840, 7800, 300));
     lblinfo1 = label(this, "lblinfo1", 240, 1140, 7800, 285);
     Image1 = control<QLabel>(this, "Image1", 8760, 840, 600, 600);
     Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
@@ -99,7 +88,7 @@ void FormLLibres::buildHeader()
 void FormLLibres::buildExpensesTab()
 {
     Frame1 = page(this, "Frame1");
-    label_tit_gastos = label(Frame1, "label_tit_gastos", 120, 120, 9300, 285, true);
+    label_tit_gastos = bold(label(Frame1, "label_tit_gastos", 120, 120, 9300, 285));
     Opct1 = control<QRadioButton>(Frame1, "Opct1", 120, 480, 5400, 285);
     Opct2 = control<QRadioButton>(Frame1, "Opct2", 120, 780, 5400, 285);
     Opct3 = control<QRadioButton>(Frame1, "Opct3", 120, 1080, 5400, 285);
@@ -126,7 +115,7 @@ void FormLLibres::buildExpensesTab()
 void FormLLibres::buildIssuedTab()
 {
     Frame2 = page(this, "Frame2");
-    label_tit_ventas = label(Frame2, "label_tit_ventas", 120, 120, 9300, 285, true);
+    label_tit_ventas = bold(label(Frame2, "label_tit_ventas", 120, 120, 9300, 285));
     Frame_ventas_series = control<QGroupBox>(Frame2, "Frame_ventas_series", 120, 480, 5400, 2160);
     const auto ventas = seriesOptions(Frame_ventas_series,
         {"op_series_todas_ventas", "Op_series_normales_ventas", "Op_series_abonos_ventas",
@@ -150,7 +139,7 @@ void FormLLibres::buildIssuedTab()
 void FormLLibres::buildDisbursementsTab()
 {
     FrameSuplidos = page(this, "FrameSuplidos");
-    lblSuplidos = label(FrameSuplidos, "lblSuplidos", 120, 120, 9300, 285, true);
+    lblSuplidos = bold(label(FrameSuplidos, "lblSuplidos", 120, 120, 9300, 285));
     lblSuplidosDesde = label(FrameSuplidos, "lblSuplidosDesde", 120, 600, 900, 285);
     OpIniciS = control<ComboBox>(FrameSuplidos, "OpIniciS", 1020, 560, 2000, 315);
     lblSuplidosHasta = label(FrameSuplidos, "lblSuplidosHasta", 3240, 600, 900, 285);
@@ -162,7 +151,7 @@ void FormLLibres::buildDisbursementsTab()
 void FormLLibres::buildReportsTab()
 {
     Frame3 = page(this, "Frame3");
-    lbl_informes_explotacion = label(Frame3, "lbl_informes_explotacion", 120, 120, 9300, 285, true);
+    lbl_informes_explotacion = bold(label(Frame3, "lbl_informes_explotacion", 120, 120, 9300, 285));
     lbl_informes_desde = label(Frame3, "lbl_informes_desde", 120, 540, 900, 285);
     OpIniciE = control<ComboBox>(Frame3, "OpIniciE", 1020, 500, 2000, 315);
     lbl_informes_hasta = label(Frame3, "lbl_informes_hasta", 3240, 540, 900, 285);
@@ -172,7 +161,7 @@ void FormLLibres::buildReportsTab()
     OpE3 = control<QRadioButton>(Frame3, "OpE3", 3480, 960, 1600, 285);
     exclusive(this, {OpE1, OpE2, OpE3});
     btnPiG = control<QPushButton>(Frame3, "btnPiG", 120, 1380, 6000, 500);
-    lbl_informes_otros = label(Frame3, "lbl_informes_otros", 120, 2100, 9300, 285, true);
+    lbl_informes_otros = bold(label(Frame3, "lbl_informes_otros", 120, 2100, 9300, 285));
     btnSaldos = control<QPushButton>(Frame3, "btnSaldos", 120, 2500, 4400, 500);
     btn500 = control<QPushButton>(Frame3, "btn500", 4700, 2500, 4700, 500);
 }
@@ -181,17 +170,17 @@ void FormLLibres::buildReportsTab()
 void FormLLibres::buildListingsTab()
 {
     Frame4 = page(this, "Frame4");
-    lbl_informes_clientes = label(Frame4, "lbl_informes_clientes", 120, 120, 4400, 285, true);
+    lbl_informes_clientes = bold(label(Frame4, "lbl_informes_clientes", 120, 120, 4400, 285));
     Opclidom = control<QRadioButton>(Frame4, "Opclidom", 120, 420, 4400, 285);
     Opclicon = control<QRadioButton>(Frame4, "Opclicon", 120, 720, 4400, 285);
     exclusive(this, {Opclidom, Opclicon});
     btnLListatClients = control<QPushButton>(Frame4, "btnLListatClients", 120, 1080, 4400, 450);
-    lbl_informes_proveedores = label(Frame4, "lbl_informes_proveedores", 4800, 120, 4600, 285, true);
+    lbl_informes_proveedores = bold(label(Frame4, "lbl_informes_proveedores", 4800, 120, 4600, 285));
     OpProdom = control<QRadioButton>(Frame4, "OpProdom", 4800, 420, 4600, 285);
     OpProCon = control<QRadioButton>(Frame4, "OpProCon", 4800, 720, 4600, 285);
     exclusive(this, {OpProdom, OpProCon});
     btnLListatProv = control<QPushButton>(Frame4, "btnLListatProv", 4800, 1080, 4600, 450);
-    lbl_informes_extracto = label(Frame4, "lbl_informes_extracto", 120, 1700, 9300, 285, true);
+    lbl_informes_extracto = bold(label(Frame4, "lbl_informes_extracto", 120, 1700, 9300, 285));
     OpExt1 = control<QRadioButton>(Frame4, "OpExt1", 120, 2000, 2300, 285);
     OpExt2 = control<QRadioButton>(Frame4, "OpExt2", 2460, 2000, 2300, 285);
     OpExt3 = control<QRadioButton>(Frame4, "OpExt3", 4800, 2000, 2300, 285);

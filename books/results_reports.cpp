@@ -2,6 +2,7 @@
 
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
+#include "shell/routine_names.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 #include "store/explota.h"
@@ -36,7 +37,7 @@ void preparePiG(report::Crystal &control, const PiGRequest &request, const std::
             progress(value);
     };
     const shell::AppState &app = shell::app();
-    call(QStringLiteral("Calcula_Explotacio"), {QString::number(request.first), QString::number(request.last)});
+    call(shell::routine::CalculaExplotacio, {QString::number(request.first), QString::number(request.last)});
     step(50);
     control.setReportFileName(piGTemplate(request.level));
     step(60);
@@ -76,7 +77,7 @@ void prepareBalance(report::Crystal &control, const text::Date &printDate, const
     };
     const shell::AppState &app = shell::app();
     step(20);
-    call(QStringLiteral("Calcula_Saldos"), {});
+    call(shell::routine::CalculaSaldos, {});
     step(40);
     control.setReportFileName(QStringLiteral("saldos.rpt"));
     step(50);

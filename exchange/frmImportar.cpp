@@ -37,19 +37,6 @@ using strings::str;
 
 namespace {
 
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height, bool bold = false)
-{
-    QLabel *l = named(new QLabel(parent), name);
-    setTwipsGeometry(l, left, top, width, height);
-    l->setWordWrap(height > 300);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    return l;
-}
-
 template <class T> T *control(QWidget *parent, const char *name, int left, int top, int width, int height)
 {
     T *c = named(new T(parent), name);
@@ -85,10 +72,10 @@ frmImportar::frmImportar()
     connect(Toolbar1, &QToolBar::actionTriggered, this,
         trapped(this, [this](QAction *a) { Toolbar1_ButtonClick(a->data().toString()); }));
 
-    lbl_titulo_gral = label(this, "lbl_titulo_gral", 240, 840, 9120, 300, true);
+    lbl_titulo_gral = bold(label(this, "lbl_titulo_gral", 240, 840, 9120, 300));
     lblinfo1 = label(this, "lblinfo1", 240, 1140, 9120, 285);
-    lblEmpresa = label(this, "lblEmpresa", 240, 1440, 4500, 285, true);
-    lblExercici = label(this, "lblExercici", 4800, 1440, 4680, 285, true);
+    lblEmpresa = bold(label(this, "lblEmpresa", 240, 1440, 4500, 285));
+    lblExercici = bold(label(this, "lblExercici", 4800, 1440, 4680, 285));
     TabStrip1 = control<TabStrip>(this, "TabStrip1", 120, 1860, 9360, 360);
     TabStrip1->tabs().add(QString());
     TabStrip1->tabs().add(QString());
@@ -96,8 +83,8 @@ frmImportar::frmImportar()
 
     // The export page.
     frame_exporta = page(this, "frame_exporta");
-    lbl_tit_exporta = label(frame_exporta, "lbl_tit_exporta", 120, 120, 9000, 285, true);
-    Label7 = label(frame_exporta, "Label7", 120, 450, 9120, 480);
+    lbl_tit_exporta = bold(label(frame_exporta, "lbl_tit_exporta", 120, 120, 9000, 285));
+    Label7 = wrapping(label(frame_exporta, "Label7", 120, 450, 9120, 480));
     Frame2 = label(frame_exporta, "Frame2", 120, 1020, 6600, 285);
     txtDirExporta = control<QLineEdit>(frame_exporta, "txtDirExporta", 120, 1320, 6600, 315);
     txtDirExporta->setReadOnly(true); // the target comes from the file dialog
@@ -108,14 +95,14 @@ frmImportar::frmImportar()
     OpChkProveedores = control<QCheckBox>(frame_exporta, "OpChkProveedores", 480, 2700, 2400, 285);
     OpChkCuentas = control<QCheckBox>(frame_exporta, "OpChkCuentas", 480, 3000, 2400, 285);
     btn_Exporta = control<QPushButton>(frame_exporta, "btn_Exporta", 6840, 1800, 2400, 600);
-    lblInfoFac1 = label(frame_exporta, "lblInfoFac1", 3600, 2520, 5640, 480, true);
+    lblInfoFac1 = bold(wrapping(label(frame_exporta, "lblInfoFac1", 3600, 2520, 5640, 480)));
     Label6 = label(frame_exporta, "Label6", 120, 3420, 6000, 285);
     List_exporta = control<ListBox>(frame_exporta, "List_exporta", 120, 3720, 9120, 1920);
 
     // The import page.
     frame_importa = page(this, "frame_importa");
-    lbl_tit_importa = label(frame_importa, "lbl_tit_importa", 120, 120, 9000, 285, true);
-    Label8 = label(frame_importa, "Label8", 120, 450, 9120, 480);
+    lbl_tit_importa = bold(label(frame_importa, "lbl_tit_importa", 120, 120, 9000, 285));
+    Label8 = wrapping(label(frame_importa, "Label8", 120, 450, 9120, 480));
     Frame1 = label(frame_importa, "Frame1", 120, 1020, 6600, 285);
     txtDirImporta = control<QLineEdit>(frame_importa, "txtDirImporta", 120, 1320, 6600, 315);
     txtDirImporta->setReadOnly(true);
@@ -128,7 +115,7 @@ frmImportar::frmImportar()
     OpChkProveedoresImporta = control<QCheckBox>(frame_importa, "OpChkProveedoresImporta", 2520, 3720, 2000, 285);
     OpChkCuentasImporta = control<QCheckBox>(frame_importa, "OpChkCuentasImporta", 4560, 3720, 2000, 285);
     btn_Importa = control<QPushButton>(frame_importa, "btn_Importa", 6840, 3120, 2400, 600);
-    lblInfoFac2 = label(frame_importa, "lblInfoFac2", 120, 4020, 9120, 285, true);
+    lblInfoFac2 = bold(label(frame_importa, "lblInfoFac2", 120, 4020, 9120, 285));
     Label3 = label(frame_importa, "Label3", 120, 4320, 6000, 285);
     List1 = control<ListBox>(frame_importa, "List1", 120, 4620, 9120, 1020);
 

@@ -22,18 +22,6 @@ using namespace forms;
 
 using namespace purchases::detail;
 
-namespace {
-
-ComboBox *combo(QWidget *parent, const char *name, int left, int top, int width)
-{
-    auto *c = named(new ComboBox(parent), name);
-    setTwipsGeometry(c, left, top, width, kRowHeight);
-    setBackColor(c, White);
-    return c;
-}
-
-} // namespace
-
 void FormCompres::buildControls()
 {
     Toolbar1 = entryToolbar(this);
@@ -50,7 +38,7 @@ void FormCompres::buildControls()
     // The group chooser.
     PanelOpcions = frame(this, "PanelOpcions", 120, 1140, 5500, 900);
     Label3 = label(PanelOpcions, "Label3", 120, 180, 5260, 255);
-    ComboOP = combo(PanelOpcions, "ComboOP", 120, 480, 3900);
+    ComboOP = whiteCombo(PanelOpcions, "ComboOP", 120, 480, 3900);
     btnok = named(new QPushButton(PanelOpcions), "btnok");
     btnok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     btnok->setText(QStringLiteral("OK"));
@@ -59,34 +47,34 @@ void FormCompres::buildControls()
     // The data panel, in typing order.
     PanelDades = frame(this, "PanelDades", 120, 2100, 5500, kClientHeight - 120 - 2100);
     QWidget *p = PanelDades;
-    lblDia = label(p, "lblDia", 120, 240, 540);
+    lblDia = label(p, "lblDia", 120, 240, 540, kRowHeight);
     txtDia = field(p, "txtDia", 660, 240, 480, 3);
-    lblMes = label(p, "lblMes", 1260, 240, 480);
+    lblMes = label(p, "lblMes", 1260, 240, 480, kRowHeight);
     txtMes = field(p, "txtMes", 1740, 240, 480, 3);
-    lblFecha = label(p, "lblFecha", 2340, 240, 1200);
+    lblFecha = label(p, "lblFecha", 2340, 240, 1200, kRowHeight);
     lblOrdre = named(new Label(p), "lblOrdre");
     setTwipsGeometry(lblOrdre, 3600, 240, 1740, kRowHeight);
     lblOrdre->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblProveidor = label(p, "lblProveidor", 120, 640, 1260);
+    lblProveidor = label(p, "lblProveidor", 120, 640, 1260, kRowHeight);
     txtProveidor = field(p, "txtProveidor", 1440, 640, 3900);
-    lblDespesa = label(p, "lblDespesa", 120, 1040, 1260);
+    lblDespesa = label(p, "lblDespesa", 120, 1040, 1260, kRowHeight);
     txtDespesa = field(p, "txtDespesa", 1440, 1040, 3900);
-    lblDescripcio = label(p, "lblDescripcio", 120, 1440, 1260);
+    lblDescripcio = label(p, "lblDescripcio", 120, 1440, 1260, kRowHeight);
     txtdescripcio = field(p, "txtdescripcio", 1440, 1440, 2460, 25);
-    cmbSerie = combo(p, "cmbSerie", 4020, 1440, 1320);
-    lbltotal = label(p, "lbltotal", 120, 1840, 1260);
+    cmbSerie = whiteCombo(p, "cmbSerie", 4020, 1440, 1320);
+    lbltotal = label(p, "lbltotal", 120, 1840, 1260, kRowHeight);
     txtTotal = field(p, "txtTotal", 1440, 1840, 1740);
-    lblcmbIVA = label(p, "lblcmbIVA", 3300, 1840, 480);
-    CmbIva = combo(p, "CmbIva", 3780, 1840, 1560);
-    lblRetencio = label(p, "lblRetencio", 120, 2240, 1260);
+    lblcmbIVA = label(p, "lblcmbIVA", 3300, 1840, 480, kRowHeight);
+    CmbIva = whiteCombo(p, "CmbIva", 3780, 1840, 1560);
+    lblRetencio = label(p, "lblRetencio", 120, 2240, 1260, kRowHeight);
     txtBaseIRPF = field(p, "txtBaseIRPF", 1440, 2240, 1440);
     txtTipus = field(p, "txtTipus", 2940, 2240, 600, 4);
-    Label9 = label(p, "Label9", 3570, 2240, 180);
+    Label9 = label(p, "Label9", 3570, 2240, 180, kRowHeight);
     txtRetencio = field(p, "txtRetencio", 3780, 2240, 1560);
-    lblExempt = label(p, "lblExempt", 120, 2640, 1260);
+    lblExempt = label(p, "lblExempt", 120, 2640, 1260, kRowHeight);
     txtexempta = field(p, "txtexempta", 1440, 2640, 1740);
     FrameTesoreria = frame(p, "FrameTesoreria", 120, 3000, 5260, 780);
-    ListEntitats = combo(FrameTesoreria, "ListEntitats", 120, 330, 5020);
+    ListEntitats = whiteCombo(FrameTesoreria, "ListEntitats", 120, 330, 5020);
     lblinfo1 = label(p, "lblinfo1", 120, 3900, 5260, 540);
     lblinfo1->setWordWrap(true);
     for (auto [caption, f] : {std::pair<QLabel *, QWidget *> {lblDia, txtDia}, {lblMes, txtMes},
@@ -98,20 +86,20 @@ void FormCompres::buildControls()
     PanelIVA = new purchases::PurchaseVatPanel(*this);
 
     PanelProveidors = frame(this, "PanelProveidors", kRightLeft, kRightTop, kRightWidth, kRightHeight);
-    Label5 = label(PanelProveidors, "Label5", 120, 240, 5220);
+    Label5 = label(PanelProveidors, "Label5", 120, 240, 5220, kRowHeight);
     ListProv = named(new ListBox(PanelProveidors), "ListProv");
     setTwipsGeometry(ListProv, 120, 600, 5220, kRightHeight - 720);
     // One line height for all: a list of thousands of names is laid out at once.
     ListProv->setUniformItemSizes(true);
 
     PanelDespeses = frame(this, "PanelDespeses", kRightLeft, kRightTop, kRightWidth, kRightHeight);
-    Label6 = label(PanelDespeses, "Label6", 120, 240, 5220);
+    Label6 = label(PanelDespeses, "Label6", 120, 240, 5220, kRowHeight);
     ListDespeses = named(new ListBox(PanelDespeses), "ListDespeses");
     setTwipsGeometry(ListDespeses, 120, 600, 5220, kRightHeight - 720);
     ListDespeses->setUniformItemSizes(true);
 
     FrameList = frame(this, "FrameList", kRightLeft, kRightTop, kRightWidth, kRightHeight);
-    lblListRegistres = label(FrameList, "lblListRegistres", 120, 240, 5220);
+    lblListRegistres = label(FrameList, "lblListRegistres", 120, 240, 5220, kRowHeight);
     lblListRegistres->setAlignment(Qt::AlignCenter);
     ListRegistres = named(new FlexGrid(FrameList), "ListRegistres");
     setTwipsGeometry(ListRegistres, 120, 600, 5220, kRightHeight - 720);

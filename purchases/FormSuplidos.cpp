@@ -98,19 +98,19 @@ void FormSuplidos::buildControls()
     for (QRadioButton *r : {OpSuplido, OpProvision})
         r->setFocusPolicy(Qt::ClickFocus);
 
-    lblDia = label(p, "lblDia", 120, 1680, 540);
+    lblDia = label(p, "lblDia", 120, 1680, 540, kRowHeight);
     txtDia = field(p, "txtDia", 660, 1680, 480, 3);
-    lblMes = label(p, "lblMes", 1260, 1680, 480);
+    lblMes = label(p, "lblMes", 1260, 1680, 480, kRowHeight);
     txtMes = field(p, "txtMes", 1740, 1680, 480, 3);
-    lblFecha = label(p, "lblFecha", 2340, 1680, 1200);
+    lblFecha = label(p, "lblFecha", 2340, 1680, 1200, kRowHeight);
     lblOrdre = named(new Label(p), "lblOrdre");
     setTwipsGeometry(lblOrdre, 3600, 1680, 2000, kRowHeight);
     lblOrdre->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblclient = label(p, "lblclient", 120, 2120, 1260);
+    lblclient = label(p, "lblclient", 120, 2120, 1260, kRowHeight);
     txtClient = field(p, "txtClient", 1440, 2120, 4180);
-    lblDescripcio = label(p, "lblDescripcio", 120, 2560, 1260);
+    lblDescripcio = label(p, "lblDescripcio", 120, 2560, 1260, kRowHeight);
     txtdescripcio = field(p, "txtdescripcio", 1440, 2560, 1800, purchases::kDescriptionLength);
-    lbltotal = label(p, "lbltotal", 120, 3000, 1260);
+    lbltotal = label(p, "lbltotal", 120, 3000, 1260, kRowHeight);
     txtTotal = field(p, "txtTotal", 1440, 3000, 1800);
     FrameTesoreria = filledFrame(p, "FrameTesoreria", 120, 3440, 5500, 780);
     ListEntitats = named(new ComboBox(FrameTesoreria), "ListEntitats");
@@ -126,13 +126,13 @@ void FormSuplidos::buildControls()
         caption->setBuddy(f);
 
     PanelClients = filledFrame(this, "PanelClients", kRightLeft, kRightTop, kRightWidth, kRightHeight);
-    lblPanels = label(PanelClients, "lblPanels", 120, 240, 5220);
+    lblPanels = label(PanelClients, "lblPanels", 120, 240, 5220, kRowHeight);
     ListClients = named(new ListBox(PanelClients), "ListClients");
     setTwipsGeometry(ListClients, 120, 600, 5220, kRightHeight - 720);
     ListClients->setUniformItemSizes(true);
 
     FrameList = filledFrame(this, "FrameList", kRightLeft, kRightTop, kRightWidth, kRightHeight);
-    lblListRegistres = label(FrameList, "lblListRegistres", 120, 240, 5220);
+    lblListRegistres = label(FrameList, "lblListRegistres", 120, 240, 5220, kRowHeight);
     lblListRegistres->setAlignment(Qt::AlignCenter);
     ListRegistres = named(new FlexGrid(FrameList), "ListRegistres");
     setTwipsGeometry(ListRegistres, 120, 600, 5220, kRightHeight - 720);

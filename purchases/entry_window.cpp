@@ -25,17 +25,9 @@ namespace purchases::detail {
 
 using namespace forms;
 
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height)
-{
-    auto *l = named(new QLabel(parent), name);
-    setTwipsGeometry(l, left, top, width, height);
-    return l;
-}
-
 QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width, int maxLength)
 {
-    auto *f = named(new QLineEdit(parent), name);
-    setTwipsGeometry(f, left, top, width, kRowHeight);
+    auto *f = edit(parent, name, left, top, width, kRowHeight);
     // Text read back from a file is never cut: the limit is the user's typing.
     if (maxLength > 0)
         forms::limitTyping(f, maxLength);
@@ -43,11 +35,11 @@ QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width
     return f;
 }
 
-QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width, int height)
+ComboBox *whiteCombo(QWidget *parent, const char *name, int left, int top, int width)
 {
-    auto *g = named(new QGroupBox(parent), name);
-    setTwipsGeometry(g, left, top, width, height);
-    return g;
+    ComboBox *c = combo(parent, name, left, top, width, kRowHeight);
+    setBackColor(c, White);
+    return c;
 }
 
 QToolBar *entryToolbar(QWidget *window)

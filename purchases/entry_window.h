@@ -44,10 +44,10 @@ inline constexpr int kRowHeight = 315;
 inline constexpr int kRightLeft = 5760, kRightTop = 480, kRightWidth = kClientWidth - 120 - kRightLeft,
                      kRightHeight = kClientHeight - 120 - kRightTop;
 
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = kRowHeight);
 // A white field one row high; maxLength limits what the user types (0: free).
 QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width, int maxLength = 0);
-QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width, int height);
+// A combo box one row high, white.
+forms::ComboBox *whiteCombo(QWidget *parent, const char *name, int left, int top, int width);
 
 // "Toolbar1" along the top left: buttons Guardar, Ayuda and Cancelar (2 and
 // 4 separate them), found by key and never taking the focus.

@@ -30,19 +30,19 @@ PurchaseVatPanel::PurchaseVatPanel(Form &window)
     // In front, it hides the other frames of its place whole.
     setAutoFillBackground(true);
 
-    Label2 = label(this, "Label2", 120, 240, 5220);
+    Label2 = label(this, "Label2", 120, 240, 5220, kRowHeight);
     QFont bold = Label2->font();
     bold.setBold(true);
     Label2->setFont(bold);
-    Label4 = label(this, "Label4", 120, 540, 5220);
+    Label4 = label(this, "Label4", 120, 540, 5220, kRowHeight);
     for (int i = 0; i < kSlots; ++i) {
         const int top = 960 + i * 400;
         const auto k = static_cast<std::size_t>(i);
-        lblbase[k] = label(this, "lblbase", 120, top, 960);
+        lblbase[k] = label(this, "lblbase", 120, top, 960, kRowHeight);
         lblbase[k]->setObjectName(QStringLiteral("lblbase%1").arg(i + 1));
         txtBase[k] = field(this, "txtBase", 1080, top, 1740);
         txtBase[k]->setObjectName(QStringLiteral("txtBase%1").arg(i + 1));
-        lbliva[k] = label(this, "lbliva", 2940, top, 780);
+        lbliva[k] = label(this, "lbliva", 2940, top, 780, kRowHeight);
         lbliva[k]->setObjectName(QStringLiteral("lbliva%1").arg(i + 1));
         txtIVA[k] = field(this, "txtIVA", 3720, top, 1620);
         txtIVA[k]->setObjectName(QStringLiteral("txtIVA%1").arg(i + 1));
@@ -51,17 +51,17 @@ PurchaseVatPanel::PurchaseVatPanel(Form &window)
         connect(txtBase[k], &QLineEdit::textEdited, this, [this, k] { m_brokenDown[k] = false; });
     }
     FrmVencimiento = frame(this, "FrmVencimiento", 120, 2580, 5220, 660);
-    lblVencimiento = label(FrmVencimiento, "lblVencimiento", 120, 240, 1800);
+    lblVencimiento = label(FrmVencimiento, "lblVencimiento", 120, 240, 1800, kRowHeight);
     DtVencimiento = named(new DatePicker(FrmVencimiento), "DtVencimiento");
     setTwipsGeometry(DtVencimiento, 1980, 240, 1800, kRowHeight);
     LineClasificacion = named(new QFrame(this), "LineClasificacion");
     LineClasificacion->setFrameShape(QFrame::HLine);
     setTwipsGeometry(LineClasificacion, 120, 3360, 5220, 30);
-    lblClasificacion = label(this, "lblClasificacion", 120, 3450, 5220);
+    lblClasificacion = label(this, "lblClasificacion", 120, 3450, 5220, kRowHeight);
     CmbClasificacion = named(new ComboBox(this), "CmbClasificacion");
     setTwipsGeometry(CmbClasificacion, 120, 3780, 5220, kRowHeight);
     setBackColor(CmbClasificacion, White);
-    Label7 = label(this, "Label7", 120, 4440, 5220);
+    Label7 = label(this, "Label7", 120, 4440, 5220, kRowHeight);
     Label10 = label(this, "Label10", 120, 4740, 5220, 480);
     Label10->setWordWrap(true);
 

@@ -2,6 +2,7 @@
 
 #include "purchases/FormCompres.h"
 #include "purchases/FormSuplidos.h"
+#include "shell/routine_names.h"
 #include "shell/routine_registry.h"
 #include "shell/window_registry.h"
 
@@ -13,8 +14,8 @@ void registerWindows()
         QStringLiteral("Obre_Compres"), []() -> forms::Form & { return forms::form<FormCompres>(); });
     shell::registerWindow(
         QStringLiteral("FormSuplidos"), []() -> forms::Form & { return forms::form<FormSuplidos>(); });
-    shell::registerRoutine(QStringLiteral("Modifica_Suplit"), [](const QString &number) { Modifica_Suplit(number); });
-    shell::registerRoutine(QStringLiteral("Modifica_FraIN"), shell::TextRoutine(Modifica_FraIN));
+    shell::registerRoutine(shell::routine::ModificaSuplit, [](const QString &number) { Modifica_Suplit(number); });
+    shell::registerRoutine(shell::routine::ModificaFraIN, shell::TextRoutine(Modifica_FraIN));
 }
 
 bool Modifica_Suplit(const QString &number)

@@ -4,6 +4,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/strings/strings.h"
+#include "shell/routine_names.h"
 #include "shell/state.h"
 
 #include <QAction>
@@ -34,7 +35,7 @@ FrameParams receivedFrame()
             {0, "FACTURA", 1200, 1},
             {0, "TOTAL", 1500, 6},
         }},
-        QStringLiteral("Modifica_FraIN"),
+        shell::routine::ModificaFraIN,
     };
     p.partyList = "CmbProveidors";
     p.accountList = "CmbNaturalesa";

@@ -1,6 +1,7 @@
 #include "queries/FormConsOUT.h"
 
 #include "platform/strings/strings.h"
+#include "shell/routine_names.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -32,7 +33,7 @@ FrameParams issuedFrame()
             {0, "FACTURA", 1200, 1},
             {0, "TOTAL", 1500, 6},
         }},
-        QStringLiteral("Modifica_FraOut"),
+        shell::routine::ModificaFraOut,
     };
 }
 

@@ -12,6 +12,7 @@
 #include "platform/strings/strings.h"
 #include "shell/error_text.h"
 #include "shell/report_setup.h"
+#include "shell/routine_names.h"
 #include "shell/state.h"
 
 #include <QAction>
@@ -42,7 +43,7 @@ FrameParams disbursementFrame()
             {0, "FACTURA", 1200, 1},
             {0, "TOTAL", 1500, 6},
         }},
-        QStringLiteral("Modifica_Suplit"),
+        shell::routine::ModificaSuplit,
     };
     p.managementEntries = {};
     // Only the free area speaks: the grid and the count have no hint.

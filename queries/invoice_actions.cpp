@@ -10,6 +10,7 @@
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "shell/report_setup.h"
+#include "shell/routine_names.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 #include "store/year_databases.h"
@@ -36,7 +37,7 @@ void deleteCurrentInvoice(QueryFrame &window, InvoiceKind kind)
 
 QString portfolioRoutine(InvoiceKind kind)
 {
-    return kind == InvoiceKind::Issued ? QStringLiteral("FraOut_A_Cartera") : QStringLiteral("FraIN_A_Cartera");
+    return kind == InvoiceKind::Issued ? shell::routine::FraOutACartera : shell::routine::FraINACartera;
 }
 
 void runManagementEntry(QueryFrame &window, InvoiceKind kind, const QString &key)
@@ -47,7 +48,7 @@ void runManagementEntry(QueryFrame &window, InvoiceKind kind, const QString &key
     if (number.isEmpty())
         return;
     if (key == QLatin1String("duplicado") && kind == InvoiceKind::Issued)
-        shell::callRoutine(QStringLiteral("Modifica_FraOut"), number);
+        shell::callRoutine(shell::routine::ModificaFraOut, number);
     else if (key == QLatin1String("AddCartera"))
         shell::callRoutine(portfolioRoutine(kind), number);
 }

@@ -38,24 +38,9 @@ using strings::str;
 
 namespace {
 
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height = 255)
-{
-    return placed<QLabel>(parent, name, left, top, width, height);
-}
-
-ComboBox *combo(QWidget *parent, const char *name, int left, int top, int width)
-{
-    return placed<ComboBox>(parent, name, left, top, width, 315);
-}
-
 DatePicker *picker(QWidget *parent, const char *name, int left, int top)
 {
     return placed<DatePicker>(parent, name, left, top, 1500, 315);
-}
-
-QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width)
-{
-    return placed<QLineEdit>(parent, name, left, top, width, 315);
 }
 
 QRadioButton *option(QWidget *parent, const char *name, int left, int width)
@@ -148,7 +133,7 @@ void QueryFrame::buildFilters()
     Toolbar3 = new ClearPicture(this);
     lblimport = label(this, "lblimport", 7850, 1290, 1000);
     cmbOperacio = combo(this, "cmbOperacio", 8900, 1260, 700);
-    txtImport = field(this, "txtImport", 9650, 1260, 1250);
+    txtImport = edit(this, "txtImport", 9650, 1260, 1250);
     Toolbar4 = new ClearPicture(this);
     struct Place {
         ClearPicture *picture;
@@ -214,10 +199,10 @@ void QueryFrame::buildGrid()
 void QueryFrame::buildTotals()
 {
     lblapunts = label(this, "lblapunts", 120, 6480, 900);
-    txtApunts = field(this, "txtApunts", 1050, 6450, 1000);
+    txtApunts = edit(this, "txtApunts", 1050, 6450, 1000);
     lbltotal = label(this, "lbltotal", 7300, 6480, 700);
     lbltotal->setText(QStringLiteral("Total"));
-    txtTotal = field(this, "txtTotal", 8000, 6450, 2000);
+    txtTotal = edit(this, "txtTotal", 8000, 6450, 2000);
     lblmoneda = label(this, "lblmoneda", 10100, 6480, 1100);
     for (QLineEdit *f : {txtApunts, txtTotal}) {
         f->setReadOnly(true);

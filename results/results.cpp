@@ -4,6 +4,7 @@
 
 #include "platform/report/crystal.h"
 #include "shell/report_setup.h"
+#include "shell/routine_names.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 
@@ -27,10 +28,10 @@ void runOpenYearStatement(int first, int last)
 
 void registerRoutines()
 {
-    shell::registerRoutine(QStringLiteral("Calcula_Explotacio"), shell::Routine([](const QStringList &texts) {
+    shell::registerRoutine(shell::routine::CalculaExplotacio, shell::Routine([](const QStringList &texts) {
         runOpenYearStatement(Num_Mes(texts.value(0)), Num_Mes(texts.value(1)));
     }));
-    shell::registerRoutine(QStringLiteral("Calcula_Saldos"), shell::Routine([](const QStringList &) { printBalanceTotals(); }));
+    shell::registerRoutine(shell::routine::CalculaSaldos, shell::Routine([](const QStringList &) { printBalanceTotals(); }));
 }
 
 } // namespace results

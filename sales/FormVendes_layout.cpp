@@ -5,7 +5,6 @@
 
 #include "sales/billing_panel.h"
 #include "sales/receipt_frame.h"
-#include "sales/vendes_building.h"
 
 #include "platform/forms/building.h"
 #include "platform/forms/colours.h"
@@ -24,7 +23,6 @@ namespace sales {
 
 using namespace forms;
 
-using namespace sales::building;
 
 namespace {
 
@@ -45,10 +43,7 @@ void FormVendes::buildWindow()
     TabFacturacion->tabs().add(QStringLiteral("Detalles"));
 
     lbl_titulo_gral = label(this, "lbl_titulo_gral", QString(), 120, 120, 8200, 375);
-    QFont title = lbl_titulo_gral->font();
-    title.setBold(true);
-    title.setPointSize(12);
-    lbl_titulo_gral->setFont(title);
+    setTitleFont(lbl_titulo_gral, 12);
     lblinfo1 = label(this, "lblinfo1", QString(), 120, 540, 8200);
     Image2 = place(new QLabel(this), "Image2", 7800, 60, 495, 495);
     Label1 = indexed(label(this, "Label1", QString(), 6000, 540, 2400), 1);
@@ -65,17 +60,17 @@ void FormVendes::buildWindow()
 
 void FormVendes::buildRightStack()
 {
-    FrameList = frame(this, "FrameList", 5760, 1320, 5415, 5175);
+    FrameList = opaqueFrame(this, "FrameList", 5760, 1320, 5415, 5175);
     lblListRegistres = label(FrameList, "lblListRegistres", QString(), 120, 200, 5175);
     lblListRegistres->setAlignment(Qt::AlignCenter);
     ListRegistres = place(new FlexGrid(FrameList), "ListRegistres", 120, 480, 5175, 4575);
 
-    PanelVendes = frame(this, "PanelVendes", 5760, 1320, 5400, 5295);
+    PanelVendes = opaqueFrame(this, "PanelVendes", 5760, 1320, 5400, 5295);
     Label_titol_tipus_vendes = label(PanelVendes, "Label_titol_tipus_vendes", QString(), 120, 200, 5160);
     ListVendes = place(new ListBox(PanelVendes), "ListVendes", 120, 480, 5160, 4680);
     ListVendes->setUniformItemSizes(true);
 
-    PanelClients = frame(this, "PanelClients", 5760, 1320, 5415, 5175);
+    PanelClients = opaqueFrame(this, "PanelClients", 5760, 1320, 5415, 5175);
     lblPanels = label(PanelClients, "lblPanels", QString(), 120, 200, 5175);
     ListClients = place(new ListBox(PanelClients), "ListClients", 120, 480, 5175, 4575);
     // Lines of one height: a refill of thousands of customers lays out at once.
@@ -96,7 +91,7 @@ void FormVendes::buildRightStack()
 
 void FormVendes::buildVatPanel()
 {
-    PanelIVA = frame(this, "PanelIVA", 5760, 1200, 5415, 5370);
+    PanelIVA = opaqueFrame(this, "PanelIVA", 5760, 1200, 5415, 5370);
     lblTitol = label(PanelIVA, "lblTitol", QString(), 120, 240, 1800);
     Label4_relacio_iva = label(PanelIVA, "Label4_relacio_iva", QString(), 1980, 240, 3315);
     for (int i = 1; i <= 3; ++i) {
@@ -122,9 +117,9 @@ void FormVendes::buildVatPanel()
 
 void FormVendes::buildEntryPanel()
 {
-    SSPanel2 = frame(this, "SSPanel2", 120, 1440, 5535, 5175);
+    SSPanel2 = opaqueFrame(this, "SSPanel2", 120, 1440, 5535, 5175);
     QGroupBox *p = SSPanel2;
-    Frame4 = frame(p, "Frame4", 2760, 0, 2535, 375);
+    Frame4 = opaqueFrame(p, "Frame4", 2760, 0, 2535, 375);
     lblOrdre = label(Frame4, "lblOrdre", QString(), 60, 90, 1035);
     lblFecha = label(Frame4, "lblFecha", QString(), 1155, 90, 1320);
 
@@ -164,7 +159,7 @@ void FormVendes::buildEntryPanel()
     chk_rebut = place(new QCheckBox(p), "chk_rebut", 1680, 750, 2400, 285);
     chk_rebut->setVisible(false);
     lblINFO = label(p, "lblINFO", QStringLiteral("Factura"), 120, 4680, 1260);
-    FrameTesoreria = frame(p, "FrameTesoreria", 1440, 4200, 3855, 855);
+    FrameTesoreria = opaqueFrame(p, "FrameTesoreria", 1440, 4200, 3855, 855);
     ListEntitats = combo(FrameTesoreria, "ListEntitats", 120, 360, 3615);
     FrameTesoreria->setVisible(false);
 }

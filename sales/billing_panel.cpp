@@ -2,6 +2,7 @@
 
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
+#include "platform/forms/building.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
@@ -11,7 +12,6 @@
 #include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
 #include "sales/formvendes_p.h"
-#include "sales/vendes_building.h"
 #include "shell/amounts.h"
 #include "shell/general.h"
 #include "shell/menus.h"
@@ -29,7 +29,6 @@
 namespace sales {
 
 using namespace forms;
-using namespace sales::building;
 using shell::DocumentKind;
 using strings::str;
 
@@ -102,10 +101,11 @@ BillingPanel::BillingPanel(forms::Form &form, Host &host)
 
 void BillingPanel::build()
 {
-    placeFrame(this, "FrameFacturacion", 120, 1200, 11055, 5505);
+    place(this, "FrameFacturacion", 120, 1200, 11055, 5505);
+    makeOpaque(this);
 
     // The document types at the top right, one under another.
-    Frame3 = frame(this, "Frame3", 8820, 120, 2115, 1620);
+    Frame3 = opaqueFrame(this, "Frame3", 8820, 120, 2115, 1620);
     const auto option = [this](const char *name, const QString &caption, int row) {
         return place(new QRadioButton(caption, Frame3), name, 120, 120 + row * 285, 1875, 285);
     };
@@ -115,7 +115,7 @@ void BillingPanel::build()
     OpFacturacionPresupuesto = option("OpFacturacionPresupuesto", QStringLiteral("Presupuesto"), 3);
     OpFacturacionBorrador = option("OpFacturacionBorrador", QStringLiteral("Borrador"), 4);
 
-    FacRef_Muestra = pushButton(this, "FacRef_Muestra", QString(), 120, 120, 495, kFieldHeight);
+    FacRef_Muestra = button(this, "FacRef_Muestra", QString(), 120, 120, 495, kFieldHeight);
     FacRef_Muestra->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
     // The line editors: quantity, price, discount and the concept four lines
@@ -133,7 +133,7 @@ void BillingPanel::build()
     txtFacturacionImporte = edit(this, "txtFacturacionImporte", 1080, 1365, 1200);
     txtFacturacionImporte->setReadOnly(true);
     setBackColor(txtFacturacionImporte, 0xE0E0E0);
-    btnFacturacionAlta = pushButton(this, "btnFacturacionAlta", QString(), 2340, 1335, 1680);
+    btnFacturacionAlta = button(this, "btnFacturacionAlta", QString(), 2340, 1335, 1680);
     lblFacturacionConcepto = label(this, "lblFacturacionConcepto", QStringLiteral("Concepto"), 4140, 480, 4560);
     txtFacturacionConcepto = place(new QPlainTextEdit(this), "txtFacturacionConcepto", 4140, 735, 4560, 945);
     txtFacturacionConcepto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -143,9 +143,9 @@ void BillingPanel::build()
              txtFacturacionDto, txtFacturacionIVA, txtFacturacionImporte, txtFacturacionConcepto})
         setForeColor(e, 0x800000);
 
-    btnFacturacionModificaLinea = pushButton(this, "btnFacturacionModificaLinea", QString(), 120, 1800, 1680);
-    btnFacturacionEliminaLinea = pushButton(this, "btnFacturacionEliminaLinea", QString(), 1860, 1800, 1680);
-    btnFacturacionLimpia = pushButton(this, "btnFacturacionLimpia", QString(), 3600, 1800, 495);
+    btnFacturacionModificaLinea = button(this, "btnFacturacionModificaLinea", QString(), 120, 1800, 1680);
+    btnFacturacionEliminaLinea = button(this, "btnFacturacionEliminaLinea", QString(), 1860, 1800, 1680);
+    btnFacturacionLimpia = button(this, "btnFacturacionLimpia", QString(), 3600, 1800, 495);
     btnFacturacionLimpia->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
     // A picture without a border; a border only while the mouse holds it down.
     btnFacturacionLimpia->setFlat(true);
@@ -173,7 +173,7 @@ void BillingPanel::build()
 void BillingPanel::buildReferenceSearch()
 {
     // Over the line editors, from the quantity to the amount, until called.
-    FacRef_frame = frame(this, "FacRef_frame", 120, 420, 3900, 1320);
+    FacRef_frame = opaqueFrame(this, "FacRef_frame", 120, 420, 3900, 1320);
     QGroupBox *f = FacRef_frame;
     setBackColor(f, 0xC0C000);
     FacRef_lblTitulo = label(f, "FacRef_lblTitulo", QStringLiteral("REFERENCIAS"), 0, 0, 3900);
@@ -182,10 +182,10 @@ void BillingPanel::buildReferenceSearch()
     setForeColor(FacRef_lblTitulo, White);
     FacRef_txtReferencia = edit(f, "FacRef_txtReferencia", 120, 420, 3000);
     setBackColor(FacRef_txtReferencia, 0xC0FFFF);
-    FacRef_Busca = pushButton(f, "FacRef_Busca", QString(), 3180, 420, 495, kFieldHeight);
+    FacRef_Busca = button(f, "FacRef_Busca", QString(), 3180, 420, 495, kFieldHeight);
     FacRef_Busca->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    FacRef_Referencias = pushButton(f, "FacRef_Referencias", QStringLiteral("Referencias"), 120, 855, 1740);
-    FacRef_Cancelar = pushButton(f, "FacRef_Cancelar", QStringLiteral("Cancelar"), 1935, 855, 1740);
+    FacRef_Referencias = button(f, "FacRef_Referencias", QStringLiteral("Referencias"), 120, 855, 1740);
+    FacRef_Cancelar = button(f, "FacRef_Cancelar", QStringLiteral("Cancelar"), 1935, 855, 1740);
     FacRef_frame->setVisible(false);
 }
 

@@ -1,5 +1,6 @@
 #include "sales/receipt_frame.h"
 
+#include "platform/forms/building.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -7,7 +8,6 @@
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "sales/receipts.h"
-#include "sales/vendes_building.h"
 #include "shell/general.h"
 
 #include <QLineEdit>
@@ -16,7 +16,6 @@
 namespace sales {
 
 using namespace forms;
-using namespace sales::building;
 using strings::str;
 
 ReceiptFrame::ReceiptFrame(forms::Form &form)
@@ -28,12 +27,13 @@ ReceiptFrame::ReceiptFrame(forms::Form &form)
 
 void ReceiptFrame::build()
 {
-    placeFrame(this, "FRAME_recibos", 120, 1320, 10935, 5235);
+    place(this, "FRAME_recibos", 120, 1320, 10935, 5235);
+    makeOpaque(this);
     lblTitulo = label(this, "lblTitulo", QString(), 120, 240, 6000, 375);
     QFont bold = lblTitulo->font();
     bold.setBold(true);
     lblTitulo->setFont(bold);
-    Frame1 = frame(this, "Frame1", 7200, 180, 3600, 855);
+    Frame1 = opaqueFrame(this, "Frame1", 7200, 180, 3600, 855);
     lbl_rebut_num = label(Frame1, "lbl_rebut_num", QString(), 120, 240, 3360);
     lbl_rebut_data = label(Frame1, "lbl_rebut_data", QString(), 120, 510, 3360);
     lbl_rebut_client = label(this, "lbl_rebut_client", QString(), 120, 840, 6900);
@@ -45,8 +45,8 @@ void ReceiptFrame::build()
         "txt_rebut_concepte4", "txt_rebut_concepte5"};
     for (std::size_t k = 0; k < txt_rebut_concepte.size(); ++k)
         txt_rebut_concepte[k] = edit(this, names[k], 120, 2310 + static_cast<int>(k) * 390, 10695);
-    btn_rebut_grava = pushButton(this, "btn_rebut_grava", QString(), 7800, 4440, 1400, 495);
-    btn_rebut_cancela = pushButton(this, "btn_rebut_cancela", QString(), 9360, 4440, 1400, 495);
+    btn_rebut_grava = button(this, "btn_rebut_grava", QString(), 7800, 4440, 1400, 495);
+    btn_rebut_cancela = button(this, "btn_rebut_cancela", QString(), 9360, 4440, 1400, 495);
     setVisible(false);
 }
 

@@ -1,6 +1,7 @@
 #include "sales/sales.h"
 
 #include "sales/FormVendes.h"
+#include "shell/routine_names.h"
 #include "shell/routine_registry.h"
 #include "shell/window_registry.h"
 
@@ -13,11 +14,11 @@ void registerWindows()
 
 void registerRoutines()
 {
-    shell::registerRoutine(QStringLiteral("Modifica_FraOut"), shell::TextRoutine([](const QString &number) {
+    shell::registerRoutine(shell::routine::ModificaFraOut, shell::TextRoutine([](const QString &number) {
         Modifica_FraOut(number);
     }));
     shell::registerRoutine(
-        QStringLiteral("Modifica_Document"), shell::Routine([](const QStringList &numbers) { Modifica_Document(numbers); }));
+        shell::routine::ModificaDocument, shell::Routine([](const QStringList &numbers) { Modifica_Document(numbers); }));
 }
 
 } // namespace sales

@@ -41,33 +41,12 @@ using strings::str;
 
 namespace {
 
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height)
-{
-    QLabel *l = named(new QLabel(parent), name);
-    setTwipsGeometry(l, left, top, width, height);
-    return l;
-}
-
 QLineEdit *rateBox(QWidget *parent, const char *name, int left, int top)
 {
     QLineEdit *box = named(new QLineEdit(parent), name);
     setTwipsGeometry(box, left, top, 735, 315);
     box->setAlignment(Qt::AlignRight);
     return box;
-}
-
-QToolBar *toolbar(QWidget *parent, const char *name)
-{
-    QToolBar *bar = named(new QToolBar(parent), name);
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    return bar;
-}
-
-// The toolbars are worked with the mouse: their buttons take no part in the typing order.
-void keepOutOfTabOrder(QToolBar *bar)
-{
-    for (QWidget *w : bar->findChildren<QWidget *>())
-        w->setFocusPolicy(Qt::NoFocus);
 }
 
 // Errors in a toolbar command end that command, never the window.
@@ -100,7 +79,7 @@ FormMenu::FormMenu()
 // The toolbar, the company and the list of its years.
 void FormMenu::buildYearList()
 {
-    Toolbar3 = toolbar(this, "Toolbar3");
+    Toolbar3 = toolbar(this, "Toolbar3", Qt::ToolButtonTextUnderIcon);
     setTwipsGeometry(Toolbar3, 0, 0, 10680, 780);
     addToolButton(Toolbar3, "Nuevo", QStyle::SP_FileIcon);
     addToolButton(Toolbar3, "Abrir", QStyle::SP_DialogOpenButton);
@@ -142,7 +121,7 @@ void FormMenu::buildNewYearPanel()
 {
     FrameAlta = named(new QGroupBox(this), "FrameAlta");
     setTwipsGeometry(FrameAlta, 4080, 2460, 6360, 5760);
-    Toolbar1 = toolbar(FrameAlta, "Toolbar1");
+    Toolbar1 = toolbar(FrameAlta, "Toolbar1", Qt::ToolButtonTextUnderIcon);
     setTwipsGeometry(Toolbar1, 60, 60, 6240, 780);
     addToolButton(Toolbar1, "Guardar", QStyle::SP_DialogSaveButton);
     Toolbar1->addSeparator();

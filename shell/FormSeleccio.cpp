@@ -11,6 +11,7 @@
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
+#include "platform/text/paths.h"
 #include "shell/company.h"
 #include "shell/general.h"
 #include "shell/help.h"
@@ -34,6 +35,8 @@
 
 #include <exception>
 
+using text::pathText;
+
 namespace fs = std::filesystem;
 using forms::ControlEvents;
 using forms::named;
@@ -56,11 +59,6 @@ QToolBar *toolbar(QWidget *parent, const char *name, std::initializer_list<const
         a->setObjectName(QString::fromLatin1(key));
     }
     return bar;
-}
-
-QString pathText(const fs::path &p)
-{
-    return QString::fromStdString(p.string());
 }
 
 // The folders offered in the folder list: the home folder, then the removable

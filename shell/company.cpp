@@ -7,16 +7,13 @@
 
 #include <system_error>
 
+using text::pathText;
+
 namespace fs = std::filesystem;
 
 namespace shell {
 
 namespace {
-
-QString pathText(const fs::path &p)
-{
-    return QString::fromStdString(p.string());
-}
 
 bool isRealFolder(const fs::path &p)
 {

@@ -18,7 +18,7 @@ namespace {
 
 // The file a failure names, as a user knows it: its name. The whole path
 // goes to the log with the rest.
-QString pathText(const std::filesystem::path &p)
+QString fileNameText(const std::filesystem::path &p)
 {
     const std::filesystem::path name = p.filename();
     return QString::fromStdString((name.empty() ? p : name).string());
@@ -110,7 +110,7 @@ QString databaseCause(int code, const QString &words)
 
 QString fileErrorText(const std::filesystem::path &path, const std::error_code &ec)
 {
-    return str(7908).arg(pathText(path), systemCause(ec));
+    return str(7908).arg(fileNameText(path), systemCause(ec));
 }
 
 QString errorText(const std::exception &e)
@@ -130,12 +130,12 @@ QString errorText(const std::exception &e)
         const QString cause = code != 0 && code != SQLITE_CONSTRAINT_CHECK && dao::causeOf(code) == dao::Cause::Other
             ? str(9834)
             : databaseCause(code, db->message());
-        return str(7900).arg(pathText(db->file()), cause);
+        return str(7900).arg(fileNameText(db->file()), cause);
     }
     if (const auto *file = dynamic_cast<const text::ItemFileError *>(&e)) {
         if (file->kind() == text::ItemFileError::Kind::Other)
             return QString::fromUtf8(e.what());
-        return str(7908).arg(pathText(file->file()), itemFileCause(*file));
+        return str(7908).arg(fileNameText(file->file()), itemFileCause(*file));
     }
     if (const auto *fsError = dynamic_cast<const std::filesystem::filesystem_error *>(&e))
         return fileErrorText(fsError->path1(), fsError->code());

@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+using text::pathText;
+
 namespace fs = std::filesystem;
 
 namespace shell {
@@ -16,11 +18,6 @@ namespace {
 fs::path documentDataFile(const fs::path &companyDir)
 {
     return text::resolvePath(companyDir / "fact_da.tos");
-}
-
-QString pathText(const fs::path &p)
-{
-    return QString::fromStdString(p.string());
 }
 
 } // namespace

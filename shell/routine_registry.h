@@ -1,7 +1,7 @@
 // Routines of one subsystem that another reaches by name, without including
 // its headers: a query window reopens an invoice in the sales window with
-// callRoutine("Modifica_FraOut", number). Each subsystem registers its own
-// from app/main.cpp. The routines take texts: most one (an invoice or entry
+// callRoutine(routine::ModificaFraOut, number) (the names: routine_names.h).
+// Each subsystem registers its own from app/main.cpp. The routines take texts: most one (an invoice or entry
 // number), Modifica_Document four (one number a document kind).
 #pragma once
 

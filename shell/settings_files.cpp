@@ -9,6 +9,8 @@
 
 #include <system_error>
 
+using text::pathText;
+
 namespace fs = std::filesystem;
 using text::ItemLine;
 using text::ItemReader;
@@ -28,8 +30,6 @@ template <class T, class Read> std::optional<T> readIfPresent(const path &f, Rea
     ItemReader r(resolved);
     return read(r);
 }
-
-QString pathText(const fs::path &p) { return QString::fromStdString(p.string()); }
 
 // The whole file, or nullopt when it is missing; a file that cannot be read throws.
 std::optional<QByteArray> bytesIfPresent(const fs::path &f)

@@ -19,6 +19,7 @@
 #include "shell/list_fill.h"
 #include "shell/listing_window.h"
 #include "shell/report_setup.h"
+#include "shell/routine_names.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 #include "shell/window_mode.h"
@@ -528,7 +529,7 @@ void Modifica_Moviment(const QString &id)
         return;
     switch (target->kind) {
     case ReopenKind::Disbursement:
-        shell::callRoutine(QStringLiteral("Modifica_Suplit"), QString::number(target->number));
+        shell::callRoutine(shell::routine::ModificaSuplit, QString::number(target->number));
         break;
     case ReopenKind::Invoice:
         forms::MsgBox(str(StatementInvoiceMovement), forms::vbOKOnly | forms::vbInformation);

@@ -1,5 +1,6 @@
 #include "treasury/treasury.h"
 
+#include "shell/routine_names.h"
 #include "shell/routine_registry.h"
 #include "shell/window_registry.h"
 #include "treasury/FormCarteraCobrar.h"
@@ -30,11 +31,11 @@ void registerWindows()
     registerAs<FormConsOtros>("Obre_ConsOtros");
     registerAs<FormConsEXTRACTO>("Obre_ConsExtracto");
     // The invoice queries put an invoice back into the portfolio by its number.
-    shell::registerRoutine(QStringLiteral("FraOut_A_Cartera"),
+    shell::registerRoutine(shell::routine::FraOutACartera,
         shell::TextRoutine([](const QString &number) { FraOut_A_Cartera(number.trimmed().toInt()); }));
-    shell::registerRoutine(QStringLiteral("FraIN_A_Cartera"),
+    shell::registerRoutine(shell::routine::FraINACartera,
         shell::TextRoutine([](const QString &number) { FraIN_A_Cartera(number.trimmed().toInt()); }));
-    shell::registerRoutine(QStringLiteral("Modifica_Moviment_Otros"), shell::TextRoutine(&Modifica_Moviment_Otros));
+    shell::registerRoutine(shell::routine::ModificaMovimentOtros, shell::TextRoutine(&Modifica_Moviment_Otros));
 }
 
 } // namespace treasury

@@ -17,22 +17,13 @@
 
 namespace treasury {
 
+using forms::label;
 using forms::named;
-
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height)
-{
-    auto *l = named(new QLabel(parent), name);
-    forms::setTwipsGeometry(l, left, top, width, height);
-    return l;
-}
 
 QLabel *titleLabel(QWidget *parent, int left, int width)
 {
-    QLabel *title = label(parent, "lbl_titulo_gral", left, 120, width, 375);
-    QFont big = title->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 4);
-    title->setFont(big);
+    QLabel *title = forms::label(parent, "lbl_titulo_gral", left, 120, width, 375);
+    forms::setTitleFont(title, title->font().pointSize() + 4);
     return title;
 }
 

@@ -21,9 +21,6 @@ class Form;
 
 namespace treasury {
 
-// A label of the given name and place.
-QLabel *label(QWidget *parent, const char *name, int left, int top, int width, int height);
-
 // lbl_titulo_gral: the window's title, bold and four points larger.
 QLabel *titleLabel(QWidget *parent, int left, int width);
 

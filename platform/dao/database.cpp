@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+using text::pathText;
+
 namespace fs = std::filesystem;
 
 namespace dao {
@@ -23,8 +25,6 @@ namespace dao {
 namespace {
 
 std::atomic<int> g_busyTimeout {5000};
-
-QString pathText(const fs::path &p) { return QString::fromStdString(p.string()); }
 
 QString describe(const fs::path &file, const QString &statement, const QString &message)
 {

@@ -4,13 +4,13 @@
 #include "platform/dao/recordset.h"
 #include "platform/text/paths.h"
 
+using text::pathText;
+
 namespace fs = std::filesystem;
 
 namespace dao {
 
 namespace {
-
-QString pathText(const fs::path &p) { return QString::fromStdString(p.string()); }
 
 void removeQuietly(const fs::path &p)
 {

@@ -4,13 +4,13 @@
 #include "platform/report/report_error.h"
 #include "platform/text/paths.h"
 
+using text::pathText;
+
 namespace report {
 
 namespace {
 
 using Kind = ReportError::Kind;
-
-QString pathText(const std::filesystem::path &p) { return QString::fromStdString(p.string()); }
 
 // The data file a template needs, checked before it is opened; what names it
 // (the source, or an alias of a SELECT) goes into the message.

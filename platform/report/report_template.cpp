@@ -2,6 +2,7 @@
 
 #include "platform/report/report_error.h"
 #include "platform/report/selection.h"
+#include "platform/text/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,13 +12,13 @@
 #include <QPageSize>
 #include <QRegularExpression>
 
+using text::pathText;
+
 namespace fs = std::filesystem;
 
 namespace report {
 
 namespace {
-
-QString pathText(const fs::path &p) { return QString::fromStdString(p.string()); }
 
 // Reads one template; every complaint names the file and the place in it.
 class Reader {

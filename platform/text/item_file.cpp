@@ -10,8 +10,6 @@ namespace text {
 
 namespace {
 
-QString pathText(const std::filesystem::path &p) { return QString::fromStdString(p.string()); }
-
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 bool isLineEnd(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
 

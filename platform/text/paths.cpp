@@ -55,4 +55,9 @@ bool pathExists(const fs::path &p)
     return fs::exists(resolvePath(p), ec);
 }
 
+QString pathText(const std::filesystem::path &p)
+{
+    return QString::fromStdString(p.string());
+}
+
 } // namespace text

@@ -2,6 +2,8 @@
 // the program's data comes from: TESORER.CFG and tesorer.cfg are one file.
 #pragma once
 
+#include <QString>
+
 #include <filesystem>
 
 namespace text {
@@ -12,5 +14,8 @@ namespace text {
 std::filesystem::path resolvePath(const std::filesystem::path &p);
 // True when a file or folder matching p without regard to case exists.
 bool pathExists(const std::filesystem::path &p);
+
+// A path as the texts that name it show it (and as Qt opens it).
+QString pathText(const std::filesystem::path &p);
 
 } // namespace text

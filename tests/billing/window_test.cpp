@@ -18,6 +18,7 @@
 #include "shell/help.h"
 #include "shell/list_fill.h"
 #include "shell/report_setup.h"
+#include "shell/routine_names.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 #include "shell/window_registry.h"
@@ -45,7 +46,7 @@ protected:
     void SetUp() override
     {
         forms::statusPanels().clear();
-        shell::registerRoutine(QStringLiteral("Modifica_Document"),
+        shell::registerRoutine(shell::routine::ModificaDocument,
             shell::Routine([this](const QStringList &texts) { reopened << texts; }));
         report::Crystal &control = shell::crystal();
         control.setTemplateFolder(VELMORA_REPORTS_DIR);

@@ -7,6 +7,7 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchases.h"
+#include "shell/routine_names.h"
 #include "shell/routine_registry.h"
 
 #include <QGroupBox>
@@ -154,7 +155,7 @@ TEST_F(ReopenTest, RefusedWhileAnEntryIsTyped)
     FormCompres &w = open();
     startEntry(w);
     child<QLineEdit>(w, "txtDia")->setText(QStringLiteral("4"));
-    shell::callRoutine(QStringLiteral("Modifica_FraIN"), QStringLiteral("3"));
+    shell::callRoutine(shell::routine::ModificaFraIN, QStringLiteral("3"));
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(messages.texts().front(),
         str(657) + QStringLiteral("\r\r") + str(658) + QStringLiteral("\r\r") + str(659));

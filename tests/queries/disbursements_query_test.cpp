@@ -19,6 +19,7 @@
 #include "platform/strings/strings.h"
 #include "queries/queries.h"
 #include "shell/report_setup.h"
+#include "shell/routine_names.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 #include "shell/window_registry.h"
@@ -253,7 +254,7 @@ protected:
     {
         DisbursementYear::SetUp();
         forms::statusPanels().clear();
-        shell::registerRoutine(QStringLiteral("Modifica_Suplit"),
+        shell::registerRoutine(shell::routine::ModificaSuplit,
             shell::TextRoutine([this](const QString &number) { reopened << number; }));
         report::Crystal &control = shell::crystal();
         control.setTemplateFolder(VELMORA_REPORTS_DIR);

@@ -9,6 +9,7 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
+#include "shell/routine_names.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 #include "tests/support/test_company.h"
@@ -256,11 +257,11 @@ TEST_P(InvoiceActions, ThePortfolioEntryAndF11ReachTheRoutineWithTheNumber)
 {
     build();
     QStringList calls;
-    shell::registerRoutine(QStringLiteral("FraOut_A_Cartera"),
+    shell::registerRoutine(shell::routine::FraOutACartera,
         shell::TextRoutine([&](const QString &n) { calls << QStringLiteral("out ") + n; }));
-    shell::registerRoutine(QStringLiteral("FraIN_A_Cartera"),
+    shell::registerRoutine(shell::routine::FraINACartera,
         shell::TextRoutine([&](const QString &n) { calls << QStringLiteral("in ") + n; }));
-    shell::registerRoutine(QStringLiteral("Modifica_FraOut"),
+    shell::registerRoutine(shell::routine::ModificaFraOut,
         shell::TextRoutine([&](const QString &n) { calls << QStringLiteral("dup ") + n; }));
     QueryFrame &w = openWindow();
     selectFive(w);
@@ -294,7 +295,7 @@ TEST_P(InvoiceActions, ThePortfolioEntryAndF11ReachTheRoutineWithTheNumber)
 TEST_P(InvoiceActions, AFailingPortfolioRoutineIsShownAndTheWindowStays)
 {
     build();
-    shell::registerRoutine(QLatin1String(issued() ? "FraOut_A_Cartera" : "FraIN_A_Cartera"),
+    shell::registerRoutine(QString(issued() ? shell::routine::FraOutACartera : shell::routine::FraINACartera),
         shell::TextRoutine([](const QString &) { throw std::runtime_error("cartera.mdb missing"); }));
     QueryFrame &w = openWindow();
     selectFive(w);

@@ -4,6 +4,7 @@
 #include "results/balance.h"
 #include "results/results.h"
 #include "shell/report_setup.h"
+#include "shell/routine_names.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 #include "tests/support/test_company.h"
@@ -280,7 +281,7 @@ TEST_F(BalanceTest, TotalsReachTheReportControl)
     shell::app().year.Moneda = QStringLiteral("Euros");
     shell::clearRoutineRegistry();
     results::registerRoutines();
-    EXPECT_TRUE(shell::callRoutine(QStringLiteral("Calcula_Saldos"), QStringList {}));
+    EXPECT_TRUE(shell::callRoutine(shell::routine::CalculaSaldos, QStringList {}));
     EXPECT_EQ(shell::crystal().formula(11), QStringLiteral("H_TOTAL= '1.234,50'"));
     shell::clearRoutineRegistry();
     shell::Neteja_Informe();

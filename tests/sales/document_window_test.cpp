@@ -12,6 +12,7 @@
 #include "platform/report/crystal.h"
 #include "sales/sales.h"
 #include "shell/billing_documents.h"
+#include "shell/routine_names.h"
 #include "shell/routine_registry.h"
 #include "store/year_databases.h"
 
@@ -335,7 +336,7 @@ TEST_F(DocumentWindowTest, AReopenWhileAnEntryIsTypedIsRefusedAndShowsTheEntry)
     testsupport::addBillingDocument(company.yearDir(), d);
     w.hideForm();
     editOf(w, "txtDia")->setText(QStringLiteral("3"));
-    shell::callRoutine(QStringLiteral("Modifica_Document"), {QStringLiteral("4"), QString(), QString(), QString()});
+    shell::callRoutine(shell::routine::ModificaDocument, {QStringLiteral("4"), QString(), QString(), QString()});
     const QString cr = QStringLiteral("\r");
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.texts()[0], strings::str(657) + cr + cr + strings::str(658) + cr + cr + strings::str(659));
@@ -437,7 +438,7 @@ TEST_F(DocumentWindowTest, AClosedWindowIsLoadedFilledAndShown)
     closeWindow();
     ASSERT_EQ(forms::loadedForm<FormVendes>(), nullptr);
 
-    shell::callRoutine(QStringLiteral("Modifica_Document"), {QString(), QString(), QStringLiteral("3"), QString()});
+    shell::callRoutine(shell::routine::ModificaDocument, {QString(), QString(), QStringLiteral("3"), QString()});
     FormVendes *w = forms::loadedForm<FormVendes>();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isHidden());

@@ -8,6 +8,7 @@
 #include "shell/blockmes.h"
 #include "platform/forms/flex_grid.h"
 #include "shell/billing_documents.h"
+#include "shell/routine_names.h"
 #include "shell/routine_registry.h"
 #include "store/year_databases.h"
 
@@ -259,7 +260,7 @@ TEST_F(SaveTest, ReopenedFromAnotherWindowTheSaveHidesTheWindow)
     ASSERT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
     db(store::DbFile::FrasOUT).execute(QStringLiteral("UPDATE FrasOut SET Marca = -1, Cobrada = -1"));
 
-    shell::callRoutine(QStringLiteral("Modifica_FraOut"), QStringLiteral("99")); // not registered in tests: nothing
+    shell::callRoutine(shell::routine::ModificaFraOut, QStringLiteral("99")); // not registered in tests: nothing
     Modifica_FraOut(QStringLiteral("99"));
     EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
 

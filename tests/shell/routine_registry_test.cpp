@@ -4,6 +4,7 @@
 
 #include "platform/forms/status_panels.h"
 #include "platform/strings/interface_settings.h"
+#include "shell/routine_names.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +32,18 @@ TEST_F(RoutineRegistry, ARoutineIsReachedByItsNameWithItsTexts)
 {
     QStringList seen;
     shell::registerRoutine(
-        QStringLiteral("Modifica_FraOut"), [&](const QString &n) { seen << QStringLiteral("FraOut ") + n; });
-    shell::registerRoutine(QStringLiteral("Modifica_Document"),
+        shell::routine::ModificaFraOut, [&](const QString &n) { seen << QStringLiteral("FraOut ") + n; });
+    shell::registerRoutine(shell::routine::ModificaDocument,
         [&](const QStringList &t) { seen << QStringLiteral("Document ") + t.join(u'|'); });
     forms::statusPanels().setText(StatusPanels::Status, QStringLiteral("Procesando..."));
 
-    EXPECT_TRUE(shell::callRoutine(QStringLiteral("Modifica_FraOut"), QStringLiteral("12")));
-    EXPECT_TRUE(shell::callRoutine(QStringLiteral("Modifica_Document"), {QString(), QStringLiteral("7"), {}, {}}));
-    EXPECT_TRUE(shell::callRoutine(QStringLiteral("Modifica_FraOut"), QStringList {}));
+    EXPECT_TRUE(shell::callRoutine(shell::routine::ModificaFraOut, QStringLiteral("12")));
+    EXPECT_TRUE(shell::callRoutine(shell::routine::ModificaDocument, {QString(), QStringLiteral("7"), {}, {}}));
+    EXPECT_TRUE(shell::callRoutine(shell::routine::ModificaFraOut, QStringList {}));
     // Registered again, the newer one answers.
     shell::registerRoutine(
-        QStringLiteral("Modifica_FraOut"), [&](const QString &n) { seen << QStringLiteral("again ") + n; });
-    EXPECT_TRUE(shell::callRoutine(QStringLiteral("Modifica_FraOut"), QStringLiteral("13")));
+        shell::routine::ModificaFraOut, [&](const QString &n) { seen << QStringLiteral("again ") + n; });
+    EXPECT_TRUE(shell::callRoutine(shell::routine::ModificaFraOut, QStringLiteral("13")));
 
     EXPECT_EQ(seen,
         (QStringList {QStringLiteral("FraOut 12"), QStringLiteral("Document |7||"), QStringLiteral("FraOut "),
@@ -53,18 +54,18 @@ TEST_F(RoutineRegistry, ARoutineIsReachedByItsNameWithItsTexts)
 TEST_F(RoutineRegistry, ANameNotRegisteredYetRunsNothingAndSaysSo)
 {
     int runs = 0;
-    shell::registerRoutine(QStringLiteral("FraOut_A_Cartera"), [&](const QString &) { ++runs; });
-    EXPECT_TRUE(shell::isRoutineRegistered(QStringLiteral("FraOut_A_Cartera")));
-    EXPECT_FALSE(shell::isRoutineRegistered(QStringLiteral("FraIN_A_Cartera")));
+    shell::registerRoutine(shell::routine::FraOutACartera, [&](const QString &) { ++runs; });
+    EXPECT_TRUE(shell::isRoutineRegistered(shell::routine::FraOutACartera));
+    EXPECT_FALSE(shell::isRoutineRegistered(shell::routine::FraINACartera));
 
-    EXPECT_FALSE(shell::callRoutine(QStringLiteral("FraIN_A_Cartera"), QStringLiteral("4")));
+    EXPECT_FALSE(shell::callRoutine(shell::routine::FraINACartera, QStringLiteral("4")));
     EXPECT_EQ(statusText(), QString::fromUtf8("Esta opción todavía no está disponible."));
     strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
     EXPECT_FALSE(shell::callRoutine(QStringLiteral("fraout_a_cartera"), QStringLiteral("4"))); // names as written
     EXPECT_EQ(statusText(), QString::fromUtf8("Aquesta opció encara no està disponible."));
 
     shell::clearRoutineRegistry();
-    EXPECT_FALSE(shell::callRoutine(QStringLiteral("FraOut_A_Cartera"), QStringLiteral("4")));
+    EXPECT_FALSE(shell::callRoutine(shell::routine::FraOutACartera, QStringLiteral("4")));
     EXPECT_EQ(runs, 0);
 }
 

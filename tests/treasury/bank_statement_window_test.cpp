@@ -1,4 +1,5 @@
 #include "bank_statement_fixture.h"
+#include "shell/routine_names.h"
 #include "window_fixture.h"
 
 #include "platform/forms/busy.h"
@@ -220,7 +221,7 @@ TEST_F(StatementWindowTest, ReopeningAMovementFromTheGrid)
     save(entry(Date(2008, 2, 4), "Aportación", "250", 0, socios, bank, 0));
 
     QStringList disbursements;
-    shell::registerRoutine(QStringLiteral("Modifica_Suplit"),
+    shell::registerRoutine(shell::routine::ModificaSuplit,
         shell::TextRoutine([&](const QString &number) { disbursements << number; }));
     MsgBoxRecorder messages;
     FormConsEXTRACTO &w = open();

@@ -1,4 +1,5 @@
 #include "other_movements_fixture.h"
+#include "shell/routine_names.h"
 #include "window_fixture.h"
 
 #include "platform/forms/controls.h"
@@ -290,7 +291,7 @@ TEST_F(OtherMovementWindowsTest, ReopeningFromElsewhere)
     treasury::Modifica_Moviment_Otros(QString());
     EXPECT_FALSE(w.entryInProgress());
 
-    EXPECT_TRUE(shell::callRoutine(QStringLiteral("Modifica_Moviment_Otros"), QStringLiteral("1")));
+    EXPECT_TRUE(shell::callRoutine(shell::routine::ModificaMovimentOtros, QStringLiteral("1")));
     EXPECT_EQ(w.lblOrdre->caption(), QStringLiteral("1"));
     EXPECT_EQ(w.Fecha->value(), Date(2008, 3, 4));
     EXPECT_EQ(w.txtImporte->text(), QStringLiteral("1234,5"));

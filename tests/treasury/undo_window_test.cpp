@@ -1,6 +1,7 @@
 // The statement window's deletion and return: the questions and their order,
 // the rows that ask nothing, and the search after a change.
 #include "bank_statement_fixture.h"
+#include "shell/routine_names.h"
 #include "window_fixture.h"
 
 #include "platform/forms/busy.h"
@@ -219,10 +220,10 @@ TEST_F(UndoWindowTest, TheInvoiceQueriesReachTheRoutinesByName)
     partlyCollected();
     MsgBoxRecorder messages;
     messages.answer(forms::vbYes);
-    EXPECT_TRUE(shell::callRoutine(QStringLiteral("FraOut_A_Cartera"), QString::number(invoice)));
+    EXPECT_TRUE(shell::callRoutine(shell::routine::FraOutACartera, QString::number(invoice)));
     EXPECT_EQ(messages.texts(), QStringList({str(6869), str(6870)}));
     EXPECT_EQ(portfolio(), std::vector<std::string>({"100|0"}));
-    EXPECT_TRUE(shell::isRoutineRegistered(QStringLiteral("FraIN_A_Cartera")));
+    EXPECT_TRUE(shell::isRoutineRegistered(shell::routine::FraINACartera));
 }
 
 } // namespace
