@@ -1,6 +1,7 @@
 #include "shell/rate_box.h"
 
 #include "platform/forms/form.h"
+#include "shell/amount_box.h"
 #include "shell/general.h"
 
 #include <QLineEdit>
@@ -28,13 +29,8 @@ std::optional<int> firstRefusedRate(const TypedRates &rates)
 
 void wireRateBox(forms::Form &form, QLineEdit *box)
 {
-    forms::ControlEvents &e = form.events(box);
-    e.keyPress = [](int &KeyAscii) { Separador_Decimal(KeyAscii); };
-    e.keyUp = [box](int &, int) {
-        if (!Es_Import(box->text()))
-            box->setText(QString());
-    };
-    e.lostFocus = [box] {
+    wireAmountBox(form, box);
+    form.events(box).lostFocus = [box] {
         if (box->text().isEmpty())
             box->setText(QStringLiteral("0"));
     };

@@ -10,6 +10,7 @@
 #include "platform/forms/status_panels.h"
 #include "platform/forms/trap.h"
 #include "platform/strings/strings.h"
+#include "shell/amount_box.h"
 #include "shell/amounts.h"
 #include "shell/general.h"
 #include "shell/help.h"
@@ -52,14 +53,7 @@ void PortfolioWindow::wireEvents()
     };
     window.mouseMove = [](int, int, int, int) { statusPanels().setText(StatusPanels::Hint, QString()); };
 
-    // The amount box: either decimal key types the configured one; a text
-    // that is no amount (a lone "-" aside) is emptied at each key release.
-    ControlEvents &amount = events(txtCobrar);
-    amount.keyPress = [](int &KeyAscii) { shell::Separador_Decimal(KeyAscii); };
-    amount.keyUp = [this](int &, int) {
-        if (!shell::Es_Import(txtCobrar->text()))
-            txtCobrar->clear();
-    };
+    shell::wireAmountBox(*this, txtCobrar);
 
     events(CmbParties).click = [this] {
         if (CmbParties->currentIndex() >= 0)
