@@ -1,10 +1,11 @@
 // FormVendes: the entry window of issued invoices. One global instance, loaded
-// on first use and afterwards shown, activated and hidden. This half holds
-// the window itself: its controls under their given names, its modes (shop
-// tickets, the billing, treasury, receipt and classification modules, the
-// window mode), its load, activation, resize and window keys, the reset for
-// the next entry, the focus highlight reset, the list fills, the captions and
-// the entry log.
+// on first use and afterwards shown, activated and hidden. Its panels own
+// their controls: the VAT panel (sales_vat_panel.h), the billing panel
+// (billing_panel.h) and the receipt frame (receipt_frame.h). Its files: this
+// one's .cpp the load, activation, modes, reset, lists, captions and entry
+// log; _layout the controls; _fields the typing order of the entry fields;
+// _amounts the rate combo, the withholding and the totals; _save the checks
+// and the save road; _reopen a saved invoice or document read back.
 #pragma once
 
 #include "platform/forms/form.h"
