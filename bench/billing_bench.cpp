@@ -46,12 +46,13 @@ void windowSearch(benchmark::State &state)
 {
     Year &y = year();
     billing::FormConsDOCS_Pre &w = forms::form<billing::FormConsDOCS_Pre>();
+    const auto *grid = w.findChild<forms::FlexGrid *>(QStringLiteral("DbGrid1"));
     w.Inicia_Filtres();
     for (auto _ : state) {
         w.Busca_Registres();
-        benchmark::DoNotOptimize(w.DbGrid1->rowCount());
+        benchmark::DoNotOptimize(grid->rowCount());
     }
-    state.counters["rows"] = w.DbGrid1->rowCount() - 1;
+    state.counters["rows"] = grid->rowCount() - 1;
     (void)y;
 }
 BENCHMARK(windowSearch)->Unit(benchmark::kMillisecond);

@@ -38,14 +38,15 @@ using strings::str;
 
 namespace {
 
+// The filters' date pickers and clear buttons, all of one size.
 DatePicker *picker(QWidget *parent, const char *name, int left, int top)
 {
-    return placed<DatePicker>(parent, name, left, top, 1500, 315);
+    return placed<DatePicker>(parent, name, left, top, 1500, kFieldHeight);
 }
 
 ClearPicture *clearButton(QWidget *parent, const char *name, int left, int top)
 {
-    return placed<ClearPicture>(parent, name, left, top, 315, 315);
+    return placed<ClearPicture>(parent, name, left, top, kFieldHeight, kFieldHeight);
 }
 
 // One grid row: Id, date, client, number, tab-separated. Built by hand: a
@@ -104,36 +105,25 @@ FormConsDOCS::FormConsDOCS(DocumentKind kind)
 
 void FormConsDOCS::build()
 {
-    Toolbar5 = new QToolBar(this);
-    Toolbar5->setObjectName(QStringLiteral("Toolbar5"));
-    Toolbar5->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Toolbar5 = toolbar(this, "Toolbar5");
     setTwipsGeometry(Toolbar5, 5500, 0, 5840, 450);
-    const std::array<const char *, 5> keys {"Buscar", "Modificar", "Esborrar", "Imprimir", "Cancela"};
-    for (const char *k : keys) {
-        const QString key = QLatin1String(k);
-        QAction *action = Toolbar5->addAction(key);
-        action->setObjectName(key);
-        connect(action, &QAction::triggered, this, trapped(this, [this, key] { runCommand(key); }));
-        if (QWidget *b = Toolbar5->widgetForAction(action))
-            b->setFocusPolicy(Qt::NoFocus);
+    for (const char *key : {"Buscar", "Modificar", "Esborrar", "Imprimir", "Cancela"}) {
+        QAction *action = addTextButton(Toolbar5, key);
+        connect(action, &QAction::triggered, this, trapped(this, [this, k = QString::fromLatin1(key)] {
+            runCommand(k);
+        }));
     }
+    keepOutOfTabOrder(Toolbar5);
 
     lbl_titulo_gral = label(this, "lbl_titulo_gral", 120, 60, 5300, 375);
-    QFont big = lbl_titulo_gral->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 4);
-    lbl_titulo_gral->setFont(big);
+    setTitleFont(lbl_titulo_gral, lbl_titulo_gral->font().pointSize() + 4);
     lblinfo1 = label(this, "lblinfo1", 120, 480, 7000);
     Image1 = label(this, "Image1", 10700, 480, 500, 300);
 
-    SSPanel1 = new QFrame(this);
-    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
+    SSPanel1 = placed<QFrame>(this, "SSPanel1", 120, 850, 11100, 555);
     SSPanel1->setFrameShape(QFrame::StyledPanel);
-    setTwipsGeometry(SSPanel1, 120, 850, 11100, 555);
     lblclient = label(SSPanel1, "lblclient", 120, 150, 800);
-    CmbClients = new ComboBox(SSPanel1);
-    CmbClients->setObjectName(QStringLiteral("CmbClients"));
-    setTwipsGeometry(CmbClients, 950, 120, 3800, 315);
+    CmbClients = combo(SSPanel1, "CmbClients", 950, 120, 3800);
     Toolbar1 = clearButton(SSPanel1, "Toolbar1", 4800, 120);
     lbldesde = label(SSPanel1, "lbldesde", 5400, 150, 700);
     Dtdata1 = picker(SSPanel1, "Dtdata1", 6100, 120);
@@ -142,23 +132,16 @@ void FormConsDOCS::build()
     Dtdata2 = picker(SSPanel1, "Dtdata2", 8850, 120);
     Toolbar3 = clearButton(SSPanel1, "Toolbar3", 10400, 120);
 
-    PanelINF = new QFrame(this);
-    PanelINF->setObjectName(QStringLiteral("PanelINF"));
+    PanelINF = placed<QFrame>(this, "PanelINF", 120, 1500, 11100, 5400);
     PanelINF->setAutoFillBackground(true);
     QPalette red = PanelINF->palette();
     red.setColor(QPalette::Window, QColor(0xC0, 0, 0));
     red.setColor(QPalette::WindowText, Qt::white);
     PanelINF->setPalette(red);
-    setTwipsGeometry(PanelINF, 120, 1500, 11100, 5400);
-    Label4 = label(PanelINF, "Label4", 0, 2500, 11100, 300);
+    Label4 = bold(label(PanelINF, "Label4", 0, 2500, 11100, 300));
     Label4->setAlignment(Qt::AlignCenter);
-    QFont bold = Label4->font();
-    bold.setBold(true);
-    Label4->setFont(bold);
 
-    DbGrid1 = new FlexGrid(this);
-    DbGrid1->setObjectName(QStringLiteral("DbGrid1"));
-    setTwipsGeometry(DbGrid1, 120, 1500, 11100, 5400);
+    DbGrid1 = placed<FlexGrid>(this, "DbGrid1", 120, 1500, 11100, 5400);
     DbGrid1->setColumnCount(4);
     DbGrid1->setFixedRows(1);
     DbGrid1->setFixedCols(0);

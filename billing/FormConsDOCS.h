@@ -36,14 +36,10 @@ public:
     // Runs a button's command as a click does.
     void runCommand(const QString &key);
 
+    // The documents of the filters shown into the grid; a failure is kept in lastError.
     void Busca_Registres();
+    // The filters back to the whole year and every client, starting no search.
     void Inicia_Filtres();
-    void OMPLE_LLISTA_Clients();
-    void Esborra_Apunt();
-    void Imprimeix_Llista();
-    void Tanca_Consulta();
-    void Posa_Textos();
-    void Capcalera_Grid();
 
     // The filters as the window shows them.
     ListFilters filters() const;
@@ -51,17 +47,6 @@ public:
     QString currentCell(int col) const;
     // What the last search failed on; "" when it did not.
     QString lastError() const { return m_lastError; }
-
-    QToolBar *Toolbar5 = nullptr;
-    QLabel *lbl_titulo_gral = nullptr, *lblinfo1 = nullptr, *Image1 = nullptr;
-    QFrame *SSPanel1 = nullptr;
-    QLabel *lblclient = nullptr, *lbldesde = nullptr, *lblfinsa = nullptr;
-    forms::ComboBox *CmbClients = nullptr;
-    forms::DatePicker *Dtdata1 = nullptr, *Dtdata2 = nullptr;
-    ClearPicture *Toolbar1 = nullptr, *Toolbar6 = nullptr, *Toolbar3 = nullptr;
-    forms::FlexGrid *DbGrid1 = nullptr;
-    QFrame *PanelINF = nullptr;
-    QLabel *Label4 = nullptr;
 
 protected:
     explicit FormConsDOCS(DocumentKind kind);
@@ -71,12 +56,39 @@ protected:
     void onResize() override;
 
 private:
+    void OMPLE_LLISTA_Clients();
+    // The current document deleted after the question; the listing searched again.
+    void Esborra_Apunt();
+    void Imprimeix_Llista();
+    void Tanca_Consulta();
+    void Posa_Textos();
+    void Capcalera_Grid();
     void build();
     void wireEvents();
     void reopenCurrent();
     void resetFilters();
     void clearFilter(ClearPicture *button);
     int year() const;
+
+    QToolBar *Toolbar5 = nullptr;
+    QLabel *lbl_titulo_gral = nullptr;
+    QLabel *lblinfo1 = nullptr;
+    QLabel *Image1 = nullptr;
+    // The filters: client and dates, each with its clear button.
+    QFrame *SSPanel1 = nullptr;
+    QLabel *lblclient = nullptr;
+    forms::ComboBox *CmbClients = nullptr;
+    ClearPicture *Toolbar1 = nullptr;
+    QLabel *lbldesde = nullptr;
+    forms::DatePicker *Dtdata1 = nullptr;
+    ClearPicture *Toolbar6 = nullptr;
+    QLabel *lblfinsa = nullptr;
+    forms::DatePicker *Dtdata2 = nullptr;
+    ClearPicture *Toolbar3 = nullptr;
+    // The documents found, and the notice shown in their place when there are none.
+    forms::FlexGrid *DbGrid1 = nullptr;
+    QFrame *PanelINF = nullptr;
+    QLabel *Label4 = nullptr;
 
     const DocumentKind m_kind;
     QString m_lastError;

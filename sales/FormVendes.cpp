@@ -46,6 +46,7 @@ namespace sales {
 
 using namespace forms;
 using strings::str;
+using detail::rateNumber;
 using detail::setBold;
 using detail::shopMode;
 
@@ -66,18 +67,7 @@ bool isLocked(const QWidget *w)
     return w->property("locked").toBool();
 }
 
-// The rate as the window writes it: its number's text ("21", "5,2").
-QString rateNumber(const text::Currency &rate)
-{
-    return rate.toPlainString().replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 } // namespace
-
-QString rateCaption(const text::Currency &rate)
-{
-    return rateNumber(rate) + QStringLiteral(" %");
-}
 
 FormVendes::FormVendes()
     : Form(WindowKind::MdiChild)
@@ -183,14 +173,7 @@ void FormVendes::onLoad()
             CmbIva->addItem(str(6749));
             CmbIva->setCurrentIndex(-1);
             setVatRateCaptions();
-            for (int i = 1; i <= 3; ++i) {
-                const auto s = static_cast<std::size_t>(i);
-                if (shell::app().year.IVAVendes[s - 1] != text::Currency())
-                    continue;
-                for (QWidget *w : std::initializer_list<QWidget *> {
-                         lbliva[s], lblRE[s], lblbase[s], lblQuota[s], txtBase[s], txtIVA[s], txtRE[s]})
-                    w->setVisible(false);
-            }
+            PanelIVA->hideSlotsWithoutRate(shell::app().year.IVAVendes);
         } else {
             for (QWidget *w : std::initializer_list<QWidget *> {txtClient, lblclient, CmbIva, lblcmbIVA})
                 w->setVisible(false);
@@ -251,21 +234,16 @@ void FormVendes::onResize()
 void FormVendes::setVatRateCaptions()
 {
     const shell::OpenYear &y = shell::app().year;
-    for (std::size_t s = 1; s <= 3; ++s) {
-        lbliva[s]->setCaption(rateCaption(y.IVAVendes[s - 1]));
-        lblRE[s]->setCaption(rateCaption(y.RecarrecEquiv[s - 1]));
-    }
+    PanelIVA->showRates(y.IVAVendes, y.RecarrecEquiv);
 }
 
 void FormVendes::lockComputedFields()
 {
-    QList<QLineEdit *> fields {txtTotal, txtdescripcio, txtRetencio};
-    for (std::size_t s = 1; s <= 3; ++s)
-        fields << txtBase[s] << txtIVA[s] << txtRE[s];
-    for (QLineEdit *e : fields) {
+    for (QLineEdit *e : {txtTotal, txtdescripcio, txtRetencio}) {
         e->setReadOnly(true);
         setBackColor(e, LockedGrey);
     }
+    PanelIVA->lock(LockedGrey);
     CmbIva->setProperty("locked", true);
     CmbIva->setEnabled(false);
     setBackColor(CmbIva, LockedGrey);
@@ -295,10 +273,8 @@ void FormVendes::Neteja()
         lblcmbIVA->setVisible(true);
     });
     step("slots", [this] {
-        for (std::size_t s = 1; s <= 3; ++s)
-            for (QLineEdit *e : {txtBase[s], txtIVA[s], txtRE[s]})
-                e->setText(QStringLiteral("0"));
-        setVatRateCaptions();
+        const shell::OpenYear &y = shell::app().year;
+        PanelIVA->clearSlots(y.IVAVendes, y.RecarrecEquiv);
     });
     BaseNoAplicable = text::Currency();
     OrigenApunt.clear();
@@ -323,16 +299,7 @@ void FormVendes::Neteja()
         }
         ListEntitats->setCurrentIndex(-1);
     });
-    step("classification", [this, &c] {
-        CmbClasificacion->clear();
-        if (c.IntracomunitariaActiva) {
-            for (int n : {6854, 6855, 6856})
-                CmbClasificacion->addItem(str(n));
-            CmbClasificacion->setCurrentIndex(0);
-        }
-        for (QWidget *w : std::initializer_list<QWidget *> {CmbClasificacion, LineClasificacion, lblClasificacion})
-            w->setVisible(c.IntracomunitariaActiva);
-    });
+    step("classification", [this, &c] { PanelIVA->offerClassification(c.IntracomunitariaActiva); });
     if (!billingActive()) {
         step("tab", [this] { TabFacturacion_Click(); });
         step("tab strip", [this] { TabFacturacion->setVisible(false); });
@@ -385,9 +352,10 @@ void FormVendes::NEGRETES()
     for (QWidget *w : std::initializer_list<QWidget *> {txtdescripcio, txtTotal, CmbIva})
         if (!isLocked(w))
             setBackColor(w, White);
-    if (!billingActive())
-        for (QWidget *w : std::initializer_list<QWidget *> {txtRetencio, txtBase[1], txtBase[2], txtBase[3]})
-            setBackColor(w, White);
+    if (!billingActive()) {
+        setBackColor(txtRetencio, White);
+        PanelIVA->clearHighlight();
+    }
 }
 
 void FormVendes::fillList(ListBox *list, const QLineEdit *typed, bool clients)
@@ -464,15 +432,10 @@ void FormVendes::Posa_Textos()
     fitToolbar();
     Label_titol_tipus_vendes->setCaption(str(607));
     lblPanels->setCaption(str(608));
-    Label4_relacio_iva->setCaption(str(609));
-    lblTitol->setCaption(str(610));
-    Label7->setCaption(str(611));
-    Label10->setCaption(str(612));
+    PanelIVA->setTexts();
     FrameTesoreria->setTitle(str(6758));
     lbl_titulo_gral->setCaption(str(613));
     setWindowTitle(str(613));
-    for (std::size_t s = 1; s <= 3; ++s)
-        lblQuota[s]->setCaption(str(6758 + static_cast<int>(s)));
 
     if (!billingActive())
         return;
@@ -521,14 +484,12 @@ ShownEntry FormVendes::shownEntry() const
     e.descripcio = txtdescripcio->text();
     e.serie = cmbSerie->currentText();
     e.intraCommunity = company().IntracomunitariaActiva;
-    e.clasificacion = CmbClasificacion->currentText();
+    e.clasificacion = PanelIVA->classification();
     e.billing = billingActive();
     e.document = FrameFacturacion->documentKind();
     e.treasury = company().TresoreriaActiva;
     e.bank = ListEntitats->currentText();
-    for (std::size_t s = 1; s <= 3; ++s)
-        e.vatSlots[s - 1]
-            = {txtBase[s]->text(), txtIVA[s]->text(), txtRE[s]->text(), lbliva[s]->caption(), lblRE[s]->caption()};
+    e.vatSlots = PanelIVA->slotTexts();
     e.baseNoAplicable = BaseNoAplicable;
     e.baseIRPF = txtBaseIRPF->text();
     e.tipusIRPF = Text1->text();
@@ -644,15 +605,7 @@ bool FormVendes::entryBegun() const
 
 void FormVendes::linesShown(const RateBases &bases)
 {
-    const shell::OpenYear &year = shell::app().year;
-    const auto vatPanel = vatSlots(bases, year.IVAVendes, year.RecarrecEquiv, shell::wholeUnits());
-    const bool surcharge = clientPaysSurcharge();
-    for (std::size_t i = 0; i < 3; ++i) {
-        txtBase[i + 1]->setText(shell::Format_Import(vatPanel[i].base));
-        txtIVA[i + 1]->setText(shell::Format_Import(vatPanel[i].vat));
-        if (surcharge)
-            txtRE[i + 1]->setText(shell::Format_Import(vatPanel[i].surcharge));
-    }
+    PanelIVA->showLines(bases, clientPaysSurcharge());
     BaseNoAplicable = bases.b[0];
 }
 
@@ -668,6 +621,41 @@ void FormVendes::documentTypeChosen(const QString &caption, bool collected)
     lblINFO->setCaption(caption);
     // The bank that collected shows only with the treasury module.
     FrameTesoreria->setVisible(collected && company().TresoreriaActiva);
+}
+
+// ---- What the VAT panel asks of the window ----
+
+bool FormVendes::amountsFromLines() const
+{
+    return billingActive();
+}
+
+bool FormVendes::newEntry() const
+{
+    return lblOrdre->caption().isEmpty();
+}
+
+void FormVendes::upFromFirstBase()
+{
+    if (bankOpen())
+        ListEntitats->setFocus(Qt::OtherFocusReason);
+    else
+        txtRetencio->setFocus(Qt::OtherFocusReason);
+}
+
+void FormVendes::slotsEntered()
+{
+    if (shell::receipts().GnradocActiu && !chk_rebut->isHidden() && chk_rebut->isChecked()) {
+        Prepara_Rebut();
+        return;
+    }
+    PanelIVA->leaveBase(3);
+    setEnabled(false);
+    doEvents();
+    GrabaApunt();
+    // The save enables the window when it ends; one that never started leaves it usable.
+    if (!EnProces)
+        setEnabled(true);
 }
 
 } // namespace sales

@@ -1,16 +1,18 @@
 // FormVendes: the entry window of issued invoices. One global instance, loaded
-// on first use and afterwards shown, activated and hidden. This half holds
-// the window itself: its controls under their given names, its modes (shop
-// tickets, the billing, treasury, receipt and classification modules, the
-// window mode), its load, activation, resize and window keys, the reset for
-// the next entry, the focus highlight reset, the list fills, the captions and
-// the entry log.
+// on first use and afterwards shown, activated and hidden. Its panels own
+// their controls: the VAT panel (sales_vat_panel.h), the billing panel
+// (billing_panel.h) and the receipt frame (receipt_frame.h). Its files: this
+// one's .cpp the load, activation, modes, reset, lists, captions and entry
+// log; _layout the controls; _fields the typing order of the entry fields;
+// _amounts the rate combo, the withholding and the totals; _save the checks
+// and the save road; _reopen a saved invoice or document read back.
 #pragma once
 
 #include "platform/forms/form.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "sales/billing_panel.h"
+#include "sales/sales_vat_panel.h"
 #include "sales/sales_log.h"
 #include "shell/document_kind.h"
 #include "shell/register_lists.h"
@@ -52,125 +54,87 @@ namespace sales {
 
 class ReceiptFrame;
 struct AmountPanel;
-struct SaveResult;
+struct EntrySaved;
+struct IssuedInvoice;
 struct Refusal;
+struct SaveResult;
 enum class EntryField;
 
-class FormVendes : public forms::Form, private BillingPanel::Host {
+class FormVendes : public forms::Form, private BillingPanel::Host, private SalesVatPanel::Host {
     Q_OBJECT
 public:
     FormVendes();
 
     // Resets the whole window for a new entry; the lists and the log stay.
     void Neteja();
-    // The entry fields lose their focus highlight (locked ones keep their grey).
-    void NEGRETES();
-    // Refill the lists and reselect the line that begins with the typed text.
-    void OMPLE_LLISTA_Clients();
-    void OMPLE_LLISTA_Vendes();
-    // Refills the bank list keeping the bank shown, unless it shows "Marca".
-    void OMPLE_LLISTA_Entitats();
-    void Posa_Textos();
-    // The window enabled, pending events run, no longer busy.
-    void Fi_Proces();
-    // Asks before dropping a typed entry; hides the window when nothing is typed.
-    void Cancela_Apunt();
     // The save of the entry shown. Refused while a save runs.
     void GrabaApunt();
-    // The checks of a save; false after telling the user (or silently, for a
-    // first save that only shows the VAT panel).
-    bool Valida_Apunt();
-    // The number the save of a new invoice took, into NumApunt and, when
-    // asked for, into the number field.
-    void Seguent_Ordre(const SaveResult &saved, bool numberIsText);
-    // The end of a save: the window cleared, or hidden when the entry was
-    // reopened from another window.
-    void Final_Apunt();
     // The reopenings of a saved invoice, and of a saved draft, quotation,
     // pro-forma or delivery note, for the windows that list them and the
     // entry log: the window filled in modify mode.
     void Modifica_FraOut(const QString &number);
     void Modifica_Document(shell::DocumentKind kind, const QString &number);
-    // A click on the entry log: its modify rows reopen what they name.
-    void ListRegistres_Click(int row, int col);
-    // The open year's receivable due date of a reopened invoice, kept by its save.
-    text::Date VencimentReobert;
+    // Refill the lists and reselect the line that begins with the typed text.
+    void OMPLE_LLISTA_Clients();
+    void OMPLE_LLISTA_Vendes();
+    // Refills the bank list keeping the bank shown, unless it shows "Marca".
+    void OMPLE_LLISTA_Entitats();
 
-    // The entry log: one row by style key, and the summary of the entry shown.
-    void Escriu_Diari(const QString &text, const QString &style, const QString &label);
-    void Diari_Apunt(int affected);
-    // What the window shows of the entry, as the log summarises it.
-    ShownEntry shownEntry() const;
-
-    // The amounts of the VAT panel (sales_totals.h does the sums): every quota,
-    // the withholding and the total from the panel, at the rates the entry
-    // shows; the breakdown of the typed total at a rate of CmbIva.
-    void Calcula_Totals();
-    void Desglossa_Total(const text::Currency &rate);
-    // A base left: formatted, kept when empty or "-", its quotas for a new entry.
-    void txtBase_LostFocus(int slot);
-    // The surcharge fields follow the client: shown for one who pays it, else "0".
-    void Activa_RE();
-    // The client of the entry: the key of the chosen line of ListClients while
-    // the client field shows that line's name; none otherwise (and in shop mode).
-    std::optional<qint32> chosenClient() const;
-    bool clientPaysSurcharge() const;
-    // The VAT panel (in shop mode the entry log) to the front.
-    void Mostra_PanelIVA();
-    // The receipt frame filled from the selected client and shown.
-    void Prepara_Rebut();
-    // Prints the receipt of a saved entry; a report error goes to the caller.
-    void Imprimeix_Rebut(const QString &number);
-    void CmbIva_Click();
-
-    // The tab strip's click: the billing panel or the entry panel to the front.
-    void TabFacturacion_Click();
-    // The chosen client's payment terms into the billing panel.
-    void Carrega_Forma_Pagament();
-
-    // Toolbar1's buttons by key ("Guardar", "Ayuda", "Cancelar"), and their clicks.
+    // Toolbar1's buttons by key ("Guardar", "Ayuda", "Cancelar").
     QAction *button(const QString &key) const;
-    void runToolbarButton(const QString &key);
-
     // The billing module as this window runs it: the company's switch, unless
     // the year's document counters could not be made or read at load.
     bool billingActive() const;
-    bool FacturacioFallida = false;
+
     // The record reopened for modification, which the next save replaces:
     // its kind and number. No kind for a new entry.
     struct ReopenedMark {
         std::optional<shell::DocumentKind> kind;
         qint64 number = 0;
     };
-    ReopenedMark Reobert;
+    const ReopenedMark &reopened() const { return Reobert; }
+    // The base of the billing lines outside the VAT slots (rate 0), as the
+    // totals, the checks and the log take it.
+    text::Currency baseOutsideSlots() const { return BaseNoAplicable; }
 
-    // The window's variables.
+    // The entry's state the save road shares: its number, "aqui" when it was
+    // reopened from this window's own log, and a save running.
     qint32 NumApunt = 0;
-    QString OrigenApunt; // "aqui": reopened from this window's own log
-    bool EnProces = false; // a save is running
-    text::Currency BaseNoAplicable;
-    // Each slot's quotas as last computed, to four decimals (1 to 3).
-    std::array<text::Currency, 4> QuotaIVA {}, QuotaRE {};
-    qint32 GrupVenda = 0;
-    QString NomGrupVenda;
-    qint32 CompteVenda = 0;
-    QString NomCompteVenda;
+    QString OrigenApunt;
+    bool EnProces = false;
+
+    // The window's routines the tests drive as the window's handlers do.
+    // The entry fields lose their focus highlight (locked ones keep their grey).
+    void NEGRETES();
+    // A click on the entry log: its modify rows reopen what they name.
+    void ListRegistres_Click(int row, int col);
+    // The summary of the entry shown in the entry log.
+    void Diari_Apunt(int affected);
+    // The amounts of the VAT panel (sales_totals.h does the sums): every quota,
+    // the withholding and the total from the panel, at the rates the entry
+    // shows; the breakdown of the typed total at a rate of CmbIva.
+    void Calcula_Totals();
+    void Desglossa_Total(const text::Currency &rate);
+    // The surcharge fields follow the client: shown for one who pays it, else "0".
+    void Activa_RE();
+    void CmbIva_Click();
+    // The receipt frame filled from the selected client and shown.
+    void Prepara_Rebut();
+    // Prints the receipt of a saved entry; a report error goes to the caller.
+    void Imprimeix_Rebut(const QString &number);
+    // The chosen client's payment terms into the billing panel.
+    void Carrega_Forma_Pagament();
+    void txtClient_KeyPress(int &KeyAscii);
+    void ListVendes_KeyPress(int &KeyAscii);
+    void ListEntitats_KeyPress(int &KeyAscii);
 
 protected:
     void onLoad() override;
     void onActivate() override;
     void onResize() override;
 
-public:
-    void txtDia_KeyPress(int &KeyAscii);
-    void txtClient_KeyPress(int &KeyAscii);
-    void ListVendes_KeyPress(int &KeyAscii);
-    void ListEntitats_KeyPress(int &KeyAscii);
-    // A reopened entry's number: its billing lines reloaded through the billing routines.
-    void lblOrdre_Change();
-
 private:
-    // What the billing panel asks of the window.
+    // What the billing panel and the VAT panel ask of the window.
     void panelFieldFocused() override;
     bool detailsInFront() const override;
     void selectDetails() override;
@@ -180,16 +144,49 @@ private:
     void linesShown(const RateBases &bases) override;
     void linesChanged(bool added) override;
     void documentTypeChosen(const QString &caption, bool collected) override;
+    bool amountsFromLines() const override;
+    bool newEntry() const override;
+    void upFromFirstBase() override;
+    void slotsEntered() override;
+
+    void Posa_Textos();
+    // The window enabled, pending events run, no longer busy.
+    void Fi_Proces();
+    // Asks before dropping a typed entry; hides the window when nothing is typed.
+    void Cancela_Apunt();
+    // The checks of a save; false after telling the user (or silently, for a
+    // first save that only shows the VAT panel).
+    bool Valida_Apunt();
+    // The number the save of a new invoice took, into NumApunt and, when
+    // asked for, into the number field.
+    void Seguent_Ordre(const SaveResult &saved, bool numberIsText);
+    // The end of a save: the window cleared, or hidden when the entry was
+    // reopened from another window.
+    void Final_Apunt();
+    // The entry log: one row by style key.
+    void Escriu_Diari(const QString &text, const QString &style, const QString &label);
+    // What the window shows of the entry, as the log summarises it.
+    ShownEntry shownEntry() const;
+    // The client of the entry: the key of the chosen line of ListClients while
+    // the client field shows that line's name; none otherwise (and in shop mode).
+    std::optional<qint32> chosenClient() const;
+    bool clientPaysSurcharge() const;
+    // The VAT panel (in shop mode the entry log) to the front.
+    void Mostra_PanelIVA();
+    // The tab strip's click: the billing panel or the entry panel to the front.
+    void TabFacturacion_Click();
+    // Toolbar1's clicks by key.
+    void runToolbarButton(const QString &key);
+    void txtDia_KeyPress(int &KeyAscii);
+    // A reopened entry's number: its billing lines reloaded through the billing routines.
+    void lblOrdre_Change();
 
     void buildWindow();
     void buildEntryPanel();
     void buildRightStack();
-    void buildVatPanel();
     void wireKeys();
     void wireToolbar();
     void wireAmounts();
-    void wireBase(int slot);
-    void wireQuota(std::size_t slot, QLineEdit *quota, const QString &hint);
     void wireWithholding();
     void wireWithholdingBase();
     void wireWithholdingRate();
@@ -244,11 +241,32 @@ private:
     // A refusal of the checks told; the focus to its field. Always false.
     bool refuse(const Refusal &r);
     QWidget *fieldOf(EntryField field) const;
+    // The steps of a save: the checks run, the entry written, what follows it.
+    bool runChecks();
+    void saveEntry();
+    struct SavePlan;
+    SavePlan planSave();
+    std::optional<IssuedInvoice> invoiceToSave(const SavePlan &plan) const;
+    void afterSave(const SavePlan &plan, const EntrySaved &saved);
+    // A save that failed: nothing was written; the entry stays to be corrected.
+    void saveFailed(const std::exception &e);
 
     // The lines the client and sales-type lists were last read with, kept
     // until the next read: a list of thousands read at every activation
     // would otherwise give its memory back and take it again each time.
     std::vector<shell::ListItem> clientLines, salesTypeLines;
+
+    // The window's variables.
+    bool FacturacioFallida = false;
+    ReopenedMark Reobert;
+    // The open year's receivable due date of a reopened invoice, kept by its save.
+    text::Date VencimentReobert;
+    text::Currency BaseNoAplicable;
+    // The sales account the checks found, which the save writes.
+    qint32 GrupVenda = 0;
+    QString NomGrupVenda;
+    qint32 CompteVenda = 0;
+    QString NomCompteVenda;
 
     // Outside the containers.
     forms::TabStrip *TabFacturacion = nullptr;
@@ -263,6 +281,7 @@ private:
     // The panels.
     BillingPanel *FrameFacturacion = nullptr;
     ReceiptFrame *FRAME_recibos = nullptr;
+    SalesVatPanel *PanelIVA = nullptr;
 
     // The entry log and the lists, stacked on the right.
     QGroupBox *FrameList = nullptr;
@@ -274,23 +293,6 @@ private:
     QGroupBox *PanelClients = nullptr;
     forms::Label *lblPanels = nullptr;
     forms::ListBox *ListClients = nullptr;
-
-    // The VAT panel; the slot arrays run 1 to 3 (0 is unused).
-    QGroupBox *PanelIVA = nullptr;
-    forms::Label *lblTitol = nullptr;
-    forms::Label *Label4_relacio_iva = nullptr;
-    std::array<forms::Label *, 4> lbliva {};
-    std::array<forms::Label *, 4> lblbase {};
-    std::array<QLineEdit *, 4> txtBase {};
-    std::array<forms::Label *, 4> lblQuota {};
-    std::array<QLineEdit *, 4> txtIVA {};
-    std::array<forms::Label *, 4> lblRE {};
-    std::array<QLineEdit *, 4> txtRE {};
-    QFrame *LineClasificacion = nullptr;
-    forms::Label *lblClasificacion = nullptr;
-    forms::ComboBox *CmbClasificacion = nullptr;
-    forms::Label *Label7 = nullptr;
-    forms::Label *Label10 = nullptr;
 
     // The entry panel.
     QGroupBox *SSPanel2 = nullptr;
@@ -335,8 +337,5 @@ void Modifica_Document(const QStringList &numbers);
 // The line of that key chosen; none when the list holds no line of it (never
 // another of the same name).
 void selectByKey(forms::ListBox *list, qint32 key);
-
-// The window's rate captions: the rate as its number's text and " %" ("21 %", "5,2 %").
-QString rateCaption(const text::Currency &rate);
 
 } // namespace sales

@@ -1,5 +1,6 @@
-// FormVendes: the VAT panel, the rate combo, the withholding fields and the
-// series, and the recomputations they start. The sums are sales_totals.h's.
+// FormVendes: the rate combo, the withholding fields and the series, and the
+// recomputations of the VAT panel (sales_vat_panel.h) they start. The sums
+// are sales_totals.h's.
 #include "sales/FormVendes.h"
 #include "sales/formvendes_p.h"
 
@@ -12,6 +13,7 @@
 #include "platform/forms/tab_strip.h"
 #include "platform/strings/strings.h"
 #include "sales/sales_totals.h"
+#include "shell/amount_box.h"
 #include "shell/amounts.h"
 #include "shell/general.h"
 #include "shell/lookups.h"
@@ -49,8 +51,6 @@ void setTextIfChanged(QLineEdit *e, const QString &text)
 
 void FormVendes::wireAmounts()
 {
-    for (int i = 1; i <= 3; ++i)
-        wireBase(i);
     wireWithholding();
 
     ControlEvents &combo = events(CmbIva);
@@ -103,100 +103,6 @@ void FormVendes::wireAmounts()
         if (billingActive() && TabFacturacion->selectedItem().index != 1)
             TabFacturacion->setSelectedItem(1);
     };
-    events(PanelIVA).hint = str(631);
-}
-
-void FormVendes::wireBase(int slot)
-{
-    const auto s = static_cast<std::size_t>(slot);
-    QLineEdit *base = txtBase[s];
-    ControlEvents &e = events(base);
-    e.hint = str(632);
-    e.gotFocus = [this, base] {
-        NEGRETES();
-        if (!billingActive()) {
-            setBackColor(base, FocusBackColor);
-            base->selectAll();
-        }
-    };
-    e.keyDown = [this, slot](int &KeyCode, int) {
-        if (KeyCode != vbKeyUp)
-            return;
-        // The previous shown slot; from the first, the bank list or the withholding.
-        for (int i = slot - 1; i >= 1; --i) {
-            if (!txtBase[static_cast<std::size_t>(i)]->isHidden()) {
-                txtBase[static_cast<std::size_t>(i)]->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        }
-        if (bankOpen())
-            ListEntitats->setFocus(Qt::OtherFocusReason);
-        else
-            txtRetencio->setFocus(Qt::OtherFocusReason);
-    };
-    e.keyPress = [this, slot, base](int &KeyAscii) {
-        shell::Separador_Decimal(KeyAscii);
-        if (KeyAscii != vbKeyReturn)
-            return;
-        KeyAscii = 0;
-        if (base->text().isEmpty())
-            return;
-        base->setText(shell::formatAmountText(base->text()));
-        for (int i = slot + 1; i <= 3; ++i) {
-            if (!txtBase[static_cast<std::size_t>(i)]->isHidden()) {
-                txtBase[static_cast<std::size_t>(i)]->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        }
-        if (txtBase[3]->text() == QLatin1String("-"))
-            return;
-        if (shell::receipts().GnradocActiu && !chk_rebut->isHidden() && chk_rebut->isChecked()) {
-            Prepara_Rebut();
-            return;
-        }
-        txtBase_LostFocus(3);
-        setEnabled(false);
-        doEvents();
-        GrabaApunt();
-        // The save enables the window when it ends; one that never started leaves it usable.
-        if (!EnProces)
-            setEnabled(true);
-    };
-    e.keyUp = [base](int &, int) { dropNonAmount(base); };
-    e.lostFocus = [this, slot] { txtBase_LostFocus(slot); };
-}
-
-void FormVendes::txtBase_LostFocus(int slot)
-{
-    const auto s = static_cast<std::size_t>(slot);
-    QLineEdit *base = txtBase[s];
-    base->setText(shell::formatAmountText(base->text()));
-    if (emptyOrMinus(base->text())) {
-        PanelIVA->setVisible(true);
-        PanelIVA->raise();
-        base->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (!shell::Es_Import(base->text())) {
-        beep();
-        return;
-    }
-    const bool newEntry = lblOrdre->caption().isEmpty();
-    if (newEntry) {
-        const SlotRates rates = yearSlotRates();
-        const text::Currency amount = shell::amountOrZero(base->text());
-        QuotaIVA[s] = shell::exactQuota(amount, rates.iva[s - 1]);
-        QuotaRE[s] = shell::exactQuota(amount, rates.re[s - 1]);
-        const SlotQuotas q = slotQuotas(base->text(), rates.iva[s - 1], rates.re[s - 1], rates.wholeUnits);
-        txtIVA[s]->setText(q.iva);
-        if (!txtRE[s]->isHidden())
-            txtRE[s]->setText(q.re);
-    }
-    txtIVA[s]->setText(shell::formatAmountText(txtIVA[s]->text()));
-    if (!txtRE[s]->isHidden())
-        txtRE[s]->setText(shell::formatAmountText(txtRE[s]->text()));
-    if (!billingActive())
-        setBackColor(base, White);
 }
 
 void FormVendes::wireWithholding()
@@ -224,18 +130,15 @@ void FormVendes::wireWithholdingBase()
         if (KeyCode == vbKeyUp)
             (CmbIva->isHidden() ? static_cast<QWidget *>(txtTotal) : CmbIva)->setFocus(Qt::OtherFocusReason);
     };
-    b.keyPress = [this](int &KeyAscii) {
-        shell::Separador_Decimal(KeyAscii);
-        if (KeyAscii != vbKeyReturn)
-            return;
-        KeyAscii = 0;
+    shell::wireAmountBox(*this, txtBaseIRPF, [this] {
         if (txtBaseIRPF->text().isEmpty()) {
             txtBaseIRPF->setText(QStringLiteral("0"));
             return;
         }
         txtBaseIRPF->setText(shell::formatAmountText(txtBaseIRPF->text()));
         Text1->setFocus(Qt::OtherFocusReason);
-    };
+    });
+    // A base typed retotals the billing lines' amounts at once.
     b.keyUp = [this](int &, int) {
         const bool typed = !txtBaseIRPF->text().isEmpty();
         dropNonAmount(txtBaseIRPF);
@@ -286,16 +189,7 @@ void FormVendes::wireWithholdingRate()
         if (KeyCode == vbKeyUp)
             txtBaseIRPF->setFocus(Qt::OtherFocusReason);
     };
-    p.keyPress = [this](int &KeyAscii) {
-        // A percentage is never negative.
-        if (KeyAscii == '-') {
-            KeyAscii = 0;
-            return;
-        }
-        shell::Separador_Decimal(KeyAscii);
-        if (KeyAscii != vbKeyReturn)
-            return;
-        KeyAscii = 0;
+    shell::wireAmountBox(*this, Text1, [this] {
         if (Text1->text().isEmpty()) {
             Text1->setText(QStringLiteral("0"));
             return;
@@ -314,6 +208,13 @@ void FormVendes::wireWithholdingRate()
         } else {
             txtRetencio->setFocus(Qt::OtherFocusReason);
         }
+    });
+    // A percentage is never negative.
+    p.keyPress = [typed = p.keyPress](int &KeyAscii) {
+        if (KeyAscii == '-')
+            KeyAscii = 0;
+        else
+            typed(KeyAscii);
     };
     p.keyUp = [this](int &, int) {
         const bool typed = !Text1->text().isEmpty();
@@ -379,8 +280,7 @@ void FormVendes::breakDownAtCombo()
 AmountPanel FormVendes::readAmounts() const
 {
     AmountPanel p;
-    for (std::size_t s = 1; s <= 3; ++s)
-        p.vatSlots[s - 1] = {txtBase[s]->text(), txtIVA[s]->text(), txtRE[s]->text()};
+    PanelIVA->readInto(p);
     p.baseIRPF = txtBaseIRPF->text();
     p.tipusIRPF = Text1->text();
     p.retencio = txtRetencio->text();
@@ -390,11 +290,7 @@ AmountPanel FormVendes::readAmounts() const
 
 void FormVendes::writeAmounts(const AmountPanel &p)
 {
-    for (std::size_t s = 1; s <= 3; ++s) {
-        setTextIfChanged(txtBase[s], p.vatSlots[s - 1].base);
-        setTextIfChanged(txtIVA[s], p.vatSlots[s - 1].iva);
-        setTextIfChanged(txtRE[s], p.vatSlots[s - 1].re);
-    }
+    PanelIVA->writeFrom(p);
     setTextIfChanged(txtBaseIRPF, p.baseIRPF);
     setTextIfChanged(Text1, p.tipusIRPF);
     setTextIfChanged(txtRetencio, p.retencio);
@@ -410,23 +306,12 @@ void FormVendes::Calcula_Totals()
         txtBaseIRPF->setText(QStringLiteral("0"));
     SlotRates rates = yearSlotRates();
     // A reopened invoice keeps the rates it was saved with, which its captions show.
-    if (!lblOrdre->caption().isEmpty()) {
-        for (std::size_t s = 1; s <= 3; ++s) {
-            if (const auto iva = rateOfCaption(lbliva[s]->caption()))
-                rates.iva[s - 1] = *iva;
-            if (const auto re = rateOfCaption(lblRE[s]->caption()))
-                rates.re[s - 1] = *re;
-        }
-    }
+    if (!lblOrdre->caption().isEmpty())
+        PanelIVA->captionRatesInto(rates);
     const bool surcharge = clientPaysSurcharge();
     AmountPanel p = readAmounts();
     computeTotals(p, rates, surcharge, BaseNoAplicable);
-    for (std::size_t s = 1; s <= 3; ++s) {
-        const text::Currency base = shell::amountOrZero(p.vatSlots[s - 1].base, rates.wholeUnits);
-        QuotaIVA[s] = shell::exactQuota(base, rates.iva[s - 1]);
-        if (surcharge)
-            QuotaRE[s] = shell::exactQuota(base, rates.re[s - 1]);
-    }
+    PanelIVA->keepExactQuotas(p, rates, surcharge);
     writeAmounts(p);
 }
 
@@ -446,21 +331,12 @@ void FormVendes::Desglossa_Total(const text::Currency &rate)
 
 void FormVendes::Activa_RE()
 {
-    const bool surcharge = clientPaysSurcharge();
-    for (std::size_t s = 1; s <= 3; ++s) {
-        // A slot hidden for its rate of 0 stays hidden.
-        const bool shown = surcharge && !txtBase[s]->isHidden();
-        lblRE[s]->setVisible(shown);
-        txtRE[s]->setVisible(shown);
-        txtRE[s]->setEnabled(surcharge);
-        if (!surcharge)
-            txtRE[s]->setText(QStringLiteral("0"));
-    }
+    PanelIVA->showSurcharge(clientPaysSurcharge());
 }
 
 void FormVendes::Mostra_PanelIVA()
 {
-    QGroupBox *front = shopMode() ? FrameList : PanelIVA;
+    QGroupBox *front = shopMode() ? FrameList : static_cast<QGroupBox *>(PanelIVA);
     front->setVisible(true);
     front->raise();
 }

@@ -15,6 +15,7 @@
 #include "platform/forms/tab_strip.h"
 #include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
+#include "shell/amount_box.h"
 #include "shell/amounts.h"
 #include "shell/general.h"
 #include "shell/entry_date.h"
@@ -102,13 +103,7 @@ bool FormVendes::bankOpen() const
 
 bool FormVendes::slotsGuard()
 {
-    for (int i = 1; i <= 3; ++i) {
-        if (emptyOrMinus(txtBase[i]->text()) || emptyOrMinus(txtIVA[i]->text()) || emptyOrMinus(txtRE[i]->text())) {
-            txtBase_LostFocus(i);
-            return true;
-        }
-    }
-    return false;
+    return PanelIVA->leaveHalfTypedSlot();
 }
 
 bool FormVendes::dateGuard()
@@ -257,17 +252,11 @@ void FormVendes::ListEntitats_KeyPress(int &KeyAscii)
 
 void FormVendes::toFirstOpenBase()
 {
-    const auto &rates = shell::app().year.IVAVendes;
-    for (int i = 1; i <= 3; ++i) {
-        if (!rates[i - 1].isZero() && !txtBase[i]->isHidden()) {
-            if (txtClient->text().isEmpty())
-                return;
-            PanelIVA->show();
-            PanelIVA->raise();
-            focusTo(txtBase[i]);
-            return;
-        }
-    }
+    const int slot = PanelIVA->firstOpenSlot(shell::app().year.IVAVendes);
+    if (slot == 0 || txtClient->text().isEmpty())
+        return;
+    PanelIVA->toFront();
+    focusTo(PanelIVA->base(slot));
 }
 
 void FormVendes::lblOrdre_Change()
@@ -295,10 +284,6 @@ void FormVendes::wireFields()
     wireNumber();
     wireTotal();
     wireWithholdingAmount();
-    for (std::size_t i = 1; i <= 3; ++i) {
-        wireQuota(i, txtIVA[i], str(633));
-        wireQuota(i, txtRE[i], str(634));
-    }
     wireBank();
 }
 
@@ -482,15 +467,7 @@ void FormVendes::wireTotal()
         if (k == vbKeyUp)
             focusTo(txtdescripcio);
     };
-    total.keyUp = [this](int &, int) {
-        if (!txtTotal->text().isEmpty() && !shell::Es_Import(txtTotal->text()))
-            txtTotal->clear();
-    };
-    total.keyPress = [this](int &k) {
-        shell::Separador_Decimal(k);
-        if (k != vbKeyReturn)
-            return;
-        k = 0;
+    shell::wireAmountBox(*this, txtTotal, [this] {
         if (txtTotal->text().isEmpty())
             return;
         txtTotal->setText(shell::formatAmountText(txtTotal->text()));
@@ -502,7 +479,7 @@ void FormVendes::wireTotal()
             focusTo(ListEntitats);
         else
             GrabaApunt();
-    };
+    });
     total.lostFocus = [this] {
         txtTotal->setText(shell::formatAmountText(txtTotal->text()));
         if (!txtTotal->isReadOnly())
@@ -542,10 +519,6 @@ void FormVendes::wireWithholdingAmount()
         if (k == vbKeyUp)
             focusTo(Text1);
     };
-    ret.keyUp = [this](int &, int) {
-        if (!txtRetencio->text().isEmpty() && !shell::Es_Import(txtRetencio->text()))
-            txtRetencio->clear();
-    };
     ret.lostFocus = [this] {
         if (billingActive())
             Calcula_Totals();
@@ -560,11 +533,7 @@ void FormVendes::wireWithholdingAmount()
         if (!billingActive())
             setBackColor(txtRetencio, White);
     };
-    ret.keyPress = [this](int &k) {
-        shell::Separador_Decimal(k);
-        if (k != vbKeyReturn)
-            return;
-        k = 0;
+    shell::wireAmountBox(*this, txtRetencio, [this] {
         txtRetencio->setText(shell::formatAmountText(txtRetencio->text()));
         if (!CmbIva->currentText().isEmpty()) {
             if (CmbIva->isHidden()) {
@@ -584,51 +553,7 @@ void FormVendes::wireWithholdingAmount()
             return;
         }
         toFirstOpenBase();
-    };
-}
-
-// VAT and surcharge quotas: off the typing road, Enter moves on as in the slot's base.
-void FormVendes::wireQuota(std::size_t slot, QLineEdit *quota, const QString &hint)
-{
-    ControlEvents &q = events(quota);
-    q.hint = hint;
-    q.gotFocus = [this, quota] {
-        NEGRETES();
-        if (!billingActive()) {
-            setBackColor(quota, FocusBackColor);
-            quota->selectAll();
-        }
-    };
-    q.keyDown = [this, slot](int &k, int) {
-        if (k == vbKeyUp)
-            focusTo(txtBase[slot]);
-    };
-    q.keyPress = [this, slot, quota](int &k) {
-        shell::Separador_Decimal(k);
-        if (k != vbKeyReturn)
-            return;
-        k = 0;
-        if (quota->text().isEmpty())
-            return;
-        quota->setText(shell::formatAmountText(quota->text()));
-        // The base's Enter carries the rest of the road, the save included.
-        int enter = vbKeyReturn;
-        if (const auto &baseEnter = events(txtBase[slot]).keyPress)
-            baseEnter(enter);
-    };
-    q.keyUp = [quota](int &, int) {
-        if (!quota->text().isEmpty() && !shell::Es_Import(quota->text()))
-            quota->clear();
-    };
-    q.lostFocus = [this, quota] {
-        quota->setText(shell::formatAmountText(quota->text()));
-        if (emptyOrMinus(quota->text()))
-            return;
-        if (!shell::Es_Import(quota->text()))
-            beep();
-        else if (!billingActive())
-            setBackColor(quota, White);
-    };
+    });
 }
 
 void FormVendes::wireBank()

@@ -5,6 +5,7 @@
 
 #include "sales/billing_panel.h"
 #include "sales/receipt_frame.h"
+#include "sales/sales_vat_panel.h"
 
 #include "platform/forms/building.h"
 #include "platform/forms/colours.h"
@@ -22,7 +23,6 @@
 namespace sales {
 
 using namespace forms;
-
 
 namespace {
 
@@ -86,33 +86,7 @@ void FormVendes::buildRightStack()
     Toolbar1->addSeparator();
     addToolButton(Toolbar1, "Cancelar", QStyle::SP_DialogCloseButton);
 
-    buildVatPanel();
-}
-
-void FormVendes::buildVatPanel()
-{
-    PanelIVA = opaqueFrame(this, "PanelIVA", 5760, 1200, 5415, 5370);
-    lblTitol = label(PanelIVA, "lblTitol", QString(), 120, 240, 1800);
-    Label4_relacio_iva = label(PanelIVA, "Label4_relacio_iva", QString(), 1980, 240, 3315);
-    for (int i = 1; i <= 3; ++i) {
-        const int top = 840 + (i - 1) * 840;
-        const auto slot = static_cast<std::size_t>(i);
-        lbliva[slot] = indexed(label(PanelIVA, "lbliva", QString(), 120, top + 30, 700), i);
-        lblbase[slot] = indexed(label(PanelIVA, "lblbase", QStringLiteral("Base"), 900, top - 255, 1500), i);
-        txtBase[slot] = indexed(edit(PanelIVA, "txtBase", 900, top, 1500), i);
-        lblQuota[slot] = indexed(label(PanelIVA, "lblQuota", QString(), 2460, top - 255, 1380), i);
-        txtIVA[slot] = indexed(edit(PanelIVA, "txtIVA", 2460, top, 1380), i);
-        lblRE[slot] = indexed(label(PanelIVA, "lblRE", QString(), 3900, top - 255, 1380), i);
-        txtRE[slot] = indexed(edit(PanelIVA, "txtRE", 3900, top, 1380), i);
-        for (QLineEdit *e : {txtBase[slot], txtIVA[slot], txtRE[slot]})
-            e->setAlignment(Qt::AlignRight);
-    }
-    LineClasificacion = place(new QFrame(PanelIVA), "LineClasificacion", 120, 3360, 5175, 15);
-    LineClasificacion->setFrameShape(QFrame::HLine);
-    lblClasificacion = label(PanelIVA, "lblClasificacion", QStringLiteral("Clasificación"), 120, 3480, 5175);
-    CmbClasificacion = combo(PanelIVA, "CmbClasificacion", 120, 3735, 5175);
-    Label7 = label(PanelIVA, "Label7", QString(), 120, 4440, 5175);
-    Label10 = label(PanelIVA, "Label10", QString(), 120, 4740, 5175);
+    PanelIVA = new SalesVatPanel(*this, *this);
 }
 
 void FormVendes::buildEntryPanel()

@@ -13,6 +13,7 @@
 #include "sales/billing_panel.h"
 #include "sales/invoice_save.h"
 #include "sales/receipt_frame.h"
+#include "sales/sales_vat_panel.h"
 #include "shell/amounts.h"
 #include "shell/billing_documents.h"
 #include "shell/error_text.h"
@@ -155,25 +156,14 @@ void FormVendes::Modifica_FraOut(const QString &number)
         Text1->setText(shell::formatRate(i.tipusIRPF));
         txtRetencio->setText(shell::Format_Import(i.retencio));
         txtTotal->setText(shell::Format_Import(i.total));
-        for (std::size_t s = 1; s <= 3; ++s) {
-            txtBase[s]->setText(shell::Format_Import(i.base[s - 1]));
-            txtIVA[s]->setText(shell::Format_Import(i.iva[s - 1]));
-            txtRE[s]->setText(shell::Format_Import(i.re[s - 1]));
-            lbliva[s]->setCaption(rateCaption(i.tiva[s - 1]));
-            lblRE[s]->setCaption(rateCaption(i.tre[s - 1]));
-        }
+        PanelIVA->showInvoice(i);
         CmbIva->setVisible(false);
         lblcmbIVA->setVisible(false);
         // Surcharge columns for a client who pays it, or an invoice that carries it.
         if (std::all_of(i.re.begin(), i.re.end(), [](const Currency &re) { return re == Currency(); }))
             Activa_RE();
-        if (!i.Clasificacion.isEmpty() && c.IntracomunitariaActiva) {
-            const int k = CmbClasificacion->findText(i.Clasificacion);
-            if (k >= 0)
-                CmbClasificacion->setCurrentIndex(k);
-            else if (CmbClasificacion->isEditable())
-                CmbClasificacion->setEditText(i.Clasificacion);
-        }
+        if (!i.Clasificacion.isEmpty() && c.IntracomunitariaActiva)
+            PanelIVA->chooseClassification(i.Clasificacion);
         if (shell::receipts().GnradocActiu) {
             std::array<QString, 5> concepts;
             std::copy(i.concepte.begin(), i.concepte.end(), concepts.begin());

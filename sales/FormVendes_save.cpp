@@ -20,6 +20,7 @@
 #include "sales/billing_panel.h"
 #include "sales/sales_checks.h"
 #include "sales/sales_totals.h"
+#include "sales/sales_vat_panel.h"
 #include "shell/amounts.h"
 #include "shell/billing_documents.h"
 #include "shell/entry_log.h"
@@ -156,11 +157,10 @@ bool FormVendes::Valida_Apunt()
         }
     }
     if (!shopMode() && PanelIVA->isHidden()) {
-        PanelIVA->setVisible(true);
-        PanelIVA->raise();
+        PanelIVA->toFront();
         Fi_Proces();
         Mostra_PanelIVA();
-        txtBase[1]->setFocus(Qt::OtherFocusReason);
+        PanelIVA->base(1)->setFocus(Qt::OtherFocusReason);
         return false;
     }
 
@@ -170,12 +170,11 @@ bool FormVendes::Valida_Apunt()
             e->setText(QStringLiteral("0"));
         return shell::amountOrZero(e->text());
     };
+    const SalesVatPanel::Amounts shown = PanelIVA->cleanedAmounts();
     SumInput in;
-    for (std::size_t s = 1; s <= 3; ++s) {
-        in.base[s - 1] = amount(txtBase[s]);
-        in.iva[s - 1] = amount(txtIVA[s]);
-        in.re[s - 1] = amount(txtRE[s]);
-    }
+    in.base = shown.base;
+    in.iva = shown.iva;
+    in.re = shown.re;
     in.baseIRPF = amount(txtBaseIRPF);
     amount(Text1);
     in.retencio = amount(txtRetencio);
@@ -196,8 +195,8 @@ bool FormVendes::Valida_Apunt()
         Fi_Proces();
         return false;
     }
-    if (c.IntracomunitariaActiva && CmbClasificacion->currentText().left(5) == QLatin1String("Selec"))
-        CmbClasificacion->setCurrentIndex(-1);
+    if (c.IntracomunitariaActiva)
+        PanelIVA->dropInvitingClassification();
     BaseNoAplicable = shell::amountOrZero(shell::formatAmount(sums.baseNoAplicable, whole), whole);
     return true;
 }
@@ -209,6 +208,18 @@ void FormVendes::Seguent_Ordre(const SaveResult &saved, bool numberIsText)
         txtdescripcio->setText(QString::number(NumApunt));
 }
 
+// What a save does, decided before anything is written.
+struct FormVendes::SavePlan {
+    qint32 client = 0; // the entry's client, 0 for none
+    bool billing = false;
+    // The entry takes the next number, and asks for it in the number field too.
+    bool newNumber = false;
+    bool numberIsText = false;
+    // Without the billing module every entry is an invoice.
+    bool invoice = false;
+    std::optional<DocumentKind> kind;
+};
+
 void FormVendes::GrabaApunt()
 {
     if (EnProces)
@@ -216,137 +227,160 @@ void FormVendes::GrabaApunt()
     EnProces = true;
     setEnabled(false);
     setBusyPointer(true);
-    bool ok = false;
-    try {
-        ok = Valida_Apunt();
-    } catch (const std::exception &e) {
-        // A look-up that fails ends the checks; the user is told why.
-        MsgBox(shell::errorText(e), vbCritical);
-        ok = false;
-    }
-    if (!ok) {
+    if (!runChecks()) {
         setBusyPointer(false);
         Fi_Proces();
         return;
     }
-    const shell::OpenCompany &c = shell::app().company;
     try {
-        // Taken before the name is cleaned, which types the list ahead again.
-        const qint32 client = chosenClient().value_or(0);
-        lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
-        shell::Missatge_Barra(str(725));
-        cleaned(txtClient);
-        cleaned(txtTipus);
-        FRAME_recibos->cleanConcepts();
-
-        IssuedInvoice inv;
-        inv.treasury = c.TresoreriaActiva;
-        const QString bank = ListEntitats->currentText();
-        inv.marca = bank == QLatin1String("Marca");
-        if (c.TresoreriaActiva && !bank.isEmpty() && !inv.marca)
-            inv.entidad = ListEntitats->itemValue(ListEntitats->currentIndex());
-
-        const bool billing = billingActive();
-        const bool reopenedDocument = Reobert.kind && *Reobert.kind != DocumentKind::Invoice;
-        bool newNumber = false;
-        if (!billing) {
-            newNumber = lblOrdre->caption().isEmpty();
-        } else {
-            Calcula_Totals();
-            // A new invoice, or a reopened document saved as one, takes the
-            // next invoice number.
-            newNumber = FrameFacturacion->invoiceChosen() && (lblOrdre->caption().isEmpty() || reopenedDocument);
-        }
-        if (!lblOrdre->caption().isEmpty() && !newNumber)
-            NumApunt = lblOrdre->caption().toInt();
-        // The number is taken by the save itself, inside its transaction; "-"
-        // (or, with billing, any number of a reopened document) asks for it
-        // in the number field too.
-        const bool numberIsText = newNumber
-            && (txtdescripcio->text() == QLatin1String("-") || (billing && !lblOrdre->caption().isEmpty()));
-
-        inv.client = client;
-        const store::YearContext ctx = shell::yearContext();
-        // Without the billing module every entry is an invoice.
-        const bool invoice = !billing || FrameFacturacion->invoiceChosen();
-        std::optional<IssuedInvoice> invoiceRow;
-        if (invoice) {
-            inv.Ordre = NumApunt;
-            if (newNumber)
-                inv.numbering = InvoiceNumbering {billing, shell::app().year.Exercici.toInt(), numberIsText};
-            inv.modification = !lblOrdre->caption().isEmpty() && !newNumber;
-            inv.data = text::Date::fromDisplay(lblFecha->caption()).value_or(text::Date());
-            const text::Date picked = billing ? FrameFacturacion->terms().vencimiento : text::Date();
-            inv.vencimiento = !picked.isNull() ? picked : VencimentReobert;
-            inv.nomClient = txtClient->text();
-            // The invoice's own client's address, whatever the receipt frame last showed.
-            const ClientAddress address = inv.client ? clientAddress(ctx, inv.client) : ClientAddress {};
-            inv.direccio = address.direccio;
-            inv.poblacio = address.poblacio;
-            inv.nif = address.nif;
-            const std::array<QString, 5> concepts = FRAME_recibos->concepts();
-            std::copy(concepts.begin(), concepts.end(), inv.concepte.begin());
-            inv.descripcio = (numberIsText ? QString() : txtdescripcio->text()) + cmbSerie->currentText();
-            inv.Grup = GrupVenda;
-            inv.NomGrup = NomGrupVenda;
-            inv.Compte = CompteVenda;
-            inv.NomCompte = NomCompteVenda;
-            inv.Clasificacion = CmbClasificacion->currentText();
-            inv.total = shell::amountOrZero(txtTotal->text());
-            inv.baseIRPF = shell::amountOrZero(txtBaseIRPF->text());
-            inv.tipusIRPF = shell::amountOrZero(Text1->text());
-            inv.retencio = shell::amountOrZero(txtRetencio->text());
-            const SlotRates rates = yearSlotRates();
-            for (std::size_t s = 1; s <= 3; ++s) {
-                inv.base[s - 1] = shell::amountOrZero(txtBase[s]->text());
-                inv.iva[s - 1] = shell::amountOrZero(txtIVA[s]->text());
-                inv.re[s - 1] = shell::amountOrZero(txtRE[s]->text());
-                inv.tiva[s - 1] = rates.iva[s - 1];
-                inv.tre[s - 1] = rates.re[s - 1];
-            }
-            invoiceRow = inv;
-        }
-        const std::optional<DocumentKind> kind = FrameFacturacion->documentKind();
-        std::optional<shell::DocumentToSave> document;
-        if (billing && kind)
-            document = documentToSave(*kind, inv.client);
-        // The invoice and its document are written together or not at all.
-        const EntrySaved saved = saveSalesEntry(ctx, shell::app().year.Exercici, invoiceRow, document);
-        if (invoice && newNumber)
-            Seguent_Ordre(saved.invoice, numberIsText);
-        if (invoice && saved.invoice.rowsFound > 1)
-            MsgBox(str(9861).arg(NumApunt), vbExclamation);
-        if (saved.document && !invoice) {
-            // The document's own number, new or kept, is what is printed and logged.
-            NumApunt = static_cast<qint32>(saved.document->number);
-            if (saved.document->newNumber)
-                txtdescripcio->setText(QString::number(saved.document->number));
-        }
-        // A receipt is an invoice's, and only its own: never a quotation's or a note's.
-        if (invoice && shell::receipts().GnradocActiu && chk_rebut->isChecked())
-            Imprimeix_Rebut(QString::number(NumApunt));
-        if (invoice)
-            Diari_Apunt(saved.invoice.rowsWritten);
-        else if (saved.document)
-            Diari_Apunt(saved.document->rowsTouched);
-        if (billing && chk_imprimir->isChecked()) {
-            const shell::DocumentRoutines *routines = shell::documentRoutines();
-            if (kind && routines && routines->print)
-                routines->print(*kind, documentOnScreen(NumApunt, client));
-        }
-        Final_Apunt();
+        saveEntry();
     } catch (const report::ReportError &) {
         // What was written stays; the entry ends as after a save.
         MsgBox(str(6994), vbCritical);
         Final_Apunt();
     } catch (const std::exception &e) {
-        // Nothing was written; the entry stays to be corrected and saved again.
-        setBusyPointer(false);
-        lblproces->setCaption(QString());
-        shell::Missatge_Barra(QString());
-        MsgBox(str(9831) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
-        Fi_Proces();
+        saveFailed(e);
     }
+}
+
+bool FormVendes::runChecks()
+{
+    try {
+        return Valida_Apunt();
+    } catch (const std::exception &e) {
+        // A look-up that fails ends the checks; the user is told why.
+        MsgBox(shell::errorText(e), vbCritical);
+        return false;
+    }
+}
+
+void FormVendes::saveEntry()
+{
+    const SavePlan plan = planSave();
+    std::optional<IssuedInvoice> invoiceRow;
+    if (plan.invoice)
+        invoiceRow = invoiceToSave(plan);
+    std::optional<shell::DocumentToSave> document;
+    if (plan.billing && plan.kind)
+        document = documentToSave(*plan.kind, plan.client);
+    // The invoice and its document are written together or not at all.
+    const EntrySaved saved = saveSalesEntry(shell::yearContext(), shell::app().year.Exercici, invoiceRow, document);
+    afterSave(plan, saved);
+    Final_Apunt();
+}
+
+FormVendes::SavePlan FormVendes::planSave()
+{
+    SavePlan plan;
+    // Taken before the name is cleaned, which types the list ahead again.
+    plan.client = chosenClient().value_or(0);
+    lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
+    shell::Missatge_Barra(str(725));
+    cleaned(txtClient);
+    cleaned(txtTipus);
+    FRAME_recibos->cleanConcepts();
+
+    plan.billing = billingActive();
+    const bool reopened = !lblOrdre->caption().isEmpty();
+    if (!plan.billing) {
+        plan.newNumber = !reopened;
+    } else {
+        Calcula_Totals();
+        // A new invoice, or a reopened document saved as one, takes the
+        // next invoice number.
+        const bool reopenedDocument = Reobert.kind && *Reobert.kind != DocumentKind::Invoice;
+        plan.newNumber = FrameFacturacion->invoiceChosen() && (!reopened || reopenedDocument);
+    }
+    if (reopened && !plan.newNumber)
+        NumApunt = lblOrdre->caption().toInt();
+    // The number is taken by the save itself, inside its transaction; "-"
+    // (or, with billing, any number of a reopened document) asks for it
+    // in the number field too.
+    plan.numberIsText
+        = plan.newNumber && (txtdescripcio->text() == QLatin1String("-") || (plan.billing && reopened));
+    plan.invoice = !plan.billing || FrameFacturacion->invoiceChosen();
+    plan.kind = FrameFacturacion->documentKind();
+    return plan;
+}
+
+std::optional<IssuedInvoice> FormVendes::invoiceToSave(const SavePlan &plan) const
+{
+    const shell::OpenCompany &c = shell::app().company;
+    IssuedInvoice inv;
+    inv.treasury = c.TresoreriaActiva;
+    const QString bank = ListEntitats->currentText();
+    inv.marca = bank == QLatin1String("Marca");
+    if (c.TresoreriaActiva && !bank.isEmpty() && !inv.marca)
+        inv.entidad = ListEntitats->itemValue(ListEntitats->currentIndex());
+    inv.client = plan.client;
+    inv.Ordre = NumApunt;
+    if (plan.newNumber)
+        inv.numbering = InvoiceNumbering {plan.billing, shell::app().year.Exercici.toInt(), plan.numberIsText};
+    inv.modification = !lblOrdre->caption().isEmpty() && !plan.newNumber;
+    inv.data = text::Date::fromDisplay(lblFecha->caption()).value_or(text::Date());
+    const text::Date picked = plan.billing ? FrameFacturacion->terms().vencimiento : text::Date();
+    inv.vencimiento = !picked.isNull() ? picked : VencimentReobert;
+    inv.nomClient = txtClient->text();
+    // The invoice's own client's address, whatever the receipt frame last showed.
+    const ClientAddress address = inv.client ? clientAddress(shell::yearContext(), inv.client) : ClientAddress {};
+    inv.direccio = address.direccio;
+    inv.poblacio = address.poblacio;
+    inv.nif = address.nif;
+    const std::array<QString, 5> concepts = FRAME_recibos->concepts();
+    std::copy(concepts.begin(), concepts.end(), inv.concepte.begin());
+    inv.descripcio = (plan.numberIsText ? QString() : txtdescripcio->text()) + cmbSerie->currentText();
+    inv.Grup = GrupVenda;
+    inv.NomGrup = NomGrupVenda;
+    inv.Compte = CompteVenda;
+    inv.NomCompte = NomCompteVenda;
+    inv.Clasificacion = PanelIVA->classification();
+    inv.total = shell::amountOrZero(txtTotal->text());
+    inv.baseIRPF = shell::amountOrZero(txtBaseIRPF->text());
+    inv.tipusIRPF = shell::amountOrZero(Text1->text());
+    inv.retencio = shell::amountOrZero(txtRetencio->text());
+    const SalesVatPanel::Amounts shown = PanelIVA->amounts();
+    const SlotRates rates = yearSlotRates();
+    inv.base = shown.base;
+    inv.iva = shown.iva;
+    inv.re = shown.re;
+    inv.tiva = rates.iva;
+    inv.tre = rates.re;
+    return inv;
+}
+
+void FormVendes::afterSave(const SavePlan &plan, const EntrySaved &saved)
+{
+    if (plan.invoice && plan.newNumber)
+        Seguent_Ordre(saved.invoice, plan.numberIsText);
+    if (plan.invoice && saved.invoice.rowsFound > 1)
+        MsgBox(str(9861).arg(NumApunt), vbExclamation);
+    if (saved.document && !plan.invoice) {
+        // The document's own number, new or kept, is what is printed and logged.
+        NumApunt = static_cast<qint32>(saved.document->number);
+        if (saved.document->newNumber)
+            txtdescripcio->setText(QString::number(saved.document->number));
+    }
+    // A receipt is an invoice's, and only its own: never a quotation's or a note's.
+    if (plan.invoice && shell::receipts().GnradocActiu && chk_rebut->isChecked())
+        Imprimeix_Rebut(QString::number(NumApunt));
+    if (plan.invoice)
+        Diari_Apunt(saved.invoice.rowsWritten);
+    else if (saved.document)
+        Diari_Apunt(saved.document->rowsTouched);
+    if (plan.billing && chk_imprimir->isChecked()) {
+        const shell::DocumentRoutines *routines = shell::documentRoutines();
+        if (plan.kind && routines && routines->print)
+            routines->print(*plan.kind, documentOnScreen(NumApunt, plan.client));
+    }
+}
+
+void FormVendes::saveFailed(const std::exception &e)
+{
+    setBusyPointer(false);
+    lblproces->setCaption(QString());
+    shell::Missatge_Barra(QString());
+    MsgBox(str(9831) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
+    Fi_Proces();
 }
 
 void FormVendes::Final_Apunt()
@@ -401,12 +435,13 @@ shell::DocumentOnScreen FormVendes::documentOnScreen(qint32 number, qint32 clien
     doc.retencio = txtRetencio->text();
     // A client who pays no surcharge gets no surcharge rates or amounts on paper.
     const bool surcharge = client != 0 && shell::Client_Te_RE(dao::Value(client));
-    for (std::size_t s = 1; s <= 3; ++s) {
-        doc.base[s - 1] = txtBase[s]->text();
-        doc.iva[s - 1] = lbliva[s]->caption();
-        doc.quotaIva[s - 1] = txtIVA[s]->text();
-        doc.re[s - 1] = surcharge ? lblRE[s]->caption() : QString();
-        doc.quotaRe[s - 1] = surcharge ? txtRE[s]->text() : QString();
+    const auto shown = PanelIVA->slotTexts();
+    for (std::size_t s = 0; s < shown.size(); ++s) {
+        doc.base[s] = shown[s].base;
+        doc.iva[s] = shown[s].rateCaption;
+        doc.quotaIva[s] = shown[s].vat;
+        doc.re[s] = surcharge ? shown[s].surchargeCaption : QString();
+        doc.quotaRe[s] = surcharge ? shown[s].surcharge : QString();
     }
     doc.total = txtTotal->text();
     return doc;
@@ -462,15 +497,13 @@ void FormVendes::Imprimeix_Rebut(const QString &number)
 void FormVendes::wireReceipts()
 {
     connect(FRAME_recibos, &ReceiptFrame::confirmed, this, [this] {
-        PanelIVA->setVisible(true);
-        PanelIVA->raise();
+        PanelIVA->toFront();
         GrabaApunt();
     });
     connect(FRAME_recibos, &ReceiptFrame::refillAsked, this, [this] { Prepara_Rebut(); });
     connect(FRAME_recibos, &ReceiptFrame::cancelled, this, [this] {
-        PanelIVA->setVisible(true);
-        PanelIVA->raise();
-        txtBase[3]->setFocus(Qt::OtherFocusReason);
+        PanelIVA->toFront();
+        PanelIVA->base(3)->setFocus(Qt::OtherFocusReason);
     });
 }
 

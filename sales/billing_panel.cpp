@@ -12,6 +12,7 @@
 #include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
 #include "sales/formvendes_p.h"
+#include "shell/amount_box.h"
 #include "shell/amounts.h"
 #include "shell/general.h"
 #include "shell/menus.h"
@@ -624,11 +625,15 @@ void BillingPanel::wireEditor(int index)
     };
     if (index > 3)
         return;
-    ev.keyPress = [](int &KeyAscii) {
-        shell::Separador_Decimal(KeyAscii);
-        if (KeyAscii == vbKeyReturn)
-            KeyAscii = 0; // Enter never types into these editors
-    };
+    // Enter never types into these editors: their key-down moves on.
+    if (number)
+        shell::wireAmountBox(m_form, line, [] { });
+    else
+        ev.keyPress = [](int &KeyAscii) {
+            shell::Separador_Decimal(KeyAscii);
+            if (KeyAscii == vbKeyReturn)
+                KeyAscii = 0;
+        };
     ev.keyDown = [this, line, index](int &KeyCode, int) {
         const KeyMoves &m = kMoves[index];
         int to = -1;
@@ -652,14 +657,6 @@ void BillingPanel::wireEditor(int index)
             return;
         KeyCode = 0;
         editorWidget(to)->setFocus(Qt::OtherFocusReason);
-    };
-    if (!number)
-        return;
-    // A key that leaves no amount empties the editor on its release.
-    ev.keyUp = [line](int &, int) {
-        const QString t = line->text();
-        if (!t.isEmpty() && t != QLatin1String("-") && !shell::Es_Import(t))
-            line->clear();
     };
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/forms/fonts.h"
+#include "platform/text/currency.h"
 #include "shell/state.h"
 
 #include <QFont>
@@ -28,6 +29,18 @@ inline bool emptyOrMinus(const QString &text)
 {
     const QString t = text.trimmed();
     return t.isEmpty() || t == QLatin1String("-");
+}
+
+// The rate as the window writes it: its number's text ("21", "5,2").
+inline QString rateNumber(const text::Currency &rate)
+{
+    return rate.toPlainString().replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+// The window's rate captions: the rate's number and " %" ("21 %", "5,2 %").
+inline QString rateCaption(const text::Currency &rate)
+{
+    return rateNumber(rate) + QStringLiteral(" %");
 }
 
 // A list typed ahead to the first line the text begins; the chosen line

@@ -66,36 +66,35 @@ SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exerc
     return result;
 }
 
-SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &given)
-{
-    dao::Database &db = dbs.db();
-    const QString frasout = dbs.table(DbFile::FrasOUT, u"FrasOut");
-    const bool collected = given.treasury && given.entidad != 0 && !given.marca;
+namespace {
 
-    SaveResult result;
-    IssuedInvoice numbered;
-    if (given.numbering) {
-        // Taken on the transaction that writes the invoice, which holds the
-        // year's files as their only writer until it ends.
-        numbered = given;
-        const InvoiceNumbering &n = *given.numbering;
-        numbered.Ordre = nextInvoiceNumber(db, frasout, n.billing,
-            n.billing ? dbs.table(DbFile::fact, u"Numeracion_Documentos") : QString(), n.year);
-        numbered.modification = false;
-        if (n.numberIsText)
-            numbered.descripcio = QString::number(numbered.Ordre) + given.descripcio;
-    }
-    const IssuedInvoice &inv = given.numbering ? numbered : given;
-    result.Ordre = inv.Ordre;
-    result.descripcio = inv.descripcio;
-    if (inv.modification) {
-        // The row reopened is the one row of its number: when the number is
-        // gone, or was ever given twice, nothing is written over another.
-        result.rowsFound = static_cast<int>(
-            db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Ordre = ?").arg(frasout), {inv.Ordre}).toLong());
-        if (result.rowsFound != 1)
-            return result;
-    }
+// The invoice as it is written: a new one numbered by the save itself, on the
+// transaction that writes it, which holds the year's files as their only
+// writer until it ends.
+IssuedInvoice numberedInvoice(store::YearDatabases &dbs, const QString &frasout, const IssuedInvoice &given)
+{
+    if (!given.numbering)
+        return given;
+    IssuedInvoice numbered = given;
+    const InvoiceNumbering &n = *given.numbering;
+    numbered.Ordre = nextInvoiceNumber(dbs.db(), frasout, n.billing,
+        n.billing ? dbs.table(DbFile::fact, u"Numeracion_Documentos") : QString(), n.year);
+    numbered.modification = false;
+    if (n.numberIsText)
+        numbered.descripcio = QString::number(numbered.Ordre) + given.descripcio;
+    return numbered;
+}
+
+// How many rows hold the number of the invoice reopened.
+int rowsOfNumber(dao::Database &db, const QString &frasout, qint32 ordre)
+{
+    return static_cast<int>(
+        db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Ordre = ?").arg(frasout), {ordre}).toLong());
+}
+
+// The invoice's row inserted, or rewritten for a modification; the rows affected.
+int writeInvoiceRow(dao::Database &db, const QString &frasout, const IssuedInvoice &inv, bool collected)
+{
     dao::Params values {inv.total, inv.baseIRPF, inv.tipusIRPF, inv.retencio};
     for (size_t i = 0; i < 3; ++i) {
         values.push_back(inv.base[i]);
@@ -114,7 +113,6 @@ SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici
         "TOTAL, BaseIRPF, TipusIRPF, Retencio, Base1, Iva1, RE1, Base2, Iva2, RE2, Base3, Iva3, RE3, Client, "
         "NomClient, Clasificacion, direccio, poblacio, NIF, concepte1, concepte2, concepte3, concepte4, concepte5, "
         "Descripcio, data, Grup, NomGrup, Compte, NomCompte");
-    const QStringList names = common.split(QStringLiteral(", "));
     if (!inv.modification) {
         values.push_back(collected);
         values.push_back(inv.Ordre);
@@ -131,7 +129,7 @@ SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici
         // The stored rates, Marca and, for an invoice settled from the
         // portfolio, Cobrada stay as they are.
         QStringList sets;
-        for (const QString &n : names)
+        for (const QString &n : common.split(QStringLiteral(", ")))
             sets << n + QStringLiteral(" = ?");
         if (!inv.marca) {
             sets << QStringLiteral("Cobrada = ?");
@@ -141,62 +139,91 @@ SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici
         db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE Ordre = ?").arg(frasout, sets.join(QStringLiteral(", "))),
             values);
     }
-    result.rowsWritten = db.recordsAffected();
+    return db.recordsAffected();
+}
+
+// The invoice's treasury rows: a movement into the bank when it was
+// collected, else a receivable in the portfolio; a modification replaces
+// the old ones, or for collections posted from the portfolio follows them.
+void writeTreasuryRows(
+    store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv, bool collected)
+{
+    dao::Database &db = dbs.db();
+    const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
+    const QString cartera = dbs.table(DbFile::cartera, u"cartera");
+    const auto insertMovement = [&] {
+        db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, 0)")
+                       .arg(movimientos),
+            {date(inv.data), inv.entidad, inv.client, inv.Ordre, exercici,
+                (QStringLiteral("N/Fra. ") + inv.descripcio).left(kConceptLength), inv.total});
+    };
+    const auto insertReceivable = [&] {
+        db.execute(QStringLiteral("INSERT INTO %1 (data, cliente, In_Out, Ejercicio, Factura, Total, FrasOut, "
+                                  "Vencimiento) VALUES (?, ?, 'Out', ?, ?, ?, ?, ?)")
+                       .arg(cartera),
+            {date(inv.data), inv.client, exercici, inv.descripcio, inv.total, inv.Ordre,
+                date(inv.vencimiento.isNull() ? inv.data : inv.vencimiento)});
+    };
+    // A movement of this year may settle an earlier year's invoice of the same number.
+    const QString ofThisYear = QStringLiteral(" AND coalesce(nullif(Ejercicio, ''), ?) = ?");
+    const auto deleteMovements = [&] {
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasOut = ? AND FrasOut <> 0").arg(movimientos) + ofThisYear,
+            {inv.Ordre, exercici, exercici});
+    };
+    // The portfolio holds every year: only the open year's rows are this invoice's.
+    const auto deleteReceivable = [&] {
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasOut = ? AND FrasOut <> 0 AND Ejercicio = ?").arg(cartera),
+            {inv.Ordre, exercici});
+    };
+    if (!inv.modification) {
+        if (collected)
+            insertMovement();
+        else
+            insertReceivable();
+    } else if (collected) {
+        deleteMovements();
+        insertMovement();
+        deleteReceivable();
+    } else if (inv.marca) {
+        db.execute(QStringLiteral("UPDATE %1 SET data = ?, cliente = ?, Factura = ?, Total = ?, Vencimiento = ? "
+                                  "WHERE FrasOut = ? AND FrasOut <> 0 AND Ejercicio = ?")
+                       .arg(cartera),
+            {date(inv.data), inv.client, inv.descripcio, inv.total,
+                date(inv.vencimiento.isNull() ? inv.data : inv.vencimiento), inv.Ordre, exercici});
+        db.execute(
+            QStringLiteral("UPDATE %1 SET cliente = ?, concepto = ? WHERE FrasOut = ? AND FrasOut <> 0").arg(movimientos)
+                + ofThisYear,
+            {inv.client, inv.descripcio.left(kConceptLength), inv.Ordre, exercici, exercici});
+    } else {
+        deleteMovements();
+        deleteReceivable();
+        insertReceivable();
+    }
+}
+
+} // namespace
+
+SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &given)
+{
+    const QString frasout = dbs.table(DbFile::FrasOUT, u"FrasOut");
+    const bool collected = given.treasury && given.entidad != 0 && !given.marca;
+    const IssuedInvoice inv = numberedInvoice(dbs, frasout, given);
+    SaveResult result;
+    result.Ordre = inv.Ordre;
+    result.descripcio = inv.descripcio;
+    if (inv.modification) {
+        // The row reopened is the one row of its number: when the number is
+        // gone, or was ever given twice, nothing is written over another.
+        result.rowsFound = rowsOfNumber(dbs.db(), frasout, inv.Ordre);
+        if (result.rowsFound != 1)
+            return result;
+    }
+    result.rowsWritten = writeInvoiceRow(dbs.db(), frasout, inv, collected);
     if (result.rowsWritten == 0)
         return result; // the row is gone: nothing to hang treasury rows on
-
     if (inv.treasury) {
-        const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
-        const QString cartera = dbs.table(DbFile::cartera, u"cartera");
-        const auto insertMovement = [&] {
-            db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, 0)")
-                           .arg(movimientos),
-                {date(inv.data), inv.entidad, inv.client, inv.Ordre, exercici,
-                    (QStringLiteral("N/Fra. ") + inv.descripcio).left(kConceptLength), inv.total});
-        };
-        const auto insertReceivable = [&] {
-            db.execute(QStringLiteral("INSERT INTO %1 (data, cliente, In_Out, Ejercicio, Factura, Total, FrasOut, "
-                                      "Vencimiento) VALUES (?, ?, 'Out', ?, ?, ?, ?, ?)")
-                           .arg(cartera),
-                {date(inv.data), inv.client, exercici, inv.descripcio, inv.total, inv.Ordre,
-                    date(inv.vencimiento.isNull() ? inv.data : inv.vencimiento)});
-        };
-        // A movement of this year may settle an earlier year's invoice of the same number.
-        const QString ofThisYear = QStringLiteral(" AND coalesce(nullif(Ejercicio, ''), ?) = ?");
-        const auto deleteMovements = [&] {
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasOut = ? AND FrasOut <> 0").arg(movimientos) + ofThisYear,
-                {inv.Ordre, exercici, exercici});
-        };
-        // The portfolio holds every year: only the open year's rows are this invoice's.
-        const auto deleteReceivable = [&] {
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasOut = ? AND FrasOut <> 0 AND Ejercicio = ?").arg(cartera),
-                {inv.Ordre, exercici});
-        };
-        if (!inv.modification) {
-            if (collected)
-                insertMovement();
-            else
-                insertReceivable();
-        } else if (collected) {
-            deleteMovements();
-            insertMovement();
-            deleteReceivable();
-        } else if (inv.marca) {
-            db.execute(QStringLiteral("UPDATE %1 SET data = ?, cliente = ?, Factura = ?, Total = ?, Vencimiento = ? "
-                                      "WHERE FrasOut = ? AND FrasOut <> 0 AND Ejercicio = ?")
-                           .arg(cartera),
-                {date(inv.data), inv.client, inv.descripcio, inv.total,
-                    date(inv.vencimiento.isNull() ? inv.data : inv.vencimiento), inv.Ordre, exercici});
-            db.execute(
-                QStringLiteral("UPDATE %1 SET cliente = ?, concepto = ? WHERE FrasOut = ? AND FrasOut <> 0").arg(movimientos)
-                    + ofThisYear,
-                {inv.client, inv.descripcio.left(kConceptLength), inv.Ordre, exercici, exercici});
-        } else {
-            deleteMovements();
-            deleteReceivable();
-            insertReceivable();
-        }
+        writeTreasuryRows(dbs, exercici, inv, collected);
         result.treasuryWritten = true;
     }
     return result;

@@ -117,8 +117,9 @@ protected:
     static QStringList column(const FormConsDOCS &w, int col)
     {
         QStringList out;
-        for (int r = 1; r < w.DbGrid1->rowCount(); ++r)
-            out << w.DbGrid1->textMatrix(r, col);
+        const auto *grid = forms::test::child<forms::FlexGrid>(&w, "DbGrid1");
+        for (int r = 1; r < grid->rowCount(); ++r)
+            out << grid->textMatrix(r, col);
         return out;
     }
 
@@ -145,50 +146,62 @@ TEST_F(Listing, ShowsTheKindsDocumentsUnderItsHeadings)
 {
     build();
     FormConsDOCS &w = open();
+    auto *grid = forms::test::child<forms::FlexGrid>(&w, "DbGrid1");
+    auto *clientsBox = forms::test::child<forms::ComboBox>(&w, "CmbClients");
     EXPECT_EQ(w.windowTitle(), QStringLiteral("CONSULTA PRESUPUESTOS"));
-    EXPECT_EQ(w.DbGrid1->textMatrix(0, 3), QStringLiteral("DOCUMENTO"));
-    EXPECT_EQ(w.DbGrid1->cell(0, 2).backColor(), 0x0000C0u);
+    EXPECT_EQ(grid->textMatrix(0, 3), QStringLiteral("DOCUMENTO"));
+    EXPECT_EQ(grid->cell(0, 2).backColor(), 0x0000C0u);
     EXPECT_EQ(column(w, 2), QStringList({QStringLiteral("Bea"), QStringLiteral("Ana"), QStringLiteral("Ana")}));
     EXPECT_EQ(column(w, 3), QStringList({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3")}));
     EXPECT_EQ(column(w, 1).first(), Date(2008, 1, 5).toDisplay());
-    EXPECT_EQ(w.DbGrid1->currentRow(), 0);
-    EXPECT_EQ(w.CmbClients->count(), 2);
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(clientsBox->count(), 2);
 
     FormConsDOCS &pro = open("FormConsDOCS_Pro");
-    EXPECT_FALSE(pro.DbGrid1->isVisible());
-    EXPECT_TRUE(pro.PanelINF->isVisible());
-    EXPECT_EQ(pro.Label4->text(), QStringLiteral("NO SE HAN ENCONTRADO REGISTROS"));
+    auto *proGrid = forms::test::child<forms::FlexGrid>(&pro, "DbGrid1");
+    auto *proNotice = forms::test::child<QFrame>(&pro, "PanelINF");
+    auto *proNoticeText = forms::test::child<QLabel>(&pro, "Label4");
+    EXPECT_FALSE(proGrid->isVisible());
+    EXPECT_TRUE(proNotice->isVisible());
+    EXPECT_EQ(proNoticeText->text(), QStringLiteral("NO SE HAN ENCONTRADO REGISTROS"));
 }
 
 TEST_F(Listing, FiltersSearchAtOnceAndComingBackResetsTheDatesOnly)
 {
     build();
     FormConsDOCS &w = open();
-    w.CmbClients->setCurrentIndex(w.CmbClients->findText(QStringLiteral("Ana")));
+    auto *grid = forms::test::child<forms::FlexGrid>(&w, "DbGrid1");
+    auto *clientsBox = forms::test::child<forms::ComboBox>(&w, "CmbClients");
+    auto *from = forms::test::child<forms::DatePicker>(&w, "Dtdata1");
+    auto *to = forms::test::child<forms::DatePicker>(&w, "Dtdata2");
+    auto *clearClient = forms::test::child<ClearPicture>(&w, "Toolbar1");
+    auto *clearFrom = forms::test::child<ClearPicture>(&w, "Toolbar6");
+    auto *clearTo = forms::test::child<ClearPicture>(&w, "Toolbar3");
+    clientsBox->setCurrentIndex(clientsBox->findText(QStringLiteral("Ana")));
     EXPECT_EQ(column(w, 3), QStringList({QStringLiteral("1"), QStringLiteral("3")}));
-    w.Dtdata1->setValue(Date(2008, 2, 20));
+    from->setValue(Date(2008, 2, 20));
     EXPECT_EQ(column(w, 3), QStringList({QStringLiteral("3")}));
-    w.Dtdata2->setValue(Date(2008, 2, 25));
-    EXPECT_FALSE(w.DbGrid1->isVisible());
+    to->setValue(Date(2008, 2, 25));
+    EXPECT_FALSE(grid->isVisible());
 
-    QTest::mouseClick(w.Toolbar6, Qt::LeftButton);
-    EXPECT_EQ(w.Dtdata1->value(), Date(2008, 1, 1));
+    QTest::mouseClick(clearFrom, Qt::LeftButton);
+    EXPECT_EQ(from->value(), Date(2008, 1, 1));
     EXPECT_EQ(column(w, 3), QStringList({QStringLiteral("1")}));
-    QTest::mouseClick(w.Toolbar3, Qt::LeftButton);
+    QTest::mouseClick(clearTo, Qt::LeftButton);
     EXPECT_EQ(column(w, 3), QStringList({QStringLiteral("1"), QStringLiteral("3")}));
-    QTest::mouseClick(w.Toolbar1, Qt::LeftButton);
-    EXPECT_EQ(w.CmbClients->currentIndex(), -1);
+    QTest::mouseClick(clearClient, Qt::LeftButton);
+    EXPECT_EQ(clientsBox->currentIndex(), -1);
     EXPECT_EQ(column(w, 3).size(), 3);
 
     // Away and back: the whole year again, the client kept, a new document seen.
-    w.CmbClients->setCurrentIndex(w.CmbClients->findText(QStringLiteral("Bea")));
-    w.Dtdata1->setValue(Date(2008, 6, 1));
+    clientsBox->setCurrentIndex(clientsBox->findText(QStringLiteral("Bea")));
+    from->setValue(Date(2008, 6, 1));
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
     add(4, clients[1], Date(2008, 7, 1));
     open();
-    EXPECT_EQ(w.Dtdata1->value(), Date(2008, 1, 1));
-    EXPECT_EQ(w.CmbClients->currentText(), QStringLiteral("Bea"));
+    EXPECT_EQ(from->value(), Date(2008, 1, 1));
+    EXPECT_EQ(clientsBox->currentText(), QStringLiteral("Bea"));
     EXPECT_EQ(column(w, 3), QStringList({QStringLiteral("2"), QStringLiteral("4")}));
 }
 
@@ -203,7 +216,8 @@ TEST_F(Listing, TheClientChosenStaysByItsNumberWhenTwoShareAName)
     }
     add(5, pena[1], Date(2008, 4, 1));
     FormConsDOCS &w = open();
-    w.CmbClients->setCurrentIndex(shell::indexOfKey(w.CmbClients, pena[1]));
+    auto *clientsBox = forms::test::child<forms::ComboBox>(&w, "CmbClients");
+    clientsBox->setCurrentIndex(shell::indexOfKey(clientsBox, pena[1]));
     EXPECT_EQ(column(w, 3), QStringList {QStringLiteral("5")});
 
     // Away and back with a client added meanwhile: the list is read again.
@@ -212,8 +226,8 @@ TEST_F(Listing, TheClientChosenStaysByItsNumberWhenTwoShareAName)
     other.nom = QStringLiteral("Ángel Ruiz");
     testsupport::addCustomer(testCompany.yearDir(), other);
     open();
-    EXPECT_EQ(w.CmbClients->count(), 5);
-    EXPECT_EQ(shell::chosenKey(w.CmbClients), pena[1]);
+    EXPECT_EQ(clientsBox->count(), 5);
+    EXPECT_EQ(shell::chosenKey(clientsBox), pena[1]);
     EXPECT_EQ(column(w, 3), QStringList {QStringLiteral("5")});
 }
 
@@ -226,21 +240,22 @@ TEST_F(Listing, ReopensTheDocumentRowInTheKindsArgumentOnly)
     };
     for (const Case &c : {Case {"FormConsDOCS_Bor", 0}, Case {"FormConsDOCS_Pre", 1}}) {
         FormConsDOCS &w = open(c.window);
+        auto *grid = forms::test::child<forms::FlexGrid>(&w, "DbGrid1");
         reopened.clear();
         // The heading row is current after a search: nothing is reopened.
         w.runCommand(QStringLiteral("Modificar"));
-        const QRect heading = w.DbGrid1->visualRect(w.DbGrid1->model()->index(0, 1));
-        QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, heading.center());
+        const QRect heading = grid->visualRect(grid->model()->index(0, 1));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, heading.center());
         EXPECT_TRUE(reopened.isEmpty()) << c.window;
 
-        w.DbGrid1->setCurrentCell(1, 0);
-        const QRect cell = w.DbGrid1->visualRect(w.DbGrid1->model()->index(1, 2));
-        QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-        w.DbGrid1->setFocus();
-        QTest::keyClick(w.DbGrid1, Qt::Key_Return);
+        grid->setCurrentCell(1, 0);
+        const QRect cell = grid->visualRect(grid->model()->index(1, 2));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
         w.button(QStringLiteral("Modificar"))->trigger();
         QStringList expected(4);
-        expected[c.position] = w.DbGrid1->textMatrix(1, 3);
+        expected[c.position] = grid->textMatrix(1, 3);
         EXPECT_EQ(reopened, QList<QStringList>({expected, expected, expected})) << c.window;
     }
 }
@@ -249,15 +264,16 @@ TEST_F(Listing, DeletesTheCurrentDocumentAfterTheQuestion)
 {
     build();
     FormConsDOCS &w = open();
+    auto *grid = forms::test::child<forms::FlexGrid>(&w, "DbGrid1");
     // Nothing is asked on the heading row.
     w.runCommand(QStringLiteral("Esborrar"));
     EXPECT_TRUE(messages.messages().empty());
 
-    w.DbGrid1->setCurrentCell(2, 0); // quotation 1, Ana
-    const QString id = w.DbGrid1->textMatrix(2, 0);
+    grid->setCurrentCell(2, 0); // quotation 1, Ana
+    const QString id = grid->textMatrix(2, 0);
     messages.answer(forms::vbNo);
-    w.DbGrid1->setFocus();
-    QTest::keyClick(w.DbGrid1, Qt::Key_Delete);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Delete);
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text,
         strings::str(815) + QStringLiteral("\r\r(") + id + QStringLiteral(") Ana"));
@@ -285,7 +301,8 @@ TEST_F(Listing, AfterADeletionTheListingStaysInFront)
     build();
     FormConsDOCS &other = open("FormConsDOCS_Bor");
     FormConsDOCS &w = open();
-    w.DbGrid1->setCurrentCell(1, 0);
+    auto *grid = forms::test::child<forms::FlexGrid>(&w, "DbGrid1");
+    grid->setCurrentCell(1, 0);
     const forms::MsgBoxAnswerer previous = forms::installMsgBoxAnswerer([&other](const QString &, int) {
         other.showForm();
         return forms::vbYes;
@@ -295,19 +312,20 @@ TEST_F(Listing, AfterADeletionTheListingStaysInFront)
     EXPECT_EQ(count("select count(*) from documentos where Presupuesto <> 0"), 2);
     EXPECT_EQ(forms::activeForm(), &w);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-    EXPECT_EQ(QApplication::focusWidget(), w.DbGrid1);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
 }
 
 TEST_F(Listing, AFailedDeletionSaysWhyAndKeepsTheDocument)
 {
     build();
     FormConsDOCS &w = open();
+    auto *grid = forms::test::child<forms::FlexGrid>(&w, "DbGrid1");
     {
         dao::Database fact = dao::Database::open(testCompany.companyFile("fact.mdb"));
         fact.execute(QStringLiteral(
             "create trigger keep before delete on documentos begin select raise(abort, 'kept'); end"));
     }
-    w.DbGrid1->setCurrentCell(1, 0);
+    grid->setCurrentCell(1, 0);
     messages.answer(forms::vbYes);
     w.runCommand(QStringLiteral("Esborrar"));
     ASSERT_EQ(messages.messages().size(), 2u);
@@ -320,10 +338,11 @@ TEST_F(Listing, ASearchThatCannotReadTheFileSaysSo)
 {
     build();
     FormConsDOCS &w = open();
-    ASSERT_TRUE(w.DbGrid1->isVisible());
+    auto *grid = forms::test::child<forms::FlexGrid>(&w, "DbGrid1");
+    ASSERT_TRUE(grid->isVisible());
     std::filesystem::remove(testCompany.companyFile("fact.mdb"));
     w.runCommand(QStringLiteral("Buscar"));
-    EXPECT_EQ(w.DbGrid1->rowCount(), 1);
+    EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_FALSE(w.lastError().isEmpty());
     EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Status), w.lastError());
     EXPECT_FALSE(w.lastError().contains(strings::str(811)));
@@ -334,9 +353,11 @@ TEST_F(Listing, AnUnreadableClientFileIsToldWithoutABoxAtEachActivation)
     build();
     std::filesystem::remove(testCompany.yearFile("gest.mdb"));
     FormConsDOCS &w = open();
+    auto *grid = forms::test::child<forms::FlexGrid>(&w, "DbGrid1");
+    auto *clientsBox = forms::test::child<forms::ComboBox>(&w, "CmbClients");
     EXPECT_TRUE(messages.messages().empty());
-    EXPECT_EQ(w.CmbClients->count(), 0);
-    EXPECT_EQ(w.DbGrid1->rowCount(), 1);
+    EXPECT_EQ(clientsBox->count(), 0);
+    EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_FALSE(forms::statusPanels().text(forms::StatusPanels::Status).isEmpty());
 }
 
@@ -344,7 +365,8 @@ TEST_F(Listing, PrintsTheFilteredListWithClientNames)
 {
     build();
     FormConsDOCS &w = open();
-    w.CmbClients->setCurrentIndex(w.CmbClients->findText(QStringLiteral("Ana")));
+    auto *clientsBox = forms::test::child<forms::ComboBox>(&w, "CmbClients");
+    clientsBox->setCurrentIndex(clientsBox->findText(QStringLiteral("Ana")));
     // The saved query rewritten meanwhile: the print searches again first.
     ListFilters all;
     all.from = Date(2008, 1, 1);
@@ -404,12 +426,14 @@ TEST_F(Listing, CaptionsInCatalan)
 {
     build("cat");
     FormConsDOCS &w = open("FormConsDOCS_Alb");
+    auto *grid = forms::test::child<forms::FlexGrid>(&w, "DbGrid1");
+    auto *clientsBox = forms::test::child<forms::ComboBox>(&w, "CmbClients");
     EXPECT_EQ(w.windowTitle(), QStringLiteral("CONSULTA D'ALBARANS"));
-    EXPECT_EQ(w.DbGrid1->textMatrix(0, 3), QStringLiteral("DOCUMENT"));
+    EXPECT_EQ(grid->textMatrix(0, 3), QStringLiteral("DOCUMENT"));
     EXPECT_EQ(w.button(QStringLiteral("Modificar"))->text(), QStringLiteral("Modificar"));
     EXPECT_EQ(w.button(QStringLiteral("Esborrar"))->text(), strings::str(812));
 
-    QTest::keyClick(w.CmbClients, Qt::Key_F1);
+    QTest::keyClick(clientsBox, Qt::Key_F1);
     EXPECT_EQ(helpPages, QStringList({QStringLiteral("11.html")}));
     forms::statusPanels().setText(forms::StatusPanels::Hint, QStringLiteral("x"));
     QTest::mouseMove(&w, QPoint(5, 5));

@@ -134,7 +134,7 @@ TEST_F(AmountsTest, ABaseLeftInANewEntryGetsItsQuotasAndOneLeftEmptyKeepsTheFocu
     QTest::keyClick(editOf(w, "txtBase", 1), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtBase", 2));
     EXPECT_EQ(slot(w, 1), texts("10,05", "1,61", "0,40"));
-    EXPECT_EQ(w.QuotaIVA[1], Currency::fromRaw(16080));
+    EXPECT_EQ(control<sales::SalesVatPanel>(w, "PanelIVA")->exactVat(1), Currency::fromRaw(16080));
 
     for (const char *left : {"", "-"}) {
         SCOPED_TRACE(left);

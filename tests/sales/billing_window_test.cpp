@@ -105,7 +105,7 @@ TEST_F(BillingWindowTest, LinesAreAddedRewrittenAndDeletedWithTheirSumsInTheVatP
     // A line at rate 0 stays out of the bases, a "-" reads as 0.
     compose(w, "2", "5", "-", 0, QStringLiteral("Portes"));
     buttonOf(w, "btnFacturacionAlta")->click();
-    EXPECT_EQ(w.BaseNoAplicable, text::Currency::parse(QStringLiteral("10")));
+    EXPECT_EQ(w.baseOutsideSlots(), text::Currency::parse(QStringLiteral("10")));
     EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QStringLiteral("33,75"));
 
     // Modify the first line: same Id and place.
@@ -146,7 +146,7 @@ TEST_F(BillingWindowTest, LinesAreAddedRewrittenAndDeletedWithTheirSumsInTheVatP
     }
     EXPECT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 1);
     EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QStringLiteral("0,00"));
-    EXPECT_TRUE(w.BaseNoAplicable.isZero());
+    EXPECT_TRUE(w.baseOutsideSlots().isZero());
 }
 
 TEST_F(BillingWindowTest, TheAddButtonAsksForTheClientQuantityAndPriceFirst)
@@ -563,7 +563,7 @@ TEST_F(BillingWindowTest, TheClearLeavesNoRateAndAClickOnTheEmptyListPicksTheFir
     buttonOf(w, "btnFacturacionAlta")->click();
     ASSERT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 2);
     EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(1, 5), QStringLiteral("0"));
-    EXPECT_EQ(w.BaseNoAplicable, text::Currency::fromUnits(10));
+    EXPECT_EQ(w.baseOutsideSlots(), text::Currency::fromUnits(10));
 
     // The user's click on the empty list: the year's first rate.
     comboOf(w, "txtFacturacionIVA")->setFocus();

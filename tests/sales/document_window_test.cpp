@@ -226,7 +226,7 @@ TEST_F(DocumentWindowTest, ANewQuotationIsNumberedLoggedAndReopenedFromTheLogUnd
     EXPECT_EQ(factNumber(QStringLiteral("SELECT count(*) FROM detalle WHERE Presupuesto = 5")), 2);
     EXPECT_EQ(counter("Presupuesto"), 5);
     EXPECT_EQ(colours(w), (QList<forms::VbColor> {Blue, Blue, Blue, Blue, Blue}));
-    EXPECT_FALSE(w.Reobert.kind.has_value());
+    EXPECT_FALSE(w.reopened().kind.has_value());
 }
 
 // However the window was left, a reopened quotation shows the surcharge of its
@@ -343,7 +343,7 @@ TEST_F(DocumentWindowTest, AReopenWhileAnEntryIsTypedIsRefusedAndShowsTheEntry)
     EXPECT_EQ(messages.messages()[0].style & vbCritical, vbCritical);
     EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
     EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("3"));
-    EXPECT_FALSE(w.Reobert.kind.has_value());
+    EXPECT_FALSE(w.reopened().kind.has_value());
     EXPECT_FALSE(w.isHidden());
 }
 
@@ -360,7 +360,7 @@ TEST_F(DocumentWindowTest, WhatIsNotFoundReopensNothingAndMarksNothing)
         Modifica_Document({QString::fromLatin1(number), QString(), QString(), QString()});
         EXPECT_TRUE(messages.texts().isEmpty());
         EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
-        EXPECT_FALSE(w.Reobert.kind.has_value());
+        EXPECT_FALSE(w.reopened().kind.has_value());
         EXPECT_TRUE(optionOf(w, "OpFacturacionFactura")->isChecked());
         EXPECT_EQ(colours(w), (QList<forms::VbColor> {Blue, Blue, Blue, Blue, Blue}));
         EXPECT_TRUE(statusText().isEmpty());
@@ -380,7 +380,7 @@ TEST_F(DocumentWindowTest, AReopenedInvoiceSavedAgainKeepsItsNumberAndMovesNoCou
         db.execute(QStringLiteral("UPDATE Numeracion_Documentos SET FrasOut = 7"));
     }
     Modifica_FraOut(QStringLiteral("1"));
-    ASSERT_EQ(w.Reobert.kind, shell::DocumentKind::Invoice);
+    ASSERT_EQ(w.reopened().kind, shell::DocumentKind::Invoice);
     editOf(w, "txtFacturacionCCC")->setText(QStringLiteral("2100"));
     chooseLists(w);
     w.GrabaApunt();
@@ -409,7 +409,7 @@ TEST_F(DocumentWindowTest, AReopenThatCannotReadSaysWhyAndLeavesTheWindowAsItWas
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("ERROR: ")));
     EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
     EXPECT_TRUE(editOf(w, "txtDia")->text().isEmpty());
-    EXPECT_FALSE(w.Reobert.kind.has_value());
+    EXPECT_FALSE(w.reopened().kind.has_value());
     EXPECT_EQ(colours(w), (QList<forms::VbColor> {Blue, Blue, Blue, Blue, Blue}));
     EXPECT_TRUE(statusText().isEmpty());
     EXPECT_EQ(workTable(), QStringList {QStringLiteral("en curso")});

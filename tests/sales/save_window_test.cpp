@@ -146,7 +146,7 @@ TEST_F(SaveTest, ADifferenceAskedAndRefusedLeavesNoBaseOutsideTheBreakdown)
     w.GrabaApunt();
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("NO APLICABLE IVA = 4,00")));
-    EXPECT_EQ(w.BaseNoAplicable, Currency());
+    EXPECT_EQ(w.baseOutsideSlots(), Currency());
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
 
     // A sales type typed in lower case is the listed one.
