@@ -47,11 +47,12 @@ void keystrokeSearch(benchmark::State &state)
 {
     Year &y = year();
     queries::FormConsOUT &w = forms::form<queries::FormConsOUT>();
+    const auto *rows = w.findChild<forms::FlexGrid *>(QStringLiteral("DbGrid1"));
     for (auto _ : state) {
         w.Busca_Registres(QStringLiteral("txImport"));
-        benchmark::DoNotOptimize(w.DbGrid1->rowCount());
+        benchmark::DoNotOptimize(rows->rowCount());
     }
-    state.counters["rows"] = w.DbGrid1->rowCount() - 1;
+    state.counters["rows"] = rows->rowCount() - 1;
     (void)y;
 }
 BENCHMARK(keystrokeSearch)->Unit(benchmark::kMillisecond);

@@ -64,48 +64,36 @@ FormConsIN::FormConsIN()
     : InvoiceQueryFrame(QStringLiteral("FormConsIN"), receivedFrame(), InvoiceKind::Received, {1000, 1650, 1650},
         {1000, 1650, 1650})
 {
-    CmbProveidors = CmbClients;
-    CmbNaturalesa = CmbTipus;
-    OpProv = OpClients;
-    lblProveidor = lblclient;
-    lblCompte = lblingres;
-    Label7 = Label4;
-    // The frame's pictures by role.
-    clearSupplier = Toolbar1;
-    clearAccount = Toolbar2;
-    clearStart = Toolbar6;
-    clearEnd = Toolbar3;
-    clearAmount = Toolbar4;
-    // The design text, in both languages.
-    Label7->setText(QStringLiteral("NO SE HAN ENCONTRADO REGISTROS"));
-    button(6)->setText(QStringLiteral("Més info"));
-    menuGestio->actions().at(0)->setText(QStringLiteral("añadir recibo"));
+    // The design texts, in both languages.
+    FrameCaptions design;
+    design.empty = QStringLiteral("NO SE HAN ENCONTRADO REGISTROS");
+    design.buttons = {{6, QStringLiteral("Més info")}};
+    design.entries = {{0, QStringLiteral("añadir recibo")}};
+    showCaptions(design);
 }
 
 void FormConsIN::Posa_Textos()
 {
     const QString title = str(900);
     setWindowTitle(title);
-    lbl_titulo_gral->setText(title);
-    lblinfo1->setText(str(6696));
-    lblProveidor->setText(str(902));
-    lblCompte->setText(str(907));
-    lblimport->setText(str(804));
-    lbldesde->setText(str(805));
-    lblfinsa->setText(str(806));
-    lblapunts->setText(str(807));
-    FrameOrdre->setTitle(str(808));
-    OpId->setText(QStringLiteral("Id"));
-    Opdata->setText(str(809));
-    OpNatur->setText(str(907));
-    OpProv->setText(QStringLiteral("Prov."));
-    OpImport->setText(QStringLiteral("Total"));
-    button(1)->setText(str(813));
-    button(2)->setText(str(6865));
-    menuGestio->actions().at(0)->setText(str(6867) + QStringLiteral(" <F11>"));
-    button(4)->setText(str(812));
-    button(6)->setText(str(819));
-    button(7)->setText(str(814));
+    FrameCaptions c;
+    c.title = title;
+    c.info = str(6696);
+    c.party = str(902);
+    c.account = str(907);
+    c.amount = str(804);
+    c.from = str(805);
+    c.to = str(806);
+    c.count = str(807);
+    c.order = str(808);
+    c.sortId = QStringLiteral("Id");
+    c.sortDate = str(809);
+    c.sortKind = str(907);
+    c.sortParty = QStringLiteral("Prov.");
+    c.sortAmount = QStringLiteral("Total");
+    c.buttons = {{1, str(813)}, {2, str(6865)}, {4, str(812)}, {6, str(819)}, {7, str(814)}};
+    c.entries = {{0, str(6867) + QStringLiteral(" <F11>")}};
+    showCaptions(c);
 }
 
 void FormConsIN::OMPLE_LLISTA_Proveidors()
@@ -120,7 +108,7 @@ void FormConsIN::OMPLE_LLISTA_Comptes()
 
 void FormConsIN::fillAccountList()
 {
-    fillKeepingText(CmbNaturalesa, receivedAccountNames(shell::yearContext()));
+    fillAccountNames(receivedAccountNames(shell::yearContext()));
 }
 
 bool FormConsIN::managementEnabled() const

@@ -4,8 +4,6 @@
 
 #include "queries/invoice_query_frame.h"
 
-class QLabel;
-
 namespace queries {
 
 class FormConsIN : public InvoiceQueryFrame {
@@ -19,14 +17,6 @@ public:
     // Fills and shows the detail panel for an invoice; "" or an unknown
     // number changes nothing.
     void Mes_FraIN(const QString &number) { showDetail(number); }
-
-    // The frame's controls under this window's names.
-    forms::ComboBox *CmbProveidors = nullptr, *CmbNaturalesa = nullptr;
-    QRadioButton *OpProv = nullptr;
-    QLabel *lblProveidor = nullptr, *lblCompte = nullptr, *Label7 = nullptr;
-    // The clear pictures: supplier, account, end date, start date, amount.
-    ClearPicture *clearSupplier = nullptr, *clearAccount = nullptr, *clearEnd = nullptr, *clearStart = nullptr,
-                 *clearAmount = nullptr;
 
 protected:
     void Posa_Textos() override;

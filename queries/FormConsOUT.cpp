@@ -49,28 +49,25 @@ void FormConsOUT::Posa_Textos()
 {
     const QString title = str(800);
     setWindowTitle(title);
-    lbl_titulo_gral->setText(title);
-    lblinfo1->setText(str(6696));
-    lblclient->setText(str(802));
-    lblingres->setText(str(803));
-    lblimport->setText(str(804));
-    lbldesde->setText(str(805));
-    lblfinsa->setText(str(806));
-    lblapunts->setText(str(807));
-    FrameOrdre->setTitle(str(808));
-    OpId->setText(QStringLiteral("Id"));
-    Opdata->setText(str(809));
-    OpNatur->setText(str(810));
-    OpClients->setText(str(802));
-    OpImport->setText(QStringLiteral("Total"));
-    Label4->setText(str(811));
-    button(1)->setText(str(813));
-    button(2)->setText(str(6865));
-    menuGestio->actions().at(0)->setText(str(6866));
-    menuGestio->actions().at(1)->setText(str(6867) + QStringLiteral(" <F11>"));
-    button(4)->setText(str(812));
-    button(6)->setText(str(819));
-    button(7)->setText(str(814));
+    FrameCaptions c;
+    c.title = title;
+    c.info = str(6696);
+    c.party = str(802);
+    c.account = str(803);
+    c.amount = str(804);
+    c.from = str(805);
+    c.to = str(806);
+    c.count = str(807);
+    c.order = str(808);
+    c.sortId = QStringLiteral("Id");
+    c.sortDate = str(809);
+    c.sortKind = str(810);
+    c.sortParty = str(802);
+    c.sortAmount = QStringLiteral("Total");
+    c.empty = str(811);
+    c.buttons = {{1, str(813)}, {2, str(6865)}, {4, str(812)}, {6, str(819)}, {7, str(814)}};
+    c.entries = {{0, str(6866)}, {1, str(6867) + QStringLiteral(" <F11>")}};
+    showCaptions(c);
 }
 
 void FormConsOUT::OMPLE_LLISTA_Clients()

@@ -48,6 +48,11 @@ FrameParams disbursementFrame()
     p.managementEntries = {};
     // Only the free area speaks: the grid and the count have no hint.
     p.hints = {};
+    // Five buttons: no drop-down and no detail; no sort by entry number.
+    p.managementAndDetail = false;
+    p.idSortOption = false;
+    // Choosing an operator searches nothing: the next key in the amount does.
+    p.operatorSearches = false;
     return p;
 }
 
@@ -56,45 +61,29 @@ FrameParams disbursementFrame()
 FormConsSupl::FormConsSupl()
     : QueryFrame(QStringLiteral("FormConsSupl"), disbursementFrame())
 {
-    // Five buttons: no drop-down and no detail.
-    button(2)->setVisible(false);
-    button(QStringLiteral("masinfo"))->setVisible(false);
-    // Four sort options, none for the entry number; "Perc/Pag." is wider than
-    // the option it shares a row with elsewhere.
-    OpId->hide();
-    Opdata->setChecked(true);
-    setTwipsGeometry(OpClients, 120, 560, 1500, 300);
-    setTwipsGeometry(OpImport, 1700, 560, 1000, 300);
-}
-
-void FormConsSupl::onLoad()
-{
-    QueryFrame::onLoad();
-    // Choosing an operator searches nothing: the next key in the amount does.
-    events(cmbOperacio).click = [this] { txtImport->setFocus(Qt::OtherFocusReason); };
 }
 
 void FormConsSupl::Posa_Textos()
 {
     const QString title = str(6679);
     setWindowTitle(title);
-    lbl_titulo_gral->setText(title.toUpper());
-    lblinfo1->setText(str(6696));
-    lblclient->setText(QStringLiteral("Perc/Pag."));
-    lblingres->setText(str(810));
-    lblimport->setText(str(804));
-    lbldesde->setText(str(805));
-    lblfinsa->setText(str(806));
-    lblapunts->setText(str(807));
-    FrameOrdre->setTitle(str(808));
-    Opdata->setText(str(809));
-    OpNatur->setText(str(810));
-    OpClients->setText(QStringLiteral("Perc/Pag."));
-    OpImport->setText(QStringLiteral("Total"));
-    Label4->setText(str(811));
-    button(1)->setText(str(813));
-    button(4)->setText(str(812));
-    button(7)->setText(str(814));
+    FrameCaptions c;
+    c.title = title.toUpper();
+    c.info = str(6696);
+    c.party = QStringLiteral("Perc/Pag.");
+    c.account = str(810);
+    c.amount = str(804);
+    c.from = str(805);
+    c.to = str(806);
+    c.count = str(807);
+    c.order = str(808);
+    c.sortDate = str(809);
+    c.sortKind = str(810);
+    c.sortParty = QStringLiteral("Perc/Pag.");
+    c.sortAmount = QStringLiteral("Total");
+    c.empty = str(811);
+    c.buttons = {{1, str(813)}, {4, str(812)}, {7, str(814)}};
+    showCaptions(c);
 }
 
 void FormConsSupl::OMPLE_LLISTA_Clients()
@@ -109,7 +98,7 @@ void FormConsSupl::OMPLE_LLISTA_Vendes()
 
 void FormConsSupl::fillAccountList()
 {
-    fillKeepingText(CmbTipus, disbursementTypeNames());
+    fillAccountNames(disbursementTypeNames());
 }
 
 void FormConsSupl::deleteCurrent()
@@ -131,7 +120,7 @@ void FormConsSupl::Esborra_Apunt()
     const qint32 ordre = number.toInt(&ok);
     if (!ok)
         return;
-    const QString payee = DbGrid1->textMatrix(DbGrid1->currentRow(), 2);
+    const QString payee = currentRowText(2);
     if (MsgBox(str(815) + QStringLiteral("\r\r(") + number + QStringLiteral(") ") + payee, vbYesNo | vbQuestion)
         != vbYes)
         return;

@@ -20,7 +20,6 @@ public:
     void Imprimeix_Llista();
 
 protected:
-    void onLoad() override;
     void Posa_Textos() override;
     void showDetail(const QString &) override { }
     void resetDetail() override { }

@@ -2,6 +2,7 @@
 
 #include "queries/quick_view.h"
 
+#include "platform/forms/building.h"
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
@@ -64,22 +65,20 @@ const std::array<Routine, 18> &linkRoutines()
     return routines;
 }
 
-Label *addLabel(QWidget *parent, int number, int left, int top, int width, int height = 255)
+// lbl1 to lbl28, by number.
+Label *addLabel(QWidget *parent, int number, int left, int top, int width, int height = kLabelHeight)
 {
-    auto *l = new Label(parent);
-    l->setObjectName(QStringLiteral("lbl%1").arg(number));
-    setTwipsGeometry(l, left, top, width, height);
-    return l;
+    const QByteArray name = "lbl" + QByteArray::number(number);
+    return label(parent, name.constData(), left, top, width, height);
 }
 
+// A figure: shown, never typed in or reached by Tab.
 QLineEdit *addFigure(QWidget *parent, const char *name, int top)
 {
-    auto *t = new QLineEdit(parent);
-    t->setObjectName(QLatin1String(name));
+    QLineEdit *t = edit(parent, name, 7560, top, 2160, 285);
     t->setReadOnly(true);
     t->setFocusPolicy(Qt::NoFocus);
     t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTwipsGeometry(t, 7560, top, 2160, 285);
     return t;
 }
 
@@ -98,20 +97,13 @@ FormVistaRapida::FormVistaRapida()
 
 void FormVistaRapida::build()
 {
-    FrameTot = new QFrame(this);
-    FrameTot->setObjectName(QStringLiteral("FrameTot"));
-    setTwipsGeometry(FrameTot, 0, 0, 10800, 6960);
+    FrameTot = placed<QFrame>(this, "FrameTot", 0, 0, 10800, 6960);
 
     lbl[27] = addLabel(FrameTot, 28, 240, 120, 9960, 480);
-    QFont title = lbl[27]->font();
-    title.setPointSize(16);
-    title.setBold(true);
-    lbl[27]->setFont(title);
+    setTitleFont(lbl[27], 16);
     lbl[26] = addLabel(FrameTot, 27, 240, 600, 9960);
 
-    Frame1 = new QGroupBox(FrameTot);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    setTwipsGeometry(Frame1, 240, 960, 9960, 2160);
+    Frame1 = frame(FrameTot, "Frame1", 240, 960, 9960, 2160);
     const std::array<const char *, 5> figures {
         "txtVentas", "txtGastos", "txtRecibosPendientes", "txtFacturasPendientes", "txtsaldobancos"};
     std::array<QLineEdit *, 5> boxes {};
@@ -129,10 +121,7 @@ void FormVistaRapida::build()
     // Three groups of six links, each under its heading.
     for (int group = 0; group < 3; ++group) {
         const int left = 240 + group * 3500;
-        lbl[18 + group] = addLabel(FrameTot, 19 + group, left, 3300, 3480);
-        QFont heading = lbl[18 + group]->font();
-        heading.setBold(true);
-        lbl[18 + group]->setFont(heading);
+        lbl[18 + group] = bold(addLabel(FrameTot, 19 + group, left, 3300, 3480));
         for (int row = 0; row < 6; ++row) {
             const int n = group * 6 + row;
             Label *link = addLabel(FrameTot, n + 1, left, 3660 + row * 330, 3480);
@@ -142,16 +131,12 @@ void FormVistaRapida::build()
         }
     }
 
-    Check1 = new QCheckBox(FrameTot);
-    Check1->setObjectName(QStringLiteral("Check1"));
-    setTwipsGeometry(Check1, 240, 6360, 7200, 285);
+    Check1 = placed<QCheckBox>(FrameTot, "Check1", 240, 6360, 7200, 285);
     Check1->setChecked(true);
 
-    Image1 = new Label(FrameTot);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = label(FrameTot, "Image1", 10200, 6240, 360, 360);
     Image1->setPixmap(style()->standardIcon(QStyle::SP_DialogCloseButton).pixmap(24, 24));
     Image1->setCursor(Qt::PointingHandCursor);
-    setTwipsGeometry(Image1, 10200, 6240, 360, 360);
 
     for (int i = 0; i < 18; ++i) {
         Label *link = lbl[i];

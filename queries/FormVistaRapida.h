@@ -33,14 +33,6 @@ public:
     // The figures have been read at least once (a figure that failed included).
     bool figuresComputed() const { return m_computed; }
 
-    QFrame *FrameTot = nullptr;
-    QGroupBox *Frame1 = nullptr;
-    QLineEdit *txtVentas = nullptr, *txtGastos = nullptr, *txtRecibosPendientes = nullptr,
-              *txtFacturasPendientes = nullptr, *txtsaldobancos = nullptr;
-    std::array<forms::Label *, 28> lbl {}; // lbl[0] is lbl1
-    QCheckBox *Check1 = nullptr;
-    forms::Label *Image1 = nullptr;
-
 protected:
     void onLoad() override;
     void onActivate() override;
@@ -60,6 +52,17 @@ private:
 
     bool m_computed = false;
     bool m_placedAfterOpening = false;
+
+    QFrame *FrameTot = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QLineEdit *txtVentas = nullptr;
+    QLineEdit *txtGastos = nullptr;
+    QLineEdit *txtRecibosPendientes = nullptr;
+    QLineEdit *txtFacturasPendientes = nullptr;
+    QLineEdit *txtsaldobancos = nullptr;
+    std::array<forms::Label *, 28> lbl {}; // lbl[0] is lbl1
+    QCheckBox *Check1 = nullptr;
+    forms::Label *Image1 = nullptr;
 };
 
 // The file that says whether the quick view follows a fiscal-year opening:

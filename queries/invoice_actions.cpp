@@ -19,14 +19,14 @@ namespace queries {
 
 void deleteCurrentInvoice(QueryFrame &window, InvoiceKind kind)
 {
-    if (window.DbGrid1->isHidden())
+    if (!window.rowsShown())
         return;
     const QString number = window.currentNumber();
     bool ok = false;
     const qint32 ordre = number.toInt(&ok);
     if (!ok)
         return;
-    const QString party = window.DbGrid1->textMatrix(window.DbGrid1->currentRow(), 2);
+    const QString party = window.currentRowText(2);
     const QString question = strings::str(815) + QStringLiteral("\r\r(") + number + QStringLiteral(") ") + party;
     if (forms::MsgBox(question, forms::vbYesNo | forms::vbQuestion) != forms::vbYes)
         return;
@@ -94,7 +94,7 @@ void portfolioKey(QueryFrame &window, InvoiceKind kind)
         return;
     forms::guarded(&window, [&] { runManagementEntry(window, kind, QStringLiteral("AddCartera")); });
     window.repaint();
-    window.DbGrid1->setFocus(Qt::OtherFocusReason);
+    window.focusRows();
 }
 
 } // namespace queries

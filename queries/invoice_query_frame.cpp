@@ -21,7 +21,7 @@ InvoiceQueryFrame::InvoiceQueryFrame(const QString &name, FrameParams params, In
     , m_kind(kind)
 {
     connect(btn_Mes_close, &QToolButton::clicked, this, forms::trapped(this, [this] {
-        button(QStringLiteral("masinfo"))->setChecked(false);
+        releaseMoreInfo();
         hideDetail();
     }));
     resetDetail();

@@ -12,7 +12,7 @@ namespace queries {
 
 struct InvoicePanel;
 
-class InvoiceQueryFrame : public QueryFrame, public DetailPanel {
+class InvoiceQueryFrame : public QueryFrame, private DetailPanel {
     Q_OBJECT
 protected:
     // The panel's grids get these column widths.

@@ -36,20 +36,6 @@ namespace queries {
 using namespace forms;
 using strings::str;
 
-namespace {
-
-DatePicker *picker(QWidget *parent, const char *name, int left, int top)
-{
-    return placed<DatePicker>(parent, name, left, top, 1500, 315);
-}
-
-QRadioButton *option(QWidget *parent, const char *name, int left, int width)
-{
-    return placed<QRadioButton>(parent, name, left, 220, width, 300);
-}
-
-} // namespace
-
 QueryFrame::QueryFrame(const QString &name, FrameParams params)
     : Form(WindowKind::MdiChild)
     , m_params(std::move(params))
@@ -71,9 +57,7 @@ void QueryFrame::build()
 // The command bar, its management menu holding the entries the window gives.
 void QueryFrame::buildToolbar()
 {
-    Toolbar5 = new QToolBar(this);
-    Toolbar5->setObjectName(QStringLiteral("Toolbar5"));
-    Toolbar5->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Toolbar5 = toolbar(this, "Toolbar5");
     setTwipsGeometry(Toolbar5, 0, 0, 11340, 450);
     const std::array<const char *, 7> keys {"Buscar", "", "Modificar", "Esborrar", "Imprimir", "masinfo", "Cancela"};
     const std::array<const char *, 7> captions {
@@ -83,21 +67,7 @@ void QueryFrame::buildToolbar()
         action->setObjectName(*keys[i] ? QLatin1String(keys[i]) : QStringLiteral("Gestion"));
         action->setProperty("buttonIndex", static_cast<int>(i + 1));
         if (i == 1) {
-            menuGestio = new QMenu(this);
-            menuGestio->setObjectName(QStringLiteral("menuGestio"));
-            for (const char *entry : m_params.managementEntries) {
-                QAction *e = menuGestio->addAction(QLatin1String(entry));
-                e->setObjectName(QLatin1String(entry));
-                const QString key = QLatin1String(entry);
-                connect(e, &QAction::triggered, this, trapped(this, [this, key] {
-                    if (!managementEnabled())
-                        return;
-                    managementEntry(key);
-                }));
-            }
-            action->setMenu(menuGestio);
-            if (auto *b = qobject_cast<QToolButton *>(Toolbar5->widgetForAction(action)))
-                b->setPopupMode(QToolButton::InstantPopup);
+            buildManagementMenu(action);
             continue;
         }
         if (i == 5)
@@ -107,16 +77,36 @@ void QueryFrame::buildToolbar()
         if (QWidget *b = Toolbar5->widgetForAction(action))
             b->setFocusPolicy(Qt::NoFocus);
     }
+    if (!m_params.managementAndDetail) {
+        button(2)->setVisible(false);
+        button(QStringLiteral("masinfo"))->setVisible(false);
+    }
+}
+
+// Button 2's drop-down: the entries the window gives, each run while the management is open.
+void QueryFrame::buildManagementMenu(QAction *dropDown)
+{
+    menuGestio = named(new QMenu(this), "menuGestio");
+    for (const char *entry : m_params.managementEntries) {
+        QAction *e = menuGestio->addAction(QLatin1String(entry));
+        e->setObjectName(QLatin1String(entry));
+        const QString key = QLatin1String(entry);
+        connect(e, &QAction::triggered, this, trapped(this, [this, key] {
+            if (!managementEnabled())
+                return;
+            managementEntry(key);
+        }));
+    }
+    dropDown->setMenu(menuGestio);
+    if (auto *b = qobject_cast<QToolButton *>(Toolbar5->widgetForAction(dropDown)))
+        b->setPopupMode(QToolButton::InstantPopup);
 }
 
 // The titles and the filters: party, account, dates and amount, each with its clearing picture.
 void QueryFrame::buildFilters()
 {
     lbl_titulo_gral = label(this, "lbl_titulo_gral", 120, 500, 11100, 375);
-    QFont big = lbl_titulo_gral->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 4);
-    lbl_titulo_gral->setFont(big);
+    setTitleFont(lbl_titulo_gral, lbl_titulo_gral->font().pointSize() + 4);
     lblinfo1 = label(this, "lblinfo1", 120, 900, 7000);
 
     lblclient = label(this, m_params.partyCaption, 120, 1290, 1000);
@@ -126,10 +116,10 @@ void QueryFrame::buildFilters()
     CmbTipus = combo(this, m_params.accountList, 1150, 1650, 3500);
     Toolbar2 = new ClearPicture(this);
     lbldesde = label(this, "lbldesde", 5000, 1290, 800);
-    Dtdata1 = picker(this, "Dtdata1", 5850, 1260);
+    Dtdata1 = placed<DatePicker>(this, "Dtdata1", 5850, 1260, 1500, 315);
     Toolbar6 = new ClearPicture(this);
     lblfinsa = label(this, "lblfinsa", 5000, 1680, 800);
-    Dtdata2 = picker(this, "Dtdata2", 5850, 1650);
+    Dtdata2 = placed<DatePicker>(this, "Dtdata2", 5850, 1650, 1500, 315);
     Toolbar3 = new ClearPicture(this);
     lblimport = label(this, "lblimport", 7850, 1290, 1000);
     cmbOperacio = combo(this, "cmbOperacio", 8900, 1260, 700);
@@ -143,10 +133,8 @@ void QueryFrame::buildFilters()
     const std::array<const char *, 5> &names = m_params.clearPictures;
     const Place places[] = {{Toolbar1, names[0], 4700, 1260}, {Toolbar2, names[1], 4700, 1650},
         {Toolbar6, names[2], 7400, 1260}, {Toolbar3, names[3], 7400, 1650}, {Toolbar4, names[4], 10950, 1260}};
-    for (const Place &p : places) {
-        p.picture->setObjectName(QLatin1String(p.name));
-        setTwipsGeometry(p.picture, p.left, p.top, 315, 315);
-    }
+    for (const Place &p : places)
+        place(p.picture, p.name, p.left, p.top, 315, 315);
     for (const QString &op : amountOperators())
         cmbOperacio->QComboBox::addItem(op);
     cmbOperacio->setCurrentIndex(-1);
@@ -155,34 +143,31 @@ void QueryFrame::buildFilters()
 // The sort options.
 void QueryFrame::buildOrder()
 {
-    FrameOrdre = new QGroupBox(this);
-    FrameOrdre->setObjectName(QStringLiteral("FrameOrdre"));
-    setTwipsGeometry(FrameOrdre, 7850, 1680, 3400, 1050);
-    OpId = option(FrameOrdre, "OpId", 120, 1000);
-    Opdata = option(FrameOrdre, "Opdata", 1150, 1000);
-    OpNatur = option(FrameOrdre, "OpNatur", 2250, 1100);
-    OpClients = option(FrameOrdre, m_params.partyOption, 120, 1000);
-    OpImport = option(FrameOrdre, "OpImport", 1150, 1000);
+    FrameOrdre = frame(this, "FrameOrdre", 7850, 1680, 3400, 1050);
+    OpId = placed<QRadioButton>(FrameOrdre, "OpId", 120, 220, 1000, 300);
+    Opdata = placed<QRadioButton>(FrameOrdre, "Opdata", 1150, 220, 1000, 300);
+    OpNatur = placed<QRadioButton>(FrameOrdre, "OpNatur", 2250, 220, 1100, 300);
+    OpClients = placed<QRadioButton>(FrameOrdre, m_params.partyOption, 120, 220, 1000, 300);
+    OpImport = placed<QRadioButton>(FrameOrdre, "OpImport", 1150, 220, 1000, 300);
     OpClients->move(OpClients->x(), twipsToPixels(560));
     OpImport->move(OpImport->x(), twipsToPixels(560));
     OpId->setChecked(true);
+    if (!m_params.idSortOption) {
+        OpId->hide();
+        Opdata->setChecked(true);
+        setTwipsGeometry(OpClients, 120, 560, 1500, 300);
+        setTwipsGeometry(OpImport, 1700, 560, 1000, 300);
+    }
 }
 
 // The grid of rows and the panel shown in its place when there are none.
 void QueryFrame::buildGrid()
 {
-    PanelINF = new QFrame(this);
-    PanelINF->setObjectName(QStringLiteral("PanelINF"));
-    setTwipsGeometry(PanelINF, 120, 2850, 11100, 3450);
-    Label4 = label(PanelINF, m_params.emptyLabel, 0, 1550, 11100, 300);
+    PanelINF = placed<QFrame>(this, "PanelINF", 120, 2850, 11100, 3450);
+    Label4 = bold(label(PanelINF, m_params.emptyLabel, 0, 1550, 11100, 300));
     Label4->setAlignment(Qt::AlignCenter);
-    QFont bold = Label4->font();
-    bold.setBold(true);
-    Label4->setFont(bold);
 
-    DbGrid1 = new FlexGrid(this);
-    DbGrid1->setObjectName(QStringLiteral("DbGrid1"));
-    setTwipsGeometry(DbGrid1, 120, 2850, 11100, 3450);
+    DbGrid1 = placed<FlexGrid>(this, "DbGrid1", 120, 2850, 11100, 3450);
     DbGrid1->setColumnCount(6);
     DbGrid1->setFixedRows(1);
     DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -267,6 +252,10 @@ void QueryFrame::wireEvents()
     events(CmbClients).click = search(m_params.partyTag);
     events(CmbTipus).click = search(m_params.accountTag);
     events(cmbOperacio).click = [this] {
+        if (!m_params.operatorSearches) {
+            txtImport->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         if (m_quiet)
             return;
         Busca_Registres(m_params.amountTag);
@@ -295,21 +284,7 @@ void QueryFrame::wireEvents()
         events(control).lostFocus = [control] { paintFocus(control, false); };
     }
 
-    ControlEvents &amount = events(txtImport);
-    amount.change = search(m_params.amountTag);
-    amount.gotFocus = [this] {
-        paintFocus(txtImport, true);
-        txtImport->selectAll();
-    };
-    amount.lostFocus = [this] { paintFocus(txtImport, false); };
-    amount.keyPress = [this](int &KeyAscii) {
-        if (KeyAscii == vbKeyReturn) {
-            KeyAscii = 0;
-            txtImport->selectAll();
-            return;
-        }
-        shell::Separador_Decimal(KeyAscii);
-    };
+    wireAmount();
 
     for (ClearPicture *p : {Toolbar1, Toolbar2, Toolbar3, Toolbar4, Toolbar6})
         connect(p, &ClearPicture::clicked, this, trapped(this, [this, p] { clearFilter(p); }));
@@ -329,6 +304,30 @@ void QueryFrame::wireEvents()
     for (const auto &[name, message] : m_params.hints)
         if (auto *control = findChild<QWidget *>(QLatin1String(name)))
             events(control).hint = str(message);
+}
+
+// The amount searches at each change; Enter selects it. A text that is no
+// amount stays as typed: the search lists nothing for it.
+void QueryFrame::wireAmount()
+{
+    ControlEvents &amount = events(txtImport);
+    amount.change = [this] {
+        if (!m_quiet)
+            Busca_Registres(m_params.amountTag);
+    };
+    amount.gotFocus = [this] {
+        paintFocus(txtImport, true);
+        txtImport->selectAll();
+    };
+    amount.lostFocus = [this] { paintFocus(txtImport, false); };
+    amount.keyPress = [this](int &KeyAscii) {
+        if (KeyAscii == vbKeyReturn) {
+            KeyAscii = 0;
+            txtImport->selectAll();
+            return;
+        }
+        shell::Separador_Decimal(KeyAscii);
+    };
 }
 
 void QueryFrame::clearFilter(ClearPicture *picture)
@@ -403,6 +402,47 @@ QString QueryFrame::currentNumber() const
     return shell::currentListedText(DbGrid1, 0);
 }
 
+QString QueryFrame::currentRowText(int column) const
+{
+    return DbGrid1->textMatrix(DbGrid1->currentRow(), column);
+}
+
+bool QueryFrame::rowsShown() const
+{
+    return !DbGrid1->isHidden();
+}
+
+void QueryFrame::focusRows()
+{
+    DbGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+void QueryFrame::releaseMoreInfo()
+{
+    button(QStringLiteral("masinfo"))->setChecked(false);
+}
+
+void QueryFrame::showCaptions(const FrameCaptions &c)
+{
+    const std::pair<QLabel *, const std::optional<QString> &> labels[]
+        = {{lbl_titulo_gral, c.title}, {lblinfo1, c.info}, {lblclient, c.party}, {lblingres, c.account},
+            {lblimport, c.amount}, {lbldesde, c.from}, {lblfinsa, c.to}, {lblapunts, c.count}, {Label4, c.empty}};
+    for (const auto &[caption, text] : labels)
+        if (text)
+            caption->setText(*text);
+    if (c.order)
+        FrameOrdre->setTitle(*c.order);
+    const std::pair<QRadioButton *, const std::optional<QString> &> options[] = {{OpId, c.sortId}, {Opdata, c.sortDate},
+        {OpNatur, c.sortKind}, {OpClients, c.sortParty}, {OpImport, c.sortAmount}};
+    for (const auto &[option, text] : options)
+        if (text)
+            option->setText(*text);
+    for (const auto &[index, text] : c.buttons)
+        button(index)->setText(text);
+    for (const auto &[index, text] : c.entries)
+        menuGestio->actions().at(index)->setText(text);
+}
+
 void QueryFrame::reopenCurrent()
 {
     const QString number = currentNumber();
@@ -430,8 +470,9 @@ void QueryFrame::fillAccountList()
     shell::fillKeepingKey(CmbTipus, m_params.accountItems(shell::yearContext()));
 }
 
-void QueryFrame::fillKeepingText(ComboBox *combo, const QStringList &names)
+void QueryFrame::fillAccountNames(const QStringList &names)
 {
+    ComboBox *combo = CmbTipus;
     QStringList held;
     for (int i = 0; i < combo->count(); ++i)
         held << combo->itemText(i);

@@ -14,6 +14,7 @@
 #include <QFrame>
 
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -85,16 +86,29 @@ struct FrameParams {
     const char *emptyLabel = "Label4";
     // The status-bar hints: a control's name and its message.
     std::vector<std::pair<const char *, int>> hints {{"DbGrid1", 817}, {"txtApunts", 818}};
+    // Buttons 2 and 6, the management menu and the detail panel's switch.
+    bool managementAndDetail = true;
+    // The sort by entry number; without it four options, by date first, the
+    // party's wider than the one it shares a row with elsewhere.
+    bool idSortOption = true;
+    // Choosing an operator searches; when not, it only moves to the amount.
+    bool operatorSearches = true;
+};
+
+// The captions a window gives its frame; a caption not given stays as it is.
+struct FrameCaptions {
+    std::optional<QString> title, info, party, account, amount, from, to, count, order, empty;
+    std::optional<QString> sortId, sortDate, sortKind, sortParty, sortAmount;
+    // Toolbar5's buttons by index (1 to 7), the management menu's entries by position.
+    std::vector<std::pair<int, QString>> buttons;
+    std::vector<std::pair<int, QString>> entries;
 };
 
 class QueryFrame : public forms::Form {
     Q_OBJECT
 public:
-    // Toolbar5's buttons by key ("Buscar", "Modificar", "Esborrar",
-    // "Imprimir", "masinfo", "Cancela"); button 2, the drop-down, is button(2).
-    QAction *button(const QString &key) const;
-    QAction *button(int index) const; // 1 to 7
-    // Runs a button's command as a click does (errors ignored).
+    // Runs a button's command as a click does (errors ignored): "Buscar",
+    // "Modificar", "Esborrar", "Imprimir", "masinfo", "Cancela".
     void runCommand(const QString &key);
 
     // Resets the date range to the whole year and refills the two lists,
@@ -108,22 +122,12 @@ public:
     // The number in the first cell of the current row: "" on the header row
     // or without results.
     QString currentNumber() const;
-
-    QToolBar *Toolbar5 = nullptr;
-    QMenu *menuGestio = nullptr;
-    QLabel *lbl_titulo_gral = nullptr, *lblinfo1 = nullptr;
-    QLabel *lblclient = nullptr, *lblingres = nullptr, *lblimport = nullptr, *lbldesde = nullptr,
-           *lblfinsa = nullptr, *lblapunts = nullptr, *lbltotal = nullptr, *lblmoneda = nullptr;
-    forms::ComboBox *CmbClients = nullptr, *CmbTipus = nullptr, *cmbOperacio = nullptr;
-    forms::DatePicker *Dtdata1 = nullptr, *Dtdata2 = nullptr;
-    QLineEdit *txtImport = nullptr, *txtTotal = nullptr, *txtApunts = nullptr;
-    QGroupBox *FrameOrdre = nullptr;
-    QRadioButton *OpId = nullptr, *Opdata = nullptr, *OpNatur = nullptr, *OpClients = nullptr, *OpImport = nullptr;
-    forms::FlexGrid *DbGrid1 = nullptr;
-    QFrame *PanelINF = nullptr;
-    QLabel *Label4 = nullptr;
-    ClearPicture *Toolbar1 = nullptr, *Toolbar2 = nullptr, *Toolbar3 = nullptr, *Toolbar4 = nullptr,
-                 *Toolbar6 = nullptr;
+    // A cell of the current row.
+    QString currentRowText(int column) const;
+    // The rows are shown: the last search found some.
+    bool rowsShown() const;
+    // The focus to the rows.
+    void focusRows();
 
 protected:
     QueryFrame(const QString &name, FrameParams params);
@@ -134,6 +138,7 @@ protected:
 
     // The window's captions, from the string table.
     virtual void Posa_Textos() = 0;
+    void showCaptions(const FrameCaptions &captions);
     // The detail panel: filled for a number (nothing when it is unknown),
     // reset when the current cell is left, shown or hidden.
     virtual void showDetail(const QString &number) = 0;
@@ -150,28 +155,70 @@ protected:
     // failure throws.
     void fillPartyList();
     virtual void fillAccountList();
-    // A list of names alone refilled, keeping the chosen name.
-    static void fillKeepingText(forms::ComboBox *combo, const QStringList &names);
+    // The account list of names alone refilled, keeping the chosen name.
+    void fillAccountNames(const QStringList &names);
     // Toolbar button 2, the management menu, at load.
     virtual bool managementEnabled() const;
+    // The "masinfo" button is up: the detail panel is closed.
+    void releaseMoreInfo();
 
     const FrameParams m_params;
     QString m_lastError; // what the last search failed on; "" when it did not
 
 private:
+    // Toolbar5's buttons by key, or by index (1 to 7; button 2 is the drop-down).
+    QAction *button(const QString &key) const;
+    QAction *button(int index) const;
     void build();
     void buildToolbar();
+    void buildManagementMenu(QAction *dropDown);
     void buildFilters();
     void buildOrder();
     void buildGrid();
     void buildTotals();
     void wireEvents();
+    void wireAmount();
     void reopenCurrent();
     Filters filters() const;
     void returnFocus(const QString &tag);
     void clearFilter(ClearPicture *picture);
     int year() const;
     bool m_quiet = false; // filters set by code start no search
+
+    QToolBar *Toolbar5 = nullptr;
+    QMenu *menuGestio = nullptr;
+    QLabel *lbl_titulo_gral = nullptr;
+    QLabel *lblinfo1 = nullptr;
+    QLabel *lblclient = nullptr;
+    QLabel *lblingres = nullptr;
+    QLabel *lblimport = nullptr;
+    QLabel *lbldesde = nullptr;
+    QLabel *lblfinsa = nullptr;
+    QLabel *lblapunts = nullptr;
+    QLabel *lbltotal = nullptr;
+    QLabel *lblmoneda = nullptr;
+    forms::ComboBox *CmbClients = nullptr;
+    forms::ComboBox *CmbTipus = nullptr;
+    forms::ComboBox *cmbOperacio = nullptr;
+    forms::DatePicker *Dtdata1 = nullptr;
+    forms::DatePicker *Dtdata2 = nullptr;
+    QLineEdit *txtImport = nullptr;
+    QLineEdit *txtTotal = nullptr;
+    QLineEdit *txtApunts = nullptr;
+    QGroupBox *FrameOrdre = nullptr;
+    QRadioButton *OpId = nullptr;
+    QRadioButton *Opdata = nullptr;
+    QRadioButton *OpNatur = nullptr;
+    QRadioButton *OpClients = nullptr;
+    QRadioButton *OpImport = nullptr;
+    forms::FlexGrid *DbGrid1 = nullptr;
+    QFrame *PanelINF = nullptr;
+    QLabel *Label4 = nullptr;
+    ClearPicture *Toolbar1 = nullptr;
+    ClearPicture *Toolbar2 = nullptr;
+    ClearPicture *Toolbar3 = nullptr;
+    ClearPicture *Toolbar4 = nullptr;
+    ClearPicture *Toolbar6 = nullptr;
 };
 
 } // namespace queries

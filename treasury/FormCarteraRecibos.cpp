@@ -48,8 +48,7 @@ constexpr int kColumns = 7;
 
 QLineEdit *totalBox(QWidget *parent, const char *name, int left)
 {
-    auto *box = named(new QLineEdit(parent), name);
-    setTwipsGeometry(box, left, 330, 1800, 315);
+    QLineEdit *box = edit(parent, name, left, 330, 1800);
     box->setReadOnly(true);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return box;
@@ -79,38 +78,37 @@ void FormCarteraRecibos::build()
     Toolbar5 = commandBar(this, 9480, 60, 1860, 735);
     addToolButton(Toolbar5, "Imprimir", QStyle::SP_FileDialogDetailedView);
     addToolButton(Toolbar5, "Cancela", QStyle::SP_DialogCloseButton);
+    buildFilters();
+    buildRows();
+    buildTotals();
+}
 
+void FormCarteraRecibos::buildFilters()
+{
     // The filters: the two party lists, the order and the grouping of the print.
-    Frame1 = named(new QGroupBox(this), "Frame1");
-    setTwipsGeometry(Frame1, 120, 840, 11160, 1380);
+    Frame1 = frame(this, "Frame1", 120, 840, 11160, 1380);
     lblClients = label(Frame1, "lblClients", 120, 180, 1300, 255);
-    CmbClients = named(new ComboBox(Frame1), "CmbClients");
-    setTwipsGeometry(CmbClients, 1500, 150, 3600, 330);
+    CmbClients = combo(Frame1, "CmbClients", 1500, 150, 3600, 330);
     Toolbar1 = clearButton(Frame1, "Toolbar1", 150);
     lblProveidors = label(Frame1, "lblProveidors", 120, 590, 1300, 255);
-    CmbProveidors = named(new ComboBox(Frame1), "CmbProveidors");
-    setTwipsGeometry(CmbProveidors, 1500, 560, 3600, 330);
+    CmbProveidors = combo(Frame1, "CmbProveidors", 1500, 560, 3600, 330);
     Toolbar2 = clearButton(Frame1, "Toolbar2", 560);
-    FrmOrden = named(new QGroupBox(Frame1), "FrmOrden");
-    setTwipsGeometry(FrmOrden, 5760, 60, 2640, 900);
-    OpFecha = named(new QRadioButton(FrmOrden), "OpFecha");
-    setTwipsGeometry(OpFecha, 120, 270, 2400, 285);
-    OpVencimiento = named(new QRadioButton(FrmOrden), "OpVencimiento");
-    setTwipsGeometry(OpVencimiento, 120, 570, 2400, 285);
+    FrmOrden = frame(Frame1, "FrmOrden", 5760, 60, 2640, 900);
+    OpFecha = placed<QRadioButton>(FrmOrden, "OpFecha", 120, 270, 2400, 285);
+    OpVencimiento = placed<QRadioButton>(FrmOrden, "OpVencimiento", 120, 570, 2400, 285);
     OpFecha->setChecked(true);
-    OpGrupo = named(new QCheckBox(Frame1), "OpGrupo");
-    setTwipsGeometry(OpGrupo, 120, 1020, 8280, 285);
+    OpGrupo = placed<QCheckBox>(Frame1, "OpGrupo", 120, 1020, 8280, 285);
+}
 
-    // The side's rows and the removal.
-    Frame2 = named(new QGroupBox(this), "Frame2");
-    setTwipsGeometry(Frame2, 120, 2280, 11160, 3900);
-    TabStrip1 = named(new TabStrip(Frame2), "TabStrip1");
-    setTwipsGeometry(TabStrip1, 120, 180, 10920, 360);
+// The side's rows and the removal.
+void FormCarteraRecibos::buildRows()
+{
+    Frame2 = frame(this, "Frame2", 120, 2280, 11160, 3900);
+    TabStrip1 = placed<TabStrip>(Frame2, "TabStrip1", 120, 180, 10920, 360);
     TabStrip1->tabs().add(QString());
     TabStrip1->tabs().add(QString());
     TabStrip1->setSelectedItem(1);
-    DbGrid1 = named(new FlexGrid(Frame2), "DbGrid1");
-    setTwipsGeometry(DbGrid1, 120, 540, 10920, 2640);
+    DbGrid1 = placed<FlexGrid>(Frame2, "DbGrid1", 120, 540, 10920, 2640);
     DbGrid1->setColumnCount(kColumns);
     DbGrid1->setRowCount(1);
     DbGrid1->setFixedRows(1);
@@ -127,14 +125,14 @@ void FormCarteraRecibos::build()
     DbGrid1->setColFitsTexts(3, true);
     DbGrid1->setColFitsTexts(4, true);
     DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lblQuitar = label(Frame2, "lblQuitar", 120, 3270, 8400, 510);
-    lblQuitar->setWordWrap(true);
-    btnQuitar = named(new QPushButton(Frame2), "btnQuitar");
-    setTwipsGeometry(btnQuitar, 8640, 3300, 2400, 450);
+    lblQuitar = wrapping(label(Frame2, "lblQuitar", 120, 3270, 8400, 510));
+    btnQuitar = placed<QPushButton>(Frame2, "btnQuitar", 8640, 3300, 2400, 450);
+}
 
-    // The totals of the whole portfolio.
-    frameTotals = named(new QGroupBox(this), "frameTotals");
-    setTwipsGeometry(frameTotals, 120, 6240, 11160, 780);
+// The totals of the whole portfolio.
+void FormCarteraRecibos::buildTotals()
+{
+    frameTotals = frame(this, "frameTotals", 120, 6240, 11160, 780);
     lblapunts = label(frameTotals, "lblapunts", 240, 360, 1500, 255);
     txtCobrar = totalBox(frameTotals, "txtCobrar", 1740);
     Label1 = label(frameTotals, "Label1", 3840, 360, 1500, 255);

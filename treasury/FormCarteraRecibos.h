@@ -42,21 +42,6 @@ public:
 
     // The side of the selected tab.
     Side side() const;
-    // Toolbar5's button of a key ("Imprimir", "Cancela").
-    QAction *button(const QString &key) const;
-
-    QLabel *lbl_titulo_gral = nullptr, *Label2 = nullptr, *lblClients = nullptr, *lblProveidors = nullptr;
-    QLabel *lblQuitar = nullptr, *lblapunts = nullptr, *Label1 = nullptr, *lbltotal = nullptr;
-    forms::ComboBox *CmbClients = nullptr, *CmbProveidors = nullptr;
-    QToolButton *Toolbar1 = nullptr, *Toolbar2 = nullptr; // clear the client / supplier choice
-    QGroupBox *FrmOrden = nullptr, *Frame1 = nullptr, *Frame2 = nullptr, *frameTotals = nullptr;
-    QRadioButton *OpFecha = nullptr, *OpVencimiento = nullptr;
-    QCheckBox *OpGrupo = nullptr;
-    forms::TabStrip *TabStrip1 = nullptr;
-    forms::FlexGrid *DbGrid1 = nullptr;
-    QPushButton *btnQuitar = nullptr;
-    QLineEdit *txtCobrar = nullptr, *txtPagar = nullptr, *txtTotal = nullptr;
-    QToolBar *Toolbar5 = nullptr;
 
 protected:
     void onLoad() override;
@@ -64,7 +49,12 @@ protected:
     void onResize() override;
 
 private:
+    // Toolbar5's button of a key ("Imprimir", "Cancela").
+    QAction *button(const QString &key) const;
     void build();
+    void buildFilters();
+    void buildRows();
+    void buildTotals();
     void wireEvents();
     void Posa_Textos();
     void Capcalera_Grid();
@@ -77,6 +67,33 @@ private:
     void fillGrid();
     void selectSide(Side side);
     void deleteKey();
+
+    QLabel *lbl_titulo_gral = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *lblClients = nullptr;
+    QLabel *lblProveidors = nullptr;
+    QLabel *lblQuitar = nullptr;
+    QLabel *lblapunts = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *lbltotal = nullptr;
+    forms::ComboBox *CmbClients = nullptr;
+    forms::ComboBox *CmbProveidors = nullptr;
+    QToolButton *Toolbar1 = nullptr; // clears the client choice
+    QToolButton *Toolbar2 = nullptr; // clears the supplier choice
+    QGroupBox *FrmOrden = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    QGroupBox *frameTotals = nullptr;
+    QRadioButton *OpFecha = nullptr;
+    QRadioButton *OpVencimiento = nullptr;
+    QCheckBox *OpGrupo = nullptr;
+    forms::TabStrip *TabStrip1 = nullptr;
+    forms::FlexGrid *DbGrid1 = nullptr;
+    QPushButton *btnQuitar = nullptr;
+    QLineEdit *txtCobrar = nullptr;
+    QLineEdit *txtPagar = nullptr;
+    QLineEdit *txtTotal = nullptr;
+    QToolBar *Toolbar5 = nullptr;
 };
 
 } // namespace treasury

@@ -95,24 +95,19 @@ void FormConsEXTRACTO::build()
     addToolButton(Toolbar5, "masinfo", QStyle::SP_FileDialogInfoView)->setCheckable(true);
     addToolButton(Toolbar5, "Cancela", QStyle::SP_DialogCloseButton);
 
-    SSPanel1 = named(new QFrame(this), "SSPanel1");
+    SSPanel1 = placed<QFrame>(this, "SSPanel1", 120, 900, 11100, 780);
     SSPanel1->setFrameShape(QFrame::StyledPanel);
-    setTwipsGeometry(SSPanel1, 120, 900, 11100, 780);
     lblEntitat = label(SSPanel1, "lblEntitat", 120, 60, 4000, 255);
-    CmbTesoreria = named(new ComboBox(SSPanel1), "CmbTesoreria");
-    setTwipsGeometry(CmbTesoreria, 120, 320, 4000, 330);
+    CmbTesoreria = combo(SSPanel1, "CmbTesoreria", 120, 320, 4000, 330);
     Toolbar1 = panelButton(SSPanel1, "Toolbar1", 4150, 320, QStyle::SP_DialogResetButton);
     lbldesde = label(SSPanel1, "lbldesde", 4800, 60, 1700, 255);
-    Dtdata1 = named(new DatePicker(SSPanel1), "Dtdata1");
-    setTwipsGeometry(Dtdata1, 4800, 320, 1700, 330);
+    Dtdata1 = placed<DatePicker>(SSPanel1, "Dtdata1", 4800, 320, 1700, 330);
     Toolbar7 = panelButton(SSPanel1, "Toolbar7", 6530, 320, QStyle::SP_MediaSkipBackward);
     lblfinsa = label(SSPanel1, "lblfinsa", 7100, 60, 1700, 255);
-    Dtdata2 = named(new DatePicker(SSPanel1), "Dtdata2");
-    setTwipsGeometry(Dtdata2, 7100, 320, 1700, 330);
+    Dtdata2 = placed<DatePicker>(SSPanel1, "Dtdata2", 7100, 320, 1700, 330);
     Toolbar4 = panelButton(SSPanel1, "Toolbar4", 8830, 320, QStyle::SP_MediaSkipForward);
 
-    DbGrid1 = named(new FlexGrid(this), "DbGrid1");
-    setTwipsGeometry(DbGrid1, 120, 1780, 11100, 4600);
+    DbGrid1 = placed<FlexGrid>(this, "DbGrid1", 120, 1780, 11100, 4600);
     DbGrid1->setColumnCount(kColumns);
     DbGrid1->setRowCount(1);
     DbGrid1->setFixedRows(1);
@@ -131,26 +126,19 @@ void FormConsEXTRACTO::build()
 
     lblDevolucion = label(this, "lblDevolucion", 6600, 6520, 1800, 255);
     lblDevolucion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FechaDevolucion = named(new DatePicker(this), "FechaDevolucion");
-    setTwipsGeometry(FechaDevolucion, 8460, 6480, 1400, 330);
-    btnDevolucion = named(new QPushButton(this), "btnDevolucion");
-    setTwipsGeometry(btnDevolucion, 9900, 6480, 1320, 330);
+    FechaDevolucion = placed<DatePicker>(this, "FechaDevolucion", 8460, 6480, 1400, 330);
+    btnDevolucion = placed<QPushButton>(this, "btnDevolucion", 9900, 6480, 1320, 330);
 }
 
 void FormConsEXTRACTO::buildPanel()
 {
-    MesFrame = named(new QFrame(this), "MesFrame");
-    setTwipsGeometry(MesFrame, 1440, 2600, 8415, 2415);
+    MesFrame = placed<QFrame>(this, "MesFrame", 1440, 2600, 8415, 2415);
     MesFrame->setFrameShape(QFrame::Box);
     colour(MesFrame, 0xC0FFFF, kBlack);
     lblID = label(MesFrame, "lblID", 0, 0, 8400, 300);
     colour(lblID, 0x80, kWhite);
     lblID->setAlignment(Qt::AlignCenter);
-    btn_Mes_close = named(new QToolButton(MesFrame), "btn_Mes_close");
-    setTwipsGeometry(btn_Mes_close, 8145, 45, 240, 240);
-    btn_Mes_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    btn_Mes_close->setAutoRaise(true);
-    btn_Mes_close->setFocusPolicy(Qt::NoFocus);
+    btn_Mes_close = pictureButton(MesFrame, "btn_Mes_close", 8145, 45, 240, 240, QStyle::SP_TitleBarCloseButton);
     lblFecha = label(MesFrame, "lblFecha", 3360, 360, 1575, 255);
     lblFecha->setAlignment(Qt::AlignCenter);
     label(MesFrame, "Label1", 120, 600, 495, 255)->setText(QStringLiteral("D"));

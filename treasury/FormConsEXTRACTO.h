@@ -43,24 +43,8 @@ public:
     // Returns the current collection or payment on FechaDevolucion.
     void Retorna_Apunt();
 
-    QAction *button(const QString &key) const;
     // The movement number of the grid's current row; "" for the opening row.
     QString currentNumber() const;
-
-    QLabel *lbl_titulo_gral = nullptr, *Label2 = nullptr, *lblEntitat = nullptr, *lbldesde = nullptr,
-           *lblfinsa = nullptr;
-    QToolBar *Toolbar5 = nullptr;
-    QFrame *SSPanel1 = nullptr;
-    forms::ComboBox *CmbTesoreria = nullptr;
-    forms::DatePicker *Dtdata1 = nullptr, *Dtdata2 = nullptr, *FechaDevolucion = nullptr;
-    QToolButton *Toolbar1 = nullptr, *Toolbar7 = nullptr, *Toolbar4 = nullptr;
-    forms::FlexGrid *DbGrid1 = nullptr;
-    QFrame *MesFrame = nullptr;
-    QToolButton *btn_Mes_close = nullptr;
-    QLabel *lblID = nullptr, *lblFecha = nullptr, *lblDebe = nullptr, *lblCuentaDebe = nullptr,
-           *lblCuentaHaber = nullptr, *lblHaber = nullptr, *lblDescripcio = nullptr;
-    QLabel *lblDevolucion = nullptr;
-    QPushButton *btnDevolucion = nullptr;
 
 protected:
     void onLoad() override;
@@ -68,6 +52,7 @@ protected:
     void onResize() override;
 
 private:
+    QAction *button(const QString &key) const;
     void build();
     void buildPanel();
     void wireEvents();
@@ -85,6 +70,33 @@ private:
     bool m_searching = false;
     QString m_pendingTag;
     bool m_pending = false;
+
+    QLabel *lbl_titulo_gral = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *lblEntitat = nullptr;
+    QLabel *lbldesde = nullptr;
+    QLabel *lblfinsa = nullptr;
+    QToolBar *Toolbar5 = nullptr;
+    QFrame *SSPanel1 = nullptr;
+    forms::ComboBox *CmbTesoreria = nullptr;
+    forms::DatePicker *Dtdata1 = nullptr;
+    forms::DatePicker *Dtdata2 = nullptr;
+    forms::DatePicker *FechaDevolucion = nullptr;
+    QToolButton *Toolbar1 = nullptr;
+    QToolButton *Toolbar7 = nullptr;
+    QToolButton *Toolbar4 = nullptr;
+    forms::FlexGrid *DbGrid1 = nullptr;
+    QFrame *MesFrame = nullptr;
+    QToolButton *btn_Mes_close = nullptr;
+    QLabel *lblID = nullptr;
+    QLabel *lblFecha = nullptr;
+    QLabel *lblDebe = nullptr;
+    QLabel *lblCuentaDebe = nullptr;
+    QLabel *lblCuentaHaber = nullptr;
+    QLabel *lblHaber = nullptr;
+    QLabel *lblDescripcio = nullptr;
+    QLabel *lblDevolucion = nullptr;
+    QPushButton *btnDevolucion = nullptr;
 };
 
 // Opens the movement's origin in its entry window, or refuses an invoice's

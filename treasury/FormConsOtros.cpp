@@ -76,30 +76,24 @@ void FormConsOtros::build()
     addToolButton(Toolbar5, "Cancela", QStyle::SP_DialogCloseButton);
 
     lbldesde = label(this, "lbldesde", 240, 1000, 1700, 255);
-    Dtdata1 = named(new DatePicker(this), "Dtdata1");
-    setTwipsGeometry(Dtdata1, 240, 1260, 1700, 330);
+    Dtdata1 = placed<DatePicker>(this, "Dtdata1", 240, 1260, 1700, 330);
     Toolbar6 = filterButton(this, "Toolbar6", 1980, QStyle::SP_MediaSkipBackward);
     lblfinsa = label(this, "lblfinsa", 2520, 1000, 1700, 255);
-    Dtdata2 = named(new DatePicker(this), "Dtdata2");
-    setTwipsGeometry(Dtdata2, 2520, 1260, 1700, 330);
+    Dtdata2 = placed<DatePicker>(this, "Dtdata2", 2520, 1260, 1700, 330);
     Toolbar3 = filterButton(this, "Toolbar3", 4260, QStyle::SP_MediaSkipForward);
     lblimport = label(this, "lblimport", 4800, 1000, 2400, 255);
-    cmbOperacio = named(new ComboBox(this), "cmbOperacio");
-    setTwipsGeometry(cmbOperacio, 4800, 1260, 750, 330);
+    cmbOperacio = combo(this, "cmbOperacio", 4800, 1260, 750, 330);
     for (const QString &op : amountOperators())
         cmbOperacio->addItem(op);
     cmbOperacio->setCurrentIndex(-1);
-    txtImport = named(new QLineEdit(this), "txtImport");
-    setTwipsGeometry(txtImport, 5610, 1260, 1440, 330);
+    txtImport = edit(this, "txtImport", 5610, 1260, 1440, 330);
     txtImport->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Toolbar4 = filterButton(this, "Toolbar4", 7080, QStyle::SP_DialogResetButton);
     lblCuenta = label(this, "lblCuenta", 7560, 1000, 3500, 255);
-    CmbCuenta = named(new ComboBox(this), "CmbCuenta");
-    setTwipsGeometry(CmbCuenta, 7560, 1260, 3180, 330);
+    CmbCuenta = combo(this, "CmbCuenta", 7560, 1260, 3180, 330);
     ToolbarCuenta = filterButton(this, "ToolbarCuenta", 10770, QStyle::SP_DialogResetButton);
 
-    ListRegistres = named(new FlexGrid(this), "ListRegistres");
-    setTwipsGeometry(ListRegistres, 120, 1800, 11100, 5040);
+    ListRegistres = placed<FlexGrid>(this, "ListRegistres", 120, 1800, 11100, 5040);
     ListRegistres->setColumnCount(6);
     ListRegistres->setRowCount(1);
     ListRegistres->setFixedRows(1);

@@ -32,27 +32,35 @@ public:
     // Reopens the entry of the current row in the entry window.
     void modifyCurrent();
 
-    QAction *button(const QString &key) const;
-
-    QLabel *lbl_titulo_gral = nullptr, *Label2 = nullptr, *lbldesde = nullptr, *lblfinsa = nullptr;
-    QLabel *lblimport = nullptr, *lblCuenta = nullptr;
-    forms::DatePicker *Dtdata1 = nullptr, *Dtdata2 = nullptr;
-    QToolButton *Toolbar6 = nullptr, *Toolbar3 = nullptr, *Toolbar4 = nullptr, *ToolbarCuenta = nullptr;
-    forms::ComboBox *cmbOperacio = nullptr, *CmbCuenta = nullptr;
-    QLineEdit *txtImport = nullptr;
-    forms::FlexGrid *ListRegistres = nullptr;
-    QToolBar *Toolbar5 = nullptr;
-
 protected:
     void onLoad() override;
     void onActivate() override;
     void onResize() override;
 
 private:
+    QAction *button(const QString &key) const;
     void build();
     void wireEvents();
     void Posa_Textos();
     void Capcalera_Grid();
+
+    QLabel *lbl_titulo_gral = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *lbldesde = nullptr;
+    QLabel *lblfinsa = nullptr;
+    QLabel *lblimport = nullptr;
+    QLabel *lblCuenta = nullptr;
+    forms::DatePicker *Dtdata1 = nullptr;
+    forms::DatePicker *Dtdata2 = nullptr;
+    QToolButton *Toolbar6 = nullptr;
+    QToolButton *Toolbar3 = nullptr;
+    QToolButton *Toolbar4 = nullptr;
+    QToolButton *ToolbarCuenta = nullptr;
+    forms::ComboBox *cmbOperacio = nullptr;
+    forms::ComboBox *CmbCuenta = nullptr;
+    QLineEdit *txtImport = nullptr;
+    forms::FlexGrid *ListRegistres = nullptr;
+    QToolBar *Toolbar5 = nullptr;
 };
 
 } // namespace treasury

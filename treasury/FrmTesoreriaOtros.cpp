@@ -15,6 +15,7 @@
 #include "platform/forms/twips.h"
 #include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
+#include "shell/amount_box.h"
 #include "shell/amounts.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
@@ -54,8 +55,7 @@ constexpr VbColor kHeaderBack = 0x808080;
 
 ComboBox *accountList(QWidget *parent, const char *name, int top)
 {
-    auto *c = named(new ComboBox(parent), name);
-    setTwipsGeometry(c, 240, top, 4620, 330);
+    ComboBox *c = combo(parent, name, 240, top, 4620, 330);
     setBackColor(c, kWhite);
     setForeColor(c, kNavy);
     return c;
@@ -100,55 +100,45 @@ void FrmTesoreriaOtros::build()
     const Heading top = heading(this, QStyle::SP_FileDialogDetailedView);
     lbl_titulo_gral = top.title;
     Label2 = top.subtitle;
-    lblOrdre = named(new Label(this), "lblOrdre");
-    setTwipsGeometry(lblOrdre, 6000, 120, 1200, 255);
+    lblOrdre = label(this, "lblOrdre", 6000, 120, 1200);
     lblOrdre->hide();
     lblproces = label(this, "lblproces", 6000, 480, 4200, 255);
 
     Toolbar5 = commandBar(this, 10320, 120, 705, 690);
     addToolButton(Toolbar5, "Cancela", QStyle::SP_DialogCloseButton);
 
-    FrameSale = named(new QGroupBox(this), "FrameSale");
-    setTwipsGeometry(FrameSale, 120, 960, 5295, 2055);
+    FrameSale = frame(this, "FrameSale", 120, 960, 5295, 2055);
     buildAccountRow(FrameSale, 560, {"lblSaleTesoreria", "cmbSaleTesoreria", "clearSaleTesoreria"}, lblSaleTesoreria,
         cmbSaleTesoreria, clearSaleTesoreria);
     buildAccountRow(FrameSale, 1340, {"lblSaleOtrasCuentas", "cmbSaleOtrasCuentas", "clearSaleOtrasCuentas"},
         lblSaleOtrasCuentas, cmbSaleOtrasCuentas, clearSaleOtrasCuentas);
 
-    frmEntra = named(new QGroupBox(this), "frmEntra");
-    setTwipsGeometry(frmEntra, 5880, 960, 5295, 2055);
+    frmEntra = frame(this, "frmEntra", 5880, 960, 5295, 2055);
     buildAccountRow(frmEntra, 560, {"lblEntraTesoreria", "cmbEntraTesoreria", "ClearEntraTesoreria"}, lblEntraTesoreria,
         cmbEntraTesoreria, ClearEntraTesoreria);
     buildAccountRow(frmEntra, 1340, {"lblEntraOtrasCuentas", "cmbEntraOtrasCuentas", "clearEntraOtrasCuentas"},
         lblEntraOtrasCuentas, cmbEntraOtrasCuentas, clearEntraOtrasCuentas);
 
-    frmDetalles = named(new QGroupBox(this), "frmDetalles");
-    setTwipsGeometry(frmDetalles, 120, 3240, 11055, 1095);
+    frmDetalles = frame(this, "frmDetalles", 120, 3240, 11055, 1095);
     lblFecha = label(frmDetalles, "lblFecha", 240, 300, 1700, 255);
-    Fecha = named(new DatePicker(frmDetalles), "Fecha");
-    setTwipsGeometry(Fecha, 240, 560, 1700, 330);
+    Fecha = placed<DatePicker>(frmDetalles, "Fecha", 240, 560, 1700, 330);
     lblConcepte = label(frmDetalles, "lblConcepte", 2100, 300, 4800, 255);
-    txtConcepte = named(new QLineEdit(frmDetalles), "txtConcepte");
-    setTwipsGeometry(txtConcepte, 2100, 560, 4800, 330);
+    txtConcepte = edit(frmDetalles, "txtConcepte", 2100, 560, 4800, 330);
     // otros_movimientos.concepto and movimientos.concepto hold 40 characters.
     forms::limitTyping(txtConcepte, kOtherConceptLength);
     lblImporte = label(frmDetalles, "lblImporte", 7020, 300, 1560, 255);
-    txtImporte = named(new QLineEdit(frmDetalles), "txtImporte");
-    setTwipsGeometry(txtImporte, 7020, 560, 1560, 330);
+    txtImporte = edit(frmDetalles, "txtImporte", 7020, 560, 1560, 330);
     txtImporte->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QLineEdit *e : {txtConcepte, txtImporte}) {
         setBackColor(e, kWhite);
         setForeColor(e, kNavy);
     }
-    btnContabilizar = named(new QPushButton(frmDetalles), "btnContabilizar");
-    setTwipsGeometry(btnContabilizar, 8760, 440, 2100, 495);
+    btnContabilizar = placed<QPushButton>(frmDetalles, "btnContabilizar", 8760, 440, 2100, 495);
 
-    FrameList = named(new QGroupBox(this), "FrameList");
-    setTwipsGeometry(FrameList, 120, 4560, 11055, 2175);
+    FrameList = frame(this, "FrameList", 120, 4560, 11055, 2175);
     lblListRegistres = label(FrameList, "lblListRegistres", 240, 180, 10575, 255);
     lblListRegistres->setAlignment(Qt::AlignCenter);
-    ListRegistres = named(new FlexGrid(FrameList), "ListRegistres");
-    setTwipsGeometry(ListRegistres, 120, 480, 10815, 1575);
+    ListRegistres = placed<FlexGrid>(FrameList, "ListRegistres", 120, 480, 10815, 1575);
     ListRegistres->setColumnCount(6);
     ListRegistres->setRowCount(1);
     ListRegistres->setFixedRows(0);
@@ -225,18 +215,7 @@ void FrmTesoreriaOtros::wireEvents()
         setBackColor(txtImporte, kFocusBack);
         setBold(lblConcepte, false);
     };
-    amount.keyPress = [this](int &KeyAscii) {
-        if (KeyAscii == vbKeyReturn) {
-            KeyAscii = 0;
-            Contabilizar();
-            return;
-        }
-        shell::Separador_Decimal(KeyAscii);
-    };
-    amount.keyUp = [this](int &, int) {
-        if (!shell::Es_Import(txtImporte->text()))
-            txtImporte->clear();
-    };
+    shell::wireAmountBox(*this, txtImporte, [this] { Contabilizar(); });
     amount.lostFocus = [this] {
         setBackColor(txtImporte, kWhite);
         setBold(lblConcepte, false);
@@ -344,6 +323,25 @@ void FrmTesoreriaOtros::Omple_Llistes()
 void FrmTesoreriaOtros::chooseByKey(ComboBox *box, qint32 key)
 {
     box->setCurrentIndex(shell::indexOfKey(box, key));
+}
+
+void FrmTesoreriaOtros::loadEntry(const OtherMovement &m)
+{
+    lblOrdre->setCaption(QString::number(m.asiento));
+    Fecha->setValue(m.data);
+    txtConcepte->setText(m.concepto);
+    txtImporte->setText(plainAmountText(m.Importe));
+    const std::pair<ComboBox *, qint32> sides[]
+        = {{cmbSaleTesoreria, m.cta_sale_tesoreria}, {cmbSaleOtrasCuentas, m.cta_sale_otra},
+            {cmbEntraTesoreria, m.cta_entra_tesoreria}, {cmbEntraOtrasCuentas, m.cta_entra_otra}};
+    for (const auto &[box, key] : sides)
+        if (key != 0)
+            chooseByKey(box, key);
+}
+
+void FrmTesoreriaOtros::showModifying()
+{
+    lblproces->setText(QStringLiteral("Modificando apunte..."));
 }
 
 void FrmTesoreriaOtros::Capcalera_Diari()
@@ -496,21 +494,11 @@ void Modifica_Moviment_Otros(const QString &number)
             const std::optional<OtherMovement> m = ok ? readOtherMovement(shell::yearContext(), asiento) : std::nullopt;
             if (!m)
                 return;
-            w->lblOrdre->setCaption(QString::number(m->asiento));
-            w->Fecha->setValue(m->data);
-            w->txtConcepte->setText(m->concepto);
-            w->txtImporte->setText(plainAmountText(m->Importe));
-            // Each side by its stored key: an account gone since leaves its side empty.
-            const std::pair<ComboBox *, qint32> sides[]
-                = {{w->cmbSaleTesoreria, m->cta_sale_tesoreria}, {w->cmbSaleOtrasCuentas, m->cta_sale_otra},
-                    {w->cmbEntraTesoreria, m->cta_entra_tesoreria}, {w->cmbEntraOtrasCuentas, m->cta_entra_otra}};
-            for (const auto &[box, key] : sides)
-                if (key != 0)
-                    FrmTesoreriaOtros::chooseByKey(box, key);
+            w->loadEntry(*m);
         }
         setBusyPointer(false);
         shell::pressMenuShortcut(QKeyCombination(Qt::ControlModifier, Qt::Key_O).toCombined());
-        w->lblproces->setText(QStringLiteral("Modificando apunte..."));
+        w->showModifying();
         shell::Missatge_Barra(str(726));
         w->showForm();
         doEvents();

@@ -27,6 +27,8 @@ class Label;
 
 namespace treasury {
 
+struct OtherMovement;
+
 class FrmTesoreriaOtros : public forms::Form {
     Q_OBJECT
 public:
@@ -42,24 +44,11 @@ public:
     bool entryInProgress() const;
     // Chooses the entry of key in a list; none when the key is not there.
     static void chooseByKey(forms::ComboBox *box, qint32 key);
-
-    QAction *button(const QString &key) const;
-
-    QLabel *lbl_titulo_gral = nullptr, *Label2 = nullptr, *lblproces = nullptr;
-    forms::Label *lblOrdre = nullptr;
-    QGroupBox *FrameSale = nullptr, *frmEntra = nullptr, *frmDetalles = nullptr, *FrameList = nullptr;
-    QLabel *lblSaleTesoreria = nullptr, *lblSaleOtrasCuentas = nullptr;
-    QLabel *lblEntraTesoreria = nullptr, *lblEntraOtrasCuentas = nullptr;
-    forms::ComboBox *cmbSaleTesoreria = nullptr, *cmbSaleOtrasCuentas = nullptr;
-    forms::ComboBox *cmbEntraTesoreria = nullptr, *cmbEntraOtrasCuentas = nullptr;
-    QToolButton *clearSaleTesoreria = nullptr, *clearSaleOtrasCuentas = nullptr;
-    QToolButton *ClearEntraTesoreria = nullptr, *clearEntraOtrasCuentas = nullptr;
-    QLabel *lblFecha = nullptr, *lblConcepte = nullptr, *lblImporte = nullptr, *lblListRegistres = nullptr;
-    forms::DatePicker *Fecha = nullptr;
-    QLineEdit *txtConcepte = nullptr, *txtImporte = nullptr;
-    QPushButton *btnContabilizar = nullptr;
-    forms::FlexGrid *ListRegistres = nullptr;
-    QToolBar *Toolbar5 = nullptr;
+    // A stored entry in the boxes, as the modification of it: each side by
+    // its stored key, an account gone since leaving its side empty.
+    void loadEntry(const OtherMovement &m);
+    // The caption that says an entry is being modified.
+    void showModifying();
 
     // The entry being saved; "aqui" once an entry was reopened from the journal.
     qint32 NumApunt = 0;
@@ -71,12 +60,44 @@ protected:
     void onResize() override;
 
 private:
+    QAction *button(const QString &key) const;
     void build();
     void wireEvents();
     void Posa_Textos();
     void Capcalera_Diari();
     void appendJournalLine(const text::Currency &amount);
     QString sideName(forms::ComboBox *cash, forms::ComboBox *other) const;
+
+    QLabel *lbl_titulo_gral = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *lblproces = nullptr;
+    forms::Label *lblOrdre = nullptr;
+    QGroupBox *FrameSale = nullptr;
+    QGroupBox *frmEntra = nullptr;
+    QGroupBox *frmDetalles = nullptr;
+    QGroupBox *FrameList = nullptr;
+    QLabel *lblSaleTesoreria = nullptr;
+    QLabel *lblSaleOtrasCuentas = nullptr;
+    QLabel *lblEntraTesoreria = nullptr;
+    QLabel *lblEntraOtrasCuentas = nullptr;
+    forms::ComboBox *cmbSaleTesoreria = nullptr;
+    forms::ComboBox *cmbSaleOtrasCuentas = nullptr;
+    forms::ComboBox *cmbEntraTesoreria = nullptr;
+    forms::ComboBox *cmbEntraOtrasCuentas = nullptr;
+    QToolButton *clearSaleTesoreria = nullptr;
+    QToolButton *clearSaleOtrasCuentas = nullptr;
+    QToolButton *ClearEntraTesoreria = nullptr;
+    QToolButton *clearEntraOtrasCuentas = nullptr;
+    QLabel *lblFecha = nullptr;
+    QLabel *lblConcepte = nullptr;
+    QLabel *lblImporte = nullptr;
+    QLabel *lblListRegistres = nullptr;
+    forms::DatePicker *Fecha = nullptr;
+    QLineEdit *txtConcepte = nullptr;
+    QLineEdit *txtImporte = nullptr;
+    QPushButton *btnContabilizar = nullptr;
+    forms::FlexGrid *ListRegistres = nullptr;
+    QToolBar *Toolbar5 = nullptr;
 };
 
 // Loads a stored entry into the entry window as a modification of it and

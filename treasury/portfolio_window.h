@@ -42,22 +42,6 @@ public:
     void Contabilizar(); // btnContabilizar's click
     void Tanca_Consulta();
 
-    // Toolbar1's button of a key ("un", "dos", "tres", "cuatro"); Toolbar5's "Cancela".
-    QAction *button(const QString &key) const;
-
-    QLabel *lbl_titulo_gral = nullptr, *Label2 = nullptr, *Label6 = nullptr, *Label7 = nullptr;
-    QLabel *lblParties = nullptr; // lblClients / lblProveedores
-    QLabel *Label1 = nullptr, *lblapunts = nullptr, *Label5 = nullptr, *lbldesde = nullptr, *Label3 = nullptr;
-    QGroupBox *Frame2 = nullptr, *FrameBorrador = nullptr;
-    forms::ComboBox *CmbParties = nullptr; // CmbClients / CmbProveidors
-    QToolButton *ClearClients = nullptr;
-    forms::FlexGrid *DbGrid1 = nullptr, *DbGrid2 = nullptr;
-    QLineEdit *txtCobrar = nullptr, *txtTotal = nullptr;
-    QToolBar *Toolbar1 = nullptr, *Toolbar5 = nullptr;
-    forms::ComboBox *cmbEntitats = nullptr;
-    forms::DatePicker *datePicker = nullptr; // FechaCobro / FechaPago
-    QPushButton *btnContabilizar = nullptr;
-
 protected:
     PortfolioWindow(Side side, const char *name);
 
@@ -66,6 +50,8 @@ protected:
     void onResize() override;
 
 private:
+    // Toolbar1's button of a key ("un", "dos", "tres", "cuatro"); Toolbar5's "Cancela".
+    QAction *button(const QString &key) const;
     void build();
     void wireEvents();
     void Posa_Textos();
@@ -77,6 +63,30 @@ private:
     void runStaging(void (PortfolioWindow::*operation)());
 
     Side m_side;
+
+    QLabel *lbl_titulo_gral = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *Label7 = nullptr;
+    QLabel *lblParties = nullptr; // lblClients / lblProveedores
+    QLabel *Label1 = nullptr;
+    QLabel *lblapunts = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *lbldesde = nullptr;
+    QLabel *Label3 = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    QGroupBox *FrameBorrador = nullptr;
+    forms::ComboBox *CmbParties = nullptr; // CmbClients / CmbProveidors
+    QToolButton *ClearClients = nullptr;
+    forms::FlexGrid *DbGrid1 = nullptr;
+    forms::FlexGrid *DbGrid2 = nullptr;
+    QLineEdit *txtCobrar = nullptr;
+    QLineEdit *txtTotal = nullptr;
+    QToolBar *Toolbar1 = nullptr;
+    QToolBar *Toolbar5 = nullptr;
+    forms::ComboBox *cmbEntitats = nullptr;
+    forms::DatePicker *datePicker = nullptr; // FechaCobro / FechaPago
+    QPushButton *btnContabilizar = nullptr;
 };
 
 } // namespace treasury

@@ -47,8 +47,7 @@ const Captions &captionsOf(Side side)
 
 FlexGrid *grid(QWidget *parent, const char *name, int left, int top, int width, int height)
 {
-    auto *g = named(new FlexGrid(parent), name);
-    setTwipsGeometry(g, left, top, width, height);
+    auto *g = placed<FlexGrid>(parent, name, left, top, width, height);
     g->setColumnCount(4);
     g->setRowCount(1);
     g->setFixedRows(1);
@@ -90,30 +89,25 @@ void PortfolioWindow::build()
     // The close button: in a frame of its own at the collections, on the window at the payments.
     QWidget *closeParent = this;
     if (collecting) {
-        auto *frame1 = named(new QGroupBox(this), "Frame1");
-        setTwipsGeometry(frame1, 10320, 0, 855, 855);
-        closeParent = frame1;
+        closeParent = frame(this, "Frame1", 10320, 0, 855, 855);
     }
     Toolbar5 = collecting ? commandBar(closeParent, 60, 60, 735, 735) : commandBar(closeParent, 10320, 120, 705, 690);
     addToolButton(Toolbar5, "Cancela", QStyle::SP_DialogCloseButton);
 
     const int framesTop = collecting ? 840 : 960;
-    Frame2 = named(new QGroupBox(this), "Frame2");
-    setTwipsGeometry(Frame2, 120, framesTop, 4935, 5895);
+    Frame2 = frame(this, "Frame2", 120, framesTop, 4935, 5895);
     QLabel *image1 = label(Frame2, "Image1", 120, 360, 480, 480);
     image1->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(24, 24));
     lblParties = label(Frame2, collecting ? "lblClients" : "lblProveedores", 720, 480, 2490, 210);
-    CmbParties = named(new ComboBox(Frame2), collecting ? "CmbClients" : "CmbProveidors");
-    setTwipsGeometry(CmbParties, 720, 720, 3600, 330);
+    CmbParties = combo(Frame2, collecting ? "CmbClients" : "CmbProveidors", 720, 720, 3600, 330);
     ClearClients = pictureButton(Frame2, "ClearClients", 4380, 720, 330, 330, QStyle::SP_DialogResetButton);
     DbGrid1 = grid(Frame2, "DbGrid1", 240, 1200, 4455, 3735);
     Label1 = label(Frame2, "Label1", 240, 5070, 3060, 255);
-    txtCobrar = named(new QLineEdit(Frame2), "txtCobrar");
-    setTwipsGeometry(txtCobrar, 3360, 5040, 1335, 315);
+    txtCobrar = edit(Frame2, "txtCobrar", 3360, 5040, 1335);
     txtCobrar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblapunts = label(Frame2, "lblapunts", 240, 5430, 4455, 255);
 
-    Toolbar1 = named(new QToolBar(this), "Toolbar1");
+    Toolbar1 = toolbar(this, "Toolbar1", Qt::ToolButtonIconOnly);
     Toolbar1->setOrientation(Qt::Vertical);
     setTwipsGeometry(Toolbar1, 5280, 2280, 660, 2400);
     addToolButton(Toolbar1, "un", QStyle::SP_ArrowRight);
@@ -121,24 +115,19 @@ void PortfolioWindow::build()
     addToolButton(Toolbar1, "tres", QStyle::SP_ArrowLeft);
     addToolButton(Toolbar1, "cuatro", QStyle::SP_MediaSkipForward);
 
-    FrameBorrador = named(new QGroupBox(this), "FrameBorrador");
-    setTwipsGeometry(FrameBorrador, 6120, framesTop, 5055, 5895);
+    FrameBorrador = frame(this, "FrameBorrador", 6120, framesTop, 5055, 5895);
     Label5 = label(FrameBorrador, "Label5", 240, 300, 4575, 255);
-    cmbEntitats = named(new ComboBox(FrameBorrador), "cmbEntitats");
-    setTwipsGeometry(cmbEntitats, 240, 560, 4575, 330);
+    cmbEntitats = combo(FrameBorrador, "cmbEntitats", 240, 560, 4575, 330);
     const int pickerLeft = collecting ? 1800 : 1680;
     lbldesde = label(FrameBorrador, "lbldesde", 120, 1020, pickerLeft - 150, 255);
-    datePicker = named(new DatePicker(FrameBorrador), collecting ? "FechaCobro" : "FechaPago");
-    setTwipsGeometry(datePicker, pickerLeft, 960, 1695, 330);
+    datePicker = placed<DatePicker>(FrameBorrador, collecting ? "FechaCobro" : "FechaPago", pickerLeft, 960, 1695, 330);
     DbGrid2 = grid(FrameBorrador, "DbGrid2", 240, 1440, 4575, 3015);
     Label3 = label(FrameBorrador, "Label3", 240, 4590, 2100, 255);
-    txtTotal = named(new QLineEdit(FrameBorrador), "txtTotal");
-    setTwipsGeometry(txtTotal, 3480, 4560, 1335, 315);
+    txtTotal = edit(FrameBorrador, "txtTotal", 3480, 4560, 1335);
     txtTotal->setReadOnly(true);
     txtTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setBackColor(txtTotal, kTotalBack);
-    btnContabilizar = named(new QPushButton(FrameBorrador), "btnContabilizar");
-    setTwipsGeometry(btnContabilizar, 3000, 5160, 1815, 495);
+    btnContabilizar = placed<QPushButton>(FrameBorrador, "btnContabilizar", 3000, 5160, 1815, 495);
 }
 
 void PortfolioWindow::Posa_Textos()

@@ -18,7 +18,6 @@
 namespace treasury {
 
 using forms::label;
-using forms::named;
 
 QLabel *titleLabel(QWidget *parent, int left, int width)
 {
@@ -39,9 +38,8 @@ Heading heading(QWidget *parent, QStyle::StandardPixmap icon)
 
 QToolBar *commandBar(QWidget *parent, int left, int top, int width, int height)
 {
-    auto *bar = named(new QToolBar(parent), "Toolbar5");
+    QToolBar *bar = forms::toolbar(parent, "Toolbar5", Qt::ToolButtonTextUnderIcon);
     forms::setTwipsGeometry(bar, left, top, width, height);
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setIconSize(QSize(16, 16));
     return bar;
 }
@@ -49,8 +47,7 @@ QToolBar *commandBar(QWidget *parent, int left, int top, int width, int height)
 QToolButton *pictureButton(
     QWidget *parent, const char *name, int left, int top, int width, int height, QStyle::StandardPixmap icon)
 {
-    auto *b = named(new QToolButton(parent), name);
-    forms::setTwipsGeometry(b, left, top, width, height);
+    auto *b = forms::placed<QToolButton>(parent, name, left, top, width, height);
     b->setIcon(b->style()->standardIcon(icon));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);

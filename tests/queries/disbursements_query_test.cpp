@@ -9,13 +9,13 @@
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
-#include "platform/report/document.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
 #include "platform/forms/text_fit_testing.h"
 #include "platform/report/crystal.h"
+#include "platform/report/document.h"
 #include "platform/strings/strings.h"
 #include "queries/queries.h"
 #include "shell/report_setup.h"
@@ -23,6 +23,7 @@
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 #include "shell/window_registry.h"
+#include "tests/queries/query_controls.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -40,6 +41,7 @@
 #include <map>
 
 using namespace queries;
+using namespace querytest;
 using text::Currency;
 using text::Date;
 
@@ -290,8 +292,8 @@ protected:
 
     void selectRow(FormConsSupl &w, int row)
     {
-        w.DbGrid1->setCurrentCell(row, 0);
-        w.DbGrid1->setFocus();
+        gridOf(w, "DbGrid1")->setCurrentCell(row, 0);
+        gridOf(w, "DbGrid1")->setFocus();
     }
 
     struct Preview {
@@ -307,27 +309,27 @@ protected:
 TEST_F(ConsSuplWindow, OpensByDateWithItsCaptionsListsAndGrid)
 {
     FormConsSupl &w = open();
-    EXPECT_TRUE(w.Opdata->isChecked());
-    EXPECT_FALSE(w.OpId->isVisible());
-    EXPECT_FALSE(w.button(2)->isVisible());
-    EXPECT_FALSE(w.button(QStringLiteral("masinfo"))->isVisible());
+    EXPECT_TRUE(optionOf(w, "Opdata")->isChecked());
+    EXPECT_FALSE(optionOf(w, "OpId")->isVisible());
+    EXPECT_FALSE(commandOf(w, "Gestion")->isVisible());
+    EXPECT_FALSE(commandOf(w, "masinfo")->isVisible());
     EXPECT_EQ(w.windowTitle(), strings::str(6679));
-    EXPECT_EQ(w.lbl_titulo_gral->text(), QStringLiteral("CONSULTA DE PROVISIONES DE FONDO Y SUPLIDOS"));
-    EXPECT_EQ(w.lblingres->text(), strings::str(810));
+    EXPECT_EQ(labelOf(w, "lbl_titulo_gral")->text(), QStringLiteral("CONSULTA DE PROVISIONES DE FONDO Y SUPLIDOS"));
+    EXPECT_EQ(labelOf(w, "lblingres")->text(), strings::str(810));
     const QStringList heads {QStringLiteral("ID"), QStringLiteral("FECHA"), QStringLiteral("PERCEPTOR / PAGADOR"),
         QStringLiteral("TIPO"), QStringLiteral("FACTURA"), QStringLiteral("TOTAL")};
     for (int c = 0; c < 6; ++c)
-        EXPECT_EQ(w.DbGrid1->textMatrix(0, c), heads[c]);
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
-    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("140,00"));
-    EXPECT_EQ(w.CmbTipus->count(), 2);
-    EXPECT_EQ(w.CmbTipus->itemText(0), QStringLiteral("SUPLIDO"));
-    EXPECT_EQ(w.CmbTipus->itemText(1), QStringLiteral("PROVISIÓN DE FONDOS"));
-    EXPECT_EQ(w.CmbClients->itemText(0), QStringLiteral("Ana"));
+        EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(0, c), heads[c]);
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("140,00"));
+    EXPECT_EQ(comboOf(w, "CmbTipus")->count(), 2);
+    EXPECT_EQ(comboOf(w, "CmbTipus")->itemText(0), QStringLiteral("SUPLIDO"));
+    EXPECT_EQ(comboOf(w, "CmbTipus")->itemText(1), QStringLiteral("PROVISIÓN DE FONDOS"));
+    EXPECT_EQ(comboOf(w, "CmbClients")->itemText(0), QStringLiteral("Ana"));
 
-    w.CmbTipus->setCurrentIndex(1);
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
-    EXPECT_EQ(w.DbGrid1->textMatrix(1, 2), QStringLiteral("Bea"));
+    comboOf(w, "CmbTipus")->setCurrentIndex(1);
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(1, 2), QStringLiteral("Bea"));
 }
 
 // Every caption, heading and cell shows whole in both languages over the
@@ -352,7 +354,7 @@ TEST_F(ConsSuplWindow, EveryTextShowsWholeInBothLanguages)
             testsupport::addDisbursement(testCompany.yearDir(), d);
         }
         FormConsSupl &w = open();
-        ASSERT_EQ(w.DbGrid1->rowCount(), 3);
+        ASSERT_EQ(gridOf(w, "DbGrid1")->rowCount(), 3);
         EXPECT_EQ(forms::test::clippedTexts(&w).join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_EQ(forms::test::foreignFonts(&w).join(QLatin1Char('\n')).toStdString(), "");
         w.unloadForm();
@@ -364,9 +366,10 @@ TEST_F(ConsSuplWindow, EveryTextShowsWholeInBothLanguages)
 TEST_F(ConsSuplWindow, TheSortOptionsShowWholeSideBySide)
 {
     FormConsSupl &w = open();
-    EXPECT_FALSE(w.OpClients->geometry().intersects(w.OpImport->geometry()));
+    EXPECT_FALSE(optionOf(w, "OpClients")->geometry().intersects(optionOf(w, "OpImport")->geometry()));
     for (const QString &line : forms::test::clippedTexts(&w))
-        for (const QRadioButton *o : {w.Opdata, w.OpNatur, w.OpClients, w.OpImport})
+        for (const QRadioButton *o :
+            {optionOf(w, "Opdata"), optionOf(w, "OpNatur"), optionOf(w, "OpClients"), optionOf(w, "OpImport")})
             EXPECT_FALSE(line.contains(o->objectName())) << line.toStdString();
 }
 
@@ -374,42 +377,42 @@ TEST_F(ConsSuplWindow, OperatorClickMovesTheFocusAndSearchesNothing)
 {
     FormConsSupl &w = open();
     entry(3, 2, "Carla", "S", "1");
-    w.DbGrid1->setFocus();
-    w.cmbOperacio->setCurrentIndex(w.cmbOperacio->findText(QStringLiteral(">=")));
-    EXPECT_TRUE(w.txtImport->hasFocus());
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+    gridOf(w, "DbGrid1")->setFocus();
+    comboOf(w, "cmbOperacio")->setCurrentIndex(comboOf(w, "cmbOperacio")->findText(QStringLiteral(">=")));
+    EXPECT_TRUE(editOf(w, "txtImport")->hasFocus());
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
     // The end date searches and gives the focus to the start date.
-    w.Dtdata2->setValue(Date(2008, 11, 30));
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("3"));
-    EXPECT_TRUE(w.Dtdata1->dateEdit()->hasFocus());
+    pickerOf(w, "Dtdata2")->setValue(Date(2008, 11, 30));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("3"));
+    EXPECT_TRUE(pickerOf(w, "Dtdata1")->dateEdit()->hasFocus());
 }
 
 TEST_F(ConsSuplWindow, DeleteKeyEditsTheAmountAndAsksOnlyInTheGrid)
 {
     FormConsSupl &w = open();
-    w.txtImport->setFocus();
-    QTest::keyClicks(w.txtImport, QStringLiteral("40"));
-    w.txtImport->setCursorPosition(0);
-    QTest::keyClick(w.txtImport, Qt::Key_Delete);
-    EXPECT_EQ(w.txtImport->text(), QStringLiteral("0"));
+    editOf(w, "txtImport")->setFocus();
+    QTest::keyClicks(editOf(w, "txtImport"), QStringLiteral("40"));
+    editOf(w, "txtImport")->setCursorPosition(0);
+    QTest::keyClick(editOf(w, "txtImport"), Qt::Key_Delete);
+    EXPECT_EQ(editOf(w, "txtImport")->text(), QStringLiteral("0"));
     EXPECT_TRUE(messages.messages().empty());
     EXPECT_EQ(entries(), std::vector<qint64>({1, 2}));
-    QTest::mouseClick(w.Toolbar4, Qt::LeftButton);
-    QTest::keyClick(w.txtImport, Qt::Key_Backspace);
-    ASSERT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+    QTest::mouseClick(pictureOf(w, "Toolbar4"), Qt::LeftButton);
+    QTest::keyClick(editOf(w, "txtImport"), Qt::Key_Backspace);
+    ASSERT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
     selectRow(w, 2);
     messages.answer(forms::vbNo);
-    QTest::keyClick(w.DbGrid1, Qt::Key_Delete);
+    QTest::keyClick(gridOf(w, "DbGrid1"), Qt::Key_Delete);
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.texts().at(0), strings::str(815) + QStringLiteral("\r\r(2) Bea"));
     EXPECT_EQ(entries(), std::vector<qint64>({1, 2}));
 
     // Yes: the entry and its movement go, and the list follows.
     messages.answer(forms::vbYes);
-    QTest::keyClick(w.DbGrid1, Qt::Key_Delete);
+    QTest::keyClick(gridOf(w, "DbGrid1"), Qt::Key_Delete);
     EXPECT_EQ(entries(), std::vector<qint64>({1}));
     EXPECT_TRUE(movements().empty());
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
 }
 
 TEST_F(ConsSuplWindow, AFailedDeleteIsShownAndDeletesNothing)
@@ -426,17 +429,17 @@ TEST_F(ConsSuplWindow, AFailedDeleteIsShownAndDeletesNothing)
     ASSERT_EQ(messages.messages().size(), 2u);
     EXPECT_EQ(entries(), std::vector<qint64>({1, 2}));
     EXPECT_EQ(movements(), std::vector<qint64>({2}));
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
 }
 
 TEST_F(ConsSuplWindow, ReopensByDoubleClickEnterAndModify)
 {
     FormConsSupl &w = open();
     selectRow(w, 2);
-    const QRect cell = w.DbGrid1->visualRect(w.DbGrid1->model()->index(2, 2));
-    QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-    w.DbGrid1->setFocus();
-    QTest::keyClick(w.DbGrid1, Qt::Key_Return);
+    const QRect cell = gridOf(w, "DbGrid1")->visualRect(gridOf(w, "DbGrid1")->model()->index(2, 2));
+    QTest::mouseDClick(gridOf(w, "DbGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
+    gridOf(w, "DbGrid1")->setFocus();
+    QTest::keyClick(gridOf(w, "DbGrid1"), Qt::Key_Return);
     w.runCommand(QStringLiteral("Modificar"));
     EXPECT_EQ(reopened, QStringList({QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2")}));
 }
@@ -450,7 +453,7 @@ TEST_F(ConsSuplWindow, PrintSearchesFirstAndPreviewsOrSaysThereIsNoPrinter)
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].title, strings::str(6500));
     EXPECT_TRUE(previews[0].doc->toText().contains(QStringLiteral("Carla")));
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("3"));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("3"));
     EXPECT_FALSE(forms::isBusyPointer());
 
     hasPrinter = false;

@@ -12,6 +12,7 @@
 #include "shell/routine_names.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
+#include "tests/queries/query_controls.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace queries;
+using namespace querytest;
 using text::Currency;
 using text::Date;
 
@@ -154,9 +156,9 @@ protected:
     // The grid on the row of number 5.
     static void selectFive(QueryFrame &w)
     {
-        for (int r = 1; r < w.DbGrid1->rowCount(); ++r)
-            if (w.DbGrid1->textMatrix(r, 0).trimmed() == QLatin1String("5"))
-                w.DbGrid1->setCurrentCell(r, 0);
+        for (int r = 1; r < gridOf(w, "DbGrid1")->rowCount(); ++r)
+            if (gridOf(w, "DbGrid1")->textMatrix(r, 0).trimmed() == QLatin1String("5"))
+                gridOf(w, "DbGrid1")->setCurrentCell(r, 0);
         ASSERT_EQ(w.currentNumber(), QStringLiteral("5"));
     }
 
@@ -215,21 +217,21 @@ TEST_P(InvoiceActions, TheWindowAsksAndDeletesOnYesOnly)
     EXPECT_EQ(messages.messages()[0].text, strings::str(815) + QStringLiteral("\r\r(5) Ana"));
     EXPECT_EQ(messages.messages()[0].style, forms::vbYesNo | forms::vbQuestion);
     EXPECT_EQ(counts(), before);
-    EXPECT_EQ(w.DbGrid1->rowCount(), 3); // not searched again
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 3); // not searched again
 
     messages.answer(forms::vbYes);
-    w.DbGrid1->setFocus();
-    QTest::keyClick(w.DbGrid1, Qt::Key_Delete);
+    gridOf(w, "DbGrid1")->setFocus();
+    QTest::keyClick(gridOf(w, "DbGrid1"), Qt::Key_Delete);
     EXPECT_EQ(counts(), afterDelete);
-    EXPECT_EQ(w.DbGrid1->rowCount(), 2); // searched again
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 2); // searched again
     EXPECT_EQ(others(), 2);
 
     // The header row and a hidden grid ask nothing.
     messages.clear();
-    w.DbGrid1->setCurrentCell(0, 0);
+    gridOf(w, "DbGrid1")->setCurrentCell(0, 0);
     w.runCommand(QStringLiteral("Esborrar"));
-    w.DbGrid1->hide();
-    w.DbGrid1->setCurrentCell(1, 0);
+    gridOf(w, "DbGrid1")->hide();
+    gridOf(w, "DbGrid1")->setCurrentCell(1, 0);
     w.runCommand(QStringLiteral("Esborrar"));
     EXPECT_TRUE(messages.messages().empty());
 }
@@ -250,7 +252,7 @@ TEST_P(InvoiceActions, AFailureInThePortfolioDeletesNothingAndIsShown)
     EXPECT_EQ(others(), 2);
     ASSERT_EQ(messages.messages().size(), 2u);
     EXPECT_TRUE(messages.messages()[1].style & forms::vbCritical);
-    EXPECT_EQ(w.DbGrid1->rowCount(), 3);
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 3);
 }
 
 TEST_P(InvoiceActions, ThePortfolioEntryAndF11ReachTheRoutineWithTheNumber)
@@ -266,19 +268,19 @@ TEST_P(InvoiceActions, ThePortfolioEntryAndF11ReachTheRoutineWithTheNumber)
     QueryFrame &w = openWindow();
     selectFive(w);
     const QString expected = QLatin1String(issued() ? "out 5" : "in 5");
-    w.findChild<QAction *>(QStringLiteral("AddCartera"))->trigger();
+    control<QAction>(w, "AddCartera")->trigger();
     QTest::keyClick(&w, Qt::Key_F11);
     QStringList want {expected, expected};
     if (issued()) {
-        w.findChild<QAction *>(QStringLiteral("duplicado"))->trigger();
+        control<QAction>(w, "duplicado")->trigger();
         want << QStringLiteral("dup 5");
     }
     EXPECT_EQ(calls, want);
-    EXPECT_EQ(w.DbGrid1->rowCount(), 3);
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 3);
 
     // The header row, then treasury off: F11 does nothing.
     calls.clear();
-    w.DbGrid1->setCurrentCell(0, 0);
+    gridOf(w, "DbGrid1")->setCurrentCell(0, 0);
     QTest::keyClick(&w, Qt::Key_F11);
     selectFive(w);
     if (issued()) {

@@ -15,6 +15,7 @@
 #include "platform/strings/strings.h"
 #include "shell/report_setup.h"
 #include "shell/state.h"
+#include "tests/queries/query_controls.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 using namespace queries;
+using namespace querytest;
 using text::Currency;
 using text::Date;
 
@@ -169,17 +171,17 @@ TEST_P(ListPrintWindow, PrintsTheRowsOfTheFiltersOnScreenWithBasesAndSums)
 
     // A stale grid: the amount typed is searched before the print.
     previews.clear();
-    w.txtImport->setText(QStringLiteral("121"));
+    editOf(w, "txtImport")->setText(QStringLiteral("121"));
     w.runCommand(QStringLiteral("Imprimir"));
     ASSERT_EQ(previews.size(), 1u);
     const QString filtered = previews[0].doc->toText();
     EXPECT_TRUE(filtered.contains(QStringLiteral("Ana")));
     EXPECT_FALSE(filtered.contains(QStringLiteral("Bea")));
-    EXPECT_EQ(w.DbGrid1->rowCount(), 2);
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 2);
 
     // "-" matches nothing: an empty list still prints.
     previews.clear();
-    w.txtImport->setText(QStringLiteral("-"));
+    editOf(w, "txtImport")->setText(QStringLiteral("-"));
     w.runCommand(QStringLiteral("Imprimir"));
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_FALSE(previews[0].doc->toText().contains(QStringLiteral("Ana")));

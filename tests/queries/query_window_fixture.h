@@ -8,6 +8,7 @@
 #include "shell/help.h"
 #include "shell/routine_registry.h"
 #include "shell/state.h"
+#include "tests/queries/query_controls.h"
 #include "tests/support/test_company.h"
 
 #include <QCoreApplication>
@@ -71,10 +72,10 @@ protected:
 
     static void typeAmount(Window &w, const QString &text)
     {
-        w.txtImport->setFocus();
-        w.txtImport->selectAll();
-        QTest::keyClick(w.txtImport, Qt::Key_Backspace);
-        QTest::keyClicks(w.txtImport, text);
+        querytest::editOf(w, "txtImport")->setFocus();
+        querytest::editOf(w, "txtImport")->selectAll();
+        QTest::keyClick(querytest::editOf(w, "txtImport"), Qt::Key_Backspace);
+        QTest::keyClicks(querytest::editOf(w, "txtImport"), text);
     }
 
     testsupport::TestCompany testCompany;

@@ -16,6 +16,7 @@
 #include "shell/menus.h"
 #include "shell/state.h"
 #include "shell/window_registry.h"
+#include "tests/queries/query_controls.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -38,6 +39,15 @@ using text::Currency;
 using text::Date;
 
 namespace {
+
+using namespace querytest;
+
+// lbl1 to lbl28, by number.
+forms::Label *link(const FormVistaRapida &view, int number)
+{
+    const QByteArray name = "lbl" + QByteArray::number(number);
+    return control<forms::Label>(view, name.constData());
+}
 
 // A working window a link opens: counts how often it was made.
 class Target : public forms::Form {
@@ -175,13 +185,13 @@ TEST_F(QuickViewWindow, LinksFollowTheShopModeAndTheTreasury)
         SCOPED_TRACE(testing::Message() << "shop " << c.shop << " treasury " << c.treasury);
         FormVistaRapida &view = open(c.treasury, c.shop);
         QString states;
-        for (forms::Label *l : std::span(view.lbl).first(18))
-            states += l->isEnabled() ? u'1' : u'0';
+        for (int n = 1; n <= 18; ++n)
+            states += link(view, n)->isEnabled() ? u'1' : u'0';
         EXPECT_EQ(states, QLatin1String(c.enabled));
-        EXPECT_EQ(view.txtRecibosPendientes->text(),
+        EXPECT_EQ(editOf(view, "txtRecibosPendientes")->text(),
             c.treasury ? QStringLiteral("0,00") : QStringLiteral("Activar tesoreria"));
-        EXPECT_EQ(
-            view.txtsaldobancos->text(), c.treasury ? QStringLiteral("0,00") : QStringLiteral("Activar tesoreria"));
+        EXPECT_EQ(editOf(view, "txtsaldobancos")->text(),
+            c.treasury ? QStringLiteral("0,00") : QStringLiteral("Activar tesoreria"));
         closeAll();
         shell::clearWindowRegistry();
         testCompany.tearDown();
@@ -195,10 +205,10 @@ TEST_F(QuickViewWindow, LoadsWithItsTextsTickedAndWhite)
         = open({.beforeView = [this] { ASSERT_TRUE(std::filesystem::remove(testCompany.yearFile("Supl.mdb"))); }});
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Asistente de Velmora 5"));
     EXPECT_EQ(forms::backColor(&view), forms::White);
-    EXPECT_TRUE(view.Check1->isChecked());
-    EXPECT_EQ(view.lbl[8]->caption(), QStringLiteral("Consultar facturas"));
-    EXPECT_EQ(view.lbl[24]->caption(), QStringLiteral("Debo a los proveedores") + QStringLiteral(" .").repeated(28));
-    EXPECT_EQ(view.txtVentas->text(), QStringLiteral("0,00"));
+    EXPECT_TRUE(checkOf(view, "Check1")->isChecked());
+    EXPECT_EQ(link(view, 9)->caption(), QStringLiteral("Consultar facturas"));
+    EXPECT_EQ(link(view, 25)->caption(), QStringLiteral("Debo a los proveedores") + QStringLiteral(" .").repeated(28));
+    EXPECT_EQ(editOf(view, "txtVentas")->text(), QStringLiteral("0,00"));
     EXPECT_TRUE(std::filesystem::exists(testCompany.yearFile("Supl.mdb")));
     // Shown inside the main window, over its whole inner area.
     EXPECT_EQ(view.frameWidget()->size(), mdi->mdiArea->viewport()->size());
@@ -209,9 +219,9 @@ TEST_F(QuickViewWindow, ALinkOpensItsWindowADisabledOneNothing)
     FormVistaRapida &view = open(false);
     registerTarget(QStringLiteral("Obre_ConsIN"));
     registerTarget(QStringLiteral("Obre_CarteraRecibos"));
-    QTest::mouseClick(view.lbl[10], Qt::LeftButton); // lbl11, off without the treasury
+    QTest::mouseClick(link(view, 11), Qt::LeftButton); // lbl11, off without the treasury
     EXPECT_EQ(targetsMade, 0);
-    QTest::mouseClick(view.lbl[8], Qt::LeftButton); // lbl9
+    QTest::mouseClick(link(view, 9), Qt::LeftButton); // lbl9
     ASSERT_EQ(targetsMade, 1);
     EXPECT_EQ(lastTarget->objectName(), QStringLiteral("Obre_ConsIN"));
     EXPECT_TRUE(lastTarget->isVisible());
@@ -223,7 +233,7 @@ TEST_F(QuickViewWindow, SplashFileFollowsTheBoxAtEveryClosing)
     FormVistaRapida &view = open();
     EXPECT_TRUE(shell::quickViewWanted()); // no file yet
     mdi->setBackColor(forms::White);
-    view.Check1->click(); // unticked: closes at once
+    checkOf(view, "Check1")->click(); // unticked: closes at once
     EXPECT_FALSE(forms::loadedForm<FormVistaRapida>());
     EXPECT_EQ(fileBytes(splashFile()), QByteArray("0\r\n"));
     EXPECT_FALSE(shell::quickViewWanted());
@@ -233,8 +243,8 @@ TEST_F(QuickViewWindow, SplashFileFollowsTheBoxAtEveryClosing)
     shell::openQuickView();
     FormVistaRapida *again = forms::loadedForm<FormVistaRapida>();
     ASSERT_TRUE(again);
-    EXPECT_TRUE(again->Check1->isChecked());
-    QTest::mouseClick(again->Image1, Qt::LeftButton);
+    EXPECT_TRUE(checkOf(*again, "Check1")->isChecked());
+    QTest::mouseClick(control<forms::Label>(*again, "Image1"), Qt::LeftButton);
     EXPECT_FALSE(forms::loadedForm<FormVistaRapida>());
     EXPECT_EQ(fileBytes(splashFile()), QByteArray("1\r\n"));
     EXPECT_TRUE(shell::quickViewWanted());
@@ -259,17 +269,17 @@ TEST_F(QuickViewWindow, AFileThatCannotBeWrittenStillLetsItClose)
 TEST_F(QuickViewWindow, ComingBackShowsWhatWasSavedMeanwhile)
 {
     FormVistaRapida &view = open();
-    EXPECT_EQ(view.txtVentas->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(editOf(view, "txtVentas")->text(), QStringLiteral("0,00"));
     registerTarget(QStringLiteral("Obre_Vendes"));
-    view.FrameTot->move(0, 0);
-    QTest::mouseClick(view.lbl[1], Qt::LeftButton);
+    widgetOf(view, "FrameTot")->move(0, 0);
+    QTest::mouseClick(link(view, 2), Qt::LeftButton);
     ASSERT_EQ(forms::activeForm(), lastTarget.data());
     // Left for another window, it centres its content again.
-    EXPECT_GT(view.FrameTot->x(), 0);
+    EXPECT_GT(widgetOf(view, "FrameTot")->x(), 0);
     addSale(testCompany.yearDir(), "1500,25");
     mdi->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(view.frameWidget()));
     EXPECT_EQ(forms::activeForm(), &view);
-    EXPECT_EQ(view.txtVentas->text(), QStringLiteral("1.500,25"));
+    EXPECT_EQ(editOf(view, "txtVentas")->text(), QStringLiteral("1.500,25"));
 }
 
 TEST_F(QuickViewWindow, AnUnreadableFileLeavesTheOtherFiguresAndTellsTheStatusBar)
@@ -280,16 +290,16 @@ TEST_F(QuickViewWindow, AnUnreadableFileLeavesTheOtherFiguresAndTellsTheStatusBa
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(4096, 'x'));
     }});
-    EXPECT_EQ(view->txtVentas->text(), QStringLiteral("10,00"));
-    EXPECT_TRUE(view->txtGastos->text().isEmpty());
-    EXPECT_EQ(view->txtFacturasPendientes->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(editOf(*view, "txtVentas")->text(), QStringLiteral("10,00"));
+    EXPECT_TRUE(editOf(*view, "txtGastos")->text().isEmpty());
+    EXPECT_EQ(editOf(*view, "txtFacturasPendientes")->text(), QStringLiteral("0,00"));
     EXPECT_TRUE(statusText().contains(QStringLiteral("FrasIN.mdb"), Qt::CaseInsensitive)) << statusText().toStdString();
     EXPECT_TRUE(messages.texts().isEmpty());
     // An empty figure is no figure still to compute: the frame is centred all the same.
     EXPECT_TRUE(view->figuresComputed());
-    view->FrameTot->move(0, 0);
+    widgetOf(*view, "FrameTot")->move(0, 0);
     view->Centra_Assistent();
-    EXPECT_GT(view->FrameTot->x(), 0);
+    EXPECT_GT(widgetOf(*view, "FrameTot")->x(), 0);
 }
 
 TEST_F(QuickViewWindow, CentresInAVeryWideMainWindowAndNotWhenMinimised)
@@ -299,15 +309,16 @@ TEST_F(QuickViewWindow, CentresInAVeryWideMainWindowAndNotWhenMinimised)
     forms::resizeTwips(mdi, 60000, 12000);
     const int inner = forms::pixelsToTwips(mdi->mdiArea->viewport()->width());
     ASSERT_GT(inner, 40000);
-    view.FrameTot->move(0, 0);
+    widgetOf(view, "FrameTot")->move(0, 0);
     view.Centra_Assistent();
-    EXPECT_NEAR(forms::twipsLeft(view.FrameTot), (inner - forms::twipsWidth(view.FrameTot)) / 2, 8);
-    EXPECT_GT(forms::twipsTop(view.FrameTot), 0);
+    EXPECT_NEAR(
+        forms::twipsLeft(widgetOf(view, "FrameTot")), (inner - forms::twipsWidth(widgetOf(view, "FrameTot"))) / 2, 8);
+    EXPECT_GT(forms::twipsTop(widgetOf(view, "FrameTot")), 0);
 
     mdi->showMinimized();
-    view.FrameTot->move(0, 0);
+    widgetOf(view, "FrameTot")->move(0, 0);
     view.Centra_Assistent();
-    EXPECT_EQ(view.FrameTot->pos(), QPoint(0, 0));
+    EXPECT_EQ(widgetOf(view, "FrameTot")->pos(), QPoint(0, 0));
 }
 
 TEST_F(QuickViewWindow, EveryTextShowsWholeInBothLanguages)

@@ -16,6 +16,7 @@
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 #include "shell/window_registry.h"
+#include "tests/queries/query_controls.h"
 #include "tests/queries/query_window_fixture.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 using namespace queries;
+using namespace querytest;
 using text::Currency;
 using text::Date;
 
@@ -83,88 +85,88 @@ TEST_F(ConsInWindow, ListsTheYearsInvoicesWithCountAndSum)
 {
     FormConsIN &w = open();
     EXPECT_EQ(w.windowTitle(), strings::str(900));
-    EXPECT_EQ(w.DbGrid1->rowCount(), 3);
-    EXPECT_EQ(w.DbGrid1->textMatrix(0, 2), strings::str(921));
-    EXPECT_EQ(w.DbGrid1->textMatrix(2, 2), QStringLiteral("Bea"));
-    EXPECT_EQ(w.DbGrid1->textMatrix(2, 4), QStringLiteral("R-2"));
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
-    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("112,50"));
-    EXPECT_EQ(w.CmbProveidors->count(), 2);
-    EXPECT_GT(w.CmbNaturalesa->findText(QString(43, QLatin1Char('_'))), 0);
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 3);
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(0, 2), strings::str(921));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(2, 2), QStringLiteral("Bea"));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(2, 4), QStringLiteral("R-2"));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("112,50"));
+    EXPECT_EQ(comboOf(w, "CmbProveidors")->count(), 2);
+    EXPECT_GT(comboOf(w, "CmbNaturalesa")->findText(QString(43, QLatin1Char('_'))), 0);
 }
 
 TEST_F(ConsInWindow, EachSearchGivesTheFocusBackByItsTag)
 {
     FormConsIN &w = open();
-    w.CmbProveidors->setCurrentIndex(w.CmbProveidors->findText(QStringLiteral("Bea")));
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
-    EXPECT_TRUE(w.CmbProveidors->hasFocus());
-    EXPECT_TRUE(w.lblProveidor->font().bold());
-    w.CmbProveidors->setCurrentIndex(-1);
+    comboOf(w, "CmbProveidors")->setCurrentIndex(comboOf(w, "CmbProveidors")->findText(QStringLiteral("Bea")));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(comboOf(w, "CmbProveidors")->hasFocus());
+    EXPECT_TRUE(labelOf(w, "lblProveidor")->font().bold());
+    comboOf(w, "CmbProveidors")->setCurrentIndex(-1);
 
     // The end date keeps the focus.
-    w.Dtdata2->setValue(Date(2008, 2, 1));
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
-    EXPECT_TRUE(w.Dtdata2->dateEdit()->hasFocus());
-    QTest::mouseClick(w.findChild<ClearPicture *>(QStringLiteral("Toolbar4")), Qt::LeftButton);
-    EXPECT_EQ(w.Dtdata2->value(), Date(2008, 12, 31));
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+    pickerOf(w, "Dtdata2")->setValue(Date(2008, 2, 1));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(pickerOf(w, "Dtdata2")->dateEdit()->hasFocus());
+    QTest::mouseClick(control<ClearPicture>(w, "Toolbar4"), Qt::LeftButton);
+    EXPECT_EQ(pickerOf(w, "Dtdata2")->value(), Date(2008, 12, 31));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
 
     // An amount searched with no operator: "=" is used and not written.
     typeAmount(w, QStringLiteral("12,5"));
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
-    EXPECT_TRUE(w.cmbOperacio->currentText().isEmpty());
-    EXPECT_TRUE(w.txtImport->hasFocus());
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(comboOf(w, "cmbOperacio")->currentText().isEmpty());
+    EXPECT_TRUE(editOf(w, "txtImport")->hasFocus());
 
     // "Import" moves no focus: the amount's clear picture leaves it on the grid.
-    w.DbGrid1->setFocus();
-    QTest::mouseClick(w.findChild<ClearPicture *>(QStringLiteral("Toolbar8")), Qt::LeftButton);
-    EXPECT_TRUE(w.txtImport->text().isEmpty());
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
-    EXPECT_TRUE(w.DbGrid1->hasFocus());
+    gridOf(w, "DbGrid1")->setFocus();
+    QTest::mouseClick(control<ClearPicture>(w, "Toolbar8"), Qt::LeftButton);
+    EXPECT_TRUE(editOf(w, "txtImport")->text().isEmpty());
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
+    EXPECT_TRUE(gridOf(w, "DbGrid1")->hasFocus());
 }
 
 TEST_F(ConsInWindow, ClearPicturesByTheirNames)
 {
     FormConsIN &w = open();
-    const auto picture = [&w](const char *name) { return w.findChild<ClearPicture *>(QLatin1String(name)); };
-    EXPECT_EQ(picture("Toolbar1"), w.clearSupplier);
-    EXPECT_EQ(picture("Toolbar3"), w.clearAccount);
-    EXPECT_EQ(picture("Toolbar4"), w.clearEnd);
-    EXPECT_EQ(picture("Toolbar7"), w.clearStart);
-    EXPECT_EQ(picture("Toolbar8"), w.clearAmount);
+    const auto picture = [&w](const char *name) { return control<ClearPicture>(w, name); };
+    EXPECT_EQ(picture("Toolbar1"), pictureOf(w, "Toolbar1"));
+    EXPECT_EQ(picture("Toolbar3"), pictureOf(w, "Toolbar3"));
+    EXPECT_EQ(picture("Toolbar4"), pictureOf(w, "Toolbar4"));
+    EXPECT_EQ(picture("Toolbar7"), pictureOf(w, "Toolbar7"));
+    EXPECT_EQ(picture("Toolbar8"), pictureOf(w, "Toolbar8"));
 
-    w.CmbNaturalesa->setCurrentIndex(w.CmbNaturalesa->findText(QString(43, QLatin1Char('_'))));
-    EXPECT_FALSE(w.DbGrid1->isVisible());
-    EXPECT_EQ(w.Label7->text(), QStringLiteral("NO SE HAN ENCONTRADO REGISTROS"));
-    QTest::mouseClick(w.clearAccount, Qt::LeftButton);
-    EXPECT_EQ(w.CmbNaturalesa->currentIndex(), -1);
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+    comboOf(w, "CmbNaturalesa")->setCurrentIndex(comboOf(w, "CmbNaturalesa")->findText(QString(43, QLatin1Char('_'))));
+    EXPECT_FALSE(gridOf(w, "DbGrid1")->isVisible());
+    EXPECT_EQ(labelOf(w, "Label7")->text(), QStringLiteral("NO SE HAN ENCONTRADO REGISTROS"));
+    QTest::mouseClick(pictureOf(w, "Toolbar3"), Qt::LeftButton);
+    EXPECT_EQ(comboOf(w, "CmbNaturalesa")->currentIndex(), -1);
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
 
-    w.Dtdata1->setValue(Date(2008, 2, 2));
-    ASSERT_EQ(w.txtApunts->text(), QStringLiteral("1"));
-    EXPECT_TRUE(w.Dtdata1->dateEdit()->hasFocus());
-    QTest::mouseClick(w.clearStart, Qt::LeftButton);
-    EXPECT_EQ(w.Dtdata1->value(), Date(2008, 1, 1));
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+    pickerOf(w, "Dtdata1")->setValue(Date(2008, 2, 2));
+    ASSERT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(pickerOf(w, "Dtdata1")->dateEdit()->hasFocus());
+    QTest::mouseClick(pictureOf(w, "Toolbar7"), Qt::LeftButton);
+    EXPECT_EQ(pickerOf(w, "Dtdata1")->value(), Date(2008, 1, 1));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
 }
 
 TEST_F(ConsInWindow, EnterInTheOperatorListMovesToTheAmountWithoutSearching)
 {
     FormConsIN &w = open();
     // A search would put the current row back on the first result.
-    w.DbGrid1->setCurrentCell(2, 0);
-    w.cmbOperacio->setFocus();
-    QTest::keyClick(w.cmbOperacio, Qt::Key_Return);
-    EXPECT_TRUE(w.txtImport->hasFocus());
-    EXPECT_EQ(w.DbGrid1->currentRow(), 2);
+    gridOf(w, "DbGrid1")->setCurrentCell(2, 0);
+    comboOf(w, "cmbOperacio")->setFocus();
+    QTest::keyClick(comboOf(w, "cmbOperacio"), Qt::Key_Return);
+    EXPECT_TRUE(editOf(w, "txtImport")->hasFocus());
+    EXPECT_EQ(gridOf(w, "DbGrid1")->currentRow(), 2);
     EXPECT_TRUE(reopened.isEmpty());
 
     // Choosing an operator searches and puts the focus in the amount.
-    w.DbGrid1->setFocus();
-    w.cmbOperacio->setCurrentIndex(w.cmbOperacio->findText(QStringLiteral(">=")));
-    EXPECT_EQ(w.DbGrid1->currentRow(), 1);
-    EXPECT_TRUE(w.txtImport->hasFocus());
+    gridOf(w, "DbGrid1")->setFocus();
+    comboOf(w, "cmbOperacio")->setCurrentIndex(comboOf(w, "cmbOperacio")->findText(QStringLiteral(">=")));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->currentRow(), 1);
+    EXPECT_TRUE(editOf(w, "txtImport")->hasFocus());
 }
 
 TEST_F(ConsInWindow, ManagementButtonFollowsTheTreasuryAlone)
@@ -175,9 +177,9 @@ TEST_F(ConsInWindow, ManagementButtonFollowsTheTreasuryAlone)
     for (const Case &c : {Case {true, true, true}, Case {true, false, true}, Case {false, false, false}}) {
         SCOPED_TRACE(testing::Message() << c.treasury << c.shop);
         FormConsIN &w = open(c.treasury, c.shop);
-        EXPECT_EQ(w.button(2)->isEnabled(), c.enabled);
-        ASSERT_EQ(w.menuGestio->actions().size(), 1);
-        QAction *entry = w.menuGestio->actions().first();
+        EXPECT_EQ(commandOf(w, "Gestion")->isEnabled(), c.enabled);
+        ASSERT_EQ(menuOf(w, "menuGestio")->actions().size(), 1);
+        QAction *entry = menuOf(w, "menuGestio")->actions().first();
         EXPECT_EQ(entry->objectName(), QStringLiteral("AddCartera"));
         EXPECT_EQ(entry->text(), strings::str(6867) + QStringLiteral(" <F11>"));
         EXPECT_TRUE(entry->isEnabled());
@@ -189,31 +191,32 @@ TEST_F(ConsInWindow, ManagementButtonFollowsTheTreasuryAlone)
 TEST_F(ConsInWindow, ReopensTheCurrentInvoiceAndNothingForAnEmptyFirstCell)
 {
     FormConsIN &w = open();
-    w.DbGrid1->setCurrentCell(2, 0);
-    const QRect cell = w.DbGrid1->visualRect(w.DbGrid1->model()->index(2, 2));
-    QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-    w.DbGrid1->setFocus();
-    QTest::keyClick(w.DbGrid1, Qt::Key_Return);
+    gridOf(w, "DbGrid1")->setCurrentCell(2, 0);
+    const QRect cell = gridOf(w, "DbGrid1")->visualRect(gridOf(w, "DbGrid1")->model()->index(2, 2));
+    QTest::mouseDClick(gridOf(w, "DbGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
+    gridOf(w, "DbGrid1")->setFocus();
+    QTest::keyClick(gridOf(w, "DbGrid1"), Qt::Key_Return);
     EXPECT_EQ(reopened, QStringList({QStringLiteral("2"), QStringLiteral("2")}));
 
     reopened.clear();
-    w.DbGrid1->setTextMatrix(2, 0, QString());
-    QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::keyClick(w.DbGrid1, Qt::Key_Return);
+    gridOf(w, "DbGrid1")->setTextMatrix(2, 0, QString());
+    QTest::mouseDClick(gridOf(w, "DbGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::keyClick(gridOf(w, "DbGrid1"), Qt::Key_Return);
     EXPECT_TRUE(reopened.isEmpty());
 }
 
 TEST_F(ConsInWindow, HintsOnTheSortOptionsCountAndSumOnly)
 {
     FormConsIN &w = open();
-    const std::pair<QWidget *, int> hints[] = {{w.Opdata, 925}, {w.OpImport, 926}, {w.OpNatur, 927},
-        {w.OpProv, 928}, {w.txtApunts, 929}, {w.txtTotal, 930}};
+    const std::pair<QWidget *, int> hints[]
+        = {{optionOf(w, "Opdata"), 925}, {optionOf(w, "OpImport"), 926}, {optionOf(w, "OpNatur"), 927},
+            {optionOf(w, "OpProv"), 928}, {editOf(w, "txtApunts"), 929}, {editOf(w, "txtTotal"), 930}};
     for (const auto &[control, message] : hints) {
         forms::statusPanels().clear();
         QTest::mouseMove(control, QPoint(5, 5));
         EXPECT_EQ(hint(), strings::str(message)) << message;
     }
-    for (QWidget *silent : {static_cast<QWidget *>(w.OpId), w.DbGrid1->viewport()}) {
+    for (QWidget *silent : {static_cast<QWidget *>(optionOf(w, "OpId")), gridOf(w, "DbGrid1")->viewport()}) {
         forms::statusPanels().clear();
         QTest::mouseMove(silent, QPoint(5, 5));
         EXPECT_TRUE(hint().isEmpty()) << silent->objectName().toStdString();
@@ -223,39 +226,39 @@ TEST_F(ConsInWindow, HintsOnTheSortOptionsCountAndSumOnly)
 TEST_F(ConsInWindow, EnteringARowShowsItsDetailAndLeavesTheNifAlone)
 {
     FormConsIN &w = open();
-    w.DbGrid1->setCurrentCell(2, 1);
-    ASSERT_TRUE(w.MesFrame->isVisible());
+    gridOf(w, "DbGrid1")->setCurrentCell(2, 1);
+    ASSERT_TRUE(widgetOf(w, "MesFrame")->isVisible());
     // A received invoice has no NIF to show: the label keeps its text.
-    w.lblMesNIF->setText(QStringLiteral("kept"));
+    labelOf(w, "lblMesNIF")->setText(QStringLiteral("kept"));
     w.Mes_FraIN(QStringLiteral("2"));
-    EXPECT_EQ(w.lblMesID->text(), QStringLiteral("ID: 2"));
-    EXPECT_EQ(w.lblMesClient->text(), QStringLiteral("Bea"));
-    EXPECT_EQ(w.lblMesDescripcio->text(), QStringLiteral("FACTURA: R-2"));
-    EXPECT_EQ(w.lblMesNIF->text(), QStringLiteral("kept"));
-    EXPECT_EQ(w.MesGrid->rowCount(), 6);
-    EXPECT_EQ(w.MesGrid->textMatrix(1, 1), QStringLiteral("12,50"));
-    EXPECT_EQ(w.lblMesPagada->text(), strings::str(6676));
+    EXPECT_EQ(labelOf(w, "lblMesID")->text(), QStringLiteral("ID: 2"));
+    EXPECT_EQ(labelOf(w, "lblMesClient")->text(), QStringLiteral("Bea"));
+    EXPECT_EQ(labelOf(w, "lblMesDescripcio")->text(), QStringLiteral("FACTURA: R-2"));
+    EXPECT_EQ(labelOf(w, "lblMesNIF")->text(), QStringLiteral("kept"));
+    EXPECT_EQ(gridOf(w, "MesGrid")->rowCount(), 6);
+    EXPECT_EQ(gridOf(w, "MesGrid")->textMatrix(1, 1), QStringLiteral("12,50"));
+    EXPECT_EQ(labelOf(w, "lblMesPagada")->text(), strings::str(6676));
 
     // An unknown or malformed number leaves the panel as it is.
     w.Mes_FraIN(QStringLiteral("99"));
     w.Mes_FraIN(QStringLiteral("x"));
-    EXPECT_EQ(w.lblMesID->text(), QStringLiteral("ID: 2"));
+    EXPECT_EQ(labelOf(w, "lblMesID")->text(), QStringLiteral("ID: 2"));
 
     // The header row resets it.
-    w.DbGrid1->setCurrentCell(0, 0);
-    EXPECT_EQ(w.lblMesID->text(), QStringLiteral("ID: "));
-    EXPECT_EQ(w.MesGrid->rowCount(), 1);
-    QTest::mouseClick(w.btn_Mes_close, Qt::LeftButton);
-    EXPECT_FALSE(w.MesFrame->isVisible());
+    gridOf(w, "DbGrid1")->setCurrentCell(0, 0);
+    EXPECT_EQ(labelOf(w, "lblMesID")->text(), QStringLiteral("ID: "));
+    EXPECT_EQ(gridOf(w, "MesGrid")->rowCount(), 1);
+    QTest::mouseClick(toolOf(w, "btn_Mes_close"), Qt::LeftButton);
+    EXPECT_FALSE(widgetOf(w, "MesFrame")->isVisible());
 }
 
 TEST_F(ConsInWindow, EscapeHidesAndF1OpensItsHelpPage)
 {
     FormConsIN &w = open();
-    w.txtImport->setFocus();
-    QTest::keyClick(w.txtImport, Qt::Key_F1);
+    editOf(w, "txtImport")->setFocus();
+    QTest::keyClick(editOf(w, "txtImport"), Qt::Key_F1);
     EXPECT_EQ(helpPages, QStringList({QStringLiteral("5_1.html")}));
-    QTest::keyClick(w.txtImport, Qt::Key_Escape);
+    QTest::keyClick(editOf(w, "txtImport"), Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
 }
 
@@ -268,11 +271,11 @@ TEST_F(ConsInWindow, EveryTextShowsWholeInBothLanguages)
     for (const char *language : {"esp", "cat"}) {
         SCOPED_TRACE(language);
         FormConsIN &w = open(true, false, language);
-        w.DbGrid1->setCurrentCell(1, 0);
-        ASSERT_TRUE(w.MesFrame->isVisible());
-        EXPECT_EQ(w.lblProveidor->text(), strings::str(902));
-        EXPECT_EQ(w.Label7->text(), QStringLiteral("NO SE HAN ENCONTRADO REGISTROS"));
-        EXPECT_EQ(w.OpProv->text(), QStringLiteral("Prov."));
+        gridOf(w, "DbGrid1")->setCurrentCell(1, 0);
+        ASSERT_TRUE(widgetOf(w, "MesFrame")->isVisible());
+        EXPECT_EQ(labelOf(w, "lblProveidor")->text(), strings::str(902));
+        EXPECT_EQ(labelOf(w, "Label7")->text(), QStringLiteral("NO SE HAN ENCONTRADO REGISTROS"));
+        EXPECT_EQ(optionOf(w, "OpProv")->text(), QStringLiteral("Prov."));
         EXPECT_EQ(forms::test::clippedTexts(&w).join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_EQ(forms::test::foreignFonts(&w).join(QLatin1Char('\n')).toStdString(), "");
         closeWindow();

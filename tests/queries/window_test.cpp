@@ -19,6 +19,7 @@
 #include "shell/routine_registry.h"
 #include "shell/state.h"
 #include "shell/window_registry.h"
+#include "tests/queries/query_controls.h"
 #include "tests/queries/query_window_fixture.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
@@ -39,6 +40,7 @@
 #include <gtest/gtest.h>
 
 using namespace queries;
+using namespace querytest;
 using testsupport::IssuedInvoice;
 using text::Currency;
 using text::Date;
@@ -93,30 +95,30 @@ protected:
 TEST_F(ConsOutWindow, ShowsCountAndSumOrTheNoRecordsMessage)
 {
     FormConsOUT &w = open();
-    EXPECT_EQ(w.DbGrid1->rowCount(), 3);
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
-    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("112,50"));
-    EXPECT_EQ(w.DbGrid1->textMatrix(1, 5), QStringLiteral("100,00"));
-    EXPECT_EQ(w.DbGrid1->textMatrix(0, 0), QStringLiteral("ID"));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 3);
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("112,50"));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(1, 5), QStringLiteral("100,00"));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(0, 0), QStringLiteral("ID"));
 
     // 12,5 with no operator: "=" is set and the invoice is found.
     typeAmount(w, QStringLiteral("12,5"));
-    EXPECT_EQ(w.cmbOperacio->currentText(), QStringLiteral("="));
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
-    EXPECT_EQ(w.DbGrid1->textMatrix(1, 0), QStringLiteral("2"));
-    EXPECT_TRUE(w.txtImport->hasFocus());
+    EXPECT_EQ(comboOf(w, "cmbOperacio")->currentText(), QStringLiteral("="));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(1, 0), QStringLiteral("2"));
+    EXPECT_TRUE(editOf(w, "txtImport")->hasFocus());
 
     typeAmount(w, QStringLiteral("999"));
-    EXPECT_FALSE(w.DbGrid1->isVisible());
-    EXPECT_TRUE(w.Label4->isVisible());
-    EXPECT_EQ(w.Label4->text(), strings::str(811));
-    EXPECT_TRUE(w.txtApunts->text().isEmpty());
-    EXPECT_TRUE(w.txtTotal->text().isEmpty());
+    EXPECT_FALSE(gridOf(w, "DbGrid1")->isVisible());
+    EXPECT_TRUE(labelOf(w, "Label4")->isVisible());
+    EXPECT_EQ(labelOf(w, "Label4")->text(), strings::str(811));
+    EXPECT_TRUE(editOf(w, "txtApunts")->text().isEmpty());
+    EXPECT_TRUE(editOf(w, "txtTotal")->text().isEmpty());
 
     // A lone "-": the header row only, and no message.
     typeAmount(w, QStringLiteral("-"));
-    EXPECT_EQ(w.DbGrid1->rowCount(), 1);
-    EXPECT_TRUE(w.txtApunts->text().isEmpty());
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 1);
+    EXPECT_TRUE(editOf(w, "txtApunts")->text().isEmpty());
     EXPECT_TRUE(messages.messages().empty());
 }
 
@@ -126,58 +128,58 @@ TEST_F(ConsOutWindow, EachSearchGivesTheFocusBackByItsTag)
     // The design size in the maximised-main-window mode.
     EXPECT_EQ(forms::twipsWidth(w.frameWidget()), 11460);
     EXPECT_EQ(forms::twipsHeight(w.frameWidget()), 7425);
-    w.CmbClients->setCurrentIndex(w.CmbClients->findText(QStringLiteral("Bea")));
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
-    EXPECT_TRUE(w.CmbClients->hasFocus());
-    EXPECT_EQ(forms::backColor(w.CmbClients), 0xC0FFC0u);
-    EXPECT_TRUE(w.lblclient->font().bold());
+    comboOf(w, "CmbClients")->setCurrentIndex(comboOf(w, "CmbClients")->findText(QStringLiteral("Bea")));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(comboOf(w, "CmbClients")->hasFocus());
+    EXPECT_EQ(forms::backColor(comboOf(w, "CmbClients")), 0xC0FFC0u);
+    EXPECT_TRUE(labelOf(w, "lblclient")->font().bold());
 
-    w.CmbClients->setCurrentIndex(-1);
-    w.Dtdata2->setValue(Date(2008, 2, 1));
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    comboOf(w, "CmbClients")->setCurrentIndex(-1);
+    pickerOf(w, "Dtdata2")->setValue(Date(2008, 2, 1));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
     // The end date's change gives the focus to the start date.
-    EXPECT_TRUE(w.Dtdata1->dateEdit()->hasFocus());
+    EXPECT_TRUE(pickerOf(w, "Dtdata1")->dateEdit()->hasFocus());
 
     // The end date's clear picture gives it to the end date.
-    QTest::mouseClick(w.Toolbar3, Qt::LeftButton);
-    EXPECT_EQ(w.Dtdata2->value(), Date(2008, 12, 31));
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
-    EXPECT_TRUE(w.Dtdata2->dateEdit()->hasFocus());
+    QTest::mouseClick(pictureOf(w, "Toolbar3"), Qt::LeftButton);
+    EXPECT_EQ(pickerOf(w, "Dtdata2")->value(), Date(2008, 12, 31));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
+    EXPECT_TRUE(pickerOf(w, "Dtdata2")->dateEdit()->hasFocus());
 }
 
 TEST_F(ConsOutWindow, ClearPicturesClearTheirFilter)
 {
     FormConsOUT &w = open();
-    w.CmbClients->setCurrentIndex(w.CmbClients->findText(QStringLiteral("Ana")));
-    ASSERT_EQ(w.txtApunts->text(), QStringLiteral("1"));
-    QTest::mouseClick(w.Toolbar1, Qt::LeftButton);
-    EXPECT_EQ(w.CmbClients->currentIndex(), -1);
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+    comboOf(w, "CmbClients")->setCurrentIndex(comboOf(w, "CmbClients")->findText(QStringLiteral("Ana")));
+    ASSERT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
+    QTest::mouseClick(pictureOf(w, "Toolbar1"), Qt::LeftButton);
+    EXPECT_EQ(comboOf(w, "CmbClients")->currentIndex(), -1);
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
 
     typeAmount(w, QStringLiteral("100"));
-    ASSERT_EQ(w.txtApunts->text(), QStringLiteral("1"));
-    QTest::mouseClick(w.Toolbar4, Qt::LeftButton);
-    EXPECT_TRUE(w.txtImport->text().isEmpty());
-    EXPECT_EQ(w.cmbOperacio->currentIndex(), -1);
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+    ASSERT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
+    QTest::mouseClick(pictureOf(w, "Toolbar4"), Qt::LeftButton);
+    EXPECT_TRUE(editOf(w, "txtImport")->text().isEmpty());
+    EXPECT_EQ(comboOf(w, "cmbOperacio")->currentIndex(), -1);
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
 
-    w.Dtdata1->setValue(Date(2008, 2, 2));
-    ASSERT_EQ(w.txtApunts->text(), QStringLiteral("1"));
-    QTest::mouseClick(w.Toolbar6, Qt::LeftButton);
-    EXPECT_EQ(w.Dtdata1->value(), Date(2008, 1, 1));
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("2"));
+    pickerOf(w, "Dtdata1")->setValue(Date(2008, 2, 2));
+    ASSERT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
+    QTest::mouseClick(pictureOf(w, "Toolbar6"), Qt::LeftButton);
+    EXPECT_EQ(pickerOf(w, "Dtdata1")->value(), Date(2008, 1, 1));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
 }
 
 TEST_F(ConsOutWindow, ComingBackResetsTheDatesAndKeepsTheOtherChoices)
 {
     FormConsOUT &w = open();
-    w.CmbClients->setCurrentIndex(w.CmbClients->findText(QStringLiteral("Bea")));
+    comboOf(w, "CmbClients")->setCurrentIndex(comboOf(w, "CmbClients")->findText(QStringLiteral("Bea")));
     typeAmount(w, QStringLiteral("12,5"));
-    w.OpImport->setChecked(true);
-    w.Dtdata1->setValue(Date(2008, 2, 2));
-    ASSERT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    optionOf(w, "OpImport")->setChecked(true);
+    pickerOf(w, "Dtdata1")->setValue(Date(2008, 2, 2));
+    ASSERT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
 
-    const QString typed = w.txtImport->text();
+    const QString typed = editOf(w, "txtImport")->text();
     // Another window of the program active for a while; unloaded with the rest.
     auto *elsewhere = new forms::Form;
     elsewhere->showForm();
@@ -185,12 +187,12 @@ TEST_F(ConsOutWindow, ComingBackResetsTheDatesAndKeepsTheOtherChoices)
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 
-    EXPECT_EQ(w.Dtdata1->value(), Date(2008, 1, 1));
-    EXPECT_EQ(w.CmbClients->currentText(), QStringLiteral("Bea"));
-    EXPECT_EQ(w.txtImport->text(), typed);
-    EXPECT_EQ(w.cmbOperacio->currentText(), QStringLiteral("="));
-    EXPECT_TRUE(w.OpImport->isChecked());
-    EXPECT_EQ(w.txtApunts->text(), QStringLiteral("1"));
+    EXPECT_EQ(pickerOf(w, "Dtdata1")->value(), Date(2008, 1, 1));
+    EXPECT_EQ(comboOf(w, "CmbClients")->currentText(), QStringLiteral("Bea"));
+    EXPECT_EQ(editOf(w, "txtImport")->text(), typed);
+    EXPECT_EQ(comboOf(w, "cmbOperacio")->currentText(), QStringLiteral("="));
+    EXPECT_TRUE(optionOf(w, "OpImport")->isChecked());
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
 }
 
 TEST_F(ConsOutWindow, OfTwoClientsOfOneNameTheChosenOneStaysThroughARefill)
@@ -204,14 +206,14 @@ TEST_F(ConsOutWindow, OfTwoClientsOfOneNameTheChosenOneStaysThroughARefill)
     testsupport::addCustomer(testCompany.yearDir(), c);
     w.Inicia_Filtres();
     QStringList names;
-    for (int i = 0; i < w.CmbClients->count(); ++i)
-        names << w.CmbClients->itemText(i);
+    for (int i = 0; i < comboOf(w, "CmbClients")->count(); ++i)
+        names << comboOf(w, "CmbClients")->itemText(i);
     EXPECT_EQ(names,
         (QStringList {QStringLiteral("Álvarez"), QStringLiteral("Ana"), QStringLiteral("Bea"), QStringLiteral("García"),
             QStringLiteral("García")}));
-    w.CmbClients->setCurrentIndex(shell::indexOfKey(w.CmbClients, second));
+    comboOf(w, "CmbClients")->setCurrentIndex(shell::indexOfKey(comboOf(w, "CmbClients"), second));
     w.Inicia_Filtres();
-    EXPECT_EQ(shell::chosenKey(w.CmbClients), second);
+    EXPECT_EQ(shell::chosenKey(comboOf(w, "CmbClients")), second);
 }
 
 TEST_F(ConsOutWindow, ManagementButtonFollowsTreasuryBillingAndTickets)
@@ -229,9 +231,9 @@ TEST_F(ConsOutWindow, ManagementButtonFollowsTreasuryBillingAndTickets)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.treasury << c.billing << c.shop);
         FormConsOUT &w = open(c.treasury, c.billing, c.shop);
-        EXPECT_EQ(w.button(2)->isEnabled(), c.management);
-        EXPECT_EQ(w.menuGestio->actions().at(0)->isEnabled(), c.duplicate);
-        EXPECT_TRUE(w.menuGestio->actions().at(1)->isEnabled());
+        EXPECT_EQ(commandOf(w, "Gestion")->isEnabled(), c.management);
+        EXPECT_EQ(menuOf(w, "menuGestio")->actions().at(0)->isEnabled(), c.duplicate);
+        EXPECT_TRUE(menuOf(w, "menuGestio")->actions().at(1)->isEnabled());
         closeWindow();
         testCompany.tearDown();
     }
@@ -240,48 +242,48 @@ TEST_F(ConsOutWindow, ManagementButtonFollowsTreasuryBillingAndTickets)
 TEST_F(ConsOutWindow, ReopensTheCurrentRowAndNeverTheHeader)
 {
     FormConsOUT &w = open();
-    w.DbGrid1->setCurrentCell(2, 0);
-    const QRect cell = w.DbGrid1->visualRect(w.DbGrid1->model()->index(2, 2));
-    QTest::mouseDClick(w.DbGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-    w.DbGrid1->setFocus();
-    QTest::keyClick(w.DbGrid1, Qt::Key_Return);
+    gridOf(w, "DbGrid1")->setCurrentCell(2, 0);
+    const QRect cell = gridOf(w, "DbGrid1")->visualRect(gridOf(w, "DbGrid1")->model()->index(2, 2));
+    QTest::mouseDClick(gridOf(w, "DbGrid1")->viewport(), Qt::LeftButton, {}, cell.center());
+    gridOf(w, "DbGrid1")->setFocus();
+    QTest::keyClick(gridOf(w, "DbGrid1"), Qt::Key_Return);
     w.runCommand(QStringLiteral("Modificar"));
     EXPECT_EQ(reopened, QStringList({QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2")}));
 
     reopened.clear();
-    w.DbGrid1->setCurrentCell(0, 0);
+    gridOf(w, "DbGrid1")->setCurrentCell(0, 0);
     w.runCommand(QStringLiteral("Modificar"));
-    QTest::keyClick(w.DbGrid1, Qt::Key_Return);
+    QTest::keyClick(gridOf(w, "DbGrid1"), Qt::Key_Return);
     EXPECT_TRUE(reopened.isEmpty());
 }
 
 TEST_F(ConsOutWindow, EnteringAResultRowShowsItsDetail)
 {
     FormConsOUT &w = open();
-    w.DbGrid1->setCurrentCell(2, 1);
-    EXPECT_TRUE(w.MesFrame->isVisible());
-    EXPECT_EQ(w.lblMesID->text(), QStringLiteral("ID: 2"));
-    EXPECT_EQ(w.lblMesClient->text(), QStringLiteral("Bea"));
-    EXPECT_EQ(w.lblMesPagada->text(), strings::str(6676));
-    EXPECT_EQ(w.MesGrid->rowCount(), 5);
+    gridOf(w, "DbGrid1")->setCurrentCell(2, 1);
+    EXPECT_TRUE(widgetOf(w, "MesFrame")->isVisible());
+    EXPECT_EQ(labelOf(w, "lblMesID")->text(), QStringLiteral("ID: 2"));
+    EXPECT_EQ(labelOf(w, "lblMesClient")->text(), QStringLiteral("Bea"));
+    EXPECT_EQ(labelOf(w, "lblMesPagada")->text(), strings::str(6676));
+    EXPECT_EQ(gridOf(w, "MesGrid")->rowCount(), 5);
 
     // An unknown or empty number leaves the panel as it is.
     w.Mes_FraOut(QStringLiteral("99"));
     w.Mes_FraOut(QString());
-    EXPECT_EQ(w.lblMesID->text(), QStringLiteral("ID: 2"));
+    EXPECT_EQ(labelOf(w, "lblMesID")->text(), QStringLiteral("ID: 2"));
 
     // The header row is no invoice.
-    w.DbGrid1->setCurrentCell(0, 0);
-    EXPECT_EQ(w.lblMesID->text(), QStringLiteral("ID: "));
-    EXPECT_EQ(w.MesGrid->rowCount(), 1);
+    gridOf(w, "DbGrid1")->setCurrentCell(0, 0);
+    EXPECT_EQ(labelOf(w, "lblMesID")->text(), QStringLiteral("ID: "));
+    EXPECT_EQ(gridOf(w, "MesGrid")->rowCount(), 1);
 
     // "Más info" released hides it, the close picture too.
-    w.button(QStringLiteral("masinfo"))->trigger();
-    w.DbGrid1->setCurrentCell(1, 0);
-    EXPECT_TRUE(w.MesFrame->isVisible());
-    QTest::mouseClick(w.btn_Mes_close, Qt::LeftButton);
-    EXPECT_FALSE(w.MesFrame->isVisible());
-    EXPECT_FALSE(w.button(QStringLiteral("masinfo"))->isChecked());
+    commandOf(w, "masinfo")->trigger();
+    gridOf(w, "DbGrid1")->setCurrentCell(1, 0);
+    EXPECT_TRUE(widgetOf(w, "MesFrame")->isVisible());
+    QTest::mouseClick(toolOf(w, "btn_Mes_close"), Qt::LeftButton);
+    EXPECT_FALSE(widgetOf(w, "MesFrame")->isVisible());
+    EXPECT_FALSE(commandOf(w, "masinfo")->isChecked());
 }
 
 // The panel leaves the grid's type, number and total in view; a search that
@@ -289,28 +291,28 @@ TEST_F(ConsOutWindow, EnteringAResultRowShowsItsDetail)
 TEST_F(ConsOutWindow, TheDetailLeavesTheTypeNumberAndTotalInViewAndGoesWithAnEmptySearch)
 {
     FormConsOUT &w = open();
-    w.DbGrid1->setCurrentCell(1, 0);
-    ASSERT_TRUE(w.MesFrame->isVisible());
-    const QRect panel = w.MesFrame->geometry();
-    int left = w.DbGrid1->x() + w.DbGrid1->frameWidth();
+    gridOf(w, "DbGrid1")->setCurrentCell(1, 0);
+    ASSERT_TRUE(widgetOf(w, "MesFrame")->isVisible());
+    const QRect panel = widgetOf(w, "MesFrame")->geometry();
+    int left = gridOf(w, "DbGrid1")->x() + gridOf(w, "DbGrid1")->frameWidth();
     for (int c = 0; c < 3; ++c)
-        left += forms::twipsToPixels(w.DbGrid1->colWidth(c));
+        left += forms::twipsToPixels(gridOf(w, "DbGrid1")->colWidth(c));
     EXPECT_LE(panel.right(), left) << "the panel reaches into the type column";
 
-    w.lblMesPagada->setText(strings::str(6677) + QStringLiteral(" Banco"));
-    w.txtImport->setText(QStringLiteral("999999"));
-    EXPECT_FALSE(w.DbGrid1->isVisible());
-    EXPECT_FALSE(w.MesFrame->isVisible());
-    EXPECT_TRUE(w.lblMesPagada->text().isEmpty());
-    EXPECT_EQ(w.lblMesID->text(), QStringLiteral("ID: "));
+    labelOf(w, "lblMesPagada")->setText(strings::str(6677) + QStringLiteral(" Banco"));
+    editOf(w, "txtImport")->setText(QStringLiteral("999999"));
+    EXPECT_FALSE(gridOf(w, "DbGrid1")->isVisible());
+    EXPECT_FALSE(widgetOf(w, "MesFrame")->isVisible());
+    EXPECT_TRUE(labelOf(w, "lblMesPagada")->text().isEmpty());
+    EXPECT_EQ(labelOf(w, "lblMesID")->text(), QStringLiteral("ID: "));
 }
 
 TEST_F(ConsOutWindow, TreasuryOffLeavesTheStatusEmpty)
 {
     FormConsOUT &w = open(false, false);
-    w.DbGrid1->setCurrentCell(1, 0);
-    EXPECT_EQ(w.lblMesID->text(), QStringLiteral("ID: 1"));
-    EXPECT_TRUE(w.lblMesPagada->text().isEmpty());
+    gridOf(w, "DbGrid1")->setCurrentCell(1, 0);
+    EXPECT_EQ(labelOf(w, "lblMesID")->text(), QStringLiteral("ID: 1"));
+    EXPECT_TRUE(labelOf(w, "lblMesPagada")->text().isEmpty());
 }
 
 TEST_F(ConsOutWindow, AFailingSearchSaysWhyInTheStatusBar)
@@ -318,8 +320,8 @@ TEST_F(ConsOutWindow, AFailingSearchSaysWhyInTheStatusBar)
     FormConsOUT &w = open();
     std::filesystem::remove(testCompany.yearFile("FrasOUT.mdb"));
     w.runCommand(QStringLiteral("Buscar"));
-    EXPECT_EQ(w.DbGrid1->rowCount(), 1);
-    EXPECT_TRUE(w.txtApunts->text().isEmpty());
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 1);
+    EXPECT_TRUE(editOf(w, "txtApunts")->text().isEmpty());
     EXPECT_FALSE(statusText().isEmpty());
     EXPECT_TRUE(messages.messages().empty());
 }
@@ -332,19 +334,19 @@ TEST_F(ConsOutWindow, UnreadableListsLeaveThemEmptyAndTheWindowOpens)
     FormConsOUT &w = forms::form<FormConsOUT>();
     w.showForm();
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.CmbClients->count(), 0);
+    EXPECT_EQ(comboOf(w, "CmbClients")->count(), 0);
     // The other list is there all the same.
-    EXPECT_GT(w.CmbTipus->count(), 0);
+    EXPECT_GT(comboOf(w, "CmbTipus")->count(), 0);
     EXPECT_FALSE(statusText().isEmpty());
 }
 
 TEST_F(ConsOutWindow, EscapeHidesAndF1OpensTheHelpPage)
 {
     FormConsOUT &w = open();
-    w.txtImport->setFocus();
-    QTest::keyClick(w.txtImport, Qt::Key_F1);
+    editOf(w, "txtImport")->setFocus();
+    QTest::keyClick(editOf(w, "txtImport"), Qt::Key_F1);
     EXPECT_EQ(helpPages, QStringList({QStringLiteral("5_1.html")}));
-    QTest::keyClick(w.txtImport, Qt::Key_Escape);
+    QTest::keyClick(editOf(w, "txtImport"), Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(w.isLoaded());
 }
@@ -353,9 +355,9 @@ TEST_F(ConsOutWindow, HintsOverTheGridAndTheCount)
 {
     FormConsOUT &w = open();
     // On the right, where the detail panel leaves the type, number and total in view.
-    QTest::mouseMove(w.DbGrid1->viewport(), QPoint(w.DbGrid1->viewport()->width() - 20, 20));
+    QTest::mouseMove(gridOf(w, "DbGrid1")->viewport(), QPoint(gridOf(w, "DbGrid1")->viewport()->width() - 20, 20));
     EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Hint), strings::str(817));
-    QTest::mouseMove(w.txtApunts, QPoint(5, 5));
+    QTest::mouseMove(editOf(w, "txtApunts"), QPoint(5, 5));
     EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Hint), strings::str(818));
 }
 
@@ -368,8 +370,8 @@ TEST_F(ConsOutWindow, EveryTextShowsWholeInBothLanguages)
     for (const char *language : {"esp", "cat"}) {
         SCOPED_TRACE(language);
         FormConsOUT &w = open(true, true, false, language);
-        w.DbGrid1->setCurrentCell(1, 0);
-        ASSERT_TRUE(w.MesFrame->isVisible());
+        gridOf(w, "DbGrid1")->setCurrentCell(1, 0);
+        ASSERT_TRUE(widgetOf(w, "MesFrame")->isVisible());
         EXPECT_EQ(forms::test::clippedTexts(&w).join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_EQ(forms::test::foreignFonts(&w).join(QLatin1Char('\n')).toStdString(), "");
         closeWindow();
@@ -392,10 +394,10 @@ TEST_F(ConsOutWindow, EnterInTheAmountSelectsItAndSearchesNoMore)
 {
     FormConsOUT &w = open();
     typeAmount(w, QStringLiteral("100"));
-    ASSERT_EQ(w.txtApunts->text(), QStringLiteral("1"));
-    QTest::keyClick(w.txtImport, Qt::Key_Return);
-    EXPECT_EQ(w.txtImport->text(), QStringLiteral("100"));
-    EXPECT_EQ(w.txtImport->selectedText(), QStringLiteral("100"));
+    ASSERT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
+    QTest::keyClick(editOf(w, "txtImport"), Qt::Key_Return);
+    EXPECT_EQ(editOf(w, "txtImport")->text(), QStringLiteral("100"));
+    EXPECT_EQ(editOf(w, "txtImport")->selectedText(), QStringLiteral("100"));
     EXPECT_TRUE(reopened.isEmpty());
 }
 
@@ -404,15 +406,15 @@ TEST_F(ConsOutWindow, InAPesetaYearAnAmountShownWithThousandsIsWholePesetas)
     FormConsOUT &w = open(true, true, false, "esp", "Ptes.");
     addInvoice(testCompany.yearDir(), 3, "Carla", "1234");
     // Pasted as the rows show it.
-    w.txtImport->setText(QStringLiteral("1.234"));
-    ASSERT_EQ(w.txtApunts->text(), QStringLiteral("1"));
-    EXPECT_EQ(w.DbGrid1->textMatrix(1, 0), QStringLiteral("3"));
+    editOf(w, "txtImport")->setText(QStringLiteral("1.234"));
+    ASSERT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(1, 0), QStringLiteral("3"));
 }
 
 TEST_F(ConsOutWindow, PesetasShowWholeInTheRowsAndTheSumKeepsTwoDecimals)
 {
     FormConsOUT &w = open(true, true, false, "esp", "Ptes.");
-    EXPECT_EQ(w.lblmoneda->text(), QStringLiteral("Ptes."));
-    EXPECT_EQ(w.DbGrid1->textMatrix(1, 5), QStringLiteral("100"));
-    EXPECT_EQ(w.txtTotal->text(), QStringLiteral("112,50"));
+    EXPECT_EQ(labelOf(w, "lblmoneda")->text(), QStringLiteral("Ptes."));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(1, 5), QStringLiteral("100"));
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("112,50"));
 }

@@ -38,18 +38,18 @@ protected:
     static QStringList gridRows(const FormConsEXTRACTO &w)
     {
         QStringList out;
-        for (int r = 1; r < w.DbGrid1->rowCount(); ++r) {
+        for (int r = 1; r < gridOf(w, "DbGrid1")->rowCount(); ++r) {
             QStringList cells;
             for (int c = 0; c < 7; ++c)
-                cells << w.DbGrid1->textMatrix(r, c);
+                cells << gridOf(w, "DbGrid1")->textMatrix(r, c);
             out << cells.join(QLatin1Char('|'));
         }
         return out;
     }
     static QStringList panel(const FormConsEXTRACTO &w)
     {
-        return {w.lblID->text(), w.lblDebe->text(), w.lblCuentaDebe->text(), w.lblCuentaHaber->text(),
-            w.lblHaber->text(), w.lblDescripcio->text()};
+        return {labelOf(w, "lblID")->text(), labelOf(w, "lblDebe")->text(), labelOf(w, "lblCuentaDebe")->text(),
+            labelOf(w, "lblCuentaHaber")->text(), labelOf(w, "lblHaber")->text(), labelOf(w, "lblDescripcio")->text()};
     }
     // Three movements of the bank: February in, March out, April half a unit in.
     void threeMovements()
@@ -67,60 +67,60 @@ TEST_F(StatementWindowTest, SearchesByAccountAndDatesWithTheirMessagesAndFocus)
     MsgBoxRecorder messages;
     FormConsEXTRACTO &w = open();
     // First opening: the header alone, no message, the focus on the list, the whole year.
-    EXPECT_EQ(w.DbGrid1->rowCount(), 1);
-    EXPECT_EQ(w.DbGrid1->textMatrix(0, 3), QStringLiteral("CONTRAPARTIDA"));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 1);
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(0, 3), QStringLiteral("CONTRAPARTIDA"));
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_EQ(QApplication::focusWidget(), w.CmbTesoreria);
-    EXPECT_EQ(w.Dtdata1->value(), Date(2008, 1, 1));
-    EXPECT_EQ(w.Dtdata2->value(), Date(2008, 12, 31));
+    EXPECT_EQ(QApplication::focusWidget(), comboOf(w, "CmbTesoreria"));
+    EXPECT_EQ(pickerOf(w, "Dtdata1")->value(), Date(2008, 1, 1));
+    EXPECT_EQ(pickerOf(w, "Dtdata2")->value(), Date(2008, 12, 31));
 
     // With no account "Buscar" and a date warn; the list's picture does not.
-    w.button(QStringLiteral("Buscar"))->trigger();
-    w.Dtdata2->setValue(Date(2008, 11, 30));
-    w.Toolbar4->click();
+    commandOf(w, "Buscar")->trigger();
+    pickerOf(w, "Dtdata2")->setValue(Date(2008, 11, 30));
+    pictureOf(w, "Toolbar4")->click();
     EXPECT_EQ(messages.texts(), QStringList({str(6750), str(6750), str(6750)}));
-    EXPECT_EQ(QApplication::focusWidget(), w.CmbTesoreria);
+    EXPECT_EQ(QApplication::focusWidget(), comboOf(w, "CmbTesoreria"));
     messages.clear();
-    w.Toolbar1->click();
+    pictureOf(w, "Toolbar1")->click();
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_EQ(w.DbGrid1->rowCount(), 1);
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 1);
 
-    pick(w.CmbTesoreria, QStringLiteral("BANCO NORTE"));
+    pick(comboOf(w, "CmbTesoreria"), QStringLiteral("BANCO NORTE"));
     const auto n = [](qint32 v) { return QString::number(v); };
     EXPECT_EQ(gridRows(w),
         QStringList({QStringLiteral("||Saldo Inicial...||||1.000,00"),
             n(feb) + QStringLiteral("|10/02/2008|Febrero||100,00||1.100,00"),
             n(mar) + QStringLiteral("|01/03/2008|Marzo|||50,00|1.050,00"),
             n(apr) + QStringLiteral("|01/04/2008|Abril||0,50||1.050,50")}));
-    EXPECT_EQ(w.DbGrid1->currentRow(), 4);
-    EXPECT_EQ(w.DbGrid1->currentColumn(), 0);
-    EXPECT_TRUE(w.DbGrid1->isVisible());
+    EXPECT_EQ(gridOf(w, "DbGrid1")->currentRow(), 4);
+    EXPECT_EQ(gridOf(w, "DbGrid1")->currentColumn(), 0);
+    EXPECT_TRUE(gridOf(w, "DbGrid1")->isVisible());
     EXPECT_TRUE(messages.texts().isEmpty());
 
     // From 1 March: the stored balances and the year's opening row stay.
-    w.Dtdata1->setValue(Date(2008, 3, 1));
+    pickerOf(w, "Dtdata1")->setValue(Date(2008, 3, 1));
     EXPECT_EQ(gridRows(w),
         QStringList({QStringLiteral("||Saldo Inicial...||||1.000,00"),
             n(mar) + QStringLiteral("|01/03/2008|Marzo|||50,00|1.050,00"),
             n(apr) + QStringLiteral("|01/04/2008|Abril||0,50||1.050,50")}));
-    EXPECT_TRUE(w.Dtdata1->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(pickerOf(w, "Dtdata1")->isAncestorOf(QApplication::focusWidget()));
 
     // A range without movements hides the grid; its picture brings the year's bound back.
-    w.Dtdata2->setValue(Date(2008, 3, 31));
-    w.Dtdata1->setValue(Date(2008, 3, 2));
-    EXPECT_FALSE(w.DbGrid1->isVisible());
-    EXPECT_EQ(w.DbGrid1->rowCount(), 1);
-    w.Toolbar7->click();
-    EXPECT_EQ(w.Dtdata1->value(), Date(2008, 1, 1));
-    EXPECT_TRUE(w.DbGrid1->isVisible());
+    pickerOf(w, "Dtdata2")->setValue(Date(2008, 3, 31));
+    pickerOf(w, "Dtdata1")->setValue(Date(2008, 3, 2));
+    EXPECT_FALSE(gridOf(w, "DbGrid1")->isVisible());
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 1);
+    pictureOf(w, "Toolbar7")->click();
+    EXPECT_EQ(pickerOf(w, "Dtdata1")->value(), Date(2008, 1, 1));
+    EXPECT_TRUE(gridOf(w, "DbGrid1")->isVisible());
     EXPECT_EQ(gridRows(w).size(), 3);
-    EXPECT_TRUE(w.Dtdata1->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(pickerOf(w, "Dtdata1")->isAncestorOf(QApplication::focusWidget()));
 
     // The list's picture: no account, the header alone, no message.
-    w.Toolbar1->click();
-    EXPECT_EQ(w.CmbTesoreria->currentIndex(), -1);
-    EXPECT_EQ(w.DbGrid1->rowCount(), 1);
-    EXPECT_EQ(QApplication::focusWidget(), w.CmbTesoreria);
+    pictureOf(w, "Toolbar1")->click();
+    EXPECT_EQ(comboOf(w, "CmbTesoreria")->currentIndex(), -1);
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), comboOf(w, "CmbTesoreria"));
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
@@ -128,8 +128,8 @@ TEST_F(StatementWindowTest, ReopeningKeepsTheAccountByKeyAndBuildsAfresh)
 {
     threeMovements();
     FormConsEXTRACTO &w = open();
-    pick(w.CmbTesoreria, QStringLiteral("BANCO NORTE"));
-    w.Dtdata1->setValue(Date(2008, 3, 1));
+    pick(comboOf(w, "CmbTesoreria"), QStringLiteral("BANCO NORTE"));
+    pickerOf(w, "Dtdata1")->setValue(Date(2008, 3, 1));
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
 
@@ -137,8 +137,8 @@ TEST_F(StatementWindowTest, ReopeningKeepsTheAccountByKeyAndBuildsAfresh)
         QStringLiteral("UPDATE entidades SET entidad = 'Banco Sur' WHERE Id = ?"), {bank});
     const qint32 may = movement(Date(2008, 5, 1), "Mayo", "1", "0");
     open();
-    EXPECT_EQ(w.CmbTesoreria->currentText(), QStringLiteral("BANCO SUR"));
-    EXPECT_EQ(w.Dtdata1->value(), Date(2008, 3, 1));
+    EXPECT_EQ(comboOf(w, "CmbTesoreria")->currentText(), QStringLiteral("BANCO SUR"));
+    EXPECT_EQ(pickerOf(w, "Dtdata1")->value(), Date(2008, 3, 1));
     const QStringList shown = gridRows(w);
     ASSERT_EQ(shown.size(), 4);
     EXPECT_TRUE(shown.last().startsWith(QString::number(may) + QStringLiteral("|01/05/2008|Mayo")));
@@ -148,20 +148,20 @@ TEST_F(StatementWindowTest, ASearchAskedDuringASearchRunsAfterIt)
 {
     threeMovements();
     FormConsEXTRACTO &w = open();
-    pick(w.CmbTesoreria, QStringLiteral("BANCO NORTE"));
+    pick(comboOf(w, "CmbTesoreria"), QStringLiteral("BANCO NORTE"));
     // Asked while the first search gives the window system its turn.
     QMetaObject::invokeMethod(
         &w,
         [&w] {
-            const QSignalBlocker quiet(w.Dtdata1);
-            w.Dtdata1->setValue(Date(2008, 3, 1));
+            const QSignalBlocker quiet(pickerOf(w, "Dtdata1"));
+            pickerOf(w, "Dtdata1")->setValue(Date(2008, 3, 1));
             w.Busca_Registres(QStringLiteral("Dtdata1"));
         },
         Qt::QueuedConnection);
     w.Busca_Registres(QStringLiteral("Buscar"));
     EXPECT_EQ(gridRows(w).size(), 3); // the opening row, March and April, once
-    EXPECT_EQ(w.DbGrid1->textMatrix(2, 2), QStringLiteral("Marzo"));
-    EXPECT_TRUE(w.Dtdata1->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(2, 2), QStringLiteral("Marzo"));
+    EXPECT_TRUE(pickerOf(w, "Dtdata1")->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(StatementWindowTest, DetailPanelFollowsTheCurrentRowWhileShown)
@@ -170,38 +170,38 @@ TEST_F(StatementWindowTest, DetailPanelFollowsTheCurrentRowWhileShown)
     const qint32 cobro = movement(Date(2008, 2, 1), "Cobro F-1", "100", "0", [&](auto &m) { m.cliente = cli; });
     const qint32 pago = movement(Date(2008, 2, 2), "Comisión", "0", "3", [&](auto &m) { m.proveedor = 4711; });
     FormConsEXTRACTO &w = open();
-    pick(w.CmbTesoreria, QStringLiteral("BANCO NORTE"));
-    QAction *more = w.button(QStringLiteral("masinfo"));
+    pick(comboOf(w, "CmbTesoreria"), QStringLiteral("BANCO NORTE"));
+    QAction *more = commandOf(w, "masinfo");
     const QString account = QStringLiteral("(57.") + QString::number(bank) + QStringLiteral(")  Banco Norte");
 
     // Hidden: moving changes nothing.
-    w.DbGrid1->setRow(2);
-    EXPECT_TRUE(w.MesFrame->isHidden());
+    gridOf(w, "DbGrid1")->setRow(2);
+    EXPECT_TRUE(frameOf(w, "MesFrame")->isHidden());
     EXPECT_EQ(panel(w), QStringList(6, QString()));
 
     more->trigger();
-    ASSERT_FALSE(w.MesFrame->isHidden());
+    ASSERT_FALSE(frameOf(w, "MesFrame")->isHidden());
     EXPECT_EQ(panel(w),
         QStringList({QString::number(cobro), QStringLiteral("100,00"), account,
             QStringLiteral("Ana Ruiz  (430.") + QString::number(cli) + QLatin1Char(')'), QStringLiteral("100,00"),
             QStringLiteral("Cobro F-1")}));
-    w.DbGrid1->setRow(3);
+    gridOf(w, "DbGrid1")->setRow(3);
     EXPECT_EQ(panel(w),
         QStringList({QString::number(pago), QStringLiteral("3,00"), QStringLiteral("  (400.4711)"), account,
             QStringLiteral("3,00"), QStringLiteral("Comisión")}));
     // The opening row blanks it and shows nothing.
-    w.DbGrid1->setRow(1);
+    gridOf(w, "DbGrid1")->setRow(1);
     EXPECT_EQ(panel(w), QStringList(6, QString()));
 
     // A search ending with the button down shows the last movement.
-    w.button(QStringLiteral("Buscar"))->trigger();
-    EXPECT_FALSE(w.MesFrame->isHidden());
-    EXPECT_EQ(w.lblID->text(), QString::number(pago));
+    commandOf(w, "Buscar")->trigger();
+    EXPECT_FALSE(frameOf(w, "MesFrame")->isHidden());
+    EXPECT_EQ(labelOf(w, "lblID")->text(), QString::number(pago));
 
-    w.btn_Mes_close->click();
-    EXPECT_TRUE(w.MesFrame->isHidden());
+    pictureOf(w, "btn_Mes_close")->click();
+    EXPECT_TRUE(frameOf(w, "MesFrame")->isHidden());
     EXPECT_FALSE(more->isChecked());
-    w.DbGrid1->setRow(2);
+    gridOf(w, "DbGrid1")->setRow(2);
     EXPECT_EQ(panel(w), QStringList(6, QString()));
 }
 
@@ -225,33 +225,33 @@ TEST_F(StatementWindowTest, ReopeningAMovementFromTheGrid)
         shell::TextRoutine([&](const QString &number) { disbursements << number; }));
     MsgBoxRecorder messages;
     FormConsEXTRACTO &w = open();
-    pick(w.CmbTesoreria, QStringLiteral("BANCO NORTE"));
-    ASSERT_EQ(w.DbGrid1->rowCount(), 6);
+    pick(comboOf(w, "CmbTesoreria"), QStringLiteral("BANCO NORTE"));
+    ASSERT_EQ(gridOf(w, "DbGrid1")->rowCount(), 6);
 
     // The opening row reaches nothing.
-    w.DbGrid1->setRow(1);
-    w.button(QStringLiteral("Modificar"))->trigger();
-    QTest::keyClick(w.DbGrid1, Qt::Key_Return);
+    gridOf(w, "DbGrid1")->setRow(1);
+    commandOf(w, "Modificar")->trigger();
+    QTest::keyClick(gridOf(w, "DbGrid1"), Qt::Key_Return);
     EXPECT_TRUE(messages.texts().isEmpty());
 
     // The collection and its return are refused.
     for (int row : {2, 3}) {
-        w.DbGrid1->setRow(row);
-        w.DbGrid1->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(w.DbGrid1, Qt::Key_Return);
+        gridOf(w, "DbGrid1")->setRow(row);
+        gridOf(w, "DbGrid1")->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(gridOf(w, "DbGrid1"), Qt::Key_Return);
     }
     EXPECT_EQ(messages.texts(), QStringList({str(6751), str(6751)}));
     EXPECT_TRUE(disbursements.isEmpty());
 
-    w.DbGrid1->setRow(4);
-    w.button(QStringLiteral("Modificar"))->trigger();
+    gridOf(w, "DbGrid1")->setRow(4);
+    commandOf(w, "Modificar")->trigger();
     EXPECT_EQ(disbursements, QStringList({QStringLiteral("7")}));
 
-    w.DbGrid1->setRow(5);
-    w.button(QStringLiteral("Modificar"))->trigger();
+    gridOf(w, "DbGrid1")->setRow(5);
+    commandOf(w, "Modificar")->trigger();
     treasury::FrmTesoreriaOtros &entryWindow = forms::form<treasury::FrmTesoreriaOtros>();
-    EXPECT_EQ(entryWindow.lblOrdre->caption(), QStringLiteral("1"));
-    EXPECT_EQ(entryWindow.txtImporte->text(), QStringLiteral("250"));
+    EXPECT_EQ(control<forms::Label>(entryWindow, "lblOrdre")->caption(), QStringLiteral("1"));
+    EXPECT_EQ(editOf(entryWindow, "txtImporte")->text(), QStringLiteral("250"));
     EXPECT_EQ(messages.texts().size(), 2);
     EXPECT_FALSE(forms::isBusyPointer());
 }
@@ -261,7 +261,7 @@ TEST_F(StatementWindowTest, FailuresAreToldAndLeaveTheWindowUsable)
     threeMovements();
     MsgBoxRecorder messages;
     FormConsEXTRACTO &w = open();
-    pick(w.CmbTesoreria, QStringLiteral("BANCO NORTE"));
+    pick(comboOf(w, "CmbTesoreria"), QStringLiteral("BANCO NORTE"));
     const std::vector<std::string> built = statement();
     ASSERT_EQ(built.size(), 3u);
 
@@ -269,12 +269,12 @@ TEST_F(StatementWindowTest, FailuresAreToldAndLeaveTheWindowUsable)
     movement(Date(2008, 5, 1), "Mayo", "1", "0");
     dao::Database::open(tesorer()).execute(QStringLiteral(
         "CREATE TRIGGER refuse BEFORE INSERT ON movimientos_extracto BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    w.button(QStringLiteral("Buscar"))->trigger();
+    commandOf(w, "Buscar")->trigger();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_TRUE(messages.texts().front().startsWith(QStringLiteral("ERROR: ")));
     EXPECT_EQ(messages.messages().front().style & 0xF0, forms::vbCritical);
     EXPECT_EQ(statement(), built);
-    EXPECT_EQ(w.DbGrid1->rowCount(), 1);
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 1);
     EXPECT_FALSE(forms::isBusyPointer());
     messages.clear();
 
@@ -296,7 +296,7 @@ TEST_F(StatementWindowTest, PrintGivesTheReportTheAccountAndTheYearsOpeningBalan
     control.setFormula(40, QStringLiteral("left= 'over'"));
 
     // No account: the search's warning, then nothing, the pointer back.
-    w.button(QStringLiteral("Imprimir"))->trigger();
+    commandOf(w, "Imprimir")->trigger();
     EXPECT_EQ(messages.texts(), QStringList({str(6750)}));
     EXPECT_FALSE(forms::isBusyPointer());
     EXPECT_TRUE(control.reportFileName().isEmpty());
@@ -305,10 +305,10 @@ TEST_F(StatementWindowTest, PrintGivesTheReportTheAccountAndTheYearsOpeningBalan
 
     // No printer: the report is set up, 6640 told, nothing run.
     shell::installPrinterCheck([] { return false; });
-    pick(w.CmbTesoreria, QStringLiteral("BANCO NORTE"));
-    w.Dtdata1->setValue(Date(2008, 3, 1));
+    pick(comboOf(w, "CmbTesoreria"), QStringLiteral("BANCO NORTE"));
+    pickerOf(w, "Dtdata1")->setValue(Date(2008, 3, 1));
     shell::app().year.Moneda = QStringLiteral("Ptes.");
-    w.button(QStringLiteral("Imprimir"))->trigger();
+    commandOf(w, "Imprimir")->trigger();
     EXPECT_EQ(messages.texts(), QStringList({str(6640)}));
     EXPECT_FALSE(forms::isBusyPointer());
     EXPECT_EQ(control.formula(1), QStringLiteral("lbl_titulo= 'Consulta extracto de cuentas: BANCO NORTE'"));

@@ -75,15 +75,15 @@ TEST_F(TreasuryListsTest, AccentedNamesComeInTheSpanishOrderInEveryList)
         std::function<ComboBox *()> box;
     };
     const Case cases[] = {
-        {"collections: clients", [&] { return open<treasury::FormCarteraCobrar>().CmbParties; }},
-        {"collections: accounts", [&] { return open<treasury::FormCarteraCobrar>().cmbEntitats; }},
-        {"payments: suppliers", [&] { return open<treasury::FormCarteraPagar>().CmbParties; }},
-        {"overview: clients", [&] { return open<treasury::FormCarteraRecibos>().CmbClients; }},
-        {"overview: suppliers", [&] { return open<treasury::FormCarteraRecibos>().CmbProveidors; }},
-        {"other movement: cash and banks", [&] { return open<FrmTesoreriaOtros>().cmbSaleTesoreria; }},
-        {"other movement: other accounts", [&] { return open<FrmTesoreriaOtros>().cmbEntraOtrasCuentas; }},
-        {"other movements query: accounts", [&] { return open<treasury::FormConsOtros>().CmbCuenta; }},
-        {"statement: accounts", [&] { return open<treasury::FormConsEXTRACTO>().CmbTesoreria; }},
+        {"collections: clients", [&] { return comboOf(open<treasury::FormCarteraCobrar>(), "CmbClients"); }},
+        {"collections: accounts", [&] { return comboOf(open<treasury::FormCarteraCobrar>(), "cmbEntitats"); }},
+        {"payments: suppliers", [&] { return comboOf(open<treasury::FormCarteraPagar>(), "CmbProveidors"); }},
+        {"overview: clients", [&] { return comboOf(open<treasury::FormCarteraRecibos>(), "CmbClients"); }},
+        {"overview: suppliers", [&] { return comboOf(open<treasury::FormCarteraRecibos>(), "CmbProveidors"); }},
+        {"other movement: cash and banks", [&] { return comboOf(open<FrmTesoreriaOtros>(), "cmbSaleTesoreria"); }},
+        {"other movement: other accounts", [&] { return comboOf(open<FrmTesoreriaOtros>(), "cmbEntraOtrasCuentas"); }},
+        {"other movements query: accounts", [&] { return comboOf(open<treasury::FormConsOtros>(), "CmbCuenta"); }},
+        {"statement: accounts", [&] { return comboOf(open<treasury::FormConsEXTRACTO>(), "CmbTesoreria"); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.list);
@@ -101,26 +101,26 @@ TEST_F(TreasuryListsTest, OfTwoAccountsOfOneNameThePickedOneStaysThroughARefill)
     const qint32 second = addBank(QStringLiteral("Caja"));
     const qint32 socios = addOther(QStringLiteral("Socios"));
     FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
-    w.Fecha->setValue(Date(2008, 5, 2));
-    FrmTesoreriaOtros::chooseByKey(w.cmbSaleTesoreria, second);
-    FrmTesoreriaOtros::chooseByKey(w.cmbEntraOtrasCuentas, socios);
+    pickerOf(w, "Fecha")->setValue(Date(2008, 5, 2));
+    FrmTesoreriaOtros::chooseByKey(comboOf(w, "cmbSaleTesoreria"), second);
+    FrmTesoreriaOtros::chooseByKey(comboOf(w, "cmbEntraOtrasCuentas"), socios);
     // An account added meanwhile makes the activation's refill read other lines.
     addBank(QStringLiteral("Banco Nuevo"));
     w.Omple_Llistes();
-    EXPECT_EQ(w.cmbSaleTesoreria->itemValue(w.cmbSaleTesoreria->currentIndex()), second);
-    w.txtConcepte->setText(QStringLiteral("Aportación"));
-    w.txtImporte->setText(QStringLiteral("10"));
-    w.btnContabilizar->click();
+    EXPECT_EQ(comboOf(w, "cmbSaleTesoreria")->itemValue(comboOf(w, "cmbSaleTesoreria")->currentIndex()), second);
+    editOf(w, "txtConcepte")->setText(QStringLiteral("Aportación"));
+    editOf(w, "txtImporte")->setText(QStringLiteral("10"));
+    buttonOf(w, "btnContabilizar")->click();
     EXPECT_EQ(entries(),
         std::vector<std::string>(
             {"1|2008-05-02|Aportación|10|" + std::to_string(second) + "|0|0|" + std::to_string(socios)}));
 
     // The statement keeps its own the same way.
     treasury::FormConsEXTRACTO &statement = open<treasury::FormConsEXTRACTO>();
-    statement.CmbTesoreria->setCurrentIndex(shell::indexOfKey(statement.CmbTesoreria, first));
+    comboOf(statement, "CmbTesoreria")->setCurrentIndex(shell::indexOfKey(comboOf(statement, "CmbTesoreria"), first));
     addBank(QStringLiteral("Banco Otro"));
     statement.OMPLE_LLISTA_Entitats();
-    EXPECT_EQ(statement.CmbTesoreria->itemValue(statement.CmbTesoreria->currentIndex()), first);
+    EXPECT_EQ(comboOf(statement, "CmbTesoreria")->itemValue(comboOf(statement, "CmbTesoreria")->currentIndex()), first);
 }
 
 TEST_F(TreasuryListsTest, OfTwoClientsOfOneNameTheChosenOneFiltersThePendingList)
@@ -132,10 +132,10 @@ TEST_F(TreasuryListsTest, OfTwoClientsOfOneNameTheChosenOneFiltersThePendingList
     const qint32 ofOne = receivable("10", "0", QStringLiteral("A"), one);
     const qint32 ofTwo = receivable("20", "0", QStringLiteral("B"), two);
     treasury::FormCarteraCobrar &w = open<treasury::FormCarteraCobrar>();
-    w.CmbParties->setCurrentIndex(shell::indexOfKey(w.CmbParties, two));
-    EXPECT_EQ(rowOf(w.DbGrid1, ofTwo), 1);
-    EXPECT_EQ(rowOf(w.DbGrid1, ofOne), -1);
-    EXPECT_EQ(w.DbGrid1->rowCount(), 2);
+    comboOf(w, "CmbClients")->setCurrentIndex(shell::indexOfKey(comboOf(w, "CmbClients"), two));
+    EXPECT_EQ(rowOf(gridOf(w, "DbGrid1"), ofTwo), 1);
+    EXPECT_EQ(rowOf(gridOf(w, "DbGrid1"), ofOne), -1);
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 2);
 }
 
 class PesetaYearTest : public TreasuryListsTest {
@@ -170,13 +170,13 @@ TEST_F(PesetaYearTest, ThePortfolioStagesTheWholePesetasTyped)
             : static_cast<PortfolioWindow &>(open<treasury::FormCarteraPagar>());
         const qint32 id = c.side == Side::Receivables ? receivable("5000") : payable("5000");
         w.Omple_Llistes();
-        w.DbGrid1->setRow(rowOf(w.DbGrid1, id));
-        w.txtCobrar->clear();
-        QTest::keyClicks(w.txtCobrar, QString::fromLatin1(c.typed));
+        gridOf(w, "DbGrid1")->setRow(rowOf(gridOf(w, "DbGrid1"), id));
+        editOf(w, "txtCobrar")->clear();
+        QTest::keyClicks(editOf(w, "txtCobrar"), QString::fromLatin1(c.typed));
         MsgBoxRecorder messages;
-        w.button(QStringLiteral("un"))->trigger();
+        commandOf(w, "un")->trigger();
         EXPECT_EQ(staging(id), c.staged);
-        EXPECT_EQ(w.txtCobrar->text(), QString::fromLatin1(c.boxAfter));
+        EXPECT_EQ(editOf(w, "txtCobrar")->text(), QString::fromLatin1(c.boxAfter));
         EXPECT_EQ(messages.texts(), c.message ? QStringList {str(c.message)} : QStringList {});
         treasury::unstageAll(ctx(), c.side);
     }
@@ -201,29 +201,29 @@ TEST_F(PesetaYearTest, AnOtherMovementSavesTheWholePesetasShownAndSavesThemAgain
         for (const qint32 asiento : {1, 2})
             treasury::deleteOtherMovement(ctx(), asiento);
         FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
-        w.Fecha->setValue(Date(2008, 5, 2));
+        pickerOf(w, "Fecha")->setValue(Date(2008, 5, 2));
         if (c.road == Road::Reopened) {
             save(entry(Date(2008, 5, 2), "Uno", "1234", bank, 0, 0, socios));
             treasury::Modifica_Moviment_Otros(QStringLiteral("1"));
             // Reopened as the stored number, then shown as an amount once left.
-            EXPECT_EQ(w.txtImporte->text(), QStringLiteral("1234"));
+            EXPECT_EQ(editOf(w, "txtImporte")->text(), QStringLiteral("1234"));
         } else {
-            FrmTesoreriaOtros::chooseByKey(w.cmbSaleTesoreria, bank);
-            FrmTesoreriaOtros::chooseByKey(w.cmbEntraOtrasCuentas, socios);
-            w.txtConcepte->setText(QStringLiteral("Uno"));
-            w.txtImporte->clear();
+            FrmTesoreriaOtros::chooseByKey(comboOf(w, "cmbSaleTesoreria"), bank);
+            FrmTesoreriaOtros::chooseByKey(comboOf(w, "cmbEntraOtrasCuentas"), socios);
+            editOf(w, "txtConcepte")->setText(QStringLiteral("Uno"));
+            editOf(w, "txtImporte")->clear();
         }
-        w.txtImporte->setFocus(Qt::OtherFocusReason);
+        editOf(w, "txtImporte")->setFocus(Qt::OtherFocusReason);
         if (c.road != Road::Reopened)
-            QTest::keyClicks(w.txtImporte, QStringLiteral("1234"));
+            QTest::keyClicks(editOf(w, "txtImporte"), QStringLiteral("1234"));
         MsgBoxRecorder messages;
         if (c.road == Road::Enter) {
-            QTest::keyClick(w.txtImporte, Qt::Key_Return);
+            QTest::keyClick(editOf(w, "txtImporte"), Qt::Key_Return);
         } else {
             // The click takes the focus from the amount, which shows "1.234" before the save reads it.
-            w.btnContabilizar->setFocus(Qt::MouseFocusReason);
-            EXPECT_EQ(w.txtImporte->text(), QStringLiteral("1.234"));
-            QTest::mouseClick(w.btnContabilizar, Qt::LeftButton);
+            buttonOf(w, "btnContabilizar")->setFocus(Qt::MouseFocusReason);
+            EXPECT_EQ(editOf(w, "txtImporte")->text(), QStringLiteral("1.234"));
+            QTest::mouseClick(buttonOf(w, "btnContabilizar"), Qt::LeftButton);
         }
         EXPECT_TRUE(messages.texts().isEmpty());
         EXPECT_EQ(entries(),
@@ -232,8 +232,8 @@ TEST_F(PesetaYearTest, AnOtherMovementSavesTheWholePesetasShownAndSavesThemAgain
         EXPECT_EQ(legs(),
             std::vector<std::string>(
                 {"2008-05-02|" + std::to_string(bank) + "|" + std::to_string(socios) + "|1|Uno|0|1234"}));
-        const int last = w.ListRegistres->rowCount() - 1;
-        EXPECT_EQ(w.ListRegistres->textMatrix(last, 4), QStringLiteral("1.234"));
+        const int last = gridOf(w, "ListRegistres")->rowCount() - 1;
+        EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(last, 4), QStringLiteral("1.234"));
         w.unloadForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

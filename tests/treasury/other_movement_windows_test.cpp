@@ -52,12 +52,12 @@ protected:
     // A bank-to-other entry typed and saved with Enter in the amount box.
     static void typeEntry(FrmTesoreriaOtros &w, const QString &concepto, const QString &typedAmount)
     {
-        pick(w.cmbSaleTesoreria, QStringLiteral("BANCO NORTE"));
-        pick(w.cmbEntraOtrasCuentas, QStringLiteral("SOCIOS"));
-        w.txtConcepte->setText(concepto);
-        w.txtImporte->setFocus(Qt::OtherFocusReason);
-        w.txtImporte->setText(typedAmount);
-        QTest::keyClick(w.txtImporte, Qt::Key_Return);
+        pick(comboOf(w, "cmbSaleTesoreria"), QStringLiteral("BANCO NORTE"));
+        pick(comboOf(w, "cmbEntraOtrasCuentas"), QStringLiteral("SOCIOS"));
+        editOf(w, "txtConcepte")->setText(concepto);
+        editOf(w, "txtImporte")->setFocus(Qt::OtherFocusReason);
+        editOf(w, "txtImporte")->setText(typedAmount);
+        QTest::keyClick(editOf(w, "txtImporte"), Qt::Key_Return);
     }
     static QString status() { return forms::statusPanels().text(forms::StatusPanels::Status); }
 
@@ -67,7 +67,7 @@ protected:
 TEST_F(OtherMovementWindowsTest, SaveChecksInOrderWithTheirMessagesAndFocus)
 {
     FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
-    w.Fecha->setValue(Date(2008, 7, 10));
+    pickerOf(w, "Fecha")->setValue(Date(2008, 7, 10));
     forms::form<shell::blockmes>().chkmesos[7]->setChecked(true);
     struct Step {
         const char *what;
@@ -77,19 +77,22 @@ TEST_F(OtherMovementWindowsTest, SaveChecksInOrderWithTheirMessagesAndFocus)
     };
     const Step steps[] = {
         {"nothing chosen", [] {}, 6730, nullptr},
-        {"leaving side only", [&] { pick(w.cmbSaleOtrasCuentas, QStringLiteral("SOCIOS")); }, 6731, nullptr},
-        {"no concept", [&] { pick(w.cmbEntraTesoreria, QStringLiteral("BANCO NORTE")); }, 6733, w.txtConcepte},
-        {"no amount", [&] { w.txtConcepte->setText(QStringLiteral("Aportación")); }, 6732, w.txtImporte},
-        {"a lone minus", [&] { w.txtImporte->setText(QStringLiteral("-")); }, 6732, w.txtImporte},
-        {"zero", [&] { w.txtImporte->setText(QStringLiteral("0,00")); }, 6732, w.txtImporte},
-        {"locked month", [&] { w.txtImporte->setText(QStringLiteral("-20")); }, 622, w.Fecha},
+        {"leaving side only", [&] { pick(comboOf(w, "cmbSaleOtrasCuentas"), QStringLiteral("SOCIOS")); }, 6731,
+            nullptr},
+        {"no concept", [&] { pick(comboOf(w, "cmbEntraTesoreria"), QStringLiteral("BANCO NORTE")); }, 6733,
+            editOf(w, "txtConcepte")},
+        {"no amount", [&] { editOf(w, "txtConcepte")->setText(QStringLiteral("Aportación")); }, 6732,
+            editOf(w, "txtImporte")},
+        {"a lone minus", [&] { editOf(w, "txtImporte")->setText(QStringLiteral("-")); }, 6732, editOf(w, "txtImporte")},
+        {"zero", [&] { editOf(w, "txtImporte")->setText(QStringLiteral("0,00")); }, 6732, editOf(w, "txtImporte")},
+        {"locked month", [&] { editOf(w, "txtImporte")->setText(QStringLiteral("-20")); }, 622, pickerOf(w, "Fecha")},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
         s.fill();
         MsgBoxRecorder messages;
-        w.btnContabilizar->setFocus(Qt::OtherFocusReason);
-        w.btnContabilizar->click();
+        buttonOf(w, "btnContabilizar")->setFocus(Qt::OtherFocusReason);
+        buttonOf(w, "btnContabilizar")->click();
         ASSERT_EQ(messages.texts(), QStringList {str(s.message)});
         EXPECT_EQ(messages.messages().front().style, s.message == 622 ? forms::vbInformation : forms::vbCritical);
         if (s.focus) {
@@ -99,7 +102,7 @@ TEST_F(OtherMovementWindowsTest, SaveChecksInOrderWithTheirMessagesAndFocus)
     }
     forms::form<shell::blockmes>().chkmesos[7]->setChecked(false);
     MsgBoxRecorder messages;
-    w.btnContabilizar->click();
+    buttonOf(w, "btnContabilizar")->click();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(entries(),
         std::vector<std::string>(
@@ -109,30 +112,30 @@ TEST_F(OtherMovementWindowsTest, SaveChecksInOrderWithTheirMessagesAndFocus)
 TEST_F(OtherMovementWindowsTest, EnterInTheAmountSavesAndAddsAJournalLine)
 {
     FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
-    w.Fecha->setValue(Date(2008, 5, 2));
+    pickerOf(w, "Fecha")->setValue(Date(2008, 5, 2));
     typeEntry(w, QStringLiteral("O'Neill +5%"), QStringLiteral("1234,5"));
     EXPECT_EQ(entries(),
         std::vector<std::string>(
             {"1|2008-05-02|O'Neill +5%|1234.5|" + std::to_string(bank) + "|0|0|" + std::to_string(socios)}));
-    ASSERT_EQ(w.ListRegistres->rowCount(), 2);
-    const QStringList line {w.ListRegistres->textMatrix(1, 0), w.ListRegistres->textMatrix(1, 1),
-        w.ListRegistres->textMatrix(1, 2), w.ListRegistres->textMatrix(1, 3), w.ListRegistres->textMatrix(1, 4),
-        w.ListRegistres->textMatrix(1, 5)};
+    ASSERT_EQ(gridOf(w, "ListRegistres")->rowCount(), 2);
+    const forms::FlexGrid *journal = gridOf(w, "ListRegistres");
+    const QStringList line {journal->textMatrix(1, 0), journal->textMatrix(1, 1), journal->textMatrix(1, 2),
+        journal->textMatrix(1, 3), journal->textMatrix(1, 4), journal->textMatrix(1, 5)};
     EXPECT_EQ(line,
         QStringList({QStringLiteral("1"), QStringLiteral("SOCIOS"), QStringLiteral("02/05/2008"),
             QStringLiteral("O'Neill +5%"), QStringLiteral("1.234,50"), QStringLiteral("BANCO NORTE")}));
-    EXPECT_EQ(w.ListRegistres->cell(1, 0).foreColor(), 0xFF0000U);
+    EXPECT_EQ(gridOf(w, "ListRegistres")->cell(1, 0).foreColor(), 0xFF0000U);
     // Cleared for the next entry, which keeps the date.
     EXPECT_FALSE(w.entryInProgress());
-    EXPECT_EQ(w.Fecha->value(), Date(2008, 5, 2));
+    EXPECT_EQ(pickerOf(w, "Fecha")->value(), Date(2008, 5, 2));
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.isEnabled());
     // A key that makes the amount no amount empties the box at once; "-" may begin one.
-    w.txtImporte->setFocus(Qt::OtherFocusReason);
-    QTest::keyClicks(w.txtImporte, QStringLiteral("-"));
-    EXPECT_EQ(w.txtImporte->text(), QStringLiteral("-"));
-    QTest::keyClicks(w.txtImporte, QStringLiteral("x"));
-    EXPECT_TRUE(w.txtImporte->text().isEmpty());
+    editOf(w, "txtImporte")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(editOf(w, "txtImporte"), QStringLiteral("-"));
+    EXPECT_EQ(editOf(w, "txtImporte")->text(), QStringLiteral("-"));
+    QTest::keyClicks(editOf(w, "txtImporte"), QStringLiteral("x"));
+    EXPECT_TRUE(editOf(w, "txtImporte")->text().isEmpty());
 }
 
 TEST_F(OtherMovementWindowsTest, TheMenuRoutinesOpenBothWindows)
@@ -160,33 +163,33 @@ TEST_F(OtherMovementWindowsTest, AFailedSaveSaysSoAndKeepsTheEntry)
     EXPECT_TRUE(messages.texts().front().startsWith(QStringLiteral("ERROR: ")));
     EXPECT_EQ(messages.messages().front().style, forms::vbCritical);
     EXPECT_TRUE(entries().empty());
-    EXPECT_EQ(w.txtConcepte->text(), QStringLiteral("Uno"));
+    EXPECT_EQ(editOf(w, "txtConcepte")->text(), QStringLiteral("Uno"));
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_TRUE(w.lblproces->text().isEmpty());
-    EXPECT_EQ(w.ListRegistres->rowCount(), 1);
+    EXPECT_TRUE(labelOf(w, "lblproces")->text().isEmpty());
+    EXPECT_EQ(gridOf(w, "ListRegistres")->rowCount(), 1);
 }
 
 TEST_F(OtherMovementWindowsTest, OnlyAUsersPickClearsTheOtherListOfItsSide)
 {
     FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
-    pick(w.cmbSaleOtrasCuentas, QStringLiteral("SOCIOS"));
-    pick(w.cmbEntraOtrasCuentas, QStringLiteral("SOCIOS"));
-    pick(w.cmbSaleTesoreria, QStringLiteral("BANCO NORTE"));
-    EXPECT_EQ(w.cmbSaleOtrasCuentas->currentIndex(), -1);
-    EXPECT_EQ(w.cmbEntraOtrasCuentas->currentText(), QStringLiteral("SOCIOS"));
+    pick(comboOf(w, "cmbSaleOtrasCuentas"), QStringLiteral("SOCIOS"));
+    pick(comboOf(w, "cmbEntraOtrasCuentas"), QStringLiteral("SOCIOS"));
+    pick(comboOf(w, "cmbSaleTesoreria"), QStringLiteral("BANCO NORTE"));
+    EXPECT_EQ(comboOf(w, "cmbSaleOtrasCuentas")->currentIndex(), -1);
+    EXPECT_EQ(comboOf(w, "cmbEntraOtrasCuentas")->currentText(), QStringLiteral("SOCIOS"));
     // A choice made by the program leaves the other list alone.
-    FrmTesoreriaOtros::chooseByKey(w.cmbSaleOtrasCuentas, socios);
-    EXPECT_EQ(w.cmbSaleTesoreria->currentText(), QStringLiteral("BANCO NORTE"));
+    FrmTesoreriaOtros::chooseByKey(comboOf(w, "cmbSaleOtrasCuentas"), socios);
+    EXPECT_EQ(comboOf(w, "cmbSaleTesoreria")->currentText(), QStringLiteral("BANCO NORTE"));
     // A clear button empties only its own list.
-    w.clearSaleOtrasCuentas->click();
-    EXPECT_EQ(w.cmbSaleOtrasCuentas->currentIndex(), -1);
-    EXPECT_EQ(w.cmbSaleTesoreria->currentText(), QStringLiteral("BANCO NORTE"));
+    pictureOf(w, "clearSaleOtrasCuentas")->click();
+    EXPECT_EQ(comboOf(w, "cmbSaleOtrasCuentas")->currentIndex(), -1);
+    EXPECT_EQ(comboOf(w, "cmbSaleTesoreria")->currentText(), QStringLiteral("BANCO NORTE"));
     // A refill keeps each choice by its key, also after a rename.
     dao::Database::open(tesorer()).execute(
         QStringLiteral("UPDATE entidades SET entidad = 'Banco Sur' WHERE Id = ?"), {bank});
     w.Omple_Llistes();
-    EXPECT_EQ(w.cmbSaleTesoreria->currentText(), QStringLiteral("BANCO SUR"));
-    EXPECT_EQ(w.cmbEntraOtrasCuentas->currentText(), QStringLiteral("SOCIOS"));
+    EXPECT_EQ(comboOf(w, "cmbSaleTesoreria")->currentText(), QStringLiteral("BANCO SUR"));
+    EXPECT_EQ(comboOf(w, "cmbEntraOtrasCuentas")->currentText(), QStringLiteral("SOCIOS"));
 }
 
 TEST_F(OtherMovementWindowsTest, DigitsTypedInADateBoxGiveTheDate)
@@ -196,9 +199,9 @@ TEST_F(OtherMovementWindowsTest, DigitsTypedInADateBoxGiveTheDate)
         std::function<forms::DatePicker *()> picker;
     };
     const Box boxes[] = {
-        {"the entry's date", [&] { return open<FrmTesoreriaOtros>().Fecha; }},
-        {"the query's first date", [&] { return open<FormConsOtros>().Dtdata1; }},
-        {"the query's last date", [&] { return open<FormConsOtros>().Dtdata2; }},
+        {"the entry's date", [&] { return pickerOf(open<FrmTesoreriaOtros>(), "Fecha"); }},
+        {"the query's first date", [&] { return pickerOf(open<FormConsOtros>(), "Dtdata1"); }},
+        {"the query's last date", [&] { return pickerOf(open<FormConsOtros>(), "Dtdata2"); }},
     };
     for (const Box &b : boxes) {
         SCOPED_TRACE(b.name);
@@ -223,18 +226,18 @@ TEST_F(OtherMovementWindowsTest, DigitsTypedInADateBoxGiveTheDate)
 TEST_F(OtherMovementWindowsTest, EscapeAsksWithAnEntryThenHides)
 {
     FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
-    w.txtConcepte->setText(QStringLiteral("Uno"));
+    editOf(w, "txtConcepte")->setText(QStringLiteral("Uno"));
     MsgBoxRecorder messages;
     messages.answer({forms::vbNo, forms::vbYes});
-    QTest::keyClick(w.txtConcepte, Qt::Key_Escape);
-    EXPECT_EQ(w.txtConcepte->text(), QStringLiteral("Uno"));
-    QTest::keyClick(w.txtConcepte, Qt::Key_Escape);
+    QTest::keyClick(editOf(w, "txtConcepte"), Qt::Key_Escape);
+    EXPECT_EQ(editOf(w, "txtConcepte")->text(), QStringLiteral("Uno"));
+    QTest::keyClick(editOf(w, "txtConcepte"), Qt::Key_Escape);
     EXPECT_EQ(messages.texts(), QStringList({str(618) + str(25), str(618) + str(25)}));
-    EXPECT_TRUE(w.txtConcepte->text().isEmpty());
+    EXPECT_TRUE(editOf(w, "txtConcepte")->text().isEmpty());
     EXPECT_TRUE(w.isVisible());
     // Nothing in progress (a changed date does not count): hidden, still loaded.
-    w.Fecha->setValue(Date(2008, 2, 3));
-    QTest::keyClick(w.txtConcepte, Qt::Key_Escape);
+    pickerOf(w, "Fecha")->setValue(Date(2008, 2, 3));
+    QTest::keyClick(editOf(w, "txtConcepte"), Qt::Key_Escape);
     EXPECT_EQ(messages.texts().size(), 2);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(w.isLoaded());
@@ -243,36 +246,36 @@ TEST_F(OtherMovementWindowsTest, EscapeAsksWithAnEntryThenHides)
 TEST_F(OtherMovementWindowsTest, AModificationFromTheJournalKeepsTheWindow)
 {
     FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
-    w.Fecha->setValue(Date(2008, 5, 2));
+    pickerOf(w, "Fecha")->setValue(Date(2008, 5, 2));
     typeEntry(w, QStringLiteral("Uno"), QStringLiteral("10"));
     typeEntry(w, QStringLiteral("Dos"), QStringLiteral("20"));
     const auto oldIds = ids("otros_movimientos");
     // A plain cell does nothing; the blue number cell reopens its entry.
-    clickCell(w.ListRegistres, 1, 3);
+    clickCell(gridOf(w, "ListRegistres"), 1, 3);
     EXPECT_FALSE(w.entryInProgress());
-    clickCell(w.ListRegistres, 0, 0);
+    clickCell(gridOf(w, "ListRegistres"), 0, 0);
     EXPECT_FALSE(w.entryInProgress());
-    clickCell(w.ListRegistres, 1, 0);
-    EXPECT_EQ(w.lblOrdre->caption(), QStringLiteral("1"));
-    EXPECT_EQ(w.txtConcepte->text(), QStringLiteral("Uno"));
-    EXPECT_EQ(w.txtImporte->text(), QStringLiteral("10"));
-    EXPECT_EQ(w.lblproces->text(), QStringLiteral("Modificando apunte..."));
+    clickCell(gridOf(w, "ListRegistres"), 1, 0);
+    EXPECT_EQ(control<forms::Label>(w, "lblOrdre")->caption(), QStringLiteral("1"));
+    EXPECT_EQ(editOf(w, "txtConcepte")->text(), QStringLiteral("Uno"));
+    EXPECT_EQ(editOf(w, "txtImporte")->text(), QStringLiteral("10"));
+    EXPECT_EQ(labelOf(w, "lblproces")->text(), QStringLiteral("Modificando apunte..."));
     EXPECT_EQ(status(), str(726));
     EXPECT_EQ(w.OrigenApunt, QStringLiteral("aqui"));
 
-    w.txtImporte->setText(QStringLiteral("15"));
-    w.btnContabilizar->click();
+    editOf(w, "txtImporte")->setText(QStringLiteral("15"));
+    buttonOf(w, "btnContabilizar")->click();
     EXPECT_EQ(entries(),
         std::vector<std::string>({"1|2008-05-02|Uno|15|" + std::to_string(bank) + "|0|0|" + std::to_string(socios),
             "2|2008-05-02|Dos|20|" + std::to_string(bank) + "|0|0|" + std::to_string(socios)}));
     EXPECT_NE(ids("otros_movimientos"), oldIds);
     EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT Otros, H FROM movimientos ORDER BY Otros")),
         std::vector<std::string>({"1|15", "2|20"}));
-    EXPECT_EQ(w.ListRegistres->rowCount(), 4);
-    EXPECT_EQ(w.ListRegistres->textMatrix(3, 0), QStringLiteral("1"));
-    EXPECT_EQ(w.ListRegistres->textMatrix(1, 4), QStringLiteral("10,00"));
+    EXPECT_EQ(gridOf(w, "ListRegistres")->rowCount(), 4);
+    EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(3, 0), QStringLiteral("1"));
+    EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(1, 4), QStringLiteral("10,00"));
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.lblOrdre->caption().isEmpty());
+    EXPECT_TRUE(control<forms::Label>(w, "lblOrdre")->caption().isEmpty());
 }
 
 TEST_F(OtherMovementWindowsTest, ReopeningFromElsewhere)
@@ -292,25 +295,25 @@ TEST_F(OtherMovementWindowsTest, ReopeningFromElsewhere)
     EXPECT_FALSE(w.entryInProgress());
 
     EXPECT_TRUE(shell::callRoutine(shell::routine::ModificaMovimentOtros, QStringLiteral("1")));
-    EXPECT_EQ(w.lblOrdre->caption(), QStringLiteral("1"));
-    EXPECT_EQ(w.Fecha->value(), Date(2008, 3, 4));
-    EXPECT_EQ(w.txtImporte->text(), QStringLiteral("1234,5"));
-    EXPECT_EQ(w.cmbSaleOtrasCuentas->currentText(), QStringLiteral("SOCIOS 2"));
-    EXPECT_EQ(w.cmbEntraTesoreria->currentText(), QStringLiteral("BANCO NORTE"));
-    EXPECT_EQ(w.cmbSaleTesoreria->currentIndex(), -1);
-    EXPECT_EQ(w.cmbEntraOtrasCuentas->currentIndex(), -1);
+    EXPECT_EQ(control<forms::Label>(w, "lblOrdre")->caption(), QStringLiteral("1"));
+    EXPECT_EQ(pickerOf(w, "Fecha")->value(), Date(2008, 3, 4));
+    EXPECT_EQ(editOf(w, "txtImporte")->text(), QStringLiteral("1234,5"));
+    EXPECT_EQ(comboOf(w, "cmbSaleOtrasCuentas")->currentText(), QStringLiteral("SOCIOS 2"));
+    EXPECT_EQ(comboOf(w, "cmbEntraTesoreria")->currentText(), QStringLiteral("BANCO NORTE"));
+    EXPECT_EQ(comboOf(w, "cmbSaleTesoreria")->currentIndex(), -1);
+    EXPECT_EQ(comboOf(w, "cmbEntraOtrasCuentas")->currentIndex(), -1);
     EXPECT_TRUE(messages.texts().isEmpty());
 
     // With an entry in progress: refused, the entry as it was.
-    w.txtConcepte->setText(QStringLiteral("Cambiado"));
+    editOf(w, "txtConcepte")->setText(QStringLiteral("Cambiado"));
     treasury::Modifica_Moviment_Otros(QStringLiteral("1"));
     EXPECT_EQ(messages.texts(),
         QStringList {str(657) + QStringLiteral("\n\n") + str(658) + QStringLiteral("\n\n") + str(659)});
-    EXPECT_EQ(w.txtConcepte->text(), QStringLiteral("Cambiado"));
+    EXPECT_EQ(editOf(w, "txtConcepte")->text(), QStringLiteral("Cambiado"));
     EXPECT_TRUE(w.isVisible());
 
     // Saved: the window hides, back to the window that reopened it.
-    w.btnContabilizar->click();
+    buttonOf(w, "btnContabilizar")->click();
     EXPECT_EQ(entries(),
         std::vector<std::string>(
             {"1|2008-03-04|Cambiado|1234.5|0|" + std::to_string(socios) + "|" + std::to_string(bank) + "|0"}));
@@ -328,10 +331,10 @@ TEST_F(OtherMovementWindowsTest, AnAccountGoneSinceLeavesItsSideEmptyAndTheSaveR
         .execute(QStringLiteral("DELETE FROM Otras WHERE Compte = ?"), {gone});
     w.Omple_Llistes();
     treasury::Modifica_Moviment_Otros(QStringLiteral("1"));
-    EXPECT_EQ(w.cmbSaleTesoreria->currentText(), QStringLiteral("BANCO NORTE"));
-    EXPECT_EQ(w.cmbEntraOtrasCuentas->currentIndex(), -1);
+    EXPECT_EQ(comboOf(w, "cmbSaleTesoreria")->currentText(), QStringLiteral("BANCO NORTE"));
+    EXPECT_EQ(comboOf(w, "cmbEntraOtrasCuentas")->currentIndex(), -1);
     MsgBoxRecorder messages;
-    w.btnContabilizar->click();
+    buttonOf(w, "btnContabilizar")->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6731)});
     EXPECT_EQ(entries().size(), 1U);
 }
@@ -341,51 +344,51 @@ TEST_F(OtherMovementWindowsTest, TheQueryListsDeletesAndKeepsItsFilters)
     save(entry(Date(2008, 3, 15), "Uno", "10", bank, 0, 0, socios));
     save(entry(Date(2008, 4, 1), "Dos", "20", 1, 0, bank, 0));
     FormConsOtros &q = open<FormConsOtros>();
-    ASSERT_TRUE(q.ListRegistres->isVisible());
-    ASSERT_EQ(q.ListRegistres->rowCount(), 3);
-    EXPECT_EQ(q.ListRegistres->textMatrix(1, 1), QStringLiteral("Socios"));
-    EXPECT_EQ(q.ListRegistres->textMatrix(1, 5), QStringLiteral("Banco Norte"));
-    EXPECT_EQ(q.ListRegistres->textMatrix(1, 4), QStringLiteral("10,00"));
-    EXPECT_EQ(q.ListRegistres->textMatrix(2, 1), QStringLiteral("Banco Norte"));
+    ASSERT_TRUE(gridOf(q, "ListRegistres")->isVisible());
+    ASSERT_EQ(gridOf(q, "ListRegistres")->rowCount(), 3);
+    EXPECT_EQ(gridOf(q, "ListRegistres")->textMatrix(1, 1), QStringLiteral("Socios"));
+    EXPECT_EQ(gridOf(q, "ListRegistres")->textMatrix(1, 5), QStringLiteral("Banco Norte"));
+    EXPECT_EQ(gridOf(q, "ListRegistres")->textMatrix(1, 4), QStringLiteral("10,00"));
+    EXPECT_EQ(gridOf(q, "ListRegistres")->textMatrix(2, 1), QStringLiteral("Banco Norte"));
 
     // Text that is no amount lists nothing.
     for (const char *typed : {"-", "1' or 1=1"}) {
-        q.txtImport->setText(QString::fromLatin1(typed));
-        EXPECT_FALSE(q.ListRegistres->isVisible()) << typed;
+        editOf(q, "txtImport")->setText(QString::fromLatin1(typed));
+        EXPECT_FALSE(gridOf(q, "ListRegistres")->isVisible()) << typed;
     }
-    q.txtImport->setText(QStringLiteral("20"));
-    EXPECT_EQ(q.cmbOperacio->currentText(), QStringLiteral("="));
-    ASSERT_EQ(q.ListRegistres->rowCount(), 2);
-    EXPECT_EQ(q.ListRegistres->textMatrix(1, 0), QStringLiteral("2"));
+    editOf(q, "txtImport")->setText(QStringLiteral("20"));
+    EXPECT_EQ(comboOf(q, "cmbOperacio")->currentText(), QStringLiteral("="));
+    ASSERT_EQ(gridOf(q, "ListRegistres")->rowCount(), 2);
+    EXPECT_EQ(gridOf(q, "ListRegistres")->textMatrix(1, 0), QStringLiteral("2"));
 
     // Hidden and shown again, the filters stand.
-    QTest::keyClick(q.ListRegistres, Qt::Key_Escape);
+    QTest::keyClick(gridOf(q, "ListRegistres"), Qt::Key_Escape);
     EXPECT_FALSE(q.isVisible());
     open<FormConsOtros>();
-    EXPECT_EQ(q.txtImport->text(), QStringLiteral("20"));
-    ASSERT_EQ(q.ListRegistres->rowCount(), 2);
+    EXPECT_EQ(editOf(q, "txtImport")->text(), QStringLiteral("20"));
+    ASSERT_EQ(gridOf(q, "ListRegistres")->rowCount(), 2);
 
     // Delete asks with the entry's number and date; No keeps it, Yes removes it with its legs.
     MsgBoxRecorder messages;
     messages.answer({forms::vbNo, forms::vbYes});
-    QTest::keyClick(q.ListRegistres, Qt::Key_Delete);
+    QTest::keyClick(gridOf(q, "ListRegistres"), Qt::Key_Delete);
     EXPECT_EQ(entries().size(), 2U);
-    QTest::keyClick(q.ListRegistres, Qt::Key_Delete);
+    QTest::keyClick(gridOf(q, "ListRegistres"), Qt::Key_Delete);
     EXPECT_EQ(messages.texts(),
         QStringList(
             {str(815) + QStringLiteral("\n\n(2) 01/04/2008"), str(815) + QStringLiteral("\n\n(2) 01/04/2008")}));
     EXPECT_EQ(entries().size(), 1U);
     EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT Otros FROM movimientos")), std::vector<std::string>({"1"}));
-    EXPECT_FALSE(q.ListRegistres->isVisible());
+    EXPECT_FALSE(gridOf(q, "ListRegistres")->isVisible());
 
     // The account filter: either other-account side.
-    q.Toolbar4->click();
-    ASSERT_EQ(q.ListRegistres->rowCount(), 2);
-    const int index = q.CmbCuenta->findText(QStringLiteral("SOCIOS"));
+    pictureOf(q, "Toolbar4")->click();
+    ASSERT_EQ(gridOf(q, "ListRegistres")->rowCount(), 2);
+    const int index = comboOf(q, "CmbCuenta")->findText(QStringLiteral("SOCIOS"));
     ASSERT_GE(index, 0);
-    q.CmbCuenta->setCurrentIndex(index);
+    comboOf(q, "CmbCuenta")->setCurrentIndex(index);
     q.Busca_Registres(QString());
-    EXPECT_EQ(q.ListRegistres->rowCount(), 2);
+    EXPECT_EQ(gridOf(q, "ListRegistres")->rowCount(), 2);
 }
 
 TEST_F(OtherMovementWindowsTest, ARefusedDeletionIsToldAndTheEntryStays)
@@ -396,14 +399,14 @@ TEST_F(OtherMovementWindowsTest, ARefusedDeletionIsToldAndTheEntryStays)
     FormConsOtros &q = open<FormConsOtros>();
     MsgBoxRecorder messages;
     messages.answer(forms::vbYes);
-    QTest::keyClick(q.ListRegistres, Qt::Key_Delete);
+    QTest::keyClick(gridOf(q, "ListRegistres"), Qt::Key_Delete);
     ASSERT_EQ(messages.texts().size(), 2);
     EXPECT_TRUE(messages.texts().back().startsWith(str(9807)));
     EXPECT_FALSE(messages.texts().back().contains(QStringLiteral("DELETE"), Qt::CaseInsensitive));
     EXPECT_EQ(entries().size(), 1U);
     EXPECT_EQ(legs().size(), 1U);
-    EXPECT_TRUE(q.ListRegistres->isVisible());
-    EXPECT_EQ(q.ListRegistres->rowCount(), 2);
+    EXPECT_TRUE(gridOf(q, "ListRegistres")->isVisible());
+    EXPECT_EQ(gridOf(q, "ListRegistres")->rowCount(), 2);
 }
 
 TEST_F(OtherMovementWindowsTest, TheQueryReopensTheCurrentRow)
@@ -413,10 +416,10 @@ TEST_F(OtherMovementWindowsTest, TheQueryReopensTheCurrentRow)
     save(entry(Date(2008, 4, 1), "Dos", "20", 1, 0, bank, 0));
     FormConsOtros &q = open<FormConsOtros>();
     // After a search the last row is current.
-    q.button(QStringLiteral("Modificar"))->trigger();
+    commandOf(q, "Modificar")->trigger();
     FrmTesoreriaOtros *w = forms::loadedForm<FrmTesoreriaOtros>();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->lblOrdre->caption(), QStringLiteral("2"));
+    EXPECT_EQ(control<forms::Label>(*w, "lblOrdre")->caption(), QStringLiteral("2"));
     EXPECT_TRUE(w->isVisible());
     shell::clearWindowRegistry();
     shell::clearRoutineRegistry();

@@ -95,10 +95,10 @@ protected:
             out << g->textMatrix(r, 0).toInt();
         return out;
     }
-    static int tab(FormCarteraRecibos &w) { return w.TabStrip1->selectedItem().index; }
+    static int tab(FormCarteraRecibos &w) { return tabStripOf(w, "TabStrip1")->selectedItem().index; }
     static QStringList totals(const FormCarteraRecibos &w)
     {
-        return {w.txtCobrar->text(), w.txtPagar->text(), w.txtTotal->text()};
+        return {editOf(w, "txtCobrar")->text(), editOf(w, "txtPagar")->text(), editOf(w, "txtTotal")->text()};
     }
 
     struct Preview {
@@ -120,63 +120,64 @@ TEST_F(OverviewWindow, TabsPartiesAndOrder)
     FormCarteraRecibos &w = open();
     EXPECT_EQ(w.windowTitle(), str(6680));
     EXPECT_EQ(tab(w), 1);
-    EXPECT_TRUE(w.OpFecha->isChecked());
-    EXPECT_FALSE(w.OpGrupo->isChecked());
-    EXPECT_EQ(w.DbGrid1->textMatrix(0, 3), QStringLiteral("CLIENTES"));
-    EXPECT_EQ(w.DbGrid1->textMatrix(0, 6), QStringLiteral("A CUENTA"));
-    EXPECT_EQ(ids(w.DbGrid1), (QList<qint32> {c2, c3, c1}));
-    EXPECT_EQ(w.DbGrid1->currentRow(), 1);
-    const QStringList line {w.DbGrid1->textMatrix(3, 1), w.DbGrid1->textMatrix(3, 2), w.DbGrid1->textMatrix(3, 3),
-        w.DbGrid1->textMatrix(3, 4), w.DbGrid1->textMatrix(3, 5), w.DbGrid1->textMatrix(3, 6)};
+    EXPECT_TRUE(optionOf(w, "OpFecha")->isChecked());
+    EXPECT_FALSE(checkOf(w, "OpGrupo")->isChecked());
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(0, 3), QStringLiteral("CLIENTES"));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(0, 6), QStringLiteral("A CUENTA"));
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")), (QList<qint32> {c2, c3, c1}));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->currentRow(), 1);
+    const forms::FlexGrid *grid = gridOf(w, "DbGrid1");
+    const QStringList line {grid->textMatrix(3, 1), grid->textMatrix(3, 2), grid->textMatrix(3, 3),
+        grid->textMatrix(3, 4), grid->textMatrix(3, 5), grid->textMatrix(3, 6)};
     EXPECT_EQ(line,
         (QStringList {QStringLiteral("01/05/2008"), QStringLiteral("01/06/2008"), QStringLiteral("Bosch"),
             QStringLiteral("F-1"), QStringLiteral("100,00"), QStringLiteral("40,00")}));
-    EXPECT_EQ(w.DbGrid1->textMatrix(2, 2), QString());
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(2, 2), QString());
     EXPECT_EQ(totals(w), (QStringList {QStringLiteral("120,00"), QStringLiteral("35,00"), QStringLiteral("85,00")}));
-    ASSERT_EQ(w.CmbClients->count(), 2);
-    EXPECT_EQ(w.CmbClients->itemText(0), QStringLiteral("ALBA"));
-    EXPECT_EQ(w.CmbProveidors->itemText(1), QStringLiteral("MUÑOZ"));
+    ASSERT_EQ(comboOf(w, "CmbClients")->count(), 2);
+    EXPECT_EQ(comboOf(w, "CmbClients")->itemText(0), QStringLiteral("ALBA"));
+    EXPECT_EQ(comboOf(w, "CmbProveidors")->itemText(1), QStringLiteral("MUÑOZ"));
 
     // A supplier picked on the clients' tab shows that supplier's payables.
-    w.CmbProveidors->setCurrentIndex(1); // Muñoz, supplier 1
+    comboOf(w, "CmbProveidors")->setCurrentIndex(1); // Muñoz, supplier 1
     EXPECT_EQ(tab(w), 2);
-    EXPECT_EQ(w.DbGrid1->textMatrix(0, 3), QStringLiteral("PROVEEDORES"));
-    EXPECT_EQ(ids(w.DbGrid1), QList<qint32> {p1});
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(0, 3), QStringLiteral("PROVEEDORES"));
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")), QList<qint32> {p1});
     EXPECT_EQ(totals(w)[2], QStringLiteral("85,00")); // totals follow no filter
-    w.Toolbar2->click();
-    EXPECT_EQ(ids(w.DbGrid1), (QList<qint32> {p2, p1}));
+    pictureOf(w, "Toolbar2")->click();
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")), (QList<qint32> {p2, p1}));
     EXPECT_EQ(tab(w), 2);
 
     // A client picked goes back to tab 1; on tab 1 already, it narrows the list.
-    w.CmbClients->setCurrentIndex(1); // Bosch, client 1
+    comboOf(w, "CmbClients")->setCurrentIndex(1); // Bosch, client 1
     EXPECT_EQ(tab(w), 1);
-    EXPECT_EQ(ids(w.DbGrid1), (QList<qint32> {c3, c1}));
-    w.CmbClients->setCurrentIndex(0); // Alba
-    EXPECT_EQ(ids(w.DbGrid1), QList<qint32> {c2});
-    w.Toolbar1->click();
-    EXPECT_EQ(w.CmbClients->currentIndex(), -1);
-    EXPECT_EQ(ids(w.DbGrid1), (QList<qint32> {c2, c3, c1}));
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")), (QList<qint32> {c3, c1}));
+    comboOf(w, "CmbClients")->setCurrentIndex(0); // Alba
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")), QList<qint32> {c2});
+    pictureOf(w, "Toolbar1")->click();
+    EXPECT_EQ(comboOf(w, "CmbClients")->currentIndex(), -1);
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")), (QList<qint32> {c2, c3, c1}));
 
     // By due date, rows without one first.
-    w.OpVencimiento->click();
-    EXPECT_EQ(ids(w.DbGrid1), (QList<qint32> {c3, c1, c2}));
+    optionOf(w, "OpVencimiento")->click();
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")), (QList<qint32> {c3, c1, c2}));
 
     // Coming back clears the party choices and keeps tab, order and grouping.
-    w.OpGrupo->setChecked(true);
-    w.TabStrip1->setSelectedItem(2);
-    w.CmbProveidors->setCurrentIndex(0);
+    checkOf(w, "OpGrupo")->setChecked(true);
+    tabStripOf(w, "TabStrip1")->setSelectedItem(2);
+    comboOf(w, "CmbProveidors")->setCurrentIndex(0);
     const qint32 later = row("In", 1, Date(2008, 7, 1), {}, "1");
     reactivate(w);
-    EXPECT_EQ(w.CmbProveidors->currentIndex(), -1);
+    EXPECT_EQ(comboOf(w, "CmbProveidors")->currentIndex(), -1);
     EXPECT_EQ(tab(w), 2);
-    EXPECT_TRUE(w.OpVencimiento->isChecked());
-    EXPECT_TRUE(w.OpGrupo->isChecked());
-    EXPECT_EQ(ids(w.DbGrid1), (QList<qint32> {p1, p2, later}));
+    EXPECT_TRUE(optionOf(w, "OpVencimiento")->isChecked());
+    EXPECT_TRUE(checkOf(w, "OpGrupo")->isChecked());
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")), (QList<qint32> {p1, p2, later}));
 
     // Escape hides it; the menu opens it again as it was.
-    QTest::keyClick(w.DbGrid1, Qt::Key_F1);
+    QTest::keyClick(gridOf(w, "DbGrid1"), Qt::Key_F1);
     EXPECT_EQ(helpPages, QStringList {QUrl(shell::helpPage(QStringLiteral("Cartera"))).fileName()});
-    QTest::keyClick(w.DbGrid1, Qt::Key_Escape);
+    QTest::keyClick(gridOf(w, "DbGrid1"), Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
     treasury::registerWindows();
     shell::Obre_CarteraRecibos();
@@ -184,7 +185,7 @@ TEST_F(OverviewWindow, TabsPartiesAndOrder)
     EXPECT_EQ(forms::loadedForm<FormCarteraRecibos>(), &w);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(tab(w), 2);
-    EXPECT_TRUE(w.OpVencimiento->isChecked());
+    EXPECT_TRUE(optionOf(w, "OpVencimiento")->isChecked());
 }
 
 TEST_F(OverviewWindow, RemovingAReceipt)
@@ -197,41 +198,41 @@ TEST_F(OverviewWindow, RemovingAReceipt)
     MsgBoxRecorder messages;
 
     // The header row is never a receipt.
-    w.DbGrid1->setRow(0);
-    w.btnQuitar->click();
+    gridOf(w, "DbGrid1")->setRow(0);
+    buttonOf(w, "btnQuitar")->click();
     EXPECT_TRUE(messages.messages().empty());
 
-    w.DbGrid1->setRow(2);
+    gridOf(w, "DbGrid1")->setRow(2);
     messages.answer(forms::vbNo);
-    w.btnQuitar->click();
+    buttonOf(w, "btnQuitar")->click();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(
         messages.texts().front(), str(6686) + QStringLiteral("\n\n(%1) \n Factura: F-2\n Total: 1.234,50").arg(b));
     EXPECT_EQ(messages.messages().front().style, forms::vbYesNo + forms::vbQuestion);
-    EXPECT_EQ(ids(w.DbGrid1), (QList<qint32> {a, b, c}));
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")), (QList<qint32> {a, b, c}));
 
     // Yes, by the Delete key: the row that followed is current at the same place.
     messages.clear();
     messages.answer(forms::vbYes);
-    w.DbGrid1->setFocus();
-    QTest::keyClick(w.DbGrid1, Qt::Key_Delete);
+    gridOf(w, "DbGrid1")->setFocus();
+    QTest::keyClick(gridOf(w, "DbGrid1"), Qt::Key_Delete);
     EXPECT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(staging(b), "");
-    EXPECT_EQ(ids(w.DbGrid1), (QList<qint32> {a, c}));
-    EXPECT_EQ(w.DbGrid1->currentRow(), 2);
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")), (QList<qint32> {a, c}));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->currentRow(), 2);
     EXPECT_EQ(totals(w), (QStringList {QStringLiteral("107,00"), QStringLiteral("0,00"), QStringLiteral("107,00")}));
 
     // The last row removed: the list ends with the row before.
     messages.answer(forms::vbYes);
-    QTest::keyClick(w.DbGrid1, Qt::Key_Delete);
-    EXPECT_EQ(ids(w.DbGrid1), QList<qint32> {a});
+    QTest::keyClick(gridOf(w, "DbGrid1"), Qt::Key_Delete);
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")), QList<qint32> {a});
 
     // An empty side asks nothing.
-    w.TabStrip1->setSelectedItem(2);
-    ASSERT_EQ(w.DbGrid1->rowCount(), 1);
+    tabStripOf(w, "TabStrip1")->setSelectedItem(2);
+    ASSERT_EQ(gridOf(w, "DbGrid1")->rowCount(), 1);
     messages.clear();
-    w.btnQuitar->click();
-    QTest::keyClick(w.DbGrid1, Qt::Key_Delete);
+    buttonOf(w, "btnQuitar")->click();
+    QTest::keyClick(gridOf(w, "DbGrid1"), Qt::Key_Delete);
     EXPECT_TRUE(messages.messages().empty());
     EXPECT_EQ(messages.pendingAnswers(), 0u);
 }
@@ -244,11 +245,11 @@ TEST_F(OverviewWindow, ARefusedRemovalIsToldAndTheReceiptStays)
     FormCarteraRecibos &w = open();
     MsgBoxRecorder messages;
     messages.answer(forms::vbYes);
-    w.btnQuitar->click();
+    buttonOf(w, "btnQuitar")->click();
     ASSERT_EQ(messages.messages().size(), 2u);
     EXPECT_EQ(messages.messages().back().style, forms::vbCritical);
     EXPECT_NE(staging(a), "");
-    EXPECT_EQ(ids(w.DbGrid1), QList<qint32> {a});
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")), QList<qint32> {a});
     EXPECT_EQ(totals(w)[0], QStringLiteral("100,00"));
 }
 
@@ -257,20 +258,20 @@ TEST_F(OverviewWindow, PrintingTheListing)
     row("Out", 1, Date(2008, 1, 1), {}, "100");
     row("Out", 2, Date(2008, 2, 1), {}, "250", "50");
     FormCarteraRecibos &w = open();
-    w.CmbClients->setCurrentIndex(0); // Alba alone on screen
+    comboOf(w, "CmbClients")->setCurrentIndex(0); // Alba alone on screen
     MsgBoxRecorder messages;
 
     messages.answer(forms::vbNo);
-    w.button(QStringLiteral("Imprimir"))->trigger();
+    commandOf(w, "Imprimir")->trigger();
     EXPECT_EQ(messages.texts(), QStringList {str(6687) + str(6688)});
     EXPECT_TRUE(previews.empty());
     EXPECT_FALSE(forms::isBusyPointer());
 
     // Yes: every client's receipts, grouped.
     messages.clear();
-    w.OpGrupo->setChecked(true);
+    checkOf(w, "OpGrupo")->setChecked(true);
     messages.answer(forms::vbYes);
-    w.button(QStringLiteral("Imprimir"))->trigger();
+    commandOf(w, "Imprimir")->trigger();
     EXPECT_EQ(messages.texts(), QStringList {str(6687) + str(6688)});
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].title, str(6680));
@@ -284,7 +285,7 @@ TEST_F(OverviewWindow, PrintingTheListing)
     messages.clear();
     hasPrinter = false;
     messages.answer(forms::vbYes);
-    w.button(QStringLiteral("Imprimir"))->trigger();
+    commandOf(w, "Imprimir")->trigger();
     EXPECT_EQ(messages.texts(), (QStringList {str(6687) + str(6688), str(6640)}));
     EXPECT_EQ(previews.size(), 1u);
     EXPECT_FALSE(forms::isBusyPointer());
@@ -295,8 +296,8 @@ TEST_F(OverviewWindow, PrintingTheListing)
     shell::crystal().setTemplateFolder(empty.path().toStdString());
     messages.clear();
     messages.answer(forms::vbYes);
-    w.TabStrip1->setSelectedItem(2);
-    w.button(QStringLiteral("Imprimir"))->trigger();
+    tabStripOf(w, "TabStrip1")->setSelectedItem(2);
+    commandOf(w, "Imprimir")->trigger();
     ASSERT_EQ(messages.messages().size(), 2u);
     EXPECT_EQ(messages.texts().front(), str(6687) + str(6689));
     EXPECT_TRUE(messages.texts().back().contains(QStringLiteral("teso_pro_3")))
@@ -318,17 +319,17 @@ TEST_F(OverviewWindow, UnreadableFilesAreToldOnceAndLeaveTheWindowEmpty)
         FormCarteraRecibos &w = open();
         ASSERT_EQ(messages.messages().size(), 1u);
         EXPECT_EQ(messages.messages().front().style, forms::vbCritical);
-        EXPECT_EQ(w.DbGrid1->rowCount(), 1);
-        EXPECT_EQ(w.DbGrid1->textMatrix(0, 0), QStringLiteral("ID"));
-        EXPECT_EQ(w.CmbClients->count(), 0);
+        EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 1);
+        EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(0, 0), QStringLiteral("ID"));
+        EXPECT_EQ(comboOf(w, "CmbClients")->count(), 0);
         EXPECT_EQ(totals(w), (QStringList {QString(), QString(), QString()}));
         EXPECT_TRUE(w.isEnabled());
         // Back in place, the next activation shows the portfolio.
         std::filesystem::rename(path.string() + ".away", path);
         reactivate(w);
         EXPECT_EQ(messages.messages().size(), 1u);
-        EXPECT_EQ(w.DbGrid1->rowCount(), 2);
-        EXPECT_EQ(w.CmbClients->count(), 2);
+        EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 2);
+        EXPECT_EQ(comboOf(w, "CmbClients")->count(), 2);
         w.unloadForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

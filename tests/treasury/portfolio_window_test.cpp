@@ -60,7 +60,7 @@ protected:
                 return r;
         return -1;
     }
-    static void press(PortfolioWindow &w, const char *key) { w.button(QLatin1String(key))->trigger(); }
+    static void press(PortfolioWindow &w, const char *key) { commandOf(w, key)->trigger(); }
     static QString status() { return forms::statusPanels().text(forms::StatusPanels::Status); }
 };
 
@@ -83,11 +83,11 @@ TEST_F(PortfolioWindowTest, StagingFromTheAmountBox)
         const qint32 id = receivable("150,50");
         w.Omple_Llistes();
         MsgBoxRecorder messages;
-        w.DbGrid1->setRow(rowOf(w.DbGrid1, id));
-        w.txtCobrar->setText(QString::fromLatin1(c.typed));
+        gridOf(w, "DbGrid1")->setRow(rowOf(gridOf(w, "DbGrid1"), id));
+        editOf(w, "txtCobrar")->setText(QString::fromLatin1(c.typed));
         press(w, "un");
-        EXPECT_EQ(w.txtCobrar->text(), QString::fromLatin1(c.boxAfter));
-        EXPECT_EQ(rowOf(w.DbGrid2, id) > 0, c.staged);
+        EXPECT_EQ(editOf(w, "txtCobrar")->text(), QString::fromLatin1(c.boxAfter));
+        EXPECT_EQ(rowOf(gridOf(w, "DbGrid2"), id) > 0, c.staged);
         if (c.staged) {
             EXPECT_TRUE(messages.texts().isEmpty());
             EXPECT_EQ(staging(id), std::string("s|") + c.temporal + "|0");
@@ -105,28 +105,28 @@ TEST_F(PortfolioWindowTest, NoRowChosenStagesNothingAndTotalFollowsTheDraft)
     const qint32 a = receivable("100", "0", QStringLiteral("A"), 1);
     const qint32 b = receivable("40", "0", QStringLiteral("B"), 2);
     FormCarteraCobrar *w = &open<FormCarteraCobrar>();
-    EXPECT_EQ(ids(w->DbGrid1), (QStringList {QString::number(a), QString::number(b)}));
-    EXPECT_EQ(w->txtTotal->text(), QString()); // an empty draft list has no total
+    EXPECT_EQ(ids(gridOf(*w, "DbGrid1")), (QStringList {QString::number(a), QString::number(b)}));
+    EXPECT_EQ(editOf(*w, "txtTotal")->text(), QString()); // an empty draft list has no total
     // Right after a refill the header row is current.
     press(*w, "un");
     press(*w, "tres");
     EXPECT_EQ(staging(a), "n|0|0");
 
     press(*w, "cuatro");
-    EXPECT_TRUE(ids(w->DbGrid1).isEmpty());
-    EXPECT_EQ(w->txtTotal->text(), QStringLiteral("140,00"));
+    EXPECT_TRUE(ids(gridOf(*w, "DbGrid1")).isEmpty());
+    EXPECT_EQ(editOf(*w, "txtTotal")->text(), QStringLiteral("140,00"));
     // The draft list lives in the portfolio: a window loaded afresh shows it again.
     w->unloadForm();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     w = &open<FormCarteraCobrar>();
-    EXPECT_EQ(ids(w->DbGrid2), (QStringList {QString::number(a), QString::number(b)}));
-    w->DbGrid2->setRow(rowOf(w->DbGrid2, b));
+    EXPECT_EQ(ids(gridOf(*w, "DbGrid2")), (QStringList {QString::number(a), QString::number(b)}));
+    gridOf(*w, "DbGrid2")->setRow(rowOf(gridOf(*w, "DbGrid2"), b));
     press(*w, "tres");
-    EXPECT_EQ(ids(w->DbGrid1), QStringList {QString::number(b)});
-    EXPECT_EQ(w->txtTotal->text(), QStringLiteral("100,00"));
+    EXPECT_EQ(ids(gridOf(*w, "DbGrid1")), QStringList {QString::number(b)});
+    EXPECT_EQ(editOf(*w, "txtTotal")->text(), QStringLiteral("100,00"));
     press(*w, "dos");
-    EXPECT_TRUE(ids(w->DbGrid2).isEmpty());
-    EXPECT_EQ(w->txtTotal->text(), QString());
+    EXPECT_TRUE(ids(gridOf(*w, "DbGrid2")).isEmpty());
+    EXPECT_EQ(editOf(*w, "txtTotal")->text(), QString());
 }
 
 TEST_F(PortfolioWindowTest, FilterNarrowsPendingOnlyAndActivationClearsIt)
@@ -138,48 +138,48 @@ TEST_F(PortfolioWindowTest, FilterNarrowsPendingOnlyAndActivationClearsIt)
     const qint32 staged = receivable("10", "0", QStringLiteral("C"), 1);
     treasury::stageRow(ctx(), staged, Currency());
     FormCarteraCobrar &w = open<FormCarteraCobrar>();
-    ASSERT_EQ(w.CmbParties->count(), 2);
-    EXPECT_EQ(w.CmbParties->itemText(0), QStringLiteral("ALBA"));
-    EXPECT_EQ(w.cmbEntitats->currentIndex(), -1);
+    ASSERT_EQ(comboOf(w, "CmbClients")->count(), 2);
+    EXPECT_EQ(comboOf(w, "CmbClients")->itemText(0), QStringLiteral("ALBA"));
+    EXPECT_EQ(comboOf(w, "cmbEntitats")->currentIndex(), -1);
 
-    w.CmbParties->setCurrentIndex(1); // Bosch, client 2
-    EXPECT_EQ(ids(w.DbGrid1), QStringList {QString::number(b)});
-    EXPECT_EQ(ids(w.DbGrid2), QStringList {QString::number(staged)});
+    comboOf(w, "CmbClients")->setCurrentIndex(1); // Bosch, client 2
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")), QStringList {QString::number(b)});
+    EXPECT_EQ(ids(gridOf(w, "DbGrid2")), QStringList {QString::number(staged)});
     // Stage all takes every client's receivables, not only the ones shown.
     press(w, "cuatro");
     EXPECT_EQ(staging(a), "s|100|0");
     press(w, "dos");
 
-    w.CmbParties->setCurrentIndex(0);
-    w.cmbEntitats->setCurrentIndex(0);
-    w.txtCobrar->setText(QStringLiteral("12"));
-    w.datePicker->setValue(Date(2008, 4, 2));
+    comboOf(w, "CmbClients")->setCurrentIndex(0);
+    comboOf(w, "cmbEntitats")->setCurrentIndex(0);
+    editOf(w, "txtCobrar")->setText(QStringLiteral("12"));
+    pickerOf(w, "FechaCobro")->setValue(Date(2008, 4, 2));
     reactivate(w);
-    EXPECT_EQ(w.CmbParties->currentIndex(), -1);
-    EXPECT_EQ(w.cmbEntitats->currentIndex(), -1);
-    EXPECT_EQ(ids(w.DbGrid1).size(), 3);
-    EXPECT_EQ(w.txtCobrar->text(), QStringLiteral("12"));
-    EXPECT_EQ(w.datePicker->value(), Date(2008, 4, 2));
+    EXPECT_EQ(comboOf(w, "CmbClients")->currentIndex(), -1);
+    EXPECT_EQ(comboOf(w, "cmbEntitats")->currentIndex(), -1);
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")).size(), 3);
+    EXPECT_EQ(editOf(w, "txtCobrar")->text(), QStringLiteral("12"));
+    EXPECT_EQ(pickerOf(w, "FechaCobro")->value(), Date(2008, 4, 2));
 
-    w.CmbParties->setCurrentIndex(0);
-    w.ClearClients->click();
-    EXPECT_EQ(w.CmbParties->currentIndex(), -1);
-    EXPECT_EQ(ids(w.DbGrid1).size(), 3);
+    comboOf(w, "CmbClients")->setCurrentIndex(0);
+    pictureOf(w, "ClearClients")->click();
+    EXPECT_EQ(comboOf(w, "CmbClients")->currentIndex(), -1);
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")).size(), 3);
 }
 
 TEST_F(PortfolioWindowTest, AmountKeys)
 {
     shell::app().ui.SeparadorDecimal = 44;
     FormCarteraCobrar &w = open<FormCarteraCobrar>();
-    w.txtCobrar->setFocus();
-    QTest::keyClicks(w.txtCobrar, QStringLiteral("12.5"));
-    EXPECT_EQ(w.txtCobrar->text(), QStringLiteral("12,5"));
-    QTest::keyClicks(w.txtCobrar, QStringLiteral("x"));
-    EXPECT_EQ(w.txtCobrar->text(), QString());
-    QTest::keyClicks(w.txtCobrar, QStringLiteral("-"));
-    EXPECT_EQ(w.txtCobrar->text(), QStringLiteral("-"));
-    QTest::keyClicks(w.txtCobrar, QStringLiteral("3"));
-    EXPECT_EQ(w.txtCobrar->text(), QStringLiteral("-3"));
+    editOf(w, "txtCobrar")->setFocus();
+    QTest::keyClicks(editOf(w, "txtCobrar"), QStringLiteral("12.5"));
+    EXPECT_EQ(editOf(w, "txtCobrar")->text(), QStringLiteral("12,5"));
+    QTest::keyClicks(editOf(w, "txtCobrar"), QStringLiteral("x"));
+    EXPECT_EQ(editOf(w, "txtCobrar")->text(), QString());
+    QTest::keyClicks(editOf(w, "txtCobrar"), QStringLiteral("-"));
+    EXPECT_EQ(editOf(w, "txtCobrar")->text(), QStringLiteral("-"));
+    QTest::keyClicks(editOf(w, "txtCobrar"), QStringLiteral("3"));
+    EXPECT_EQ(editOf(w, "txtCobrar")->text(), QStringLiteral("-3"));
 }
 
 TEST_F(PortfolioWindowTest, PostingChecksInOrderThenPosts)
@@ -188,34 +188,35 @@ TEST_F(PortfolioWindowTest, PostingChecksInOrderThenPosts)
     FormCarteraCobrar &w = open<FormCarteraCobrar>();
     MsgBoxRecorder messages;
     // An empty draft list: nothing, not a word.
-    w.btnContabilizar->click();
+    buttonOf(w, "btnContabilizar")->click();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(status(), QString());
 
     press(w, "cuatro");
-    w.btnContabilizar->click();
+    buttonOf(w, "btnContabilizar")->click();
     EXPECT_EQ(messages.texts(), QStringList {strings::str(6703)});
 
     messages.clear();
-    w.cmbEntitats->setCurrentIndex(0);
-    w.datePicker->setValue(Date(2008, 6, 15));
+    comboOf(w, "cmbEntitats")->setCurrentIndex(0);
+    pickerOf(w, "FechaCobro")->setValue(Date(2008, 6, 15));
     forms::form<shell::blockmes>().chkmesos[6]->setChecked(true);
-    w.btnContabilizar->setFocus();
-    w.btnContabilizar->click();
+    buttonOf(w, "btnContabilizar")->setFocus();
+    buttonOf(w, "btnContabilizar")->click();
     EXPECT_EQ(messages.texts(), QStringList {strings::str(622)});
     EXPECT_EQ(messages.messages().front().style, forms::vbInformation);
-    EXPECT_TRUE(w.datePicker->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == w.datePicker);
+    const forms::DatePicker *date = pickerOf(w, "FechaCobro");
+    EXPECT_TRUE(date->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == date);
     EXPECT_EQ(staging(id), "s|100|0");
 
     messages.clear();
     forms::form<shell::blockmes>().chkmesos[6]->setChecked(false);
-    w.btnContabilizar->click();
+    buttonOf(w, "btnContabilizar")->click();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(staging(id), "");
     EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT data, entidad, D FROM movimientos")),
         std::vector<std::string> {"2008-06-15|1|100"});
-    EXPECT_TRUE(ids(w.DbGrid2).isEmpty());
-    EXPECT_EQ(w.txtTotal->text(), QString());
+    EXPECT_TRUE(ids(gridOf(w, "DbGrid2")).isEmpty());
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QString());
     EXPECT_EQ(status(), QString());
     EXPECT_TRUE(w.isEnabled());
 }
@@ -235,8 +236,8 @@ TEST_F(PortfolioWindowTest, RefusedStagingAndAnUnreadablePortfolioAreTold)
     for (const char *key : {"un", "dos", "tres", "cuatro"}) {
         SCOPED_TRACE(key);
         messages.clear();
-        w.DbGrid1->setRow(rowOf(w.DbGrid1, pending));
-        w.DbGrid2->setRow(rowOf(w.DbGrid2, staged));
+        gridOf(w, "DbGrid1")->setRow(rowOf(gridOf(w, "DbGrid1"), pending));
+        gridOf(w, "DbGrid2")->setRow(rowOf(gridOf(w, "DbGrid2"), staged));
         press(w, key);
         ASSERT_EQ(messages.texts().size(), 1);
         EXPECT_TRUE(messages.texts().front().startsWith(strings::str(9805)));
@@ -256,7 +257,7 @@ TEST_F(PortfolioWindowTest, RefusedStagingAndAnUnreadablePortfolioAreTold)
     reactivate(w);
     ASSERT_FALSE(messages.texts().isEmpty());
     EXPECT_TRUE(messages.texts().back().startsWith(strings::str(9806)));
-    EXPECT_TRUE(ids(w.DbGrid1).isEmpty());
+    EXPECT_TRUE(ids(gridOf(w, "DbGrid1")).isEmpty());
     EXPECT_TRUE(w.isEnabled());
 }
 
@@ -267,37 +268,40 @@ TEST_F(PortfolioWindowTest, FailedPostingIsToldAndKeepsTheDraft)
     dao::Database::open(tesorer()).execute(
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON movimientos BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     FormCarteraPagar &pay = open<FormCarteraPagar>(); // the payments side lists no receivable
-    EXPECT_TRUE(ids(pay.DbGrid2).isEmpty());
+    EXPECT_TRUE(ids(gridOf(pay, "DbGrid2")).isEmpty());
     FormCarteraCobrar &w = open<FormCarteraCobrar>();
-    w.cmbEntitats->setCurrentIndex(0);
-    w.datePicker->setValue(Date(2008, 6, 15));
+    comboOf(w, "cmbEntitats")->setCurrentIndex(0);
+    pickerOf(w, "FechaCobro")->setValue(Date(2008, 6, 15));
     MsgBoxRecorder messages;
-    w.btnContabilizar->click();
+    buttonOf(w, "btnContabilizar")->click();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages().front().style, forms::vbCritical);
     EXPECT_TRUE(messages.texts().front().startsWith(strings::str(9810)));
     EXPECT_EQ(status(), QString());
     EXPECT_TRUE(w.isEnabled());
     EXPECT_EQ(staging(id), "s|100|0");
-    EXPECT_EQ(ids(w.DbGrid2), QStringList {QString::number(id)});
+    EXPECT_EQ(ids(gridOf(w, "DbGrid2")), QStringList {QString::number(id)});
 }
 
 TEST_F(PortfolioWindowTest, TextsDateRangeKeysAndClosing)
 {
     FormCarteraPagar &w = open<FormCarteraPagar>();
     EXPECT_EQ(w.windowTitle(), strings::str(6643));
-    EXPECT_EQ(w.Label2->text(), strings::str(6720));
-    EXPECT_EQ(w.DbGrid1->textMatrix(0, 3), strings::str(6704));
-    EXPECT_EQ(w.DbGrid2->textMatrix(0, 3), QStringLiteral("TOTAL"));
-    EXPECT_EQ(w.datePicker->objectName(), QStringLiteral("FechaPago"));
-    EXPECT_EQ(w.datePicker->minDate(), Date(2008, 1, 1));
-    EXPECT_EQ(w.datePicker->maxDate(), Date(2008, 12, 31));
-    EXPECT_EQ(w.datePicker->value().year(), 2008);
+    EXPECT_EQ(labelOf(w, "Label2")->text(), strings::str(6720));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(0, 3), strings::str(6704));
+    EXPECT_EQ(gridOf(w, "DbGrid2")->textMatrix(0, 3), QStringLiteral("TOTAL"));
+    // The window's one date picker, whatever its name.
+    const auto *picker = w.findChild<forms::DatePicker *>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->objectName(), QStringLiteral("FechaPago"));
+    EXPECT_EQ(picker->minDate(), Date(2008, 1, 1));
+    EXPECT_EQ(picker->maxDate(), Date(2008, 12, 31));
+    EXPECT_EQ(picker->value().year(), 2008);
 
-    w.txtCobrar->setFocus();
-    QTest::keyClick(w.txtCobrar, Qt::Key_F1);
+    editOf(w, "txtCobrar")->setFocus();
+    QTest::keyClick(editOf(w, "txtCobrar"), Qt::Key_F1);
     EXPECT_EQ(helpPages, QStringList {QStringLiteral("10_3_2.html")});
-    QTest::keyClick(w.txtCobrar, Qt::Key_Escape);
+    QTest::keyClick(editOf(w, "txtCobrar"), Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(w.isLoaded());
 }
@@ -335,12 +339,12 @@ protected:
 TEST_F(ShopWindowTest, OnlyTheCollectionsHideThePartyFilter)
 {
     FormCarteraCobrar &in = open<FormCarteraCobrar>();
-    EXPECT_FALSE(in.CmbParties->isVisible());
-    EXPECT_FALSE(in.ClearClients->isVisible());
-    EXPECT_FALSE(in.lblParties->isVisible());
+    EXPECT_FALSE(comboOf(in, "CmbClients")->isVisible());
+    EXPECT_FALSE(pictureOf(in, "ClearClients")->isVisible());
+    EXPECT_FALSE(labelOf(in, "lblClients")->isVisible());
     FormCarteraPagar &out = open<FormCarteraPagar>();
-    EXPECT_TRUE(out.CmbParties->isVisible());
-    EXPECT_TRUE(out.lblParties->isVisible());
+    EXPECT_TRUE(comboOf(out, "CmbProveidors")->isVisible());
+    EXPECT_TRUE(labelOf(out, "lblProveedores")->isVisible());
 }
 
 } // namespace

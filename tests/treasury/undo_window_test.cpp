@@ -40,8 +40,8 @@ protected:
     FormConsEXTRACTO &open()
     {
         FormConsEXTRACTO &w = WindowTest::open<FormConsEXTRACTO>();
-        const int target = w.CmbTesoreria->findText(QStringLiteral("BANCO NORTE"));
-        w.CmbTesoreria->setCurrentIndex(target);
+        const int target = comboOf(w, "CmbTesoreria")->findText(QStringLiteral("BANCO NORTE"));
+        comboOf(w, "CmbTesoreria")->setCurrentIndex(target);
         w.Busca_Registres(QStringLiteral("Buscar"));
         return w;
     }
@@ -103,10 +103,10 @@ TEST_F(UndoWindowTest, DeletingAnInvoiceMovementAsksBothQuestionsFirst)
         for (int a : c.answers)
             messages.answer(a);
         FormConsEXTRACTO &w = open();
-        ASSERT_EQ(w.DbGrid1->rowCount(), 3);
-        w.DbGrid1->setRow(2);
-        w.DbGrid1->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(w.DbGrid1, Qt::Key_Delete);
+        ASSERT_EQ(gridOf(w, "DbGrid1")->rowCount(), 3);
+        gridOf(w, "DbGrid1")->setRow(2);
+        gridOf(w, "DbGrid1")->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(gridOf(w, "DbGrid1"), Qt::Key_Delete);
 
         QStringList expected {question(815, id, "01/04/2008", "N/Fra. F-1")};
         if (!c.shop)
@@ -118,7 +118,7 @@ TEST_F(UndoWindowTest, DeletingAnInvoiceMovementAsksBothQuestionsFirst)
         EXPECT_TRUE(ids("movimientos").empty());
         // Searched again: the account has no movement left.
         EXPECT_TRUE(statement().empty());
-        EXPECT_TRUE(w.DbGrid1->isHidden());
+        EXPECT_TRUE(gridOf(w, "DbGrid1")->isHidden());
         for (forms::Form *f : forms::loadedForms())
             f->unloadForm();
     }
@@ -129,16 +129,16 @@ TEST_F(UndoWindowTest, TheOpeningRowAndANoAskOrChangeNothing)
     const qint32 id = partlyCollected();
     MsgBoxRecorder messages;
     FormConsEXTRACTO &w = open();
-    ASSERT_EQ(w.DbGrid1->rowCount(), 3);
-    w.DbGrid1->setRow(1);
-    w.button(QStringLiteral("Esborrar"))->trigger();
-    w.btnDevolucion->click();
+    ASSERT_EQ(gridOf(w, "DbGrid1")->rowCount(), 3);
+    gridOf(w, "DbGrid1")->setRow(1);
+    commandOf(w, "Esborrar")->trigger();
+    buttonOf(w, "btnDevolucion")->click();
     EXPECT_TRUE(messages.texts().isEmpty());
 
-    w.DbGrid1->setRow(2);
+    gridOf(w, "DbGrid1")->setRow(2);
     messages.answer({forms::vbNo, forms::vbNo});
-    w.button(QStringLiteral("Esborrar"))->trigger();
-    w.btnDevolucion->click();
+    commandOf(w, "Esborrar")->trigger();
+    buttonOf(w, "btnDevolucion")->click();
     EXPECT_EQ(messages.texts(),
         QStringList({question(815, id, "01/04/2008", "N/Fra. F-1"), question(6987, id, "01/04/2008", "N/Fra. F-1")}));
     EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(id)}));
@@ -150,22 +150,22 @@ TEST_F(UndoWindowTest, AReturnWritesTheCounterMovementOnItsDateAndShowsIt)
     const qint32 id = partlyCollected();
     MsgBoxRecorder messages;
     FormConsEXTRACTO &w = open();
-    w.FechaDevolucion->setValue(Date(2008, 6, 15));
-    w.DbGrid1->setRow(2);
+    pickerOf(w, "FechaDevolucion")->setValue(Date(2008, 6, 15));
+    gridOf(w, "DbGrid1")->setRow(2);
     messages.answer(forms::vbYes);
-    w.btnDevolucion->click();
+    buttonOf(w, "btnDevolucion")->click();
     EXPECT_EQ(messages.texts(), QStringList({question(6987, id, "01/04/2008", "N/Fra. F-1")}));
-    ASSERT_EQ(w.DbGrid1->rowCount(), 4);
-    EXPECT_EQ(w.DbGrid1->textMatrix(3, 1), QStringLiteral("15/06/2008"));
-    EXPECT_EQ(w.DbGrid1->textMatrix(3, 2), QStringLiteral("Devolución n/fra. N/Fra. F-1"));
+    ASSERT_EQ(gridOf(w, "DbGrid1")->rowCount(), 4);
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(3, 1), QStringLiteral("15/06/2008"));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(3, 2), QStringLiteral("Devolución n/fra. N/Fra. F-1"));
     EXPECT_EQ(portfolio(), std::vector<std::string>({"100|0"}));
 
     // A second return is refused with a word; the counter-movement is never returned.
     messages.clear();
     for (int row : {2, 3}) {
-        w.DbGrid1->setRow(row);
+        gridOf(w, "DbGrid1")->setRow(row);
         messages.answer(forms::vbYes);
-        w.btnDevolucion->click();
+        buttonOf(w, "btnDevolucion")->click();
     }
     EXPECT_EQ(messages.texts(),
         QStringList({question(6987, id, "01/04/2008", "N/Fra. F-1"), str(9804),
@@ -192,13 +192,13 @@ TEST_F(UndoWindowTest, ARefusedDeletionOrReturnIsTold)
         int told;
     };
     const Case cases[] = {
-        {"return", [&] { w.btnDevolucion->click(); }, 9809},
-        {"delete", [&] { w.button(QStringLiteral("Esborrar"))->trigger(); }, 9807},
+        {"return", [&] { buttonOf(w, "btnDevolucion")->click(); }, 9809},
+        {"delete", [&] { commandOf(w, "Esborrar")->trigger(); }, 9807},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         messages.clear();
-        w.DbGrid1->setRow(2);
+        gridOf(w, "DbGrid1")->setRow(2);
         messages.answer(forms::vbYes); // every question
         c.act();
         ASSERT_FALSE(messages.texts().isEmpty());
@@ -208,7 +208,7 @@ TEST_F(UndoWindowTest, ARefusedDeletionOrReturnIsTold)
         EXPECT_EQ(messages.messages().back().style & 0xF0, forms::vbCritical);
         EXPECT_EQ(portfolio(), std::vector<std::string>({"100|40"}));
         EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(id)}));
-        EXPECT_EQ(w.DbGrid1->rowCount(), 3);
+        EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 3);
         EXPECT_TRUE(w.isEnabled());
         EXPECT_FALSE(forms::isBusyPointer());
     }

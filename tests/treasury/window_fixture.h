@@ -7,19 +7,86 @@
 
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
+#include "platform/forms/tab_strip.h"
 #include "shell/help.h"
 #include "shell/report_setup.h"
 #include "shell/routine_registry.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 namespace treasurytest {
+
+// A window's controls, found by the names they were given.
+template <class T> T *control(const QObject &w, const char *name)
+{
+    return forms::test::child<T>(&w, name);
+}
+inline forms::FlexGrid *gridOf(const QObject &w, const char *name)
+{
+    return control<forms::FlexGrid>(w, name);
+}
+inline forms::ComboBox *comboOf(const QObject &w, const char *name)
+{
+    return control<forms::ComboBox>(w, name);
+}
+inline QLineEdit *editOf(const QObject &w, const char *name)
+{
+    return control<QLineEdit>(w, name);
+}
+inline forms::DatePicker *pickerOf(const QObject &w, const char *name)
+{
+    return control<forms::DatePicker>(w, name);
+}
+inline QLabel *labelOf(const QObject &w, const char *name)
+{
+    return control<QLabel>(w, name);
+}
+inline QPushButton *buttonOf(const QObject &w, const char *name)
+{
+    return control<QPushButton>(w, name);
+}
+inline QCheckBox *checkOf(const QObject &w, const char *name)
+{
+    return control<QCheckBox>(w, name);
+}
+inline QRadioButton *optionOf(const QObject &w, const char *name)
+{
+    return control<QRadioButton>(w, name);
+}
+inline QFrame *frameOf(const QObject &w, const char *name)
+{
+    return control<QFrame>(w, name);
+}
+inline forms::TabStrip *tabStripOf(const QObject &w, const char *name)
+{
+    return control<forms::TabStrip>(w, name);
+}
+// A flat picture button (the clear and date buttons).
+inline QToolButton *pictureOf(const QObject &w, const char *name)
+{
+    return control<QToolButton>(w, name);
+}
+// A toolbar's button, by its key.
+inline QAction *commandOf(const QObject &w, const char *key)
+{
+    return control<QAction>(w, key);
+}
 
 template <class Fixture> class WindowTest : public Fixture {
 protected:

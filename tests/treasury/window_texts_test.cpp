@@ -21,6 +21,7 @@
 #include "treasury/FrmTesoreriaOtros.h"
 #include "treasury/other_movements.h"
 #include "treasury/staging.h"
+#include "window_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +35,7 @@
 
 namespace {
 
+using namespace treasurytest;
 using text::Currency;
 using text::Date;
 
@@ -145,32 +147,32 @@ TEST(TreasuryWindowTexts, EveryTextShowsWholeInBothLanguages)
 
         EXPECT_EQ(cutTexts<treasury::FormCarteraCobrar>(), QStringList());
         EXPECT_EQ(cutTexts<treasury::FormCarteraPagar>(), QStringList());
-        const auto payables = [](treasury::FormCarteraRecibos &w) { w.TabStrip1->setSelectedItem(2); };
+        const auto payables = [](treasury::FormCarteraRecibos &w) { tabStripOf(w, "TabStrip1")->setSelectedItem(2); };
         EXPECT_EQ(cutTexts<treasury::FormCarteraRecibos>({{"receivables", nullptr}, {"payables", payables}}),
             QStringList());
         EXPECT_EQ(cutTexts<treasury::FormConsOtros>(), QStringList());
         // The entry window's log, once an entry is saved.
         const auto saveEntry = [&](treasury::FrmTesoreriaOtros &w) {
-            w.Fecha->setValue(Date(2008, 10, 10));
-            treasury::FrmTesoreriaOtros::chooseByKey(w.cmbSaleOtrasCuentas, widest.other);
-            treasury::FrmTesoreriaOtros::chooseByKey(w.cmbEntraTesoreria, widest.bank);
-            w.txtConcepte->setText(kText);
-            w.txtImporte->setText(QStringLiteral("-9.999.999,99"));
+            pickerOf(w, "Fecha")->setValue(Date(2008, 10, 10));
+            treasury::FrmTesoreriaOtros::chooseByKey(comboOf(w, "cmbSaleOtrasCuentas"), widest.other);
+            treasury::FrmTesoreriaOtros::chooseByKey(comboOf(w, "cmbEntraTesoreria"), widest.bank);
+            editOf(w, "txtConcepte")->setText(kText);
+            editOf(w, "txtImporte")->setText(QStringLiteral("-9.999.999,99"));
             w.Contabilizar();
-            ASSERT_EQ(w.ListRegistres->rowCount(), 2);
+            ASSERT_EQ(gridOf(w, "ListRegistres")->rowCount(), 2);
         };
         EXPECT_EQ(cutTexts<treasury::FrmTesoreriaOtros>({{"an entry saved", saveEntry}}), QStringList());
         // The bank's statement: the opening balance, the two movements and the
         // two other movements; then a movement's entry in the panel.
         const auto statement = [&](treasury::FormConsEXTRACTO &w) {
-            w.CmbTesoreria->setCurrentIndex(shell::indexOfKey(w.CmbTesoreria, widest.bank));
+            comboOf(w, "CmbTesoreria")->setCurrentIndex(shell::indexOfKey(comboOf(w, "CmbTesoreria"), widest.bank));
             w.Busca_Registres(QStringLiteral("Buscar"));
-            ASSERT_EQ(w.DbGrid1->rowCount(), 6);
+            ASSERT_EQ(gridOf(w, "DbGrid1")->rowCount(), 6);
         };
         const auto entryPanel = [](treasury::FormConsEXTRACTO &w) {
-            w.DbGrid1->setCurrentCell(2, 0);
-            w.button(QStringLiteral("masinfo"))->trigger();
-            ASSERT_TRUE(w.MesFrame->isVisible());
+            gridOf(w, "DbGrid1")->setCurrentCell(2, 0);
+            commandOf(w, "masinfo")->trigger();
+            ASSERT_TRUE(frameOf(w, "MesFrame")->isVisible());
         };
         EXPECT_EQ(
             cutTexts<treasury::FormConsEXTRACTO>({{"the statement", statement}, {"a movement's entry", entryPanel}}),
