@@ -45,13 +45,6 @@ const QString kAqui = QStringLiteral("aqui");
 const QString kHelpKey = QStringLiteral("suplidos");
 
 // This window's frames paint their own background.
-QGroupBox *filledFrame(QWidget *parent, const char *name, int left, int top, int width, int height)
-{
-    QGroupBox *g = frame(parent, name, left, top, width, height);
-    g->setAutoFillBackground(true);
-    return g;
-}
-
 void ignoringErrors(const char *what, const std::function<void()> &step)
 {
     purchases::detail::ignoringErrors("FormSuplidos", what, step);
@@ -85,15 +78,12 @@ void FormSuplidos::buildControls()
 
     lbl_titulo_gral = label(this, "lbl_titulo_gral", 120, 480, 5500, 375);
     setBold(lbl_titulo_gral, true);
-    lblproces = named(new Label(this), "lblproces");
-    setTwipsGeometry(lblproces, 120, 880, 5500, 255);
+    lblproces = label(this, "lblproces", 120, 880, 5500);
     setForeColor(lblproces, 0x000080);
 
     QWidget *p = this;
-    OpSuplido = named(new QRadioButton(p), "OpSuplido");
-    setTwipsGeometry(OpSuplido, 120, 1200, 2600, kRowHeight);
-    OpProvision = named(new QRadioButton(p), "OpProvision");
-    setTwipsGeometry(OpProvision, 2760, 1200, 2860, kRowHeight);
+    OpSuplido = placed<QRadioButton>(p, "OpSuplido", 120, 1200, 2600, kRowHeight);
+    OpProvision = placed<QRadioButton>(p, "OpProvision", 2760, 1200, 2860, kRowHeight);
     OpSuplido->setChecked(true);
     for (QRadioButton *r : {OpSuplido, OpProvision})
         r->setFocusPolicy(Qt::ClickFocus);
@@ -103,8 +93,7 @@ void FormSuplidos::buildControls()
     lblMes = label(p, "lblMes", 1260, 1680, 480, kRowHeight);
     txtMes = field(p, "txtMes", 1740, 1680, 480, 3);
     lblFecha = label(p, "lblFecha", 2340, 1680, 1200, kRowHeight);
-    lblOrdre = named(new Label(p), "lblOrdre");
-    setTwipsGeometry(lblOrdre, 3600, 1680, 2000, kRowHeight);
+    lblOrdre = label(p, "lblOrdre", 3600, 1680, 2000, kRowHeight);
     lblOrdre->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblclient = label(p, "lblclient", 120, 2120, 1260, kRowHeight);
     txtClient = field(p, "txtClient", 1440, 2120, 4180);
@@ -112,30 +101,24 @@ void FormSuplidos::buildControls()
     txtdescripcio = field(p, "txtdescripcio", 1440, 2560, 1800, purchases::kDescriptionLength);
     lbltotal = label(p, "lbltotal", 120, 3000, 1260, kRowHeight);
     txtTotal = field(p, "txtTotal", 1440, 3000, 1800);
-    FrameTesoreria = filledFrame(p, "FrameTesoreria", 120, 3440, 5500, 780);
-    ListEntitats = named(new ComboBox(FrameTesoreria), "ListEntitats");
-    setTwipsGeometry(ListEntitats, 120, 330, 5260, kRowHeight);
-    setBackColor(ListEntitats, White);
-    QFont plain = ListEntitats->font();
-    plain.setBold(false);
-    ListEntitats->setFont(plain);
+    FrameTesoreria = opaqueFrame(p, "FrameTesoreria", 120, 3440, 5500, 780);
+    ListEntitats = whiteCombo(FrameTesoreria, "ListEntitats", 120, 330, 5260);
+    setBold(ListEntitats, false);
     lblinfo1 = label(p, "lblinfo1", 120, 4400, 5500, 540);
     lblinfo1->setWordWrap(true);
     for (auto [caption, f] : {std::pair<QLabel *, QWidget *> {lblDia, txtDia}, {lblMes, txtMes},
              {lblclient, txtClient}, {lblDescripcio, txtdescripcio}, {lbltotal, txtTotal}})
         caption->setBuddy(f);
 
-    PanelClients = filledFrame(this, "PanelClients", kRightLeft, kRightTop, kRightWidth, kRightHeight);
+    PanelClients = opaqueFrame(this, "PanelClients", kRightLeft, kRightTop, kRightWidth, kRightHeight);
     lblPanels = label(PanelClients, "lblPanels", 120, 240, 5220, kRowHeight);
-    ListClients = named(new ListBox(PanelClients), "ListClients");
-    setTwipsGeometry(ListClients, 120, 600, 5220, kRightHeight - 720);
+    ListClients = placed<ListBox>(PanelClients, "ListClients", 120, 600, 5220, kRightHeight - 720);
     ListClients->setUniformItemSizes(true);
 
-    FrameList = filledFrame(this, "FrameList", kRightLeft, kRightTop, kRightWidth, kRightHeight);
+    FrameList = opaqueFrame(this, "FrameList", kRightLeft, kRightTop, kRightWidth, kRightHeight);
     lblListRegistres = label(FrameList, "lblListRegistres", 120, 240, 5220, kRowHeight);
     lblListRegistres->setAlignment(Qt::AlignCenter);
-    ListRegistres = named(new FlexGrid(FrameList), "ListRegistres");
-    setTwipsGeometry(ListRegistres, 120, 600, 5220, kRightHeight - 720);
+    ListRegistres = placed<FlexGrid>(FrameList, "ListRegistres", 120, 600, 5220, kRightHeight - 720);
 }
 
 void FormSuplidos::Posa_Textos()
