@@ -37,16 +37,10 @@ using strings::str;
 
 namespace {
 
-template <class T> T *control(QWidget *parent, const char *name, int left, int top, int width, int height)
-{
-    T *c = named(new T(parent), name);
-    setTwipsGeometry(c, left, top, width, height);
-    return c;
-}
-
+// A page of the tab strip: the one raised last is seen, and hides the other whole.
 QFrame *page(QWidget *parent, const char *name)
 {
-    QFrame *f = control<QFrame>(parent, name, 120, 2220, 9360, 5760);
+    QFrame *f = placed<QFrame>(parent, name, 120, 2220, 9360, 5760);
     f->setFrameShape(QFrame::StyledPanel);
     f->setAutoFillBackground(true);
     return f;
@@ -60,68 +54,81 @@ frmImportar::frmImportar()
     setObjectName(QStringLiteral("frmImportar"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resizeTwips(this, 9600, 8100);
+    buildHeader();
+    buildExportPage();
+    buildImportPage();
+    wireExportOptions();
+    wireImportOptions();
+    wireCommands();
+}
 
-    Toolbar1 = named(new QToolBar(this), "Toolbar1");
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+void frmImportar::buildHeader()
+{
+    Toolbar1 = toolbar(this, "Toolbar1", Qt::ToolButtonTextUnderIcon);
     setTwipsGeometry(Toolbar1, 0, 0, 9600, 780);
     addToolButton(Toolbar1, "Ayuda", QStyle::SP_DialogHelpButton);
     Toolbar1->addSeparator();
     addToolButton(Toolbar1, "Ocultar", QStyle::SP_DialogCloseButton);
-    for (QWidget *w : Toolbar1->findChildren<QWidget *>())
-        w->setFocusPolicy(Qt::NoFocus);
-    connect(Toolbar1, &QToolBar::actionTriggered, this,
-        trapped(this, [this](QAction *a) { Toolbar1_ButtonClick(a->data().toString()); }));
+    keepOutOfTabOrder(Toolbar1);
 
     lbl_titulo_gral = bold(label(this, "lbl_titulo_gral", 240, 840, 9120, 300));
     lblinfo1 = label(this, "lblinfo1", 240, 1140, 9120, 285);
     lblEmpresa = bold(label(this, "lblEmpresa", 240, 1440, 4500, 285));
     lblExercici = bold(label(this, "lblExercici", 4800, 1440, 4680, 285));
-    TabStrip1 = control<TabStrip>(this, "TabStrip1", 120, 1860, 9360, 360);
+    TabStrip1 = placed<TabStrip>(this, "TabStrip1", 120, 1860, 9360, 360);
     TabStrip1->tabs().add(QString());
     TabStrip1->tabs().add(QString());
-    events(TabStrip1).click = [this] { TabStrip1_Click(); };
+}
 
-    // The export page.
+void frmImportar::buildExportPage()
+{
     frame_exporta = page(this, "frame_exporta");
-    lbl_tit_exporta = bold(label(frame_exporta, "lbl_tit_exporta", 120, 120, 9000, 285));
-    Label7 = wrapping(label(frame_exporta, "Label7", 120, 450, 9120, 480));
-    Frame2 = label(frame_exporta, "Frame2", 120, 1020, 6600, 285);
-    txtDirExporta = control<QLineEdit>(frame_exporta, "txtDirExporta", 120, 1320, 6600, 315);
+    QFrame *p = frame_exporta;
+    lbl_tit_exporta = bold(label(p, "lbl_tit_exporta", 120, 120, 9000, 285));
+    Label7 = wrapping(label(p, "Label7", 120, 450, 9120, 480));
+    Frame2 = label(p, "Frame2", 120, 1020, 6600, 285);
+    txtDirExporta = placed<QLineEdit>(p, "txtDirExporta", 120, 1320, 6600, 315);
     txtDirExporta->setReadOnly(true); // the target comes from the file dialog
-    btnBuscaExp = control<QPushButton>(frame_exporta, "btnBuscaExp", 6840, 1290, 2400, 375);
-    OpExportaTodo = control<QRadioButton>(frame_exporta, "OpExportaTodo", 120, 1800, 5400, 285);
-    OpExportaParcial = control<QRadioButton>(frame_exporta, "OpExportaParcial", 120, 2100, 5400, 285);
-    OpChkClientes = control<QCheckBox>(frame_exporta, "OpChkClientes", 480, 2400, 2400, 285);
-    OpChkProveedores = control<QCheckBox>(frame_exporta, "OpChkProveedores", 480, 2700, 2400, 285);
-    OpChkCuentas = control<QCheckBox>(frame_exporta, "OpChkCuentas", 480, 3000, 2400, 285);
-    btn_Exporta = control<QPushButton>(frame_exporta, "btn_Exporta", 6840, 1800, 2400, 600);
-    lblInfoFac1 = bold(wrapping(label(frame_exporta, "lblInfoFac1", 3600, 2520, 5640, 480)));
-    Label6 = label(frame_exporta, "Label6", 120, 3420, 6000, 285);
-    List_exporta = control<ListBox>(frame_exporta, "List_exporta", 120, 3720, 9120, 1920);
-
-    // The import page.
-    frame_importa = page(this, "frame_importa");
-    lbl_tit_importa = bold(label(frame_importa, "lbl_tit_importa", 120, 120, 9000, 285));
-    Label8 = wrapping(label(frame_importa, "Label8", 120, 450, 9120, 480));
-    Frame1 = label(frame_importa, "Frame1", 120, 1020, 6600, 285);
-    txtDirImporta = control<QLineEdit>(frame_importa, "txtDirImporta", 120, 1320, 6600, 315);
-    txtDirImporta->setReadOnly(true);
-    btnBuscaImp = control<QPushButton>(frame_importa, "btnBuscaImp", 6840, 1290, 2400, 375);
-    Label4 = label(frame_importa, "Label4", 120, 1740, 6000, 285);
-    ListArchivo = control<ListBox>(frame_importa, "ListArchivo", 120, 2040, 9120, 1020);
-    OpImportaTodo = control<QRadioButton>(frame_importa, "OpImportaTodo", 120, 3120, 6000, 285);
-    OpImportaParcial = control<QRadioButton>(frame_importa, "OpImportaParcial", 120, 3420, 6000, 285);
-    OpChkClientesImporta = control<QCheckBox>(frame_importa, "OpChkClientesImporta", 480, 3720, 2000, 285);
-    OpChkProveedoresImporta = control<QCheckBox>(frame_importa, "OpChkProveedoresImporta", 2520, 3720, 2000, 285);
-    OpChkCuentasImporta = control<QCheckBox>(frame_importa, "OpChkCuentasImporta", 4560, 3720, 2000, 285);
-    btn_Importa = control<QPushButton>(frame_importa, "btn_Importa", 6840, 3120, 2400, 600);
-    lblInfoFac2 = bold(label(frame_importa, "lblInfoFac2", 120, 4020, 9120, 285));
-    Label3 = label(frame_importa, "Label3", 120, 4320, 6000, 285);
-    List1 = control<ListBox>(frame_importa, "List1", 120, 4620, 9120, 1020);
-
+    btnBuscaExp = placed<QPushButton>(p, "btnBuscaExp", 6840, 1290, 2400, 375);
+    OpExportaTodo = placed<QRadioButton>(p, "OpExportaTodo", 120, 1800, 5400, 285);
+    OpExportaParcial = placed<QRadioButton>(p, "OpExportaParcial", 120, 2100, 5400, 285);
+    OpChkClientes = placed<QCheckBox>(p, "OpChkClientes", 480, 2400, 2400, 285);
+    OpChkProveedores = placed<QCheckBox>(p, "OpChkProveedores", 480, 2700, 2400, 285);
+    OpChkCuentas = placed<QCheckBox>(p, "OpChkCuentas", 480, 3000, 2400, 285);
+    btn_Exporta = placed<QPushButton>(p, "btn_Exporta", 6840, 1800, 2400, 600);
     btn_Exporta->setText(QStringLiteral("EXPORTA"));
-    btn_Importa->setText(QStringLiteral("IMPORTA"));
+    lblInfoFac1 = bold(wrapping(label(p, "lblInfoFac1", 3600, 2520, 5640, 480)));
+    Label6 = label(p, "Label6", 120, 3420, 6000, 285);
+    List_exporta = placed<ListBox>(p, "List_exporta", 120, 3720, 9120, 1920);
+}
 
+void frmImportar::buildImportPage()
+{
+    frame_importa = page(this, "frame_importa");
+    QFrame *p = frame_importa;
+    lbl_tit_importa = bold(label(p, "lbl_tit_importa", 120, 120, 9000, 285));
+    Label8 = wrapping(label(p, "Label8", 120, 450, 9120, 480));
+    Frame1 = label(p, "Frame1", 120, 1020, 6600, 285);
+    txtDirImporta = placed<QLineEdit>(p, "txtDirImporta", 120, 1320, 6600, 315);
+    txtDirImporta->setReadOnly(true);
+    btnBuscaImp = placed<QPushButton>(p, "btnBuscaImp", 6840, 1290, 2400, 375);
+    Label4 = label(p, "Label4", 120, 1740, 6000, 285);
+    ListArchivo = placed<ListBox>(p, "ListArchivo", 120, 2040, 9120, 1020);
+    OpImportaTodo = placed<QRadioButton>(p, "OpImportaTodo", 120, 3120, 6000, 285);
+    OpImportaParcial = placed<QRadioButton>(p, "OpImportaParcial", 120, 3420, 6000, 285);
+    OpChkClientesImporta = placed<QCheckBox>(p, "OpChkClientesImporta", 480, 3720, 2000, 285);
+    OpChkProveedoresImporta = placed<QCheckBox>(p, "OpChkProveedoresImporta", 2520, 3720, 2000, 285);
+    OpChkCuentasImporta = placed<QCheckBox>(p, "OpChkCuentasImporta", 4560, 3720, 2000, 285);
+    btn_Importa = placed<QPushButton>(p, "btn_Importa", 6840, 3120, 2400, 600);
+    btn_Importa->setText(QStringLiteral("IMPORTA"));
+    lblInfoFac2 = bold(label(p, "lblInfoFac2", 120, 4020, 9120, 285));
+    Label3 = label(p, "Label3", 120, 4320, 6000, 285);
+    List1 = placed<ListBox>(p, "List1", 120, 4620, 9120, 1020);
+}
+
+// "Everything" leaves the three kinds unchosen and closed; "some" opens them.
+void frmImportar::wireExportOptions()
+{
     events(OpExportaParcial).click = [this] {
         if (OpExportaParcial->isChecked())
             for (QCheckBox *b : {OpChkClientes, OpChkProveedores, OpChkCuentas})
@@ -135,6 +142,10 @@ frmImportar::frmImportar()
             b->setChecked(false);
         }
     };
+}
+
+void frmImportar::wireImportOptions()
+{
     events(OpImportaParcial).click = [this] {
         if (OpImportaParcial->isChecked())
             for (QCheckBox *b : {OpChkClientesImporta, OpChkProveedoresImporta, OpChkCuentasImporta})
@@ -148,6 +159,13 @@ frmImportar::frmImportar()
             b->setEnabled(false);
         }
     };
+}
+
+void frmImportar::wireCommands()
+{
+    connect(Toolbar1, &QToolBar::actionTriggered, this,
+        trapped(this, [this](QAction *a) { Toolbar1_ButtonClick(a->data().toString()); }));
+    events(TabStrip1).click = [this] { TabStrip1_Click(); };
     events(btnBuscaExp).click = [this] { btnBuscaExp_Click(); };
     events(btnBuscaImp).click = [this] { btnBuscaImp_Click(); };
     events(btn_Exporta).click = [this] { btn_Exporta_Click(); };

@@ -28,27 +28,6 @@ class frmImportar : public forms::Form {
 public:
     frmImportar();
 
-    QToolBar *Toolbar1;
-    forms::TabStrip *TabStrip1;
-    QLabel *lbl_titulo_gral, *lblinfo1, *lblEmpresa, *lblExercici;
-    forms::CommonDialog CommonDialog1;
-
-    QFrame *frame_exporta;
-    QLabel *lbl_tit_exporta, *Frame2, *Label6, *Label7, *lblInfoFac1;
-    QLineEdit *txtDirExporta;
-    QPushButton *btnBuscaExp, *btn_Exporta;
-    QRadioButton *OpExportaTodo, *OpExportaParcial;
-    QCheckBox *OpChkClientes, *OpChkProveedores, *OpChkCuentas;
-    forms::ListBox *List_exporta;
-
-    QFrame *frame_importa;
-    QLabel *lbl_tit_importa, *Frame1, *Label3, *Label4, *Label8, *lblInfoFac2;
-    QLineEdit *txtDirImporta;
-    QPushButton *btnBuscaImp, *btn_Importa;
-    forms::ListBox *ListArchivo, *List1;
-    QRadioButton *OpImportaTodo, *OpImportaParcial;
-    QCheckBox *OpChkClientesImporta, *OpChkProveedoresImporta, *OpChkCuentasImporta;
-
     // What the header of the file chosen for import holds ("ALL", "PAR") and where it came from.
     QString ContingutFitxer, OrigenFitxer;
 
@@ -66,6 +45,12 @@ protected:
     void onActivate() override;
 
 private:
+    void buildHeader();
+    void buildExportPage();
+    void buildImportPage();
+    void wireExportOptions();
+    void wireImportOptions();
+    void wireCommands();
     void Toolbar1_ButtonClick(const QString &key);
     void TabStrip1_Click();
     void btnBuscaExp_Click();
@@ -75,6 +60,48 @@ private:
     // Runs the import of a checked choice; false when it was refused or failed.
     bool importFile(const QString &file, const ImportChoice &choice);
     void addProgress(forms::ListBox *list, const QString &item);
+
+    forms::CommonDialog CommonDialog1;
+    QToolBar *Toolbar1 = nullptr;
+    forms::TabStrip *TabStrip1 = nullptr;
+    QLabel *lbl_titulo_gral = nullptr;
+    QLabel *lblinfo1 = nullptr;
+    QLabel *lblEmpresa = nullptr;
+    QLabel *lblExercici = nullptr;
+
+    QFrame *frame_exporta = nullptr;
+    QLabel *lbl_tit_exporta = nullptr;
+    QLabel *Frame2 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *Label7 = nullptr;
+    QLabel *lblInfoFac1 = nullptr;
+    QLineEdit *txtDirExporta = nullptr;
+    QPushButton *btnBuscaExp = nullptr;
+    QPushButton *btn_Exporta = nullptr;
+    QRadioButton *OpExportaTodo = nullptr;
+    QRadioButton *OpExportaParcial = nullptr;
+    QCheckBox *OpChkClientes = nullptr;
+    QCheckBox *OpChkProveedores = nullptr;
+    QCheckBox *OpChkCuentas = nullptr;
+    forms::ListBox *List_exporta = nullptr;
+
+    QFrame *frame_importa = nullptr;
+    QLabel *lbl_tit_importa = nullptr;
+    QLabel *Frame1 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *Label8 = nullptr;
+    QLabel *lblInfoFac2 = nullptr;
+    QLineEdit *txtDirImporta = nullptr;
+    QPushButton *btnBuscaImp = nullptr;
+    QPushButton *btn_Importa = nullptr;
+    forms::ListBox *ListArchivo = nullptr;
+    forms::ListBox *List1 = nullptr;
+    QRadioButton *OpImportaTodo = nullptr;
+    QRadioButton *OpImportaParcial = nullptr;
+    QCheckBox *OpChkClientesImporta = nullptr;
+    QCheckBox *OpChkProveedoresImporta = nullptr;
+    QCheckBox *OpChkCuentasImporta = nullptr;
 };
 
 void registerWindows();

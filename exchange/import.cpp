@@ -777,124 +777,171 @@ void backUp(const fs::path &database)
     fs::rename(temporary, target);
 }
 
+// The files a run writes: those it opens, those opened only where the year or
+// company has them (treasury, portfolio, billing), and those it empties, in
+// the order they are backed up.
+struct PlanFiles {
+    std::vector<DbFile> files;
+    std::vector<DbFile> optional;
+    std::vector<DbFile> emptied;
+};
+
+PlanFiles filesOf(const store::YearContext &ctx, const ImportPlan &plan)
+{
+    const ImportChoice &choice = plan.choice;
+    PlanFiles out;
+    if (choice.everything) {
+        out.files = {DbFile::gest, DbFile::Comptes, DbFile::FrasOUT, DbFile::FrasIN, DbFile::Supl};
+        for (DbFile f : {DbFile::tesorer, DbFile::cartera, DbFile::fact})
+            if (hasFile(ctx, f))
+                out.optional.push_back(f);
+        out.emptied = out.files;
+        out.emptied.insert(out.emptied.end(), out.optional.begin(), out.optional.end());
+        if (customersOnly(choice))
+            out.emptied = {DbFile::gest};
+    } else {
+        if (choice.customers || choice.suppliers)
+            out.files.push_back(DbFile::gest);
+        if (choice.accounts)
+            out.files.push_back(DbFile::Comptes);
+        if (plan.emptiesAccounts)
+            out.emptied.push_back(DbFile::Comptes);
+    }
+    return out;
+}
+
+// The writing of a plan into the open files, inside the run's transaction.
+class PlanWriter {
+public:
+    PlanWriter(const store::YearContext &ctx, store::YearDatabases &dbs)
+        : m_ctx(ctx)
+        , m_dbs(dbs)
+        , m_db(dbs.db())
+    {
+    }
+
+    // The tables the plan starts afresh.
+    void emptyTables(const ImportPlan &plan)
+    {
+        if (plan.choice.everything) {
+            empty(DbFile::gest, "Clients");
+            if (!customersOnly(plan.choice))
+                emptyTheRestOfTheYear();
+        }
+        // Only the tables the year has: an older account database lacks Otras.
+        if (plan.emptiesAccounts)
+            for (const char *name : accountTables())
+                if (m_dbs.tableExists(DbFile::Comptes, QString::fromLatin1(name)))
+                    empty(DbFile::Comptes, name);
+    }
+
+    // One prepared statement a kind and table: a kind's rows carry the same fields.
+    void insertRows(const ImportPlan &plan, const ImportProgress &progress)
+    {
+        std::map<std::pair<const Layout *, QString>, std::pair<dao::Statement, std::size_t>> statements;
+        dao::Params params;
+        for (const ImportRow &row : plan.rows) {
+            auto it = statements.find({row.layout, row.table});
+            if (it == statements.end())
+                inFile(row.layout->file,
+                    [&] { it = statements.emplace(std::make_pair(row.layout, row.table), prepareInsert(row)).first; });
+            if (it->second.second != row.values.size())
+                throw std::logic_error("rows of one kind with different fields");
+            params.clear();
+            for (const auto &[name, value] : row.values)
+                params.push_back(value);
+            inFile(row.layout->file, [&] {
+                it->second.first.bind(params);
+                it->second.first.execute();
+            });
+            if (progress)
+                progress(row.progress);
+        }
+    }
+
+private:
+    // The connection is opened on its first file: a refused statement is
+    // told with the file it wrote to.
+    template <class Step> void inFile(DbFile file, const Step &step)
+    {
+        try {
+            step();
+        } catch (const dao::Error &e) {
+            throw dao::Error(store::dbFilePath(m_ctx, file), e.statement(), e.message(), e.code());
+        }
+    }
+
+    void empty(DbFile file, const char *table)
+    {
+        inFile(file,
+            [&] { m_db.execute(QStringLiteral("DELETE FROM %1").arg(m_dbs.table(file, QString::fromLatin1(table)))); });
+    }
+
+    void emptyTheRestOfTheYear()
+    {
+        empty(DbFile::gest, "Proveidors");
+        empty(DbFile::FrasOUT, "FrasOut");
+        empty(DbFile::FrasIN, "FrasIN");
+        empty(DbFile::Supl, "Suplidos");
+        if (m_dbs.has(DbFile::tesorer))
+            for (const char *t : {"entidades", "movimientos", "otros_movimientos"})
+                empty(DbFile::tesorer, t);
+        if (m_dbs.has(DbFile::cartera))
+            empty(DbFile::cartera, "cartera");
+        if (m_dbs.has(DbFile::fact))
+            for (const char *t : {"comercial_clientes", "detalle", "documentos", "Numeracion_Documentos"})
+                empty(DbFile::fact, t);
+    }
+
+    // The insert of a row's kind, with the number of fields it takes.
+    std::pair<dao::Statement, std::size_t> prepareInsert(const ImportRow &row)
+    {
+        QStringList names;
+        for (const auto &[name, value] : row.values)
+            names << name;
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(m_dbs.table(row.layout->file, row.table), names.join(QStringLiteral(", ")),
+                                    QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        return {m_db.prepare(sql), static_cast<std::size_t>(names.size())};
+    }
+
+    const store::YearContext &m_ctx;
+    store::YearDatabases &m_dbs;
+    dao::Database &m_db;
+};
+
+// Movements of a file from before the settled invoice's year was kept get it
+// from what the files know; failing that, the next opening's upgrade run gives it.
+void giveMovementsTheirYears(const store::YearContext &ctx)
+{
+    try {
+        store::fillMovementYears(ctx);
+    } catch (const std::exception &e) {
+        qWarning("velmora: exchange: the movements' years could not be filled in: %s", e.what());
+    }
+}
+
 } // namespace
 
 void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress)
 {
     if (!plan.clean())
         throw std::logic_error("a file with faults is never written");
-    const ImportChoice &choice = plan.choice;
-    const bool customersOnly = exchange::customersOnly(choice);
-    // The files emptied, in the order they are backed up.
-    std::vector<DbFile> emptied;
-    std::vector<DbFile> files;
-    // Treasury, portfolio and billing only where the year or company has them.
-    std::vector<DbFile> optional;
-    if (choice.everything) {
-        files = {DbFile::gest, DbFile::Comptes, DbFile::FrasOUT, DbFile::FrasIN, DbFile::Supl};
-        for (DbFile f : {DbFile::tesorer, DbFile::cartera, DbFile::fact})
-            if (hasFile(ctx, f))
-                optional.push_back(f);
-        emptied = files;
-        emptied.insert(emptied.end(), optional.begin(), optional.end());
-        if (customersOnly)
-            emptied = {DbFile::gest};
-    } else {
-        if (choice.customers || choice.suppliers)
-            files.push_back(DbFile::gest);
-        if (choice.accounts)
-            files.push_back(DbFile::Comptes);
-        if (plan.emptiesAccounts)
-            emptied.push_back(DbFile::Comptes);
-    }
-    if (files.empty())
+    const PlanFiles f = filesOf(ctx, plan);
+    if (f.files.empty())
         return;
     // Every copy before any change: a copy that fails stops the run here.
-    for (DbFile file : emptied)
+    for (DbFile file : f.emptied)
         backUp(store::dbFilePath(ctx, file));
 
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, files, optional);
-    dao::Database &db = dbs.db();
-    dao::Transaction transaction(db);
-    // The connection is opened on its first file: a refused statement is
-    // told with the file it wrote to.
-    auto inFile = [&ctx](DbFile file, const auto &step) {
-        try {
-            step();
-        } catch (const dao::Error &e) {
-            throw dao::Error(store::dbFilePath(ctx, file), e.statement(), e.message(), e.code());
-        }
-    };
-    auto empty = [&](DbFile file, const char *table) {
-        inFile(file, [&] {
-            db.execute(QStringLiteral("DELETE FROM %1").arg(dbs.table(file, QString::fromLatin1(table))));
-        });
-    };
-    if (choice.everything) {
-        empty(DbFile::gest, "Clients");
-        if (!customersOnly) {
-            empty(DbFile::gest, "Proveidors");
-            empty(DbFile::FrasOUT, "FrasOut");
-            empty(DbFile::FrasIN, "FrasIN");
-            empty(DbFile::Supl, "Suplidos");
-            if (dbs.has(DbFile::tesorer))
-                for (const char *t : {"entidades", "movimientos", "otros_movimientos"})
-                    empty(DbFile::tesorer, t);
-            if (dbs.has(DbFile::cartera))
-                empty(DbFile::cartera, "cartera");
-            if (dbs.has(DbFile::fact))
-                for (const char *t : {"comercial_clientes", "detalle", "documentos", "Numeracion_Documentos"})
-                    empty(DbFile::fact, t);
-        }
-    }
-    // Only the tables the year has: an older account database lacks Otras.
-    if (plan.emptiesAccounts)
-        for (const char *name : accountTables())
-            if (dbs.tableExists(DbFile::Comptes, QString::fromLatin1(name)))
-                empty(DbFile::Comptes, name);
-
-    // One prepared statement a kind and table: a kind's rows carry the same fields.
-    std::map<std::pair<const Layout *, QString>, std::pair<dao::Statement, std::size_t>> statements;
-    dao::Params params;
-    for (const ImportRow &row : plan.rows) {
-        auto it = statements.find({row.layout, row.table});
-        if (it == statements.end()) {
-            QStringList names;
-            for (const auto &[name, value] : row.values)
-                names << name;
-            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(dbs.table(row.layout->file, row.table), names.join(QStringLiteral(", ")),
-                                        QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-            inFile(row.layout->file, [&] {
-                it = statements
-                         .emplace(std::make_pair(row.layout, row.table), std::make_pair(db.prepare(sql), names.size()))
-                         .first;
-            });
-        }
-        if (it->second.second != row.values.size())
-            throw std::logic_error("rows of one kind with different fields");
-        params.clear();
-        for (const auto &[name, value] : row.values)
-            params.push_back(value);
-        inFile(row.layout->file, [&] {
-            it->second.first.bind(params);
-            it->second.first.execute();
-        });
-        if (progress)
-            progress(row.progress);
-    }
-    statements.clear();
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, f.files, f.optional);
+    dao::Transaction transaction(dbs.db());
+    PlanWriter writer(ctx, dbs);
+    writer.emptyTables(plan);
+    writer.insertRows(plan, progress);
     transaction.commit();
-    // Movements of a file from before the settled invoice's year was kept
-    // get it from what the files know; failing that, the next opening's
-    // upgrade run gives it.
-    if (choice.everything && !customersOnly && dbs.has(DbFile::tesorer)) {
-        try {
-            store::fillMovementYears(ctx);
-        } catch (const std::exception &e) {
-            qWarning("velmora: exchange: the movements' years could not be filled in: %s", e.what());
-        }
-    }
+    if (plan.choice.everything && !customersOnly(plan.choice) && dbs.has(DbFile::tesorer))
+        giveMovementsTheirYears(ctx);
 }
 
 } // namespace exchange

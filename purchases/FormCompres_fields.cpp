@@ -16,6 +16,7 @@
 #include "platform/strings/strings.h"
 #include "purchases/purchase_amounts.h"
 #include "purchases/purchase_vat_panel.h"
+#include "shell/amount_box.h"
 #include "shell/amounts.h"
 #include "shell/entry_date.h"
 #include "shell/general.h"
@@ -109,10 +110,16 @@ void format(QLineEdit *f)
     f->setText(shell::formatAmountText(f->text()));
 }
 
-// A "." or "," typed gives the configured decimal key.
-void decimalKey(int &KeyAscii)
+// A key the amount box never takes, before its typing.
+void refuseKey(forms::Form &window, QLineEdit *box, int key)
 {
-    shell::Separador_Decimal(KeyAscii);
+    ControlEvents &e = window.events(box);
+    e.keyPress = [key, typing = e.keyPress](int &KeyAscii) {
+        if (KeyAscii == key)
+            KeyAscii = 0;
+        else
+            typing(KeyAscii);
+    };
 }
 
 void setHint(forms::Form &window, QWidget *control, int id)
@@ -395,7 +402,6 @@ void FormCompres::wireAmountRoad()
                 return;
             highlight(field, caption);
         };
-        events(field).keyUp = [field](int &, int) { amountFilter(field); };
     };
     const auto beforeTotal = [this] {
         return sendBack({txtMes, ifShown(txtProveidor), ifShown(txtDespesa), txtdescripcio}, false);
@@ -408,19 +414,13 @@ void FormCompres::wireAmountRoad()
         [this, beforeTotal] { return beforeTotal() || sendBack({txtTotal, txtBaseIRPF, txtTipus}, false); });
     events(txtBaseIRPF).change = [this] { amountFilter(txtBaseIRPF); };
 
-    ControlEvents &total = events(txtTotal);
-    total.keyDown = upTo(txtdescripcio);
-    total.keyPress = [this](int &KeyAscii) {
-        if (KeyAscii != vbKeyReturn) {
-            decimalKey(KeyAscii);
-            return;
-        }
-        KeyAscii = 0;
+    events(txtTotal).keyDown = upTo(txtdescripcio);
+    shell::wireAmountBox(*this, txtTotal, [this] {
         if (txtTotal->text().isEmpty())
             return;
         format(txtTotal);
         (CmbIva->isVisible() ? static_cast<QWidget *>(CmbIva) : txtBaseIRPF)->setFocus(Qt::OtherFocusReason);
-    };
+    });
 }
 
 void FormCompres::wireWithholdingRoad()
@@ -431,16 +431,8 @@ void FormCompres::wireWithholdingRoad()
             (CmbIva->isVisible() ? static_cast<QWidget *>(CmbIva) : txtTotal)->setFocus(Qt::OtherFocusReason);
     };
     // Enter in an empty withholding field writes 0 and stays; the rate takes no "-".
-    const auto zeroOrOn = [](QLineEdit *field, bool isRate, const std::function<void()> &on) -> KeyPress {
-        return [field, isRate, on](int &KeyAscii) {
-            if (KeyAscii != vbKeyReturn) {
-                if (isRate && KeyAscii == '-')
-                    KeyAscii = 0;
-                else
-                    decimalKey(KeyAscii);
-                return;
-            }
-            KeyAscii = 0;
+    const auto zeroOrOn = [](QLineEdit *field, bool isRate, const std::function<void()> &on) {
+        return [field, isRate, on] {
             if (field->text().isEmpty()) {
                 field->setText(QStringLiteral("0"));
                 return;
@@ -450,23 +442,18 @@ void FormCompres::wireWithholdingRoad()
             on();
         };
     };
-    baseIRPF.keyPress = zeroOrOn(txtBaseIRPF, false, [this] { txtTipus->setFocus(Qt::OtherFocusReason); });
-    ControlEvents &rate = events(txtTipus);
-    rate.keyDown = upTo(txtBaseIRPF);
-    rate.keyPress = zeroOrOn(txtTipus, true, [this] {
+    shell::wireAmountBox(
+        *this, txtBaseIRPF, zeroOrOn(txtBaseIRPF, false, [this] { txtTipus->setFocus(Qt::OtherFocusReason); }));
+    events(txtTipus).keyDown = upTo(txtBaseIRPF);
+    shell::wireAmountBox(*this, txtTipus, zeroOrOn(txtTipus, true, [this] {
         if (CmbIva->listIndex() >= 0)
             Desglossa_Total(CmbIva->currentText());
         txtRetencio->setFocus(Qt::OtherFocusReason);
-    });
+    }));
+    refuseKey(*this, txtTipus, '-');
 
-    ControlEvents &withheld = events(txtRetencio);
-    withheld.keyDown = upTo(txtTipus);
-    withheld.keyPress = [this](int &KeyAscii) {
-        if (KeyAscii != vbKeyReturn) {
-            decimalKey(KeyAscii);
-            return;
-        }
-        KeyAscii = 0;
+    events(txtRetencio).keyDown = upTo(txtTipus);
+    shell::wireAmountBox(*this, txtRetencio, [this] {
         format(txtRetencio);
         if (CmbIva->listIndex() >= 0)
             Desglossa_Total(CmbIva->currentText());
@@ -478,7 +465,7 @@ void FormCompres::wireWithholdingRoad()
             toFront(PanelIVA);
             first->setFocus(Qt::OtherFocusReason);
         }
-    };
+    });
 }
 
 void FormCompres::wireAmountChecks()
@@ -607,7 +594,6 @@ void FormCompres::wireVatSlots()
             setHint(*this, f, isBase ? 719 : 724);
             ControlEvents &e = events(f);
             e.gotFocus = [this, f] { highlight(f, nullptr); };
-            e.keyUp = [f](int &, int) { amountFilter(f); };
             e.keyDown = [this, i, isBase](int &KeyCode, int) {
                 if (KeyCode == kKeypadPlus) {
                     KeyCode = 0;
@@ -626,20 +612,13 @@ void FormCompres::wireVatSlots()
                 (shell::app().company.TresoreriaActiva ? static_cast<QWidget *>(ListEntitats) : txtRetencio)
                     ->setFocus(Qt::OtherFocusReason);
             };
-            e.keyPress = [this, f, i, isBase](int &KeyAscii) {
-                if (KeyAscii == '+') {
-                    KeyAscii = 0;
-                    return;
-                }
-                decimalKey(KeyAscii);
-                if (KeyAscii != vbKeyReturn)
-                    return;
-                KeyAscii = 0;
+            shell::wireAmountBox(*this, f, [this, f, i, isBase] {
                 if (f->text().isEmpty())
                     return;
                 format(f);
                 slotEnter(i, isBase);
-            };
+            });
+            refuseKey(*this, f, '+');
         }
         // A base cannot be left empty: the VAT panel comes up and the base keeps the focus.
         events(base).validate = [this, base](bool &Cancel) {

@@ -27,22 +27,17 @@ void FormCompres::buildControls()
     Toolbar1 = entryToolbar(this);
 
     lbl_titulo_gral = label(this, "lbl_titulo_gral", 120, 480, 5500, 375);
-    QFont big = lbl_titulo_gral->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 2);
-    lbl_titulo_gral->setFont(big);
-    lblproces = named(new Label(this), "lblproces");
-    setTwipsGeometry(lblproces, 120, 880, 5500, 255);
+    setTitleFont(lbl_titulo_gral, lbl_titulo_gral->font().pointSize() + 2);
+    lblproces = label(this, "lblproces", 120, 880, 5500);
     setForeColor(lblproces, 0x000080);
 
     // The group chooser.
     PanelOpcions = frame(this, "PanelOpcions", 120, 1140, 5500, 900);
     Label3 = label(PanelOpcions, "Label3", 120, 180, 5260, 255);
     ComboOP = whiteCombo(PanelOpcions, "ComboOP", 120, 480, 3900);
-    btnok = named(new QPushButton(PanelOpcions), "btnok");
+    btnok = placed<QPushButton>(PanelOpcions, "btnok", 4140, 420, 1200, 420);
     btnok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     btnok->setText(QStringLiteral("OK"));
-    setTwipsGeometry(btnok, 4140, 420, 1200, 420);
 
     // The data panel, in typing order.
     PanelDades = frame(this, "PanelDades", 120, 2100, 5500, kClientHeight - 120 - 2100);
@@ -52,8 +47,7 @@ void FormCompres::buildControls()
     lblMes = label(p, "lblMes", 1260, 240, 480, kRowHeight);
     txtMes = field(p, "txtMes", 1740, 240, 480, 3);
     lblFecha = label(p, "lblFecha", 2340, 240, 1200, kRowHeight);
-    lblOrdre = named(new Label(p), "lblOrdre");
-    setTwipsGeometry(lblOrdre, 3600, 240, 1740, kRowHeight);
+    lblOrdre = label(p, "lblOrdre", 3600, 240, 1740, kRowHeight);
     lblOrdre->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblProveidor = label(p, "lblProveidor", 120, 640, 1260, kRowHeight);
     txtProveidor = field(p, "txtProveidor", 1440, 640, 3900);
@@ -85,25 +79,20 @@ void FormCompres::buildControls()
     // The four frames of the right-hand place; the one raised last is seen.
     PanelIVA = new purchases::PurchaseVatPanel(*this);
 
-    PanelProveidors = frame(this, "PanelProveidors", kRightLeft, kRightTop, kRightWidth, kRightHeight);
+    // The frame in front hides the others whole.
+    PanelProveidors = opaqueFrame(this, "PanelProveidors", kRightLeft, kRightTop, kRightWidth, kRightHeight);
     Label5 = label(PanelProveidors, "Label5", 120, 240, 5220, kRowHeight);
-    ListProv = named(new ListBox(PanelProveidors), "ListProv");
-    setTwipsGeometry(ListProv, 120, 600, 5220, kRightHeight - 720);
+    ListProv = placed<ListBox>(PanelProveidors, "ListProv", 120, 600, 5220, kRightHeight - 720);
     // One line height for all: a list of thousands of names is laid out at once.
     ListProv->setUniformItemSizes(true);
 
-    PanelDespeses = frame(this, "PanelDespeses", kRightLeft, kRightTop, kRightWidth, kRightHeight);
+    PanelDespeses = opaqueFrame(this, "PanelDespeses", kRightLeft, kRightTop, kRightWidth, kRightHeight);
     Label6 = label(PanelDespeses, "Label6", 120, 240, 5220, kRowHeight);
-    ListDespeses = named(new ListBox(PanelDespeses), "ListDespeses");
-    setTwipsGeometry(ListDespeses, 120, 600, 5220, kRightHeight - 720);
+    ListDespeses = placed<ListBox>(PanelDespeses, "ListDespeses", 120, 600, 5220, kRightHeight - 720);
     ListDespeses->setUniformItemSizes(true);
 
-    FrameList = frame(this, "FrameList", kRightLeft, kRightTop, kRightWidth, kRightHeight);
+    FrameList = opaqueFrame(this, "FrameList", kRightLeft, kRightTop, kRightWidth, kRightHeight);
     lblListRegistres = label(FrameList, "lblListRegistres", 120, 240, 5220, kRowHeight);
     lblListRegistres->setAlignment(Qt::AlignCenter);
-    ListRegistres = named(new FlexGrid(FrameList), "ListRegistres");
-    setTwipsGeometry(ListRegistres, 120, 600, 5220, kRightHeight - 720);
-    // The frame in front hides the others whole.
-    for (QGroupBox *panel : {PanelProveidors, PanelDespeses, FrameList})
-        panel->setAutoFillBackground(true);
+    ListRegistres = placed<FlexGrid>(FrameList, "ListRegistres", 120, 600, 5220, kRightHeight - 720);
 }

@@ -12,6 +12,7 @@
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
 #include "purchases/entry_window.h"
+#include "shell/amount_box.h"
 #include "shell/amounts.h"
 #include "shell/entry_date.h"
 #include "shell/general.h"
@@ -264,11 +265,7 @@ void FormSuplidos::wireTotal()
         if (KeyCode == vbKeyUp)
             txtdescripcio->setFocus(Qt::OtherFocusReason);
     };
-    total.keyPress = [this](int &KeyAscii) {
-        shell::Separador_Decimal(KeyAscii);
-        if (KeyAscii != vbKeyReturn)
-            return;
-        KeyAscii = 0;
+    shell::wireAmountBox(*this, txtTotal, [this] {
         if (txtTotal->text().isEmpty())
             return;
         txtTotal->setText(shell::formatAmountText(txtTotal->text()));
@@ -276,12 +273,7 @@ void FormSuplidos::wireTotal()
             ListEntitats->setFocus(Qt::OtherFocusReason);
         else
             GrabaApunt();
-    };
-    total.keyUp = [this](int &, int) {
-        const QString t = txtTotal->text();
-        if (!t.isEmpty() && t != QLatin1String("-") && !shell::readAmount(t))
-            txtTotal->clear();
-    };
+    });
     total.lostFocus = [this] {
         txtTotal->setText(shell::formatAmountText(txtTotal->text()));
         setBackColor(txtTotal, White);

@@ -44,17 +44,14 @@ ComboBox *whiteCombo(QWidget *parent, const char *name, int left, int top, int w
 
 QToolBar *entryToolbar(QWidget *window)
 {
-    auto *bar = named(new QToolBar(window), "Toolbar1");
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolBar *bar = toolbar(window, "Toolbar1");
     setTwipsGeometry(bar, 0, 0, kRightLeft - 120, 450);
     addToolButton(bar, "Guardar", QStyle::SP_DialogSaveButton);
     bar->addSeparator();
     addToolButton(bar, "Ayuda", QStyle::SP_DialogHelpButton);
     bar->addSeparator();
     addToolButton(bar, "Cancelar", QStyle::SP_DialogCloseButton);
-    for (QAction *a : bar->actions())
-        if (QWidget *b = bar->widgetForAction(a))
-            b->setFocusPolicy(Qt::NoFocus);
+    keepOutOfTabOrder(bar);
     return bar;
 }
 

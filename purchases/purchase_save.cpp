@@ -44,6 +44,141 @@ QString invoiceText(const PurchaseRecord &r, qint32 Ordre)
     return numberGiven(r, Ordre) + r.serie;
 }
 
+namespace {
+
+// One save's invoice as it is written: its entry number, its text and whether it is paid now.
+struct Written {
+    dao::Database &db;
+    const SaveSettings &settings;
+    const PurchaseRecord &r;
+    qint32 Ordre;
+    QString descripcio;
+    bool paid;
+};
+
+void insertInvoice(const Written &w, const QString &frasIN)
+{
+    const PurchaseRecord &r = w.r;
+    const SaveSettings &settings = w.settings;
+    w.db.execute(QStringLiteral("INSERT INTO %1 (TOTAL, Ordre, BaseIRPF, TipusIRPF, Retencio, "
+                                "Base1, TipusIva1, Iva1, Base2, TipusIva2, Iva2, Base3, TipusIva3, Iva3, "
+                                "Base4, TipusIva4, Iva4, Proveidor, NomProveidor, descripcio, data, Grup, NomGrup, "
+                                "Compte, NomCompte, Exempta, Periode, Venciment, Pagada, Clasificacion) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                "?, ?, ?, ?, ?, ?, ?)")
+                     .arg(frasIN),
+        {r.TOTAL, w.Ordre, r.BaseIRPF, r.TipusIRPF, r.Retencio, r.Base[0], settings.IVACompres[0], r.Iva[0], r.Base[1],
+            settings.IVACompres[1], r.Iva[1], r.Base[2], settings.IVACompres[2], r.Iva[2], r.Base[3],
+            settings.IVACompres[3], r.Iva[3], r.Proveidor, r.NomProveidor, w.descripcio, r.data, r.Grup, r.NomGrup,
+            r.Compte, r.NomCompte, r.Exempta, quarterOf(r.data), r.data, w.paid, r.Clasificacion});
+}
+
+// Ordre and the stored rates stay: a reopened invoice keeps the rates it was saved with.
+void updateInvoice(const Written &w, const QString &frasIN)
+{
+    const PurchaseRecord &r = w.r;
+    w.db.execute(QStringLiteral("UPDATE %1 SET TOTAL = ?, BaseIRPF = ?, TipusIRPF = ?, Retencio = ?, "
+                                "Base1 = ?, Iva1 = ?, Base2 = ?, Iva2 = ?, Base3 = ?, Iva3 = ?, Base4 = ?, Iva4 = ?, "
+                                "Clasificacion = ?, Proveidor = ?, NomProveidor = ?, descripcio = ?, data = ?, "
+                                "Grup = ?, NomGrup = ?, Compte = ?, NomCompte = ?, Exempta = ?, Periode = ?, "
+                                "Venciment = ?, Pagada = ? WHERE Ordre = ?")
+                     .arg(frasIN),
+        {r.TOTAL, r.BaseIRPF, r.TipusIRPF, r.Retencio, r.Base[0], r.Iva[0], r.Base[1], r.Iva[1], r.Base[2], r.Iva[2],
+            r.Base[3], r.Iva[3], r.Clasificacion, r.Proveidor, r.NomProveidor, w.descripcio, r.data, r.Grup, r.NomGrup,
+            r.Compte, r.NomCompte, r.Exempta, quarterOf(r.data), r.data, w.paid, w.Ordre});
+}
+
+// The invoice's side in treasury: its payment movement or its payable in the portfolio.
+class TreasurySide {
+public:
+    TreasurySide(const Written &w, const store::YearDatabases &dbs)
+        : m_w(w)
+        , m_movimientos(dbs.table(DbFile::tesorer, u"movimientos"))
+        , m_cartera(dbs.table(DbFile::cartera, u"cartera"))
+    {
+    }
+
+    void write(bool isNew)
+    {
+        const Payment payment = m_w.r.payment;
+        if (isNew) {
+            if (m_w.paid)
+                insertMovement();
+            else
+                insertPayable();
+        } else if (payment == Payment::Paid) {
+            deleteMovements();
+            insertMovement();
+            deletePayables();
+        } else if (payment == Payment::FromPortfolio) {
+            followPortfolio();
+        } else {
+            deleteMovements();
+            deletePayables();
+            insertPayable();
+        }
+    }
+
+private:
+    // Entry numbers restart each year: a payable is the invoice's only with its year.
+    // A movement of this year may settle an earlier year's invoice of the same number.
+    static QString ofThisYear() { return QStringLiteral(" AND coalesce(nullif(Ejercicio, ''), ?) = ?"); }
+
+    void insertMovement()
+    {
+        const PurchaseRecord &r = m_w.r;
+        m_w.db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, proveedor, FrasIn, Ejercicio, concepto, D, H) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                           .arg(m_movimientos),
+            {r.data, r.entidad, r.Proveidor, m_w.Ordre, m_w.settings.Exercici,
+                QStringLiteral("S/Fra. ") + m_w.descripcio, Currency(), r.TOTAL});
+    }
+
+    void insertPayable()
+    {
+        const PurchaseRecord &r = m_w.r;
+        m_w.db.execute(QStringLiteral("INSERT INTO %1 (data, proveedor, In_Out, Ejercicio, Factura, Total, FrasIn, "
+                                      "Vencimiento) VALUES (?, ?, 'In', ?, ?, ?, ?, ?)")
+                           .arg(m_cartera),
+            {r.data, r.Proveidor, m_w.settings.Exercici, m_w.descripcio, r.TOTAL, m_w.Ordre, r.Vencimiento});
+    }
+
+    void deleteMovements()
+    {
+        m_w.db.execute(
+            QStringLiteral("DELETE FROM %1 WHERE FrasIn = ? AND FrasIn <> 0").arg(m_movimientos) + ofThisYear(),
+            {m_w.Ordre, m_w.settings.Exercici, m_w.settings.Exercici});
+    }
+
+    void deletePayables()
+    {
+        m_w.db.execute(
+            QStringLiteral("DELETE FROM %1 WHERE FrasIn = ? AND FrasIn <> 0 AND Ejercicio = ?").arg(m_cartera),
+            {m_w.Ordre, m_w.settings.Exercici});
+    }
+
+    // The portfolio posted the payment: its paid part and the movements' amounts stay.
+    void followPortfolio()
+    {
+        const PurchaseRecord &r = m_w.r;
+        const QString &Exercici = m_w.settings.Exercici;
+        m_w.db.execute(QStringLiteral("UPDATE %1 SET data = ?, proveedor = ?, Factura = ?, Total = ?, Vencimiento = ? "
+                                      "WHERE FrasIn = ? AND FrasIn <> 0 AND Ejercicio = ?")
+                           .arg(m_cartera),
+            {r.data, r.Proveidor, m_w.descripcio, r.TOTAL, r.Vencimiento, m_w.Ordre, Exercici});
+        m_w.db.execute(QStringLiteral("UPDATE %1 SET proveedor = ?, concepto = ? WHERE FrasIn = ? AND FrasIn <> 0")
+                           .arg(m_movimientos)
+                + ofThisYear(),
+            {r.Proveidor, m_w.descripcio, m_w.Ordre, Exercici, Exercici});
+    }
+
+    const Written &m_w;
+    QString m_movimientos;
+    QString m_cartera;
+};
+
+} // namespace
+
 SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &settings, const PurchaseRecord &r)
 {
     std::vector<DbFile> files {DbFile::FrasIN};
@@ -58,92 +193,19 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
     const bool isNew = r.Ordre == 0;
     out.Ordre = isNew ? nextOrdre(db, frasIN) : r.Ordre;
     out.number = numberGiven(r, out.Ordre);
-    const QString descripcio = invoiceText(r, out.Ordre);
-    const bool paid = settings.treasury && r.payment == Payment::Paid;
-    const QString Periode = quarterOf(r.data);
-
-    if (isNew) {
-        db.execute(QStringLiteral("INSERT INTO %1 (TOTAL, Ordre, BaseIRPF, TipusIRPF, Retencio, "
-                                  "Base1, TipusIva1, Iva1, Base2, TipusIva2, Iva2, Base3, TipusIva3, Iva3, "
-                                  "Base4, TipusIva4, Iva4, Proveidor, NomProveidor, descripcio, data, Grup, NomGrup, "
-                                  "Compte, NomCompte, Exempta, Periode, Venciment, Pagada, Clasificacion) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                  "?, ?, ?, ?, ?, ?, ?)")
-                       .arg(frasIN),
-            {r.TOTAL, out.Ordre, r.BaseIRPF, r.TipusIRPF, r.Retencio, r.Base[0], settings.IVACompres[0], r.Iva[0],
-                r.Base[1], settings.IVACompres[1], r.Iva[1], r.Base[2], settings.IVACompres[2], r.Iva[2], r.Base[3],
-                settings.IVACompres[3], r.Iva[3], r.Proveidor, r.NomProveidor, descripcio, r.data, r.Grup, r.NomGrup,
-                r.Compte, r.NomCompte, r.Exempta, Periode, r.data, paid, r.Clasificacion});
-    } else {
-        // Ordre and the stored rates stay: a reopened invoice keeps the rates it was saved with.
-        db.execute(QStringLiteral("UPDATE %1 SET TOTAL = ?, BaseIRPF = ?, TipusIRPF = ?, Retencio = ?, "
-                                  "Base1 = ?, Iva1 = ?, Base2 = ?, Iva2 = ?, Base3 = ?, Iva3 = ?, Base4 = ?, Iva4 = ?, "
-                                  "Clasificacion = ?, Proveidor = ?, NomProveidor = ?, descripcio = ?, data = ?, "
-                                  "Grup = ?, NomGrup = ?, Compte = ?, NomCompte = ?, Exempta = ?, Periode = ?, "
-                                  "Venciment = ?, Pagada = ? WHERE Ordre = ?")
-                       .arg(frasIN),
-            {r.TOTAL, r.BaseIRPF, r.TipusIRPF, r.Retencio, r.Base[0], r.Iva[0], r.Base[1], r.Iva[1], r.Base[2],
-                r.Iva[2], r.Base[3], r.Iva[3], r.Clasificacion, r.Proveidor, r.NomProveidor, descripcio, r.data,
-                r.Grup, r.NomGrup, r.Compte, r.NomCompte, r.Exempta, Periode, r.data, paid, out.Ordre});
-    }
+    const Written w {
+        db, settings, r, out.Ordre, invoiceText(r, out.Ordre), settings.treasury && r.payment == Payment::Paid};
+    if (isNew)
+        insertInvoice(w, frasIN);
+    else
+        updateInvoice(w, frasIN);
     out.affected = db.recordsAffected();
     // An invoice deleted meanwhile gets no treasury side of its own; a number
     // held by two invoices would write over the other one: nothing is kept.
     if (out.affected != 1)
         return out;
-
-    if (settings.treasury) {
-        const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
-        const QString cartera = dbs.table(DbFile::cartera, u"cartera");
-        const auto insertMovement = [&] {
-            db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, proveedor, FrasIn, Ejercicio, concepto, D, H) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-                           .arg(movimientos),
-                {r.data, r.entidad, r.Proveidor, out.Ordre, settings.Exercici, QStringLiteral("S/Fra. ") + descripcio,
-                    Currency(), r.TOTAL});
-        };
-        const auto insertPayable = [&] {
-            db.execute(QStringLiteral("INSERT INTO %1 (data, proveedor, In_Out, Ejercicio, Factura, Total, FrasIn, "
-                                      "Vencimiento) VALUES (?, ?, 'In', ?, ?, ?, ?, ?)")
-                           .arg(cartera),
-                {r.data, r.Proveidor, settings.Exercici, descripcio, r.TOTAL, out.Ordre, r.Vencimiento});
-        };
-        // Entry numbers restart each year: a payable is the invoice's only with its year.
-        // A movement of this year may settle an earlier year's invoice of the same number.
-        const QString ofThisYear = QStringLiteral(" AND coalesce(nullif(Ejercicio, ''), ?) = ?");
-        const auto deleteMovements = [&] {
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasIn = ? AND FrasIn <> 0").arg(movimientos) + ofThisYear,
-                {out.Ordre, settings.Exercici, settings.Exercici});
-        };
-        const auto deletePayables = [&] {
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasIn = ? AND FrasIn <> 0 AND Ejercicio = ?").arg(cartera),
-                {out.Ordre, settings.Exercici});
-        };
-        if (isNew) {
-            if (paid)
-                insertMovement();
-            else
-                insertPayable();
-        } else if (r.payment == Payment::Paid) {
-            deleteMovements();
-            insertMovement();
-            deletePayables();
-        } else if (r.payment == Payment::FromPortfolio) {
-            // The portfolio posted the payment: its paid part and the movements' amounts stay.
-            db.execute(QStringLiteral("UPDATE %1 SET data = ?, proveedor = ?, Factura = ?, Total = ?, Vencimiento = ? "
-                                      "WHERE FrasIn = ? AND FrasIn <> 0 AND Ejercicio = ?")
-                           .arg(cartera),
-                {r.data, r.Proveidor, descripcio, r.TOTAL, r.Vencimiento, out.Ordre, settings.Exercici});
-            db.execute(QStringLiteral("UPDATE %1 SET proveedor = ?, concepto = ? WHERE FrasIn = ? AND FrasIn <> 0")
-                               .arg(movimientos)
-                    + ofThisYear,
-                {r.Proveidor, descripcio, out.Ordre, settings.Exercici, settings.Exercici});
-        } else {
-            deleteMovements();
-            deletePayables();
-            insertPayable();
-        }
-    }
+    if (settings.treasury)
+        TreasurySide(w, dbs).write(isNew);
     t.commit();
     return out;
 }

@@ -25,42 +25,32 @@ using strings::str;
 PurchaseVatPanel::PurchaseVatPanel(Form &window)
     : QGroupBox(&window)
 {
-    setObjectName(QStringLiteral("PanelIVA"));
-    setTwipsGeometry(this, kRightLeft, kRightTop, kRightWidth, kRightHeight);
+    place(this, "PanelIVA", kRightLeft, kRightTop, kRightWidth, kRightHeight);
     // In front, it hides the other frames of its place whole.
-    setAutoFillBackground(true);
+    makeOpaque(this);
 
-    Label2 = label(this, "Label2", 120, 240, 5220, kRowHeight);
-    QFont bold = Label2->font();
-    bold.setBold(true);
-    Label2->setFont(bold);
+    Label2 = bold(label(this, "Label2", 120, 240, 5220, kRowHeight));
     Label4 = label(this, "Label4", 120, 540, 5220, kRowHeight);
     for (int i = 0; i < kSlots; ++i) {
         const int top = 960 + i * 400;
         const auto k = static_cast<std::size_t>(i);
-        lblbase[k] = label(this, "lblbase", 120, top, 960, kRowHeight);
-        lblbase[k]->setObjectName(QStringLiteral("lblbase%1").arg(i + 1));
-        txtBase[k] = field(this, "txtBase", 1080, top, 1740);
-        txtBase[k]->setObjectName(QStringLiteral("txtBase%1").arg(i + 1));
-        lbliva[k] = label(this, "lbliva", 2940, top, 780, kRowHeight);
-        lbliva[k]->setObjectName(QStringLiteral("lbliva%1").arg(i + 1));
-        txtIVA[k] = field(this, "txtIVA", 3720, top, 1620);
-        txtIVA[k]->setObjectName(QStringLiteral("txtIVA%1").arg(i + 1));
+        const auto name
+            = [i](const char *array) { return QStringLiteral("%1%2").arg(QLatin1String(array)).arg(i + 1); };
+        lblbase[k] = label(this, qPrintable(name("lblbase")), 120, top, 960, kRowHeight);
+        txtBase[k] = field(this, qPrintable(name("txtBase")), 1080, top, 1740);
+        lbliva[k] = label(this, qPrintable(name("lbliva")), 2940, top, 780, kRowHeight);
+        txtIVA[k] = field(this, qPrintable(name("txtIVA")), 3720, top, 1620);
         lblbase[k]->setBuddy(txtBase[k]);
         // A base the user types gets its own quota again.
         connect(txtBase[k], &QLineEdit::textEdited, this, [this, k] { m_brokenDown[k] = false; });
     }
     FrmVencimiento = frame(this, "FrmVencimiento", 120, 2580, 5220, 660);
     lblVencimiento = label(FrmVencimiento, "lblVencimiento", 120, 240, 1800, kRowHeight);
-    DtVencimiento = named(new DatePicker(FrmVencimiento), "DtVencimiento");
-    setTwipsGeometry(DtVencimiento, 1980, 240, 1800, kRowHeight);
-    LineClasificacion = named(new QFrame(this), "LineClasificacion");
+    DtVencimiento = placed<DatePicker>(FrmVencimiento, "DtVencimiento", 1980, 240, 1800, kRowHeight);
+    LineClasificacion = placed<QFrame>(this, "LineClasificacion", 120, 3360, 5220, 30);
     LineClasificacion->setFrameShape(QFrame::HLine);
-    setTwipsGeometry(LineClasificacion, 120, 3360, 5220, 30);
     lblClasificacion = label(this, "lblClasificacion", 120, 3450, 5220, kRowHeight);
-    CmbClasificacion = named(new ComboBox(this), "CmbClasificacion");
-    setTwipsGeometry(CmbClasificacion, 120, 3780, 5220, kRowHeight);
-    setBackColor(CmbClasificacion, White);
+    CmbClasificacion = whiteCombo(this, "CmbClasificacion", 120, 3780, 5220);
     Label7 = label(this, "Label7", 120, 4440, 5220, kRowHeight);
     Label10 = label(this, "Label10", 120, 4740, 5220, 480);
     Label10->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "registers/formComptes.h"
 
 #include "platform/dao/database.h"
+#include "platform/forms/building.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
@@ -36,11 +37,19 @@ formComptes::formComptes()
 {
     m_refillOnActivate = false;
     m_escapeClosesWindow = false;
+    m_helpKey = QStringLiteral("cuentas");
     std::tie(lblTitolComptes, lblinfo1) = addHeader("lblTitolComptes", "lblinfo1");
     // Created in tab order: the two detail fields, the seven options, the list.
     // The options and the list as wide as the longest name of the template's accounts.
     constexpr int listWidth = 4680, frameLeft = 120 + listWidth + 120;
-    addFrame(frameLeft, 1230, kClientWidthTwips - 120 - frameLeft, 2400);
+    buildDetail(addFrame(frameLeft, 1230, kClientWidthTwips - 120 - frameLeft, 2400));
+    buildOptions(listWidth);
+    ListComptes = addList("ListComptes", 120, 3720, listWidth, kBottomTwips - 3720);
+    wireControls();
+}
+
+void formComptes::buildDetail(QGroupBox *frame)
+{
     txtcompte = addField(frame, "txtcompte", 1800, 360, 1200, 0);
     txtcompte->setReadOnly(true); // the marker or the number: nothing typed reaches a statement
     txtcompte->setFocusPolicy(Qt::NoFocus);
@@ -56,27 +65,26 @@ formComptes::formComptes()
     lblGrup = addCaption(frame, "lblGrup", 3600, 360, 1620, txtGrup);
     lblDescripcio = addCaption(frame, "lblDescripcio", 120, 780, 1620, txtdescripcio);
     lblExplotacio = addCaption(frame, "lblExplotacio", 120, 1200, 1620, ComboExplotacio);
+}
 
-    SSPanel2 = new QGroupBox(this);
-    SSPanel2->setObjectName(QStringLiteral("SSPanel2"));
-    setTwipsGeometry(SSPanel2, 120, 1230, listWidth, 2400);
+void formComptes::buildOptions(int width)
+{
+    SSPanel2 = forms::frame(this, "SSPanel2", 120, 1230, width, 2400);
     for (int i = 0; i < 7; ++i) {
-        OpData[i] = new QRadioButton(SSPanel2);
-        OpData[i]->setObjectName(i == 5 ? QStringLiteral("OPData5") : QStringLiteral("OpData%1").arg(i));
-        setTwipsGeometry(OpData[i], 120, 150 + i * 315, listWidth - 240, 300);
+        const QString name = i == 5 ? QStringLiteral("OPData5") : QStringLiteral("OpData%1").arg(i);
+        OpData[i] = place(new QRadioButton(SSPanel2), qPrintable(name), 120, 150 + i * 315, width - 240, 300);
         events(OpData[i]).click = [this, i] {
             m_group = i;
             Neteja_Opcions();
-            QFont f = OpData[i]->font();
-            f.setBold(true);
-            OpData[i]->setFont(f);
+            bold(OpData[i]);
             OMPLE_LLISTA();
             doEvents();
         };
     }
-    ListComptes = addList("ListComptes", 120, 3720, listWidth, kBottomTwips - 3720);
+}
 
-    m_helpKey = QStringLiteral("cuentas");
+void formComptes::wireControls()
+{
     events(this).mouseMove = [](int, int, int, int) {
         statusPanels().setText(StatusPanels::Hint, QString());
         doEvents();
@@ -91,8 +99,8 @@ formComptes::formComptes()
             Tanca_Registre();
     };
 
-    wireFocus(txtdescripcio, frame);
-    wireFocus(ComboExplotacio, frame);
+    wireFocus(txtdescripcio, detailFrame());
+    wireFocus(ComboExplotacio, detailFrame());
     events(txtdescripcio).hint = str(522);
     // Enter walks description, classification, save; Esc drops the edit.
     events(txtdescripcio).keyPress = [this](int &KeyAscii) {
@@ -126,7 +134,7 @@ void formComptes::Posa_Textos()
     lblDescripcio->setText(str(519));
     lblExplotacio->setText(str(520));
     lblGrup->setText(str(521));
-    frame->setTitle(QStringLiteral("Información del Gasto (AMORTIZACIONES)"));
+    detailFrame()->setTitle(QStringLiteral("Información del Gasto (AMORTIZACIONES)"));
 }
 
 void formComptes::enterBrowse()
@@ -203,7 +211,7 @@ void formComptes::MUESTRA_DADES()
         txtcompte->setText(QString::number(a->Compte));
         txtdescripcio->setText(a->NomCompte);
         ComboExplotacio->setEditText(a->Tipus);
-        frame->setTitle(Titol_Grup());
+        detailFrame()->setTitle(Titol_Grup());
         fillClassifications(ctx);
         m_key = key;
     } catch (const dao::Error &e) {
@@ -224,7 +232,7 @@ void formComptes::Activa_Edicio()
     }
     SSPanel2->setEnabled(false);
     ListComptes->setEnabled(false);
-    frame->setEnabled(true);
+    detailFrame()->setEnabled(true);
     setEditButtons(true);
     paint({txtdescripcio, ComboExplotacio}, White);
     doEvents();
@@ -236,7 +244,7 @@ void formComptes::Desactiva_Edicio()
     m_mode = Mode::Browse;
     SSPanel2->setEnabled(true);
     ListComptes->setEnabled(true);
-    frame->setEnabled(false);
+    detailFrame()->setEnabled(false);
     setEditButtons(false);
     paint({txtdescripcio, ComboExplotacio}, Grey);
     txtcompte->clear();
@@ -259,7 +267,7 @@ bool formComptes::Prepara_Alta()
     ComboExplotacio->setEditText(QString());
     shell::Missatge_Barra(newRecordText());
     doEvents();
-    frame->setTitle(Titol_Grup());
+    detailFrame()->setTitle(Titol_Grup());
     try {
         fillClassifications(shell::yearContext());
     } catch (const dao::Error &e) {

@@ -34,20 +34,15 @@ public:
     void Activa_Edicio();
     void Desactiva_Edicio();
 
-    QLabel *lblTitolComptes, *lblinfo1;
-    forms::ListBox *ListComptes;
-    QGroupBox *SSPanel2;
-    std::array<QRadioButton *, 7> OpData {}; // OpData0 ... OpData6 (the sixth is named OPData5)
-    QLineEdit *txtcompte, *txtGrup, *txtdescripcio;
-    forms::ComboBox *ComboExplotacio;
-    QLabel *lblCompte, *lblDescripcio, *lblExplotacio, *lblGrup;
-
 protected:
     std::vector<shell::ListItem> readLines(const store::YearContext &ctx) override;
     void Posa_Textos() override;
     void enterBrowse() override;
 
 private:
+    void buildDetail(QGroupBox *frame);
+    void buildOptions(int width);
+    void wireControls();
     const registers::AccountGroupOption *group() const;
     QString Titol_Grup() const;
     void Neteja_Opcions();
@@ -55,4 +50,17 @@ private:
     void fillClassifications(const store::YearContext &ctx);
 
     int m_group = -1; // the selected option; -1 for none
+    QLabel *lblTitolComptes = nullptr;
+    QLabel *lblinfo1 = nullptr;
+    forms::ListBox *ListComptes = nullptr;
+    QGroupBox *SSPanel2 = nullptr;
+    std::array<QRadioButton *, 7> OpData {}; // OpData0 ... OpData6 (the sixth is named OPData5)
+    QLineEdit *txtcompte = nullptr;
+    QLineEdit *txtGrup = nullptr;
+    QLineEdit *txtdescripcio = nullptr;
+    forms::ComboBox *ComboExplotacio = nullptr;
+    QLabel *lblCompte = nullptr;
+    QLabel *lblDescripcio = nullptr;
+    QLabel *lblExplotacio = nullptr;
+    QLabel *lblGrup = nullptr;
 };

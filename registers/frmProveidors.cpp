@@ -2,8 +2,5 @@
 
 frmProveidors::frmProveidors()
     : PartyForm(registers::PartyKind::Supplier, "frmProveidors", "ListProv", "txtProv", "lblProveidors")
-    , ListProv(m_list)
-    , txtProv(txtKey)
-    , lblProveidors(lblTitle)
 {
 }

@@ -7,8 +7,4 @@ class frmProveidors : public registers::PartyForm {
     Q_OBJECT
 public:
     frmProveidors();
-
-    forms::ListBox *ListProv;
-    QLineEdit *txtProv;
-    QLabel *lblProveidors;
 };

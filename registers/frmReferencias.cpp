@@ -1,5 +1,6 @@
 #include "registers/frmReferencias.h"
 
+#include "platform/forms/building.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
@@ -23,15 +24,14 @@ frmReferencias::frmReferencias()
 {
     std::tie(lbl_titulo_gral, lblTesoreria) = addHeader("lbl_titulo_gral", "lblTesoreria");
     ListReferencias = addList("ListReferencias", 120, 1230, 3600, kBottomTwips - 1230);
-    addFrame(3840, 1230, 7380, kBottomTwips - 1230);
+    QGroupBox *frame = addFrame(3840, 1230, 7380, kBottomTwips - 1230);
     // Created in tab order.
     txtId = addKeyField("txtId", 1800, 360);
-    txtReferencia = m_nameField = addField(frame, "txtReferencia", 1800, 780, 3000, 30);
-    txtDescripcion = new QPlainTextEdit(frame);
-    txtDescripcion->setObjectName(QStringLiteral("txtDescripcion"));
+    txtReferencia = addField(frame, "txtReferencia", 1800, 780, 3000, 30);
+    setNameField(txtReferencia);
+    txtDescripcion = placed<QPlainTextEdit>(frame, "txtDescripcion", 1800, 1200, 5400, 2400);
     txtDescripcion->setTabChangesFocus(true);
     txtDescripcion->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setTwipsGeometry(txtDescripcion, 1800, 1200, 5400, 2400);
     setBackColor(txtDescripcion, Grey);
     txtPrecio = addField(frame, "txtPrecio", 1800, 3720, 2000, 25);
     txtPrecio->setAlignment(Qt::AlignRight);

@@ -10,13 +10,6 @@ class frmReferencias : public registers::RegisterFrame {
 public:
     frmReferencias();
 
-    QLabel *lblTesoreria, *lbl_titulo_gral;
-    forms::ListBox *ListReferencias;
-    QLineEdit *txtId, *txtReferencia;
-    QPlainTextEdit *txtDescripcion;
-    QLineEdit *txtPrecio;
-    QLabel *lblReferencia, *lblDescripcion, *lblPrecio;
-
 protected:
     std::vector<shell::ListItem> readLines(const store::YearContext &ctx) override;
     bool showRecord(const store::YearContext &ctx, qint32 key) override;
@@ -27,4 +20,16 @@ protected:
     int emptyNameMessage() const override { return 7000; }
     int deleteQuestion() const override { return 6999; }
     void Posa_Textos() override;
+
+private:
+    QLabel *lblTesoreria = nullptr;
+    QLabel *lbl_titulo_gral = nullptr;
+    forms::ListBox *ListReferencias = nullptr;
+    QLineEdit *txtId = nullptr;
+    QLineEdit *txtReferencia = nullptr;
+    QPlainTextEdit *txtDescripcion = nullptr;
+    QLineEdit *txtPrecio = nullptr;
+    QLabel *lblReferencia = nullptr;
+    QLabel *lblDescripcion = nullptr;
+    QLabel *lblPrecio = nullptr;
 };

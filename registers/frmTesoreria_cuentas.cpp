@@ -23,10 +23,10 @@ frmTesoreria_cuentas::frmTesoreria_cuentas()
 {
     std::tie(lbl_titulo_gral, lblTesoreria) = addHeader("lbl_titulo_gral", "lblTesoreria");
     ListCuentas = addList("ListCuentas", 120, 1230, 3600, kBottomTwips - 1230);
-    addFrame(3840, 1230, 7380, kBottomTwips - 1230);
+    QGroupBox *frame = addFrame(3840, 1230, 7380, kBottomTwips - 1230);
     // Created in tab order.
     txtId = addKeyField("txtId", 1800, 360);
-    txtcuenta = m_nameField = addField(frame, "txtcuenta", 1800, 780, 4800, 40);
+    txtcuenta = addField(frame, "txtcuenta", 1800, 780, 4800, 40);
     txtccc = addField(frame, "txtccc", 1800, 1200, 3000, 20);
     txtsaldo = addField(frame, "txtsaldo", 1800, 1620, 2000, 25);
     txtsaldo->setAlignment(Qt::AlignRight);
@@ -35,6 +35,7 @@ frmTesoreria_cuentas::frmTesoreria_cuentas()
     lbl_Cuenta = addCaption(frame, "lbl_Cuenta", 120, 1200, 1620, txtccc);
     lbl_Saldo = addCaption(frame, "lbl_Saldo", 120, 1620, 1620, txtsaldo);
     lbl_Grupo = addCaption(frame, "lbl_Grupo", 120, 2040, 1620, cmb_grupo);
+    setNameField(txtcuenta);
 
     m_helpKey = QStringLiteral("tesoreria_cuentas");
     wireList([this] { Modifica_Registre(); });
@@ -54,7 +55,7 @@ void frmTesoreria_cuentas::Posa_Textos()
     setWindowTitle(str(6655));
     lblTesoreria->setText(str(6655));
     lbl_titulo_gral->setText(str(6643).toUpper());
-    frame->setTitle(str(6656));
+    detailFrame()->setTitle(str(6656));
     lbl_entidad->setText(str(6657));
     lbl_Cuenta->setText(str(6658));
     lbl_Grupo->setText(str(6659));

@@ -12,12 +12,6 @@ class frmTesoreria_cuentas : public registers::RegisterFrame {
 public:
     frmTesoreria_cuentas();
 
-    QLabel *lblTesoreria, *lbl_titulo_gral;
-    forms::ListBox *ListCuentas;
-    QLineEdit *txtId, *txtcuenta, *txtccc, *txtsaldo;
-    forms::ComboBox *cmb_grupo;
-    QLabel *lbl_entidad, *lbl_Cuenta, *lbl_Grupo, *lbl_Saldo;
-
 protected:
     std::vector<shell::ListItem> readLines(const store::YearContext &ctx) override;
     bool showRecord(const store::YearContext &ctx, qint32 key) override;
@@ -28,4 +22,18 @@ protected:
     int emptyNameMessage() const override { return 6654; }
     int deleteQuestion() const override { return 6663; }
     void Posa_Textos() override;
+
+private:
+    QLabel *lblTesoreria = nullptr;
+    QLabel *lbl_titulo_gral = nullptr;
+    forms::ListBox *ListCuentas = nullptr;
+    QLineEdit *txtId = nullptr;
+    QLineEdit *txtcuenta = nullptr;
+    QLineEdit *txtccc = nullptr;
+    QLineEdit *txtsaldo = nullptr;
+    forms::ComboBox *cmb_grupo = nullptr;
+    QLabel *lbl_entidad = nullptr;
+    QLabel *lbl_Cuenta = nullptr;
+    QLabel *lbl_Grupo = nullptr;
+    QLabel *lbl_Saldo = nullptr;
 };

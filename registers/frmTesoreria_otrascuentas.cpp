@@ -5,6 +5,7 @@
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "registers/other_accounts.h"
+#include "shell/amount_box.h"
 #include "shell/general.h"
 
 #include <QGroupBox>
@@ -44,10 +45,10 @@ frmTesoreria_otrascuentas::frmTesoreria_otrascuentas()
     std::tie(lbl_titulo_gral, lblTitulo) = addHeader("lbl_titulo_gral", "lblTitulo");
     // The list as wide as the longest name of the template's accounts.
     ListCuentas = addList("ListCuentas", 120, 1230, 4440, kBottomTwips - 1230);
-    addFrame(4680, 1230, 6540, kBottomTwips - 1230);
+    QGroupBox *frame = addFrame(4680, 1230, 6540, kBottomTwips - 1230);
     // Created in tab order.
     txtcompte = addKeyField("txtcompte", 1800, 360, Grey);
-    txtdescripcio = m_nameField = addField(frame, "txtdescripcio", 1800, 780, 4560, 40);
+    txtdescripcio = addField(frame, "txtdescripcio", 1800, 780, 4560, 40);
     txtsaldo = addField(frame, "txtsaldo", 1800, 1200, 2000, 25);
     txtsaldo->setAlignment(Qt::AlignRight);
     CmbActivo_Pasivo = addCombo(frame, "CmbActivo_Pasivo", 1800, 1620, 2000);
@@ -59,6 +60,7 @@ frmTesoreria_otrascuentas::frmTesoreria_otrascuentas()
     lblTipoCuenta = addCaption(frame, "lblTipoCuenta", 120, 1620, 1620, CmbActivo_Pasivo);
     lblGrupo = addCaption(frame, "lblGrupo", 120, 2040, 1620, txtGrup);
     lbl_nom_grup = addCaption(frame, "lbl_nom_grup", 120, 2460, 1620, txtNomGrup);
+    setNameField(txtdescripcio);
 
     m_helpKey = QStringLiteral("tesoreria_OtrasCuentas");
     wireList([this] { Modifica_Registre(); });
@@ -77,19 +79,8 @@ frmTesoreria_otrascuentas::frmTesoreria_otrascuentas()
     enterTo(CmbActivo_Pasivo, txtGrup);
     enterTo(txtNomGrup, txtdescripcio);
     amountField(txtsaldo, true, [this] { CmbActivo_Pasivo->setFocus(Qt::OtherFocusReason); });
-    ControlEvents &grup = events(txtGrup);
-    grup.keyPress = [this](int &KeyAscii) {
-        if (KeyAscii == vbKeyReturn) {
-            KeyAscii = 0;
-            txtNomGrup->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        shell::Separador_Decimal(KeyAscii);
-    };
-    grup.keyUp = [this](int &, int) {
-        if (!txtGrup->text().isEmpty() && !shell::Es_Import(txtGrup->text()))
-            txtGrup->clear();
-    };
+    // The group number is typed as an amount is.
+    shell::wireAmountBox(*this, txtGrup, [this] { txtNomGrup->setFocus(Qt::OtherFocusReason); });
 }
 
 void frmTesoreria_otrascuentas::Posa_Textos()
@@ -97,7 +88,7 @@ void frmTesoreria_otrascuentas::Posa_Textos()
     setWindowTitle(str(6667));
     lblTitulo->setText(str(6667));
     lbl_titulo_gral->setText(str(500).toUpper());
-    frame->setTitle(str(6672));
+    detailFrame()->setTitle(str(6672));
     lblCuenta->setText(str(6668));
     lblDescripcion->setText(str(6669));
     lblTipoCuenta->setText(str(6670));

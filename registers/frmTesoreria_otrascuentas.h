@@ -14,13 +14,6 @@ class frmTesoreria_otrascuentas : public registers::RegisterFrame {
 public:
     frmTesoreria_otrascuentas();
 
-    QLabel *lblTitulo, *lbl_titulo_gral;
-    forms::ListBox *ListCuentas;
-    QLineEdit *txtcompte, *txtdescripcio, *txtsaldo;
-    forms::ComboBox *CmbActivo_Pasivo;
-    QLineEdit *txtGrup, *txtNomGrup;
-    QLabel *lblCuenta, *lblDescripcion, *lblSaldo, *lblTipoCuenta, *lblGrupo, *lbl_nom_grup;
-
 protected:
     std::vector<shell::ListItem> readLines(const store::YearContext &ctx) override;
     bool showRecord(const store::YearContext &ctx, qint32 key) override;
@@ -31,4 +24,21 @@ protected:
     int emptyNameMessage() const override { return 6654; }
     int deleteQuestion() const override { return 6663; }
     void Posa_Textos() override;
+
+private:
+    QLabel *lblTitulo = nullptr;
+    QLabel *lbl_titulo_gral = nullptr;
+    forms::ListBox *ListCuentas = nullptr;
+    QLineEdit *txtcompte = nullptr;
+    QLineEdit *txtdescripcio = nullptr;
+    QLineEdit *txtsaldo = nullptr;
+    forms::ComboBox *CmbActivo_Pasivo = nullptr;
+    QLineEdit *txtGrup = nullptr;
+    QLineEdit *txtNomGrup = nullptr;
+    QLabel *lblCuenta = nullptr;
+    QLabel *lblDescripcion = nullptr;
+    QLabel *lblSaldo = nullptr;
+    QLabel *lblTipoCuenta = nullptr;
+    QLabel *lblGrupo = nullptr;
+    QLabel *lbl_nom_grup = nullptr;
 };

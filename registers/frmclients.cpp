@@ -2,8 +2,5 @@
 
 frmclients::frmclients()
     : PartyForm(registers::PartyKind::Customer, "frmclients", "ListClients", "txtClient", "lblClients")
-    , ListClients(m_list)
-    , txtClient(txtKey)
-    , lblClients(lblTitle)
 {
 }

@@ -7,8 +7,4 @@ class frmclients : public registers::PartyForm {
     Q_OBJECT
 public:
     frmclients();
-
-    forms::ListBox *ListClients;
-    QLineEdit *txtClient;
-    QLabel *lblClients;
 };

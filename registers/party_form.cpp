@@ -1,5 +1,6 @@
 #include "registers/party_form.h"
 
+#include "platform/forms/building.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
@@ -48,35 +49,35 @@ PartyForm::PartyForm(PartyKind kind, const char *name, const char *list, const c
     // Created in tab order: the search box, the list, then the detail.
     txtBuscaNom = addField(this, "txtBuscaNom", 120, 1230, 3600, 40);
     setBackColor(txtBuscaNom, White);
-    m_search = txtBuscaNom;
+    setSearchBox(txtBuscaNom);
     addList(list, 120, kListTop, 3600, kBottomTwips - kListTop);
-    Tabula = nullptr;
-    if (customers()) {
-        Tabula = new QTabBar(this);
-        Tabula->setObjectName(QStringLiteral("Tabula"));
-        Tabula->addTab(QString());
-        Tabula->addTab(QString());
-        Tabula->setFocusPolicy(Qt::NoFocus);
-        setTwipsGeometry(Tabula, 3840, 1230, 7380, 360);
-    }
-    addFrame(3840, kFrameTop, 7380, kBottomTwips - kFrameTop);
-    txtKey = addKeyField(key, kFieldLeft, rowTop(0));
-    buildDetail();
+    if (customers())
+        buildTabs();
+    buildDetail(addFrame(3840, kFrameTop, 7380, kBottomTwips - kFrameTop), key);
     if (customers())
         buildTerms();
     wireFields();
 }
 
-void PartyForm::buildDetail()
+void PartyForm::buildTabs()
 {
-    const auto caption = [this](int element, int row, QWidget *buddy) {
+    Tabula = placed<QTabBar>(this, "Tabula", 3840, 1230, 7380, 360);
+    Tabula->addTab(QString());
+    Tabula->addTab(QString());
+    Tabula->setFocusPolicy(Qt::NoFocus);
+}
+
+void PartyForm::buildDetail(QGroupBox *frame, const char *key)
+{
+    txtKey = addKeyField(key, kFieldLeft, rowTop(0));
+    const auto caption = [this, frame](int element, int row, QWidget *buddy) {
         lblLabels[element] = addCaption(frame, qPrintable(QStringLiteral("lblLabels(%1)").arg(element)), kLabelLeft,
             rowTop(row), kFieldLeft - kLabelLeft - 60, buddy);
     };
     caption(0, 0, txtKey);
     // Fields in tab order; rows as they stand in the frame.
     txtnom = addField(frame, "txtnom", kFieldLeft, rowTop(1), 4800, 40);
-    m_nameField = txtnom;
+    setNameField(txtnom);
     txtdireccio = addField(frame, "txtdireccio", kFieldLeft, rowTop(2), 5700, 50);
     txtpoblacio = addField(frame, "txtpoblacio", kFieldLeft, rowTop(3), 3600, 25);
     txtProvincia = addField(frame, "txtProvincia", kFieldLeft, rowTop(4), 3600, 75);
@@ -88,11 +89,8 @@ void PartyForm::buildDetail()
     txtsaldo = addField(frame, "txtsaldo", kFieldLeft, rowTop(11), 2000, 25);
     txtsaldo->setAlignment(Qt::AlignRight);
     lbl_Saldo = addCaption(frame, "lbl_Saldo", kLabelLeft, rowTop(11), kFieldLeft - kLabelLeft - 60, txtsaldo);
-    if (customers()) {
-        chkRecEquiv = new QCheckBox(frame);
-        chkRecEquiv->setObjectName(QStringLiteral("chkRecEquiv"));
-        setTwipsGeometry(chkRecEquiv, 4000, rowTop(11), 2000, 315);
-    }
+    if (customers())
+        chkRecEquiv = placed<QCheckBox>(frame, "chkRecEquiv", 4000, rowTop(11), 2000, kFieldHeight);
     txtNIF = addField(frame, "txtNIF", kFieldLeft, rowTop(6), 2000, customers() ? 15 : 13);
     caption(1, 1, txtnom);
     caption(2, 2, txtdireccio);
@@ -104,18 +102,14 @@ void PartyForm::buildDetail()
     caption(8, 8, txtFax);
     caption(6, 9, txtEmail);
     caption(7, 10, txtWeb);
-    if (!customers()) {
-        // The name is the one field a supplier needs.
-        QLabel *star = addLabel(frame, "lblLabels(10)", kFieldLeft + 4860, rowTop(1), 200, 315);
-        lblLabels[10] = star;
-    }
+    // The name is the one field a supplier needs.
+    if (!customers())
+        lblLabels[10] = label(frame, "lblLabels(10)", kFieldLeft + 4860, rowTop(1), 200, kFieldHeight);
 }
 
 void PartyForm::buildTerms()
 {
-    Frame_Comercial = new QGroupBox(this);
-    Frame_Comercial->setObjectName(QStringLiteral("Frame_Comercial"));
-    setTwipsGeometry(Frame_Comercial, 3840, kFrameTop, 7380, kBottomTwips - kFrameTop);
+    Frame_Comercial = forms::frame(this, "Frame_Comercial", 3840, kFrameTop, 7380, kBottomTwips - kFrameTop);
     Frame_Comercial->hide();
     txtFacturacionFormadePago = addField(Frame_Comercial, "txtFacturacionFormadePago", 2000, rowTop(1), 4800, 40);
     txtFacturacionEntidadBancaria
@@ -133,14 +127,14 @@ void PartyForm::wireFields()
 {
     wireSearch();
     wireList([this] { Modifica_Registre(); });
-    events(m_list).hint = str(customers() ? 317 : 417);
+    events(listBox()).hint = str(customers() ? 317 : 417);
     if (customers())
         events(txtKey).hint = str(319);
 
     const QList<QWidget *> ring {
         txtnom, txtdireccio, txtpoblacio, txtProvincia, txtCP, txttelefon, txtFax, txtEmail, txtWeb, txtsaldo, txtNIF};
     for (QWidget *field : ring)
-        wireFocus(field, frame);
+        wireFocus(field, detailFrame());
     for (QLineEdit *field :
         {txtnom, txtdireccio, txtpoblacio, txtProvincia, txtCP, txttelefon, txtFax, txtEmail, txtWeb})
         enterMovesOn(field);
@@ -176,8 +170,12 @@ void PartyForm::wireFields()
         }
     };
 
-    if (!customers())
-        return;
+    if (customers())
+        wireTerms();
+}
+
+void PartyForm::wireTerms()
+{
     ControlEvents &re = events(chkRecEquiv);
     re.hint = str(316);
     re.keyPress = [](int &KeyAscii) {
@@ -214,7 +212,7 @@ void PartyForm::Posa_Textos()
         lblLabels[element]->setText(str(n));
     for (const auto &[element, text] : {std::pair {5, "NIF"}, {6, "E-Mail"}, {7, "Web"}, {8, "Fax"}, {12, "C.Postal"}})
         lblLabels[element]->setText(QLatin1String(text));
-    frame->setTitle(str(customers() ? 307 : 427));
+    detailFrame()->setTitle(str(customers() ? 307 : 427));
     lbl_Saldo->setText(QStringLiteral("Saldo inicial"));
     if (!customers()) {
         lblLabels[10]->setText(QStringLiteral("*"));
@@ -237,9 +235,9 @@ void PartyForm::setUp()
     // Without billing there is one frame, drawn with its border so its caption
     // shows; with billing the tab names it, and a borderless frame shows no caption.
     Tabula->setVisible(billing());
-    frame->setFlat(billing());
+    detailFrame()->setFlat(billing());
     if (billing())
-        frame->setTitle(QString());
+        detailFrame()->setTitle(QString());
 }
 
 void PartyForm::Tabula_Click()
@@ -248,9 +246,9 @@ void PartyForm::Tabula_Click()
         return;
     // Without billing the customer data is all there is, whatever tab was chosen before.
     const bool first = !billing() || Tabula->currentIndex() <= 0;
-    frame->setVisible(first);
+    detailFrame()->setVisible(first);
     Frame_Comercial->setVisible(!first);
-    (first ? static_cast<QWidget *>(frame) : Frame_Comercial)->raise();
+    (first ? static_cast<QWidget *>(detailFrame()) : Frame_Comercial)->raise();
 }
 
 void PartyForm::onNeteja()
@@ -273,8 +271,8 @@ QList<QWidget *> PartyForm::detailFields() const
 QList<QWidget *> PartyForm::editFrames() const
 {
     if (Frame_Comercial)
-        return {frame, Frame_Comercial};
-    return {frame};
+        return {detailFrame(), Frame_Comercial};
+    return {detailFrame()};
 }
 
 int PartyForm::emptyNameMessage() const

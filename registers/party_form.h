@@ -16,28 +16,6 @@ namespace registers {
 
 class PartyForm : public RegisterFrame {
     Q_OBJECT
-public:
-    QLabel *lblTitle = nullptr; // lblClients, lblProveidors
-    QLabel *lblinfo1 = nullptr;
-    QLineEdit *txtBuscaNom = nullptr;
-    std::map<int, QLabel *> lblLabels; // the caption array, by element
-    QLineEdit *txtKey = nullptr; // txtClient, txtProv
-    QLineEdit *txtnom = nullptr, *txtdireccio = nullptr, *txtpoblacio = nullptr, *txtProvincia = nullptr,
-              *txtCP = nullptr, *txttelefon = nullptr, *txtFax = nullptr, *txtEmail = nullptr, *txtWeb = nullptr,
-              *txtsaldo = nullptr, *txtNIF = nullptr;
-    QLabel *lbl_Saldo = nullptr;
-    // Customers only.
-    QCheckBox *chkRecEquiv = nullptr;
-    QTabBar *Tabula = nullptr;
-    QGroupBox *Frame_Comercial = nullptr;
-    QLabel *lblFacturacionFormaPago = nullptr, *lblFacturacionEntidadBancaria = nullptr,
-           *lblFacturacionCuenta = nullptr;
-    QLineEdit *txtFacturacionFormadePago = nullptr, *txtFacturacionEntidadBancaria = nullptr,
-              *txtFacturacionCCC = nullptr;
-
-    // The tab strip brings the customer data or the payment terms to the front.
-    void Tabula_Click();
-
 protected:
     PartyForm(PartyKind kind, const char *name, const char *list, const char *key, const char *title);
 
@@ -57,11 +35,42 @@ protected:
 private:
     bool customers() const { return m_kind == PartyKind::Customer; }
     bool billing() const;
-    void buildDetail();
+    void buildTabs();
+    void buildDetail(QGroupBox *frame, const char *key);
     void buildTerms();
     void wireFields();
+    void wireTerms();
+    // The tab strip brings the customer data or the payment terms to the front.
+    void Tabula_Click();
 
     PartyKind m_kind;
+    QLabel *lblTitle = nullptr; // lblClients, lblProveidors
+    QLabel *lblinfo1 = nullptr;
+    QLineEdit *txtBuscaNom = nullptr;
+    std::map<int, QLabel *> lblLabels; // the caption array, by element
+    QLineEdit *txtKey = nullptr; // txtClient, txtProv
+    QLineEdit *txtnom = nullptr;
+    QLineEdit *txtdireccio = nullptr;
+    QLineEdit *txtpoblacio = nullptr;
+    QLineEdit *txtProvincia = nullptr;
+    QLineEdit *txtCP = nullptr;
+    QLineEdit *txttelefon = nullptr;
+    QLineEdit *txtFax = nullptr;
+    QLineEdit *txtEmail = nullptr;
+    QLineEdit *txtWeb = nullptr;
+    QLineEdit *txtsaldo = nullptr;
+    QLineEdit *txtNIF = nullptr;
+    QLabel *lbl_Saldo = nullptr;
+    // Customers only.
+    QCheckBox *chkRecEquiv = nullptr;
+    QTabBar *Tabula = nullptr;
+    QGroupBox *Frame_Comercial = nullptr;
+    QLabel *lblFacturacionFormaPago = nullptr;
+    QLabel *lblFacturacionEntidadBancaria = nullptr;
+    QLabel *lblFacturacionCuenta = nullptr;
+    QLineEdit *txtFacturacionFormadePago = nullptr;
+    QLineEdit *txtFacturacionEntidadBancaria = nullptr;
+    QLineEdit *txtFacturacionCCC = nullptr;
 };
 
 } // namespace registers

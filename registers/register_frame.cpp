@@ -20,12 +20,12 @@ using strings::str;
 
 QList<QWidget *> RegisterFrame::editFrames() const
 {
-    return {frame};
+    return {detailFrame()};
 }
 
 QList<QWidget *> RegisterFrame::browseControls() const
 {
-    QList<QWidget *> controls {m_list};
+    QList<QWidget *> controls {listBox()};
     if (m_search)
         controls << m_search;
     return controls;
@@ -33,7 +33,7 @@ QList<QWidget *> RegisterFrame::browseControls() const
 
 QWidget *RegisterFrame::browseFocus() const
 {
-    return m_search ? static_cast<QWidget *>(m_search) : m_list;
+    return m_search ? static_cast<QWidget *>(m_search) : listBox();
 }
 
 void RegisterFrame::Neteja()
@@ -179,7 +179,7 @@ void RegisterFrame::Tanca_Registre()
 
 QLineEdit *RegisterFrame::addKeyField(const char *name, int left, int top, VbColor colour)
 {
-    m_keyField = addField(frame, name, left, top, 1200, 0);
+    m_keyField = addField(detailFrame(), name, left, top, 1200, 0);
     m_keyField->setEnabled(false);
     setBackColor(m_keyField, colour);
     return m_keyField;
@@ -191,7 +191,7 @@ void RegisterFrame::wireSearch()
     e.hint = str(318);
     e.change = [this] {
         const QString typed = m_search->text();
-        selectLine(typed.isEmpty() ? -1 : m_list->findString(typed));
+        selectLine(typed.isEmpty() ? -1 : listBox()->findString(typed));
     };
     // Up and Down move the list's selection by a line (Up on the first leaves
     // none); the list then has the focus.
@@ -200,12 +200,12 @@ void RegisterFrame::wireSearch()
             return;
         const bool down = KeyCode == vbKeyDown;
         KeyCode = 0;
-        const int row = hasSelection() ? m_list->currentRow() : -1;
-        if (down && row < m_list->count() - 1)
+        const int row = hasSelection() ? listBox()->currentRow() : -1;
+        if (down && row < listBox()->count() - 1)
             selectLine(row + 1);
         else if (!down && row >= 0)
             selectLine(row - 1);
-        m_list->setFocus(Qt::OtherFocusReason);
+        listBox()->setFocus(Qt::OtherFocusReason);
     };
     e.keyPress = [this](int &KeyAscii) {
         if (KeyAscii != vbKeyReturn)

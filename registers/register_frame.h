@@ -34,10 +34,10 @@ public:
 protected:
     using RegisterWindow::RegisterWindow;
 
-    // Set by each window as it builds its controls.
-    QLineEdit *m_search = nullptr; // none in the windows without a search box
-    QLineEdit *m_keyField = nullptr;
-    QLineEdit *m_nameField = nullptr;
+    // Set by each window as it builds its controls: the search box (none in
+    // the windows without one) and the name field a record cannot be without.
+    void setSearchBox(QLineEdit *box) { m_search = box; }
+    void setNameField(QLineEdit *field) { m_nameField = field; }
     bool m_showsCopies = false; // message 327 after each copy of the name
 
     // The window's record: shown from the database (false when it is gone),
@@ -67,6 +67,10 @@ private:
     QList<QWidget *> browseControls() const;
     QWidget *browseFocus() const;
     void cleanFields();
+
+    QLineEdit *m_search = nullptr;
+    QLineEdit *m_keyField = nullptr;
+    QLineEdit *m_nameField = nullptr;
 };
 
 } // namespace registers

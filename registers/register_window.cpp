@@ -1,6 +1,7 @@
 #include "registers/register_window.h"
 
 #include "platform/dao/database.h"
+#include "platform/forms/building.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
@@ -9,6 +10,7 @@
 #include "platform/forms/twips.h"
 #include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
+#include "shell/amount_box.h"
 #include "shell/amounts.h"
 #include "shell/error_text.h"
 #include "shell/general.h"
@@ -163,7 +165,7 @@ void RegisterWindow::runCommand(const QString &key)
 
 QAction *RegisterWindow::button(const QString &key) const
 {
-    return Toolbar1 ? Toolbar1->findChild<QAction *>(key) : nullptr;
+    return m_toolbar ? m_toolbar->findChild<QAction *>(key) : nullptr;
 }
 
 void RegisterWindow::setEditButtons(bool editing)
@@ -188,19 +190,9 @@ QString RegisterWindow::modeText() const
     return QString();
 }
 
-QLabel *RegisterWindow::addLabel(QWidget *parent, const char *name, int left, int top, int width, int height)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    setTwipsGeometry(label, left, top, width, height);
-    return label;
-}
-
 QLineEdit *RegisterWindow::addField(QWidget *parent, const char *name, int left, int top, int width, int maxLength)
 {
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(QLatin1String(name));
-    setTwipsGeometry(field, left, top, width, 315);
+    QLineEdit *field = forms::edit(parent, name, left, top, width);
     // The limit holds back typing only: a stored value longer than it shows whole.
     if (maxLength > 0)
         forms::limitTyping(field, maxLength);
@@ -212,55 +204,44 @@ QLineEdit *RegisterWindow::addField(QWidget *parent, const char *name, int left,
 std::pair<QLabel *, QLabel *> RegisterWindow::addHeader(const char *title, const char *line)
 {
     addToolbar();
-    QLabel *big = addLabel(this, title, 120, 500, 11200, 375);
-    QFont font = big->font();
-    font.setBold(true);
-    font.setPointSize(font.pointSize() + 4);
-    big->setFont(font);
-    return {big, addLabel(this, line, 120, 900, 7000, 255)};
+    QLabel *big = label(this, title, 120, 500, 11200, 375);
+    setTitleFont(big, big->font().pointSize() + 4);
+    return {big, label(this, line, 120, 900, 7000)};
 }
 
 QLabel *RegisterWindow::addCaption(QWidget *parent, const char *name, int left, int top, int width, QWidget *field)
 {
-    QLabel *label = addLabel(parent, name, left, top, width, 315);
-    label->setBuddy(field);
-    return label;
+    QLabel *caption = label(parent, name, left, top, width, kFieldHeight);
+    caption->setBuddy(field);
+    return caption;
 }
 
 QGroupBox *RegisterWindow::addFrame(int left, int top, int width, int height)
 {
-    frame = new QGroupBox(this);
-    frame->setObjectName(QStringLiteral("frame"));
-    setTwipsGeometry(frame, left, top, width, height);
-    return frame;
+    m_frame = forms::frame(this, "frame", left, top, width, height);
+    return m_frame;
 }
 
 void RegisterWindow::addToolbar()
 {
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setTwipsGeometry(Toolbar1, 0, 0, kClientWidthTwips, 450);
+    m_toolbar = forms::toolbar(this, "Toolbar1");
+    setTwipsGeometry(m_toolbar, 0, 0, kClientWidthTwips, 450);
     // Buttons 1 to 7; 3 and 6 separate. Commands go by key, never by position.
     for (const char *key : {"Modificar", "Alta", "", "Grabar", "Esborrar", "", "Tancar"}) {
         if (!*key) {
-            Toolbar1->addSeparator();
+            m_toolbar->addSeparator();
             continue;
         }
-        QAction *action = Toolbar1->addAction(QLatin1String(key));
-        action->setObjectName(QLatin1String(key));
+        QAction *action = addTextButton(m_toolbar, key);
         const QString command = QLatin1String(key);
         connect(action, &QAction::triggered, this, trapped(this, [this, command] { runCommand(command); }));
-        if (QWidget *b = Toolbar1->widgetForAction(action))
-            b->setFocusPolicy(Qt::NoFocus);
     }
+    keepOutOfTabOrder(m_toolbar);
 }
 
 forms::ComboBox *RegisterWindow::addCombo(QWidget *parent, const char *name, int left, int top, int width)
 {
-    auto *combo = new ComboBox(parent);
-    combo->setObjectName(QLatin1String(name));
-    setTwipsGeometry(combo, left, top, width, 315);
+    ComboBox *combo = forms::combo(parent, name, left, top, width);
     setBackColor(combo, Grey);
     setForeColor(combo, 0x800000);
     return combo;
@@ -268,9 +249,7 @@ forms::ComboBox *RegisterWindow::addCombo(QWidget *parent, const char *name, int
 
 forms::ListBox *RegisterWindow::addList(const char *name, int left, int top, int width, int height)
 {
-    m_list = new ListBox(this);
-    m_list->setObjectName(QLatin1String(name));
-    setTwipsGeometry(m_list, left, top, width, height);
+    m_list = placed<ListBox>(this, name, left, top, width, height);
     return m_list;
 }
 
@@ -326,22 +305,11 @@ void RegisterWindow::arrowRing(const QList<QWidget *> &ring)
 
 void RegisterWindow::amountField(QLineEdit *field, bool checkOnKeyUp, const std::function<void()> &onEnter)
 {
+    shell::wireAmountBox(*this, field, onEnter);
     ControlEvents &e = events(field);
-    e.keyPress = [onEnter](int &KeyAscii) {
-        if (KeyAscii == vbKeyReturn) {
-            KeyAscii = 0;
-            if (onEnter)
-                onEnter();
-            return;
-        }
-        shell::Separador_Decimal(KeyAscii);
-    };
-    if (checkOnKeyUp)
-        e.keyUp = [field](int &, int) {
-            const QString t = field->text();
-            if (!t.isEmpty() && !shell::Es_Import(t))
-                field->clear();
-        };
+    // Without the check the text stays as typed until the save reads it.
+    if (!checkOnKeyUp)
+        e.keyUp = nullptr;
     const auto colour = e.lostFocus;
     e.lostFocus = [field, colour] {
         field->setText(shell::formatAmountText(field->text()));

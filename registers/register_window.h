@@ -76,14 +76,14 @@ public:
     // Toolbar1's button of a key ("Modificar", "Alta", "Grabar", "Esborrar", "Tancar").
     QAction *button(const QString &key) const;
 
-    QToolBar *Toolbar1 = nullptr;
-    QGroupBox *frame = nullptr; // the detail; enabled while editing
-
 protected:
     explicit RegisterWindow(const QString &name);
 
+    // The list and the detail frame, as the window built them.
+    forms::ListBox *listBox() const { return m_list; }
+    QGroupBox *detailFrame() const { return m_frame; }
+
     // Set by each window as it builds its controls.
-    forms::ListBox *m_list = nullptr;
     QString m_helpKey;
     bool m_refillOnActivate = true;
     bool m_escapeClosesWindow = true; // Esc on the window cancels or closes
@@ -108,12 +108,12 @@ protected:
     // Builders for the windows' controls, geometry in twips.
     // The toolbar, then the window's big title line and the line below it.
     std::pair<QLabel *, QLabel *> addHeader(const char *title, const char *line);
-    QLabel *addLabel(QWidget *parent, const char *name, int left, int top, int width, int height);
     // A field's caption, in bold while the field has the focus.
     QLabel *addCaption(QWidget *parent, const char *name, int left, int top, int width, QWidget *field);
     QLineEdit *addField(QWidget *parent, const char *name, int left, int top, int width, int maxLength);
     forms::ComboBox *addCombo(QWidget *parent, const char *name, int left, int top, int width);
     forms::ListBox *addList(const char *name, int left, int top, int width, int height);
+    // The detail frame; enabled while editing.
     QGroupBox *addFrame(int left, int top, int width, int height);
 
     // Field behaviour: the focus colour, and white on leaving only while
@@ -123,10 +123,9 @@ protected:
     void enterMovesOn(QWidget *field);
     // Up and Down move round the fields, passing over a hidden one.
     void arrowRing(const QList<QWidget *> &ring);
-    // An amount field: "." and "," give the decimal key, Enter runs onEnter;
-    // with checkOnKeyUp a text that is neither "", "-" nor an amount is
-    // emptied at each key release; leaving it formats the amount. Call it
-    // after wireFocus.
+    // An amount field: the amount box's typing (Enter runs onEnter), without
+    // the emptying at each key release unless checkOnKeyUp; leaving it
+    // formats the amount. Call it after wireFocus.
     void amountField(QLineEdit *field, bool checkOnKeyUp, const std::function<void()> &onEnter);
     // The list: a click shows its record, a double click or Enter runs onEnter.
     void wireList(const std::function<void()> &onEnter, bool enterConsumed = true);
@@ -157,6 +156,10 @@ protected:
 private:
     void addToolbar();
     void wireWindowKeys();
+
+    QToolBar *m_toolbar = nullptr; // Toolbar1
+    QGroupBox *m_frame = nullptr; // frame
+    forms::ListBox *m_list = nullptr;
     bool m_keypadPlus = false;
 };
 

@@ -72,16 +72,31 @@ BalanceLine balanceLine(qint32 Cuenta, const QString &Descripcion, Currency valu
     return line;
 }
 
-std::vector<BalanceLine> balanceLines(const BalanceContext &ctx)
-{
-    const auto str = [&](int n) { return ctx.year.str ? ctx.year.str(n) : QString(); };
-    const auto shown = [&](Currency v) { return shownAmount(v, ctx.Moneda); };
-    std::vector<BalanceLine> out;
+namespace {
+
+// The received invoices' sums by expense group, and of the whole book.
+struct ReceivedSums {
+    std::map<qint64, BookSums> byGroup;
+    BookSums all;
+};
+
+// The reading of the year's sources into balance lines, each amount as shown.
+class BalanceReader {
+public:
+    explicit BalanceReader(const BalanceContext &ctx)
+        : m_ctx(ctx)
+    {
+    }
+
+    QString str(int n) const { return m_ctx.year.str ? m_ctx.year.str(n) : QString(); }
+    Currency shown(Currency v) const { return shownAmount(v, m_ctx.Moneda); }
+    dao::Database open(store::DbFile file) const { return openSource(m_ctx, file); }
 
     // Receivables and payables of every year still open in the portfolio;
     // the collected (paid) part is rounded on its own first.
+    void addPortfolio(std::vector<BalanceLine> &out) const
     {
-        dao::Database db = openSource(ctx, store::DbFile::cartera);
+        dao::Database db = open(store::DbFile::cartera);
         const auto outstanding = [&](const QString &where) {
             dao::Recordset rs = db.openRecordset(
                 QStringLiteral("select sum(Total) as tot, sum(Pendiente) as Pend from cartera where %1 <> 0").arg(where));
@@ -92,88 +107,114 @@ std::vector<BalanceLine> balanceLines(const BalanceContext &ctx)
     }
 
     // Cash and banks: opening balances and movements, not rounded.
-    dao::Database tesorer = openSource(ctx, store::DbFile::tesorer);
+    BalanceLine treasury(dao::Database &tesorer) const
     {
         const Currency opening = cur(tesorer.scalar(QStringLiteral("select sum(Saldo) from entidades")));
         dao::Recordset rs
             = tesorer.openRecordset(QStringLiteral("select sum(D) as totalD, sum(H) as totalH from movimientos"));
-        out.push_back(
-            balanceLine(570, str(kTreasury), opening + cur(rs[QStringLiteral("totalD")]) - cur(rs[QStringLiteral("totalH")]), Side::D));
+        return balanceLine(570, str(kTreasury),
+            opening + cur(rs[QStringLiteral("totalD")]) - cur(rs[QStringLiteral("totalH")]), Side::D);
     }
 
     // Received invoices by expense group, in one pass over the book.
-    std::map<qint64, BookSums> received;
-    BookSums receivedAll;
+    ReceivedSums received() const
     {
-        dao::Database db = openSource(ctx, store::DbFile::FrasIN);
-        dao::Recordset rs = db.openRecordset(QStringLiteral(
-            "select Grup, sum(TOTAL) as tot, sum(Iva1) as iva1, sum(Iva2) as iva2, sum(Iva3) as iva3, "
-            "sum(Iva4) as iva4, sum(Retencio) as ret from FrasIN group by Grup"));
+        ReceivedSums out;
+        dao::Database db = open(store::DbFile::FrasIN);
+        dao::Recordset rs = db.openRecordset(
+            QStringLiteral("select Grup, sum(TOTAL) as tot, sum(Iva1) as iva1, sum(Iva2) as iva2, sum(Iva3) as iva3, "
+                           "sum(Iva4) as iva4, sum(Retencio) as ret from FrasIN group by Grup"));
         for (; !rs.eof(); rs.moveNext()) {
             const BookSums s {sumOf(rs, {"tot"}), sumOf(rs, {"iva1", "iva2", "iva3", "iva4"}), {}, sumOf(rs, {"ret"})};
             if (!rs[QStringLiteral("Grup")].isNull())
-                received[rs[QStringLiteral("Grup")].toLong()] += s;
-            receivedAll += s;
+                out.byGroup[rs[QStringLiteral("Grup")].toLong()] += s;
+            out.all += s;
         }
+        return out;
     }
-    BookSums issued;
+
+    BookSums issued() const
     {
-        dao::Database db = openSource(ctx, store::DbFile::FrasOUT);
-        dao::Recordset rs = db.openRecordset(QStringLiteral(
-            "select sum(TOTAL) as tot, sum(Iva1) as iva1, sum(Iva2) as iva2, sum(Iva3) as iva3, sum(RE1) as re1, "
-            "sum(RE2) as re2, sum(RE3) as re3, sum(Retencio) as ret from FrasOut"));
-        issued = {sumOf(rs, {"tot"}), sumOf(rs, {"iva1", "iva2", "iva3"}), sumOf(rs, {"re1", "re2", "re3"}),
+        dao::Database db = open(store::DbFile::FrasOUT);
+        dao::Recordset rs = db.openRecordset(
+            QStringLiteral("select sum(TOTAL) as tot, sum(Iva1) as iva1, sum(Iva2) as iva2, sum(Iva3) as iva3, "
+                           "sum(RE1) as re1, sum(RE2) as re2, sum(RE3) as re3, sum(Retencio) as ret from FrasOut"));
+        return {sumOf(rs, {"tot"}), sumOf(rs, {"iva1", "iva2", "iva3"}), sumOf(rs, {"re1", "re2", "re3"}),
             sumOf(rs, {"ret"})};
     }
-    const auto group = [&](qint64 g) {
-        const auto it = received.find(g);
-        return it == received.end() ? Currency() : shown(it->second.net());
-    };
-    out.push_back(balanceLine(600, str(kPurchases), group(60), Side::D));
-    out.push_back(balanceLine(620, str(kServices), group(62), Side::D));
-    out.push_back(balanceLine(630, str(kTaxes), group(63), Side::D));
-    out.push_back(balanceLine(640, str(kPersonnel), group(64), Side::D));
-    out.push_back(balanceLine(680, str(kAmortisation), group(68), Side::D));
-    out.push_back(balanceLine(700, str(kSales), shown(issued.net()), Side::H));
-    out.push_back(balanceLine(472, str(kInputVat), shown(receivedAll.vat), Side::D));
-    out.push_back(balanceLine(477, str(kOutputVat), shown(issued.vat + issued.surcharge), Side::H));
 
     // Other accounts, one line each under its group: the opening balance
     // rounded, what entered and left it as summed.
+    void addOtherAccounts(dao::Database &tesorer, std::vector<BalanceLine> &out) const
     {
         std::map<qint64, Currency> moved;
-        for (const auto &[field, sign] : {std::pair {QStringLiteral("cta_entra_otra"), 1}, {QStringLiteral("cta_sale_otra"), -1}}) {
+        for (const auto &[field, sign] :
+            {std::pair {QStringLiteral("cta_entra_otra"), 1}, {QStringLiteral("cta_sale_otra"), -1}}) {
             dao::Recordset rs = tesorer.openRecordset(
                 QStringLiteral("select %1 as cta, sum(Importe) as tot from otros_movimientos group by %1").arg(field));
             for (; !rs.eof(); rs.moveNext())
-                moved[rs[QStringLiteral("cta")].toLong()] += sign > 0 ? cur(rs[QStringLiteral("tot")]) : -cur(rs[QStringLiteral("tot")]);
+                moved[rs[QStringLiteral("cta")].toLong()]
+                    += sign > 0 ? cur(rs[QStringLiteral("tot")]) : -cur(rs[QStringLiteral("tot")]);
         }
-        dao::Database db = openSource(ctx, store::DbFile::Comptes);
+        dao::Database db = open(store::DbFile::Comptes);
         dao::Recordset rs = db.openRecordset(
             QStringLiteral("select Compte, Grup, NomGrup, Saldo, Tipus from Otras order by Compte asc"));
         for (; !rs.eof(); rs.moveNext()) {
             const auto it = moved.find(rs[QStringLiteral("Compte")].toLong());
-            const Currency balance = shown(cur(rs[QStringLiteral("Saldo")])) + (it == moved.end() ? Currency() : it->second);
+            const Currency balance
+                = shown(cur(rs[QStringLiteral("Saldo")])) + (it == moved.end() ? Currency() : it->second);
             const QString tipus = rs[QStringLiteral("Tipus")].toString();
             const Side side = tipus == QLatin1String("A") ? Side::D
                 : tipus == QLatin1String("P")             ? Side::H
                                                           : Side::None;
-            out.push_back(balanceLine(qint32(rs[QStringLiteral("Grup")].toLong()), rs[QStringLiteral("NomGrup")].toString(), balance, side));
+            out.push_back(balanceLine(
+                qint32(rs[QStringLiteral("Grup")].toLong()), rs[QStringLiteral("NomGrup")].toString(), balance, side));
         }
     }
 
-    out.push_back(balanceLine(473, str(kWithholdings), shown(receivedAll.withholding), Side::H));
-    out.push_back(balanceLine(473, str(kWithholdings), shown(issued.withholding), Side::D));
-    out.push_back(balanceLine(200, str(kInvestments), group(20), Side::D));
-
+    // Disbursements for suppliers on the debit side, customers' provisions of funds on the credit side.
+    void addDisbursements(std::vector<BalanceLine> &out) const
     {
-        dao::Database db = openSource(ctx, store::DbFile::Supl);
+        dao::Database db = open(store::DbFile::Supl);
         const auto total = [&](const QString &tipus) {
             return shown(cur(db.scalar(QStringLiteral("select sum(TOTAL) from Suplidos where Tipus = ?"), {tipus})));
         };
         out.push_back(balanceLine(554, str(kDisbursements), total(QStringLiteral("S")), Side::D));
         out.push_back(balanceLine(554, str(kDisbursements), total(QStringLiteral("P")), Side::H));
     }
+
+private:
+    const BalanceContext &m_ctx;
+};
+
+} // namespace
+
+std::vector<BalanceLine> balanceLines(const BalanceContext &ctx)
+{
+    const BalanceReader r(ctx);
+    std::vector<BalanceLine> out;
+    r.addPortfolio(out);
+    dao::Database tesorer = r.open(store::DbFile::tesorer);
+    out.push_back(r.treasury(tesorer));
+    const ReceivedSums received = r.received();
+    const BookSums issued = r.issued();
+    const auto group = [&](qint64 g) {
+        const auto it = received.byGroup.find(g);
+        return it == received.byGroup.end() ? Currency() : r.shown(it->second.net());
+    };
+    out.push_back(balanceLine(600, r.str(kPurchases), group(60), Side::D));
+    out.push_back(balanceLine(620, r.str(kServices), group(62), Side::D));
+    out.push_back(balanceLine(630, r.str(kTaxes), group(63), Side::D));
+    out.push_back(balanceLine(640, r.str(kPersonnel), group(64), Side::D));
+    out.push_back(balanceLine(680, r.str(kAmortisation), group(68), Side::D));
+    out.push_back(balanceLine(700, r.str(kSales), r.shown(issued.net()), Side::H));
+    out.push_back(balanceLine(472, r.str(kInputVat), r.shown(received.all.vat), Side::D));
+    out.push_back(balanceLine(477, r.str(kOutputVat), r.shown(issued.vat + issued.surcharge), Side::H));
+    r.addOtherAccounts(tesorer, out);
+    out.push_back(balanceLine(473, r.str(kWithholdings), r.shown(received.all.withholding), Side::H));
+    out.push_back(balanceLine(473, r.str(kWithholdings), r.shown(issued.withholding), Side::D));
+    out.push_back(balanceLine(200, r.str(kInvestments), group(20), Side::D));
+    r.addDisbursements(out);
     return out;
 }
 

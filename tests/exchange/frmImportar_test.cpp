@@ -31,6 +31,7 @@
 
 namespace fs = std::filesystem;
 using exchange::frmImportar;
+using forms::test::child;
 using forms::test::MsgBoxRecorder;
 using strings::str;
 
@@ -57,7 +58,7 @@ protected:
     void choose(std::optional<QString> name, QPushButton *button = nullptr)
     {
         forms::installFileDialogAnswerer([name](const forms::CommonDialog &, bool) { return name; });
-        (button ? button : w->btnBuscaExp)->click();
+        (button ? button : child<QPushButton>(w, "btnBuscaExp"))->click();
     }
     QString target(const char *name) const { return QString::fromStdString((testCompany.root() / name).string()); }
 
@@ -76,30 +77,31 @@ QByteArray readFile(const QString &file)
 TEST_F(ExchangeWindow, OpensWithEverythingChosenAndTheImportPageIdle)
 {
     EXPECT_EQ(w->windowTitle(), str(6600));
-    EXPECT_EQ(w->lblExercici->text(), str(6634) + QStringLiteral("2008"));
-    EXPECT_TRUE(w->OpExportaTodo->isChecked());
-    EXPECT_FALSE(w->OpChkClientes->isEnabled());
-    EXPECT_FALSE(w->OpImportaTodo->isEnabled());
-    EXPECT_FALSE(w->OpImportaTodo->isChecked() || w->OpImportaParcial->isChecked());
-    w->OpExportaParcial->click();
-    EXPECT_TRUE(w->OpChkCuentas->isEnabled());
-    w->OpChkCuentas->click();
-    w->OpExportaTodo->click();
-    EXPECT_FALSE(w->OpChkCuentas->isEnabled());
-    EXPECT_FALSE(w->OpChkCuentas->isChecked());
+    EXPECT_EQ(child<QLabel>(w, "lblExercici")->text(), str(6634) + QStringLiteral("2008"));
+    EXPECT_TRUE(child<QRadioButton>(w, "OpExportaTodo")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(w, "OpChkClientes")->isEnabled());
+    EXPECT_FALSE(child<QRadioButton>(w, "OpImportaTodo")->isEnabled());
+    EXPECT_FALSE(child<QRadioButton>(w, "OpImportaTodo")->isChecked()
+        || child<QRadioButton>(w, "OpImportaParcial")->isChecked());
+    child<QRadioButton>(w, "OpExportaParcial")->click();
+    EXPECT_TRUE(child<QCheckBox>(w, "OpChkCuentas")->isEnabled());
+    child<QCheckBox>(w, "OpChkCuentas")->click();
+    child<QRadioButton>(w, "OpExportaTodo")->click();
+    EXPECT_FALSE(child<QCheckBox>(w, "OpChkCuentas")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(w, "OpChkCuentas")->isChecked());
 }
 
 TEST_F(ExchangeWindow, RefusesANameAfterTheYearAndAnEmptyChoiceBeforeAnyFileExists)
 {
     choose(target("2008.DAT"));
-    w->btn_Exporta->click();
+    child<QPushButton>(w, "btn_Exporta")->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6996)});
     EXPECT_FALSE(QFile::exists(target("2008.DAT")));
 
     messages.clear();
     choose(target("datos.dat"));
-    w->OpExportaParcial->click();
-    w->btn_Exporta->click();
+    child<QRadioButton>(w, "OpExportaParcial")->click();
+    child<QPushButton>(w, "btn_Exporta")->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6891)});
     EXPECT_FALSE(QFile::exists(target("datos.dat")));
 }
@@ -107,14 +109,15 @@ TEST_F(ExchangeWindow, RefusesANameAfterTheYearAndAnEmptyChoiceBeforeAnyFileExis
 TEST_F(ExchangeWindow, ExportsAndEndsWithTheProcessFinished)
 {
     choose(target("datos.dat"));
-    w->btn_Exporta->click();
+    child<QPushButton>(w, "btn_Exporta")->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6611)});
     const QByteArray bytes = readFile(target("datos.dat"));
     EXPECT_TRUE(bytes.contains("\r\n5CLI1          Pe\xf1" "a "));
-    ASSERT_GE(w->List_exporta->count(), 4);
-    EXPECT_EQ(w->List_exporta->item(0)->text(), QStringLiteral("CLI: 1 1 Peña"));
-    EXPECT_EQ(w->List_exporta->currentRow(), w->List_exporta->count() - 1);
-    EXPECT_EQ(w->List_exporta->currentItem()->text(), str(6611));
+    ASSERT_GE(child<forms::ListBox>(w, "List_exporta")->count(), 4);
+    EXPECT_EQ(child<forms::ListBox>(w, "List_exporta")->item(0)->text(), QStringLiteral("CLI: 1 1 Peña"));
+    EXPECT_EQ(
+        child<forms::ListBox>(w, "List_exporta")->currentRow(), child<forms::ListBox>(w, "List_exporta")->count() - 1);
+    EXPECT_EQ(child<forms::ListBox>(w, "List_exporta")->currentItem()->text(), str(6611));
     EXPECT_TRUE(w->isEnabled());
 }
 
@@ -123,7 +126,7 @@ TEST_F(ExchangeWindow, AFailedExportKeepsTheOlderFileAndTheWindowUsable)
     std::ofstream(testCompany.yearFile("FrasIN.mdb"), std::ios::binary) << "not a database";
     std::ofstream(target("datos.dat").toStdString(), std::ios::binary) << "older";
     choose(target("datos.dat"));
-    w->btn_Exporta->click();
+    child<QPushButton>(w, "btn_Exporta")->click();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_TRUE(messages.texts().value(0).startsWith(str(6604)));
     EXPECT_TRUE(messages.texts().value(0).contains(QStringLiteral("FrasIN.mdb")));
@@ -135,15 +138,15 @@ TEST_F(ExchangeWindow, AFailedExportKeepsTheOlderFileAndTheWindowUsable)
 TEST_F(ExchangeWindow, APageSwitchEmptiesBothPathsAndTheDialogKeepsItsLastName)
 {
     choose(target("uno.dat"));
-    EXPECT_EQ(w->txtDirExporta->text(), target("uno.dat"));
-    w->TabStrip1->setSelectedItem(2);
-    EXPECT_TRUE(w->txtDirExporta->text().isEmpty());
-    choose(target("dos.dat"), w->btnBuscaImp);
-    EXPECT_EQ(w->txtDirImporta->text(), target("dos.dat"));
-    w->TabStrip1->setSelectedItem(1);
-    EXPECT_TRUE(w->txtDirImporta->text().isEmpty());
+    EXPECT_EQ(child<QLineEdit>(w, "txtDirExporta")->text(), target("uno.dat"));
+    child<forms::TabStrip>(w, "TabStrip1")->setSelectedItem(2);
+    EXPECT_TRUE(child<QLineEdit>(w, "txtDirExporta")->text().isEmpty());
+    choose(target("dos.dat"), child<QPushButton>(w, "btnBuscaImp"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtDirImporta")->text(), target("dos.dat"));
+    child<forms::TabStrip>(w, "TabStrip1")->setSelectedItem(1);
+    EXPECT_TRUE(child<QLineEdit>(w, "txtDirImporta")->text().isEmpty());
     choose(std::nullopt); // a cancel puts the last name back
-    EXPECT_EQ(w->txtDirExporta->text(), target("dos.dat"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtDirExporta")->text(), target("dos.dat"));
 }
 
 TEST_F(ExchangeWindow, F1AndTheToolbarOpenItsHelpAndTheToolbarHidesIt)
@@ -151,17 +154,17 @@ TEST_F(ExchangeWindow, F1AndTheToolbarOpenItsHelpAndTheToolbarHidesIt)
     QStringList opened;
     shell::installUrlOpener([&](const QUrl &url, int) { opened << url.toString(); });
     QKeyEvent down(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier), up(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
-    QApplication::sendEvent(w->txtDirExporta, &down);
-    QApplication::sendEvent(w->txtDirExporta, &up);
-    for (QAction *a : w->Toolbar1->actions())
+    QApplication::sendEvent(child<QLineEdit>(w, "txtDirExporta"), &down);
+    QApplication::sendEvent(child<QLineEdit>(w, "txtDirExporta"), &up);
+    for (QAction *a : child<QToolBar>(w, "Toolbar1")->actions())
         if (a->data().toString() == QLatin1String("Ayuda"))
             a->trigger();
     shell::installUrlOpener({});
     ASSERT_EQ(opened.size(), 2);
     for (const QString &url : opened)
         EXPECT_TRUE(url.endsWith(shell::helpPage(QStringLiteral("importa")))) << url.toStdString();
-    EXPECT_FALSE(w->lblInfoFac1->isVisibleTo(w)); // no billing documents in this company
-    for (QAction *a : w->Toolbar1->actions())
+    EXPECT_FALSE(child<QLabel>(w, "lblInfoFac1")->isVisibleTo(w)); // no billing documents in this company
+    for (QAction *a : child<QToolBar>(w, "Toolbar1")->actions())
         if (a->data().toString() == QLatin1String("Ocultar"))
             a->trigger();
     EXPECT_FALSE(w->isLoaded());
@@ -205,19 +208,19 @@ protected:
     void SetUp() override
     {
         ExchangeWindow::SetUp();
-        w->TabStrip1->setSelectedItem(2);
+        child<forms::TabStrip>(w, "TabStrip1")->setSelectedItem(2);
     }
     // The file written and chosen on the import page.
     void chooseFile(const QByteArray &bytes)
     {
         std::ofstream(target("import.dat").toStdString(), std::ios::binary) << bytes.toStdString();
-        choose(target("import.dat"), w->btnBuscaImp);
+        choose(target("import.dat"), child<QPushButton>(w, "btnBuscaImp"));
     }
     QStringList entries() const
     {
         QStringList out;
-        for (int i = 0; i < w->ListArchivo->count(); ++i)
-            out << w->ListArchivo->item(i)->text();
+        for (int i = 0; i < child<forms::ListBox>(w, "ListArchivo")->count(); ++i)
+            out << child<forms::ListBox>(w, "ListArchivo")->item(i)->text();
         return out;
     }
     qint64 suppliers() const
@@ -247,11 +250,12 @@ TEST_F(ImportPage, TheHeaderIsListedAndPresetsTheOptions)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         chooseFile(c.bytes);
-        EXPECT_EQ(w->ListArchivo->count(), c.entries);
-        EXPECT_EQ(w->OpImportaTodo->isEnabled(), c.todoEnabled);
-        EXPECT_EQ(w->OpImportaParcial->isEnabled(), c.parcialEnabled);
-        EXPECT_EQ(w->OpImportaParcial->isChecked(), c.parcialSelected);
-        for (QCheckBox *b : {w->OpChkClientesImporta, w->OpChkProveedoresImporta, w->OpChkCuentasImporta})
+        EXPECT_EQ(child<forms::ListBox>(w, "ListArchivo")->count(), c.entries);
+        EXPECT_EQ(child<QRadioButton>(w, "OpImportaTodo")->isEnabled(), c.todoEnabled);
+        EXPECT_EQ(child<QRadioButton>(w, "OpImportaParcial")->isEnabled(), c.parcialEnabled);
+        EXPECT_EQ(child<QRadioButton>(w, "OpImportaParcial")->isChecked(), c.parcialSelected);
+        for (QCheckBox *b : {child<QCheckBox>(w, "OpChkClientesImporta"),
+                 child<QCheckBox>(w, "OpChkProveedoresImporta"), child<QCheckBox>(w, "OpChkCuentasImporta")})
             EXPECT_EQ(b->isEnabled(), c.boxesEnabled);
     }
     chooseFile(whole);
@@ -273,23 +277,26 @@ TEST_F(ImportPage, RefusalsBeforeTheRunChangeNothing)
     } cases[] = {
         {"an empty file", "", {}, nullptr, {str(6612)}},
         {"a header cut short", "INF a\r\nINF b\r\nINF c\r\n", {}, nullptr, {str(6613)}},
-        {"an older version", QByteArray(partialSuppliers).replace("V5.0", "V4.0") + supplierLine, {}, nullptr, {str(6613)}},
-        {"the question declined", partialSuppliers + supplierLine, {forms::vbNo}, w->OpChkProveedoresImporta, {str(6890)}},
+        {"an older version", QByteArray(partialSuppliers).replace("V5.0", "V4.0") + supplierLine, {}, nullptr,
+            {str(6613)}},
+        {"the question declined", partialSuppliers + supplierLine, {forms::vbNo},
+            child<QCheckBox>(w, "OpChkProveedoresImporta"), {str(6890)}},
         {"nothing ticked", partialSuppliers + supplierLine, {forms::vbYes}, nullptr, {str(6890), str(6891)}},
     };
-    w->btn_Importa->click(); // no file chosen: nothing at all
+    child<QPushButton>(w, "btn_Importa")->click(); // no file chosen: nothing at all
     EXPECT_TRUE(messages.texts().isEmpty());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         messages.clear();
         chooseFile(c.bytes);
-        for (QCheckBox *b : {w->OpChkClientesImporta, w->OpChkProveedoresImporta, w->OpChkCuentasImporta})
+        for (QCheckBox *b : {child<QCheckBox>(w, "OpChkClientesImporta"),
+                 child<QCheckBox>(w, "OpChkProveedoresImporta"), child<QCheckBox>(w, "OpChkCuentasImporta")})
             b->setChecked(false);
         if (c.tick)
             c.tick->click();
         for (int a : c.answers)
             messages.answer(a);
-        w->btn_Importa->click();
+        child<QPushButton>(w, "btn_Importa")->click();
         EXPECT_EQ(messages.texts(), c.expected);
         EXPECT_EQ(suppliers(), 0);
         EXPECT_TRUE(w->isEnabled());
@@ -300,29 +307,29 @@ TEST_F(ImportPage, RefusalsBeforeTheRunChangeNothing)
 TEST_F(ImportPage, AFaultyFileIsToldWithItsLineAndNothingChanges)
 {
     chooseFile(QByteArray(partialSuppliers) + "5PRO1          Bueno\r\n5PRO1x         Malo\r\n");
-    w->OpChkProveedoresImporta->click();
+    child<QCheckBox>(w, "OpChkProveedoresImporta")->click();
     messages.answer(forms::vbYes);
-    w->btn_Importa->click();
+    child<QPushButton>(w, "btn_Importa")->click();
     ASSERT_EQ(messages.messages().size(), 2u);
     EXPECT_TRUE(messages.texts()[1].startsWith(str(9963)));
     EXPECT_TRUE(messages.texts()[1].contains(str(9950).arg(11).arg(5).arg(QStringLiteral("proveidor"), str(9952))))
         << messages.texts()[1].toStdString();
     EXPECT_EQ(messages.messages()[1].style, forms::vbCritical);
     EXPECT_EQ(suppliers(), 0);
-    EXPECT_EQ(w->List1->count(), 0);
+    EXPECT_EQ(child<forms::ListBox>(w, "List1")->count(), 0);
     EXPECT_TRUE(w->isEnabled());
 }
 
 TEST_F(ImportPage, AFailedWriteIsToldAndTheWindowStaysUsable)
 {
     chooseFile(QByteArray(partialSuppliers) + "5PRO1          Bueno\r\n");
-    w->OpChkProveedoresImporta->click();
+    child<QCheckBox>(w, "OpChkProveedoresImporta")->click();
     // Another program holds the file: the write cannot begin.
     dao::setBusyTimeout(50);
     dao::Database holder = dao::Database::open(testCompany.yearFile("gest.mdb"));
     holder.execute(QStringLiteral("BEGIN EXCLUSIVE"));
     messages.answer(forms::vbYes);
-    w->btn_Importa->click();
+    child<QPushButton>(w, "btn_Importa")->click();
     holder.execute(QStringLiteral("ROLLBACK"));
     dao::setBusyTimeout(5000);
     ASSERT_EQ(messages.messages().size(), 2u);
@@ -341,9 +348,9 @@ TEST_F(ImportPage, SuccessClosesEveryWindowAndShowsTheCompanySelection)
     // Two lines of no known tag are passed over, and the closing message says how many.
     chooseFile(QByteArray(partialSuppliers)
         + "5PRO1          Bueno\r\n5pro3          Otro\r\n5PRO2          Otro\r\nXXXX\r\n\r\n");
-    w->OpChkProveedoresImporta->click();
+    child<QCheckBox>(w, "OpChkProveedoresImporta")->click();
     messages.answer(forms::vbYes);
-    w->btn_Importa->click();
+    child<QPushButton>(w, "btn_Importa")->click();
     EXPECT_EQ(messages.texts(), (QStringList {str(6890), str(6611) + QStringLiteral("\n\n") + str(9975).arg(2)}));
     EXPECT_EQ(suppliers(), 2);
     EXPECT_EQ(forms::loadedForm<MainStandIn>(), nullptr);
@@ -367,9 +374,9 @@ TEST_F(ImportPage, EverythingFromTheBillingProductsFileKeepsTheSuppliers)
     chooseFile("INF 31/12/2008   23:05:09\r\nINF Otra\r\nINF C:\\Kes\\Tovrin\\2008\\\r\nINF 87654321X\r\nINF V5.0\r\n"
                "CNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n5CLI7          Nuevo\r\n"
                "5PRO7          Nuevo                                        \r\n");
-    ASSERT_TRUE(w->OpImportaTodo->isChecked());
+    ASSERT_TRUE(child<QRadioButton>(w, "OpImportaTodo")->isChecked());
     messages.answer(forms::vbYes);
-    w->btn_Importa->click();
+    child<QPushButton>(w, "btn_Importa")->click();
     EXPECT_EQ(messages.texts(), (QStringList {str(6890), str(6611)}));
     EXPECT_EQ(w->OrigenFitxer, QStringLiteral("Tovrin"));
     EXPECT_EQ(suppliers(), 2); // the one the year had stays
@@ -404,9 +411,9 @@ TEST(ExchangeWindowTexts, EveryTextShowsWholeOnBothPagesInBothLanguages)
         company.build(options);
         frmImportar &w = forms::form<frmImportar>();
         w.show();
-        w.OpExportaParcial->click();
+        child<QRadioButton>(&w, "OpExportaParcial")->click();
         EXPECT_EQ(forms::test::clippedTexts(&w), QStringList());
-        w.TabStrip1->setSelectedItem(2);
+        child<forms::TabStrip>(&w, "TabStrip1")->setSelectedItem(2);
         EXPECT_EQ(forms::test::clippedTexts(&w), QStringList());
         w.unloadForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using purchasestest::child;
+using forms::test::child;
 
 class SuplidosTest : public purchasestest::WindowTest {
 protected:
@@ -90,7 +90,7 @@ protected:
     static void typeEntry(FormSuplidos &w, const char *day, const char *month, const char *name, const char *desc,
         const char *total)
     {
-        focus(child<QLineEdit>(w, "txtDia"));
+        focus(child<QLineEdit>(&w, "txtDia"));
         for (const char *t : {day, month, name, desc, total}) {
             if (!t)
                 return; // left in the field
@@ -106,14 +106,15 @@ protected:
     QStringList logColumn0(FormSuplidos &w) const
     {
         QStringList out;
-        for (int r = 0; r < child<forms::FlexGrid>(w, "ListRegistres")->rowCount(); ++r)
-            out << child<forms::FlexGrid>(w, "ListRegistres")->textMatrix(r, 0);
+        for (int r = 0; r < child<forms::FlexGrid>(&w, "ListRegistres")->rowCount(); ++r)
+            out << child<forms::FlexGrid>(&w, "ListRegistres")->textMatrix(r, 0);
         return out;
     }
     int modifyRow(FormSuplidos &w, int nth = 0) const
     {
-        for (int r = 0; r < child<forms::FlexGrid>(w, "ListRegistres")->rowCount(); ++r)
-            if (child<forms::FlexGrid>(w, "ListRegistres")->textMatrix(r, 0) == QLatin1String("MODIFICAR") && nth-- == 0)
+        for (int r = 0; r < child<forms::FlexGrid>(&w, "ListRegistres")->rowCount(); ++r)
+            if (child<forms::FlexGrid>(&w, "ListRegistres")->textMatrix(r, 0) == QLatin1String("MODIFICAR")
+                && nth-- == 0)
                 return r;
         return -1;
     }
@@ -124,11 +125,12 @@ TEST_F(SuplidosTest, WithoutTreasuryTheBankFrameIsHiddenAndItsFileNeverRead)
     build(false);
     fs::remove(yearDir / "tesorer.mdb");
     FormSuplidos &w = openWindow();
-    EXPECT_TRUE(child<QGroupBox>(w, "FrameTesoreria")->isHidden());
+    EXPECT_TRUE(child<QGroupBox>(&w, "FrameTesoreria")->isHidden());
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_EQ(child<forms::ComboBox>(w, "ListEntitats")->count(), 0);
-    EXPECT_TRUE(child<QRadioButton>(w, "OpSuplido")->isChecked());
-    EXPECT_EQ(lines(child<forms::ListBox>(w, "ListClients")), (QStringList {QStringLiteral("ALMACENES SUR"), QStringLiteral("GESTORÍA PLA")}));
+    EXPECT_EQ(child<forms::ComboBox>(&w, "ListEntitats")->count(), 0);
+    EXPECT_TRUE(child<QRadioButton>(&w, "OpSuplido")->isChecked());
+    EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListClients")),
+        (QStringList {QStringLiteral("ALMACENES SUR"), QStringLiteral("GESTORÍA PLA")}));
 }
 
 TEST_F(SuplidosTest, CaptionsInBothLanguages)
@@ -138,14 +140,14 @@ TEST_F(SuplidosTest, CaptionsInBothLanguages)
         build(true, lang);
         FormSuplidos &w = openWindow();
         EXPECT_EQ(w.windowTitle(), str(6500));
-        EXPECT_EQ(child<QRadioButton>(w, "OpSuplido")->text(), str(6501));
-        EXPECT_EQ(child<QRadioButton>(w, "OpProvision")->text(), str(6502));
-        EXPECT_EQ(child<QGroupBox>(w, "FrameTesoreria")->title(), str(6677));
-        EXPECT_EQ(child<QLabel>(w, "lblPanels")->text(), str(6633));
-        EXPECT_EQ(child<QLabel>(w, "lblclient")->text(), QStringLiteral("Perceptor"));
-        child<QRadioButton>(w, "OpProvision")->setChecked(true);
-        EXPECT_EQ(child<QLabel>(w, "lblclient")->text(), QStringLiteral("Pagador"));
-        EXPECT_EQ(child<QGroupBox>(w, "FrameTesoreria")->title(), str(6758));
+        EXPECT_EQ(child<QRadioButton>(&w, "OpSuplido")->text(), str(6501));
+        EXPECT_EQ(child<QRadioButton>(&w, "OpProvision")->text(), str(6502));
+        EXPECT_EQ(child<QGroupBox>(&w, "FrameTesoreria")->title(), str(6677));
+        EXPECT_EQ(child<QLabel>(&w, "lblPanels")->text(), str(6633));
+        EXPECT_EQ(child<QLabel>(&w, "lblclient")->text(), QStringLiteral("Perceptor"));
+        child<QRadioButton>(&w, "OpProvision")->setChecked(true);
+        EXPECT_EQ(child<QLabel>(&w, "lblclient")->text(), QStringLiteral("Pagador"));
+        EXPECT_EQ(child<QGroupBox>(&w, "FrameTesoreria")->title(), str(6758));
         EXPECT_EQ(w.button(QStringLiteral("Cancelar"))->text(), str(308));
         w.unloadForm();
         testCompany.tearDown();
@@ -158,16 +160,16 @@ TEST_F(SuplidosTest, SwitchingTheKindKeepsTheNameAndSearchesTheOtherTable)
 {
     build(false);
     FormSuplidos &w = openWindow();
-    child<QLineEdit>(w, "txtClient")->setText(QStringLiteral("alm"));
-    EXPECT_EQ(child<forms::ListBox>(w, "ListClients")->selectedText(), QStringLiteral("ALMACENES SUR"));
-    child<QRadioButton>(w, "OpProvision")->setChecked(true);
-    EXPECT_EQ(child<QLineEdit>(w, "txtClient")->text(), QStringLiteral("alm"));
-    EXPECT_EQ(child<forms::ListBox>(w, "ListClients")->selectedText(), QStringLiteral("ALMACENES NORTE"));
-    child<QLineEdit>(w, "txtClient")->setText(QStringLiteral("gest"));
-    child<QRadioButton>(w, "OpSuplido")->setChecked(true);
-    EXPECT_EQ(child<forms::ListBox>(w, "ListClients")->selectedText(), QStringLiteral("GESTORÍA PLA"));
-    child<QRadioButton>(w, "OpProvision")->setChecked(true);
-    EXPECT_EQ(child<forms::ListBox>(w, "ListClients")->listIndex(), -1);
+    child<QLineEdit>(&w, "txtClient")->setText(QStringLiteral("alm"));
+    EXPECT_EQ(child<forms::ListBox>(&w, "ListClients")->selectedText(), QStringLiteral("ALMACENES SUR"));
+    child<QRadioButton>(&w, "OpProvision")->setChecked(true);
+    EXPECT_EQ(child<QLineEdit>(&w, "txtClient")->text(), QStringLiteral("alm"));
+    EXPECT_EQ(child<forms::ListBox>(&w, "ListClients")->selectedText(), QStringLiteral("ALMACENES NORTE"));
+    child<QLineEdit>(&w, "txtClient")->setText(QStringLiteral("gest"));
+    child<QRadioButton>(&w, "OpSuplido")->setChecked(true);
+    EXPECT_EQ(child<forms::ListBox>(&w, "ListClients")->selectedText(), QStringLiteral("GESTORÍA PLA"));
+    child<QRadioButton>(&w, "OpProvision")->setChecked(true);
+    EXPECT_EQ(child<forms::ListBox>(&w, "ListClients")->listIndex(), -1);
 }
 
 TEST_F(SuplidosTest, TypedEntrySavesWithoutTreasuryAndTheLogReopensIt)
@@ -185,36 +187,36 @@ TEST_F(SuplidosTest, TypedEntrySavesWithoutTreasuryAndTheLogReopensIt)
     EXPECT_EQ(d->TOTAL, Currency::parse(QStringLiteral("-12,5")));
     EXPECT_EQ(d->data, text::Date(2008, 3, 12));
     // The window is clear for the next one; the log tells the save, red for a negative total.
-    EXPECT_TRUE(child<QLineEdit>(w, "txtDia")->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
     EXPECT_TRUE(w.isVisible());
     const int row = modifyRow(w);
     ASSERT_GE(row, 0);
-    EXPECT_EQ(child<forms::FlexGrid>(w, "ListRegistres")->textMatrix(row, 1), QStringLiteral("1"));
+    EXPECT_EQ(child<forms::FlexGrid>(&w, "ListRegistres")->textMatrix(row, 1), QStringLiteral("1"));
     EXPECT_TRUE(logColumn0(w).contains(QStringLiteral("GESTORÍA PLA")));
 
     // A click beside the cell does nothing; on it the entry comes back.
     w.logClicked(row, 1);
-    EXPECT_TRUE(child<QLineEdit>(w, "txtDia")->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
     w.logClicked(row, 0);
-    EXPECT_EQ(child<forms::Label>(w, "lblOrdre")->caption(), QStringLiteral("1"));
+    EXPECT_EQ(child<forms::Label>(&w, "lblOrdre")->caption(), QStringLiteral("1"));
     EXPECT_EQ(w.OrigenApunt, QStringLiteral("aqui"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtDia")->text(), QStringLiteral("12"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtMes")->text(), QStringLiteral("3"));
-    EXPECT_EQ(child<forms::ListBox>(w, "ListClients")->selectedText(), QStringLiteral("GESTORÍA PLA"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtDia")->text(), QStringLiteral("12"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtMes")->text(), QStringLiteral("3"));
+    EXPECT_EQ(child<forms::ListBox>(&w, "ListClients")->selectedText(), QStringLiteral("GESTORÍA PLA"));
     // Esc on it asks, and a No keeps it in the window.
     messages.answer(vbNo);
     press(w, Qt::Key_Escape);
     EXPECT_EQ(messages.texts(), QStringList {str(618) + str(25)});
-    EXPECT_EQ(child<forms::Label>(w, "lblOrdre")->caption(), QStringLiteral("1"));
+    EXPECT_EQ(child<forms::Label>(&w, "lblOrdre")->caption(), QStringLiteral("1"));
     EXPECT_TRUE(w.isVisible());
     messages.clear();
 
     // Turned into a provision of a client and saved: the same number, a block of its own.
-    child<QRadioButton>(w, "OpProvision")->setChecked(true);
-    child<QLineEdit>(w, "txtClient")->setText(QStringLiteral("bod"));
-    ASSERT_EQ(child<forms::ListBox>(w, "ListClients")->selectedText(), QStringLiteral("BODEGAS ROCA"));
-    child<QLineEdit>(w, "txtClient")->setText(QStringLiteral("BODEGAS ROCA"));
-    child<QLineEdit>(w, "txtTotal")->setText(QStringLiteral("30,00"));
+    child<QRadioButton>(&w, "OpProvision")->setChecked(true);
+    child<QLineEdit>(&w, "txtClient")->setText(QStringLiteral("bod"));
+    ASSERT_EQ(child<forms::ListBox>(&w, "ListClients")->selectedText(), QStringLiteral("BODEGAS ROCA"));
+    child<QLineEdit>(&w, "txtClient")->setText(QStringLiteral("BODEGAS ROCA"));
+    child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("30,00"));
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(storedCount(), 1);
@@ -222,22 +224,22 @@ TEST_F(SuplidosTest, TypedEntrySavesWithoutTreasuryAndTheLogReopensIt)
         purchases::DisbursementKind::Provision);
     const int second = modifyRow(w, 1);
     ASSERT_GE(second, 0);
-    EXPECT_EQ(child<forms::FlexGrid>(w, "ListRegistres")->textMatrix(second, 1), QStringLiteral("1"));
+    EXPECT_EQ(child<forms::FlexGrid>(&w, "ListRegistres")->textMatrix(second, 1), QStringLiteral("1"));
     EXPECT_TRUE(w.isVisible());
     // The negative total of the first block shows in another colour than the positive one.
     std::vector<forms::VbColor> totals;
-    for (int r = 0; r < child<forms::FlexGrid>(w, "ListRegistres")->rowCount(); ++r)
-        if (child<forms::FlexGrid>(w, "ListRegistres")->textMatrix(r, 0) == QLatin1String("TOTAL: "))
-            totals.push_back(child<forms::FlexGrid>(w, "ListRegistres")->cell(r, 1).foreColor());
+    for (int r = 0; r < child<forms::FlexGrid>(&w, "ListRegistres")->rowCount(); ++r)
+        if (child<forms::FlexGrid>(&w, "ListRegistres")->textMatrix(r, 0) == QLatin1String("TOTAL: "))
+            totals.push_back(child<forms::FlexGrid>(&w, "ListRegistres")->cell(r, 1).foreColor());
     ASSERT_EQ(totals.size(), 2u);
     EXPECT_NE(totals[0], totals[1]);
 
     // While an entry is typed a click is refused and the entry stays as it is.
-    focus(child<QLineEdit>(w, "txtDia"));
+    focus(child<QLineEdit>(&w, "txtDia"));
     typeIn(w, QStringLiteral("5"));
     w.logClicked(second, 0);
     EXPECT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(child<forms::Label>(w, "lblOrdre")->caption().isEmpty());
+    EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
     EXPECT_TRUE(w.OrigenApunt.isEmpty());
 }
 
@@ -263,22 +265,30 @@ TEST_F(SuplidosTest, ReopeningAProvisionSelectsItsKindBankAndClient)
 
     ASSERT_TRUE(purchases::Modifica_Suplit(QStringLiteral("1")));
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(child<QRadioButton>(w, "OpProvision")->isChecked());
-    EXPECT_EQ(child<QLabel>(w, "lblclient")->text(), QStringLiteral("Pagador"));
-    EXPECT_EQ(child<forms::ListBox>(w, "ListClients")->itemValue(child<forms::ListBox>(w, "ListClients")->listIndex()), second);
+    EXPECT_TRUE(child<QRadioButton>(&w, "OpProvision")->isChecked());
+    EXPECT_EQ(child<QLabel>(&w, "lblclient")->text(), QStringLiteral("Pagador"));
+    EXPECT_EQ(
+        child<forms::ListBox>(&w, "ListClients")->itemValue(child<forms::ListBox>(&w, "ListClients")->listIndex()),
+        second);
     activateAgain(w);
-    EXPECT_EQ(child<forms::ListBox>(w, "ListClients")->itemValue(child<forms::ListBox>(w, "ListClients")->listIndex()), second);
-    EXPECT_EQ(child<forms::ComboBox>(w, "ListEntitats")->itemValue(child<forms::ComboBox>(w, "ListEntitats")->listIndex()), p.entidad);
-    EXPECT_EQ(child<forms::ComboBox>(w, "ListEntitats")->itemValue(child<forms::ComboBox>(w, "ListEntitats")->listIndex()), p.entidad);
-    EXPECT_EQ(child<QLineEdit>(w, "txtTotal")->text(), QStringLiteral("75,00"));
-    EXPECT_EQ(child<forms::Label>(w, "lblproces")->caption(), QStringLiteral("Modificando apunte..."));
+    EXPECT_EQ(
+        child<forms::ListBox>(&w, "ListClients")->itemValue(child<forms::ListBox>(&w, "ListClients")->listIndex()),
+        second);
+    EXPECT_EQ(
+        child<forms::ComboBox>(&w, "ListEntitats")->itemValue(child<forms::ComboBox>(&w, "ListEntitats")->listIndex()),
+        p.entidad);
+    EXPECT_EQ(
+        child<forms::ComboBox>(&w, "ListEntitats")->itemValue(child<forms::ComboBox>(&w, "ListEntitats")->listIndex()),
+        p.entidad);
+    EXPECT_EQ(child<QLineEdit>(&w, "txtTotal")->text(), QStringLiteral("75,00"));
+    EXPECT_EQ(child<forms::Label>(&w, "lblproces")->caption(), QStringLiteral("Modificando apunte..."));
 
     // Saved from there: stored with its bank, the window cleared and hidden.
-    child<QLineEdit>(w, "txtTotal")->setText(QStringLiteral("80,00"));
+    child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("80,00"));
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(child<QLineEdit>(w, "txtDia")->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
     const std::optional<purchases::Disbursement> back
         = purchases::readDisbursement(testCompany.yearContext(), QStringLiteral("1"), true);
     ASSERT_TRUE(back);
@@ -292,11 +302,11 @@ TEST_F(SuplidosTest, ReopeningAProvisionSelectsItsKindBankAndClient)
     press(w, Qt::Key_Escape);
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(child<QLineEdit>(w, "txtDia")->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
 
     // A number with no entry shows nothing.
     EXPECT_FALSE(purchases::Modifica_Suplit(QStringLiteral("9")));
-    EXPECT_TRUE(child<QLineEdit>(w, "txtDia")->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
     EXPECT_TRUE(forms::statusPanels().text(forms::StatusPanels::Status).isEmpty());
 }
 
@@ -306,18 +316,18 @@ TEST_F(SuplidosTest, KeysAndToolbar)
     FormSuplidos &w = openWindow();
     typeEntry(w, "2", "5", "alm", nullptr, nullptr);
     typeIn(w, QStringLiteral("A+1"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtdescripcio")->text(), QStringLiteral("A1")); // the main keyboard's "+" is lost
+    EXPECT_EQ(child<QLineEdit>(&w, "txtdescripcio")->text(), QStringLiteral("A1")); // the main keyboard's "+" is lost
     press(w, Qt::Key_Return);
     typeIn(w, QStringLiteral("0"));
     // The keypad's "+" saves: the zero total is refused and the entry stays.
     press(w, Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(messages.texts(), QStringList {str(643)});
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtTotal"));
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtTotal"));
     EXPECT_EQ(storedCount(), 0);
     press(w, Qt::Key_F1);
     w.button(QStringLiteral("Ayuda"))->trigger();
     EXPECT_EQ(helpPages, (QStringList {QStringLiteral("4_7.html"), QStringLiteral("4_7.html")}));
-    child<QLineEdit>(w, "txtTotal")->setText(QStringLiteral("5"));
+    child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("5"));
     w.button(QStringLiteral("Guardar"))->trigger();
     EXPECT_EQ(storedCount(), 1);
     w.button(QStringLiteral("Cancelar"))->trigger();
@@ -328,16 +338,16 @@ TEST_F(SuplidosTest, EscAsksOnlyWhileAnEntryIsTyped)
 {
     build(false);
     FormSuplidos &w = openWindow();
-    focus(child<QLineEdit>(w, "txtDia"));
+    focus(child<QLineEdit>(&w, "txtDia"));
     typeIn(w, QStringLiteral("4"));
     EXPECT_EQ(w.button(QStringLiteral("Cancelar"))->text(), str(6408));
     messages.answer(vbNo);
     press(w, Qt::Key_Escape);
     EXPECT_EQ(messages.texts(), QStringList {str(618) + str(25)});
-    EXPECT_EQ(child<QLineEdit>(w, "txtDia")->text(), QStringLiteral("4"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtDia")->text(), QStringLiteral("4"));
     messages.answer(vbYes);
     press(w, Qt::Key_Escape);
-    EXPECT_TRUE(child<QLineEdit>(w, "txtDia")->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
     EXPECT_TRUE(w.isVisible());
     press(w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
@@ -353,23 +363,23 @@ TEST_F(SuplidosTest, DayAndMonthFiltersAndTheOnlyOpenMonth)
     shell::writeMonthLocks(shell::monthLockFile(yearDir, QStringLiteral("2008")), locks);
     FormSuplidos &w = openWindow();
 
-    focus(child<QLineEdit>(w, "txtDia"));
+    focus(child<QLineEdit>(&w, "txtDia"));
     typeIn(w, QStringLiteral("123"));
-    EXPECT_TRUE(child<QLineEdit>(w, "txtDia")->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
     EXPECT_EQ(beeps.count(), 1);
     typeIn(w, QStringLiteral("-"));
     press(w, Qt::Key_Return);
-    EXPECT_TRUE(child<QLineEdit>(w, "txtDia")->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
     EXPECT_EQ(beeps.count(), 2);
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtDia"));
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtDia"));
 
     typeIn(w, QStringLiteral("9"));
     press(w, Qt::Key_Return);
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtMes"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtMes")->text(), QStringLiteral("7"));
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtMes"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtMes")->text(), QStringLiteral("7"));
     press(w, Qt::Key_Return);
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtClient"));
-    EXPECT_EQ(child<QLabel>(w, "lblFecha")->text(), QStringLiteral("09/07/2008"));
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtClient"));
+    EXPECT_EQ(child<QLabel>(&w, "lblFecha")->text(), QStringLiteral("09/07/2008"));
 }
 
 TEST_F(SuplidosTest, LeavingTheListTakesItsChoice)
@@ -377,20 +387,20 @@ TEST_F(SuplidosTest, LeavingTheListTakesItsChoice)
     build(false);
     FormSuplidos &w = openWindow();
     typeEntry(w, "2", "5", nullptr, nullptr, nullptr);
-    ASSERT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtClient"));
+    ASSERT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtClient"));
     // Enter on a name that is in no line: nothing happens.
     typeIn(w, QStringLiteral("zz"));
     press(w, Qt::Key_Return);
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtClient"));
-    child<QLineEdit>(w, "txtClient")->clear();
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtClient"));
+    child<QLineEdit>(&w, "txtClient")->clear();
     press(w, Qt::Key_Down);
     press(w, Qt::Key_Down);
-    ASSERT_EQ(w.focusWidget(), child<forms::ListBox>(w, "ListClients"));
+    ASSERT_EQ(w.focusWidget(), child<forms::ListBox>(&w, "ListClients"));
     // A click on another field.
-    focus(child<QLineEdit>(w, "txtDia"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtClient")->text(), QStringLiteral("GESTORÍA PLA"));
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtdescripcio"));
-    EXPECT_TRUE(child<QGroupBox>(w, "PanelClients")->isHidden());
+    focus(child<QLineEdit>(&w, "txtDia"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtClient")->text(), QStringLiteral("GESTORÍA PLA"));
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtdescripcio"));
+    EXPECT_TRUE(child<QGroupBox>(&w, "PanelClients")->isHidden());
 }
 
 TEST_F(SuplidosTest, TotalTakesTheDecimalKeyAndWithTreasuryGoesToTheBank)
@@ -399,11 +409,11 @@ TEST_F(SuplidosTest, TotalTakesTheDecimalKeyAndWithTreasuryGoesToTheBank)
     shell::app().ui.SeparadorDecimal = 44;
     FormSuplidos &w = openWindow();
     typeEntry(w, "2", "5", "alm", "F1", nullptr);
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtTotal"));
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtTotal"));
     typeIn(w, QStringLiteral("7.5"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtTotal")->text(), QStringLiteral("7,5"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtTotal")->text(), QStringLiteral("7,5"));
     press(w, Qt::Key_Return);
-    EXPECT_EQ(w.focusWidget(), child<forms::ComboBox>(w, "ListEntitats"));
+    EXPECT_EQ(w.focusWidget(), child<forms::ComboBox>(&w, "ListEntitats"));
     EXPECT_EQ(storedCount(), 0);
 }
 
@@ -415,11 +425,11 @@ TEST_F(SuplidosTest, FailedCheckOrSaveKeepsTheEntryOnScreen)
     typeEntry(w, "2", "5", "alm", "F1", "10");
     closePopups();
     // The blank bank item: message 6678, nothing stored.
-    child<forms::ComboBox>(w, "ListEntitats")->setListIndex(0);
+    child<forms::ComboBox>(&w, "ListEntitats")->setListIndex(0);
     w.GrabaApunt();
     EXPECT_EQ(messages.texts(), QStringList {str(6678)});
     EXPECT_EQ(storedCount(), 0);
-    EXPECT_EQ(child<QLineEdit>(w, "txtDia")->text(), QStringLiteral("2"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtDia")->text(), QStringLiteral("2"));
     EXPECT_TRUE(w.isEnabled());
 
     // The movement refused by the engine: told, nothing stored, the entry kept.
@@ -427,12 +437,12 @@ TEST_F(SuplidosTest, FailedCheckOrSaveKeepsTheEntryOnScreen)
         dao::Database db = dao::Database::open(yearDir / "tesorer.mdb");
         db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON movimientos BEGIN SELECT RAISE(ABORT, 'no'); END"));
     }
-    child<forms::ComboBox>(w, "ListEntitats")->setListIndex(1);
+    child<forms::ComboBox>(&w, "ListEntitats")->setListIndex(1);
     messages.clear();
     w.GrabaApunt();
     EXPECT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(storedCount(), 0);
-    EXPECT_EQ(child<QLineEdit>(w, "txtClient")->text(), QStringLiteral("ALMACENES SUR"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtClient")->text(), QStringLiteral("ALMACENES SUR"));
     EXPECT_FALSE(w.EnProces);
     EXPECT_TRUE(w.isEnabled());
 }

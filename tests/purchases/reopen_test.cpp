@@ -16,7 +16,7 @@
 namespace purchasestest {
 namespace {
 
-using purchasestest::child;
+using forms::test::child;
 
 using strings::str;
 using text::Currency;
@@ -79,22 +79,25 @@ TEST_F(ReopenTest, TheStoredInvoiceFillsTheWindow)
     testsupport::addPortfolioRow(yearDir, other);
 
     FormCompres &w = open();
-    const text::Date dueBefore = child<forms::DatePicker>(w, "DtVencimiento")->value();
+    const text::Date dueBefore = child<forms::DatePicker>(&w, "DtVencimiento")->value();
     purchases::Modifica_FraIN(QStringLiteral("3"));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(child<forms::Label>(w, "lblOrdre")->caption(), QStringLiteral("3"));
-    EXPECT_EQ(child<QLabel>(w, "lblFecha")->text(), QStringLiteral("15/03/2008"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtDia")->text(), QStringLiteral("15"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtMes")->text(), QStringLiteral("3"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtProveidor")->text(), QStringLiteral("Acme"));
-    EXPECT_EQ(child<forms::ListBox>(w, "ListProv")->itemValue(child<forms::ListBox>(w, "ListProv")->listIndex()), acme);
-    EXPECT_EQ(child<QLabel>(w, "lbliva1")->text(), QStringLiteral("18%"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtRetencio")->text(), QStringLiteral("14,00"));
-    EXPECT_TRUE(child<forms::ComboBox>(w, "CmbIva")->isHidden());
-    EXPECT_EQ(child<forms::ComboBox>(w, "ComboOP")->listIndex(), 1);
-    ASSERT_GE(child<forms::ComboBox>(w, "ListEntitats")->listIndex(), 0);
-    EXPECT_EQ(child<forms::ComboBox>(w, "ListEntitats")->itemValue(child<forms::ComboBox>(w, "ListEntitats")->listIndex()), second);
-    EXPECT_EQ(child<forms::DatePicker>(w, "DtVencimiento")->value(), dueBefore);
+    EXPECT_EQ(child<forms::Label>(&w, "lblOrdre")->caption(), QStringLiteral("3"));
+    EXPECT_EQ(child<QLabel>(&w, "lblFecha")->text(), QStringLiteral("15/03/2008"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtDia")->text(), QStringLiteral("15"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtMes")->text(), QStringLiteral("3"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtProveidor")->text(), QStringLiteral("Acme"));
+    EXPECT_EQ(
+        child<forms::ListBox>(&w, "ListProv")->itemValue(child<forms::ListBox>(&w, "ListProv")->listIndex()), acme);
+    EXPECT_EQ(child<QLabel>(&w, "lbliva1")->text(), QStringLiteral("18%"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtRetencio")->text(), QStringLiteral("14,00"));
+    EXPECT_TRUE(child<forms::ComboBox>(&w, "CmbIva")->isHidden());
+    EXPECT_EQ(child<forms::ComboBox>(&w, "ComboOP")->listIndex(), 1);
+    ASSERT_GE(child<forms::ComboBox>(&w, "ListEntitats")->listIndex(), 0);
+    EXPECT_EQ(
+        child<forms::ComboBox>(&w, "ListEntitats")->itemValue(child<forms::ComboBox>(&w, "ListEntitats")->listIndex()),
+        second);
+    EXPECT_EQ(child<forms::DatePicker>(&w, "DtVencimiento")->value(), dueBefore);
     EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Status), str(726));
     EXPECT_TRUE(w.isVisible());
     // Reopened from another window: Esc hides it without a question.
@@ -108,10 +111,10 @@ TEST_F(ReopenTest, AnUnknownGroupKeepsTheChosenOne)
     buildYear(false);
     addInvoice(99);
     FormCompres &w = open();
-    child<forms::ComboBox>(w, "ComboOP")->setListIndex(2);
+    child<forms::ComboBox>(&w, "ComboOP")->setListIndex(2);
     purchases::Modifica_FraIN(QStringLiteral("3"));
-    EXPECT_EQ(child<forms::Label>(w, "lblOrdre")->caption(), QStringLiteral("3"));
-    EXPECT_EQ(child<forms::ComboBox>(w, "ComboOP")->listIndex(), 2);
+    EXPECT_EQ(child<forms::Label>(&w, "lblOrdre")->caption(), QStringLiteral("3"));
+    EXPECT_EQ(child<forms::ComboBox>(&w, "ComboOP")->listIndex(), 2);
 }
 
 TEST_F(ReopenTest, PaidFromThePortfolioShowsOnlyTheMark)
@@ -122,9 +125,9 @@ TEST_F(ReopenTest, PaidFromThePortfolioShowsOnlyTheMark)
     exec(yearDir / "FrasIN.mdb", QStringLiteral("UPDATE FrasIN SET Marca = -1 WHERE Ordre = 3"));
     FormCompres &w = open();
     purchases::Modifica_FraIN(QStringLiteral("3"));
-    EXPECT_TRUE(child<QGroupBox>(w, "FrameTesoreria")->isHidden());
-    EXPECT_TRUE(child<QGroupBox>(w, "FrmVencimiento")->isHidden());
-    EXPECT_EQ(lines(child<forms::ComboBox>(w, "ListEntitats")), QStringList {QStringLiteral("Marca")});
+    EXPECT_TRUE(child<QGroupBox>(&w, "FrameTesoreria")->isHidden());
+    EXPECT_TRUE(child<QGroupBox>(&w, "FrmVencimiento")->isHidden());
+    EXPECT_EQ(lines(child<forms::ComboBox>(&w, "ListEntitats")), QStringList {QStringLiteral("Marca")});
     EXPECT_TRUE(w.paidFromPortfolio());
 }
 
@@ -135,7 +138,7 @@ TEST_F(ReopenTest, NothingIsWrittenUnlessTheWholeInvoiceIsRead)
     FormCompres &w = open();
     for (const char *number : {"17", "3x", ""}) {
         purchases::Modifica_FraIN(QString::fromLatin1(number));
-        EXPECT_TRUE(child<forms::Label>(w, "lblOrdre")->caption().isEmpty()) << number;
+        EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty()) << number;
         EXPECT_TRUE(messages.texts().isEmpty()) << number;
         EXPECT_NE(forms::statusPanels().text(forms::StatusPanels::Status), QStringLiteral("Procesando...")) << number;
     }
@@ -144,8 +147,8 @@ TEST_F(ReopenTest, NothingIsWrittenUnlessTheWholeInvoiceIsRead)
     purchases::Modifica_FraIN(QStringLiteral("3"));
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts().front().startsWith(QStringLiteral("ERROR: ")));
-    EXPECT_TRUE(child<forms::Label>(w, "lblOrdre")->caption().isEmpty());
-    EXPECT_TRUE(child<QLineEdit>(w, "txtProveidor")->text().isEmpty());
+    EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(&w, "txtProveidor")->text().isEmpty());
 }
 
 TEST_F(ReopenTest, RefusedWhileAnEntryIsTyped)
@@ -154,48 +157,48 @@ TEST_F(ReopenTest, RefusedWhileAnEntryIsTyped)
     addInvoice();
     FormCompres &w = open();
     startEntry(w);
-    child<QLineEdit>(w, "txtDia")->setText(QStringLiteral("4"));
+    child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("4"));
     shell::callRoutine(shell::routine::ModificaFraIN, QStringLiteral("3"));
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(messages.texts().front(),
         str(657) + QStringLiteral("\r\r") + str(658) + QStringLiteral("\r\r") + str(659));
-    EXPECT_TRUE(child<forms::Label>(w, "lblOrdre")->caption().isEmpty());
-    EXPECT_EQ(child<QLineEdit>(w, "txtDia")->text(), QStringLiteral("4"));
+    EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
+    EXPECT_EQ(child<QLineEdit>(&w, "txtDia")->text(), QStringLiteral("4"));
 }
 
 TEST_F(ReopenTest, TheLogsModifyCellReopensAndTheSaveKeepsTheWindowOpen)
 {
     buildYear(false);
     FormCompres &w = open();
-    child<forms::ComboBox>(w, "ComboOP")->setListIndex(1);
+    child<forms::ComboBox>(&w, "ComboOP")->setListIndex(1);
     startEntry(w);
-    child<QLineEdit>(w, "txtDia")->setText(QStringLiteral("15"));
-    child<QLineEdit>(w, "txtMes")->setText(QStringLiteral("3"));
-    child<QLineEdit>(w, "txtProveidor")->setText(QStringLiteral("ACME"));
-    child<QLineEdit>(w, "txtDespesa")->setText(QStringLiteral("LUZ"));
-    child<QLineEdit>(w, "txtdescripcio")->setText(QStringLiteral("F1"));
-    child<QLineEdit>(w, "txtTotal")->setText(QStringLiteral("121"));
-    child<QLineEdit>(w, "txtBase1")->setText(QStringLiteral("100"));
-    child<QLineEdit>(w, "txtIVA1")->setText(QStringLiteral("21"));
+    child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("15"));
+    child<QLineEdit>(&w, "txtMes")->setText(QStringLiteral("3"));
+    child<QLineEdit>(&w, "txtProveidor")->setText(QStringLiteral("ACME"));
+    child<QLineEdit>(&w, "txtDespesa")->setText(QStringLiteral("LUZ"));
+    child<QLineEdit>(&w, "txtdescripcio")->setText(QStringLiteral("F1"));
+    child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("121"));
+    child<QLineEdit>(&w, "txtBase1")->setText(QStringLiteral("100"));
+    child<QLineEdit>(&w, "txtIVA1")->setText(QStringLiteral("21"));
     w.Mostra_PanelIVA();
     w.GrabaApunt();
-    forms::FlexGrid &log = *child<forms::FlexGrid>(w, "ListRegistres");
+    forms::FlexGrid &log = *child<forms::FlexGrid>(&w, "ListRegistres");
     int modifyRow = -1;
     for (int r = 0; r < log.rowCount(); ++r) {
         if (log.textMatrix(r, 0) == QLatin1String("MODIFICAR"))
             modifyRow = r;
     }
     ASSERT_GE(modifyRow, 0);
-    child<QLineEdit>(w, "txtDia")->setText(QStringLiteral("9")); // typing: the click is ignored
+    child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("9")); // typing: the click is ignored
     w.logClicked(modifyRow, 0);
-    EXPECT_TRUE(child<forms::Label>(w, "lblOrdre")->caption().isEmpty());
-    child<QLineEdit>(w, "txtDia")->clear();
+    EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
+    child<QLineEdit>(&w, "txtDia")->clear();
     w.logClicked(modifyRow, 1); // the number cell is no modify cell
-    EXPECT_TRUE(child<forms::Label>(w, "lblOrdre")->caption().isEmpty());
+    EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
     w.logClicked(modifyRow, 0);
-    EXPECT_EQ(child<forms::Label>(w, "lblOrdre")->caption(), QStringLiteral("1"));
+    EXPECT_EQ(child<forms::Label>(&w, "lblOrdre")->caption(), QStringLiteral("1"));
     EXPECT_EQ(w.OrigenApunt, QStringLiteral("aqui"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtProveidor")->text(), QStringLiteral("ACME")); // as typed and stored
+    EXPECT_EQ(child<QLineEdit>(&w, "txtProveidor")->text(), QStringLiteral("ACME")); // as typed and stored
     const int before = log.rowCount();
     w.Mostra_PanelIVA();
     w.GrabaApunt();

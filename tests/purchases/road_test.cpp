@@ -17,7 +17,7 @@
 namespace purchasestest {
 namespace {
 
-using purchasestest::child;
+using forms::test::child;
 
 using strings::str;
 
@@ -36,7 +36,7 @@ protected:
     FormCompres &started()
     {
         FormCompres &w = open();
-        child<forms::ComboBox>(w, "ComboOP")->setListIndex(1);
+        child<forms::ComboBox>(&w, "ComboOP")->setListIndex(1);
         startEntry(w);
         return w;
     }
@@ -69,36 +69,36 @@ TEST_F(RoadTest, AnInvoiceTypedWithEnterAloneIsStored)
         SCOPED_TRACE(mode.name);
         buildYear(mode.treasury);
         FormCompres &w = started();
-        ASSERT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtDia"));
+        ASSERT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtDia"));
         enter(w, QStringLiteral("15"));
-        EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtMes"));
+        EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtMes"));
         enter(w, QStringLiteral("3"));
-        EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtProveidor"));
+        EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtProveidor"));
         enter(w, QStringLiteral("ac"));
-        EXPECT_EQ(child<QLineEdit>(w, "txtProveidor")->text(), QStringLiteral("ACME"));
-        EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtDespesa"));
+        EXPECT_EQ(child<QLineEdit>(&w, "txtProveidor")->text(), QStringLiteral("ACME"));
+        EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtDespesa"));
         enter(w, QStringLiteral("lu"));
-        EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtdescripcio"));
+        EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtdescripcio"));
         enter(w);
-        EXPECT_EQ(child<QLineEdit>(w, "txtdescripcio")->text(), QStringLiteral("-"));
-        EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtTotal"));
-        child<QLineEdit>(w, "txtTotal")->clear();
+        EXPECT_EQ(child<QLineEdit>(&w, "txtdescripcio")->text(), QStringLiteral("-"));
+        EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtTotal"));
+        child<QLineEdit>(&w, "txtTotal")->clear();
         enter(w, QStringLiteral("121,72"));
-        EXPECT_EQ(w.focusWidget(), child<forms::ComboBox>(w, "CmbIva"));
+        EXPECT_EQ(w.focusWidget(), child<forms::ComboBox>(&w, "CmbIva"));
         key(w, Qt::Key_Down); // 21 %, after "0"
-        EXPECT_EQ(child<forms::ComboBox>(w, "CmbIva")->currentText(), QStringLiteral("21"));
+        EXPECT_EQ(child<forms::ComboBox>(&w, "CmbIva")->currentText(), QStringLiteral("21"));
         enter(w);
-        EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtBaseIRPF"));
+        EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtBaseIRPF"));
         // Broken down into parts that add up to the total as shown.
-        EXPECT_EQ(child<QLineEdit>(w, "txtBase1")->text(), QStringLiteral("100,60"));
-        EXPECT_EQ(child<QLineEdit>(w, "txtIVA1")->text(), QStringLiteral("21,12"));
+        EXPECT_EQ(child<QLineEdit>(&w, "txtBase1")->text(), QStringLiteral("100,60"));
+        EXPECT_EQ(child<QLineEdit>(&w, "txtIVA1")->text(), QStringLiteral("21,12"));
         enter(w);
-        EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtTipus"));
+        EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtTipus"));
         enter(w);
-        EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtRetencio"));
+        EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtRetencio"));
         enter(w);
         if (mode.treasury) {
-            EXPECT_EQ(w.focusWidget(), child<forms::ComboBox>(w, "ListEntitats"));
+            EXPECT_EQ(w.focusWidget(), child<forms::ComboBox>(&w, "ListEntitats"));
             enter(w);
         }
         // Through the shown bases; Enter in the last saves.
@@ -117,11 +117,11 @@ TEST_F(RoadTest, AnInvoiceTypedWithEnterAloneIsStored)
             EXPECT_EQ(r.field(3).toCurrency(), text::Currency::parse(QStringLiteral("121,72")));
             EXPECT_EQ(r.field(4).toString(), QStringLiteral("1"));
         }
-        EXPECT_TRUE(child<QLineEdit>(w, "txtDia")->text().isEmpty());
+        EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
         // The log tells the number the save gave, not the "-" typed.
         QStringList logged;
-        for (int row = 0; row < child<forms::FlexGrid>(w, "ListRegistres")->rowCount(); ++row)
-            logged << child<forms::FlexGrid>(w, "ListRegistres")->textMatrix(row, 0);
+        for (int row = 0; row < child<forms::FlexGrid>(&w, "ListRegistres")->rowCount(); ++row)
+            logged << child<forms::FlexGrid>(&w, "ListRegistres")->textMatrix(row, 0);
         EXPECT_TRUE(logged.contains(QStringLiteral("Descrip.: 1"))) << logged.join(QLatin1Char('|')).toStdString();
         TearDown();
         SetUp();
@@ -142,33 +142,33 @@ TEST_F(RoadTest, AReopenedInvoicePassesOverTheRateCombo)
     testsupport::addReceivedInvoice(yearDir, inv);
     FormCompres &w = open();
     purchases::Modifica_FraIN(QStringLiteral("3"));
-    ASSERT_EQ(child<forms::Label>(w, "lblOrdre")->caption(), QStringLiteral("3"));
-    focus(child<QLineEdit>(w, "txtTotal"));
+    ASSERT_EQ(child<forms::Label>(&w, "lblOrdre")->caption(), QStringLiteral("3"));
+    focus(child<QLineEdit>(&w, "txtTotal"));
     enter(w);
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtBaseIRPF"));
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtBaseIRPF"));
     enter(w);
     enter(w);
     enter(w);
-    for (int guard = 0; guard < 4 && child<forms::Label>(w, "lblOrdre")->caption() == QLatin1String("3"); ++guard)
+    for (int guard = 0; guard < 4 && child<forms::Label>(&w, "lblOrdre")->caption() == QLatin1String("3"); ++guard)
         enter(w);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(invoices(), 1);
-    EXPECT_TRUE(child<forms::Label>(w, "lblOrdre")->caption().isEmpty());
+    EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
 }
 
 TEST_F(RoadTest, EnteringAFieldLooksBackToTheFirstEmptyOne)
 {
     buildYear(false);
     FormCompres &w = started();
-    child<QLineEdit>(w, "txtDia")->setText(QStringLiteral("15"));
-    child<QLineEdit>(w, "txtMes")->setText(QStringLiteral("3"));
-    focus(child<QLineEdit>(w, "txtTotal"));
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtProveidor"));
-    child<QLineEdit>(w, "txtDia")->clear();
-    child<QLineEdit>(w, "txtMes")->clear();
+    child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("15"));
+    child<QLineEdit>(&w, "txtMes")->setText(QStringLiteral("3"));
+    focus(child<QLineEdit>(&w, "txtTotal"));
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtProveidor"));
+    child<QLineEdit>(&w, "txtDia")->clear();
+    child<QLineEdit>(&w, "txtMes")->clear();
     const int before = beeps.count();
-    focus(child<QLineEdit>(w, "txtMes"));
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtDia"));
+    focus(child<QLineEdit>(&w, "txtMes"));
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtDia"));
     EXPECT_EQ(beeps.count(), before + 1);
 }
 
@@ -177,31 +177,31 @@ TEST_F(RoadTest, TypingFiltersAndEmptyFields)
     buildYear(false);
     FormCompres &w = started();
     type(w, QStringLiteral("123"));
-    EXPECT_TRUE(child<QLineEdit>(w, "txtDia")->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
     EXPECT_GE(beeps.count(), 1);
     typeHeader(w);
     w.Mostra_PanelIVA();
-    focus(child<QLineEdit>(w, "txtTipus"));
-    child<QLineEdit>(w, "txtTipus")->setText(QStringLiteral("15"));
-    child<QLineEdit>(w, "txtTipus")->end(false);
+    focus(child<QLineEdit>(&w, "txtTipus"));
+    child<QLineEdit>(&w, "txtTipus")->setText(QStringLiteral("15"));
+    child<QLineEdit>(&w, "txtTipus")->end(false);
     type(w, QStringLiteral("-"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtTipus")->text(), QStringLiteral("15"));
-    QLineEdit *base = child<QLineEdit>(w, "txtBase2");
+    EXPECT_EQ(child<QLineEdit>(&w, "txtTipus")->text(), QStringLiteral("15"));
+    QLineEdit *base = child<QLineEdit>(&w, "txtBase2");
     focus(base);
     base->setText(QStringLiteral("10"));
     base->end(false);
     type(w, QStringLiteral("+"));
     EXPECT_EQ(base->text(), QStringLiteral("10"));
-    focus(child<QLineEdit>(w, "txtTotal"));
-    child<QLineEdit>(w, "txtTotal")->clear();
+    focus(child<QLineEdit>(&w, "txtTotal"));
+    child<QLineEdit>(&w, "txtTotal")->clear();
     key(w, Qt::Key_Return);
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtTotal"));
-    child<QLineEdit>(w, "txtTotal")->setText(QStringLiteral("121"));
-    focus(child<QLineEdit>(w, "txtBaseIRPF"));
-    child<QLineEdit>(w, "txtBaseIRPF")->clear();
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtTotal"));
+    child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("121"));
+    focus(child<QLineEdit>(&w, "txtBaseIRPF"));
+    child<QLineEdit>(&w, "txtBaseIRPF")->clear();
     key(w, Qt::Key_Return);
-    EXPECT_EQ(child<QLineEdit>(w, "txtBaseIRPF")->text(), QStringLiteral("0"));
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtBaseIRPF"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtBaseIRPF")->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtBaseIRPF"));
 }
 
 TEST_F(RoadTest, TheOnlyOpenMonthIsFilledAndALockedMonthIsRefused)
@@ -209,21 +209,21 @@ TEST_F(RoadTest, TheOnlyOpenMonthIsFilledAndALockedMonthIsRefused)
     buildYear(false);
     lockAllBut(5);
     FormCompres &w = started();
-    child<QLineEdit>(w, "txtDia")->setText(QStringLiteral("15"));
-    child<QLineEdit>(w, "txtMes")->setText(QStringLiteral("3"));
-    focus(child<QLineEdit>(w, "txtMes"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtMes")->text(), QStringLiteral("5"));
+    child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("15"));
+    child<QLineEdit>(&w, "txtMes")->setText(QStringLiteral("3"));
+    focus(child<QLineEdit>(&w, "txtMes"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtMes")->text(), QStringLiteral("5"));
     lockAllBut(std::nullopt);
-    child<QLineEdit>(w, "txtMes")->clear();
-    focus(child<QLineEdit>(w, "txtDia"));
-    child<QLineEdit>(w, "txtDia")->setText(QStringLiteral("15"));
-    child<QLineEdit>(w, "txtMes")->setText(QStringLiteral("3"));
-    focus(child<QLineEdit>(w, "txtMes"));
+    child<QLineEdit>(&w, "txtMes")->clear();
+    focus(child<QLineEdit>(&w, "txtDia"));
+    child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("15"));
+    child<QLineEdit>(&w, "txtMes")->setText(QStringLiteral("3"));
+    focus(child<QLineEdit>(&w, "txtMes"));
     key(w, Qt::Key_Return);
     EXPECT_EQ(messages.texts(), QStringList {str(622)});
-    EXPECT_TRUE(child<QLineEdit>(w, "txtDia")->text().isEmpty());
-    EXPECT_TRUE(child<QLineEdit>(w, "txtMes")->text().isEmpty());
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtDia"));
+    EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(&w, "txtMes")->text().isEmpty());
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtDia"));
 }
 
 TEST_F(RoadTest, TheLastShownBaseSavesUnlessTheFourthHoldsAMinus)
@@ -231,19 +231,19 @@ TEST_F(RoadTest, TheLastShownBaseSavesUnlessTheFourthHoldsAMinus)
     buildYear(false);
     FormCompres &w = started();
     typeHeader(w);
-    child<QLineEdit>(w, "txtTotal")->setText(QStringLiteral("121"));
+    child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("121"));
     w.Mostra_PanelIVA();
-    child<QLineEdit>(w, "txtBase4")->show();
-    child<QLineEdit>(w, "txtBase4")->setText(QStringLiteral("5"));
-    child<QLineEdit>(w, "txtBase3")->hide(); // a slot whose rate is 0
-    focus(child<QLineEdit>(w, "txtBase4"));
+    child<QLineEdit>(&w, "txtBase4")->show();
+    child<QLineEdit>(&w, "txtBase4")->setText(QStringLiteral("5"));
+    child<QLineEdit>(&w, "txtBase3")->hide(); // a slot whose rate is 0
+    focus(child<QLineEdit>(&w, "txtBase4"));
     key(w, Qt::Key_Up);
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtBase2"));
-    focus(child<QLineEdit>(w, "txtIVA2"));
-    child<QLineEdit>(w, "txtIVA2")->setText(QStringLiteral("21"));
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtBase2"));
+    focus(child<QLineEdit>(&w, "txtIVA2"));
+    child<QLineEdit>(&w, "txtIVA2")->setText(QStringLiteral("21"));
     key(w, Qt::Key_Return);
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtBase4"));
-    child<QLineEdit>(w, "txtBase4")->setText(QStringLiteral("-"));
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtBase4"));
+    child<QLineEdit>(&w, "txtBase4")->setText(QStringLiteral("-"));
     key(w, Qt::Key_Return);
     EXPECT_EQ(invoices(), 0);
 }

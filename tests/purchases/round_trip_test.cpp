@@ -18,7 +18,7 @@
 namespace purchasestest {
 namespace {
 
-using purchasestest::child;
+using forms::test::child;
 
 using text::Currency;
 
@@ -158,7 +158,7 @@ protected:
     // The invoice typed with Enter from the day to the save.
     void typeInvoice(FormCompres &w)
     {
-        child<forms::ComboBox>(w, "ComboOP")->setListIndex(1);
+        child<forms::ComboBox>(&w, "ComboOP")->setListIndex(1);
         startEntry(w);
         enter(w, QStringLiteral("15"));
         enter(w, QStringLiteral("3"));
@@ -174,8 +174,8 @@ protected:
     void typeDisbursement(FormSuplidos &w)
     {
         if (c().window == Window::Provision)
-            child<QRadioButton>(w, "OpProvision")->setChecked(true);
-        focus(child<QLineEdit>(w, "txtDia"));
+            child<QRadioButton>(&w, "OpProvision")->setChecked(true);
+        focus(child<QLineEdit>(&w, "txtDia"));
         enter(w, QStringLiteral("12"));
         enter(w, QStringLiteral("3"));
         chooseParty(w);
@@ -229,13 +229,14 @@ TEST_P(RoundTrip, ReopenedAndSavedAgainItKeepsWhatItWas)
         }
         purchases::Modifica_FraIN(QStringLiteral("1"));
         activateAgain(w);
-        EXPECT_EQ(child<QLineEdit>(w, "txtTotal")->text(), QLatin1String(c().shown));
-        EXPECT_EQ(child<QLineEdit>(w, "txtdescripcio")->text(), QString::fromUtf8(c().number));
-        EXPECT_EQ(shell::amountOrZero(child<QLineEdit>(w, "txtTipus")->text()), Currency::parse(QLatin1String(c().tipus)));
-        EXPECT_EQ(shell::chosenKey(child<forms::ListBox>(w, "ListProv")), partyKey);
+        EXPECT_EQ(child<QLineEdit>(&w, "txtTotal")->text(), QLatin1String(c().shown));
+        EXPECT_EQ(child<QLineEdit>(&w, "txtdescripcio")->text(), QString::fromUtf8(c().number));
+        EXPECT_EQ(
+            shell::amountOrZero(child<QLineEdit>(&w, "txtTipus")->text()), Currency::parse(QLatin1String(c().tipus)));
+        EXPECT_EQ(shell::chosenKey(child<forms::ListBox>(&w, "ListProv")), partyKey);
         w.Mostra_PanelIVA();
         w.GrabaApunt();
-        EXPECT_TRUE(child<forms::Label>(w, "lblOrdre")->caption().isEmpty());
+        EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
     } else {
         shell::app().ui.PantallesMaximitzades = true;
         FormSuplidos &w = forms::form<FormSuplidos>();
@@ -248,11 +249,11 @@ TEST_P(RoundTrip, ReopenedAndSavedAgainItKeepsWhatItWas)
         }
         ASSERT_TRUE(purchases::Modifica_Suplit(QStringLiteral("1")));
         activateAgain(w);
-        EXPECT_EQ(child<QLineEdit>(w, "txtTotal")->text(), QLatin1String(c().shown));
-        EXPECT_EQ(child<QLineEdit>(w, "txtdescripcio")->text(), QString::fromUtf8(c().number));
-        EXPECT_EQ(shell::chosenKey(child<forms::ListBox>(w, "ListClients")), partyKey);
+        EXPECT_EQ(child<QLineEdit>(&w, "txtTotal")->text(), QLatin1String(c().shown));
+        EXPECT_EQ(child<QLineEdit>(&w, "txtdescripcio")->text(), QString::fromUtf8(c().number));
+        EXPECT_EQ(shell::chosenKey(child<forms::ListBox>(&w, "ListClients")), partyKey);
         w.GrabaApunt();
-        EXPECT_TRUE(child<forms::Label>(w, "lblOrdre")->caption().isEmpty());
+        EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
     }
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     expectStored("saved again");

@@ -26,18 +26,7 @@ namespace purchasestest {
 
 namespace fs = std::filesystem;
 
-// A control of a window, found by its name as every test reaches one; the
-// test fails when the window has none of that name and kind.
-template <class T> T *child(const QObject &window, const QString &name)
-{
-    T *found = window.findChild<T *>(name);
-    EXPECT_NE(found, nullptr) << name.toStdString();
-    return found;
-}
-template <class T> T *child(const QObject &window, const char *name)
-{
-    return child<T>(window, QString::fromLatin1(name));
-}
+using forms::test::child;
 
 // A window of another subsystem, to leave the one under test and come back.
 class OtherWindow : public forms::Form {
@@ -143,11 +132,11 @@ protected:
     static void typeHeader(FormCompres &w, bool withDay = true)
     {
         if (withDay)
-            child<QLineEdit>(w, "txtDia")->setText(QStringLiteral("15"));
-        child<QLineEdit>(w, "txtMes")->setText(QStringLiteral("3"));
-        child<QLineEdit>(w, "txtProveidor")->setText(QStringLiteral("ACME"));
-        child<QLineEdit>(w, "txtDespesa")->setText(QStringLiteral("LUZ"));
-        child<QLineEdit>(w, "txtdescripcio")->setText(QStringLiteral("F1"));
+            child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("15"));
+        child<QLineEdit>(&w, "txtMes")->setText(QStringLiteral("3"));
+        child<QLineEdit>(&w, "txtProveidor")->setText(QStringLiteral("ACME"));
+        child<QLineEdit>(&w, "txtDespesa")->setText(QStringLiteral("LUZ"));
+        child<QLineEdit>(&w, "txtdescripcio")->setText(QStringLiteral("F1"));
     }
 
     static void exec(const fs::path &file, const QString &sql, const dao::Params &params = {})

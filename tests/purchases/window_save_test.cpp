@@ -16,7 +16,7 @@
 namespace purchasestest {
 namespace {
 
-using purchasestest::child;
+using forms::test::child;
 
 using strings::str;
 
@@ -36,16 +36,16 @@ protected:
     // A good entry of 100 + 21 = 121, the VAT panel already seen.
     void typeEntry(FormCompres &w)
     {
-        child<forms::ComboBox>(w, "ComboOP")->setListIndex(1);
+        child<forms::ComboBox>(&w, "ComboOP")->setListIndex(1);
         startEntry(w);
-        child<QLineEdit>(w, "txtDia")->setText(QStringLiteral("15"));
-        child<QLineEdit>(w, "txtMes")->setText(QStringLiteral("3"));
-        child<QLineEdit>(w, "txtProveidor")->setText(QStringLiteral("ACME"));
-        child<QLineEdit>(w, "txtDespesa")->setText(QStringLiteral("LUZ"));
-        child<QLineEdit>(w, "txtdescripcio")->setText(QStringLiteral("F1"));
-        child<QLineEdit>(w, "txtTotal")->setText(QStringLiteral("121"));
-        child<QLineEdit>(w, "txtBase1")->setText(QStringLiteral("100"));
-        child<QLineEdit>(w, "txtIVA1")->setText(QStringLiteral("21"));
+        child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("15"));
+        child<QLineEdit>(&w, "txtMes")->setText(QStringLiteral("3"));
+        child<QLineEdit>(&w, "txtProveidor")->setText(QStringLiteral("ACME"));
+        child<QLineEdit>(&w, "txtDespesa")->setText(QStringLiteral("LUZ"));
+        child<QLineEdit>(&w, "txtdescripcio")->setText(QStringLiteral("F1"));
+        child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("121"));
+        child<QLineEdit>(&w, "txtBase1")->setText(QStringLiteral("100"));
+        child<QLineEdit>(&w, "txtIVA1")->setText(QStringLiteral("21"));
         w.Mostra_PanelIVA();
     }
 
@@ -62,8 +62,9 @@ TEST_F(WindowSaveTest, ASavedInvoiceLeavesTheWindowReadyForTheNext)
     addBank(QStringLiteral("Marca")); // a bank so named is an ordinary bank
     FormCompres &w = open();
     typeEntry(w);
-    child<forms::ComboBox>(w, "ListEntitats")->setListIndex(child<forms::ComboBox>(w, "ListEntitats")->findString(QStringLiteral("Marca")));
-    ASSERT_GE(child<forms::ComboBox>(w, "ListEntitats")->listIndex(), 0);
+    child<forms::ComboBox>(&w, "ListEntitats")
+        ->setListIndex(child<forms::ComboBox>(&w, "ListEntitats")->findString(QStringLiteral("Marca")));
+    ASSERT_GE(child<forms::ComboBox>(&w, "ListEntitats")->listIndex(), 0);
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(invoices(), 1);
@@ -74,10 +75,10 @@ TEST_F(WindowSaveTest, ASavedInvoiceLeavesTheWindowReadyForTheNext)
     EXPECT_EQ(w.NumApunt, 1);
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.EnProces);
-    EXPECT_FALSE(child<QGroupBox>(w, "PanelDades")->isHidden());
-    EXPECT_TRUE(child<QLineEdit>(w, "txtDia")->text().isEmpty());
-    EXPECT_EQ(child<QLineEdit>(w, "txtTotal")->text(), QStringLiteral("0"));
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtDia"));
+    EXPECT_FALSE(child<QGroupBox>(&w, "PanelDades")->isHidden());
+    EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
+    EXPECT_EQ(child<QLineEdit>(&w, "txtTotal")->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtDia"));
 }
 
 TEST_F(WindowSaveTest, AFailingSaveIsToldAndKeepsTheEntry)
@@ -96,8 +97,8 @@ TEST_F(WindowSaveTest, AFailingSaveIsToldAndKeepsTheEntry)
     EXPECT_EQ(invoices(), 0);
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.EnProces);
-    EXPECT_EQ(child<QLineEdit>(w, "txtTotal")->text(), QStringLiteral("121"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtProveidor")->text(), QStringLiteral("ACME"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtTotal")->text(), QStringLiteral("121"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtProveidor")->text(), QStringLiteral("ACME"));
 }
 
 TEST_F(WindowSaveTest, AnUnreadableRegisterDuringTheChecksIsTold)
@@ -115,7 +116,7 @@ TEST_F(WindowSaveTest, AnUnreadableRegisterDuringTheChecksIsTold)
     EXPECT_EQ(invoices(), 0);
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.EnProces);
-    EXPECT_EQ(child<QLineEdit>(w, "txtTotal")->text(), QStringLiteral("121"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtTotal")->text(), QStringLiteral("121"));
 }
 
 TEST_F(WindowSaveTest, AnInvoiceOfAnotherWindowIsSavedAndTheWindowHides)
@@ -127,7 +128,7 @@ TEST_F(WindowSaveTest, AnInvoiceOfAnotherWindowIsSavedAndTheWindowHides)
     testsupport::addReceivedInvoice(yearDir, inv);
     FormCompres &w = open();
     typeEntry(w);
-    child<forms::Label>(w, "lblOrdre")->setCaption(QStringLiteral("5"));
+    child<forms::Label>(&w, "lblOrdre")->setCaption(QStringLiteral("5"));
     w.OrigenApunt.clear();
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
@@ -150,14 +151,14 @@ TEST_F(WindowSaveTest, ARefusedEntryLeavesTheWindowUsable)
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty());
     w.EnProces = false;
-    child<QLineEdit>(w, "txtDia")->setText(QStringLiteral("15"));
-    child<QLineEdit>(w, "txtMes")->setText(QStringLiteral("3"));
+    child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("15"));
+    child<QLineEdit>(&w, "txtMes")->setText(QStringLiteral("3"));
     w.GrabaApunt();
     EXPECT_EQ(messages.texts(), QStringList {str(720)});
-    EXPECT_EQ(child<QLabel>(w, "lblFecha")->text(), QStringLiteral("15/03/2008"));
+    EXPECT_EQ(child<QLabel>(&w, "lblFecha")->text(), QStringLiteral("15/03/2008"));
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.EnProces);
-    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(w, "txtProveidor"));
+    EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtProveidor"));
 }
 
 TEST(PurchasesRegistry, TheEntryWindowOpensByItsRoutineName)
@@ -179,7 +180,7 @@ TEST_F(WindowSaveTest, EachSaveAddsItsBlockToTheLogStoredOrNot)
 {
     buildWithTreasury();
     FormCompres &w = open();
-    forms::FlexGrid &log = *child<forms::FlexGrid>(w, "ListRegistres");
+    forms::FlexGrid &log = *child<forms::FlexGrid>(&w, "ListRegistres");
     ASSERT_EQ(log.rowCount(), 1); // the title row
     typeEntry(w);
     w.GrabaApunt();
@@ -195,7 +196,7 @@ TEST_F(WindowSaveTest, EachSaveAddsItsBlockToTheLogStoredOrNot)
     // A reopened invoice deleted meanwhile: nothing stored, told in red.
     const int before = log.rowCount();
     typeEntry(w);
-    child<forms::Label>(w, "lblOrdre")->setCaption(QStringLiteral("9"));
+    child<forms::Label>(&w, "lblOrdre")->setCaption(QStringLiteral("9"));
     w.OrigenApunt = QStringLiteral("aqui");
     w.GrabaApunt();
     EXPECT_EQ(invoices(), 1);

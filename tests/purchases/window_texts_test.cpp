@@ -12,7 +12,7 @@
 
 namespace {
 
-using purchasestest::child;
+using forms::test::child;
 
 using purchasestest::WindowTest;
 
@@ -34,7 +34,8 @@ TEST_F(WindowTest, EveryTextShowsWholeInBothLanguages)
         addBank(QStringLiteral("Caixa d'Estalvis de Catalunya 0001"));
         FormCompres &w = open();
         startEntry(w);
-        for (QGroupBox *front : {child<QGroupBox>(w, "FrameList"), child<QGroupBox>(w, "PanelIVA"), child<QGroupBox>(w, "PanelProveidors"), child<QGroupBox>(w, "PanelDespeses")}) {
+        for (QGroupBox *front : {child<QGroupBox>(&w, "FrameList"), child<QGroupBox>(&w, "PanelIVA"),
+                 child<QGroupBox>(&w, "PanelProveidors"), child<QGroupBox>(&w, "PanelDespeses")}) {
             SCOPED_TRACE(front->objectName().toStdString());
             front->show();
             front->raise();

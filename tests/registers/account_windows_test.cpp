@@ -13,6 +13,7 @@
 
 #include <tuple>
 
+using forms::test::child;
 using namespace registers;
 using forms::vbYes;
 using registerstest::WindowTest;
@@ -46,35 +47,36 @@ protected:
 
 TEST_F(AccountsWindow, AGroupOptionFillsTheListWithTheAccountNumbers)
 {
-    EXPECT_EQ(w->ListComptes->count(), 0); // no group chosen yet
-    EXPECT_EQ(w->frame->title(), QStringLiteral("Información del Gasto (AMORTIZACIONES)"));
-    EXPECT_EQ(w->OpData[5]->objectName(), QStringLiteral("OPData5"));
-    w->OpData[0]->click();
-    EXPECT_TRUE(w->OpData[0]->font().bold());
-    EXPECT_EQ(lines(w->ListComptes), (QStringList {QStringLiteral("ALQUILERES"), QStringLiteral("VENTAS")}));
-    EXPECT_EQ(w->ListComptes->itemValue(0), 2);
-    clickLine(w->ListComptes, 1);
-    EXPECT_EQ(w->txtcompte->text(), QStringLiteral("1"));
-    EXPECT_EQ(w->txtGrup->text(), QStringLiteral("70"));
-    EXPECT_EQ(w->txtdescripcio->text(), QStringLiteral("Ventas"));
-    EXPECT_EQ(w->ComboExplotacio->currentText(), QStringLiteral("Ingresos"));
-    EXPECT_EQ(w->ComboExplotacio->count(), 2);
-    EXPECT_EQ(w->frame->title(), QStringLiteral("Cuentas de INGRESOS"));
-    EXPECT_TRUE(w->txtcompte->isReadOnly());
-    w->OpData[1]->click();
-    EXPECT_FALSE(w->OpData[0]->font().bold());
-    EXPECT_EQ(lines(w->ListComptes), QStringList {QStringLiteral("MERCADERIAS")});
+    EXPECT_EQ(child<forms::ListBox>(w, "ListComptes")->count(), 0); // no group chosen yet
+    EXPECT_EQ(child<QGroupBox>(w, "frame")->title(), QStringLiteral("Información del Gasto (AMORTIZACIONES)"));
+    EXPECT_EQ(child<QRadioButton>(w, "OPData5")->objectName(), QStringLiteral("OPData5"));
+    child<QRadioButton>(w, "OpData0")->click();
+    EXPECT_TRUE(child<QRadioButton>(w, "OpData0")->font().bold());
+    EXPECT_EQ(lines(child<forms::ListBox>(w, "ListComptes")),
+        (QStringList {QStringLiteral("ALQUILERES"), QStringLiteral("VENTAS")}));
+    EXPECT_EQ(child<forms::ListBox>(w, "ListComptes")->itemValue(0), 2);
+    clickLine(child<forms::ListBox>(w, "ListComptes"), 1);
+    EXPECT_EQ(child<QLineEdit>(w, "txtcompte")->text(), QStringLiteral("1"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtGrup")->text(), QStringLiteral("70"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtdescripcio")->text(), QStringLiteral("Ventas"));
+    EXPECT_EQ(child<forms::ComboBox>(w, "ComboExplotacio")->currentText(), QStringLiteral("Ingresos"));
+    EXPECT_EQ(child<forms::ComboBox>(w, "ComboExplotacio")->count(), 2);
+    EXPECT_EQ(child<QGroupBox>(w, "frame")->title(), QStringLiteral("Cuentas de INGRESOS"));
+    EXPECT_TRUE(child<QLineEdit>(w, "txtcompte")->isReadOnly());
+    child<QRadioButton>(w, "OpData1")->click();
+    EXPECT_FALSE(child<QRadioButton>(w, "OpData0")->font().bold());
+    EXPECT_EQ(lines(child<forms::ListBox>(w, "ListComptes")), QStringList {QStringLiteral("MERCADERIAS")});
 }
 
 TEST_F(AccountsWindow, EnterWalksDescriptionClassificationAndSave)
 {
-    w->OpData[2]->click();
+    child<QRadioButton>(w, "OpData2")->click();
     key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(w->mode(), RegisterWindow::Mode::New);
-    EXPECT_EQ(w->txtcompte->text(), QStringLiteral("ALTA"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtcompte")->text(), QStringLiteral("ALTA"));
     EXPECT_EQ(statusText(), QStringLiteral("Alta ..."));
     EXPECT_TRUE(menuLocks.empty()); // this register leaves the main window unlocked
-    EXPECT_EQ(QApplication::focusWidget(), w->txtdescripcio);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "txtdescripcio"));
     type(QStringLiteral("Agua d'Osona"));
     key(Qt::Key_Return);
     key(Qt::Key_Return); // no classification yet
@@ -87,29 +89,30 @@ TEST_F(AccountsWindow, EnterWalksDescriptionClassificationAndSave)
     EXPECT_EQ(accounts("Serveis"),
         (QStringList {QStringLiteral("1|62|Servicios|Luz|Suministros"),
             QStringLiteral("2|62|Servicios|Agua d'Osona|Suministros")}));
-    EXPECT_EQ(lines(w->ListComptes), (QStringList {QStringLiteral("AGUA D'OSONA"), QStringLiteral("LUZ")}));
-    EXPECT_EQ(w->ListComptes->listIndex(), -1);
+    EXPECT_EQ(lines(child<forms::ListBox>(w, "ListComptes")),
+        (QStringList {QStringLiteral("AGUA D'OSONA"), QStringLiteral("LUZ")}));
+    EXPECT_EQ(child<forms::ListBox>(w, "ListComptes")->listIndex(), -1);
 }
 
 TEST_F(AccountsWindow, ARenameIsRefusedWhenAnotherAccountHasTheDescription)
 {
     addIssuedInvoice(1, 1, QStringLiteral("C"), 70, 1, QStringLiteral("Ventas"));
-    w->OpData[0]->click();
-    clickLine(w->ListComptes, 1);
+    child<QRadioButton>(w, "OpData0")->click();
+    clickLine(child<forms::ListBox>(w, "ListComptes"), 1);
     w->button(QStringLiteral("Modificar"))->trigger();
     EXPECT_EQ(w->mode(), RegisterWindow::Mode::Change);
-    EXPECT_FALSE(w->SSPanel2->isEnabled());
-    w->txtdescripcio->setText(QStringLiteral("LUZ"));
+    EXPECT_FALSE(child<QGroupBox>(w, "SSPanel2")->isEnabled());
+    child<QLineEdit>(w, "txtdescripcio")->setText(QStringLiteral("LUZ"));
     keypadPlus();
     EXPECT_EQ(messages.texts(), QStringList {str(6843)});
     EXPECT_EQ(w->mode(), RegisterWindow::Mode::Change);
-    w->txtdescripcio->setText(QStringLiteral("Ventas + servicios"));
+    child<QLineEdit>(w, "txtdescripcio")->setText(QStringLiteral("Ventas + servicios"));
     keypadPlus();
     EXPECT_EQ(messages.texts().back(), QStringLiteral("Registros guardados: 1"));
     EXPECT_EQ(rows(yearFile("FrasOUT.mdb"), QStringLiteral("SELECT NomCompte FROM FrasOut")),
         QStringList {QStringLiteral("Ventas + servicios")});
     // Browsing, the keypad "+" writes nothing.
-    clickLine(w->ListComptes, 1);
+    clickLine(child<forms::ListBox>(w, "ListComptes"), 1);
     messages.clear();
     keypadPlus();
     EXPECT_TRUE(messages.texts().isEmpty());
@@ -118,8 +121,8 @@ TEST_F(AccountsWindow, ARenameIsRefusedWhenAnotherAccountHasTheDescription)
 TEST_F(AccountsWindow, InvoicesOfTheAccountRefuseItsDeleteEscClosesFromTheList)
 {
     addReceivedInvoice(1, 1, QStringLiteral("P"), 60, 1, QStringLiteral("Mercaderias"));
-    w->OpData[1]->click();
-    clickLine(w->ListComptes, 0);
+    child<QRadioButton>(w, "OpData1")->click();
+    clickLine(child<forms::ListBox>(w, "ListComptes"), 0);
     messages.answer(vbYes);
     w->button(QStringLiteral("Esborrar"))->trigger();
     EXPECT_EQ(messages.texts(), (QStringList {str(516) + str(25), str(517)}));
@@ -127,18 +130,18 @@ TEST_F(AccountsWindow, InvoicesOfTheAccountRefuseItsDeleteEscClosesFromTheList)
     messages.answer(vbYes);
     w->button(QStringLiteral("Esborrar"))->trigger();
     EXPECT_EQ(messages.texts().back(), QStringLiteral("Se ha eliminado: 1"));
-    EXPECT_EQ(w->ListComptes->count(), 0);
+    EXPECT_EQ(child<forms::ListBox>(w, "ListComptes")->count(), 0);
     EXPECT_TRUE(accounts("Compres").isEmpty());
 
-    w->OpData[0]->click();
-    clickLine(w->ListComptes, 0);
-    w->ListComptes->setFocus();
+    child<QRadioButton>(w, "OpData0")->click();
+    clickLine(child<forms::ListBox>(w, "ListComptes"), 0);
+    child<forms::ListBox>(w, "ListComptes")->setFocus();
     key(Qt::Key_Return);
     EXPECT_EQ(w->mode(), RegisterWindow::Mode::Change);
     key(Qt::Key_Escape); // in the description: the change is dropped
     EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
     EXPECT_TRUE(w->isVisible());
-    w->ListComptes->setFocus();
+    child<forms::ListBox>(w, "ListComptes")->setFocus();
     key(Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
 }
@@ -148,51 +151,51 @@ class OtherAccountsWindow : public WindowTest { };
 TEST_F(OtherAccountsWindow, AnAccountWithItsBalanceTypeAndGroup)
 {
     frmTesoreria_otrascuentas &w = open<frmTesoreria_otrascuentas>(true, false);
-    EXPECT_EQ(w.lbl_titulo_gral->text(), QStringLiteral("MANTENIMIENTO DE CUENTAS "));
-    EXPECT_EQ(lines(w.ListCuentas).size(), 3);
-    EXPECT_EQ(QApplication::focusWidget(), w.ListCuentas);
-    EXPECT_EQ(w.ListCuentas->listIndex(), -1);
-    clickLine(w.ListCuentas, 0);
-    EXPECT_EQ(w.CmbActivo_Pasivo->currentText(), QStringLiteral("Pasivo"));
-    EXPECT_EQ(w.txtsaldo->text(), QStringLiteral("0,00"));
-    EXPECT_EQ(w.txtGrup->text(), QStringLiteral("550"));
+    EXPECT_EQ(child<QLabel>(&w, "lbl_titulo_gral")->text(), QStringLiteral("MANTENIMIENTO DE CUENTAS "));
+    EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListCuentas")).size(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), child<forms::ListBox>(&w, "ListCuentas"));
+    EXPECT_EQ(child<forms::ListBox>(&w, "ListCuentas")->listIndex(), -1);
+    clickLine(child<forms::ListBox>(&w, "ListCuentas"), 0);
+    EXPECT_EQ(child<forms::ComboBox>(&w, "CmbActivo_Pasivo")->currentText(), QStringLiteral("Pasivo"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtsaldo")->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtGrup")->text(), QStringLiteral("550"));
 
     w.button(QStringLiteral("Alta"))->trigger();
-    EXPECT_EQ(QApplication::focusWidget(), w.txtdescripcio);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(&w, "txtdescripcio"));
     type(QStringLiteral("Fianza d'en Joan"));
     key(Qt::Key_Return);
     type(QStringLiteral("-1500.5"));
-    EXPECT_EQ(w.txtsaldo->text(), QStringLiteral("-1500,5"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtsaldo")->text(), QStringLiteral("-1500,5"));
     key(Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w.CmbActivo_Pasivo);
-    EXPECT_EQ(w.txtsaldo->text(), QStringLiteral("-1.500,50"));
-    w.CmbActivo_Pasivo->setCurrentIndex(0);
+    EXPECT_EQ(QApplication::focusWidget(), child<forms::ComboBox>(&w, "CmbActivo_Pasivo"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtsaldo")->text(), QStringLiteral("-1.500,50"));
+    child<forms::ComboBox>(&w, "CmbActivo_Pasivo")->setCurrentIndex(0);
     key(Qt::Key_Return);
     type(QStringLiteral("1x"));
-    EXPECT_EQ(w.txtGrup->text(), QString()); // emptied at the key's release
+    EXPECT_EQ(child<QLineEdit>(&w, "txtGrup")->text(), QString()); // emptied at the key's release
     type(QStringLiteral("1,5"));
     key(Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtNomGrup);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(&w, "txtNomGrup"));
     key(Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtdescripcio);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(&w, "txtdescripcio"));
     // The values in the order of the fields: the group number, then its name.
     w.button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts(), QStringList {QString::fromUtf8("El número de grupo no es válido.")});
-    EXPECT_EQ(QApplication::focusWidget(), w.txtGrup);
-    w.txtGrup->setText(QStringLiteral("180"));
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(&w, "txtGrup"));
+    child<QLineEdit>(&w, "txtGrup")->setText(QStringLiteral("180"));
     w.button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts().back(), str(9302));
     EXPECT_EQ(w.mode(), RegisterWindow::Mode::New);
-    w.txtNomGrup->setText(QStringLiteral("Fianzas"));
+    child<QLineEdit>(&w, "txtNomGrup")->setText(QStringLiteral("Fianzas"));
     w.button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts().back(), QStringLiteral("Registros guardados: 1"));
     EXPECT_EQ(rows(yearFile("Comptes.mdb"),
                   QStringLiteral("SELECT Grup, NomGrup, NomCompte, Saldo, Tipus FROM Otras WHERE Grup = 180")),
         QStringList {QStringLiteral("180|Fianzas|Fianza d'en Joan|-1500.5|A")});
-    EXPECT_EQ(QApplication::focusWidget(), w.ListCuentas);
+    EXPECT_EQ(QApplication::focusWidget(), child<forms::ListBox>(&w, "ListCuentas"));
 
-    addMovement("cuenta", w.ListCuentas->itemValue(1));
-    w.ListCuentas->setListIndex(1);
+    addMovement("cuenta", child<forms::ListBox>(&w, "ListCuentas")->itemValue(1));
+    child<forms::ListBox>(&w, "ListCuentas")->setListIndex(1);
     messages.answer(vbYes);
     w.button(QStringLiteral("Esborrar"))->trigger();
     EXPECT_EQ(messages.texts().back(), str(6653));
@@ -203,22 +206,22 @@ class CashAccountsWindow : public WindowTest { };
 TEST_F(CashAccountsWindow, ABankAccountAndItsGroup)
 {
     frmTesoreria_cuentas &w = open<frmTesoreria_cuentas>(true, false);
-    EXPECT_EQ(w.lbl_titulo_gral->text(), QStringLiteral("TESORERIA"));
-    EXPECT_EQ(lines(w.ListCuentas), QStringList {QStringLiteral("CAJA EFECTIVO")});
+    EXPECT_EQ(child<QLabel>(&w, "lbl_titulo_gral")->text(), QStringLiteral("TESORERIA"));
+    EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListCuentas")), QStringList {QStringLiteral("CAJA EFECTIVO")});
     key(Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(w.cmb_grupo->currentIndex(), 0);
+    EXPECT_EQ(child<forms::ComboBox>(&w, "cmb_grupo")->currentIndex(), 0);
     type(QStringLiteral("Banc +"));
     key(Qt::Key_Return);
     type(QStringLiteral("2100-0001"));
     key(Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtsaldo);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(&w, "txtsaldo"));
     type(QStringLiteral("12a"));
-    EXPECT_EQ(w.txtsaldo->text(), QString());
+    EXPECT_EQ(child<QLineEdit>(&w, "txtsaldo")->text(), QString());
     type(QStringLiteral("12.5"));
     key(Qt::Key_Return); // formats, the focus stays
-    EXPECT_EQ(w.txtsaldo->text(), QStringLiteral("12,50"));
-    EXPECT_EQ(QApplication::focusWidget(), w.txtsaldo);
-    w.cmb_grupo->setCurrentIndex(1);
+    EXPECT_EQ(child<QLineEdit>(&w, "txtsaldo")->text(), QStringLiteral("12,50"));
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(&w, "txtsaldo"));
+    child<forms::ComboBox>(&w, "cmb_grupo")->setCurrentIndex(1);
     keypadPlus();
     EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("Registros guardados: 1")});
     EXPECT_EQ(
@@ -233,9 +236,10 @@ TEST_F(CashAccountsWindow, ABankAccountAndItsGroup)
     EXPECT_EQ(w.mode(), RegisterWindow::Mode::New);
     key(Qt::Key_Escape);
     EXPECT_EQ(w.mode(), RegisterWindow::Mode::Browse);
-    EXPECT_EQ(lines(w.ListCuentas), (QStringList {QStringLiteral("BANC +"), QStringLiteral("CAJA EFECTIVO")}));
-    clickLine(w.ListCuentas, 0);
-    EXPECT_EQ(w.cmb_grupo->currentIndex(), 1);
+    EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListCuentas")),
+        (QStringList {QStringLiteral("BANC +"), QStringLiteral("CAJA EFECTIVO")}));
+    clickLine(child<forms::ListBox>(&w, "ListCuentas"), 0);
+    EXPECT_EQ(child<forms::ComboBox>(&w, "cmb_grupo")->currentIndex(), 1);
     key(Qt::Key_F1);
     EXPECT_EQ(helpPages, QStringList {QStringLiteral("10_4_1.html")});
 }

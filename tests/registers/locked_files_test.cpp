@@ -7,6 +7,7 @@
 #include "registers/frmclients.h"
 #include "registers/parties.h"
 
+using forms::test::child;
 using namespace registers;
 using registerstest::RegistersTest;
 using registerstest::WindowTest;
@@ -165,11 +166,11 @@ TEST_F(LockedFilesWindow, TheCustomersWindowSaysNothingWasSavedOrDeletedAndKeeps
     const qint32 key = saveParty(ctx, PartyKind::Customer, r, true).key;
     addIssuedInvoice(1, key, QStringLiteral("Old"));
     frmclients &w = open<frmclients>(false, true);
-    clickLine(w.ListClients, 0);
+    clickLine(child<forms::ListBox>(&w, "ListClients"), 0);
     {
         FileLock lock(yearFile("FrasOUT.mdb"));
         w.button(QStringLiteral("Modificar"))->trigger();
-        w.txtnom->selectAll();
+        child<QLineEdit>(&w, "txtnom")->selectAll();
         type(QStringLiteral("New"));
         w.button(QStringLiteral("Grabar"))->trigger();
         // Only that nothing was saved, and why: no count of rows saved.
@@ -177,11 +178,11 @@ TEST_F(LockedFilesWindow, TheCustomersWindowSaysNothingWasSavedOrDeletedAndKeeps
         EXPECT_TRUE(messages.texts()[0].startsWith(strings::str(9300))) << messages.texts()[0].toStdString();
         EXPECT_GT(messages.texts()[0].size(), strings::str(9300).size());
         EXPECT_EQ(w.mode(), RegisterWindow::Mode::Change);
-        EXPECT_EQ(w.txtnom->text(), QStringLiteral("New"));
+        EXPECT_EQ(child<QLineEdit>(&w, "txtnom")->text(), QStringLiteral("New"));
     }
     w.button(QStringLiteral("Tancar"))->trigger(); // drops the edit
     messages.clear();
-    clickLine(w.ListClients, 0);
+    clickLine(child<forms::ListBox>(&w, "ListClients"), 0);
     {
         FileLock lock(companyFile("fact.mdb"));
         exec(yearFile("FrasOUT.mdb"), QStringLiteral("DELETE FROM FrasOut"));
@@ -190,8 +191,8 @@ TEST_F(LockedFilesWindow, TheCustomersWindowSaysNothingWasSavedOrDeletedAndKeeps
         ASSERT_EQ(messages.texts().size(), 2);
         EXPECT_TRUE(messages.texts()[1].startsWith(strings::str(9304))) << messages.texts()[1].toStdString();
     }
-    EXPECT_EQ(lines(w.ListClients), QStringList {QStringLiteral("OLD")});
-    EXPECT_EQ(w.txtnom->text(), QStringLiteral("Old"));
+    EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListClients")), QStringList {QStringLiteral("OLD")});
+    EXPECT_EQ(child<QLineEdit>(&w, "txtnom")->text(), QStringLiteral("Old"));
     EXPECT_EQ(
         rows(yearFile("gest.mdb"), QStringLiteral("SELECT nom FROM Clients")), QStringList {QStringLiteral("Old")});
 }

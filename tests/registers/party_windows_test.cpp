@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QToolBar>
 
+using forms::test::child;
 using namespace registers;
 using forms::vbCritical;
 using forms::vbInformation;
@@ -49,49 +50,49 @@ TEST_F(CustomersWindow, ANewCustomerIsTypedAndSavedAsTyped)
 {
     show(true, true);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("MANTENIMIENTO DE CLIENTES"));
-    EXPECT_EQ(QApplication::focusWidget(), w->txtBuscaNom);
-    EXPECT_FALSE(w->frame->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "txtBuscaNom"));
+    EXPECT_FALSE(child<QGroupBox>(w, "frame")->isEnabled());
     EXPECT_FALSE(w->button(QStringLiteral("Grabar"))->isEnabled());
 
     key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(w->mode(), RegisterWindow::Mode::New);
     EXPECT_EQ(statusText(), QStringLiteral("Alta ..."));
     EXPECT_EQ(menuLocks, std::vector<bool> {false});
-    EXPECT_EQ(QApplication::focusWidget(), w->txtnom);
-    EXPECT_EQ(forms::backColor(w->txtnom), forms::FocusBackColor);
-    EXPECT_EQ(forms::backColor(w->txtdireccio), forms::White);
-    EXPECT_FALSE(w->ListClients->isEnabled());
-    EXPECT_EQ(forms::backColor(w->txtBuscaNom), Grey);
-    EXPECT_EQ(forms::backColor(w->ListClients), Grey);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "txtnom"));
+    EXPECT_EQ(forms::backColor(child<QLineEdit>(w, "txtnom")), forms::FocusBackColor);
+    EXPECT_EQ(forms::backColor(child<QLineEdit>(w, "txtdireccio")), forms::White);
+    EXPECT_FALSE(child<forms::ListBox>(w, "ListClients")->isEnabled());
+    EXPECT_EQ(forms::backColor(child<QLineEdit>(w, "txtBuscaNom")), Grey);
+    EXPECT_EQ(forms::backColor(child<forms::ListBox>(w, "ListClients")), Grey);
     EXPECT_EQ(w->button(QStringLiteral("Tancar"))->text(), QStringLiteral("Cancelar"));
 
     // The main "+" types; an apostrophe stays an apostrophe.
     type(QStringLiteral("L'Hostal +34"));
     key(Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w->txtdireccio);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "txtdireccio"));
     type(QStringLiteral("Pl. d'en Coll"));
-    w->txtsaldo->setFocus();
+    child<QLineEdit>(w, "txtsaldo")->setFocus();
     type(QStringLiteral("1234.5"));
     key(Qt::Key_Return); // formats and moves on to the surcharge box
-    EXPECT_EQ(w->txtsaldo->text(), QStringLiteral("1.234,50"));
-    EXPECT_EQ(QApplication::focusWidget(), w->chkRecEquiv);
+    EXPECT_EQ(child<QLineEdit>(w, "txtsaldo")->text(), QStringLiteral("1.234,50"));
+    EXPECT_EQ(QApplication::focusWidget(), child<QCheckBox>(w, "chkRecEquiv"));
     key(Qt::Key_Space);
     key(Qt::Key_Return); // stays
-    EXPECT_EQ(QApplication::focusWidget(), w->chkRecEquiv);
-    w->txtNIF->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), child<QCheckBox>(w, "chkRecEquiv"));
+    child<QLineEdit>(w, "txtNIF")->setFocus();
     forms::test::BeepRecorder beeps;
     type(QStringLiteral("b-12 345.6"));
-    EXPECT_EQ(w->txtNIF->text(), QStringLiteral("b123456"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtNIF")->text(), QStringLiteral("b123456"));
     EXPECT_EQ(beeps.count(), 3); // each key dropped beeps
     key(Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w->txtnom);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "txtnom"));
 
-    w->Tabula->setCurrentIndex(1);
-    EXPECT_TRUE(w->Frame_Comercial->isVisible());
-    EXPECT_FALSE(w->frame->isVisible());
-    w->txtFacturacionCCC->setFocus();
+    child<QTabBar>(w, "Tabula")->setCurrentIndex(1);
+    EXPECT_TRUE(child<QGroupBox>(w, "Frame_Comercial")->isVisible());
+    EXPECT_FALSE(child<QGroupBox>(w, "frame")->isVisible());
+    child<QLineEdit>(w, "txtFacturacionCCC")->setFocus();
     type(QStringLiteral("21a00"));
-    EXPECT_EQ(w->txtFacturacionCCC->text(), QStringLiteral("2100"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtFacturacionCCC")->text(), QStringLiteral("2100"));
 
     w->button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("Registros guardados: 1")});
@@ -99,12 +100,12 @@ TEST_F(CustomersWindow, ANewCustomerIsTypedAndSavedAsTyped)
     EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
     EXPECT_EQ(statusText(), QString());
     EXPECT_EQ(menuLocks, (std::vector<bool> {false, true}));
-    EXPECT_EQ(lines(w->ListClients), QStringList {QStringLiteral("L'HOSTAL +34")});
-    EXPECT_EQ(w->ListClients->listIndex(), -1);
-    EXPECT_TRUE(w->txtnom->text().isEmpty());
-    EXPECT_EQ(forms::backColor(w->txtnom), Grey);
-    EXPECT_EQ(forms::backColor(w->ListClients), forms::White);
-    EXPECT_EQ(forms::backColor(w->txtBuscaNom), forms::FocusBackColor);
+    EXPECT_EQ(lines(child<forms::ListBox>(w, "ListClients")), QStringList {QStringLiteral("L'HOSTAL +34")});
+    EXPECT_EQ(child<forms::ListBox>(w, "ListClients")->listIndex(), -1);
+    EXPECT_TRUE(child<QLineEdit>(w, "txtnom")->text().isEmpty());
+    EXPECT_EQ(forms::backColor(child<QLineEdit>(w, "txtnom")), Grey);
+    EXPECT_EQ(forms::backColor(child<forms::ListBox>(w, "ListClients")), forms::White);
+    EXPECT_EQ(forms::backColor(child<QLineEdit>(w, "txtBuscaNom")), forms::FocusBackColor);
     EXPECT_EQ(customers(), QStringList {QStringLiteral("1|L'Hostal +34|Pl. d'en Coll|b123456|-1")});
     EXPECT_EQ(rows(yearFile("gest.mdb"), QStringLiteral("SELECT saldo FROM Clients")),
         QStringList {QStringLiteral("1234.5")});
@@ -112,11 +113,11 @@ TEST_F(CustomersWindow, ANewCustomerIsTypedAndSavedAsTyped)
         QStringList {QStringLiteral("1|2100")});
 
     // Shown again as typed.
-    clickLine(w->ListClients, 0);
-    EXPECT_EQ(w->txtnom->text(), QStringLiteral("L'Hostal +34"));
-    EXPECT_EQ(w->txtClient->text(), QStringLiteral("1"));
-    EXPECT_TRUE(w->chkRecEquiv->isChecked());
-    EXPECT_EQ(w->txtsaldo->text(), QStringLiteral("1.234,50"));
+    clickLine(child<forms::ListBox>(w, "ListClients"), 0);
+    EXPECT_EQ(child<QLineEdit>(w, "txtnom")->text(), QStringLiteral("L'Hostal +34"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtClient")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(child<QCheckBox>(w, "chkRecEquiv")->isChecked());
+    EXPECT_EQ(child<QLineEdit>(w, "txtsaldo")->text(), QStringLiteral("1.234,50"));
 }
 
 TEST_F(CustomersWindow, TypeAheadSearchFindsLinesWithoutRegardToCase)
@@ -126,34 +127,34 @@ TEST_F(CustomersWindow, TypeAheadSearchFindsLinesWithoutRegardToCase)
     seed(QStringLiteral("Aigües"));
     seed(QStringLiteral("Serra"));
     show(false, false);
-    EXPECT_EQ(lines(w->ListClients),
+    EXPECT_EQ(lines(child<forms::ListBox>(w, "ListClients")),
         (QStringList {QString::fromUtf8("AIGÜES"), QStringLiteral("SERRA"), QStringLiteral("SERVEIS VALL")}));
     type(QStringLiteral("ser"));
-    EXPECT_EQ(w->ListClients->listIndex(), 1);
-    EXPECT_EQ(w->txtnom->text(), QStringLiteral("Serra"));
+    EXPECT_EQ(child<forms::ListBox>(w, "ListClients")->listIndex(), 1);
+    EXPECT_EQ(child<QLineEdit>(w, "txtnom")->text(), QStringLiteral("Serra"));
     type(QStringLiteral("v"));
-    EXPECT_EQ(w->ListClients->listIndex(), 2);
-    EXPECT_EQ(w->txtnom->text(), QStringLiteral("Serveis Vall"));
+    EXPECT_EQ(child<forms::ListBox>(w, "ListClients")->listIndex(), 2);
+    EXPECT_EQ(child<QLineEdit>(w, "txtnom")->text(), QStringLiteral("Serveis Vall"));
     type(QStringLiteral("x"));
-    EXPECT_EQ(w->ListClients->listIndex(), -1);
-    EXPECT_TRUE(w->txtnom->text().isEmpty());
+    EXPECT_EQ(child<forms::ListBox>(w, "ListClients")->listIndex(), -1);
+    EXPECT_TRUE(child<QLineEdit>(w, "txtnom")->text().isEmpty());
 
     // Up and Down move the selection and hand the focus to the list.
-    w->txtBuscaNom->clear();
-    w->txtBuscaNom->setFocus();
+    child<QLineEdit>(w, "txtBuscaNom")->clear();
+    child<QLineEdit>(w, "txtBuscaNom")->setFocus();
     key(Qt::Key_Down);
-    EXPECT_EQ(w->ListClients->listIndex(), 0);
-    EXPECT_EQ(QApplication::focusWidget(), w->ListClients);
-    EXPECT_EQ(w->txtnom->text(), QString::fromUtf8("Aigües"));
-    w->txtBuscaNom->setFocus();
+    EXPECT_EQ(child<forms::ListBox>(w, "ListClients")->listIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), child<forms::ListBox>(w, "ListClients"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtnom")->text(), QString::fromUtf8("Aigües"));
+    child<QLineEdit>(w, "txtBuscaNom")->setFocus();
     key(Qt::Key_Up);
-    EXPECT_TRUE(w->txtnom->text().isEmpty());
-    w->txtBuscaNom->setFocus();
+    EXPECT_TRUE(child<QLineEdit>(w, "txtnom")->text().isEmpty());
+    child<QLineEdit>(w, "txtBuscaNom")->setFocus();
     type(QStringLiteral("a"));
     key(Qt::Key_Return); // Enter in the search box opens the line for a change
     EXPECT_EQ(w->mode(), RegisterWindow::Mode::Change);
     EXPECT_EQ(statusText(), QStringLiteral("Registros guardados: "));
-    EXPECT_EQ(QApplication::focusWidget(), w->txtnom);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "txtnom"));
 }
 
 TEST_F(CustomersWindow, AChangeRewritesTheCopiesAndSaysHowMany)
@@ -164,16 +165,16 @@ TEST_F(CustomersWindow, AChangeRewritesTheCopiesAndSaysHowMany)
     addIssuedInvoice(2, key, QStringLiteral("Old"));
     addDisbursement(1, key, QStringLiteral("Old"), QStringLiteral("P"));
     show(false, false);
-    clickLine(w->ListClients, 0);
+    clickLine(child<forms::ListBox>(w, "ListClients"), 0);
     w->button(QStringLiteral("Modificar"))->trigger();
     EXPECT_EQ(menuLocks, std::vector<bool> {false});
-    w->txtnom->selectAll();
+    child<QLineEdit>(w, "txtnom")->selectAll();
     type(QStringLiteral("New"));
     keypadPlus();
     EXPECT_EQ(messages.texts(),
         (QStringList {QStringLiteral("Registros guardados: 1"), QStringLiteral("Registros actualizados: 2"),
             QStringLiteral("Registros actualizados: 1")}));
-    EXPECT_EQ(w->txtnom->text(), QString()); // no "+" reached a field
+    EXPECT_EQ(child<QLineEdit>(w, "txtnom")->text(), QString()); // no "+" reached a field
     EXPECT_EQ(rows(yearFile("FrasOUT.mdb"), QStringLiteral("SELECT DISTINCT NomClient FROM FrasOut")),
         QStringList {QStringLiteral("New")});
     EXPECT_EQ(rows(yearFile("Supl.mdb"), QStringLiteral("SELECT NomProveidor FROM Suplidos")),
@@ -185,13 +186,13 @@ TEST_F(CustomersWindow, TheKeypadPlusWhileBrowsingSavesNothing)
     openYear(false, false);
     seed(QStringLiteral("Shown"));
     show(false, false);
-    clickLine(w->ListClients, 0);
+    clickLine(child<forms::ListBox>(w, "ListClients"), 0);
     keypadPlus();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
-    w->txtBuscaNom->setFocus();
+    child<QLineEdit>(w, "txtBuscaNom")->setFocus();
     keypadPlus();
-    EXPECT_EQ(w->txtBuscaNom->text(), QString());
+    EXPECT_EQ(child<QLineEdit>(w, "txtBuscaNom")->text(), QString());
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
@@ -227,25 +228,25 @@ TEST_F(CustomersWindow, ARefusedOrFailedSaveSaysSoAndKeepsWhatWasTyped)
     EXPECT_EQ(messages.messages().back().text, str(6843));
     EXPECT_EQ(messages.messages().back().style, vbCritical);
     EXPECT_EQ(w->mode(), RegisterWindow::Mode::New);
-    EXPECT_EQ(w->txtnom->text(), QStringLiteral("ACME"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtnom")->text(), QStringLiteral("ACME"));
     EXPECT_EQ(statusText(), QStringLiteral("Alta ..."));
 
-    w->txtnom->setText(QStringLiteral("Acme 2"));
-    w->txtsaldo->setText(QStringLiteral("12,3,4"));
+    child<QLineEdit>(w, "txtnom")->setText(QStringLiteral("Acme 2"));
+    child<QLineEdit>(w, "txtsaldo")->setText(QStringLiteral("12,3,4"));
     w->button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.messages().back().text, QString::fromUtf8("El importe no es válido."));
-    EXPECT_EQ(QApplication::focusWidget(), w->txtsaldo);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "txtsaldo"));
     EXPECT_EQ(w->mode(), RegisterWindow::Mode::New);
 
-    w->txtsaldo->setText(QStringLiteral("12"));
+    child<QLineEdit>(w, "txtsaldo")->setText(QStringLiteral("12"));
     std::filesystem::remove(yearFile("gest.mdb"));
     messages.clear();
     w->button(QStringLiteral("Grabar"))->trigger();
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("No se han guardado los datos. ")));
     EXPECT_EQ(w->mode(), RegisterWindow::Mode::New);
-    EXPECT_EQ(w->txtnom->text(), QStringLiteral("Acme 2"));
-    EXPECT_EQ(w->txtsaldo->text(), QStringLiteral("12"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtnom")->text(), QStringLiteral("Acme 2"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtsaldo")->text(), QStringLiteral("12"));
 }
 
 TEST_F(CustomersWindow, EntriesOfOneNameAreEachShownChangedAndDeletedByTheirKey)
@@ -260,11 +261,12 @@ TEST_F(CustomersWindow, EntriesOfOneNameAreEachShownChangedAndDeletedByTheirKey)
     second.nom = QStringLiteral("twin");
     ASSERT_TRUE(saveParty(ctx, PartyKind::Customer, second, false).saved());
     show(false, false);
-    ASSERT_EQ(lines(w->ListClients), (QStringList {QStringLiteral("TWIN"), QStringLiteral("TWIN")}));
-    const int olot = w->ListClients->itemValue(0) == second.key ? 0 : 1;
-    clickLine(w->ListClients, olot);
-    EXPECT_EQ(w->txtpoblacio->text(), QStringLiteral("Olot"));
-    EXPECT_EQ(w->txtClient->text(), QString::number(second.key));
+    ASSERT_EQ(
+        lines(child<forms::ListBox>(w, "ListClients")), (QStringList {QStringLiteral("TWIN"), QStringLiteral("TWIN")}));
+    const int olot = child<forms::ListBox>(w, "ListClients")->itemValue(0) == second.key ? 0 : 1;
+    clickLine(child<forms::ListBox>(w, "ListClients"), olot);
+    EXPECT_EQ(child<QLineEdit>(w, "txtpoblacio")->text(), QStringLiteral("Olot"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtClient")->text(), QString::number(second.key));
     messages.answer(vbYes);
     w->button(QStringLiteral("Esborrar"))->trigger();
     EXPECT_EQ(messages.texts(), (QStringList {str(309) + str(25), QStringLiteral("Se ha eliminado: 1")}));
@@ -280,12 +282,12 @@ TEST_F(CustomersWindow, EachRowThatNamesTheCustomerRefusesTheDelete)
     const qint32 key = seed(QStringLiteral("Busy"));
     addBillingDocument(key);
     show(true, true);
-    clickLine(w->ListClients, 0);
+    clickLine(child<forms::ListBox>(w, "ListClients"), 0);
     messages.answer(vbYes);
     w->button(QStringLiteral("Esborrar"))->trigger();
     EXPECT_EQ(messages.texts(), (QStringList {str(309) + str(25), str(6839)}));
     EXPECT_EQ(messages.messages()[1].style, vbCritical);
-    EXPECT_EQ(w->txtnom->text(), QStringLiteral("Busy")); // still shown, still browsing
+    EXPECT_EQ(child<QLineEdit>(w, "txtnom")->text(), QStringLiteral("Busy")); // still shown, still browsing
     EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
     // No: nothing happens.
     messages.clear();
@@ -293,7 +295,7 @@ TEST_F(CustomersWindow, EachRowThatNamesTheCustomerRefusesTheDelete)
     exec(companyFile("fact.mdb"), QStringLiteral("DELETE FROM documentos"));
     w->button(QStringLiteral("Esborrar"))->trigger();
     EXPECT_EQ(messages.texts().size(), 1);
-    EXPECT_EQ(lines(w->ListClients).size(), 1);
+    EXPECT_EQ(lines(child<forms::ListBox>(w, "ListClients")).size(), 1);
 }
 
 TEST_F(CustomersWindow, TheModulesDecideTheBalanceAndTheCommercialTab)
@@ -305,17 +307,18 @@ TEST_F(CustomersWindow, TheModulesDecideTheBalanceAndTheCommercialTab)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         reopenYear(treasury, billing);
         show(treasury, billing);
-        EXPECT_EQ(w->txtsaldo->isVisible(), treasury);
-        EXPECT_EQ(w->lbl_Saldo->isVisible(), treasury);
-        EXPECT_EQ(w->Tabula->isVisible(), billing);
-        EXPECT_EQ(w->frame->isFlat(), billing);
+        EXPECT_EQ(child<QLineEdit>(w, "txtsaldo")->isVisible(), treasury);
+        EXPECT_EQ(child<QLabel>(w, "lbl_Saldo")->isVisible(), treasury);
+        EXPECT_EQ(child<QTabBar>(w, "Tabula")->isVisible(), billing);
+        EXPECT_EQ(child<QGroupBox>(w, "frame")->isFlat(), billing);
         // The customer data is named once: by its tab, or by its frame without one.
-        EXPECT_EQ(w->frame->title(), billing ? QString() : str(307));
+        EXPECT_EQ(child<QGroupBox>(w, "frame")->title(), billing ? QString() : str(307));
         // The arrow ring passes over a hidden balance.
         w->button(QStringLiteral("Alta"))->trigger();
-        w->txtWeb->setFocus();
+        child<QLineEdit>(w, "txtWeb")->setFocus();
         key(Qt::Key_Down);
-        EXPECT_EQ(QApplication::focusWidget(), treasury ? static_cast<QWidget *>(w->txtsaldo) : w->txtNIF);
+        EXPECT_EQ(QApplication::focusWidget(),
+            treasury ? static_cast<QWidget *>(child<QLineEdit>(w, "txtsaldo")) : child<QLineEdit>(w, "txtNIF"));
         key(Qt::Key_Escape);
         EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
     }
@@ -326,22 +329,22 @@ TEST_F(CustomersWindow, EscCancelsAnEditThenHidesTheWindowAndF1OpensItsHelp)
     openYear(false, false);
     seed(QStringLiteral("Kept"));
     show(false, false);
-    clickLine(w->ListClients, 0);
+    clickLine(child<forms::ListBox>(w, "ListClients"), 0);
     w->button(QStringLiteral("Modificar"))->trigger();
-    w->txtnom->setText(QStringLiteral("Changed"));
+    child<QLineEdit>(w, "txtnom")->setText(QStringLiteral("Changed"));
     key(Qt::Key_Escape);
     EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(customers().front().section(u'|', 1, 1), QStringLiteral("Kept"));
-    EXPECT_EQ(QApplication::focusWidget(), w->txtBuscaNom);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "txtBuscaNom"));
     key(Qt::Key_F1);
     EXPECT_EQ(helpPages, QStringList {QStringLiteral("4_2.html")});
     key(Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(w->isLoaded());
     w->showForm();
-    EXPECT_EQ(w->ListClients->listIndex(), -1);
-    EXPECT_EQ(lines(w->ListClients), QStringList {QStringLiteral("KEPT")});
+    EXPECT_EQ(child<forms::ListBox>(w, "ListClients")->listIndex(), -1);
+    EXPECT_EQ(lines(child<forms::ListBox>(w, "ListClients")), QStringList {QStringLiteral("KEPT")});
 }
 
 TEST_F(CustomersWindow, HintsAndCaptionsFollowTheLanguage)
@@ -349,16 +352,16 @@ TEST_F(CustomersWindow, HintsAndCaptionsFollowTheLanguage)
     strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
     show(true, true);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("MANTENIMENT DE CLIENTS"));
-    EXPECT_EQ(w->lblLabels.at(0)->text(), QStringLiteral("Codi"));
-    EXPECT_EQ(w->lblLabels.at(12)->text(), QStringLiteral("C.Postal"));
-    EXPECT_EQ(w->Tabula->tabText(1), QString::fromUtf8("Informació comercial"));
+    EXPECT_EQ(child<QLabel>(w, "lblLabels(0)")->text(), QStringLiteral("Codi"));
+    EXPECT_EQ(child<QLabel>(w, "lblLabels(12)")->text(), QStringLiteral("C.Postal"));
+    EXPECT_EQ(child<QTabBar>(w, "Tabula")->tabText(1), QString::fromUtf8("Informació comercial"));
     EXPECT_EQ(w->button(QStringLiteral("Tancar"))->text(), QStringLiteral("Tancar"));
-    EXPECT_EQ(w->lbl_Saldo->text(), QStringLiteral("Saldo inicial"));
-    QTest::mouseMove(w->txtnom);
+    EXPECT_EQ(child<QLabel>(w, "lbl_Saldo")->text(), QStringLiteral("Saldo inicial"));
+    QTest::mouseMove(child<QLineEdit>(w, "txtnom"));
     EXPECT_EQ(hintText(), QStringLiteral("Nom o Raó Social"));
-    QTest::mouseMove(w->txtNIF);
+    QTest::mouseMove(child<QLineEdit>(w, "txtNIF"));
     EXPECT_EQ(hintText(), QStringLiteral("NIF o DNI"));
-    QTest::mouseMove(w->txtClient);
+    QTest::mouseMove(child<QLineEdit>(w, "txtClient"));
     EXPECT_EQ(hintText(), QStringLiteral("Número de client"));
 }
 
@@ -371,16 +374,16 @@ TEST_F(CustomersWindow, AnyAnswerButYesToADeleteLeavesTheWindowAsItWas)
     show(false, false);
     for (const int answer : {forms::vbNo, forms::vbCancel}) {
         SCOPED_TRACE(answer);
-        clickLine(w->ListClients, 1);
-        ASSERT_EQ(w->txtnom->text(), QStringLiteral("Segon"));
+        clickLine(child<forms::ListBox>(w, "ListClients"), 1);
+        ASSERT_EQ(child<QLineEdit>(w, "txtnom")->text(), QStringLiteral("Segon"));
         {
             registerstest::MessageBoxes boxes({answer});
             w->button(QStringLiteral("Esborrar"))->trigger();
             registerstest::MessageBoxes::giveBack(w->window());
             EXPECT_EQ(boxes.texts, QStringList {str(309) + str(25)});
         }
-        EXPECT_EQ(w->ListClients->listIndex(), 1);
-        EXPECT_EQ(w->txtnom->text(), QStringLiteral("Segon"));
+        EXPECT_EQ(child<forms::ListBox>(w, "ListClients")->listIndex(), 1);
+        EXPECT_EQ(child<QLineEdit>(w, "txtnom")->text(), QStringLiteral("Segon"));
         EXPECT_EQ(customers().size(), 2);
         // The line is still the one the commands work on.
         w->button(QStringLiteral("Modificar"))->trigger();
@@ -394,31 +397,31 @@ class SuppliersWindow : public WindowTest { };
 TEST_F(SuppliersWindow, TheNumberBoxHasNoHint)
 {
     frmProveidors &w = open<frmProveidors>(false, false);
-    QTest::mouseMove(w.txtnom);
-    QTest::mouseMove(w.txtProv);
+    QTest::mouseMove(child<QLineEdit>(&w, "txtnom"));
+    QTest::mouseMove(child<QLineEdit>(&w, "txtProv"));
     EXPECT_EQ(hintText(), str(323)); // the name's hint stays
 }
 
 TEST_F(SuppliersWindow, AddChangeAndTheChecksOfASupplier)
 {
     frmProveidors &w = open<frmProveidors>(false, false);
-    EXPECT_EQ(w.lblProveidors->text(), QStringLiteral("MANTENIMIENTO DE PROVEEDORES"));
-    EXPECT_FALSE(w.txtsaldo->isVisible());
+    EXPECT_EQ(child<QLabel>(&w, "lblProveidors")->text(), QStringLiteral("MANTENIMIENTO DE PROVEEDORES"));
+    EXPECT_FALSE(child<QLineEdit>(&w, "txtsaldo")->isVisible());
     key(Qt::Key_A, Qt::ControlModifier);
     w.button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts(), QStringList {str(412)});
     type(QStringLiteral("Fusteria d'en Pou"));
-    w.txtNIF->setFocus();
+    child<QLineEdit>(&w, "txtNIF")->setFocus();
     type(QStringLiteral("12345678901234"));
-    EXPECT_EQ(w.txtNIF->text(), QStringLiteral("1234567890123")); // 13 at most
+    EXPECT_EQ(child<QLineEdit>(&w, "txtNIF")->text(), QStringLiteral("1234567890123")); // 13 at most
     keypadPlus();
     EXPECT_EQ(messages.texts().back(), QStringLiteral("Registros guardados: 1"));
-    EXPECT_EQ(lines(w.ListProv), QStringList {QStringLiteral("FUSTERIA D'EN POU")});
+    EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListProv")), QStringList {QStringLiteral("FUSTERIA D'EN POU")});
 
-    const qint32 supplier = w.ListProv->itemValue(0);
+    const qint32 supplier = child<forms::ListBox>(&w, "ListProv")->itemValue(0);
     addReceivedInvoice(1, supplier, QStringLiteral("Fusteria d'en Pou"));
     addDisbursement(1, supplier, QStringLiteral("Fusteria d'en Pou"), QStringLiteral("S"));
-    clickLine(w.ListProv, 0);
+    clickLine(child<forms::ListBox>(&w, "ListProv"), 0);
     messages.clear();
     messages.answer(vbYes);
     w.button(QStringLiteral("Esborrar"))->trigger();
@@ -430,13 +433,13 @@ TEST_F(SuppliersWindow, AddChangeAndTheChecksOfASupplier)
 
     // Renamed: the disbursement follows; the supplier list shows the new name.
     w.button(QStringLiteral("Modificar"))->trigger();
-    w.txtnom->setText(QStringLiteral("Fusteria Pou"));
+    child<QLineEdit>(&w, "txtnom")->setText(QStringLiteral("Fusteria Pou"));
     messages.clear();
     w.button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts(),
         (QStringList {QStringLiteral("Registros guardados: 1"), QStringLiteral("Registros actualizados: 0"),
             QStringLiteral("Registros actualizados: 1")}));
-    EXPECT_EQ(lines(w.ListProv), QStringList {QStringLiteral("FUSTERIA POU")});
+    EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListProv")), QStringList {QStringLiteral("FUSTERIA POU")});
     key(Qt::Key_F1);
     EXPECT_EQ(helpPages, QStringList {QStringLiteral("4_3.html")});
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+using forms::test::child;
 using namespace registers;
 using registerstest::WindowTest;
 
@@ -50,25 +51,25 @@ TEST_F(PesetaBalances, AShownBalanceIsSavedAgainAsTheSamePesetas)
         {"customers",
             [&] {
                 auto &w = open<frmclients>(true, false);
-                return Shown {&w, w.ListClients, w.txtsaldo};
+                return Shown {&w, child<forms::ListBox>(&w, "ListClients"), child<QLineEdit>(&w, "txtsaldo")};
             },
             "PEÑA", "gest.mdb", "SELECT saldo FROM Clients"},
         {"suppliers",
             [&] {
                 auto &w = open<frmProveidors>(true, false);
-                return Shown {&w, w.ListProv, w.txtsaldo};
+                return Shown {&w, child<forms::ListBox>(&w, "ListProv"), child<QLineEdit>(&w, "txtsaldo")};
             },
             "PEÑA", "gest.mdb", "SELECT saldo FROM Proveidors"},
         {"cash and bank accounts",
             [&] {
                 auto &w = open<frmTesoreria_cuentas>(true, false);
-                return Shown {&w, w.ListCuentas, w.txtsaldo};
+                return Shown {&w, child<forms::ListBox>(&w, "ListCuentas"), child<QLineEdit>(&w, "txtsaldo")};
             },
             "BANCO", "tesorer.mdb", "SELECT Saldo FROM entidades WHERE entidad = 'Banco'"},
         {"other accounts",
             [&] {
                 auto &w = open<frmTesoreria_otrascuentas>(true, false);
-                return Shown {&w, w.ListCuentas, w.txtsaldo};
+                return Shown {&w, child<forms::ListBox>(&w, "ListCuentas"), child<QLineEdit>(&w, "txtsaldo")};
             },
             "AVAL", "Comptes.mdb", "SELECT Saldo FROM Otras WHERE NomCompte = 'Aval'"},
     };

@@ -16,6 +16,7 @@
 
 #include <QPlainTextEdit>
 
+using forms::test::child;
 using namespace registers;
 using registerstest::WindowTest;
 using strings::str;
@@ -28,51 +29,51 @@ TEST_F(ReferencesWindow, AReferenceOfSeveralLinesAndItsRefusals)
 {
     frmReferencias &w = open<frmReferencias>(false, true);
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Facturación. Administración de referencias"));
-    EXPECT_EQ(QApplication::focusWidget(), w.ListReferencias);
+    EXPECT_EQ(QApplication::focusWidget(), child<forms::ListBox>(&w, "ListReferencias"));
     key(Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("tor-8 'inox'"));
     key(Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtDescripcion);
+    EXPECT_EQ(QApplication::focusWidget(), child<QPlainTextEdit>(&w, "txtDescripcion"));
     w.button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts(), QStringList {str(7000)}); // the description too is needed
-    w.txtDescripcion->setFocus();
+    child<QPlainTextEdit>(&w, "txtDescripcion")->setFocus();
     type(QStringLiteral("Cargol"));
     key(Qt::Key_Return); // a new line, not the next field
     type(QStringLiteral("+ femella"));
-    EXPECT_EQ(w.txtDescripcion->toPlainText(), QStringLiteral("Cargol\n+ femella"));
-    w.txtPrecio->setFocus();
+    EXPECT_EQ(child<QPlainTextEdit>(&w, "txtDescripcion")->toPlainText(), QStringLiteral("Cargol\n+ femella"));
+    child<QLineEdit>(&w, "txtPrecio")->setFocus();
     type(QStringLiteral("-"));
-    EXPECT_EQ(w.txtPrecio->text(), QStringLiteral("-"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtPrecio")->text(), QStringLiteral("-"));
     w.button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts().back(), QString::fromUtf8("El importe no es válido."));
     EXPECT_EQ(w.mode(), RegisterWindow::Mode::New);
-    w.txtPrecio->clear();
+    child<QLineEdit>(&w, "txtPrecio")->clear();
     type(QStringLiteral("0.35"));
     key(Qt::Key_Return);
-    EXPECT_EQ(w.txtPrecio->text(), QStringLiteral("0,35"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtPrecio")->text(), QStringLiteral("0,35"));
     keypadPlus();
     EXPECT_EQ(messages.texts().back(), QStringLiteral("Registros guardados: 1"));
-    EXPECT_EQ(lines(w.ListReferencias), QStringList {QStringLiteral("tor-8 'inox'")});
+    EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListReferencias")), QStringList {QStringLiteral("tor-8 'inox'")});
     EXPECT_EQ(rows(companyFile("fact.mdb"), QStringLiteral("SELECT Referencia, Descripcion, Precio FROM Referencias")),
         QStringList {QStringLiteral("tor-8 'inox'|Cargol\n+ femella|0.35")});
 
     // Enter in the list starts a change; a new one named like it is refused.
-    w.ListReferencias->setListIndex(0);
-    w.ListReferencias->setFocus();
+    child<forms::ListBox>(&w, "ListReferencias")->setListIndex(0);
+    child<forms::ListBox>(&w, "ListReferencias")->setFocus();
     key(Qt::Key_Return);
     EXPECT_EQ(w.mode(), RegisterWindow::Mode::Change);
-    EXPECT_EQ(w.txtPrecio->text(), QStringLiteral("0,35"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtPrecio")->text(), QStringLiteral("0,35"));
     key(Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("TOR-8 'INOX'"));
-    w.txtDescripcion->setPlainText(QStringLiteral("x"));
+    child<QPlainTextEdit>(&w, "txtDescripcion")->setPlainText(QStringLiteral("x"));
     keypadPlus();
     EXPECT_EQ(messages.texts().back(), str(6843));
     key(Qt::Key_Escape);
-    w.ListReferencias->setListIndex(0);
+    child<forms::ListBox>(&w, "ListReferencias")->setListIndex(0);
     messages.answer(forms::vbYes);
     w.button(QStringLiteral("Esborrar"))->trigger();
     EXPECT_EQ(messages.texts().back(), QStringLiteral("Se ha eliminado: 1"));
-    EXPECT_EQ(w.ListReferencias->count(), 0);
+    EXPECT_EQ(child<forms::ListBox>(&w, "ListReferencias")->count(), 0);
     key(Qt::Key_F1);
     EXPECT_EQ(helpPages, QStringList {QStringLiteral("indice.html")});
 }
@@ -84,31 +85,32 @@ TEST_F(ReferencesWindow, ANonAmountSignEmptiesThePriceAsALetterDoes)
     frmReferencias &w = open<frmReferencias>(false, true);
     key(Qt::Key_A, Qt::ControlModifier);
     for (const char *sign : {"a", "'", "ñ", "ç", "º", "¡", ";", "é"}) {
-        w.txtPrecio->setFocus();
-        w.txtPrecio->clear();
+        child<QLineEdit>(&w, "txtPrecio")->setFocus();
+        child<QLineEdit>(&w, "txtPrecio")->clear();
         type(QStringLiteral("12"));
         // As the keyboard sends it: the key of the character (its capital) and the character.
         const QString ch = QString::fromUtf8(sign);
         const auto qtKey = static_cast<Qt::Key>(ch.at(0).toUpper().unicode());
-        QTest::sendKeyEvent(QTest::Press, w.txtPrecio, qtKey, ch, Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, w.txtPrecio, qtKey, ch, Qt::NoModifier);
-        EXPECT_EQ(w.txtPrecio->text(), QString()) << sign;
+        QTest::sendKeyEvent(QTest::Press, child<QLineEdit>(&w, "txtPrecio"), qtKey, ch, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, child<QLineEdit>(&w, "txtPrecio"), qtKey, ch, Qt::NoModifier);
+        EXPECT_EQ(child<QLineEdit>(&w, "txtPrecio")->text(), QString()) << sign;
     }
-    w.txtPrecio->clear();
+    child<QLineEdit>(&w, "txtPrecio")->clear();
     type(QStringLiteral("-12"));
-    EXPECT_EQ(w.txtPrecio->text(), QStringLiteral("-12"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtPrecio")->text(), QStringLiteral("-12"));
 }
 
 TEST_F(ReferencesWindow, AfterASaveTheDetailIsGreyWhereverTheFocusWas)
 {
     frmReferencias &w = open<frmReferencias>(false, true);
-    for (QWidget *last : std::initializer_list<QWidget *> {w.txtDescripcion, w.txtPrecio}) {
+    for (QWidget *last : std::initializer_list<QWidget *> {
+             child<QPlainTextEdit>(&w, "txtDescripcion"), child<QLineEdit>(&w, "txtPrecio")}) {
         SCOPED_TRACE(last->objectName().toStdString());
         key(Qt::Key_A, Qt::ControlModifier);
         type(QStringLiteral("ref-") + last->objectName());
-        w.txtDescripcion->setFocus();
+        child<QPlainTextEdit>(&w, "txtDescripcion")->setFocus();
         type(QStringLiteral("Cargol"));
-        w.txtPrecio->setFocus();
+        child<QLineEdit>(&w, "txtPrecio")->setFocus();
         type(QStringLiteral("1,5"));
         last->setFocus();
         {
@@ -119,7 +121,8 @@ TEST_F(ReferencesWindow, AfterASaveTheDetailIsGreyWhereverTheFocusWas)
             EXPECT_EQ(boxes.texts, QStringList {QStringLiteral("Registros guardados: 1")});
         }
         EXPECT_EQ(w.mode(), RegisterWindow::Mode::Browse);
-        for (QWidget *field : std::initializer_list<QWidget *> {w.txtReferencia, w.txtDescripcion, w.txtPrecio})
+        for (QWidget *field : std::initializer_list<QWidget *> {child<QLineEdit>(&w, "txtReferencia"),
+                 child<QPlainTextEdit>(&w, "txtDescripcion"), child<QLineEdit>(&w, "txtPrecio")})
             EXPECT_EQ(forms::backColor(field), Grey) << field->objectName().toStdString();
     }
 }

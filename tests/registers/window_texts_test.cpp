@@ -35,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using forms::Form;
+using forms::test::child;
 
 // One state a window shows, reached from the one before it.
 struct State {
@@ -144,7 +145,8 @@ protected:
         if (name == QLatin1String("frmclients")) {
             frmclients *w = nullptr;
             Form &f = showRegister(w);
-            states.push_back({QStringLiteral("payment terms"), [w] { w->Tabula->setCurrentIndex(1); }});
+            states.push_back(
+                {QStringLiteral("payment terms"), [w] { child<QTabBar>(w, "Tabula")->setCurrentIndex(1); }});
             return f;
         }
         if (name == QLatin1String("frmProveidors")) {
@@ -154,7 +156,7 @@ protected:
         if (name == QLatin1String("formComptes")) {
             formComptes *w = nullptr;
             Form &f = showRegister(w);
-            for (QRadioButton *group : w->OpData)
+            for (QRadioButton *group : w->findChildren<QRadioButton *>())
                 states.push_back({group->objectName(), [group] { group->click(); }});
             return f;
         }

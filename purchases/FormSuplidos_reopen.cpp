@@ -1,0 +1,84 @@
+// Reopening a saved disbursement in its window: the entry read by its number,
+// shown as it was stored, and the window brought up to change it.
+#include "purchases/FormSuplidos.h"
+
+#include "platform/forms/busy.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/msgbox.h"
+#include "platform/strings/strings.h"
+#include "platform/text/date.h"
+#include "purchases/disbursements.h"
+#include "shell/error_text.h"
+#include "shell/general.h"
+#include "shell/list_fill.h"
+#include "shell/menus.h"
+#include "shell/state.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+using namespace forms;
+using purchases::DisbursementKind;
+using strings::str;
+
+void FormSuplidos::showStored(const purchases::Disbursement &entry)
+{
+    lblOrdre->setCaption(QString::number(entry.Ordre));
+    lblFecha->setText(entry.data.toDisplay());
+    lblFecha->show();
+    txtDia->setText(QString::number(entry.data.day()));
+    txtMes->setText(QString::number(entry.data.month()));
+    txtClient->setText(entry.NomProveidor);
+    QRadioButton *kind = entry.kind == DisbursementKind::Provision ? OpProvision : OpSuplido;
+    if (kind->isChecked())
+        kindChosen();
+    else
+        kind->setChecked(true);
+    // The counterpart by its stored number, not by a name two may share.
+    if (const int i = shell::indexOfKey(ListClients, entry.Proveidor); i >= 0)
+        ListClients->setListIndex(i);
+    txtdescripcio->setText(entry.descripcio);
+    txtTotal->setText(shell::Format_Import(entry.TOTAL));
+    if (shell::app().company.TresoreriaActiva && entry.entidad != 0) {
+        OMPLE_LLISTA_Entitats();
+        if (const int i = shell::indexOfKey(ListEntitats, entry.entidad); i > 0)
+            ListEntitats->setCurrentIndex(i);
+        doEvents();
+    }
+}
+
+bool FormSuplidos::reopen(const QString &number)
+{
+    if (number.isEmpty())
+        return false;
+    if (!txtDia->text().isEmpty()) {
+        MsgBox(str(657) + QStringLiteral("\r\r") + str(658) + QStringLiteral("\r\r") + str(659), vbCritical);
+        return false;
+    }
+    setBusyPointer(true);
+    shell::Missatge_Barra(QStringLiteral("Procesando..."));
+    doEvents();
+    try {
+        // Everything is read before any field is written.
+        const std::optional<purchases::Disbursement> entry
+            = purchases::readDisbursement(shell::yearContext(), number, shell::app().company.TresoreriaActiva);
+        if (!entry) {
+            setBusyPointer(false);
+            shell::Missatge_Barra(QString());
+            return false;
+        }
+        showStored(*entry);
+        setBusyPointer(false);
+        lblproces->setCaption(QStringLiteral("Modificando apunte..."));
+        shell::Missatge_Barra(str(726));
+        shell::openDisbursements();
+        doEvents();
+        return true;
+    } catch (const std::exception &e) {
+        setBusyPointer(false);
+        shell::Missatge_Barra(QString());
+        MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
+        return false;
+    }
+}
