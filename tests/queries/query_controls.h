@@ -7,6 +7,7 @@
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/form_testing.h"
+#include "tests/support/controls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,41 +19,11 @@
 
 namespace querytest {
 
-template <class T> T *control(const QObject &w, const char *name)
-{
-    return forms::test::child<T>(&w, name);
-}
-inline forms::FlexGrid *gridOf(const QObject &w, const char *name)
-{
-    return control<forms::FlexGrid>(w, name);
-}
-inline forms::ComboBox *comboOf(const QObject &w, const char *name)
-{
-    return control<forms::ComboBox>(w, name);
-}
-inline QLineEdit *editOf(const QObject &w, const char *name)
-{
-    return control<QLineEdit>(w, name);
-}
-inline forms::DatePicker *pickerOf(const QObject &w, const char *name)
-{
-    return control<forms::DatePicker>(w, name);
-}
+using namespace testsupport::controls;
+
 inline QLabel *labelOf(const QObject &w, const char *name)
 {
     return control<QLabel>(w, name);
-}
-inline QRadioButton *optionOf(const QObject &w, const char *name)
-{
-    return control<QRadioButton>(w, name);
-}
-inline QCheckBox *checkOf(const QObject &w, const char *name)
-{
-    return control<QCheckBox>(w, name);
-}
-inline QWidget *widgetOf(const QObject &w, const char *name)
-{
-    return control<QWidget>(w, name);
 }
 // A picture that clears a filter.
 inline forms::ClearPicture *pictureOf(const QObject &w, const char *name)
@@ -66,11 +37,6 @@ inline QToolButton *toolOf(const QObject &w, const char *name)
 inline QMenu *menuOf(const QObject &w, const char *name)
 {
     return control<QMenu>(w, name);
-}
-// A toolbar's button, by its key.
-inline QAction *commandOf(const QObject &w, const char *key)
-{
-    return control<QAction>(w, key);
 }
 
 } // namespace querytest

@@ -14,6 +14,7 @@
 #include "shell/help.h"
 #include "shell/report_setup.h"
 #include "shell/state.h"
+#include "tests/support/controls.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -37,51 +38,15 @@ namespace salestest {
 
 namespace fs = std::filesystem;
 
-// The window's controls, found by the names they were given (a control
-// array's member by its index).
-template <class T, class Index = int> T *control(const QObject &w, const char *name, Index index = -1)
-{
-    return forms::test::child<T>(&w, name, static_cast<int>(index));
-}
-template <class Index = int> QLineEdit *editOf(const QObject &w, const char *name, Index index = -1)
-{
-    return control<QLineEdit>(w, name, index);
-}
+using namespace testsupport::controls;
+
 template <class Index = int> forms::Label *labelOf(const QObject &w, const char *name, Index index = -1)
 {
     return control<forms::Label>(w, name, index);
 }
-inline forms::ListBox *listOf(const QObject &w, const char *name)
-{
-    return control<forms::ListBox>(w, name);
-}
-inline forms::ComboBox *comboOf(const QObject &w, const char *name)
-{
-    return control<forms::ComboBox>(w, name);
-}
-inline forms::FlexGrid *gridOf(const QObject &w, const char *name)
-{
-    return control<forms::FlexGrid>(w, name);
-}
-inline forms::TabStrip *tabStripOf(const QObject &w, const char *name)
-{
-    return control<forms::TabStrip>(w, name);
-}
 inline QGroupBox *frameOf(const QObject &w, const char *name)
 {
     return control<QGroupBox>(w, name);
-}
-inline QRadioButton *optionOf(const QObject &w, const char *name)
-{
-    return control<QRadioButton>(w, name);
-}
-inline QPushButton *buttonOf(const QObject &w, const char *name)
-{
-    return control<QPushButton>(w, name);
-}
-inline QCheckBox *checkOf(const QObject &w, const char *name)
-{
-    return control<QCheckBox>(w, name);
 }
 // The receipt's concept lines 0 to 4: "txt_rebut_concepte", then "txt_rebut_concepte2" to "5".
 inline QLineEdit *conceptLineOf(const QObject &w, std::size_t k)

@@ -16,6 +16,7 @@
 #include "shell/help.h"
 #include "shell/report_setup.h"
 #include "shell/routine_registry.h"
+#include "tests/support/controls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,60 +33,20 @@
 
 namespace treasurytest {
 
-// A window's controls, found by the names they were given.
-template <class T> T *control(const QObject &w, const char *name)
-{
-    return forms::test::child<T>(&w, name);
-}
-inline forms::FlexGrid *gridOf(const QObject &w, const char *name)
-{
-    return control<forms::FlexGrid>(w, name);
-}
-inline forms::ComboBox *comboOf(const QObject &w, const char *name)
-{
-    return control<forms::ComboBox>(w, name);
-}
-inline QLineEdit *editOf(const QObject &w, const char *name)
-{
-    return control<QLineEdit>(w, name);
-}
-inline forms::DatePicker *pickerOf(const QObject &w, const char *name)
-{
-    return control<forms::DatePicker>(w, name);
-}
+using namespace testsupport::controls;
+
 inline QLabel *labelOf(const QObject &w, const char *name)
 {
     return control<QLabel>(w, name);
-}
-inline QPushButton *buttonOf(const QObject &w, const char *name)
-{
-    return control<QPushButton>(w, name);
-}
-inline QCheckBox *checkOf(const QObject &w, const char *name)
-{
-    return control<QCheckBox>(w, name);
-}
-inline QRadioButton *optionOf(const QObject &w, const char *name)
-{
-    return control<QRadioButton>(w, name);
 }
 inline QFrame *frameOf(const QObject &w, const char *name)
 {
     return control<QFrame>(w, name);
 }
-inline forms::TabStrip *tabStripOf(const QObject &w, const char *name)
-{
-    return control<forms::TabStrip>(w, name);
-}
 // A flat picture button (the clear and date buttons).
 inline QToolButton *pictureOf(const QObject &w, const char *name)
 {
     return control<QToolButton>(w, name);
-}
-// A toolbar's button, by its key.
-inline QAction *commandOf(const QObject &w, const char *key)
-{
-    return control<QAction>(w, key);
 }
 
 template <class Fixture> class WindowTest : public Fixture {
