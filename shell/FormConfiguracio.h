@@ -154,7 +154,6 @@ private:
 
     QPushButton *btnCancelar;
 
-
     void buildNumsTab();
     void buildLanguageTab();
     void buildScreensTab();

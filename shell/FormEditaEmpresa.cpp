@@ -37,35 +37,29 @@ namespace shell {
 
 namespace {
 
+// The captions of this window are a little shorter than a box.
+constexpr int CaptionHeight = 300;
+
 QLabel *caption(QWidget *parent, const char *name, int left, int top, int width)
 {
-    QLabel *l = named(new QLabel(parent), name);
-    setTwipsGeometry(l, left, top, width, 300);
-    return l;
+    return label(parent, name, left, top, width, CaptionHeight);
 }
 
-QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width, QLabel *label = nullptr)
+// A box the caption before it names.
+QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width, QLabel *caption)
 {
-    QLineEdit *e = named(new QLineEdit(parent), name);
-    setTwipsGeometry(e, left, top, width, 315);
-    if (label)
-        label->setBuddy(e);
+    QLineEdit *e = edit(parent, name, left, top, width);
+    caption->setBuddy(e);
     return e;
 }
 
 QLineEdit *rateBox(QWidget *parent, const char *name, int left, int top)
 {
-    QLineEdit *e = field(parent, name, left, top, 800);
+    QLineEdit *e = edit(parent, name, left, top, 800);
     forms::limitTyping(e, 5);
     e->setAlignment(Qt::AlignCenter);
     e->setText(QStringLiteral("0"));
     return e;
-}
-
-QLabel *indexed(QLabel *label, int index)
-{
-    label->setProperty("Index", index);
-    return label;
 }
 
 // The main window's top menu of that name shown or hidden, when the main window is up.
@@ -89,32 +83,23 @@ FormEditaEmpresa::FormEditaEmpresa()
     setObjectName(QStringLiteral("FormEditaEmpresa"));
     resizeTwips(this, 7800, 8280);
 
-    Toolbar3 = named(new QToolBar(this), "Toolbar3");
-    Toolbar3->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar3 = toolbar(this, "Toolbar3", Qt::ToolButtonTextUnderIcon);
     setTwipsGeometry(Toolbar3, 0, 0, 7800, 780);
     addToolButton(Toolbar3, "Guardar", QStyle::SP_DialogSaveButton);
     Toolbar3->addSeparator();
     addToolButton(Toolbar3, "Deshacer", QStyle::SP_DialogCloseButton);
-    for (QWidget *w : Toolbar3->findChildren<QWidget *>())
-        w->setFocusPolicy(Qt::NoFocus);
+    keepOutOfTabOrder(Toolbar3);
     connect(Toolbar3, &QToolBar::actionTriggered, this,
         trapped(this, [this](QAction *a) { Toolbar3_ButtonClick(a->data().toString()); }));
 
-    lbl_nova_empresa = named(new QLabel(this), "lbl_nova_empresa");
-    setTwipsGeometry(lbl_nova_empresa, 240, 900, 6000, 360);
-    QFont title = lbl_nova_empresa->font();
-    title.setBold(true);
-    title.setPointSize(title.pointSize() + 4);
-    lbl_nova_empresa->setFont(title);
-    lblinfo1 = named(new QLabel(this), "lblinfo1");
-    setTwipsGeometry(lblinfo1, 240, 1260, 6000, 300);
-    Image2 = named(new QLabel(this), "Image2");
-    setTwipsGeometry(Image2, 6840, 900, 600, 600);
+    lbl_nova_empresa = label(this, "lbl_nova_empresa", 240, 900, 6000, 360);
+    setTitleFont(lbl_nova_empresa, lbl_nova_empresa->font().pointSize() + 4);
+    lblinfo1 = caption(this, "lblinfo1", 240, 1260, 6000);
+    Image2 = label(this, "Image2", 6840, 900, 600, 600);
     Image2->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(32, 32));
 
     // Created in typing order: the company's data, the switch, then the rates row by row.
-    PanelDades = named(new QGroupBox(this), "PanelDades");
-    setTwipsGeometry(PanelDades, 120, 1620, 7560, 6540);
+    PanelDades = frame(this, "PanelDades", 120, 1620, 7560, 6540);
     Label1 = caption(PanelDades, "Label1", 120, 300, 1320);
     txtnom = field(PanelDades, "txtnom", 1560, 300, 5760, Label1);
     Label2 = caption(PanelDades, "Label2", 120, 700, 1320);
@@ -126,13 +111,10 @@ FormEditaEmpresa::FormEditaEmpresa()
     forms::limitTyping(txtCP, 5);
     Label4 = caption(PanelDades, "Label4", 3000, 1500, 600);
     txtNIF = field(PanelDades, "txtNIF", 3720, 1500, 2400, Label4);
-    chk_tesoreria = named(new QCheckBox(PanelDades), "chk_tesoreria");
-    setTwipsGeometry(chk_tesoreria, 1560, 1900, 5760, 315);
+    chk_tesoreria = placed<QCheckBox>(PanelDades, "chk_tesoreria", 1560, 1900, 5760, kFieldHeight);
 
-    FrameIVA = named(new QGroupBox(PanelDades), "FrameIVA");
-    setTwipsGeometry(FrameIVA, 120, 2340, 7320, 4080);
-    FrameIVAr = named(new QGroupBox(FrameIVA), "FrameIVAr");
-    setTwipsGeometry(FrameIVAr, 120, 300, 3600, 2900);
+    FrameIVA = frame(PanelDades, "FrameIVA", 120, 2340, 7320, 4080);
+    FrameIVAr = frame(FrameIVA, "FrameIVAr", 120, 300, 3600, 2900);
     lblinfIVA = caption(FrameIVAr, "lblinfIVA", 1560, 300, 800);
     lblinfIVA->setAlignment(Qt::AlignCenter);
     lblinfRE = caption(FrameIVAr, "lblinfRE", 2520, 300, 800);
@@ -148,8 +130,7 @@ FormEditaEmpresa::FormEditaEmpresa()
     txtIVA3 = rateBox(FrameIVAr, "txtIVA3", 1560, 1500);
     txtRE3 = rateBox(FrameIVAr, "txtRE3", 2520, 1500);
 
-    FrameIVAs = named(new QGroupBox(FrameIVA), "FrameIVAs");
-    setTwipsGeometry(FrameIVAs, 3840, 300, 3360, 2900);
+    FrameIVAs = frame(FrameIVA, "FrameIVAs", 3840, 300, 3360, 2900);
     Label8 = caption(FrameIVAs, "Label8", 1800, 300, 800);
     Label8->setAlignment(Qt::AlignCenter);
     // Rows A, B, C, D are labelS(4) to labelS(1).
@@ -162,8 +143,7 @@ FormEditaEmpresa::FormEditaEmpresa()
     labelS[1] = indexed(caption(FrameIVAs, "labelS", 120, 1900, 1560), 1);
     txtIVAs4 = rateBox(FrameIVAs, "txtIVAs4", 1800, 1900);
 
-    btnGuardaIVA = named(new QPushButton(FrameIVA), "btnGuardaIVA");
-    setTwipsGeometry(btnGuardaIVA, 2160, 3360, 3000, 480);
+    btnGuardaIVA = placed<QPushButton>(FrameIVA, "btnGuardaIVA", 2160, 3360, 3000, 480);
     events(btnGuardaIVA).click = [this] { btnGuardaIVA_Click(); };
 
     for (QLineEdit *box : rateBoxes())

@@ -35,7 +35,8 @@ blockmes::blockmes()
     addToolButton(Toolbar3, "guardar", QStyle::SP_DialogSaveButton)
         ->setToolTip(QStringLiteral("Guardar la información sobre los meses bloqueados"));
     Toolbar3->addSeparator();
-    addToolButton(Toolbar3, "Ajuda", QStyle::SP_DialogHelpButton)->setToolTip(QStringLiteral("Ayuda sobre esta pantalla"));
+    addToolButton(Toolbar3, "Ajuda", QStyle::SP_DialogHelpButton)
+        ->setToolTip(QStringLiteral("Ayuda sobre esta pantalla"));
     Toolbar3->addSeparator();
     addToolButton(Toolbar3, "cancelar", QStyle::SP_DialogCloseButton)
         ->setToolTip(QStringLiteral("Cancelar los cambios y salir"));
@@ -52,8 +53,8 @@ blockmes::blockmes()
 
     // Two columns of six months, January to June and July to December, in tab order.
     for (int m = 1; m <= 12; ++m) {
-        QCheckBox *box
-            = indexed(placed<QCheckBox>(this, "chkmesos", m <= 6 ? 480 : 3240, 1740 + ((m - 1) % 6) * 360, 2520, 315), m);
+        QCheckBox *box = indexed(
+            placed<QCheckBox>(this, "chkmesos", m <= 6 ? 480 : 3240, 1740 + ((m - 1) % 6) * 360, 2520, 315), m);
         chkmesos[static_cast<std::size_t>(m)] = box;
         // Every change of a flag, by the user or by a command, is a change to save.
         events(box).click = [this] { Pic_canvis->show(); };

@@ -99,10 +99,11 @@ TEST_F(FormConfiguracioTest, LoadShowsTheStoredSettings)
 TEST_F(FormConfiguracioTest, EachTabBringsItsFrameToTheFront)
 {
     FormConfiguracio &w = open();
-    const std::pair<const char *, QGroupBox *> tabs[] = {{"idioma", test::child<QGroupBox>(&w, "Frame_idioma")}, {"pantallas", test::child<QGroupBox>(&w, "Frame_Pantallas")},
-        {"cfg_fras", test::child<QGroupBox>(&w, "Frame_Facturacion")}, {"tesoreria", test::child<QGroupBox>(&w, "Frame_Tesoreria")}, {"impresora", test::child<QGroupBox>(&w, "Frame_Impresora")},
-        {"Otras", test::child<QGroupBox>(&w, "Frame_Otras")}, {"nums", test::child<QGroupBox>(&w, "Frame_nums")}};
-    for (const auto &[key, frame] : tabs) {
+    const std::pair<const char *, const char *> tabs[] = {{"idioma", "Frame_idioma"}, {"pantallas", "Frame_Pantallas"},
+        {"cfg_fras", "Frame_Facturacion"}, {"tesoreria", "Frame_Tesoreria"}, {"impresora", "Frame_Impresora"},
+        {"Otras", "Frame_Otras"}, {"nums", "Frame_nums"}};
+    for (const auto &[key, name] : tabs) {
+        QGroupBox *frame = test::child<QGroupBox>(&w, name);
         clickTab(w, key);
         EXPECT_EQ(w.frontFrame(), frame) << key;
         EXPECT_FALSE(frame->isHidden()) << key;
@@ -343,7 +344,7 @@ TEST_F(FormConfiguracioTest, NumberingReachesTheYearsCounters)
     EXPECT_EQ(rs.field(2).toLong(), 2);
     EXPECT_EQ(rs.field(3).toLong(), 7);
     // Shown again, the boxes hold the numbers typed.
-    EXPECT_EQ(open().txtFacturacion_NumFacturas->text(), QStringLiteral("25"));
+    EXPECT_EQ(test::child<QLineEdit>(&open(), "txtFacturacion_NumFacturas")->text(), QStringLiteral("25"));
 }
 
 TEST_F(FormConfiguracioTest, CompanyDataForDocumentsIsKeptAsTyped)
@@ -362,7 +363,7 @@ TEST_F(FormConfiguracioTest, CompanyDataForDocumentsIsKeptAsTyped)
     EXPECT_EQ((*stored)[0], QStringLiteral("L'Àncora 100%"));
     EXPECT_EQ((*stored)[1], QStringLiteral("Ferretería Peña"));
     // Shown again, the boxes read the file back.
-    EXPECT_EQ(open().txtFacturacion_Telefono->text(), QStringLiteral("+34 973 000 000"));
+    EXPECT_EQ(test::child<QLineEdit>(&open(), "txtFacturacion_Telefono")->text(), QStringLiteral("+34 973 000 000"));
 }
 
 TEST_F(FormConfiguracioTest, TreasuryRestartsAtCompanySelection)
