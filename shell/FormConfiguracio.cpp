@@ -51,24 +51,17 @@ constexpr int ApplyLeft = 7320, ApplyTop = 5280, ApplyWidth = 1800, ApplyHeight 
 
 const char *const TabKeys[] = {"nums", "idioma", "pantallas", "cfg_fras", "tesoreria", "impresora", "Otras"};
 
-template <class T> T *placed(T *control, const char *name, int left, int top, int width, int height = 315)
-{
-    named(control, name);
-    setTwipsGeometry(control, left, top, width, height);
-    return control;
-}
-
+// A caption that wraps, read from its top left corner.
 QLabel *wrapped(QWidget *parent, const char *name, int left, int top, int width, int height)
 {
-    QLabel *l = placed(new QLabel(parent), name, left, top, width, height);
-    l->setWordWrap(true);
+    QLabel *l = wrapping(label(parent, name, left, top, width, height));
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
 }
 
 QPushButton *applyButton(QWidget *frame, const char *name, int left = ApplyLeft, int top = ApplyTop)
 {
-    QPushButton *b = placed(new QPushButton(frame), name, left, top, ApplyWidth, ApplyHeight);
+    QPushButton *b = placed<QPushButton>(frame, name, left, top, ApplyWidth, ApplyHeight);
     b->setText(QStringLiteral("Aplicar"));
     return b;
 }
@@ -139,7 +132,7 @@ FormConfiguracio::FormConfiguracio()
     setObjectName(QStringLiteral("FormConfiguracio"));
     resizeTwips(this, 9600, 7200);
 
-    Tabula = placed(new QTabBar(this), "Tabula", 120, 120, 9360, 420);
+    Tabula = placed<QTabBar>(this, "Tabula", 120, 120, 9360, 420);
     for (const char *key : TabKeys)
         Tabula->setTabData(Tabula->addTab(QString()), QString::fromLatin1(key));
 
@@ -155,7 +148,7 @@ FormConfiguracio::FormConfiguracio()
     for (QGroupBox *f : m_frames)
         setTwipsGeometry(f, FrameLeft, FrameTop, FrameWidth, FrameHeight);
 
-    btnCancelar = placed(new QPushButton(this), "btnCancelar", 7680, 6600, 1800, 420);
+    btnCancelar = placed<QPushButton>(this, "btnCancelar", 7680, 6600, 1800, 420);
     btnCancelar->setText(QStringLiteral("Cancelar"));
 
     connect(Tabula, &QTabBar::currentChanged, this, trapped(this, [this] { Tabula_Click(); }));
@@ -172,10 +165,10 @@ void FormConfiguracio::buildNumsTab()
 {
     Frame_nums = named(new QGroupBox(this), "Frame_nums");
     Label1 = wrapped(Frame_nums, "Label1", 240, 360, 8880, 720);
-    OpComa = placed(new QRadioButton(Frame_nums), "OpComa", 480, 1200, 4200);
-    lbl_Coma = placed(new QLabel(Frame_nums), "lbl_Coma", 5040, 1200, 3000);
-    OpPunt = placed(new QRadioButton(Frame_nums), "OpPunt", 480, 1620, 4200);
-    lbl_Punt = placed(new QLabel(Frame_nums), "lbl_Punt", 5040, 1620, 3000);
+    OpComa = placed<QRadioButton>(Frame_nums, "OpComa", 480, 1200, 4200, kFieldHeight);
+    lbl_Coma = label(Frame_nums, "lbl_Coma", 5040, 1200, 3000, kFieldHeight);
+    OpPunt = placed<QRadioButton>(Frame_nums, "OpPunt", 480, 1620, 4200, kFieldHeight);
+    lbl_Punt = label(Frame_nums, "lbl_Punt", 5040, 1620, 3000, kFieldHeight);
     auto *group = new QButtonGroup(this);
     group->addButton(OpComa);
     group->addButton(OpPunt);
@@ -188,9 +181,9 @@ void FormConfiguracio::buildLanguageTab()
     Frame_idioma = named(new QGroupBox(this), "Frame_idioma");
     Frame_idioma->setTitle(QStringLiteral("IDIOMA"));
     txtIdioma = wrapped(Frame_idioma, "txtIdioma", 240, 360, 8880, 315);
-    OpEsp = placed(new QRadioButton(Frame_idioma), "OpEsp", 480, 900, 4200);
+    OpEsp = placed<QRadioButton>(Frame_idioma, "OpEsp", 480, 900, 4200, kFieldHeight);
     OpEsp->setText(QString::fromUtf8("ESPAÑOL"));
-    OpCat = placed(new QRadioButton(Frame_idioma), "OpCat", 480, 1320, 4200);
+    OpCat = placed<QRadioButton>(Frame_idioma, "OpCat", 480, 1320, 4200, kFieldHeight);
     OpCat->setText(QString::fromUtf8("CATALÀ"));
     auto *group = new QButtonGroup(this);
     group->addButton(OpEsp);
@@ -202,9 +195,10 @@ void FormConfiguracio::buildScreensTab()
 {
     Frame_Pantallas = named(new QGroupBox(this), "Frame_Pantallas");
     Frame_Pantallas->setTitle(QStringLiteral("Formato de las pantallas"));
-    OpPantallas_Clasico = placed(new QRadioButton(Frame_Pantallas), "OpPantallas_Clasico", 240, 360, 8800);
+    OpPantallas_Clasico = placed<QRadioButton>(Frame_Pantallas, "OpPantallas_Clasico", 240, 360, 8800, kFieldHeight);
     txtPantallas_Clasico = wrapped(Frame_Pantallas, "txtPantallas_Clasico", 600, 720, 8400, 720);
-    OpPantallas_Maximizar = placed(new QRadioButton(Frame_Pantallas), "OpPantallas_Maximizar", 240, 1560, 8800);
+    OpPantallas_Maximizar
+        = placed<QRadioButton>(Frame_Pantallas, "OpPantallas_Maximizar", 240, 1560, 8800, kFieldHeight);
     txtPantallas_Maximizar = wrapped(Frame_Pantallas, "txtPantallas_Maximizar", 600, 1920, 8400, 720);
     auto *group = new QButtonGroup(this);
     group->addButton(OpPantallas_Clasico);
@@ -217,24 +211,24 @@ void FormConfiguracio::buildBillingTab()
     Frame_Facturacion = named(new QGroupBox(this), "Frame_Facturacion");
     Frame_Facturacion->setTitle(QStringLiteral("FACTURACION"));
 
-    Frame7 = placed(new QGroupBox(Frame_Facturacion), "Frame7", 120, 300, 9120, 1260);
+    Frame7 = frame(Frame_Facturacion, "Frame7", 120, 300, 9120, 1260);
     Frame7->setTitle(QString::fromUtf8("Configuración general del módulo de facturación"));
-    chkFACTURACION = placed(new QCheckBox(Frame7), "chkFACTURACION", 120, 300, 6000);
-    Label15 = placed(new QLabel(Frame7), "Label15", 120, 720, 1800);
-    CmbFacturacion_documentos = placed(new ComboBox(Frame7), "CmbFacturacion_documentos", 1980, 720, 2640);
+    chkFACTURACION = placed<QCheckBox>(Frame7, "chkFACTURACION", 120, 300, 6000, kFieldHeight);
+    Label15 = label(Frame7, "Label15", 120, 720, 1800, kFieldHeight);
+    CmbFacturacion_documentos = combo(Frame7, "CmbFacturacion_documentos", 1980, 720, 2640);
     Label15->setBuddy(CmbFacturacion_documentos);
-    Label17 = placed(new QLabel(Frame7), "Label17", 4800, 720, 900);
-    cmbCopies = placed(new ComboBox(Frame7), "cmbCopies", 5760, 720, 900);
+    Label17 = label(Frame7, "Label17", 4800, 720, 900, kFieldHeight);
+    cmbCopies = combo(Frame7, "cmbCopies", 5760, 720, 900);
     for (int n = 1; n <= 6; ++n)
         cmbCopies->addItem(QString::number(n));
     Label17->setBuddy(cmbCopies);
     btnAplicaFacturacionConfiguracion = applyButton(Frame7, "btnAplicaFacturacionConfiguracion", 7200, 660);
     btnAplicaFacturacionConfiguracion->setText(QStringLiteral("Guardar"));
 
-    Frame2 = placed(new QGroupBox(Frame_Facturacion), "Frame2", 120, 1620, 9120, 1260);
-    const auto number = [this](const char *label, const char *box, int left, int top, QLabel *&l, QLineEdit *&e) {
-        l = placed(new QLabel(Frame2), label, left, top, 1440);
-        e = placed(new QLineEdit(Frame2), box, left + 1500, top, 1200);
+    Frame2 = frame(Frame_Facturacion, "Frame2", 120, 1620, 9120, 1260);
+    const auto number = [this](const char *caption, const char *box, int left, int top, QLabel *&l, QLineEdit *&e) {
+        l = label(Frame2, caption, left, top, 1440, kFieldHeight);
+        e = edit(Frame2, box, left + 1500, top, 1200);
         e->setAlignment(Qt::AlignRight);
         l->setBuddy(e);
     };
@@ -246,12 +240,12 @@ void FormConfiguracio::buildBillingTab()
     btnAplicaFacturacionNumeracion = applyButton(Frame2, "btnAplicaFacturacionNumeracion", 7200, 660);
     btnAplicaFacturacionNumeracion->setText(QStringLiteral("Guardar"));
 
-    Frame1 = placed(new QGroupBox(Frame_Facturacion), "Frame1", 120, 2940, 9120, 2820);
+    Frame1 = frame(Frame_Facturacion, "Frame1", 120, 2940, 9120, 2820);
     // Captions wide enough for "Nombre comercial" in bold, as it shows while its box has the focus.
     const auto dataBox
-        = [this](const char *label, const char *box, int left, int top, int boxWidth, QLabel *&l, QLineEdit *&e) {
-              l = placed(new QLabel(Frame1), label, left, top, 1680);
-              e = placed(new QLineEdit(Frame1), box, left + 1740, top, boxWidth);
+        = [this](const char *caption, const char *box, int left, int top, int boxWidth, QLabel *&l, QLineEdit *&e) {
+              l = label(Frame1, caption, left, top, 1680, kFieldHeight);
+              e = edit(Frame1, box, left + 1740, top, boxWidth);
               l->setBuddy(e);
           };
     dataBox("lblFacturacion_Comercial", "txtFacturacion_Comercial", 120, 360, 2580, lblFacturacion_Comercial,
@@ -280,8 +274,8 @@ void FormConfiguracio::buildTreasuryTab()
 {
     Frame_Tesoreria = named(new QGroupBox(this), "Frame_Tesoreria");
     lblTesoreria = wrapped(Frame_Tesoreria, "lblTesoreria", 240, 360, 8880, 315);
-    OpTesoreria_SI = placed(new QRadioButton(Frame_Tesoreria), "OpTesoreria_SI", 480, 900, 6000);
-    OpTesoreria_NO = placed(new QRadioButton(Frame_Tesoreria), "OpTesoreria_NO", 480, 1320, 6000);
+    OpTesoreria_SI = placed<QRadioButton>(Frame_Tesoreria, "OpTesoreria_SI", 480, 900, 6000, kFieldHeight);
+    OpTesoreria_NO = placed<QRadioButton>(Frame_Tesoreria, "OpTesoreria_NO", 480, 1320, 6000, kFieldHeight);
     boldPair(this, OpTesoreria_SI, OpTesoreria_NO);
     btnTesoreria_aplicar = applyButton(Frame_Tesoreria, "btnTesoreria_aplicar");
 }
@@ -290,16 +284,16 @@ void FormConfiguracio::buildPrinterTab()
 {
     Frame_Impresora = named(new QGroupBox(this), "Frame_Impresora");
     Label16 = wrapped(Frame_Impresora, "Label16", 240, 360, 8880, 480);
-    const auto margin = [this](const char *frame, const char *slider, const char *box, int left, int top, QGroupBox *&f,
+    const auto margin = [this](const char *group, const char *slider, const char *box, int left, int top, QGroupBox *&f,
                             QSlider *&s, QLineEdit *&t) {
-        f = placed(new QGroupBox(Frame_Impresora), frame, left, top, 4320, 1080);
-        s = placed(new QSlider(Qt::Horizontal, f), slider, 120, 360, 2880, 480);
+        f = frame(Frame_Impresora, group, left, top, 4320, 1080);
+        s = place(new QSlider(Qt::Horizontal, f), slider, 120, 360, 2880, 480);
         s->setRange(0, 5000);
         s->setSingleStep(1);
         s->setPageStep(5);
         s->setTickPosition(QSlider::TicksBelow);
         s->setTickInterval(500);
-        t = placed(new QLineEdit(f), box, 3120, 420, 1080);
+        t = edit(f, box, 3120, 420, 1080);
         // It only shows the slider's position.
         t->setReadOnly(true);
         t->setFocusPolicy(Qt::NoFocus);
@@ -327,13 +321,13 @@ void FormConfiguracio::buildOthersTab()
     Frame_Otras = named(new QGroupBox(this), "Frame_Otras");
     Frame_Otras->setTitle(QStringLiteral("Otras Opciones"));
     lblIntra = wrapped(Frame_Otras, "lblIntra", 240, 360, 8880, 315);
-    OpIntraSi = placed(new QRadioButton(Frame_Otras), "OpIntraSi", 480, 780, 6000);
-    OpIntraNo = placed(new QRadioButton(Frame_Otras), "OpIntraNo", 480, 1140, 6000);
+    OpIntraSi = placed<QRadioButton>(Frame_Otras, "OpIntraSi", 480, 780, 6000, kFieldHeight);
+    OpIntraNo = placed<QRadioButton>(Frame_Otras, "OpIntraNo", 480, 1140, 6000, kFieldHeight);
     boldPair(this, OpIntraSi, OpIntraNo);
     btnIntra = applyButton(Frame_Otras, "btnIntra", ApplyLeft, 900);
     lbl_mens = wrapped(Frame_Otras, "lbl_mens", 240, 2160, 8880, 315);
-    OpMensajeriaSI = placed(new QRadioButton(Frame_Otras), "OpMensajeriaSI", 480, 2580, 6000);
-    OpMensajeriaNO = placed(new QRadioButton(Frame_Otras), "OpMensajeriaNO", 480, 2940, 6000);
+    OpMensajeriaSI = placed<QRadioButton>(Frame_Otras, "OpMensajeriaSI", 480, 2580, 6000, kFieldHeight);
+    OpMensajeriaNO = placed<QRadioButton>(Frame_Otras, "OpMensajeriaNO", 480, 2940, 6000, kFieldHeight);
     boldPair(this, OpMensajeriaSI, OpMensajeriaNO);
     btnMensajeria = applyButton(Frame_Otras, "btnMensajeria", ApplyLeft, 2700);
 }

@@ -39,6 +39,23 @@ class FormConfiguracio : public forms::Form {
 public:
     FormConfiguracio();
 
+    int Resposta = 0;
+
+    void Posa_Textos();
+    // Selects the tab of that key and brings its frame to the front.
+    void selectTab(const QString &key);
+    QString selectedTab() const;
+    // The frame in front.
+    QGroupBox *frontFrame() const;
+
+    // Unloads every open window but the main window, this one and the company selection.
+    void Tanca_Formularis();
+
+protected:
+    void onLoad() override;
+    void onActivate() override;
+
+private:
     // Controls, by their names.
     QTabBar *Tabula; // tab keys "nums", "idioma", "pantallas", "cfg_fras", "tesoreria", "impresora", "Otras"
 
@@ -73,17 +90,34 @@ public:
     forms::ComboBox *cmbCopies;
     QPushButton *btnAplicaFacturacionConfiguracion;
     QGroupBox *Frame2;
-    QLabel *Label12, *Label13, *Label14, *lblFacturacion_NumAlbaranes;
-    QLineEdit *txtFacturacion_NumFacturas, *txtFacturacion_NumPresupuestos, *txtFacturacion_NumProformas,
-        *txtFacturacion_NumAlbaranes;
+    QLabel *Label12;
+    QLabel *Label13;
+    QLabel *Label14;
+    QLabel *lblFacturacion_NumAlbaranes;
+    QLineEdit *txtFacturacion_NumFacturas;
+    QLineEdit *txtFacturacion_NumPresupuestos;
+    QLineEdit *txtFacturacion_NumProformas;
+    QLineEdit *txtFacturacion_NumAlbaranes;
     QPushButton *btnAplicaFacturacionNumeracion;
     QGroupBox *Frame1;
-    QLabel *lblFacturacion_Comercial, *lblFacturacion_RazonSocial, *lblFacturacion_Nif, *lblFacturacion_Domicilio,
-        *lblFacturacion_Poblacion, *lblFacturacion_CP, *lblFacturacion_Telefono, *lblFacturacion_Fax,
-        *lblFacturacion_Texto;
-    QLineEdit *txtFacturacion_Comercial, *txtFacturacion_RazonSocial, *txtFacturacion_Nif, *txtFacturacion_Domicilio,
-        *txtFacturacion_Poblacion, *txtFacturacion_CP, *txtFacturacion_Telefono, *txtFacturacion_Fax,
-        *txtFacturacion_Texto;
+    QLabel *lblFacturacion_Comercial;
+    QLabel *lblFacturacion_RazonSocial;
+    QLabel *lblFacturacion_Nif;
+    QLabel *lblFacturacion_Domicilio;
+    QLabel *lblFacturacion_Poblacion;
+    QLabel *lblFacturacion_CP;
+    QLabel *lblFacturacion_Telefono;
+    QLabel *lblFacturacion_Fax;
+    QLabel *lblFacturacion_Texto;
+    QLineEdit *txtFacturacion_Comercial;
+    QLineEdit *txtFacturacion_RazonSocial;
+    QLineEdit *txtFacturacion_Nif;
+    QLineEdit *txtFacturacion_Domicilio;
+    QLineEdit *txtFacturacion_Poblacion;
+    QLineEdit *txtFacturacion_CP;
+    QLineEdit *txtFacturacion_Telefono;
+    QLineEdit *txtFacturacion_Fax;
+    QLineEdit *txtFacturacion_Texto;
     QPushButton *btnFacturacionGuardar;
 
     QGroupBox *Frame_Tesoreria;
@@ -94,9 +128,18 @@ public:
 
     QGroupBox *Frame_Impresora;
     QLabel *Label16;
-    QGroupBox *Frame_Printer_Left, *Frame_Printer_Right, *Frame_Printer_Top, *Frame_Printer_Bottom;
-    QSlider *Sl_Printer_Left, *Sl_Printer_Right, *Sl_Printer_top, *Sl_Printer_Bottom;
-    QLineEdit *txt_Printer_Left, *txt_Printer_Right, *txt_Printer_Top, *txt_Printer_Bottom;
+    QGroupBox *Frame_Printer_Left;
+    QGroupBox *Frame_Printer_Right;
+    QGroupBox *Frame_Printer_Top;
+    QGroupBox *Frame_Printer_Bottom;
+    QSlider *Sl_Printer_Left;
+    QSlider *Sl_Printer_Right;
+    QSlider *Sl_Printer_top;
+    QSlider *Sl_Printer_Bottom;
+    QLineEdit *txt_Printer_Left;
+    QLineEdit *txt_Printer_Right;
+    QLineEdit *txt_Printer_Top;
+    QLineEdit *txt_Printer_Bottom;
     QPushButton *btn_Aplica_impresora;
 
     QGroupBox *Frame_Otras;
@@ -111,28 +154,6 @@ public:
 
     QPushButton *btnCancelar;
 
-    int Resposta = 0;
-
-    void Posa_Textos();
-    // Selects the tab of that key and brings its frame to the front.
-    void selectTab(const QString &key);
-    QString selectedTab() const;
-    // The frame in front.
-    QGroupBox *frontFrame() const;
-
-    // Unloads every open window but the main window, this one and the company selection.
-    void Tanca_Formularis();
-
-    // The number boxes in the order the numbering apply checks them.
-    std::array<QLineEdit *, 4> numberBoxes() const;
-    // The nine company-data boxes in the order of fact_da.tos.
-    std::array<QLineEdit *, 9> documentDataBoxes() const;
-
-protected:
-    void onLoad() override;
-    void onActivate() override;
-
-private:
     void buildNumsTab();
     void buildLanguageTab();
     void buildScreensTab();
@@ -161,6 +182,10 @@ private:
     // The closing actions of the applies.
     void closeOthers();
     void restart(bool busyPointer);
+    // The number boxes in the order the numbering apply checks them.
+    std::array<QLineEdit *, 4> numberBoxes() const;
+    // The nine company-data boxes in the order of fact_da.tos.
+    std::array<QLineEdit *, 9> documentDataBoxes() const;
 
     bool m_firstRun = false;
     std::array<QGroupBox *, 7> m_frames {};

@@ -37,35 +37,24 @@ namespace shell {
 
 namespace {
 
-QLabel *caption(QWidget *parent, const char *name, int left, int top, int width)
-{
-    QLabel *l = named(new QLabel(parent), name);
-    setTwipsGeometry(l, left, top, width, 300);
-    return l;
-}
+// The captions of this window are a little shorter than a box.
+constexpr int CaptionHeight = 300;
 
-QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width, QLabel *label = nullptr)
+// A box the caption before it names.
+QLineEdit *field(QWidget *parent, const char *name, int left, int top, int width, QLabel *caption)
 {
-    QLineEdit *e = named(new QLineEdit(parent), name);
-    setTwipsGeometry(e, left, top, width, 315);
-    if (label)
-        label->setBuddy(e);
+    QLineEdit *e = edit(parent, name, left, top, width);
+    caption->setBuddy(e);
     return e;
 }
 
 QLineEdit *rateBox(QWidget *parent, const char *name, int left, int top)
 {
-    QLineEdit *e = field(parent, name, left, top, 800);
+    QLineEdit *e = edit(parent, name, left, top, 800);
     forms::limitTyping(e, 5);
     e->setAlignment(Qt::AlignCenter);
     e->setText(QStringLiteral("0"));
     return e;
-}
-
-QLabel *indexed(QLabel *label, int index)
-{
-    label->setProperty("Index", index);
-    return label;
 }
 
 // The main window's top menu of that name shown or hidden, when the main window is up.
@@ -89,81 +78,67 @@ FormEditaEmpresa::FormEditaEmpresa()
     setObjectName(QStringLiteral("FormEditaEmpresa"));
     resizeTwips(this, 7800, 8280);
 
-    Toolbar3 = named(new QToolBar(this), "Toolbar3");
-    Toolbar3->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar3 = toolbar(this, "Toolbar3", Qt::ToolButtonTextUnderIcon);
     setTwipsGeometry(Toolbar3, 0, 0, 7800, 780);
     addToolButton(Toolbar3, "Guardar", QStyle::SP_DialogSaveButton);
     Toolbar3->addSeparator();
     addToolButton(Toolbar3, "Deshacer", QStyle::SP_DialogCloseButton);
-    for (QWidget *w : Toolbar3->findChildren<QWidget *>())
-        w->setFocusPolicy(Qt::NoFocus);
+    keepOutOfTabOrder(Toolbar3);
     connect(Toolbar3, &QToolBar::actionTriggered, this,
         trapped(this, [this](QAction *a) { Toolbar3_ButtonClick(a->data().toString()); }));
 
-    lbl_nova_empresa = named(new QLabel(this), "lbl_nova_empresa");
-    setTwipsGeometry(lbl_nova_empresa, 240, 900, 6000, 360);
-    QFont title = lbl_nova_empresa->font();
-    title.setBold(true);
-    title.setPointSize(title.pointSize() + 4);
-    lbl_nova_empresa->setFont(title);
-    lblinfo1 = named(new QLabel(this), "lblinfo1");
-    setTwipsGeometry(lblinfo1, 240, 1260, 6000, 300);
-    Image2 = named(new QLabel(this), "Image2");
-    setTwipsGeometry(Image2, 6840, 900, 600, 600);
+    lbl_nova_empresa = label(this, "lbl_nova_empresa", 240, 900, 6000, 360);
+    setTitleFont(lbl_nova_empresa, lbl_nova_empresa->font().pointSize() + 4);
+    lblinfo1 = label(this, "lblinfo1", 240, 1260, 6000, CaptionHeight);
+    Image2 = label(this, "Image2", 6840, 900, 600, 600);
     Image2->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(32, 32));
 
     // Created in typing order: the company's data, the switch, then the rates row by row.
-    PanelDades = named(new QGroupBox(this), "PanelDades");
-    setTwipsGeometry(PanelDades, 120, 1620, 7560, 6540);
-    Label1 = caption(PanelDades, "Label1", 120, 300, 1320);
+    PanelDades = frame(this, "PanelDades", 120, 1620, 7560, 6540);
+    Label1 = label(PanelDades, "Label1", 120, 300, 1320, CaptionHeight);
     txtnom = field(PanelDades, "txtnom", 1560, 300, 5760, Label1);
-    Label2 = caption(PanelDades, "Label2", 120, 700, 1320);
+    Label2 = label(PanelDades, "Label2", 120, 700, 1320, CaptionHeight);
     txtDomicili = field(PanelDades, "txtDomicili", 1560, 700, 5760, Label2);
-    Label3 = caption(PanelDades, "Label3", 120, 1100, 1320);
+    Label3 = label(PanelDades, "Label3", 120, 1100, 1320, CaptionHeight);
     txtpoblacio = field(PanelDades, "txtpoblacio", 1560, 1100, 5760, Label3);
-    Label10 = caption(PanelDades, "Label10", 120, 1500, 1320);
+    Label10 = label(PanelDades, "Label10", 120, 1500, 1320, CaptionHeight);
     txtCP = field(PanelDades, "txtCP", 1560, 1500, 1000, Label10);
     forms::limitTyping(txtCP, 5);
-    Label4 = caption(PanelDades, "Label4", 3000, 1500, 600);
+    Label4 = label(PanelDades, "Label4", 3000, 1500, 600, CaptionHeight);
     txtNIF = field(PanelDades, "txtNIF", 3720, 1500, 2400, Label4);
-    chk_tesoreria = named(new QCheckBox(PanelDades), "chk_tesoreria");
-    setTwipsGeometry(chk_tesoreria, 1560, 1900, 5760, 315);
+    chk_tesoreria = placed<QCheckBox>(PanelDades, "chk_tesoreria", 1560, 1900, 5760, kFieldHeight);
 
-    FrameIVA = named(new QGroupBox(PanelDades), "FrameIVA");
-    setTwipsGeometry(FrameIVA, 120, 2340, 7320, 4080);
-    FrameIVAr = named(new QGroupBox(FrameIVA), "FrameIVAr");
-    setTwipsGeometry(FrameIVAr, 120, 300, 3600, 2900);
-    lblinfIVA = caption(FrameIVAr, "lblinfIVA", 1560, 300, 800);
+    FrameIVA = frame(PanelDades, "FrameIVA", 120, 2340, 7320, 4080);
+    FrameIVAr = frame(FrameIVA, "FrameIVAr", 120, 300, 3600, 2900);
+    lblinfIVA = label(FrameIVAr, "lblinfIVA", 1560, 300, 800, CaptionHeight);
     lblinfIVA->setAlignment(Qt::AlignCenter);
-    lblinfRE = caption(FrameIVAr, "lblinfRE", 2520, 300, 800);
+    lblinfRE = label(FrameIVAr, "lblinfRE", 2520, 300, 800, CaptionHeight);
     lblinfRE->setAlignment(Qt::AlignCenter);
     // Rows A, B, C are labelR(3), (2), (1).
-    labelR[3] = indexed(caption(FrameIVAr, "labelR", 120, 700, 1400), 3);
+    labelR[3] = indexed(label(FrameIVAr, "labelR", 120, 700, 1400, CaptionHeight), 3);
     txtIVA1 = rateBox(FrameIVAr, "txtIVA1", 1560, 700);
     txtRE1 = rateBox(FrameIVAr, "txtRE1", 2520, 700);
-    labelR[2] = indexed(caption(FrameIVAr, "labelR", 120, 1100, 1400), 2);
+    labelR[2] = indexed(label(FrameIVAr, "labelR", 120, 1100, 1400, CaptionHeight), 2);
     txtIVA2 = rateBox(FrameIVAr, "txtIVA2", 1560, 1100);
     txtRE2 = rateBox(FrameIVAr, "txtRE2", 2520, 1100);
-    labelR[1] = indexed(caption(FrameIVAr, "labelR", 120, 1500, 1400), 1);
+    labelR[1] = indexed(label(FrameIVAr, "labelR", 120, 1500, 1400, CaptionHeight), 1);
     txtIVA3 = rateBox(FrameIVAr, "txtIVA3", 1560, 1500);
     txtRE3 = rateBox(FrameIVAr, "txtRE3", 2520, 1500);
 
-    FrameIVAs = named(new QGroupBox(FrameIVA), "FrameIVAs");
-    setTwipsGeometry(FrameIVAs, 3840, 300, 3360, 2900);
-    Label8 = caption(FrameIVAs, "Label8", 1800, 300, 800);
+    FrameIVAs = frame(FrameIVA, "FrameIVAs", 3840, 300, 3360, 2900);
+    Label8 = label(FrameIVAs, "Label8", 1800, 300, 800, CaptionHeight);
     Label8->setAlignment(Qt::AlignCenter);
     // Rows A, B, C, D are labelS(4) to labelS(1).
-    labelS[4] = indexed(caption(FrameIVAs, "labelS", 120, 700, 1560), 4);
+    labelS[4] = indexed(label(FrameIVAs, "labelS", 120, 700, 1560, CaptionHeight), 4);
     txtIVAs1 = rateBox(FrameIVAs, "txtIVAs1", 1800, 700);
-    labelS[3] = indexed(caption(FrameIVAs, "labelS", 120, 1100, 1560), 3);
+    labelS[3] = indexed(label(FrameIVAs, "labelS", 120, 1100, 1560, CaptionHeight), 3);
     txtIVAs2 = rateBox(FrameIVAs, "txtIVAs2", 1800, 1100);
-    labelS[2] = indexed(caption(FrameIVAs, "labelS", 120, 1500, 1560), 2);
+    labelS[2] = indexed(label(FrameIVAs, "labelS", 120, 1500, 1560, CaptionHeight), 2);
     txtIVAs3 = rateBox(FrameIVAs, "txtIVAs3", 1800, 1500);
-    labelS[1] = indexed(caption(FrameIVAs, "labelS", 120, 1900, 1560), 1);
+    labelS[1] = indexed(label(FrameIVAs, "labelS", 120, 1900, 1560, CaptionHeight), 1);
     txtIVAs4 = rateBox(FrameIVAs, "txtIVAs4", 1800, 1900);
 
-    btnGuardaIVA = named(new QPushButton(FrameIVA), "btnGuardaIVA");
-    setTwipsGeometry(btnGuardaIVA, 2160, 3360, 3000, 480);
+    btnGuardaIVA = placed<QPushButton>(FrameIVA, "btnGuardaIVA", 2160, 3360, 3000, 480);
     events(btnGuardaIVA).click = [this] { btnGuardaIVA_Click(); };
 
     for (QLineEdit *box : rateBoxes())

@@ -1,5 +1,6 @@
 #include "shell/FormMDI.h"
 
+#include "platform/forms/building.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
@@ -80,7 +81,7 @@ forms::Form *loadedWindow(const QString &name)
     return nullptr;
 }
 
-QIcon buttonIcon(const QString &key, const QStyle *style)
+QStyle::StandardPixmap buttonIcon(const QString &key)
 {
     const QHash<QString, QStyle::StandardPixmap> icons = {
         {QStringLiteral("Clients"), QStyle::SP_DirHomeIcon},
@@ -90,7 +91,7 @@ QIcon buttonIcon(const QString &key, const QStyle *style)
         {QStringLiteral("Vendes"), QStyle::SP_ArrowUp},
         {QStringLiteral("Ayuda"), QStyle::SP_DialogHelpButton},
     };
-    return style->standardIcon(icons.value(key, QStyle::SP_FileIcon));
+    return icons.value(key, QStyle::SP_FileIcon);
 }
 
 } // namespace
@@ -135,16 +136,15 @@ FormMDI::FormMDI()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    // The menu bar and the area are the window's own, no controls: they carry no name.
     menuBar = new QMenuBar(this);
     layout->setMenuBar(menuBar);
-    BarraMDI = new QToolBar(this);
-    BarraMDI->setObjectName(QStringLiteral("BarraMDI"));
+    BarraMDI = forms::toolbar(this, "BarraMDI", Qt::ToolButtonTextUnderIcon);
     layout->addWidget(BarraMDI);
     mdiArea = new QMdiArea(this);
     mdiArea->viewport()->setMouseTracking(true);
     layout->addWidget(mdiArea, 1);
-    Barra = new QStatusBar(this);
-    Barra->setObjectName(QStringLiteral("Barra"));
+    Barra = forms::named(new QStatusBar(this), "Barra");
     Barra->setSizeGripEnabled(false);
     layout->addWidget(Barra);
     m_panels = std::make_unique<forms::StatusPanels>(Barra);
@@ -228,13 +228,13 @@ void FormMDI::buildToolbar()
 {
     BarraMDI->setMovable(false);
     BarraMDI->setIconSize(QSize(32, 26));
-    BarraMDI->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     BarraMDI->setFont(QFont(QStringLiteral("Arial"), 8));
     for (const ToolbarButton &b : toolbarButtons()) {
         const QString key = QString::fromLatin1(b.key);
-        QAction *a = key.isEmpty() ? BarraMDI->addSeparator() : BarraMDI->addAction(buttonIcon(key, style()), {});
-        a->setData(key);
-        if (!key.isEmpty()) {
+        if (key.isEmpty()) {
+            BarraMDI->addSeparator()->setData(key);
+        } else {
+            QAction *a = forms::addToolButton(BarraMDI, b.key, buttonIcon(key));
             m_buttons.insert(key, a);
             connect(a, &QAction::triggered, this, forms::trapped(this, [this, key] { BarraMDI_ButtonClick(key); }));
             // Buttons of one width, so the labels to their right keep their place.
@@ -243,29 +243,21 @@ void FormMDI::buildToolbar()
         }
     }
 
-    Label1 = new QLabel(QStringLiteral("Més ajuda a:"), BarraMDI);
-    Label1->setObjectName(QStringLiteral("Label1"));
     // After the buttons, whose captions need a little more room than the design
     // gave them, and as wide as the room left before the frame.
-    forms::setTwipsGeometry(Label1, 6300, 195, 1020, 240);
-    Frame1 = new QFrame(BarraMDI);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Label1 = forms::label(BarraMDI, "Label1", QStringLiteral("Més ajuda a:"), 6300, 195, 1020, 240);
+    Frame1 = forms::placed<QFrame>(BarraMDI, "Frame1", 7320, 0, 3975, 615);
     Frame1->setFrameShape(QFrame::NoFrame);
-    forms::setTwipsGeometry(Frame1, 7320, 0, 3975, 615);
 
-    lblEmpresa = new forms::Label(Frame1);
-    lblEmpresa->setObjectName(QStringLiteral("lblEmpresa"));
-    forms::setTwipsGeometry(lblEmpresa, 0, 120, 3900, 210);
+    lblEmpresa = forms::label(Frame1, "lblEmpresa", 0, 120, 3900, 210);
     lblEmpresa->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont bold(QStringLiteral("Arial"), 8);
     bold.setBold(true);
     lblEmpresa->setFont(bold);
     forms::setForeColor(lblEmpresa, 0x800000);
 
-    lblWeb = new forms::Label(Frame1);
-    lblWeb->setObjectName(QStringLiteral("lblWeb"));
     // Down to the frame's lower edge, not past it.
-    forms::setTwipsGeometry(lblWeb, 0, 360, 3900, 255);
+    lblWeb = forms::label(Frame1, "lblWeb", 0, 360, 3900, 255);
     lblWeb->setAlignment(Qt::AlignRight | Qt::AlignTop);
     forms::setForeColor(lblWeb, 0xC00000);
     lblWeb->setCursor(Qt::PointingHandCursor);

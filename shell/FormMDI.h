@@ -64,16 +64,6 @@ public:
     FormMDI();
     ~FormMDI() override;
 
-    // Controls, by their names.
-    QMenuBar *menuBar;
-    QToolBar *BarraMDI;
-    QLabel *Label1;
-    QFrame *Frame1;
-    forms::Label *lblEmpresa;
-    forms::Label *lblWeb;
-    QMdiArea *mdiArea;
-    QStatusBar *Barra;
-
     // The one report control of the program.
     report::Crystal &Crystal();
     // The four panels of Barra.
@@ -114,6 +104,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QMenuBar *menuBar;
+    QToolBar *BarraMDI;
+    QLabel *Label1;
+    QFrame *Frame1;
+    forms::Label *lblEmpresa;
+    forms::Label *lblWeb;
+    QMdiArea *mdiArea;
+    QStatusBar *Barra;
+
     void buildMenus();
     void buildToolbar();
     void applyMenuVisibility();

@@ -43,8 +43,7 @@ namespace {
 
 QLineEdit *rateBox(QWidget *parent, const char *name, int left, int top)
 {
-    QLineEdit *box = named(new QLineEdit(parent), name);
-    setTwipsGeometry(box, left, top, 735, 315);
+    QLineEdit *box = edit(parent, name, left, top, 735);
     box->setAlignment(Qt::AlignRight);
     return box;
 }
@@ -92,10 +91,7 @@ void FormMenu::buildYearList()
     keepOutOfTabOrder(Toolbar3);
 
     lbl_titol = label(this, "lbl_titol", 240, 900, 7000, 400);
-    QFont title = lbl_titol->font();
-    title.setBold(true);
-    title.setPointSize(title.pointSize() + 4);
-    lbl_titol->setFont(title);
+    setTitleFont(lbl_titol, lbl_titol->font().pointSize() + 4);
     Label5[0] = label(this, "Label5", 240, 1400, 1020, 300);
     Label5[0]->setText(QStringLiteral("Empresa: "));
     lblEmpresa = label(this, "lblEmpresa", 1260, 1400, 6000, 300);
@@ -105,12 +101,9 @@ void FormMenu::buildYearList()
     lblsit = label(this, "lblsit", 240, 2040, 1020, 300);
     lblDirectori = label(this, "lblDirectori", 1260, 2040, 9200, 300);
 
-    frm_infoexercicis = named(new QGroupBox(this), "frm_infoexercicis");
-    setTwipsGeometry(frm_infoexercicis, 240, 2460, 3600, 5760);
-    ListExercicis = named(new ListBox(frm_infoexercicis), "ListExercicis");
-    setTwipsGeometry(ListExercicis, 120, 300, 3360, 4380);
-    lbl_infoexercicis = label(frm_infoexercicis, "lbl_infoexercicis", 120, 4740, 3360, 960);
-    lbl_infoexercicis->setWordWrap(true);
+    frm_infoexercicis = frame(this, "frm_infoexercicis", 240, 2460, 3600, 5760);
+    ListExercicis = placed<ListBox>(frm_infoexercicis, "ListExercicis", 120, 300, 3360, 4380);
+    lbl_infoexercicis = wrapping(label(frm_infoexercicis, "lbl_infoexercicis", 120, 4740, 3360, 960));
     lblVersio = label(this, "lblVersio", 240, 8400, 7000, 300);
     lblVersio->setText(QStringLiteral("Velmora"));
     m_versionCaption = lblVersio->text();
@@ -119,50 +112,37 @@ void FormMenu::buildYearList()
 // The new-year panel, its fields created in their typing order.
 void FormMenu::buildNewYearPanel()
 {
-    FrameAlta = named(new QGroupBox(this), "FrameAlta");
-    setTwipsGeometry(FrameAlta, 4080, 2460, 6360, 5760);
+    FrameAlta = frame(this, "FrameAlta", 4080, 2460, 6360, 5760);
     Toolbar1 = toolbar(FrameAlta, "Toolbar1", Qt::ToolButtonTextUnderIcon);
     setTwipsGeometry(Toolbar1, 60, 60, 6240, 780);
     addToolButton(Toolbar1, "Guardar", QStyle::SP_DialogSaveButton);
     Toolbar1->addSeparator();
     addToolButton(Toolbar1, "Cancela", QStyle::SP_DialogCancelButton);
     keepOutOfTabOrder(Toolbar1);
-    lbl_titol_nou = label(FrameAlta, "lbl_titol_nou", 120, 900, 6000, 300);
-    QFont bold = lbl_titol_nou->font();
-    bold.setBold(true);
-    lbl_titol_nou->setFont(bold);
+    lbl_titol_nou = bold(label(FrameAlta, "lbl_titol_nou", 120, 900, 6000, 300));
     lblExercici = label(FrameAlta, "lblExercici", 120, 1290, 1800, 300);
-    txtExercici = named(new QLineEdit(FrameAlta), "txtExercici");
-    setTwipsGeometry(txtExercici, 1980, 1260, 900, 315);
+    txtExercici = edit(FrameAlta, "txtExercici", 1980, 1260, 900);
     lblExercici->setBuddy(txtExercici);
-    UpDown = named(new QWidget(FrameAlta), "UpDown");
-    setTwipsGeometry(UpDown, 2900, 1260, 255, 315);
-    UpDownUp = named(new QToolButton(UpDown), "UpDownUp");
+    UpDown = placed<QWidget>(FrameAlta, "UpDown", 2900, 1260, 255, 315);
+    UpDownUp = placed<QToolButton>(UpDown, "UpDownUp", 0, 0, 255, 158);
     UpDownUp->setArrowType(Qt::UpArrow);
-    setTwipsGeometry(UpDownUp, 0, 0, 255, 158);
-    UpDownDown = named(new QToolButton(UpDown), "UpDownDown");
+    UpDownDown = placed<QToolButton>(UpDown, "UpDownDown", 0, 158, 255, 157);
     UpDownDown->setArrowType(Qt::DownArrow);
-    setTwipsGeometry(UpDownDown, 0, 158, 255, 157);
     for (QToolButton *b : {UpDownUp, UpDownDown})
         b->setFocusPolicy(Qt::NoFocus);
 
-    FrameTipus = named(new QGroupBox(FrameAlta), "FrameTipus");
-    setTwipsGeometry(FrameTipus, 120, 1680, 6120, 900);
-    Option1 = named(new QRadioButton(FrameTipus), "Option1");
-    setTwipsGeometry(Option1, 120, 280, 5800, 285);
-    OpBotiga = named(new QRadioButton(FrameTipus), "OpBotiga");
-    setTwipsGeometry(OpBotiga, 120, 570, 5800, 285);
+    FrameTipus = frame(FrameAlta, "FrameTipus", 120, 1680, 6120, 900);
+    Option1 = placed<QRadioButton>(FrameTipus, "Option1", 120, 280, 5800, 285);
+    OpBotiga = placed<QRadioButton>(FrameTipus, "OpBotiga", 120, 570, 5800, 285);
     Option1->setChecked(true);
 
-    lblINFO = label(FrameAlta, "lblINFO", 120, 2640, 6120, 480);
-    lblINFO->setWordWrap(true);
+    lblINFO = wrapping(label(FrameAlta, "lblINFO", 120, 2640, 6120, 480));
 }
 
 // The new year's rates and currency.
 void FormMenu::buildRateFrames()
 {
-    FrameIVAr = named(new QGroupBox(FrameAlta), "FrameIVAr");
-    setTwipsGeometry(FrameIVAr, 120, 3180, 3000, 1560);
+    FrameIVAr = frame(FrameAlta, "FrameIVAr", 120, 3180, 3000, 1560);
     lblinfIVA = label(FrameIVAr, "lblinfIVA", 1380, 240, 735, 240);
     lblinfIVA->setText(QStringLiteral("IVA"));
     lblinfRE = label(FrameIVAr, "lblinfRE", 2160, 240, 735, 240);
@@ -177,24 +157,22 @@ void FormMenu::buildRateFrames()
     txtIVA3 = rateBox(FrameIVAr, "txtIVA3", 1380, 1170);
     txtRE3 = rateBox(FrameIVAr, "txtRE3", 2160, 1170);
 
-    FrameIVAs = named(new QGroupBox(FrameAlta), "FrameIVAs");
-    setTwipsGeometry(FrameIVAs, 3240, 3180, 3000, 1890);
+    FrameIVAs = frame(FrameAlta, "FrameIVAs", 3240, 3180, 3000, 1890);
     Label4 = label(FrameIVAs, "Label4", 1380, 240, 735, 240);
     Label4->setText(QStringLiteral("IVA"));
     const std::array<int, 4> rowOfLabel8 {0, 3, 2, 1}; // Label8(0) is row A, (3) B, (2) C, (1) D
     std::array<QLineEdit **, 4> inputs {&txtIVAs1, &txtIVAs2, &txtIVAs3, &txtIVAs4};
     const char *inputNames[] = {"txtIVAs1", "txtIVAs2", "txtIVAs3", "txtIVAs4"};
     for (int row = 0; row < 4; ++row) {
-        QLabel *l = label(FrameIVAs, "Label8", 120, 540 + row * 330, 1240, 300);
-        l->setProperty("Index", rowOfLabel8[static_cast<std::size_t>(row)]);
-        Label8[static_cast<std::size_t>(rowOfLabel8[static_cast<std::size_t>(row)])] = l;
+        const int index = rowOfLabel8[static_cast<std::size_t>(row)];
+        Label8[static_cast<std::size_t>(index)]
+            = indexed(label(FrameIVAs, "Label8", 120, 540 + row * 330, 1240, 300), index);
         *inputs[static_cast<std::size_t>(row)] = rateBox(FrameIVAs, inputNames[row], 1380, 510 + row * 330);
     }
 
     lblmoneda = label(FrameAlta, "lblmoneda", 120, 5220, 1000, 300);
     lblmoneda->setText(QStringLiteral("MONEDA"));
-    cmbMoneda = named(new ComboBox(FrameAlta), "cmbMoneda");
-    setTwipsGeometry(cmbMoneda, 1200, 5190, 1500, 315);
+    cmbMoneda = combo(FrameAlta, "cmbMoneda", 1200, 5190, 1500);
     cmbMoneda->addItem(QStringLiteral("Euros"));
     lblmoneda->setBuddy(cmbMoneda);
 }

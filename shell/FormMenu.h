@@ -33,6 +33,13 @@ class FormMenu : public forms::Form {
 public:
     FormMenu();
 
+    void Posa_Textos();
+
+protected:
+    void onLoad() override;
+    void onActivate() override;
+
+private:
     QToolBar *Toolbar3; // "Nuevo", "Abrir", "Eliminar", "Ayuda", "Cancela"
     QLabel *lbl_titol;
     std::array<QLabel *, 2> Label5 {}; // "Empresa: ", "Nif: "
@@ -59,28 +66,33 @@ public:
     QRadioButton *OpBotiga; // a shop that records tickets
     QLabel *lblINFO;
     QGroupBox *FrameIVAr;
-    QLabel *lblinfIVA, *lblinfRE;
-    QLabel *Label3, *Label2, *Label1; // output rates A, B, C
-    QLineEdit *txtIVA1, *txtIVA2, *txtIVA3;
-    QLineEdit *txtRE1, *txtRE2, *txtRE3;
+    QLabel *lblinfIVA;
+    QLabel *lblinfRE;
+    // The captions of output rates A, B, C.
+    QLabel *Label3;
+    QLabel *Label2;
+    QLabel *Label1;
+    QLineEdit *txtIVA1;
+    QLineEdit *txtIVA2;
+    QLineEdit *txtIVA3;
+    QLineEdit *txtRE1;
+    QLineEdit *txtRE2;
+    QLineEdit *txtRE3;
     QGroupBox *FrameIVAs;
     QLabel *Label4;
     std::array<QLabel *, 4> Label8 {}; // (0), (3), (2), (1): input rates A, B, C, D
-    QLineEdit *txtIVAs1, *txtIVAs2, *txtIVAs3, *txtIVAs4;
+    QLineEdit *txtIVAs1;
+    QLineEdit *txtIVAs2;
+    QLineEdit *txtIVAs3;
+    QLineEdit *txtIVAs4;
     QLabel *lblmoneda;
     forms::ComboBox *cmbMoneda;
 
-    void Posa_Textos();
     // A toolbar button by its key.
     QAction *button(QToolBar *bar, const QString &key) const;
     void Toolbar3_ButtonClick(const QString &key);
     void Toolbar1_ButtonClick(const QString &key);
 
-protected:
-    void onLoad() override;
-    void onActivate() override;
-
-private:
     void buildYearList();
     void buildNewYearPanel();
     void buildRateFrames();

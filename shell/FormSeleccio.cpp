@@ -39,24 +39,21 @@ using text::pathText;
 
 namespace fs = std::filesystem;
 using forms::ControlEvents;
-using forms::named;
 using strings::str;
 
 namespace shell {
 
 namespace {
 
-QToolBar *toolbar(QWidget *parent, const char *name, std::initializer_list<const char *> keys)
+// A toolbar of text buttons by their keys; a null key is a separator.
+QToolBar *textToolbar(QWidget *parent, const char *name, std::initializer_list<const char *> keys)
 {
-    auto *bar = named(new QToolBar(parent), name);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolBar *bar = forms::toolbar(parent, name);
     for (const char *key : keys) {
-        if (!key) {
+        if (key)
+            forms::addTextButton(bar, key);
+        else
             bar->addSeparator();
-            continue;
-        }
-        QAction *a = bar->addAction(QString::fromLatin1(key));
-        a->setObjectName(QString::fromLatin1(key));
     }
     return bar;
 }
@@ -88,55 +85,51 @@ void showSettingsWindow()
 FormSeleccio::FormSeleccio()
     : Form(forms::WindowKind::TopLevel)
 {
-    using forms::setTwipsGeometry;
     setObjectName(QStringLiteral("FormSeleccio"));
     forms::resizeTwips(this, 9660, 7500);
+    buildCompanyList();
+    buildNewCompanyPanel();
+    lblVersio = forms::label(this, "lblVersio", QStringLiteral("Velmora 5"), 120, 6960, 9420, 330);
+}
 
-    label_titol = named(new QLabel(this), "label_titol");
-    setTwipsGeometry(label_titol, 120, 120, 9420, 420);
-    QFont title = label_titol->font();
-    title.setBold(true);
-    title.setPointSize(title.pointSize() + 4);
-    label_titol->setFont(title);
+// The title, the folder and the list of its companies, with the toolbar that works on them.
+void FormSeleccio::buildCompanyList()
+{
+    using forms::label;
+    label_titol = label(this, "label_titol", 120, 120, 9420, 420);
+    forms::setTitleFont(label_titol, label_titol->font().pointSize() + 4);
     label_titol->setAlignment(Qt::AlignCenter);
 
-    lblunitat = named(new QLabel(this), "lblunitat");
-    setTwipsGeometry(lblunitat, 120, 660, 2300, 330);
-    txtUnitat = named(new forms::ComboBox(this), "txtUnitat");
-    setTwipsGeometry(txtUnitat, 2460, 660, 7080, 330);
+    lblunitat = label(this, "lblunitat", 120, 660, 2300, 330);
+    txtUnitat = forms::combo(this, "txtUnitat", 2460, 660, 7080, 330);
     txtUnitat->setEditable(true);
     txtUnitat->setInsertPolicy(QComboBox::NoInsert);
     lblunitat->setBuddy(txtUnitat);
 
-    Toolbar1 = toolbar(this, "Toolbar1", {"Nuevo", "Abrir", nullptr, "eliminar", "Ayuda", nullptr, "Sortir"});
-    setTwipsGeometry(Toolbar1, 120, 1080, 9420, 480);
+    Toolbar1 = textToolbar(this, "Toolbar1", {"Nuevo", "Abrir", nullptr, "eliminar", "Ayuda", nullptr, "Sortir"});
+    forms::setTwipsGeometry(Toolbar1, 120, 1080, 9420, 480);
 
-    FrameEmpresas = named(new QGroupBox(this), "FrameEmpresas");
-    setTwipsGeometry(FrameEmpresas, 120, 1680, 9420, 5160);
-    Label5 = named(new QLabel(FrameEmpresas), "Label5");
-    setTwipsGeometry(Label5, 120, 300, 9000, 300);
-    ListEmpreses = named(new forms::ListBox(FrameEmpresas), "ListEmpreses");
-    setTwipsGeometry(ListEmpreses, 120, 660, 9180, 4380);
+    FrameEmpresas = forms::frame(this, "FrameEmpresas", 120, 1680, 9420, 5160);
+    Label5 = label(FrameEmpresas, "Label5", 120, 300, 9000, 300);
+    ListEmpreses = forms::placed<forms::ListBox>(FrameEmpresas, "ListEmpreses", 120, 660, 9180, 4380);
     QFont fixed(QStringLiteral("Courier New"));
     fixed.setStyleHint(QFont::TypeWriter);
     fixed.setFixedPitch(true);
     ListEmpreses->setFont(fixed);
     Label5->setBuddy(ListEmpreses);
+}
 
-    // The new-company panel lies over the list while it is open.
-    PanelDades = named(new QGroupBox(this), "PanelDades");
-    setTwipsGeometry(PanelDades, 120, 1680, 9420, 5160);
-    PanelDades->setAutoFillBackground(true); // covers the list, not shows it through
-    Toolbar3 = toolbar(PanelDades, "Toolbar3", {"Guardar", nullptr, "Ajuda3", nullptr, "Deshacer"});
-    setTwipsGeometry(Toolbar3, 120, 240, 9180, 480);
-    Frame4 = named(new QGroupBox(PanelDades), "Frame4");
-    setTwipsGeometry(Frame4, 120, 840, 9180, 4200);
+// The new-company panel lies over the list while it is open, covering it.
+void FormSeleccio::buildNewCompanyPanel()
+{
+    PanelDades = forms::opaqueFrame(this, "PanelDades", 120, 1680, 9420, 5160);
+    Toolbar3 = textToolbar(PanelDades, "Toolbar3", {"Guardar", nullptr, "Ajuda3", nullptr, "Deshacer"});
+    forms::setTwipsGeometry(Toolbar3, 120, 240, 9180, 480);
+    Frame4 = forms::frame(PanelDades, "Frame4", 120, 840, 9180, 4200);
     const auto field
         = [this](QLabel *&label, const char *labelName, QLineEdit *&edit, const char *editName, int top, int width) {
-              label = named(new QLabel(Frame4), labelName);
-              setTwipsGeometry(label, 240, top, 1800, 330);
-              edit = named(new QLineEdit(Frame4), editName);
-              setTwipsGeometry(edit, 2100, top, width, 330);
+              label = forms::label(Frame4, labelName, 240, top, 1800, 330);
+              edit = forms::edit(Frame4, editName, 2100, top, width, 330);
               label->setBuddy(edit);
           };
     field(Label1, "Label1", txtnom, "txtnom", 420, 6800);
@@ -147,12 +140,8 @@ FormSeleccio::FormSeleccio()
     forms::limitTyping(txtCP, 5);
     Label10->setText(QStringLiteral("C.Postal"));
     Label4->setText(QStringLiteral("NIF"));
-    chk_tesoreria = named(new QCheckBox(Frame4), "chk_tesoreria");
-    setTwipsGeometry(chk_tesoreria, 2100, 2940, 6800, 330);
+    chk_tesoreria = forms::placed<QCheckBox>(Frame4, "chk_tesoreria", 2100, 2940, 6800, 330);
     PanelDades->hide();
-
-    lblVersio = named(new QLabel(QStringLiteral("Velmora 5"), this), "lblVersio");
-    setTwipsGeometry(lblVersio, 120, 6960, 9420, 330);
 }
 
 QAction *FormSeleccio::button(QToolBar *bar, const QString &key)

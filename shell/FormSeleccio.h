@@ -30,24 +30,6 @@ class FormSeleccio : public forms::Form {
 public:
     FormSeleccio();
 
-    // Controls, by their names.
-    QLabel *label_titol;
-    QLabel *lblunitat;
-    forms::ComboBox *txtUnitat; // the folder that holds Kestlo/LLibres
-    QToolBar *Toolbar1; // keys "Nuevo", "Abrir", "eliminar", "Ayuda", "Sortir"
-    QGroupBox *FrameEmpresas;
-    QLabel *Label5;
-    forms::ListBox *ListEmpreses;
-    QGroupBox *PanelDades;
-    QToolBar *Toolbar3; // keys "Guardar", "Ajuda3", "Deshacer"
-    QGroupBox *Frame4;
-    QLabel *Label1, *Label2, *Label3, *Label4, *Label10;
-    QLineEdit *txtnom, *txtDomicili, *txtpoblacio, *txtCP, *txtNIF;
-    QCheckBox *chk_tesoreria;
-    QLabel *lblVersio;
-
-    // A toolbar button by its key; nullptr for an unknown key.
-    static QAction *button(QToolBar *bar, const QString &key);
     // The data root of the folder chosen in txtUnitat; empty when it names no absolute folder.
     std::filesystem::path dataRoot() const;
 
@@ -59,6 +41,33 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QLabel *label_titol;
+    QLabel *lblunitat;
+    forms::ComboBox *txtUnitat; // the folder that holds Kestlo/LLibres
+    QToolBar *Toolbar1; // keys "Nuevo", "Abrir", "eliminar", "Ayuda", "Sortir"
+    QGroupBox *FrameEmpresas;
+    QLabel *Label5;
+    forms::ListBox *ListEmpreses;
+    QGroupBox *PanelDades;
+    QToolBar *Toolbar3; // keys "Guardar", "Ajuda3", "Deshacer"
+    QGroupBox *Frame4;
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Label3;
+    QLabel *Label4;
+    QLabel *Label10;
+    QLineEdit *txtnom;
+    QLineEdit *txtDomicili;
+    QLineEdit *txtpoblacio;
+    QLineEdit *txtCP;
+    QLineEdit *txtNIF;
+    QCheckBox *chk_tesoreria;
+    QLabel *lblVersio;
+
+    void buildCompanyList();
+    void buildNewCompanyPanel();
+    // A toolbar button by its key; nullptr for an unknown key.
+    static QAction *button(QToolBar *bar, const QString &key);
     void wireEvents();
     void Posa_Textos();
     void OMPLE_LLISTA_Empreses();

@@ -21,19 +21,6 @@
 using namespace forms;
 using strings::str;
 
-namespace {
-
-QAction *addButton(QToolBar *bar, const char *key, QStyle::StandardPixmap icon, const QString &tip)
-{
-    QAction *a = bar->addAction(bar->style()->standardIcon(icon), QString());
-    a->setObjectName(QString::fromLatin1(key));
-    a->setData(QString::fromLatin1(key));
-    a->setToolTip(tip);
-    return a;
-}
-
-} // namespace
-
 namespace shell {
 
 blockmes::blockmes()
@@ -42,48 +29,39 @@ blockmes::blockmes()
     setObjectName(QStringLiteral("blockmes"));
     resizeTwips(this, 6300, 5700);
 
-    Toolbar3 = named(new QToolBar(this), "Toolbar3");
-    Toolbar3->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar3 = toolbar(this, "Toolbar3", Qt::ToolButtonTextUnderIcon);
     setTwipsGeometry(Toolbar3, 0, 0, 6300, 780);
     // The tool tips are the window's own words, the same in both languages.
-    addButton(Toolbar3, "guardar", QStyle::SP_DialogSaveButton,
-        QStringLiteral("Guardar la información sobre los meses bloqueados"));
+    addToolButton(Toolbar3, "guardar", QStyle::SP_DialogSaveButton)
+        ->setToolTip(QStringLiteral("Guardar la información sobre los meses bloqueados"));
     Toolbar3->addSeparator();
-    addButton(Toolbar3, "Ajuda", QStyle::SP_DialogHelpButton, QStringLiteral("Ayuda sobre esta pantalla"));
+    addToolButton(Toolbar3, "Ajuda", QStyle::SP_DialogHelpButton)
+        ->setToolTip(QStringLiteral("Ayuda sobre esta pantalla"));
     Toolbar3->addSeparator();
-    addButton(Toolbar3, "cancelar", QStyle::SP_DialogCloseButton, QStringLiteral("Cancelar los cambios y salir"));
-    for (QWidget *w : Toolbar3->findChildren<QWidget *>())
-        w->setFocusPolicy(Qt::NoFocus);
+    addToolButton(Toolbar3, "cancelar", QStyle::SP_DialogCloseButton)
+        ->setToolTip(QStringLiteral("Cancelar los cambios y salir"));
+    keepOutOfTabOrder(Toolbar3);
     connect(Toolbar3, &QToolBar::actionTriggered, this,
         trapped(this, [this](QAction *a) { Toolbar3_ButtonClick(a->data().toString()); }));
 
-    lbl_titol = named(new QLabel(this), "lbl_titol");
-    setTwipsGeometry(lbl_titol, 240, 900, 4800, 360);
-    QFont title = lbl_titol->font();
-    title.setBold(true);
-    title.setPointSize(title.pointSize() + 4);
-    lbl_titol->setFont(title);
-    lblSubtitulo = named(new QLabel(this), "lblSubtitulo");
-    setTwipsGeometry(lblSubtitulo, 240, 1260, 4800, 300);
-    Pic_canvis = named(new QLabel(this), "Pic_canvis");
-    setTwipsGeometry(Pic_canvis, 5520, 900, 480, 480);
+    lbl_titol = label(this, "lbl_titol", 240, 900, 4800, 360);
+    setTitleFont(lbl_titol, lbl_titol->font().pointSize() + 4);
+    lblSubtitulo = label(this, "lblSubtitulo", 240, 1260, 4800, 300);
+    Pic_canvis = label(this, "Pic_canvis", 5520, 900, 480, 480);
     Pic_canvis->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
     Pic_canvis->hide();
 
     // Two columns of six months, January to June and July to December, in tab order.
     for (int m = 1; m <= 12; ++m) {
-        QCheckBox *box = named(new QCheckBox(this), "chkmesos");
-        box->setProperty("Index", m);
-        setTwipsGeometry(box, m <= 6 ? 480 : 3240, 1740 + ((m - 1) % 6) * 360, 2520, 315);
+        QCheckBox *box = indexed(
+            placed<QCheckBox>(this, "chkmesos", m <= 6 ? 480 : 3240, 1740 + ((m - 1) % 6) * 360, 2520, 315), m);
         chkmesos[static_cast<std::size_t>(m)] = box;
         // Every change of a flag, by the user or by a command, is a change to save.
         events(box).click = [this] { Pic_canvis->show(); };
     }
 
-    OpSel = named(new QLabel(this), "OpSel");
-    setTwipsGeometry(OpSel, 480, 4000, 2400, 300);
-    OpLimp = named(new QLabel(this), "OpLimp");
-    setTwipsGeometry(OpLimp, 3240, 4000, 2400, 300);
+    OpSel = label(this, "OpSel", 480, 4000, 2400, 300);
+    OpLimp = label(this, "OpLimp", 3240, 4000, 2400, 300);
     for (QLabel *link : {OpSel, OpLimp}) {
         link->setCursor(Qt::PointingHandCursor);
         QFont f = link->font();
@@ -93,11 +71,8 @@ blockmes::blockmes()
     events(OpSel).click = [this] { setAll(true); };
     events(OpLimp).click = [this] { setAll(false); };
 
-    lbl_explica1 = named(new QLabel(this), "lbl_explica1");
-    setTwipsGeometry(lbl_explica1, 240, 4440, 5820, 300);
-    lbl_explica2 = named(new QLabel(this), "lbl_explica2");
-    setTwipsGeometry(lbl_explica2, 240, 4800, 5820, 600);
-    lbl_explica2->setWordWrap(true);
+    lbl_explica1 = label(this, "lbl_explica1", 240, 4440, 5820, 300);
+    lbl_explica2 = wrapping(label(this, "lbl_explica2", 240, 4800, 5820, 600));
 
     setKeyPreview(true);
     events(this).keyUp = [](int &KeyCode, int) {

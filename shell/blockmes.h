@@ -21,15 +21,6 @@ class blockmes : public forms::Form {
 public:
     blockmes();
 
-    QLabel *lbl_titol;
-    QLabel *lblSubtitulo;
-    std::array<QCheckBox *, 13> chkmesos {}; // months 1 to 12; 0 is not used
-    QLabel *lbl_explica1;
-    QLabel *lbl_explica2;
-    QLabel *OpSel; // select all
-    QLabel *OpLimp; // clear all
-    QToolBar *Toolbar3;
-    QLabel *Pic_canvis; // shown while there are changes not saved
     int Resposta = 0;
 
     void Posa_Textos();
@@ -37,12 +28,23 @@ public:
     void Toolbar3_ButtonClick(const QString &key);
     QAction *button(const QString &key) const;
 
+    // The months as the boxes hold them: ticked ones locked.
     MonthLocks locks() const;
 
 protected:
     void onLoad() override;
 
 private:
+    QToolBar *Toolbar3;
+    QLabel *lbl_titol;
+    QLabel *lblSubtitulo;
+    QLabel *Pic_canvis; // shown while there are changes not saved
+    std::array<QCheckBox *, 13> chkmesos {}; // "chkmesos" with Index 1 to 12, the months; 0 is not used
+    QLabel *OpSel; // select all
+    QLabel *OpLimp; // clear all
+    QLabel *lbl_explica1;
+    QLabel *lbl_explica2;
+
     void readLocks();
     void setAll(bool locked);
 };

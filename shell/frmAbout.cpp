@@ -1,5 +1,6 @@
 #include "shell/frmAbout.h"
 
+#include "platform/forms/building.h"
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/twips.h"
@@ -52,14 +53,10 @@ frmAbout::frmAbout()
     setObjectName(QStringLiteral("frmAbout"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = forms::label(this, "Image1", 1065, 240, 3750, 1005);
     Image1->setPixmap(picture());
-    forms::setTwipsGeometry(Image1, 1065, 240, 3750, 1005);
 
-    lblDisclaimer = new forms::Label(this);
-    lblDisclaimer->setObjectName(QStringLiteral("lblDisclaimer"));
-    forms::setTwipsGeometry(lblDisclaimer, 120, 1440, 5640, 420);
+    lblDisclaimer = forms::label(this, "lblDisclaimer", 120, 1440, 5640, 420);
     lblDisclaimer->setAlignment(Qt::AlignCenter);
     QFont bold(QStringLiteral("Arial"));
     bold.setBold(true);

@@ -20,11 +20,12 @@ class frmAbout : public forms::Form {
 public:
     frmAbout();
 
-    QLabel *Image1;
-    forms::Label *lblDisclaimer;
-
 protected:
     void onLoad() override;
+
+private:
+    QLabel *Image1;
+    forms::Label *lblDisclaimer; // the maker's web address, opened by a click
 };
 
 } // namespace shell

@@ -1,5 +1,6 @@
 #include "shell/help_window.h"
 
+#include "platform/forms/building.h"
 #include "platform/strings/strings.h"
 
 #include <QAction>
@@ -32,13 +33,14 @@ HelpWindow::HelpWindow(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    toolbar = new QToolBar(this);
-    back = toolbar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), strings::str(7503));
+    toolbar = forms::named(new QToolBar(this), "toolbar");
+    back = forms::named(toolbar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), strings::str(7503)), "back");
     back->setShortcut(QKeySequence::Back);
-    forward = toolbar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), strings::str(7504));
+    forward = forms::named(
+        toolbar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), strings::str(7504)), "forward");
     forward->setShortcut(QKeySequence::Forward);
     layout->addWidget(toolbar);
-    browser = new QTextBrowser(this);
+    browser = forms::named(new QTextBrowser(this), "browser");
     // Links to other sites go to the desktop; the pages of the help stay here.
     browser->setOpenExternalLinks(true);
     layout->addWidget(browser, 1);
@@ -51,6 +53,11 @@ HelpWindow::HelpWindow(QWidget *parent)
     resize(800, 600);
 }
 
+void HelpWindow::showPage(const QUrl &page)
+{
+    browser->setSource(page);
+}
+
 HelpWindow &showHelpWindow(const QUrl &page)
 {
     QWidget *modal = QApplication::activeModalWidget();
@@ -61,7 +68,7 @@ HelpWindow &showHelpWindow(const QUrl &page)
         // A window opened before this modal one would be blocked by it.
         window->setParent(modal, Qt::Window);
     }
-    window->browser->setSource(page);
+    window->showPage(page);
     window->show();
     window->raise();
     window->activateWindow();

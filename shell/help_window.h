@@ -16,6 +16,10 @@ class HelpWindow : public QWidget {
 public:
     explicit HelpWindow(QWidget *parent = nullptr);
 
+    // Shows that page of the help, after the ones shown before.
+    void showPage(const QUrl &page);
+
+private:
     QToolBar *toolbar;
     QAction *back;
     QAction *forward;

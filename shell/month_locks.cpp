@@ -46,7 +46,7 @@ bool isMonthLocked(int month)
 {
     if (month < 1 || month > 12)
         return false;
-    return forms::form<blockmes>().chkmesos[static_cast<std::size_t>(month)]->isChecked();
+    return forms::form<blockmes>().locks()[static_cast<std::size_t>(month - 1)];
 }
 
 std::optional<int> onlyOpenMonth()

@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -247,12 +248,12 @@ protected:
     {
         shell::FormMenu &years = forms::form<shell::FormMenu>();
         for (const shell::YearEntry &e : shell::readYearList(testCompany.companyDir()))
-            years.ListExercicis->addItem(e.year);
-        years.FrameAlta->hide();
+            forms::test::child<forms::ListBox>(&years, "ListExercicis")->addItem(e.year);
+        forms::test::child<QGroupBox>(&years, "FrameAlta")->hide();
         years.showForm();
-        years.ListExercicis->setListIndex(0);
+        forms::test::child<forms::ListBox>(&years, "ListExercicis")->setListIndex(0);
         messages.clear();
-        years.button(years.Toolbar3, QStringLiteral("Abrir"))->trigger();
+        forms::test::child<QAction>(forms::test::child<QToolBar>(&years, "Toolbar3"), "Abrir")->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const Message &m : messages)
             ADD_FAILURE() << "opening the year: " << m.text.toStdString();
@@ -268,7 +269,7 @@ protected:
     {
         mdi.refreshCommands();
         std::vector<QPointer<QAction>> all;
-        collectCommands(mdi.menuBar->actions(), all, true);
+        collectCommands(mdi.findChild<QMenuBar *>()->actions(), all, true);
         std::set<QString> enabled;
         for (const QPointer<QAction> &a : all)
             if (shell::menuEntry(a->objectName())) // not the window list's entries
@@ -297,7 +298,7 @@ TEST_P(MainMenu, EveryShownCommandIsRegistered)
     shell::FormMDI &mdi = openMainWindow();
     mdi.refreshCommands();
     std::vector<QPointer<QAction>> all;
-    collectCommands(mdi.menuBar->actions(), all);
+    collectCommands(mdi.findChild<QMenuBar *>()->actions(), all);
     ASSERT_FALSE(all.empty());
     for (const QPointer<QAction> &a : all) {
         if (a->isVisible()) {
@@ -446,7 +447,7 @@ TEST_P(MainMenu, WorkingWindowsOpenTogetherOnceEach)
                 window = f;
         ASSERT_TRUE(window);
         EXPECT_TRUE(window->frameWidget()->isVisible());
-        EXPECT_EQ(mdi.mdiArea->activeSubWindow(), window->frameWidget());
+        EXPECT_EQ(forms::mdiArea()->activeSubWindow(), window->frameWidget());
     }
     for (const Message &m : messages)
         EXPECT_FALSE(isCritical(m)) << m.text.toStdString();

@@ -44,7 +44,7 @@ protected:
     {
         shell::blockmes &locks = forms::form<shell::blockmes>();
         for (int m = 1; m <= 12; ++m)
-            locks.chkmesos[static_cast<std::size_t>(m)]->setChecked(!open || m != *open);
+            forms::test::child<QCheckBox>(&locks, "chkmesos", m)->setChecked(!open || m != *open);
     }
     void enter(FormCompres &w, const QString &text = {})
     {

@@ -211,7 +211,7 @@ TEST_F(QuickViewWindow, LoadsWithItsTextsTickedAndWhite)
     EXPECT_EQ(editOf(view, "txtVentas")->text(), QStringLiteral("0,00"));
     EXPECT_TRUE(std::filesystem::exists(testCompany.yearFile("Supl.mdb")));
     // Shown inside the main window, over its whole inner area.
-    EXPECT_EQ(view.frameWidget()->size(), mdi->mdiArea->viewport()->size());
+    EXPECT_EQ(view.frameWidget()->size(), forms::mdiArea()->viewport()->size());
 }
 
 TEST_F(QuickViewWindow, ALinkOpensItsWindowADisabledOneNothing)
@@ -277,7 +277,7 @@ TEST_F(QuickViewWindow, ComingBackShowsWhatWasSavedMeanwhile)
     // Left for another window, it centres its content again.
     EXPECT_GT(widgetOf(view, "FrameTot")->x(), 0);
     addSale(testCompany.yearDir(), "1500,25");
-    mdi->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(view.frameWidget()));
+    forms::mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(view.frameWidget()));
     EXPECT_EQ(forms::activeForm(), &view);
     EXPECT_EQ(editOf(view, "txtVentas")->text(), QStringLiteral("1.500,25"));
 }
@@ -307,7 +307,7 @@ TEST_F(QuickViewWindow, CentresInAVeryWideMainWindowAndNotWhenMinimised)
     FormVistaRapida &view = open();
     mdi->showNormal();
     forms::resizeTwips(mdi, 60000, 12000);
-    const int inner = forms::pixelsToTwips(mdi->mdiArea->viewport()->width());
+    const int inner = forms::pixelsToTwips(forms::mdiArea()->viewport()->width());
     ASSERT_GT(inner, 40000);
     widgetOf(view, "FrameTot")->move(0, 0);
     view.Centra_Assistent();

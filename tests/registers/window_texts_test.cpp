@@ -30,6 +30,7 @@
 #include <QFontInfo>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QToolBar>
 
 namespace {
 
@@ -105,15 +106,16 @@ protected:
         if (name == QLatin1String("FormSeleccio")) {
             shell::FormSeleccio *w = nullptr;
             Form &f = show(w);
-            states.push_back({QStringLiteral("new company"),
-                [w] { shell::FormSeleccio::button(w->Toolbar1, QStringLiteral("Nuevo"))->trigger(); }});
+            states.push_back(
+                {QStringLiteral("new company"), [w] { forms::test::child<QAction>(w, "Nuevo")->trigger(); }});
             return f;
         }
         if (name == QLatin1String("FormMenu")) {
             shell::app().company.DirExercici = companyDir;
             shell::FormMenu *w = nullptr;
             Form &f = show(w);
-            states.push_back({QStringLiteral("new year"), [w] { w->Toolbar3_ButtonClick(QStringLiteral("Nuevo")); }});
+            states.push_back({QStringLiteral("new year"),
+                [w] { forms::test::child<QAction>(forms::test::child<QToolBar>(w, "Toolbar3"), "Nuevo")->trigger(); }});
             return f;
         }
         if (name == QLatin1String("FormMDI")) {
@@ -130,8 +132,9 @@ protected:
         if (name == QLatin1String("FormConfiguracio")) {
             shell::FormConfiguracio *w = nullptr;
             Form &f = show(w);
-            for (int tab = 1; tab < w->Tabula->count(); ++tab)
-                states.push_back({w->Tabula->tabData(tab).toString(), [w, tab] { w->Tabula->setCurrentIndex(tab); }});
+            auto *tabs = forms::test::child<QTabBar>(w, "Tabula");
+            for (int tab = 1; tab < tabs->count(); ++tab)
+                states.push_back({tabs->tabData(tab).toString(), [tabs, tab] { tabs->setCurrentIndex(tab); }});
             return f;
         }
         if (name == QLatin1String("frmAbout")) {

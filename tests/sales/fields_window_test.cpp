@@ -125,7 +125,7 @@ TEST_F(FieldsTest, TheDayAndMonthFiltersAndTheirEnterChecks)
 TEST_F(FieldsTest, ALockedMonthEmptiesDayAndMonthOfANewEntryOnly)
 {
     FormVendes &w = openWith();
-    forms::form<shell::blockmes>().chkmesos[3]->setChecked(true);
+    forms::test::child<QCheckBox>(&forms::form<shell::blockmes>(), "chkmesos", 3)->setChecked(true);
     for (const bool modified : {false, true}) {
         SCOPED_TRACE(modified);
         labelOf(w, "lblOrdre")->setCaption(modified ? QStringLiteral("7") : QString());
@@ -145,7 +145,7 @@ TEST_F(FieldsTest, OneOpenMonthFillsTheMonthOfANewEntry)
     FormVendes &w = openWith();
     auto &locks = forms::form<shell::blockmes>();
     for (int m = 1; m <= 12; ++m)
-        locks.chkmesos[m]->setChecked(m != 5);
+        forms::test::child<QCheckBox>(&locks, "chkmesos", m)->setChecked(m != 5);
     struct Case {
         bool modified;
         int secondOpen; // 0: only May open
@@ -154,7 +154,7 @@ TEST_F(FieldsTest, OneOpenMonthFillsTheMonthOfANewEntry)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected);
         if (c.secondOpen)
-            locks.chkmesos[c.secondOpen]->setChecked(false);
+            forms::test::child<QCheckBox>(&locks, "chkmesos", c.secondOpen)->setChecked(false);
         labelOf(w, "lblOrdre")->setCaption(c.modified ? QStringLiteral("7") : QString());
         editOf(w, "txtDia")->setFocus(Qt::OtherFocusReason);
         editOf(w, "txtDia")->setText(QStringLiteral("14"));
@@ -162,7 +162,7 @@ TEST_F(FieldsTest, OneOpenMonthFillsTheMonthOfANewEntry)
         editOf(w, "txtMes")->setFocus(Qt::OtherFocusReason);
         EXPECT_EQ(editOf(w, "txtMes")->text(), QString::fromUtf8(c.expected));
         if (c.secondOpen)
-            locks.chkmesos[c.secondOpen]->setChecked(true);
+            forms::test::child<QCheckBox>(&locks, "chkmesos", c.secondOpen)->setChecked(true);
     }
 }
 

@@ -358,7 +358,7 @@ TEST_F(SaveTest, ShopModeSavesTheDaysSalesWithoutClientOrQuestion)
 TEST_F(SaveTest, ALockedMonthIsRefusedAndANewEntryLosesItsMonth)
 {
     FormVendes &w = openWith(false);
-    forms::form<shell::blockmes>().chkmesos[3]->setChecked(true);
+    forms::test::child<QCheckBox>(&forms::form<shell::blockmes>(), "chkmesos", 3)->setChecked(true);
     typeEntry(w);
     w.GrabaApunt();
     EXPECT_EQ(messages.texts(), QStringList {strings::str(622)});

@@ -38,9 +38,10 @@ protected:
     FormConfiguracio &open() { return form<FormConfiguracio>(); }
     static void clickTab(FormConfiguracio &w, const char *key)
     {
-        for (int i = 0; i < w.Tabula->count(); ++i)
-            if (w.Tabula->tabData(i).toString() == QLatin1String(key))
-                w.Tabula->setCurrentIndex(i);
+        QTabBar *tabs = test::child<QTabBar>(&w, "Tabula");
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabData(i).toString() == QLatin1String(key))
+                tabs->setCurrentIndex(i);
     }
     // The windows of a year at work: the main window, the month locks and two working windows.
     void openWorkingWindows()
@@ -64,44 +65,45 @@ TEST_F(FormConfiguracioTest, LoadShowsTheStoredSettings)
     app().ui.MissatgeriaActiva = false;
     FormConfiguracio &w = open();
     EXPECT_EQ(w.windowTitle(), str(208));
-    EXPECT_EQ(w.Tabula->tabText(0), str(6800));
-    EXPECT_EQ(w.Tabula->tabText(1), QStringLiteral("Idioma"));
+    EXPECT_EQ(test::child<QTabBar>(&w, "Tabula")->tabText(0), str(6800));
+    EXPECT_EQ(test::child<QTabBar>(&w, "Tabula")->tabText(1), QStringLiteral("Idioma"));
     EXPECT_EQ(w.selectedTab(), QStringLiteral("nums"));
-    EXPECT_EQ(w.frontFrame(), w.Frame_nums);
-    EXPECT_TRUE(w.OpPunt->isChecked());
+    EXPECT_EQ(w.frontFrame(), test::child<QGroupBox>(&w, "Frame_nums"));
+    EXPECT_TRUE(test::child<QRadioButton>(&w, "OpPunt")->isChecked());
     EXPECT_EQ(app().ui.SeparadorDecimal, 46);
-    EXPECT_EQ(w.lbl_Coma->text(), QStringLiteral("123.456,78"));
-    EXPECT_EQ(w.lbl_Punt->text(), QStringLiteral("12.345.678,00"));
-    EXPECT_TRUE(w.OpEsp->isChecked());
-    EXPECT_TRUE(w.OpPantallas_Clasico->isChecked());
-    EXPECT_TRUE(w.OpMensajeriaNO->isChecked());
-    EXPECT_TRUE(w.OpMensajeriaNO->font().bold());
-    EXPECT_FALSE(w.OpMensajeriaSI->font().bold());
-    EXPECT_EQ(w.txt_Printer_Left->text(), QStringLiteral("1250"));
-    EXPECT_EQ(w.Sl_Printer_Left->value(), 1250);
-    EXPECT_EQ(w.txt_Printer_Top->text(), QStringLiteral("30"));
-    EXPECT_EQ(w.Sl_Printer_Bottom->value(), 5000);
-    EXPECT_TRUE(w.txt_Printer_Left->isReadOnly());
-    EXPECT_EQ(backColor(w.txt_Printer_Left), 0xE0E0E0u);
+    EXPECT_EQ(test::child<QLabel>(&w, "lbl_Coma")->text(), QStringLiteral("123.456,78"));
+    EXPECT_EQ(test::child<QLabel>(&w, "lbl_Punt")->text(), QStringLiteral("12.345.678,00"));
+    EXPECT_TRUE(test::child<QRadioButton>(&w, "OpEsp")->isChecked());
+    EXPECT_TRUE(test::child<QRadioButton>(&w, "OpPantallas_Clasico")->isChecked());
+    EXPECT_TRUE(test::child<QRadioButton>(&w, "OpMensajeriaNO")->isChecked());
+    EXPECT_TRUE(test::child<QRadioButton>(&w, "OpMensajeriaNO")->font().bold());
+    EXPECT_FALSE(test::child<QRadioButton>(&w, "OpMensajeriaSI")->font().bold());
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txt_Printer_Left")->text(), QStringLiteral("1250"));
+    EXPECT_EQ(test::child<QSlider>(&w, "Sl_Printer_Left")->value(), 1250);
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txt_Printer_Top")->text(), QStringLiteral("30"));
+    EXPECT_EQ(test::child<QSlider>(&w, "Sl_Printer_Bottom")->value(), 5000);
+    EXPECT_TRUE(test::child<QLineEdit>(&w, "txt_Printer_Left")->isReadOnly());
+    EXPECT_EQ(backColor(test::child<QLineEdit>(&w, "txt_Printer_Left")), 0xE0E0E0u);
     // The company's tabs: billing off, treasury and intra-community off.
-    EXPECT_FALSE(w.chkFACTURACION->isChecked());
-    EXPECT_EQ(w.CmbFacturacion_documentos->currentText(), QStringLiteral("f01.rpt"));
-    EXPECT_EQ(w.cmbCopies->currentText(), QStringLiteral("1"));
-    EXPECT_EQ(w.txtFacturacion_NumFacturas->text(), QString());
-    EXPECT_EQ(w.txtFacturacion_RazonSocial->text(), QStringLiteral("Ferretería Peña"));
-    EXPECT_TRUE(w.OpTesoreria_NO->isChecked());
-    EXPECT_TRUE(w.OpTesoreria_NO->font().bold());
-    EXPECT_TRUE(w.OpIntraNo->isChecked());
-    EXPECT_TRUE(w.Frame_Facturacion->isEnabled());
+    EXPECT_FALSE(test::child<QCheckBox>(&w, "chkFACTURACION")->isChecked());
+    EXPECT_EQ(test::child<forms::ComboBox>(&w, "CmbFacturacion_documentos")->currentText(), QStringLiteral("f01.rpt"));
+    EXPECT_EQ(test::child<forms::ComboBox>(&w, "cmbCopies")->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txtFacturacion_NumFacturas")->text(), QString());
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txtFacturacion_RazonSocial")->text(), QStringLiteral("Ferretería Peña"));
+    EXPECT_TRUE(test::child<QRadioButton>(&w, "OpTesoreria_NO")->isChecked());
+    EXPECT_TRUE(test::child<QRadioButton>(&w, "OpTesoreria_NO")->font().bold());
+    EXPECT_TRUE(test::child<QRadioButton>(&w, "OpIntraNo")->isChecked());
+    EXPECT_TRUE(test::child<QGroupBox>(&w, "Frame_Facturacion")->isEnabled());
 }
 
 TEST_F(FormConfiguracioTest, EachTabBringsItsFrameToTheFront)
 {
     FormConfiguracio &w = open();
-    const std::pair<const char *, QGroupBox *> tabs[] = {{"idioma", w.Frame_idioma}, {"pantallas", w.Frame_Pantallas},
-        {"cfg_fras", w.Frame_Facturacion}, {"tesoreria", w.Frame_Tesoreria}, {"impresora", w.Frame_Impresora},
-        {"Otras", w.Frame_Otras}, {"nums", w.Frame_nums}};
-    for (const auto &[key, frame] : tabs) {
+    const std::pair<const char *, const char *> tabs[] = {{"idioma", "Frame_idioma"}, {"pantallas", "Frame_Pantallas"},
+        {"cfg_fras", "Frame_Facturacion"}, {"tesoreria", "Frame_Tesoreria"}, {"impresora", "Frame_Impresora"},
+        {"Otras", "Frame_Otras"}, {"nums", "Frame_nums"}};
+    for (const auto &[key, name] : tabs) {
+        QGroupBox *frame = test::child<QGroupBox>(&w, name);
         clickTab(w, key);
         EXPECT_EQ(w.frontFrame(), frame) << key;
         EXPECT_FALSE(frame->isHidden()) << key;
@@ -112,11 +114,11 @@ TEST_F(FormConfiguracioTest, TypingOrderOfTheCompanyData)
 {
     FormConfiguracio &w = open();
     clickTab(w, "cfg_fras");
-    EXPECT_EQ(typingOrder(&w, w.txtFacturacion_Comercial, 10),
+    EXPECT_EQ(typingOrder(&w, test::child<QLineEdit>(&w, "txtFacturacion_Comercial"), 10),
         settingstest::strs({"txtFacturacion_Comercial", "txtFacturacion_RazonSocial", "txtFacturacion_Nif",
             "txtFacturacion_Domicilio", "txtFacturacion_Poblacion", "txtFacturacion_CP", "txtFacturacion_Telefono",
             "txtFacturacion_Fax", "txtFacturacion_Texto", "btnFacturacionGuardar"}));
-    EXPECT_EQ(typingOrder(&w, w.txtFacturacion_NumFacturas, 5),
+    EXPECT_EQ(typingOrder(&w, test::child<QLineEdit>(&w, "txtFacturacion_NumFacturas"), 5),
         settingstest::strs({"txtFacturacion_NumFacturas", "txtFacturacion_NumPresupuestos",
             "txtFacturacion_NumProformas", "txtFacturacion_NumAlbaranes", "btnAplicaFacturacionNumeracion"}));
 }
@@ -125,16 +127,16 @@ TEST_F(FormConfiguracioTest, NumberFormatClosesTheWorkingWindowsAndKeepsTheMainO
 {
     openWorkingWindows();
     FormConfiguracio &w = open();
-    w.OpPunt->setChecked(true);
+    test::child<QRadioButton>(&w, "OpPunt")->setChecked(true);
     messages.answer(vbNo);
-    w.btnAplicarFormatoNums->click();
+    test::child<QPushButton>(&w, "btnAplicarFormatoNums")->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6806)});
     EXPECT_EQ(messages.messages()[0].style, vbYesNo + vbQuestion);
     EXPECT_TRUE(userFolderEmpty());
     EXPECT_TRUE(w.isLoaded());
 
     messages.answer(vbYes);
-    w.btnAplicarFormatoNums->click();
+    test::child<QPushButton>(&w, "btnAplicarFormatoNums")->click();
     EXPECT_EQ(settingstest::bytesOf(user / "velmora3.cfg"), QByteArray("46\r\n"));
     EXPECT_EQ(app().ui.SeparadorDecimal, 46);
     for (const char *gone : {"blockmes", "frmclients", "FormVendes", "FormConfiguracio"})
@@ -148,9 +150,9 @@ TEST_F(FormConfiguracioTest, LanguageSwapsTheChartAndRestartsAtCompanySelection)
     openWorkingWindows();
     FormConfiguracio &w = open();
     clickTab(w, "idioma");
-    w.OpCat->setChecked(true);
+    test::child<QRadioButton>(&w, "OpCat")->setChecked(true);
     messages.answer(vbYes);
-    w.btn_aplica_Idioma->click();
+    test::child<QPushButton>(&w, "btn_aplica_Idioma")->click();
     EXPECT_EQ(messages.texts(), QStringList {strings::LoadResString(20000 + 6805)});
     EXPECT_EQ(settingstest::bytesOf(user / "idioma.cfg"), QByteArray("\"cat\"\r\n"));
     EXPECT_EQ(settingstest::bytesOf(user / "Comptes.mdb"), settingstest::bytesOf(shipped / "Ctes_cat.mdb"));
@@ -168,9 +170,9 @@ TEST_F(FormConfiguracioTest, ClassicWindowModeSizesTheMainWindow)
     openWorkingWindows();
     main->setWindowState(Qt::WindowMaximized);
     FormConfiguracio &w = open();
-    w.OpPantallas_Clasico->setChecked(true);
+    test::child<QRadioButton>(&w, "OpPantallas_Clasico")->setChecked(true);
     messages.answer(vbYes);
-    w.btnPantallas_aplicar->click();
+    test::child<QPushButton>(&w, "btnPantallas_aplicar")->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6807)});
     EXPECT_EQ(settingstest::bytesOf(user / "pantalla.cfg"), QByteArray("#FALSE#\r\n"));
     EXPECT_FALSE(app().ui.PantallesMaximitzades);
@@ -185,12 +187,12 @@ TEST_F(FormConfiguracioTest, ClassicWindowModeSizesTheMainWindow)
 TEST_F(FormConfiguracioTest, MarginsFollowTheSliders)
 {
     FormConfiguracio &w = open();
-    w.Sl_Printer_Left->setValue(1250);
-    EXPECT_EQ(w.txt_Printer_Left->text(), QStringLiteral("1250"));
-    w.Sl_Printer_Bottom->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    EXPECT_EQ(w.txt_Printer_Bottom->text(), QStringLiteral("5"));
+    test::child<QSlider>(&w, "Sl_Printer_Left")->setValue(1250);
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txt_Printer_Left")->text(), QStringLiteral("1250"));
+    test::child<QSlider>(&w, "Sl_Printer_Bottom")->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txt_Printer_Bottom")->text(), QStringLiteral("5"));
     messages.answer(vbYes);
-    w.btn_Aplica_impresora->click();
+    test::child<QPushButton>(&w, "btn_Aplica_impresora")->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6826)});
     EXPECT_EQ(settingstest::bytesOf(user / "marge.cfg"), QByteArray("1250,0,0,5\r\n"));
     EXPECT_EQ(app().ui.margins, (std::array<int, 4> {1250, 0, 0, 5}));
@@ -199,10 +201,10 @@ TEST_F(FormConfiguracioTest, MarginsFollowTheSliders)
 TEST_F(FormConfiguracioTest, MessagingAsksNothingAndIsKeptInTheProgramFolder)
 {
     FormConfiguracio &w = open();
-    w.OpMensajeriaNO->click();
-    EXPECT_TRUE(w.OpMensajeriaNO->font().bold());
-    EXPECT_FALSE(w.OpMensajeriaSI->font().bold());
-    w.btnMensajeria->click();
+    test::child<QRadioButton>(&w, "OpMensajeriaNO")->click();
+    EXPECT_TRUE(test::child<QRadioButton>(&w, "OpMensajeriaNO")->font().bold());
+    EXPECT_FALSE(test::child<QRadioButton>(&w, "OpMensajeriaSI")->font().bold());
+    test::child<QPushButton>(&w, "btnMensajeria")->click();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_FALSE(app().ui.MissatgeriaActiva);
     EXPECT_EQ(settingstest::bytesOf(user / "mensa.cfg"), QByteArray("#FALSE#\r\n"));
@@ -213,12 +215,12 @@ TEST_F(FormConfiguracioTest, MessagingAsksNothingAndIsKeptInTheProgramFolder)
 TEST_F(FormConfiguracioTest, CancelStoresNothing)
 {
     FormConfiguracio &w = open();
-    w.OpPunt->setChecked(true);
-    w.OpCat->setChecked(true);
-    w.OpMensajeriaNO->click();
-    w.Sl_Printer_Left->setValue(300);
-    w.chkFACTURACION->setChecked(true);
-    w.btnCancelar->click();
+    test::child<QRadioButton>(&w, "OpPunt")->setChecked(true);
+    test::child<QRadioButton>(&w, "OpCat")->setChecked(true);
+    test::child<QRadioButton>(&w, "OpMensajeriaNO")->click();
+    test::child<QSlider>(&w, "Sl_Printer_Left")->setValue(300);
+    test::child<QCheckBox>(&w, "chkFACTURACION")->setChecked(true);
+    test::child<QPushButton>(&w, "btnCancelar")->click();
     EXPECT_FALSE(w.isLoaded());
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_TRUE(userFolderEmpty());
@@ -232,20 +234,20 @@ TEST_F(FormConfiguracioTest, AShopYearDisablesTheBillingTabOnly)
 {
     app().year.TipusDocs = QStringLiteral("TICKETS");
     FormConfiguracio &w = open();
-    EXPECT_FALSE(w.Frame_Facturacion->isEnabled());
-    EXPECT_TRUE(w.Frame_Tesoreria->isEnabled());
-    EXPECT_TRUE(w.btnIntra->isEnabled());
+    EXPECT_FALSE(test::child<QGroupBox>(&w, "Frame_Facturacion")->isEnabled());
+    EXPECT_TRUE(test::child<QGroupBox>(&w, "Frame_Tesoreria")->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(&w, "btnIntra")->isEnabled());
 }
 
 TEST_F(FormConfiguracioTest, BillingApplyMakesTheBillingDatabase)
 {
     openWorkingWindows();
     FormConfiguracio &w = open();
-    w.chkFACTURACION->setChecked(true);
-    w.CmbFacturacion_documentos->setCurrentIndex(1);
-    w.cmbCopies->setCurrentIndex(2);
+    test::child<QCheckBox>(&w, "chkFACTURACION")->setChecked(true);
+    test::child<forms::ComboBox>(&w, "CmbFacturacion_documentos")->setCurrentIndex(1);
+    test::child<forms::ComboBox>(&w, "cmbCopies")->setCurrentIndex(2);
     messages.answer(vbYes);
-    w.btnAplicaFacturacionConfiguracion->click();
+    test::child<QPushButton>(&w, "btnAplicaFacturacionConfiguracion")->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6808)});
     EXPECT_EQ(companyFileText("fact_mod.cfg"), "#TRUE#\r\n\"f02.rpt\"\r\n3\r\n");
     EXPECT_TRUE(app().company.FacturacioActiva);
@@ -259,7 +261,7 @@ TEST_F(FormConfiguracioTest, NumberingRefusesWhatIsNoDocumentNumber)
     // Billing off: the boxes are empty and the apply says so at once.
     FormConfiguracio &w = open();
     messages.answer(vbYes);
-    w.btnAplicaFacturacionNumeracion->click();
+    test::child<QPushButton>(&w, "btnAplicaFacturacionNumeracion")->click();
     EXPECT_EQ(messages.texts(), (QStringList {str(6809), QStringLiteral("Error")}));
     EXPECT_EQ(messages.messages()[1].style, vbCritical);
     EXPECT_TRUE(w.isLoaded());
@@ -269,11 +271,11 @@ TEST_F(FormConfiguracioTest, NumberingRefusesWhatIsNoDocumentNumber)
     ASSERT_TRUE(store::Actualiza_Facturacion(yearContext()).empty());
     for (const char *typed : {"-", "2,5", "0"}) {
         FormConfiguracio &again = open();
-        EXPECT_EQ(again.txtFacturacion_NumPresupuestos->text(), QStringLiteral("1"));
-        again.txtFacturacion_NumProformas->setText(QString::fromLatin1(typed));
+        EXPECT_EQ(test::child<QLineEdit>(&again, "txtFacturacion_NumPresupuestos")->text(), QStringLiteral("1"));
+        test::child<QLineEdit>(&again, "txtFacturacion_NumProformas")->setText(QString::fromLatin1(typed));
         messages.clear();
         messages.answer(vbYes);
-        again.btnAplicaFacturacionNumeracion->click();
+        test::child<QPushButton>(&again, "btnAplicaFacturacionNumeracion")->click();
         EXPECT_EQ(messages.texts(), (QStringList {str(6809), QStringLiteral("Error")})) << typed;
         EXPECT_TRUE(again.isLoaded());
         again.unloadForm();
@@ -290,12 +292,12 @@ TEST_F(FormConfiguracioTest, ANumberBoxHoldingNoNumberIsEmptiedWithABeep)
     w.showForm();
     clickTab(w, "cfg_fras");
     test::BeepRecorder beeps;
-    w.txtFacturacion_NumFacturas->setFocus();
-    w.txtFacturacion_NumFacturas->clear();
-    QTest::keyClicks(w.txtFacturacion_NumFacturas, QStringLiteral("12"));
+    test::child<QLineEdit>(&w, "txtFacturacion_NumFacturas")->setFocus();
+    test::child<QLineEdit>(&w, "txtFacturacion_NumFacturas")->clear();
+    QTest::keyClicks(test::child<QLineEdit>(&w, "txtFacturacion_NumFacturas"), QStringLiteral("12"));
     EXPECT_EQ(beeps.count(), 0);
-    QTest::keyClicks(w.txtFacturacion_NumFacturas, QStringLiteral("x"));
-    EXPECT_TRUE(w.txtFacturacion_NumFacturas->text().isEmpty());
+    QTest::keyClicks(test::child<QLineEdit>(&w, "txtFacturacion_NumFacturas"), QStringLiteral("x"));
+    EXPECT_TRUE(test::child<QLineEdit>(&w, "txtFacturacion_NumFacturas")->text().isEmpty());
     EXPECT_EQ(beeps.count(), 1);
 }
 
@@ -312,7 +314,7 @@ TEST_F(FormConfiguracioTest, NextNumbersThatCannotBeReadAreTold)
     EXPECT_TRUE(messages.texts()[0].startsWith(str(7702) + QStringLiteral("\nSeguent_Numero_Document: ")))
         << messages.texts()[0].toStdString();
     EXPECT_EQ(messages.messages()[0].style, vbCritical);
-    EXPECT_EQ(w.txtFacturacion_NumFacturas->text(), QStringLiteral("0"));
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txtFacturacion_NumFacturas")->text(), QStringLiteral("0"));
 }
 
 TEST_F(FormConfiguracioTest, NumberingReachesTheYearsCounters)
@@ -320,17 +322,17 @@ TEST_F(FormConfiguracioTest, NumberingReachesTheYearsCounters)
     app().company.FacturacioActiva = true;
     ASSERT_TRUE(store::Actualiza_Facturacion(yearContext()).empty());
     FormConfiguracio &w = open();
-    EXPECT_EQ(w.txtFacturacion_NumFacturas->text(), QStringLiteral("1"));
-    EXPECT_EQ(w.txtFacturacion_NumAlbaranes->text(), QStringLiteral("1"));
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txtFacturacion_NumFacturas")->text(), QStringLiteral("1"));
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txtFacturacion_NumAlbaranes")->text(), QStringLiteral("1"));
     // A letter in a number box empties it at once.
-    type(w.txtFacturacion_NumPresupuestos, QStringLiteral("x"));
-    EXPECT_EQ(w.txtFacturacion_NumPresupuestos->text(), QString());
-    w.txtFacturacion_NumFacturas->setText(QStringLiteral("25"));
-    w.txtFacturacion_NumPresupuestos->setText(QStringLiteral("20"));
-    w.txtFacturacion_NumProformas->setText(QStringLiteral("3"));
-    w.txtFacturacion_NumAlbaranes->setText(QStringLiteral("8"));
+    type(test::child<QLineEdit>(&w, "txtFacturacion_NumPresupuestos"), QStringLiteral("x"));
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txtFacturacion_NumPresupuestos")->text(), QString());
+    test::child<QLineEdit>(&w, "txtFacturacion_NumFacturas")->setText(QStringLiteral("25"));
+    test::child<QLineEdit>(&w, "txtFacturacion_NumPresupuestos")->setText(QStringLiteral("20"));
+    test::child<QLineEdit>(&w, "txtFacturacion_NumProformas")->setText(QStringLiteral("3"));
+    test::child<QLineEdit>(&w, "txtFacturacion_NumAlbaranes")->setText(QStringLiteral("8"));
     messages.answer(vbYes);
-    w.btnAplicaFacturacionNumeracion->click();
+    test::child<QPushButton>(&w, "btnAplicaFacturacionNumeracion")->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6809)});
     EXPECT_FALSE(w.isLoaded());
     dao::Database db = dao::Database::open(companyDir / "fact.mdb");
@@ -342,7 +344,7 @@ TEST_F(FormConfiguracioTest, NumberingReachesTheYearsCounters)
     EXPECT_EQ(rs.field(2).toLong(), 2);
     EXPECT_EQ(rs.field(3).toLong(), 7);
     // Shown again, the boxes hold the numbers typed.
-    EXPECT_EQ(open().txtFacturacion_NumFacturas->text(), QStringLiteral("25"));
+    EXPECT_EQ(test::child<QLineEdit>(&open(), "txtFacturacion_NumFacturas")->text(), QStringLiteral("25"));
 }
 
 TEST_F(FormConfiguracioTest, CompanyDataForDocumentsIsKeptAsTyped)
@@ -350,10 +352,10 @@ TEST_F(FormConfiguracioTest, CompanyDataForDocumentsIsKeptAsTyped)
     app().company.FacturacioActiva = true;
     ASSERT_TRUE(store::Actualiza_Facturacion(yearContext()).empty());
     FormConfiguracio &w = open();
-    w.txtFacturacion_Telefono->setText(QStringLiteral("+34 973 000 000"));
-    w.txtFacturacion_Comercial->setText(QStringLiteral("L'Àncora 100%"));
+    test::child<QLineEdit>(&w, "txtFacturacion_Telefono")->setText(QStringLiteral("+34 973 000 000"));
+    test::child<QLineEdit>(&w, "txtFacturacion_Comercial")->setText(QStringLiteral("L'Àncora 100%"));
     messages.answer(vbYes);
-    w.btnFacturacionGuardar->click();
+    test::child<QPushButton>(&w, "btnFacturacionGuardar")->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6808)});
     const std::optional<DocumentData> stored = readDocumentData(companyDir);
     ASSERT_TRUE(stored);
@@ -361,18 +363,18 @@ TEST_F(FormConfiguracioTest, CompanyDataForDocumentsIsKeptAsTyped)
     EXPECT_EQ((*stored)[0], QStringLiteral("L'Àncora 100%"));
     EXPECT_EQ((*stored)[1], QStringLiteral("Ferretería Peña"));
     // Shown again, the boxes read the file back.
-    EXPECT_EQ(open().txtFacturacion_Telefono->text(), QStringLiteral("+34 973 000 000"));
+    EXPECT_EQ(test::child<QLineEdit>(&open(), "txtFacturacion_Telefono")->text(), QStringLiteral("+34 973 000 000"));
 }
 
 TEST_F(FormConfiguracioTest, TreasuryRestartsAtCompanySelection)
 {
     openWorkingWindows();
     FormConfiguracio &w = open();
-    w.OpTesoreria_SI->click();
-    EXPECT_TRUE(w.OpTesoreria_SI->font().bold());
-    EXPECT_FALSE(w.OpTesoreria_NO->font().bold());
+    test::child<QRadioButton>(&w, "OpTesoreria_SI")->click();
+    EXPECT_TRUE(test::child<QRadioButton>(&w, "OpTesoreria_SI")->font().bold());
+    EXPECT_FALSE(test::child<QRadioButton>(&w, "OpTesoreria_NO")->font().bold());
     messages.answer(vbYes);
-    w.btnTesoreria_aplicar->click();
+    test::child<QPushButton>(&w, "btnTesoreria_aplicar")->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6810)});
     EXPECT_EQ(companyFileText("tesorer.cfg"), "#TRUE#\r\n");
     EXPECT_TRUE(app().company.TresoreriaActiva);
@@ -385,8 +387,8 @@ TEST_F(FormConfiguracioTest, IntraCommunityAsksNothing)
 {
     const std::string treasury = companyFileText("tesorer.cfg");
     FormConfiguracio &w = open();
-    w.OpIntraSi->click();
-    w.btnIntra->click();
+    test::child<QRadioButton>(&w, "OpIntraSi")->click();
+    test::child<QPushButton>(&w, "btnIntra")->click();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(companyFileText("intra.cfg"), "#TRUE#\r\n");
     EXPECT_EQ(companyFileText("tesorer.cfg"), treasury);
@@ -413,13 +415,13 @@ TEST_F(FormConfiguracioFirstRun, OpensOnTheLanguageInTheLanguageOfItsFile)
     settingstest::writeBytes(user / "idioma.cfg", "\"cat\"\r\n");
     FormConfiguracio &w = open();
     EXPECT_EQ(w.selectedTab(), QStringLiteral("idioma"));
-    EXPECT_EQ(w.frontFrame(), w.Frame_idioma);
+    EXPECT_EQ(w.frontFrame(), test::child<QGroupBox>(&w, "Frame_idioma"));
     EXPECT_EQ(w.windowTitle(), strings::LoadResString(10208));
-    EXPECT_TRUE(w.OpCat->isChecked());
+    EXPECT_TRUE(test::child<QRadioButton>(&w, "OpCat")->isChecked());
     // The company's tabs wait for a company.
-    EXPECT_FALSE(w.Frame_Facturacion->isEnabled());
-    EXPECT_FALSE(w.Frame_Tesoreria->isEnabled());
-    EXPECT_FALSE(w.btnIntra->isEnabled());
+    EXPECT_FALSE(test::child<QGroupBox>(&w, "Frame_Facturacion")->isEnabled());
+    EXPECT_FALSE(test::child<QGroupBox>(&w, "Frame_Tesoreria")->isEnabled());
+    EXPECT_FALSE(test::child<QPushButton>(&w, "btnIntra")->isEnabled());
 }
 
 TEST_F(FormConfiguracioFirstRun, WithoutFilesItSpeaksSpanish)
@@ -427,17 +429,17 @@ TEST_F(FormConfiguracioFirstRun, WithoutFilesItSpeaksSpanish)
     FormConfiguracio &w = open();
     EXPECT_EQ(w.selectedTab(), QStringLiteral("idioma"));
     EXPECT_EQ(w.windowTitle(), strings::LoadResString(20208));
-    EXPECT_TRUE(w.OpEsp->isChecked());
-    EXPECT_TRUE(w.OpComa->isChecked());
-    EXPECT_EQ(w.txt_Printer_Right->text(), QStringLiteral("0"));
+    EXPECT_TRUE(test::child<QRadioButton>(&w, "OpEsp")->isChecked());
+    EXPECT_TRUE(test::child<QRadioButton>(&w, "OpComa")->isChecked());
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txt_Printer_Right")->text(), QStringLiteral("0"));
 }
 
 TEST_F(FormConfiguracioFirstRun, LanguageApplyHandsBackToTheWaitingSelection)
 {
     FormConfiguracio &w = open();
-    w.OpCat->setChecked(true);
+    test::child<QRadioButton>(&w, "OpCat")->setChecked(true);
     messages.answer(vbYes);
-    w.btn_aplica_Idioma->click();
+    test::child<QPushButton>(&w, "btn_aplica_Idioma")->click();
     EXPECT_EQ(settingstest::bytesOf(user / "idioma.cfg"), QByteArray("\"cat\"\r\n"));
     EXPECT_EQ(settingstest::bytesOf(user / "Comptes.mdb"), settingstest::bytesOf(shipped / "Ctes_cat.mdb"));
     EXPECT_FALSE(w.isLoaded());
@@ -453,11 +455,11 @@ TEST_F(FormConfiguracioFirstRun, NothingIsLookedForInTheWorkingFolder)
     settingstest::writeBytes(here / "fact_da.tos", "\"Extraña\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\"\r\n");
     settingstest::writeBytes(here / "fact_mod.cfg", "#TRUE#\r\n\"f09.rpt\"\r\n5\r\n");
     FormConfiguracio &w = open();
-    EXPECT_NE(w.txtFacturacion_Comercial->text(), QString::fromUtf8("Extraña"));
-    EXPECT_EQ(w.CmbFacturacion_documentos->findText(QStringLiteral("f09.rpt")), -1);
-    EXPECT_EQ(w.cmbCopies->currentText(), QStringLiteral("1"));
-    w.OpMensajeriaNO->click();
-    w.btnMensajeria->click();
+    EXPECT_NE(test::child<QLineEdit>(&w, "txtFacturacion_Comercial")->text(), QString::fromUtf8("Extraña"));
+    EXPECT_EQ(test::child<forms::ComboBox>(&w, "CmbFacturacion_documentos")->findText(QStringLiteral("f09.rpt")), -1);
+    EXPECT_EQ(test::child<forms::ComboBox>(&w, "cmbCopies")->currentText(), QStringLiteral("1"));
+    test::child<QRadioButton>(&w, "OpMensajeriaNO")->click();
+    test::child<QPushButton>(&w, "btnMensajeria")->click();
     EXPECT_EQ(settingstest::bytesOf(user / "mensa.cfg"), QByteArray("#FALSE#\r\n"));
     EXPECT_FALSE(fs::exists(here / "mensa.cfg"));
     EXPECT_FALSE(fs::exists(here.parent_path() / "mensa.cfg"));

@@ -32,6 +32,16 @@ namespace {
 class FormEditaEmpresaTest : public SettingsYear {
 protected:
     FormEditaEmpresa &open() { return form<FormEditaEmpresa>(); }
+    // The ten rate boxes in the order of the year's settings file.
+    static std::array<QLineEdit *, 10> rateBoxes(FormEditaEmpresa &w)
+    {
+        const char *const names[] = {"txtIVA1", "txtIVA2", "txtIVA3", "txtRE1", "txtRE2", "txtRE3", "txtIVAs1",
+            "txtIVAs2", "txtIVAs3", "txtIVAs4"};
+        std::array<QLineEdit *, 10> boxes {};
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            boxes[i] = test::child<QLineEdit>(&w, names[i]);
+        return boxes;
+    }
     static QStringList texts(const std::array<QLineEdit *, 10> &boxes)
     {
         QStringList out;
@@ -46,38 +56,38 @@ TEST_F(FormEditaEmpresaTest, ShowsTheCompanyAndTheYearsRates)
 {
     app().company.TresoreriaActiva = true;
     FormEditaEmpresa &w = open();
-    EXPECT_EQ(w.lbl_nova_empresa->text(), str(6404));
-    EXPECT_EQ(w.Label1->text(), str(13));
-    EXPECT_EQ(w.chk_tesoreria->text(), str(6977));
-    EXPECT_EQ(w.FrameIVA->title(), str(6991));
-    EXPECT_EQ(w.labelR[3]->text(), str(117));
-    EXPECT_EQ(w.labelS[1]->text(), str(120));
+    EXPECT_EQ(test::child<QLabel>(&w, "lbl_nova_empresa")->text(), str(6404));
+    EXPECT_EQ(test::child<QLabel>(&w, "Label1")->text(), str(13));
+    EXPECT_EQ(test::child<QCheckBox>(&w, "chk_tesoreria")->text(), str(6977));
+    EXPECT_EQ(test::child<QGroupBox>(&w, "FrameIVA")->title(), str(6991));
+    EXPECT_EQ(test::child<QLabel>(&w, "labelR", 3)->text(), str(117));
+    EXPECT_EQ(test::child<QLabel>(&w, "labelS", 1)->text(), str(120));
     EXPECT_EQ(w.button(QStringLiteral("Deshacer"))->text(), str(308));
-    EXPECT_EQ(w.txtnom->text(), QStringLiteral("Ferretería Peña"));
-    EXPECT_EQ(w.txtCP->text(), QStringLiteral("25001"));
-    EXPECT_EQ(w.txtNIF->text(), QStringLiteral("12345678Z"));
-    EXPECT_TRUE(w.chk_tesoreria->isChecked());
-    EXPECT_EQ(texts(w.rateBoxes()), settingstest::strs({"16", "7", "4", "4", "1", "0,5", "16", "7", "4", "4,5"}));
-    EXPECT_FALSE(w.FrameIVA->isHidden());
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txtnom")->text(), QStringLiteral("Ferretería Peña"));
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txtCP")->text(), QStringLiteral("25001"));
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txtNIF")->text(), QStringLiteral("12345678Z"));
+    EXPECT_TRUE(test::child<QCheckBox>(&w, "chk_tesoreria")->isChecked());
+    EXPECT_EQ(texts(rateBoxes(w)), settingstest::strs({"16", "7", "4", "4", "1", "0,5", "16", "7", "4", "4,5"}));
+    EXPECT_FALSE(test::child<QGroupBox>(&w, "FrameIVA")->isHidden());
 }
 
 TEST_F(FormEditaEmpresaTest, AShopYearOffersNoRates)
 {
     app().year.TipusDocs = QStringLiteral("TICKETS");
     FormEditaEmpresa &w = open();
-    EXPECT_TRUE(w.FrameIVA->isHidden());
+    EXPECT_TRUE(test::child<QGroupBox>(&w, "FrameIVA")->isHidden());
     EXPECT_EQ(twipsHeight(&w), FormEditaEmpresa::ShopHeight);
 }
 
 TEST_F(FormEditaEmpresaTest, TypingOrder)
 {
     FormEditaEmpresa &w = open();
-    EXPECT_EQ(typingOrder(&w, w.txtnom, 17),
+    EXPECT_EQ(typingOrder(&w, test::child<QLineEdit>(&w, "txtnom"), 17),
         settingstest::strs(
             {"txtnom", "txtDomicili", "txtpoblacio", "txtCP", "txtNIF", "chk_tesoreria", "txtIVA1", "txtRE1", "txtIVA2",
                 "txtRE2", "txtIVA3", "txtRE3", "txtIVAs1", "txtIVAs2", "txtIVAs3", "txtIVAs4", "btnGuardaIVA"}));
-    EXPECT_EQ(forms::typingLimit(w.txtCP), 5);
-    for (QLineEdit *box : w.rateBoxes())
+    EXPECT_EQ(forms::typingLimit(test::child<QLineEdit>(&w, "txtCP")), 5);
+    for (QLineEdit *box : rateBoxes(w))
         EXPECT_EQ(forms::typingLimit(box), 5);
 }
 
@@ -85,13 +95,13 @@ TEST_F(FormEditaEmpresaTest, RateBoxesTakeAmountsOnly)
 {
     app().ui.SeparadorDecimal = 46;
     FormEditaEmpresa &w = open();
-    w.txtRE3->clear();
-    type(w.txtRE3, QStringLiteral("0,5"));
-    EXPECT_EQ(w.txtRE3->text(), QStringLiteral("0.5")); // the configured decimal key
-    type(w.txtRE3, QStringLiteral("x"));
-    EXPECT_EQ(w.txtRE3->text(), QString()); // no amount: emptied at once
-    w.eventsOf(w.txtRE3)->lostFocus();
-    EXPECT_EQ(w.txtRE3->text(), QStringLiteral("0")); // left empty: 0
+    test::child<QLineEdit>(&w, "txtRE3")->clear();
+    type(test::child<QLineEdit>(&w, "txtRE3"), QStringLiteral("0,5"));
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txtRE3")->text(), QStringLiteral("0.5")); // the configured decimal key
+    type(test::child<QLineEdit>(&w, "txtRE3"), QStringLiteral("x"));
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txtRE3")->text(), QString()); // no amount: emptied at once
+    w.eventsOf(test::child<QLineEdit>(&w, "txtRE3"))->lostFocus();
+    EXPECT_EQ(test::child<QLineEdit>(&w, "txtRE3")->text(), QStringLiteral("0")); // left empty: 0
 }
 
 TEST_F(FormEditaEmpresaTest, ARateOfNothingIsRefused)
@@ -99,9 +109,9 @@ TEST_F(FormEditaEmpresaTest, ARateOfNothingIsRefused)
     const QByteArray before = settingstest::bytesOf(companyDir / "2008.DAT");
     for (const char *typed : {"0", "0,0", "-", "00", "-4"}) {
         FormEditaEmpresa &w = open();
-        w.txtIVAs2->setText(QString::fromLatin1(typed));
+        test::child<QLineEdit>(&w, "txtIVAs2")->setText(QString::fromLatin1(typed));
         messages.clear();
-        w.btnGuardaIVA->click();
+        test::child<QPushButton>(&w, "btnGuardaIVA")->click();
         EXPECT_EQ(messages.texts(), QStringList {str(6997)}) << typed; // no question asked
         EXPECT_EQ(messages.messages()[0].style, vbCritical);
         EXPECT_TRUE(w.isLoaded());
@@ -117,12 +127,12 @@ TEST_F(FormEditaEmpresaTest, RatesSaveWritesTheYearAndGoesBackToCompanySelection
     settingstest::StandIn *main = standIn(QStringLiteral("FormMDI"));
     standIn(QStringLiteral("frmclients"));
     FormEditaEmpresa &w = open();
-    w.txtIVA1->setText(QStringLiteral("18"));
-    w.txtRE1->setText(QStringLiteral("5,2"));
-    w.txtIVAs4->setText(QStringLiteral("10"));
+    test::child<QLineEdit>(&w, "txtIVA1")->setText(QStringLiteral("18"));
+    test::child<QLineEdit>(&w, "txtRE1")->setText(QStringLiteral("5,2"));
+    test::child<QLineEdit>(&w, "txtIVAs4")->setText(QStringLiteral("10"));
 
     messages.answer(vbNo);
-    w.btnGuardaIVA->click();
+    test::child<QPushButton>(&w, "btnGuardaIVA")->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6990) + str(37)});
     EXPECT_EQ(messages.messages()[0].style, vbYesNo + vbQuestion);
     EXPECT_EQ(shell::readYearSettings(companyDir, QStringLiteral("2008")), yearSettings());
@@ -130,7 +140,7 @@ TEST_F(FormEditaEmpresaTest, RatesSaveWritesTheYearAndGoesBackToCompanySelection
 
     messages.clear();
     messages.answer(vbYes);
-    w.btnGuardaIVA->click();
+    test::child<QPushButton>(&w, "btnGuardaIVA")->click();
     EXPECT_EQ(messages.texts(), (QStringList {str(6990) + str(37), str(6405)}));
     EXPECT_EQ(messages.messages()[1].style, vbInformation);
     EXPECT_EQ(settingstest::bytesOf(companyDir / "2008.DAT"),
@@ -157,9 +167,9 @@ TEST_F(FormEditaEmpresaTest, CompanySaveRewritesTheRecordTheListAndTheTreasurySw
     main->mnu_Tesoreria->menuAction()->setVisible(false);
 
     FormEditaEmpresa &w = open();
-    w.txtnom->setText(QStringLiteral("Ferretería Peña, S.L."));
-    w.txtDomicili->setText(QStringLiteral("C/ Nova, 2"));
-    w.chk_tesoreria->setChecked(true);
+    test::child<QLineEdit>(&w, "txtnom")->setText(QStringLiteral("Ferretería Peña, S.L."));
+    test::child<QLineEdit>(&w, "txtDomicili")->setText(QStringLiteral("C/ Nova, 2"));
+    test::child<QCheckBox>(&w, "chk_tesoreria")->setChecked(true);
     messages.answer(vbYes);
     w.button(QStringLiteral("Guardar"))->trigger();
 
@@ -190,7 +200,7 @@ TEST_F(FormEditaEmpresaTest, CompanySaveRewritesTheRecordTheListAndTheTreasurySw
 
     // Switched off again: #FALSE# and the menu hidden.
     FormEditaEmpresa &again = open();
-    again.chk_tesoreria->setChecked(false);
+    test::child<QCheckBox>(&again, "chk_tesoreria")->setChecked(false);
     messages.answer(vbYes);
     again.Graba_Empresa();
     EXPECT_EQ(companyFileText("tesorer.cfg"), "#FALSE#\r\n");
@@ -205,7 +215,7 @@ TEST_F(FormEditaEmpresaTest, AnEmptyNameIsRefused)
     const QByteArray list = settingstest::bytesOf(dataRoot / "Empreses.Lst");
     const std::string record = companyFileText("12345678.Dat");
     FormEditaEmpresa &w = open();
-    w.txtnom->clear();
+    test::child<QLineEdit>(&w, "txtnom")->clear();
     w.button(QStringLiteral("Guardar"))->trigger();
     EXPECT_EQ(messages.texts(), QStringList {str(35)}); // no question asked
     EXPECT_EQ(messages.messages()[0].style, vbCritical);
@@ -215,7 +225,7 @@ TEST_F(FormEditaEmpresaTest, AnEmptyNameIsRefused)
     EXPECT_TRUE(w.isLoaded());
 
     messages.clear();
-    w.txtnom->setText(QStringLiteral("Nombre nuevo"));
+    test::child<QLineEdit>(&w, "txtnom")->setText(QStringLiteral("Nombre nuevo"));
     messages.answer(vbYes);
     w.Graba_Empresa();
     EXPECT_EQ(readCompanyList(dataRoot),
@@ -236,7 +246,7 @@ TEST_F(FormEditaEmpresaTest, NoRecordNoAnswerOrCloseSaveNothing)
 {
     const std::string record = companyFileText("12345678.Dat");
     FormEditaEmpresa &w = open();
-    w.txtnom->setText(QStringLiteral("Otra"));
+    test::child<QLineEdit>(&w, "txtnom")->setText(QStringLiteral("Otra"));
     messages.answer(vbNo);
     w.Graba_Empresa();
     EXPECT_EQ(companyFileText("12345678.Dat"), record);
@@ -264,7 +274,7 @@ TEST_F(FormEditaEmpresaTest, F1OpensItsHelpPage)
     QUrl opened;
     installUrlOpener([&](const QUrl &url, int) { opened = url; });
     FormEditaEmpresa &w = open();
-    key(w.txtnom, Qt::Key_F1);
+    key(test::child<QLineEdit>(&w, "txtnom"), Qt::Key_F1);
     installUrlOpener({});
     EXPECT_TRUE(opened.toString().endsWith(helpPage(QStringLiteral("editaEmpresa"))))
         << opened.toString().toStdString();

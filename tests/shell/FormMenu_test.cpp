@@ -33,6 +33,7 @@ using forms::vbNo;
 using forms::vbQuestion;
 using forms::vbYes;
 using forms::vbYesNo;
+using forms::test::child;
 using shell::FormMenu;
 using strings::str;
 
@@ -46,14 +47,14 @@ protected:
     {
         FormMenu &w = forms::form<FormMenu>();
         for (const QString &year : listedYears())
-            w.ListExercicis->addItem(year);
-        w.FrameAlta->hide();
+            child<forms::ListBox>(&w, "ListExercicis")->addItem(year);
+        child<QGroupBox>(&w, "FrameAlta")->hide();
         w.showForm();
         return w;
     }
-    static void click(FormMenu &w, QToolBar *bar, const char *key)
+    static void click(FormMenu &w, const char *bar, const char *key)
     {
-        w.button(bar, QString::fromLatin1(key))->trigger();
+        child<QAction>(child<QToolBar>(&w, bar), key)->trigger();
     }
     static void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
     {
@@ -64,16 +65,16 @@ protected:
     static QStringList entries(const FormMenu &w)
     {
         QStringList out;
-        for (int i = 0; i < w.ListExercicis->count(); ++i)
-            out << w.ListExercicis->lineText(i);
+        for (int i = 0; i < child<forms::ListBox>(&w, "ListExercicis")->count(); ++i)
+            out << child<forms::ListBox>(&w, "ListExercicis")->lineText(i);
         return out;
     }
     // The panel filled as the user would, then saved.
     void save(FormMenu &w, const char *year)
     {
-        click(w, w.Toolbar3, "Nuevo");
-        w.txtExercici->setText(QString::fromLatin1(year));
-        click(w, w.Toolbar1, "Guardar");
+        click(w, "Toolbar3", "Nuevo");
+        child<QLineEdit>(&w, "txtExercici")->setText(QString::fromLatin1(year));
+        click(w, "Toolbar1", "Guardar");
     }
 
     forms::test::MsgBoxRecorder messages;
@@ -83,22 +84,22 @@ TEST_F(FiscalYearWindow, LoadShowsTheCompanyAndTheCaptions)
 {
     FormMenu &w = shown();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    EXPECT_EQ(w.lblEmpresa->text(), QStringLiteral("Ferretería Puig S.L."));
-    EXPECT_EQ(w.lblNIF->text(), QStringLiteral("12345678Z"));
-    EXPECT_TRUE(w.lblDirectori->text().endsWith(QStringLiteral("Kestlo/LLibres/12345678.EMP/")));
-    EXPECT_EQ(w.lbl_titol->text(), QStringLiteral("ADMINISTRACION DE EJERCICIOS"));
-    EXPECT_EQ(w.frm_infoexercicis->title(), QStringLiteral("LISTA DE EJERCICIOS"));
-    EXPECT_EQ(w.Label8[1]->text(), QStringLiteral("Tipo IVA (D)"));
-    EXPECT_EQ(w.Label1->text(), QStringLiteral("Tipo IVA (C)"));
+    EXPECT_EQ(child<QLabel>(&w, "lblEmpresa")->text(), QStringLiteral("Ferretería Puig S.L."));
+    EXPECT_EQ(child<QLabel>(&w, "lblNIF")->text(), QStringLiteral("12345678Z"));
+    EXPECT_TRUE(child<QLabel>(&w, "lblDirectori")->text().endsWith(QStringLiteral("Kestlo/LLibres/12345678.EMP/")));
+    EXPECT_EQ(child<QLabel>(&w, "lbl_titol")->text(), QStringLiteral("ADMINISTRACION DE EJERCICIOS"));
+    EXPECT_EQ(child<QGroupBox>(&w, "frm_infoexercicis")->title(), QStringLiteral("LISTA DE EJERCICIOS"));
+    EXPECT_EQ(child<QLabel>(&w, "Label8", 1)->text(), QStringLiteral("Tipo IVA (D)"));
+    EXPECT_EQ(child<QLabel>(&w, "Label1")->text(), QStringLiteral("Tipo IVA (C)"));
     QStringList buttons;
     for (const char *k : {"Nuevo", "Abrir", "Eliminar", "Ayuda", "Cancela"})
-        buttons << w.button(w.Toolbar3, QString::fromLatin1(k))->text();
+        buttons << child<QAction>(child<QToolBar>(&w, "Toolbar3"), k)->text();
     EXPECT_EQ(buttons,
         (QStringList {QStringLiteral("Nuevo"), QStringLiteral("Abrir"), QStringLiteral("Eliminar"),
             QStringLiteral("Ayuda"), QStringLiteral("Volver")}));
-    EXPECT_FALSE(w.FrameAlta->isVisible());
+    EXPECT_FALSE(child<QGroupBox>(&w, "FrameAlta")->isVisible());
     const QString version = QStringLiteral("Velmora - ") + shell::programVersion();
-    EXPECT_EQ(w.lblVersio->text(), version);
+    EXPECT_EQ(child<QLabel>(&w, "lblVersio")->text(), version);
     // Activated again (after a message, say): the version is not added twice.
     QWidget other;
     other.show();
@@ -106,50 +107,52 @@ TEST_F(FiscalYearWindow, LoadShowsTheCompanyAndTheCaptions)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    EXPECT_EQ(w.lblVersio->text(), version);
+    EXPECT_EQ(child<QLabel>(&w, "lblVersio")->text(), version);
 }
 
 TEST_F(FiscalYearWindow, NewShowsThePanelWithTheDefaults)
 {
     FormMenu &w = shown();
-    click(w, w.Toolbar3, "Nuevo");
-    EXPECT_TRUE(w.FrameAlta->isVisible());
-    EXPECT_EQ(w.txtExercici->text(), QString::number(QDate::currentDate().year()));
+    click(w, "Toolbar3", "Nuevo");
+    EXPECT_TRUE(child<QGroupBox>(&w, "FrameAlta")->isVisible());
+    EXPECT_EQ(child<QLineEdit>(&w, "txtExercici")->text(), QString::number(QDate::currentDate().year()));
     QStringList rates;
-    for (QLineEdit *box :
-        {w.txtIVA1, w.txtIVA2, w.txtIVA3, w.txtRE1, w.txtRE2, w.txtRE3, w.txtIVAs1, w.txtIVAs2, w.txtIVAs3, w.txtIVAs4})
+    for (QLineEdit *box : {child<QLineEdit>(&w, "txtIVA1"), child<QLineEdit>(&w, "txtIVA2"),
+             child<QLineEdit>(&w, "txtIVA3"), child<QLineEdit>(&w, "txtRE1"), child<QLineEdit>(&w, "txtRE2"),
+             child<QLineEdit>(&w, "txtRE3"), child<QLineEdit>(&w, "txtIVAs1"), child<QLineEdit>(&w, "txtIVAs2"),
+             child<QLineEdit>(&w, "txtIVAs3"), child<QLineEdit>(&w, "txtIVAs4")})
         rates << box->text();
     EXPECT_EQ(rates.join(u' '), QStringLiteral("21 10 4 5,2 1,4 0,5 21 10 4 4,5"));
-    EXPECT_EQ(w.cmbMoneda->currentText(), QStringLiteral("Euros"));
-    EXPECT_TRUE(w.Option1->isChecked());
+    EXPECT_EQ(child<forms::ComboBox>(&w, "cmbMoneda")->currentText(), QStringLiteral("Euros"));
+    EXPECT_TRUE(child<QRadioButton>(&w, "Option1")->isChecked());
 
-    w.txtExercici->setText(QStringLiteral("2008"));
-    QTest::mouseClick(w.UpDownUp, Qt::LeftButton);
-    EXPECT_EQ(w.txtExercici->text(), QStringLiteral("2009"));
-    QTest::mouseClick(w.UpDownDown, Qt::LeftButton);
-    QTest::mouseClick(w.UpDownDown, Qt::LeftButton);
-    EXPECT_EQ(w.txtExercici->text(), QStringLiteral("2007"));
-    w.txtExercici->setText(QStringLiteral("año"));
-    QTest::mouseClick(w.UpDownUp, Qt::LeftButton);
-    EXPECT_EQ(w.txtExercici->text(), QStringLiteral("año"));
+    child<QLineEdit>(&w, "txtExercici")->setText(QStringLiteral("2008"));
+    QTest::mouseClick(child<QToolButton>(&w, "UpDownUp"), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(&w, "txtExercici")->text(), QStringLiteral("2009"));
+    QTest::mouseClick(child<QToolButton>(&w, "UpDownDown"), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(&w, "UpDownDown"), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(&w, "txtExercici")->text(), QStringLiteral("2007"));
+    child<QLineEdit>(&w, "txtExercici")->setText(QStringLiteral("año"));
+    QTest::mouseClick(child<QToolButton>(&w, "UpDownUp"), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(&w, "txtExercici")->text(), QStringLiteral("año"));
 
     // The business type is kept from one showing of the panel to the next; the rates are not.
-    QTest::mouseClick(w.OpBotiga, Qt::LeftButton);
-    w.txtIVA1->setText(QStringLiteral("21"));
-    click(w, w.Toolbar1, "Cancela");
-    EXPECT_FALSE(w.FrameAlta->isVisible());
-    click(w, w.Toolbar3, "Nuevo");
-    EXPECT_TRUE(w.OpBotiga->isChecked());
-    EXPECT_EQ(w.txtIVA1->text(), QStringLiteral("21"));
+    QTest::mouseClick(child<QRadioButton>(&w, "OpBotiga"), Qt::LeftButton);
+    child<QLineEdit>(&w, "txtIVA1")->setText(QStringLiteral("21"));
+    click(w, "Toolbar1", "Cancela");
+    EXPECT_FALSE(child<QGroupBox>(&w, "FrameAlta")->isVisible());
+    click(w, "Toolbar3", "Nuevo");
+    EXPECT_TRUE(child<QRadioButton>(&w, "OpBotiga")->isChecked());
+    EXPECT_EQ(child<QLineEdit>(&w, "txtIVA1")->text(), QStringLiteral("21"));
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_F(FiscalYearWindow, TheTypingOrderOfThePanel)
 {
     FormMenu &w = shown();
-    click(w, w.Toolbar3, "Nuevo");
+    click(w, "Toolbar3", "Nuevo");
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.txtExercici->setFocus();
+    child<QLineEdit>(&w, "txtExercici")->setFocus();
     QStringList order {QApplication::focusWidget()->objectName()};
     for (int i = 0; i < 13; ++i) {
         key(Qt::Key_Tab);
@@ -164,34 +167,34 @@ TEST_F(FiscalYearWindow, RateBoxesTakeTheDecimalMarkAndRefuseEmptyAndZeroRates)
 {
     shell::app().ui.SeparadorDecimal = 44;
     FormMenu &w = shown();
-    click(w, w.Toolbar3, "Nuevo");
+    click(w, "Toolbar3", "Nuevo");
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.txtRE3->setFocus();
-    w.txtRE3->clear();
+    child<QLineEdit>(&w, "txtRE3")->setFocus();
+    child<QLineEdit>(&w, "txtRE3")->clear();
     type(QStringLiteral("5.2"));
-    EXPECT_EQ(w.txtRE3->text(), QStringLiteral("5,2"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtRE3")->text(), QStringLiteral("5,2"));
     type(QStringLiteral("x"));
-    EXPECT_EQ(w.txtRE3->text(), QString()); // no amount: emptied
+    EXPECT_EQ(child<QLineEdit>(&w, "txtRE3")->text(), QString()); // no amount: emptied
     key(Qt::Key_Tab);
-    EXPECT_EQ(w.txtRE3->text(), QStringLiteral("0")); // left empty: zero
+    EXPECT_EQ(child<QLineEdit>(&w, "txtRE3")->text(), QStringLiteral("0")); // left empty: zero
 
-    w.txtExercici->setText(QStringLiteral("2008"));
-    click(w, w.Toolbar1, "Guardar");
+    child<QLineEdit>(&w, "txtExercici")->setText(QStringLiteral("2008"));
+    click(w, "Toolbar1", "Guardar");
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Los tipos de IVA vigentes no pueden ser 0%"));
     EXPECT_EQ(messages.messages()[0].style, vbCritical);
-    EXPECT_FALSE(w.FrameAlta->isVisible()); // the panel closes all the same
+    EXPECT_FALSE(child<QGroupBox>(&w, "FrameAlta")->isVisible()); // the panel closes all the same
     EXPECT_FALSE(fs::exists(yearDir("2008")));
     EXPECT_TRUE(entries(w).isEmpty());
 
     // The toolbar's save takes no focus: a box emptied and never left holds "", which is no rate either.
     for (const char *typed : {"", "-", "0,0", "-4"}) {
         messages.clear();
-        click(w, w.Toolbar3, "Nuevo");
-        w.txtIVA1->setFocus();
-        w.txtIVA1->setText(QString::fromLatin1(typed));
-        w.txtExercici->setText(QStringLiteral("2008"));
-        click(w, w.Toolbar1, "Guardar");
+        click(w, "Toolbar3", "Nuevo");
+        child<QLineEdit>(&w, "txtIVA1")->setFocus();
+        child<QLineEdit>(&w, "txtIVA1")->setText(QString::fromLatin1(typed));
+        child<QLineEdit>(&w, "txtExercici")->setText(QStringLiteral("2008"));
+        click(w, "Toolbar1", "Guardar");
         EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("Los tipos de IVA vigentes no pueden ser 0%")})
             << typed;
     }
@@ -213,24 +216,24 @@ TEST_F(FiscalYearWindow, SavingAsksThenCreatesAndRefusesAListedYear)
 
     messages.clear();
     messages.answer(vbYes);
-    click(w, w.Toolbar3, "Nuevo");
-    w.txtExercici->setText(QStringLiteral("2008"));
-    w.txtIVA1->setText(QStringLiteral("18"));
-    click(w, w.Toolbar1, "Guardar");
+    click(w, "Toolbar3", "Nuevo");
+    child<QLineEdit>(&w, "txtExercici")->setText(QStringLiteral("2008"));
+    child<QLineEdit>(&w, "txtIVA1")->setText(QStringLiteral("18"));
+    click(w, "Toolbar1", "Guardar");
     EXPECT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(entries(w), QStringList {QStringLiteral("2008")});
     EXPECT_EQ(listedYears(), QStringList {QStringLiteral("2008")});
     EXPECT_EQ(shell::readYearSettings(companyDir, QStringLiteral("2008"))->ivaVendes[0], QStringLiteral("18"));
-    EXPECT_EQ(w.txtIVA1->text(), QStringLiteral("21")); // the defaults again
-    EXPECT_FALSE(w.FrameAlta->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), w.ListExercicis);
+    EXPECT_EQ(child<QLineEdit>(&w, "txtIVA1")->text(), QStringLiteral("21")); // the defaults again
+    EXPECT_FALSE(child<QGroupBox>(&w, "FrameAlta")->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), child<forms::ListBox>(&w, "ListExercicis"));
 
     messages.clear();
     save(w, "2008");
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text, QStringLiteral("El ejercicio ya existe. "));
     EXPECT_EQ(messages.messages()[0].style, vbCritical);
-    EXPECT_EQ(w.ListExercicis->listIndex(), 0);
+    EXPECT_EQ(child<forms::ListBox>(&w, "ListExercicis")->listIndex(), 0);
     EXPECT_EQ(listedYears(), QStringList {QStringLiteral("2008")});
 }
 
@@ -307,9 +310,9 @@ TEST_F(FiscalYearWindow, DeletingAnEmptyYearAsksOnceAndTouchesNothingElse)
 
     auto before = snapshot(base);
     FormMenu &w = shown();
-    w.ListExercicis->setListIndex(1);
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(1);
     messages.answer(vbYes);
-    click(w, w.Toolbar3, "Eliminar");
+    click(w, "Toolbar3", "Eliminar");
     const fs::path stillIn = fs::current_path();
     fs::current_path(cwd);
 
@@ -348,10 +351,10 @@ TEST_F(FiscalYearWindow, DeletingAYearWithDataAsksTwice)
         gest.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
     }
     FormMenu &w = shown();
-    w.ListExercicis->setListIndex(0);
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
     const auto before = snapshot(base);
     messages.answer(vbNo);
-    click(w, w.Toolbar3, "Eliminar");
+    click(w, "Toolbar3", "Eliminar");
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text,
         QStringLiteral("El ejercicio seleccionado no está vacio y los datos se perderán. ¡ATENCION! ¿Esta seguro/a?"));
@@ -359,12 +362,12 @@ TEST_F(FiscalYearWindow, DeletingAYearWithDataAsksTwice)
 
     messages.clear();
     messages.answer({vbYes, vbNo});
-    click(w, w.Toolbar3, "Eliminar");
+    click(w, "Toolbar3", "Eliminar");
     EXPECT_EQ(messages.messages().size(), 2u);
     EXPECT_EQ(snapshot(base), before);
 
     messages.answer({vbYes, vbYes});
-    click(w, w.Toolbar3, "Eliminar");
+    click(w, "Toolbar3", "Eliminar");
     EXPECT_FALSE(fs::exists(yearDir("2008")));
     EXPECT_TRUE(entries(w).isEmpty());
     EXPECT_EQ(bytesOf(companyDir / "exercici.LST"), ""); // present and empty: the company can now be deleted
@@ -376,12 +379,12 @@ TEST_F(FiscalYearWindow, AYearListedTwiceGoesEntirelyAndNoSelectionDoesNothing)
     shell::appendYear(companyDir, {QStringLiteral("2008"), QStringLiteral("Euros")});
     FormMenu &w = shown();
     ASSERT_EQ(entries(w).size(), 2);
-    click(w, w.Toolbar3, "Eliminar");
+    click(w, "Toolbar3", "Eliminar");
     EXPECT_TRUE(messages.texts().isEmpty());
 
-    w.ListExercicis->setListIndex(1);
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(1);
     messages.answer(vbYes);
-    click(w, w.Toolbar3, "Eliminar");
+    click(w, "Toolbar3", "Eliminar");
     EXPECT_TRUE(entries(w).isEmpty());
     EXPECT_TRUE(listedYears().isEmpty());
 }
@@ -393,8 +396,8 @@ TEST_F(FiscalYearWindow, OpeningHandsOverToTheMainWindowAndTheQuickView)
     ASSERT_TRUE(create("2008").listed);
     FormMenu &w = shown();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.ListExercicis->setListIndex(1);
-    w.ListExercicis->setFocus();
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(1);
+    child<forms::ListBox>(&w, "ListExercicis")->setFocus();
     key(Qt::Key_Return);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -425,9 +428,10 @@ TEST_F(FiscalYearWindow, SplashZeroOpensWithoutTheQuickViewAndADoubleClickOpensT
     writeBytes(userProgramDir / "splash.cfg", "0\r\n");
     ASSERT_TRUE(create("2008").listed);
     FormMenu &w = shown();
-    const QRect first = w.ListExercicis->visualItemRect(w.ListExercicis->item(0));
-    QTest::mouseClick(w.ListExercicis->viewport(), Qt::LeftButton, {}, first.center());
-    QTest::mouseDClick(w.ListExercicis->viewport(), Qt::LeftButton, {}, first.center());
+    const QRect first = child<forms::ListBox>(&w, "ListExercicis")
+                            ->visualItemRect(child<forms::ListBox>(&w, "ListExercicis")->item(0));
+    QTest::mouseClick(child<forms::ListBox>(&w, "ListExercicis")->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseDClick(child<forms::ListBox>(&w, "ListExercicis")->viewport(), Qt::LeftButton, {}, first.center());
     ASSERT_NE(forms::loadedForm<FakeFormMDI>(), nullptr);
     EXPECT_EQ(forms::loadedForm<FakeVistaRapida>(), nullptr);
     EXPECT_EQ(shell::app().year.Exercici, QStringLiteral("2008"));
@@ -444,8 +448,10 @@ protected:
     {
         StandIn::onLoad();
         if (FormMenu *menu = forms::loadedForm<FormMenu>()) {
-            const QRect line = menu->ListExercicis->visualItemRect(menu->ListExercicis->item(0));
-            QTest::mouseDClick(menu->ListExercicis->viewport(), Qt::LeftButton, {}, line.center());
+            const QRect line = child<forms::ListBox>(menu, "ListExercicis")
+                                   ->visualItemRect(child<forms::ListBox>(menu, "ListExercicis")->item(0));
+            QTest::mouseDClick(
+                child<forms::ListBox>(menu, "ListExercicis")->viewport(), Qt::LeftButton, {}, line.center());
         }
     }
 };
@@ -457,9 +463,10 @@ TEST_F(FiscalYearWindow, ASecondDoubleClickDuringTheOpeningOpensNothingAgain)
     writeBytes(userProgramDir / "splash.cfg", "0\r\n");
     ASSERT_TRUE(create("2008").listed);
     FormMenu &w = shown();
-    const QRect line = w.ListExercicis->visualItemRect(w.ListExercicis->item(0));
-    QTest::mouseClick(w.ListExercicis->viewport(), Qt::LeftButton, {}, line.center());
-    QTest::mouseDClick(w.ListExercicis->viewport(), Qt::LeftButton, {}, line.center());
+    const QRect line = child<forms::ListBox>(&w, "ListExercicis")
+                           ->visualItemRect(child<forms::ListBox>(&w, "ListExercicis")->item(0));
+    QTest::mouseClick(child<forms::ListBox>(&w, "ListExercicis")->viewport(), Qt::LeftButton, {}, line.center());
+    QTest::mouseDClick(child<forms::ListBox>(&w, "ListExercicis")->viewport(), Qt::LeftButton, {}, line.center());
     ASSERT_NE(forms::loadedForm<ImpatientFormMDI>(), nullptr);
     EXPECT_EQ(shell::app().company.DirExercici, yearDir("2008"));
     // One opening, one backup: the first copy of the year, and no second one.
@@ -477,8 +484,8 @@ TEST_F(FiscalYearWindow, WhatTheUpgradeCouldNotDoIsToldOnceTheYearIsOpen)
     ASSERT_TRUE(create("2008").listed);
     fs::remove(yearFile("2008", "gest.mdb"));
     FormMenu &w = shown();
-    w.ListExercicis->setListIndex(0);
-    click(w, w.Toolbar3, "Abrir");
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
+    click(w, "Toolbar3", "Abrir");
 
     ASSERT_NE(forms::loadedForm<FakeFormMDI>(), nullptr);
     EXPECT_TRUE(forms::loadedForm<FakeFormMDI>()->isVisible());
@@ -495,16 +502,16 @@ TEST_F(FiscalYearWindow, OpeningWithoutASelectionStaysAndWithoutSettingsAsks)
     ASSERT_TRUE(create("2008").listed);
     FormMenu &w = shown();
     forms::test::BeepRecorder beeps;
-    click(w, w.Toolbar3, "Abrir"); // no selection: a beep
+    click(w, "Toolbar3", "Abrir"); // no selection: a beep
     EXPECT_EQ(beeps.count(), 1);
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_NE(forms::loadedForm<FormMenu>(), nullptr);
 
     // Without its settings file the year can be given one with the default rates.
     fs::remove(companyDir / "2008.DAT");
-    w.ListExercicis->setListIndex(0);
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
     messages.answer(vbNo);
-    click(w, w.Toolbar3, "Abrir");
+    click(w, "Toolbar3", "Abrir");
     ASSERT_EQ(messages.messages().size(), 1u);
     const QString question = messages.messages()[0].text;
     EXPECT_TRUE(question.startsWith(QStringLiteral("El ejercicio no dispone de datos, no se puede abrir\n\n")))
@@ -519,7 +526,7 @@ TEST_F(FiscalYearWindow, OpeningWithoutASelectionStaysAndWithoutSettingsAsks)
 
     messages.clear();
     messages.answer(vbYes);
-    click(w, w.Toolbar3, "Abrir");
+    click(w, "Toolbar3", "Abrir");
     EXPECT_EQ(messages.messages().size(), 1u);
     EXPECT_TRUE(shell::app().company.yearOpen);
     EXPECT_EQ(shell::app().year.Exercici, QStringLiteral("2008"));
@@ -536,8 +543,8 @@ TEST_F(FiscalYearWindow, EachOpeningLoadsTheLocksOfItsOwnYear)
     shell::writeMonthLocks(yearFile("2007", "2007blocks.DAT"), january);
 
     FormMenu *w = &shown();
-    w->ListExercicis->setListIndex(0);
-    click(*w, w->Toolbar3, "Abrir");
+    child<forms::ListBox>(w, "ListExercicis")->setListIndex(0);
+    click(*w, "Toolbar3", "Abrir");
     EXPECT_TRUE(shell::isMonthLocked(1));
 
     // Back to the company, and its other year: the main window is not there to take over.
@@ -545,8 +552,8 @@ TEST_F(FiscalYearWindow, EachOpeningLoadsTheLocksOfItsOwnYear)
     shell::app().company.yearOpen = false;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     w = &shown();
-    w->ListExercicis->setListIndex(1);
-    click(*w, w->Toolbar3, "Abrir");
+    child<forms::ListBox>(w, "ListExercicis")->setListIndex(1);
+    click(*w, "Toolbar3", "Abrir");
     EXPECT_EQ(shell::app().year.Exercici, QStringLiteral("2008"));
     EXPECT_FALSE(shell::isMonthLocked(1));
 }
@@ -556,7 +563,7 @@ TEST_F(FiscalYearWindow, BackToCompanySelection)
     registerStandIns();
     forms::test::ModalScript modal;
     FormMenu &w = shown();
-    click(w, w.Toolbar3, "Cancela");
+    click(w, "Toolbar3", "Cancela");
     EXPECT_EQ(forms::loadedForm<FormMenu>(), nullptr);
     EXPECT_EQ(modal.shown(), QStringList {QStringLiteral("FormSeleccio")});
 }
@@ -567,9 +574,9 @@ TEST_F(FiscalYearWindow, HelpFromTheButtonAndF1)
     const shell::UrlOpener previous = shell::installUrlOpener(
         [&](const QUrl &url, int mode) { opened << url.path() + QStringLiteral(" %1").arg(mode); });
     FormMenu &w = shown();
-    click(w, w.Toolbar3, "Ayuda");
-    w.ListExercicis->setFocus();
-    QTest::keyClick(w.ListExercicis, Qt::Key_F1);
+    click(w, "Toolbar3", "Ayuda");
+    child<forms::ListBox>(&w, "ListExercicis")->setFocus();
+    QTest::keyClick(child<forms::ListBox>(&w, "ListExercicis"), Qt::Key_F1);
     shell::installUrlOpener(previous);
     ASSERT_EQ(opened.size(), 2);
     for (const QString &o : opened)

@@ -33,6 +33,7 @@
 #include <fstream>
 
 using namespace shell;
+using forms::test::child;
 using forms::test::MsgBoxRecorder;
 using strings::str;
 namespace fs = std::filesystem;
@@ -132,20 +133,23 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_TRUE(w->isActiveWindow());
     }
-    void press(QToolBar *bar, const char *button) { FormSeleccio::button(bar, QString::fromLatin1(button))->trigger(); }
+    // The toolbars' keys are all different: a button is found by its key alone.
+    void press(const char *button) { child<QAction>(w, button)->trigger(); }
+    QLineEdit *field(const char *name) const { return child<QLineEdit>(w, name); }
+    forms::ListBox *companies() const { return child<forms::ListBox>(w, "ListEmpreses"); }
     void fill(const char *name, const char *nif)
     {
-        press(w->Toolbar1, "Nuevo");
-        w->txtnom->setText(QString::fromUtf8(name));
-        w->txtDomicili->setText(QStringLiteral("C/ Major, 1"));
-        w->txtpoblacio->setText(QStringLiteral("Lleida"));
-        w->txtCP->setText(QStringLiteral("25001"));
-        w->txtNIF->setText(QString::fromUtf8(nif));
+        press("Nuevo");
+        field("txtnom")->setText(QString::fromUtf8(name));
+        field("txtDomicili")->setText(QStringLiteral("C/ Major, 1"));
+        field("txtpoblacio")->setText(QStringLiteral("Lleida"));
+        field("txtCP")->setText(QStringLiteral("25001"));
+        field("txtNIF")->setText(QString::fromUtf8(nif));
     }
     int row(const QString &key) const
     {
-        for (int i = 0; i < w->ListEmpreses->count(); ++i)
-            if (w->ListEmpreses->lineText(i).endsWith(key))
+        for (int i = 0; i < companies()->count(); ++i)
+            if (companies()->lineText(i).endsWith(key))
                 return i;
         return -1;
     }
@@ -154,35 +158,36 @@ protected:
 TEST_F(Seleccio, TheNewCompanyPanelsTypingOrder)
 {
     show();
-    EXPECT_FALSE(w->PanelDades->isVisible());
-    press(w->Toolbar1, "Nuevo");
-    EXPECT_TRUE(w->PanelDades->isVisible());
-    ASSERT_EQ(QApplication::focusWidget(), w->txtnom);
+    EXPECT_FALSE(child<QGroupBox>(w, "PanelDades")->isVisible());
+    press("Nuevo");
+    EXPECT_TRUE(child<QGroupBox>(w, "PanelDades")->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), field("txtnom"));
     type(QStringLiteral("L'Hostal"));
-    EXPECT_EQ(w->txtnom->text(), QStringLiteral("L´Hostal")); // no apostrophe reaches the name
+    EXPECT_EQ(field("txtnom")->text(), QStringLiteral("L´Hostal")); // no apostrophe reaches the name
     // Enter goes round the five fields and never saves.
-    const QLineEdit *ring[] = {w->txtDomicili, w->txtpoblacio, w->txtCP, w->txtNIF, w->txtnom};
+    const QLineEdit *ring[]
+        = {field("txtDomicili"), field("txtpoblacio"), field("txtCP"), field("txtNIF"), field("txtnom")};
     for (const QLineEdit *next : ring) {
         key(Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), next);
     }
-    w->txtCP->setFocus();
+    field("txtCP")->setFocus();
     type(QStringLiteral("250011"));
-    EXPECT_EQ(w->txtCP->text(), QStringLiteral("25001"));
-    w->txtNIF->setFocus();
+    EXPECT_EQ(field("txtCP")->text(), QStringLiteral("25001"));
+    field("txtNIF")->setFocus();
     forms::test::BeepRecorder beeps;
     type(QStringLiteral("b25/1.ñ-Z 9"));
-    EXPECT_EQ(w->txtNIF->text(), QStringLiteral("b251-Z9")); // letters, digits and "-" only
+    EXPECT_EQ(field("txtNIF")->text(), QStringLiteral("b251-Z9")); // letters, digits and "-" only
     EXPECT_EQ(beeps.count(), 4); // each key dropped beeps
     EXPECT_TRUE(messages.messages().empty());
     EXPECT_FALSE(fs::exists(root / "Empreses.Lst"));
 
     // Volver empties and hides the panel; the treasury box keeps its state.
-    w->chk_tesoreria->setChecked(true);
-    press(w->Toolbar3, "Deshacer");
-    EXPECT_FALSE(w->PanelDades->isVisible());
-    EXPECT_TRUE(w->txtnom->text().isEmpty() && w->txtNIF->text().isEmpty());
-    EXPECT_TRUE(w->chk_tesoreria->isChecked());
+    child<QCheckBox>(w, "chk_tesoreria")->setChecked(true);
+    press("Deshacer");
+    EXPECT_FALSE(child<QGroupBox>(w, "PanelDades")->isVisible());
+    EXPECT_TRUE(field("txtnom")->text().isEmpty() && field("txtNIF")->text().isEmpty());
+    EXPECT_TRUE(child<QCheckBox>(w, "chk_tesoreria")->isChecked());
 }
 
 TEST_F(Seleccio, TheChecksBeforeACompanyIsMade)
@@ -190,21 +195,21 @@ TEST_F(Seleccio, TheChecksBeforeACompanyIsMade)
     show();
     fill("", "1234567");
     forms::test::BeepRecorder beeps;
-    press(w->Toolbar3, "Guardar");
+    press("Guardar");
     EXPECT_EQ(beeps.count(), 1);
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text, str(34));
     EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
 
     messages.clear();
-    w->txtNIF->setText(QStringLiteral("12345678"));
-    press(w->Toolbar3, "Guardar");
+    field("txtNIF")->setText(QStringLiteral("12345678"));
+    press("Guardar");
     EXPECT_EQ(messages.texts(), QStringList {str(35)});
 
     messages.clear();
-    w->txtnom->setText(QStringLiteral("Ferretería Peña"));
+    field("txtnom")->setText(QStringLiteral("Ferretería Peña"));
     messages.answer(forms::vbNo);
-    press(w->Toolbar3, "Guardar");
+    press("Guardar");
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text,
         str(36)
@@ -212,39 +217,39 @@ TEST_F(Seleccio, TheChecksBeforeACompanyIsMade)
                              "NIF:  12345678\n\n")
             + str(37));
     EXPECT_EQ(messages.messages()[0].style, forms::vbYesNo | forms::vbQuestion);
-    EXPECT_TRUE(w->PanelDades->isVisible());
+    EXPECT_TRUE(child<QGroupBox>(w, "PanelDades")->isVisible());
     EXPECT_FALSE(fs::exists(root / "Empreses.Lst"));
 }
 
 TEST_F(Seleccio, TwoCompaniesWithOneNif)
 {
     show();
-    w->chk_tesoreria->setChecked(true);
+    child<QCheckBox>(w, "chk_tesoreria")->setChecked(true);
     fill("Primera", "12345678Z");
     messages.answer(forms::vbYes);
-    press(w->Toolbar3, "Guardar");
+    press("Guardar");
     EXPECT_EQ(messages.messages().size(), 1u);
-    EXPECT_FALSE(w->PanelDades->isVisible());
-    EXPECT_TRUE(w->txtNIF->text().isEmpty());
-    EXPECT_TRUE(w->chk_tesoreria->isChecked());
-    ASSERT_EQ(w->ListEmpreses->count(), 1);
-    EXPECT_EQ(w->ListEmpreses->lineText(0), companyListEntry({QStringLiteral("Primera"), QStringLiteral("12345678")}));
+    EXPECT_FALSE(child<QGroupBox>(w, "PanelDades")->isVisible());
+    EXPECT_TRUE(field("txtNIF")->text().isEmpty());
+    EXPECT_TRUE(child<QCheckBox>(w, "chk_tesoreria")->isChecked());
+    ASSERT_EQ(companies()->count(), 1);
+    EXPECT_EQ(companies()->lineText(0), companyListEntry({QStringLiteral("Primera"), QStringLiteral("12345678")}));
     EXPECT_EQ(bytesOf(root / "12345678.EMP" / "tesorer.cfg"), QByteArray("#TRUE#\r\n"));
 
     // Same NIF: the duplicate question; Cancel keeps the dash already put.
     messages.clear();
     fill("Segunda", "12345678Z");
     messages.answer({forms::vbYes, forms::vbCancel});
-    press(w->Toolbar3, "Guardar");
+    press("Guardar");
     ASSERT_EQ(messages.messages().size(), 2u);
     EXPECT_EQ(messages.messages()[1].text, str(36) + QStringLiteral("\n\n") + str(39));
     EXPECT_EQ(messages.messages()[1].style, forms::vbOKCancel | forms::vbCritical);
-    EXPECT_EQ(w->txtNIF->text(), QStringLiteral("12345678Z")); // Cancel before any dash
+    EXPECT_EQ(field("txtNIF")->text(), QStringLiteral("12345678Z")); // Cancel before any dash
     messages.clear();
     messages.answer({forms::vbYes, forms::vbOK});
-    press(w->Toolbar3, "Guardar");
+    press("Guardar");
     EXPECT_EQ(messages.messages().size(), 2u);
-    EXPECT_EQ(w->ListEmpreses->count(), 2);
+    EXPECT_EQ(companies()->count(), 2);
     EXPECT_GE(row(QStringLiteral("-1234567")), 0);
     EXPECT_EQ(
         readCompanyRecord(root / "-1234567.EMP", QStringLiteral("-1234567"))->NIFEmpresa, QStringLiteral("-12345678Z"));
@@ -253,12 +258,12 @@ TEST_F(Seleccio, TwoCompaniesWithOneNif)
     messages.clear();
     fill("Tercera", "12345678Z");
     messages.answer({forms::vbYes, forms::vbOK, forms::vbCancel});
-    press(w->Toolbar3, "Guardar");
+    press("Guardar");
     EXPECT_EQ(messages.messages().size(), 3u);
-    EXPECT_EQ(w->txtNIF->text(), QStringLiteral("-12345678Z"));
+    EXPECT_EQ(field("txtNIF")->text(), QStringLiteral("-12345678Z"));
     messages.clear();
     messages.answer({forms::vbYes, forms::vbOK});
-    press(w->Toolbar3, "Guardar");
+    press("Guardar");
     EXPECT_EQ(messages.messages().size(), 2u);
     EXPECT_GE(row(QStringLiteral("--123456")), 0);
     EXPECT_EQ(messages.pendingAnswers(), 0u);
@@ -270,17 +275,17 @@ TEST_F(Seleccio, TheLimitOfFourDashes)
     show();
     fill("B", "----ABCD1234");
     messages.answer(forms::vbYes);
-    press(w->Toolbar3, "Guardar");
+    press("Guardar");
     ASSERT_EQ(messages.messages().size(), 2u); // the confirmation, then the limit; no duplicate question
     EXPECT_EQ(messages.messages()[1].text, str(38));
     EXPECT_EQ(messages.messages()[1].style, forms::vbInformation);
-    EXPECT_TRUE(w->PanelDades->isVisible());
+    EXPECT_TRUE(child<QGroupBox>(w, "PanelDades")->isVisible());
 
     // A free key with four dashes is made at once.
     messages.clear();
-    w->txtNIF->setText(QStringLiteral("----WXYZ1234"));
+    field("txtNIF")->setText(QStringLiteral("----WXYZ1234"));
     messages.answer(forms::vbYes);
-    press(w->Toolbar3, "Guardar");
+    press("Guardar");
     EXPECT_EQ(messages.messages().size(), 1u);
     EXPECT_GE(row(QStringLiteral("----WXYZ")), 0);
 }
@@ -291,13 +296,13 @@ TEST_F(Seleccio, ACompanyThatCannotBeMadeIsTold)
     show();
     fill("Primera", "12345678");
     messages.answer(forms::vbYes);
-    press(w->Toolbar3, "Guardar");
+    press("Guardar");
     ASSERT_EQ(messages.messages().size(), 2u);
     EXPECT_TRUE(messages.messages()[1].text.startsWith(str(7250)));
     EXPECT_EQ(messages.messages()[1].style, forms::vbCritical);
-    EXPECT_EQ(w->ListEmpreses->count(), 0);
-    EXPECT_TRUE(w->PanelDades->isVisible());
-    EXPECT_EQ(w->txtnom->text(), QStringLiteral("Primera")); // kept for another try
+    EXPECT_EQ(companies()->count(), 0);
+    EXPECT_TRUE(child<QGroupBox>(w, "PanelDades")->isVisible());
+    EXPECT_EQ(field("txtnom")->text(), QStringLiteral("Primera")); // kept for another try
 }
 
 TEST_F(Seleccio, OpeningACompanyHandsItsYearsToTheFiscalYearWindow)
@@ -310,8 +315,8 @@ TEST_F(Seleccio, OpeningACompanyHandsItsYearsToTheFiscalYearWindow)
     show();
 
     // Nothing selected: nothing opens.
-    w->ListEmpreses->setListIndex(-1);
-    press(w->Toolbar1, "Abrir");
+    companies()->setListIndex(-1);
+    press("Abrir");
     EXPECT_TRUE(modals.shown().isEmpty());
 
     QStringList years;
@@ -324,8 +329,8 @@ TEST_F(Seleccio, OpeningACompanyHandsItsYearsToTheFiscalYearWindow)
         selectionLoaded = forms::loadedForm<FormSeleccio>() != nullptr;
         olderLoaded = forms::loadedForm<OlderStandIn>() != nullptr;
     });
-    w->ListEmpreses->setListIndex(0);
-    w->ListEmpreses->setFocus();
+    companies()->setListIndex(0);
+    companies()->setFocus();
     key(Qt::Key_Return); // Enter opens, as a double click
     EXPECT_EQ(modals.shown(), QStringList {QStringLiteral("FormMenu")});
     EXPECT_EQ(years, (QStringList {QStringLiteral("2008"), QStringLiteral("2009")}));
@@ -350,12 +355,11 @@ TEST_F(Seleccio, ASecondDoubleClickDuringTheOpeningOpensNothingAgain)
     ASSERT_TRUE(
         createCompany(root, {{QStringLiteral("Primera"), {}, {}, {}, QStringLiteral("12345678")}, false}).created);
     show();
-    const QRect line = w->ListEmpreses->visualItemRect(w->ListEmpreses->item(0));
+    const QRect line = companies()->visualItemRect(companies()->item(0));
     // While the fiscal-year window waits in its modal showing, the same line is double-clicked again.
-    modals.then(
-        [&](forms::Form &) { QTest::mouseDClick(w->ListEmpreses->viewport(), Qt::LeftButton, {}, line.center()); });
-    QTest::mouseClick(w->ListEmpreses->viewport(), Qt::LeftButton, {}, line.center());
-    QTest::mouseDClick(w->ListEmpreses->viewport(), Qt::LeftButton, {}, line.center());
+    modals.then([&](forms::Form &) { QTest::mouseDClick(companies()->viewport(), Qt::LeftButton, {}, line.center()); });
+    QTest::mouseClick(companies()->viewport(), Qt::LeftButton, {}, line.center());
+    QTest::mouseDClick(companies()->viewport(), Qt::LeftButton, {}, line.center());
     EXPECT_EQ(modals.shown(), QStringList {QStringLiteral("FormMenu")});
     EXPECT_TRUE(messages.messages().empty());
 }
@@ -376,15 +380,15 @@ TEST_F(Seleccio, BackFromTheFiscalYearWindowAnotherCompanyShowsOnlyItsYears)
     };
     show();
     modals.then(readYears);
-    w->ListEmpreses->setListIndex(0);
-    press(w->Toolbar1, "Abrir");
+    companies()->setListIndex(0);
+    press("Abrir");
     EXPECT_EQ(years, QStringList {QStringLiteral("2008")});
     ASSERT_NE(forms::loadedForm<MenuStandIn>(), nullptr); // still loaded when the selection shows again
 
     show();
     modals.then(readYears);
-    w->ListEmpreses->setListIndex(row(QStringLiteral("22222222")));
-    press(w->Toolbar1, "Abrir");
+    companies()->setListIndex(row(QStringLiteral("22222222")));
+    press("Abrir");
     EXPECT_EQ(years, QStringList {QStringLiteral("2010")});
     EXPECT_EQ(app().company.DirExercici, root / "22222222.EMP");
 }
@@ -394,8 +398,8 @@ TEST_F(Seleccio, ACompanyWithoutItsRecordDoesNotOpen)
     appendCompany(root, {QStringLiteral("Sin datos"), QStringLiteral("11111111")});
     fs::create_directories(root / "11111111.EMP");
     show();
-    w->ListEmpreses->setListIndex(0);
-    press(w->Toolbar1, "Abrir");
+    companies()->setListIndex(0);
+    press("Abrir");
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text, str(6995));
     EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
@@ -412,32 +416,32 @@ TEST_F(Seleccio, DeletingACompany)
         createCompany(root, {{QStringLiteral("Segunda"), {}, {}, {}, QStringLiteral("87654321")}, false}).created);
     appendYear(root / "12345678.EMP", {QStringLiteral("2008"), QStringLiteral("Euros")});
     show();
-    w->ListEmpreses->setListIndex(0);
-    const QString entry = w->ListEmpreses->lineText(0);
+    companies()->setListIndex(0);
+    const QString entry = companies()->lineText(0);
 
     messages.answer(forms::vbNo);
-    press(w->Toolbar1, "eliminar");
+    press("eliminar");
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text, str(24) + str(25) + QStringLiteral("\n\n       ") + entry);
     EXPECT_EQ(messages.messages()[0].style, forms::vbYesNo | forms::vbQuestion);
-    EXPECT_EQ(w->ListEmpreses->count(), 2);
+    EXPECT_EQ(companies()->count(), 2);
 
     messages.clear();
     messages.answer(forms::vbYes);
-    press(w->Toolbar1, "eliminar");
+    press("eliminar");
     EXPECT_EQ(messages.texts(), (QStringList {messages.messages()[0].text, str(26) + str(27)}));
     EXPECT_EQ(messages.messages()[1].style, forms::vbInformation);
     EXPECT_TRUE(fs::exists(root / "12345678.EMP"));
 
     messages.clear();
     removeYear(root / "12345678.EMP", QStringLiteral("2008"));
-    w->ListEmpreses->setListIndex(0);
+    companies()->setListIndex(0);
     messages.answer(forms::vbYes);
-    press(w->Toolbar1, "eliminar");
+    press("eliminar");
     EXPECT_EQ(messages.messages().size(), 1u);
     EXPECT_FALSE(fs::exists(root / "12345678.EMP"));
-    ASSERT_EQ(w->ListEmpreses->count(), 1);
-    EXPECT_TRUE(w->ListEmpreses->lineText(0).endsWith(QStringLiteral("87654321")));
+    ASSERT_EQ(companies()->count(), 1);
+    EXPECT_TRUE(companies()->lineText(0).endsWith(QStringLiteral("87654321")));
     EXPECT_TRUE(fs::exists(root / "87654321.EMP" / "87654321.Dat"));
 }
 
@@ -445,9 +449,9 @@ TEST_F(Seleccio, HelpOnTheCompanies)
 {
     show();
     key(Qt::Key_F1);
-    press(w->Toolbar1, "Ayuda");
-    press(w->Toolbar1, "Nuevo");
-    press(w->Toolbar3, "Ajuda3");
+    press("Ayuda");
+    press("Nuevo");
+    press("Ajuda3");
     ASSERT_EQ(opened.size(), 3u);
     for (const auto &[url, mode] : opened) {
         EXPECT_EQ(url,

@@ -21,6 +21,7 @@ using forms::vbNo;
 using forms::vbQuestion;
 using forms::vbYes;
 using forms::vbYesNo;
+using forms::test::child;
 using shell::MonthLocks;
 using strings::str;
 
@@ -62,10 +63,10 @@ TEST_F(MonthLockWindow, AYearWithoutLocksShowsEveryMonthOpenAndClosesWithoutAQue
 {
     shell::blockmes &w = shown();
     EXPECT_EQ(w.locks(), MonthLocks {});
-    EXPECT_TRUE(w.Pic_canvis->isHidden());
+    EXPECT_TRUE(child<QLabel>(&w, "Pic_canvis")->isHidden());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("BLOQUEO DE MESES"));
-    EXPECT_EQ(w.chkmesos[1]->text(), QStringLiteral("ENERO"));
-    EXPECT_EQ(w.chkmesos[12]->text(), QStringLiteral("DICIEMBRE"));
+    EXPECT_EQ(child<QCheckBox>(&w, "chkmesos", 1)->text(), QStringLiteral("ENERO"));
+    EXPECT_EQ(child<QCheckBox>(&w, "chkmesos", 12)->text(), QStringLiteral("DICIEMBRE"));
     EXPECT_EQ(w.button(QStringLiteral("cancelar"))->text(), QStringLiteral("Cerrar"));
 
     click(w, "cancelar");
@@ -78,9 +79,9 @@ TEST_F(MonthLockWindow, AYearWithoutLocksShowsEveryMonthOpenAndClosesWithoutAQue
 TEST_F(MonthLockWindow, ChangesAreKeptOnNoAndDroppedOnYes)
 {
     shell::blockmes &w = shown();
-    tick(w.chkmesos[3]);
-    EXPECT_TRUE(w.chkmesos[3]->isChecked());
-    EXPECT_FALSE(w.Pic_canvis->isHidden());
+    tick(child<QCheckBox>(&w, "chkmesos", 3));
+    EXPECT_TRUE(child<QCheckBox>(&w, "chkmesos", 3)->isChecked());
+    EXPECT_FALSE(child<QLabel>(&w, "Pic_canvis")->isHidden());
 
     messages.answer(vbNo);
     click(w, "cancelar");
@@ -88,47 +89,47 @@ TEST_F(MonthLockWindow, ChangesAreKeptOnNoAndDroppedOnYes)
     EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Los cambios no se guardaran. ¿Desea salir?"));
     EXPECT_EQ(messages.messages()[0].style, vbYesNo + vbQuestion);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.chkmesos[3]->isChecked());
-    EXPECT_FALSE(w.Pic_canvis->isHidden());
+    EXPECT_TRUE(child<QCheckBox>(&w, "chkmesos", 3)->isChecked());
+    EXPECT_FALSE(child<QLabel>(&w, "Pic_canvis")->isHidden());
 
     messages.answer(vbYes);
     click(w, "cancelar");
     EXPECT_EQ(w.Resposta, vbYes);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_FALSE(w.chkmesos[3]->isChecked());
-    EXPECT_TRUE(w.Pic_canvis->isHidden());
+    EXPECT_FALSE(child<QCheckBox>(&w, "chkmesos", 3)->isChecked());
+    EXPECT_TRUE(child<QLabel>(&w, "Pic_canvis")->isHidden());
     EXPECT_FALSE(shell::isMonthLocked(3));
 }
 
 TEST_F(MonthLockWindow, SavedLocksAreWhatTheWindowShowsNext)
 {
     shell::blockmes &w = shown();
-    clickLabel(w.OpSel);
+    clickLabel(child<QLabel>(&w, "OpSel"));
     EXPECT_EQ(w.locks(), only({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-    EXPECT_FALSE(w.Pic_canvis->isHidden());
-    tick(w.chkmesos[8]);
+    EXPECT_FALSE(child<QLabel>(&w, "Pic_canvis")->isHidden());
+    tick(child<QCheckBox>(&w, "chkmesos", 8));
     click(w, "guardar");
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(w.Pic_canvis->isHidden());
+    EXPECT_TRUE(child<QLabel>(&w, "Pic_canvis")->isHidden());
     EXPECT_EQ(shell::readMonthLocks(lockFile()), only({1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12}));
     EXPECT_EQ(shell::onlyOpenMonth(), 8);
 
     // Shown again: the saved ticks, no mark; selecting all again changes
     // nothing once August is ticked, and closing asks nothing.
     shown();
-    EXPECT_TRUE(w.Pic_canvis->isHidden());
-    tick(w.chkmesos[8]);
+    EXPECT_TRUE(child<QLabel>(&w, "Pic_canvis")->isHidden());
+    tick(child<QCheckBox>(&w, "chkmesos", 8));
     click(w, "guardar");
     shown();
-    clickLabel(w.OpSel);
-    EXPECT_TRUE(w.Pic_canvis->isHidden());
+    clickLabel(child<QLabel>(&w, "OpSel"));
+    EXPECT_TRUE(child<QLabel>(&w, "Pic_canvis")->isHidden());
     click(w, "cancelar");
     EXPECT_TRUE(messages.texts().isEmpty());
 
     // Clearing all is a change; closing on Yes puts back what was saved.
     shown();
-    clickLabel(w.OpLimp);
+    clickLabel(child<QLabel>(&w, "OpLimp"));
     EXPECT_EQ(w.locks(), MonthLocks {});
     messages.answer(vbYes);
     click(w, "cancelar");
@@ -139,14 +140,14 @@ TEST_F(MonthLockWindow, ASaveThatCannotBeWrittenIsToldAndTheWindowStays)
 {
     fs::create_directories(lockFile()); // a folder where the file should be
     shell::blockmes &w = shown();
-    tick(w.chkmesos[2]);
+    tick(child<QCheckBox>(&w, "chkmesos", 2));
     click(w, "guardar");
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_TRUE(messages.messages()[0].text.startsWith(str(7605))) << messages.messages()[0].text.toStdString();
     EXPECT_EQ(messages.messages()[0].style, vbCritical);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.chkmesos[2]->isChecked());
-    EXPECT_FALSE(w.Pic_canvis->isHidden());
+    EXPECT_TRUE(child<QCheckBox>(&w, "chkmesos", 2)->isChecked());
+    EXPECT_FALSE(child<QLabel>(&w, "Pic_canvis")->isHidden());
 }
 
 TEST_F(MonthLockWindow, EveryLoadReadsTheCaptionsInTheLanguageOfTheMoment)
@@ -154,7 +155,7 @@ TEST_F(MonthLockWindow, EveryLoadReadsTheCaptionsInTheLanguageOfTheMoment)
     strings::interfaceSettings().Idioma = QStringLiteral("cat");
     strings::interfaceSettings().BaseIdioma = 10000;
     shell::blockmes &w = shown();
-    EXPECT_EQ(w.chkmesos[3]->text(), QStringLiteral("MARÇ"));
+    EXPECT_EQ(child<QCheckBox>(&w, "chkmesos", 3)->text(), QStringLiteral("MARÇ"));
     EXPECT_EQ(w.button(QStringLiteral("guardar"))->toolTip(),
         QStringLiteral("Guardar la información sobre los meses bloqueados"));
 }
@@ -166,8 +167,8 @@ TEST_F(MonthLockWindow, HelpFromTheButtonAndF1)
         [&](const QUrl &url, int mode) { opened << url.path() + QStringLiteral(" %1").arg(mode); });
     shell::blockmes &w = shown();
     click(w, "Ajuda");
-    w.chkmesos[5]->setFocus();
-    QTest::keyClick(w.chkmesos[5], Qt::Key_F1);
+    child<QCheckBox>(&w, "chkmesos", 5)->setFocus();
+    QTest::keyClick(child<QCheckBox>(&w, "chkmesos", 5), Qt::Key_F1);
     shell::installUrlOpener(previous);
     ASSERT_EQ(opened.size(), 2);
     for (const QString &o : opened)

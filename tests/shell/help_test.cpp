@@ -7,6 +7,7 @@
 #include "shell/help.h"
 #include "shell/help_window.h"
 
+#include <QAction>
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTest>
@@ -110,26 +111,29 @@ TEST_F(HelpOpening, WithoutABrowserThePageShowsInTheProgramsHelpWindow)
     shell::Obre_Ajuda(QStringLiteral("ventas"), shell::vbMaximizedFocus);
     shell::HelpWindow *help = shell::helpWindow();
     ASSERT_NE(help, nullptr);
+    auto *browser = forms::test::child<QTextBrowser>(help, "browser");
+    auto *back = forms::test::child<QAction>(help, "back");
+    auto *forward = forms::test::child<QAction>(help, "forward");
     EXPECT_EQ(offered, QList<QUrl> {page("ventas")}); // the desktop was asked first
     EXPECT_TRUE(help->isVisible());
-    EXPECT_EQ(help->browser->source(), page("ventas"));
-    EXPECT_FALSE(help->browser->toPlainText().trimmed().isEmpty());
-    EXPECT_FALSE(help->back->isEnabled());
+    EXPECT_EQ(browser->source(), page("ventas"));
+    EXPECT_FALSE(browser->toPlainText().trimmed().isEmpty());
+    EXPECT_FALSE(back->isEnabled());
 
     // One window: the next page goes into it, and back and forward walk them.
     shell::Obre_Ajuda(QStringLiteral("Compras"), shell::vbMaximizedFocus);
     EXPECT_EQ(shell::helpWindow(), help);
-    EXPECT_EQ(help->browser->source(), page("Compras"));
-    ASSERT_TRUE(help->back->isEnabled());
-    help->back->trigger();
-    EXPECT_EQ(help->browser->source(), page("ventas"));
-    ASSERT_TRUE(help->forward->isEnabled());
-    help->forward->trigger();
-    EXPECT_EQ(help->browser->source(), page("Compras"));
+    EXPECT_EQ(browser->source(), page("Compras"));
+    ASSERT_TRUE(back->isEnabled());
+    back->trigger();
+    EXPECT_EQ(browser->source(), page("ventas"));
+    ASSERT_TRUE(forward->isEnabled());
+    forward->trigger();
+    EXPECT_EQ(browser->source(), page("Compras"));
 
     // An address that is no page of the program is the desktop's alone.
     shell::Obre_Web(QStringLiteral("https://www.example.com/velmora"), shell::vbNormalFocus);
-    EXPECT_EQ(help->browser->source(), page("Compras"));
+    EXPECT_EQ(browser->source(), page("Compras"));
     EXPECT_EQ(offered.size(), 3);
 
     // Over a modal window it belongs to that window, or the modal one would block it.
@@ -170,9 +174,10 @@ TEST_F(HelpOpening, AboutBoxShowsTheVersion)
     shell::frmAbout &about = forms::form<shell::frmAbout>();
     static const QRegularExpression caption(QStringLiteral(R"(^Sobre Brindvale - Velmora 5\. V\. \d+\.\d+\.\d+$)"));
     EXPECT_TRUE(caption.match(about.windowTitle()).hasMatch()) << about.windowTitle().toStdString();
-    EXPECT_EQ(about.lblDisclaimer->text(), QStringLiteral("Índice de la ayuda de Velmora"));
+    EXPECT_EQ(forms::test::child<forms::Label>(&about, "lblDisclaimer")->text(),
+        QStringLiteral("Índice de la ayuda de Velmora"));
     about.show();
-    QTest::mouseClick(about.lblDisclaimer, Qt::LeftButton);
+    QTest::mouseClick(forms::test::child<forms::Label>(&about, "lblDisclaimer"), Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].first.toString(), shell::WebFabricant());
     EXPECT_EQ(opened[0].second, shell::vbNormalFocus);

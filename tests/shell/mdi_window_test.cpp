@@ -77,7 +77,7 @@ TEST_F(MdiWindow, MenusFollowTheModulesAndTheShopMode)
         EXPECT_EQ(mdi.toolButton(QStringLiteral("Clients"))->isVisible(), !shop);
         EXPECT_EQ(mdi.toolButton(QStringLiteral("Clients"))->isEnabled(), !shop);
         EXPECT_EQ(mdi.menuItem(QStringLiteral("Clients"))->isEnabled(), !shop);
-        EXPECT_EQ(mdi.lblEmpresa->text(),
+        EXPECT_EQ(forms::test::child<forms::Label>(&mdi, "lblEmpresa")->text(),
             shop ? QStringLiteral("COMERCIO: Talleres Ribera S.L.") : QStringLiteral("Talleres Ribera S.L."));
         // With treasury on, every load sets up the treasury files; with it off none is made.
         EXPECT_EQ(fs::exists(yearDir / "tesorer.mdb"), tesoreria);
@@ -137,7 +137,7 @@ TEST_F(MdiWindow, CaptionsComeFromTheStringTable)
         // Never translated.
         EXPECT_EQ(mdi.menuItem(QStringLiteral("mnuimportar"))->text(), QStringLiteral("IMPORTAR / EXPORTAR"));
         EXPECT_EQ(mdi.menuItem(QStringLiteral("SobreBrindvale"))->text(), QStringLiteral("Sobre Brindvale"));
-        EXPECT_EQ(mdi.Label1->text(), QStringLiteral("Més ajuda a:"));
+        EXPECT_EQ(forms::test::child<QLabel>(&mdi, "Label1")->text(), QStringLiteral("Més ajuda a:"));
         EXPECT_EQ(mdi.windowTitle(), QStringLiteral("Velmora 5 - Brindvale"));
         ASSERT_TRUE(mdi.unloadForm());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -233,10 +233,10 @@ TEST_F(MdiWindow, MaximisedModeNeverGetsSmallerThanTheDesignSize)
     // Larger is allowed; the company and web labels follow the right edge.
     forms::resizeTwips(&mdi, 14505, 9000);
     EXPECT_EQ(forms::twipsWidth(&mdi), 14505);
-    EXPECT_EQ(forms::twipsWidth(mdi.Frame1), 6975);
-    EXPECT_EQ(forms::twipsWidth(mdi.lblEmpresa), 6975);
-    EXPECT_EQ(forms::twipsWidth(mdi.lblWeb), 6975);
-    EXPECT_EQ(forms::twipsLeft(mdi.Frame1), 7320);
+    EXPECT_EQ(forms::twipsWidth(forms::test::child<QFrame>(&mdi, "Frame1")), 6975);
+    EXPECT_EQ(forms::twipsWidth(forms::test::child<forms::Label>(&mdi, "lblEmpresa")), 6975);
+    EXPECT_EQ(forms::twipsWidth(forms::test::child<forms::Label>(&mdi, "lblWeb")), 6975);
+    EXPECT_EQ(forms::twipsLeft(forms::test::child<QFrame>(&mdi, "Frame1")), 7320);
 }
 
 TEST_F(MdiWindow, QuickViewCoversTheAreaWithItsFrameCentred)
@@ -254,7 +254,7 @@ TEST_F(MdiWindow, QuickViewCoversTheAreaWithItsFrameCentred)
     view->showForm();
     forms::resizeTwips(&mdi, 15600, 12300); // the resize places it
 
-    const QSize inner = mdi.mdiArea->viewport()->size();
+    const QSize inner = forms::mdiArea()->viewport()->size();
     EXPECT_EQ(view->frameWidget()->size(), inner);
     // Placed to the nearest pixel.
     EXPECT_NEAR(forms::twipsLeft(frameTot), (forms::pixelsToTwips(inner.width()) - 9000) / 2, 8);
@@ -267,7 +267,9 @@ TEST_F(MdiWindow, StatusBarCarriesTheTextsOfEveryWindow)
     EXPECT_EQ(&forms::statusPanels(), &mdi.panels());
     shell::Missatge_Barra(QStringLiteral("Procesando..."));
     forms::statusPanels().setText(forms::StatusPanels::FiscalYear, QStringLiteral("2008"));
-    const auto panel = [&mdi](int n) { return mdi.Barra->findChild<QLabel *>(QStringLiteral("Barra%1").arg(n)); };
+    const auto panel = [&mdi](int n) {
+        return forms::test::child<QStatusBar>(&mdi, "Barra")->findChild<QLabel *>(QStringLiteral("Barra%1").arg(n));
+    };
     ASSERT_TRUE(panel(4));
     EXPECT_EQ(panel(2)->text(), QStringLiteral("Procesando..."));
     EXPECT_EQ(panel(3)->text(), QStringLiteral("2008"));
@@ -277,8 +279,8 @@ TEST_F(MdiWindow, StatusBarCarriesTheTextsOfEveryWindow)
     forms::statusPanels().setText(forms::StatusPanels::Hint, QStringLiteral("Nombre del cliente"));
     mdi.show();
     // Two moves: QTest repeats its last time stamp, and a repeated event is taken for one already handled.
-    QTest::mouseMove(mdi.mdiArea->viewport(), QPoint(40, 40));
-    QTest::mouseMove(mdi.mdiArea->viewport(), QPoint(60, 60));
+    QTest::mouseMove(forms::mdiArea()->viewport(), QPoint(40, 40));
+    QTest::mouseMove(forms::mdiArea()->viewport(), QPoint(60, 60));
     EXPECT_TRUE(forms::statusPanels().text(forms::StatusPanels::Hint).isEmpty());
 
     ASSERT_TRUE(mdi.unloadForm());
@@ -331,7 +333,7 @@ TEST_F(MdiWindow, WindowMenuListsTheOpenWindows)
     shell::Obre_Comptes();
     EXPECT_EQ(titles(), (QStringList {QStringLiteral("&1 FormVendes"), QStringLiteral("&2 formComptes *")}));
     list->actions()[0]->trigger();
-    EXPECT_EQ(mdi.mdiArea->activeSubWindow()->widget(), loadedFake(QStringLiteral("FormVendes")));
+    EXPECT_EQ(forms::mdiArea()->activeSubWindow()->widget(), loadedFake(QStringLiteral("FormVendes")));
     EXPECT_EQ(titles(), (QStringList {QStringLiteral("&1 FormVendes *"), QStringLiteral("&2 formComptes")}));
 
     ASSERT_TRUE(fake(QStringLiteral("FormVendes")).unloadForm());
@@ -353,8 +355,9 @@ TEST_F(MdiWindow, WebLabelOpensTheMakersAddress)
     FormMDI &mdi = loadMainWindow();
     mdi.show();
     // Until the program has a home page of its own the address is its help index, and the label says so.
-    EXPECT_EQ(mdi.lblWeb->text(), QStringLiteral("Índice de la ayuda de Velmora"));
-    QTest::mouseClick(mdi.lblWeb, Qt::LeftButton);
+    EXPECT_EQ(
+        forms::test::child<forms::Label>(&mdi, "lblWeb")->text(), QStringLiteral("Índice de la ayuda de Velmora"));
+    QTest::mouseClick(forms::test::child<forms::Label>(&mdi, "lblWeb"), Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(
         opened[0].first.toLocalFile(), QString::fromStdString((shippedDir / "esp_help" / "indice.html").string()));

@@ -44,7 +44,7 @@ protected:
             return ::testing::AssertionFailure() << window << " is not loaded";
         if (!w->frameWidget()->isVisible())
             return ::testing::AssertionFailure() << window << " is not shown";
-        QMdiSubWindow *active = mdi.mdiArea->activeSubWindow();
+        QMdiSubWindow *active = mdi.findChild<QMdiArea *>()->activeSubWindow();
         if (!active || active->widget() != w)
             return ::testing::AssertionFailure() << window << " is not in front";
         return ::testing::AssertionSuccess();
@@ -71,15 +71,16 @@ TEST_F(Menus, EveryShortcutReachesItsCommand)
         {Qt::Key_F7, Qt::NoModifier, "FormConsOUT"},
         {Qt::Key_F8, Qt::NoModifier, "FormConsIN"},
     };
+    auto *area = forms::mdiArea();
     for (const Case &c : cases) {
         // Typed wherever the focus is: in the window in front, once there is one.
-        QWidget *target = mdi.mdiArea->activeSubWindow() ? mdi.mdiArea->activeSubWindow()->widget() : mdi.mdiArea;
+        QWidget *target = area->activeSubWindow() ? area->activeSubWindow()->widget() : area;
         QTest::keyClick(target, c.key, c.modifiers);
         EXPECT_TRUE(inFront(mdi, c.window));
     }
 
     forms::test::ModalScript modal;
-    QTest::keyClick(mdi.mdiArea->activeSubWindow()->widget(), Qt::Key_F9);
+    QTest::keyClick(area->activeSubWindow()->widget(), Qt::Key_F9);
     EXPECT_EQ(modal.shown(), QStringList {QStringLiteral("FormLLibres")});
 }
 
@@ -153,7 +154,7 @@ TEST_F(Menus, OpeningAgainBringsTheSameWindowToTheFront)
     shell::Obre_Clients();
     EXPECT_TRUE(inFront(mdi, "frmclients"));
     EXPECT_EQ(loadedFake(QStringLiteral("frmclients"))->loads, 1);
-    EXPECT_EQ(mdi.mdiArea->subWindowList().size(), 2);
+    EXPECT_EQ(forms::mdiArea()->subWindowList().size(), 2);
 }
 
 TEST_F(Menus, ClassicModeMaximisesTheWorkingWindows)

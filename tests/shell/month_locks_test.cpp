@@ -80,7 +80,7 @@ TEST_F(MonthLockFile, TheQueryAnswersForTheOpenYear)
     EXPECT_FALSE(shell::isMonthLocked(0));
     EXPECT_FALSE(shell::isMonthLocked(13));
 
-    forms::form<shell::blockmes>().chkmesos[7]->setChecked(false);
+    forms::test::child<QCheckBox>(&forms::form<shell::blockmes>(), "chkmesos", 7)->setChecked(false);
     EXPECT_EQ(shell::onlyOpenMonth(), std::nullopt);
 }
 

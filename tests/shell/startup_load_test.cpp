@@ -96,15 +96,16 @@ TEST_F(StartLoad, FirstStartOnANewMachine)
     FormSeleccio &w = load();
     EXPECT_EQ(modals.shown(), (QStringList {QStringLiteral("FormConfiguracio"), QStringLiteral("FormConfiguracio")}));
     EXPECT_EQ(strings::interfaceSettings().BaseIdioma, 10000);
-    EXPECT_EQ(w.label_titol->text(), QStringLiteral("EMPRESES"));
+    EXPECT_EQ(forms::test::child<QLabel>(&w, "label_titol")->text(), QStringLiteral("EMPRESES"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora 5 - Brindvale"));
     // cfg.mdb is made in the user's program folder with its empty table.
     dao::Database cfg = dao::Database::open(user / "cfg.mdb");
     ASSERT_TRUE(cfg.tableExists(QStringLiteral("unitat")));
     EXPECT_EQ(cfg.scalar(QStringLiteral("select count(*) from unitat")).toLong(), 0);
     // The data folder is the home folder, with no company yet.
-    EXPECT_EQ(w.txtUnitat->currentText(), QString::fromStdString(home.string()));
-    EXPECT_EQ(w.ListEmpreses->count(), 0);
+    EXPECT_EQ(
+        forms::test::child<forms::ComboBox>(&w, "txtUnitat")->currentText(), QString::fromStdString(home.string()));
+    EXPECT_EQ(forms::test::child<forms::ListBox>(&w, "ListEmpreses")->count(), 0);
     EXPECT_TRUE(messages.messages().empty());
 }
 
@@ -130,7 +131,7 @@ TEST_F(StartLoad, SetUpProgramShowsNoSettingsWindow)
         f.close();
         FormSeleccio &w = load();
         EXPECT_EQ(strings::interfaceSettings().BaseIdioma, c.base) << c.file;
-        EXPECT_EQ(w.label_titol->text(), QString::fromUtf8(c.title)) << c.file;
+        EXPECT_EQ(forms::test::child<QLabel>(&w, "label_titol")->text(), QString::fromUtf8(c.title)) << c.file;
         w.unloadForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -142,7 +143,7 @@ TEST_F(StartLoad, WithoutASettingsWindowTheLoadGoesOn)
     FormSeleccio &w = load(); // nothing registered, nothing present
     EXPECT_TRUE(modals.shown().isEmpty());
     EXPECT_EQ(strings::interfaceSettings().BaseIdioma, 20000);
-    EXPECT_EQ(w.label_titol->text(), QStringLiteral("EMPRESAS"));
+    EXPECT_EQ(forms::test::child<QLabel>(&w, "label_titol")->text(), QStringLiteral("EMPRESAS"));
 }
 
 TEST_F(StartLoad, AnExistingConfigurationDatabaseIsLeftAsItIs)
@@ -169,30 +170,34 @@ TEST_F(StartLoad, TheChosenFolderIsRememberedItself)
     writeDataFolder(user / "unitat.cfg", data);
 
     FormSeleccio *w = &load();
-    EXPECT_EQ(w->txtUnitat->currentText(), QString::fromStdString(data.string()));
-    ASSERT_EQ(w->ListEmpreses->count(), 1);
     EXPECT_EQ(
-        w->ListEmpreses->lineText(0), companyListEntry({QStringLiteral("Peña, S.L."), QStringLiteral("12345678")}));
+        forms::test::child<forms::ComboBox>(w, "txtUnitat")->currentText(), QString::fromStdString(data.string()));
+    ASSERT_EQ(forms::test::child<forms::ListBox>(w, "ListEmpreses")->count(), 1);
+    EXPECT_EQ(forms::test::child<forms::ListBox>(w, "ListEmpreses")->lineText(0),
+        companyListEntry({QStringLiteral("Peña, S.L."), QStringLiteral("12345678")}));
 
     // Another folder, typed: its list at once; closing remembers it.
-    w->txtUnitat->setEditText(QString::fromStdString(other.string()));
-    ASSERT_EQ(w->ListEmpreses->count(), 1);
-    EXPECT_TRUE(w->ListEmpreses->lineText(0).endsWith(QStringLiteral("87654321")));
-    w->txtUnitat->setEditText(QStringLiteral("no/absoluta"));
-    EXPECT_EQ(w->ListEmpreses->count(), 0);
-    w->txtUnitat->setEditText(QString::fromStdString(other.string()));
+    forms::test::child<forms::ComboBox>(w, "txtUnitat")->setEditText(QString::fromStdString(other.string()));
+    ASSERT_EQ(forms::test::child<forms::ListBox>(w, "ListEmpreses")->count(), 1);
+    EXPECT_TRUE(
+        forms::test::child<forms::ListBox>(w, "ListEmpreses")->lineText(0).endsWith(QStringLiteral("87654321")));
+    forms::test::child<forms::ComboBox>(w, "txtUnitat")->setEditText(QStringLiteral("no/absoluta"));
+    EXPECT_EQ(forms::test::child<forms::ListBox>(w, "ListEmpreses")->count(), 0);
+    forms::test::child<forms::ComboBox>(w, "txtUnitat")->setEditText(QString::fromStdString(other.string()));
     w->unloadForm();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(readDataFolder(user / "unitat.cfg"), other);
 
     w = &load();
-    EXPECT_EQ(w->txtUnitat->currentText(), QString::fromStdString(other.string()));
+    EXPECT_EQ(
+        forms::test::child<forms::ComboBox>(w, "txtUnitat")->currentText(), QString::fromStdString(other.string()));
     w->unloadForm();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // A remembered folder that is gone gives the home folder.
     writeDataFolder(user / "unitat.cfg", dir / "gone");
-    EXPECT_EQ(load().txtUnitat->currentText(), QString::fromStdString(home.string()));
+    EXPECT_EQ(forms::test::child<forms::ComboBox>(&load(), "txtUnitat")->currentText(),
+        QString::fromStdString(home.string()));
 }
 
 TEST_F(StartLoad, TheProgramStartsOnTheCompanySelection)
@@ -212,7 +217,7 @@ TEST_F(StartLoad, ClosingTheLastWindowEndsTheProgram)
     int ends = 0;
     installProgramEnd([&ends] { ++ends; });
     FormSeleccio &w = load();
-    FormSeleccio::button(w.Toolbar1, QStringLiteral("Sortir"))->trigger();
+    forms::test::child<QAction>(&w, "Sortir")->trigger();
     EXPECT_FALSE(w.isLoaded());
     EXPECT_EQ(ends, 1);
 }

@@ -68,7 +68,7 @@ TEST_F(OtherMovementWindowsTest, SaveChecksInOrderWithTheirMessagesAndFocus)
 {
     FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
     pickerOf(w, "Fecha")->setValue(Date(2008, 7, 10));
-    forms::form<shell::blockmes>().chkmesos[7]->setChecked(true);
+    forms::test::child<QCheckBox>(&forms::form<shell::blockmes>(), "chkmesos", 7)->setChecked(true);
     struct Step {
         const char *what;
         std::function<void()> fill; // what the user adds before pressing the button
@@ -100,7 +100,7 @@ TEST_F(OtherMovementWindowsTest, SaveChecksInOrderWithTheirMessagesAndFocus)
         }
         EXPECT_TRUE(entries().empty());
     }
-    forms::form<shell::blockmes>().chkmesos[7]->setChecked(false);
+    forms::test::child<QCheckBox>(&forms::form<shell::blockmes>(), "chkmesos", 7)->setChecked(false);
     MsgBoxRecorder messages;
     buttonOf(w, "btnContabilizar")->click();
     EXPECT_TRUE(messages.texts().isEmpty());

@@ -199,7 +199,7 @@ TEST_F(PortfolioWindowTest, PostingChecksInOrderThenPosts)
     messages.clear();
     comboOf(w, "cmbEntitats")->setCurrentIndex(0);
     pickerOf(w, "FechaCobro")->setValue(Date(2008, 6, 15));
-    forms::form<shell::blockmes>().chkmesos[6]->setChecked(true);
+    forms::test::child<QCheckBox>(&forms::form<shell::blockmes>(), "chkmesos", 6)->setChecked(true);
     buttonOf(w, "btnContabilizar")->setFocus();
     buttonOf(w, "btnContabilizar")->click();
     EXPECT_EQ(messages.texts(), QStringList {strings::str(622)});
@@ -209,7 +209,7 @@ TEST_F(PortfolioWindowTest, PostingChecksInOrderThenPosts)
     EXPECT_EQ(staging(id), "s|100|0");
 
     messages.clear();
-    forms::form<shell::blockmes>().chkmesos[6]->setChecked(false);
+    forms::test::child<QCheckBox>(&forms::form<shell::blockmes>(), "chkmesos", 6)->setChecked(false);
     buttonOf(w, "btnContabilizar")->click();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(staging(id), "");
