@@ -2,7 +2,7 @@
 // then the company selection as the first window.
 #include "app/registrations.h"
 #include "platform/forms/fonts.h"
-#include "shell/startup.h"
+#include "shell/main_window/startup.h"
 
 #include <QApplication>
 

@@ -5,7 +5,7 @@
 #include "bench/bench_support.h"
 #include "platform/dao/connection.h"
 #include "platform/dao/database.h"
-#include "store/treasury.h"
+#include "store/treasury_db.h"
 #include "tests/support/test_company.h"
 #include "treasury/bank_statement.h"
 

@@ -11,7 +11,7 @@
 #include "platform/forms/form_testing.h"
 #include "purchases/FormCompres.h"
 #include "purchases/purchase_save.h"
-#include "shell/state.h"
+#include "shell/common/state.h"
 #include "tests/support/test_company.h"
 
 #include <QApplication>

@@ -7,8 +7,8 @@
 #include "platform/dao/recordset.h"
 #include "platform/forms/flex_grid.h"
 #include "queries/FormConsOUT.h"
-#include "shell/general.h"
-#include "shell/state.h"
+#include "shell/common/general.h"
+#include "shell/common/state.h"
 #include "tests/support/test_company.h"
 
 #include <QLineEdit>

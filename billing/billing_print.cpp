@@ -1,10 +1,10 @@
 #include "billing/billing_print.h"
 #include "billing/document_save.h"
 
-#include "shell/module_settings_files.h"
-#include "shell/report_setup.h"
-#include "shell/settings_files.h"
-#include "shell/state.h"
+#include "shell/settings/module_settings_files.h"
+#include "shell/settings/report_setup.h"
+#include "shell/settings/settings_files.h"
+#include "shell/common/state.h"
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"

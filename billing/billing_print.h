@@ -5,7 +5,7 @@
 // the figures as the sales window shows them.
 #pragma once
 
-#include "shell/billing_documents.h"
+#include "shell/common/billing_documents.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/text/date.h"
-#include "shell/document_kind.h"
+#include "shell/common/document_kind.h"
 #include "store/store_context.h"
 
 #include <QString>

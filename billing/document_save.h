@@ -8,7 +8,7 @@
 #include "platform/dao/database.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
-#include "shell/billing_documents.h"
+#include "shell/common/billing_documents.h"
 #include "store/store_context.h"
 
 #include <QString>

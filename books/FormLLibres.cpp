@@ -20,13 +20,13 @@
 #include "platform/forms/twips.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
-#include "shell/error_text.h"
-#include "shell/help.h"
-#include "shell/list_fill.h"
-#include "shell/report_setup.h"
-#include "shell/routine_registry.h"
-#include "shell/state.h"
-#include "shell/window_registry.h"
+#include "shell/common/error_text.h"
+#include "shell/main_window/help.h"
+#include "shell/common/list_fill.h"
+#include "shell/settings/report_setup.h"
+#include "shell/common/routine_registry.h"
+#include "shell/common/state.h"
+#include "shell/main_window/window_registry.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "books/journal.h"
 
 #include "platform/dao/database.h"
-#include "shell/general.h"
+#include "shell/common/general.h"
 #include "store/create.h"
 #include "store/upgrade.h"
 #include "store/year_databases.h"

@@ -2,7 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/text/date.h"
-#include "store/treasury.h"
+#include "store/treasury_db.h"
 #include "store/year_databases.h"
 
 #include <limits>

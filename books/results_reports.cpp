@@ -2,10 +2,10 @@
 
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
-#include "shell/routine_names.h"
-#include "shell/routine_registry.h"
-#include "shell/state.h"
-#include "store/explota.h"
+#include "shell/common/routine_names.h"
+#include "shell/common/routine_registry.h"
+#include "shell/common/state.h"
+#include "store/explota_db.h"
 
 #include <stdexcept>
 

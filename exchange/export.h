@@ -4,7 +4,7 @@
 // shows.
 #pragma once
 
-#include "exchange/layouts.h"
+#include "exchange/record_layouts.h"
 
 #include "store/store_context.h"
 

@@ -13,11 +13,11 @@
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
-#include "shell/error_text.h"
-#include "shell/general.h"
-#include "shell/help.h"
-#include "shell/state.h"
-#include "shell/window_registry.h"
+#include "shell/common/error_text.h"
+#include "shell/common/general.h"
+#include "shell/main_window/help.h"
+#include "shell/common/state.h"
+#include "shell/main_window/window_registry.h"
 
 #include <QAction>
 #include <QCheckBox>

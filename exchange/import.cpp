@@ -6,8 +6,8 @@
 #include "platform/dao/recordset.h"
 #include "platform/strings/strings.h"
 #include "platform/text/cp1252.h"
-#include "store/layouts.h"
-#include "store/treasury.h"
+#include "store/table_layouts.h"
+#include "store/treasury_db.h"
 #include "store/year_databases.h"
 
 #include <QFile>

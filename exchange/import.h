@@ -7,7 +7,7 @@
 // Plain functions over the year's files; the window only asks and shows.
 #pragma once
 
-#include "exchange/layouts.h"
+#include "exchange/record_layouts.h"
 
 #include "platform/dao/value.h"
 #include "store/store_context.h"

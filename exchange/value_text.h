@@ -3,7 +3,7 @@
 // file must read the same wherever it was made.
 #pragma once
 
-#include "exchange/layouts.h"
+#include "exchange/record_layouts.h"
 
 #include "platform/dao/database.h"
 

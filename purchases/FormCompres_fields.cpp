@@ -16,13 +16,13 @@
 #include "platform/strings/strings.h"
 #include "purchases/purchase_amounts.h"
 #include "purchases/purchase_vat_panel.h"
-#include "shell/amount_box.h"
-#include "shell/amounts.h"
-#include "shell/entry_date.h"
-#include "shell/general.h"
-#include "shell/help.h"
-#include "shell/month_locks.h"
-#include "shell/state.h"
+#include "shell/common/amount_box.h"
+#include "shell/common/amounts.h"
+#include "shell/common/entry_date.h"
+#include "shell/common/general.h"
+#include "shell/main_window/help.h"
+#include "shell/companies/month_locks.h"
+#include "shell/common/state.h"
 
 #include <QGroupBox>
 #include <QLabel>

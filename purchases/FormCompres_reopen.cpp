@@ -10,12 +10,12 @@
 #include "purchases/purchase_reopen.h"
 #include "purchases/purchase_save.h"
 #include "purchases/purchase_vat_panel.h"
-#include "shell/amounts.h"
-#include "shell/error_text.h"
-#include "shell/general.h"
-#include "shell/list_fill.h"
-#include "shell/menus.h"
-#include "shell/state.h"
+#include "shell/common/amounts.h"
+#include "shell/common/error_text.h"
+#include "shell/common/general.h"
+#include "shell/common/list_fill.h"
+#include "shell/main_window/menus.h"
+#include "shell/common/state.h"
 
 #include <QGroupBox>
 #include <QLabel>

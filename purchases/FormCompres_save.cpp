@@ -13,12 +13,12 @@
 #include "purchases/purchase_log.h"
 #include "purchases/purchase_save.h"
 #include "purchases/purchase_vat_panel.h"
-#include "shell/amounts.h"
-#include "shell/error_text.h"
-#include "shell/general.h"
-#include "shell/list_fill.h"
-#include "shell/month_locks.h"
-#include "shell/state.h"
+#include "shell/common/amounts.h"
+#include "shell/common/error_text.h"
+#include "shell/common/general.h"
+#include "shell/common/list_fill.h"
+#include "shell/companies/month_locks.h"
+#include "shell/common/state.h"
 
 #include <QGroupBox>
 #include <QLabel>

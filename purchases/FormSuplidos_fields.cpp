@@ -12,12 +12,12 @@
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
 #include "purchases/entry_window.h"
-#include "shell/amount_box.h"
-#include "shell/amounts.h"
-#include "shell/entry_date.h"
-#include "shell/general.h"
-#include "shell/month_locks.h"
-#include "shell/state.h"
+#include "shell/common/amount_box.h"
+#include "shell/common/amounts.h"
+#include "shell/common/entry_date.h"
+#include "shell/common/general.h"
+#include "shell/companies/month_locks.h"
+#include "shell/common/state.h"
 
 #include <QAction>
 #include <QGroupBox>

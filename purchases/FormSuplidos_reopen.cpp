@@ -8,11 +8,11 @@
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
 #include "purchases/disbursements.h"
-#include "shell/error_text.h"
-#include "shell/general.h"
-#include "shell/list_fill.h"
-#include "shell/menus.h"
-#include "shell/state.h"
+#include "shell/common/error_text.h"
+#include "shell/common/general.h"
+#include "shell/common/list_fill.h"
+#include "shell/main_window/menus.h"
+#include "shell/common/state.h"
 
 #include <QLabel>
 #include <QLineEdit>

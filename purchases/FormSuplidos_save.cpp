@@ -9,13 +9,13 @@
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
 #include "purchases/disbursements.h"
-#include "shell/amounts.h"
-#include "shell/entry_log.h"
-#include "shell/error_text.h"
-#include "shell/general.h"
-#include "shell/list_fill.h"
-#include "shell/month_locks.h"
-#include "shell/state.h"
+#include "shell/common/amounts.h"
+#include "shell/common/entry_log.h"
+#include "shell/common/error_text.h"
+#include "shell/common/general.h"
+#include "shell/common/list_fill.h"
+#include "shell/companies/month_locks.h"
+#include "shell/common/state.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
-#include "shell/amounts.h"
-#include "shell/entry_date.h"
+#include "shell/common/amounts.h"
+#include "shell/common/entry_date.h"
 #include "store/year_databases.h"
 
 namespace purchases {

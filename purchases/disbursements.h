@@ -8,7 +8,7 @@
 
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
-#include "shell/month_locks.h"
+#include "shell/companies/month_locks.h"
 #include "store/store_context.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "purchases/purchase_amounts.h"
 
-#include "shell/amounts.h"
-#include "shell/general.h"
+#include "shell/common/amounts.h"
+#include "shell/common/general.h"
 
 namespace purchases {
 

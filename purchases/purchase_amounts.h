@@ -1,12 +1,12 @@
 // The amounts of a received invoice as the entry window holds them: texts in
-// its fields, read and written back as the year shows amounts (shell/amounts.h).
+// its fields, read and written back as the year shows amounts (shell/common/amounts.h).
 // The quota of a VAT slot from its base, the withholding from its base and
 // rate, and the breakdown of a typed total into the slot of a chosen rate,
 // each rounded once to the shown decimals. Each works on the field texts
 // alone, so a test gives texts and reads texts, with no window.
 #pragma once
 
-#include "shell/state.h"
+#include "shell/common/state.h"
 
 #include <QString>
 

@@ -6,9 +6,9 @@
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "purchases/purchase_lists.h"
-#include "shell/amounts.h"
-#include "shell/entry_date.h"
-#include "shell/lookups.h"
+#include "shell/common/amounts.h"
+#include "shell/common/entry_date.h"
+#include "shell/common/lookups.h"
 
 namespace purchases {
 

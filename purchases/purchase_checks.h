@@ -9,8 +9,8 @@
 #pragma once
 
 #include "purchases/purchase_amounts.h"
-#include "shell/register_lists.h"
-#include "shell/state.h"
+#include "shell/common/register_lists.h"
+#include "shell/common/state.h"
 #include "store/store_context.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 // The six expense groups the received-invoice window picks from, with their
 // account tables of Comptes.mdb. The supplier, account and bank lists
-// themselves are read by the shared readers (shell/register_lists.h).
+// themselves are read by the shared readers (shell/common/register_lists.h).
 #pragma once
 
 #include <QString>

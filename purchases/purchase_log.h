@@ -4,7 +4,7 @@
 // written by the entry log shared with the other entry windows.
 #pragma once
 
-#include "shell/entry_log.h"
+#include "shell/common/entry_log.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
-#include "shell/state.h"
+#include "shell/common/state.h"
 #include "store/store_context.h"
 
 #include <QString>

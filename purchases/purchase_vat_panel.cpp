@@ -9,7 +9,7 @@
 #include "platform/strings/strings.h"
 #include "purchases/entry_window.h"
 #include "purchases/purchase_amounts.h"
-#include "shell/module_settings_company.h"
+#include "shell/settings/module_settings_company.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,9 +2,9 @@
 
 #include "purchases/FormCompres.h"
 #include "purchases/FormSuplidos.h"
-#include "shell/routine_names.h"
-#include "shell/routine_registry.h"
-#include "shell/window_registry.h"
+#include "shell/common/routine_names.h"
+#include "shell/common/routine_registry.h"
+#include "shell/main_window/window_registry.h"
 
 namespace purchases {
 

@@ -4,8 +4,8 @@
 
 #include "platform/forms/controls.h"
 #include "platform/strings/strings.h"
-#include "shell/routine_names.h"
-#include "shell/state.h"
+#include "shell/common/routine_names.h"
+#include "shell/common/state.h"
 
 #include <QAction>
 #include <QGroupBox>

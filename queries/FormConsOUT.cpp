@@ -1,7 +1,7 @@
 #include "queries/FormConsOUT.h"
 
 #include "platform/strings/strings.h"
-#include "shell/routine_names.h"
+#include "shell/common/routine_names.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -10,10 +10,10 @@
 #include "platform/forms/twips.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
-#include "shell/error_text.h"
-#include "shell/report_setup.h"
-#include "shell/routine_names.h"
-#include "shell/state.h"
+#include "shell/common/error_text.h"
+#include "shell/settings/report_setup.h"
+#include "shell/common/routine_names.h"
+#include "shell/common/state.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/forms/form.h"
-#include "shell/FormMDI.h"
+#include "shell/main_window/FormMDI.h"
 
 #include <array>
 #include <optional>

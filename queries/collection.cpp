@@ -2,7 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
-#include "shell/lookups.h"
+#include "shell/common/lookups.h"
 #include "store/year_databases.h"
 
 namespace queries {

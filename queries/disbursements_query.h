@@ -5,7 +5,7 @@
 
 #include "queries/search.h"
 
-#include "shell/register_lists.h"
+#include "shell/common/register_lists.h"
 #include "store/store_context.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "queries/invoice_detail.h"
 
 #include "platform/dao/database.h"
-#include "shell/general.h"
+#include "shell/common/general.h"
 
 namespace queries {
 

@@ -5,7 +5,7 @@
 #include "queries/received_detail.h"
 
 #include "platform/forms/trap.h"
-#include "shell/state.h"
+#include "shell/common/state.h"
 
 #include <QAction>
 #include <QGroupBox>

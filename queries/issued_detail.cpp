@@ -1,6 +1,6 @@
 #include "queries/issued_detail.h"
 
-#include "shell/general.h"
+#include "shell/common/general.h"
 
 namespace queries {
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "queries/search.h"
-#include "shell/register_lists.h"
+#include "shell/common/register_lists.h"
 
 #include "platform/forms/clear_picture.h"
 #include "platform/forms/form.h"

@@ -2,8 +2,8 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
-#include "shell/error_text.h"
-#include "shell/general.h"
+#include "shell/common/error_text.h"
+#include "shell/common/general.h"
 #include "store/year_databases.h"
 
 #include <exception>

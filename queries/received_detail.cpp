@@ -1,7 +1,7 @@
 #include "queries/received_detail.h"
 
 #include "platform/strings/strings.h"
-#include "shell/general.h"
+#include "shell/common/general.h"
 
 namespace queries {
 

@@ -1,7 +1,7 @@
 #include "queries/search.h"
 
 #include "platform/dao/recordset.h"
-#include "shell/general.h"
+#include "shell/common/general.h"
 
 namespace queries {
 

@@ -1,7 +1,7 @@
 #include "queries/search_sql.h"
 
 #include "platform/dao/database.h"
-#include "shell/amounts.h"
+#include "shell/common/amounts.h"
 
 namespace queries {
 

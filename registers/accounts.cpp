@@ -2,7 +2,7 @@
 
 #include "platform/dao/recordset.h"
 #include "registers/register_db.h"
-#include "store/layouts.h"
+#include "store/table_layouts.h"
 
 namespace registers {
 

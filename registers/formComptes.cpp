@@ -11,8 +11,8 @@
 #include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
 #include "registers/accounts.h"
-#include "shell/general.h"
-#include "shell/state.h"
+#include "shell/common/general.h"
+#include "shell/common/state.h"
 
 #include <QGroupBox>
 #include <QLabel>

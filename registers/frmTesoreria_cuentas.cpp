@@ -5,8 +5,8 @@
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "registers/cash_accounts.h"
-#include "shell/amounts.h"
-#include "shell/general.h"
+#include "shell/common/amounts.h"
+#include "shell/common/general.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -5,8 +5,8 @@
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "registers/other_accounts.h"
-#include "shell/amount_box.h"
-#include "shell/general.h"
+#include "shell/common/amount_box.h"
+#include "shell/common/general.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -7,9 +7,9 @@
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
-#include "shell/amounts.h"
-#include "shell/general.h"
-#include "shell/state.h"
+#include "shell/common/amounts.h"
+#include "shell/common/general.h"
+#include "shell/common/state.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -6,8 +6,8 @@
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
-#include "shell/general.h"
-#include "shell/state.h"
+#include "shell/common/general.h"
+#include "shell/common/state.h"
 
 #include <QApplication>
 #include <QGroupBox>

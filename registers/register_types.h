@@ -1,9 +1,9 @@
 // What the register logic gives the windows: the outcome of a save or a
 // delete, with the string-table number of a refusal and the words of a
-// failure. A register's list lines are shell::ListItem (shell/register_lists.h).
+// failure. A register's list lines are shell::ListItem (shell/common/register_lists.h).
 #pragma once
 
-#include "shell/register_lists.h"
+#include "shell/common/register_lists.h"
 
 #include <QString>
 

@@ -10,14 +10,14 @@
 #include "platform/forms/twips.h"
 #include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
-#include "shell/amount_box.h"
-#include "shell/amounts.h"
-#include "shell/error_text.h"
-#include "shell/general.h"
-#include "shell/help.h"
-#include "shell/list_fill.h"
-#include "shell/state.h"
-#include "shell/window_mode.h"
+#include "shell/common/amount_box.h"
+#include "shell/common/amounts.h"
+#include "shell/common/error_text.h"
+#include "shell/common/general.h"
+#include "shell/main_window/help.h"
+#include "shell/common/list_fill.h"
+#include "shell/common/state.h"
+#include "shell/main_window/window_mode.h"
 
 #include <QAction>
 #include <QGroupBox>

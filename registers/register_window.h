@@ -9,7 +9,7 @@
 #include "platform/forms/form.h"
 #include "platform/text/currency.h"
 #include "registers/register_types.h"
-#include "shell/window_mode.h"
+#include "shell/main_window/window_mode.h"
 
 #include <functional>
 #include <optional>

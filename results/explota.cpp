@@ -3,7 +3,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/paths.h"
-#include "store/explota.h"
+#include "store/explota_db.h"
 #include "store/year_databases.h"
 
 #include <QStringList>

@@ -3,10 +3,10 @@
 #include "results/explota.h"
 
 #include "platform/report/crystal.h"
-#include "shell/report_setup.h"
-#include "shell/routine_names.h"
-#include "shell/routine_registry.h"
-#include "shell/state.h"
+#include "shell/settings/report_setup.h"
+#include "shell/common/routine_names.h"
+#include "shell/common/routine_registry.h"
+#include "shell/common/state.h"
 
 namespace results {
 

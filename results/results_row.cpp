@@ -1,7 +1,7 @@
 #include "results/results_row.h"
 
 #include "platform/dao/database.h"
-#include "store/explota.h"
+#include "store/explota_db.h"
 
 #include <QStringList>
 

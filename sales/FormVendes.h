@@ -14,8 +14,8 @@
 #include "sales/billing_panel.h"
 #include "sales/sales_vat_panel.h"
 #include "sales/sales_log.h"
-#include "shell/document_kind.h"
-#include "shell/register_lists.h"
+#include "shell/common/document_kind.h"
+#include "shell/common/register_lists.h"
 
 #include <QStringList>
 

@@ -13,12 +13,12 @@
 #include "platform/forms/tab_strip.h"
 #include "platform/strings/strings.h"
 #include "sales/sales_totals.h"
-#include "shell/amount_box.h"
-#include "shell/amounts.h"
-#include "shell/general.h"
-#include "shell/lookups.h"
-#include "shell/report_setup.h"
-#include "shell/state.h"
+#include "shell/common/amount_box.h"
+#include "shell/common/amounts.h"
+#include "shell/common/general.h"
+#include "shell/common/lookups.h"
+#include "shell/settings/report_setup.h"
+#include "shell/common/state.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

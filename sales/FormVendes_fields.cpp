@@ -15,12 +15,12 @@
 #include "platform/forms/tab_strip.h"
 #include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
-#include "shell/amount_box.h"
-#include "shell/amounts.h"
-#include "shell/general.h"
-#include "shell/entry_date.h"
-#include "shell/month_locks.h"
-#include "shell/state.h"
+#include "shell/common/amount_box.h"
+#include "shell/common/amounts.h"
+#include "shell/common/general.h"
+#include "shell/common/entry_date.h"
+#include "shell/companies/month_locks.h"
+#include "shell/common/state.h"
 
 #include <QAction>
 #include <QApplication>

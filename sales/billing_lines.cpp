@@ -3,7 +3,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/paths.h"
-#include "shell/amounts.h"
+#include "shell/common/amounts.h"
 #include "store/year_databases.h"
 
 namespace sales {

@@ -12,11 +12,11 @@
 #include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
 #include "sales/formvendes_p.h"
-#include "shell/amount_box.h"
-#include "shell/amounts.h"
-#include "shell/general.h"
-#include "shell/menus.h"
-#include "shell/state.h"
+#include "shell/common/amount_box.h"
+#include "shell/common/amounts.h"
+#include "shell/common/general.h"
+#include "shell/main_window/menus.h"
+#include "shell/common/state.h"
 
 #include <QApplication>
 #include <QLineEdit>

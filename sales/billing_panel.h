@@ -8,7 +8,7 @@
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "sales/billing_lines.h"
-#include "shell/document_kind.h"
+#include "shell/common/document_kind.h"
 
 #include <QGroupBox>
 

@@ -3,7 +3,7 @@
 
 #include "platform/forms/fonts.h"
 #include "platform/text/currency.h"
-#include "shell/state.h"
+#include "shell/common/state.h"
 
 #include <QFont>
 #include <QGuiApplication>

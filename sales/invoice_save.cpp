@@ -1,7 +1,7 @@
 #include "sales/invoice_save.h"
 
 #include "platform/dao/database.h"
-#include "shell/billing_documents.h"
+#include "shell/common/billing_documents.h"
 #include "store/year_databases.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
-#include "shell/billing_documents.h"
+#include "shell/common/billing_documents.h"
 #include "store/store_context.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "sales/sales.h"
 
 #include "sales/FormVendes.h"
-#include "shell/routine_names.h"
-#include "shell/routine_registry.h"
-#include "shell/window_registry.h"
+#include "shell/common/routine_names.h"
+#include "shell/common/routine_registry.h"
+#include "shell/main_window/window_registry.h"
 
 namespace sales {
 

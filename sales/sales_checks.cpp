@@ -2,8 +2,8 @@
 
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
-#include "shell/amounts.h"
-#include "shell/general.h"
+#include "shell/common/amounts.h"
+#include "shell/common/general.h"
 
 namespace sales {
 

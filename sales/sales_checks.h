@@ -1,5 +1,5 @@
 // The checks an issued invoice passes before it is saved, in their fixed
-// order: the entry date (shell/entry_date.h), the client, the sales type and
+// order: the entry date (shell/common/entry_date.h), the client, the sales type and
 // the total, then the breakdown against the total. They read the entry's
 // texts and the lines chosen in its lists, and say what to tell and where;
 // the window tells it and asks its questions.
@@ -7,7 +7,7 @@
 
 #include "platform/text/currency.h"
 #include "sales/invoice_save.h"
-#include "shell/register_lists.h"
+#include "shell/common/register_lists.h"
 #include "store/store_context.h"
 
 #include <QString>

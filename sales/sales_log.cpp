@@ -2,7 +2,7 @@
 
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
-#include "shell/general.h"
+#include "shell/common/general.h"
 
 namespace sales {
 

@@ -1,6 +1,6 @@
 #include "sales/sales_totals.h"
 
-#include "shell/amounts.h"
+#include "shell/common/amounts.h"
 
 namespace sales {
 

@@ -2,11 +2,11 @@
 // surcharge of each rate slot, the withholding, the total and the breakdown
 // of a typed total into one slot. Plain functions over the panel's texts, so
 // that every sum adds the amounts as they are displayed; the amounts are
-// read, written and rounded as shell/amounts.h does for every window.
+// read, written and rounded as shell/common/amounts.h does for every window.
 #pragma once
 
 #include "platform/text/currency.h"
-#include "shell/state.h"
+#include "shell/common/state.h"
 
 #include <QString>
 

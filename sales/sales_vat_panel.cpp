@@ -10,10 +10,10 @@
 #include "sales/billing_lines.h"
 #include "sales/invoice_save.h"
 #include "sales/sales_totals.h"
-#include "shell/amount_box.h"
-#include "shell/amounts.h"
-#include "shell/general.h"
-#include "shell/state.h"
+#include "shell/common/amount_box.h"
+#include "shell/common/amounts.h"
+#include "shell/common/general.h"
+#include "shell/common/state.h"
 
 #include <QFrame>
 #include <QLineEdit>

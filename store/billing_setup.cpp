@@ -1,5 +1,5 @@
 // The billing database's table steps.
-#include "store/billing.h"
+#include "store/billing_db.h"
 
 #include "store/table_steps.h"
 

@@ -2,7 +2,7 @@
 // sizes, empty-text rules and defaults the tables use.
 #pragma once
 
-#include "store/layouts.h"
+#include "store/table_layouts.h"
 
 #include <initializer_list>
 

@@ -1,7 +1,7 @@
 // The layout files, each giving its share of the table list.
 #pragma once
 
-#include "store/layouts.h"
+#include "store/table_layouts.h"
 
 namespace store::detail {
 

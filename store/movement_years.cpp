@@ -1,6 +1,6 @@
 // The year of the invoice each treasury movement settles, for movements
 // written before the field existed or brought by an exchange file without it.
-#include "store/treasury.h"
+#include "store/treasury_db.h"
 
 #include "store/table_steps.h"
 

@@ -26,7 +26,7 @@ struct YearContext {
 
 // One thing the data store could not do: the routine, the failure in the
 // words it was raised with, and the failure itself, so that a window can tell
-// it in the interface language (shell/error_text.h).
+// it in the interface language (shell/common/error_text.h).
 struct Failure {
     QString routine;
     QString message;

@@ -2,7 +2,7 @@
 // itself, open or make it, and add a table, field or index that is missing.
 #pragma once
 
-#include "store/layouts.h"
+#include "store/table_layouts.h"
 #include "store/store_context.h"
 
 #include "platform/dao/database.h"

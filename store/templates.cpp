@@ -1,7 +1,7 @@
 #include "store/templates.h"
 
 #include "store/create.h"
-#include "store/layouts.h"
+#include "store/table_layouts.h"
 #include "store/table_steps.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // The treasury set-up, its table steps and seed rows, and the treasury steps
 // of the upgrade run.
-#include "store/treasury.h"
+#include "store/treasury_db.h"
 
 #include "store/table_steps.h"
 #include "store/upgrade.h"

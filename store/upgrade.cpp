@@ -1,8 +1,8 @@
 // The upgrade run of an opened fiscal year and its two grouped steps.
 #include "store/upgrade.h"
 
-#include "store/billing.h"
-#include "store/treasury.h"
+#include "store/billing_db.h"
+#include "store/treasury_db.h"
 
 namespace store {
 

@@ -13,7 +13,7 @@
 // files is opened first; the main file is simply the first file it needs.
 #pragma once
 
-#include "store/layouts.h"
+#include "store/table_layouts.h"
 #include "store/store_context.h"
 
 #include "platform/dao/database.h"

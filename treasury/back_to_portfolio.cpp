@@ -2,7 +2,7 @@
 
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
-#include "shell/state.h"
+#include "shell/common/state.h"
 #include "treasury/undo.h"
 
 namespace treasury {

@@ -3,8 +3,8 @@
 #include "platform/dao/database.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
-#include "shell/general.h"
-#include "shell/lookups.h"
+#include "shell/common/general.h"
+#include "shell/common/lookups.h"
 #include "store/year_databases.h"
 
 namespace treasury {

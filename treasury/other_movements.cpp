@@ -2,7 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
-#include "shell/amounts.h"
+#include "shell/common/amounts.h"
 #include "store/year_databases.h"
 
 #include <QStringList>

@@ -9,7 +9,7 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
-#include "shell/window_mode.h"
+#include "shell/main_window/window_mode.h"
 #include "treasury/window_parts.h"
 
 #include <QAction>

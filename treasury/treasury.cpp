@@ -1,8 +1,8 @@
 #include "treasury/treasury.h"
 
-#include "shell/routine_names.h"
-#include "shell/routine_registry.h"
-#include "shell/window_registry.h"
+#include "shell/common/routine_names.h"
+#include "shell/common/routine_registry.h"
+#include "shell/main_window/window_registry.h"
 #include "treasury/FormCarteraCobrar.h"
 #include "treasury/FormCarteraPagar.h"
 #include "treasury/FormCarteraRecibos.h"

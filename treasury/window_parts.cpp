@@ -7,8 +7,8 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
-#include "shell/error_text.h"
-#include "shell/state.h"
+#include "shell/common/error_text.h"
+#include "shell/common/state.h"
 
 #include <QAction>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/text/paths.h"
-#include "shell/fiscal_year.h"
+#include "shell/companies/fiscal_year.h"
 
 namespace treasury {
 

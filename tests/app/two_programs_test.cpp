@@ -7,7 +7,7 @@
 #include "purchases/disbursements.h"
 #include "purchases/purchase_save.h"
 #include "sales/invoice_save.h"
-#include "shell/fiscal_year_open.h"
+#include "shell/companies/fiscal_year_open.h"
 #include "treasury/other_movements.h"
 
 #include "platform/dao/database.h"

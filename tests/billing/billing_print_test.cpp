@@ -10,10 +10,10 @@
 #include "platform/report/crystal.h"
 #include "platform/report/document.h"
 #include "platform/report/report_error.h"
-#include "shell/module_settings_files.h"
-#include "shell/report_setup.h"
-#include "shell/settings_files.h"
-#include "shell/state.h"
+#include "shell/settings/module_settings_files.h"
+#include "shell/settings/report_setup.h"
+#include "shell/settings/settings_files.h"
+#include "shell/common/state.h"
 
 #include <QFile>
 #include <QPrinter>

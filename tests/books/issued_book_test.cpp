@@ -8,7 +8,7 @@
 #include "platform/report/crystal.h"
 #include "platform/report/document.h"
 #include "platform/strings/strings.h"
-#include "shell/state.h"
+#include "shell/common/state.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 

@@ -5,7 +5,7 @@
 
 #include "books_fixture.h"
 
-#include "shell/lookups.h"
+#include "shell/common/lookups.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 

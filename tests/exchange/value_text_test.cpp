@@ -1,4 +1,4 @@
-#include "exchange/layouts.h"
+#include "exchange/record_layouts.h"
 #include "exchange/value_text.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchase_lists.h"
-#include "shell/FormMDI.h"
+#include "shell/main_window/FormMDI.h"
 
 #include <QAction>
 #include <QFrame>

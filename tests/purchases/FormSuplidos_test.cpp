@@ -9,9 +9,9 @@
 #include "purchases/FormSuplidos.h"
 #include "purchases/disbursements.h"
 #include "purchases/purchases.h"
-#include "shell/month_locks.h"
-#include "shell/routine_registry.h"
-#include "shell/window_registry.h"
+#include "shell/companies/month_locks.h"
+#include "shell/common/routine_registry.h"
+#include "shell/main_window/window_registry.h"
 
 #include <QAction>
 #include <QGroupBox>

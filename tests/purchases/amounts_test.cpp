@@ -3,7 +3,7 @@
 #include "purchases/purchase_amounts.h"
 
 #include "platform/forms/form_testing.h"
-#include "shell/amounts.h"
+#include "shell/common/amounts.h"
 
 #include <gtest/gtest.h>
 

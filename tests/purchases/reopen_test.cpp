@@ -7,8 +7,8 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchases.h"
-#include "shell/routine_names.h"
-#include "shell/routine_registry.h"
+#include "shell/common/routine_names.h"
+#include "shell/common/routine_registry.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchases.h"
-#include "shell/blockmes.h"
+#include "shell/companies/blockmes.h"
 
 #include <QCheckBox>
 

@@ -7,11 +7,11 @@
 #include "platform/dao/recordset.h"
 #include "purchases/FormSuplidos.h"
 #include "purchases/purchases.h"
-#include "shell/amounts.h"
-#include "shell/list_fill.h"
-#include "shell/lookups.h"
-#include "shell/routine_registry.h"
-#include "shell/window_registry.h"
+#include "shell/common/amounts.h"
+#include "shell/common/list_fill.h"
+#include "shell/common/lookups.h"
+#include "shell/common/routine_registry.h"
+#include "shell/main_window/window_registry.h"
 
 #include <QRadioButton>
 

@@ -10,8 +10,8 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
 #include "purchases/FormCompres.h"
-#include "shell/help.h"
-#include "shell/state.h"
+#include "shell/main_window/help.h"
+#include "shell/common/state.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 

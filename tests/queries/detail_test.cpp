@@ -2,8 +2,8 @@
 #include "queries/issued_detail.h"
 
 #include "platform/strings/strings.h"
-#include "shell/lookups.h"
-#include "shell/state.h"
+#include "shell/common/lookups.h"
+#include "shell/common/state.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 

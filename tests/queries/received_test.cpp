@@ -9,7 +9,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/strings/strings.h"
-#include "shell/lookups.h"
+#include "shell/common/lookups.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 

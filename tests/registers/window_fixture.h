@@ -9,9 +9,9 @@
 #include "platform/forms/form.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
-#include "shell/FormMDI.h"
-#include "shell/general.h"
-#include "shell/help.h"
+#include "shell/main_window/FormMDI.h"
+#include "shell/common/general.h"
+#include "shell/main_window/help.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/report/crystal.h"
 #include "platform/report/text_wrap.h"
-#include "store/layouts.h"
+#include "store/table_layouts.h"
 
 #include <QFontMetricsF>
 #include <QHash>

@@ -4,7 +4,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "results/explota.h"
-#include "store/explota.h"
+#include "store/explota_db.h"
 #include "store/year_databases.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"

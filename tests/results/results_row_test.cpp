@@ -1,7 +1,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "results/results_row.h"
-#include "store/explota.h"
+#include "store/explota_db.h"
 
 #include <QTemporaryDir>
 

@@ -2,7 +2,7 @@
 // fact.mdb, the VAT bases, a client's payment terms and the reference lookup.
 #include "platform/dao/database.h"
 #include "sales/billing_lines.h"
-#include "shell/state.h"
+#include "shell/common/state.h"
 #include "tests/support/test_company.h"
 
 #include <gtest/gtest.h>

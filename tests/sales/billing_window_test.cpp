@@ -8,9 +8,9 @@
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/tab_strip.h"
-#include "shell/general.h"
-#include "shell/routine_registry.h"
-#include "shell/window_registry.h"
+#include "shell/common/general.h"
+#include "shell/common/routine_registry.h"
+#include "shell/main_window/window_registry.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>

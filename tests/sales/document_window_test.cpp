@@ -11,9 +11,9 @@
 #include "platform/forms/tab_strip.h"
 #include "platform/report/crystal.h"
 #include "sales/sales.h"
-#include "shell/billing_documents.h"
-#include "shell/routine_names.h"
-#include "shell/routine_registry.h"
+#include "shell/common/billing_documents.h"
+#include "shell/common/routine_names.h"
+#include "shell/common/routine_registry.h"
 #include "store/year_databases.h"
 
 #include <QCheckBox>

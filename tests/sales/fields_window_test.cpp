@@ -4,8 +4,8 @@
 #include "sales_fixture.h"
 
 #include "platform/forms/tab_strip.h"
-#include "shell/blockmes.h"
-#include "shell/routine_registry.h"
+#include "shell/companies/blockmes.h"
+#include "shell/common/routine_registry.h"
 #include "store/year_databases.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "sales/sales_checks.h"
 
 #include "billing/document_save.h"
-#include "shell/billing_documents.h"
+#include "shell/common/billing_documents.h"
 
 #include "platform/dao/database.h"
 #include "store/year_databases.h"

@@ -6,7 +6,7 @@
 #include "platform/forms/twips.h"
 #include "platform/strings/interface_settings.h"
 #include "sales/sales_log.h"
-#include "shell/entry_log.h"
+#include "shell/common/entry_log.h"
 
 using namespace sales;
 using namespace salestest;

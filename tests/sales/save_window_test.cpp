@@ -5,11 +5,11 @@
 
 #include "platform/forms/date_picker.h"
 #include "platform/report/report_error.h"
-#include "shell/blockmes.h"
+#include "shell/companies/blockmes.h"
 #include "platform/forms/flex_grid.h"
-#include "shell/billing_documents.h"
-#include "shell/routine_names.h"
-#include "shell/routine_registry.h"
+#include "shell/common/billing_documents.h"
+#include "shell/common/routine_names.h"
+#include "shell/common/routine_registry.h"
 #include "store/year_databases.h"
 
 #include <QCheckBox>

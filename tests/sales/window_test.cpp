@@ -9,8 +9,8 @@
 #include "platform/forms/tab_strip.h"
 #include "platform/forms/twips.h"
 #include "sales/sales.h"
-#include "shell/menus.h"
-#include "shell/window_registry.h"
+#include "shell/main_window/menus.h"
+#include "shell/main_window/window_registry.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "platform/forms/fonts.h"
 #include "platform/forms/tab_strip.h"
 #include "platform/forms/text_fit_testing.h"
-#include "shell/fiscal_year_create.h"
+#include "shell/companies/fiscal_year_create.h"
 
 #include <QAction>
 #include <QFontInfo>

@@ -3,10 +3,10 @@
 // and the first start before any company is open.
 #include "year_fixture_settings.h"
 
-#include "shell/FormConfiguracio.h"
-#include "shell/module_settings.h"
-#include "shell/settings_files.h"
-#include "store/billing.h"
+#include "shell/settings/FormConfiguracio.h"
+#include "shell/settings/module_settings.h"
+#include "shell/settings/settings_files.h"
+#include "store/billing_db.h"
 
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"

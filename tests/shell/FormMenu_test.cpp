@@ -3,12 +3,12 @@
 // going back to company selection, help.
 #include "company_fixture_years.h"
 
-#include "shell/FormMenu.h"
-#include "shell/blockmes.h"
-#include "shell/fiscal_year_windows.h"
-#include "shell/help.h"
-#include "shell/month_locks.h"
-#include "shell/startup.h"
+#include "shell/main_window/FormMenu.h"
+#include "shell/companies/blockmes.h"
+#include "shell/companies/fiscal_year_windows.h"
+#include "shell/main_window/help.h"
+#include "shell/companies/month_locks.h"
+#include "shell/main_window/startup.h"
 
 #include "platform/forms/controls.h"
 #include "platform/forms/msgbox.h"

@@ -1,9 +1,9 @@
 // The one reader, formatter and quota rule of every amount box, in euros and
 // in a peseta year.
-#include "shell/amounts.h"
+#include "shell/common/amounts.h"
 
-#include "shell/general.h"
-#include "shell/state.h"
+#include "shell/common/general.h"
+#include "shell/common/state.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 // read what the databases hold.
 #pragma once
 
-#include "shell/fiscal_year_create.h"
-#include "shell/settings_files.h"
-#include "shell/state.h"
-#include "shell/window_registry.h"
+#include "shell/companies/fiscal_year_create.h"
+#include "shell/settings/settings_files.h"
+#include "shell/common/state.h"
+#include "shell/main_window/window_registry.h"
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -17,7 +17,7 @@
 #include "platform/forms/status_panels.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
-#include "store/treasury.h"
+#include "store/treasury_db.h"
 #include "tests/support/test_company.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Companies under a data root: keys, the list line, opening a company folder,
 // creating companies whose NIFs share their first eight characters, and
 // deleting a company without ever touching anything outside its folder.
-#include "shell/company.h"
+#include "shell/companies/company.h"
 
 #include "platform/text/item_file.h"
 

@@ -1,6 +1,6 @@
 // The document kinds' words: the columns they are stored under and the type
 // words the print uses, each read back to its kind and nothing else.
-#include "shell/document_kind.h"
+#include "shell/common/document_kind.h"
 
 #include <gtest/gtest.h>
 

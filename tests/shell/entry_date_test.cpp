@@ -1,5 +1,5 @@
 // The entry date the three entry windows check before a save.
-#include "shell/entry_date.h"
+#include "shell/common/entry_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Failures worded for a window: each kind of failure the program meets, raised
 // for real where that is cheap, reads in the interface language.
-#include "shell/error_text.h"
+#include "shell/common/error_text.h"
 
 #include "platform/dao/database.h"
 #include "platform/strings/interface_settings.h"

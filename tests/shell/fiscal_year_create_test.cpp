@@ -2,10 +2,10 @@
 // one carried over from it, a year after a gap, and what keeps a year unlisted.
 #include "company_fixture_years.h"
 
-#include "shell/error_text.h"
-#include "shell/fiscal_year_create.h"
+#include "shell/common/error_text.h"
+#include "shell/companies/fiscal_year_create.h"
 #include "store/create.h"
-#include "store/treasury.h"
+#include "store/treasury_db.h"
 
 #include "platform/strings/interface_settings.h"
 

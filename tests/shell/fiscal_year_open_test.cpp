@@ -2,7 +2,7 @@
 // backups and how they rotate, the upgrade run, and the refusals.
 #include "company_fixture_years.h"
 
-#include "shell/fiscal_year_open.h"
+#include "shell/companies/fiscal_year_open.h"
 
 #include "tests/store/store_fixture.h"
 

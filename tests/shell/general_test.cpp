@@ -1,10 +1,10 @@
-#include "shell/general.h"
+#include "shell/common/general.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
-#include "shell/state.h"
+#include "shell/common/state.h"
 
 #include <QCoreApplication>
 

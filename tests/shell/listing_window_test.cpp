@@ -1,9 +1,9 @@
-#include "shell/listing_window.h"
+#include "shell/common/listing_window.h"
 
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
-#include "shell/general.h"
+#include "shell/common/general.h"
 
 #include <QWidget>
 

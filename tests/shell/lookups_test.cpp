@@ -1,14 +1,14 @@
 // The lookups and duplicate checks on a fiscal year made by the store's own
 // creators, with names that hold apostrophes and accents.
-#include "shell/lookups.h"
+#include "shell/common/lookups.h"
 
 #include "platform/dao/database.h"
 #include "platform/forms/form_testing.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
-#include "shell/state.h"
+#include "shell/common/state.h"
 #include "store/create.h"
-#include "store/treasury.h"
+#include "store/treasury_db.h"
 
 #include <QTemporaryDir>
 

@@ -9,9 +9,9 @@
 #include "platform/forms/twips.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
-#include "shell/fiscal_year_open.h"
-#include "shell/general.h"
-#include "shell/report_setup.h"
+#include "shell/companies/fiscal_year_open.h"
+#include "shell/common/general.h"
+#include "shell/settings/report_setup.h"
 
 #include <QAction>
 #include <QFrame>

@@ -4,9 +4,9 @@
 // nothing at all before a company is open.
 #include "year_fixture_settings.h"
 
-#include "shell/module_settings.h"
-#include "shell/settings_files.h"
-#include "store/billing.h"
+#include "shell/settings/module_settings.h"
+#include "shell/settings/settings_files.h"
+#include "store/billing_db.h"
 
 using namespace shell;
 using settingstest::SettingsYear;

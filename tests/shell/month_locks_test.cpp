@@ -1,9 +1,9 @@
 // The month-lock file and the lock query the entry windows call.
 #include "company_fixture_years.h"
 
-#include "shell/blockmes.h"
-#include "shell/fiscal_year_open.h"
-#include "shell/month_locks.h"
+#include "shell/companies/blockmes.h"
+#include "shell/companies/fiscal_year_open.h"
+#include "shell/companies/month_locks.h"
 
 #include "platform/text/item_file.h"
 

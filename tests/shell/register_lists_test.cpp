@@ -1,8 +1,8 @@
 // The register lists every window offers, and a box filled from them that
 // keeps its choice by key: accented names in the Spanish order, two parties of
 // one name kept apart, a refill that brings the same lines changing nothing.
-#include "shell/list_fill.h"
-#include "shell/register_lists.h"
+#include "shell/common/list_fill.h"
+#include "shell/common/register_lists.h"
 
 #include "platform/dao/database.h"
 #include "platform/forms/controls.h"

@@ -3,9 +3,9 @@
 // messages the commands end with.
 #include "year_fixture_settings.h"
 
-#include "shell/repair.h"
-#include "store/billing.h"
-#include "store/treasury.h"
+#include "shell/companies/repair.h"
+#include "store/billing_db.h"
+#include "store/treasury_db.h"
 
 #include "platform/dao/maintenance.h"
 #include "platform/forms/msgbox.h"

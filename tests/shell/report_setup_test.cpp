@@ -5,7 +5,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/report/crystal.h"
 #include "platform/report/report_error.h"
-#include "shell/report_setup.h"
+#include "shell/settings/report_setup.h"
 
 using namespace mditest;
 

@@ -1,10 +1,10 @@
 // Routines reached by name: the texts they are given, a name not registered
 // yet, and a fresh start.
-#include "shell/routine_registry.h"
+#include "shell/common/routine_registry.h"
 
 #include "platform/forms/status_panels.h"
 #include "platform/strings/interface_settings.h"
-#include "shell/routine_names.h"
+#include "shell/common/routine_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/settings_files.h"
+#include "shell/settings/settings_files.h"
 
 #include "platform/text/item_file.h"
 

@@ -3,9 +3,9 @@
 // counters they reach.
 #include "year_fixture_settings.h"
 
-#include "shell/document_numbers.h"
-#include "shell/module_settings.h"
-#include "store/billing.h"
+#include "shell/common/document_numbers.h"
+#include "shell/settings/module_settings.h"
+#include "store/billing_db.h"
 
 using namespace shell;
 using settingstest::SettingsYear;

@@ -3,9 +3,9 @@
 // or garbled files.
 #include "year_fixture_settings.h"
 
-#include "shell/error_text.h"
-#include "shell/module_settings_program.h"
-#include "shell/settings_files.h"
+#include "shell/common/error_text.h"
+#include "shell/settings/module_settings_program.h"
+#include "shell/settings/settings_files.h"
 
 #include "platform/strings/strings.h"
 

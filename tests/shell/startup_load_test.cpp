@@ -1,18 +1,18 @@
 // The company selection's load: first-run settings, the language, the
 // configuration database and the data folder, with and without each file,
 // and the program's start.
-#include "shell/FormSeleccio.h"
+#include "shell/companies/FormSeleccio.h"
 
 #include "platform/dao/database.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form_testing.h"
 #include "platform/strings/interface_settings.h"
-#include "shell/company.h"
-#include "shell/menus.h"
-#include "shell/settings_files.h"
-#include "shell/startup.h"
-#include "shell/state.h"
-#include "shell/window_registry.h"
+#include "shell/companies/company.h"
+#include "shell/main_window/menus.h"
+#include "shell/settings/settings_files.h"
+#include "shell/main_window/startup.h"
+#include "shell/common/state.h"
+#include "shell/main_window/window_registry.h"
 #include "store/create.h"
 
 #include <QAction>

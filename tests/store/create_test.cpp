@@ -2,8 +2,8 @@
 // made, what is left alone, stray and half-made files, reported failures.
 #include "store_fixture.h"
 
-#include "store/billing.h"
-#include "store/treasury.h"
+#include "store/billing_db.h"
+#include "store/treasury_db.h"
 #include "store/upgrade.h"
 
 #include <QFile>

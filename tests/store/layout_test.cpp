@@ -2,8 +2,8 @@
 // says what the rest of the program relies on.
 #include "store_fixture.h"
 
-#include "store/billing.h"
-#include "store/treasury.h"
+#include "store/billing_db.h"
+#include "store/treasury_db.h"
 #include "store/upgrade.h"
 
 #include <functional>

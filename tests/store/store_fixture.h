@@ -4,7 +4,7 @@
 #pragma once
 
 #include "store/create.h"
-#include "store/layouts.h"
+#include "store/table_layouts.h"
 #include "store/store_context.h"
 #include "tests/support/test_company.h"
 

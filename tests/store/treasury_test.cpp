@@ -2,7 +2,7 @@
 // language, a second run, and where it stops.
 #include "store_fixture.h"
 
-#include "store/treasury.h"
+#include "store/treasury_db.h"
 #include "store/upgrade.h"
 
 using namespace store;

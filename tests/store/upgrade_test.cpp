@@ -3,8 +3,8 @@
 // were cut short half-way.
 #include "store_fixture.h"
 
-#include "store/billing.h"
-#include "store/treasury.h"
+#include "store/billing_db.h"
+#include "store/treasury_db.h"
 #include "store/upgrade.h"
 
 using namespace store;

@@ -3,7 +3,7 @@
 // and one transaction over files of both folders.
 #include "store_fixture.h"
 
-#include "store/treasury.h"
+#include "store/treasury_db.h"
 #include "store/upgrade.h"
 #include "store/year_databases.h"
 

@@ -10,7 +10,7 @@
 // choose (several times in one test if they need several companies).
 #pragma once
 
-#include "shell/fiscal_year_create.h"
+#include "shell/companies/fiscal_year_create.h"
 #include "store/store_context.h"
 
 #include <QString>

@@ -3,10 +3,10 @@
 // 2009, 2009's partly collected. Whatever is undone or collected again acts
 // on its own invoice, row and movements; the other invoice's stay exactly as
 // they were, of the same party or of another.
-#include "shell/fiscal_year_create.h"
-#include "shell/fiscal_year_open.h"
-#include "shell/state.h"
-#include "store/treasury.h"
+#include "shell/companies/fiscal_year_create.h"
+#include "shell/companies/fiscal_year_open.h"
+#include "shell/common/state.h"
+#include "store/treasury_db.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "treasury/undo.h"

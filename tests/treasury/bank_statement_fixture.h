@@ -4,8 +4,8 @@
 #pragma once
 
 #include "other_movements_fixture.h"
-#include "shell/state.h"
-#include "store/treasury.h"
+#include "shell/common/state.h"
+#include "store/treasury_db.h"
 #include "treasury/bank_statement.h"
 
 namespace treasurytest {

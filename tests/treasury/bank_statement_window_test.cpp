@@ -1,5 +1,5 @@
 #include "bank_statement_fixture.h"
-#include "shell/routine_names.h"
+#include "shell/common/routine_names.h"
 #include "window_fixture.h"
 
 #include "platform/forms/busy.h"
@@ -11,8 +11,8 @@
 #include "platform/forms/status_panels.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
-#include "shell/report_setup.h"
-#include "shell/routine_registry.h"
+#include "shell/settings/report_setup.h"
+#include "shell/common/routine_registry.h"
 #include "treasury/FormConsEXTRACTO.h"
 #include "treasury/FrmTesoreriaOtros.h"
 

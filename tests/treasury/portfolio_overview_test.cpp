@@ -6,7 +6,7 @@
 #include "platform/report/document.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
-#include "shell/state.h"
+#include "shell/common/state.h"
 #include "treasury/portfolio_overview.h"
 #include "treasury/staging.h"
 #include "treasury_fixture.h"

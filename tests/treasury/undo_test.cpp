@@ -5,7 +5,7 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
-#include "shell/state.h"
+#include "shell/common/state.h"
 #include "treasury/back_to_portfolio.h"
 #include "treasury/undo.h"
 

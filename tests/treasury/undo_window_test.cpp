@@ -1,7 +1,7 @@
 // The statement window's deletion and return: the questions and their order,
 // the rows that ask nothing, and the search after a change.
 #include "bank_statement_fixture.h"
-#include "shell/routine_names.h"
+#include "shell/common/routine_names.h"
 #include "window_fixture.h"
 
 #include "platform/forms/busy.h"
@@ -11,8 +11,8 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
-#include "shell/routine_registry.h"
-#include "shell/state.h"
+#include "shell/common/routine_registry.h"
+#include "shell/common/state.h"
 #include "treasury/FormConsEXTRACTO.h"
 #include "treasury/treasury.h"
 

@@ -10,7 +10,7 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/tab_strip.h"
 #include "platform/forms/text_fit_testing.h"
-#include "shell/list_fill.h"
+#include "shell/common/list_fill.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 #include "treasury/FormCarteraCobrar.h"

@@ -1,0 +1,28 @@
+#include "shell/common/amount_box.h"
+
+#include "platform/forms/form.h"
+#include "platform/forms/keys.h"
+#include "shell/common/general.h"
+
+#include <QLineEdit>
+
+namespace shell {
+
+void wireAmountBox(forms::Form &form, QLineEdit *box, std::function<void()> onEnter)
+{
+    forms::ControlEvents &e = form.events(box);
+    e.keyPress = [onEnter = std::move(onEnter)](int &KeyAscii) {
+        if (onEnter && KeyAscii == forms::vbKeyReturn) {
+            KeyAscii = 0;
+            onEnter();
+            return;
+        }
+        Separador_Decimal(KeyAscii);
+    };
+    e.keyUp = [box](int &, int) {
+        if (!Es_Import(box->text()))
+            box->clear();
+    };
+}
+
+} // namespace shell

@@ -1,0 +1,86 @@
+#include "shell/common/amounts.h"
+
+#include <QRegularExpression>
+
+namespace shell {
+
+using text::Currency;
+
+namespace {
+
+constexpr std::int64_t kPercent = 100 * Currency::Scale; // a rate's raw value for 100 %
+
+// The raw value of one shown unit: a cent, or a whole peseta.
+std::int64_t shownUnit(bool whole) { return whole ? Currency::Scale : 100; }
+
+// num / den rounded once to the shown unit, half away from zero.
+Currency roundedShown(text::WideInt num, text::WideInt den, bool whole)
+{
+    const std::int64_t unit = shownUnit(whole);
+    return Currency::fromRaw(
+        text::roundedDivide(num, den * unit, text::Rounding::HalfAwayFromZero) * unit);
+}
+
+} // namespace
+
+bool wholeUnits() { return app().year.Moneda == QLatin1String("Ptes."); }
+
+std::optional<Currency> readAmount(const QString &shown, bool whole)
+{
+    QString t = shown.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-"))
+        return std::nullopt;
+    // "#,##0" writes 1234 as "1.234", which must not read back as 1,234.
+    static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})+$"));
+    if (whole && grouped.match(t).hasMatch())
+        t.remove(QLatin1Char('.'));
+    return Currency::tryParse(t);
+}
+
+std::optional<Currency> readAmount(const QString &shown) { return readAmount(shown, wholeUnits()); }
+
+Currency amountOrZero(const QString &shown, bool whole) { return readAmount(shown, whole).value_or(Currency()); }
+
+Currency amountOrZero(const QString &shown) { return amountOrZero(shown, wholeUnits()); }
+
+QString formatAmount(Currency value, bool whole) { return whole ? value.formatWhole() : value.formatAmount(); }
+
+QString formatAmountText(const QString &shown, bool whole)
+{
+    const std::optional<Currency> n = readAmount(shown, whole);
+    return n ? formatAmount(*n, whole) : shown;
+}
+
+QString formatAmountText(const QString &shown) { return formatAmountText(shown, wholeUnits()); }
+
+QString formatRate(Rate rate)
+{
+    int decimals = 2;
+    while (decimals < 4 && rate.round(decimals, text::Rounding::HalfEven) != rate)
+        ++decimals;
+    return rate.format(decimals);
+}
+
+Currency shownQuota(Currency base, Rate rate, bool whole)
+{
+    return roundedShown(static_cast<text::WideInt>(base.raw()) * rate.raw(), kPercent, whole);
+}
+
+Currency exactQuota(Currency base, Rate rate) { return base.mulDiv(rate.raw(), kPercent); }
+
+Breakdown breakDown(Currency grossTotal, Rate iva, Rate re, bool whole)
+{
+    const text::WideInt T = grossTotal.raw();
+    const text::WideInt den = static_cast<text::WideInt>(kPercent) + iva.raw() + re.raw();
+    if (den <= 0)
+        return {grossTotal, Currency(), Currency()};
+    Breakdown b;
+    b.base = roundedShown(T * kPercent, den, whole);
+    b.iva = roundedShown(T * iva.raw(), den, whole);
+    b.re = roundedShown(T * re.raw(), den, whole);
+    const Currency left = grossTotal - b.base - b.iva - b.re;
+    (iva.isZero() ? b.base : b.iva) += left;
+    return b;
+}
+
+} // namespace shell

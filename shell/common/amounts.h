@@ -1,0 +1,58 @@
+// Amounts as every window shows and reads them, in the year's currency:
+// euros "#,##0.00", pesetas whole "#,##0" (so a shown "1.234" is 1234, never
+// 1,234). One reader, one formatter and one rule for a quota shown from a
+// base and a rate; no window parses or rounds an amount on its own.
+#pragma once
+
+#include "shell/common/state.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace shell {
+
+// Whether the open year keeps whole pesetas.
+bool wholeUnits();
+
+// The number an amount box holds: thousands dots and a decimal comma as the
+// boxes show them, or a number typed with either decimal mark. In whole units
+// dots that group by threes are thousands ("1.234" is 1234). The empty text,
+// a lone "-" and what is no amount give nothing.
+std::optional<text::Currency> readAmount(const QString &shown, bool wholeUnits);
+std::optional<text::Currency> readAmount(const QString &shown); // the open year's
+// The same, with nothing read as 0.
+text::Currency amountOrZero(const QString &shown, bool wholeUnits);
+text::Currency amountOrZero(const QString &shown);
+
+// "#,##0.00", or "#,##0" in whole units (Format_Import for a given currency).
+QString formatAmount(text::Currency value, bool wholeUnits);
+// A box's text re-written as an amount; "", "-" and what is no amount come
+// back as they are.
+QString formatAmountText(const QString &shown, bool wholeUnits);
+QString formatAmountText(const QString &shown); // the open year's
+
+// A rate as its box shows it, in either currency: two decimals, more when the
+// stored rate has them ("15,00", "12,75", "12,125"), so a reopened entry saves
+// again the rate it had.
+QString formatRate(Rate rate);
+
+// base × rate / 100, rounded once from the exact product to the decimals
+// shown (two, or none in whole units), half away from zero: 2,11 at 4,5 %
+// is 0,09, where rounding first to four decimals would give 0,10.
+text::Currency shownQuota(text::Currency base, Rate rate, bool wholeUnits);
+// The same with the amount kept to four decimals, for a figure not shown.
+text::Currency exactQuota(text::Currency base, Rate rate);
+
+// A total broken down into one rate slot: the total (with the withholding
+// added back) split into base, VAT and surcharge. Each part is rounded once,
+// from the exact quotient, to the decimals shown; the cent that rounding can
+// leave over goes to the VAT (to the base when there is none), so the three
+// as shown always add up to the total and the save accepts them: 121,72 at
+// 21 % is 100,60 + 21,12.
+struct Breakdown {
+    text::Currency base, iva, re;
+};
+Breakdown breakDown(text::Currency grossTotal, Rate iva, Rate re, bool wholeUnits);
+
+} // namespace shell

@@ -1,0 +1,116 @@
+#include "shell/common/listing_window.h"
+
+#include "platform/forms/busy.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/events.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/form.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/status_panels.h"
+#include "platform/forms/trap.h"
+#include "shell/common/error_text.h"
+#include "shell/common/general.h"
+#include "shell/main_window/help.h"
+
+#include <exception>
+
+namespace shell {
+
+void wireListingKeys(forms::Form *form, const QString &helpTopic, std::function<void()> close,
+    std::function<void(int &KeyCode)> otherKeyUp)
+{
+    form->setKeyPreview(true);
+    forms::ControlEvents &window = form->events(form);
+    window.keyDown = [close = std::move(close)](int &KeyCode, int) {
+        if (KeyCode == forms::vbKeyEscape) {
+            KeyCode = 0;
+            close();
+        }
+    };
+    window.keyUp = [helpTopic, otherKeyUp = std::move(otherKeyUp)](int &KeyCode, int) {
+        if (KeyCode == forms::vbKeyF1)
+            Obre_Ajuda(helpTopic, vbMaximizedFocus);
+        else if (otherKeyUp)
+            otherKeyUp(KeyCode);
+    };
+    window.mouseMove = [](int, int, int, int) {
+        forms::statusPanels().setText(forms::StatusPanels::Hint, QString());
+    };
+}
+
+void closeListing(forms::Form *form)
+{
+    forms::guarded(nullptr, [form] {
+        Missatge_Barra(QStringLiteral("Descargando ..."));
+        forms::setBusyPointer(true);
+        form->hideForm();
+        forms::doEvents();
+        Missatge_Barra(QString());
+        forms::setBusyPointer(false);
+    });
+}
+
+void wireListingGrid(forms::Form *form, forms::FlexGrid *grid, std::function<void()> open,
+    std::function<void()> remove)
+{
+    forms::ControlEvents &events = form->events(grid);
+    events.dblClick = open;
+    events.keyPress = [open](int &KeyAscii) {
+        if (KeyAscii == forms::vbKeyReturn) {
+            KeyAscii = 0;
+            open();
+        }
+    };
+    events.keyDown = [remove = std::move(remove)](int &KeyCode, int) {
+        if (KeyCode == forms::vbKeyDelete) {
+            KeyCode = 0;
+            remove();
+        }
+    };
+}
+
+void limitToYear(std::initializer_list<forms::DatePicker *> pickers, int year)
+{
+    for (forms::DatePicker *p : pickers) {
+        p->setMaxDate(text::Date(year, 12, 31));
+        p->setMinDate(text::Date(year, 1, 1));
+    }
+}
+
+void setHeading(forms::FlexGrid *grid, int col, const QString &title)
+{
+    grid->cell(0, col)
+        .setText(title)
+        .setBold(true)
+        .setAlignment(forms::CellAlign::CenterCenter)
+        .setForeColor(0xFFFFFF)
+        .setBackColor(0x0000C0);
+}
+
+QString currentListedText(const forms::FlexGrid *grid, int col)
+{
+    if (grid->isHidden())
+        return QString();
+    const int row = grid->currentRow();
+    if (row < grid->fixedRows() || row >= grid->rowCount())
+        return QString();
+    return grid->textMatrix(row, col).trimmed();
+}
+
+bool searchReportingFailure(QString &lastError, const std::function<void()> &search)
+{
+    try {
+        search();
+    } catch (const std::exception &e) {
+        lastError = errorText(e);
+        Missatge_Barra(lastError);
+        return false;
+    }
+    if (!lastError.isEmpty()) {
+        lastError.clear();
+        Missatge_Barra(QString());
+    }
+    return true;
+}
+
+} // namespace shell

@@ -1,0 +1,132 @@
+#include "shell/common/register_lists.h"
+
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/text/paths.h"
+
+#include <exception>
+
+namespace shell {
+
+namespace {
+
+// Capitals as the lists show names; most names are plain ASCII, which needs
+// none of the full Unicode rules.
+QString upperName(const QString &name)
+{
+    QString out(name.size(), Qt::Uninitialized);
+    QChar *d = out.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c >= 0x80)
+            return name.toUpper();
+        d[i] = QChar(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c);
+    }
+    return out;
+}
+
+// Rows of (key, name) in the collation's order, ties by key. A failure part-way
+// keeps what was read when into is given, and throws otherwise.
+void readLines(const std::filesystem::path &file, const QString &sql, NameCase nameCase, std::vector<ListItem> &into)
+{
+    dao::Database database = dao::Database::open(text::resolvePath(file));
+    for (dao::Recordset rs = database.openRecordset(sql); !rs.eof(); rs.moveNext()) {
+        const dao::Value key = rs.field(0);
+        const dao::Value name = rs.field(1);
+        const QString text = name.isNull() ? QString() : name.toString();
+        // A fresh string of the name's length: the texts read come with room to spare.
+        into.push_back({key.isNull() ? 0 : static_cast<qint32>(key.toLong()),
+            nameCase == NameCase::Upper ? upperName(text) : QString(text.constData(), text.size())});
+    }
+}
+
+std::vector<ListItem> lines(const std::filesystem::path &file, const QString &sql, NameCase nameCase)
+{
+    std::vector<ListItem> out;
+    readLines(file, sql, nameCase, out);
+    return out;
+}
+
+ListRead tolerant(const std::filesystem::path &file, const QString &sql, NameCase nameCase)
+{
+    ListRead out;
+    try {
+        readLines(file, sql, nameCase, out.items);
+    } catch (const std::exception &e) {
+        out.failed = true;
+        out.failure = QString::fromUtf8(e.what());
+    }
+    return out;
+}
+
+std::filesystem::path gest(const store::YearContext &ctx) { return ctx.yearDir / "gest.mdb"; }
+std::filesystem::path tesorer(const store::YearContext &ctx) { return ctx.yearDir / "tesorer.mdb"; }
+std::filesystem::path comptes(const store::YearContext &ctx) { return ctx.yearDir / "Comptes.mdb"; }
+
+QString clientsSql() { return QStringLiteral("SELECT client, nom FROM clients ORDER BY nom ASC, client ASC"); }
+QString suppliersSql()
+{
+    return QStringLiteral("SELECT proveidor, nom FROM proveidors ORDER BY nom ASC, proveidor ASC");
+}
+QString banksSql() { return QStringLiteral("SELECT Id, entidad FROM entidades ORDER BY entidad ASC, Id ASC"); }
+QString accountsSql(const QString &table)
+{
+    return QStringLiteral("SELECT Compte, NomCompte FROM %1 ORDER BY NomCompte ASC, Compte ASC")
+        .arg(dao::sqlName(table));
+}
+
+} // namespace
+
+std::vector<ListItem> clientItems(const store::YearContext &ctx, NameCase nameCase)
+{
+    return lines(gest(ctx), clientsSql(), nameCase);
+}
+
+std::vector<ListItem> supplierItems(const store::YearContext &ctx, NameCase nameCase)
+{
+    return lines(gest(ctx), suppliersSql(), nameCase);
+}
+
+std::vector<ListItem> bankItems(const store::YearContext &ctx, NameCase nameCase)
+{
+    return lines(tesorer(ctx), banksSql(), nameCase);
+}
+
+std::vector<ListItem> accountItems(const store::YearContext &ctx, const QString &table, NameCase nameCase)
+{
+    if (table.isEmpty())
+        return {};
+    return lines(comptes(ctx), accountsSql(table), nameCase);
+}
+
+ListRead readClients(const store::YearContext &ctx, NameCase nameCase)
+{
+    return tolerant(gest(ctx), clientsSql(), nameCase);
+}
+
+ListRead readSuppliers(const store::YearContext &ctx, NameCase nameCase)
+{
+    return tolerant(gest(ctx), suppliersSql(), nameCase);
+}
+
+ListRead readBanks(const store::YearContext &ctx, NameCase nameCase)
+{
+    return tolerant(tesorer(ctx), banksSql(), nameCase);
+}
+
+ListRead readAccounts(const store::YearContext &ctx, const QString &table, NameCase nameCase)
+{
+    if (table.isEmpty())
+        return {};
+    return tolerant(comptes(ctx), accountsSql(table), nameCase);
+}
+
+QString textOfKey(const std::vector<ListItem> &items, qint32 key)
+{
+    for (const ListItem &i : items)
+        if (i.key == key)
+            return i.text;
+    return QString();
+}
+
+} // namespace shell

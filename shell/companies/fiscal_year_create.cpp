@@ -1,0 +1,324 @@
+#include "shell/companies/fiscal_year_create.h"
+
+#include "shell/companies/fiscal_year.h"
+#include "shell/common/state.h"
+
+#include "platform/dao/database.h"
+#include "platform/dao/maintenance.h"
+#include "platform/dao/recordset.h"
+#include "platform/strings/strings.h"
+#include "platform/text/item_file.h"
+#include "platform/text/paths.h"
+#include "store/create.h"
+#include "store/table_layouts.h"
+#include "store/upgrade.h"
+
+#include <algorithm>
+#include <map>
+#include <system_error>
+
+namespace fs = std::filesystem;
+using store::Failure;
+using store::Failures;
+using text::Currency;
+
+namespace shell {
+
+namespace {
+
+fs::path fileIn(const fs::path &dir, const char *name)
+{
+    return text::resolvePath(dir / name);
+}
+
+bool fileExists(const fs::path &file)
+{
+    std::error_code ec;
+    return fs::is_regular_file(text::resolvePath(file), ec);
+}
+
+// Called inside a catch block: the failure keeps the exception, for the window to word.
+Failure failure(const QString &routine, const std::exception &e)
+{
+    return {routine, QString::fromUtf8(e.what()), std::current_exception()};
+}
+
+Failure failure(const char *routine, const std::exception &e)
+{
+    return failure(QString::fromLatin1(routine), e);
+}
+
+// Runs one step; its failure is noted and the next step runs all the same.
+template <class Step> void step(Failures &failures, const char *routine, Step &&run)
+{
+    try {
+        run();
+    } catch (const std::exception &e) {
+        failures.push_back(failure(routine, e));
+    }
+}
+
+// The year's file becomes a compacted copy of the previous year's. The copy
+// is made beside it first, so the year keeps its own file when the copy fails.
+void replaceByCopy(const fs::path &source, const fs::path &target)
+{
+    fs::path fresh = target;
+    fresh += ".nuevo";
+    std::error_code ec;
+    fs::remove(fresh, ec);
+    dao::compactDatabase(source, fresh);
+    fs::rename(fresh, target);
+}
+
+// The previous year's movements belong to it: the new year starts its
+// treasury with the same accounts, no movements and zero balances. A working
+// table the previous year never made has nothing to empty.
+void clearTreasury(const fs::path &tesorer, Failures &failures)
+{
+    dao::Database db = dao::Database::open(tesorer);
+    for (const char *table : {"mayor", "movimientos", "movimientos_extracto", "otros_movimientos"})
+        step(failures, "Alta_Exercici", [&] {
+            const QString name = QString::fromLatin1(table);
+            if (db.tableExists(name))
+                db.execute(QStringLiteral("DELETE FROM ") + dao::sqlName(name));
+        });
+    step(failures, "Alta_Exercici", [&] { db.execute(QStringLiteral("UPDATE entidades SET Saldo=0")); });
+}
+
+void zeroAccountBalances(const fs::path &yearDir, Failures &failures)
+{
+    dao::Database db = dao::Database::open(fileIn(yearDir, "Comptes.mdb"));
+    for (const store::AccountGroup &group : store::accountGroups())
+        step(failures, "Alta_Exercici",
+            [&] { db.execute(QStringLiteral("UPDATE %1 SET Saldo=0").arg(dao::sqlName(group.table))); });
+}
+
+// The previous year's registers, accounts and treasury become the new
+// year's. Returns false when the previous year is not listed.
+bool carryOver(
+    const fs::path &companyDir, const fs::path &yearDir, int year, const QStringList &entries, Failures &failures)
+{
+    const QString previous = QString::number(year - 1);
+    bool listed = false;
+    for (const QString &entry : entries) {
+        bool ok = false;
+        if (yearOfEntry(entry).toInt(&ok) == year - 1 && ok) {
+            listed = true;
+            break;
+        }
+    }
+    if (!listed)
+        return false;
+    const fs::path previousDir = text::resolvePath(companyDir / previous.toStdString());
+
+    if (fileExists(previousDir / "gest.mdb"))
+        step(failures, "Alta_Exercici",
+            [&] { replaceByCopy(fileIn(previousDir, "gest.mdb"), fileIn(yearDir, "gest.mdb")); });
+    if (fileExists(companyDir / "cartera.mdb")) {
+        store::append(failures, Recalcula_Saldos_Clients(companyDir, yearDir));
+        store::append(failures, Recalcula_Saldos_Proveidors(companyDir, yearDir));
+    }
+    if (fileExists(previousDir / "Comptes.mdb"))
+        step(failures, "Alta_Exercici",
+            [&] { replaceByCopy(fileIn(previousDir, "Comptes.mdb"), fileIn(yearDir, "Comptes.mdb")); });
+    if (fileExists(previousDir / "tesorer.mdb"))
+        step(failures, "Alta_Exercici", [&] {
+            const fs::path target = fileIn(yearDir, "tesorer.mdb");
+            replaceByCopy(fileIn(previousDir, "tesorer.mdb"), target);
+            clearTreasury(target, failures);
+        });
+    return true;
+}
+
+// One balance routine for both registers: sign +1 for clients, -1 for suppliers.
+struct Register {
+    const char *routine;
+    const char *table;
+    const char *key;
+    const char *portfolioKey;
+    int sign;
+};
+
+Failures recomputeBalances(const fs::path &companyDir, const fs::path &yearDir, const Register &r)
+{
+    Failures failures;
+    const QString routine = QString::fromLatin1(r.routine);
+    try {
+        // The balance field comes with the treasury; a register carried over
+        // from a year that never had it gets it now, so its balance is kept.
+        const store::YearContext ctx = store::YearContext::forYear(yearDir);
+        store::append(
+            failures, r.sign > 0 ? store::Actualiza_Clients_Saldo(ctx) : store::Actualiza_Proveidors_Saldo(ctx));
+
+        // What the portfolio holds of each client or supplier, whatever its year.
+        std::map<qint64, std::pair<Currency, Currency>> held;
+        {
+            dao::Database portfolio = dao::Database::open(fileIn(companyDir, "cartera.mdb"));
+            const QString key = QString::fromLatin1(r.portfolioKey);
+            dao::Recordset rs = portfolio.openRecordset(
+                QStringLiteral("SELECT %1, sum(Total) AS Tot, sum(Pendiente) AS Ent FROM cartera GROUP BY %1")
+                    .arg(key));
+            for (; !rs.eof(); rs.moveNext())
+                held[rs.field(key).toLong()]
+                    = {rs.field(QStringLiteral("Tot")).toCurrency(), rs.field(QStringLiteral("Ent")).toCurrency()};
+        }
+
+        dao::Database registers = dao::Database::open(fileIn(yearDir, "gest.mdb"));
+        const QString table = QString::fromLatin1(r.table), key = QString::fromLatin1(r.key);
+        dao::Recordset rows
+            = registers.openRecordset(QStringLiteral("SELECT %1, Saldo FROM %2 ORDER BY %1").arg(key, table));
+        dao::Transaction tx(registers);
+        dao::Statement update = registers.prepare(QStringLiteral("UPDATE %1 SET Saldo=? WHERE %2=?").arg(table, key));
+        for (; !rows.eof(); rows.moveNext()) {
+            const qint64 number = rows.field(key).toLong();
+            const auto it = held.find(number);
+            if (it == held.end())
+                continue; // nothing in the portfolio: the balance stays
+            try {
+                const dao::Value &saldo = rows.field(QStringLiteral("Saldo"));
+                const Currency balance = saldo.isNull() ? Currency() : saldo.toCurrency();
+                const Currency moved = it->second.first - it->second.second;
+                update.bind({balance + (r.sign > 0 ? moved : -moved), number}).execute();
+            } catch (const std::exception &e) {
+                failures.push_back(failure(QStringLiteral("%1 (%2 %3)").arg(routine, key).arg(number), e));
+            }
+        }
+        tx.commit();
+    } catch (const std::exception &e) {
+        failures.push_back(failure(routine, e));
+    }
+    return failures;
+}
+
+} // namespace
+
+YearSettings NewYear::settings() const
+{
+    YearSettings s;
+    s.year = year;
+    s.currency = currency;
+    s.kind = shop ? 0 : 1;
+    s.ivaVendes = ivaVendes;
+    s.recarrec = recarrec;
+    s.tipusDocs = shop ? QStringLiteral("TICKETS") : QStringLiteral("FACTURES");
+    s.ivaCompres = ivaCompres;
+    return s;
+}
+
+std::optional<int> firstRefusedRate(const NewYear &y)
+{
+    return firstRefusedRate(TypedRates {y.ivaVendes[0], y.ivaVendes[1], y.ivaVendes[2], y.recarrec[0], y.recarrec[1],
+        y.recarrec[2], y.ivaCompres[0], y.ivaCompres[1], y.ivaCompres[2], y.ivaCompres[3]});
+}
+
+int listedEntry(const QStringList &entries, const QString &year)
+{
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (yearOfEntry(entries[i]) == year)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TemplateFiles programTemplates()
+{
+    const ProgramFolders &f = app().folders;
+    return {f.programFile(QStringLiteral("Comptes.mdb")), f.programFile(QStringLiteral("tesorer.mdb"))};
+}
+
+CreatedYear createFiscalYear(
+    const fs::path &companyDir, const NewYear &year, const QStringList &entries, const TemplateFiles &templates)
+{
+    CreatedYear out;
+    const std::optional<fs::path> folder = yearFolder(companyDir, year.year);
+    if (!folder) {
+        out.creation.push_back({QStringLiteral("Alta_Exercici"), strings::str(7650).arg(year.year)});
+        return out;
+    }
+    if (firstRefusedRate(year)) {
+        // The year opening would read it as 0%.
+        out.creation.push_back({QStringLiteral("Alta_Exercici"), QStringLiteral("tipo de IVA no válido")});
+        return out;
+    }
+    const fs::path &yearDir = *folder;
+    step(out.creation, "Alta_Exercici", [&] { fs::create_directories(yearDir); });
+
+    // The year's databases. A year that lacks one of them is not listed: it
+    // could not be worked in, and creating it again makes what is missing.
+    using Creator = store::Failures (*)(const fs::path &);
+    for (Creator creator : {store::Crea_Clients, store::Crea_Proveidors, store::Crea_Compres, store::Crea_Serveis,
+             store::Crea_Tributs, store::Crea_Personal, store::Crea_Amortitzacions, store::Crea_Inversions,
+             store::Crea_Ingresos, store::Crea_FrasIN, store::Crea_FrasOUT})
+        store::append(out.creation, creator(yearDir));
+    if (!out.creation.empty())
+        return out;
+
+    store::append(out.completion, Copia_Plantilles_Exercici(yearDir, templates));
+
+    // Balances start at zero when the year is the company's first or follows a
+    // listed year; a year after a gap keeps what its templates gave it.
+    const bool first = entries.isEmpty();
+    out.carriedOver = !first && carryOver(companyDir, yearDir, year.year.toInt(), entries, out.completion);
+    if (first || out.carriedOver)
+        step(out.completion, "Alta_Exercici", [&] { zeroAccountBalances(yearDir, out.completion); });
+
+    try {
+        writeYearSettings(companyDir, year.settings());
+        appendYear(companyDir, {year.year, year.currency});
+        out.listed = true;
+    } catch (const std::exception &e) {
+        out.creation.push_back(failure("Alta_Exercici", e));
+    }
+    return out;
+}
+
+Failures Copia_Plantilles_Exercici(const fs::path &yearDir, const TemplateFiles &templates)
+{
+    Failures failures;
+    const auto copyRows = [&](dao::Database &to, dao::Database &from, const QString &table, const char *columns) {
+        step(failures, "Copia_Plantilles_Exercici", [&] {
+            const QStringList names = QString::fromLatin1(columns).split(QLatin1Char(','));
+            dao::Recordset rows = from.openRecordset(QStringLiteral("SELECT * FROM ") + dao::sqlName(table));
+            dao::Transaction tx(to);
+            dao::Statement insert = to.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                   .arg(dao::sqlName(table), names.join(QLatin1Char(',')),
+                                                       QStringLiteral("?,").repeated(names.size()).chopped(1)));
+            for (; !rows.eof(); rows.moveNext()) {
+                dao::Params values;
+                for (const QString &name : names)
+                    values.push_back(rows.field(name));
+                insert.bind(values).execute();
+            }
+            tx.commit();
+        });
+    };
+
+    step(failures, "Copia_Plantilles_Exercici", [&] {
+        dao::Database year = dao::Database::open(fileIn(yearDir, "Comptes.mdb"));
+        dao::Database chart = dao::Database::open(templates.comptes);
+        for (const store::AccountGroup &group : store::accountGroups())
+            copyRows(year, chart, group.table, "Grup,NomGrup,NomCompte,Tipus");
+    });
+    // Bank accounts go only into a treasury the year already has: the
+    // treasury set-up makes it, with its cash account, when the year is first
+    // worked in with the treasury on.
+    if (fileExists(yearDir / "tesorer.mdb"))
+        step(failures, "Copia_Plantilles_Exercici", [&] {
+            dao::Database year = dao::Database::open(fileIn(yearDir, "tesorer.mdb"));
+            dao::Database treasury = dao::Database::open(templates.tesorer);
+            copyRows(year, treasury, QStringLiteral("entidades"), "Grup,entidad,ccc");
+        });
+    return failures;
+}
+
+Failures Recalcula_Saldos_Clients(const fs::path &companyDir, const fs::path &yearDir)
+{
+    return recomputeBalances(companyDir, yearDir, {"Recalcula_Saldos_Clients", "Clients", "client", "cliente", 1});
+}
+
+Failures Recalcula_Saldos_Proveidors(const fs::path &companyDir, const fs::path &yearDir)
+{
+    return recomputeBalances(
+        companyDir, yearDir, {"Recalcula_Saldos_Proveidors", "Proveidors", "proveidor", "proveedor", -1});
+}
+
+} // namespace shell

@@ -1,0 +1,81 @@
+// Creating a fiscal year of the open company: its folder and databases, the
+// account and bank templates, the carry-over of the previous year (registers,
+// accounts and treasury, with balances recomputed from the portfolio), its
+// settings file with the VAT and surcharge rates, and its entry in the list.
+#pragma once
+
+#include "shell/companies/rate_box.h"
+#include "shell/settings/settings_files.h"
+#include "store/store_context.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <filesystem>
+
+namespace shell {
+
+// What the new-year panel gives: the year, the rates as typed, the business
+// type and the currency. The initial values are the panel's defaults: the
+// rates in force (general, reduced, super-reduced, with their surcharges).
+struct NewYear {
+    QString year;
+    QString currency = QStringLiteral("Euros");
+    bool shop = false; // a shop under the surcharge that records tickets
+    std::array<QString, 3> ivaVendes {QStringLiteral("21"), QStringLiteral("10"), QStringLiteral("4")};
+    std::array<QString, 3> recarrec {QStringLiteral("5,2"), QStringLiteral("1,4"), QStringLiteral("0,5")};
+    std::array<QString, 4> ivaCompres {
+        QStringLiteral("21"), QStringLiteral("10"), QStringLiteral("4"), QStringLiteral("4,5")};
+
+    // The year's settings file: "TICKETS" and kind 0 for a shop, "FACTURES" and 1 otherwise.
+    YearSettings settings() const;
+};
+
+// The first of the ten rates (0 to 9, in the order of the settings file)
+// that is no usable rate (typedRate); nullopt when all are.
+std::optional<int> firstRefusedRate(const NewYear &year);
+// The first entry of the list that names the year (its first four characters); -1 when none.
+int listedEntry(const QStringList &entries, const QString &year);
+
+// Where new years take their account groups and bank accounts from.
+struct TemplateFiles {
+    std::filesystem::path comptes; // the chart of accounts, Comptes.mdb
+    std::filesystem::path tesorer; // the bank and cash accounts, tesorer.mdb
+};
+// The templates of the program folder.
+TemplateFiles programTemplates();
+
+struct CreatedYear {
+    // What kept the year from being made (an unusable year text, a database
+    // or the settings file that could not be written): the year is then not
+    // listed, and creating it again completes what is missing.
+    store::Failures creation;
+    // What the year lacks although it was made and listed: template rows,
+    // the carry-over, the balances.
+    store::Failures completion;
+    bool listed = false;
+    bool carriedOver = false; // the previous year's registers, accounts and treasury were taken
+};
+
+// Creates the year in the company folder. entries are the years listed now
+// (the list's entries); the previous year is carried over when it is one of
+// them. A year with a refused rate is not made. Nothing is asked and nothing
+// is shown.
+CreatedYear createFiscalYear(const std::filesystem::path &companyDir, const NewYear &year, const QStringList &entries,
+    const TemplateFiles &templates);
+
+// Fills the new year's account groups from the template chart, and its bank
+// accounts from the template treasury when the year has a treasury database.
+// An empty template table is no failure; a failing table does not stop the others.
+store::Failures Copia_Plantilles_Exercici(const std::filesystem::path &yearDir, const TemplateFiles &templates);
+
+// The balance of every client (supplier) of the year's registers, from its
+// balance and what the company's portfolio still holds of it: + (-) the total
+// of its receivables (payables), - (+) what was already collected (paid).
+// A client without a balance counts from zero.
+store::Failures Recalcula_Saldos_Clients(const std::filesystem::path &companyDir, const std::filesystem::path &yearDir);
+store::Failures Recalcula_Saldos_Proveidors(
+    const std::filesystem::path &companyDir, const std::filesystem::path &yearDir);
+
+} // namespace shell

@@ -1,0 +1,70 @@
+// Opening a fiscal year of the open company: the backup of its files, its
+// settings read into the open-year state, the year folder made the working
+// folder, and the upgrade run of its databases. The windows that follow
+// (month locks, main window, quick view) are the fiscal-year window's part.
+#pragma once
+
+#include "shell/common/state.h"
+#include "store/store_context.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+
+namespace shell {
+
+// The year's settings file <year>.DAT of the company folder as the open-year
+// state: the rates read from their typed text (a rate that is no number is 0)
+// with their "." copies. nullopt when the file is missing, holds fewer than
+// its fourteen items or names no four-digit year.
+std::optional<OpenYear> readOpenYear(const std::filesystem::path &companyDir, const QString &year);
+
+// Writes the year's settings file anew, for a year whose file is missing or
+// cut short: the year, its currency as the year list has it (else "Euros"),
+// the business type the file still tells (else a business that issues
+// invoices) and the rates a new year proposes. The user corrects the rates
+// in the company data window. Throws text::ItemFileError when the file
+// cannot be written.
+void restoreYearSettings(const std::filesystem::path &companyDir, const QString &year);
+
+// Copies the year's files and the company's files into the company's bkp
+// folder: the first time into bkp/copia_v4/<year> (and the company files into
+// bkp/copia_v4), later into bkp/<weekday>/<year> (company files into
+// bkp/<weekday>), weekday 1 Monday to 7 Sunday. A later copy replaces the one
+// of the same weekday file by file, each new copy complete and on disk before
+// the old one goes, so a failing copy never leaves less than there was. Plain
+// files only, never a database's journal; the databases of the year and the
+// company are copied as they all stood at one moment, while other programs
+// may be saving into them.
+store::Failures Copia_Seguretat(const std::filesystem::path &companyDir, const QString &year, int weekday);
+
+enum class YearOpening {
+    Opened,
+    NotAYear, // the year text is not four digits
+    NoSettings, // the settings file is missing or short: the state is left as it was
+};
+
+struct OpenedYear {
+    YearOpening outcome = YearOpening::NotAYear;
+    store::Failures backup; // the opening goes on without them
+    store::Failures upgrade;
+};
+
+// Opens the year of the company open in app(): settings, backup (on today's
+// weekday unless one is given), the open-year state with DirExercici the year
+// folder, and the upgrade run.
+OpenedYear openFiscalYear(const QString &year);
+OpenedYear openFiscalYear(const QString &year, int weekday);
+
+// What the steps of a year's opening could not do, the main window's load
+// among them: noted as they happen, taken (and so shown) once when the year
+// is open.
+void noteOpeningFailures(store::Failures failures);
+store::Failures takeOpeningFailures();
+
+// Whether the opening shows the quick view: the program folder's splash.cfg
+// says 1, or there is no such file.
+bool quickViewWanted();
+
+} // namespace shell

@@ -1,0 +1,292 @@
+#include "shell/settings/settings_files.h"
+
+#include "platform/text/cp1252.h"
+#include "platform/text/item_file.h"
+#include "platform/text/paths.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <system_error>
+
+using text::pathText;
+
+namespace fs = std::filesystem;
+using text::ItemLine;
+using text::ItemReader;
+
+namespace shell {
+
+namespace {
+
+fs::path file(const path &dir, const QString &name) { return text::resolvePath(dir / name.toStdString()); }
+
+// nullopt when the file is missing; the reader's errors pass for anything else.
+template <class T, class Read> std::optional<T> readIfPresent(const path &f, Read read)
+{
+    const fs::path resolved = text::resolvePath(f);
+    if (!text::pathExists(resolved))
+        return std::nullopt;
+    ItemReader r(resolved);
+    return read(r);
+}
+
+// The whole file, or nullopt when it is missing; a file that cannot be read throws.
+std::optional<QByteArray> bytesIfPresent(const fs::path &f)
+{
+    if (!text::pathExists(f))
+        return std::nullopt;
+    QFile in(pathText(text::resolvePath(f)));
+    if (!in.open(QIODevice::ReadOnly))
+        throw text::ItemFileError(f, text::ItemFileError::Kind::Unreadable, in.errorString());
+    return in.readAll();
+}
+
+// Writes bytes as the whole new content of f: the old file stays until the new one is complete.
+void replaceFile(const fs::path &f, const QByteArray &bytes)
+{
+    QSaveFile out(pathText(text::resolvePath(f)));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw text::ItemFileError(f, text::ItemFileError::Kind::Unwritable, out.errorString());
+}
+
+// Adds a line at the end of a list file by writing the list anew, so a failure
+// never leaves half a line, and a last line without its line end is closed first.
+void appendLineSafely(const fs::path &f, const ItemLine &items)
+{
+    QByteArray bytes = bytesIfPresent(f).value_or(QByteArray());
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += "\r\n";
+    replaceFile(f, bytes + text::encodeItemLine(items));
+}
+
+// One line of the company list. The item rules read it; a line they cannot
+// split (a quote inside a name written by an older writer) falls back on the
+// list's own rule: quotes dropped, the key the last 8 characters, the name
+// what comes before the comma that precedes it. Empty and short lines give nothing.
+std::optional<CompanyEntry> companyLine(const QByteArray &line)
+{
+    try {
+        ItemReader r = ItemReader::fromBytes(line);
+        CompanyEntry e;
+        e.name = r.readText();
+        e.key = r.readText();
+        if (r.atEnd())
+            return e;
+    } catch (const text::ItemFileError &) {
+    }
+    QString whole = text::fromCp1252(line);
+    whole.remove(QLatin1Char('"'));
+    if (whole.size() < 9)
+        return std::nullopt;
+    return CompanyEntry{whole.left(whole.size() - 9), whole.right(8)};
+}
+
+// Copies list to copy (replacing it) before a rewrite, as the program always kept it.
+void keepCopy(const fs::path &list, const fs::path &copy)
+{
+    std::error_code ec;
+    fs::remove(copy, ec);
+    if (fs::exists(list))
+        fs::copy_file(list, copy, fs::copy_options::overwrite_existing);
+}
+
+} // namespace
+
+std::vector<CompanyEntry> readCompanyList(const path &dataRoot)
+{
+    std::vector<CompanyEntry> out;
+    const std::optional<QByteArray> bytes = bytesIfPresent(file(dataRoot, QStringLiteral("Empreses.Lst")));
+    if (!bytes)
+        return out;
+    for (QByteArray line : bytes->split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (const auto e = companyLine(line))
+            out.push_back(*e);
+    }
+    return out;
+}
+
+void appendCompany(const path &dataRoot, const CompanyEntry &company)
+{
+    appendLineSafely(file(dataRoot, QStringLiteral("Empreses.Lst")), {company.name, company.key});
+}
+
+void rewriteCompanyList(const path &dataRoot,
+                        const std::function<std::optional<CompanyEntry>(const CompanyEntry &)> &change)
+{
+    if (!text::pathExists(file(dataRoot, QStringLiteral("Empreses.Lst"))))
+        return; // no list: nothing to change, and no empty list made
+    const std::vector<CompanyEntry> before = readCompanyList(dataRoot);
+    keepCopy(file(dataRoot, QStringLiteral("Empreses.Lst")), file(dataRoot, QStringLiteral("Empreses.cop")));
+    std::vector<ItemLine> lines;
+    for (const CompanyEntry &e : before)
+        if (const auto kept = change(e))
+            lines.push_back({kept->name, kept->key});
+    text::writeItemFile(file(dataRoot, QStringLiteral("Empreses.Lst")), lines);
+}
+
+std::optional<CompanyRecord> readCompanyRecord(const path &companyDir, const QString &key)
+{
+    return readIfPresent<CompanyRecord>(file(companyDir, key + QStringLiteral(".Dat")), [](ItemReader &r) {
+        CompanyRecord c;
+        c.NomEmpresa = r.readText();
+        c.DomiciliEmpresa = r.readText();
+        c.PoblacioEmpresa = r.readText();
+        c.CPEmpresa = r.readText();
+        c.NIFEmpresa = r.readText();
+        return c;
+    });
+}
+
+void writeCompanyRecord(const path &companyDir, const QString &key, const CompanyRecord &c)
+{
+    text::writeItemFile(file(companyDir, key + QStringLiteral(".Dat")),
+                        {{c.NomEmpresa}, {c.DomiciliEmpresa}, {c.PoblacioEmpresa}, {c.CPEmpresa}, {c.NIFEmpresa}});
+}
+
+std::optional<bool> readSwitchFile(const path &f)
+{
+    return readIfPresent<bool>(f, [](ItemReader &r) { return r.readBool(); });
+}
+
+void writeSwitchFile(const path &f, bool on) { text::writeItemFile(text::resolvePath(f), {{on}}); }
+
+std::optional<BillingSettings> readBillingSettings(const path &companyDir)
+{
+    return readIfPresent<BillingSettings>(file(companyDir, QStringLiteral("fact_mod.cfg")), [](ItemReader &r) {
+        BillingSettings s;
+        s.on = r.readBool();
+        // The switch decides the module; a damaged line after it counts as
+        // unset, and so does what follows a damaged template line.
+        try {
+            if (!r.atEnd())
+                s.templateName = r.readText();
+        } catch (const text::ItemFileError &) {
+            return s;
+        }
+        try {
+            if (!r.atEnd())
+                s.copies = static_cast<int>(r.readInt());
+        } catch (const text::ItemFileError &) {
+        }
+        return s;
+    });
+}
+
+void writeBillingSettings(const path &companyDir, const BillingSettings &s)
+{
+    std::vector<ItemLine> lines{{s.on}, {s.templateName}};
+    if (s.copies)
+        lines.push_back({qint64(*s.copies)});
+    text::writeItemFile(file(companyDir, QStringLiteral("fact_mod.cfg")), lines);
+}
+
+std::vector<YearEntry> readYearList(const path &companyDir)
+{
+    std::vector<YearEntry> out;
+    readIfPresent<bool>(file(companyDir, QStringLiteral("exercici.LST")), [&](ItemReader &r) {
+        while (!r.atEnd()) {
+            YearEntry e;
+            e.year = r.readText();
+            e.currency = r.readText();
+            out.push_back(e);
+        }
+        return true;
+    });
+    return out;
+}
+
+void appendYear(const path &companyDir, const YearEntry &entry)
+{
+    appendLineSafely(file(companyDir, QStringLiteral("exercici.LST")), {entry.year, entry.currency});
+}
+
+void removeYear(const path &companyDir, const QString &year)
+{
+    const std::vector<YearEntry> before = readYearList(companyDir);
+    keepCopy(file(companyDir, QStringLiteral("exercici.LST")), file(companyDir, QStringLiteral("exercici.cop")));
+    std::vector<ItemLine> lines;
+    for (const YearEntry &e : before)
+        if (e.year != year)
+            lines.push_back({e.year, e.currency});
+    text::writeItemFile(file(companyDir, QStringLiteral("exercici.LST")), lines);
+}
+
+std::optional<YearSettings> readYearSettings(const path &companyDir, const QString &year)
+{
+    return readIfPresent<YearSettings>(file(companyDir, year + QStringLiteral(".DAT")), [](ItemReader &r) {
+        YearSettings s;
+        s.year = r.readText();
+        s.currency = r.readText();
+        s.kind = static_cast<int>(r.readInt());
+        for (QString &rate : s.ivaVendes)
+            rate = r.readText();
+        for (QString &rate : s.recarrec)
+            rate = r.readText();
+        s.tipusDocs = r.readText();
+        for (QString &rate : s.ivaCompres)
+            rate = r.readText();
+        return s;
+    });
+}
+
+void writeYearSettings(const path &companyDir, const YearSettings &s)
+{
+    text::writeItemFile(file(companyDir, s.year + QStringLiteral(".DAT")),
+                        {
+                            {s.year, s.currency, qint64(s.kind), s.ivaVendes[0], s.ivaVendes[1], s.ivaVendes[2]},
+                            {s.recarrec[0], s.recarrec[1], s.recarrec[2], s.tipusDocs},
+                            {s.ivaCompres[0], s.ivaCompres[1], s.ivaCompres[2], s.ivaCompres[3]},
+                        });
+}
+
+std::optional<int> readDecimalKey(const path &f)
+{
+    return readIfPresent<int>(f, [](ItemReader &r) { return static_cast<int>(r.readInt()); });
+}
+
+void writeDecimalKey(const path &f, int key) { text::writeItemFile(text::resolvePath(f), {{qint64(key)}}); }
+
+std::optional<QString> readLanguage(const path &f)
+{
+    return readIfPresent<QString>(f, [](ItemReader &r) { return r.readText(); });
+}
+
+void writeLanguage(const path &f, const QString &language) { text::writeItemFile(text::resolvePath(f), {{language}}); }
+
+std::optional<std::array<int, 4>> readMargins(const path &f)
+{
+    return readIfPresent<std::array<int, 4>>(f, [](ItemReader &r) {
+        std::array<int, 4> m{};
+        for (int &v : m)
+            v = static_cast<int>(r.readInt());
+        return m;
+    });
+}
+
+void writeMargins(const path &f, const std::array<int, 4> &m)
+{
+    text::writeItemFile(text::resolvePath(f), {{qint64(m[0]), qint64(m[1]), qint64(m[2]), qint64(m[3])}});
+}
+
+std::optional<path> readDataFolder(const path &f)
+{
+    const std::optional<QByteArray> bytes = bytesIfPresent(f);
+    if (!bytes)
+        return std::nullopt;
+    QByteArray line = bytes->left(bytes->indexOf('\n') < 0 ? bytes->size() : bytes->indexOf('\n'));
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.isEmpty())
+        return std::nullopt;
+    return path(line.toStdString());
+}
+
+void writeDataFolder(const path &f, const path &folder)
+{
+    replaceFile(f, QByteArray::fromStdString(folder.native()) + "\r\n");
+}
+
+} // namespace shell
