@@ -39,7 +39,7 @@ struct Year {
         for (int i = 1; i <= kRows; ++i) {
             const bool in = i % 3 != 0;
             s.bind({Date(2008, 1, 1).addDays(i % 366), 1 + i % kClients, i, QStringLiteral("N/Fra. %1").arg(i),
-                   in ? Currency::fromUnits(100) : Currency(), in ? Currency() : Currency::fromUnits(40)})
+                       in ? Currency::fromUnits(100) : Currency(), in ? Currency() : Currency::fromUnits(40)})
                 .execute();
         }
         t.commit();
@@ -58,9 +58,10 @@ void rebuild(benchmark::State &state)
         if (!treasury::Genera_Extracte(y.company.yearContext(), 1))
             state.SkipWithError("the account was not found");
     }
-    const auto count = dao::Database::open(y.company.yearFile("tesorer.mdb"))
-                           .scalar(QStringLiteral("select count(*) from movimientos_extracto where contrapartida <> ''"))
-                           .toLong();
+    const auto count
+        = dao::Database::open(y.company.yearFile("tesorer.mdb"))
+              .scalar(QStringLiteral("select count(*) from movimientos_extracto where contrapartida <> ''"))
+              .toLong();
     if (count != kRows)
         state.SkipWithError("the rows were not written with their names");
 }

@@ -16,8 +16,7 @@
 namespace benchsupport {
 
 // One T for every benchmark of the run, built on first use.
-template <class T>
-T &builtOnce()
+template <class T> T &builtOnce()
 {
     static auto t = std::make_unique<T>();
     return *t;

@@ -13,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace {
 
 constexpr int kDocuments = 20000;
@@ -96,8 +95,8 @@ void fillWorkTable(Year &y)
     dao::Database fact = dao::Database::open(y.company.companyFile("fact.mdb"));
     dao::Transaction t(fact);
     fact.execute(QStringLiteral("delete from detalle_temp"));
-    dao::Statement s = fact.prepare(QStringLiteral(
-        "insert into detalle_temp (fecha, concepto, unidades, pvp, dto, importe, iva, Ejercicio) values (?, ?, 1, ?, 0, ?, 16, 2008)"));
+    dao::Statement s = fact.prepare(QStringLiteral("insert into detalle_temp (fecha, concepto, unidades, pvp, dto, "
+                                                   "importe, iva, Ejercicio) values (?, ?, 1, ?, 0, ?, 16, 2008)"));
     for (int i = 0; i < kLines; ++i)
         s.bind({text::Date(2008, 3, 5), QStringLiteral("Linea %1").arg(i), text::Currency::fromUnits(i),
                    text::Currency::fromUnits(i)})
@@ -128,8 +127,10 @@ void bareInserts(benchmark::State &state)
     dao::Database fact = dao::Database::open(y.company.companyFile("fact.mdb"));
     for (auto _ : state) {
         dao::Transaction t(fact);
-        fact.execute(QStringLiteral("delete from detalle where Presupuesto = ? and Ejercicio = 2008"), {kDocuments + 2});
-        fact.execute(QStringLiteral("delete from documentos where Presupuesto = ? and Ejercicio = 2008"), {kDocuments + 2});
+        fact.execute(
+            QStringLiteral("delete from detalle where Presupuesto = ? and Ejercicio = 2008"), {kDocuments + 2});
+        fact.execute(
+            QStringLiteral("delete from documentos where Presupuesto = ? and Ejercicio = 2008"), {kDocuments + 2});
         dao::Statement s = fact.prepare(QStringLiteral(
             "insert into detalle (fecha, concepto, unidades, pvp, dto, importe, iva, Client, Ejercicio, Presupuesto) "
             "values (?, ?, 1, ?, 0, ?, 16, 1, 2008, ?)"));
@@ -137,7 +138,8 @@ void bareInserts(benchmark::State &state)
             s.bind({text::Date(2008, 3, 5), QStringLiteral("Linea %1").arg(i), text::Currency::fromUnits(i),
                        text::Currency::fromUnits(i), kDocuments + 2})
                 .execute();
-        fact.execute(QStringLiteral("insert into documentos (Fecha, Client, Ejercicio, Presupuesto) values (?, 1, 2008, ?)"),
+        fact.execute(
+            QStringLiteral("insert into documentos (Fecha, Client, Ejercicio, Presupuesto) values (?, 1, 2008, ?)"),
             {text::Date(2008, 3, 5), kDocuments + 2});
         t.commit();
     }

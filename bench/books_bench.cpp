@@ -17,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,11 +25,14 @@ using text::Date;
 
 constexpr int kInvoices = 100000, kClients = 2000;
 
-Currency units(qint64 n) { return Currency::fromUnits(n); }
+Currency units(qint64 n)
+{
+    return Currency::fromUnits(n);
+}
 
 const std::array<Currency, 3> kRates {units(21), units(10), units(4)};
-const std::array<Currency, 3> kSurcharges {Currency::parse(QStringLiteral("5,2")), Currency::parse(QStringLiteral("1,4")),
-    Currency::parse(QStringLiteral("0,5"))};
+const std::array<Currency, 3> kSurcharges {Currency::parse(QStringLiteral("5,2")),
+    Currency::parse(QStringLiteral("1,4")), Currency::parse(QStringLiteral("0,5"))};
 
 void fill(const fs::path &yearDir)
 {
@@ -39,7 +41,8 @@ void fill(const fs::path &yearDir)
         dao::Transaction t(db);
         dao::Statement s = db.prepare(QStringLiteral("insert into Clients (nom, nif) values (?, ?)"));
         for (int i = 1; i <= kClients; ++i)
-            s.bind({QStringLiteral("Cliente %1").arg(i), QStringLiteral("B%1").arg(i, 8, 10, QLatin1Char('0'))}).execute();
+            s.bind({QStringLiteral("Cliente %1").arg(i), QStringLiteral("B%1").arg(i, 8, 10, QLatin1Char('0'))})
+                .execute();
         t.commit();
     }
     {
@@ -187,15 +190,16 @@ void bareThirdPartyInsertSelect(benchmark::State &state)
         dao::Transaction t(db);
         db.execute(QStringLiteral("delete from Terceros"));
         for (const char *side : {"D", "H"})
-            db.execute(QStringLiteral(
-                "insert into Terceros (Clave, Codigo, T1, T2, T3, T4, Total) "
-                "select Debe_Haber, Client + Proveidor, "
-                "sum(case when substr(data, 6, 2) <= '03' then Debe + Haber else 0 end), "
-                "sum(case when substr(data, 6, 2) between '04' and '06' then Debe + Haber else 0 end), "
-                "sum(case when substr(data, 6, 2) between '07' and '09' then Debe + Haber else 0 end), "
-                "sum(case when substr(data, 6, 2) >= '10' then Debe + Haber else 0 end), sum(Debe + Haber) AS s "
-                "from Diari where Debe_Haber = ? and Clasificacion not like '%ntra%' and BaseRET = 0 and RET = 0 "
-                "group by Client + Proveidor having s > 30050600"),
+            db.execute(
+                QStringLiteral(
+                    "insert into Terceros (Clave, Codigo, T1, T2, T3, T4, Total) "
+                    "select Debe_Haber, Client + Proveidor, "
+                    "sum(case when substr(data, 6, 2) <= '03' then Debe + Haber else 0 end), "
+                    "sum(case when substr(data, 6, 2) between '04' and '06' then Debe + Haber else 0 end), "
+                    "sum(case when substr(data, 6, 2) between '07' and '09' then Debe + Haber else 0 end), "
+                    "sum(case when substr(data, 6, 2) >= '10' then Debe + Haber else 0 end), sum(Debe + Haber) AS s "
+                    "from Diari where Debe_Haber = ? and Clasificacion not like '%ntra%' and BaseRET = 0 and RET = 0 "
+                    "group by Client + Proveidor having s > 30050600"),
                 {QString::fromLatin1(side)});
         t.commit();
     }
@@ -220,11 +224,13 @@ void bareLedger(benchmark::State &state)
         db.attach(y.company.yearFile("gest.mdb"), QStringLiteral("gest"), dao::AttachMode::ReadOnly);
         dao::Transaction t(db);
         db.execute(QStringLiteral("delete from mayor"));
-        db.execute(QStringLiteral("insert into mayor (data, cuenta, nombrecuenta, contrapartida, documento, D, H, saldo) "
-                                  "select '2008-01-01 00:00:00', client, nom, '-', 'Saldo inicial ...', 0, 0, saldo "
-                                  "from gest.Clients"));
-        db.execute(QStringLiteral("insert into mayor (data, cuenta, nombrecuenta, contrapartida, documento, D, H) "
-                                  "select data, Client, NomClient, NomCompte, Descripcio, TOTAL, 0 from frasout.FrasOut"));
+        db.execute(
+            QStringLiteral("insert into mayor (data, cuenta, nombrecuenta, contrapartida, documento, D, H, saldo) "
+                           "select '2008-01-01 00:00:00', client, nom, '-', 'Saldo inicial ...', 0, 0, saldo "
+                           "from gest.Clients"));
+        db.execute(
+            QStringLiteral("insert into mayor (data, cuenta, nombrecuenta, contrapartida, documento, D, H) "
+                           "select data, Client, NomClient, NomCompte, Descripcio, TOTAL, 0 from frasout.FrasOut"));
         db.execute(QStringLiteral("insert into mayor (data, cuenta, nombrecuenta, contrapartida, documento, D, H) "
                                   "select data, cliente, '', '', concepto, H, D from movimientos where cliente <> 0"));
         db.execute(QStringLiteral("update mayor set saldo = w.s from (select Id, sum(D - H) over (partition by cuenta "

@@ -44,14 +44,13 @@ const QString kInsert = QStringLiteral(
 dao::TableDef invoiceTable()
 {
     using dao::FieldType;
-    dao::TableDef t{QStringLiteral("FrasOut"),
-                    {{QStringLiteral("Ordre"), FieldType::Long, 0, true},
-                     {QStringLiteral("NumFra"), FieldType::Text, 15},
-                     {QStringLiteral("NomClient"), FieldType::Text, 50},
-                     {QStringLiteral("Data"), FieldType::Date}},
-                    {{QStringLiteral("Ordre"), QStringLiteral("Ordre")}}};
+    dao::TableDef t {QStringLiteral("FrasOut"),
+        {{QStringLiteral("Ordre"), FieldType::Long, 0, true}, {QStringLiteral("NumFra"), FieldType::Text, 15},
+            {QStringLiteral("NomClient"), FieldType::Text, 50}, {QStringLiteral("Data"), FieldType::Date}},
+        {{QStringLiteral("Ordre"), QStringLiteral("Ordre")}}};
     for (const char *n : {"Base1", "Base2", "Base3", "Iva", "Recarrec", "Total"})
-        t.fields.push_back({QString::fromLatin1(n), FieldType::Currency, 0, false, false, dao::Value(text::Currency())});
+        t.fields.push_back(
+            {QString::fromLatin1(n), FieldType::Currency, 0, false, false, dao::Value(text::Currency())});
     t.fields.push_back({QStringLiteral("Cobrat"), FieldType::Boolean, 0, false, false, dao::Value(false)});
     return t;
 }
@@ -102,7 +101,10 @@ std::int64_t checksum(const std::vector<StdRow> &rows)
     return sum;
 }
 
-std::string fileIn(const QTemporaryDir &dir, const char *name) { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+std::string fileIn(const QTemporaryDir &dir, const char *name)
+{
+    return dir.filePath(QString::fromLatin1(name)).toStdString();
+}
 
 void makeTable(const std::string &path)
 {
@@ -119,9 +121,10 @@ void makeTable(const std::string &path)
         dao::Transaction t(db);
         for (int i = 1; i <= kRows; ++i) {
             const text::Currency base = text::Currency::fromRaw(1000000 + i);
-            db.execute(kInsert, {i, QString::number(i), QStringLiteral("Cliente número %1").arg(i % 500),
-                                 text::Date(2008, 1 + i % 12, 1 + i % 28), base, base, base, base.mulDiv(16, 100),
-                                 base.mulDiv(4, 100), base * 3, (i % 2) == 0});
+            db.execute(kInsert,
+                {i, QString::number(i), QStringLiteral("Cliente número %1").arg(i % 500),
+                    text::Date(2008, 1 + i % 12, 1 + i % 28), base, base, base, base.mulDiv(16, 100),
+                    base.mulDiv(4, 100), base * 3, (i % 2) == 0});
         }
         t.commit();
     }
@@ -133,11 +136,11 @@ void makeTable(const std::string &path)
         sqlite3 *db = nullptr;
         sqlite3_open_v2(path.c_str(), &db, kRawOpen, nullptr);
         // The layer's table uses its collation; the raw side must know it to write the same index.
-        sqlite3_create_collation(db, "SPANISH", SQLITE_UTF8, nullptr,
-                                 [](void *, int la, const void *a, int lb, const void *b) {
-                                     const int c = std::memcmp(a, b, static_cast<std::size_t>(std::min(la, lb)));
-                                     return c ? c : la - lb;
-                                 });
+        sqlite3_create_collation(
+            db, "SPANISH", SQLITE_UTF8, nullptr, [](void *, int la, const void *a, int lb, const void *b) {
+                const int c = std::memcmp(a, b, static_cast<std::size_t>(std::min(la, lb)));
+                return c ? c : la - lb;
+            });
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *stmt = nullptr;
         const QByteArray sql = kInsert.toUtf8();
@@ -203,8 +206,9 @@ const std::string &filledFile()
         dao::Transaction t(db);
         for (int i = 1; i <= kRows; ++i) {
             const text::Currency base = text::Currency::fromRaw(1000000 + i);
-            db.execute(kInsert, {i, QString::number(i), QStringLiteral("Cliente %1").arg(i % 500), text::Date(2008, 1, 1),
-                                 base, base, base, base, base, base, false});
+            db.execute(kInsert,
+                {i, QString::number(i), QStringLiteral("Cliente %1").arg(i % 500), text::Date(2008, 1, 1), base, base,
+                    base, base, base, base, false});
         }
         t.commit();
         return p;
@@ -246,7 +250,8 @@ const std::string &filledFile()
         r.ordre = sqlite3_column_int64(stmt, 0);
         r.numFra = QString::fromUtf8(text(1), sqlite3_column_bytes(stmt, 1));
         r.client = QString::fromUtf8(text(2), sqlite3_column_bytes(stmt, 2));
-        r.date = text::Date::fromStorage(QLatin1StringView(text(3), sqlite3_column_bytes(stmt, 3))).value_or(text::Date());
+        r.date
+            = text::Date::fromStorage(QLatin1StringView(text(3), sqlite3_column_bytes(stmt, 3))).value_or(text::Date());
         for (int k = 0; k < 6; ++k)
             r.amounts[k] = text::Currency::fromRaw(sqlite3_column_int64(stmt, 4 + k));
         r.paid = sqlite3_column_int(stmt, 10) != 0;
@@ -281,9 +286,18 @@ const std::string &filledFile()
 }
 
 // What a run measures: the read, the use of every field, freeing the rows.
-[[gnu::noinline]] std::int64_t layerReadOnce(const std::string &path) { return checksum(layerRows(path)); }
-[[gnu::noinline]] std::int64_t rawTypedReadOnce(const std::string &path) { return checksum(rawTypedRows(path)); }
-[[gnu::noinline]] std::int64_t rawStdReadOnce(const std::string &path) { return checksum(rawStdRows(path)); }
+[[gnu::noinline]] std::int64_t layerReadOnce(const std::string &path)
+{
+    return checksum(layerRows(path));
+}
+[[gnu::noinline]] std::int64_t rawTypedReadOnce(const std::string &path)
+{
+    return checksum(rawTypedRows(path));
+}
+[[gnu::noinline]] std::int64_t rawStdReadOnce(const std::string &path)
+{
+    return checksum(rawStdRows(path));
+}
 
 template <class Body> void readBenchmark(benchmark::State &state, Body body)
 {
@@ -293,9 +307,18 @@ template <class Body> void readBenchmark(benchmark::State &state, Body body)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_LayerRead(benchmark::State &state) { readBenchmark(state, layerReadOnce); }
-void BM_RawReadTyped(benchmark::State &state) { readBenchmark(state, rawTypedReadOnce); }
-void BM_RawReadStd(benchmark::State &state) { readBenchmark(state, rawStdReadOnce); }
+void BM_LayerRead(benchmark::State &state)
+{
+    readBenchmark(state, layerReadOnce);
+}
+void BM_RawReadTyped(benchmark::State &state)
+{
+    readBenchmark(state, rawTypedReadOnce);
+}
+void BM_RawReadStd(benchmark::State &state)
+{
+    readBenchmark(state, rawStdReadOnce);
+}
 
 BENCHMARK(BM_LayerInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -308,7 +331,10 @@ BENCHMARK(BM_RawReadStd)->Unit(benchmark::kMillisecond);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // Colours only on a terminal, as the library's own reporter does.
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+    RatioReporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None)
+    {
+    }
 
     void ReportRuns(const std::vector<Run> &runs) override
     {

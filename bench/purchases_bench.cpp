@@ -19,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,8 +110,9 @@ fs::path yearOfInvoices(int invoices)
     fs::copy(from, to, fs::copy_options::recursive);
     dao::Database db = dao::Database::open(to / "FrasIN.mdb");
     dao::Transaction t(db);
-    dao::Statement s = db.prepare(QStringLiteral("insert into FrasIN (Ordre, data, Proveidor, NomProveidor, TOTAL, "
-                                                 "descripcio, Grup, Periode) values (?, ?, 1, 'Proveedor', 121, ?, 62, '1T')"));
+    dao::Statement s
+        = db.prepare(QStringLiteral("insert into FrasIN (Ordre, data, Proveidor, NomProveidor, TOTAL, "
+                                    "descripcio, Grup, Periode) values (?, ?, 1, 'Proveedor', 121, ?, 62, '1T')"));
     for (int i = 1; i <= invoices; ++i)
         s.bind({i, text::Date(2008, 1 + i % 12, 1), QString::number(i)}).execute();
     t.commit();
@@ -136,8 +136,14 @@ void saveInto(benchmark::State &state, int invoices)
     for (auto _ : state)
         benchmark::DoNotOptimize(purchases::savePurchase(ctx, settings, r).Ordre);
 }
-void saveIntoTen(benchmark::State &state) { saveInto(state, 10); }
-void saveInto100000(benchmark::State &state) { saveInto(state, 100000); }
+void saveIntoTen(benchmark::State &state)
+{
+    saveInto(state, 10);
+}
+void saveInto100000(benchmark::State &state)
+{
+    saveInto(state, 100000);
+}
 BENCHMARK(saveIntoTen)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveInto100000)->Unit(benchmark::kMillisecond);
 

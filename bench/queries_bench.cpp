@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace {
 
 constexpr int kInvoices = 20000;
@@ -27,8 +26,9 @@ struct Year {
         company.build();
         dao::Database db = dao::Database::open(company.yearFile("FrasOUT.mdb"));
         dao::Transaction t(db);
-        dao::Statement s = db.prepare(QStringLiteral("insert into FrasOut (Ordre, data, Client, NomClient, "
-                                                     "NomCompte, Descripcio, Base1, Iva1, TOTAL) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        dao::Statement s = db.prepare(
+            QStringLiteral("insert into FrasOut (Ordre, data, Client, NomClient, "
+                           "NomCompte, Descripcio, Base1, Iva1, TOTAL) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (int i = 1; i <= kInvoices; ++i)
             s.bind({i, text::Date(2008, 1 + i % 12, 1 + i % 28), i % 50, QStringLiteral("Cliente %1").arg(i % 50),
                        QStringLiteral("Ventas"), QStringLiteral("F-%1").arg(i), text::Currency::fromUnits(100),

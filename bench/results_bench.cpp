@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,7 +23,10 @@ using text::Date;
 
 constexpr int kInvoices = 100000, kPortfolio = 20000, kOtherAccounts = 300, kOtherMovements = 50000;
 
-Currency units(qint64 n) { return Currency::fromUnits(n); }
+Currency units(qint64 n)
+{
+    return Currency::fromUnits(n);
+}
 
 void fill(const fs::path &yearDir, const fs::path &companyDir)
 {
@@ -126,9 +128,11 @@ void bareQueries(benchmark::State &state)
                 "select cta_entra_otra, sum(Importe) from otros_movimientos group by cta_entra_otra",
                 "select cta_sale_otra, sum(Importe) from otros_movimientos group by cta_sale_otra"});
         run(yearDir / "FrasIN.mdb",
-            {"select Grup, sum(TOTAL), sum(Iva1), sum(Iva2), sum(Iva3), sum(Iva4), sum(Retencio) from FrasIN group by Grup"});
+            {"select Grup, sum(TOTAL), sum(Iva1), sum(Iva2), sum(Iva3), sum(Iva4), sum(Retencio) from FrasIN group by "
+             "Grup"});
         run(yearDir / "FrasOUT.mdb",
-            {"select sum(TOTAL), sum(Iva1), sum(Iva2), sum(Iva3), sum(RE1), sum(RE2), sum(RE3), sum(Retencio) from FrasOut"});
+            {"select sum(TOTAL), sum(Iva1), sum(Iva2), sum(Iva3), sum(RE1), sum(RE2), sum(RE3), sum(Retencio) from "
+             "FrasOut"});
         run(yearDir / "Comptes.mdb", {"select Compte, Grup, NomGrup, Saldo, Tipus from Otras order by Compte"});
         run(yearDir / "Supl.mdb",
             {"select sum(TOTAL) from Suplidos where Tipus = 'S'", "select sum(TOTAL) from Suplidos where Tipus = 'P'"});
@@ -150,20 +154,23 @@ struct StatementYear {
             dao::Database db = dao::Database::open(dir / "Comptes.mdb");
             dao::Transaction t(db);
             for (int i = 0; i < kIncomeAccounts; ++i)
-                db.execute(QStringLiteral("insert into Ingresos (Grup, NomGrup, NomCompte, Tipus) values (70, 'Ingresos', ?, '')"),
+                db.execute(QStringLiteral(
+                               "insert into Ingresos (Grup, NomGrup, NomCompte, Tipus) values (70, 'Ingresos', ?, '')"),
                     {QStringLiteral("Ingreso %1").arg(i)});
             const char *tables[] = {"Compres", "Serveis", "Personal", "Tributs", "Amortitzacions"};
             for (int i = 0; i < kExpenseAccounts; ++i)
-                db.execute(QStringLiteral("insert into %1 (Grup, NomGrup, NomCompte, Tipus) values (60, 'Gastos', ?, '')")
-                               .arg(QLatin1String(tables[i % 5])),
+                db.execute(
+                    QStringLiteral("insert into %1 (Grup, NomGrup, NomCompte, Tipus) values (60, 'Gastos', ?, '')")
+                        .arg(QLatin1String(tables[i % 5])),
                     {QStringLiteral("Gasto %1").arg(i)});
             t.commit();
         }
         {
             dao::Database db = dao::Database::open(dir / "FrasOUT.mdb");
             dao::Transaction t(db);
-            dao::Statement s = db.prepare(QStringLiteral(
-                "insert into FrasOut (Ordre, data, Base1, Iva1, RE1, Retencio, TOTAL, NomCompte) values (?, ?, ?, ?, ?, ?, ?, ?)"));
+            dao::Statement s
+                = db.prepare(QStringLiteral("insert into FrasOut (Ordre, data, Base1, Iva1, RE1, Retencio, TOTAL, "
+                                            "NomCompte) values (?, ?, ?, ?, ?, ?, ?, ?)"));
             for (int i = 1; i <= kInvoices; ++i)
                 s.bind({i, Date(2008, 1 + i % 12, 1 + i % 28), units(100), units(21), units(i % 2), units(i % 5),
                            units(121 + i % 2 - i % 5), QStringLiteral("Ingreso %1").arg(i % kIncomeAccounts)})
@@ -173,8 +180,8 @@ struct StatementYear {
         {
             dao::Database db = dao::Database::open(dir / "FrasIN.mdb");
             dao::Transaction t(db);
-            dao::Statement s = db.prepare(QStringLiteral(
-                "insert into FrasIN (Ordre, data, Base1, Iva1, Retencio, TOTAL, NomCompte) values (?, ?, ?, ?, ?, ?, ?)"));
+            dao::Statement s = db.prepare(QStringLiteral("insert into FrasIN (Ordre, data, Base1, Iva1, Retencio, "
+                                                         "TOTAL, NomCompte) values (?, ?, ?, ?, ?, ?, ?)"));
             for (int i = 1; i <= kInvoices; ++i)
                 s.bind({i, Date(2008, 1 + i % 12, 1 + i % 28), units(100), units(21), units(i % 7), units(130 - i % 7),
                            QStringLiteral("Gasto %1").arg(i % kExpenseAccounts)})
@@ -203,10 +210,13 @@ void bareGroupedSelect(benchmark::State &state)
 {
     StatementYear &y = statementYear();
     for (auto _ : state) {
-        const std::pair<const char *, const char *> queries[] = {
-            {"FrasOUT.mdb", "select NomCompte, substr(data, 6, 2) as m, sum(TOTAL), sum(Iva1), sum(RE1), sum(Retencio) "
-                            "from FrasOut group by NomCompte, m"},
-            {"FrasIN.mdb", "select NomCompte, substr(data, 6, 2) as m, sum(Base1), sum(Exempta) from FrasIN group by NomCompte, m"}};
+        const std::pair<const char *, const char *> queries[]
+            = {{"FrasOUT.mdb",
+                   "select NomCompte, substr(data, 6, 2) as m, sum(TOTAL), sum(Iva1), sum(RE1), sum(Retencio) "
+                   "from FrasOut group by NomCompte, m"},
+                {"FrasIN.mdb",
+                    "select NomCompte, substr(data, 6, 2) as m, sum(Base1), sum(Exempta) from FrasIN group by "
+                    "NomCompte, m"}};
         for (const auto &[file, q] : queries) {
             dao::Database db = dao::Database::open(y.company.yearDir() / file);
             dao::Recordset rs = db.openRecordset(QString::fromLatin1(q));

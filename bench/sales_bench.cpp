@@ -14,7 +14,6 @@
 #include "store/year_databases.h"
 #include "tests/support/test_company.h"
 
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -207,8 +206,8 @@ void bareInvoiceInserts(benchmark::State &state)
     const store::YearContext ctx = invoiceYear(static_cast<int>(state.range(0))).company.yearContext();
     int n = 1000000;
     for (auto _ : state) {
-        store::YearDatabases dbs = store::YearDatabases::open(
-            ctx, {store::DbFile::FrasOUT, store::DbFile::tesorer, store::DbFile::cartera});
+        store::YearDatabases dbs
+            = store::YearDatabases::open(ctx, {store::DbFile::FrasOUT, store::DbFile::tesorer, store::DbFile::cartera});
         dao::Database &db = dbs.db();
         dao::Transaction t(db);
         db.execute(QStringLiteral("INSERT INTO %1 (Ordre, NomClient, TOTAL) VALUES (?, 'x', ?)")
@@ -249,7 +248,8 @@ BENCHMARK(billingNumber)->Unit(benchmark::kMicrosecond);
 
 void bareFirstFree(benchmark::State &state)
 {
-    store::YearDatabases dbs = store::YearDatabases::open(numberedYear().company.yearContext(), {store::DbFile::FrasOUT});
+    store::YearDatabases dbs
+        = store::YearDatabases::open(numberedYear().company.yearContext(), {store::DbFile::FrasOUT});
     const QString sql = QStringLiteral("SELECT MIN(Ordre + 1) FROM %1 AS a WHERE Ordre >= 0 AND NOT EXISTS "
                                        "(SELECT 1 FROM %1 WHERE Ordre = a.Ordre + 1)")
                             .arg(dbs.table(store::DbFile::FrasOUT, u"FrasOut"));

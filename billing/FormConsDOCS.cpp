@@ -17,11 +17,11 @@
 #include "shell/common/list_fill.h"
 #include "shell/common/listing_window.h"
 #include "shell/common/register_lists.h"
-#include "shell/settings/report_setup.h"
 #include "shell/common/routine_names.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
 #include "shell/main_window/window_mode.h"
+#include "shell/settings/report_setup.h"
 
 #include <QAction>
 #include <QLabel>
@@ -109,9 +109,8 @@ void FormConsDOCS::build()
     setTwipsGeometry(Toolbar5, 5500, 0, 5840, 450);
     for (const char *key : {"Buscar", "Modificar", "Esborrar", "Imprimir", "Cancela"}) {
         QAction *action = addTextButton(Toolbar5, key);
-        connect(action, &QAction::triggered, this, trapped(this, [this, k = QString::fromLatin1(key)] {
-            runCommand(k);
-        }));
+        connect(
+            action, &QAction::triggered, this, trapped(this, [this, k = QString::fromLatin1(key)] { runCommand(k); }));
     }
     keepOutOfTabOrder(Toolbar5);
 
@@ -204,7 +203,8 @@ void FormConsDOCS::wireEvents()
     for (ClearPicture *b : {Toolbar1, Toolbar6, Toolbar3})
         connect(b, &ClearPicture::clicked, this, trapped(this, [this, b] { clearFilter(b); }));
 
-    shell::wireListingGrid(this, DbGrid1, [this] { reopenCurrent(); }, [this] { Esborra_Apunt(); });
+    shell::wireListingGrid(
+        this, DbGrid1, [this] { reopenCurrent(); }, [this] { Esborra_Apunt(); });
 }
 
 void FormConsDOCS::clearFilter(ClearPicture *b)

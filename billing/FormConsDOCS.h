@@ -99,22 +99,34 @@ private:
 class FormConsDOCS_Pre : public FormConsDOCS {
     Q_OBJECT
 public:
-    FormConsDOCS_Pre() : FormConsDOCS(DocumentKind::Quotation) { }
+    FormConsDOCS_Pre()
+        : FormConsDOCS(DocumentKind::Quotation)
+    {
+    }
 };
 class FormConsDOCS_Bor : public FormConsDOCS {
     Q_OBJECT
 public:
-    FormConsDOCS_Bor() : FormConsDOCS(DocumentKind::Draft) { }
+    FormConsDOCS_Bor()
+        : FormConsDOCS(DocumentKind::Draft)
+    {
+    }
 };
 class FormConsDOCS_Alb : public FormConsDOCS {
     Q_OBJECT
 public:
-    FormConsDOCS_Alb() : FormConsDOCS(DocumentKind::DeliveryNote) { }
+    FormConsDOCS_Alb()
+        : FormConsDOCS(DocumentKind::DeliveryNote)
+    {
+    }
 };
 class FormConsDOCS_Pro : public FormConsDOCS {
     Q_OBJECT
 public:
-    FormConsDOCS_Pro() : FormConsDOCS(DocumentKind::Proforma) { }
+    FormConsDOCS_Pro()
+        : FormConsDOCS(DocumentKind::Proforma)
+    {
+    }
 };
 
 } // namespace billing

@@ -1,10 +1,10 @@
 #include "billing/billing_print.h"
 #include "billing/document_save.h"
 
+#include "shell/common/state.h"
 #include "shell/settings/module_settings_files.h"
 #include "shell/settings/report_setup.h"
 #include "shell/settings/settings_files.h"
-#include "shell/common/state.h"
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -54,7 +54,10 @@ QString shown(const dao::Value &v)
     return v.toString();
 }
 
-QString joined(const QString &first, const QString &second) { return first + QStringLiteral(" - ") + second; }
+QString joined(const QString &first, const QString &second)
+{
+    return first + QStringLiteral(" - ") + second;
+}
 
 struct Busy {
     Busy()
@@ -143,8 +146,8 @@ void Formules_Empresa(report::Crystal &c, const fs::path &companyDir, const shel
     caption(c, 3, "nif_empresa", company.NIFEmpresa);
 }
 
-bool Formules_Document(report::Crystal &c, const QString &word, const DocumentOnScreen &doc,
-    const fs::path &companyDir, const fs::path &yearDir, const QString &year)
+bool Formules_Document(report::Crystal &c, const QString &word, const DocumentOnScreen &doc, const fs::path &companyDir,
+    const fs::path &yearDir, const QString &year)
 {
     bool numberOk = false;
     const qlonglong number = (doc.key.isEmpty() ? doc.number : doc.key).trimmed().toLongLong(&numberOk);
@@ -243,8 +246,8 @@ bool printDocument(report::Crystal &c, const QString &word, const DocumentOnScre
         if (!ok || number <= 0)
             number = -1;
         c.setSelectionFormula(QStringLiteral("{detalle.%1} = %2 and {detalle.Ejercicio} = %3")
-                .arg(numberColumn(kind), QString::number(number),
-                    QString::number(app.year.Exercici.trimmed().toLongLong())));
+                                  .arg(numberColumn(kind), QString::number(number),
+                                      QString::number(app.year.Exercici.trimmed().toLongLong())));
         c.setSortField(0, QStringLiteral("+{detalle.Id}"));
     }
 
@@ -288,8 +291,7 @@ bool printDocument(report::Crystal &c, const QString &word, const DocumentOnScre
 
 } // namespace
 
-bool Imprimeix_Document(report::Crystal &c, const QString &number, const QString &word,
-    const DocumentOnScreen &doc)
+bool Imprimeix_Document(report::Crystal &c, const QString &number, const QString &word, const DocumentOnScreen &doc)
 {
     // Found by its key; the number the user gave is what the page shows.
     DocumentOnScreen keyed = doc;

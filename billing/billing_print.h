@@ -42,8 +42,8 @@ QString numberColumn(const QString &word);
 
 // Slots 0-3 and, from fact_da.tos, 55-58. A fact_da.tos cut short falls back
 // to the company record.
-void Formules_Empresa(report::Crystal &control, const std::filesystem::path &companyDir,
-    const shell::OpenCompany &company);
+void Formules_Empresa(
+    report::Crystal &control, const std::filesystem::path &companyDir, const shell::OpenCompany &company);
 // Slots 37-39, 46-49 from the stored header, then the client's 40-45. Returns
 // whether the header was found.
 bool Formules_Document(report::Crystal &control, const QString &word, const DocumentOnScreen &doc,
@@ -57,8 +57,8 @@ void Formules_Client(report::Crystal &control, const DocumentOnScreen &doc, cons
 // printer was there (message 6640 shown).
 bool Imprimeix_Document(const QString &number, const QString &word, const DocumentOnScreen &doc);
 // The same on a given control (tests).
-bool Imprimeix_Document(report::Crystal &control, const QString &number, const QString &word,
-    const DocumentOnScreen &doc);
+bool Imprimeix_Document(
+    report::Crystal &control, const QString &number, const QString &word, const DocumentOnScreen &doc);
 
 // The print among the billing routines the sales window runs, with the
 // save, the numbering check and the reopening; a failed print reaches the

@@ -106,7 +106,8 @@ void deleteDocument(const store::YearContext &ctx, DocumentKind kind, qint32 id,
     dao::Transaction t(fact);
     fact.execute(QStringLiteral("delete from detalle where ") + column + QStringLiteral("=? and Ejercicio=?"),
         {dao::Value(number), dao::Value(year)});
-    fact.execute(QStringLiteral("delete from documentos where Id=? and Ejercicio=?"), {dao::Value(id), dao::Value(year)});
+    fact.execute(
+        QStringLiteral("delete from documentos where Id=? and Ejercicio=?"), {dao::Value(id), dao::Value(year)});
     t.commit();
 }
 

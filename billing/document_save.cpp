@@ -1,6 +1,5 @@
 #include "billing/document_save.h"
 
-
 #include "platform/dao/recordset.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
@@ -53,7 +52,8 @@ std::optional<qint64> keptNumber(const QString &text)
 void verifyNumbering(dao::Database &fact, qint32 year)
 {
     dao::Transaction t(fact);
-    if (fact.scalar(QStringLiteral("SELECT count(*) FROM Numeracion_Documentos WHERE Ejercicio = ?"), {dao::Value(year)})
+    if (fact.scalar(
+                QStringLiteral("SELECT count(*) FROM Numeracion_Documentos WHERE Ejercicio = ?"), {dao::Value(year)})
             .toLong()
         == 0)
         fact.execute(QStringLiteral("INSERT INTO Numeracion_Documentos (Ejercicio) VALUES (?)"), {dao::Value(year)});
@@ -88,9 +88,8 @@ SavedDocument writeDocument(dao::Database &db, const QString &factSchema, qint32
     // invoice stays an invoice and keeps the number the sales save gives it.
     out.newNumber = !sameKindReopened;
 
-    const auto table = [&factSchema](const char *name) {
-        return dao::sqlName(factSchema) + u'.' + QLatin1String(name);
-    };
+    const auto table
+        = [&factSchema](const char *name) { return dao::sqlName(factSchema) + u'.' + QLatin1String(name); };
     const QString numeracion = table("Numeracion_Documentos");
     const QString documentos = table("documentos");
     const dao::Value ejercicio(year);
@@ -111,11 +110,12 @@ SavedDocument writeDocument(dao::Database &db, const QString &factSchema, qint32
         // Read on this connection, inside the transaction, so that the number
         // seen is the one the counter will hold.
         const qint64 counter
-            = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Ejercicio = ?").arg(kindColumn, numeracion), {ejercicio})
+            = db.scalar(
+                    QStringLiteral("SELECT %1 FROM %2 WHERE Ejercicio = ?").arg(kindColumn, numeracion), {ejercicio})
                   .toLong();
         qint64 candidate = counter + 1;
-        dao::Statement held
-            = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? AND Ejercicio = ?").arg(kindColumn, documentos));
+        dao::Statement held = db.prepare(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? AND Ejercicio = ?").arg(kindColumn, documentos));
         for (;;) {
             held.bind({dao::Value(candidate), ejercicio});
             const bool found = held.next();
@@ -125,7 +125,8 @@ SavedDocument writeDocument(dao::Database &db, const QString &factSchema, qint32
             ++candidate;
         }
         out.number = candidate;
-    } else if (db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND Ejercicio = ?").arg(documentos, kindColumn),
+    } else if (db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND Ejercicio = ?")
+                             .arg(documentos, kindColumn),
                      {dao::Value(out.number), ejercicio})
                    .toLong()
         > 0) {
@@ -151,10 +152,11 @@ SavedDocument writeDocument(dao::Database &db, const QString &factSchema, qint32
     for (const dao::Value &v : {dao::Value(doc.compte), dao::Value(doc.nomCompte), dao::Value(doc.baseIRPF),
              dao::Value(doc.tipusIRPF), dao::Value(doc.retencio)})
         header.push_back(v);
-    db.execute(QStringLiteral("INSERT INTO %1 (Fecha, Client, Ejercicio, Vencimiento, FormaPago, Entidad, ccc, FrasOut, "
-                              "Borrador, Presupuesto, Proforma, Albaran, Compte, NomCompte, BaseIRPF, TipusIRPF, "
-                              "Retencio) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                   .arg(documentos),
+    db.execute(
+        QStringLiteral("INSERT INTO %1 (Fecha, Client, Ejercicio, Vencimiento, FormaPago, Entidad, ccc, FrasOut, "
+                       "Borrador, Presupuesto, Proforma, Albaran, Compte, NomCompte, BaseIRPF, TipusIRPF, "
+                       "Retencio) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(documentos),
         header);
     out.rowsTouched = db.recordsAffected();
 

@@ -4,10 +4,10 @@
 #include "books/extracts.h"
 #include "books/issued_book.h"
 #include "books/listings.h"
-#include "books/third_parties.h"
-#include "books/results_reports.h"
-#include "books/received_book.h"
 #include "books/month_range.h"
+#include "books/received_book.h"
+#include "books/results_reports.h"
+#include "books/third_parties.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
@@ -21,12 +21,12 @@
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "shell/common/error_text.h"
-#include "shell/main_window/help.h"
 #include "shell/common/list_fill.h"
-#include "shell/settings/report_setup.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
+#include "shell/main_window/help.h"
 #include "shell/main_window/window_registry.h"
+#include "shell/settings/report_setup.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -316,9 +316,15 @@ void FormLLibres::extractSubjectClick(QRadioButton *subject)
     OpProFac->setEnabled(suppliers);
 }
 
-int FormLLibres::selectedMonth(const ComboBox *list) { return list->itemValue(list->listIndex()); }
+int FormLLibres::selectedMonth(const ComboBox *list)
+{
+    return list->itemValue(list->listIndex());
+}
 
-QString FormLLibres::selectedMonthName(const ComboBox *list) { return list->currentText(); }
+QString FormLLibres::selectedMonthName(const ComboBox *list)
+{
+    return list->currentText();
+}
 
 bool FormLLibres::monthRangeChecked(const ComboBox *first, const ComboBox *last)
 {
@@ -429,9 +435,12 @@ void FormLLibres::btnPiG_Click()
     command.check = [this] { return monthRangeChecked(OpIniciE, OpFinalE); };
     command.build = [this](report::Crystal &control) {
         Prog->setValue(30);
-        preparePiG(control, {selectedMonth(OpIniciE), selectedMonth(OpFinalE), selectedMonthName(OpIniciE),
-                                selectedMonthName(OpFinalE), OpE1->isChecked() ? 1 : OpE2->isChecked() ? 2 : 3,
-                                data_fecha_impresion->value()},
+        preparePiG(control,
+            {selectedMonth(OpIniciE), selectedMonth(OpFinalE), selectedMonthName(OpIniciE), selectedMonthName(OpFinalE),
+                OpE1->isChecked()       ? 1
+                    : OpE2->isChecked() ? 2
+                                        : 3,
+                data_fecha_impresion->value()},
             [this](int value) { Prog->setValue(value); });
     };
     command.title = PiGTitle;
@@ -552,7 +561,10 @@ void FormLLibres::btnLListatClients_Click()
     runListing(Listed::Customers, Opclidom->isChecked());
 }
 
-void FormLLibres::btnLListatProv_Click() { runListing(Listed::Suppliers, OpProdom->isChecked()); }
+void FormLLibres::btnLListatProv_Click()
+{
+    runListing(Listed::Suppliers, OpProdom->isChecked());
+}
 
 void FormLLibres::btnMajorPro_Click()
 {

@@ -61,7 +61,8 @@ void FormLLibres::buildHeader()
 {
     Toolbar1 = toolbar(this, "Toolbar1", Qt::ToolButtonTextUnderIcon);
     setTwipsGeometry(Toolbar1, 0, 0, 9800, 780);
-    addToolButton(Toolbar1, "Ajuda", QStyle::SP_DialogHelpButton)->setToolTip(QStringLiteral("Ajyuda sobre la pantalla"));
+    addToolButton(Toolbar1, "Ajuda", QStyle::SP_DialogHelpButton)
+        ->setToolTip(QStringLiteral("Ajyuda sobre la pantalla"));
     Toolbar1->addSeparator();
     addToolButton(Toolbar1, "Tancar", QStyle::SP_DialogCloseButton)->setToolTip(QStringLiteral("Cerrar la pantalla"));
     keepOutOfTabOrder(Toolbar1);

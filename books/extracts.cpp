@@ -30,7 +30,10 @@ void defineSelFras(const store::YearContext &year, DbFile file, const QString &s
     t.commit();
 }
 
-bool isParty(ExtractKind kind) { return kind == ExtractKind::Clients || kind == ExtractKind::Suppliers; }
+bool isParty(ExtractKind kind)
+{
+    return kind == ExtractKind::Clients || kind == ExtractKind::Suppliers;
+}
 
 void partyFormulas(report::Crystal &control, const BookYear &year, const ExtractRequest &request, bool ledger,
     const std::function<void(int)> &step)
@@ -142,8 +145,10 @@ bool printsLedger(const BookYear &year, const ExtractRequest &request)
 QString extractTemplate(const BookYear &year, const ExtractRequest &request)
 {
     switch (request.kind) {
-    case ExtractKind::Expenses: return QStringLiteral("majordes.rpt");
-    case ExtractKind::Income: return QStringLiteral("majorven.rpt");
+    case ExtractKind::Expenses:
+        return QStringLiteral("majordes.rpt");
+    case ExtractKind::Income:
+        return QStringLiteral("majorven.rpt");
     case ExtractKind::Suppliers:
         return printsLedger(year, request) ? QStringLiteral("majorcl2.rpt") : QStringLiteral("majorpro.rpt");
     case ExtractKind::Clients:
@@ -155,10 +160,14 @@ QString extractTemplate(const BookYear &year, const ExtractRequest &request)
 int extractTitle(ExtractKind kind)
 {
     switch (kind) {
-    case ExtractKind::Expenses: return 6114;
-    case ExtractKind::Income: return 6123;
-    case ExtractKind::Suppliers: return 6127;
-    case ExtractKind::Clients: return 6132;
+    case ExtractKind::Expenses:
+        return 6114;
+    case ExtractKind::Income:
+        return 6123;
+    case ExtractKind::Suppliers:
+        return 6127;
+    case ExtractKind::Clients:
+        return 6132;
     }
     return 0;
 }
@@ -186,8 +195,11 @@ void prepareExtract(report::Crystal &control, const BookYear &year, const Extrac
     step(40);
     const bool ledger = printsLedger(year, request);
     control.setReportFileName(extractTemplate(year, request));
-    control.setDataFile(0, store::dbFilePath(year.year,
-        ledger ? DbFile::tesorer : clientsSide ? DbFile::FrasOUT : DbFile::FrasIN));
+    control.setDataFile(0,
+        store::dbFilePath(year.year,
+            ledger            ? DbFile::tesorer
+                : clientsSide ? DbFile::FrasOUT
+                              : DbFile::FrasIN));
     switch (request.kind) {
     case ExtractKind::Expenses:
         step(60);
@@ -200,7 +212,9 @@ void prepareExtract(report::Crystal &control, const BookYear &year, const Extrac
         step(75);
         break;
     case ExtractKind::Suppliers:
-    case ExtractKind::Clients: partyFormulas(control, year, request, ledger, step); break;
+    case ExtractKind::Clients:
+        partyFormulas(control, year, request, ledger, step);
+        break;
     }
 }
 

@@ -32,7 +32,10 @@ SeriesChoice seriesChoice(IssuedSeries option)
 
 namespace {
 
-QString formula(const char *opening, const QString &value) { return labelFormula(opening, value); }
+QString formula(const char *opening, const QString &value)
+{
+    return labelFormula(opening, value);
+}
 
 } // namespace
 

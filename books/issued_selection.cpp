@@ -42,7 +42,10 @@ IssuedRateTotals rateTotals(const fs::path &yearDir, const std::array<Currency, 
     return out;
 }
 
-QString rateLabel(Currency rate) { return rate.toPlainString().replace(QLatin1Char('.'), QLatin1Char(',')); }
+QString rateLabel(Currency rate)
+{
+    return rate.toPlainString().replace(QLatin1Char('.'), QLatin1Char(','));
+}
 
 std::vector<std::pair<int, QString>> rateFormulas(const IssuedRateTotals &totals,
     const std::array<Currency, 3> &IVAVendes, const std::array<Currency, 3> &RecarrecEquiv)

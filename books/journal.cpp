@@ -48,19 +48,71 @@ QHash<qint64, QString> clientNifs(const store::YearContext &ctx)
 
 // The columns read from FrasOut, in this order.
 enum Col {
-    cOrdre, cData, cClient, cNomClient, cDescripcio, cClasificacion, cGrup, cNomGrup, cCompte, cNomCompte, cTOTAL,
-    cBaseIRPF, cTipusIRPF, cRetencio, cBase1, cBase2, cBase3, cTIva1, cTIva2, cTIva3, cIva1, cIva2, cIva3, cTRE1,
-    cTRE2, cTRE3, cRE1, cRE2, cRE3
+    cOrdre,
+    cData,
+    cClient,
+    cNomClient,
+    cDescripcio,
+    cClasificacion,
+    cGrup,
+    cNomGrup,
+    cCompte,
+    cNomCompte,
+    cTOTAL,
+    cBaseIRPF,
+    cTipusIRPF,
+    cRetencio,
+    cBase1,
+    cBase2,
+    cBase3,
+    cTIva1,
+    cTIva2,
+    cTIva3,
+    cIva1,
+    cIva2,
+    cIva3,
+    cTRE1,
+    cTRE2,
+    cTRE3,
+    cRE1,
+    cRE2,
+    cRE3
 };
 
 // The columns written into Diari, in this order.
 enum Out {
-    oOrdre, oOrdreGRAL, oData, oClient, oNif, oNomClient, oDescripcio, oNumFra, oClasificacion, oGrup, oNomGrup,
-    oCompte, oNomCompte, oDebe, oBaseRET, oTipusRET, oRET, oBaseIVA, oTipusIVA, oIVA, oTipusREC, oREC, oApunt,
-    oOrdreIVAr, oTOTAL, oCount
+    oOrdre,
+    oOrdreGRAL,
+    oData,
+    oClient,
+    oNif,
+    oNomClient,
+    oDescripcio,
+    oNumFra,
+    oClasificacion,
+    oGrup,
+    oNomGrup,
+    oCompte,
+    oNomCompte,
+    oDebe,
+    oBaseRET,
+    oTipusRET,
+    oRET,
+    oBaseIVA,
+    oTipusIVA,
+    oIVA,
+    oTipusREC,
+    oREC,
+    oApunt,
+    oOrdreIVAr,
+    oTOTAL,
+    oCount
 };
 
-Currency cur(const dao::Value &v) { return v.isNull() ? Currency() : v.toCurrency(); }
+Currency cur(const dao::Value &v)
+{
+    return v.isNull() ? Currency() : v.toCurrency();
+}
 
 // Making the file and its newer fields reports nothing of its own: a journal
 // that still lacks them fails in the rebuild, where it is told.
@@ -83,21 +135,57 @@ QHash<qint64, QString> supplierNifs(const store::YearContext &ctx)
 }
 
 // The expense-group columns of Diari and the group each one takes.
-constexpr std::array<std::pair<qint64, const char *>, 6> kGroupColumns {{{60, "COMPRES"}, {62, "SERVEIS"},
-    {63, "TRIBUTS"}, {64, "PERSONAL"}, {68, "AMORTITZACIONS"}, {20, "INVERSIONS"}}};
+constexpr std::array<std::pair<qint64, const char *>, 6> kGroupColumns {
+    {{60, "COMPRES"}, {62, "SERVEIS"}, {63, "TRIBUTS"}, {64, "PERSONAL"}, {68, "AMORTITZACIONS"}, {20, "INVERSIONS"}}};
 
 // The columns read from FrasIN, in this order.
 enum InCol {
-    iOrdre, iData, iProveidor, iNomProveidor, iDescripcio, iClasificacion, iGrup, iNomGrup, iCompte, iNomCompte,
-    iTOTAL, iBaseIRPF, iTipusIRPF, iRetencio, iBase1, iTipus1 = iBase1 + 4, iIva1 = iTipus1 + 4
+    iOrdre,
+    iData,
+    iProveidor,
+    iNomProveidor,
+    iDescripcio,
+    iClasificacion,
+    iGrup,
+    iNomGrup,
+    iCompte,
+    iNomCompte,
+    iTOTAL,
+    iBaseIRPF,
+    iTipusIRPF,
+    iRetencio,
+    iBase1,
+    iTipus1 = iBase1 + 4,
+    iIva1 = iTipus1 + 4
 };
 
 // The columns written into Diari for a received row, in this order; the six
 // group columns follow.
 enum InOut {
-    rOrdre, rOrdreGRAL, rData, rProveidor, rNif, rNomProveidor, rDescripcio, rClasificacion, rGrup, rNomGrup,
-    rCompte, rNomCompte, rHaber, rBaseRET, rTipusRET, rRET, rTOTAL, rBaseIVA, rTipusIVA, rIVA, rApunt, rOrdreIVAs,
-    rGroups, rCount = rGroups + 6
+    rOrdre,
+    rOrdreGRAL,
+    rData,
+    rProveidor,
+    rNif,
+    rNomProveidor,
+    rDescripcio,
+    rClasificacion,
+    rGrup,
+    rNomGrup,
+    rCompte,
+    rNomCompte,
+    rHaber,
+    rBaseRET,
+    rTipusRET,
+    rRET,
+    rTOTAL,
+    rBaseIVA,
+    rTipusIVA,
+    rIVA,
+    rApunt,
+    rOrdreIVAs,
+    rGroups,
+    rCount = rGroups + 6
 };
 
 // Reads the invoices the rebuild needs into a temporary table of the
@@ -122,10 +210,11 @@ void OMPLE_DIARI_Compres(const store::YearContext &ctx)
 
     store::YearDatabases files = store::YearDatabases::open(ctx, {store::DbFile::LLibre, store::DbFile::FrasIN});
     dao::Database &db = files.db();
-    const QString source = copyAside(files, store::DbFile::FrasIN, QStringLiteral(
-        "SELECT Ordre, data, Proveidor, NomProveidor, descripcio, Clasificacion, Grup, NomGrup, Compte, NomCompte, "
-        "TOTAL, BaseIRPF, TipusIRPF, Retencio, Base1, Base2, Base3, Base4, TipusIva1, TipusIva2, TipusIva3, "
-        "TipusIva4, Iva1, Iva2, Iva3, Iva4 FROM %1 ORDER BY data ASC, Ordre ASC, descripcio ASC")
+    const QString source = copyAside(files, store::DbFile::FrasIN,
+        QStringLiteral(
+            "SELECT Ordre, data, Proveidor, NomProveidor, descripcio, Clasificacion, Grup, NomGrup, Compte, NomCompte, "
+            "TOTAL, BaseIRPF, TipusIRPF, Retencio, Base1, Base2, Base3, Base4, TipusIva1, TipusIva2, TipusIva3, "
+            "TipusIva4, Iva1, Iva2, Iva3, Iva4 FROM %1 ORDER BY data ASC, Ordre ASC, descripcio ASC")
             .arg(files.table(store::DbFile::FrasIN, u"FrasIN")));
     dao::Transaction t(db);
     db.execute(QStringLiteral("DELETE FROM main.Diari WHERE Debe_Haber = 'H'"));
@@ -140,7 +229,7 @@ void OMPLE_DIARI_Compres(const store::YearContext &ctx)
         "Grup, NomGrup, Compte, NomCompte, Haber, BaseRET, TipusRET, RET, TOTAL, BaseIVA, TipusIVA, IVA, Apunt, "
         "OrdreIVAs%1, Debe_Haber) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?%2, 'H')")
-            .arg(groups, marks));
+                                           .arg(groups, marks));
     dao::Statement invoices = db.prepare(source);
 
     qint32 row = 1, invoice = 1, vatInvoice = 1;
@@ -218,10 +307,12 @@ void OMPLE_DIARI_Vendes(const store::YearContext &ctx)
 
     store::YearDatabases files = store::YearDatabases::open(ctx, {store::DbFile::LLibre, store::DbFile::FrasOUT});
     dao::Database &db = files.db();
-    const QString source = copyAside(files, store::DbFile::FrasOUT, QStringLiteral(
-        "SELECT Ordre, data, Client, NomClient, Descripcio, Clasificacion, Grup, NomGrup, Compte, NomCompte, TOTAL, "
-        "BaseIRPF, TipusIRPF, Retencio, Base1, Base2, Base3, TIva1, TIva2, TIva3, Iva1, Iva2, Iva3, TRE1, TRE2, TRE3, "
-        "RE1, RE2, RE3 FROM %1 ORDER BY data ASC, Ordre ASC, Descripcio ASC")
+    const QString source = copyAside(files, store::DbFile::FrasOUT,
+        QStringLiteral("SELECT Ordre, data, Client, NomClient, Descripcio, Clasificacion, Grup, NomGrup, Compte, "
+                       "NomCompte, TOTAL, "
+                       "BaseIRPF, TipusIRPF, Retencio, Base1, Base2, Base3, TIva1, TIva2, TIva3, Iva1, Iva2, Iva3, "
+                       "TRE1, TRE2, TRE3, "
+                       "RE1, RE2, RE3 FROM %1 ORDER BY data ASC, Ordre ASC, Descripcio ASC")
             .arg(files.table(store::DbFile::FrasOUT, u"FrasOut")));
     dao::Transaction t(db);
     db.execute(QStringLiteral("DELETE FROM main.Diari WHERE Debe_Haber = 'D'"));

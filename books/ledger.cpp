@@ -44,8 +44,7 @@ const Side kClients {DbFile::FrasOUT, "Clients", "client",
 const Side kSuppliers {DbFile::FrasIN, "Proveidors", "proveidor",
     "SELECT data, Proveidor, coalesce(NomProveidor, ''), coalesce(Grup, 0) || '.' || coalesce(Compte, 0) || ' - ' || "
     "coalesce(NomCompte, ''), coalesce(descripcio, ''), 0, coalesce(TOTAL, 0) FROM %1",
-    " WHERE Proveidor = ?", " ORDER BY Proveidor ASC, Ordre ASC", "proveedor",
-    "'Pag. ' || coalesce(m.concepto, '')"};
+    " WHERE Proveidor = ?", " ORDER BY Proveidor ASC, Ordre ASC", "proveedor", "'Pag. ' || coalesce(m.concepto, '')"};
 
 void rebuild(const store::YearContext &year, int exercici, Party party, const Side &side)
 {
@@ -55,8 +54,8 @@ void rebuild(const store::YearContext &year, int exercici, Party party, const Si
     const QString mayor = files.table(DbFile::tesorer, u"mayor");
     const QString registerTable = files.table(DbFile::gest, QString::fromLatin1(side.registerTable));
     const QString key = QString::fromLatin1(side.registerKey);
-    const QString invoices
-        = files.table(side.invoices, side.invoices == DbFile::FrasOUT ? QStringView(u"FrasOut") : QStringView(u"FrasIn"));
+    const QString invoices = files.table(
+        side.invoices, side.invoices == DbFile::FrasOUT ? QStringView(u"FrasOut") : QStringView(u"FrasIn"));
     const QString movements = files.table(DbFile::tesorer, u"movimientos");
     const QString banks = files.table(DbFile::tesorer, u"entidades");
     dao::Params filter;
@@ -64,10 +63,11 @@ void rebuild(const store::YearContext &year, int exercici, Party party, const Si
         filter.push_back(*party);
 
     // A register without its opening balance (treasury never set up) opens at 0.
-    const bool hasBalance = db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?, ?) WHERE name = 'saldo' "
-                                                     "COLLATE NOCASE"),
-                                  {QString::fromLatin1(side.registerTable), files.schema(DbFile::gest)})
-                                .toLong()
+    const bool hasBalance
+        = db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?, ?) WHERE name = 'saldo' "
+                                   "COLLATE NOCASE"),
+                {QString::fromLatin1(side.registerTable), files.schema(DbFile::gest)})
+              .toLong()
         > 0;
 
     dao::Transaction t(db);
@@ -76,11 +76,12 @@ void rebuild(const store::YearContext &year, int exercici, Party party, const Si
     dao::Params opening {text::Date(exercici, 1, 1)};
     if (party)
         opening.push_back(*party);
-    db.execute(QStringLiteral("INSERT INTO %1 (data, cuenta, nombrecuenta, contrapartida, documento, D, H, saldo) "
-                              "SELECT ?, %3, coalesce(nom, ''), '-', 'Saldo inicial ...', 0, 0, %4 FROM %2%5 "
-                              "ORDER BY %3 ASC")
-                   .arg(mayor, registerTable, key, hasBalance ? QStringLiteral("coalesce(saldo, 0)") : QStringLiteral("0"),
-                       party ? QStringLiteral(" WHERE %1 = ?").arg(key) : QString()),
+    db.execute(
+        QStringLiteral("INSERT INTO %1 (data, cuenta, nombrecuenta, contrapartida, documento, D, H, saldo) "
+                       "SELECT ?, %3, coalesce(nom, ''), '-', 'Saldo inicial ...', 0, 0, %4 FROM %2%5 "
+                       "ORDER BY %3 ASC")
+            .arg(mayor, registerTable, key, hasBalance ? QStringLiteral("coalesce(saldo, 0)") : QStringLiteral("0"),
+                party ? QStringLiteral(" WHERE %1 = ?").arg(key) : QString()),
         opening);
 
     db.execute(QStringLiteral("INSERT INTO %1 (data, cuenta, nombrecuenta, contrapartida, documento, D, H) ").arg(mayor)
@@ -102,10 +103,11 @@ void rebuild(const store::YearContext &year, int exercici, Party party, const Si
     // Each party's rows by date and insertion: its first row's own saldo (the
     // opening balance, or 0 for a party missing from the register) and D - H
     // so far.
-    db.execute(QStringLiteral("UPDATE %1 SET saldo = w.s FROM (SELECT Id, first_value(saldo) OVER p + sum(D - H) OVER p "
-                              "AS s FROM %1 WINDOW p AS (PARTITION BY cuenta ORDER BY data ASC, Id ASC ROWS UNBOUNDED "
-                              "PRECEDING)) AS w WHERE %1.Id = w.Id")
-                   .arg(mayor));
+    db.execute(
+        QStringLiteral("UPDATE %1 SET saldo = w.s FROM (SELECT Id, first_value(saldo) OVER p + sum(D - H) OVER p "
+                       "AS s FROM %1 WINDOW p AS (PARTITION BY cuenta ORDER BY data ASC, Id ASC ROWS UNBOUNDED "
+                       "PRECEDING)) AS w WHERE %1.Id = w.Id")
+            .arg(mayor));
     t.commit();
 }
 

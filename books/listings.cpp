@@ -16,7 +16,10 @@ QString listingTemplate(const ListingRequest &request)
     return who + (request.addresses ? QStringLiteral("_dom.rpt") : QStringLiteral("_con.rpt"));
 }
 
-int listingTitle(Listed who) { return who == Listed::Customers ? 6109 : 6110; }
+int listingTitle(Listed who)
+{
+    return who == Listed::Customers ? 6109 : 6110;
+}
 
 void prepareListing(report::Crystal &control, const store::YearContext &year, const ListingRequest &request,
     const std::function<void(int)> &progress)

@@ -2,7 +2,10 @@
 
 namespace books {
 
-bool monthRangeValid(int first, int last) { return first <= last; }
+bool monthRangeValid(int first, int last)
+{
+    return first <= last;
+}
 
 std::pair<text::Date, text::Date> periodDates(int year, int first, int last)
 {

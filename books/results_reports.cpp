@@ -15,7 +15,10 @@ using strings::str;
 
 namespace {
 
-QString formula(const char *prefix, const QString &value) { return QString::fromUtf8(prefix) + value + QLatin1Char('\''); }
+QString formula(const char *prefix, const QString &value)
+{
+    return QString::fromUtf8(prefix) + value + QLatin1Char('\'');
+}
 
 void call(const QString &routine, const QStringList &texts)
 {
@@ -49,8 +52,8 @@ void preparePiG(report::Crystal &control, const PiGRequest &request, const std::
     control.setFormula(2, formula("Exercici= '", str(6143) + year));
     control.setFormula(3,
         formula("Titol= ' ",
-            str(6144) + year + QLatin1Char(' ') + str(6145) + QLatin1Char(' ') + request.firstName.toUpper() + QLatin1Char(' ')
-                + str(6146) + QLatin1Char(' ') + request.lastName.toUpper()));
+            str(6144) + year + QLatin1Char(' ') + str(6145) + QLatin1Char(' ') + request.firstName.toUpper()
+                + QLatin1Char(' ') + str(6146) + QLatin1Char(' ') + request.lastName.toUpper()));
     control.setFormula(4, formula("lbl_titulo= '", str(6148)));
     control.setFormula(5, formula("lbl_fecha= '", request.printDate.toDisplay()));
     control.setFormula(6, formula("lbl_ene= '", str(6149)));

@@ -48,8 +48,14 @@ struct Declared {
     Currency total;
 };
 
-QString textOf(const dao::Value &v) { return v.isNull() ? QString() : v.toString(); }
-Currency amountOf(const dao::Value &v) { return v.isNull() ? Currency() : v.toCurrency(); }
+QString textOf(const dao::Value &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+Currency amountOf(const dao::Value &v)
+{
+    return v.isNull() ? Currency() : v.toCurrency();
+}
 
 // The register's parties by number.
 QHash<qint64, Party> registerParties(dao::Database &db, const QString &table, const Side &side)
@@ -77,12 +83,11 @@ std::vector<Declared> declaredParties(dao::Database &db, const QString &register
     const QHash<qint64, Party> parties = registerParties(db, registerTable, side);
     // Sums per party and quarter; the invoice's amount and withholding sit
     // on its first row, its classification on every row.
-    dao::Statement rs = db.prepare(QStringLiteral(
-        "SELECT %1, max(nif), max(%2), (CAST(substr(data, 6, 2) AS INTEGER) + 2) / 3 AS q, sum(%3) "
-        "FROM main.Diari WHERE Debe_Haber = ? AND coalesce(Clasificacion, '') NOT LIKE '%ntra%' "
-        "AND coalesce(BaseRET, 0) = 0 AND coalesce(RET, 0) = 0 GROUP BY %1, q")
-                                       .arg(QLatin1String(side.party), QLatin1String(side.partyName),
-                                           QLatin1String(side.amount)));
+    dao::Statement rs = db.prepare(
+        QStringLiteral("SELECT %1, max(nif), max(%2), (CAST(substr(data, 6, 2) AS INTEGER) + 2) / 3 AS q, sum(%3) "
+                       "FROM main.Diari WHERE Debe_Haber = ? AND coalesce(Clasificacion, '') NOT LIKE '%ntra%' "
+                       "AND coalesce(BaseRET, 0) = 0 AND coalesce(RET, 0) = 0 GROUP BY %1, q")
+            .arg(QLatin1String(side.party), QLatin1String(side.partyName), QLatin1String(side.amount)));
     rs.bind(1, QString::fromLatin1(side.journalSide));
 
     std::map<QString, Declared> byKey;
@@ -138,9 +143,9 @@ void fillThirdPartyTable(const store::YearContext &ctx)
         const auto rows
             = declaredParties(db, files.table(store::DbFile::gest, QString::fromLatin1(side.registerTable)), side);
         for (const Declared &d : rows) {
-            const dao::Value values[] {QString::fromLatin1(side.key), caption, side.order, d.party.number,
-                d.party.nif, d.party.name, d.party.address, d.party.town, d.party.postcode, d.party.province,
-                d.quarters[0], d.quarters[1], d.quarters[2], d.quarters[3], d.total};
+            const dao::Value values[] {QString::fromLatin1(side.key), caption, side.order, d.party.number, d.party.nif,
+                d.party.name, d.party.address, d.party.town, d.party.postcode, d.party.province, d.quarters[0],
+                d.quarters[1], d.quarters[2], d.quarters[3], d.total};
             for (int i = 0; i < int(std::size(values)); ++i)
                 insert.bind(i + 1, values[i]);
             insert.execute();

@@ -30,7 +30,7 @@ QByteArray headerBytes(const HeaderFacts &facts, const ExportChoice &choice)
     };
     QStringList lines;
     lines << QStringLiteral("INF ") + facts.now.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("   ")
-                 + facts.now.toString(QStringLiteral("HH:mm:ss"));
+            + facts.now.toString(QStringLiteral("HH:mm:ss"));
     lines << QStringLiteral("INF ") + oneLine(facts.company);
     lines << QStringLiteral("INF ") + oneLine(facts.folder);
     lines << QStringLiteral("INF ") + oneLine(facts.nif);
@@ -67,7 +67,9 @@ constexpr std::size_t BlockSize = 1 << 20;
 
 } // namespace
 
-LineSink::LineSink(const fs::path &file) : m_file(file), m_buffer(BlockSize)
+LineSink::LineSink(const fs::path &file)
+    : m_file(file)
+    , m_buffer(BlockSize)
 {
     m_fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (m_fd < 0)
@@ -153,17 +155,18 @@ namespace {
 class TableWriter {
 public:
     TableWriter(LineSink &sink, const Progress &progress, bool treasury)
-        : m_sink(sink), m_progress(progress), m_treasury(treasury)
+        : m_sink(sink)
+        , m_progress(progress)
+        , m_treasury(treasury)
     {
     }
 
     // Writes the rows of table (as the statement names it; tableName as the
     // file names it) and returns how many; count numbers the progress items.
-    int write(dao::Database &db, const Layout &layout, const QString &qualified, const QString &tableName,
-              int &count)
+    int write(dao::Database &db, const Layout &layout, const QString &qualified, const QString &tableName, int &count)
     {
-        dao::Statement st = db.prepare(QStringLiteral("select * from %1 order by %2, rowid")
-                                           .arg(qualified, QString::fromLatin1(layout.order)));
+        dao::Statement st = db.prepare(
+            QStringLiteral("select * from %1 order by %2, rowid").arg(qualified, QString::fromLatin1(layout.order)));
         // Where each written column starts on the line, and which result column feeds it.
         struct Place {
             const Column *column;
@@ -214,11 +217,12 @@ public:
                 // Anything unusual takes the general road through a Value.
                 field.truncate(0);
                 try {
-                    appendField(field, c, p.index < 0 ? dao::Value() : st.column(p.index), tableName, tableName,
-                        QString());
+                    appendField(
+                        field, c, p.index < 0 ? dao::Value() : st.column(p.index), tableName, tableName, QString());
                 } catch (const FieldTooWide &e) {
                     // The key is looked up only for the message.
-                    throw FieldTooWide(e.table, keyIndex < 0 ? QString() : st.column(keyIndex).toString(), e.field, e.value);
+                    throw FieldTooWide(
+                        e.table, keyIndex < 0 ? QString() : st.column(keyIndex).toString(), e.field, e.value);
                 }
                 std::memcpy(out, field.constData(),
                     std::min(static_cast<std::size_t>(field.size()), static_cast<std::size_t>(c.width)));
@@ -226,9 +230,8 @@ public:
             ++rows;
             ++count;
             if (m_progress)
-                m_progress(progressItem(layout, count, [&](std::size_t i) {
-                    return index[i] < 0 ? dao::Value() : st.column(index[i]);
-                }));
+                m_progress(progressItem(
+                    layout, count, [&](std::size_t i) { return index[i] < 0 ? dao::Value() : st.column(index[i]); }));
         }
         return rows;
     }
@@ -245,12 +248,12 @@ private:
     }
 
     // value(i) reads the layout's column i of the current row: only the few an item shows.
-    template <class ValueAt>
-    static QString progressItem(const Layout &layout, int count, const ValueAt &value)
+    template <class ValueAt> static QString progressItem(const Layout &layout, int count, const ValueAt &value)
     {
         auto text = [&](const char *field) {
             for (std::size_t i = 0; i < layout.columns.size(); ++i)
-                if (QLatin1StringView(layout.columns[i].field).compare(QLatin1StringView(field), Qt::CaseInsensitive) == 0)
+                if (QLatin1StringView(layout.columns[i].field).compare(QLatin1StringView(field), Qt::CaseInsensitive)
+                    == 0)
                     return valueText(layout.columns[i], value(i));
             return QString();
         };
@@ -264,12 +267,12 @@ private:
         case Kind::Accounts:
             return head + text("Grup") + QLatin1Char('.') + text("Compte") + QLatin1Char(' ') + text("NomCompte");
         case Kind::IssuedInvoices:
-            return head + text("Ordre") + dash + text("Descripcio") + QLatin1Char('(') + text("data")
-                + QLatin1Char(')') + dash + text("NomClient");
+            return head + text("Ordre") + dash + text("Descripcio") + QLatin1Char('(') + text("data") + QLatin1Char(')')
+                + dash + text("NomClient");
         case Kind::ReceivedInvoices:
         case Kind::Disbursements:
-            return head + text("Ordre") + dash + text("descripcio") + QLatin1Char('(') + text("data")
-                + QLatin1Char(')') + dash + text("NomProveidor");
+            return head + text("Ordre") + dash + text("descripcio") + QLatin1Char('(') + text("data") + QLatin1Char(')')
+                + dash + text("NomProveidor");
         case Kind::CashAccounts:
         case Kind::Movements:
             return head + text("Id") + dash + text("entidad");
@@ -385,7 +388,7 @@ fs::path temporaryBeside(const fs::path &target)
 } // namespace
 
 void exportYear(const store::YearContext &ctx, const fs::path &target, const HeaderFacts &facts,
-                const ExportChoice &choice, const Progress &progress)
+    const ExportChoice &choice, const Progress &progress)
 {
     const fs::path temporary = temporaryBeside(target);
     try {

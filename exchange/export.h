@@ -81,6 +81,6 @@ ExportCheck checkExport(const QString &target, const QString &year, const Export
 // the target, renamed over it once complete, so a failure leaves any older
 // file as it was and never a short one. Throws what stopped it.
 void exportYear(const store::YearContext &ctx, const std::filesystem::path &target, const HeaderFacts &facts,
-                const ExportChoice &choice, const Progress &progress);
+    const ExportChoice &choice, const Progress &progress);
 
 } // namespace exchange

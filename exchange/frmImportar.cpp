@@ -15,8 +15,8 @@
 #include "platform/strings/strings.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
-#include "shell/main_window/help.h"
 #include "shell/common/state.h"
+#include "shell/main_window/help.h"
 #include "shell/main_window/window_registry.h"
 
 #include <QAction>
@@ -253,7 +253,10 @@ void frmImportar::onLoad()
     Activa_Opcions();
 }
 
-void frmImportar::onActivate() { Activa_Opcions(); }
+void frmImportar::onActivate()
+{
+    Activa_Opcions();
+}
 
 void frmImportar::Toolbar1_ButtonClick(const QString &key)
 {
@@ -314,8 +317,8 @@ void frmImportar::Llegeix_Capcalera()
     for (QCheckBox *b : {OpChkClientesImporta, OpChkProveedoresImporta, OpChkCuentasImporta})
         b->setEnabled(false);
     const FileHeader h = readHeader(std::filesystem::path(txtDirImporta->text().toStdString()));
-    const QString prefixes[] = {str(6614), QStringLiteral("EMPRESA: "), QStringLiteral("ORIGEN EN: "),
-        QStringLiteral("NIF: "), str(6615)};
+    const QString prefixes[]
+        = {str(6614), QStringLiteral("EMPRESA: "), QStringLiteral("ORIGEN EN: "), QStringLiteral("NIF: "), str(6615)};
     for (qsizetype i = 0; i < h.info.size(); ++i)
         ListArchivo->addItem(prefixes[i] + h.info[i]);
     if (!h.hasContent)

@@ -159,8 +159,8 @@ public:
             lineFault(number, static_cast<int>(cr) + 1, Reason::LoneCarriageReturn);
             return;
         }
-        const QString key = trimBlanks(text::fromCp1252(bytes.first(std::min<qsizetype>(4, bytes.size())).toByteArray()))
-                                .toString();
+        const QString key
+            = trimBlanks(text::fromCp1252(bytes.first(std::min<qsizetype>(4, bytes.size())).toByteArray())).toString();
         const Layout *l = layoutOfTag(key);
         if (!l) {
             // Header keys and blank lines are the format's; any other tag is counted.
@@ -734,8 +734,8 @@ QString faultText(const Fault &f)
     if (f.firstLine > 0)
         reason += QLatin1Char(' ') + str(9969).arg(f.firstLine);
     // A fault of the whole line names the line; one with no field, the account's table.
-    const bool ofTheLine = f.reason == Reason::LineTooLong || f.reason == Reason::CutLine
-        || f.reason == Reason::LoneCarriageReturn;
+    const bool ofTheLine
+        = f.reason == Reason::LineTooLong || f.reason == Reason::CutLine || f.reason == Reason::LoneCarriageReturn;
     const QString field = !f.field.isEmpty() ? f.field : ofTheLine ? str(9976) : str(9961);
     return str(9950).arg(f.line).arg(f.column).arg(field, reason);
 }

@@ -34,9 +34,20 @@ struct Column {
 };
 
 enum class Kind {
-    Customers, Suppliers, Accounts, IssuedInvoices, ReceivedInvoices, Disbursements,
-    CashAccounts, Movements, OtherMovements, Portfolio,
-    ClientTerms, DocumentLines, Documents, Numbering,
+    Customers,
+    Suppliers,
+    Accounts,
+    IssuedInvoices,
+    ReceivedInvoices,
+    Disbursements,
+    CashAccounts,
+    Movements,
+    OtherMovements,
+    Portfolio,
+    ClientTerms,
+    DocumentLines,
+    Documents,
+    Numbering,
 };
 
 struct Layout {

@@ -22,9 +22,9 @@
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
 #include "shell/common/list_fill.h"
-#include "shell/settings/module_settings_company.h"
 #include "shell/common/state.h"
 #include "shell/main_window/window_mode.h"
+#include "shell/settings/module_settings_company.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -36,10 +36,10 @@
 #include <QToolBar>
 
 using namespace forms;
-using strings::str;
 using purchases::detail::blankOrMinus;
 using purchases::detail::ignoringErrors;
 using purchases::detail::setBold;
+using strings::str;
 
 namespace {
 
@@ -193,8 +193,7 @@ void FormCompres::NEGRETES()
     for (QWidget *caption : {static_cast<QWidget *>(lblExempt), static_cast<QWidget *>(lblProveidor),
              static_cast<QWidget *>(lblDespesa), static_cast<QWidget *>(lblDescripcio),
              static_cast<QWidget *>(lbltotal), static_cast<QWidget *>(lblRetencio), static_cast<QWidget *>(lblDia),
-             static_cast<QWidget *>(lblMes), static_cast<QWidget *>(lblcmbIVA),
-             static_cast<QWidget *>(FrameTesoreria)})
+             static_cast<QWidget *>(lblMes), static_cast<QWidget *>(lblcmbIVA), static_cast<QWidget *>(FrameTesoreria)})
         setBold(caption, false);
     QList<QWidget *> fields {txtDia, txtMes, txtProveidor, txtDespesa, txtdescripcio, txtTotal, txtBaseIRPF, txtTipus,
         txtRetencio, ListProv, ListDespeses, CmbIva, ListEntitats};

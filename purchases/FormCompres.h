@@ -36,7 +36,6 @@ struct ShownPurchase;
 struct StoredPurchase;
 } // namespace purchases
 
-
 class FormCompres : public forms::Form {
     Q_OBJECT
 public:

@@ -20,9 +20,9 @@
 #include "shell/common/amounts.h"
 #include "shell/common/entry_date.h"
 #include "shell/common/general.h"
-#include "shell/main_window/help.h"
-#include "shell/companies/month_locks.h"
 #include "shell/common/state.h"
+#include "shell/companies/month_locks.h"
+#include "shell/main_window/help.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -30,12 +30,12 @@
 #include <QPushButton>
 
 using namespace forms;
-using strings::str;
 using purchases::detail::bankClicked;
 using purchases::detail::blankOrMinus;
 using purchases::detail::followTyped;
 using purchases::detail::setBold;
 using purchases::detail::wireEntryKeys;
+using strings::str;
 
 namespace {
 
@@ -282,8 +282,8 @@ void FormCompres::wireSearchFields()
 {
     // The supplier and the account, each with its list beside: the list follows
     // what is typed, the arrows go into it, Enter takes its chosen line.
-    const auto searchField = [this](QLineEdit *field, QLabel *caption, ListBox *list, QGroupBox *panel,
-                                 QWidget *back, QLineEdit *next, int hintId) {
+    const auto searchField = [this](QLineEdit *field, QLabel *caption, ListBox *list, QGroupBox *panel, QWidget *back,
+                                 QLineEdit *next, int hintId) {
         setHint(*this, field, hintId);
         ControlEvents &e = events(field);
         e.change = [field, list] { followTyped(*list, field->text()); };
@@ -407,11 +407,14 @@ void FormCompres::wireAmountRoad()
         return sendBack({txtMes, ifShown(txtProveidor), ifShown(txtDespesa), txtdescripcio}, false);
     };
     amountEntry(txtTotal, lbltotal, 715, beforeTotal);
-    amountEntry(txtBaseIRPF, lblRetencio, 716, [this, beforeTotal] { return beforeTotal() || sendBack({txtTotal}, false); });
-    amountEntry(txtTipus, lblRetencio, 717,
-        [this, beforeTotal] { return beforeTotal() || sendBack({txtTotal, txtBaseIRPF}, false); });
-    amountEntry(txtRetencio, lblRetencio, 718,
-        [this, beforeTotal] { return beforeTotal() || sendBack({txtTotal, txtBaseIRPF, txtTipus}, false); });
+    amountEntry(
+        txtBaseIRPF, lblRetencio, 716, [this, beforeTotal] { return beforeTotal() || sendBack({txtTotal}, false); });
+    amountEntry(txtTipus, lblRetencio, 717, [this, beforeTotal] {
+        return beforeTotal() || sendBack({txtTotal, txtBaseIRPF}, false);
+    });
+    amountEntry(txtRetencio, lblRetencio, 718, [this, beforeTotal] {
+        return beforeTotal() || sendBack({txtTotal, txtBaseIRPF, txtTipus}, false);
+    });
     events(txtBaseIRPF).change = [this] { amountFilter(txtBaseIRPF); };
 
     events(txtTotal).keyDown = upTo(txtdescripcio);

@@ -17,8 +17,8 @@
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
 #include "shell/common/list_fill.h"
-#include "shell/companies/month_locks.h"
 #include "shell/common/state.h"
+#include "shell/companies/month_locks.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -21,11 +21,11 @@
 #include "shell/common/entry_toolbar.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
-#include "shell/main_window/help.h"
 #include "shell/common/list_fill.h"
-#include "shell/main_window/menus.h"
-#include "shell/companies/month_locks.h"
 #include "shell/common/state.h"
+#include "shell/companies/month_locks.h"
+#include "shell/main_window/help.h"
+#include "shell/main_window/menus.h"
 #include "shell/main_window/window_mode.h"
 
 #include <QAction>
@@ -174,12 +174,12 @@ void FormSuplidos::kindChosen()
 void FormSuplidos::NEGRETES()
 {
     for (QWidget *caption : {static_cast<QWidget *>(lblDia), static_cast<QWidget *>(lblMes),
-             static_cast<QWidget *>(lblclient), static_cast<QWidget *>(lblDescripcio),
-             static_cast<QWidget *>(lbltotal), static_cast<QWidget *>(FrameTesoreria)})
+             static_cast<QWidget *>(lblclient), static_cast<QWidget *>(lblDescripcio), static_cast<QWidget *>(lbltotal),
+             static_cast<QWidget *>(FrameTesoreria)})
         setBold(caption, false);
     for (QWidget *w : {static_cast<QWidget *>(txtDia), static_cast<QWidget *>(txtMes),
-             static_cast<QWidget *>(txtClient), static_cast<QWidget *>(txtdescripcio),
-             static_cast<QWidget *>(txtTotal), static_cast<QWidget *>(ListEntitats)})
+             static_cast<QWidget *>(txtClient), static_cast<QWidget *>(txtdescripcio), static_cast<QWidget *>(txtTotal),
+             static_cast<QWidget *>(ListEntitats)})
         setBackColor(w, White);
 }
 

@@ -16,8 +16,8 @@
 #include "shell/common/amounts.h"
 #include "shell/common/entry_date.h"
 #include "shell/common/general.h"
-#include "shell/companies/month_locks.h"
 #include "shell/common/state.h"
+#include "shell/companies/month_locks.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -25,8 +25,8 @@
 #include <QLineEdit>
 
 using namespace forms;
-using strings::str;
 using purchases::detail::bankClicked;
+using strings::str;
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
 #include "shell/common/list_fill.h"
-#include "shell/main_window/menus.h"
 #include "shell/common/state.h"
+#include "shell/main_window/menus.h"
 
 #include <QLabel>
 #include <QLineEdit>

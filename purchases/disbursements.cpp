@@ -53,8 +53,8 @@ namespace {
 
 qint32 nextNumber(store::YearDatabases &dbs)
 {
-    const dao::Value top = dbs.db().scalar(
-        QStringLiteral("SELECT max(Ordre) FROM %1").arg(dbs.table(DbFile::Supl, u"Suplidos")));
+    const dao::Value top
+        = dbs.db().scalar(QStringLiteral("SELECT max(Ordre) FROM %1").arg(dbs.table(DbFile::Supl, u"Suplidos")));
     return top.isNull() ? 1 : static_cast<qint32>(top.toLong()) + 1;
 }
 
@@ -81,9 +81,10 @@ DisbursementSave saveDisbursement(
     dao::Transaction t(db);
     if (modifying) {
         e.Ordre = *modifying;
-        dao::Statement st = db.prepare(QStringLiteral("UPDATE %1 SET TOTAL = ?, Proveidor = ?, NomProveidor = ?, "
-                                                      "Tipus = ?, NomTipus = ?, descripcio = ?, data = ? WHERE Ordre = ?")
-                                           .arg(suplidos));
+        dao::Statement st
+            = db.prepare(QStringLiteral("UPDATE %1 SET TOTAL = ?, Proveidor = ?, NomProveidor = ?, "
+                                        "Tipus = ?, NomTipus = ?, descripcio = ?, data = ? WHERE Ordre = ?")
+                             .arg(suplidos));
         st.bind({e.TOTAL, e.Proveidor, e.NomProveidor, kindCode(e.kind), name, e.descripcio, e.data, e.Ordre});
         out.affected = st.execute();
     } else {
@@ -107,8 +108,9 @@ DisbursementSave saveDisbursement(
         db.execute(QStringLiteral("DELETE FROM %1 WHERE Supl = ? AND Supl <> 0").arg(movimientos), {e.Ordre});
         const bool provision = e.kind == DisbursementKind::Provision;
         // Money paid out is the account's H, money received its D.
-        db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, %2, Supl, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                       .arg(movimientos, provision ? QStringLiteral("cliente") : QStringLiteral("proveedor")),
+        db.execute(
+            QStringLiteral("INSERT INTO %1 (data, entidad, %2, Supl, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                .arg(movimientos, provision ? QStringLiteral("cliente") : QStringLiteral("proveedor")),
             {e.data, e.entidad, e.Proveidor, e.Ordre, (name + QStringLiteral(". ") + e.descripcio).left(40),
                 provision ? e.TOTAL : Currency(), provision ? Currency() : e.TOTAL});
     }
@@ -141,9 +143,8 @@ std::optional<Disbursement> readDisbursement(const store::YearContext &ctx, cons
     d.descripcio = st.column(5).isNull() ? QString() : st.column(5).toString();
     d.kind = kindOfCode(st.column(6).isNull() ? QString() : st.column(6).toString());
     if (treasury) {
-        const dao::Value bank = dbs.db().scalar(
-            QStringLiteral("SELECT entidad FROM %1 WHERE Supl = ? ORDER BY Id")
-                .arg(dbs.table(DbFile::tesorer, u"movimientos")),
+        const dao::Value bank = dbs.db().scalar(QStringLiteral("SELECT entidad FROM %1 WHERE Supl = ? ORDER BY Id")
+                                                    .arg(dbs.table(DbFile::tesorer, u"movimientos")),
             {n});
         d.entidad = bank.isNull() ? 0 : static_cast<qint32>(bank.toLong());
     }

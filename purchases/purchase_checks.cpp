@@ -148,8 +148,8 @@ CheckOutcome Valida_Apunt(
     if (!date.date.isNull())
         e.fecha = date.date.toDisplay();
     if (!date.accepted()) {
-        CheckOutcome out = told(date.message,
-            date.focus == shell::EntryDateCheck::Field::Month ? EntryField::Month : EntryField::Day);
+        CheckOutcome out = told(
+            date.message, date.focus == shell::EntryDateCheck::Field::Month ? EntryField::Month : EntryField::Day);
         if (date.noSuchDate)
             out.notices.insert(out.notices.begin(), Notice {str(619), forms::vbOKOnly + forms::vbCritical, true});
         if (date.message == 622)
@@ -181,8 +181,8 @@ CheckOutcome Valida_Apunt(
             return told(643, EntryField::Total);
         if (e.isNew && !answers.duplicate
             && !shell::FraIN_Repetida(e.amounts.total, e.number, e.supplier->key, ctx.yearDir)) {
-            return asked(EntryQuestion::Duplicate, {str(6753), forms::vbYesNo + forms::vbQuestion, true},
-                EntryField::Total);
+            return asked(
+                EntryQuestion::Duplicate, {str(6753), forms::vbYesNo + forms::vbQuestion, true}, EntryField::Total);
         }
         if (!settings.year.isShop() && !e.vatPanelVisible) {
             CheckOutcome shown = refuse(EntryField::Base1);

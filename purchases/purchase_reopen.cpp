@@ -66,10 +66,10 @@ std::optional<StoredPurchase> readStoredPurchase(
         s.Marca = static_cast<qint32>(r.field(QStringLiteral("Marca")).toLong());
     }
     if (settings.treasury) {
-        const dao::Value bank = db.scalar(
-            QStringLiteral("SELECT entidad FROM %1 WHERE FrasIn = ? ORDER BY rowid LIMIT 1")
-                .arg(dbs.table(DbFile::tesorer, u"movimientos")),
-            {Ordre});
+        const dao::Value bank
+            = db.scalar(QStringLiteral("SELECT entidad FROM %1 WHERE FrasIn = ? ORDER BY rowid LIMIT 1")
+                            .arg(dbs.table(DbFile::tesorer, u"movimientos")),
+                {Ordre});
         s.entidad = bank.isNull() ? 0 : static_cast<qint32>(bank.toLong());
         // Entry numbers restart each year: only this year's payable is the invoice's.
         const dao::Value due = db.scalar(QStringLiteral("SELECT Vencimiento FROM %1 WHERE FrasIn = ? AND Ejercicio = ? "

@@ -10,8 +10,7 @@ namespace purchases {
 
 void registerWindows()
 {
-    shell::registerWindow(
-        QStringLiteral("Obre_Compres"), []() -> forms::Form & { return forms::form<FormCompres>(); });
+    shell::registerWindow(QStringLiteral("Obre_Compres"), []() -> forms::Form & { return forms::form<FormCompres>(); });
     shell::registerWindow(
         QStringLiteral("FormSuplidos"), []() -> forms::Form & { return forms::form<FormSuplidos>(); });
     shell::registerRoutine(shell::routine::ModificaSuplit, [](const QString &number) { Modifica_Suplit(number); });

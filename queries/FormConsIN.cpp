@@ -53,16 +53,16 @@ FrameParams receivedFrame()
     p.partyCaption = "lblProveidor";
     p.accountCaption = "lblCompte";
     p.emptyLabel = "Label7";
-    p.hints = {{"Opdata", 925}, {"OpImport", 926}, {"OpNatur", 927}, {"OpProv", 928}, {"txtApunts", 929},
-        {"txtTotal", 930}};
+    p.hints = {
+        {"Opdata", 925}, {"OpImport", 926}, {"OpNatur", 927}, {"OpProv", 928}, {"txtApunts", 929}, {"txtTotal", 930}};
     return p;
 }
 
 } // namespace
 
 FormConsIN::FormConsIN()
-    : InvoiceQueryFrame(QStringLiteral("FormConsIN"), receivedFrame(), InvoiceKind::Received, {1000, 1650, 1650},
-        {1000, 1650, 1650})
+    : InvoiceQueryFrame(
+        QStringLiteral("FormConsIN"), receivedFrame(), InvoiceKind::Received, {1000, 1650, 1650}, {1000, 1650, 1650})
 {
     // The design texts, in both languages.
     FrameCaptions design;

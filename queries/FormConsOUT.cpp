@@ -40,8 +40,8 @@ FrameParams issuedFrame()
 } // namespace
 
 FormConsOUT::FormConsOUT()
-    : InvoiceQueryFrame(QStringLiteral("FormConsOUT"), issuedFrame(), InvoiceKind::Issued, {800, 1250, 1150, 1150},
-        {800, 1450, 1350})
+    : InvoiceQueryFrame(
+        QStringLiteral("FormConsOUT"), issuedFrame(), InvoiceKind::Issued, {800, 1250, 1150, 1150}, {800, 1450, 1350})
 {
 }
 

@@ -11,9 +11,9 @@
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "shell/common/error_text.h"
-#include "shell/settings/report_setup.h"
 #include "shell/common/routine_names.h"
 #include "shell/common/state.h"
+#include "shell/settings/report_setup.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -141,8 +141,7 @@ void FormConsSupl::Imprimeix_Llista()
         report::Crystal &control = shell::crystal();
         shell::Neteja_Informe(control);
         Busca_Registres(QStringLiteral("Buscar"));
-        prepareDisbursementList(control, shell::yearContext(),
-            {shell::app().company.NomEmpresa, text::Date::today()});
+        prepareDisbursementList(control, shell::yearContext(), {shell::app().company.NomEmpresa, text::Date::today()});
         if (!shell::Hi_Ha_Impressora())
             return;
         control.setWindowTitle(str(DisbursementListTitle));

@@ -10,12 +10,12 @@
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
-#include "shell/main_window/FormMDI.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
+#include "shell/common/state.h"
+#include "shell/main_window/FormMDI.h"
 #include "shell/main_window/help.h"
 #include "shell/main_window/menus.h"
-#include "shell/common/state.h"
 #include "store/upgrade.h"
 
 #include <QCheckBox>

@@ -21,9 +21,10 @@ constexpr Side received {"FrasIn", "proveedor"};
 std::optional<qint32> movementAccount(const store::YearContext &ctx, const Side &side, qint32 number, qint32 party)
 {
     dao::Database db = dao::Database::open(store::dbFilePath(ctx, store::DbFile::tesorer));
-    const dao::Value v = db.scalar(QStringLiteral("select entidad from movimientos where %1 = ? and %2 = ? order by Id limit 1")
-                                       .arg(QLatin1String(side.invoiceField), QLatin1String(side.partyField)),
-        {number, party});
+    const dao::Value v
+        = db.scalar(QStringLiteral("select entidad from movimientos where %1 = ? and %2 = ? order by Id limit 1")
+                        .arg(QLatin1String(side.invoiceField), QLatin1String(side.partyField)),
+            {number, party});
     if (v.isNull())
         return std::nullopt;
     return static_cast<qint32>(v.toLong());
@@ -38,10 +39,9 @@ Collection collection(const store::YearContext &ctx, const Side &side, qint32 nu
     if (c.account.isEmpty())
         return c;
     dao::Database db = dao::Database::open(store::dbFilePath(ctx, store::DbFile::cartera));
-    const dao::Value row
-        = db.scalar(QStringLiteral("select Id from cartera where %1 = ? and Ejercicio = ? limit 1")
-                        .arg(QLatin1String(side.invoiceField)),
-            {number, year});
+    const dao::Value row = db.scalar(QStringLiteral("select Id from cartera where %1 = ? and Ejercicio = ? limit 1")
+                                         .arg(QLatin1String(side.invoiceField)),
+        {number, year});
     c.state = row.isNull() ? CollectionState::InFull : CollectionState::InPart;
     return c;
 }

@@ -12,7 +12,8 @@ namespace queries {
 
 using namespace forms;
 
-DetailPanel buildDetailPanel(QWidget *window, std::initializer_list<int> vatWidths, std::initializer_list<int> irpfWidths)
+DetailPanel buildDetailPanel(
+    QWidget *window, std::initializer_list<int> vatWidths, std::initializer_list<int> irpfWidths)
 {
     DetailPanel p;
     // Over the left of the result grid, where it repeats the row's number and

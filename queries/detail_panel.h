@@ -28,7 +28,8 @@ struct DetailPanel {
 };
 
 // Builds the panel, hidden, on the window.
-DetailPanel buildDetailPanel(QWidget *window, std::initializer_list<int> vatWidths, std::initializer_list<int> irpfWidths);
+DetailPanel buildDetailPanel(
+    QWidget *window, std::initializer_list<int> vatWidths, std::initializer_list<int> irpfWidths);
 
 // A grid's rows replaced by these tabbed lines.
 void fillGrid(forms::FlexGrid *grid, const QStringList &rows);

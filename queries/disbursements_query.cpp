@@ -91,7 +91,8 @@ QString formula(const char *name, const QString &value)
 
 } // namespace
 
-void prepareDisbursementList(report::Crystal &control, const store::YearContext &ctx, const DisbursementListPrint &print)
+void prepareDisbursementList(
+    report::Crystal &control, const store::YearContext &ctx, const DisbursementListPrint &print)
 {
     control.setReportFileName(QStringLiteral("llissupl"));
     control.setDataFile(0, store::dbFilePath(ctx, DbFile::Supl));

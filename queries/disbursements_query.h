@@ -40,7 +40,8 @@ struct DisbursementListPrint {
 
 // The template, the data file and the formulas of the list; SelFras must
 // already hold the search.
-void prepareDisbursementList(report::Crystal &control, const store::YearContext &ctx, const DisbursementListPrint &print);
+void prepareDisbursementList(
+    report::Crystal &control, const store::YearContext &ctx, const DisbursementListPrint &print);
 
 // The title of the list's preview window.
 inline constexpr int DisbursementListTitle = 6500;

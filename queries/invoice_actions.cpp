@@ -9,10 +9,10 @@
 #include "platform/forms/trap.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
-#include "shell/settings/report_setup.h"
 #include "shell/common/routine_names.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
+#include "shell/settings/report_setup.h"
 #include "store/year_databases.h"
 
 namespace queries {

@@ -9,9 +9,9 @@ bool readInvoiceDetail(const store::YearContext &ctx, store::DbFile file, const 
     const QString &descripcioColumn, InvoiceDetail &detail, const std::function<void(const dao::Recordset &)> &readRest)
 {
     dao::Database db = dao::Database::open(store::dbFilePath(ctx, file));
-    dao::Recordset rs = db.openRecordset(
-        QStringLiteral("select * from %1 where Ordre = ? order by rowid limit 1").arg(table),
-        dao::RecordsetType::Snapshot, {ordre});
+    dao::Recordset rs
+        = db.openRecordset(QStringLiteral("select * from %1 where Ordre = ? order by rowid limit 1").arg(table),
+            dao::RecordsetType::Snapshot, {ordre});
     if (rs.eof())
         return false;
     detail.Ordre = static_cast<qint32>(rs[QStringLiteral("Ordre")].toLong());

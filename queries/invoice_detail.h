@@ -13,8 +13,8 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 #include <initializer_list>
+#include <optional>
 
 namespace queries {
 
@@ -30,7 +30,8 @@ struct InvoiceDetail {
 // by `readRest`; false when there is none. Throws dao::Error when the file
 // cannot be read.
 bool readInvoiceDetail(const store::YearContext &ctx, store::DbFile file, const QString &table, qint32 ordre,
-    const QString &descripcioColumn, InvoiceDetail &detail, const std::function<void(const dao::Recordset &)> &readRest);
+    const QString &descripcioColumn, InvoiceDetail &detail,
+    const std::function<void(const dao::Recordset &)> &readRest);
 
 struct InvoicePanel {
     QString id, grup, compte, descripcio, total;

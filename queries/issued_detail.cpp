@@ -50,10 +50,10 @@ IssuedPanel issuedPanel(const IssuedDetail &d, bool tickets, const std::optional
     p.vatRows << vatHeading();
     if (!tickets) {
         for (std::size_t i = 0; i < 3; ++i)
-            p.vatRows << gridRow({rateText(d.TIva[i]), Format_Import(d.Base[i]), Format_Import(d.Iva[i]),
-                Format_Import(d.RE[i])});
-        p.vatRows << gridRow({QStringLiteral("0%"), Format_Import(d.rest()), Format_Import(Currency()),
-            Format_Import(Currency())});
+            p.vatRows << gridRow(
+                {rateText(d.TIva[i]), Format_Import(d.Base[i]), Format_Import(d.Iva[i]), Format_Import(d.RE[i])});
+        p.vatRows << gridRow(
+            {QStringLiteral("0%"), Format_Import(d.rest()), Format_Import(Currency()), Format_Import(Currency())});
     }
     return p;
 }

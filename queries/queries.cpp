@@ -2,18 +2,16 @@
 
 #include "queries/FormConsIN.h"
 #include "queries/FormConsOUT.h"
-#include "queries/FormVistaRapida.h"
 #include "queries/FormConsSupl.h"
+#include "queries/FormVistaRapida.h"
 #include "shell/main_window/window_registry.h"
 
 namespace queries {
 
 void registerWindows()
 {
-    shell::registerWindow(
-        QStringLiteral("Obre_ConsOUT"), []() -> forms::Form & { return forms::form<FormConsOUT>(); });
-    shell::registerWindow(
-        QStringLiteral("Obre_ConsIN"), []() -> forms::Form & { return forms::form<FormConsIN>(); });
+    shell::registerWindow(QStringLiteral("Obre_ConsOUT"), []() -> forms::Form & { return forms::form<FormConsOUT>(); });
+    shell::registerWindow(QStringLiteral("Obre_ConsIN"), []() -> forms::Form & { return forms::form<FormConsIN>(); });
     shell::registerWindow(
         QStringLiteral("FormVistaRapida"), []() -> forms::Form & { return forms::form<FormVistaRapida>(); });
     shell::registerWindow(

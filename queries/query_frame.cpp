@@ -6,7 +6,6 @@
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
-#include "shell/main_window/window_mode.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/trap.h"
@@ -19,6 +18,7 @@
 #include "shell/common/listing_window.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
+#include "shell/main_window/window_mode.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -238,10 +238,12 @@ int QueryFrame::year() const
 
 void QueryFrame::wireEvents()
 {
-    shell::wireListingKeys(this, m_params.helpKey, [this] { Tanca_Consulta(); }, [this](int &KeyCode) {
-        if (KeyCode == vbKeyF1 + 10)
-            onF11();
-    });
+    shell::wireListingKeys(
+        this, m_params.helpKey, [this] { Tanca_Consulta(); },
+        [this](int &KeyCode) {
+            if (KeyCode == vbKeyF1 + 10)
+                onF11();
+        });
 
     const auto search = [this](const QString &tag) {
         return [this, tag] {
@@ -289,11 +291,13 @@ void QueryFrame::wireEvents()
     for (ClearPicture *p : {Toolbar1, Toolbar2, Toolbar3, Toolbar4, Toolbar6})
         connect(p, &ClearPicture::clicked, this, trapped(this, [this, p] { clearFilter(p); }));
 
-    shell::wireListingGrid(this, DbGrid1, [this] { reopenCurrent(); }, [this] {
-        deleteCurrent();
-        DbGrid1->repaint();
-        DbGrid1->setFocus(Qt::OtherFocusReason);
-    });
+    shell::wireListingGrid(
+        this, DbGrid1, [this] { reopenCurrent(); },
+        [this] {
+            deleteCurrent();
+            DbGrid1->repaint();
+            DbGrid1->setFocus(Qt::OtherFocusReason);
+        });
     ControlEvents &grid = events(DbGrid1);
     grid.leaveCell = [this] { resetDetail(); };
     grid.enterCell = [this] {
@@ -534,12 +538,12 @@ Filters QueryFrame::filters() const
     f.amount = txtImport->text();
     f.wholeUnits = shell::wholeUnits();
     f.op = cmbOperacio->currentText();
-    f.sort = OpId->isChecked()     ? SortOrder::Id
-        : Opdata->isChecked()      ? SortOrder::Date
-        : OpNatur->isChecked()     ? SortOrder::Kind
-        : OpClients->isChecked()   ? SortOrder::Party
-        : OpImport->isChecked()    ? SortOrder::Amount
-                                   : SortOrder::None;
+    f.sort = OpId->isChecked()   ? SortOrder::Id
+        : Opdata->isChecked()    ? SortOrder::Date
+        : OpNatur->isChecked()   ? SortOrder::Kind
+        : OpClients->isChecked() ? SortOrder::Party
+        : OpImport->isChecked()  ? SortOrder::Amount
+                                 : SortOrder::None;
     return f;
 }
 

@@ -102,8 +102,8 @@ Statement buildStatement(const StatementParts &params, const Filters &filters, i
         for (const QString &op : amountOperators())
             if (filters.op == op)
                 st.op = op;
-        condition += joiner(condition) + params.amountColumn + QLatin1Char(' ') + st.op + QLatin1Char(' ')
-            + literal(*amount);
+        condition
+            += joiner(condition) + params.amountColumn + QLatin1Char(' ') + st.op + QLatin1Char(' ') + literal(*amount);
     }
 
     QString sort;

@@ -18,7 +18,10 @@ constexpr int kReceivables = 6952, kPayables = 6953, kTreasury = 6954, kPurchase
               kTaxes = 6957, kPersonnel = 6958, kAmortisation = 6959, kSales = 6960, kInputVat = 6961,
               kOutputVat = 6962, kWithholdings = 6964, kInvestments = 6984, kDisbursements = 6988;
 
-Currency cur(const dao::Value &v) { return v.isNull() ? Currency() : v.toCurrency(); }
+Currency cur(const dao::Value &v)
+{
+    return v.isNull() ? Currency() : v.toCurrency();
+}
 
 // Sums of the current row added up, each Null as 0: a field added to the
 // table later is Null in the rows from before, and sums to Null on its own.
@@ -99,7 +102,8 @@ public:
         dao::Database db = open(store::DbFile::cartera);
         const auto outstanding = [&](const QString &where) {
             dao::Recordset rs = db.openRecordset(
-                QStringLiteral("select sum(Total) as tot, sum(Pendiente) as Pend from cartera where %1 <> 0").arg(where));
+                QStringLiteral("select sum(Total) as tot, sum(Pendiente) as Pend from cartera where %1 <> 0")
+                    .arg(where));
             return shown(cur(rs[QStringLiteral("tot")]) - shown(cur(rs[QStringLiteral("Pend")])));
         };
         out.push_back(balanceLine(430, str(kReceivables), outstanding(QStringLiteral("cliente")), Side::D));
@@ -218,7 +222,10 @@ std::vector<BalanceLine> balanceLines(const BalanceContext &ctx)
     return out;
 }
 
-fs::path saldosFile(const BalanceContext &ctx) { return text::resolvePath(ctx.year.yearDir / "saldos.mdb"); }
+fs::path saldosFile(const BalanceContext &ctx)
+{
+    return text::resolvePath(ctx.year.yearDir / "saldos.mdb");
+}
 
 void Crea_Taula_Saldos(dao::Database &saldos)
 {
@@ -238,8 +245,8 @@ void Crea_Taula_Saldos(dao::Database &saldos)
 BalanceTotals Totals_Saldos(dao::Database &saldos)
 {
     BalanceTotals t;
-    dao::Recordset rs = saldos.openRecordset(
-        QStringLiteral("select sum(SaldoD) as D, sum(SaldoH) as H from saldos group by Cuenta"));
+    dao::Recordset rs
+        = saldos.openRecordset(QStringLiteral("select sum(SaldoD) as D, sum(SaldoH) as H from saldos group by Cuenta"));
     for (; !rs.eof(); rs.moveNext()) {
         const Currency d = cur(rs[QStringLiteral("D")]), h = cur(rs[QStringLiteral("H")]);
         if (d > h)

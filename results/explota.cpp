@@ -43,8 +43,9 @@ std::vector<Account> accountMonths(dao::Database &db, const QString &situacio, c
 {
     const auto [from, to] = yearBounds(Exercici);
     dao::Recordset rs = db.openRecordset(
-        QStringLiteral("select c.rowid as k, c.Grup, c.NomGrup, c.Compte, c.NomCompte, c.Tipus, s.m, s.imp from COMPTES c "
-                       "left join (%1) s on c.NomCompte = s.n where %2 order by c.NomCompte asc, c.rowid asc, s.m asc")
+        QStringLiteral(
+            "select c.rowid as k, c.Grup, c.NomGrup, c.Compte, c.NomCompte, c.Tipus, s.m, s.imp from COMPTES c "
+            "left join (%1) s on c.NomCompte = s.n where %2 order by c.NomCompte asc, c.rowid asc, s.m asc")
             .arg(sums, situacio),
         dao::RecordsetType::Snapshot, {from, to});
     std::vector<Account> out;
@@ -67,17 +68,18 @@ std::vector<Account> accountMonths(dao::Database &db, const QString &situacio, c
 // Appends one explota row per account with the months of the range, keeping
 // the run's per-account state as the passes do.
 template <class AddMonth>
-void writeRows(dao::Database &db, ExplotaRun &run, const std::vector<Account> &accounts, int first, int last, AddMonth addMonth,
-    const std::function<void()> &accountDone)
+void writeRows(dao::Database &db, ExplotaRun &run, const std::vector<Account> &accounts, int first, int last,
+    AddMonth addMonth, const std::function<void()> &accountDone)
 {
-    QStringList fields {QStringLiteral("Grup"), QStringLiteral("NomGrup"), QStringLiteral("Compte"), QStringLiteral("NomCompte"),
-        QStringLiteral("Tipus")};
+    QStringList fields {QStringLiteral("Grup"), QStringLiteral("NomGrup"), QStringLiteral("Compte"),
+        QStringLiteral("NomCompte"), QStringLiteral("Tipus")};
     for (int m = 1; m <= 12; ++m)
         fields << dao::sqlName(store::monthField(m));
     fields << QStringLiteral("TOTAL");
-    dao::Statement insert = db.prepare(QStringLiteral("insert into explota (%1) values (%2)")
-                                           .arg(fields.join(QStringLiteral(", ")),
-                                               QStringList(int(fields.size()), QStringLiteral("?")).join(QStringLiteral(", "))));
+    dao::Statement insert
+        = db.prepare(QStringLiteral("insert into explota (%1) values (%2)")
+                         .arg(fields.join(QStringLiteral(", ")),
+                             QStringList(int(fields.size()), QStringLiteral("?")).join(QStringLiteral(", "))));
     for (const Account &a : accounts) {
         dao::Params values = a.identity;
         for (int m = 1; m <= 12; ++m) {
@@ -100,7 +102,10 @@ void writeRows(dao::Database &db, ExplotaRun &run, const std::vector<Account> &a
 
 } // namespace
 
-fs::path explotaFile(const store::YearContext &ctx) { return store::explotaFile(ctx.yearDir); }
+fs::path explotaFile(const store::YearContext &ctx)
+{
+    return store::explotaFile(ctx.yearDir);
+}
 
 dao::Database openExplota(const store::YearContext &ctx)
 {
@@ -119,10 +124,22 @@ dao::Database openExplota(const store::YearContext &ctx)
     return db;
 }
 
-void Crea_Taula_Explota(dao::Database &explota) { remake(explota, store::explotaTable()); }
-void Crea_Taula_Comptes(dao::Database &explota) { remake(explota, store::comptesTable()); }
-void Crea_Taula_GransGrups(dao::Database &explota) { remake(explota, store::gransGrupsTable()); }
-void Crea_Taula_Resultats(dao::Database &explota) { remake(explota, store::resultatsTable()); }
+void Crea_Taula_Explota(dao::Database &explota)
+{
+    remake(explota, store::explotaTable());
+}
+void Crea_Taula_Comptes(dao::Database &explota)
+{
+    remake(explota, store::comptesTable());
+}
+void Crea_Taula_GransGrups(dao::Database &explota)
+{
+    remake(explota, store::gransGrupsTable());
+}
+void Crea_Taula_Resultats(dao::Database &explota)
+{
+    remake(explota, store::resultatsTable());
+}
 
 int Num_Mes(const QString &month)
 {
@@ -151,12 +168,18 @@ void Omple_GransGrups(dao::Database &explota, const std::function<QString(int)> 
 KindInfo kindInfo(AccountKind kind)
 {
     switch (kind) {
-    case AccountKind::Ingresos: return {"Ingresos", "A", "0"};
-    case AccountKind::Compres: return {"Compres", "B", "1"};
-    case AccountKind::Serveis: return {"Serveis", "C", "1"};
-    case AccountKind::Personal: return {"Personal", "D", "1"};
-    case AccountKind::Tributs: return {"Tributs", "E", "1"};
-    case AccountKind::Amortitzacions: return {"Amortitzacions", "F", "1"};
+    case AccountKind::Ingresos:
+        return {"Ingresos", "A", "0"};
+    case AccountKind::Compres:
+        return {"Compres", "B", "1"};
+    case AccountKind::Serveis:
+        return {"Serveis", "C", "1"};
+    case AccountKind::Personal:
+        return {"Personal", "D", "1"};
+    case AccountKind::Tributs:
+        return {"Tributs", "E", "1"};
+    case AccountKind::Amortitzacions:
+        return {"Amortitzacions", "F", "1"};
     }
     return {"Ingresos", "A", "0"};
 }
@@ -183,7 +206,8 @@ void Calcula_Ingressos(dao::Database &explota, ExplotaRun &run, const QString &f
         "- coalesce(sum(RE1), 0) - coalesce(sum(RE2), 0) - coalesce(sum(RE3), 0) + coalesce(sum(Retencio), 0) as imp "
         "from frasout.FrasOut where data between ? and ? group by NomCompte, m");
     const std::vector<Account> accounts = accountMonths(explota, QStringLiteral("c.situacio = 'A'"), sums, Exercici);
-    writeRows(explota, run, accounts, run.MesInici, lastMonth,
+    writeRows(
+        explota, run, accounts, run.MesInici, lastMonth,
         [&](int m, Currency amount) { run.IngresMes[std::size_t(m - 1)] += amount; }, [] {});
 }
 
@@ -210,7 +234,8 @@ void Calcula_Despeses(dao::Database &explota, ExplotaRun &run, const QString &fi
         settle();
         return;
     }
-    writeRows(explota, run, accounts, run.MesInici, lastMonth,
+    writeRows(
+        explota, run, accounts, run.MesInici, lastMonth,
         [&](int m, Currency amount) { run.DespesaMes[std::size_t(m - 1)] += amount; }, settle);
 }
 
@@ -261,7 +286,8 @@ void Crea_Vista_Informe(dao::Database &explota, const std::function<QString(int)
     // An account row belongs to the income when COMPTES holds it as income.
     const QString accounts = QStringLiteral(
         "select g.Ordre as GranOrdre, g.NomGrup as NomGran, e.Ordre as Ordre, e.Grup as Grup, e.NomGrup as NomGrup, "
-        "e.Compte as Compte, e.NomCompte as NomCompte, %1, e.TOTAL as TOTAL from explota e join GransGrups g on g.VoD = "
+        "e.Compte as Compte, e.NomCompte as NomCompte, %1, e.TOTAL as TOTAL from explota e join GransGrups g on g.VoD "
+        "= "
         "(case when exists (select 1 from COMPTES c where c.situacio = 'A' and c.Grup = e.Grup and c.Compte = e.Compte "
         "and c.NomCompte is e.NomCompte) then '0' else '1' end)")
                                  .arg(accountMonths.join(QStringLiteral(", ")));
@@ -271,7 +297,8 @@ void Crea_Vista_Informe(dao::Database &explota, const std::function<QString(int)
     const QString cumulative = QStringLiteral("select 4, %1, 0, 0, '', 0, '', %2, AC12 from RESULTATS")
                                    .arg(dao::sqlLiteral(str(6154)), running.join(QStringLiteral(", ")));
     explota.deleteQueryDef(kView);
-    explota.createQueryDef(kView, accounts + QStringLiteral(" union all ") + result + QStringLiteral(" union all ") + cumulative);
+    explota.createQueryDef(
+        kView, accounts + QStringLiteral(" union all ") + result + QStringLiteral(" union all ") + cumulative);
 }
 
 ExplotaRun runStatement(const ExplotaYear &year, int first, int last)

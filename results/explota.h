@@ -74,17 +74,36 @@ struct KindInfo {
 };
 KindInfo kindInfo(AccountKind kind);
 void Omple_Comptes(dao::Database &explota, AccountKind kind);
-inline void Omple_Comptes_Ingresos(dao::Database &db) { Omple_Comptes(db, AccountKind::Ingresos); }
-inline void Omple_Comptes_Compres(dao::Database &db) { Omple_Comptes(db, AccountKind::Compres); }
-inline void Omple_Comptes_Serveis(dao::Database &db) { Omple_Comptes(db, AccountKind::Serveis); }
-inline void Omple_Comptes_Personal(dao::Database &db) { Omple_Comptes(db, AccountKind::Personal); }
-inline void Omple_Comptes_Tributs(dao::Database &db) { Omple_Comptes(db, AccountKind::Tributs); }
-inline void Omple_Comptes_Amortitzacions(dao::Database &db) { Omple_Comptes(db, AccountKind::Amortitzacions); }
+inline void Omple_Comptes_Ingresos(dao::Database &db)
+{
+    Omple_Comptes(db, AccountKind::Ingresos);
+}
+inline void Omple_Comptes_Compres(dao::Database &db)
+{
+    Omple_Comptes(db, AccountKind::Compres);
+}
+inline void Omple_Comptes_Serveis(dao::Database &db)
+{
+    Omple_Comptes(db, AccountKind::Serveis);
+}
+inline void Omple_Comptes_Personal(dao::Database &db)
+{
+    Omple_Comptes(db, AccountKind::Personal);
+}
+inline void Omple_Comptes_Tributs(dao::Database &db)
+{
+    Omple_Comptes(db, AccountKind::Tributs);
+}
+inline void Omple_Comptes_Amortitzacions(dao::Database &db)
+{
+    Omple_Comptes(db, AccountKind::Amortitzacions);
+}
 
 // One explota row per income account (by name): each month of the range the
 // net of its issued invoices (total less VAT and surcharge plus withholding),
 // added into run.IngresMes.
-void Calcula_Ingressos(dao::Database &explota, ExplotaRun &run, const QString &first, const QString &last, int Exercici);
+void Calcula_Ingressos(
+    dao::Database &explota, ExplotaRun &run, const QString &first, const QString &last, int Exercici);
 // One explota row per expense account: each month of the range the bases and
 // exempt amount of its received invoices; run.ResultatMes becomes each
 // month's income less every expense.

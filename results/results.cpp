@@ -3,10 +3,10 @@
 #include "results/explota.h"
 
 #include "platform/report/crystal.h"
-#include "shell/settings/report_setup.h"
 #include "shell/common/routine_names.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
+#include "shell/settings/report_setup.h"
 
 namespace results {
 
@@ -31,7 +31,8 @@ void registerRoutines()
     shell::registerRoutine(shell::routine::CalculaExplotacio, shell::Routine([](const QStringList &texts) {
         runOpenYearStatement(Num_Mes(texts.value(0)), Num_Mes(texts.value(1)));
     }));
-    shell::registerRoutine(shell::routine::CalculaSaldos, shell::Routine([](const QStringList &) { printBalanceTotals(); }));
+    shell::registerRoutine(
+        shell::routine::CalculaSaldos, shell::Routine([](const QStringList &) { printBalanceTotals(); }));
 }
 
 } // namespace results

@@ -28,7 +28,8 @@ void Graba_Resultats(dao::Database &explota, MonthResults &ResultatMes)
         values.emplace_back(running);
     }
     explota.execute(QStringLiteral("insert into RESULTATS (%1) values (%2)")
-                        .arg(fields.join(QStringLiteral(", ")), QStringList(int(values.size()), QStringLiteral("?")).join(QStringLiteral(", "))),
+                        .arg(fields.join(QStringLiteral(", ")),
+                            QStringList(int(values.size()), QStringLiteral("?")).join(QStringLiteral(", "))),
         values);
 }
 

@@ -22,13 +22,13 @@
 #include "shell/common/entry_toolbar.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
-#include "shell/main_window/help.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/lookups.h"
 #include "shell/common/register_lists.h"
-#include "shell/settings/report_setup.h"
 #include "shell/common/state.h"
+#include "shell/main_window/help.h"
 #include "shell/main_window/window_mode.h"
+#include "shell/settings/report_setup.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,10 +45,10 @@
 namespace sales {
 
 using namespace forms;
-using strings::str;
 using detail::rateNumber;
 using detail::setBold;
 using detail::shopMode;
+using strings::str;
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "sales/billing_panel.h"
-#include "sales/sales_vat_panel.h"
 #include "sales/sales_log.h"
+#include "sales/sales_vat_panel.h"
 #include "shell/common/document_kind.h"
 #include "shell/common/register_lists.h"
 

@@ -17,8 +17,8 @@
 #include "shell/common/amounts.h"
 #include "shell/common/general.h"
 #include "shell/common/lookups.h"
-#include "shell/settings/report_setup.h"
 #include "shell/common/state.h"
+#include "shell/settings/report_setup.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -27,10 +27,10 @@
 namespace sales {
 
 using namespace forms;
-using strings::str;
 using detail::emptyOrMinus;
 using detail::setBold;
 using detail::shopMode;
+using strings::str;
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "platform/strings/strings.h"
 #include "shell/common/amount_box.h"
 #include "shell/common/amounts.h"
-#include "shell/common/general.h"
 #include "shell/common/entry_date.h"
-#include "shell/companies/month_locks.h"
+#include "shell/common/general.h"
 #include "shell/common/state.h"
+#include "shell/companies/month_locks.h"
 
 #include <QAction>
 #include <QApplication>

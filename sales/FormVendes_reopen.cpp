@@ -20,9 +20,9 @@
 #include "shell/common/general.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/lookups.h"
+#include "shell/common/state.h"
 #include "shell/main_window/menus.h"
 #include "shell/settings/report_setup.h"
-#include "shell/common/state.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

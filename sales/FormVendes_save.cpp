@@ -11,29 +11,29 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/trap.h"
+#include "platform/report/crystal.h"
 #include "platform/report/report_error.h"
 #include "platform/strings/strings.h"
-#include "platform/report/crystal.h"
+#include "sales/billing_panel.h"
 #include "sales/invoice_save.h"
 #include "sales/receipt_frame.h"
 #include "sales/receipts.h"
-#include "sales/billing_panel.h"
 #include "sales/sales_checks.h"
 #include "sales/sales_totals.h"
 #include "sales/sales_vat_panel.h"
 #include "shell/common/amounts.h"
 #include "shell/common/billing_documents.h"
+#include "shell/common/entry_date.h"
 #include "shell/common/entry_log.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/lookups.h"
-#include "shell/main_window/menus.h"
-#include "shell/common/entry_date.h"
-#include "shell/companies/month_locks.h"
-#include "shell/settings/report_setup.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
+#include "shell/companies/month_locks.h"
+#include "shell/main_window/menus.h"
+#include "shell/settings/report_setup.h"
 #include "store/year_databases.h"
 
 #include <QCheckBox>
@@ -46,10 +46,10 @@
 namespace sales {
 
 using namespace forms;
-using strings::str;
-using text::Currency;
 using detail::shopMode;
 using shell::DocumentKind;
+using strings::str;
+using text::Currency;
 
 namespace {
 
@@ -80,11 +80,16 @@ std::optional<shell::ListItem> chosenLine(const ListBox *list)
 QWidget *FormVendes::fieldOf(EntryField field) const
 {
     switch (field) {
-    case EntryField::Day: return txtDia;
-    case EntryField::Month: return txtMes;
-    case EntryField::Client: return txtClient;
-    case EntryField::SalesType: return txtTipus;
-    case EntryField::Total: break;
+    case EntryField::Day:
+        return txtDia;
+    case EntryField::Month:
+        return txtMes;
+    case EntryField::Client:
+        return txtClient;
+    case EntryField::SalesType:
+        return txtTipus;
+    case EntryField::Total:
+        break;
     }
     return txtTotal;
 }
@@ -296,8 +301,7 @@ FormVendes::SavePlan FormVendes::planSave()
     // The number is taken by the save itself, inside its transaction; "-"
     // (or, with billing, any number of a reopened document) asks for it
     // in the number field too.
-    plan.numberIsText
-        = plan.newNumber && (txtdescripcio->text() == QLatin1String("-") || (plan.billing && reopened));
+    plan.numberIsText = plan.newNumber && (txtdescripcio->text() == QLatin1String("-") || (plan.billing && reopened));
     plan.invoice = !plan.billing || FrameFacturacion->invoiceChosen();
     plan.kind = FrameFacturacion->documentKind();
     return plan;

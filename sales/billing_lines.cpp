@@ -108,8 +108,8 @@ std::optional<BillingLine> loadLine(const store::YearContext &ctx, qint32 Id)
 std::vector<BillingLine> listLines(const store::YearContext &ctx)
 {
     dao::Database db = openFact(ctx);
-    dao::Recordset rs =
-        db.openRecordset(QStringLiteral("SELECT * FROM detalle_temp ORDER BY Id ASC"), dao::RecordsetType::Snapshot);
+    dao::Recordset rs
+        = db.openRecordset(QStringLiteral("SELECT * FROM detalle_temp ORDER BY Id ASC"), dao::RecordsetType::Snapshot);
     std::vector<BillingLine> out;
     for (; !rs.eof(); rs.moveNext())
         out.push_back(lineOf(rs));

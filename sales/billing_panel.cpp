@@ -1,8 +1,8 @@
 #include "sales/billing_panel.h"
 
+#include "platform/forms/building.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/colours.h"
-#include "platform/forms/building.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
@@ -15,8 +15,8 @@
 #include "shell/common/amount_box.h"
 #include "shell/common/amounts.h"
 #include "shell/common/general.h"
-#include "shell/main_window/menus.h"
 #include "shell/common/state.h"
+#include "shell/main_window/menus.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -140,8 +140,8 @@ void BillingPanel::build()
     txtFacturacionConcepto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Enter breaks the line; Tab leaves.
     txtFacturacionConcepto->setTabChangesFocus(true);
-    for (QWidget *e : std::initializer_list<QWidget *> {txtFacturacionCantidad, txtFacturacionPrecio,
-             txtFacturacionDto, txtFacturacionIVA, txtFacturacionImporte, txtFacturacionConcepto})
+    for (QWidget *e : std::initializer_list<QWidget *> {txtFacturacionCantidad, txtFacturacionPrecio, txtFacturacionDto,
+             txtFacturacionIVA, txtFacturacionImporte, txtFacturacionConcepto})
         setForeColor(e, 0x800000);
 
     btnFacturacionModificaLinea = button(this, "btnFacturacionModificaLinea", QString(), 120, 1800, 1680);
@@ -288,7 +288,8 @@ bool BillingPanel::invoiceChosen() const
 
 void BillingPanel::markReopenedInvoice()
 {
-    for (QRadioButton *o : {OpFacturacionBorrador, OpFacturacionPresupuesto, OpFacturacionProforma, OpFacturacionAlbaran})
+    for (QRadioButton *o :
+        {OpFacturacionBorrador, OpFacturacionPresupuesto, OpFacturacionProforma, OpFacturacionAlbaran})
         o->setEnabled(false);
     setForeColor(OpFacturacionFactura, ReopenedColour);
 }
@@ -312,8 +313,8 @@ void BillingPanel::markReopenedDocument(DocumentKind kind)
 
 BillingPanel::Terms BillingPanel::terms() const
 {
-    return {DtFacturacionVencimiento->value(), txtFacturacionFormadePago->text(),
-        txtFacturacionEntidadBancaria->text(), txtFacturacionCCC->text()};
+    return {DtFacturacionVencimiento->value(), txtFacturacionFormadePago->text(), txtFacturacionEntidadBancaria->text(),
+        txtFacturacionCCC->text()};
 }
 
 void BillingPanel::setTerms(const Terms &terms)
@@ -572,8 +573,8 @@ void BillingPanel::chooseDocumentType(QRadioButton *chosen)
 {
     if (!chosen->isChecked())
         return;
-    for (QRadioButton *o : {OpFacturacionFactura, OpFacturacionAlbaran, OpFacturacionBorrador,
-             OpFacturacionPresupuesto, OpFacturacionProforma}) {
+    for (QRadioButton *o : {OpFacturacionFactura, OpFacturacionAlbaran, OpFacturacionBorrador, OpFacturacionPresupuesto,
+             OpFacturacionProforma}) {
         QFont f = o->font();
         f.setBold(o == chosen);
         o->setFont(f);
@@ -591,11 +592,16 @@ void BillingPanel::showDetails()
 QWidget *BillingPanel::editorWidget(int index) const
 {
     switch (index) {
-    case 0: return txtFacturacionCantidad;
-    case 1: return txtFacturacionPrecio;
-    case 2: return txtFacturacionDto;
-    case 3: return txtFacturacionIVA;
-    default: return txtFacturacionConcepto;
+    case 0:
+        return txtFacturacionCantidad;
+    case 1:
+        return txtFacturacionPrecio;
+    case 2:
+        return txtFacturacionDto;
+    case 3:
+        return txtFacturacionIVA;
+    default:
+        return txtFacturacionConcepto;
     }
 }
 
@@ -627,7 +633,7 @@ void BillingPanel::wireEditor(int index)
         return;
     // Enter never types into these editors: their key-down moves on.
     if (number)
-        shell::wireAmountBox(m_form, line, [] { });
+        shell::wireAmountBox(m_form, line, [] {});
     else
         ev.keyPress = [](int &KeyAscii) {
             shell::Separador_Decimal(KeyAscii);
@@ -647,11 +653,20 @@ void BillingPanel::wireEditor(int index)
                 reformat(line, index == 0);
             to = m.enter;
             break;
-        case vbKeyDown: to = m.down; break;
-        case vbKeyRight: to = m.right; break;
-        case vbKeyUp: to = m.up; break;
-        case vbKeyLeft: to = m.left; break;
-        default: return;
+        case vbKeyDown:
+            to = m.down;
+            break;
+        case vbKeyRight:
+            to = m.right;
+            break;
+        case vbKeyUp:
+            to = m.up;
+            break;
+        case vbKeyLeft:
+            to = m.left;
+            break;
+        default:
+            return;
         }
         if (to < 0)
             return;
@@ -692,8 +707,8 @@ void BillingPanel::wirePaymentTerms()
 
 void BillingPanel::wireButtons()
 {
-    for (QRadioButton *o : {OpFacturacionFactura, OpFacturacionAlbaran, OpFacturacionBorrador,
-             OpFacturacionPresupuesto, OpFacturacionProforma})
+    for (QRadioButton *o : {OpFacturacionFactura, OpFacturacionAlbaran, OpFacturacionBorrador, OpFacturacionPresupuesto,
+             OpFacturacionProforma})
         m_form.events(o).click = [this, o] { chooseDocumentType(o); };
     m_form.events(FacRef_Muestra).click = [this] { FacRef_Muestra_Click(); };
     m_form.events(FacRef_Busca).click = [this] { FacRef_Busca_Click(); };

@@ -8,14 +8,17 @@
 
 namespace sales {
 
-using text::Currency;
 using store::DbFile;
+using text::Currency;
 
 namespace {
 
 constexpr qsizetype kConceptLength = 40; // movimientos.concepto
 
-dao::Value date(const text::Date &d) { return d.isNull() ? dao::Value() : dao::Value(d); }
+dao::Value date(const text::Date &d)
+{
+    return d.isNull() ? dao::Value() : dao::Value(d);
+}
 
 } // namespace
 
@@ -25,9 +28,9 @@ qint32 nextInvoiceNumber(dao::Database &db, const QString &frasout, bool billing
         return static_cast<qint32>(
             db.scalar(QStringLiteral("SELECT COALESCE(MAX(Ordre), 0) + 1 FROM %1").arg(frasout)).toLong());
     // A missing row or an empty counter counts as 0.
-    const qint64 counter =
-        db.scalar(QStringLiteral("SELECT FrasOut FROM %1 WHERE Ejercicio = ? ORDER BY Id").arg(numeracion), {year})
-            .toLong();
+    const qint64 counter
+        = db.scalar(QStringLiteral("SELECT FrasOut FROM %1 WHERE Ejercicio = ? ORDER BY Id").arg(numeracion), {year})
+              .toLong();
     const qint64 from = std::max<qint64>(1, counter + 1);
     // The first number from there that no row holds: the candidate itself or
     // one past a number in use, each tested on the Ordre index.
@@ -35,8 +38,8 @@ qint32 nextInvoiceNumber(dao::Database &db, const QString &frasout, bool billing
                                                         "SELECT Ordre + 1 FROM %1 WHERE Ordre >= ?) AS c "
                                                         "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE Ordre = c.x)")
                                              .arg(frasout),
-        {from, from})
-                                     .toLong());
+                                     {from, from})
+                                   .toLong());
 }
 
 namespace {
@@ -136,8 +139,8 @@ int writeInvoiceRow(dao::Database &db, const QString &frasout, const IssuedInvoi
             values.push_back(collected);
         }
         values.push_back(inv.Ordre);
-        db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE Ordre = ?").arg(frasout, sets.join(QStringLiteral(", "))),
-            values);
+        db.execute(
+            QStringLiteral("UPDATE %1 SET %2 WHERE Ordre = ?").arg(frasout, sets.join(QStringLiteral(", "))), values);
     }
     return db.recordsAffected();
 }
@@ -145,8 +148,7 @@ int writeInvoiceRow(dao::Database &db, const QString &frasout, const IssuedInvoi
 // The invoice's treasury rows: a movement into the bank when it was
 // collected, else a receivable in the portfolio; a modification replaces
 // the old ones, or for collections posted from the portfolio follows them.
-void writeTreasuryRows(
-    store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv, bool collected)
+void writeTreasuryRows(store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv, bool collected)
 {
     dao::Database &db = dbs.db();
     const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
@@ -191,8 +193,8 @@ void writeTreasuryRows(
                        .arg(cartera),
             {date(inv.data), inv.client, inv.descripcio, inv.total,
                 date(inv.vencimiento.isNull() ? inv.data : inv.vencimiento), inv.Ordre, exercici});
-        db.execute(
-            QStringLiteral("UPDATE %1 SET cliente = ?, concepto = ? WHERE FrasOut = ? AND FrasOut <> 0").arg(movimientos)
+        db.execute(QStringLiteral("UPDATE %1 SET cliente = ?, concepto = ? WHERE FrasOut = ? AND FrasOut <> 0")
+                       .arg(movimientos)
                 + ofThisYear,
             {inv.client, inv.descripcio.left(kConceptLength), inv.Ordre, exercici, exercici});
     } else {
@@ -381,8 +383,8 @@ std::optional<BillingDetails> reopenBillingDocument(const store::YearContext &ct
     st.bind({Ordre, year});
     if (!st.next())
         return std::nullopt;
-    return BillingDetails {st.column(0).toDate(), st.column(1).toString(), st.column(2).toString(),
-        st.column(3).toString()};
+    return BillingDetails {
+        st.column(0).toDate(), st.column(1).toString(), st.column(2).toString(), st.column(3).toString()};
 }
 
 } // namespace sales

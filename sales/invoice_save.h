@@ -25,8 +25,8 @@ namespace sales {
 // The next entry number of the open year's issued invoices. Billing off: one
 // past the highest. Billing on: one past the year's invoice counter (a missing
 // or empty counter is 0), then past every number in use from there.
-qint32 nextInvoiceNumber(dao::Database &db, const QString &frasout, bool billing, const QString &numeracion = {},
-    int year = 0);
+qint32 nextInvoiceNumber(
+    dao::Database &db, const QString &frasout, bool billing, const QString &numeracion = {}, int year = 0);
 
 // How a new invoice takes its number inside the save's own transaction, so
 // that two programs saving at once never take the same one.

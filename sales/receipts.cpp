@@ -48,8 +48,8 @@ void Crea_SelFras(const store::YearContext &ctx, qint32 number)
             + QStringLiteral(" order by Ordre desc limit 1"));
 }
 
-void prepareReceiptPrint(report::Crystal &control, const store::YearContext &ctx, const ReceiptCompany &company,
-    bool withCompany)
+void prepareReceiptPrint(
+    report::Crystal &control, const store::YearContext &ctx, const ReceiptCompany &company, bool withCompany)
 {
     control.setReportFileName(QStringLiteral("recibo"));
     control.setDataFile(0, store::dbFilePath(ctx, DbFile::FrasOUT));

@@ -38,7 +38,7 @@ struct ReceiptCompany {
 };
 
 // Template, data file 0 and the four company formulas on a control already emptied.
-void prepareReceiptPrint(report::Crystal &control, const store::YearContext &ctx, const ReceiptCompany &company,
-    bool withCompany);
+void prepareReceiptPrint(
+    report::Crystal &control, const store::YearContext &ctx, const ReceiptCompany &company, bool withCompany);
 
 } // namespace sales

@@ -14,11 +14,10 @@ void registerWindows()
 
 void registerRoutines()
 {
-    shell::registerRoutine(shell::routine::ModificaFraOut, shell::TextRoutine([](const QString &number) {
-        Modifica_FraOut(number);
-    }));
     shell::registerRoutine(
-        shell::routine::ModificaDocument, shell::Routine([](const QStringList &numbers) { Modifica_Document(numbers); }));
+        shell::routine::ModificaFraOut, shell::TextRoutine([](const QString &number) { Modifica_FraOut(number); }));
+    shell::registerRoutine(shell::routine::ModificaDocument,
+        shell::Routine([](const QStringList &numbers) { Modifica_Document(numbers); }));
 }
 
 } // namespace sales

@@ -73,7 +73,6 @@ struct SumInput {
 
 SumCheck checkSums(const SumInput &in);
 
-
 // Message 923 with the sums, for a breakdown refused against its total.
 QString sumsRefusalText(const SumCheck &sums);
 // Question 644 with the sums and the typed total, for a breakdown that

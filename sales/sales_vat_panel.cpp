@@ -286,7 +286,8 @@ std::array<ShownEntry::Slot, SalesVatPanel::kSlots> SalesVatPanel::slotTexts() c
 {
     std::array<ShownEntry::Slot, kSlots> out;
     for (std::size_t s = 1; s <= kSlots; ++s)
-        out[s - 1] = {txtBase[s]->text(), txtIVA[s]->text(), txtRE[s]->text(), lbliva[s]->caption(), lblRE[s]->caption()};
+        out[s - 1]
+            = {txtBase[s]->text(), txtIVA[s]->text(), txtRE[s]->text(), lbliva[s]->caption(), lblRE[s]->caption()};
     return out;
 }
 

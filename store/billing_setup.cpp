@@ -21,11 +21,26 @@ std::filesystem::path fact(const YearContext &ctx)
 
 } // namespace
 
-Failures Crea_Detalle(const YearContext &ctx) { return createIn(ctx, u"detalle"); }
-Failures Crea_Detalle_Temp(const YearContext &ctx) { return createIn(ctx, u"detalle_temp"); }
-Failures Crea_Documentos(const YearContext &ctx) { return createIn(ctx, u"documentos"); }
-Failures Crea_Numeracion_Documentos(const YearContext &ctx) { return createIn(ctx, u"Numeracion_Documentos"); }
-Failures Crea_Comercial_Clientes(const YearContext &ctx) { return createIn(ctx, u"comercial_clientes"); }
+Failures Crea_Detalle(const YearContext &ctx)
+{
+    return createIn(ctx, u"detalle");
+}
+Failures Crea_Detalle_Temp(const YearContext &ctx)
+{
+    return createIn(ctx, u"detalle_temp");
+}
+Failures Crea_Documentos(const YearContext &ctx)
+{
+    return createIn(ctx, u"documentos");
+}
+Failures Crea_Numeracion_Documentos(const YearContext &ctx)
+{
+    return createIn(ctx, u"Numeracion_Documentos");
+}
+Failures Crea_Comercial_Clientes(const YearContext &ctx)
+{
+    return createIn(ctx, u"comercial_clientes");
+}
 
 Failures Actualiza_Facturacion(const YearContext &ctx)
 {

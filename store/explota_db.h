@@ -10,10 +10,19 @@ namespace store {
 
 // The file of the year folder, its name matched without regard to case: only
 // explota.mdb itself, whatever other explota.* lie beside it.
-inline std::filesystem::path explotaFile(const std::filesystem::path &yearDir) { return text::resolvePath(yearDir / "explota.mdb"); }
+inline std::filesystem::path explotaFile(const std::filesystem::path &yearDir)
+{
+    return text::resolvePath(yearDir / "explota.mdb");
+}
 
-inline QString monthField(int month) { return QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')); } // "01".."12"
-inline QString runningField(int month) { return QStringLiteral("AC") + monthField(month); } // "AC01".."AC12"
+inline QString monthField(int month)
+{
+    return QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
+} // "01".."12"
+inline QString runningField(int month)
+{
+    return QStringLiteral("AC") + monthField(month);
+} // "AC01".."AC12"
 
 // The statement's rows: one per income or expense account, its twelve months and total.
 inline dao::TableDef explotaTable()

@@ -89,8 +89,8 @@ void fillMovementYears(const YearContext &ctx)
         db.attach(cartera, QStringLiteral("portfolio"), dao::AttachMode::ReadOnly);
     const std::vector<std::pair<QString, fs::path>> others = otherYears(ctx, open);
     for (const SideNames &s : kSides) {
-        const QString missing = QStringLiteral("(Ejercicio IS NULL OR Ejercicio = '') AND %1 <> 0")
-                                    .arg(QLatin1String(s.number));
+        const QString missing
+            = QStringLiteral("(Ejercicio IS NULL OR Ejercicio = '') AND %1 <> 0").arg(QLatin1String(s.number));
         // The open year's invoice of that number and party.
         attachInvoices(db, ctx.yearDir, s, [&] { fillFromInvoices(db, s, missing, open); });
         // A portfolio row of another year with that number and party.

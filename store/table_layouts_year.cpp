@@ -14,7 +14,10 @@ std::vector<FieldDef> contactFields()
     return {text("fax", 12, true), text("email", 100, true), text("web", 100, true)};
 }
 
-std::vector<FieldDef> provinceFields() { return {text("cp", 5, true), text("provincia", 75, true)}; }
+std::vector<FieldDef> provinceFields()
+{
+    return {text("cp", 5, true), text("provincia", 75, true)};
+}
 
 TableLayout accountTable(const char *table, const char *creator, const char *nomGrupDefault)
 {

@@ -15,14 +15,20 @@ dao::Database openOrCreate(const fs::path &file)
     return databaseExists(file) ? dao::Database::open(file) : dao::Database::create(file);
 }
 
-fs::path fileIn(const fs::path &folder, const QString &name) { return folder / name.toStdString(); }
+fs::path fileIn(const fs::path &folder, const QString &name)
+{
+    return folder / name.toStdString();
+}
 
 fs::path fileOf(const YearContext &ctx, const TableLayout &layout)
 {
     return fileIn(layout.folder == Folder::Company ? ctx.companyDir : ctx.yearDir, layout.file);
 }
 
-bool hasTable(dao::Database &db, const QString &table) { return db.tableExists(table); }
+bool hasTable(dao::Database &db, const QString &table)
+{
+    return db.tableExists(table);
+}
 
 bool hasField(dao::Database &db, const QString &table, const QString &field)
 {

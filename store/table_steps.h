@@ -2,8 +2,8 @@
 // itself, open or make it, and add a table, field or index that is missing.
 #pragma once
 
-#include "store/table_layouts.h"
 #include "store/store_context.h"
+#include "store/table_layouts.h"
 
 #include "platform/dao/database.h"
 

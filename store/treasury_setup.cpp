@@ -63,10 +63,22 @@ Failures seedOtherAccounts(const YearContext &ctx)
 
 } // namespace
 
-Failures Crea_Entidades(const YearContext &ctx) { return createIn(ctx, u"entidades"); }
-Failures Crea_Movimientos(const YearContext &ctx) { return createIn(ctx, u"movimientos"); }
-Failures Crea_Cartera(const YearContext &ctx) { return createIn(ctx, u"cartera"); }
-Failures Crea_Otros_Movimientos(const YearContext &ctx) { return createIn(ctx, u"otros_movimientos"); }
+Failures Crea_Entidades(const YearContext &ctx)
+{
+    return createIn(ctx, u"entidades");
+}
+Failures Crea_Movimientos(const YearContext &ctx)
+{
+    return createIn(ctx, u"movimientos");
+}
+Failures Crea_Cartera(const YearContext &ctx)
+{
+    return createIn(ctx, u"cartera");
+}
+Failures Crea_Otros_Movimientos(const YearContext &ctx)
+{
+    return createIn(ctx, u"otros_movimientos");
+}
 
 Failures Crea_Tesoreria(const YearContext &ctx)
 {

@@ -49,6 +49,9 @@ Failures Actualiza_Diari_NumFra(const YearContext &ctx)
         QStringLiteral("Actualiza_Diari_NumFra"), yearFile(ctx, "LLibre.mdb"), Need::Optional, {"Diari"});
 }
 
-Failures Crea_Suplidos(const YearContext &ctx) { return detail::createTableIn(ctx.yearDir, tableLayout(u"Suplidos")); }
+Failures Crea_Suplidos(const YearContext &ctx)
+{
+    return detail::createTableIn(ctx.yearDir, tableLayout(u"Suplidos"));
+}
 
 } // namespace store

@@ -9,7 +9,10 @@ using detail::Need;
 
 namespace {
 
-std::filesystem::path gest(const YearContext &ctx) { return detail::fileIn(ctx.yearDir, QStringLiteral("gest.mdb")); }
+std::filesystem::path gest(const YearContext &ctx)
+{
+    return detail::fileIn(ctx.yearDir, QStringLiteral("gest.mdb"));
+}
 
 } // namespace
 

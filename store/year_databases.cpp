@@ -39,7 +39,10 @@ bool isFile(const fs::path &file)
     return fs::is_regular_file(file, ec);
 }
 
-[[noreturn]] void missing(const fs::path &file) { throw dao::Error::missingFile(file); }
+[[noreturn]] void missing(const fs::path &file)
+{
+    throw dao::Error::missingFile(file);
+}
 
 } // namespace
 

@@ -13,8 +13,8 @@
 // files is opened first; the main file is simply the first file it needs.
 #pragma once
 
-#include "store/table_layouts.h"
 #include "store/store_context.h"
+#include "store/table_layouts.h"
 
 #include "platform/dao/database.h"
 

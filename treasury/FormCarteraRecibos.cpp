@@ -15,12 +15,12 @@
 #include "platform/strings/strings.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
-#include "shell/main_window/help.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/listing_window.h"
-#include "shell/settings/report_setup.h"
 #include "shell/common/state.h"
+#include "shell/main_window/help.h"
 #include "shell/main_window/window_mode.h"
+#include "shell/settings/report_setup.h"
 #include "treasury/window_parts.h"
 
 #include <QAction>

@@ -12,8 +12,8 @@ namespace treasury {
 namespace {
 
 using store::DbFile;
-using text::Currency;
 using strings::str;
+using text::Currency;
 
 dao::Database openTesorer(const store::YearContext &ctx)
 {
@@ -180,8 +180,9 @@ std::optional<MovementDetail> movementDetail(const store::YearContext &ctx, qint
             + QLatin1Char(')'));
     if (m->Otros != 0) {
         dao::Database db = openTesorer(ctx);
-        dao::Statement st = db.prepare(QStringLiteral("SELECT cta_entra_tesoreria, cta_entra_otra, cta_sale_tesoreria, "
-                                                      "cta_sale_otra, Importe FROM otros_movimientos WHERE asiento = ?"));
+        dao::Statement st
+            = db.prepare(QStringLiteral("SELECT cta_entra_tesoreria, cta_entra_otra, cta_sale_tesoreria, "
+                                        "cta_sale_otra, Importe FROM otros_movimientos WHERE asiento = ?"));
         st.bind({m->Otros});
         d.ID = QString::number(id);
         d.Fecha = m->data.toDisplay();

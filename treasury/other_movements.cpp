@@ -91,7 +91,8 @@ qint32 saveOtherMovement(const store::YearContext &ctx, OtherMovement m, std::op
         // The entry reopened is the one row of its number: when it is gone,
         // or the number was ever given twice, nothing is written.
         const qint64 found
-            = db.scalar(QStringLiteral("SELECT count(*) FROM otros_movimientos WHERE asiento = ?"), {m.asiento}).toLong();
+            = db.scalar(QStringLiteral("SELECT count(*) FROM otros_movimientos WHERE asiento = ?"), {m.asiento})
+                  .toLong();
         if (found != 1)
             throw std::runtime_error(strings::str(found == 0 ? 9862 : 9861).arg(m.asiento).toStdString());
         removeEntry(db, m.asiento);

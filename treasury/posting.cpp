@@ -57,8 +57,8 @@ InvoiceMarks prepareMarks(dao::Database &db, const QString &table, const SideInf
 {
     return {db.prepare(QStringLiteral("UPDATE %1 SET %2 = ?, Marca = -1 WHERE Ordre = ? AND %3 = ?")
                            .arg(table, QLatin1String(info.settledFlag), QLatin1String(info.invoiceParty))),
-        db.prepare(
-            QStringLiteral("UPDATE %1 SET Marca = -1 WHERE Ordre = ? AND %2 = ?").arg(table, QLatin1String(info.invoiceParty)))};
+        db.prepare(QStringLiteral("UPDATE %1 SET Marca = -1 WHERE Ordre = ? AND %2 = ?")
+                       .arg(table, QLatin1String(info.invoiceParty)))};
 }
 
 } // namespace
@@ -98,11 +98,10 @@ PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &req
         invoices.table(r.Ejercicio);
 
     dao::Transaction t(db);
-    dao::Statement insert = db.prepare(
-        QStringLiteral(
-            "INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-            .arg(dbs.table(DbFile::tesorer, u"movimientos"), QLatin1String(info.partyField),
-                QLatin1String(info.invoiceField)));
+    dao::Statement insert = db.prepare(QStringLiteral(
+        "INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                                           .arg(dbs.table(DbFile::tesorer, u"movimientos"),
+                                               QLatin1String(info.partyField), QLatin1String(info.invoiceField)));
     dao::Statement remove = db.prepare(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(cartera));
     dao::Statement reduce = db.prepare(
         QStringLiteral("UPDATE %1 SET Borrador = 'n', Temporal = 0, Pendiente = ? WHERE Id = ?").arg(cartera));

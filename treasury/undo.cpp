@@ -117,8 +117,9 @@ void clearSettled(dao::Database &db, const QString &table, const InvoiceKey &k)
 // What the open year's movements of the invoice collected (paid) of it, returns deducted.
 Currency netSettled(store::YearDatabases &dbs, const InvoiceKey &k, const QString &Exercici)
 {
-    dao::Statement st = dbs.db().prepare(QStringLiteral("SELECT coalesce(sum(D), 0), coalesce(sum(H), 0) FROM %1 WHERE %2")
-                                             .arg(dbs.table(DbFile::tesorer, u"movimientos"), movementsOf(k.side)));
+    dao::Statement st
+        = dbs.db().prepare(QStringLiteral("SELECT coalesce(sum(D), 0), coalesce(sum(H), 0) FROM %1 WHERE %2")
+                               .arg(dbs.table(DbFile::tesorer, u"movimientos"), movementsOf(k.side)));
     st.bind(movementsOf(k, Exercici));
     Currency d, h;
     if (st.next()) {
@@ -145,8 +146,8 @@ void deleteRowsOf(store::YearDatabases &dbs, const InvoiceKey &k)
 
 // amount is outstanding again: taken off what the invoice's row counts as
 // collected (paid), or a new row of that amount in the invoice's year.
-void restoreOutstanding(store::YearDatabases &dbs, const InvoiceKey &k, Currency amount, const text::Date &data,
-    const QString &Factura)
+void restoreOutstanding(
+    store::YearDatabases &dbs, const InvoiceKey &k, Currency amount, const text::Date &data, const QString &Factura)
 {
     dao::Database &db = dbs.db();
     const QString cartera = dbs.table(DbFile::cartera, u"cartera");
@@ -157,19 +158,22 @@ void restoreOutstanding(store::YearDatabases &dbs, const InvoiceKey &k, Currency
         const qint32 rowId = toId(row.column(0));
         const Currency pendiente = row.column(1).toCurrency();
         row.reset();
-        db.execute(QStringLiteral("UPDATE %1 SET Pendiente = ? WHERE Id = ?").arg(cartera), {pendiente - amount, rowId});
+        db.execute(
+            QStringLiteral("UPDATE %1 SET Pendiente = ? WHERE Id = ?").arg(cartera), {pendiente - amount, rowId});
         return;
     }
     const SideInfo &info = sideInfo(k.side);
-    db.execute(QStringLiteral("INSERT INTO %1 (data, %2, In_Out, Ejercicio, Factura, Total, %3) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                   .arg(cartera, QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
+    db.execute(
+        QStringLiteral("INSERT INTO %1 (data, %2, In_Out, Ejercicio, Factura, Total, %3) VALUES (?, ?, ?, ?, ?, ?, ?)")
+            .arg(cartera, QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
         {data, k.party, QString(QLatin1String(info.In_Out)), k.year, Factura, amount, k.number});
 }
 
 // The undo of an open year's invoice, inside the caller's transaction: its
 // movements of the year and its portfolio rows go, and with back one row
 // returns for its whole total. Returns the rows written.
-int putBack(store::YearDatabases &dbs, const InvoiceKey &k, const OpenYearInvoice &inv, const QString &Exercici, bool back)
+int putBack(
+    store::YearDatabases &dbs, const InvoiceKey &k, const OpenYearInvoice &inv, const QString &Exercici, bool back)
 {
     deleteMovementsOf(dbs, k, Exercici);
     deleteRowsOf(dbs, k);
@@ -179,7 +183,8 @@ int putBack(store::YearDatabases &dbs, const InvoiceKey &k, const OpenYearInvoic
     dao::Database &db = dbs.db();
     db.execute(
         QStringLiteral("INSERT INTO %1 (data, %2, In_Out, Ejercicio, Factura, Total, %3) VALUES (?, ?, ?, ?, ?, ?, ?)")
-            .arg(dbs.table(DbFile::cartera, u"cartera"), QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
+            .arg(dbs.table(DbFile::cartera, u"cartera"), QLatin1String(info.partyField),
+                QLatin1String(info.invoiceField)),
         {inv.data, inv.party, QString(QLatin1String(info.In_Out)), Exercici, inv.descripcio, inv.Total, inv.Ordre});
     return db.recordsAffected();
 }

@@ -24,8 +24,7 @@ QString YearInvoices::table(const QString &year)
         return known->second;
     QString table;
     if (const auto folder = shell::yearFolder(m_ctx.companyDir, year)) {
-        const std::filesystem::path file
-            = text::resolvePath(*folder / store::dbFileInfo(info.invoiceFile).name);
+        const std::filesystem::path file = text::resolvePath(*folder / store::dbFileInfo(info.invoiceFile).name);
         if (text::pathExists(file)) {
             const QString alias
                 = (m_side == Side::Receivables ? QStringLiteral("issued") : QStringLiteral("received")) + year;

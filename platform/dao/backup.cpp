@@ -31,7 +31,10 @@ fs::path partOf(const fs::path &to)
     return part;
 }
 
-QString aliasOf(std::size_t k) { return QStringLiteral("f%1").arg(k); }
+QString aliasOf(std::size_t k)
+{
+    return QStringLiteral("f%1").arg(k);
+}
 
 // What a copy reads through: a connection on some of the sources.
 struct Group {
@@ -88,9 +91,7 @@ void lockAll(std::vector<Group> &groups)
         const Clock::time_point now = Clock::now();
         if ((failed & 0xFF) != SQLITE_BUSY || now >= deadline)
             failing->fail({}, failed);
-        std::this_thread::sleep_for(std::min<Clock::duration>(
-            detail::retryPause(jitter),
-            deadline - now));
+        std::this_thread::sleep_for(std::min<Clock::duration>(detail::retryPause(jitter), deadline - now));
     }
 }
 
@@ -99,8 +100,8 @@ void copyOne(sqlite3 *source, const QString &schema, const fs::path &from, const
     std::error_code ec;
     fs::remove(part, ec);
     sqlite3 *dest = nullptr;
-    int rc = sqlite3_open_v2(part.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(
+        part.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     // The copy is renamed into place only once whole: it needs no journal of its own.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(dest, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);

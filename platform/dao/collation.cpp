@@ -24,19 +24,30 @@ constexpr std::uint32_t kLetterBase = 0x200;
 constexpr std::uint32_t kOtherLetterBase = 0x300;
 constexpr std::uint32_t kTableSize = 0x250; // Latin-1 and the Latin Extended blocks
 
-std::uint32_t letterWeight(char32_t lower) { return kLetterBase + (lower - U'a') * 2; }
+std::uint32_t letterWeight(char32_t lower)
+{
+    return kLetterBase + (lower - U'a') * 2;
+}
 
 std::uint32_t markRank(char32_t mark)
 {
     switch (mark) {
-    case 0x301: return 1; // acute
-    case 0x300: return 2; // grave
-    case 0x308: return 3; // diaeresis
-    case 0x302: return 4; // circumflex
-    case 0x303: return 5; // tilde
-    case 0x327: return 6; // cedilla
-    case 0x30A: return 7; // ring
-    default: return 8 + (mark & 0xFF);
+    case 0x301:
+        return 1; // acute
+    case 0x300:
+        return 2; // grave
+    case 0x308:
+        return 3; // diaeresis
+    case 0x302:
+        return 4; // circumflex
+    case 0x303:
+        return 5; // tilde
+    case 0x327:
+        return 6; // cedilla
+    case 0x30A:
+        return 7; // ring
+    default:
+        return 8 + (mark & 0xFF);
     }
 }
 
@@ -71,7 +82,7 @@ Weight computeWeight(char32_t c)
 const std::array<Weight, kTableSize> &weightTable()
 {
     static const std::array<Weight, kTableSize> table = [] {
-        std::array<Weight, kTableSize> t{};
+        std::array<Weight, kTableSize> t {};
         for (char32_t c = 0; c < kTableSize; ++c)
             t[c] = computeWeight(c);
         return t;
@@ -84,7 +95,7 @@ Weight weightOf(char32_t c)
     if (c < kTableSize)
         return weightTable()[c];
     const Weight w = computeWeight(c);
-    return w.primary < kOtherLetterBase ? w : Weight{0x10000 + w.primary, w.secondary};
+    return w.primary < kOtherLetterBase ? w : Weight {0x10000 + w.primary, w.secondary};
 }
 
 // Decodes one UTF-8 code point; malformed bytes read as U+FFFD.
@@ -140,11 +151,14 @@ std::vector<Weight> weightsOf(const unsigned char *p, int len)
     return out;
 }
 
-bool sameLetter(Weight a, Weight b) { return a.primary == b.primary && a.secondary == b.secondary; }
+bool sameLetter(Weight a, Weight b)
+{
+    return a.primary == b.primary && a.secondary == b.secondary;
+}
 
 // % any run, _ any one character, esc makes the next character literal.
-bool likeMatch(const std::vector<Weight> &pat, std::size_t pi, const std::vector<Weight> &str, std::size_t si,
-               std::uint32_t esc)
+bool likeMatch(
+    const std::vector<Weight> &pat, std::size_t pi, const std::vector<Weight> &str, std::size_t si, std::uint32_t esc)
 {
     const Weight percent = weightOf(U'%'), underscore = weightOf(U'_');
     while (pi < pat.size()) {
@@ -272,6 +286,9 @@ void registerExtensions(sqlite3 *db)
 
 namespace dao {
 
-int compareNames(const QString &a, const QString &b) { return detail::compareSpanish(a, b); }
+int compareNames(const QString &a, const QString &b)
+{
+    return detail::compareSpanish(a, b);
+}
 
 } // namespace dao

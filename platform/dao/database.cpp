@@ -53,8 +53,8 @@ std::shared_ptr<detail::Connection> connect(const fs::path &file, int flags)
     auto conn = std::make_shared<detail::Connection>();
     conn->file = file;
     // URIs on, so attach() can open a file read-only; the main file goes as a URI too.
-    const int rc = sqlite3_open_v2(fileUri(file).constData(), &conn->db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                                   nullptr);
+    const int rc
+        = sqlite3_open_v2(fileUri(file).constData(), &conn->db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         if (!conn->db)
             throw Error(file, {}, QStringLiteral("no se puede abrir"), rc);
@@ -72,8 +72,11 @@ std::shared_ptr<detail::Connection> connect(const fs::path &file, int flags)
 } // namespace
 
 Error::Error(fs::path file, QString statement, QString message, int code)
-    : std::runtime_error(describe(file, statement, message).toStdString()), m_file(std::move(file)),
-      m_statement(std::move(statement)), m_message(std::move(message)), m_code(code)
+    : std::runtime_error(describe(file, statement, message).toStdString())
+    , m_file(std::move(file))
+    , m_statement(std::move(statement))
+    , m_message(std::move(message))
+    , m_code(code)
 {
 }
 
@@ -132,7 +135,8 @@ QString refusedFieldType(sqlite3 *db, const QString &sql, const QString &message
 {
     static const QRegularExpression fieldOf(QStringLiteral(R"re(CHECK constraint failed: "?(\w+))re"));
     static const QRegularExpression tableOf(
-        QStringLiteral(R"re(^\s*(?:INSERT(?:\s+OR\s+\w+)?\s+INTO|UPDATE(?:\s+OR\s+\w+)?)\s+(?:"?(\w+)"?\s*\.\s*)?"?(\w+)"?)re"),
+        QStringLiteral(
+            R"re(^\s*(?:INSERT(?:\s+OR\s+\w+)?\s+INTO|UPDATE(?:\s+OR\s+\w+)?)\s+(?:"?(\w+)"?\s*\.\s*)?"?(\w+)"?)re"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch field = fieldOf.match(message);
     const QRegularExpressionMatch table = tableOf.match(sql);
@@ -216,8 +220,7 @@ void Connection::run(const QString &sql, const Params &params)
     sqlite3_stmt *stmt = cached(sql);
     bindAll(*this, stmt, params, sql);
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) { }
     const bool readOnly = sqlite3_stmt_readonly(stmt);
     sqlite3_reset(stmt);
     if (rc != SQLITE_DONE)
@@ -245,10 +248,14 @@ ColumnKind columnKind(sqlite3_stmt *stmt, int col)
     if (!kind)
         return ColumnKind::Plain;
     switch (*kind) {
-    case FieldType::Boolean: return ColumnKind::Boolean;
-    case FieldType::Currency: return ColumnKind::Currency;
-    case FieldType::Date: return ColumnKind::Date;
-    default: return ColumnKind::Plain;
+    case FieldType::Boolean:
+        return ColumnKind::Boolean;
+    case FieldType::Currency:
+        return ColumnKind::Currency;
+    case FieldType::Date:
+        return ColumnKind::Date;
+    default:
+        return ColumnKind::Plain;
     }
 }
 
@@ -309,11 +316,12 @@ void bindValue(const Connection &c, sqlite3_stmt *stmt, int index, const Value &
             small[i] = static_cast<char>(ch);
         }
         if (ascii) {
-            rc = sqlite3_bind_text64(stmt, index, small, static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(
+                stmt, index, small, static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         } else {
             const QByteArray utf8 = text.toUtf8();
-            rc = sqlite3_bind_text64(stmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(
+                stmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         }
     }
     if (rc != SQLITE_OK)
@@ -325,7 +333,7 @@ void bindAll(const Connection &c, sqlite3_stmt *stmt, const Params &params, cons
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (static_cast<int>(params.size()) != expected)
         throw Error(c.file, sql,
-                    QStringLiteral("la sentencia espera %1 parámetros y recibe %2").arg(expected).arg(params.size()));
+            QStringLiteral("la sentencia espera %1 parámetros y recibe %2").arg(expected).arg(params.size()));
     for (int i = 0; i < expected; ++i)
         bindValue(c, stmt, i + 1, params[static_cast<std::size_t>(i)], sql);
 }
@@ -341,7 +349,10 @@ detail::Connection &Database::Impl::c() const
     return *conn;
 }
 
-Database::Database(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Database::Database(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl))
+{
+}
 Database::Database(Database &&) noexcept = default;
 Database &Database::operator=(Database &&) noexcept = default;
 Database::~Database() = default;
@@ -355,7 +366,8 @@ Database Database::create(const fs::path &file)
     auto impl = std::make_unique<Impl>();
     impl->conn = connect(resolved, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     // Write the header now, so the file is a database from the start.
-    impl->conn->exec(QStringLiteral("PRAGMA user_version = 0; CREATE TABLE \"_velmora_init\"(x); DROP TABLE \"_velmora_init\""));
+    impl->conn->exec(
+        QStringLiteral("PRAGMA user_version = 0; CREATE TABLE \"_velmora_init\"(x); DROP TABLE \"_velmora_init\""));
     return Database(std::move(impl));
 }
 
@@ -375,7 +387,10 @@ Database Database::open(const fs::path &file)
     return Database(std::move(impl));
 }
 
-const fs::path &Database::file() const { return m_impl->c().file; }
+const fs::path &Database::file() const
+{
+    return m_impl->c().file;
+}
 
 void Database::close()
 {
@@ -383,9 +398,15 @@ void Database::close()
         m_impl->conn.reset();
 }
 
-void Database::execute(const QString &sql, const Params &params) { m_impl->c().run(sql, params); }
+void Database::execute(const QString &sql, const Params &params)
+{
+    m_impl->c().run(sql, params);
+}
 
-int Database::recordsAffected() const { return m_impl->c().changes; }
+int Database::recordsAffected() const
+{
+    return m_impl->c().changes;
+}
 
 Value Database::scalar(const QString &sql, const Params &params)
 {
@@ -487,15 +508,31 @@ void Database::beginTrans()
     // The commit waits for readers with the connection's own timeout.
     sqlite3_busy_timeout(c.db, busyTimeout());
 }
-void Database::commitTrans() { m_impl->c().exec(QStringLiteral("COMMIT")); }
-void Database::rollback() { m_impl->c().exec(QStringLiteral("ROLLBACK")); }
+void Database::commitTrans()
+{
+    m_impl->c().exec(QStringLiteral("COMMIT"));
+}
+void Database::rollback()
+{
+    m_impl->c().exec(QStringLiteral("ROLLBACK"));
+}
 
-void setBusyTimeout(int milliseconds) { g_busyTimeout = milliseconds; }
-int busyTimeout() { return g_busyTimeout; }
+void setBusyTimeout(int milliseconds)
+{
+    g_busyTimeout = milliseconds;
+}
+int busyTimeout()
+{
+    return g_busyTimeout;
+}
 
 // ---- Transaction
 
-Transaction::Transaction(Database &db) : m_db(db) { m_db.beginTrans(); }
+Transaction::Transaction(Database &db)
+    : m_db(db)
+{
+    m_db.beginTrans();
+}
 
 Transaction::~Transaction()
 {
@@ -522,7 +559,10 @@ Statement::Impl::~Impl()
         sqlite3_finalize(stmt);
 }
 
-Statement::Statement(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Statement::Statement(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl))
+{
+}
 Statement::Statement(Statement &&) noexcept = default;
 Statement &Statement::operator=(Statement &&) noexcept = default;
 Statement::~Statement() = default;
@@ -543,8 +583,7 @@ Statement &Statement::bind(int index, const Value &v)
 int Statement::execute()
 {
     int rc;
-    while ((rc = sqlite3_step(m_impl->stmt)) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(m_impl->stmt)) == SQLITE_ROW) { }
     sqlite3_reset(m_impl->stmt);
     if (rc != SQLITE_DONE)
         m_impl->conn->fail(m_impl->sql, rc);
@@ -602,9 +641,15 @@ RawField Statement::raw(int index) const
     return out;
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(m_impl->stmt); }
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_impl->stmt);
+}
 
-QString Statement::columnName(int index) const { return QString::fromUtf8(sqlite3_column_name(m_impl->stmt, index)); }
+QString Statement::columnName(int index) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_impl->stmt, index));
+}
 
 std::optional<FieldType> Statement::columnType(int index) const
 {
@@ -612,7 +657,10 @@ std::optional<FieldType> Statement::columnType(int index) const
     return decl ? fieldTypeFromDeclared(QString::fromLatin1(decl)) : std::nullopt;
 }
 
-void Statement::reset() { sqlite3_reset(m_impl->stmt); }
+void Statement::reset()
+{
+    sqlite3_reset(m_impl->stmt);
+}
 
 // ---- quoting
 

@@ -51,10 +51,10 @@ using Params = std::vector<Value>;
 struct FieldDef {
     QString name;
     FieldType type = FieldType::Long;
-    int size = 0;                 // Text only: at most this many characters
-    bool autoIncrement = false;   // Long only; at most one a table
+    int size = 0; // Text only: at most this many characters
+    bool autoIncrement = false; // Long only; at most one a table
     bool allowZeroLength = false; // Text and Memo: false refuses ""
-    Value defaultValue;           // Null: no default
+    Value defaultValue; // Null: no default
 
     friend bool operator==(const FieldDef &, const FieldDef &) = default;
 };
@@ -80,7 +80,7 @@ class Statement;
 enum class AttachMode { ReadWrite, ReadOnly };
 
 enum class RecordsetType {
-    Table = 1,    // one table's rows, editable: AddNew, Edit, Update, Delete
+    Table = 1, // one table's rows, editable: AddNew, Edit, Update, Delete
     Snapshot = 4, // read-only copy of a query's rows
 };
 
@@ -106,8 +106,8 @@ public:
     Value scalar(const QString &sql, const Params &params = {});
 
     // A table name, a stored query's name or a SELECT statement.
-    Recordset openRecordset(const QString &source, RecordsetType type = RecordsetType::Snapshot,
-                            const Params &params = {});
+    Recordset openRecordset(
+        const QString &source, RecordsetType type = RecordsetType::Snapshot, const Params &params = {});
     // A prepared statement for loops that run the same SQL many times.
     Statement prepare(const QString &sql);
 
@@ -237,7 +237,10 @@ QString sqlName(const QString &name);
 // n. <0, 0, >0. Lists filled in code sort with it, never with QString's order.
 int compareNames(const QString &a, const QString &b);
 // Strict weak order for std::sort and friends.
-inline bool nameLess(const QString &a, const QString &b) { return compareNames(a, b) < 0; }
+inline bool nameLess(const QString &a, const QString &b)
+{
+    return compareNames(a, b) < 0;
+}
 
 // SQLite's declared column type for a Jet field type, and back.
 QString declaredType(const FieldDef &f);

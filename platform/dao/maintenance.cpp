@@ -36,7 +36,7 @@ IntegrityReport checkDatabase(const fs::path &file)
         Recordset rs = db.openRecordset(QStringLiteral("PRAGMA integrity_check"));
         for (; !rs.eof(); rs.moveNext())
             report.problems << rs.field(0).toString();
-        report.ok = report.problems == QStringList{QStringLiteral("ok")};
+        report.ok = report.problems == QStringList {QStringLiteral("ok")};
         if (report.ok)
             report.problems.clear();
     } catch (const Error &e) {
@@ -61,7 +61,8 @@ void compactDatabase(const fs::path &source, const fs::path &target)
     const IntegrityReport check = checkDatabase(target);
     if (!check.ok) {
         removeQuietly(target);
-        throw Error(target, {}, QStringLiteral("la copia compactada no es correcta: %1").arg(check.problems.join(QLatin1Char('\n'))));
+        throw Error(target, {},
+            QStringLiteral("la copia compactada no es correcta: %1").arg(check.problems.join(QLatin1Char('\n'))));
     }
 }
 
@@ -76,8 +77,9 @@ void compactInPlace(const fs::path &file, const fs::path &temporaryName)
     fs::rename(copy, original, ec); // atomic on one file system: the original is replaced whole or not at all
     if (ec) {
         removeQuietly(copy);
-        throw Error(original, {}, QStringLiteral("no se puede sustituir por la copia compactada: %1")
-                                      .arg(QString::fromStdString(ec.message())));
+        throw Error(original, {},
+            QStringLiteral("no se puede sustituir por la copia compactada: %1")
+                .arg(QString::fromStdString(ec.message())));
     }
 }
 

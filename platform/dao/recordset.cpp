@@ -73,9 +73,15 @@ public:
         for (int c = first; c < end; ++c) {
             sqlite3_value *v = sqlite3_column_value(stmt, c);
             switch (sqlite3_value_type(v)) {
-            case SQLITE_NULL: *put(1) = kNull; break;
-            case SQLITE_INTEGER: putInt(sqlite3_value_int64(v)); break;
-            case SQLITE_FLOAT: putReal(sqlite3_value_double(v)); break;
+            case SQLITE_NULL:
+                *put(1) = kNull;
+                break;
+            case SQLITE_INTEGER:
+                putInt(sqlite3_value_int64(v));
+                break;
+            case SQLITE_FLOAT:
+                putReal(sqlite3_value_double(v));
+                break;
             default: { // text, and a blob as its bytes
                 const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
                 putText(text, static_cast<std::size_t>(sqlite3_value_bytes(v)));
@@ -216,16 +222,26 @@ private:
         else
             out = n;
     }
-    [[gnu::always_inline]] static const unsigned char *decode(const unsigned char *p, detail::ColumnKind kind,
-                                                              Value &out)
+    [[gnu::always_inline]] static const unsigned char *decode(
+        const unsigned char *p, detail::ColumnKind kind, Value &out)
     {
         const unsigned char tag = *p++;
         switch (tag) {
-        case kNull: out = Value(); return p;
-        case kInt8: setInt(get<std::int8_t>(p), kind, out); return p + 1;
-        case kInt16: setInt(get<std::int16_t>(p), kind, out); return p + 2;
-        case kInt32: setInt(get<std::int32_t>(p), kind, out); return p + 4;
-        case kInt64: setInt(get<std::int64_t>(p), kind, out); return p + 8;
+        case kNull:
+            out = Value();
+            return p;
+        case kInt8:
+            setInt(get<std::int8_t>(p), kind, out);
+            return p + 1;
+        case kInt16:
+            setInt(get<std::int16_t>(p), kind, out);
+            return p + 2;
+        case kInt32:
+            setInt(get<std::int32_t>(p), kind, out);
+            return p + 4;
+        case kInt64:
+            setInt(get<std::int64_t>(p), kind, out);
+            return p + 8;
         case kReal: {
             const auto d = get<double>(p);
             out = kind == detail::ColumnKind::Currency ? Value(Value(d).toCurrency()) : Value(d);
@@ -271,7 +287,7 @@ struct Recordset::Impl {
     QHash<QString, int> byName; // lower-case name -> column
     RowStore rows;
     std::vector<std::int64_t> rowids;
-    int pos = 0;             // rows.size() is EOF, -1 is BOF
+    int pos = 0; // rows.size() is EOF, -1 is BOF
     bool justDeleted = false;
     enum class Mode { None, Adding, Editing } mode = Mode::None;
     std::vector<Value> buffer;
@@ -366,14 +382,26 @@ Recordset Database::openRecordset(const QString &source, RecordsetType type, con
     return Recordset(std::move(impl));
 }
 
-Recordset::Recordset(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Recordset::Recordset(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl))
+{
+}
 Recordset::Recordset(Recordset &&) noexcept = default;
 Recordset &Recordset::operator=(Recordset &&) noexcept = default;
 Recordset::~Recordset() = default;
 
-bool Recordset::eof() const { return m_impl->rows.empty() || m_impl->pos >= static_cast<int>(m_impl->rows.size()); }
-bool Recordset::bof() const { return m_impl->rows.empty() || m_impl->pos < 0; }
-int Recordset::recordCount() const { return static_cast<int>(m_impl->rows.size()); }
+bool Recordset::eof() const
+{
+    return m_impl->rows.empty() || m_impl->pos >= static_cast<int>(m_impl->rows.size());
+}
+bool Recordset::bof() const
+{
+    return m_impl->rows.empty() || m_impl->pos < 0;
+}
+int Recordset::recordCount() const
+{
+    return static_cast<int>(m_impl->rows.size());
+}
 
 void Recordset::moveFirst()
 {
@@ -407,11 +435,23 @@ void Recordset::moveLast()
         m_impl->pos = 0;
 }
 
-int Recordset::fieldCount() const { return static_cast<int>(m_impl->names.size()); }
-QString Recordset::fieldName(int index) const { return m_impl->names.at(static_cast<std::size_t>(index)); }
-bool Recordset::hasField(const QString &name) const { return m_impl->find(name) >= 0; }
+int Recordset::fieldCount() const
+{
+    return static_cast<int>(m_impl->names.size());
+}
+QString Recordset::fieldName(int index) const
+{
+    return m_impl->names.at(static_cast<std::size_t>(index));
+}
+bool Recordset::hasField(const QString &name) const
+{
+    return m_impl->find(name) >= 0;
+}
 
-const Value &Recordset::field(const QString &name) const { return field(m_impl->column(name)); }
+const Value &Recordset::field(const QString &name) const
+{
+    return field(m_impl->column(name));
+}
 
 const Value &Recordset::field(int index) const
 {
@@ -479,7 +519,8 @@ void Recordset::update()
             marks << QStringLiteral("?");
         const QString sql = cols.isEmpty()
             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(sqlName(d.table))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(sqlName(d.table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(sqlName(d.table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         c.run(sql, params);
         rowid = sqlite3_last_insert_rowid(c.db);
     } else {
@@ -488,7 +529,8 @@ void Recordset::update()
             QStringList sets;
             for (const QString &col : cols)
                 sets << col + QStringLiteral("=?");
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(sqlName(d.table), sets.join(QLatin1Char(',')));
+            const QString sql
+                = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(sqlName(d.table), sets.join(QLatin1Char(',')));
             params.push_back(rowid);
             c.run(sql, params);
         }
@@ -512,7 +554,10 @@ void Recordset::update()
     d.mode = Impl::Mode::None;
 }
 
-void Recordset::cancelUpdate() { m_impl->mode = Impl::Mode::None; }
+void Recordset::cancelUpdate()
+{
+    m_impl->mode = Impl::Mode::None;
+}
 
 void Recordset::deleteCurrent()
 {

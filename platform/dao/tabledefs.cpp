@@ -16,7 +16,10 @@ const QString kTextNonEmpty = QStringLiteral("TEXT NONEMPTY");
 const QString kMemo = QStringLiteral("MEMO TEXT");
 const QString kMemoNonEmpty = QStringLiteral("MEMO NONEMPTY TEXT");
 
-QString indexSqlName(const QString &table, const QString &index) { return sqlName(table + QLatin1Char('.') + index); }
+QString indexSqlName(const QString &table, const QString &index)
+{
+    return sqlName(table + QLatin1Char('.') + index);
+}
 
 // The CHECK that makes SQLite refuse what Jet refuses for the field.
 QString checkFor(const FieldDef &f)
@@ -29,14 +32,16 @@ QString checkFor(const FieldDef &f)
     case FieldType::Integer:
         return nullOr(QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN -32768 AND 32767").arg(n));
     case FieldType::Long:
-        return f.autoIncrement ? QString()
-                               : nullOr(QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN -2147483648 AND 2147483647").arg(n));
+        return f.autoIncrement
+            ? QString()
+            : nullOr(QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN -2147483648 AND 2147483647").arg(n));
     case FieldType::Currency:
         return nullOr(QStringLiteral("typeof(%1) = 'integer'").arg(n));
     case FieldType::Double:
         return nullOr(QStringLiteral("typeof(%1) = 'real'").arg(n));
     case FieldType::Date:
-        return nullOr(QStringLiteral("typeof(%1) = 'text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]*'").arg(n));
+        return nullOr(
+            QStringLiteral("typeof(%1) = 'text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]*'").arg(n));
     case FieldType::Text:
         return nullOr(QStringLiteral("length(%1) <= %2%3")
                           .arg(n)
@@ -88,12 +93,17 @@ Value defaultFromSql(const QString &sqlText, FieldType type)
         return t;
     }
     switch (type) {
-    case FieldType::Boolean: return t.toLongLong() != 0;
-    case FieldType::Currency: return Currency::fromRaw(t.toLongLong());
-    case FieldType::Double: return t.toDouble();
+    case FieldType::Boolean:
+        return t.toLongLong() != 0;
+    case FieldType::Currency:
+        return Currency::fromRaw(t.toLongLong());
+    case FieldType::Double:
+        return t.toDouble();
     case FieldType::Text:
-    case FieldType::Memo: return t;
-    default: return t.toLongLong();
+    case FieldType::Memo:
+        return t;
+    default:
+        return t.toLongLong();
     }
 }
 
@@ -102,15 +112,22 @@ Value defaultFromSql(const QString &sqlText, FieldType type)
 QString declaredType(const FieldDef &f)
 {
     switch (f.type) {
-    case FieldType::Boolean: return QStringLiteral("BOOLEAN INTEGER");
-    case FieldType::Integer: return QStringLiteral("SHORT INTEGER");
-    case FieldType::Long: return f.autoIncrement ? QStringLiteral("INTEGER") : QStringLiteral("LONG INTEGER");
-    case FieldType::Currency: return QStringLiteral("CURRENCY INTEGER");
-    case FieldType::Double: return QStringLiteral("DOUBLE");
-    case FieldType::Date: return QStringLiteral("DATETIME TEXT");
+    case FieldType::Boolean:
+        return QStringLiteral("BOOLEAN INTEGER");
+    case FieldType::Integer:
+        return QStringLiteral("SHORT INTEGER");
+    case FieldType::Long:
+        return f.autoIncrement ? QStringLiteral("INTEGER") : QStringLiteral("LONG INTEGER");
+    case FieldType::Currency:
+        return QStringLiteral("CURRENCY INTEGER");
+    case FieldType::Double:
+        return QStringLiteral("DOUBLE");
+    case FieldType::Date:
+        return QStringLiteral("DATETIME TEXT");
     case FieldType::Text:
         return QStringLiteral("%1(%2)").arg(f.allowZeroLength ? QStringLiteral("TEXT") : kTextNonEmpty).arg(f.size);
-    case FieldType::Memo: return f.allowZeroLength ? kMemo : kMemoNonEmpty;
+    case FieldType::Memo:
+        return f.allowZeroLength ? kMemo : kMemoNonEmpty;
     }
     return {};
 }
@@ -150,7 +167,7 @@ std::vector<QString> Database::tableNames()
 bool Database::tableExists(const QString &name)
 {
     return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-                  {name})
+               {name})
                .toLong()
         > 0;
 }
@@ -250,7 +267,7 @@ std::vector<FieldDef> Database::fields(const QString &table)
     detail::Connection &c = m_impl->c();
     std::vector<FieldDef> out;
     Recordset rs = openRecordset(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info(?)"),
-                                 RecordsetType::Snapshot, {table});
+        RecordsetType::Snapshot, {table});
     if (rs.eof())
         throw Error(c.file, {}, QStringLiteral("la tabla %1 no existe").arg(table));
     static const QRegularExpression sizeRe(QStringLiteral("\\((\\d+)\\)$"));
@@ -284,14 +301,15 @@ std::vector<IndexDef> Database::indexes(const QString &table)
 {
     std::vector<IndexDef> out;
     const QString prefix = table + QLatin1Char('.');
-    Recordset rs = openRecordset(QStringLiteral("SELECT il.name, ii.name FROM pragma_index_list(?) AS il, "
-                                                "pragma_index_info(il.name) AS ii WHERE il.origin = 'c' ORDER BY il.seq DESC"),
-                                 RecordsetType::Snapshot, {table});
+    Recordset rs
+        = openRecordset(QStringLiteral("SELECT il.name, ii.name FROM pragma_index_list(?) AS il, "
+                                       "pragma_index_info(il.name) AS ii WHERE il.origin = 'c' ORDER BY il.seq DESC"),
+            RecordsetType::Snapshot, {table});
     for (; !rs.eof(); rs.moveNext()) {
         QString name = rs.field(0).toString();
         if (name.startsWith(prefix, Qt::CaseInsensitive))
             name = name.mid(prefix.size());
-        out.push_back(IndexDef{name, rs.field(1).toString()});
+        out.push_back(IndexDef {name, rs.field(1).toString()});
     }
     return out;
 }
@@ -303,7 +321,8 @@ void Database::createQueryDef(const QString &name, const QString &sql)
 
 void Database::deleteQueryDef(const QString &name, bool ignoreMissing)
 {
-    m_impl->c().exec(QStringLiteral("DROP VIEW %1%2").arg(ignoreMissing ? QStringLiteral("IF EXISTS ") : QString(), sqlName(name)));
+    m_impl->c().exec(
+        QStringLiteral("DROP VIEW %1%2").arg(ignoreMissing ? QStringLiteral("IF EXISTS ") : QString(), sqlName(name)));
 }
 
 std::vector<QString> Database::queryDefNames()

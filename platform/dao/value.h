@@ -21,14 +21,38 @@ enum class FieldType { Boolean = 1, Integer = 3, Long = 4, Currency = 5, Double 
 class Value {
 public:
     Value() = default; // Null
-    Value(bool b) : m_v(b) {}
-    Value(int n) : m_v(std::int64_t(n)) {}
-    Value(long n) : m_v(std::int64_t(n)) {}
-    Value(long long n) : m_v(std::int64_t(n)) {}
-    Value(double d) : m_v(d) {}
-    Value(Currency c) : m_v(c) {}
-    Value(const QString &s) : m_v(s) {}
-    Value(QString &&s) : m_v(std::move(s)) {}
+    Value(bool b)
+        : m_v(b)
+    {
+    }
+    Value(int n)
+        : m_v(std::int64_t(n))
+    {
+    }
+    Value(long n)
+        : m_v(std::int64_t(n))
+    {
+    }
+    Value(long long n)
+        : m_v(std::int64_t(n))
+    {
+    }
+    Value(double d)
+        : m_v(d)
+    {
+    }
+    Value(Currency c)
+        : m_v(c)
+    {
+    }
+    Value(const QString &s)
+        : m_v(s)
+    {
+    }
+    Value(QString &&s)
+        : m_v(std::move(s))
+    {
+    }
     Value(const Date &d);
     Value(const char *) = delete; // say QStringLiteral, so the text's encoding is never a guess
     template <class T> Value(T *) = delete; // no pointer may slip in as a truth value

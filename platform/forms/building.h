@@ -52,8 +52,8 @@ template <class T> T *indexed(T *control, int index)
 }
 
 Label *label(QWidget *parent, const char *name, int left, int top, int width, int height = kLabelHeight);
-Label *label(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
-    int height = kLabelHeight);
+Label *label(
+    QWidget *parent, const char *name, const QString &caption, int left, int top, int width, int height = kLabelHeight);
 QLineEdit *edit(QWidget *parent, const char *name, int left, int top, int width, int height = kFieldHeight);
 ComboBox *combo(QWidget *parent, const char *name, int left, int top, int width, int height = kFieldHeight);
 QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width, int height);
@@ -61,8 +61,8 @@ QGroupBox *frame(QWidget *parent, const char *name, int left, int top, int width
 QGroupBox *opaqueFrame(QWidget *parent, const char *name, int left, int top, int width, int height);
 void makeOpaque(QGroupBox *frame);
 // A button reached by Tab: a click leaves the focus where it was.
-QPushButton *button(
-    QWidget *parent, const char *name, const QString &caption, int left, int top, int width, int height = kButtonHeight);
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
+    int height = kButtonHeight);
 
 // A control's caption bold; the control back.
 template <class T> T *bold(T *control)

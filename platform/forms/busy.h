@@ -5,8 +5,7 @@ namespace forms {
 
 // Shows the busy pointer for its lifetime, unless the default pointer was put
 // back meanwhile (setBusyPointer(false)): then its end leaves the pointer alone.
-class BusyPointer
-{
+class BusyPointer {
 public:
     BusyPointer();
     ~BusyPointer();

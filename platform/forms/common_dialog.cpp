@@ -48,9 +48,15 @@ void show(CommonDialog &dialog, bool mustExist, QWidget *parent)
 
 } // namespace
 
-void CommonDialog::ShowSave(QWidget *parent) { show(*this, false, parent); }
+void CommonDialog::ShowSave(QWidget *parent)
+{
+    show(*this, false, parent);
+}
 
-void CommonDialog::ShowOpen(QWidget *parent) { show(*this, true, parent); }
+void CommonDialog::ShowOpen(QWidget *parent)
+{
+    show(*this, true, parent);
+}
 
 FileDialogAnswerer installFileDialogAnswerer(FileDialogAnswerer answerer)
 {

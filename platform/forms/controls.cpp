@@ -34,8 +34,7 @@ namespace {
 
 // A line that keeps its ItemData beside its text rather than among its roles:
 // lists of many thousand lines are refilled on every activation.
-class KeyedLine : public QListWidgetItem
-{
+class KeyedLine : public QListWidgetItem {
 public:
     KeyedLine(const QString &text, qint32 key)
         : QListWidgetItem(text)
@@ -127,8 +126,7 @@ int ListBox::findString(const QString &prefix, int start) const
 namespace {
 
 // Enter in a combo's dropped list: the list closes on its line and the combo gets the key.
-class DroppedListEnter : public QObject
-{
+class DroppedListEnter : public QObject {
 public:
     explicit DroppedListEnter(ComboBox *combo)
         : QObject(combo)

@@ -12,8 +12,7 @@
 
 namespace forms {
 
-class ListBox : public QListWidget
-{
+class ListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit ListBox(QWidget *parent = nullptr);
@@ -46,8 +45,7 @@ public:
     int findString(const QString &prefix, int start = -1) const;
 };
 
-class ComboBox : public QComboBox
-{
+class ComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit ComboBox(QWidget *parent = nullptr);
@@ -74,8 +72,7 @@ private:
 
 // A label whose Change event runs when its caption is set to another text.
 // Set the caption with setCaption: QLabel::setText does not tell.
-class Label : public QLabel
-{
+class Label : public QLabel {
     Q_OBJECT
 public:
     explicit Label(QWidget *parent = nullptr);

@@ -19,8 +19,7 @@ class QLineEdit;
 
 namespace forms {
 
-class DatePicker : public QWidget
-{
+class DatePicker : public QWidget {
     Q_OBJECT
 public:
     explicit DatePicker(QWidget *parent = nullptr);

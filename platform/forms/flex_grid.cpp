@@ -52,8 +52,7 @@ struct FlexGrid::Private {
 // their own. A row added as tab-separated text keeps that text and is split
 // only when one of its cells changes: a long list is filled without making
 // each cell's string, and only the rows in view are ever read.
-class FlexGridModel final : public QAbstractTableModel
-{
+class FlexGridModel final : public QAbstractTableModel {
 public:
     struct Look {
         std::optional<QFont> font;
@@ -62,7 +61,7 @@ public:
         std::optional<CellAlign> align;
     };
     struct Row {
-        QString line;      // the cells as added, tab-separated; null once split
+        QString line; // the cells as added, tab-separated; null once split
         QStringList texts; // the cells once split (the last empty ones may be missing)
         QHash<int, Look> looks;
     };
@@ -142,8 +141,7 @@ public:
         changed(row, col);
     }
 
-    template<typename Change>
-    void changeLook(int row, int col, Change change)
+    template <typename Change> void changeLook(int row, int col, Change change)
     {
         check(row, col);
         change(m_rows[row].looks[col]);
@@ -286,8 +284,7 @@ private:
 
 // Paints each cell with its column's alignment unless it has its own, and
 // fixed cells on the button face unless they have a colour of their own.
-class FlexGridDelegate : public QStyledItemDelegate
-{
+class FlexGridDelegate : public QStyledItemDelegate {
 public:
     explicit FlexGridDelegate(FlexGrid *grid)
         : QStyledItemDelegate(grid)
@@ -599,8 +596,8 @@ int FlexGrid::widestText(int col, int first, int last) const
         if (most >= 0)
             candidates.emplace_back(most, row);
         else
-            widest = qMax(widest, QFontMetricsF(look && look->font ? *look->font : font())
-                                      .horizontalAdvance(text.toString()));
+            widest = qMax(
+                widest, QFontMetricsF(look && look->font ? *look->font : font()).horizontalAdvance(text.toString()));
     }
     std::sort(candidates.begin(), candidates.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     for (const auto &[most, row] : candidates) {
@@ -717,7 +714,7 @@ bool FlexGrid::mirrors(bool rows) const
 
 void FlexGrid::mirrorFixed()
 {
-    for (const bool rows : { true, false }) {
+    for (const bool rows : {true, false}) {
         const bool on = mirrors(rows);
         bool &was = rows ? d->mirroredRows : d->mirroredCols;
         (rows ? horizontalHeader() : verticalHeader())->setVisible(on);

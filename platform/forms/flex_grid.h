@@ -41,8 +41,7 @@ enum class CellAlign : int {
 class FlexGrid;
 
 // One cell of a grid, to read or change; setters chain.
-class GridCell
-{
+class GridCell {
 public:
     GridCell(FlexGrid *grid, int row, int col)
         : m_grid(grid)
@@ -76,8 +75,7 @@ private:
 
 class FlexGridModel;
 
-class FlexGrid : public QTableView
-{
+class FlexGrid : public QTableView {
     Q_OBJECT
 public:
     explicit FlexGrid(QWidget *parent = nullptr);

@@ -35,8 +35,7 @@ enum UnloadMode : int {
     vbFormOwner = 5,
 };
 
-class Form : public QWidget
-{
+class Form : public QWidget {
     Q_OBJECT
 public:
     explicit Form(WindowKind kind = WindowKind::TopLevel);

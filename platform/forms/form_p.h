@@ -24,8 +24,7 @@ struct Form::Private {
 
 // Sends a window's events to its handlers: one filter on the application for
 // every window.
-class EventDispatcher : public QObject
-{
+class EventDispatcher : public QObject {
 public:
     static EventDispatcher &instance();
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -28,7 +28,7 @@ void ensureApplication()
         return;
     static int argc = 1;
     static char name[] = "velmora_tests";
-    static char *argv[] = { name, nullptr };
+    static char *argv[] = {name, nullptr};
     static QApplication *app = new QApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
@@ -39,7 +39,7 @@ void ensureApplication()
 MsgBoxRecorder::MsgBoxRecorder()
 {
     m_previous = installMsgBoxAnswerer([this](const QString &text, int style) {
-        m_messages.push_back({ text, style });
+        m_messages.push_back({text, style});
         if (m_answers.empty())
             return defaultAnswer(style);
         const int next = m_answers.front();

@@ -49,8 +49,7 @@ template <class T> T *child(const QObject *parent, const char *name, int index =
 
 // While it lives, every MsgBox is recorded and answered from the queue; with
 // the queue empty, the style's default button answers.
-class MsgBoxRecorder
-{
+class MsgBoxRecorder {
 public:
     struct Message {
         QString text;
@@ -79,8 +78,7 @@ private:
 };
 
 // While it lives, every beep is counted instead of sounded.
-class BeepRecorder
-{
+class BeepRecorder {
 public:
     BeepRecorder();
     ~BeepRecorder();
@@ -98,8 +96,7 @@ private:
 // handed to the next scripted action, which drives it like a user (type,
 // click, close it). When the action returns and the window is still shown, it
 // is hidden, so the showing returns. With no action queued it is hidden at once.
-class ModalScript
-{
+class ModalScript {
 public:
     using Action = std::function<void(Form &)>;
 

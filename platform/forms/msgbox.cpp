@@ -24,17 +24,17 @@ std::vector<int> answersOf(int style)
 {
     switch (style & 0x0F) {
     case vbOKCancel:
-        return { vbOK, vbCancel };
+        return {vbOK, vbCancel};
     case vbAbortRetryIgnore:
-        return { vbAbort, vbRetry, vbIgnore };
+        return {vbAbort, vbRetry, vbIgnore};
     case vbYesNoCancel:
-        return { vbYes, vbNo, vbCancel };
+        return {vbYes, vbNo, vbCancel};
     case vbYesNo:
-        return { vbYes, vbNo };
+        return {vbYes, vbNo};
     case vbRetryCancel:
-        return { vbRetry, vbCancel };
+        return {vbRetry, vbCancel};
     default:
-        return { vbOK };
+        return {vbOK};
     }
 }
 

@@ -83,7 +83,7 @@ QString StatusPanels::text(int panel) const
 
 void StatusPanels::clear()
 {
-    for (int panel : { Hint, Status, FiscalYear })
+    for (int panel : {Hint, Status, FiscalYear})
         setText(panel, QString());
 }
 

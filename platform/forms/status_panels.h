@@ -13,8 +13,7 @@ class QStatusBar;
 
 namespace forms {
 
-class StatusPanels
-{
+class StatusPanels {
 public:
     enum Panel : int { Hint = 1, Status = 2, FiscalYear = 3, Today = 4 };
 

@@ -7,8 +7,7 @@ namespace forms {
 
 namespace {
 
-class TypingLimit : public QValidator
-{
+class TypingLimit : public QValidator {
 public:
     TypingLimit(QLineEdit *box, int limit)
         : QValidator(box)
@@ -17,7 +16,8 @@ public:
         , m_before(static_cast<int>(box->text().size()))
     {
         setObjectName(QStringLiteral("typingLimit"));
-        connect(box, &QLineEdit::textChanged, this, [this](const QString &t) { m_before = static_cast<int>(t.size()); });
+        connect(
+            box, &QLineEdit::textChanged, this, [this](const QString &t) { m_before = static_cast<int>(t.size()); });
     }
 
     int limit() const { return m_limit; }

@@ -80,7 +80,8 @@ struct Crystal::Impl {
     }
 };
 
-Crystal::Crystal() : m_impl(std::make_unique<Impl>())
+Crystal::Crystal()
+    : m_impl(std::make_unique<Impl>())
 {
     const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     m_impl->templateFolder = fs::path(exeDir.toStdString()) / "program" / "reports";
@@ -88,56 +89,155 @@ Crystal::Crystal() : m_impl(std::make_unique<Impl>())
 
 Crystal::~Crystal() = default;
 
-void Crystal::setReportFileName(const QString &name) { m_impl->reportFileName = name; }
-QString Crystal::reportFileName() const { return m_impl->reportFileName; }
+void Crystal::setReportFileName(const QString &name)
+{
+    m_impl->reportFileName = name;
+}
+QString Crystal::reportFileName() const
+{
+    return m_impl->reportFileName;
+}
 void Crystal::setDataFile(int index, const fs::path &file)
 {
     Impl::slot(m_impl->dataFiles, index, "Fichero de datos") = file;
 }
-fs::path Crystal::dataFile(int index) const { return Impl::slot(m_impl->dataFiles, index, "Fichero de datos"); }
-void Crystal::setFormula(int slot, const QString &text) { Impl::slot(m_impl->formulas, slot, "Fórmula") = text; }
-QString Crystal::formula(int slot) const { return Impl::slot(m_impl->formulas, slot, "Fórmula"); }
-void Crystal::setSelectionFormula(const QString &formula) { m_impl->selection = formula; }
-QString Crystal::selectionFormula() const { return m_impl->selection; }
+fs::path Crystal::dataFile(int index) const
+{
+    return Impl::slot(m_impl->dataFiles, index, "Fichero de datos");
+}
+void Crystal::setFormula(int slot, const QString &text)
+{
+    Impl::slot(m_impl->formulas, slot, "Fórmula") = text;
+}
+QString Crystal::formula(int slot) const
+{
+    return Impl::slot(m_impl->formulas, slot, "Fórmula");
+}
+void Crystal::setSelectionFormula(const QString &formula)
+{
+    m_impl->selection = formula;
+}
+QString Crystal::selectionFormula() const
+{
+    return m_impl->selection;
+}
 void Crystal::setSortField(int index, const QString &field)
 {
     Impl::slot(m_impl->sortFields, index, "Campo de orden") = field;
 }
-QString Crystal::sortField(int index) const { return Impl::slot(m_impl->sortFields, index, "Campo de orden"); }
+QString Crystal::sortField(int index) const
+{
+    return Impl::slot(m_impl->sortFields, index, "Campo de orden");
+}
 
-void Crystal::setMarginLeft(int twips) { m_impl->marginLeft = twips; }
-void Crystal::setMarginRight(int twips) { m_impl->marginRight = twips; }
-void Crystal::setMarginTop(int twips) { m_impl->marginTop = twips; }
-void Crystal::setMarginBottom(int twips) { m_impl->marginBottom = twips; }
-int Crystal::marginLeft() const { return m_impl->marginLeft; }
-int Crystal::marginRight() const { return m_impl->marginRight; }
-int Crystal::marginTop() const { return m_impl->marginTop; }
-int Crystal::marginBottom() const { return m_impl->marginBottom; }
+void Crystal::setMarginLeft(int twips)
+{
+    m_impl->marginLeft = twips;
+}
+void Crystal::setMarginRight(int twips)
+{
+    m_impl->marginRight = twips;
+}
+void Crystal::setMarginTop(int twips)
+{
+    m_impl->marginTop = twips;
+}
+void Crystal::setMarginBottom(int twips)
+{
+    m_impl->marginBottom = twips;
+}
+int Crystal::marginLeft() const
+{
+    return m_impl->marginLeft;
+}
+int Crystal::marginRight() const
+{
+    return m_impl->marginRight;
+}
+int Crystal::marginTop() const
+{
+    return m_impl->marginTop;
+}
+int Crystal::marginBottom() const
+{
+    return m_impl->marginBottom;
+}
 
-void Crystal::setCopiesToPrinter(int copies) { m_impl->copies = copies; }
-int Crystal::copiesToPrinter() const { return m_impl->copies; }
-void Crystal::setWindowTitle(const QString &title) { m_impl->title = title; }
-QString Crystal::windowTitle() const { return m_impl->title; }
-void Crystal::setDocumentName(const QString &name) { m_impl->documentName = name; }
-QString Crystal::documentName() const { return m_impl->documentName; }
-void Crystal::setDestination(Destination d) { m_impl->destination = d; }
+void Crystal::setCopiesToPrinter(int copies)
+{
+    m_impl->copies = copies;
+}
+int Crystal::copiesToPrinter() const
+{
+    return m_impl->copies;
+}
+void Crystal::setWindowTitle(const QString &title)
+{
+    m_impl->title = title;
+}
+QString Crystal::windowTitle() const
+{
+    return m_impl->title;
+}
+void Crystal::setDocumentName(const QString &name)
+{
+    m_impl->documentName = name;
+}
+QString Crystal::documentName() const
+{
+    return m_impl->documentName;
+}
+void Crystal::setDestination(Destination d)
+{
+    m_impl->destination = d;
+}
 void Crystal::setDestination(int d)
 {
     if (d < 0 || d > 2)
         throw ReportError(ReportError::Kind::Setting, QStringLiteral("Destino %1 desconocido").arg(d));
     m_impl->destination = static_cast<Destination>(d);
 }
-Destination Crystal::destination() const { return m_impl->destination; }
-void Crystal::setPrintFileName(const fs::path &file) { m_impl->printFile = file; }
-fs::path Crystal::printFileName() const { return m_impl->printFile; }
-fs::path Crystal::outputFile() const { return m_impl->output; }
+Destination Crystal::destination() const
+{
+    return m_impl->destination;
+}
+void Crystal::setPrintFileName(const fs::path &file)
+{
+    m_impl->printFile = file;
+}
+fs::path Crystal::printFileName() const
+{
+    return m_impl->printFile;
+}
+fs::path Crystal::outputFile() const
+{
+    return m_impl->output;
+}
 
-void Crystal::setTemplateFolder(const fs::path &folder) { m_impl->templateFolder = folder; }
-fs::path Crystal::templateFolder() const { return m_impl->templateFolder; }
-void Crystal::setPreviewHandler(PreviewHandler handler) { m_impl->preview = std::move(handler); }
-void Crystal::setPrintHandler(PrintHandler handler) { m_impl->print = std::move(handler); }
-void Crystal::setOutputHandler(OutputHandler handler) { m_impl->outputHandler = std::move(handler); }
-void Crystal::setPrintDate(const text::Date &date) { m_impl->printDate = date; }
+void Crystal::setTemplateFolder(const fs::path &folder)
+{
+    m_impl->templateFolder = folder;
+}
+fs::path Crystal::templateFolder() const
+{
+    return m_impl->templateFolder;
+}
+void Crystal::setPreviewHandler(PreviewHandler handler)
+{
+    m_impl->preview = std::move(handler);
+}
+void Crystal::setPrintHandler(PrintHandler handler)
+{
+    m_impl->print = std::move(handler);
+}
+void Crystal::setOutputHandler(OutputHandler handler)
+{
+    m_impl->outputHandler = std::move(handler);
+}
+void Crystal::setPrintDate(const text::Date &date)
+{
+    m_impl->printDate = date;
+}
 
 void Crystal::reset()
 {
@@ -187,7 +287,7 @@ Document Crystal::layout() const
             sort.push_back(parseSortField(field));
 
     DatabaseRows rows(d.dataFiles, t, d.selection, sort, formulas);
-    Document doc = layOut(t, rows, formulas, LayoutOptions{d.printDate});
+    Document doc = layOut(t, rows, formulas, LayoutOptions {d.printDate});
     doc.title = d.title;
     doc.name = d.documentName;
     return doc;

@@ -59,9 +59,9 @@ struct Page {
 struct Document {
     QString title;
     QString name; // the printed document's own name (a job's, a file's); empty: the title
-    QSizeF pageSize{11906, 16838}; // twips, already turned to the orientation (A4 portrait)
+    QSizeF pageSize {11906, 16838}; // twips, already turned to the orientation (A4 portrait)
     bool landscape = false;
-    QMarginsF margins{720, 720, 720, 720}; // twips
+    QMarginsF margins {720, 720, 720, 720}; // twips
     std::vector<Page> pages;
 
     QSizeF printableSize() const

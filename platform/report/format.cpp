@@ -6,7 +6,10 @@ namespace {
 
 using text::Currency;
 
-QString decimalComma(QString s) { return s.replace(QLatin1Char('.'), QLatin1Char(',')); }
+QString decimalComma(QString s)
+{
+    return s.replace(QLatin1Char('.'), QLatin1Char(','));
+}
 
 // Whole numbers with the thousands dot: 1.234.567.
 QString groupThousands(std::int64_t n)
@@ -26,11 +29,15 @@ QString formatValue(const dao::Value &v, Format f)
     const bool amount = f == Format::Amount || f == Format::Whole || f == Format::Price;
     auto money = [f](Currency c) {
         switch (f) {
-        case Format::Whole: return c.formatWhole();
-        case Format::Price: return c.formatPrice();
+        case Format::Whole:
+            return c.formatWhole();
+        case Format::Price:
+            return c.formatPrice();
         case Format::Number:
-        case Format::Text: return decimalComma(c.toPlainString());
-        default: return c.formatAmount();
+        case Format::Text:
+            return decimalComma(c.toPlainString());
+        default:
+            return c.formatAmount();
         }
     };
     if (v.isCurrency())

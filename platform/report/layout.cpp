@@ -78,10 +78,14 @@ struct Accumulator {
     dao::Value value() const
     {
         switch (kind) {
-        case Kind::Money: return money;
-        case Kind::Whole: return static_cast<long long>(whole);
-        case Kind::Real: return real;
-        case Kind::Empty: break;
+        case Kind::Money:
+            return money;
+        case Kind::Whole:
+            return static_cast<long long>(whole);
+        case Kind::Real:
+            return real;
+        case Kind::Empty:
+            break;
         }
         if (currencyColumn)
             return Currency();
@@ -99,7 +103,9 @@ struct PendingPageCount {
 class Engine {
 public:
     Engine(const ReportTemplate &t, RowSource &rows, const FormulaValues &formulas, const LayoutOptions &options)
-        : m_t(t), m_rows(rows), m_formulas(formulas)
+        : m_t(t)
+        , m_rows(rows)
+        , m_formulas(formulas)
     {
         m_printDate = options.printDate.isNull() ? text::Date::today() : options.printDate;
         m_doc.pageSize = t.pageSize;
@@ -344,9 +350,14 @@ private:
     [[gnu::always_inline]] void placeItem(Page &page, const Item &it, const QRectF &r, const Row *row)
     {
         switch (it.kind) {
-        case ItemKind::Line: page.lines.push_back({QLineF(r.topLeft(), r.bottomRight()), it.lineWidth}); return;
-        case ItemKind::Box: page.boxes.push_back({r, it.lineWidth}); return;
-        default: break;
+        case ItemKind::Line:
+            page.lines.push_back({QLineF(r.topLeft(), r.bottomRight()), it.lineWidth});
+            return;
+        case ItemKind::Box:
+            page.boxes.push_back({r, it.lineWidth});
+            return;
+        default:
+            break;
         }
         QString text = textOf(it, row);
         while (!text.isEmpty() && text.back().isSpace())
@@ -462,8 +473,10 @@ private:
     [[gnu::always_inline]] QString textOf(const Item &it, const Row *row) const
     {
         switch (it.kind) {
-        case ItemKind::Text: return it.text;
-        case ItemKind::Formula: return m_formulas.contains(it.name) ? m_formulas.value(it.name) : it.fallback;
+        case ItemKind::Text:
+            return it.text;
+        case ItemKind::Formula:
+            return m_formulas.contains(it.name) ? m_formulas.value(it.name) : it.fallback;
         case ItemKind::Field: {
             if (!row)
                 return {};
@@ -477,15 +490,20 @@ private:
         }
         case ItemKind::Special:
             switch (it.special) {
-            case SpecialField::PageNumber: return pattern(it).arg(m_doc.pages.size());
-            case SpecialField::PrintDate: return pattern(it).arg(m_printDate.toDisplay());
-            case SpecialField::RecordNumber: return pattern(it).arg(m_recordNumber);
+            case SpecialField::PageNumber:
+                return pattern(it).arg(m_doc.pages.size());
+            case SpecialField::PrintDate:
+                return pattern(it).arg(m_printDate.toDisplay());
+            case SpecialField::RecordNumber:
+                return pattern(it).arg(m_recordNumber);
             case SpecialField::TotalPages:
-            case SpecialField::PageNofM: return QStringLiteral("?"); // filled in once the page count is known
+            case SpecialField::PageNofM:
+                return QStringLiteral("?"); // filled in once the page count is known
             }
             break;
         case ItemKind::Line:
-        case ItemKind::Box: break;
+        case ItemKind::Box:
+            break;
         }
         return {};
     }

@@ -20,9 +20,12 @@ constexpr double kTwipsPerInch = 1440;
 int qtAlign(Align a)
 {
     switch (a) {
-    case Align::Right: return Qt::AlignRight;
-    case Align::Center: return Qt::AlignHCenter;
-    case Align::Left: break;
+    case Align::Right:
+        return Qt::AlignRight;
+    case Align::Center:
+        return Qt::AlignHCenter;
+    case Align::Left:
+        break;
     }
     return Qt::AlignLeft;
 }
@@ -46,7 +49,8 @@ QString fileNameOf(const QString &name)
     for (const QChar c : name) {
         if (c == u'/' || c == u'\\' || c == u'|')
             out += QLatin1Char('-');
-        else if (c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' || c.category() == QChar::Other_Control)
+        else if (c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>'
+            || c.category() == QChar::Other_Control)
             out += QLatin1Char(' ');
         else
             out += c;

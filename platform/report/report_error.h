@@ -24,7 +24,9 @@ public:
     };
 
     ReportError(Kind kind, const QString &message)
-        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message)
+        : std::runtime_error(message.toStdString())
+        , m_kind(kind)
+        , m_message(message)
     {
     }
 

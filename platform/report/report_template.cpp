@@ -23,7 +23,10 @@ namespace {
 // Reads one template; every complaint names the file and the place in it.
 class Reader {
 public:
-    explicit Reader(fs::path file) : m_file(std::move(file)) { }
+    explicit Reader(fs::path file)
+        : m_file(std::move(file))
+    {
+    }
 
     [[noreturn]] void fail(const QString &where, const QString &why) const
     {
@@ -143,9 +146,15 @@ public:
                                "sum, count, line, box"));
 
         switch (it.kind) {
-        case ItemKind::Text: it.text = string(o, "text", where); break;
-        case ItemKind::Field: it.name = string(o, "field", where); break;
-        case ItemKind::Sum: it.name = string(o, "sum", where); break;
+        case ItemKind::Text:
+            it.text = string(o, "text", where);
+            break;
+        case ItemKind::Field:
+            it.name = string(o, "field", where);
+            break;
+        case ItemKind::Sum:
+            it.name = string(o, "sum", where);
+            break;
         case ItemKind::Formula:
             it.name = string(o, "formula", where);
             it.fallback = string(o, "default", where);
@@ -399,7 +408,10 @@ private:
 
 } // namespace
 
-ReportTemplate loadTemplate(const fs::path &file) { return Reader(file).read(); }
+ReportTemplate loadTemplate(const fs::path &file)
+{
+    return Reader(file).read();
+}
 
 fs::path findTemplate(const fs::path &folder, const QString &reportFileName)
 {

@@ -79,9 +79,9 @@ struct AttachedFile {
 
 struct ReportTemplate {
     std::filesystem::path file;
-    QSizeF pageSize{11906, 16838};
+    QSizeF pageSize {11906, 16838};
     bool landscape = false;
-    QMarginsF margins{720, 720, 720, 720};
+    QMarginsF margins {720, 720, 720, 720};
     int dataFile = 0; // which of the control's data files holds the source
     QString source; // a table or a stored query; empty when select is given
     QString select; // or a SELECT over the data file, read as a subquery

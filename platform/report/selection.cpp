@@ -6,7 +6,9 @@
 namespace report {
 
 Columns::Columns(QString source, QStringList aliases, std::vector<Column> columns)
-    : m_source(std::move(source)), m_aliases(std::move(aliases)), m_columns(std::move(columns))
+    : m_source(std::move(source))
+    , m_aliases(std::move(aliases))
+    , m_columns(std::move(columns))
 {
 }
 
@@ -80,7 +82,9 @@ struct Operand {
 class Translator {
 public:
     Translator(const QString &formula, const Columns &columns, const FormulaValues &formulas)
-        : m_src(formula), m_columns(columns), m_formulas(formulas)
+        : m_src(formula)
+        , m_columns(columns)
+        , m_formulas(formulas)
     {
         tokenize();
     }
@@ -365,7 +369,9 @@ private:
                 o.column = m_columns.resolve(t.text);
             }
             return o;
-        case Token::String: o.literal.text = t.text; return o;
+        case Token::String:
+            o.literal.text = t.text;
+            return o;
         case Token::Op:
             if (t.text == QLatin1String("-") && peek().type == Token::Number) {
                 o.literal.kind = Literal::Number;
@@ -388,7 +394,8 @@ private:
                 return o;
             }
             break;
-        default: break;
+        default:
+            break;
         }
         fail(t.type == Token::End ? QStringLiteral("la fórmula termina antes de tiempo")
                                   : QStringLiteral("no se esperaba «%1»").arg(t.text),

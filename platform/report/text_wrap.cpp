@@ -22,7 +22,10 @@ QFont twipsFont(const FontSpec &spec)
 }
 
 // Where a line may break: a no-break space keeps its words together.
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 } // namespace
 
@@ -40,12 +43,16 @@ QFont qtFont(const FontSpec &f)
 }
 
 TextWrapper::TextWrapper(const FontSpec &font)
-    : m_metrics(twipsFont(font)), m_lineHeight(m_metrics.lineSpacing()),
-      m_widest(m_metrics.maxWidth() > 0 ? m_metrics.maxWidth() * kDeviceSlack : std::numeric_limits<double>::infinity())
+    : m_metrics(twipsFont(font))
+    , m_lineHeight(m_metrics.lineSpacing())
+    , m_widest(m_metrics.maxWidth() > 0 ? m_metrics.maxWidth() * kDeviceSlack : std::numeric_limits<double>::infinity())
 {
 }
 
-double TextWrapper::width(const QString &text) const { return m_metrics.horizontalAdvance(text) * kDeviceSlack; }
+double TextWrapper::width(const QString &text) const
+{
+    return m_metrics.horizontalAdvance(text) * kDeviceSlack;
+}
 
 QStringList TextWrapper::wrap(const QString &text, double width) const
 {

@@ -37,7 +37,8 @@ ParsedTable loadHalf(const QString &lang)
 {
     ParsedTable table;
     const QString main = QStringLiteral("%1.tsv").arg(lang);
-    QStringList files = QDir(QStringLiteral(":/strings")).entryList({lang + QStringLiteral("-*.tsv")}, QDir::Files, QDir::Name);
+    QStringList files
+        = QDir(QStringLiteral(":/strings")).entryList({lang + QStringLiteral("-*.tsv")}, QDir::Files, QDir::Name);
     files.prepend(main);
     for (const QString &name : files) {
         QFile file(QStringLiteral(":/strings/") + name);

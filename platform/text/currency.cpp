@@ -27,7 +27,10 @@ std::int64_t pow10(int n)
     return p;
 }
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // Checks "1.234.567" style grouping of the integer part against separator sep.
 bool validGrouping(const QString &intPart, QChar sep)
@@ -212,7 +215,10 @@ QString Currency::toPlainString() const
     return negative ? QStringLiteral("-") + out : out;
 }
 
-Currency Currency::operator-() const { return Currency(checked(-static_cast<WideInt>(m_raw))); }
+Currency Currency::operator-() const
+{
+    return Currency(checked(-static_cast<WideInt>(m_raw)));
+}
 
 Currency &Currency::operator+=(Currency other)
 {

@@ -55,9 +55,9 @@ public:
 
     // Spanish display forms: "." groups thousands, "," marks decimals.
     QString format(int decimals) const;
-    QString formatAmount() const { return format(2); }       // "#,##0.00"
-    QString formatWhole() const { return format(0); }        // "#,##0"
-    QString formatPrice() const { return format(3); }        // "#,##0.000"
+    QString formatAmount() const { return format(2); } // "#,##0.00"
+    QString formatWhole() const { return format(0); } // "#,##0"
+    QString formatPrice() const { return format(3); } // "#,##0.000"
     // Plain text with "." as decimal point and no grouping ("-1234.5"), for logs and files.
     QString toPlainString() const;
 
@@ -77,7 +77,10 @@ public:
     friend constexpr auto operator<=>(Currency a, Currency b) { return a.m_raw <=> b.m_raw; }
 
 private:
-    constexpr explicit Currency(std::int64_t raw) : m_raw(raw) {}
+    constexpr explicit Currency(std::int64_t raw)
+        : m_raw(raw)
+    {
+    }
     std::int64_t m_raw = 0;
 };
 

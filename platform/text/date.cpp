@@ -39,9 +39,15 @@ Date Date::fromQDate(QDate d)
     return out;
 }
 
-Date Date::today() { return fromQDate(QDate::currentDate()); }
+Date Date::today()
+{
+    return fromQDate(QDate::currentDate());
+}
 
-Date Date::dateOnly() const { return fromQDate(m_day); }
+Date Date::dateOnly() const
+{
+    return fromQDate(m_day);
+}
 
 Date Date::addDays(qint64 days) const
 {
@@ -152,7 +158,8 @@ std::optional<Date> Date::fromStorage(QLatin1StringView s)
     const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
     int hh = 0, mm = 0, ss = 0;
     if (s.size() == 19) {
-        if ((s[10] != QLatin1Char(' ') && s[10] != QLatin1Char('T')) || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':'))
+        if ((s[10] != QLatin1Char(' ') && s[10] != QLatin1Char('T')) || s[13] != QLatin1Char(':')
+            || s[16] != QLatin1Char(':'))
             return std::nullopt;
         hh = digits(11, 2);
         mm = digits(14, 2);

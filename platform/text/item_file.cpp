@@ -10,13 +10,20 @@ namespace text {
 
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
-bool isLineEnd(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+bool isLineEnd(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
 
 } // namespace
 
 ItemFileError::ItemFileError(const std::filesystem::path &file, const QString &what)
-    : std::runtime_error(QStringLiteral("%1: %2").arg(pathText(file), what).toStdString()), m_file(file)
+    : std::runtime_error(QStringLiteral("%1: %2").arg(pathText(file), what).toStdString())
+    , m_file(file)
 {
 }
 
@@ -75,7 +82,8 @@ QByteArray encodeItemLine(const ItemLine &items)
     return out;
 }
 
-ItemWriter::ItemWriter(const std::filesystem::path &file, Mode mode) : m_file(resolvePath(file))
+ItemWriter::ItemWriter(const std::filesystem::path &file, Mode mode)
+    : m_file(resolvePath(file))
 {
     if (mode == Mode::Output) {
         auto save = std::make_unique<QSaveFile>(pathText(m_file));
@@ -134,7 +142,8 @@ void appendItemLine(const std::filesystem::path &file, const ItemLine &items)
     w.commit();
 }
 
-ItemReader::ItemReader(const std::filesystem::path &file) : m_file(resolvePath(file))
+ItemReader::ItemReader(const std::filesystem::path &file)
+    : m_file(resolvePath(file))
 {
     QFile f(pathText(m_file));
     if (!f.exists())
@@ -159,7 +168,8 @@ void ItemReader::fail(const QString &why) const
 
 bool ItemReader::atEnd()
 {
-    while (m_pos < m_text.size() && (isBlank(m_text[m_pos]) || isLineEnd(m_text[m_pos]) || m_text[m_pos] == QChar(0x1A)))
+    while (
+        m_pos < m_text.size() && (isBlank(m_text[m_pos]) || isLineEnd(m_text[m_pos]) || m_text[m_pos] == QChar(0x1A)))
         ++m_pos;
     return m_pos >= m_text.size();
 }
@@ -169,7 +179,7 @@ ItemReader::Raw ItemReader::next(const char *wanted)
     ++m_item;
     if (atEnd())
         fail(QStringLiteral("el fichero termina antes de %1").arg(QLatin1String(wanted)));
-    Raw raw{Raw::Bare, {}};
+    Raw raw {Raw::Bare, {}};
     const QChar first = m_text[m_pos];
     if (first == QLatin1Char('"') || first == QLatin1Char('#')) {
         raw.kind = first == QLatin1Char('"') ? Raw::Quoted : Raw::Hashed;
@@ -206,7 +216,10 @@ ItemReader::Raw ItemReader::next(const char *wanted)
     return raw;
 }
 
-QString ItemReader::readText() { return next("un texto").value; }
+QString ItemReader::readText()
+{
+    return next("un texto").value;
+}
 
 qint64 ItemReader::readInt()
 {

@@ -56,7 +56,7 @@ class ItemWriter {
 public:
     enum class Mode {
         Output, // the file is replaced as a whole when commit() succeeds; until then the old one stays
-        Append  // lines are added at the end; the file is created when missing
+        Append // lines are added at the end; the file is created when missing
     };
     ItemWriter(const std::filesystem::path &file, Mode mode);
     ~ItemWriter(); // without commit() an Output file is left as it was

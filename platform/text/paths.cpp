@@ -26,7 +26,8 @@ fs::path resolvePath(const fs::path &p)
     for (auto it = p.begin(); it != p.end(); ++it) {
         const fs::path part = *it;
         fs::path next = out / part;
-        if (part == "." || part == ".." || part == p.root_name() || part == p.root_directory() || fs::exists(next, ec)) {
+        if (part == "." || part == ".." || part == p.root_name() || part == p.root_directory()
+            || fs::exists(next, ec)) {
             out = next;
             continue;
         }

@@ -11,19 +11,24 @@ namespace {
 constexpr std::int64_t kPercent = 100 * Currency::Scale; // a rate's raw value for 100 %
 
 // The raw value of one shown unit: a cent, or a whole peseta.
-std::int64_t shownUnit(bool whole) { return whole ? Currency::Scale : 100; }
+std::int64_t shownUnit(bool whole)
+{
+    return whole ? Currency::Scale : 100;
+}
 
 // num / den rounded once to the shown unit, half away from zero.
 Currency roundedShown(text::WideInt num, text::WideInt den, bool whole)
 {
     const std::int64_t unit = shownUnit(whole);
-    return Currency::fromRaw(
-        text::roundedDivide(num, den * unit, text::Rounding::HalfAwayFromZero) * unit);
+    return Currency::fromRaw(text::roundedDivide(num, den * unit, text::Rounding::HalfAwayFromZero) * unit);
 }
 
 } // namespace
 
-bool wholeUnits() { return app().year.Moneda == QLatin1String("Ptes."); }
+bool wholeUnits()
+{
+    return app().year.Moneda == QLatin1String("Ptes.");
+}
 
 std::optional<Currency> readAmount(const QString &shown, bool whole)
 {
@@ -37,13 +42,25 @@ std::optional<Currency> readAmount(const QString &shown, bool whole)
     return Currency::tryParse(t);
 }
 
-std::optional<Currency> readAmount(const QString &shown) { return readAmount(shown, wholeUnits()); }
+std::optional<Currency> readAmount(const QString &shown)
+{
+    return readAmount(shown, wholeUnits());
+}
 
-Currency amountOrZero(const QString &shown, bool whole) { return readAmount(shown, whole).value_or(Currency()); }
+Currency amountOrZero(const QString &shown, bool whole)
+{
+    return readAmount(shown, whole).value_or(Currency());
+}
 
-Currency amountOrZero(const QString &shown) { return amountOrZero(shown, wholeUnits()); }
+Currency amountOrZero(const QString &shown)
+{
+    return amountOrZero(shown, wholeUnits());
+}
 
-QString formatAmount(Currency value, bool whole) { return whole ? value.formatWhole() : value.formatAmount(); }
+QString formatAmount(Currency value, bool whole)
+{
+    return whole ? value.formatWhole() : value.formatAmount();
+}
 
 QString formatAmountText(const QString &shown, bool whole)
 {
@@ -51,7 +68,10 @@ QString formatAmountText(const QString &shown, bool whole)
     return n ? formatAmount(*n, whole) : shown;
 }
 
-QString formatAmountText(const QString &shown) { return formatAmountText(shown, wholeUnits()); }
+QString formatAmountText(const QString &shown)
+{
+    return formatAmountText(shown, wholeUnits());
+}
 
 QString formatRate(Rate rate)
 {
@@ -66,7 +86,10 @@ Currency shownQuota(Currency base, Rate rate, bool whole)
     return roundedShown(static_cast<text::WideInt>(base.raw()) * rate.raw(), kPercent, whole);
 }
 
-Currency exactQuota(Currency base, Rate rate) { return base.mulDiv(rate.raw(), kPercent); }
+Currency exactQuota(Currency base, Rate rate)
+{
+    return base.mulDiv(rate.raw(), kPercent);
+}
 
 Breakdown breakDown(Currency grossTotal, Rate iva, Rate re, bool whole)
 {

@@ -60,7 +60,8 @@ qint64 nextDocumentNumber(
     } catch (const std::exception &e) {
         // A candidate not checked against the saved documents could be one of theirs.
         if (failures)
-            failures->push_back({QStringLiteral("Seguent_Numero_Document"), QString::fromUtf8(e.what()), std::current_exception()});
+            failures->push_back(
+                {QStringLiteral("Seguent_Numero_Document"), QString::fromUtf8(e.what()), std::current_exception()});
         return 0;
     }
 }

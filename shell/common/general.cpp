@@ -38,7 +38,10 @@ text::Currency amountOf(const dao::Value &value)
 
 } // namespace
 
-void Missatge_Barra(const QString &text) { forms::statusPanels().setText(forms::StatusPanels::Status, text); }
+void Missatge_Barra(const QString &text)
+{
+    forms::statusPanels().setText(forms::StatusPanels::Status, text);
+}
 
 void Activa_Menus(bool flag)
 {
@@ -46,7 +49,10 @@ void Activa_Menus(bool flag)
         activaMenusHandler()(flag);
 }
 
-void installActivaMenus(std::function<void(bool)> handler) { activaMenusHandler() = std::move(handler); }
+void installActivaMenus(std::function<void(bool)> handler)
+{
+    activaMenusHandler() = std::move(handler);
+}
 
 int Separador_Decimal(int &key)
 {
@@ -60,20 +66,35 @@ QString Format_Import(const text::Currency &value)
     return formatAmount(value, wholeUnits());
 }
 
-QString Format_Import(const dao::Value &value) { return Format_Import(amountOf(value)); }
+QString Format_Import(const dao::Value &value)
+{
+    return Format_Import(amountOf(value));
+}
 
-QString Format_Preu(const text::Currency &value) { return value.formatPrice(); }
+QString Format_Preu(const text::Currency &value)
+{
+    return value.formatPrice();
+}
 
-QString Format_Preu(const dao::Value &value) { return Format_Preu(amountOf(value)); }
+QString Format_Preu(const dao::Value &value)
+{
+    return Format_Preu(amountOf(value));
+}
 
 QString Color_Focus(const QString &state)
 {
     return state == QLatin1String("focus") ? QStringLiteral("&HC0FFC0") : QStringLiteral("&HFFFFFF");
 }
 
-QString Neteja_Text_SQL(QString &text) { return text; }
+QString Neteja_Text_SQL(QString &text)
+{
+    return text;
+}
 
-bool Inverteix(int flag) { return flag == 0; }
+bool Inverteix(int flag)
+{
+    return flag == 0;
+}
 
 bool Es_Import(const QString &text)
 {

@@ -91,8 +91,14 @@ void fillUnchosen(forms::ComboBox *box, const std::vector<ListItem> &items)
     box->setCurrentIndex(-1);
 }
 
-int indexOfKey(const forms::ListBox *box, qint32 key) { return findKey(box, key); }
-int indexOfKey(const forms::ComboBox *box, qint32 key) { return findKey(box, key); }
+int indexOfKey(const forms::ListBox *box, qint32 key)
+{
+    return findKey(box, key);
+}
+int indexOfKey(const forms::ComboBox *box, qint32 key)
+{
+    return findKey(box, key);
+}
 
 std::optional<qint32> chosenKey(const forms::ListBox *box)
 {

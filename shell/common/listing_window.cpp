@@ -33,9 +33,7 @@ void wireListingKeys(forms::Form *form, const QString &helpTopic, std::function<
         else if (otherKeyUp)
             otherKeyUp(KeyCode);
     };
-    window.mouseMove = [](int, int, int, int) {
-        forms::statusPanels().setText(forms::StatusPanels::Hint, QString());
-    };
+    window.mouseMove = [](int, int, int, int) { forms::statusPanels().setText(forms::StatusPanels::Hint, QString()); };
 }
 
 void closeListing(forms::Form *form)
@@ -50,8 +48,7 @@ void closeListing(forms::Form *form)
     });
 }
 
-void wireListingGrid(forms::Form *form, forms::FlexGrid *grid, std::function<void()> open,
-    std::function<void()> remove)
+void wireListingGrid(forms::Form *form, forms::FlexGrid *grid, std::function<void()> open, std::function<void()> remove)
 {
     forms::ControlEvents &events = form->events(grid);
     events.dblClick = open;

@@ -29,8 +29,8 @@ void closeListing(forms::Form *form);
 
 // The result grid's keys: a double click or Enter (swallowed) runs open,
 // Delete (swallowed) runs remove.
-void wireListingGrid(forms::Form *form, forms::FlexGrid *grid, std::function<void()> open,
-    std::function<void()> remove);
+void wireListingGrid(
+    forms::Form *form, forms::FlexGrid *grid, std::function<void()> open, std::function<void()> remove);
 
 // The pickers take only the dates of the year.
 void limitToYear(std::initializer_list<forms::DatePicker *> pickers, int year);

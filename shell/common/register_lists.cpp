@@ -59,16 +59,31 @@ ListRead tolerant(const std::filesystem::path &file, const QString &sql, NameCas
     return out;
 }
 
-std::filesystem::path gest(const store::YearContext &ctx) { return ctx.yearDir / "gest.mdb"; }
-std::filesystem::path tesorer(const store::YearContext &ctx) { return ctx.yearDir / "tesorer.mdb"; }
-std::filesystem::path comptes(const store::YearContext &ctx) { return ctx.yearDir / "Comptes.mdb"; }
+std::filesystem::path gest(const store::YearContext &ctx)
+{
+    return ctx.yearDir / "gest.mdb";
+}
+std::filesystem::path tesorer(const store::YearContext &ctx)
+{
+    return ctx.yearDir / "tesorer.mdb";
+}
+std::filesystem::path comptes(const store::YearContext &ctx)
+{
+    return ctx.yearDir / "Comptes.mdb";
+}
 
-QString clientsSql() { return QStringLiteral("SELECT client, nom FROM clients ORDER BY nom ASC, client ASC"); }
+QString clientsSql()
+{
+    return QStringLiteral("SELECT client, nom FROM clients ORDER BY nom ASC, client ASC");
+}
 QString suppliersSql()
 {
     return QStringLiteral("SELECT proveidor, nom FROM proveidors ORDER BY nom ASC, proveidor ASC");
 }
-QString banksSql() { return QStringLiteral("SELECT Id, entidad FROM entidades ORDER BY entidad ASC, Id ASC"); }
+QString banksSql()
+{
+    return QStringLiteral("SELECT Id, entidad FROM entidades ORDER BY entidad ASC, Id ASC");
+}
 QString accountsSql(const QString &table)
 {
     return QStringLiteral("SELECT Compte, NomCompte FROM %1 ORDER BY NomCompte ASC, Compte ASC")

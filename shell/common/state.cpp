@@ -13,15 +13,27 @@ namespace shell {
 
 namespace {
 
-fs::path toPath(const QString &s) { return fs::path(s.toStdString()); }
+fs::path toPath(const QString &s)
+{
+    return fs::path(s.toStdString());
+}
 
 } // namespace
 
-fs::path OpenCompany::companyDir() const { return yearOpen ? DirExercici.parent_path() : DirExercici; }
+fs::path OpenCompany::companyDir() const
+{
+    return yearOpen ? DirExercici.parent_path() : DirExercici;
+}
 
-fs::path OpenCompany::companyFile(const QString &name) const { return text::resolvePath(companyDir() / toPath(name)); }
+fs::path OpenCompany::companyFile(const QString &name) const
+{
+    return text::resolvePath(companyDir() / toPath(name));
+}
 
-fs::path OpenCompany::yearFile(const QString &name) const { return text::resolvePath(DirExercici / toPath(name)); }
+fs::path OpenCompany::yearFile(const QString &name) const
+{
+    return text::resolvePath(DirExercici / toPath(name));
+}
 
 fs::path ProgramFolders::programFile(const QString &name) const
 {

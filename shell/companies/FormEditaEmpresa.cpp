@@ -3,11 +3,11 @@
 #include "platform/forms/building.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
+#include "shell/common/state.h"
 #include "shell/companies/rate_box.h"
 #include "shell/main_window/help.h"
-#include "shell/settings/module_settings_company.h"
-#include "shell/common/state.h"
 #include "shell/main_window/window_registry.h"
+#include "shell/settings/module_settings_company.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/keys.h"

@@ -12,13 +12,13 @@
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
-#include "shell/companies/company.h"
 #include "shell/common/general.h"
+#include "shell/common/reentry.h"
+#include "shell/common/state.h"
+#include "shell/companies/company.h"
 #include "shell/main_window/help.h"
 #include "shell/main_window/menus.h"
-#include "shell/common/reentry.h"
 #include "shell/main_window/startup.h"
-#include "shell/common/state.h"
 #include "shell/main_window/window_registry.h"
 
 #include <QAction>

@@ -7,8 +7,8 @@
 // the list files hold.
 #pragma once
 
-#include "shell/settings/settings_files.h"
 #include "shell/common/state.h"
+#include "shell/settings/settings_files.h"
 
 #include <QString>
 

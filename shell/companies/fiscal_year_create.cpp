@@ -1,7 +1,7 @@
 #include "shell/companies/fiscal_year_create.h"
 
-#include "shell/companies/fiscal_year.h"
 #include "shell/common/state.h"
+#include "shell/companies/fiscal_year.h"
 
 #include "platform/dao/database.h"
 #include "platform/dao/maintenance.h"

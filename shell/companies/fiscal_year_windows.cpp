@@ -1,7 +1,7 @@
 #include "shell/companies/fiscal_year_windows.h"
 
-#include "shell/main_window/FormMenu.h"
 #include "shell/companies/blockmes.h"
+#include "shell/main_window/FormMenu.h"
 #include "shell/main_window/window_registry.h"
 
 namespace shell {

@@ -9,12 +9,12 @@
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
-#include "shell/companies/fiscal_year_open.h"
 #include "shell/common/general.h"
+#include "shell/common/state.h"
+#include "shell/companies/fiscal_year_open.h"
 #include "shell/main_window/help.h"
 #include "shell/main_window/menus.h"
 #include "shell/settings/settings_files.h"
-#include "shell/common/state.h"
 #include "store/treasury_db.h"
 #include "store/upgrade.h"
 
@@ -393,7 +393,8 @@ void FormMDI::onLoad()
     // Said once the printing road is over: it empties the status text as it ends.
     m_crystal->setOutputHandler([this](const std::filesystem::path &file) {
         const QString text = strings::str(9830).arg(QString::fromStdString(file.string()));
-        QMetaObject::invokeMethod(this, [text] { Missatge_Barra(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [text] { Missatge_Barra(text); }, Qt::QueuedConnection);
     });
     installActivaMenus([this](bool flag) { setMenusLocked(!flag); });
 

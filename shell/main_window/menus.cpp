@@ -4,11 +4,11 @@
 #include "platform/forms/form.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/trap.h"
+#include "shell/common/general.h"
+#include "shell/common/state.h"
 #include "shell/main_window/FormMDI.h"
 #include "shell/main_window/frmAbout.h"
-#include "shell/common/general.h"
 #include "shell/main_window/help.h"
-#include "shell/common/state.h"
 #include "shell/main_window/window_registry.h"
 
 #include <QComboBox>

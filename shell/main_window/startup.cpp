@@ -4,11 +4,11 @@
 #include "platform/strings/interface_settings.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
-#include "shell/companies/FormSeleccio.h"
 #include "shell/common/general.h"
+#include "shell/companies/FormSeleccio.h"
 #include "shell/main_window/qt_language.h"
-#include "shell/settings/settings_files.h"
 #include "shell/main_window/window_registry.h"
+#include "shell/settings/settings_files.h"
 #include "store/create.h"
 
 #include <QCoreApplication>

@@ -16,9 +16,15 @@ QHash<QString, WindowInstance> &registry()
 
 } // namespace
 
-void registerWindow(const QString &name, WindowInstance instance) { registry().insert(name, std::move(instance)); }
+void registerWindow(const QString &name, WindowInstance instance)
+{
+    registry().insert(name, std::move(instance));
+}
 
-bool isWindowRegistered(const QString &name) { return registry().contains(name); }
+bool isWindowRegistered(const QString &name)
+{
+    return registry().contains(name);
+}
 
 forms::Form *registeredWindow(const QString &name)
 {
@@ -33,6 +39,9 @@ QStringList registeredWindowNames()
     return names;
 }
 
-void clearWindowRegistry() { registry().clear(); }
+void clearWindowRegistry()
+{
+    registry().clear();
+}
 
 } // namespace shell

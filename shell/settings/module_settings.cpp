@@ -1,8 +1,8 @@
 #include "shell/settings/module_settings.h"
 
 #include "shell/common/document_numbers.h"
-#include "shell/settings/settings_files.h"
 #include "shell/common/state.h"
+#include "shell/settings/settings_files.h"
 
 #include "platform/dao/database.h"
 #include "platform/text/item_file.h"

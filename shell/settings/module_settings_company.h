@@ -3,9 +3,9 @@
 // fiscal year's VAT and surcharge rates.
 #pragma once
 
+#include "shell/common/state.h"
 #include "shell/companies/rate_box.h"
 #include "shell/settings/settings_files.h"
-#include "shell/common/state.h"
 #include "store/store_context.h"
 
 #include <QString>

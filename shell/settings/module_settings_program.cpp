@@ -1,9 +1,9 @@
 #include "shell/settings/module_settings_program.h"
 
 #include "shell/common/general.h"
+#include "shell/common/state.h"
 #include "shell/main_window/qt_language.h"
 #include "shell/settings/settings_files.h"
-#include "shell/common/state.h"
 
 #include "platform/strings/interface_settings.h"
 #include "platform/text/currency.h"

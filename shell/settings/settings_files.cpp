@@ -19,7 +19,10 @@ namespace shell {
 
 namespace {
 
-fs::path file(const path &dir, const QString &name) { return text::resolvePath(dir / name.toStdString()); }
+fs::path file(const path &dir, const QString &name)
+{
+    return text::resolvePath(dir / name.toStdString());
+}
 
 // nullopt when the file is missing; the reader's errors pass for anything else.
 template <class T, class Read> std::optional<T> readIfPresent(const path &f, Read read)
@@ -79,7 +82,7 @@ std::optional<CompanyEntry> companyLine(const QByteArray &line)
     whole.remove(QLatin1Char('"'));
     if (whole.size() < 9)
         return std::nullopt;
-    return CompanyEntry{whole.left(whole.size() - 9), whole.right(8)};
+    return CompanyEntry {whole.left(whole.size() - 9), whole.right(8)};
 }
 
 // Copies list to copy (replacing it) before a rewrite, as the program always kept it.
@@ -113,8 +116,8 @@ void appendCompany(const path &dataRoot, const CompanyEntry &company)
     appendLineSafely(file(dataRoot, QStringLiteral("Empreses.Lst")), {company.name, company.key});
 }
 
-void rewriteCompanyList(const path &dataRoot,
-                        const std::function<std::optional<CompanyEntry>(const CompanyEntry &)> &change)
+void rewriteCompanyList(
+    const path &dataRoot, const std::function<std::optional<CompanyEntry>(const CompanyEntry &)> &change)
 {
     if (!text::pathExists(file(dataRoot, QStringLiteral("Empreses.Lst"))))
         return; // no list: nothing to change, and no empty list made
@@ -143,7 +146,7 @@ std::optional<CompanyRecord> readCompanyRecord(const path &companyDir, const QSt
 void writeCompanyRecord(const path &companyDir, const QString &key, const CompanyRecord &c)
 {
     text::writeItemFile(file(companyDir, key + QStringLiteral(".Dat")),
-                        {{c.NomEmpresa}, {c.DomiciliEmpresa}, {c.PoblacioEmpresa}, {c.CPEmpresa}, {c.NIFEmpresa}});
+        {{c.NomEmpresa}, {c.DomiciliEmpresa}, {c.PoblacioEmpresa}, {c.CPEmpresa}, {c.NIFEmpresa}});
 }
 
 std::optional<bool> readSwitchFile(const path &f)
@@ -151,7 +154,10 @@ std::optional<bool> readSwitchFile(const path &f)
     return readIfPresent<bool>(f, [](ItemReader &r) { return r.readBool(); });
 }
 
-void writeSwitchFile(const path &f, bool on) { text::writeItemFile(text::resolvePath(f), {{on}}); }
+void writeSwitchFile(const path &f, bool on)
+{
+    text::writeItemFile(text::resolvePath(f), {{on}});
+}
 
 std::optional<BillingSettings> readBillingSettings(const path &companyDir)
 {
@@ -177,7 +183,7 @@ std::optional<BillingSettings> readBillingSettings(const path &companyDir)
 
 void writeBillingSettings(const path &companyDir, const BillingSettings &s)
 {
-    std::vector<ItemLine> lines{{s.on}, {s.templateName}};
+    std::vector<ItemLine> lines {{s.on}, {s.templateName}};
     if (s.copies)
         lines.push_back({qint64(*s.copies)});
     text::writeItemFile(file(companyDir, QStringLiteral("fact_mod.cfg")), lines);
@@ -235,11 +241,11 @@ std::optional<YearSettings> readYearSettings(const path &companyDir, const QStri
 void writeYearSettings(const path &companyDir, const YearSettings &s)
 {
     text::writeItemFile(file(companyDir, s.year + QStringLiteral(".DAT")),
-                        {
-                            {s.year, s.currency, qint64(s.kind), s.ivaVendes[0], s.ivaVendes[1], s.ivaVendes[2]},
-                            {s.recarrec[0], s.recarrec[1], s.recarrec[2], s.tipusDocs},
-                            {s.ivaCompres[0], s.ivaCompres[1], s.ivaCompres[2], s.ivaCompres[3]},
-                        });
+        {
+            {s.year, s.currency, qint64(s.kind), s.ivaVendes[0], s.ivaVendes[1], s.ivaVendes[2]},
+            {s.recarrec[0], s.recarrec[1], s.recarrec[2], s.tipusDocs},
+            {s.ivaCompres[0], s.ivaCompres[1], s.ivaCompres[2], s.ivaCompres[3]},
+        });
 }
 
 std::optional<int> readDecimalKey(const path &f)
@@ -247,19 +253,25 @@ std::optional<int> readDecimalKey(const path &f)
     return readIfPresent<int>(f, [](ItemReader &r) { return static_cast<int>(r.readInt()); });
 }
 
-void writeDecimalKey(const path &f, int key) { text::writeItemFile(text::resolvePath(f), {{qint64(key)}}); }
+void writeDecimalKey(const path &f, int key)
+{
+    text::writeItemFile(text::resolvePath(f), {{qint64(key)}});
+}
 
 std::optional<QString> readLanguage(const path &f)
 {
     return readIfPresent<QString>(f, [](ItemReader &r) { return r.readText(); });
 }
 
-void writeLanguage(const path &f, const QString &language) { text::writeItemFile(text::resolvePath(f), {{language}}); }
+void writeLanguage(const path &f, const QString &language)
+{
+    text::writeItemFile(text::resolvePath(f), {{language}});
+}
 
 std::optional<std::array<int, 4>> readMargins(const path &f)
 {
     return readIfPresent<std::array<int, 4>>(f, [](ItemReader &r) {
-        std::array<int, 4> m{};
+        std::array<int, 4> m {};
         for (int &v : m)
             v = static_cast<int>(r.readInt());
         return m;

@@ -10,14 +10,14 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
+#include "shell/common/routine_registry.h"
 #include "shell/main_window/FormMDI.h"
 #include "shell/main_window/FormMenu.h"
 #include "shell/main_window/help.h"
 #include "shell/main_window/menus.h"
-#include "shell/common/routine_registry.h"
-#include "shell/settings/settings_files.h"
 #include "shell/main_window/startup.h"
 #include "shell/main_window/window_registry.h"
+#include "shell/settings/settings_files.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -167,12 +167,14 @@ protected:
         addPortfolioRow(year, receivable);
         for (int kind = 0; kind < 4; ++kind) {
             BillingDocument document;
-            (kind == 0 ? document.Presupuesto : kind == 1 ? document.Proforma : kind == 2 ? document.Albaran
-                                                                                           : document.Borrador)
+            (kind == 0          ? document.Presupuesto
+                    : kind == 1 ? document.Proforma
+                    : kind == 2 ? document.Albaran
+                                : document.Borrador)
                 = 1;
             document.Fecha = day;
-            document.lines.push_back({QStringLiteral("Tornillos"), 2, Currency::fromUnits(5), 0,
-                Currency::fromUnits(5), Currency::fromUnits(10), 21});
+            document.lines.push_back({QStringLiteral("Tornillos"), 2, Currency::fromUnits(5), 0, Currency::fromUnits(5),
+                Currency::fromUnits(10), 21});
             addBillingDocument(year, document);
         }
     }

@@ -30,8 +30,8 @@ using text::Currency;
 namespace fs = std::filesystem;
 
 enum Kind { Issued, Received, Disbursed, Other, Document, KindCount };
-const char *const kKindNames[] = {"issued invoice", "received invoice", "disbursement", "other movement",
-    "delivery note"};
+const char *const kKindNames[]
+    = {"issued invoice", "received invoice", "disbursement", "other movement", "delivery note"};
 
 struct Tally {
     std::array<int, KindCount> saved {}, failed {};
@@ -214,8 +214,8 @@ TEST_F(TwoProgramsTest, ProgramsSavingAtOnceGiveEveryEntryItsOwnNumberAndLoseNon
     }
     // Each issued invoice has its own document, its number as its text, and
     // exactly one treasury row; the counters stand at the last numbers given.
-    EXPECT_EQ(scalar(DbFile::fact, "SELECT count(DISTINCT FrasOut) FROM documentos WHERE FrasOut > 0"),
-        total.saved[Issued]);
+    EXPECT_EQ(
+        scalar(DbFile::fact, "SELECT count(DISTINCT FrasOut) FROM documentos WHERE FrasOut > 0"), total.saved[Issued]);
     EXPECT_EQ(scalar(DbFile::FrasOUT, "SELECT count(*) FROM FrasOut WHERE Descripcio = CAST(Ordre AS TEXT)"),
         total.saved[Issued]);
     EXPECT_EQ(scalar(DbFile::cartera, "SELECT count(DISTINCT FrasOut) FROM cartera WHERE In_Out = 'Out'")
@@ -227,8 +227,8 @@ TEST_F(TwoProgramsTest, ProgramsSavingAtOnceGiveEveryEntryItsOwnNumberAndLoseNon
         total.saved[Document]);
     EXPECT_EQ(scalar(DbFile::cartera, "SELECT count(DISTINCT FrasIn) FROM cartera WHERE In_Out = 'In'"),
         total.saved[Received]);
-    EXPECT_EQ(scalar(DbFile::tesorer, "SELECT count(DISTINCT Supl) FROM movimientos WHERE Supl > 0"),
-        total.saved[Disbursed]);
+    EXPECT_EQ(
+        scalar(DbFile::tesorer, "SELECT count(DISTINCT Supl) FROM movimientos WHERE Supl > 0"), total.saved[Disbursed]);
 
     // A modification after the race writes its own invoice and nothing else.
     const qint64 before = scalar(DbFile::FrasOUT, "SELECT sum(TOTAL) FROM FrasOut WHERE Ordre <> 2");
@@ -283,7 +283,8 @@ TEST_F(TwoProgramsTest, ABackupTakenWhileAnotherProgramSavesHoldsEveryInvoiceWit
         SCOPED_TRACE(round);
         // The year's first copy was made when it was opened: these go to the weekdays, one replaced.
         const int weekday = 1 + round % 4;
-        const store::Failures failures = shell::Copia_Seguretat(testCompany.companyDir(), QStringLiteral("2008"), weekday);
+        const store::Failures failures
+            = shell::Copia_Seguretat(testCompany.companyDir(), QStringLiteral("2008"), weekday);
         EXPECT_TRUE(failures.empty()) << testsupport::describe(failures);
         const fs::path week = bkp / std::to_string(weekday);
         const auto count = [](const fs::path &file, const char *sql) {

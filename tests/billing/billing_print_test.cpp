@@ -10,10 +10,10 @@
 #include "platform/report/crystal.h"
 #include "platform/report/document.h"
 #include "platform/report/report_error.h"
+#include "shell/common/state.h"
 #include "shell/settings/module_settings_files.h"
 #include "shell/settings/report_setup.h"
 #include "shell/settings/settings_files.h"
-#include "shell/common/state.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -77,8 +77,8 @@ protected:
                        Currency::fromUnits(20), 16},
             {QStringLiteral("Montaje\nde la estantería"), 1, Currency::fromUnits(50), 0, Currency::fromUnits(50),
                 Currency::fromUnits(50), 16},
-            {QStringLiteral("Libro"), 2, Currency::fromUnits(10), 0, Currency::fromUnits(10),
-                Currency::fromUnits(20), 4}};
+            {QStringLiteral("Libro"), 2, Currency::fromUnits(10), 0, Currency::fromUnits(10), Currency::fromUnits(20),
+                4}};
         addBillingDocument(testCompany.yearDir(), q);
         BillingDocument other;
         other.Client = client;
@@ -284,7 +284,9 @@ TEST_F(BillingPrint, CompanyBlockFromTheBillingDataOrTheRecord)
     EXPECT_EQ(control.formula(58), QStringLiteral("txt_empresa= 'Gracias'"));
 
     // Cut short: the company record, nothing of the file.
-    writeRaw(testCompany.companyFile("fact_da.tos"), "\"Ferrepe\xf1" "a\"\r\n\"Otra SL\"\r\n");
+    writeRaw(testCompany.companyFile("fact_da.tos"),
+        "\"Ferrepe\xf1"
+        "a\"\r\n\"Otra SL\"\r\n");
     control.reset();
     billing::Formules_Empresa(control, testCompany.companyDir(), company);
     EXPECT_EQ(control.formula(0), QStringLiteral("nom_empresa= 'Ferretería Peña'"));

@@ -40,11 +40,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatementText,
         StatementCase {"WholeYear", DocumentKind::Quotation, std::nullopt, Date(2008, 1, 1), Date(2008, 12, 31),
             "select * from documentos  where Presupuesto <> 0 and Ejercicio=2008 order by Fecha asc, Id asc"},
         StatementCase {"Client", DocumentKind::Draft, 7, Date(2008, 1, 1), Date(2008, 12, 31),
-            "select * from documentos  where Client = 7 and Borrador <> 0 and Ejercicio=2008 order by Fecha asc, Id asc"},
+            "select * from documentos  where Client = 7 and Borrador <> 0 and Ejercicio=2008 order by Fecha asc, Id "
+            "asc"},
         StatementCase {"StartMoved", DocumentKind::DeliveryNote, std::nullopt, Date(2008, 3, 1), Date(2008, 12, 31),
-            "select * from documentos  where Albaran <> 0 and Ejercicio=2008 And Fecha >='2008-03-01' order by Fecha asc, Id asc"},
+            "select * from documentos  where Albaran <> 0 and Ejercicio=2008 And Fecha >='2008-03-01' order by Fecha "
+            "asc, Id asc"},
         StatementCase {"EndMoved", DocumentKind::Proforma, std::nullopt, Date(2008, 1, 1), Date(2008, 6, 30),
-            "select * from documentos  where Proforma <> 0 and Ejercicio=2008 And Fecha <='2008-06-30' order by Fecha asc, Id asc"},
+            "select * from documentos  where Proforma <> 0 and Ejercicio=2008 And Fecha <='2008-06-30' order by Fecha "
+            "asc, Id asc"},
         StatementCase {"BothMovedWithClient", DocumentKind::Quotation, 3, Date(2008, 3, 1), Date(2008, 6, 30),
             "select * from documentos  where Client = 3 and Presupuesto <> 0 and Ejercicio=2008 And Fecha between "
             "'2008-03-01' And '2008-06-30' order by Fecha asc, Id asc"}),
@@ -76,11 +79,21 @@ protected:
         d.Fecha = date;
         d.Ejercicio = year;
         switch (kind) {
-        case DocumentKind::Quotation: d.Presupuesto = number; break;
-        case DocumentKind::Draft: d.Borrador = number; break;
-        case DocumentKind::DeliveryNote: d.Albaran = number; break;
-        case DocumentKind::Proforma: d.Proforma = number; break;
-        case DocumentKind::Invoice: d.FrasOut = number; break;
+        case DocumentKind::Quotation:
+            d.Presupuesto = number;
+            break;
+        case DocumentKind::Draft:
+            d.Borrador = number;
+            break;
+        case DocumentKind::DeliveryNote:
+            d.Albaran = number;
+            break;
+        case DocumentKind::Proforma:
+            d.Proforma = number;
+            break;
+        case DocumentKind::Invoice:
+            d.FrasOut = number;
+            break;
         }
         for (int i = 0; i < lines; ++i) {
             testsupport::DocumentLine l;
@@ -174,8 +187,8 @@ TEST_F(DocumentList, AFailedHeaderDeletionKeepsTheLines)
     const qint32 target = add(DocumentKind::Quotation, 5, clients[0], Date(2008, 4, 1), 0, 2);
     {
         dao::Database fact = dao::Database::open(testCompany.companyFile("fact.mdb"));
-        fact.execute(QStringLiteral(
-            "create trigger keep before delete on documentos begin select raise(abort, 'kept'); end"));
+        fact.execute(
+            QStringLiteral("create trigger keep before delete on documentos begin select raise(abort, 'kept'); end"));
     }
     EXPECT_THROW(deleteDocument(testCompany.yearContext(), DocumentKind::Quotation, target, 5, 2008), std::exception);
     EXPECT_EQ(count(QStringLiteral("select count(*) from detalle where Presupuesto=5")), 2);

@@ -45,7 +45,8 @@ protected:
     {
         dao::Database db = fact();
         verifyNumbering(db, 2008);
-        db.execute(QStringLiteral("UPDATE Numeracion_Documentos SET %1 = ? WHERE Ejercicio = 2008").arg(QLatin1String(kind)),
+        db.execute(
+            QStringLiteral("UPDATE Numeracion_Documentos SET %1 = ? WHERE Ejercicio = 2008").arg(QLatin1String(kind)),
             {dao::Value(n)});
     }
 
@@ -64,7 +65,7 @@ protected:
         d.Ejercicio = year;
         d.Fecha = Date(year, 1, 2);
         const QString k = QLatin1String(kind);
-        (k == u"Presupuesto" ? d.Presupuesto
+        (k == u"Presupuesto"       ? d.Presupuesto
                 : k == u"Borrador" ? d.Borrador
                 : k == u"Albaran"  ? d.Albaran
                 : k == u"Proforma" ? d.Proforma
@@ -338,7 +339,8 @@ TEST_F(DocumentSave, ReopenRefillsTheWorkTableInOrderWithNewIds)
     EXPECT_EQ(r->formaPago, QStringLiteral("Contado"));
     EXPECT_EQ(r->baseIRPF, Currency::fromUnits(100));
     EXPECT_EQ(r->lines, 2);
-    dao::Recordset lines = db.openRecordset(QStringLiteral("SELECT concepto, Albaran, Id FROM detalle_temp ORDER BY Id"));
+    dao::Recordset lines
+        = db.openRecordset(QStringLiteral("SELECT concepto, Albaran, Id FROM detalle_temp ORDER BY Id"));
     std::vector<QString> texts;
     for (; !lines.eof(); lines.moveNext()) {
         texts.push_back(lines.field(0).toString());

@@ -15,13 +15,13 @@
 #include "platform/report/crystal.h"
 #include "platform/report/document.h"
 #include "platform/strings/strings.h"
-#include "shell/main_window/help.h"
 #include "shell/common/list_fill.h"
-#include "shell/settings/report_setup.h"
 #include "shell/common/routine_names.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
+#include "shell/main_window/help.h"
 #include "shell/main_window/window_registry.h"
+#include "shell/settings/report_setup.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -46,8 +46,8 @@ protected:
     void SetUp() override
     {
         forms::statusPanels().clear();
-        shell::registerRoutine(shell::routine::ModificaDocument,
-            shell::Routine([this](const QStringList &texts) { reopened << texts; }));
+        shell::registerRoutine(
+            shell::routine::ModificaDocument, shell::Routine([this](const QStringList &texts) { reopened << texts; }));
         report::Crystal &control = shell::crystal();
         control.setTemplateFolder(VELMORA_REPORTS_DIR);
         control.setPreviewHandler([this](std::shared_ptr<const report::Document> doc, const QString &title) {
@@ -275,8 +275,7 @@ TEST_F(Listing, DeletesTheCurrentDocumentAfterTheQuestion)
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Delete);
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text,
-        strings::str(815) + QStringLiteral("\r\r(") + id + QStringLiteral(") Ana"));
+    EXPECT_EQ(messages.messages()[0].text, strings::str(815) + QStringLiteral("\r\r(") + id + QStringLiteral(") Ana"));
     EXPECT_EQ(messages.messages()[0].style, forms::vbYesNo + forms::vbQuestion);
     EXPECT_EQ(count("select count(*) from documentos"), 4);
 
@@ -322,8 +321,8 @@ TEST_F(Listing, AFailedDeletionSaysWhyAndKeepsTheDocument)
     auto *grid = forms::test::child<forms::FlexGrid>(&w, "DbGrid1");
     {
         dao::Database fact = dao::Database::open(testCompany.companyFile("fact.mdb"));
-        fact.execute(QStringLiteral(
-            "create trigger keep before delete on documentos begin select raise(abort, 'kept'); end"));
+        fact.execute(
+            QStringLiteral("create trigger keep before delete on documentos begin select raise(abort, 'kept'); end"));
     }
     grid->setCurrentCell(1, 0);
     messages.answer(forms::vbYes);
@@ -381,7 +380,8 @@ TEST_F(Listing, PrintsTheFilteredListWithClientNames)
     EXPECT_TRUE(text.contains(QStringLiteral("Ana")));
     EXPECT_FALSE(text.contains(QStringLiteral("Bea")));
     EXPECT_TRUE(text.contains(strings::str(6511)));
-    EXPECT_TRUE(text.contains(QStringLiteral("1 | 10/02/2008 | Ana\n3 | 01/03/2008 | Ana\nTotal | 2\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1 | 10/02/2008 | Ana\n3 | 01/03/2008 | Ana\nTotal | 2\n")))
+        << text.toStdString();
 
     hasPrinter = false;
     w.runCommand(QStringLiteral("Imprimir"));

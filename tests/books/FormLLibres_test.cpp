@@ -19,10 +19,10 @@
 #include "platform/report/crystal.h"
 #include "platform/report/document.h"
 #include "platform/strings/strings.h"
-#include "shell/main_window/help.h"
-#include "shell/settings/report_setup.h"
 #include "shell/common/state.h"
+#include "shell/main_window/help.h"
 #include "shell/main_window/window_registry.h"
+#include "shell/settings/report_setup.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -119,7 +119,6 @@ protected:
     MsgBoxRecorder messages;
 };
 
-
 class BooksWindowRegistered : public BooksWindow {
 protected:
     void SetUp() override
@@ -192,8 +191,9 @@ TEST_F(BooksWindowRegistered, SeriesOfTheIssuedBookAndTheWithholdingBox)
 {
     ui->OpLibroIRPF->click();
     ASSERT_TRUE(ui->OpLibroIRPF->isChecked());
-    for (QRadioButton *o : {ui->Op_series_normales_ventas, ui->Op_series_abonos_ventas,
-             ui->Op_series_rectificativas_ventas, ui->Op_series_Intracomunitarias_Ventas, ui->Op_series_Canarias_Ventas}) {
+    for (QRadioButton *o :
+        {ui->Op_series_normales_ventas, ui->Op_series_abonos_ventas, ui->Op_series_rectificativas_ventas,
+            ui->Op_series_Intracomunitarias_Ventas, ui->Op_series_Canarias_Ventas}) {
         ui->op_series_todas_ventas->click();
         EXPECT_TRUE(ui->OpLibroIRPF->isEnabled());
         ui->OpLibroIRPF->setChecked(true);
@@ -516,7 +516,8 @@ TEST_F(BooksWindowRegistered, TheDeclarationPreviewsOrItsFailureIsTold)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].title, str(6134));
-    EXPECT_TRUE(previews[0].doc->toText().contains(QStringLiteral("Grande SA"))) << previews[0].doc->toText().toStdString();
+    EXPECT_TRUE(previews[0].doc->toText().contains(QStringLiteral("Grande SA")))
+        << previews[0].doc->toText().toStdString();
     EXPECT_TRUE(w->isEnabled());
 
     // A journal that cannot be rebuilt: told, nothing printed, the window usable.

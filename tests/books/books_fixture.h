@@ -15,7 +15,10 @@
 
 namespace bookstest {
 
-inline text::Currency eur(const char *amount) { return text::Currency::parse(QString::fromLatin1(amount)); }
+inline text::Currency eur(const char *amount)
+{
+    return text::Currency::parse(QString::fromLatin1(amount));
+}
 
 // One issued journal row, the fields the books read.
 struct JournalRow {
@@ -25,7 +28,8 @@ struct JournalRow {
     friend bool operator==(const JournalRow &, const JournalRow &) = default;
 };
 
-inline std::vector<JournalRow> journalRows(const std::filesystem::path &yearDir, const QString &side = QStringLiteral("D"))
+inline std::vector<JournalRow> journalRows(
+    const std::filesystem::path &yearDir, const QString &side = QStringLiteral("D"))
 {
     dao::Database db = dao::Database::open(yearDir / "LLibre.mdb");
     dao::Statement rs = db.prepare(QStringLiteral(
@@ -90,9 +94,10 @@ inline std::ostream &operator<<(std::ostream &os, const bookstest::JournalRow &r
 {
     return os << "{Apunt " << r.Apunt << " Ordre " << r.Ordre << " GRAL " << r.OrdreGRAL << " IVAr " << r.OrdreIVAr
               << " num " << r.num_fra << " '" << r.descripcio.toStdString() << "' nif '" << r.nif.toStdString()
-              << "' Debe " << r.Debe.toPlainString().toStdString() << " Base " << r.BaseIVA.toPlainString().toStdString()
-              << " Tipus " << r.TipusIVA.toPlainString().toStdString() << " IVA " << r.IVA.toPlainString().toStdString()
-              << " TREC " << r.TipusREC.toPlainString().toStdString() << " REC " << r.REC.toPlainString().toStdString()
-              << " BRET " << r.BaseRET.toPlainString().toStdString() << " TRET " << r.TipusRET.toPlainString().toStdString()
-              << " RET " << r.RET.toPlainString().toStdString() << " TOTAL " << r.TOTAL.toPlainString().toStdString() << "}";
+              << "' Debe " << r.Debe.toPlainString().toStdString() << " Base "
+              << r.BaseIVA.toPlainString().toStdString() << " Tipus " << r.TipusIVA.toPlainString().toStdString()
+              << " IVA " << r.IVA.toPlainString().toStdString() << " TREC " << r.TipusREC.toPlainString().toStdString()
+              << " REC " << r.REC.toPlainString().toStdString() << " BRET " << r.BaseRET.toPlainString().toStdString()
+              << " TRET " << r.TipusRET.toPlainString().toStdString() << " RET " << r.RET.toPlainString().toStdString()
+              << " TOTAL " << r.TOTAL.toPlainString().toStdString() << "}";
 }

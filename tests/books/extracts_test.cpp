@@ -136,8 +136,8 @@ TEST_F(Extracts, EachChoiceItsTemplateDataFileAndLedger)
         EXPECT_EQ(control.reportFileName(), QString::fromLatin1(c.templateName));
         EXPECT_EQ(control.dataFile(0), testCompany.yearFile(c.dataFile));
         dao::Database db = dao::Database::open(testCompany.yearFile("tesorer.mdb"));
-        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from mayor where cuenta = 999")).toLong() == 0,
-            c.rebuildsLedger);
+        EXPECT_EQ(
+            db.scalar(QStringLiteral("select count(*) from mayor where cuenta = 999")).toLong() == 0, c.rebuildsLedger);
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(Extracts, APartyFiltersSelFrasAndTheLedgerNoneTakesAll)
     sale(ana, "Ana", Date(2024, 2, 1), "A-1");
     sale(bea, "Bea", Date(2024, 2, 2), "A-2");
     prepare(ExtractKind::Clients, bea, true);
-    
+
     EXPECT_EQ(count("FrasOUT.mdb", "SelFras"), 1);
     EXPECT_EQ(count("tesorer.mdb", "mayor"), 2);
     prepare(ExtractKind::Clients, {}, true);

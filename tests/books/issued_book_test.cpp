@@ -153,7 +153,8 @@ TEST_F(IssuedBook, TheVatBookLaidOut)
     };
     EXPECT_TRUE(text.contains(QStringLiteral("Periodo: DESDE MARZO HASTA JUNIO - Todas las facturas")));
     EXPECT_EQ(lineWith(QStringLiteral("000007")),
-        QStringLiteral("1 | 03/03/2008 | 000007 | Peña | B11111111 | Ventas | 1.234,50 | 21,00 | 259,25 | 5,20 | 64,19 | 1.557,94"))
+        QStringLiteral("1 | 03/03/2008 | 000007 | Peña | B11111111 | Ventas | 1.234,50 | 21,00 | 259,25 | 5,20 | 64,19 "
+                       "| 1.557,94"))
         << text.toStdString();
     // A credit note: its amounts with their signs, no surcharge shown.
     EXPECT_EQ(lineWith(QStringLiteral("8/Abon")),

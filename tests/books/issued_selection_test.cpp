@@ -40,7 +40,8 @@ protected:
         i.Descripcio = QString::fromUtf8(number);
         i.Clasificacion = QString::fromUtf8(cls);
         const Currency b = eur(base), r = eur(rate);
-        i.rates = {SalesSlot {b, r, b.mulDiv(r.raw(), 100 * Currency::Scale).round(2, text::Rounding::HalfAwayFromZero), {}, {}}};
+        i.rates = {SalesSlot {
+            b, r, b.mulDiv(r.raw(), 100 * Currency::Scale).round(2, text::Rounding::HalfAwayFromZero), {}, {}}};
         if (eur(withholding) != Currency()) {
             i.BaseIRPF = b;
             i.TipusIRPF = eur("15");
@@ -88,8 +89,7 @@ TEST(SelIVArStatement, PeriodSeriesClassAndWithholdingInTheirOrder)
         {2024, {1, 12, {}, QStringLiteral("can"), false}, "2024-12-31| and Clasificacion like '%can%'"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(books::selIVArStatement(c.year, c.choice), statement(c.year, c.choice.first, c.tail))
-            << c.tail;
+        EXPECT_EQ(books::selIVArStatement(c.year, c.choice), statement(c.year, c.choice.first, c.tail)) << c.tail;
 }
 
 TEST_F(IssuedSelectionTest, KeepsThePeriodTheSeriesAndTheClass)
@@ -162,10 +162,26 @@ TEST_F(IssuedSelectionTest, TotalsPerRateAndEveryOtherRateTogether)
     report::Crystal control;
     books::TOTALS_IVAr(control, testCompany.yearDir(), kRates, kSurcharges);
     const std::pair<int, const char *> expected[] = {
-        {4, "base1='1.334,50 '"}, {5, "iva1='280,25 '"}, {6, "ivar1='21 %'"}, {7, "rer1='5,2 %'"}, {8, "rec1='0,00 '"},
-        {9, "base2='50,00 '"}, {10, "iva2='5,00 '"}, {11, "ivar2='10 %'"}, {12, "rer2='1,4 %'"}, {13, "rec2='0,70 '"},
-        {14, "base3='0,00 '"}, {15, "iva3='0,00 '"}, {16, "ivar3='4 %'"}, {17, "rer3='0,5 %'"}, {40, "rec3='0,00 '"},
-        {41, "base4='300,00 '"}, {42, "ivar4='dif %'"}, {43, "iva4='30,00 '"}, {44, "rec4='0,00 '"}, {45, "rer4='dif %'"},
+        {4, "base1='1.334,50 '"},
+        {5, "iva1='280,25 '"},
+        {6, "ivar1='21 %'"},
+        {7, "rer1='5,2 %'"},
+        {8, "rec1='0,00 '"},
+        {9, "base2='50,00 '"},
+        {10, "iva2='5,00 '"},
+        {11, "ivar2='10 %'"},
+        {12, "rer2='1,4 %'"},
+        {13, "rec2='0,70 '"},
+        {14, "base3='0,00 '"},
+        {15, "iva3='0,00 '"},
+        {16, "ivar3='4 %'"},
+        {17, "rer3='0,5 %'"},
+        {40, "rec3='0,00 '"},
+        {41, "base4='300,00 '"},
+        {42, "ivar4='dif %'"},
+        {43, "iva4='30,00 '"},
+        {44, "rec4='0,00 '"},
+        {45, "rer4='dif %'"},
     };
     for (const auto &[slot, text] : expected)
         EXPECT_EQ(control.formula(slot), QString::fromUtf8(text)) << slot;

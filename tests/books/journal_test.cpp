@@ -55,9 +55,9 @@ TEST(InvoiceNumbers, PaddedAndReadAsDigits)
         const char *text, *padded;
         qint32 number;
     };
-    for (const Case &c : {Case {"7", "000007", 7}, {"12/Abon", "12/Abon", 12}, {"A-7", "000A-7", 7},
-             {"ABC", "000ABC", 1}, {"", "000000", 0}, {"99999999999/B", "99999999999/B", 0},
-             {"2147483647", "2147483647", 2147483647}}) {
+    for (const Case &c :
+        {Case {"7", "000007", 7}, {"12/Abon", "12/Abon", 12}, {"A-7", "000A-7", 7}, {"ABC", "000ABC", 1},
+            {"", "000000", 0}, {"99999999999/B", "99999999999/B", 0}, {"2147483647", "2147483647", 2147483647}}) {
         EXPECT_EQ(books::paddedNumber(QString::fromLatin1(c.text)), QString::fromLatin1(c.padded)) << c.text;
         EXPECT_EQ(books::invoiceNumber(QString::fromLatin1(c.text)), c.number) << c.text;
     }
@@ -85,7 +85,8 @@ TEST_F(IssuedJournal, OneRowASlotWithTheInvoiceAmountsOnceAndTheCountersRunning)
     const Currency z;
     const QString nif = QStringLiteral("B123456789012");
     const std::vector<JournalRow> expected {
-        {1, 1, 1, 1, 7, QStringLiteral("000007"), nif, eur("121"), eur("100"), eur("21"), eur("21"), z, z, z, z, z, eur("121")},
+        {1, 1, 1, 1, 7, QStringLiteral("000007"), nif, eur("121"), eur("100"), eur("21"), eur("21"), z, z, z, z, z,
+            eur("121")},
         {2, 2, 2, 2, 12, QStringLiteral("12/Abon"), QString(), eur("-70,8"), eur("-50"), eur("21"), eur("-10,5"), z, z,
             eur("-70"), eur("15"), eur("-10,5"), z},
         {2, 2, 3, 3, 12, QStringLiteral("12/Abon"), QString(), z, eur("-20"), eur("4"), eur("-0,8"), z, z, z, z, z,
@@ -132,7 +133,8 @@ TEST_F(IssuedJournal, LeavesTheReceivedSideAndEmptiesAYearWithoutIssuedInvoices)
     rebuild();
     const auto llibre = testCompany.yearFile("LLibre.mdb");
     execute(llibre,
-        QStringLiteral("insert into Diari (Apunt, OrdreGRAL, Debe_Haber, Haber, descripcio) values (1, 1, 'H', ?, 'F-1')"),
+        QStringLiteral(
+            "insert into Diari (Apunt, OrdreGRAL, Debe_Haber, Haber, descripcio) values (1, 1, 'H', ?, 'F-1')"),
         {eur("50")});
     execute(testCompany.yearFile("FrasOUT.mdb"), QStringLiteral("delete from FrasOut"));
 

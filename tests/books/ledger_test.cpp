@@ -117,7 +117,10 @@ protected:
     QString cash;
 };
 
-QString u(const char *s) { return QString::fromUtf8(s); }
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 } // namespace
 

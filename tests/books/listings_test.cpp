@@ -87,7 +87,8 @@ TEST_F(Listings, TheAddressListingByNameAsStoredWithItsCount)
     books::prepareListing(control, testCompany.yearContext(), request);
     QStringList lines = control.layout().pages.at(0).textLines();
     QString all = lines.join(QLatin1Char('\n'));
-    auto from = lines.indexOf(QStringLiteral("CODIGO | NOMBRE O RAZON SOCIAL | NIF | DOMICILIO | POBLACION | CP | Provincia"));
+    auto from = lines.indexOf(
+        QStringLiteral("CODIGO | NOMBRE O RAZON SOCIAL | NIF | DOMICILIO | POBLACION | CP | Provincia"));
     ASSERT_GE(from, 0) << all.toStdString();
     EXPECT_EQ(lines.mid(from + 1, 3),
         (QStringList {QStringLiteral("%1 | Abad Muñoz").arg(second),

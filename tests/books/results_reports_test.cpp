@@ -15,18 +15,18 @@
 #include "platform/report/document.h"
 #include "platform/strings/strings.h"
 #include "results/results.h"
-#include "shell/settings/report_setup.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
 #include "shell/main_window/window_registry.h"
+#include "shell/settings/report_setup.h"
 #include "store/year_databases.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
 #include <QCoreApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QProgressBar>
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,8 @@ protected:
     void account(const char *table, int grup, const char *group, const char *name)
     {
         dao::Database db = dao::Database::open(testCompany.yearFile("Comptes.mdb"));
-        db.execute(QStringLiteral("insert into %1 (Grup, NomGrup, NomCompte, Tipus) values (?, ?, ?, '')").arg(QLatin1String(table)),
+        db.execute(QStringLiteral("insert into %1 (Grup, NomGrup, NomCompte, Tipus) values (?, ?, ?, '')")
+                       .arg(QLatin1String(table)),
             {grup, QString::fromUtf8(group), QString::fromUtf8(name)});
     }
     // A statement: sales in January, purchases and a rent in February.
@@ -136,7 +137,8 @@ TEST_F(ResultsReports, EachLevelPrintsItsTemplateOverTheStatement)
         {ui->OpE2, "explota2.rpt", {"INGRESOS", "Compras", "Servicios", "TOTAL GASTOS", "750,00", "RESULTADO"},
             {"Mercaderías", "Lloguer d'oficina"}},
         {ui->OpE3, "explota3.rpt",
-            {"Ventas tienda", "Mercaderías", "Lloguer d'oficina", "Servicios", "450,00", "TOTAL INGRESOS", "ACUMULADO"}, {}},
+            {"Ventas tienda", "Mercaderías", "Lloguer d'oficina", "Servicios", "450,00", "TOTAL INGRESOS", "ACUMULADO"},
+            {}},
     };
     for (const Case &c : cases) {
         c.option->click();
@@ -147,7 +149,8 @@ TEST_F(ResultsReports, EachLevelPrintsItsTemplateOverTheStatement)
         EXPECT_EQ(previews.back().title, str(6147));
         const QString text = previews.back().doc->toText();
         for (const char *s : c.shown)
-            EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << c.templateName << ": " << s << "\n" << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << c.templateName << ": " << s << "\n"
+                                                             << text.toStdString();
         for (const char *s : c.hidden)
             EXPECT_FALSE(text.contains(QString::fromUtf8(s))) << c.templateName << ": " << s;
         EXPECT_TRUE(text.contains(QStringLiteral("DESDE ENERO HASTA DICIEMBRE")));

@@ -109,8 +109,8 @@ protected:
         std::vector<Declared> out;
         while (rs.next()) {
             const auto c = [&](int i) { return rs.column(i).toCurrency(); };
-            out.push_back({rs.column(0).toString(), rs.column(1).toString(), rs.column(2).toString(), c(3), c(4),
-                c(5), c(6), c(7)});
+            out.push_back({rs.column(0).toString(), rs.column(1).toString(), rs.column(2).toString(), c(3), c(4), c(5),
+                c(6), c(7)});
         }
         return out;
     }
@@ -170,8 +170,8 @@ TEST_F(ThirdParties, WhoIsDeclaredAndWithWhatAmounts)
     };
     std::vector<Declared> expected;
     for (const Want &w : want)
-        expected.push_back({QString::fromLatin1(w.Clave), QString::fromLatin1(w.nom), QString::fromLatin1(w.nif),
-            w.T1, w.T2, w.T3, w.T4, w.Total});
+        expected.push_back({QString::fromLatin1(w.Clave), QString::fromLatin1(w.nom), QString::fromLatin1(w.nif), w.T1,
+            w.T2, w.T3, w.T4, w.Total});
     EXPECT_EQ(declared(), expected);
 }
 
@@ -228,7 +228,8 @@ TEST_F(ThirdParties, TheDeclarationLaidOutBySectionWithCountsAndSums)
     EXPECT_EQ(control.dataFile(6), testCompany.yearFile("Comptes.mdb"));
     EXPECT_EQ(control.dataFile(7), testCompany.yearFile("LLibre.mdb"));
     EXPECT_EQ(control.dataFile(9), testCompany.yearFile("gest.mdb"));
-    EXPECT_EQ(control.formula(1), QStringLiteral("tlbl_titulo= 'DECLARACION DE OPERACIONES CON TERCEROS - MODELO 347'"));
+    EXPECT_EQ(
+        control.formula(1), QStringLiteral("tlbl_titulo= 'DECLARACION DE OPERACIONES CON TERCEROS - MODELO 347'"));
     EXPECT_EQ(control.formula(2), QStringLiteral("lbl_titulo_gral= 'CLIENTES  |  PROVEEDORES'"));
     EXPECT_EQ(control.formula(10), QStringLiteral("lbl_tit_provincia= 'PROVINCIA'"));
     EXPECT_EQ(control.formula(11), QStringLiteral("lbl_ejercicio= 'Ejercicio: 2024'"));
@@ -239,12 +240,16 @@ TEST_F(ThirdParties, TheDeclarationLaidOutBySectionWithCountsAndSums)
     ASSERT_GE(from, 0) << all.toStdString();
     const QStringList expected {
         QStringLiteral("CLIENTES"),
-        QStringLiteral("NIF | NOMBRE O RAZON SOCIAL | DOMICILIO | POBLACION | CP | PROVINCIA | 1T | 2T | 3T | 4T | Total"),
-        QStringLiteral("11111111H | Abad | Calle Mayor 1 | Lleida | 25001 | Lleida | 0,00 | 0,00 | 0,00 | 3.100,50 | 3.100,50"),
-        QStringLiteral("22222222J | Zapatería Álvarez | Calle Mayor 1 | Lleida | 25001 | Lleida | 0,00 | 5.000,00 | 0,00 | 0,00 | 5.000,00"),
+        QStringLiteral(
+            "NIF | NOMBRE O RAZON SOCIAL | DOMICILIO | POBLACION | CP | PROVINCIA | 1T | 2T | 3T | 4T | Total"),
+        QStringLiteral(
+            "11111111H | Abad | Calle Mayor 1 | Lleida | 25001 | Lleida | 0,00 | 0,00 | 0,00 | 3.100,50 | 3.100,50"),
+        QStringLiteral("22222222J | Zapatería Álvarez | Calle Mayor 1 | Lleida | 25001 | Lleida | 0,00 | 5.000,00 | "
+                       "0,00 | 0,00 | 5.000,00"),
         QStringLiteral("CLIENTES | 2 | 0,00 | 5.000,00 | 0,00 | 3.100,50 | 8.100,50"),
         QStringLiteral("PROVEEDORES"),
-        QStringLiteral("NIF | NOMBRE O RAZON SOCIAL | DOMICILIO | POBLACION | CP | PROVINCIA | 1T | 2T | 3T | 4T | Total"),
+        QStringLiteral(
+            "NIF | NOMBRE O RAZON SOCIAL | DOMICILIO | POBLACION | CP | PROVINCIA | 1T | 2T | 3T | 4T | Total"),
         QStringLiteral("B12345678 | L'Hortet SL | 10.000,00 | 0,00 | 0,00 | 0,00 | 10.000,00"),
         QStringLiteral("PROVEEDORES | 1 | 10.000,00 | 0,00 | 0,00 | 0,00 | 10.000,00"),
         QStringLiteral("> 3.005,06 €"),
@@ -278,6 +283,7 @@ TEST_F(CatalanThirdParties, TheTitleAndSectionsInTheInterfaceLanguage)
     ASSERT_GE(from, 0) << all.toStdString();
     EXPECT_EQ(lines.mid(from + 2, 3),
         (QStringList {QStringLiteral("CLIENTS | 0 | 0,00 | 0,00 | 0,00 | 0,00 | 0,00"), QStringLiteral("PROVEÏDORS"),
-            QStringLiteral("NIF | NOM O RAÓ SOCIAL | DOMICILI | POBLACIÓ | CP | PROVÍNCIA | 1T | 2T | 3T | 4T | Total")}))
+            QStringLiteral(
+                "NIF | NOM O RAÓ SOCIAL | DOMICILI | POBLACIÓ | CP | PROVÍNCIA | 1T | 2T | 3T | 4T | Total")}))
         << all.toStdString();
 }

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <csignal>
 #include <random>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {

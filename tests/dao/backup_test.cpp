@@ -34,7 +34,10 @@ protected:
             out.push_back({file(name), file("copy") / name});
         return out;
     }
-    qint64 rows(const fs::path &f) { return Database::open(f).scalar(QStringLiteral("SELECT count(*) FROM t")).toLong(); }
+    qint64 rows(const fs::path &f)
+    {
+        return Database::open(f).scalar(QStringLiteral("SELECT count(*) FROM t")).toLong();
+    }
 };
 
 TEST_F(BackupTest, EveryCopyHoldsTheSameSavesInEveryFileWhileAnotherProcessWrites)

@@ -12,22 +12,22 @@ namespace {
 QStringList spanishOrder()
 {
     return {QStringLiteral("1 de mayo"), QStringLiteral("9"), QStringLiteral("Abad"), QStringLiteral("ábaco"),
-            QStringLiteral("Cava"), QStringLiteral("Cz"), QStringLiteral("Çà"), QStringLiteral("cap"),
-            QStringLiteral("Nuño"), QStringLiteral("Nuez"), QStringLiteral("Ñandú"), QStringLiteral("Oca"),
-            QStringLiteral("Zapata")};
+        QStringLiteral("Cava"), QStringLiteral("Cz"), QStringLiteral("Çà"), QStringLiteral("cap"),
+        QStringLiteral("Nuño"), QStringLiteral("Nuez"), QStringLiteral("Ñandú"), QStringLiteral("Oca"),
+        QStringLiteral("Zapata")};
 }
 
 TEST(SpanishCollation, OrdersAsASpanishReaderExpects)
 {
     // ç after every c and ñ after every n, as letters of their own.
     // Accents weigh only after the letters: ábaco before Abad, since c < d.
-    const QStringList want = {QStringLiteral("1 de mayo"), QStringLiteral("9"),     QStringLiteral("ábaco"),
-                              QStringLiteral("Abad"),     QStringLiteral("cap"),   QStringLiteral("Cava"),
-                              QStringLiteral("Cz"),        QStringLiteral("Çà"),    QStringLiteral("Nuez"),
-                              QStringLiteral("Nuño"),      QStringLiteral("Ñandú"), QStringLiteral("Oca"),
-                              QStringLiteral("Zapata")};
+    const QStringList want = {QStringLiteral("1 de mayo"), QStringLiteral("9"), QStringLiteral("ábaco"),
+        QStringLiteral("Abad"), QStringLiteral("cap"), QStringLiteral("Cava"), QStringLiteral("Cz"),
+        QStringLiteral("Çà"), QStringLiteral("Nuez"), QStringLiteral("Nuño"), QStringLiteral("Ñandú"),
+        QStringLiteral("Oca"), QStringLiteral("Zapata")};
     QStringList got = spanishOrder();
-    std::sort(got.begin(), got.end(), [](const QString &a, const QString &b) { return detail::compareSpanish(a, b) < 0; });
+    std::sort(
+        got.begin(), got.end(), [](const QString &a, const QString &b) { return detail::compareSpanish(a, b) < 0; });
     EXPECT_EQ(got, want);
 }
 
@@ -37,8 +37,15 @@ TEST(SpanishCollation, CaseIgnoredAccentsSecondary)
         const char *a, *b;
         int sign;
     } cases[] = {
-        {"JOSÉ", "josé", 0}, {"Jose", "José", -1}, {"José", "Josf", -1}, {"PEÑA", "peña", 0},
-        {"Pena", "Peña", -1}, {"Peña", "Penb", 1}, {"", "a", -1}, {"ab", "a", 1}, {"Àngel", "Ángel", 1},
+        {"JOSÉ", "josé", 0},
+        {"Jose", "José", -1},
+        {"José", "Josf", -1},
+        {"PEÑA", "peña", 0},
+        {"Pena", "Peña", -1},
+        {"Peña", "Penb", 1},
+        {"", "a", -1},
+        {"ab", "a", 1},
+        {"Àngel", "Ángel", 1},
     };
     for (const Case &c : cases) {
         const int r = detail::compareSpanish(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
@@ -56,7 +63,8 @@ TEST_F(DaoTest, TextColumnsCompareAndSortSpanishStyle)
     for (; !rs.eof(); rs.moveNext())
         got << rs.field(0).toString();
     QStringList want = spanishOrder();
-    std::sort(want.begin(), want.end(), [](const QString &a, const QString &b) { return detail::compareSpanish(a, b) < 0; });
+    std::sort(
+        want.begin(), want.end(), [](const QString &a, const QString &b) { return detail::compareSpanish(a, b) < 0; });
     EXPECT_EQ(got, want);
 
     auto count = [&](const char *sql, const char *arg) {
@@ -80,8 +88,13 @@ TEST(SpanishCollation, TheThreeApostrophesAreOneCharacter)
         const char *a, *b;
         int sign;
     } cases[] = {
-        {"Ca l'Aleix", "CA L\u00B4ALEIX", 0}, {"d\u2019oficina", "D'OFICINA", 0}, {"l\u00B4a", "l\u2019a", 0},
-        {"l\u00B4a", "l'b", -1}, {"l'b", "l\u00B4a", 1}, {"l'a", "la", -1}, {"l`a", "l'a", 1},
+        {"Ca l'Aleix", "CA L\u00B4ALEIX", 0},
+        {"d\u2019oficina", "D'OFICINA", 0},
+        {"l\u00B4a", "l\u2019a", 0},
+        {"l\u00B4a", "l'b", -1},
+        {"l'b", "l\u00B4a", 1},
+        {"l'a", "la", -1},
+        {"l`a", "l'a", 1},
     };
     for (const Case &c : cases) {
         const int r = detail::compareSpanish(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
@@ -113,7 +126,9 @@ TEST_F(DaoTest, JetFunctionsOnDates)
 {
     Database db = makeInvoices();
     db.execute(QStringLiteral("INSERT INTO FrasOut (Data) VALUES (?)"), {text::Date(2008, 2, 29)});
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Year(Data) * 10000 + Month(Data) * 100 + Day(Data) FROM FrasOut")).toLong(), 20080229);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT Year(Data) * 10000 + Month(Data) * 100 + Day(Data) FROM FrasOut")).toLong(),
+        20080229);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT Nz(sum(Total), 0) FROM FrasOut WHERE Data > '2009-01-01'")).toLong(), 0);
 }
 

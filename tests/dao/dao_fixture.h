@@ -14,26 +14,30 @@ inline dao::TableDef invoiceTable()
 {
     using dao::FieldType;
     return {QStringLiteral("FrasOut"),
-            {
-                {QStringLiteral("Ordre"), FieldType::Long, 0, true},
-                {QStringLiteral("NumFra"), FieldType::Text, 15, false, false},
-                {QStringLiteral("NomClient"), FieldType::Text, 50, false, false},
-                {QStringLiteral("Data"), FieldType::Date},
-                {QStringLiteral("Base"), FieldType::Currency, 0, false, false, dao::Value(text::Currency())},
-                {QStringLiteral("Total"), FieldType::Currency, 0, false, false, dao::Value(text::Currency())},
-                {QStringLiteral("Cobrat"), FieldType::Boolean, 0, false, false, dao::Value(false)},
-                {QStringLiteral("Tipus"), FieldType::Integer, 0, false, false, dao::Value(0)},
-                {QStringLiteral("Taxa"), FieldType::Double},
-                {QStringLiteral("Compte"), FieldType::Text, 20, false, true, dao::Value(QStringLiteral("Ventas"))},
-                {QStringLiteral("Notes"), FieldType::Memo, 0, false, true},
-            },
-            {{QStringLiteral("Ordre"), QStringLiteral("Ordre")}, {QStringLiteral("NomClient"), QStringLiteral("NomClient")}}};
+        {
+            {QStringLiteral("Ordre"), FieldType::Long, 0, true},
+            {QStringLiteral("NumFra"), FieldType::Text, 15, false, false},
+            {QStringLiteral("NomClient"), FieldType::Text, 50, false, false},
+            {QStringLiteral("Data"), FieldType::Date},
+            {QStringLiteral("Base"), FieldType::Currency, 0, false, false, dao::Value(text::Currency())},
+            {QStringLiteral("Total"), FieldType::Currency, 0, false, false, dao::Value(text::Currency())},
+            {QStringLiteral("Cobrat"), FieldType::Boolean, 0, false, false, dao::Value(false)},
+            {QStringLiteral("Tipus"), FieldType::Integer, 0, false, false, dao::Value(0)},
+            {QStringLiteral("Taxa"), FieldType::Double},
+            {QStringLiteral("Compte"), FieldType::Text, 20, false, true, dao::Value(QStringLiteral("Ventas"))},
+            {QStringLiteral("Notes"), FieldType::Memo, 0, false, true},
+        },
+        {{QStringLiteral("Ordre"), QStringLiteral("Ordre")},
+            {QStringLiteral("NomClient"), QStringLiteral("NomClient")}}};
 }
 
 class DaoTest : public testing::Test {
 protected:
     QTemporaryDir tmp;
-    std::filesystem::path file(const char *name) const { return std::filesystem::path(tmp.path().toStdString()) / name; }
+    std::filesystem::path file(const char *name) const
+    {
+        return std::filesystem::path(tmp.path().toStdString()) / name;
+    }
     dao::Database makeInvoices(const char *name = "FrasOUT.mdb")
     {
         dao::Database db = dao::Database::create(file(name));

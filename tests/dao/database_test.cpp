@@ -5,9 +5,9 @@
 #include <fstream>
 
 using namespace dao;
+using daotest::DaoTest;
 using text::Currency;
 using text::Date;
-using daotest::DaoTest;
 
 namespace {
 
@@ -17,7 +17,8 @@ QByteArray bytesOf(const std::filesystem::path &p)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-const QString kInsert = QStringLiteral("INSERT INTO FrasOut (NumFra, NomClient, Data, Base, Total, Cobrat) VALUES (?, ?, ?, ?, ?, ?)");
+const QString kInsert
+    = QStringLiteral("INSERT INTO FrasOut (NumFra, NomClient, Data, Base, Total, Cobrat) VALUES (?, ?, ?, ?, ?, ?)");
 
 TEST_F(DaoTest, CreateRefusesAnExistingFileAndOpenAMissingOne)
 {
@@ -51,16 +52,21 @@ TEST_F(DaoTest, ExecuteBindsValuesAndCountsRows)
     Database db = makeInvoices();
     // A name that would break pasted SQL is only a value here.
     const QString tricky = QStringLiteral("O'Neill\"; DROP TABLE FrasOut; --");
-    db.execute(kInsert, {QStringLiteral("1"), tricky, Date(2008, 1, 31), Currency::parse(QStringLiteral("100")),
-                         Currency::parse(QStringLiteral("116")), true});
-    db.execute(kInsert, {QStringLiteral("2"), QStringLiteral("Peña"), Date(2008, 2, 1), Currency::parse(QStringLiteral("10,5")),
-                         Currency::parse(QStringLiteral("12,18")), false});
+    db.execute(kInsert,
+        {QStringLiteral("1"), tricky, Date(2008, 1, 31), Currency::parse(QStringLiteral("100")),
+            Currency::parse(QStringLiteral("116")), true});
+    db.execute(kInsert,
+        {QStringLiteral("2"), QStringLiteral("Peña"), Date(2008, 2, 1), Currency::parse(QStringLiteral("10,5")),
+            Currency::parse(QStringLiteral("12,18")), false});
     EXPECT_EQ(db.recordsAffected(), 1);
     db.execute(QStringLiteral("UPDATE FrasOut SET Cobrat = ? WHERE Data >= ?"), {true, Date(2008, 1, 1)});
     EXPECT_EQ(db.recordsAffected(), 2);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT NomClient FROM FrasOut WHERE NumFra = ?"), {QStringLiteral("1")}).toString(), tricky);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT NomClient FROM FrasOut WHERE NumFra = ?"), {QStringLiteral("1")}).toString(),
+        tricky);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT Cobrat FROM FrasOut WHERE NumFra = '2'")), Value(true));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT typeof(Cobrat) || Cobrat FROM FrasOut LIMIT 1")).toString(), QStringLiteral("integer-1"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT typeof(Cobrat) || Cobrat FROM FrasOut LIMIT 1")).toString(),
+        QStringLiteral("integer-1"));
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT Total FROM FrasOut WHERE NumFra = 'none'")).isNull());
     EXPECT_THROW(db.execute(kInsert, {QStringLiteral("3")}), Error); // too few parameters
 }
@@ -79,7 +85,9 @@ TEST_F(DaoTest, SumsOfAmountsInSqlAreExact)
     t.commit();
     const Value sum = db.scalar(QStringLiteral("SELECT sum(Total) FROM FrasOut"));
     EXPECT_EQ(sum.toCurrency(), expected);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM FrasOut WHERE Total = ?"), {Currency::fromRaw(1000)}).toLong(), 1);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT count(*) FROM FrasOut WHERE Total = ?"), {Currency::fromRaw(1000)}).toLong(),
+        1);
     // Sum over no rows is Null; read as an amount it is zero.
     const Value none = db.scalar(QStringLiteral("SELECT sum(Total) FROM FrasOut WHERE NumFra = 'x'"));
     EXPECT_TRUE(none.isNull());
@@ -95,10 +103,14 @@ TEST_F(DaoTest, FieldRulesFailAsJetDoes)
         Params params;
         bool ok;
     } cases[] = {
-        {"text at its size", QStringLiteral("INSERT INTO FrasOut (NomClient) VALUES (?)"), {QString(50, QLatin1Char('n'))}, true},
-        {"text too long", QStringLiteral("INSERT INTO FrasOut (NomClient) VALUES (?)"), {QString(51, QLatin1Char('n'))}, false},
-        {"accented text counts characters", QStringLiteral("INSERT INTO FrasOut (NomClient) VALUES (?)"), {QString(50, QChar(0xF1))}, true},
-        {"empty text refused", QStringLiteral("INSERT INTO FrasOut (NomClient) VALUES (?)"), {QString(QLatin1String(""))}, false},
+        {"text at its size", QStringLiteral("INSERT INTO FrasOut (NomClient) VALUES (?)"),
+            {QString(50, QLatin1Char('n'))}, true},
+        {"text too long", QStringLiteral("INSERT INTO FrasOut (NomClient) VALUES (?)"), {QString(51, QLatin1Char('n'))},
+            false},
+        {"accented text counts characters", QStringLiteral("INSERT INTO FrasOut (NomClient) VALUES (?)"),
+            {QString(50, QChar(0xF1))}, true},
+        {"empty text refused", QStringLiteral("INSERT INTO FrasOut (NomClient) VALUES (?)"),
+            {QString(QLatin1String(""))}, false},
         {"empty text allowed", QStringLiteral("INSERT INTO FrasOut (Compte) VALUES ('')"), {}, true},
         {"no value is Null", QStringLiteral("INSERT INTO FrasOut (NumFra) VALUES ('9')"), {}, true},
         {"empty memo allowed", QStringLiteral("INSERT INTO FrasOut (Notes) VALUES ('')"), {}, true},
@@ -139,10 +151,12 @@ TEST_F(DaoTest, FailingStatementChangesNothing)
 {
     Database db = makeInvoices();
     db.execute(QStringLiteral("INSERT INTO FrasOut (NumFra, NomClient) VALUES ('1', 'abc')"));
-    db.execute(QStringLiteral("INSERT INTO FrasOut (NumFra, NomClient) VALUES ('2', 'abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuv')"));
+    db.execute(QStringLiteral(
+        "INSERT INTO FrasOut (NumFra, NomClient) VALUES ('2', 'abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuv')"));
     // Appending to the names makes only the second row too long: the whole update fails.
     EXPECT_THROW(db.execute(QStringLiteral("UPDATE FrasOut SET NomClient = NomClient || 'xyz'")), Error);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT NomClient FROM FrasOut WHERE NumFra = '1'")).toString(), QStringLiteral("abc"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT NomClient FROM FrasOut WHERE NumFra = '1'")).toString(),
+        QStringLiteral("abc"));
 }
 
 TEST_F(DaoTest, TransactionRollsBackUnlessCommitted)

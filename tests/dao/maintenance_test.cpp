@@ -36,10 +36,12 @@ TEST_F(DaoTest, CompactKeepsEveryRowAndShrinksTheFile)
     EXPECT_FALSE(fs::exists(file("FrasOUT.mdN")));
     Database db = Database::open(file("FrasOUT.mdb"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM FrasOut")).toLong(), 1000);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT sum(Total) FROM FrasOut")).toCurrency(), text::Currency::fromUnits(499500));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT sum(Total) FROM FrasOut")).toCurrency(), text::Currency::fromUnits(499500));
     EXPECT_EQ(db.indexes(QStringLiteral("FrasOut")), daotest::invoiceTable().indexes);
     db.execute(QStringLiteral("INSERT INTO FrasOut (NumFra) VALUES ('n')"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Ordre FROM FrasOut WHERE NumFra = 'n'")).toLong(), 3001); // numbering not reused
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Ordre FROM FrasOut WHERE NumFra = 'n'")).toLong(),
+        3001); // numbering not reused
 }
 
 TEST_F(DaoTest, CompactRefusesAnExistingTargetAndAFailureKeepsTheOriginal)
@@ -67,7 +69,9 @@ TEST_F(DaoTest, RepairRebuildsADamagedFileAndReportsIt)
     // Damage: drop an index from the schema behind the engine's back, leaving its pages orphaned.
     sqlite3 *raw = nullptr;
     ASSERT_EQ(sqlite3_open(file("FrasOUT.mdb").c_str(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA writable_schema=ON; DELETE FROM sqlite_master WHERE name='FrasOut.NomClient';", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA writable_schema=ON; DELETE FROM sqlite_master WHERE name='FrasOut.NomClient';",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(raw);
 
     const IntegrityReport damaged = checkDatabase(file("FrasOUT.mdb"));
@@ -78,7 +82,8 @@ TEST_F(DaoTest, RepairRebuildsADamagedFileAndReportsIt)
     EXPECT_TRUE(r.repaired);
     EXPECT_TRUE(checkDatabase(file("FrasOUT.mdb")).ok);
     EXPECT_TRUE(fs::exists(file("FrasOUT.mdb.damaged")));
-    EXPECT_EQ(Database::open(file("FrasOUT.mdb")).scalar(QStringLiteral("SELECT count(*) FROM FrasOut")).toLong(), 2000);
+    EXPECT_EQ(
+        Database::open(file("FrasOUT.mdb")).scalar(QStringLiteral("SELECT count(*) FROM FrasOut")).toLong(), 2000);
 }
 
 TEST_F(DaoTest, RepairOfAFileThatIsNoDatabaseLeavesIt)

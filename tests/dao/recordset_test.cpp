@@ -3,10 +3,10 @@
 #include <limits>
 
 using namespace dao;
-using text::Currency;
-using text::Date;
 using daotest::DaoTest;
 using daotest::invoiceTable;
+using text::Currency;
+using text::Date;
 
 namespace {
 
@@ -26,9 +26,11 @@ TEST_F(DaoTest, SnapshotMovesAndReadsFieldsByAnyCase)
     Database db = makeInvoices();
     for (int i = 1; i <= 3; ++i)
         db.execute(QStringLiteral("INSERT INTO FrasOut (NumFra, Total, Data) VALUES (?, ?, ?)"),
-                   {QString::number(i), Currency::fromUnits(i), Date(2008, i, 1)});
-    Recordset rs = db.openRecordset(QStringLiteral("SELECT NumFra, Total, Data, Notes, Total * 2 AS Doble FROM FrasOut WHERE Total >= ? ORDER BY NumFra"),
-                                    RecordsetType::Snapshot, {Currency::fromUnits(1)});
+            {QString::number(i), Currency::fromUnits(i), Date(2008, i, 1)});
+    Recordset rs = db.openRecordset(
+        QStringLiteral(
+            "SELECT NumFra, Total, Data, Notes, Total * 2 AS Doble FROM FrasOut WHERE Total >= ? ORDER BY NumFra"),
+        RecordsetType::Snapshot, {Currency::fromUnits(1)});
     EXPECT_EQ(rs.recordCount(), 3); // true count at once
     EXPECT_FALSE(rs.bof());
     EXPECT_EQ(rs[QStringLiteral("numfra")].toString(), QStringLiteral("1"));
@@ -77,7 +79,8 @@ TEST_F(DaoTest, TableRecordsetAddsEditsAndDeletes)
     rs.setField(QStringLiteral("NomClient"), QStringLiteral("Peña"));
     EXPECT_EQ(rs[QStringLiteral("NomClient")].toString(), QStringLiteral("Peña")); // the edit buffer
     rs.update();
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT NomClient FROM FrasOut WHERE Ordre = 1")).toString(), QStringLiteral("Peña"));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT NomClient FROM FrasOut WHERE Ordre = 1")).toString(), QStringLiteral("Peña"));
 
     rs.deleteCurrent();
     EXPECT_THROW(rs.field(QStringLiteral("NumFra")), Error); // no current row after a delete
@@ -98,13 +101,28 @@ TEST_F(DaoTest, RecordsetReadsBackEveryKindOfValueAsStored)
 {
     Database db = makeInvoices();
     db.execute(QStringLiteral("CREATE TABLE Mix (v)"));
-    const std::vector<Value> values{
+    const std::vector<Value> values {
         Value(),
-        0, 1, -1, 127, 128, -128, -129, 32767, -32769, 8388608, -2147483649LL,
-        std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
-        -2.5, 1e300,
-        QString(QLatin1String("")), QStringLiteral("Peña i Çà"), QString(255, QLatin1Char('x')),
-        QString(256, QChar(0x00F1)), QString(70000, QLatin1Char('y')),
+        0,
+        1,
+        -1,
+        127,
+        128,
+        -128,
+        -129,
+        32767,
+        -32769,
+        8388608,
+        -2147483649LL,
+        std::numeric_limits<std::int64_t>::max(),
+        std::numeric_limits<std::int64_t>::min(),
+        -2.5,
+        1e300,
+        QString(QLatin1String("")),
+        QStringLiteral("Peña i Çà"),
+        QString(255, QLatin1Char('x')),
+        QString(256, QChar(0x00F1)),
+        QString(70000, QLatin1Char('y')),
     };
     for (const Value &v : values)
         db.execute(QStringLiteral("INSERT INTO Mix (v) VALUES (?)"), {v});
@@ -173,7 +191,7 @@ TEST_F(DaoTest, StatementRunsAgainWithNewValues)
     sel.bind({1});
     while (sel.next())
         seen << sel.column(0).toString();
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(seen, (QStringList {QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(sel.columnName(1), QStringLiteral("Ordre"));
 }
 

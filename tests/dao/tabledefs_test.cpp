@@ -1,8 +1,8 @@
 #include "dao_fixture.h"
 
 using namespace dao;
-using text::Currency;
 using daotest::DaoTest;
+using text::Currency;
 
 namespace {
 
@@ -12,7 +12,7 @@ TEST_F(DaoTest, TableReadsBackExactlyAsDefined)
     const TableDef def = daotest::invoiceTable();
     EXPECT_EQ(db.fields(QStringLiteral("FrasOut")), def.fields);
     EXPECT_EQ(db.indexes(QStringLiteral("FrasOut")), def.indexes);
-    EXPECT_EQ(db.tableNames(), std::vector<QString>{QStringLiteral("FrasOut")}); // no sqlite_sequence, no views
+    EXPECT_EQ(db.tableNames(), std::vector<QString> {QStringLiteral("FrasOut")}); // no sqlite_sequence, no views
     EXPECT_TRUE(db.fieldExists(QStringLiteral("FrasOut"), QStringLiteral("NomClient")));
     EXPECT_FALSE(db.fieldExists(QStringLiteral("FrasOut"), QStringLiteral("nomclient"))); // markers compare exactly
 }
@@ -27,7 +27,8 @@ TEST_F(DaoTest, CreatingAnExistingTableFailsAndChangesNothing)
     EXPECT_EQ(db.fields(QStringLiteral("FrasOut")).size(), daotest::invoiceTable().fields.size());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM FrasOut")).toLong(), 1);
     // A table whose second index fails is not left half-made.
-    TableDef broken{QStringLiteral("Broken"), {{QStringLiteral("A"), FieldType::Long}}, {{QStringLiteral("A"), QStringLiteral("Nope")}}};
+    TableDef broken {QStringLiteral("Broken"), {{QStringLiteral("A"), FieldType::Long}},
+        {{QStringLiteral("A"), QStringLiteral("Nope")}}};
     EXPECT_THROW(db.createTable(broken), Error);
     EXPECT_FALSE(db.tableExists(QStringLiteral("Broken")));
 }
@@ -43,7 +44,7 @@ TEST_F(DaoTest, TableCreatedInsideATransactionGoesWithIt)
         db.createTable(daotest::invoiceTable());
         db.createTable({QStringLiteral("Other"), {{QStringLiteral("A"), FieldType::Long}}, {}});
     }
-    EXPECT_EQ(db.tableNames(), std::vector<QString>{QStringLiteral("FrasOut")});
+    EXPECT_EQ(db.tableNames(), std::vector<QString> {QStringLiteral("FrasOut")});
     {
         Transaction t(db);
         db.createTable({QStringLiteral("Other"), {{QStringLiteral("A"), FieldType::Long}}, {}});
@@ -56,7 +57,8 @@ TEST_F(DaoTest, AppendedFieldLeavesOldRowsNullAndDefaultsNewOnes)
 {
     Database db = makeInvoices();
     db.execute(QStringLiteral("INSERT INTO FrasOut (NumFra) VALUES ('old')"));
-    db.appendField(QStringLiteral("FrasOut"), {QStringLiteral("Pendent"), FieldType::Currency, 0, false, false, Value(Currency())});
+    db.appendField(QStringLiteral("FrasOut"),
+        {QStringLiteral("Pendent"), FieldType::Currency, 0, false, false, Value(Currency())});
     db.appendField(QStringLiteral("FrasOut"), {QStringLiteral("Clasificacion"), FieldType::Text, 50, false, true});
     db.execute(QStringLiteral("INSERT INTO FrasOut (NumFra) VALUES ('new')"));
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT Pendent FROM FrasOut WHERE NumFra = 'old'")).isNull());
@@ -64,7 +66,9 @@ TEST_F(DaoTest, AppendedFieldLeavesOldRowsNullAndDefaultsNewOnes)
     const auto f = db.fields(QStringLiteral("FrasOut"));
     EXPECT_EQ(f.back().name, QStringLiteral("Clasificacion")); // appended at the end
     EXPECT_EQ(f.back().size, 50);
-    EXPECT_THROW(db.execute(QStringLiteral("INSERT INTO FrasOut (Clasificacion) VALUES (?)"), {QString(51, QLatin1Char('x'))}), Error);
+    EXPECT_THROW(
+        db.execute(QStringLiteral("INSERT INTO FrasOut (Clasificacion) VALUES (?)"), {QString(51, QLatin1Char('x'))}),
+        Error);
     EXPECT_THROW(db.appendField(QStringLiteral("FrasOut"), {QStringLiteral("clasificacion"), FieldType::Long}), Error);
 }
 
@@ -72,8 +76,8 @@ TEST_F(DaoTest, AppendedAutoIncrementNumbersTheRowsAlreadyThere)
 {
     Database db = Database::create(file("tesorer.mdb"));
     db.createTable({QStringLiteral("cuentas"),
-                    {{QStringLiteral("Nom"), FieldType::Text, 40, false, false}, {QStringLiteral("Saldo"), FieldType::Currency}},
-                    {{QStringLiteral("Nom"), QStringLiteral("Nom")}}});
+        {{QStringLiteral("Nom"), FieldType::Text, 40, false, false}, {QStringLiteral("Saldo"), FieldType::Currency}},
+        {{QStringLiteral("Nom"), QStringLiteral("Nom")}}});
     db.createQueryDef(QStringLiteral("SelCuentas"), QStringLiteral("SELECT Nom FROM cuentas"));
     for (const char *n : {"Caja", "Banco", "Ahorro"})
         db.execute(QStringLiteral("INSERT INTO cuentas (Nom) VALUES (?)"), {QString::fromUtf8(n)});
@@ -85,10 +89,11 @@ TEST_F(DaoTest, AppendedAutoIncrementNumbersTheRowsAlreadyThere)
         EXPECT_EQ(rs[QStringLiteral("Ordre")], Value(n));
         order << rs[QStringLiteral("Nom")].toString();
     }
-    EXPECT_EQ(order, (QStringList{QStringLiteral("Caja"), QStringLiteral("Banco"), QStringLiteral("Ahorro")}));
+    EXPECT_EQ(order, (QStringList {QStringLiteral("Caja"), QStringLiteral("Banco"), QStringLiteral("Ahorro")}));
     db.execute(QStringLiteral("INSERT INTO cuentas (Nom) VALUES ('Visa')"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT Ordre FROM cuentas WHERE Nom = 'Visa'")), Value(4));
-    EXPECT_EQ(db.indexes(QStringLiteral("cuentas")), (std::vector<IndexDef>{{QStringLiteral("Nom"), QStringLiteral("Nom")}}));
+    EXPECT_EQ(db.indexes(QStringLiteral("cuentas")),
+        (std::vector<IndexDef> {{QStringLiteral("Nom"), QStringLiteral("Nom")}}));
     EXPECT_EQ(db.fields(QStringLiteral("cuentas")).back().autoIncrement, true);
     EXPECT_EQ(db.openRecordset(QStringLiteral("SelCuentas")).recordCount(), 4); // the stored query still reads
 }
@@ -100,7 +105,8 @@ TEST_F(DaoTest, IndexesAndTablesComeAndGo)
     EXPECT_EQ(db.indexes(QStringLiteral("FrasOut")).back().name, QStringLiteral("Data"));
     EXPECT_THROW(db.appendIndex(QStringLiteral("FrasOut"), {QStringLiteral("Data"), QStringLiteral("Data")}), Error);
     // Index names are per table, as in Jet: another table may use the same one.
-    db.createTable({QStringLiteral("FrasIN"), {{QStringLiteral("Data"), FieldType::Date}}, {{QStringLiteral("Data"), QStringLiteral("Data")}}});
+    db.createTable({QStringLiteral("FrasIN"), {{QStringLiteral("Data"), FieldType::Date}},
+        {{QStringLiteral("Data"), QStringLiteral("Data")}}});
     db.deleteTable(QStringLiteral("FrasIN"));
     EXPECT_FALSE(db.tableExists(QStringLiteral("FrasIN")));
     EXPECT_THROW(db.deleteTable(QStringLiteral("FrasIN")), Error);
@@ -109,15 +115,17 @@ TEST_F(DaoTest, IndexesAndTablesComeAndGo)
 TEST_F(DaoTest, StoredQueriesReadAsTables)
 {
     Database db = makeInvoices();
-    db.execute(QStringLiteral("INSERT INTO FrasOut (NumFra, NomClient, Total) VALUES ('1', 'O''Neill', ?)"), {Currency::fromUnits(5)});
-    db.execute(QStringLiteral("INSERT INTO FrasOut (NumFra, NomClient, Total) VALUES ('2', 'Peña', ?)"), {Currency::fromUnits(7)});
+    db.execute(QStringLiteral("INSERT INTO FrasOut (NumFra, NomClient, Total) VALUES ('1', 'O''Neill', ?)"),
+        {Currency::fromUnits(5)});
+    db.execute(QStringLiteral("INSERT INTO FrasOut (NumFra, NomClient, Total) VALUES ('2', 'Peña', ?)"),
+        {Currency::fromUnits(7)});
     const QString where = QStringLiteral("NomClient = %1 AND Total >= %2")
                               .arg(sqlLiteral(QStringLiteral("o'neill")), sqlLiteral(Currency::fromUnits(5)));
     db.createQueryDef(QStringLiteral("SelFras"), QStringLiteral("SELECT NumFra, Total FROM FrasOut WHERE ") + where);
     Recordset rs = db.openRecordset(QStringLiteral("selfras")); // names without regard to case
     ASSERT_EQ(rs.recordCount(), 1);
     EXPECT_EQ(rs[QStringLiteral("Total")], Value(Currency::fromUnits(5))); // the view keeps the amount type
-    EXPECT_EQ(db.queryDefNames(), std::vector<QString>{QStringLiteral("SelFras")});
+    EXPECT_EQ(db.queryDefNames(), std::vector<QString> {QStringLiteral("SelFras")});
     EXPECT_THROW(db.createQueryDef(QStringLiteral("SELFRAS"), QStringLiteral("SELECT 1")), Error);
     db.deleteQueryDef(QStringLiteral("SELFRAS"));
     EXPECT_NO_THROW(db.deleteQueryDef(QStringLiteral("SelFras"))); // missing: ignored

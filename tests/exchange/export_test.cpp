@@ -25,7 +25,10 @@ using text::Date;
 
 namespace {
 
-Currency amount(const char *text) { return Currency::parse(QString::fromLatin1(text)); }
+Currency amount(const char *text)
+{
+    return Currency::parse(QString::fromLatin1(text));
+}
 
 HeaderFacts facts()
 {
@@ -59,7 +62,8 @@ void expectGolden(const char *name, const QByteArray &bytes)
     for (qsizetype i = 0; i < std::max(got.size(), want.size()); ++i) {
         const QByteArray g = got.value(i), w = want.value(i);
         if (g != w) {
-            ADD_FAILURE() << name << " line " << i + 1 << "\n got: " << g.toStdString() << "\nwant: " << w.toStdString();
+            ADD_FAILURE() << name << " line " << i + 1 << "\n got: " << g.toStdString()
+                          << "\nwant: " << w.toStdString();
             return;
         }
     }
@@ -124,16 +128,17 @@ protected:
     void addAccounts()
     {
         dao::Database db = open("Comptes.mdb");
-        const char *sql = "INSERT INTO %1 (Grup, NomGrup, Compte, NomCompte, Debe, Haber, Saldo, Tipus) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+        const char *sql = "INSERT INTO %1 (Grup, NomGrup, Compte, NomCompte, Debe, Haber, Saldo, Tipus) VALUES (?, ?, "
+                          "?, ?, ?, ?, ?, ?)";
         db.execute(QString::fromLatin1(sql).arg(QStringLiteral("Compres")),
             {600, QStringLiteral("Compras"), 2, QStringLiteral("Mercaderías"), amount("100,25"), amount("0"),
                 amount("-3,1415"), QStringLiteral("")});
         db.execute(QString::fromLatin1(sql).arg(QStringLiteral("Compres")),
-            {600, QStringLiteral("Compras"), 1, QStringLiteral("Materias primas"), amount("0"), amount("0"), amount("0"),
-                dao::Value()});
+            {600, QStringLiteral("Compras"), 1, QStringLiteral("Materias primas"), amount("0"), amount("0"),
+                amount("0"), dao::Value()});
         db.execute(QString::fromLatin1(sql).arg(QStringLiteral("Ingresos")),
-            {700, QStringLiteral("Ventas"), 1, QStringLiteral("Ventas de mercaderías"), amount("0"),
-                amount("2500,5"), amount("0"), QStringLiteral("I")});
+            {700, QStringLiteral("Ventas"), 1, QStringLiteral("Ventas de mercaderías"), amount("0"), amount("2500,5"),
+                amount("0"), QStringLiteral("I")});
     }
 
     void addInvoices()
@@ -160,7 +165,8 @@ protected:
         b.rates[0] = {amount("99,99"), amount("16"), amount("16"), {}, {}};
         b.Descripcio = QStringLiteral("A-2008/002");
         addIssuedInvoice(yearDir(), b);
-        open("FrasOUT.mdb").execute(QStringLiteral("UPDATE FrasOut SET Venciment = NULL, Clasificacion = NULL WHERE Ordre = 2"));
+        open("FrasOUT.mdb")
+            .execute(QStringLiteral("UPDATE FrasOut SET Venciment = NULL, Clasificacion = NULL WHERE Ordre = 2"));
 
         ReceivedInvoice r;
         r.Ordre = 1;
@@ -202,10 +208,11 @@ protected:
         n.concepto = QStringLiteral("Pago F-77");
         n.H = amount("247,92");
         addMovement(yearDir(), n);
-        open("tesorer.mdb").execute(
-            QStringLiteral("INSERT INTO otros_movimientos (data, cta_sale_tesoreria, cta_sale_otra, cta_entra_tesoreria, "
-                           "cta_entra_otra, asiento, concepto, Importe) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {Date(2008, 6, 30), 1, 0, 0, 5720001, 3, QStringLiteral("Traspaso a banco"), amount("-1000,75")});
+        open("tesorer.mdb")
+            .execute(QStringLiteral(
+                         "INSERT INTO otros_movimientos (data, cta_sale_tesoreria, cta_sale_otra, cta_entra_tesoreria, "
+                         "cta_entra_otra, asiento, concepto, Importe) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {Date(2008, 6, 30), 1, 0, 0, 5720001, 3, QStringLiteral("Traspaso a banco"), amount("-1000,75")});
     }
 
     void addPortfolio()
@@ -265,10 +272,12 @@ protected:
         older.lines = {DocumentLine {QStringLiteral("Presupuesto"), 1, amount("1"), 0, amount("1"), amount("1"), 16}};
         addBillingDocument(yearDir(), older);
         dao::Database fact = open("fact.mdb", true);
-        fact.execute(QStringLiteral("INSERT INTO comercial_clientes (Client, FormaPago, Entidad, ccc) VALUES (?, ?, ?, ?)"),
+        fact.execute(
+            QStringLiteral("INSERT INTO comercial_clientes (Client, FormaPago, Entidad, ccc) VALUES (?, ?, ?, ?)"),
             {1, QStringLiteral("Recibo 30 días"), QStringLiteral("Caja Rural"), dao::Value()});
-        fact.execute(QStringLiteral("INSERT INTO Numeracion_Documentos (FrasOut, Presupuesto, Proforma, Albaran, Ejercicio, "
-                                    "Borrador) VALUES (?, ?, ?, ?, ?, ?)"),
+        fact.execute(
+            QStringLiteral("INSERT INTO Numeracion_Documentos (FrasOut, Presupuesto, Proforma, Albaran, Ejercicio, "
+                           "Borrador) VALUES (?, ?, ?, ?, ?, ?)"),
             {1, 7, 0, 0, 2008, -1});
     }
 
@@ -360,10 +369,11 @@ TEST_F(FullYearExport, AFailureKeepsTheOlderFileAndLeavesNoOther)
         std::function<void()> spoil;
     };
     const Case cases[] = {
-        {"an amount too wide", [&] {
-             open("FrasOUT.mdb").execute(QStringLiteral("UPDATE FrasOut SET TIva1 = ? WHERE Ordre = 2"),
-                 {amount("1234567,891")});
-         }},
+        {"an amount too wide",
+            [&] {
+                open("FrasOUT.mdb")
+                    .execute(QStringLiteral("UPDATE FrasOut SET TIva1 = ? WHERE Ordre = 2"), {amount("1234567,891")});
+            }},
         {"unreadable FrasIN.mdb", [&] { writeFile(testCompany.yearFile("FrasIN.mdb"), "not a database"); }},
     };
     for (const Case &c : cases) {
@@ -382,7 +392,8 @@ TEST_F(FullYearExport, AFailureKeepsTheOlderFileAndLeavesNoOther)
 TEST_F(FullYearExport, AWideAmountNamesItsTableKeyAndField)
 {
     fillYear();
-    open("FrasOUT.mdb").execute(QStringLiteral("UPDATE FrasOut SET TIva1 = ? WHERE Ordre = 2"), {amount("1234567,891")});
+    open("FrasOUT.mdb")
+        .execute(QStringLiteral("UPDATE FrasOut SET TIva1 = ? WHERE Ordre = 2"), {amount("1234567,891")});
     try {
         exportBytes({});
         ADD_FAILURE();
@@ -433,9 +444,13 @@ TEST(ExchangeExportCheck, RefusesATargetNamedAfterTheYearAndAnEmptyChoice)
         ExportCheck check;
     };
     const Case cases[] = {
-        {"/home/u/2005.dat", ExportCheck::TargetNamedAfterYear}, {"/home/u/2005.DAT", ExportCheck::TargetNamedAfterYear},
-        {"/home/u/empresa2005.dat", ExportCheck::TargetNamedAfterYear}, {"/home/u/2005b.dat", ExportCheck::Go},
-        {"/home/u/2004.dat", ExportCheck::Go}, {"/home/u/datos2005.txt", ExportCheck::Go}, {"", ExportCheck::NoTarget},
+        {"/home/u/2005.dat", ExportCheck::TargetNamedAfterYear},
+        {"/home/u/2005.DAT", ExportCheck::TargetNamedAfterYear},
+        {"/home/u/empresa2005.dat", ExportCheck::TargetNamedAfterYear},
+        {"/home/u/2005b.dat", ExportCheck::Go},
+        {"/home/u/2004.dat", ExportCheck::Go},
+        {"/home/u/datos2005.txt", ExportCheck::Go},
+        {"", ExportCheck::NoTarget},
     };
     for (const Case &c : cases)
         EXPECT_EQ(checkExport(QString::fromLatin1(c.target), QStringLiteral("2005"), {}), c.check) << c.target;
@@ -447,11 +462,15 @@ TEST(ExchangeHeader, NamesTheChoiceOnItsLastFourLines)
 {
     const QByteArray all = headerBytes(facts(), {});
     EXPECT_EQ(all,
-        QByteArray("INF 31/12/2008   23:05:09\r\nINF Ferreter\xed" "a Pe\xf1" "a\r\n"
+        QByteArray("INF 31/12/2008   23:05:09\r\nINF Ferreter\xed"
+                   "a Pe\xf1"
+                   "a\r\n"
                    "INF C:\\Velmora\\Kestlo\\LLibres\\12345678\\2008\\\r\nINF 12345678Z\r\nINF V5.0\r\n"
                    "CNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n"));
-    EXPECT_TRUE(headerBytes(facts(), {false, false, true, false}).endsWith("CNT PAR\r\nDAT ---\r\nDAT PRO\r\nDAT ---\r\n"));
-    EXPECT_TRUE(headerBytes(facts(), {false, true, false, true}).endsWith("CNT PAR\r\nDAT CLI\r\nDAT ---\r\nDAT PLC\r\n"));
+    EXPECT_TRUE(
+        headerBytes(facts(), {false, false, true, false}).endsWith("CNT PAR\r\nDAT ---\r\nDAT PRO\r\nDAT ---\r\n"));
+    EXPECT_TRUE(
+        headerBytes(facts(), {false, true, false, true}).endsWith("CNT PAR\r\nDAT CLI\r\nDAT ---\r\nDAT PLC\r\n"));
 }
 
 TEST_F(PlainYearExport, AHeaderThatCannotBeWrittenStopsTheExport)
@@ -499,11 +518,17 @@ TEST_F(PlainYearExport, StoredFieldsWriteTheSameBytesStraightOrThroughAValue)
         {"t", "'2008-02-29 00:00:00'", {20, "", Form::Date}, QByteArray("29/02/2008").leftJustified(20), true},
         {"t", "'29/02/2008'", {10, "", Form::Date}, "29/02/2008", false},
         {"t", "'2008-02-30'", {10, "", Form::Date}, "          ", false},
-        {"s", "'Peña'", {6, "", Form::Text}, "Pe\xf1" "a  ", true},
+        {"s", "'Peña'", {6, "", Form::Text},
+            "Pe\xf1"
+            "a  ",
+            true},
         {"s", "'€uros'", {3, "", Form::Text}, "\x80ur", false},
         {"s", "'ab😀'", {2, "", Form::Text}, "ab", true},
         {"s", "'a' || char(13, 10) || 'b' || char(10)", {6, "", Form::Text}, "a  b  ", true},
-        {"s", "'Pago' || char(13, 10) || 'Ñandú' || char(13)", {12, "", Form::Concept}, "Pago$\xd1" "and\xfa  ", true},
+        {"s", "'Pago' || char(13, 10) || 'Ñandú' || char(13)", {12, "", Form::Concept},
+            "Pago$\xd1"
+            "and\xfa  ",
+            true},
         {"s", "'abc' || char(13, 10) || 'd'", {4, "", Form::Concept}, "abc$", true},
         {"s", "char(133) || 'x'", {3, "", Form::Text}, "?x ", false},
         {"s", "CAST(X'C328' AS TEXT)", {3, "", Form::Text}, "?( ", false},
@@ -546,7 +571,8 @@ TEST_F(PlainYearExport, TheSinkWritesEveryByteInOrderAcrossItsBlocks)
         }
         // A piece larger than the buffer.
         const QByteArray big(3 << 20, 'x');
-        std::memcpy(sink.take(static_cast<std::size_t>(big.size())), big.constData(), static_cast<std::size_t>(big.size()));
+        std::memcpy(
+            sink.take(static_cast<std::size_t>(big.size())), big.constData(), static_cast<std::size_t>(big.size()));
         sink.write("end");
         sink.close();
         expected += big + "end";

@@ -16,14 +16,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
-#include <QToolBar>
-#include <QUrl>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolBar>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,8 @@ TEST_F(ExchangeWindow, ExportsAndEndsWithTheProcessFinished)
     child<QPushButton>(w, "btn_Exporta")->click();
     EXPECT_EQ(messages.texts(), QStringList {str(6611)});
     const QByteArray bytes = readFile(target("datos.dat"));
-    EXPECT_TRUE(bytes.contains("\r\n5CLI1          Pe\xf1" "a "));
+    EXPECT_TRUE(bytes.contains("\r\n5CLI1          Pe\xf1"
+                               "a "));
     ASSERT_GE(child<forms::ListBox>(w, "List_exporta")->count(), 4);
     EXPECT_EQ(child<forms::ListBox>(w, "List_exporta")->item(0)->text(), QStringLiteral("CLI: 1 1 Peña"));
     EXPECT_EQ(
@@ -193,15 +194,20 @@ public:
 };
 class StubbornStandIn : public StandIn {
 public:
-    StubbornStandIn() { setObjectName(QStringLiteral("FormVendes")); refuse = true; }
+    StubbornStandIn()
+    {
+        setObjectName(QStringLiteral("FormVendes"));
+        refuse = true;
+    }
 };
 class SelectionStandIn : public StandIn {
 public:
     SelectionStandIn() { setObjectName(QStringLiteral("FormSeleccio")); }
 };
 
-const char *const partialSuppliers = "INF 31/12/2008   23:05:09\r\nINF Otra INF S.L.\r\nINF C:\\Velmora\\Kestlo\\LLibres\\87654321\\2008\\\r\n"
-                                     "INF 87654321X\r\nINF V5.0\r\nCNT PAR\r\nDAT ---\r\nDAT PRO\r\nDAT ---\r\n";
+const char *const partialSuppliers
+    = "INF 31/12/2008   23:05:09\r\nINF Otra INF S.L.\r\nINF C:\\Velmora\\Kestlo\\LLibres\\87654321\\2008\\\r\n"
+      "INF 87654321X\r\nINF V5.0\r\nCNT PAR\r\nDAT ---\r\nDAT PRO\r\nDAT ---\r\n";
 
 class ImportPage : public ExchangeWindow {
 protected:
@@ -225,7 +231,9 @@ protected:
     }
     qint64 suppliers() const
     {
-        return dao::Database::open(testCompany.yearFile("gest.mdb")).scalar(QStringLiteral("SELECT count(*) FROM Proveidors")).toLong();
+        return dao::Database::open(testCompany.yearFile("gest.mdb"))
+            .scalar(QStringLiteral("SELECT count(*) FROM Proveidors"))
+            .toLong();
     }
     forms::test::ModalScript modals;
 };
@@ -242,10 +250,12 @@ TEST_F(ImportPage, TheHeaderIsListedAndPresetsTheOptions)
         bool todoEnabled, parcialEnabled, parcialSelected, boxesEnabled;
     } cases[] = {
         {"a partial file", whole, 5, false, true, true, true},
-        {"a file of everything", "INF a\r\nINF b\r\nINF c\r\nINF d\r\nINF V5.0\r\nCNT ALL\r\n", 5, true, true, false, false},
+        {"a file of everything", "INF a\r\nINF b\r\nINF c\r\nINF d\r\nINF V5.0\r\nCNT ALL\r\n", 5, true, true, false,
+            false},
         {"three lines", "INF a\r\nINF b\r\nINF c\r\n", 3, false, false, false, false},
-        {"CNT PAR and no kind", "INF a\r\nINF b\r\nINF c\r\nINF d\r\nINF V5.0\r\nCNT PAR\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n",
-            5, false, true, true, true},
+        {"CNT PAR and no kind",
+            "INF a\r\nINF b\r\nINF c\r\nINF d\r\nINF V5.0\r\nCNT PAR\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n", 5, false,
+            true, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,9 +269,10 @@ TEST_F(ImportPage, TheHeaderIsListedAndPresetsTheOptions)
             EXPECT_EQ(b->isEnabled(), c.boxesEnabled);
     }
     chooseFile(whole);
-    EXPECT_EQ(entries(), (QStringList {str(6614) + QStringLiteral("31/12/2008   23:05:09"), QStringLiteral("EMPRESA: Otra S.L."),
-        QStringLiteral("ORIGEN EN: C:\\Velmora\\Kestlo\\LLibres\\87654321\\2008\\"), QStringLiteral("NIF: 87654321X"),
-        str(6615) + QStringLiteral("V5.0")}));
+    EXPECT_EQ(entries(),
+        (QStringList {str(6614) + QStringLiteral("31/12/2008   23:05:09"), QStringLiteral("EMPRESA: Otra S.L."),
+            QStringLiteral("ORIGEN EN: C:\\Velmora\\Kestlo\\LLibres\\87654321\\2008\\"),
+            QStringLiteral("NIF: 87654321X"), str(6615) + QStringLiteral("V5.0")}));
     EXPECT_EQ(w->ContingutFitxer, QStringLiteral("PAR"));
 }
 
@@ -341,7 +352,8 @@ TEST_F(ImportPage, AFailedWriteIsToldAndTheWindowStaysUsable)
 
 TEST_F(ImportPage, SuccessClosesEveryWindowAndShowsTheCompanySelection)
 {
-    shell::registerWindow(QStringLiteral("FormSeleccio"), []() -> forms::Form & { return forms::form<SelectionStandIn>(); });
+    shell::registerWindow(
+        QStringLiteral("FormSeleccio"), []() -> forms::Form & { return forms::form<SelectionStandIn>(); });
     forms::form<MainStandIn>();
     forms::form<WorkStandIn>();
     forms::form<StubbornStandIn>();
@@ -368,7 +380,8 @@ TEST_F(ImportPage, SuccessClosesEveryWindowAndShowsTheCompanySelection)
 
 TEST_F(ImportPage, EverythingFromTheBillingProductsFileKeepsTheSuppliers)
 {
-    shell::registerWindow(QStringLiteral("FormSeleccio"), []() -> forms::Form & { return forms::form<SelectionStandIn>(); });
+    shell::registerWindow(
+        QStringLiteral("FormSeleccio"), []() -> forms::Form & { return forms::form<SelectionStandIn>(); });
     testsupport::addSupplier(testCompany.yearDir(), {});
     // The origin is read from the header's third line: characters 8 to 13 say "Tovrin".
     chooseFile("INF 31/12/2008   23:05:09\r\nINF Otra\r\nINF C:\\Kes\\Tovrin\\2008\\\r\nINF 87654321X\r\nINF V5.0\r\n"

@@ -722,8 +722,8 @@ TEST_F(ImportEverythingTest, ADamagedFileIsRefusedWholeAndLeavesEveryFileAsItWas
         {"two records joined, their LF lost", joinedAt10("\r", "\r\n"), 10, 521, Reason::LoneCarriageReturn, 0},
         {"two records joined in a file of LF lines", joinedAt10("", "\n"), 10, 521, Reason::LineTooLong, 520},
         {"four characters more", joined(with(12, lines[11] + "1234")), 12, 541, Reason::LineTooLong, 540},
-        {"100,000 characters more", joined(with(30, lines[29] + QByteArray(100000, 'x'))), 30, 741,
-            Reason::LineTooLong, 740},
+        {"100,000 characters more", joined(with(30, lines[29] + QByteArray(100000, 'x'))), 30, 741, Reason::LineTooLong,
+            740},
         {"a body of CR-only line ends", joined(header) + joined(lines.mid(9), "\r"), 10, 521,
             Reason::LoneCarriageReturn, 0},
         // The movement's 500,5 would read as 500.
@@ -1165,10 +1165,11 @@ TEST_F(ImportEverythingTest, AMovementComesWithItsInvoicesYearOrGetsOne)
             + "\r\n");
     const ImportPlan plan = import(file(), everythingFrom());
     ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
-    EXPECT_EQ(dao::Database::open(testCompany.yearFile("tesorer.mdb"))
-                  .scalar(QStringLiteral("SELECT group_concat(Id || ':' || ifnull(nullif(Ejercicio, ''), '-'), ',') FROM "
-                                         "(SELECT * FROM movimientos ORDER BY Id)"))
-                  .toString(),
+    EXPECT_EQ(
+        dao::Database::open(testCompany.yearFile("tesorer.mdb"))
+            .scalar(QStringLiteral("SELECT group_concat(Id || ':' || ifnull(nullif(Ejercicio, ''), '-'), ',') FROM "
+                                   "(SELECT * FROM movimientos ORDER BY Id)"))
+            .toString(),
         QStringLiteral("1:2005,2:2006,3:2008,4:-"));
 }
 

@@ -20,11 +20,20 @@ TEST(ExchangeLayouts, LinesHaveTheirKindsLengths)
         int without, with;
     };
     const Case cases[] = {
-        {Kind::Customers, 500, 520}, {Kind::Suppliers, 520, 540}, {Kind::Accounts, 245, 245},
-        {Kind::IssuedInvoices, 610, 610}, {Kind::ReceivedInvoices, 615, 615}, {Kind::Disbursements, 190, 190},
-        {Kind::CashAccounts, 140, 140}, {Kind::Movements, 190, 200}, {Kind::OtherMovements, 175, 175},
-        {Kind::Portfolio, 215, 215}, {Kind::ClientTerms, 140, 140}, {Kind::DocumentLines, 740, 740},
-        {Kind::Documents, 400, 400}, {Kind::Numbering, 105, 105},
+        {Kind::Customers, 500, 520},
+        {Kind::Suppliers, 520, 540},
+        {Kind::Accounts, 245, 245},
+        {Kind::IssuedInvoices, 610, 610},
+        {Kind::ReceivedInvoices, 615, 615},
+        {Kind::Disbursements, 190, 190},
+        {Kind::CashAccounts, 140, 140},
+        {Kind::Movements, 190, 200},
+        {Kind::OtherMovements, 175, 175},
+        {Kind::Portfolio, 215, 215},
+        {Kind::ClientTerms, 140, 140},
+        {Kind::DocumentLines, 740, 740},
+        {Kind::Documents, 400, 400},
+        {Kind::Numbering, 105, 105},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(layout(c.kind).tag);
@@ -43,8 +52,13 @@ TEST(ExchangeValueText, AmountsShowOnlyTheirSignificantDecimals)
         const char *text;
     };
     const Case cases[] = {
-        {12345000, "1234,5"}, {-2500, "-0,25"}, {12340000, "1234"}, {1, "0,0001"}, {-12345678, "-1234,5678"},
-        {0, "0"}, {std::numeric_limits<std::int64_t>::min(), "-922337203685477,5808"},
+        {12345000, "1234,5"},
+        {-2500, "-0,25"},
+        {12340000, "1234"},
+        {1, "0,0001"},
+        {-12345678, "-1234,5678"},
+        {0, "0"},
+        {std::numeric_limits<std::int64_t>::min(), "-922337203685477,5808"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(amountText(Currency::fromRaw(c.raw)), QString::fromLatin1(c.text)) << c.raw;
@@ -73,7 +87,8 @@ TEST(ExchangeValueText, DoublesAgreeWithRoundingAtFifteenDigitsAcrossMagnitudes)
     }
     for (const double d : values)
         for (const int width : {15, 17})
-            EXPECT_EQ(doubleText(d, width), roundedDoubleText(d, width)) << std::setprecision(17) << d << " in " << width;
+            EXPECT_EQ(doubleText(d, width), roundedDoubleText(d, width))
+                << std::setprecision(17) << d << " in " << width;
 }
 
 TEST(ExchangeValueText, DatesAddTheirTimeOnlyWhenNotMidnight)
@@ -101,7 +116,9 @@ TEST(ExchangeValueText, FieldsArePaddedOrCutToTheirWidth)
         QByteArray bytes;
     };
     const Case cases[] = {
-        {{6, "t", Form::Text}, QStringLiteral("Peña"), QByteArray("Pe\xf1" "a  ")},
+        {{6, "t", Form::Text}, QStringLiteral("Peña"),
+            QByteArray("Pe\xf1"
+                       "a  ")},
         {{3, "t", Form::Text}, QStringLiteral("€uros"), QByteArray("\x80ur")},
         {{5, "t", Form::Text}, QStringLiteral("a\r\nb"), QByteArray("a  b ")},
         {{5, "t", Form::Text}, dao::Value(), QByteArray("     ")},
@@ -176,9 +193,17 @@ TEST(ExchangeValueText, DoublesAndConceptsReadBackInTheirWrittenForm)
         const char *text;
         std::optional<double> expected;
     } doubles[] = {
-        {"12,5", 12.5}, {"-0,333333333333333", -0.333333333333333}, {"3", 3.0}, {"0", 0.0},
-        {"12.5", std::nullopt}, {"1,2,3", std::nullopt}, {",5", std::nullopt}, {"5,", std::nullopt},
-        {"-", std::nullopt}, {"1e5", std::nullopt}, {"1 000", std::nullopt},
+        {"12,5", 12.5},
+        {"-0,333333333333333", -0.333333333333333},
+        {"3", 3.0},
+        {"0", 0.0},
+        {"12.5", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {",5", std::nullopt},
+        {"5,", std::nullopt},
+        {"-", std::nullopt},
+        {"1e5", std::nullopt},
+        {"1 000", std::nullopt},
     };
     for (const auto &c : doubles) {
         SCOPED_TRACE(c.text);

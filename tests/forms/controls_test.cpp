@@ -22,8 +22,7 @@
 
 using namespace forms;
 
-class Controls : public ::testing::Test
-{
+class Controls : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureApplication(); }
 };
@@ -31,34 +30,34 @@ protected:
 TEST_F(Controls, PrefixSearchFromTheTopIgnoringCase)
 {
     ListBox list;
-    for (const char *line : { "ALBA", "ALBERTO", "BENITO", "ALBINA", "ÑANDÚ" })
+    for (const char *line : {"ALBA", "ALBERTO", "BENITO", "ALBINA", "ÑANDÚ"})
         list.addItem(QString::fromUtf8(line));
     struct Case {
         const char *prefix;
         int start;
         int found;
     } cases[] = {
-        { "alb", -1, 0 },
-        { "ALBE", -1, 1 },
-        { "alb", 0, 1 },
-        { "alb", 1, 3 },
-        { "alb", 3, 0 }, // goes round
-        { "ben", -1, 2 },
-        { "BENITOS", -1, -1 },
-        { "x", -1, -1 },
-        { "ñan", -1, 4 },
-        { "", -1, 0 },
-        { "alb", 99, 0 },
+        {"alb", -1, 0},
+        {"ALBE", -1, 1},
+        {"alb", 0, 1},
+        {"alb", 1, 3},
+        {"alb", 3, 0}, // goes round
+        {"ben", -1, 2},
+        {"BENITOS", -1, -1},
+        {"x", -1, -1},
+        {"ñan", -1, 4},
+        {"", -1, 0},
+        {"alb", 99, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(list.findString(QString::fromUtf8(c.prefix), c.start), c.found) << c.prefix << " " << c.start;
 
     // Lines written with "´" (as the older books hold names) meet a typed apostrophe.
     ListBox names;
-    for (const char *line : { "CA L\u00B4ALEIX", "CAL D'ORS", "MATERIAL D\u2019OFICINA" })
+    for (const char *line : {"CA L\u00B4ALEIX", "CAL D'ORS", "MATERIAL D\u2019OFICINA"})
         names.addItem(QString::fromUtf8(line));
-    for (const auto &[typed, found] : { std::pair { "ca l'a", 0 }, { "CA L\u2019", 0 }, { "cal d\u00B4", 1 },
-             { "material d'o", 2 }, { "cal d`", -1 } })
+    for (const auto &[typed, found] :
+        {std::pair {"ca l'a", 0}, {"CA L\u2019", 0}, {"cal d\u00B4", 1}, {"material d'o", 2}, {"cal d`", -1}})
         EXPECT_EQ(names.findString(QString::fromUtf8(typed)), found) << typed;
 
     ComboBox combo;
@@ -222,15 +221,15 @@ TEST_F(Controls, MsgBoxDefaultButtons)
         int style;
         int answer;
     } cases[] = {
-        { vbOKOnly, vbOK },
-        { vbOKCancel + vbCritical, vbOK },
-        { vbOKCancel + vbDefaultButton2, vbCancel },
-        { vbYesNo + vbQuestion, vbYes },
-        { vbYesNo + vbQuestion + vbDefaultButton2, vbNo },
-        { vbYesNoCancel + vbDefaultButton3, vbCancel },
-        { vbYesNo + vbDefaultButton3, vbYes }, // no third button: the first
-        { vbAbortRetryIgnore + vbDefaultButton2, vbRetry },
-        { vbRetryCancel + vbExclamation, vbRetry },
+        {vbOKOnly, vbOK},
+        {vbOKCancel + vbCritical, vbOK},
+        {vbOKCancel + vbDefaultButton2, vbCancel},
+        {vbYesNo + vbQuestion, vbYes},
+        {vbYesNo + vbQuestion + vbDefaultButton2, vbNo},
+        {vbYesNoCancel + vbDefaultButton3, vbCancel},
+        {vbYesNo + vbDefaultButton3, vbYes}, // no third button: the first
+        {vbAbortRetryIgnore + vbDefaultButton2, vbRetry},
+        {vbRetryCancel + vbExclamation, vbRetry},
     };
     for (const Case &c : cases)
         EXPECT_EQ(defaultAnswer(c.style), c.answer) << c.style;
@@ -240,7 +239,7 @@ TEST_F(Controls, RecorderAnswersFromItsScriptThenByDefault)
 {
     {
         test::MsgBoxRecorder messages;
-        messages.answer({ vbNo, vbCancel });
+        messages.answer({vbNo, vbCancel});
         EXPECT_EQ(MsgBox(QStringLiteral("uno"), vbYesNo + vbQuestion), vbNo);
         EXPECT_EQ(MsgBox(QStringLiteral("dos"), vbYesNoCancel), vbCancel);
         EXPECT_EQ(MsgBox(QStringLiteral("tres"), vbYesNo + vbDefaultButton2), vbNo);
@@ -249,7 +248,7 @@ TEST_F(Controls, RecorderAnswersFromItsScriptThenByDefault)
         EXPECT_EQ(messages.messages()[0].style, vbYesNo + vbQuestion);
         EXPECT_EQ(messages.texts(),
             (QStringList {
-                QStringLiteral("uno"), QStringLiteral("dos"), QStringLiteral("tres"), QStringLiteral("cuatro") }));
+                QStringLiteral("uno"), QStringLiteral("dos"), QStringLiteral("tres"), QStringLiteral("cuatro")}));
         {
             test::MsgBoxRecorder inner; // a nested recorder takes over, then hands back
             MsgBox(QStringLiteral("dentro"));
@@ -322,7 +321,7 @@ TEST_F(Controls, TwipsAndColours)
     struct Case {
         int twips;
         int pixels;
-    } cases[] = { { 0, 0 }, { 7, 0 }, { 8, 1 }, { 15, 1 }, { 1350, 90 }, { 11460, 764 }, { -8, -1 } };
+    } cases[] = {{0, 0}, {7, 0}, {8, 1}, {15, 1}, {1350, 90}, {11460, 764}, {-8, -1}};
     for (const Case &c : cases)
         EXPECT_EQ(twipsToPixels(c.twips), c.pixels) << c.twips;
     QLineEdit field;

@@ -24,8 +24,7 @@ namespace {
 // Two small windows that note their lifecycle in one shared log.
 QStringList lifeLog;
 
-class FormUna : public Form
-{
+class FormUna : public Form {
 public:
     explicit FormUna(WindowKind kind = WindowKind::TopLevel)
         : Form(kind)
@@ -51,8 +50,7 @@ protected:
     void onResize() override { ++resizes; }
 };
 
-class FormDues : public FormUna
-{
+class FormDues : public FormUna {
 public:
     FormDues()
         : FormUna(WindowKind::MdiChild)
@@ -61,8 +59,7 @@ public:
     }
 };
 
-class FormTres : public FormUna
-{
+class FormTres : public FormUna {
 public:
     FormTres()
         : FormUna(WindowKind::MdiChild)
@@ -72,15 +69,13 @@ public:
 };
 
 // A second top-level window, for the modal showings.
-class FormQuatre : public FormUna
-{
+class FormQuatre : public FormUna {
 public:
     FormQuatre() { setObjectName(QStringLiteral("FormQuatre")); }
 };
 
 // A main window of the program's own kind: a form that holds the MDI area.
-class FormMain : public FormUna
-{
+class FormMain : public FormUna {
 public:
     FormMain()
     {
@@ -99,8 +94,7 @@ void flushDeletes()
 
 } // namespace
 
-class Forms : public ::testing::Test
-{
+class Forms : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureApplication(); }
     void SetUp() override { lifeLog.clear(); }
@@ -121,19 +115,19 @@ TEST_F(Forms, LoadedOnFirstUseAndListedInLoadOrder)
     FormDues &dues = form<FormDues>();
     FormUna &una = form<FormUna>();
     EXPECT_EQ(&form<FormDues>(), &dues);
-    EXPECT_EQ(lifeLog, (QStringList { QStringLiteral("FormDues load"), QStringLiteral("FormUna load") }));
-    EXPECT_EQ(loadedForms(), (QList<Form *> { &dues, &una }));
+    EXPECT_EQ(lifeLog, (QStringList {QStringLiteral("FormDues load"), QStringLiteral("FormUna load")}));
+    EXPECT_EQ(loadedForms(), (QList<Form *> {&dues, &una}));
     EXPECT_EQ(loadedForm<FormTres>(), nullptr); // asking does not load
     EXPECT_EQ(loadedForm<FormUna>(), &una);
 
     una.field->setText(QStringLiteral("lo que tenía"));
     ASSERT_TRUE(dues.unloadForm());
-    EXPECT_EQ(loadedForms(), (QList<Form *> { &una }));
+    EXPECT_EQ(loadedForms(), (QList<Form *> {&una}));
     EXPECT_EQ(loadedForm<FormDues>(), nullptr);
     flushDeletes();
     // The next use loads a fresh window, now the newest.
     FormDues &again = form<FormDues>();
-    EXPECT_EQ(loadedForms(), (QList<Form *> { &una, &again }));
+    EXPECT_EQ(loadedForms(), (QList<Form *> {&una, &again}));
     EXPECT_EQ(lifeLog.count(QStringLiteral("FormDues load")), 2);
     EXPECT_EQ(una.field->text(), QStringLiteral("lo que tenía"));
 }
@@ -150,7 +144,7 @@ TEST_F(Forms, QueryUnloadCanKeepTheWindow)
     una.close();
     EXPECT_TRUE(una.isLoaded());
     EXPECT_EQ(lifeLog.filter(QStringLiteral("queryunload")),
-        (QStringList { QStringLiteral("FormUna queryunload 1"), QStringLiteral("FormUna queryunload 0") }));
+        (QStringList {QStringLiteral("FormUna queryunload 1"), QStringLiteral("FormUna queryunload 0")}));
     EXPECT_EQ(lifeLog.count(QStringLiteral("FormUna unload")), 0);
     una.refuse = false;
     una.close();
@@ -187,13 +181,13 @@ TEST_F(Forms, ChildWindowsOpenInsideTheMainWindow)
     EXPECT_FALSE(dues.frameWidget()->isVisible());
     dues.showForm();
     EXPECT_EQ(lifeLog.filter(QStringLiteral("activate")),
-        (QStringList { QStringLiteral("FormDues activate"), QStringLiteral("FormTres activate"),
+        (QStringList {QStringLiteral("FormDues activate"), QStringLiteral("FormTres activate"),
             QStringLiteral("FormDues activate"), QStringLiteral("FormTres activate"),
-            QStringLiteral("FormDues activate") }));
+            QStringLiteral("FormDues activate")}));
     // The window that was active is told when another takes its place; a hidden one is not.
     EXPECT_EQ(lifeLog.filter(QStringLiteral("leaves")),
-        (QStringList { QStringLiteral("FormDues leaves"), QStringLiteral("FormTres leaves"),
-            QStringLiteral("FormTres leaves") }));
+        (QStringList {
+            QStringLiteral("FormDues leaves"), QStringLiteral("FormTres leaves"), QStringLiteral("FormTres leaves")}));
 
     // The sub-window's close box unloads the window inside.
     QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(tres.frameWidget());
@@ -202,7 +196,7 @@ TEST_F(Forms, ChildWindowsOpenInsideTheMainWindow)
     EXPECT_TRUE(lifeLog.contains(QStringLiteral("FormTres queryunload 0")));
     flushDeletes();
     EXPECT_EQ(area->subWindowList().size(), 1);
-    EXPECT_EQ(loadedForms(), (QList<Form *> { &dues }));
+    EXPECT_EQ(loadedForms(), (QList<Form *> {&dues}));
 }
 
 TEST_F(Forms, TopLevelWindowsRunActivateWhenTheyBecomeActive)
@@ -217,7 +211,7 @@ TEST_F(Forms, TopLevelWindowsRunActivateWhenTheyBecomeActive)
     una.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&una));
     // A window that is no form in between does not count as a change of window.
-    EXPECT_EQ(lifeLog.filter(QStringLiteral("activate")), QStringList { QStringLiteral("FormUna activate") });
+    EXPECT_EQ(lifeLog.filter(QStringLiteral("activate")), QStringList {QStringLiteral("FormUna activate")});
     EXPECT_EQ(activeForm(), &una);
     una.hideForm();
     EXPECT_EQ(activeForm(), nullptr);
@@ -233,11 +227,11 @@ TEST_F(Forms, KeyPreviewLetsTheWindowSeeKeysFirst)
     una.events(&una).keyDown = [&seen](int &KeyCode, int) { seen << QStringLiteral("form %1").arg(KeyCode); };
     una.events(una.field).keyDown = [&seen](int &KeyCode, int) { seen << QStringLiteral("field %1").arg(KeyCode); };
     QTest::keyClick(una.field, Qt::Key_F5);
-    EXPECT_EQ(seen, QStringList { QStringLiteral("field 116") });
+    EXPECT_EQ(seen, QStringList {QStringLiteral("field 116")});
     una.setKeyPreview(true);
     seen.clear();
     QTest::keyClick(una.field, Qt::Key_F5);
-    EXPECT_EQ(seen, (QStringList { QStringLiteral("form 116"), QStringLiteral("field 116") }));
+    EXPECT_EQ(seen, (QStringList {QStringLiteral("form 116"), QStringLiteral("field 116")}));
     // KeyCode 0 in the window keeps the key from the control.
     una.events(&una).keyDown = [](int &KeyCode, int) { KeyCode = 0; };
     seen.clear();
@@ -266,8 +260,8 @@ TEST_F(Forms, ModalWindowsAreDrivenByTheScript)
     // No action queued: the window is shown and hidden at once.
     una.showModal();
     EXPECT_FALSE(una.isVisible());
-    EXPECT_EQ(modal.shown(), (QStringList { QStringLiteral("FormUna"), QStringLiteral("FormUna") }));
-    EXPECT_EQ(messages.texts(), QStringList { QStringLiteral("dentro") });
+    EXPECT_EQ(modal.shown(), (QStringList {QStringLiteral("FormUna"), QStringLiteral("FormUna")}));
+    EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("dentro")});
 }
 
 TEST_F(Forms, AModalWindowWithNoScriptDoesNotWaitHeadless)

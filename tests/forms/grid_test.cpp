@@ -20,8 +20,7 @@ QVariant heading(const FlexGrid &grid, int col, int role = Qt::DisplayRole)
 
 } // namespace
 
-class Grid : public ::testing::Test
-{
+class Grid : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureApplication(); }
     void SetUp() override
@@ -143,7 +142,7 @@ TEST_F(Grid, OneFixedRowStaysInViewAsTheHeader)
     grid.setColumnCount(4);
     grid.setRowCount(1);
     grid.setFixedRows(1);
-    const char *titles[] = { "ID", "FECHA", "FACTURA", "PENDIENTE" };
+    const char *titles[] = {"ID", "FECHA", "FACTURA", "PENDIENTE"};
     for (int c = 0; c < 4; ++c)
         grid.cell(0, c).setText(QString::fromLatin1(titles[c])).setBold(true).setBackColor(0xC0).setForeColor(White);
     for (int r = 1; r <= 30; ++r)
@@ -210,7 +209,7 @@ TEST_F(Grid, EnterAndLeaveCellFollowTheCurrentCell)
     grid.setCol(1);
     grid.setCol(1);
     EXPECT_EQ(
-        log, (QStringList { QStringLiteral("enter 2,0"), QStringLiteral("leave 2,0"), QStringLiteral("enter 2,1") }));
+        log, (QStringList {QStringLiteral("enter 2,0"), QStringLiteral("leave 2,0"), QStringLiteral("enter 2,1")}));
     EXPECT_EQ(grid.currentRow(), 2);
     EXPECT_EQ(grid.currentColumn(), 1);
     // Shown by its focus frame only: nothing is selected over the cells' colours.

@@ -72,9 +72,9 @@ void FormMostra::onLoad()
     ++loads;
     btnGrabar->setText(str(17));
     frame->setTitle(str(3));
-    for (int iva : { 0, 4, 7, 16 })
+    for (int iva : {0, 4, 7, 16})
         CmbIva->addItem(QString::number(iva), iva);
-    for (const auto &[name, key] : { std::pair { "ALBA", 11 }, { "ALBERTO", 12 }, { "BENITO", 13 }, { "CARMEN", 14 } })
+    for (const auto &[name, key] : {std::pair {"ALBA", 11}, {"ALBERTO", 12}, {"BENITO", 13}, {"CARMEN", 14}})
         ListClients->addItem(QString::fromLatin1(name), key);
     ListRegistres->setColumnCount(2);
     ListRegistres->setColWidth(0, twipsWidth(ListRegistres) - 1600);
@@ -112,7 +112,7 @@ void FormMostra::wireFields()
     window.keyUp = [this](int &KeyCode, int) { keyLog << QStringLiteral("form up:%1").arg(KeyCode); };
 
     // Every field: the focus colours, and Enter moves on.
-    for (QLineEdit *field : { txtnom, txtimport, txtBuscaNom }) {
+    for (QLineEdit *field : {txtnom, txtimport, txtBuscaNom}) {
         ControlEvents &e = events(field);
         e.gotFocus = [field] { paintFocus(field, true); };
         e.lostFocus = [field] { paintFocus(field, false); };

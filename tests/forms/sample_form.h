@@ -19,8 +19,7 @@ class Label;
 class ListBox;
 } // namespace forms
 
-class FormMostra : public forms::Form
-{
+class FormMostra : public forms::Form {
     Q_OBJECT
 public:
     explicit FormMostra(forms::WindowKind kind = forms::WindowKind::TopLevel);

@@ -24,8 +24,7 @@
 using namespace forms;
 using strings::str;
 
-class Sample : public ::testing::Test
-{
+class Sample : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureApplication(); }
     void SetUp() override
@@ -61,10 +60,10 @@ TEST_F(Sample, TheWindowSeesEachKeyFirstAndEnterMovesOn)
     type(QStringLiteral("a"));
     key(Qt::Key_Return);
     EXPECT_EQ(w->keyLog,
-        (QStringList { QStringLiteral("form down:65"), QStringLiteral("txtnom down:65"),
-            QStringLiteral("form press:97"), QStringLiteral("txtnom press:97"), QStringLiteral("form up:65"),
-            QStringLiteral("txtnom up:65"), QStringLiteral("form down:13"), QStringLiteral("txtnom down:13"),
-            QStringLiteral("form press:13"), QStringLiteral("txtnom press:13"), QStringLiteral("form up:13") }));
+        (QStringList {QStringLiteral("form down:65"), QStringLiteral("txtnom down:65"), QStringLiteral("form press:97"),
+            QStringLiteral("txtnom press:97"), QStringLiteral("form up:65"), QStringLiteral("txtnom up:65"),
+            QStringLiteral("form down:13"), QStringLiteral("txtnom down:13"), QStringLiteral("form press:13"),
+            QStringLiteral("txtnom press:13"), QStringLiteral("form up:13")}));
     // Enter was swallowed and the next field has the focus (and got the key's release).
     EXPECT_EQ(w->txtnom->text(), QStringLiteral("a"));
     EXPECT_EQ(QApplication::focusWidget(), w->txtimport);
@@ -329,7 +328,8 @@ TEST_F(Sample, ACombosDroppedListKeepsTheFocusAndHandsItsEnterToTheCombo)
     ControlEvents &e = w->events(w->CmbIva);
     const ControlEvents before = e;
     e.gotFocus = [&] { seen << QStringLiteral("got"); };
-    e.keyPress = [&](int &KeyAscii) { seen << QStringLiteral("key %1 line %2").arg(KeyAscii).arg(w->CmbIva->listIndex()); };
+    e.keyPress
+        = [&](int &KeyAscii) { seen << QStringLiteral("key %1 line %2").arg(KeyAscii).arg(w->CmbIva->listIndex()); };
     e.validate = [&](bool &) { seen << QStringLiteral("validate"); };
     e.lostFocus = [&] { seen << QStringLiteral("lost"); };
     w->CmbIva->setListIndex(0);

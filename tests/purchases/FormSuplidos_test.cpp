@@ -9,8 +9,8 @@
 #include "purchases/FormSuplidos.h"
 #include "purchases/disbursements.h"
 #include "purchases/purchases.h"
-#include "shell/companies/month_locks.h"
 #include "shell/common/routine_registry.h"
+#include "shell/companies/month_locks.h"
 #include "shell/main_window/window_registry.h"
 
 #include <QAction>
@@ -87,8 +87,8 @@ protected:
         QTest::keyClicks(w.focusWidget(), text);
     }
     // Day, month, counterpart from the list, description, total: each with Enter.
-    static void typeEntry(FormSuplidos &w, const char *day, const char *month, const char *name, const char *desc,
-        const char *total)
+    static void typeEntry(
+        FormSuplidos &w, const char *day, const char *month, const char *name, const char *desc, const char *total)
     {
         focus(child<QLineEdit>(&w, "txtDia"));
         for (const char *t : {day, month, name, desc, total}) {
@@ -435,7 +435,8 @@ TEST_F(SuplidosTest, FailedCheckOrSaveKeepsTheEntryOnScreen)
     // The movement refused by the engine: told, nothing stored, the entry kept.
     {
         dao::Database db = dao::Database::open(yearDir / "tesorer.mdb");
-        db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON movimientos BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        db.execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON movimientos BEGIN SELECT RAISE(ABORT, 'no'); END"));
     }
     child<forms::ComboBox>(&w, "ListEntitats")->setListIndex(1);
     messages.clear();

@@ -38,7 +38,8 @@ protected:
         s.nom = QStringLiteral("O'Neill");
         supplierKey = testsupport::addSupplier(testCompany.yearDir(), s);
         dao::Database db = dao::Database::open(testCompany.yearFile("Comptes.mdb"));
-        db.execute(QStringLiteral("INSERT INTO Serveis (Grup, NomGrup, Compte, NomCompte) VALUES (62, 'Servicios', 7, 'Luz')"));
+        db.execute(QStringLiteral(
+            "INSERT INTO Serveis (Grup, NomGrup, Compte, NomCompte) VALUES (62, 'Servicios', 7, 'Luz')"));
         settings.year = shell::app().year;
         settings.year.Exercici = QStringLiteral("2008");
     }
@@ -97,7 +98,12 @@ TEST_F(ChecksTest, EachRefusalTellsItsMessageAndStopsThere)
         std::vector<int> messages;
         EntryField focus;
     } cases[] = {
-        {"no group", [](EntryTexts &e, auto &) { e.group = -1; e.dia.clear(); }, {6632}, EntryField::Group},
+        {"no group",
+            [](EntryTexts &e, auto &) {
+                e.group = -1;
+                e.dia.clear();
+            },
+            {6632}, EntryField::Group},
         {"no day", [](EntryTexts &e, auto &) { e.dia.clear(); }, {635}, EntryField::Day},
         {"day not numeric", [](EntryTexts &e, auto &) { e.dia = QStringLiteral("x"); }, {636}, EntryField::Day},
         {"day 32", [](EntryTexts &e, auto &) { e.dia = QStringLiteral("32"); }, {636}, EntryField::Day},
@@ -128,8 +134,7 @@ TEST_F(ChecksTest, EachRefusalTellsItsMessageAndStopsThere)
             },
             {9401}, EntryField::Number},
         {"total -", [](EntryTexts &e, auto &) { e.amounts.total = QStringLiteral("-"); }, {643}, EntryField::Total},
-        {"total 0", [](EntryTexts &e, auto &) { e.amounts.total = QStringLiteral("0,00"); }, {643},
-            EntryField::Total},
+        {"total 0", [](EntryTexts &e, auto &) { e.amounts.total = QStringLiteral("0,00"); }, {643}, EntryField::Total},
         {"total no amount", [](EntryTexts &e, auto &) { e.amounts.total = QStringLiteral("abc"); }, {9402},
             EntryField::Amount},
         {"base no amount", [](EntryTexts &e, auto &) { e.amounts.base[1] = QStringLiteral("1x"); }, {9402},

@@ -44,8 +44,8 @@ protected:
     {
         QStringList out;
         dao::Database db = dao::Database::open(yearFile("tesorer.mdb"));
-        dao::Statement st = db.prepare(QStringLiteral(
-            "SELECT Supl, entidad, proveedor, cliente, D, H, concepto FROM movimientos WHERE Supl <> 0 ORDER BY Supl, Id"));
+        dao::Statement st = db.prepare(QStringLiteral("SELECT Supl, entidad, proveedor, cliente, D, H, concepto FROM "
+                                                      "movimientos WHERE Supl <> 0 ORDER BY Supl, Id"));
         while (st.next())
             out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                        .arg(st.column(0).toLong())
@@ -87,16 +87,33 @@ TEST(DisbursementChecks, FirstFailingCheckInOrder)
     };
     using F = DisbursementField;
     const Case cases[] = {
-        {"no day", [](DisbursementFields &f) { f.dia.clear(); f.client.clear(); }, 635, F::Dia, false, false},
+        {"no day",
+            [](DisbursementFields &f) {
+                f.dia.clear();
+                f.client.clear();
+            },
+            635, F::Dia, false, false},
         {"day no number", [](DisbursementFields &f) { f.dia = QStringLiteral("-"); }, 636, F::Dia, false, false},
         {"day above 31", [](DisbursementFields &f) { f.dia = QStringLiteral("32"); }, 636, F::Dia, false, false},
-        {"no such date", [](DisbursementFields &f) { f.dia = QStringLiteral("30"); f.mes = QStringLiteral("2"); }, 637, F::Dia, true, false},
+        {"no such date",
+            [](DisbursementFields &f) {
+                f.dia = QStringLiteral("30");
+                f.mes = QStringLiteral("2");
+            },
+            637, F::Dia, true, false},
         {"empty month", [](DisbursementFields &f) { f.mes.clear(); }, 637, F::Dia, true, false},
         {"locked month new", [](DisbursementFields &f) { f.mes = QStringLiteral("5"); }, 622, F::Mes, false, true},
-        {"locked month reopened", [](DisbursementFields &f) { f.mes = QStringLiteral("5"); f.newEntry = false; }, 622, F::Mes, false, false},
+        {"locked month reopened",
+            [](DisbursementFields &f) {
+                f.mes = QStringLiteral("5");
+                f.newEntry = false;
+            },
+            622, F::Mes, false, false},
         {"no counterpart", [](DisbursementFields &f) { f.client.clear(); }, 638, F::Client, false, false},
-        {"typed not taken", [](DisbursementFields &f) { f.client = QStringLiteral("Almacenes Sur"); }, 638, F::Client, false, false},
-        {"nothing chosen after a kind switch", [](DisbursementFields &f) { f.chosenName.clear(); }, 638, F::Client, false, false},
+        {"typed not taken", [](DisbursementFields &f) { f.client = QStringLiteral("Almacenes Sur"); }, 638, F::Client,
+            false, false},
+        {"nothing chosen after a kind switch", [](DisbursementFields &f) { f.chosenName.clear(); }, 638, F::Client,
+            false, false},
         {"zero total", [](DisbursementFields &f) { f.total = QStringLiteral("0,00"); }, 643, F::Total, false, false},
         {"dash total", [](DisbursementFields &f) { f.total = QStringLiteral("-"); }, 643, F::Total, false, false},
         {"empty total", [](DisbursementFields &f) { f.total.clear(); }, 643, F::Total, false, false},
@@ -188,7 +205,8 @@ TEST_F(DisbursementsTest, AFailedMovementLeavesNoEntryAndNoLostMovement)
     {
         // The movement's insert is refused by the engine.
         dao::Database db = dao::Database::open(yearFile("tesorer.mdb"));
-        db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON movimientos BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        db.execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON movimientos BEGIN SELECT RAISE(ABORT, 'no'); END"));
     }
     EXPECT_ANY_THROW(saveDisbursement(ctx(), entry(DisbursementKind::Disbursement, "6"), true, {}));
     EXPECT_EQ(rowCount(), 1);

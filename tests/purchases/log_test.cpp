@@ -40,7 +40,7 @@ bool hasText(const std::vector<LogRow> &rows, const QString &text)
     return std::any_of(rows.begin(), rows.end(), [&](const LogRow &r) { return r.text == text; });
 }
 
-class LogTest : public testing::Test {};
+class LogTest : public testing::Test { };
 
 TEST_F(LogTest, ASavedNewInvoiceGivesItsBlockInOrder)
 {
@@ -73,7 +73,8 @@ TEST_F(LogTest, OptionalRowsFollowWhatTheWindowShows)
         int affected;
         std::function<bool(const std::vector<LogRow> &)> holds;
     };
-    const LogRow exempt {QStringLiteral("0,01"), QStringLiteral("IMPORT_VERD"), QStringLiteral(" BASE IVA NO APLICABLE: ")};
+    const LogRow exempt {
+        QStringLiteral("0,01"), QStringLiteral("IMPORT_VERD"), QStringLiteral(" BASE IVA NO APLICABLE: ")};
     const std::vector<Case> cases {
         {"reopened", [](ShownPurchase &e) { e.modifying = true; }, 1,
             [](const auto &r) { return r.front().text == str(651); }},
@@ -99,7 +100,8 @@ TEST_F(LogTest, OptionalRowsFollowWhatTheWindowShows)
                 e.bank = QStringLiteral("Marca");
                 e.paidFromPortfolio = true;
             },
-            1, [](const auto &r) { return !hasText(r, str(6676)) && !hasText(r, str(6677) + QStringLiteral("Marca")); }},
+            1,
+            [](const auto &r) { return !hasText(r, str(6676)) && !hasText(r, str(6677) + QStringLiteral("Marca")); }},
         {"a bank named Marca",
             [](ShownPurchase &e) {
                 e.treasury = true;
@@ -113,7 +115,10 @@ TEST_F(LogTest, OptionalRowsFollowWhatTheWindowShows)
                 e.intraCommunity = true;
                 e.clasificacion = QStringLiteral("Bienes");
             },
-            1, [](const auto &r) { return r[5] == LogRow {QStringLiteral("Bienes"), QStringLiteral("desc"), {}}; }},
+            1,
+            [](const auto &r) {
+                return r[5] == LogRow {QStringLiteral("Bienes"), QStringLiteral("desc"), {}};
+            }},
         {"withholding",
             [](ShownPurchase &e) {
                 e.baseIRPF = QStringLiteral("100,00");
@@ -122,11 +127,15 @@ TEST_F(LogTest, OptionalRowsFollowWhatTheWindowShows)
             },
             1,
             [](const auto &r) {
-                return hasRow(r, {QStringLiteral("100,00"), QStringLiteral("IMPORT_VERD"), QStringLiteral("BASE IRPF: 15% ")})
-                    && hasRow(r, {QStringLiteral("15,00"), QStringLiteral("IMPORT_VERD"), str(653) + QStringLiteral(": ")});
+                return hasRow(r,
+                           {QStringLiteral("100,00"), QStringLiteral("IMPORT_VERD"), QStringLiteral("BASE IRPF: 15% ")})
+                    && hasRow(
+                        r, {QStringLiteral("15,00"), QStringLiteral("IMPORT_VERD"), str(653) + QStringLiteral(": ")});
             }},
         {"no withholding", [](ShownPurchase &e) { e.baseIRPF = QStringLiteral("100,00"); }, 1,
-            [](const auto &r) { return !hasText(r, QStringLiteral("100,00")) || r[5].label.startsWith(QStringLiteral("BASE: ")); }},
+            [](const auto &r) {
+                return !hasText(r, QStringLiteral("100,00")) || r[5].label.startsWith(QStringLiteral("BASE: "));
+            }},
         {"credit note and a later slot",
             [](ShownPurchase &e) {
                 e.vatSlots[0] = {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("21%")};
@@ -137,12 +146,14 @@ TEST_F(LogTest, OptionalRowsFollowWhatTheWindowShows)
             [](const auto &r) {
                 return !hasRow(r, {QStringLiteral("0"), QStringLiteral("IMPORT_VERMELL"), QStringLiteral("BASE: 21% ")})
                     && hasRow(r, {QStringLiteral("0,00"), QStringLiteral("IMPORT_VERMELL"), QStringLiteral("IVA: 0% ")})
-                    && hasRow(r, {QStringLiteral("-100,00"), QStringLiteral("IMPORT_VERMELL"), QStringLiteral("TOTAL: ")});
+                    && hasRow(
+                        r, {QStringLiteral("-100,00"), QStringLiteral("IMPORT_VERMELL"), QStringLiteral("TOTAL: ")});
             }},
         {"nothing stored", [](ShownPurchase &) {}, 0,
             [](const auto &r) {
-                return std::none_of(r.begin(), r.end(), [](const LogRow &x) { return x.style == QLatin1String("modificar"); })
-                    && hasRow(r, {QString(34, QChar(0x00B7)), QStringLiteral("resultadoNO"), str(655)});
+                return std::none_of(r.begin(), r.end(), [](const LogRow &x) {
+                    return x.style == QLatin1String("modificar");
+                }) && hasRow(r, {QString(34, QChar(0x00B7)), QStringLiteral("resultadoNO"), str(655)});
             }},
     };
     for (const Case &c : cases) {

@@ -160,8 +160,8 @@ TEST_F(ReopenTest, RefusedWhileAnEntryIsTyped)
     child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("4"));
     shell::callRoutine(shell::routine::ModificaFraIN, QStringLiteral("3"));
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_EQ(messages.texts().front(),
-        str(657) + QStringLiteral("\r\r") + str(658) + QStringLiteral("\r\r") + str(659));
+    EXPECT_EQ(
+        messages.texts().front(), str(657) + QStringLiteral("\r\r") + str(658) + QStringLiteral("\r\r") + str(659));
     EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
     EXPECT_EQ(child<QLineEdit>(&w, "txtDia")->text(), QStringLiteral("4"));
 }

@@ -110,7 +110,8 @@ TEST_F(RoadTest, AnInvoiceTypedWithEnterAloneIsStored)
         ASSERT_EQ(invoices(), 1);
         {
             dao::Database db = dao::Database::open(yearDir / "FrasIN.mdb");
-            dao::Recordset r = db.openRecordset(QStringLiteral("SELECT Base1, Iva1, Exempta, TOTAL, descripcio FROM FrasIN"));
+            dao::Recordset r
+                = db.openRecordset(QStringLiteral("SELECT Base1, Iva1, Exempta, TOTAL, descripcio FROM FrasIN"));
             EXPECT_EQ(r.field(0).toCurrency(), text::Currency::parse(QStringLiteral("100,60")));
             EXPECT_EQ(r.field(1).toCurrency(), text::Currency::parse(QStringLiteral("21,12")));
             EXPECT_EQ(r.field(2).toCurrency(), text::Currency());

@@ -260,25 +260,24 @@ TEST_P(RoundTrip, ReopenedAndSavedAgainItKeepsWhatItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Purchases, RoundTrip,
-    testing::Values(
-        RoundTripCase {"AccentedSupplierAndAccount", Window::Invoice, false, "Peña Hermanos", false,
-            "Energía eléctrica", "F-1", "0", false, "121,5", "121,50"},
+    testing::Values(RoundTripCase {"AccentedSupplierAndAccount", Window::Invoice, false, "Peña Hermanos", false,
+                        "Energía eléctrica", "F-1", "0", false, "121,5", "121,50"},
         RoundTripCase {"AccentedClient", Window::Provision, false, "Construcciones García SL", false, nullptr, "R-1",
             nullptr, false, "75", "75,00"},
-        RoundTripCase {"InvoiceInPesetas", Window::Invoice, true, "Acme", false, "Luz", "F-2", "0", false, "1234",
-            "1.234"},
+        RoundTripCase {
+            "InvoiceInPesetas", Window::Invoice, true, "Acme", false, "Luz", "F-2", "0", false, "1234", "1.234"},
         RoundTripCase {"DisbursementInPesetas", Window::Disbursement, true, "Almacenes Sur", false, nullptr, "S-1",
             nullptr, false, "1234", "1.234"},
-        RoundTripCase {"TwoSuppliersOfOneName", Window::Invoice, false, "Acme", true, "Luz", "F-3", "0", false, "50",
-            "50,00"},
-        RoundTripCase {"TwoClientsOfOneName", Window::Provision, false, "Bodegas Roca", true, nullptr, "P-1",
-            nullptr, false, "30", "30,00"},
+        RoundTripCase {
+            "TwoSuppliersOfOneName", Window::Invoice, false, "Acme", true, "Luz", "F-3", "0", false, "50", "50,00"},
+        RoundTripCase {"TwoClientsOfOneName", Window::Provision, false, "Bodegas Roca", true, nullptr, "P-1", nullptr,
+            false, "30", "30,00"},
         // The number fills the whole column; the rate shows as 12,75 in a box typed to four characters.
         RoundTripCase {"NumberAndRateKeptWhole", Window::Invoice, false, "Acme", false, "Luz",
             "FRA-2024-0000015/RECT-A01", "12,75", true, "87,25", "87,25"},
         // A rate is no amount: a peseta year keeps its decimals.
-        RoundTripCase {"RateKeptInPesetas", Window::Invoice, true, "Acme", false, "Luz", "F-4", "12,75", true, "1234",
-            "1.234"},
+        RoundTripCase {
+            "RateKeptInPesetas", Window::Invoice, true, "Acme", false, "Luz", "F-4", "12,75", true, "1234", "1.234"},
         RoundTripCase {"DescriptionKeptWhole", Window::Disbursement, false, "Almacenes Sur", false, nullptr,
             "Factura 2024-0015/Abono", nullptr, true, "10", "10,00"}),
     [](const testing::TestParamInfo<RoundTripCase> &p) { return std::string(p.param.name); });

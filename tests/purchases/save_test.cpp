@@ -78,8 +78,7 @@ protected:
     }
     qint64 count(const char *file, const QString &table, bool company = false)
     {
-        dao::Database db
-            = dao::Database::open(company ? testCompany.companyFile(file) : testCompany.yearFile(file));
+        dao::Database db = dao::Database::open(company ? testCompany.companyFile(file) : testCompany.yearFile(file));
         return db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLong();
     }
 
@@ -124,8 +123,8 @@ TEST_F(SaveTest, TheNumberDashBecomesTheEntryNumberAndTheQuarterFollowsTheMonth)
     const struct {
         Date date;
         const char *quarter;
-    } cases[] = {{Date(2008, 3, 31), "1T"}, {Date(2008, 4, 1), "2T"}, {Date(2008, 9, 30), "3T"},
-        {Date(2008, 12, 31), "4T"}};
+    } cases[]
+        = {{Date(2008, 3, 31), "1T"}, {Date(2008, 4, 1), "2T"}, {Date(2008, 9, 30), "3T"}, {Date(2008, 12, 31), "4T"}};
     for (const auto &c : cases)
         EXPECT_EQ(purchases::quarterOf(c.date), QLatin1String(c.quarter));
 
@@ -284,13 +283,13 @@ TEST_F(SaveTest, AFailingTreasuryWriteLeavesEveryFileAsItWas)
         const char *table;
         bool company;
         Payment payment;
-    } cases[] = {{"tesorer.mdb", "movimientos", false, Payment::Paid},
-        {"cartera.mdb", "cartera", true, Payment::Unpaid}};
+    } cases[]
+        = {{"tesorer.mdb", "movimientos", false, Payment::Paid}, {"cartera.mdb", "cartera", true, Payment::Unpaid}};
     for (const auto &c : cases) {
         testCompany.build(companyOptions());
         {
-            dao::Database db = dao::Database::open(
-                c.company ? testCompany.companyFile(c.file) : testCompany.yearFile(c.file));
+            dao::Database db
+                = dao::Database::open(c.company ? testCompany.companyFile(c.file) : testCompany.yearFile(c.file));
             db.deleteTable(QLatin1String(c.table));
         }
         PurchaseRecord r = record();

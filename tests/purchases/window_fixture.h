@@ -10,8 +10,8 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
 #include "purchases/FormCompres.h"
-#include "shell/main_window/help.h"
 #include "shell/common/state.h"
+#include "shell/main_window/help.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -151,7 +151,8 @@ protected:
     void addAccount(const char *table, const QString &name)
     {
         exec(yearDir / "Comptes.mdb",
-            QStringLiteral("INSERT INTO %1 (Grup, NomGrup, NomCompte) VALUES (62, 'Servicios', ?)").arg(QLatin1String(table)),
+            QStringLiteral("INSERT INTO %1 (Grup, NomGrup, NomCompte) VALUES (62, 'Servicios', ?)")
+                .arg(QLatin1String(table)),
             {name});
     }
     static QStringList lines(const forms::ComboBox *combo)

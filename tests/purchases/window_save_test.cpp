@@ -3,8 +3,8 @@
 // after a failure.
 #include "window_fixture.h"
 
-#include "platform/forms/date_picker.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchases.h"

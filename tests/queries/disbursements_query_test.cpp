@@ -18,11 +18,11 @@
 #include "platform/report/document.h"
 #include "platform/strings/strings.h"
 #include "queries/queries.h"
-#include "shell/settings/report_setup.h"
 #include "shell/common/routine_names.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
 #include "shell/main_window/window_registry.h"
+#include "shell/settings/report_setup.h"
 #include "tests/queries/query_controls.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
@@ -92,8 +92,7 @@ TEST(DisbursementStatement, TypeByItsFirstLetterAndFourSorts)
          }),
             QStringLiteral(" where total >= 125000 order by total asc, data asc, Ordre asc")},
         {"no sort option", whole([](Filters &f) { f.sort = SortOrder::None; }), QString()},
-        {"the hidden entry-number option sorts nothing", whole([](Filters &f) { f.sort = SortOrder::Id; }),
-            QString()},
+        {"the hidden entry-number option sorts nothing", whole([](Filters &f) { f.sort = SortOrder::Id; }), QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,15 +158,18 @@ TEST_F(DisbursementYear, SearchSelectsByTypeLetterAndByNameAcrossNumbers)
     SearchResult r = runSearch(ctx, disbursementSearch(), whole([](Filters &f) {
         f.account = QStringLiteral("SUPLIDO");
         f.sort = SortOrder::Date;
-    }), 2008);
-    EXPECT_EQ(r.lines, QStringList({QStringLiteral("1\t01/02/2008\tAna\tSuplido\tF-1\t100,00"),
-                           QStringLiteral("3\t03/02/2008\tBea\tSuplido\tF-3\t5,50")}));
+    }),
+        2008);
+    EXPECT_EQ(r.lines,
+        QStringList({QStringLiteral("1\t01/02/2008\tAna\tSuplido\tF-1\t100,00"),
+            QStringLiteral("3\t03/02/2008\tBea\tSuplido\tF-3\t5,50")}));
     EXPECT_EQ(r.sum, Currency::parse(QStringLiteral("105,5")));
 
     r = runSearch(ctx, disbursementSearch(), whole([](Filters &f) {
         f.party = QStringLiteral("Ana");
         f.sort = SortOrder::Amount;
-    }), 2008);
+    }),
+        2008);
     ASSERT_EQ(r.count(), 2);
     EXPECT_TRUE(r.lines[0].startsWith(QStringLiteral("2\t")));
     EXPECT_TRUE(r.lines[1].startsWith(QStringLiteral("1\t")));
@@ -218,7 +220,8 @@ TEST_F(DisbursementYear, ListPrintFormulasAndItsPage)
     runSearch(ctx, disbursementSearch(), whole([](Filters &f) {
         f.to = Date(2008, 5, 31);
         f.sort = SortOrder::Date;
-    }), 2008);
+    }),
+        2008);
 
     report::Crystal control;
     control.setTemplateFolder(VELMORA_REPORTS_DIR);
@@ -256,8 +259,8 @@ protected:
     {
         DisbursementYear::SetUp();
         forms::statusPanels().clear();
-        shell::registerRoutine(shell::routine::ModificaSuplit,
-            shell::TextRoutine([this](const QString &number) { reopened << number; }));
+        shell::registerRoutine(
+            shell::routine::ModificaSuplit, shell::TextRoutine([this](const QString &number) { reopened << number; }));
         report::Crystal &control = shell::crystal();
         control.setTemplateFolder(VELMORA_REPORTS_DIR);
         control.setPreviewHandler([this](std::shared_ptr<const report::Document> doc, const QString &title) {

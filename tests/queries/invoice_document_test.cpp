@@ -65,15 +65,18 @@ protected:
 
 TEST_F(InvoiceDocument, DeletedWithItsDocumentTheNumberTakesANewInvoiceWithItsOwnLines)
 {
-    ASSERT_TRUE(queries::deleteInvoice(testCompany.yearContext(), queries::InvoiceKind::Issued, 5, QStringLiteral("2008")));
+    ASSERT_TRUE(
+        queries::deleteInvoice(testCompany.yearContext(), queries::InvoiceKind::Issued, 5, QStringLiteral("2008")));
     EXPECT_EQ(concepts("FrasOut = 5 AND Ejercicio = 2008"), QStringList());
-    EXPECT_EQ(concepts("Ejercicio = 2007 OR Presupuesto = 5"), (QStringList {QStringLiteral("De 2007"), QStringLiteral("Oferta")}));
+    EXPECT_EQ(concepts("Ejercicio = 2007 OR Presupuesto = 5"),
+        (QStringList {QStringLiteral("De 2007"), QStringLiteral("Oferta")}));
 
     // The counter set back, as the settings allow: invoice 5 again, its line typed.
     dao::Database fact = dao::Database::open(testCompany.companyFile("fact.mdb"));
     fact.execute(QStringLiteral("DELETE FROM detalle_temp"));
-    fact.execute(QStringLiteral("INSERT INTO detalle_temp (fecha, concepto, unidades, pvp, dto, importe, iva, Ejercicio) "
-                                "VALUES (?, ?, 1, ?, 0, ?, 21, 2008)"),
+    fact.execute(
+        QStringLiteral("INSERT INTO detalle_temp (fecha, concepto, unidades, pvp, dto, importe, iva, Ejercicio) "
+                       "VALUES (?, ?, 1, ?, 0, ?, 21, 2008)"),
         {dao::Value(Date(2008, 4, 1)), QStringLiteral("Nuevo\ncon dos líneas"), dao::Value(Currency::fromUnits(80)),
             dao::Value(Currency::fromUnits(80))});
     billing::DocumentToSave doc;

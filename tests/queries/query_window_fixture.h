@@ -5,9 +5,9 @@
 
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
-#include "shell/main_window/help.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
+#include "shell/main_window/help.h"
 #include "tests/queries/query_controls.h"
 #include "tests/support/test_company.h"
 
@@ -21,8 +21,7 @@
 
 #include <filesystem>
 
-template <class Window>
-class QueryWindowTest : public testing::Test {
+template <class Window> class QueryWindowTest : public testing::Test {
 protected:
     // The routine the window reopens a row with.
     explicit QueryWindowTest(const char *reopenRoutine)
@@ -36,7 +35,8 @@ protected:
     {
         forms::statusPanels().clear();
         shell::installUrlOpener([this](const QUrl &url, int) { helpPages << url.fileName(); });
-        shell::registerRoutine(m_reopenRoutine, shell::TextRoutine([this](const QString &number) { reopened << number; }));
+        shell::registerRoutine(
+            m_reopenRoutine, shell::TextRoutine([this](const QString &number) { reopened << number; }));
     }
 
     void TearDown() override

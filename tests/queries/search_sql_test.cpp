@@ -81,8 +81,8 @@ TEST(IssuedStatement, EachFilterAloneAndAllTogether)
             "select * from FrasOUT  where total = 50000 order by Ordre asc", false, "="},
         {"lone minus", with([](Filters &f) { f.amount = QStringLiteral("-"); }), "select * from FrasOUT  where 0 = 1",
             true},
-        {"no amount", with([](Filters &f) { f.amount = QStringLiteral("abc"); }),
-            "select * from FrasOUT  where 0 = 1", true},
+        {"no amount", with([](Filters &f) { f.amount = QStringLiteral("abc"); }), "select * from FrasOUT  where 0 = 1",
+            true},
         {"negative", with([](Filters &f) { f.amount = QStringLiteral("-3"); }),
             "select * from FrasOUT  where total = -30000 order by Ordre asc", false, "="},
     };

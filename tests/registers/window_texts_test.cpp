@@ -17,14 +17,14 @@
 #include "registers/frmTesoreria_cuentas.h"
 #include "registers/frmTesoreria_otrascuentas.h"
 #include "registers/frmclients.h"
-#include "shell/settings/FormConfiguracio.h"
 #include "shell/companies/FormEditaEmpresa.h"
-#include "shell/main_window/FormMDI.h"
-#include "shell/main_window/FormMenu.h"
 #include "shell/companies/FormSeleccio.h"
 #include "shell/companies/blockmes.h"
 #include "shell/companies/fiscal_year_create.h"
+#include "shell/main_window/FormMDI.h"
+#include "shell/main_window/FormMenu.h"
 #include "shell/main_window/frmAbout.h"
+#include "shell/settings/FormConfiguracio.h"
 #include "shell/settings/settings_files.h"
 
 #include <QFontInfo>

@@ -8,12 +8,12 @@
 #include <QDialog>
 #include <QFile>
 #include <QPageLayout>
+#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPointer>
 #include <QTest>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 using report::Crystal;
 using report::ReportError;
@@ -58,9 +58,12 @@ struct ErrorCase {
     Kind kind;
 };
 
-void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const ErrorCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
-class CrystalError : public SampleReport, public testing::WithParamInterface<ErrorCase> {};
+class CrystalError : public SampleReport, public testing::WithParamInterface<ErrorCase> { };
 
 TEST_P(CrystalError, RunRaisesAReportErrorOfItsKind)
 {
@@ -76,115 +79,115 @@ TEST_P(CrystalError, RunRaisesAReportErrorOfItsKind)
 
 INSTANTIATE_TEST_SUITE_P(Causes, CrystalError,
     testing::Values(
-        ErrorCase{"missing template",
+        ErrorCase {"missing template",
             [](Crystal &c, const fs::path &) { c.setReportFileName(QStringLiteral("C:\\Kestlo\\llibrei9.rpt")); },
             Kind::Template},
-        ErrorCase{"no template named",
+        ErrorCase {"no template named",
             [](Crystal &c, const fs::path &) { c.setReportFileName(QStringLiteral("C:\\Kestlo\\")); }, Kind::Template},
-        ErrorCase{"template is not JSON", [](Crystal &c, const fs::path &d) { useTemplate(c, d, "{ \"source\": "); },
+        ErrorCase {"template is not JSON", [](Crystal &c, const fs::path &d) { useTemplate(c, d, "{ \"source\": "); },
             Kind::Template},
-        ErrorCase{"misspelt band",
+        ErrorCase {"misspelt band",
             [](Crystal &c, const fs::path &d) {
                 useTemplate(c, d, R"({ "source": { "table": "moviments" }, "detial": { "height": 200 } })");
             },
             Kind::Template},
-        ErrorCase{"unknown format",
+        ErrorCase {"unknown format",
             [](Crystal &c, const fs::path &d) {
                 useTemplate(c, d, R"({ "source": { "table": "moviments" },
                               "detail": { "height": 200, "items": [ { "field": "data", "format": "yyyy" } ] } })");
             },
             Kind::Template},
-        ErrorCase{"unknown table",
+        ErrorCase {"unknown table",
             [](Crystal &c, const fs::path &d) { useTemplate(c, d, R"({ "source": { "table": "SelIVAr" } })"); },
             Kind::Table},
-        ErrorCase{"unknown field",
+        ErrorCase {"unknown field",
             [](Crystal &c, const fs::path &d) {
                 useTemplate(c, d, R"({ "source": { "table": "moviments" },
                               "detail": { "height": 200, "items": [ { "field": "Debe_Haber" } ] } })");
             },
             Kind::Field},
-        ErrorCase{"sum over a text",
+        ErrorCase {"sum over a text",
             [](Crystal &c, const fs::path &d) {
                 useTemplate(c, d, R"({ "source": { "table": "moviments" },
                               "reportFooter": { "height": 200, "items": [ { "sum": "concepte" } ] } })");
             },
             Kind::Field},
-        ErrorCase{"no data file", [](Crystal &c, const fs::path &) { c.setDataFile(0, {}); }, Kind::DataFile},
-        ErrorCase{"missing data file", [](Crystal &c, const fs::path &d) { c.setDataFile(0, d / "LLibre.mdb"); },
+        ErrorCase {"no data file", [](Crystal &c, const fs::path &) { c.setDataFile(0, {}); }, Kind::DataFile},
+        ErrorCase {"missing data file", [](Crystal &c, const fs::path &d) { c.setDataFile(0, d / "LLibre.mdb"); },
             Kind::DataFile},
-        ErrorCase{"data file not a database",
+        ErrorCase {"data file not a database",
             [](Crystal &c, const fs::path &d) {
                 writeFile(d / "Texto.mdb", "esto no es una base de datos, es un texto bastante largo para la cabecera");
                 c.setDataFile(0, d / "Texto.mdb");
             },
             Kind::DataFile},
-        ErrorCase{"data file of an alias not set",
+        ErrorCase {"data file of an alias not set",
             [](Crystal &c, const fs::path &d) { useTemplate(c, d, kJoinTemplate); }, Kind::DataFile},
-        ErrorCase{"data file of an alias missing",
+        ErrorCase {"data file of an alias missing",
             [](Crystal &c, const fs::path &d) {
                 useTemplate(c, d, kJoinTemplate);
                 c.setDataFile(1, d / "gest.mdb");
             },
             Kind::DataFile},
-        ErrorCase{"alias not a plain name",
+        ErrorCase {"alias not a plain name",
             [](Crystal &c, const fs::path &d) {
                 useTemplate(c, d, R"({ "source": { "select": "SELECT * FROM moviments", "attach": { "ge st": 1 } } })");
             },
             Kind::Template},
-        ErrorCase{"alias on the source's own file",
+        ErrorCase {"alias on the source's own file",
             [](Crystal &c, const fs::path &d) {
                 useTemplate(c, d, R"({ "source": { "select": "SELECT * FROM moviments", "attach": { "gest": 0 } } })");
             },
             Kind::Template},
-        ErrorCase{"table and select",
+        ErrorCase {"table and select",
             [](Crystal &c, const fs::path &d) {
                 useTemplate(c, d, R"({ "source": { "table": "moviments", "select": "SELECT * FROM moviments" } })");
             },
             Kind::Template},
-        ErrorCase{"select that is not a query",
+        ErrorCase {"select that is not a query",
             [](Crystal &c, const fs::path &d) {
                 useTemplate(c, d, R"({ "source": { "select": "UPDATE moviments SET import = 0" } })");
             },
             Kind::Template},
-        ErrorCase{"select with two columns of one name",
+        ErrorCase {"select with two columns of one name",
             [](Crystal &c, const fs::path &d) {
                 useTemplate(c, d,
                     R"({ "source": { "select": "SELECT m.id, n.id FROM moviments m JOIN moviments n ON n.id = m.id" } })");
             },
             Kind::Template},
-        ErrorCase{"select over an unknown table",
+        ErrorCase {"select over an unknown table",
             [](Crystal &c, const fs::path &d) {
                 useTemplate(c, d, R"({ "source": { "select": "SELECT * FROM Clients" } })");
             },
             Kind::Table},
-        ErrorCase{"wrap on a line",
+        ErrorCase {"wrap on a line",
             [](Crystal &c, const fs::path &d) {
                 useTemplate(c, d, R"({ "source": { "table": "moviments" },
                               "detail": { "height": 200, "items": [ { "line": true, "wrap": true } ] } })");
             },
             Kind::Template},
-        ErrorCase{"wrap in the page footer",
+        ErrorCase {"wrap in the page footer",
             [](Crystal &c, const fs::path &d) {
                 useTemplate(c, d, R"({ "source": { "table": "moviments" },
                               "pageFooter": { "height": 200, "items": [ { "field": "concepte", "wrap": true } ] } })");
             },
             Kind::Template},
-        ErrorCase{"formula without =",
+        ErrorCase {"formula without =",
             [](Crystal &c, const fs::path &) { c.setFormula(7, QStringLiteral("lbl_factura 'Factura nº: '")); },
             Kind::Formula},
-        ErrorCase{"bad selection",
+        ErrorCase {"bad selection",
             [](Crystal &c, const fs::path &) { c.setSelectionFormula(QStringLiteral("{moviments.import} >")); },
             Kind::Selection},
-        ErrorCase{"unknown sort field",
+        ErrorCase {"unknown sort field",
             [](Crystal &c, const fs::path &) { c.setSortField(0, QStringLiteral("+{moviments.vencimiento}")); },
             Kind::Field},
-        ErrorCase{"no PDF file named",
+        ErrorCase {"no PDF file named",
             [](Crystal &c, const fs::path &) { c.setDestination(report::Destination::File); }, Kind::Output}));
 
 TEST_F(SampleReport, SlotsOutOfRangeAreRefused)
 {
     for (auto set :
-        std::initializer_list<void (*)(Crystal &)>{[](Crystal &c) { c.setFormula(71, QStringLiteral("a= 'b'")); },
+        std::initializer_list<void (*)(Crystal &)> {[](Crystal &c) { c.setFormula(71, QStringLiteral("a= 'b'")); },
             [](Crystal &c) { c.setFormula(-1, QStringLiteral("a= 'b'")); },
             [](Crystal &c) { c.setDataFile(10, "x.mdb"); },
             [](Crystal &c) { c.setSortField(10, QStringLiteral("+{a.b}")); },
@@ -400,7 +403,8 @@ TEST_F(SampleReport, APrintWithoutAPrinterIsAFileNamedAfterTheDocumentAndSaidWhe
     m_crystal.run();
     EXPECT_EQ(docName, QStringLiteral("Libro de IVA repercutido - Ingresos"));
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        EXPECT_TRUE(outputName.endsWith(QStringLiteral("/Libro de IVA repercutido - Ingresos.pdf"))) << outputName.toStdString();
+        EXPECT_TRUE(outputName.endsWith(QStringLiteral("/Libro de IVA repercutido - Ingresos.pdf")))
+            << outputName.toStdString();
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0], m_crystal.outputFile());
     } else {
@@ -446,6 +450,9 @@ TEST_F(SampleReport, UnwritablePdfIsAReportError)
     }
 }
 
-TEST(Crystal, APdfPrinterIsAlwaysThere) { EXPECT_TRUE(Crystal::hasPrinter()); }
+TEST(Crystal, APdfPrinterIsAlwaysThere)
+{
+    EXPECT_TRUE(Crystal::hasPrinter());
+}
 
 } // namespace

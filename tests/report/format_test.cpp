@@ -14,16 +14,22 @@ struct FormatCase {
     const char *printed;
 };
 
-void PrintTo(const FormatCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const FormatCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
-class ValueFormat : public testing::TestWithParam<FormatCase> {};
+class ValueFormat : public testing::TestWithParam<FormatCase> { };
 
 TEST_P(ValueFormat, WritesTheSpanishForm)
 {
     EXPECT_EQ(report::formatValue(GetParam().value, GetParam().format), QString::fromUtf8(GetParam().printed));
 }
 
-Currency money(const char *text) { return Currency::parse(QString::fromLatin1(text)); }
+Currency money(const char *text)
+{
+    return Currency::parse(QString::fromLatin1(text));
+}
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Values, ValueFormat, testing::Values(

@@ -13,9 +13,12 @@ struct FormulaCase {
     const char *value;
 };
 
-void PrintTo(const FormulaCase &c, std::ostream *os) { *os << c.text; }
+void PrintTo(const FormulaCase &c, std::ostream *os)
+{
+    *os << c.text;
+}
 
-class FormulaText : public testing::TestWithParam<FormulaCase> {};
+class FormulaText : public testing::TestWithParam<FormulaCase> { };
 
 TEST_P(FormulaText, KeepsTheValueAsTyped)
 {

@@ -48,7 +48,7 @@ TEST_F(Listing, RowsComeByAccountAndDateWithABalanceThatRestartsPerAccount)
         const sample::Movement &m = m_rows[i];
         balance = (i > 0 && m_rows[i - 1].account == m.account) ? balance + m.amount : m.amount;
         EXPECT_EQ(printed[i],
-            (QStringList{m.date.toDisplay(), m.description, m.amount.formatAmount(), balance.formatAmount()}))
+            (QStringList {m.date.toDisplay(), m.description, m.amount.formatAmount(), balance.formatAmount()}))
             << "row " << i;
     }
 }
@@ -90,7 +90,10 @@ TEST_F(Listing, EachPageFooterCarriesTheTotalOfEveryRowAboveIt)
     EXPECT_EQ(printed, m_rows.size());
 }
 
-TEST_F(Listing, MatchesTheGoldenText) { expectGolden(m_crystal.layout().toText(), "sample_listing.txt"); }
+TEST_F(Listing, MatchesTheGoldenText)
+{
+    expectGolden(m_crystal.layout().toText(), "sample_listing.txt");
+}
 
 TEST_F(Listing, FormulaValuesPrintAsTyped)
 {
@@ -179,7 +182,7 @@ TEST_F(Listing, ReadsAStoredQueryWithItsAmountsAndDates)
     Currency total;
     for (const sample::Movement &m : m_rows)
         if (m.amount > Currency() && m.date < text::Date(2024, 3, 1)) {
-            wanted << QStringList{m.date.toDisplay(), m.amount.formatAmount(), (m.amount * 2).formatAmount()}.join(
+            wanted << QStringList {m.date.toDisplay(), m.amount.formatAmount(), (m.amount * 2).formatAmount()}.join(
                 QStringLiteral(" | "));
             total += m.amount;
         }

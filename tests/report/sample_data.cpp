@@ -6,8 +6,8 @@ namespace sample {
 
 std::vector<QString> accounts(std::size_t count)
 {
-    std::vector<QString> out = {
-        QStringLiteral("Álvarez e Hijos"), QStringLiteral("Bodegas Ñandú S.A."), QStringLiteral("Comercial Zamora")};
+    std::vector<QString> out
+        = {QStringLiteral("Álvarez e Hijos"), QStringLiteral("Bodegas Ñandú S.A."), QStringLiteral("Comercial Zamora")};
     out.resize(std::min(count, out.size()));
     for (std::size_t i = out.size(); i < count; ++i)
         out.push_back(QStringLiteral("Cuenta %1").arg(i + 1, 2, 10, QLatin1Char('0')));

@@ -93,9 +93,12 @@ struct SelectCase {
     std::vector<int> ids;
 };
 
-void PrintTo(const SelectCase &c, std::ostream *os) { *os << c.formula; }
+void PrintTo(const SelectCase &c, std::ostream *os)
+{
+    *os << c.formula;
+}
 
-class SelectionRows : public Selection, public testing::WithParamInterface<SelectCase> {};
+class SelectionRows : public Selection, public testing::WithParamInterface<SelectCase> { };
 
 TEST_P(SelectionRows, KeepsTheRowsTheFormulaNames)
 {
@@ -140,9 +143,12 @@ struct RefusedCase {
     Kind kind;
 };
 
-void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.formula; }
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.formula;
+}
 
-class SelectionRefused : public Selection, public testing::WithParamInterface<RefusedCase> {};
+class SelectionRefused : public Selection, public testing::WithParamInterface<RefusedCase> { };
 
 TEST_P(SelectionRefused, IsAReportError)
 {
@@ -172,15 +178,15 @@ INSTANTIATE_TEST_SUITE_P(Formulas, SelectionRefused, testing::Values(
 
 TEST_F(Selection, SortFieldsOrderTheRows)
 {
-    EXPECT_EQ(ids({}, {report::parseSortField(QStringLiteral("-{t.import}"))}), (std::vector<int>{6, 1, 3, 4, 5, 2}));
+    EXPECT_EQ(ids({}, {report::parseSortField(QStringLiteral("-{t.import}"))}), (std::vector<int> {6, 1, 3, 4, 5, 2}));
     EXPECT_EQ(
         ids({},
             {report::parseSortField(QStringLiteral("+{t.dh}")), report::parseSortField(QStringLiteral("-{diari.id}"))}),
-        (std::vector<int>{6, 4, 2, 1, 5, 3}));
+        (std::vector<int> {6, 4, 2, 1, 5, 3}));
     // Texts sort the Spanish way, letter case aside: "bodegas del sur" before "Bodegas Ñandú".
     EXPECT_EQ(
         ids(QStringLiteral("not isnull({t.nom}) and {t.id} <> 2"), {report::parseSortField(QStringLiteral("nom"))}),
-        (std::vector<int>{3, 1, 6, 4}));
+        (std::vector<int> {3, 1, 6, 4}));
 }
 
 TEST_F(Selection, UnknownOrMalformedSortFieldIsAReportError)

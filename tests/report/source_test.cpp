@@ -12,7 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Currency euros(const char *text) { return Currency::parse(QString::fromLatin1(text)); }
+Currency euros(const char *text)
+{
+    return Currency::parse(QString::fromLatin1(text));
+}
 
 class SelectSource : public testing::Test {
 protected:
@@ -112,7 +115,7 @@ TEST_F(SelectSource, JoinsTheOtherFileFiltersAndSorts)
     const report::Document doc = m_crystal.layout();
     ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_EQ(doc.pages[0].textLines().mid(0, 4),
-        (QStringList{QStringLiteral("Álvarez e Hijos"), QStringLiteral("15/03/2024 | Factura 9 | 120,00 | 120,00"),
+        (QStringList {QStringLiteral("Álvarez e Hijos"), QStringLiteral("15/03/2024 | Factura 9 | 120,00 | 120,00"),
             QStringLiteral("20/02/2024 | Factura 3 | 350,50 | 250,50"), QStringLiteral("Pendiente | 370,50")}));
     expectGolden(doc.toText(), "select_join.txt");
 }

@@ -26,15 +26,15 @@
 #include "queries/list_print.h"
 #include "queries/search.h"
 #include "sales/receipts.h"
+#include "shell/common/state.h"
 #include "shell/settings/module_settings_files.h"
 #include "shell/settings/report_setup.h"
 #include "shell/settings/settings_files.h"
-#include "shell/common/state.h"
 #include "store/treasury_db.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
-#include "treasury/portfolio_overview.h"
 #include "treasury/bank_statement.h"
+#include "treasury/portfolio_overview.h"
 
 #include "sample_data.h"
 

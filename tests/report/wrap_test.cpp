@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 // Readable failures: texts as text, not as arrays of code units.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using report::TextWrapper;
 using text::Currency;
@@ -46,13 +49,16 @@ struct WrapCase {
     QStringList lines; // empty: check only that the words come back in order within the width
 };
 
-void PrintTo(const WrapCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const WrapCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
-class Wrap : public testing::TestWithParam<WrapCase> {};
+class Wrap : public testing::TestWithParam<WrapCase> { };
 
 TEST_P(Wrap, BreaksAtBlanksWithinTheWidth)
 {
-    const TextWrapper wrapper(report::FontSpec{});
+    const TextWrapper wrapper(report::FontSpec {});
     const WrapCase &c = GetParam();
     const double width = c.width * wrapper.width(QStringLiteral("abcdefghij"));
     const QStringList lines = wrapper.wrap(c.text, width);
@@ -86,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, Wrap, testing::Values(
 
 TEST(WrapLongWord, WordWiderThanTheLineIsCutWhereItMust)
 {
-    const TextWrapper wrapper(report::FontSpec{});
+    const TextWrapper wrapper(report::FontSpec {});
     const QString word = QStringLiteral("REF-2024/000123-ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     const double width = wrapper.width(QStringLiteral("ABCDEFGHIJ"));
     const QStringList lines = wrapper.wrap(QStringLiteral("Pieza ") + word + QStringLiteral(" nueva"), width);
@@ -109,8 +115,8 @@ protected:
         const fs::path folder = fs::path(m_dir.path().toStdString());
         m_concepts = {QStringLiteral("Tejas"), QStringLiteral("Canalón"),
             QStringLiteral("Andamio de fachada con montaje, desmontaje y transporte hasta la obra"),
-            QStringLiteral("Escombros"), QStringLiteral("Mano de obra"), longConcept(), QStringLiteral("Desplazamiento"),
-            QStringLiteral("Silicona"), QStringLiteral("Pintura")};
+            QStringLiteral("Escombros"), QStringLiteral("Mano de obra"), longConcept(),
+            QStringLiteral("Desplazamiento"), QStringLiteral("Silicona"), QStringLiteral("Pintura")};
         dao::Database db = dao::Database::create(folder / "fact.mdb");
         db.createTable({QStringLiteral("detalle"),
             {{QStringLiteral("Id"), dao::FieldType::Long, 0, true},

@@ -3,10 +3,10 @@
 #include "platform/report/crystal.h"
 #include "results/balance.h"
 #include "results/results.h"
-#include "shell/settings/report_setup.h"
 #include "shell/common/routine_names.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
+#include "shell/settings/report_setup.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -31,7 +31,10 @@ using results::Side;
 using text::Currency;
 using namespace testsupport;
 
-Currency amount(const char *text) { return Currency::parse(QString::fromLatin1(text)); }
+Currency amount(const char *text)
+{
+    return Currency::parse(QString::fromLatin1(text));
+}
 
 // What a line shows, for readable failures.
 std::string show(const BalanceLine &l)
@@ -51,20 +54,16 @@ TEST(BalanceLineRule, SideBySignAndShownPrecision)
         const char *debit, *credit;
     };
     const Case cases[] = {
-        {"100", Side::D, "Euros", "100", "0"},
-        {"-100", Side::D, "Euros", "0", "100"},
-        {"100", Side::H, "Euros", "0", "100"},
-        {"-100", Side::H, "Euros", "100", "0"},
+        {"100", Side::D, "Euros", "100", "0"}, {"-100", Side::D, "Euros", "0", "100"},
+        {"100", Side::H, "Euros", "0", "100"}, {"-100", Side::H, "Euros", "100", "0"},
         {"0,004", Side::D, "Euros", "0", "0"}, // nothing left once shown
-        {"1234,5678", Side::H, "Euros", "0", "1234,57"},
-        {"1234,5678", Side::H, "Ptes.", "0", "1235"},
+        {"1234,5678", Side::H, "Euros", "0", "1234,57"}, {"1234,5678", Side::H, "Ptes.", "0", "1235"},
         {"-0,005", Side::D, "Euros", "0", "0,01"}, // halves away from zero, as the amount text shows them
         {"50", Side::None, "Euros", "0", "0"}, // an other account of no kind
     };
     for (const Case &c : cases) {
         const QString moneda = QString::fromLatin1(c.moneda);
-        const BalanceLine line
-            = results::balanceLine(1, {}, results::shownAmount(amount(c.value), moneda), c.own);
+        const BalanceLine line = results::balanceLine(1, {}, results::shownAmount(amount(c.value), moneda), c.own);
         EXPECT_EQ(line.SaldoD, amount(c.debit)) << c.value << " " << c.moneda;
         EXPECT_EQ(line.SaldoH, amount(c.credit)) << c.value << " " << c.moneda;
     }
@@ -94,8 +93,8 @@ protected:
         std::vector<BalanceLine> out;
         for (qint64 id = 1; !rs.eof(); rs.moveNext(), ++id) {
             EXPECT_EQ(rs[QStringLiteral("Id")].toLong(), id);
-            out.push_back({qint32(rs[QStringLiteral("Cuenta")].toLong()), rs[QStringLiteral("Descripcion")].toString(), rs[QStringLiteral("SaldoD")].toCurrency(),
-                rs[QStringLiteral("SaldoH")].toCurrency()});
+            out.push_back({qint32(rs[QStringLiteral("Cuenta")].toLong()), rs[QStringLiteral("Descripcion")].toString(),
+                rs[QStringLiteral("SaldoD")].toCurrency(), rs[QStringLiteral("SaldoH")].toCurrency()});
         }
         return out;
     }
@@ -121,7 +120,8 @@ protected:
         dao::Recordset rs = db.openRecordset(QStringLiteral("select Grup, NomGrup from Otras order by Compte"));
         std::vector<BalanceLine> out;
         for (; !rs.eof(); rs.moveNext())
-            out.push_back({qint32(rs[QStringLiteral("Grup")].toLong()), rs[QStringLiteral("NomGrup")].toString(), {}, {}});
+            out.push_back(
+                {qint32(rs[QStringLiteral("Grup")].toLong()), rs[QStringLiteral("NomGrup")].toString(), {}, {}});
         return out;
     }
     BalanceLine line(qint32 cuenta, int text, const char *d = "0", const char *h = "0") const
@@ -184,7 +184,8 @@ TEST_F(BalanceTest, LinesFromEverySource)
     // Portfolio: receivables 1000 with 250 collected; a payable paid beyond its amount.
     addPortfolioRow(y, {.cliente = 1, .Total = amount("600"), .Pendiente = amount("250")});
     addPortfolioRow(y, {.cliente = 2, .Ejercicio = QStringLiteral("2007"), .Total = amount("400")});
-    addPortfolioRow(y, {.proveedor = 1, .In_Out = QStringLiteral("In"), .Total = amount("300"), .Pendiente = amount("400")});
+    addPortfolioRow(
+        y, {.proveedor = 1, .In_Out = QStringLiteral("In"), .Total = amount("300"), .Pendiente = amount("400")});
     // Cash opening at 500, 200 in and 900,1234 out: four decimals kept, on the credit side.
     {
         dao::Database db = dao::Database::open(y / "tesorer.mdb");
@@ -193,14 +194,19 @@ TEST_F(BalanceTest, LinesFromEverySource)
     addMovement(y, {.data = Date(2008, 2, 1), .D = amount("200")});
     addMovement(y, {.data = Date(2008, 2, 2), .H = amount("900,1234")});
     // Received: services with withholding, an investment, a personnel credit note.
-    addReceivedInvoice(y, {.data = Date(2008, 1, 10), .rates = {{{amount("100"), amount("21"), amount("21")}}},
-                              .Retencio = amount("15"), .Grup = 62});
-    addReceivedInvoice(y, {.data = Date(2008, 1, 11), .rates = {{{amount("1000"), amount("21"), amount("210")}}}, .Grup = 20});
+    addReceivedInvoice(y,
+        {.data = Date(2008, 1, 10),
+            .rates = {{{amount("100"), amount("21"), amount("21")}}},
+            .Retencio = amount("15"),
+            .Grup = 62});
+    addReceivedInvoice(
+        y, {.data = Date(2008, 1, 11), .rates = {{{amount("1000"), amount("21"), amount("210")}}}, .Grup = 20});
     addReceivedInvoice(y, {.data = Date(2008, 1, 12), .rates = {{{amount("-80"), {}, {}}}}, .Grup = 64});
     // Issued: sales of 1234,5678 with VAT, surcharge and a withholding of 100.
-    addIssuedInvoice(y, {.data = Date(2008, 1, 5),
-                            .rates = {{{amount("1234,5678"), amount("21"), amount("259,26"), amount("5,2"), amount("64,2")}}},
-                            .Retencio = amount("100")});
+    addIssuedInvoice(y,
+        {.data = Date(2008, 1, 5),
+            .rates = {{{amount("1234,5678"), amount("21"), amount("259,26"), amount("5,2"), amount("64,2")}}},
+            .Retencio = amount("100")});
     addDisbursement(y, {.data = Date(2008, 1, 3), .TOTAL = amount("200"), .Tipus = QStringLiteral("S")});
     addDisbursement(y, {.data = Date(2008, 1, 4), .TOTAL = amount("300"), .Tipus = QStringLiteral("P")});
     // Other accounts: two under one group, one of no kind, an apostrophe in a caption.
@@ -216,19 +222,20 @@ TEST_F(BalanceTest, LinesFromEverySource)
     }
 
     results::Calcula_Saldos(ctx());
-    expectLines({line(430, 6952, "750"), line(400, 6953, "100"), line(570, 6954, "0", "200,1234"),
-        line(600, 6955), line(620, 6956, "100"), line(630, 6957), line(640, 6958, "0", "80"), line(680, 6959),
+    expectLines({line(430, 6952, "750"), line(400, 6953, "100"), line(570, 6954, "0", "200,1234"), line(600, 6955),
+        line(620, 6956, "100"), line(630, 6957), line(640, 6958, "0", "80"), line(680, 6959),
         line(700, 6960, "0", "1234,57"), line(472, 6961, "231"), line(477, 6962, "0", "323,46"),
-        {250, socios, {}, amount("400,005")}, {250, socios, {}, amount("100,005")}, {260, QStringLiteral("Varios"), {}, {}},
-        line(473, 6964, "0", "15"), line(473, 6964, "100"), line(200, 6984, "1000"), line(554, 6988, "200"),
-        line(554, 6988, "0", "300")});
+        {250, socios, {}, amount("400,005")}, {250, socios, {}, amount("100,005")},
+        {260, QStringLiteral("Varios"), {}, {}}, line(473, 6964, "0", "15"), line(473, 6964, "100"),
+        line(200, 6984, "1000"), line(554, 6988, "200"), line(554, 6988, "0", "300")});
 }
 
 TEST_F(BalanceTest, CreditNotesOutweighingInvoicesGoToTheOtherSide)
 {
     addIssuedInvoice(yearDir(), {.data = Date(2008, 1, 5), .rates = {{{amount("100"), amount("21"), amount("21")}}}});
     addIssuedInvoice(yearDir(), {.data = Date(2008, 1, 6), .rates = {{{amount("-300"), amount("21"), amount("-63")}}}});
-    addReceivedInvoice(yearDir(), {.data = Date(2008, 1, 7), .rates = {{{amount("-10"), amount("21"), amount("-2,1")}}}});
+    addReceivedInvoice(
+        yearDir(), {.data = Date(2008, 1, 7), .rates = {{{amount("-10"), amount("21"), amount("-2,1")}}}});
     results::Calcula_Saldos(ctx());
     const std::vector<BalanceLine> got = storedLines();
     ASSERT_GE(got.size(), 11u);
@@ -241,10 +248,13 @@ TEST_F(BalanceTest, CreditNotesOutweighingInvoicesGoToTheOtherSide)
 // Null, and the others still count.
 TEST_F(BalanceTest, AFieldNullInEveryRowCountsAsNothing)
 {
-    addReceivedInvoice(yearDir(), {.data = Date(2008, 1, 7), .rates = {{{amount("100"), amount("21"), amount("21")}}}, .Grup = 62});
-    addIssuedInvoice(yearDir(), {.data = Date(2008, 1, 5),
-                                    .rates = {{{amount("100"), amount("21"), amount("21"), amount("5,2"), amount("5,2")}}}});
-    for (const auto &[file, table, field] : {std::tuple {"FrasIN.mdb", "FrasIN", "Iva4"}, {"FrasOUT.mdb", "FrasOut", "RE2"}}) {
+    addReceivedInvoice(
+        yearDir(), {.data = Date(2008, 1, 7), .rates = {{{amount("100"), amount("21"), amount("21")}}}, .Grup = 62});
+    addIssuedInvoice(yearDir(),
+        {.data = Date(2008, 1, 5),
+            .rates = {{{amount("100"), amount("21"), amount("21"), amount("5,2"), amount("5,2")}}}});
+    for (const auto &[file, table, field] :
+        {std::tuple {"FrasIN.mdb", "FrasIN", "Iva4"}, {"FrasOUT.mdb", "FrasOut", "RE2"}}) {
         dao::Database db = dao::Database::open(yearDir() / file);
         db.execute(QStringLiteral("update %1 set %2 = null").arg(QLatin1String(table), QLatin1String(field)));
     }
@@ -301,11 +311,13 @@ TEST_F(BalanceTest, UnreadableSourceLeavesTheLastBalance)
     };
     const Case cases[] = {
         {"Supl.mdb", [&] { fs::remove(yearDir() / "Supl.mdb"); }},
-        {"Comptes.mdb", [&] {
-             dao::Database db = dao::Database::open(yearDir() / "Comptes.mdb");
-             db.deleteTable(QStringLiteral("Otras"));
-         }},
-        {"FrasIN.mdb", [&] { std::ofstream(yearDir() / "FrasIN.mdb", std::ios::trunc) << "not a database, not at all"; }},
+        {"Comptes.mdb",
+            [&] {
+                dao::Database db = dao::Database::open(yearDir() / "Comptes.mdb");
+                db.deleteTable(QStringLiteral("Otras"));
+            }},
+        {"FrasIN.mdb",
+            [&] { std::ofstream(yearDir() / "FrasIN.mdb", std::ios::trunc) << "not a database, not at all"; }},
     };
     for (const Case &c : cases) {
         c.spoil();

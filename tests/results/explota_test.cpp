@@ -22,13 +22,18 @@ using results::ExplotaRun;
 using text::Currency;
 using text::Date;
 
-Currency eur(const char *text) { return Currency::parse(QString::fromLatin1(text)); }
+Currency eur(const char *text)
+{
+    return Currency::parse(QString::fromLatin1(text));
+}
 
 // Adds an account to one of the year's account-group tables (a fixed name).
 void addAccount(const fs::path &yearDir, const char *table, int grup, const QString &nomGrup, const QString &nom)
 {
-    dao::Database db = dao::Database::open(store::dbFilePath(store::YearContext::forYear(yearDir), store::DbFile::Comptes));
-    db.execute(QStringLiteral("insert into %1 (Grup, NomGrup, NomCompte, Tipus) values (?, ?, ?, ?)").arg(QLatin1String(table)),
+    dao::Database db
+        = dao::Database::open(store::dbFilePath(store::YearContext::forYear(yearDir), store::DbFile::Comptes));
+    db.execute(QStringLiteral("insert into %1 (Grup, NomGrup, NomCompte, Tipus) values (?, ?, ?, ?)")
+                   .arg(QLatin1String(table)),
         {grup, nomGrup, nom, QString()});
 }
 
@@ -93,16 +98,13 @@ protected:
         return o;
     }
     fs::path dir() const { return testCompany.yearDir(); }
-    results::ExplotaYear year() const
-    {
-        return {testCompany.yearContext(), 2008, false};
-    }
+    results::ExplotaYear year() const { return {testCompany.yearContext(), 2008, false}; }
 };
 
 TEST(NumMes, OnlyThePlainMonthNumbers)
 {
-    const std::pair<const char *, int> cases[] = {
-        {"1", 1}, {"12", 12}, {"7", 7}, {"01", 0}, {"0", 0}, {"", 0}, {"13", 0}, {" 1", 0}, {"1 ", 0}};
+    const std::pair<const char *, int> cases[]
+        = {{"1", 1}, {"12", 12}, {"7", 7}, {"01", 0}, {"0", 0}, {"", 0}, {"13", 0}, {" 1", 0}, {"1 ", 0}};
     for (const auto &[text, month] : cases)
         EXPECT_EQ(results::Num_Mes(QString::fromLatin1(text)), month) << text;
 }
@@ -119,11 +121,13 @@ TEST_F(Explota, FirstAndSecondRunLeaveTheFourTablesEmpty)
         results::Crea_Taula_Comptes(db);
         results::Crea_Taula_GransGrups(db);
         results::Crea_Taula_Resultats(db);
-        const std::pair<const char *, std::size_t> tables[] = {{"explota", 19}, {"COMPTES", 7}, {"GransGrups", 3}, {"RESULTATS", 26}};
+        const std::pair<const char *, std::size_t> tables[]
+            = {{"explota", 19}, {"COMPTES", 7}, {"GransGrups", 3}, {"RESULTATS", 26}};
         for (const auto &[table, fields] : tables) {
             const QString name = QString::fromLatin1(table);
             EXPECT_EQ(db.fields(name).size(), fields) << table;
-            EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from %1").arg(name)).toLong(), 0) << table << " run " << run;
+            EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from %1").arg(name)).toLong(), 0)
+                << table << " run " << run;
         }
     }
     EXPECT_TRUE(fs::exists(dir() / "explota.mdb"));
@@ -213,8 +217,7 @@ TEST_F(Explota, IncomeExpensesAndResultsByMonth)
                 salesAndPurchases(d);
                 income(d, Date(2008, 1, 15), "106", "21", "15");
             },
-            1, 12, false, {{ventas, months({{1, "100"}})}, {compras, months({})}},
-            months({{1, "100"}})},
+            1, 12, false, {{ventas, months({{1, "100"}})}, {compras, months({})}}, months({{1, "100"}})},
         {"only the months of the range",
             [&](const fs::path &d) {
                 salesAndPurchases(d);
@@ -331,7 +334,8 @@ TEST_F(Explota, ExemptAmountsInEachMode)
             results::Exempta_Factures(db, shop);
             results::Exempta_Tickets(db, shop);
             db.close();
-            EXPECT_EQ(exempt(), eur(mode == QLatin1String("FACTURES") ? c.factures : c.tickets)) << c.name << " " << mode.toStdString();
+            EXPECT_EQ(exempt(), eur(mode == QLatin1String("FACTURES") ? c.factures : c.tickets))
+                << c.name << " " << mode.toStdString();
         }
         dao::Database db = dao::Database::open(testCompany.yearFile("FrasIN.mdb"));
         db.execute(QStringLiteral("delete from FrasIN"));
@@ -361,7 +365,8 @@ TEST_F(Explota, AFailingRunChangesNothing)
     EXPECT_EQ(explotaRows(dir()), before);
     EXPECT_EQ(resultsRow(dir())[0], eur("100"));
     dao::Database frasin = dao::Database::open(testCompany.yearFile("FrasIN.mdb"));
-    EXPECT_EQ(frasin.scalar(QStringLiteral("select Exempta from FrasIN where Ordre = ?"), {ordre}).toCurrency(), eur("3"));
+    EXPECT_EQ(
+        frasin.scalar(QStringLiteral("select Exempta from FrasIN where Ordre = ?"), {ordre}).toCurrency(), eur("3"));
 }
 
 TEST_F(Explota, TheViewHoldsAccountsWithTheirGreatGroupThenResultsAndCumulative)
@@ -373,20 +378,23 @@ TEST_F(Explota, TheViewHoldsAccountsWithTheirGreatGroupThenResultsAndCumulative)
     expense(dir(), Date(2008, 2, 1), "50", "0", "50");
     results::runStatement(year(), 1, 12);
     dao::Database db = dao::Database::open(store::explotaFile(dir()));
-    dao::Recordset rs = db.openRecordset(
-        QStringLiteral("select GranOrdre, NomGran, Grup, NomCompte, \"01\", \"02\", \"03\", TOTAL from InformeExplota order by GranOrdre"));
+    dao::Recordset rs = db.openRecordset(QStringLiteral("select GranOrdre, NomGran, Grup, NomCompte, \"01\", \"02\", "
+                                                        "\"03\", TOTAL from InformeExplota order by GranOrdre"));
     QStringList got;
     for (; !rs.eof(); rs.moveNext())
         got << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
                    .arg(rs[QStringLiteral("GranOrdre")].toLong())
                    .arg(rs[QStringLiteral("NomGran")].toString())
                    .arg(rs[QStringLiteral("Grup")].toLong())
-                   .arg(rs[QStringLiteral("NomCompte")].toString(), rs[QStringLiteral("01")].toCurrency().toPlainString(),
-                       rs[QStringLiteral("02")].toCurrency().toPlainString(), rs[QStringLiteral("03")].toCurrency().toPlainString(),
+                   .arg(rs[QStringLiteral("NomCompte")].toString(),
+                       rs[QStringLiteral("01")].toCurrency().toPlainString(),
+                       rs[QStringLiteral("02")].toCurrency().toPlainString(),
+                       rs[QStringLiteral("03")].toCurrency().toPlainString(),
                        rs[QStringLiteral("TOTAL")].toCurrency().toPlainString());
     EXPECT_EQ(got,
-        QStringList({QStringLiteral("1 INGRESOS 70 Ventas 100 200 0 300"), QStringLiteral("2 GASTOS 60 Compras 0 50 0 50"),
-            QStringLiteral("3 RESULTADO 0  100 150 0 250"), QStringLiteral("4 ACUMULADO 0  100 250 250 250")}));
+        QStringList(
+            {QStringLiteral("1 INGRESOS 70 Ventas 100 200 0 300"), QStringLiteral("2 GASTOS 60 Compras 0 50 0 50"),
+                QStringLiteral("3 RESULTADO 0  100 150 0 250"), QStringLiteral("4 ACUMULADO 0  100 250 250 250")}));
 }
 
 } // namespace

@@ -11,7 +11,10 @@ namespace {
 
 using text::Currency;
 
-Currency units(qint64 n) { return Currency::fromUnits(n); }
+Currency units(qint64 n)
+{
+    return Currency::fromUnits(n);
+}
 
 TEST(ResultsRow, MonthsTotalAndRunningSums)
 {

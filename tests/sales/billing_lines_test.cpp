@@ -168,7 +168,8 @@ TEST_F(BillingWorkTable, PaymentTermsAndReferencesFoundMissingOrWithoutTheFile)
 {
     {
         dao::Database fact = dao::Database::open(testCompany.companyFile("fact.mdb"));
-        fact.execute(QStringLiteral("INSERT INTO comercial_clientes (Client, FormaPago, Entidad, ccc) VALUES (?, ?, ?, ?)"),
+        fact.execute(
+            QStringLiteral("INSERT INTO comercial_clientes (Client, FormaPago, Entidad, ccc) VALUES (?, ?, ?, ?)"),
             {5, QStringLiteral("Giro 30 días"), QStringLiteral("Banco"), QStringLiteral("12345678901234567890")});
         fact.execute(QStringLiteral("INSERT INTO comercial_clientes (Client, FormaPago) VALUES (?, ?)"),
             {6, QStringLiteral("Contado")});

@@ -45,7 +45,8 @@ protected:
         editOf(w, "txtClient")->setText(listOf(w, "ListClients")->lineText(0));
         labelOf(w, "lblFecha")->setCaption(QStringLiteral("12/03/2008"));
     }
-    static void compose(FormVendes &w, const char *qty, const char *price, const char *dto, int rate, const QString &text)
+    static void compose(
+        FormVendes &w, const char *qty, const char *price, const char *dto, int rate, const QString &text)
     {
         editOf(w, "txtFacturacionCantidad")->setText(QString::fromUtf8(qty));
         editOf(w, "txtFacturacionPrecio")->setText(QString::fromUtf8(price));
@@ -195,7 +196,8 @@ TEST_F(BillingWindowTest, TheAddButtonAsksForTheClientQuantityAndPriceFirst)
     messages.clear();
     compose(w, "2", "3", "", 1, QStringLiteral("Primera"));
     buttonOf(w, "btnFacturacionAlta")->click();
-    for (QLineEdit *e : {editOf(w, "txtFacturacionCantidad"), editOf(w, "txtFacturacionPrecio"), editOf(w, "txtFacturacionDto")})
+    for (QLineEdit *e :
+        {editOf(w, "txtFacturacionCantidad"), editOf(w, "txtFacturacionPrecio"), editOf(w, "txtFacturacionDto")})
         EXPECT_EQ(e->text(), QStringLiteral("0")) << e->objectName().toStdString();
     EXPECT_TRUE(editOf(w, "txtFacturacionImporte")->text().isEmpty());
     buttonOf(w, "btnFacturacionAlta")->click();
@@ -225,7 +227,8 @@ TEST_F(BillingWindowTest, TheSurchargeQuotasGoOnlyToAClientWhoPaysIt)
         buttonOf(w, "btnFacturacionAlta")->click();
         const shell::OpenYear &y = shell::app().year;
         const auto quota = [](int base, const text::Currency &rate) {
-            return shell::Format_Import(text::Currency::fromUnits(base).mulDiv(rate.raw(), 100 * text::Currency::Scale));
+            return shell::Format_Import(
+                text::Currency::fromUnits(base).mulDiv(rate.raw(), 100 * text::Currency::Scale));
         };
         EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QStringLiteral("200,00"));
         EXPECT_EQ(editOf(w, "txtIVA", 1)->text(), quota(200, y.IVAVendes[0]));
@@ -315,7 +318,8 @@ TEST_F(BillingWindowTest, ConfirmingTheClientFillsOrEmptiesThePaymentTerms)
     // One without empties what was typed.
     editOf(w, "txtFacturacionEntidadBancaria")->setText(QStringLiteral("Tecleado"));
     confirm(beta);
-    for (QLineEdit *e : {editOf(w, "txtFacturacionFormadePago"), editOf(w, "txtFacturacionEntidadBancaria"), editOf(w, "txtFacturacionCCC")})
+    for (QLineEdit *e : {editOf(w, "txtFacturacionFormadePago"), editOf(w, "txtFacturacionEntidadBancaria"),
+             editOf(w, "txtFacturacionCCC")})
         EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
     EXPECT_EQ(control<forms::DatePicker>(w, "DtFacturacionVencimiento")->value(), due);
     // No client typed, or no fact.mdb: empty terms, no message.
@@ -339,7 +343,8 @@ TEST_F(BillingWindowTest, TheReferenceSearchFillsTheLineOnlyForTheExactReference
     {
         dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
         fact.execute(QStringLiteral("INSERT INTO Referencias (Referencia, Descripcion, Precio) VALUES (?, ?, ?)"),
-            {QStringLiteral("TOR-1"), QStringLiteral("Tornillo\nde acero"), text::Currency::parse(QStringLiteral("2,5"))});
+            {QStringLiteral("TOR-1"), QStringLiteral("Tornillo\nde acero"),
+                text::Currency::parse(QStringLiteral("2,5"))});
         fact.execute(QStringLiteral(
             "INSERT INTO Referencias (Referencia, Descripcion, Precio) VALUES ('SIN', 'Sin precio', NULL)"));
     }
@@ -380,7 +385,8 @@ TEST_F(BillingWindowTest, TheReferenceSearchFillsTheLineOnlyForTheExactReference
     editOf(w, "FacRef_txtReferencia")->setText(QStringLiteral("TOR-1"));
     buttonOf(w, "FacRef_Busca")->click();
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_EQ(control<QPlainTextEdit>(w, "txtFacturacionConcepto")->toPlainText(), QStringLiteral("Tornillo\nde acero"));
+    EXPECT_EQ(
+        control<QPlainTextEdit>(w, "txtFacturacionConcepto")->toPlainText(), QStringLiteral("Tornillo\nde acero"));
     EXPECT_EQ(editOf(w, "txtFacturacionPrecio")->text(), QStringLiteral("2,50"));
     EXPECT_EQ(editOf(w, "txtFacturacionImporte")->text(), QStringLiteral("9,00")); // 4 x 2,50 less 10 %
     EXPECT_EQ(editOf(w, "txtFacturacionCantidad")->text(), QStringLiteral("4,000"));
@@ -493,7 +499,8 @@ TEST_F(BillingWindowTest, ThePaymentTermsAndTheDueDateLightUpWhileTheyHaveTheFoc
 {
     FormVendes &w = openWithClient();
     tabStripOf(w, "TabFacturacion")->setSelectedItem(2);
-    for (QLineEdit *e : {editOf(w, "txtFacturacionFormadePago"), editOf(w, "txtFacturacionEntidadBancaria"), editOf(w, "txtFacturacionCCC")}) {
+    for (QLineEdit *e : {editOf(w, "txtFacturacionFormadePago"), editOf(w, "txtFacturacionEntidadBancaria"),
+             editOf(w, "txtFacturacionCCC")}) {
         SCOPED_TRACE(e->objectName().toStdString());
         e->setText(QStringLiteral("2100"));
         e->setFocus();
@@ -688,7 +695,8 @@ TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)
     {
         dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
         for (int i = 1; i <= 10; ++i)
-            fact.execute(QStringLiteral("INSERT INTO detalle_temp (concepto, unidades, pvp, importe, iva) VALUES (?, 1, ?, ?, ?)"),
+            fact.execute(QStringLiteral(
+                             "INSERT INTO detalle_temp (concepto, unidades, pvp, importe, iva) VALUES (?, 1, ?, ?, ?)"),
                 {QStringLiteral("L%1").arg(i), text::Currency::fromUnits(i), text::Currency::fromUnits(i), 21.0});
     }
     labelOf(w, "lblOrdre")->setCaption(QStringLiteral("7"));

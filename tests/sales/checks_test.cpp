@@ -65,11 +65,12 @@ TEST_F(SalesChecksTest, EachRefusalSaysWhatToTellAndWhere)
         {"no total", [](EntryParties &e) { e.total.clear(); }, 643, EntryField::Total},
         {"a zero total", [](EntryParties &e) { e.total = QStringLiteral("0,00"); }, 643, EntryField::Total},
         {"a total that is no amount", [](EntryParties &e) { e.total = QStringLiteral("12a"); }, 643, EntryField::Total},
-        {"a shop's ticket without a client", [](EntryParties &e) {
-             e.shop = true;
-             e.client.clear();
-             e.clientLine.reset();
-         },
+        {"a shop's ticket without a client",
+            [](EntryParties &e) {
+                e.shop = true;
+                e.client.clear();
+                e.clientLine.reset();
+            },
             0, EntryField::Day},
         {"everything in order", [](EntryParties &) {}, 0, EntryField::Day},
     };

@@ -22,9 +22,9 @@
 
 using namespace sales;
 using namespace salestest;
+using forms::vbCritical;
 using text::Currency;
 using text::Date;
-using forms::vbCritical;
 
 namespace {
 
@@ -131,8 +131,9 @@ protected:
     static QList<forms::VbColor> colours(const FormVendes &w)
     {
         QList<forms::VbColor> out;
-        for (const QRadioButton *o : {optionOf(w, "OpFacturacionFactura"), optionOf(w, "OpFacturacionBorrador"), optionOf(w, "OpFacturacionPresupuesto"),
-                 optionOf(w, "OpFacturacionProforma"), optionOf(w, "OpFacturacionAlbaran")})
+        for (const QRadioButton *o : {optionOf(w, "OpFacturacionFactura"), optionOf(w, "OpFacturacionBorrador"),
+                 optionOf(w, "OpFacturacionPresupuesto"), optionOf(w, "OpFacturacionProforma"),
+                 optionOf(w, "OpFacturacionAlbaran")})
             out << forms::foreColor(o);
         return out;
     }

@@ -4,8 +4,8 @@
 #include "sales_fixture.h"
 
 #include "platform/forms/tab_strip.h"
-#include "shell/companies/blockmes.h"
 #include "shell/common/routine_registry.h"
+#include "shell/companies/blockmes.h"
 #include "store/year_databases.h"
 
 #include <QCheckBox>
@@ -251,8 +251,8 @@ TEST_F(FieldsTest, AReopenedNumberWithBillingShowsItsLinesAndRecomputesAQuotatio
         QRadioButton *kind;
         const char *caption;
         const char *total;
-    } cases[] = {{optionOf(w, "OpFacturacionFactura"), "7", "0"}, {optionOf(w, "OpFacturacionPresupuesto"), "8", "0,00"},
-        {optionOf(w, "OpFacturacionPresupuesto"), "", "0"}};
+    } cases[] = {{optionOf(w, "OpFacturacionFactura"), "7", "0"},
+        {optionOf(w, "OpFacturacionPresupuesto"), "8", "0,00"}, {optionOf(w, "OpFacturacionPresupuesto"), "", "0"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption);
         c.kind->setChecked(true);
@@ -305,7 +305,7 @@ struct ChainMode {
     bool shop = false, treasury = false, billing = false, slot3Hidden = false, receipts = false;
 };
 
-class ChainTest : public FieldsTest, public ::testing::WithParamInterface<ChainMode> {};
+class ChainTest : public FieldsTest, public ::testing::WithParamInterface<ChainMode> { };
 
 // From the day to the save with Enter alone (the rate combo's popup is
 // closed by hand, as a click would).

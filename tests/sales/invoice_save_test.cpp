@@ -179,15 +179,18 @@ TEST_F(InvoiceSaveTest, ModificationRewritesTreasuryOfTheOpenYearOnly)
     saveIssuedInvoice(ctx(), QStringLiteral("2008"), invoice(5));
     // Invoice 5 of another year in the shared portfolio.
     open(store::DbFile::cartera)
-        .execute(QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, FrasOut, Total) VALUES ('Out', '2007', 5, 9)"));
+        .execute(
+            QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, FrasOut, Total) VALUES ('Out', '2007', 5, 9)"));
 
     IssuedInvoice toBank = invoice(5);
     toBank.modification = true;
     toBank.entidad = 2;
     toBank.tiva[0] = c("21"); // the stored rate is kept
     EXPECT_EQ(saveIssuedInvoice(ctx(), QStringLiteral("2008"), toBank).rowsWritten, 1);
-    EXPECT_EQ(count(store::DbFile::cartera, QStringLiteral("SELECT COUNT(*) FROM cartera WHERE Ejercicio = '2008'")), 0);
-    EXPECT_EQ(count(store::DbFile::cartera, QStringLiteral("SELECT COUNT(*) FROM cartera WHERE Ejercicio = '2007'")), 1);
+    EXPECT_EQ(
+        count(store::DbFile::cartera, QStringLiteral("SELECT COUNT(*) FROM cartera WHERE Ejercicio = '2008'")), 0);
+    EXPECT_EQ(
+        count(store::DbFile::cartera, QStringLiteral("SELECT COUNT(*) FROM cartera WHERE Ejercicio = '2007'")), 1);
     EXPECT_EQ(count(store::DbFile::tesorer, QStringLiteral("SELECT COUNT(*) FROM movimientos WHERE FrasOut = 5")), 1);
     EXPECT_EQ(open(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT TIva1 FROM FrasOut")).toCurrency(), c("16"));
 
@@ -264,8 +267,8 @@ TEST_F(InvoiceSaveTest, AModificationOfANumberTwoInvoicesHoldWritesNeither)
     const SaveResult r = saveIssuedInvoice(ctx(), QStringLiteral("2008"), changed);
     EXPECT_EQ(r.rowsWritten, 0);
     EXPECT_EQ(r.rowsFound, 2);
-    EXPECT_EQ(count(store::DbFile::FrasOUT, QStringLiteral("SELECT COUNT(*) FROM FrasOut WHERE TOTAL = ?"), {c("999")}),
-        0);
+    EXPECT_EQ(
+        count(store::DbFile::FrasOUT, QStringLiteral("SELECT COUNT(*) FROM FrasOut WHERE TOTAL = ?"), {c("999")}), 0);
     EXPECT_EQ(count(store::DbFile::tesorer, QStringLiteral("SELECT COUNT(*) FROM movimientos WHERE FrasOut = 4")), 1);
     EXPECT_EQ(count(store::DbFile::cartera, QStringLiteral("SELECT COUNT(*) FROM cartera WHERE FrasOut = 4")), 1);
 }
@@ -289,7 +292,9 @@ TEST_F(InvoiceSaveTest, ANewInvoiceIsNumberedByItsSave)
     const SaveResult billed = saveIssuedInvoice(ctx(), QStringLiteral("2008"), on);
     EXPECT_EQ(billed.Ordre, 21);
     EXPECT_EQ(billed.descripcio, QStringLiteral("F'12/Abon"));
-    EXPECT_EQ(open(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Descripcio FROM FrasOut WHERE Ordre = 21")).toString(),
+    EXPECT_EQ(open(store::DbFile::FrasOUT)
+                  .scalar(QStringLiteral("SELECT Descripcio FROM FrasOut WHERE Ordre = 21"))
+                  .toString(),
         QStringLiteral("F'12/Abon"));
 }
 

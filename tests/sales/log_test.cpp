@@ -10,9 +10,9 @@
 
 using namespace sales;
 using namespace salestest;
+using shell::DocumentKind;
 using shell::LogRow;
 using text::Currency;
-using shell::DocumentKind;
 
 namespace shell {
 inline void PrintTo(const LogRow &r, std::ostream *os)

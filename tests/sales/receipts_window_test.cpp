@@ -14,10 +14,10 @@
 
 using namespace sales;
 using namespace salestest;
-using text::Currency;
 using forms::vbCritical;
 using forms::vbNo;
 using forms::vbYes;
+using text::Currency;
 
 namespace {
 
@@ -92,7 +92,10 @@ protected:
         for (std::size_t k = 0; k < 5; ++k)
             conceptLineOf(w, k)->setText(QStringLiteral("Concepto %1").arg(k + 1));
     }
-    dao::Database fras() { return dao::Database::open(store::dbFilePath(company.yearContext(), store::DbFile::FrasOUT)); }
+    dao::Database fras()
+    {
+        return dao::Database::open(store::dbFilePath(company.yearContext(), store::DbFile::FrasOUT));
+    }
     qint64 invoices() { return fras().scalar(QStringLiteral("SELECT COUNT(*) FROM FrasOut")).toLong(); }
 
     std::vector<qint32> clients;

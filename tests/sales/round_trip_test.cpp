@@ -90,7 +90,8 @@ protected:
     {
         editOf(w, "txtFacturacionCantidad")->setText(QStringLiteral("1"));
         editOf(w, "txtFacturacionPrecio")->setText(QString::fromUtf8(price));
-        comboOf(w, "txtFacturacionIVA")->setCurrentIndex(comboOf(w, "txtFacturacionIVA")->findText(QString::fromUtf8(rate)));
+        comboOf(w, "txtFacturacionIVA")
+            ->setCurrentIndex(comboOf(w, "txtFacturacionIVA")->findText(QString::fromUtf8(rate)));
         control<QPlainTextEdit>(w, "txtFacturacionConcepto")->setPlainText(QStringLiteral("Género"));
         control<BillingPanel>(w, "FrameFacturacion")->btnFacturacionAlta_Click();
     }
@@ -271,7 +272,8 @@ TEST_F(RoundTripTest, AShownAmountIsRoundedOnceAndTheEntrySavesAsShown)
             typeTotal(w, c.amount);
         }
         const auto s = static_cast<std::size_t>(c.slot);
-        EXPECT_EQ((QStringList {editOf(w, "txtBase", s)->text(), editOf(w, "txtIVA", s)->text(), editOf(w, "txtRE", s)->text(), editOf(w, "txtTotal")->text()}),
+        EXPECT_EQ((QStringList {editOf(w, "txtBase", s)->text(), editOf(w, "txtIVA", s)->text(),
+                      editOf(w, "txtRE", s)->text(), editOf(w, "txtTotal")->text()}),
             (QStringList {QString::fromUtf8(c.base), QString::fromUtf8(c.iva), QString::fromUtf8(c.re),
                 QString::fromUtf8(c.total)}));
         save(w);
@@ -322,11 +324,13 @@ TEST_F(MouseTest, GuardarOnTheGeneralTabWithABankChosenSaves)
     FormVendes &w = open();
     typeHead(w, keys[0]);
     addLine(w, "100", "21");
-    QTest::mouseClick(tabStripOf(w, "TabFacturacion"), Qt::LeftButton, {}, tabStripOf(w, "TabFacturacion")->tabRect(0).center());
+    QTest::mouseClick(
+        tabStripOf(w, "TabFacturacion"), Qt::LeftButton, {}, tabStripOf(w, "TabFacturacion")->tabRect(0).center());
     ASSERT_EQ(tabStripOf(w, "TabFacturacion")->selectedItem().index, 1);
     frameOf(w, "PanelIVA")->setVisible(true);
     pick(comboOf(w, "ListEntitats"), QStringLiteral("Banco Norte"));
-    QTest::mouseClick(control<QToolBar>(w, "Toolbar1")->widgetForAction(w.button(QStringLiteral("Guardar"))), Qt::LeftButton);
+    QTest::mouseClick(
+        control<QToolBar>(w, "Toolbar1")->widgetForAction(w.button(QStringLiteral("Guardar"))), Qt::LeftButton);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(frasOut("Cobrada || ' ' || TOTAL"), QStringLiteral("-1 %1").arg(Currency::fromUnits(121).raw()));
     EXPECT_EQ(rows(store::DbFile::tesorer, "movimientos"), 1);

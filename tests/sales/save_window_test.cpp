@@ -4,12 +4,12 @@
 #include "sales_fixture.h"
 
 #include "platform/forms/date_picker.h"
-#include "platform/report/report_error.h"
-#include "shell/companies/blockmes.h"
 #include "platform/forms/flex_grid.h"
+#include "platform/report/report_error.h"
 #include "shell/common/billing_documents.h"
 #include "shell/common/routine_names.h"
 #include "shell/common/routine_registry.h"
+#include "shell/companies/blockmes.h"
 #include "store/year_databases.h"
 
 #include <QCheckBox>
@@ -18,10 +18,10 @@
 
 using namespace sales;
 using namespace salestest;
-using text::Currency;
+using forms::vbCritical;
 using forms::vbNo;
 using forms::vbYes;
-using forms::vbCritical;
+using text::Currency;
 
 namespace {
 
@@ -62,10 +62,7 @@ protected:
         editOf(w, "txtIVA", 1)->setText(QStringLiteral("16,00"));
         frameOf(w, "PanelIVA")->setVisible(true);
     }
-    dao::Database db(store::DbFile f)
-    {
-        return dao::Database::open(store::dbFilePath(company.yearContext(), f));
-    }
+    dao::Database db(store::DbFile f) { return dao::Database::open(store::dbFilePath(company.yearContext(), f)); }
     qint64 count(store::DbFile f, const char *table)
     {
         return db(f).scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLong();
@@ -351,7 +348,8 @@ TEST_F(SaveTest, ShopModeSavesTheDaysSalesWithoutClientOrQuestion)
     frameOf(w, "PanelIVA")->setVisible(false);
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
-    EXPECT_EQ(db(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Client || '/' || NomClient FROM FrasOut")).toString(),
+    EXPECT_EQ(
+        db(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Client || '/' || NomClient FROM FrasOut")).toString(),
         QStringLiteral("0/") + strings::str(639));
 }
 
@@ -436,7 +434,8 @@ TEST_F(SaveTest, WithBillingTheReopeningCopiesTheLinesInOrderAndThePaymentDetail
     ASSERT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
     dao::Database fact = db(store::DbFile::fact);
     for (const char *line : {"second", "first"})
-        fact.execute(QStringLiteral("INSERT INTO detalle (FrasOut, Ejercicio, concepto, unidades) VALUES (1, 2008, ?, 2)"),
+        fact.execute(
+            QStringLiteral("INSERT INTO detalle (FrasOut, Ejercicio, concepto, unidades) VALUES (1, 2008, ?, 2)"),
             {QString::fromLatin1(line)});
     fact.execute(QStringLiteral("INSERT INTO detalle (FrasOut, Ejercicio, concepto) VALUES (1, 2007, 'other year')"));
     fact.execute(QStringLiteral("INSERT INTO detalle_temp (concepto) VALUES ('stale')"));
@@ -445,7 +444,8 @@ TEST_F(SaveTest, WithBillingTheReopeningCopiesTheLinesInOrderAndThePaymentDetail
         {text::Date(2008, 5, 31)});
 
     Modifica_FraOut(QStringLiteral("1"));
-    dao::Statement st = db(store::DbFile::fact).prepare(QStringLiteral("SELECT concepto FROM detalle_temp ORDER BY Id"));
+    dao::Statement st
+        = db(store::DbFile::fact).prepare(QStringLiteral("SELECT concepto FROM detalle_temp ORDER BY Id"));
     QStringList copied;
     while (st.next())
         copied << st.column(0).toString();

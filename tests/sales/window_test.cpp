@@ -68,12 +68,14 @@ TEST_F(WindowTest, EachModeShowsHidesAndLocksItsControlsAfterTheLoadAndEveryRese
             SCOPED_TRACE(when);
             EXPECT_EQ(!editOf(w, "txtClient")->isHidden(), c.client);
             EXPECT_EQ(!labelOf(w, "lblclient")->isHidden(), c.client);
-            for (QWidget *f : std::initializer_list<QWidget *> {
-                     editOf(w, "txtBaseIRPF"), editOf(w, "Text1"), editOf(w, "txtRetencio"), labelOf(w, "lblRetencio"), labelOf(w, "Label9"), comboOf(w, "CmbIva"), labelOf(w, "lblcmbIVA")})
+            for (QWidget *f : std::initializer_list<QWidget *> {editOf(w, "txtBaseIRPF"), editOf(w, "Text1"),
+                     editOf(w, "txtRetencio"), labelOf(w, "lblRetencio"), labelOf(w, "Label9"), comboOf(w, "CmbIva"),
+                     labelOf(w, "lblcmbIVA")})
                 EXPECT_EQ(!f->isHidden(), c.withholding) << f->objectName().toStdString();
             EXPECT_EQ(items(comboOf(w, "CmbIva")), c.rateItems);
-            for (QWidget *f : std::initializer_list<QWidget *> {
-                     labelOf(w, "lbliva", 2), labelOf(w, "lblRE", 2), labelOf(w, "lblbase", 2), labelOf(w, "lblQuota", 2), editOf(w, "txtBase", 2), editOf(w, "txtIVA", 2), editOf(w, "txtRE", 2)})
+            for (QWidget *f : std::initializer_list<QWidget *> {labelOf(w, "lbliva", 2), labelOf(w, "lblRE", 2),
+                     labelOf(w, "lblbase", 2), labelOf(w, "lblQuota", 2), editOf(w, "txtBase", 2),
+                     editOf(w, "txtIVA", 2), editOf(w, "txtRE", 2)})
                 EXPECT_EQ(!f->isHidden(), c.secondSlot) << f->objectName().toStdString();
             EXPECT_FALSE(editOf(w, "txtBase", 1)->isHidden());
             EXPECT_EQ(labelOf(w, "lbliva", 1)->caption(), QStringLiteral("21 %"));
@@ -94,7 +96,8 @@ TEST_F(WindowTest, EachModeShowsHidesAndLocksItsControlsAfterTheLoadAndEveryRese
 
             // The computed fields of billing stay locked and grey through a focus reset.
             w.NEGRETES();
-            QList<QWidget *> computed {editOf(w, "txtTotal"), editOf(w, "txtdescripcio"), editOf(w, "txtRetencio"), comboOf(w, "CmbIva")};
+            QList<QWidget *> computed {
+                editOf(w, "txtTotal"), editOf(w, "txtdescripcio"), editOf(w, "txtRetencio"), comboOf(w, "CmbIva")};
             for (int i = 1; i <= 3; ++i)
                 computed << editOf(w, "txtBase", i) << editOf(w, "txtIVA", i) << editOf(w, "txtRE", i);
             for (QWidget *f : computed) {
@@ -110,8 +113,9 @@ TEST_F(WindowTest, EachModeShowsHidesAndLocksItsControlsAfterTheLoadAndEveryRese
                 EXPECT_EQ(forms::backColor(editOf(w, "txtRetencio")), forms::White);
             } else {
                 EXPECT_TRUE(optionOf(w, "OpFacturacionFactura")->isChecked());
-                for (QRadioButton *op : {optionOf(w, "OpFacturacionFactura"), optionOf(w, "OpFacturacionBorrador"), optionOf(w, "OpFacturacionPresupuesto"),
-                         optionOf(w, "OpFacturacionProforma"), optionOf(w, "OpFacturacionAlbaran")}) {
+                for (QRadioButton *op : {optionOf(w, "OpFacturacionFactura"), optionOf(w, "OpFacturacionBorrador"),
+                         optionOf(w, "OpFacturacionPresupuesto"), optionOf(w, "OpFacturacionProforma"),
+                         optionOf(w, "OpFacturacionAlbaran")}) {
                     EXPECT_TRUE(op->isEnabled());
                     EXPECT_EQ(forms::foreColor(op), 0x800000u);
                 }
@@ -160,17 +164,20 @@ TEST_F(WindowTest, TheFocusResetTakesBoldAndColourFromTheEntryFields)
 {
     build();
     FormVendes &w = open();
-    for (QWidget *l : std::initializer_list<QWidget *> {labelOf(w, "lblDia"), labelOf(w, "lblTipus"), labelOf(w, "lblcmbIVA"), frameOf(w, "FrameTesoreria")}) {
+    for (QWidget *l : std::initializer_list<QWidget *> {
+             labelOf(w, "lblDia"), labelOf(w, "lblTipus"), labelOf(w, "lblcmbIVA"), frameOf(w, "FrameTesoreria")}) {
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
     }
-    const QList<QWidget *> fields {editOf(w, "txtDia"), editOf(w, "txtClient"), editOf(w, "Text1"), listOf(w, "ListVendes"), comboOf(w, "ListEntitats"), editOf(w, "txtTotal"), comboOf(w, "CmbIva"),
+    const QList<QWidget *> fields {editOf(w, "txtDia"), editOf(w, "txtClient"), editOf(w, "Text1"),
+        listOf(w, "ListVendes"), comboOf(w, "ListEntitats"), editOf(w, "txtTotal"), comboOf(w, "CmbIva"),
         editOf(w, "txtRetencio"), editOf(w, "txtBase", 3)};
     for (QWidget *f : fields)
         forms::setBackColor(f, forms::FocusBackColor);
     w.NEGRETES();
-    for (QWidget *l : std::initializer_list<QWidget *> {labelOf(w, "lblDia"), labelOf(w, "lblTipus"), labelOf(w, "lblcmbIVA"), frameOf(w, "FrameTesoreria")})
+    for (QWidget *l : std::initializer_list<QWidget *> {
+             labelOf(w, "lblDia"), labelOf(w, "lblTipus"), labelOf(w, "lblcmbIVA"), frameOf(w, "FrameTesoreria")})
         EXPECT_FALSE(l->font().bold()) << l->objectName().toStdString();
     for (QWidget *f : fields)
         EXPECT_EQ(forms::backColor(f), forms::White) << f->objectName().toStdString();
@@ -221,7 +228,8 @@ TEST_F(WindowTest, AnActivationRefreshesTheListsAndReselectsTheTypedTextWithoutR
     addClient(QStringLiteral("Alberto Ruiz"));
     addSalesType(QStringLiteral("Ventas"));
     FormVendes &w = open();
-    EXPECT_EQ(lines(listOf(w, "ListClients")), (QStringList {QStringLiteral("ALBERTO RUIZ"), QStringLiteral("BEA SOLER")}));
+    EXPECT_EQ(
+        lines(listOf(w, "ListClients")), (QStringList {QStringLiteral("ALBERTO RUIZ"), QStringLiteral("BEA SOLER")}));
     EXPECT_EQ(listOf(w, "ListClients")->itemValue(1), 1);
     EXPECT_EQ(listOf(w, "ListClients")->listIndex(), -1);
 

@@ -39,8 +39,9 @@ TEST_F(SalesTest, EveryTextOfTheWindowShowsWholeInBothLanguages)
         shell::receipts().GnradocActiu = true;
         sales::FormVendes &w = open();
 
-        const std::vector<std::pair<const char *, QWidget *>> panels {{"log", frameOf(w, "FrameList")}, {"VAT panel", frameOf(w, "PanelIVA")},
-            {"clients", frameOf(w, "PanelClients")}, {"sales types", frameOf(w, "PanelVendes")}, {"receipt", frameOf(w, "FRAME_recibos")}};
+        const std::vector<std::pair<const char *, QWidget *>> panels {{"log", frameOf(w, "FrameList")},
+            {"VAT panel", frameOf(w, "PanelIVA")}, {"clients", frameOf(w, "PanelClients")},
+            {"sales types", frameOf(w, "PanelVendes")}, {"receipt", frameOf(w, "FRAME_recibos")}};
         for (const auto &[name, panel] : panels) {
             panel->setVisible(true);
             panel->raise();

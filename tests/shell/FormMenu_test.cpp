@@ -3,11 +3,11 @@
 // going back to company selection, help.
 #include "company_fixture_years.h"
 
-#include "shell/main_window/FormMenu.h"
 #include "shell/companies/blockmes.h"
 #include "shell/companies/fiscal_year_windows.h"
-#include "shell/main_window/help.h"
 #include "shell/companies/month_locks.h"
+#include "shell/main_window/FormMenu.h"
+#include "shell/main_window/help.h"
 #include "shell/main_window/startup.h"
 
 #include "platform/forms/controls.h"
@@ -277,8 +277,9 @@ TEST_F(FiscalYearWindow, WhatKeptAYearFromBeingMadeReadsInTheInterfaceLanguage)
     save(w, "2009");
     ASSERT_EQ(messages.messages().size(), 2u);
     EXPECT_EQ(messages.messages()[1].text,
-        QString::fromUtf8("No s'ha pogut crear l'exercici: \nCrea_FrasIN: Error de base de dades a FrasIN.mdb: no és una "
-                          "base de dades vàlida o està danyada"));
+        QString::fromUtf8(
+            "No s'ha pogut crear l'exercici: \nCrea_FrasIN: Error de base de dades a FrasIN.mdb: no és una "
+            "base de dades vàlida o està danyada"));
 }
 
 TEST_F(FiscalYearWindow, AnIncompleteYearIsListedAndTold)

@@ -7,13 +7,13 @@
 #include "platform/forms/form_testing.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
+#include "shell/common/state.h"
 #include "shell/companies/company.h"
 #include "shell/main_window/help.h"
 #include "shell/main_window/menus.h"
-#include "shell/settings/settings_files.h"
 #include "shell/main_window/startup.h"
-#include "shell/common/state.h"
 #include "shell/main_window/window_registry.h"
+#include "shell/settings/settings_files.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,7 +12,10 @@ using text::Currency;
 
 namespace {
 
-Currency c(const char *text) { return Currency::parse(QString::fromUtf8(text)); }
+Currency c(const char *text)
+{
+    return Currency::parse(QString::fromUtf8(text));
+}
 
 TEST(Amounts, ReadsWhatTheBoxesShowInEitherCurrency)
 {
@@ -96,8 +99,8 @@ TEST(Amounts, AQuotaIsRoundedOnceFromTheExactProduct)
 
 TEST(Amounts, ARateShowsTheDecimalsItHas)
 {
-    for (const auto &[rate, want] : {std::pair {"15", "15,00"}, {"12,75", "12,75"}, {"12,125", "12,125"},
-             {"0,5", "0,50"}, {"1234", "1.234,00"}})
+    for (const auto &[rate, want] :
+        {std::pair {"15", "15,00"}, {"12,75", "12,75"}, {"12,125", "12,125"}, {"0,5", "0,50"}, {"1234", "1.234,00"}})
         EXPECT_EQ(formatRate(c(rate)), QString::fromUtf8(want)) << rate;
 }
 

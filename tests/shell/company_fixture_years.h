@@ -5,10 +5,10 @@
 // read what the databases hold.
 #pragma once
 
-#include "shell/companies/fiscal_year_create.h"
-#include "shell/settings/settings_files.h"
 #include "shell/common/state.h"
+#include "shell/companies/fiscal_year_create.h"
 #include "shell/main_window/window_registry.h"
+#include "shell/settings/settings_files.h"
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"

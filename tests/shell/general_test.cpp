@@ -27,8 +27,8 @@ TEST_F(General, DecimalKeyGivesTheConfiguredSeparator)
         int configured, typed, expected;
     } cases[] = {
         {44, 46, 44}, {44, 44, 44}, {46, 44, 46}, {46, 46, 46}, // either key gives the configured one
-        {0, 44, 46},  {0, 46, 44},                              // none configured yet: they swap
-        {44, 13, 13}, {44, 8, 8},   {46, 55, 55},               // Enter, Backspace, digits pass
+        {0, 44, 46}, {0, 46, 44}, // none configured yet: they swap
+        {44, 13, 13}, {44, 8, 8}, {46, 55, 55}, // Enter, Backspace, digits pass
     };
     for (const Case &c : cases) {
         app().ui.SeparadorDecimal = c.configured;
@@ -59,8 +59,15 @@ TEST_F(General, AmountTexts)
         const char *text;
         bool ok;
     } cases[] = {
-        {"-", true}, {"", false}, {"12,5", true}, {"12.5", true}, {"1.234,56", true},
-        {"abc", false}, {"12,5,3", false}, {"999999999999999999", false}, {"-12", true},
+        {"-", true},
+        {"", false},
+        {"12,5", true},
+        {"12.5", true},
+        {"1.234,56", true},
+        {"abc", false},
+        {"12,5,3", false},
+        {"999999999999999999", false},
+        {"-12", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Es_Import(QString::fromUtf8(c.text)), c.ok) << c.text;
@@ -104,7 +111,7 @@ TEST_F(General, StatusTextAndMenuLock)
     Activa_Menus(false);
     Activa_Menus(true);
     installActivaMenus({});
-    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+    EXPECT_EQ(seen, (std::vector<bool> {false, true}));
 }
 
 TEST_F(General, LanguageBase)

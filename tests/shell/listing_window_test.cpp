@@ -33,7 +33,7 @@ TEST(ListingWindow, FailedSearchIsKeptAndSaidUntilOneSucceeds)
 
     // A success after a success leaves the status bar to others.
     shell::Missatge_Barra(QStringLiteral("Procesando..."));
-    EXPECT_TRUE(shell::searchReportingFailure(lastError, [] { }));
+    EXPECT_TRUE(shell::searchReportingFailure(lastError, [] {}));
     EXPECT_EQ(statusText(), QStringLiteral("Procesando..."));
     shell::Missatge_Barra(QString());
 }

@@ -134,7 +134,8 @@ TEST_F(Lookups, SurchargeByNameWithApostrophesAndAccents)
 {
     EXPECT_TRUE(Client_Te_RE(QStringLiteral("L'Hostal de l'Àngel")));
     EXPECT_TRUE(Client_Te_RE(QStringLiteral("l'hostal de l'àngel"))); // letter case aside
-    EXPECT_TRUE(Client_Te_RE(QString::fromUtf8("L\u00B4Hostal de l\u2019Àngel"))); // apostrophes as the books write them
+    EXPECT_TRUE(
+        Client_Te_RE(QString::fromUtf8("L\u00B4Hostal de l\u2019Àngel"))); // apostrophes as the books write them
     EXPECT_FALSE(Client_Te_RE(QStringLiteral("L'Hostal de l'Angel"))); // an accent is not
     EXPECT_FALSE(Client_Te_RE(QStringLiteral("Peña Ñandú")));
     EXPECT_FALSE(Client_Te_RE(QString()));

@@ -1,7 +1,7 @@
 // The program-folder settings the main window's load reads, and where the
 // quick view goes inside the main window: logic without a window.
-#include "shell/main_window/FormMDI.h"
 #include "shell/common/state.h"
+#include "shell/main_window/FormMDI.h"
 
 #include "platform/text/item_file.h"
 

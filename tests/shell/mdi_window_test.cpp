@@ -9,8 +9,8 @@
 #include "platform/forms/twips.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
-#include "shell/companies/fiscal_year_open.h"
 #include "shell/common/general.h"
+#include "shell/companies/fiscal_year_open.h"
 #include "shell/settings/report_setup.h"
 
 #include <QAction>

@@ -6,8 +6,8 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
-#include "shell/main_window/frmAbout.h"
 #include "shell/common/general.h"
+#include "shell/main_window/frmAbout.h"
 
 #include <QAction>
 #include <QMdiArea>

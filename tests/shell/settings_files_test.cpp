@@ -34,23 +34,25 @@ TEST_F(SettingsFiles, CompanyListKeepsCommasAndItsCopy)
     const std::vector<CompanyEntry> both = readCompanyList(dir());
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[0].name, QStringLiteral("Ferretería Peña, S.L."));
-    EXPECT_EQ(both[1], (CompanyEntry{QStringLiteral("Bar \"Pepe\""), QStringLiteral("-1234567")}));
+    EXPECT_EQ(both[1], (CompanyEntry {QStringLiteral("Bar \"Pepe\""), QStringLiteral("-1234567")}));
 
     rewriteCompanyList(dir(), [](const CompanyEntry &e) -> std::optional<CompanyEntry> {
         if (e.key == QLatin1String("12345678"))
             return std::nullopt;
         return e;
     });
-    EXPECT_EQ(readCompanyList(dir()), std::vector<CompanyEntry>{both[1]});
+    EXPECT_EQ(readCompanyList(dir()), std::vector<CompanyEntry> {both[1]});
     // The copy holds the list as it was before the rewrite.
     EXPECT_EQ(bytesOf(dir() / "Empreses.cop"),
-              QByteArray("\"Ferreter\xED" "a Pe\xF1" "a, S.L.\",\"12345678\"\r\n\"Bar \"\"Pepe\"\"\",\"-1234567\"\r\n"));
+        QByteArray("\"Ferreter\xED"
+                   "a Pe\xF1"
+                   "a, S.L.\",\"12345678\"\r\n\"Bar \"\"Pepe\"\"\",\"-1234567\"\r\n"));
 }
 
 TEST_F(SettingsFiles, CompanyRecordAndSwitches)
 {
-    const CompanyRecord rec{QStringLiteral("O'Neill S.L."), QString(), QStringLiteral("Lleida"), QStringLiteral("25001"),
-                            QStringLiteral("B2500000")};
+    const CompanyRecord rec {QStringLiteral("O'Neill S.L."), QString(), QStringLiteral("Lleida"),
+        QStringLiteral("25001"), QStringLiteral("B2500000")};
     writeCompanyRecord(dir(), QStringLiteral("B2500000"), rec);
     EXPECT_EQ(readCompanyRecord(dir(), QStringLiteral("b2500000")), rec); // names without regard to case
     EXPECT_FALSE(readCompanyRecord(dir(), QStringLiteral("OTHER123")));
@@ -63,14 +65,14 @@ TEST_F(SettingsFiles, CompanyRecordAndSwitches)
 
     writeBillingSettings(dir(), {false, QString(), std::nullopt});
     EXPECT_EQ(bytesOf(dir() / "fact_mod.cfg"), QByteArray("#FALSE#\r\n\"\"\r\n"));
-    EXPECT_EQ(readBillingSettings(dir()), (BillingSettings{false, QString(), std::nullopt}));
+    EXPECT_EQ(readBillingSettings(dir()), (BillingSettings {false, QString(), std::nullopt}));
     writeBillingSettings(dir(), {true, QStringLiteral("f01.rpt"), 2});
-    EXPECT_EQ(readBillingSettings(dir()), (BillingSettings{true, QStringLiteral("f01.rpt"), 2}));
+    EXPECT_EQ(readBillingSettings(dir()), (BillingSettings {true, QStringLiteral("f01.rpt"), 2}));
     // A damaged template or copies line counts as unset; only the switch must be readable.
     std::ofstream(dir() / "fact_mod.cfg", std::ios::trunc) << "#TRUE#\r\n\"f01.rpt\"\r\ntwo\r\n";
-    EXPECT_EQ(readBillingSettings(dir()), (BillingSettings{true, QStringLiteral("f01.rpt"), std::nullopt}));
+    EXPECT_EQ(readBillingSettings(dir()), (BillingSettings {true, QStringLiteral("f01.rpt"), std::nullopt}));
     std::ofstream(dir() / "fact_mod.cfg", std::ios::trunc) << "#TRUE#\r\n\"f01.rpt";
-    EXPECT_EQ(readBillingSettings(dir()), (BillingSettings{true, QString(), std::nullopt}));
+    EXPECT_EQ(readBillingSettings(dir()), (BillingSettings {true, QString(), std::nullopt}));
     std::ofstream(dir() / "fact_mod.cfg", std::ios::trunc) << "yes\r\n";
     EXPECT_THROW(readBillingSettings(dir()), text::ItemFileError);
 }
@@ -81,20 +83,18 @@ TEST_F(SettingsFiles, YearListAndSettings)
     appendYear(dir(), {QStringLiteral("2009"), QStringLiteral("Euros")});
     EXPECT_EQ(bytesOf(dir() / "exercici.LST"), QByteArray("\"2008\",\"Euros\"\r\n\"2009\",\"Euros\"\r\n"));
     removeYear(dir(), QStringLiteral("2008"));
-    EXPECT_EQ(readYearList(dir()), (std::vector<YearEntry>{{QStringLiteral("2009"), QStringLiteral("Euros")}}));
+    EXPECT_EQ(readYearList(dir()), (std::vector<YearEntry> {{QStringLiteral("2009"), QStringLiteral("Euros")}}));
     EXPECT_EQ(bytesOf(dir() / "exercici.cop"), QByteArray("\"2008\",\"Euros\"\r\n\"2009\",\"Euros\"\r\n"));
 
-    const YearSettings s{QStringLiteral("2008"),
-                         QStringLiteral("Euros"),
-                         1,
-                         {QStringLiteral("16"), QStringLiteral("7"), QStringLiteral("4")},
-                         {QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("0,5")},
-                         QStringLiteral("FACTURES"),
-                         {QStringLiteral("16"), QStringLiteral("7"), QStringLiteral("4"), QStringLiteral("4,5")}};
+    const YearSettings s {QStringLiteral("2008"), QStringLiteral("Euros"), 1,
+        {QStringLiteral("16"), QStringLiteral("7"), QStringLiteral("4")},
+        {QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("0,5")}, QStringLiteral("FACTURES"),
+        {QStringLiteral("16"), QStringLiteral("7"), QStringLiteral("4"), QStringLiteral("4,5")}};
     writeYearSettings(dir(), s);
-    EXPECT_EQ(bytesOf(dir() / "2008.DAT"), QByteArray("\"2008\",\"Euros\",1,\"16\",\"7\",\"4\"\r\n"
-                                                      "\"4\",\"1\",\"0,5\",\"FACTURES\"\r\n"
-                                                      "\"16\",\"7\",\"4\",\"4,5\"\r\n"));
+    EXPECT_EQ(bytesOf(dir() / "2008.DAT"),
+        QByteArray("\"2008\",\"Euros\",1,\"16\",\"7\",\"4\"\r\n"
+                   "\"4\",\"1\",\"0,5\",\"FACTURES\"\r\n"
+                   "\"16\",\"7\",\"4\",\"4,5\"\r\n"));
     EXPECT_EQ(readYearSettings(dir(), QStringLiteral("2008")), s);
     EXPECT_FALSE(readYearSettings(dir(), QStringLiteral("2007")));
     std::ofstream(dir() / "2010.DAT") << "\"2010\",\"Euros\",1,\"16\"\r\n"; // short
@@ -112,7 +112,7 @@ TEST_F(SettingsFiles, ProgramSettings)
     EXPECT_EQ(readLanguage(dir() / "idioma.cfg"), QStringLiteral("cat"));
     writeMargins(dir() / "marge.cfg", {100, 200, 300, 5000});
     EXPECT_EQ(bytesOf(dir() / "marge.cfg"), QByteArray("100,200,300,5000\r\n"));
-    EXPECT_EQ(readMargins(dir() / "marge.cfg"), (std::array<int, 4>{100, 200, 300, 5000}));
+    EXPECT_EQ(readMargins(dir() / "marge.cfg"), (std::array<int, 4> {100, 200, 300, 5000}));
 }
 
 TEST_F(SettingsFiles, CompanyListLinesOfEveryShape)

@@ -9,10 +9,10 @@
 #include "platform/forms/form_testing.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/text/item_file.h"
+#include "shell/common/state.h"
 #include "shell/main_window/FormMDI.h"
 #include "shell/main_window/help.h"
 #include "shell/main_window/menus.h"
-#include "shell/common/state.h"
 #include "shell/main_window/window_registry.h"
 #include "tests/support/test_company.h"
 

@@ -12,9 +12,9 @@
 #include "platform/forms/form.h"
 #include "platform/forms/form_testing.h"
 #include "platform/strings/interface_settings.h"
-#include "shell/settings/settings_files.h"
 #include "shell/common/state.h"
 #include "shell/main_window/window_registry.h"
+#include "shell/settings/settings_files.h"
 #include "tests/support/test_company.h"
 
 #include <QApplication>

@@ -17,7 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeText(const fs::path &file, const char *text) { std::ofstream(file) << text; }
+void writeText(const fs::path &file, const char *text)
+{
+    std::ofstream(file) << text;
+}
 
 TEST_F(StoreTest, NewYearHasItsFourFilesWithEmptyTables)
 {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "store/create.h"
-#include "store/table_layouts.h"
 #include "store/store_context.h"
+#include "store/table_layouts.h"
 #include "tests/support/test_company.h"
 
 #include "platform/dao/database.h"

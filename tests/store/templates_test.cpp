@@ -68,7 +68,8 @@ TEST(StoreTemplates, TheCatalanChartsElisionsMeetATypedApostrophe)
     int elisions = 0;
     for (const AccountGroup &g : accountGroups()) {
         for (const char *column : {"NomCompte", "Tipus"}) {
-            const QString byName = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(g.table, QLatin1String(column));
+            const QString byName
+                = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(g.table, QLatin1String(column));
             for (const QString &stored : valuesOf(ca, g.table, column)) {
                 if (!stored.contains(u'´'))
                     continue;

@@ -26,7 +26,7 @@ std::vector<Use> literalIds(const QString &root)
     static const QRegularExpression whole(QStringLiteral(R"(\bLoadResString\s*\(\s*(\d+)\s*\))"));
     std::vector<Use> uses;
     QDirIterator dirs(
-        root, { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files, QDirIterator::Subdirectories);
+        root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (dirs.hasNext()) {
         const QString path = dirs.next();
         const QString rel = path.mid(root.size() + 1);
@@ -39,10 +39,10 @@ std::vector<Use> literalIds(const QString &root)
         for (auto m = offset.globalMatch(source); m.hasNext();) {
             const auto match = m.next();
             const QString n = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
-            uses.push_back({ 20000 + n.toInt(), rel });
+            uses.push_back({20000 + n.toInt(), rel});
         }
         for (auto m = whole.globalMatch(source); m.hasNext();)
-            uses.push_back({ m.next().captured(1).toInt(), rel });
+            uses.push_back({m.next().captured(1).toInt(), rel});
     }
     return uses;
 }
@@ -63,7 +63,7 @@ TEST(StringIds, EveryIdTheCodeReadsIsInBothHalves)
                 missing[use.id].insert(use.where);
             continue;
         }
-        for (const int id : { 20000 + n, 10000 + n })
+        for (const int id : {20000 + n, 10000 + n})
             if (!strings::hasString(id))
                 missing[id].insert(use.where);
     }

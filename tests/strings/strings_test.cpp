@@ -9,8 +9,7 @@
 
 using namespace strings;
 
-class StringTable : public ::testing::Test
-{
+class StringTable : public ::testing::Test {
 protected:
     void TearDown() override { resetInterfaceSettings(); }
 };
@@ -20,7 +19,7 @@ TEST_F(StringTable, ReadsEachHalfByItsBase)
     EXPECT_EQ(LoadResString(20003), QStringLiteral("Eliminar"));
     EXPECT_EQ(LoadResString(10003), QStringLiteral("Esborrar"));
     EXPECT_EQ(str(3), QStringLiteral("Eliminar"));
-    interfaceSettings() = { QStringLiteral("cat"), 10000 };
+    interfaceSettings() = {QStringLiteral("cat"), 10000};
     EXPECT_EQ(str(3), QStringLiteral("Esborrar"));
     EXPECT_EQ(str(6408), QString::fromUtf8("Anul·lar"));
     resetInterfaceSettings();
@@ -39,7 +38,7 @@ TEST_F(StringTable, MissingTextIsVisible)
 {
     // Offsets the table lacks, ids below the Catalan half, above the Spanish
     // one, and the offsets a language left unset (BaseIdioma 0) would read.
-    for (int id : { 29990, 19990, 5, 9999, 30000, -1 }) {
+    for (int id : {29990, 19990, 5, 9999, 30000, -1}) {
         EXPECT_FALSE(hasString(id)) << id;
         EXPECT_EQ(LoadResString(id), QStringLiteral("[#%1]").arg(id));
     }
@@ -125,8 +124,8 @@ TEST_F(StringTable, TextsRecognisedByAPartKeepItInBothLanguages)
         const char *part;
         bool opening;
     };
-    const Part parts[] {{6985, "Devoluc", true}, {6854, "Selec", true}, {6855, "Factura", false},
-        {6855, "ntra", false}, {6856, "Factura", false}, {6856, "can", false}};
+    const Part parts[] {{6985, "Devoluc", true}, {6854, "Selec", true}, {6855, "Factura", false}, {6855, "ntra", false},
+        {6856, "Factura", false}, {6856, "can", false}};
     for (const Part &p : parts)
         for (const int id : {20000 + p.n, 10000 + p.n}) {
             const QString text = LoadResString(id), part = QString::fromLatin1(p.part);

@@ -6,8 +6,8 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/strings/interface_settings.h"
-#include "shell/settings/settings_files.h"
 #include "shell/common/state.h"
+#include "shell/settings/settings_files.h"
 
 #include <functional>
 

@@ -1,11 +1,11 @@
 #include "tests/support/test_company.h"
 
 #include "platform/strings/interface_settings.h"
+#include "shell/common/state.h"
 #include "shell/companies/company.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/fiscal_year_open.h"
 #include "shell/settings/module_settings.h"
-#include "shell/common/state.h"
 #include "store/create.h"
 
 #include <QStorageInfo>

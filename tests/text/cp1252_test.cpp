@@ -14,9 +14,10 @@ TEST(Cp1252, EveryByteRoundTrips)
 
 TEST(Cp1252, KnownCharacters)
 {
-    EXPECT_EQ(text::fromCp1252(QByteArray("\x80\xB4\xF1\xE7\x93", 5)),
-              QString::fromUtf8("€´ñç“"));
-    EXPECT_EQ(text::toCp1252(QString::fromUtf8("Peña ´ Œ")), QByteArray("Pe\xF1" "a \xB4 \x8C"));
+    EXPECT_EQ(text::fromCp1252(QByteArray("\x80\xB4\xF1\xE7\x93", 5)), QString::fromUtf8("€´ñç“"));
+    EXPECT_EQ(text::toCp1252(QString::fromUtf8("Peña ´ Œ")),
+        QByteArray("Pe\xF1"
+                   "a \xB4 \x8C"));
 }
 
 TEST(Cp1252, UnknownCharactersBecomeQuestionMarks)

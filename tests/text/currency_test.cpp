@@ -13,9 +13,12 @@ struct ParseCase {
     std::int64_t raw; // ten-thousandths when valid
 };
 
-void PrintTo(const ParseCase &c, std::ostream *os) { *os << '"' << c.input << '"'; }
+void PrintTo(const ParseCase &c, std::ostream *os)
+{
+    *os << '"' << c.input << '"';
+}
 
-class CurrencyParse : public testing::TestWithParam<ParseCase> {};
+class CurrencyParse : public testing::TestWithParam<ParseCase> { };
 
 TEST_P(CurrencyParse, ReadsTypedAmounts)
 {
@@ -29,33 +32,20 @@ TEST_P(CurrencyParse, ReadsTypedAmounts)
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.input))) << error.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, CurrencyParse, testing::Values(
-    ParseCase{"1234,5", true, 12345000},
-    ParseCase{"1.234,56", true, 12345600},
-    ParseCase{"1234.56", true, 12345600},
-    ParseCase{"1,234.56", true, 12345600},
-    ParseCase{"-12", true, -120000},
-    ParseCase{"-", true, 0},
-    ParseCase{" 7 ", true, 70000},
-    ParseCase{",5", true, 5000},
-    ParseCase{"12,", true, 120000},
-    ParseCase{"1.234.567", true, 12345670000},
-    ParseCase{"0,00005", true, 0},       // half to even: 0,0000|5 -> 0
-    ParseCase{"0,00015", true, 2},       // 0,0001|5 -> 0,0002
-    ParseCase{"0,000051", true, 1},      // beyond half rounds up
-    ParseCase{"-0,00015", true, -2},
-    ParseCase{"922337203685477,5807", true, INT64_MAX},
-    ParseCase{"", false, 0},
-    ParseCase{"abc", false, 0},
-    ParseCase{"12,5,3", false, 0},       // two decimal commas
-    ParseCase{"1.23.4", false, 0},       // bad grouping
-    ParseCase{"1.234,5.6", false, 0},
-    ParseCase{"12a", false, 0},
-    ParseCase{"--1", false, 0},
-    ParseCase{"1-", false, 0},
-    ParseCase{"+12", false, 0},
-    ParseCase{"922337203685477,5808", false, 0},
-    ParseCase{"99999999999999999999", false, 0}));
+INSTANTIATE_TEST_SUITE_P(Texts, CurrencyParse,
+    testing::Values(ParseCase {"1234,5", true, 12345000}, ParseCase {"1.234,56", true, 12345600},
+        ParseCase {"1234.56", true, 12345600}, ParseCase {"1,234.56", true, 12345600}, ParseCase {"-12", true, -120000},
+        ParseCase {"-", true, 0}, ParseCase {" 7 ", true, 70000}, ParseCase {",5", true, 5000},
+        ParseCase {"12,", true, 120000}, ParseCase {"1.234.567", true, 12345670000},
+        ParseCase {"0,00005", true, 0}, // half to even: 0,0000|5 -> 0
+        ParseCase {"0,00015", true, 2}, // 0,0001|5 -> 0,0002
+        ParseCase {"0,000051", true, 1}, // beyond half rounds up
+        ParseCase {"-0,00015", true, -2}, ParseCase {"922337203685477,5807", true, INT64_MAX}, ParseCase {"", false, 0},
+        ParseCase {"abc", false, 0}, ParseCase {"12,5,3", false, 0}, // two decimal commas
+        ParseCase {"1.23.4", false, 0}, // bad grouping
+        ParseCase {"1.234,5.6", false, 0}, ParseCase {"12a", false, 0}, ParseCase {"--1", false, 0},
+        ParseCase {"1-", false, 0}, ParseCase {"+12", false, 0}, ParseCase {"922337203685477,5808", false, 0},
+        ParseCase {"99999999999999999999", false, 0}));
 
 TEST(Currency, ParseThrowsWithClearMessage)
 {
@@ -72,9 +62,12 @@ struct FormatCase {
     const char *amount, *whole, *price;
 };
 
-void PrintTo(const FormatCase &c, std::ostream *os) { *os << c.raw; }
+void PrintTo(const FormatCase &c, std::ostream *os)
+{
+    *os << c.raw;
+}
 
-class CurrencyFormat : public testing::TestWithParam<FormatCase> {};
+class CurrencyFormat : public testing::TestWithParam<FormatCase> { };
 
 TEST_P(CurrencyFormat, ShowsSpanishForms)
 {
@@ -85,17 +78,14 @@ TEST_P(CurrencyFormat, ShowsSpanishForms)
     EXPECT_EQ(v.formatPrice().toStdString(), c.price);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, CurrencyFormat, testing::Values(
-    FormatCase{12345000, "1.234,50", "1.235", "1.234,500"},
-    FormatCase{12345600, "1.234,56", "1.235", "1.234,560"},
-    FormatCase{25000, "2,50", "3", "2,500"},
-    FormatCase{23450, "2,35", "2", "2,345"},         // half away from zero
-    FormatCase{-23450, "-2,35", "-2", "-2,345"},
-    FormatCase{23455, "2,35", "2", "2,346"},
-    FormatCase{0, "0,00", "0", "0,000"},
-    FormatCase{-40, "0,00", "0", "-0,004"},           // no "-0,00"
-    FormatCase{10000000000000, "1.000.000.000,00", "1.000.000.000", "1.000.000.000,000"},
-    FormatCase{INT64_MIN, "-922.337.203.685.477,58", "-922.337.203.685.478", "-922.337.203.685.477,581"}));
+INSTANTIATE_TEST_SUITE_P(Values, CurrencyFormat,
+    testing::Values(FormatCase {12345000, "1.234,50", "1.235", "1.234,500"},
+        FormatCase {12345600, "1.234,56", "1.235", "1.234,560"}, FormatCase {25000, "2,50", "3", "2,500"},
+        FormatCase {23450, "2,35", "2", "2,345"}, // half away from zero
+        FormatCase {-23450, "-2,35", "-2", "-2,345"}, FormatCase {23455, "2,35", "2", "2,346"},
+        FormatCase {0, "0,00", "0", "0,000"}, FormatCase {-40, "0,00", "0", "-0,004"}, // no "-0,00"
+        FormatCase {10000000000000, "1.000.000.000,00", "1.000.000.000", "1.000.000.000,000"},
+        FormatCase {INT64_MIN, "-922.337.203.685.477,58", "-922.337.203.685.478", "-922.337.203.685.477,581"}));
 
 TEST(Currency, ArithmeticIsExact)
 {
@@ -104,7 +94,7 @@ TEST(Currency, ArithmeticIsExact)
         sum += Currency::parse(QStringLiteral("0,10"));
     EXPECT_EQ(sum, Currency::fromUnits(100));
     EXPECT_EQ(Currency::parse(QStringLiteral("0,1")) + Currency::parse(QStringLiteral("0,2")),
-              Currency::parse(QStringLiteral("0,3")));
+        Currency::parse(QStringLiteral("0,3")));
     EXPECT_LT(Currency::parse(QStringLiteral("-1")), Currency());
     EXPECT_EQ((Currency::fromUnits(3) * 4).raw(), 120000);
     EXPECT_THROW(Currency::fromRaw(INT64_MAX) + Currency::fromRaw(1), text::CurrencyError);

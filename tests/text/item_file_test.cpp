@@ -26,14 +26,17 @@ protected:
 TEST_F(ItemFile, WritesTheYearSettingsByteForByte)
 {
     const fs::path p = file("2008.DAT");
-    writeItemFile(p, {
-        {QStringLiteral("2008"), QStringLiteral("Euros"), qint64(1), QStringLiteral("16"), QStringLiteral("7"), QStringLiteral("4")},
-        {QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("0,5"), QStringLiteral("FACTURES")},
-        {QStringLiteral("16"), QStringLiteral("7"), QStringLiteral("4"), QStringLiteral("4,5")},
-    });
-    EXPECT_EQ(readBytes(p), QByteArray("\"2008\",\"Euros\",1,\"16\",\"7\",\"4\"\r\n"
-                                       "\"4\",\"1\",\"0,5\",\"FACTURES\"\r\n"
-                                       "\"16\",\"7\",\"4\",\"4,5\"\r\n"));
+    writeItemFile(p,
+        {
+            {QStringLiteral("2008"), QStringLiteral("Euros"), qint64(1), QStringLiteral("16"), QStringLiteral("7"),
+                QStringLiteral("4")},
+            {QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("0,5"), QStringLiteral("FACTURES")},
+            {QStringLiteral("16"), QStringLiteral("7"), QStringLiteral("4"), QStringLiteral("4,5")},
+        });
+    EXPECT_EQ(readBytes(p),
+        QByteArray("\"2008\",\"Euros\",1,\"16\",\"7\",\"4\"\r\n"
+                   "\"4\",\"1\",\"0,5\",\"FACTURES\"\r\n"
+                   "\"16\",\"7\",\"4\",\"4,5\"\r\n"));
     // Fourteen items read in order whatever the lines.
     ItemReader r(p);
     EXPECT_EQ(r.readText(), QStringLiteral("2008"));
@@ -50,8 +53,11 @@ TEST_F(ItemFile, AccentedNamesAndTruthValuesRoundTrip)
     const fs::path p = file("Empreses.Lst");
     appendItemLine(p, {QString::fromUtf8("Ferretería Peña i Çà, S.L."), QStringLiteral("12345678")});
     appendItemLine(p, {QString::fromUtf8("O´Neill"), QStringLiteral("-1234567")});
-    EXPECT_EQ(readBytes(p), QByteArray("\"Ferreter\xED" "a Pe\xF1" "a i \xC7\xE0, S.L.\",\"12345678\"\r\n"
-                                       "\"O\xB4Neill\",\"-1234567\"\r\n"));
+    EXPECT_EQ(readBytes(p),
+        QByteArray("\"Ferreter\xED"
+                   "a Pe\xF1"
+                   "a i \xC7\xE0, S.L.\",\"12345678\"\r\n"
+                   "\"O\xB4Neill\",\"-1234567\"\r\n"));
     ItemReader r(p);
     EXPECT_EQ(r.readText(), QString::fromUtf8("Ferretería Peña i Çà, S.L."));
     EXPECT_EQ(r.readText(), QStringLiteral("12345678"));
@@ -70,7 +76,8 @@ TEST_F(ItemFile, AccentedNamesAndTruthValuesRoundTrip)
 TEST_F(ItemFile, DoubleQuoteInsideATextCannotShiftItems)
 {
     const fs::path p = file("12345678.Dat");
-    writeItemFile(p, {{QStringLiteral("Bar \"Pepe\"")}, {QStringLiteral("\"")}, {QString()}, {QStringLiteral("08001")}});
+    writeItemFile(
+        p, {{QStringLiteral("Bar \"Pepe\"")}, {QStringLiteral("\"")}, {QString()}, {QStringLiteral("08001")}});
     EXPECT_EQ(readBytes(p), QByteArray("\"Bar \"\"Pepe\"\"\"\r\n\"\"\"\"\r\n\"\"\r\n\"08001\"\r\n"));
     ItemReader r(p);
     EXPECT_EQ(r.readText(), QStringLiteral("Bar \"Pepe\""));
@@ -87,13 +94,12 @@ TEST_F(ItemFile, MissingShortAndGarbledFilesGiveClearErrors)
         const char *bytes;
         int op; // 0 text, 1 int, 2 bool
     } cases[] = {
-        {"", 0},                 // empty file
-        {"\"abc", 0},            // unterminated text
-        {"\"abc\"x,1\r\n", 0},   // garbage after a text
-        {"abc\r\n", 1},          // not a number
-        {"\"12\"x", 1},
-        {"maybe\r\n", 2},        // not a truth value
-        {"#TRUE", 2},            // unterminated #
+        {"", 0}, // empty file
+        {"\"abc", 0}, // unterminated text
+        {"\"abc\"x,1\r\n", 0}, // garbage after a text
+        {"abc\r\n", 1}, // not a number
+        {"\"12\"x", 1}, {"maybe\r\n", 2}, // not a truth value
+        {"#TRUE", 2}, // unterminated #
     };
     for (const Case &c : cases) {
         ItemReader r = ItemReader::fromBytes(QByteArray(c.bytes), "garbled.cfg");

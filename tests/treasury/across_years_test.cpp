@@ -3,9 +3,9 @@
 // 2009, 2009's partly collected. Whatever is undone or collected again acts
 // on its own invoice, row and movements; the other invoice's stay exactly as
 // they were, of the same party or of another.
+#include "shell/common/state.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/fiscal_year_open.h"
-#include "shell/common/state.h"
 #include "store/treasury_db.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
@@ -93,8 +93,9 @@ protected:
     std::vector<std::string> portfolio(Side side, const char *year) const
     {
         return rows(cartera(),
-            QStringLiteral("SELECT %1, Total, Pendiente, Borrador FROM cartera WHERE Ejercicio = '%2' AND In_Out = '%3' "
-                           "ORDER BY Id")
+            QStringLiteral(
+                "SELECT %1, Total, Pendiente, Borrador FROM cartera WHERE Ejercicio = '%2' AND In_Out = '%3' "
+                "ORDER BY Id")
                 .arg(side == Side::Receivables ? QStringLiteral("cliente") : QStringLiteral("proveedor"),
                     QLatin1String(year), side == Side::Receivables ? QStringLiteral("Out") : QStringLiteral("In")));
     }
@@ -123,7 +124,8 @@ protected:
     {
         return static_cast<qint32>(std::stol(rows(dir("2009") / "tesorer.mdb",
             QStringLiteral("SELECT Id FROM movimientos WHERE Ejercicio = '%1' AND %2 <> 0 ORDER BY Id")
-                .arg(QLatin1String(year), side == Side::Receivables ? QStringLiteral("FrasOut") : QStringLiteral("FrasIn")))
+                .arg(QLatin1String(year),
+                    side == Side::Receivables ? QStringLiteral("FrasOut") : QStringLiteral("FrasIn")))
                                                  .front()));
     }
 };
@@ -157,8 +159,8 @@ TEST_F(AcrossYearsTest, EachUndoActsOnItsOwnYearsInvoiceOnly)
         // 2009: its invoice 1 of 300, 50 settled.
         shell::NewYear next;
         next.year = QStringLiteral("2009");
-        ASSERT_TRUE(shell::createFiscalYear(testCompany.companyDir(), next, {QStringLiteral("2008")},
-            shell::programTemplates())
+        ASSERT_TRUE(
+            shell::createFiscalYear(testCompany.companyDir(), next, {QStringLiteral("2008")}, shell::programTemplates())
                 .creation.empty());
         ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2009"), 1).outcome, shell::YearOpening::Opened);
         const store::YearContext y2009 = shell::yearContext();
@@ -272,13 +274,15 @@ TEST_F(AcrossYearsTest, OlderMovementsGetTheirInvoicesYear)
         .execute(QStringLiteral("UPDATE FrasOut SET Client = 7 WHERE Ordre = 1"));
     dao::Database db = dao::Database::open(dir("2009") / "tesorer.mdb");
     for (const Old &o : old)
-        db.execute(QStringLiteral("INSERT INTO movimientos (cliente, proveedor, FrasOut, FrasIn, D) VALUES (?, ?, ?, ?, 1)"),
+        db.execute(
+            QStringLiteral("INSERT INTO movimientos (cliente, proveedor, FrasOut, FrasIn, D) VALUES (?, ?, ?, ?, 1)"),
             {o.cliente, o.proveedor, o.FrasOut, o.FrasIn});
     db.execute(QStringLiteral("INSERT INTO movimientos (cliente, FrasOut, D, Ejercicio) VALUES (7, 1, 1, '2009')"));
     db.execute(QStringLiteral("INSERT INTO movimientos (cliente, FrasOut, D) VALUES (7, 1, 1)"));
 
     ASSERT_TRUE(store::Actualiza_Movimientos_Ejercicio(shell::yearContext()).empty());
-    EXPECT_EQ(rows(dir("2009") / "tesorer.mdb", QStringLiteral("SELECT ifnull(Ejercicio, 'Null') FROM movimientos ORDER BY Id")),
+    EXPECT_EQ(rows(dir("2009") / "tesorer.mdb",
+                  QStringLiteral("SELECT ifnull(Ejercicio, 'Null') FROM movimientos ORDER BY Id")),
         (std::vector<std::string> {"2009", "2008", "2009", "2009", "Null", "2009", "2007"}));
 }
 

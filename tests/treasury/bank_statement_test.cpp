@@ -27,9 +27,9 @@ TEST_F(StatementTest, BalanceRunsFromTheAccountsOwnOpeningBalanceInDateThenIdOrd
 
     ASSERT_TRUE(Genera_Extracte(ctx(), bank));
     const auto id = [](qint32 n) { return std::to_string(n); };
-    EXPECT_EQ(statement(), std::vector<std::string>({id(early) + "|2008-03-01|Comisión||0|30.5|969.5",
-                               id(late) + "|2008-03-05|Ingreso||100|0|1069.5",
-                               id(sameDay) + "|2008-03-05|Pago||0|20|1049.5"}));
+    EXPECT_EQ(statement(),
+        std::vector<std::string>({id(early) + "|2008-03-01|Comisión||0|30.5|969.5",
+            id(late) + "|2008-03-05|Ingreso||100|0|1069.5", id(sameDay) + "|2008-03-05|Pago||0|20|1049.5"}));
 
     // The other account's statement replaces this one, from its own balance.
     ASSERT_TRUE(Genera_Extracte(ctx(), other));
@@ -55,17 +55,20 @@ TEST_F(StatementTest, CounterpartByOriginWithApostrophesKept)
         std::string contrapartida;
     };
     const Case cases[] = {
-        {"client", [&] { movement(Date(2008, 1, 2), "Cobro d'una factura", "10", "0", [&](auto &m) {
-             m.cliente = nadal;
-             m.FrasOut = 1;
-         }); },
+        {"client",
+            [&] {
+                movement(Date(2008, 1, 2), "Cobro d'una factura", "10", "0", [&](auto &m) {
+                    m.cliente = nadal;
+                    m.FrasOut = 1;
+                });
+            },
             "L'Hospitalet S.A."},
         {"supplier", [&] { movement(Date(2008, 1, 3), "Pago", "0", "10", [&](auto &m) { m.proveedor = prov; }); },
             "Ferros d'Osona"},
         {"client no longer in the register",
             [&] { movement(Date(2008, 1, 4), "Cobro", "10", "0", [](auto &m) { m.cliente = 999; }); }, ""},
-        {"other account entering",
-            [&] { save(entry(Date(2008, 1, 5), "Reintegro", "10", bank, 0, 0, socios)); }, "Socios"},
+        {"other account entering", [&] { save(entry(Date(2008, 1, 5), "Reintegro", "10", bank, 0, 0, socios)); },
+            "Socios"},
         {"other account leaving", [&] { save(entry(Date(2008, 1, 6), "Préstamo", "10", 0, prestamo, bank, 0)); },
             "Préstamo"},
         {"transfer", [&] { save(entry(Date(2008, 1, 7), "Traspaso", "10", bank, 0, caja, 0)); }, ""},
@@ -87,8 +90,9 @@ TEST_F(StatementTest, CounterpartByOriginWithApostrophesKept)
     // An entry whose two sides are other accounts names the entering one.
     save(entry(Date(2008, 1, 9), "Cruce", "10", 0, prestamo, 0, socios));
     dao::Database db = dao::Database::open(tesorer());
-    db.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, Otros, concepto, D) "
-                              "SELECT data, ?, asiento, concepto, Importe FROM otros_movimientos WHERE concepto = 'Cruce'"),
+    db.execute(
+        QStringLiteral("INSERT INTO movimientos (data, entidad, Otros, concepto, D) "
+                       "SELECT data, ?, asiento, concepto, Importe FROM otros_movimientos WHERE concepto = 'Cruce'"),
         {bank});
     ASSERT_TRUE(Genera_Extracte(ctx(), bank));
     EXPECT_EQ(QString::fromStdString(statement().back()).split(QLatin1Char('|')).value(3), QStringLiteral("Socios"));
@@ -219,9 +223,24 @@ TEST_F(StatementTest, ReopeningGoesByTheFirstOriginThatApplies)
         qint32 number;
     };
     const Case cases[] = {
-        {"invoice collection", [](auto &m) { m.cliente = 3; m.FrasOut = 8; }, ReopenKind::Invoice, 0},
-        {"invoice payment", [](auto &m) { m.proveedor = 2; m.FrasIn = 8; }, ReopenKind::Invoice, 0},
-        {"provision of funds", [](auto &m) { m.cliente = 3; m.Supl = 12; }, ReopenKind::Disbursement, 12},
+        {"invoice collection",
+            [](auto &m) {
+                m.cliente = 3;
+                m.FrasOut = 8;
+            },
+            ReopenKind::Invoice, 0},
+        {"invoice payment",
+            [](auto &m) {
+                m.proveedor = 2;
+                m.FrasIn = 8;
+            },
+            ReopenKind::Invoice, 0},
+        {"provision of funds",
+            [](auto &m) {
+                m.cliente = 3;
+                m.Supl = 12;
+            },
+            ReopenKind::Disbursement, 12},
         {"other movement", [](auto &m) { m.Otros = 5; }, ReopenKind::OtherMovement, 5},
         {"no origin", [](auto &) {}, ReopenKind::None, 0},
     };

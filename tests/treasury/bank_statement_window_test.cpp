@@ -11,8 +11,8 @@
 #include "platform/forms/status_panels.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
-#include "shell/settings/report_setup.h"
 #include "shell/common/routine_registry.h"
+#include "shell/settings/report_setup.h"
 #include "treasury/FormConsEXTRACTO.h"
 #include "treasury/FrmTesoreriaOtros.h"
 
@@ -221,8 +221,8 @@ TEST_F(StatementWindowTest, ReopeningAMovementFromTheGrid)
     save(entry(Date(2008, 2, 4), "Aportación", "250", 0, socios, bank, 0));
 
     QStringList disbursements;
-    shell::registerRoutine(shell::routine::ModificaSuplit,
-        shell::TextRoutine([&](const QString &number) { disbursements << number; }));
+    shell::registerRoutine(
+        shell::routine::ModificaSuplit, shell::TextRoutine([&](const QString &number) { disbursements << number; }));
     MsgBoxRecorder messages;
     FormConsEXTRACTO &w = open();
     pick(comboOf(w, "CmbTesoreria"), QStringLiteral("BANCO NORTE"));

@@ -143,8 +143,9 @@ TEST_F(OtherMovementsTest, AnEntryNumberedZeroTouchesOnlyItsOwnLegs)
     movement(bank, "Cobro", "10", "0", 3); // an invoice's
     save(entry(Date(2008, 1, 3), "Uno", "20", 1, 0, 0, other));
     const auto others = [&] {
-        return rows(tesorer(), QStringLiteral("SELECT entidad, concepto, D, H, FrasOut, Otros FROM movimientos WHERE "
-                                              "Id BETWEEN 3 AND 5 ORDER BY Id"));
+        return rows(tesorer(),
+            QStringLiteral("SELECT entidad, concepto, D, H, FrasOut, Otros FROM movimientos WHERE "
+                           "Id BETWEEN 3 AND 5 ORDER BY Id"));
     };
     const std::vector<std::string> kept = others();
     ASSERT_EQ(kept.size(), 3U);

@@ -1,6 +1,6 @@
+#include "shell/common/state.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/fiscal_year_open.h"
-#include "shell/common/state.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "treasury_fixture.h"

@@ -386,7 +386,8 @@ TEST_F(UndoTest, TheCounterMovementSpeaksTheInterfaceLanguage)
     // A Spanish return of the same payment counts as its return too.
     dao::Database db = dao::Database::open(tesorer());
     db.execute(QStringLiteral("UPDATE movimientos SET concepto = 'Devolución S/Fra. P-7' WHERE D <> 0"));
-    EXPECT_EQ(treasury::returnMovement(ctx(), paid, Date(2008, 5, 2), year()), treasury::ReturnOutcome::AlreadyReturned);
+    EXPECT_EQ(
+        treasury::returnMovement(ctx(), paid, Date(2008, 5, 2), year()), treasury::ReturnOutcome::AlreadyReturned);
 }
 
 } // namespace

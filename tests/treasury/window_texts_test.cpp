@@ -64,8 +64,8 @@ Widest addWidestRows(const testsupport::TestCompany &company)
     w.supplier = testsupport::addSupplier(year, s);
     {
         dao::Database db = dao::Database::open(company.yearFile("tesorer.mdb"));
-        db.execute(QStringLiteral("INSERT INTO entidades (entidad, Saldo) VALUES (?, ?)"),
-            {kName, amount("-99999999.99")});
+        db.execute(
+            QStringLiteral("INSERT INTO entidades (entidad, Saldo) VALUES (?, ?)"), {kName, amount("-99999999.99")});
         w.bank = static_cast<qint32>(db.scalar(QStringLiteral("SELECT max(Id) FROM entidades")).toLong());
     }
     {
@@ -148,8 +148,8 @@ TEST(TreasuryWindowTexts, EveryTextShowsWholeInBothLanguages)
         EXPECT_EQ(cutTexts<treasury::FormCarteraCobrar>(), QStringList());
         EXPECT_EQ(cutTexts<treasury::FormCarteraPagar>(), QStringList());
         const auto payables = [](treasury::FormCarteraRecibos &w) { tabStripOf(w, "TabStrip1")->setSelectedItem(2); };
-        EXPECT_EQ(cutTexts<treasury::FormCarteraRecibos>({{"receivables", nullptr}, {"payables", payables}}),
-            QStringList());
+        EXPECT_EQ(
+            cutTexts<treasury::FormCarteraRecibos>({{"receivables", nullptr}, {"payables", payables}}), QStringList());
         EXPECT_EQ(cutTexts<treasury::FormConsOtros>(), QStringList());
         // The entry window's log, once an entry is saved.
         const auto saveEntry = [&](treasury::FrmTesoreriaOtros &w) {
