@@ -34,14 +34,14 @@ struct OpenCompany {
 
 struct OpenYear {
     QString Exercici; // the year as text, "2008"
-    std::array<Rate, 3> IVAVendes{};    // output VAT rates A, B, C
-    std::array<Rate, 4> IVACompres{};   // input VAT rates A, B, C, D
-    std::array<Rate, 3> RecarrecEquiv{}; // surcharge rates for output rates A, B, C
+    std::array<Rate, 3> IVAVendes {}; // output VAT rates A, B, C
+    std::array<Rate, 4> IVACompres {}; // input VAT rates A, B, C, D
+    std::array<Rate, 3> RecarrecEquiv {}; // surcharge rates for output rates A, B, C
     // The rates as text with "." for the decimal point, for stored-query text.
     std::array<QString, 3> IVAVendesText, RecarrecEquivText;
     std::array<QString, 4> IVACompresText;
     QString TipusDocs = QStringLiteral("FACTURES"); // "TICKETS" for a shop that records tickets
-    QString Moneda = QStringLiteral("Euros");        // "Ptes." shows amounts without decimals
+    QString Moneda = QStringLiteral("Euros"); // "Ptes." shows amounts without decimals
 
     bool isShop() const { return TipusDocs == QLatin1String("TICKETS"); }
 };
@@ -50,7 +50,7 @@ struct OpenYear {
 struct Interface {
     int SeparadorDecimal = 0; // 44 "," or 46 "."; 0 until a settings file is read
     bool PantallesMaximitzades = false;
-    std::array<int, 4> margins{}; // left, right, top, bottom, twips
+    std::array<int, 4> margins {}; // left, right, top, bottom, twips
     bool MissatgeriaActiva = true;
 };
 
