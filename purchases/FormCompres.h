@@ -79,10 +79,14 @@ public:
     QWidget *frontPanel() const;
     QAction *button(const QString &key) const;
 
-    // Window variables.
-    qint32 NumApunt = 0;
-    QString OrigenApunt;
-    bool EnProces = false;
+    // The entry's state as the save road leaves it: the number of the entry
+    // last saved, a save running, and an entry that belongs to this window
+    // (typed here or reopened from its own log).
+    qint32 entryNumber() const { return NumApunt; }
+    bool saveRunning() const { return EnProces; }
+    bool reopenedFromLog() const { return OrigenApunt == QLatin1String("aqui"); }
+    // For tests: a save already running, as a second request meets it.
+    void simulateSaveRunning(bool running) { EnProces = running; }
 
 protected:
     void onLoad() override;
@@ -90,6 +94,11 @@ protected:
     void onResize() override;
 
 private:
+    // Window variables.
+    qint32 NumApunt = 0;
+    QString OrigenApunt;
+    bool EnProces = false;
+
     void buildControls();
     void Posa_Textos();
     // End of a save or of a failed check: the window usable again.

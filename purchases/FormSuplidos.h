@@ -56,10 +56,12 @@ public:
 
     QAction *button(const QString &key) const;
 
-    // Window variables.
-    qint32 NumApunt = 0;
-    QString OrigenApunt;
-    bool EnProces = false;
+    // The entry's state as the save road leaves it: the number of the entry
+    // last saved, a save running, and an entry that belongs to this window
+    // (typed here or reopened from its own log).
+    qint32 entryNumber() const { return NumApunt; }
+    bool saveRunning() const { return EnProces; }
+    bool reopenedFromLog() const { return OrigenApunt == QLatin1String("aqui"); }
 
 protected:
     void onLoad() override;
@@ -67,6 +69,11 @@ protected:
     void onResize() override;
 
 private:
+    // Window variables.
+    qint32 NumApunt = 0;
+    QString OrigenApunt;
+    bool EnProces = false;
+
     void buildControls();
     void wireEvents();
     // The typing order (FormSuplidos_fields.cpp), one part of the window each.

@@ -97,17 +97,18 @@ public:
     // totals, the checks and the log take it.
     text::Currency baseOutsideSlots() const { return BaseNoAplicable; }
 
-    // The entry's state the save road shares: its number, "aqui" when it was
-    // reopened from this window's own log, and a save running.
-    qint32 NumApunt = 0;
-    QString OrigenApunt;
-    bool EnProces = false;
+    // The entry's state as the save road leaves it: the number of the entry
+    // last saved or reopened, a save running, and an entry reopened from this
+    // window's own log.
+    qint32 entryNumber() const { return NumApunt; }
+    bool saveRunning() const { return EnProces; }
+    bool reopenedFromLog() const { return OrigenApunt == QLatin1String("aqui"); }
+    // For tests: a save already running, as a second request meets it.
+    void simulateSaveRunning(bool running) { EnProces = running; }
 
-    // The window's routines the tests drive as the window's handlers do.
+    // The window's routines the tests still drive as the window's handlers do.
     // The entry fields lose their focus highlight (locked ones keep their grey).
     void NEGRETES();
-    // A click on the entry log: its modify rows reopen what they name.
-    void ListRegistres_Click(int row, int col);
     // The summary of the entry shown in the entry log.
     void Diari_Apunt(int affected);
     // The amounts of the VAT panel (sales_totals.h does the sums): every quota,
@@ -115,18 +116,12 @@ public:
     // shows; the breakdown of the typed total at a rate of CmbIva.
     void Calcula_Totals();
     void Desglossa_Total(const text::Currency &rate);
-    // The surcharge fields follow the client: shown for one who pays it, else "0".
-    void Activa_RE();
-    void CmbIva_Click();
-    // The receipt frame filled from the selected client and shown.
-    void Prepara_Rebut();
     // Prints the receipt of a saved entry; a report error goes to the caller.
     void Imprimeix_Rebut(const QString &number);
     // The chosen client's payment terms into the billing panel.
     void Carrega_Forma_Pagament();
-    void txtClient_KeyPress(int &KeyAscii);
-    void ListVendes_KeyPress(int &KeyAscii);
-    void ListEntitats_KeyPress(int &KeyAscii);
+    qint32 NumApunt = 0;
+    QString OrigenApunt;
 
 protected:
     void onLoad() override;
@@ -134,6 +129,17 @@ protected:
     void onResize() override;
 
 private:
+    // A click on the entry log: its modify rows reopen what they name.
+    void ListRegistres_Click(int row, int col);
+    // The surcharge fields follow the client: shown for one who pays it, else "0".
+    void Activa_RE();
+    void CmbIva_Click();
+    // The receipt frame filled from the selected client and shown.
+    void Prepara_Rebut();
+    void txtClient_KeyPress(int &KeyAscii);
+    void ListVendes_KeyPress(int &KeyAscii);
+    void ListEntitats_KeyPress(int &KeyAscii);
+
     // What the billing panel and the VAT panel ask of the window.
     void panelFieldFocused() override;
     bool detailsInFront() const override;
@@ -257,6 +263,9 @@ private:
     std::vector<shell::ListItem> clientLines, salesTypeLines;
 
     // The window's variables.
+    // The entry's state the save road shares: its number, "aqui" when it was
+    // reopened from this window's own log, and a save running.
+    bool EnProces = false;
     bool FacturacioFallida = false;
     ReopenedMark Reobert;
     // The open year's receivable due date of a reopened invoice, kept by its save.

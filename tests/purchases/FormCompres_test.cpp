@@ -97,7 +97,7 @@ TEST_P(Load, ShowsWhatTheYearAndModulesAsk)
     EXPECT_EQ(child<forms::FlexGrid>(&w, "ListRegistres")->colWidth(1), 1350);
     EXPECT_EQ(child<QLabel>(&w, "lblFecha")->text(), text::Date::today().toDisplay());
     EXPECT_EQ(child<forms::DatePicker>(&w, "DtVencimiento")->value(), text::Date::today());
-    EXPECT_EQ(w.OrigenApunt, QString());
+    EXPECT_FALSE(w.reopenedFromLog());
 
     // The VAT panel asked for: the log stays in front in a shop's year.
     w.Mostra_PanelIVA();
@@ -179,12 +179,14 @@ TEST_P(Cancel, ClearsAsksOrHides)
     const CancelCase &c = GetParam();
     build();
     FormCompres &w = open();
+    // Numbered before the group opens it, the entry belongs to this window, as
+    // the log's modify cell leaves it; numbered after, it came from elsewhere.
+    if (c.state == State::FromLog)
+        child<forms::Label>(&w, "lblOrdre")->setCaption(QStringLiteral("7"));
     if (c.state != State::ChoosingGroup)
         startEntry(w);
-    if (c.state == State::FromLog || c.state == State::FromElsewhere)
+    if (c.state == State::FromElsewhere)
         child<forms::Label>(&w, "lblOrdre")->setCaption(QStringLiteral("7"));
-    if (c.state == State::FromLog)
-        w.OrigenApunt = QStringLiteral("aqui"); // as the log's modify cell leaves it
     if (c.state != State::ChoosingGroup && c.state != State::DayEmpty)
         child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("5"));
     messages.answer(c.answer);
@@ -240,7 +242,7 @@ TEST_F(WindowTest, WithNoGroupTheOkButtonAndTheComboChooseExternalServices)
     EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(&w, "txtDia"));
     EXPECT_EQ(child<forms::Label>(&w, "lblproces")->caption(), QStringLiteral("Nou Registre..."));
     EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Status), str(709));
-    EXPECT_EQ(w.OrigenApunt, QStringLiteral("aqui"));
+    EXPECT_TRUE(w.reopenedFromLog());
     EXPECT_EQ(w.button(QStringLiteral("Cancelar"))->text(), str(6408));
     EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListDespeses")), QStringList {QStringLiteral("LUZ")});
 
@@ -278,7 +280,7 @@ TEST_F(WindowTest, EnterOnAReopenedEntryKeepsItsProgressText)
     EXPECT_FALSE(child<QGroupBox>(&w, "PanelDades")->isHidden());
     EXPECT_EQ(child<forms::Label>(&w, "lblproces")->caption(), QStringLiteral("Modificando apunte..."));
     EXPECT_EQ(child<QLineEdit>(&w, "txtTipus")->text(), QStringLiteral("15"));
-    EXPECT_EQ(w.OrigenApunt, QString());
+    EXPECT_FALSE(w.reopenedFromLog());
     // An entry under way comes back on activation with its panel open.
     activateAgain(w);
     EXPECT_FALSE(child<QGroupBox>(&w, "PanelDades")->isHidden());
@@ -311,7 +313,7 @@ TEST_F(WindowTest, KeysAndToolbar)
     EXPECT_EQ(messages.messages()[1].text, str(6641));
     EXPECT_EQ(messages.messages()[1].style, forms::vbOKOnly + forms::vbInformation);
     EXPECT_EQ(messages.messages()[2].text, str(635));
-    EXPECT_FALSE(w.EnProces);
+    EXPECT_FALSE(w.saveRunning());
 }
 
 // ---- Lists ----

@@ -199,7 +199,7 @@ TEST_F(SuplidosTest, TypedEntrySavesWithoutTreasuryAndTheLogReopensIt)
     EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
     w.logClicked(row, 0);
     EXPECT_EQ(child<forms::Label>(&w, "lblOrdre")->caption(), QStringLiteral("1"));
-    EXPECT_EQ(w.OrigenApunt, QStringLiteral("aqui"));
+    EXPECT_TRUE(w.reopenedFromLog());
     EXPECT_EQ(child<QLineEdit>(&w, "txtDia")->text(), QStringLiteral("12"));
     EXPECT_EQ(child<QLineEdit>(&w, "txtMes")->text(), QStringLiteral("3"));
     EXPECT_EQ(child<forms::ListBox>(&w, "ListClients")->selectedText(), QStringLiteral("GESTORÍA PLA"));
@@ -240,7 +240,7 @@ TEST_F(SuplidosTest, TypedEntrySavesWithoutTreasuryAndTheLogReopensIt)
     w.logClicked(second, 0);
     EXPECT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
-    EXPECT_TRUE(w.OrigenApunt.isEmpty());
+    EXPECT_FALSE(w.reopenedFromLog());
 }
 
 TEST_F(SuplidosTest, ReopeningAProvisionSelectsItsKindBankAndClient)
@@ -444,7 +444,7 @@ TEST_F(SuplidosTest, FailedCheckOrSaveKeepsTheEntryOnScreen)
     EXPECT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(storedCount(), 0);
     EXPECT_EQ(child<QLineEdit>(&w, "txtClient")->text(), QStringLiteral("ALMACENES SUR"));
-    EXPECT_FALSE(w.EnProces);
+    EXPECT_FALSE(w.saveRunning());
     EXPECT_TRUE(w.isEnabled());
 }
 

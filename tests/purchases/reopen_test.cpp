@@ -197,7 +197,7 @@ TEST_F(ReopenTest, TheLogsModifyCellReopensAndTheSaveKeepsTheWindowOpen)
     EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
     w.logClicked(modifyRow, 0);
     EXPECT_EQ(child<forms::Label>(&w, "lblOrdre")->caption(), QStringLiteral("1"));
-    EXPECT_EQ(w.OrigenApunt, QStringLiteral("aqui"));
+    EXPECT_TRUE(w.reopenedFromLog());
     EXPECT_EQ(child<QLineEdit>(&w, "txtProveidor")->text(), QStringLiteral("ACME")); // as typed and stored
     const int before = log.rowCount();
     w.Mostra_PanelIVA();

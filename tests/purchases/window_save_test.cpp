@@ -72,9 +72,9 @@ TEST_F(WindowSaveTest, ASavedInvoiceLeavesTheWindowReadyForTheNext)
         dao::Database db = dao::Database::open(yearDir / "tesorer.mdb");
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM movimientos WHERE FrasIn = 1")).toLong(), 1);
     }
-    EXPECT_EQ(w.NumApunt, 1);
+    EXPECT_EQ(w.entryNumber(), 1);
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_FALSE(w.EnProces);
+    EXPECT_FALSE(w.saveRunning());
     EXPECT_FALSE(child<QGroupBox>(&w, "PanelDades")->isHidden());
     EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
     EXPECT_EQ(child<QLineEdit>(&w, "txtTotal")->text(), QStringLiteral("0"));
@@ -96,7 +96,7 @@ TEST_F(WindowSaveTest, AFailingSaveIsToldAndKeepsTheEntry)
     EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
     EXPECT_EQ(invoices(), 0);
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_FALSE(w.EnProces);
+    EXPECT_FALSE(w.saveRunning());
     EXPECT_EQ(child<QLineEdit>(&w, "txtTotal")->text(), QStringLiteral("121"));
     EXPECT_EQ(child<QLineEdit>(&w, "txtProveidor")->text(), QStringLiteral("ACME"));
 }
@@ -115,7 +115,7 @@ TEST_F(WindowSaveTest, AnUnreadableRegisterDuringTheChecksIsTold)
     EXPECT_TRUE(messages.texts()[0].startsWith(str(9100)));
     EXPECT_EQ(invoices(), 0);
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_FALSE(w.EnProces);
+    EXPECT_FALSE(w.saveRunning());
     EXPECT_EQ(child<QLineEdit>(&w, "txtTotal")->text(), QStringLiteral("121"));
 }
 
@@ -129,7 +129,6 @@ TEST_F(WindowSaveTest, AnInvoiceOfAnotherWindowIsSavedAndTheWindowHides)
     FormCompres &w = open();
     typeEntry(w);
     child<forms::Label>(&w, "lblOrdre")->setCaption(QStringLiteral("5"));
-    w.OrigenApunt.clear();
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(invoices(), 1);
@@ -139,7 +138,7 @@ TEST_F(WindowSaveTest, AnInvoiceOfAnotherWindowIsSavedAndTheWindowHides)
             text::Currency::fromUnits(121));
     }
     EXPECT_TRUE(w.isHidden());
-    EXPECT_FALSE(w.EnProces);
+    EXPECT_FALSE(w.saveRunning());
 }
 
 TEST_F(WindowSaveTest, ARefusedEntryLeavesTheWindowUsable)
@@ -147,17 +146,17 @@ TEST_F(WindowSaveTest, ARefusedEntryLeavesTheWindowUsable)
     build();
     FormCompres &w = open();
     startEntry(w);
-    w.EnProces = true; // a save running: another request is dropped
+    w.simulateSaveRunning(true); // a save running: another request is dropped
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty());
-    w.EnProces = false;
+    w.simulateSaveRunning(false);
     child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("15"));
     child<QLineEdit>(&w, "txtMes")->setText(QStringLiteral("3"));
     w.GrabaApunt();
     EXPECT_EQ(messages.texts(), QStringList {str(720)});
     EXPECT_EQ(child<QLabel>(&w, "lblFecha")->text(), QStringLiteral("15/03/2008"));
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_FALSE(w.EnProces);
+    EXPECT_FALSE(w.saveRunning());
     EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtProveidor"));
 }
 
@@ -195,9 +194,9 @@ TEST_F(WindowSaveTest, EachSaveAddsItsBlockToTheLogStoredOrNot)
 
     // A reopened invoice deleted meanwhile: nothing stored, told in red.
     const int before = log.rowCount();
-    typeEntry(w);
+    // Numbered first: the entry the group opens then belongs to this window.
     child<forms::Label>(&w, "lblOrdre")->setCaption(QStringLiteral("9"));
-    w.OrigenApunt = QStringLiteral("aqui");
+    typeEntry(w);
     w.GrabaApunt();
     EXPECT_EQ(invoices(), 1);
     EXPECT_TRUE(messages.texts().contains(str(9403)));

@@ -57,6 +57,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
         ASSERT_EQ(QApplication::focusWidget(), comboOf(w, "CmbIva"));
     }
+    // Enter on the client field: the line its text chose is taken, with its surcharge.
+    static void confirmClient(FormVendes &w)
+    {
+        int enter = 13;
+        w.events(editOf(w, "txtClient")).keyPress(enter);
+    }
     // Gives the rate combo the focus, picks an item and leaves it for the month.
     static void chooseRate(FormVendes &w, int index)
     {
@@ -71,7 +77,7 @@ TEST_F(AmountsTest, LeavingTheRateComboBreaksTheTypedTotalDownAndOtrosEmptiesEve
 {
     FormVendes &w = openWithRates();
     typeEntryHead(w, QStringLiteral("TIENDA RE"));
-    w.Activa_RE();
+    confirmClient(w);
     editOf(w, "txtTotal")->setText(QStringLiteral("120,00"));
     chooseRate(w, 1);
     EXPECT_EQ(slot(w, 1), texts("100,00", "16,00", "4,00"));
@@ -104,7 +110,7 @@ TEST_F(AmountsTest, TheRateComboSelectsByClickAndByFocusAndEnterNeedsATotal)
 {
     FormVendes &w = openWithRates();
     comboOf(w, "CmbIva")->setCurrentIndex(-1);
-    w.CmbIva_Click();
+    w.events(comboOf(w, "CmbIva")).click();
     EXPECT_EQ(comboOf(w, "CmbIva")->currentText(), QStringLiteral("16"));
 
     comboOf(w, "CmbIva")->setCurrentIndex(-1);
@@ -128,7 +134,7 @@ TEST_F(AmountsTest, ABaseLeftInANewEntryGetsItsQuotasAndOneLeftEmptyKeepsTheFocu
 {
     FormVendes &w = openWithRates();
     editOf(w, "txtClient")->setText(QStringLiteral("TIENDA RE"));
-    w.Activa_RE();
+    confirmClient(w);
     editOf(w, "txtBase", 1)->setFocus(Qt::OtherFocusReason);
     editOf(w, "txtBase", 1)->setText(QStringLiteral("10,05"));
     QTest::keyClick(editOf(w, "txtBase", 1), Qt::Key_Return);
@@ -265,7 +271,7 @@ TEST_F(AmountsTest, TheSurchargeFieldsFollowTheClient)
     // A client typed recomputes the panel: the quota typed comes after it.
     editOf(w, "txtClient")->setText(QStringLiteral("TIENDA RE"));
     editOf(w, "txtRE", 2)->setText(QStringLiteral("3,00"));
-    w.Activa_RE();
+    confirmClient(w);
     for (std::size_t s = 1; s <= 3; ++s) {
         EXPECT_FALSE(labelOf(w, "lblRE", s)->isHidden());
         EXPECT_FALSE(editOf(w, "txtRE", s)->isHidden());
@@ -274,7 +280,7 @@ TEST_F(AmountsTest, TheSurchargeFieldsFollowTheClient)
     EXPECT_EQ(editOf(w, "txtRE", 2)->text(), QStringLiteral("3,00"));
 
     editOf(w, "txtClient")->setText(QStringLiteral("CLIENTE"));
-    w.Activa_RE();
+    confirmClient(w);
     for (std::size_t s = 1; s <= 3; ++s) {
         EXPECT_TRUE(labelOf(w, "lblRE", s)->isHidden());
         EXPECT_TRUE(editOf(w, "txtRE", s)->isHidden());
@@ -290,7 +296,7 @@ TEST_F(AmountsTest, AReopenedEntryKeepsItsQuotasAndRecomputesAtItsOwnRates)
     labelOf(w, "lblOrdre")->setCaption(QStringLiteral("7"));
     labelOf(w, "lbliva", 1)->setCaption(QStringLiteral("18 %"));
     editOf(w, "txtClient")->setText(QStringLiteral("CLIENTE"));
-    w.Activa_RE();
+    confirmClient(w);
     editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
     editOf(w, "txtIVA", 1)->setText(QStringLiteral("18"));
     editOf(w, "txtTotal")->setText(QStringLiteral("118,00"));

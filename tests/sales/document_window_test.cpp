@@ -162,7 +162,7 @@ TEST_F(DocumentWindowTest, AnInvoiceAndItsDocumentAreSavedTogetherOrNotAtAll)
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM movimientos")).toLong(), 0);
     }
     EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("14")); // the entry stays, to be saved again
-    EXPECT_FALSE(w.EnProces);
+    EXPECT_FALSE(w.saveRunning());
 
     {
         dao::Database db = fact();
@@ -176,7 +176,7 @@ TEST_F(DocumentWindowTest, AnInvoiceAndItsDocumentAreSavedTogetherOrNotAtAll)
     EXPECT_EQ(factNumber(QStringLiteral("SELECT count(*) FROM detalle WHERE FrasOut = 1")), 2);
     EXPECT_EQ(counter("FrasOut"), 1);
     EXPECT_EQ(factNumber(QStringLiteral("SELECT Client FROM documentos")), client);
-    EXPECT_EQ(w.NumApunt, 1);
+    EXPECT_EQ(w.entryNumber(), 1);
     EXPECT_GE(logRow(w, QStringLiteral("MODIFICAR")), 0);
 }
 
@@ -195,13 +195,13 @@ TEST_F(DocumentWindowTest, ANewQuotationIsNumberedLoggedAndReopenedFromTheLogUnd
     EXPECT_EQ(invoices(), 0);
     EXPECT_EQ(documents(QStringLiteral("Presupuesto = 5 AND FrasOut = 0")), 1);
     EXPECT_EQ(counter("Presupuesto"), 5);
-    EXPECT_EQ(w.NumApunt, 5);
+    EXPECT_EQ(w.entryNumber(), 5);
     const int row = logRow(w, QStringLiteral("MODIFICAR (PRE)"));
     ASSERT_GE(row, 0);
     EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(row, 1), QStringLiteral("5"));
 
     workLines({QStringLiteral("ajena")});
-    w.ListRegistres_Click(row, 0);
+    clickCell(gridOf(w, "ListRegistres"), row, 0);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(labelOf(w, "lblOrdre")->caption(), QStringLiteral("5"));
     EXPECT_EQ(editOf(w, "txtdescripcio")->text(), QStringLiteral("5"));

@@ -234,7 +234,7 @@ TEST_F(FieldsTest, TheBankListsEnterSavesWithBillingOrGoesToTheFirstSlotWithARat
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     int enter = 13;
-    w.ListEntitats_KeyPress(enter);
+    events(w, comboOf(w, "ListEntitats"), enter);
     EXPECT_EQ(enter, 0);
     EXPECT_EQ(focus(), editOf(w, "txtBase", 2));
     EXPECT_EQ(invoices(), 0);
@@ -263,7 +263,7 @@ TEST_F(FieldsTest, AReopenedNumberWithBillingShowsItsLinesAndRecomputesAQuotatio
         w.OrigenApunt = QStringLiteral("aqui");
         labelOf(w, "lblOrdre")->setCaption(QString::fromUtf8(c.caption));
         EXPECT_EQ(editOf(w, "txtTotal")->text(), QString::fromUtf8(c.total));
-        EXPECT_EQ(w.OrigenApunt, *c.caption ? QString() : QStringLiteral("aqui"));
+        EXPECT_EQ(w.reopenedFromLog(), !*c.caption);
     }
 }
 
@@ -362,7 +362,7 @@ TEST_P(ChainTest, EnterCarriesTheEntryFromTheDayToTheSave)
         ASSERT_TRUE(comboOf(w, "ListEntitats")->hasFocus() || comboOf(w, "ListEntitats")->view()->isVisible());
         comboOf(w, "ListEntitats")->hidePopup();
         int enter = 13;
-        w.ListEntitats_KeyPress(enter);
+        events(w, comboOf(w, "ListEntitats"), enter);
     }
     if (m.shop) {
         EXPECT_EQ(invoices(), 1) << messages.texts().join(u'|').toStdString();
@@ -382,7 +382,7 @@ TEST_P(ChainTest, EnterCarriesTheEntryFromTheDayToTheSave)
         ASSERT_TRUE(comboOf(w, "ListEntitats")->hasFocus() || comboOf(w, "ListEntitats")->view()->isVisible());
         comboOf(w, "ListEntitats")->hidePopup();
         int enter = 13;
-        w.ListEntitats_KeyPress(enter);
+        events(w, comboOf(w, "ListEntitats"), enter);
     }
     ASSERT_EQ(focus(), editOf(w, "txtBase", 1));
     key(Qt::Key_Return);
@@ -553,7 +553,7 @@ TEST_F(FieldsTest, WithBillingTheBankListsEnterSaves)
     editOf(w, "txtIVA", 1)->setText(QStringLiteral("16,00"));
     frameOf(w, "PanelIVA")->show();
     int enter = 13;
-    w.ListEntitats_KeyPress(enter);
+    events(w, comboOf(w, "ListEntitats"), enter);
     EXPECT_EQ(enter, 0);
     EXPECT_EQ(invoices(), 1) << messages.texts().join(u'|').toStdString();
     EXPECT_TRUE(w.isEnabled());

@@ -87,6 +87,17 @@ protected:
         editOf(w, "txtIVA", 1)->setText(QStringLiteral("16,00"));
         frameOf(w, "PanelIVA")->setVisible(true);
     }
+    // Enter in the last base shown opens the receipt frame of the entry.
+    void openReceipt(FormVendes &w)
+    {
+        QLineEdit *last = nullptr;
+        for (std::size_t s = 1; s <= 3; ++s)
+            if (!editOf(w, "txtBase", s)->isHidden())
+                last = editOf(w, "txtBase", s);
+        ASSERT_NE(last, nullptr);
+        last->setFocus(Qt::OtherFocusReason);
+        key(Qt::Key_Return);
+    }
     void typeLines(FormVendes &w)
     {
         for (std::size_t k = 0; k < 5; ++k)
@@ -113,7 +124,7 @@ TEST_F(ReceiptTest, TheFrameShowsTheSelectedClientAndTheReceiptNumber)
         {QStringLiteral("125"), QStringLiteral("RECIBO: 125")}};
     for (const Case &c : cases) {
         typeEntry(w, c.typed);
-        w.Prepara_Rebut();
+        openReceipt(w);
         EXPECT_EQ(labelOf(w, "lbl_rebut_num")->caption(), c.shown);
     }
     EXPECT_EQ(labelOf(w, "lbl_rebut_client")->caption(), QString::number(clients[1]) + QStringLiteral("  L'AVENÇ"));
@@ -148,7 +159,7 @@ TEST_F(ReceiptTest, AClientNoLongerInTheRegisterShowsNoFrame)
     FormVendes &w = openWith();
     typeEntry(w);
     exec("gest.mdb", QStringLiteral("DELETE FROM Clients WHERE client = ?"), {clients[1]});
-    w.Prepara_Rebut();
+    openReceipt(w);
     EXPECT_FALSE(frameOf(w, "FRAME_recibos")->isVisible());
     EXPECT_TRUE(messages.texts().isEmpty());
 }
@@ -157,7 +168,7 @@ TEST_F(ReceiptTest, NoKeepsTheLinesAndCancelSavesNothing)
 {
     FormVendes &w = openWith();
     typeEntry(w);
-    w.Prepara_Rebut();
+    openReceipt(w);
     typeLines(w);
     messages.answer(vbNo);
     buttonOf(w, "btn_rebut_grava")->click();
@@ -177,7 +188,7 @@ TEST_F(ReceiptTest, EnterRunsTheLinesAndYesSavesAndPrintsTwoCopiesOfThatInvoice)
 {
     FormVendes &w = openWith();
     typeEntry(w);
-    w.Prepara_Rebut();
+    openReceipt(w);
     typeLines(w);
     messages.answer(vbYes);
     for (int k = 0; k < 5; ++k)

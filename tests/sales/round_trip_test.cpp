@@ -74,10 +74,10 @@ protected:
         labelOf(w, "lblFecha")->setCaption(QStringLiteral("14/03/2008"));
         listOf(w, "ListClients")->setListIndex(shell::indexOfKey(listOf(w, "ListClients"), client));
         int enter = 13;
-        w.txtClient_KeyPress(enter);
+        w.events(editOf(w, "txtClient")).keyPress(enter);
         editOf(w, "txtTipus")->setText(QStringLiteral("ventas de mercaderías"));
         enter = 13;
-        w.ListVendes_KeyPress(enter);
+        w.events(editOf(w, "txtTipus")).keyPress(enter);
     }
     // A total typed and broken down at the year's first rate.
     static void typeTotal(FormVendes &w, const char *total)

@@ -114,7 +114,7 @@ TEST_F(SaveTest, ChecksRefuseInOrderWithTheirMessageAndFocus)
         EXPECT_EQ(messages.texts(), k.messages);
         QWidget *expected = k.focus ? editOf(w, k.focus) : editOf(w, "txtBase", 1);
         EXPECT_EQ(QApplication::focusWidget(), expected);
-        EXPECT_FALSE(w.EnProces);
+        EXPECT_FALSE(w.saveRunning());
         EXPECT_TRUE(w.isEnabled());
         EXPECT_FALSE(frameOf(w, "PanelIVA")->isHidden());
         EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
@@ -132,7 +132,7 @@ TEST_F(SaveTest, ABreakdownAboveTheTotalIsRefusedShowingBoth)
         QStringList {strings::str(923) + cr + cr + strings::str(6755) + QStringLiteral("90,00") + cr + cr
             + strings::str(6756) + QStringLiteral("116,5") + cr + cr + strings::str(6757)});
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
-    EXPECT_FALSE(w.EnProces);
+    EXPECT_FALSE(w.saveRunning());
 }
 
 TEST_F(SaveTest, ADifferenceAskedAndRefusedLeavesNoBaseOutsideTheBreakdown)
@@ -182,7 +182,7 @@ TEST_F(SaveTest, ANewInvoiceIsNumberedWrittenWithItsMovementLoggedAndTheWindowCl
     EXPECT_TRUE(editOf(w, "txtDia")->text().isEmpty());
     EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
     EXPECT_FALSE(w.isHidden());
-    EXPECT_FALSE(w.EnProces);
+    EXPECT_FALSE(w.saveRunning());
     EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtDia"));
 }
 
@@ -196,7 +196,7 @@ TEST_F(SaveTest, AFailedSaveShowsTheErrorWritesNothingAndKeepsTheEntry)
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
     EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("14"));
     EXPECT_TRUE(statusText().isEmpty());
-    EXPECT_FALSE(w.EnProces);
+    EXPECT_FALSE(w.saveRunning());
     EXPECT_TRUE(w.isEnabled());
 
     // A look-up of the checks that fails is told too.
@@ -204,7 +204,7 @@ TEST_F(SaveTest, AFailedSaveShowsTheErrorWritesNothingAndKeepsTheEntry)
     messages.clear();
     w.GrabaApunt();
     EXPECT_EQ(messages.texts().size(), 1);
-    EXPECT_FALSE(w.EnProces);
+    EXPECT_FALSE(w.saveRunning());
     EXPECT_TRUE(w.isEnabled());
     EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("14"));
 }
@@ -218,9 +218,9 @@ TEST_F(SaveTest, TheLogReopensAnInvoiceWhoseSaveUpdatesItAndKeepsTheWindowOpen)
 
     const int row = logRow(w, QStringLiteral("MODIFICAR"));
     ASSERT_GE(row, 0);
-    w.ListRegistres_Click(row, 0);
+    clickCell(gridOf(w, "ListRegistres"), row, 0);
     EXPECT_EQ(labelOf(w, "lblOrdre")->caption(), QStringLiteral("1"));
-    EXPECT_EQ(w.OrigenApunt, QStringLiteral("aqui"));
+    EXPECT_TRUE(w.reopenedFromLog());
     EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("14"));
     EXPECT_EQ(editOf(w, "txtMes")->text(), QStringLiteral("3"));
     EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("116,00"));
@@ -230,7 +230,7 @@ TEST_F(SaveTest, TheLogReopensAnInvoiceWhoseSaveUpdatesItAndKeepsTheWindowOpen)
 
     // Another click while the entry is shown is refused.
     messages.clear();
-    w.ListRegistres_Click(row, 0);
+    clickCell(gridOf(w, "ListRegistres"), row, 0);
     EXPECT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].style & vbCritical, vbCritical);
 
@@ -373,7 +373,7 @@ TEST_F(SaveTest, ASaveWhileOneRunsDoesNothing)
 {
     FormVendes &w = openWith(false);
     typeEntry(w);
-    w.EnProces = true;
+    w.simulateSaveRunning(true);
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
@@ -395,7 +395,7 @@ TEST_F(SaveTest, APrintingErrorAfterTheRowsTellsAndEndsTheEntry)
     EXPECT_EQ(messages.texts(), QStringList {strings::str(6994)});
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
     EXPECT_TRUE(editOf(w, "txtDia")->text().isEmpty());
-    EXPECT_FALSE(w.EnProces);
+    EXPECT_FALSE(w.saveRunning());
 }
 
 TEST_F(SaveTest, ThePrintIsHandedWhatTheWindowShows)

@@ -141,7 +141,7 @@ TEST_F(WindowTest, EachModeShowsHidesAndLocksItsControlsAfterTheLoadAndEveryRese
             EXPECT_EQ(w.button(QStringLiteral("Cancelar"))->text(), QStringLiteral("Cerrar"));
             EXPECT_TRUE(frameOf(w, "PanelIVA")->isHidden());
             EXPECT_FALSE(frameOf(w, "FrameList")->isHidden());
-            EXPECT_FALSE(w.EnProces);
+            EXPECT_FALSE(w.saveRunning());
             EXPECT_TRUE(w.isEnabled());
             EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtDia"));
 
@@ -151,7 +151,7 @@ TEST_F(WindowTest, EachModeShowsHidesAndLocksItsControlsAfterTheLoadAndEveryRese
             editOf(w, "txtTotal")->setText(QStringLiteral("121,00"));
             editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
             labelOf(w, "lblOrdre")->setCaption(QStringLiteral("12"));
-            w.EnProces = true;
+            w.simulateSaveRunning(true);
             frameOf(w, "PanelIVA")->setVisible(true);
             w.Neteja();
         }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace testsupport::controls {
 
@@ -65,6 +66,13 @@ inline QWidget *widgetOf(const QObject &w, const char *name)
 inline QAction *commandOf(const QObject &w, const char *key)
 {
     return control<QAction>(w, key);
+}
+
+// A click on a grid's cell, as the mouse gives it.
+inline void clickCell(forms::FlexGrid *grid, int row, int col)
+{
+    const QRect r = grid->visualRect(grid->model()->index(row, col));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
 }
 
 } // namespace testsupport::controls
