@@ -44,11 +44,6 @@ protected:
         bank = addBank(QStringLiteral("Banco Norte"));
         socios = addOther(QStringLiteral("Socios"));
     }
-    static void clickCell(forms::FlexGrid *g, int row, int col)
-    {
-        const QRect r = g->visualRect(g->model()->index(row, col));
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
-    }
     // A bank-to-other entry typed and saved with Enter in the amount box.
     static void typeEntry(FrmTesoreriaOtros &w, const QString &concepto, const QString &typedAmount)
     {
