@@ -219,17 +219,6 @@ void FormCompres::toFront(QWidget *panel)
     panel->raise();
 }
 
-QWidget *FormCompres::frontPanel() const
-{
-    const QObjectList &stack = children();
-    for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
-        auto *w = qobject_cast<QWidget *>(*it);
-        if ((w == PanelIVA || w == PanelProveidors || w == PanelDespeses || w == FrameList) && !w->isHidden())
-            return w;
-    }
-    return nullptr;
-}
-
 void FormCompres::Neteja()
 {
     const auto step = [](const std::function<void()> &f) { ignoringErrors("FormCompres", "clearing", f); };
@@ -424,21 +413,6 @@ bool FormCompres::fillBanks(bool report)
     shell::fillKeepingKey(ListEntitats, items);
     doEvents();
     return true;
-}
-
-void FormCompres::OMPLE_LLISTA_Provs()
-{
-    fillSuppliers(true);
-}
-
-void FormCompres::OMPLE_LLISTA_Despeses()
-{
-    fillAccounts(true);
-}
-
-void FormCompres::OMPLE_LLISTA_Entitats()
-{
-    fillBanks(true);
 }
 
 purchases::AmountFields FormCompres::amountFields() const

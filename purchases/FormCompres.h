@@ -41,43 +41,13 @@ class FormCompres : public forms::Form {
 public:
     FormCompres();
 
-    // Every field back to the normal look.
-    void NEGRETES();
-    // Clears the window for a new entry: the group chooser and the log in front.
-    void Neteja();
-    void OMPLE_LLISTA_Provs();
-    void OMPLE_LLISTA_Despeses();
-    void OMPLE_LLISTA_Entitats();
-    // A click on the log's cell: a "MODIFICAR" cell reopens its invoice here,
-    // unless an entry is being typed.
-    void logClicked(int row, int col);
-    // Saves the entry on screen: the checks, the invoice with its treasury
-    // side, then the window cleared (or hidden, for an invoice reopened
-    // from another window). A failure is told and keeps the entry.
-    void GrabaApunt();
     // Brings the saved invoice of that entry number back for changing:
     // refused while another entry is typed here; a number without an
     // invoice shows nothing.
     void reopen(const QString &number);
-
-    // Esc and the close button.
-    void Cancela_Apunt();
-    // The VAT panel to the front; in a shop's year the entry log instead.
-    void Mostra_PanelIVA();
-    // Enter on the group combo: opens the data panel on a new entry or the one
-    // in progress. Run too by the OK button and by activation.
-    void enterGroup();
     // The reopened invoice's payment was posted from the portfolio: the bank
-    // combo shows only "Marca" until the window is cleared. A window state, so
-    // a bank account of that name is an ordinary account.
-    void setPaidFromPortfolio();
+    // combo shows only "Marca" until the window is cleared.
     bool paidFromPortfolio() const { return m_paidFromPortfolio; }
-
-    // The account table of the chosen group; empty with none.
-    QString Taula_Grup() const;
-    // Which of the four right-hand frames is seen: the one in front.
-    QWidget *frontPanel() const;
-    QAction *button(const QString &key) const;
 
     // The entry's state as the save road leaves it: the number of the entry
     // last saved, a save running, and an entry that belongs to this window
@@ -100,6 +70,33 @@ private:
     bool EnProces = false;
 
     void buildControls();
+    // Every field back to the normal look.
+    void NEGRETES();
+    // Clears the window for a new entry: the group chooser and the log in front.
+    void Neteja();
+    // A click on the log's cell: a "MODIFICAR" cell reopens its invoice here,
+    // unless an entry is being typed.
+    void logClicked(int row, int col);
+    // Saves the entry on screen: the checks, the invoice with its treasury
+    // side, then the window cleared (or hidden, for an invoice reopened
+    // from another window). A failure is told and keeps the entry.
+    void GrabaApunt();
+    // Esc and the close button.
+    void Cancela_Apunt();
+    // The VAT panel to the front; in a shop's year the entry log instead.
+    void Mostra_PanelIVA();
+    // Enter on the group combo: opens the data panel on a new entry or the one
+    // in progress. Run too by the OK button and by activation.
+    void enterGroup();
+    // The reopened invoice's payment was posted from the portfolio: the bank
+    // combo shows only "Marca" until the window is cleared. A window state, so
+    // a bank account of that name is an ordinary account.
+    void setPaidFromPortfolio();
+
+    // The account table of the chosen group; empty with none.
+    QString Taula_Grup() const;
+    QAction *button(const QString &key) const;
+
     void Posa_Textos();
     // End of a save or of a failed check: the window usable again.
     void Fi_Proces();

@@ -226,16 +226,6 @@ void FormSuplidos::fillCounterparts(bool suppliers)
     findTyped(*ListClients, txtClient->text());
 }
 
-void FormSuplidos::OMPLE_LLISTA_Provs()
-{
-    fillCounterparts(true);
-}
-
-void FormSuplidos::OMPLE_LLISTA_Clients()
-{
-    fillCounterparts(false);
-}
-
 void FormSuplidos::Canvia_Contrapart()
 {
     const bool disbursement = OpSuplido->isChecked();

@@ -30,31 +30,10 @@ class FormSuplidos : public forms::Form {
 public:
     FormSuplidos();
 
-    // Every field back to the normal look.
-    void NEGRETES();
-    void OMPLE_LLISTA_Provs();
-    void OMPLE_LLISTA_Clients();
-    // Keeps the chosen account, found again by its Id.
-    void OMPLE_LLISTA_Entitats();
-    // The checks, then the entry and its movement written together; the log
-    // gets the summary and the window is cleared (hidden for an entry reopened elsewhere).
-    void GrabaApunt();
-    // Whether the year's clients have that name; the client chosen in the
-    // list under that name is looked up by its number.
-    bool Verifica_Client(const QString &name);
-
-    void Neteja();
-    void Cancela_Apunt();
-    void Mostra_Diari();
-
     // Brings the stored entry of that number back for modification:
     // refused while an entry is being typed; a number without an entry
     // shows nothing. True when it reopened it.
     bool reopen(const QString &number);
-    // A click on the log's cell (row, col).
-    void logClicked(int row, int col);
-
-    QAction *button(const QString &key) const;
 
     // The entry's state as the save road leaves it: the number of the entry
     // last saved, a save running, and an entry that belongs to this window
@@ -75,6 +54,26 @@ private:
     bool EnProces = false;
 
     void buildControls();
+    // Every field back to the normal look.
+    void NEGRETES();
+    // Keeps the chosen account, found again by its Id.
+    void OMPLE_LLISTA_Entitats();
+    // The checks, then the entry and its movement written together; the log
+    // gets the summary and the window is cleared (hidden for an entry reopened elsewhere).
+    void GrabaApunt();
+    // Whether the year's clients have that name; the client chosen in the
+    // list under that name is looked up by its number.
+    bool Verifica_Client(const QString &name);
+
+    void Neteja();
+    void Cancela_Apunt();
+    void Mostra_Diari();
+
+    // A click on the log's cell (row, col).
+    void logClicked(int row, int col);
+
+    QAction *button(const QString &key) const;
+
     void wireEvents();
     // The typing order (FormSuplidos_fields.cpp), one part of the window each.
     void wireFields();

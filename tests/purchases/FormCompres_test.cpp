@@ -28,6 +28,7 @@ using strings::str;
 namespace {
 
 using forms::test::child;
+using testsupport::controls::commandOf;
 
 // ---- Load ----
 
@@ -84,11 +85,11 @@ TEST_P(Load, ShowsWhatTheYearAndModulesAsk)
     EXPECT_EQ(child<QLabel>(&w, "lblbase4")->text(), QStringLiteral("Base (D)"));
     EXPECT_EQ(lines(child<forms::ComboBox>(&w, "ComboOP")),
         (QStringList {str(6623), str(6624), str(6625), str(6626), str(6627), str(6628)}));
-    EXPECT_EQ(w.button(QStringLiteral("Cancelar"))->text(), str(308));
+    EXPECT_EQ(commandOf(w, "Cancelar")->text(), str(308));
 
     // Choosing a group, the log in front with its title row.
     EXPECT_TRUE(child<QGroupBox>(&w, "PanelDades")->isHidden());
-    EXPECT_EQ(w.frontPanel(), child<QGroupBox>(&w, "FrameList"));
+    EXPECT_EQ(frontPanel(w), child<QGroupBox>(&w, "FrameList"));
     EXPECT_EQ(child<QLabel>(&w, "lblListRegistres")->text(), str(614));
     EXPECT_EQ(child<forms::FlexGrid>(&w, "ListRegistres")->rowCount(), 1);
     EXPECT_TRUE(child<forms::FlexGrid>(&w, "ListRegistres")->textMatrix(0, 0).startsWith(str(621)));
@@ -100,8 +101,8 @@ TEST_P(Load, ShowsWhatTheYearAndModulesAsk)
     EXPECT_FALSE(w.reopenedFromLog());
 
     // The VAT panel asked for: the log stays in front in a shop's year.
-    w.Mostra_PanelIVA();
-    EXPECT_EQ(w.frontPanel(),
+    showVatPanel(w);
+    EXPECT_EQ(frontPanel(w),
         c.tickets ? static_cast<QWidget *>(child<QGroupBox>(&w, "FrameList")) : child<QGroupBox>(&w, "PanelIVA"));
 }
 
@@ -194,7 +195,7 @@ TEST_P(Cancel, ClearsAsksOrHides)
     if (c.escape)
         key(w, Qt::Key_Escape);
     else
-        w.button(QStringLiteral("Cancelar"))->trigger();
+        commandOf(w, "Cancelar")->trigger();
 
     EXPECT_EQ(messages.texts(), c.asks ? QStringList {str(618) + str(25)} : QStringList {});
     EXPECT_EQ(w.isHidden(), c.hidden);
@@ -243,10 +244,14 @@ TEST_F(WindowTest, WithNoGroupTheOkButtonAndTheComboChooseExternalServices)
     EXPECT_EQ(child<forms::Label>(&w, "lblproces")->caption(), QStringLiteral("Nou Registre..."));
     EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Status), str(709));
     EXPECT_TRUE(w.reopenedFromLog());
-    EXPECT_EQ(w.button(QStringLiteral("Cancelar"))->text(), str(6408));
+    EXPECT_EQ(commandOf(w, "Cancelar")->text(), str(6408));
     EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListDespeses")), QStringList {QStringLiteral("LUZ")});
 
-    w.Neteja();
+    // The entry abandoned: Esc on a typed day, and a Yes.
+    child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("1"));
+    messages.answer(vbYes);
+    key(w, Qt::Key_Escape);
+    activateAgain(w);
     child<forms::ComboBox>(&w, "ComboOP")->setListIndex(-1);
     focus(child<QPushButton>(&w, "btnok"));
     focus(child<forms::ComboBox>(&w, "ComboOP"));
@@ -306,9 +311,9 @@ TEST_F(WindowTest, KeysAndToolbar)
     EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtDia"));
     EXPECT_EQ(child<QLineEdit>(&w, "txtdescripcio")->text(), QStringLiteral("A1"));
     key(w, Qt::Key_F1);
-    w.button(QStringLiteral("Ayuda"))->trigger();
+    commandOf(w, "Ayuda")->trigger();
     EXPECT_EQ(helpPages, (QStringList {QStringLiteral("4_6.html"), QStringLiteral("4_6.html")}));
-    w.button(QStringLiteral("Guardar"))->trigger();
+    commandOf(w, "Guardar")->trigger();
     ASSERT_EQ(messages.messages().size(), 3u);
     EXPECT_EQ(messages.messages()[1].text, str(6641));
     EXPECT_EQ(messages.messages()[1].style, forms::vbOKOnly + forms::vbInformation);
@@ -368,8 +373,8 @@ TEST_F(WindowTest, NoGroupReadsNoTableAndAnUnreadableOneIsReported)
     FormCompres &w = open();
     fs::remove(yearDir / "Comptes.mdb");
     child<forms::ComboBox>(&w, "ComboOP")->setListIndex(-1);
-    EXPECT_EQ(w.Taula_Grup(), QString());
-    w.OMPLE_LLISTA_Despeses();
+    EXPECT_EQ(purchases::Taula_Grup(child<forms::ComboBox>(&w, "ComboOP")->listIndex()), QString());
+    w.events(child<forms::ComboBox>(&w, "ComboOP")).click(); // the click refills the account list
     EXPECT_TRUE(messages.texts().isEmpty());
     // A group chosen: its table cannot be read, the list stays empty and the user is told.
     child<forms::ComboBox>(&w, "ComboOP")->setListIndex(2);
@@ -417,20 +422,25 @@ TEST_F(BankList, NamesAsStoredAndTheChoiceKeptByItsNumber)
     activateAgain(w);
     EXPECT_EQ(lines(child<forms::ComboBox>(&w, "ListEntitats")), all);
     EXPECT_EQ(child<forms::ComboBox>(&w, "ListEntitats")->currentText(), QStringLiteral("Marca"));
-    w.Neteja();
+    key(w, Qt::Key_Escape); // no entry: the window cleared and hidden
     EXPECT_EQ(lines(child<forms::ComboBox>(&w, "ListEntitats")), all);
     EXPECT_EQ(child<forms::ComboBox>(&w, "ListEntitats")->listIndex(), -1);
 }
 
 TEST_F(BankList, APaymentFromThePortfolioShowsMarcaUntilTheWindowIsCleared)
 {
+    testsupport::ReceivedInvoice inv;
+    inv.Ordre = 3;
+    inv.data = text::Date(2008, 3, 15);
+    testsupport::addReceivedInvoice(yearDir, inv);
+    exec(yearDir / "FrasIN.mdb", QStringLiteral("UPDATE FrasIN SET Marca = -1 WHERE Ordre = 3"));
     FormCompres &w = open();
-    w.setPaidFromPortfolio();
+    w.reopen(QStringLiteral("3"));
     activateAgain(w);
     activateAgain(w);
     EXPECT_EQ(lines(child<forms::ComboBox>(&w, "ListEntitats")), QStringList {QStringLiteral("Marca")});
     EXPECT_EQ(child<forms::ComboBox>(&w, "ListEntitats")->listIndex(), 0);
-    w.Neteja();
+    key(w, Qt::Key_Escape); // reopened from elsewhere: the window cleared and hidden
     EXPECT_FALSE(w.paidFromPortfolio());
     EXPECT_EQ(lines(child<forms::ComboBox>(&w, "ListEntitats")), all);
     EXPECT_EQ(child<forms::ComboBox>(&w, "ListEntitats")->listIndex(), -1);
@@ -456,7 +466,7 @@ TEST_F(BankList, EnterOnTheBankBreaksTheTotalDownAndGoesToTheFirstSlotWithARate)
     focus(child<forms::ComboBox>(&w, "ListEntitats"));
     key(w, Qt::Key_Return);
     EXPECT_EQ(child<QLineEdit>(&w, "txtBase2")->text(), QStringLiteral("100,00"));
-    EXPECT_EQ(w.frontPanel(), child<QGroupBox>(&w, "PanelIVA"));
+    EXPECT_EQ(frontPanel(w), child<QGroupBox>(&w, "PanelIVA"));
     EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(&w, "txtBase2")); // slot A has no rate
     // With no rate at all the focus stays on the bank.
     shell::app().year.IVACompres = {};
@@ -471,7 +481,7 @@ TEST_F(WindowTest, EnterOnTheRateWantsATotalFirst)
     FormCompres &w = open();
     startEntry(w);
     typeHeader(w);
-    w.Mostra_PanelIVA();
+    showVatPanel(w);
     for (const char *total : {"0", "-", ""}) {
         SCOPED_TRACE(total);
         child<QLineEdit>(&w, "txtTotal")->setText(QLatin1String(total));
@@ -499,7 +509,7 @@ protected:
         w = &open();
         startEntry(*w);
         typeHeader(*w);
-        w->Mostra_PanelIVA();
+        showVatPanel(*w);
     }
     QStringList slotTexts() const
     {
@@ -565,7 +575,7 @@ TEST_F(Amounts, ABaseLeftGivesItsQuotaAndAReopenedEntryKeepsItsAmounts)
     child<QLineEdit>(w, "txtBase4")->clear();
     focus(child<QLineEdit>(w, "txtBase1"));
     EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "txtBase4"));
-    EXPECT_EQ(w->frontPanel(), child<QGroupBox>(w, "PanelIVA"));
+    EXPECT_EQ(frontPanel(*w), child<QGroupBox>(w, "PanelIVA"));
     child<QLineEdit>(w, "txtBase4")->setText(QStringLiteral("abc"));
     const int before = beeps.count();
     focus(child<QLineEdit>(w, "txtBase1"));
@@ -604,12 +614,12 @@ TEST_F(Amounts, TheFieldWithTheFocusIsGreenWithItsCaptionBold)
     EXPECT_FALSE(child<QLabel>(w, "lblRetencio")->font().bold());
     EXPECT_TRUE(child<QLabel>(w, "lblcmbIVA")->font().bold());
     EXPECT_EQ(child<forms::ComboBox>(w, "CmbIva")->listIndex(), 0); // entered with no rate: "0"
-    EXPECT_EQ(w->frontPanel(), child<QGroupBox>(w, "PanelIVA"));
+    EXPECT_EQ(frontPanel(*w), child<QGroupBox>(w, "PanelIVA"));
     focus(child<QLineEdit>(w, "txtIVA1"));
     EXPECT_FALSE(child<QLabel>(w, "lblcmbIVA")->font().bold());
     EXPECT_EQ(backColor(child<QLineEdit>(w, "txtIVA1")), forms::FocusBackColor);
     // A quota keeps its colour when the others are painted white.
-    w->NEGRETES();
+    w->events(child<QLineEdit>(w, "txtDia")).gotFocus(); // another field's highlight paints the others white
     EXPECT_EQ(backColor(child<QLineEdit>(w, "txtIVA1")), forms::FocusBackColor);
 }
 

@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using forms::test::child;
+using testsupport::controls::commandOf;
 
 class SuplidosTest : public purchasestest::WindowTest {
 protected:
@@ -148,7 +149,7 @@ TEST_F(SuplidosTest, CaptionsInBothLanguages)
         child<QRadioButton>(&w, "OpProvision")->setChecked(true);
         EXPECT_EQ(child<QLabel>(&w, "lblclient")->text(), QStringLiteral("Pagador"));
         EXPECT_EQ(child<QGroupBox>(&w, "FrameTesoreria")->title(), str(6758));
-        EXPECT_EQ(w.button(QStringLiteral("Cancelar"))->text(), str(308));
+        EXPECT_EQ(commandOf(w, "Cancelar")->text(), str(308));
         w.unloadForm();
         testCompany.tearDown();
     }
@@ -195,9 +196,9 @@ TEST_F(SuplidosTest, TypedEntrySavesWithoutTreasuryAndTheLogReopensIt)
     EXPECT_TRUE(logColumn0(w).contains(QStringLiteral("GESTORÍA PLA")));
 
     // A click beside the cell does nothing; on it the entry comes back.
-    w.logClicked(row, 1);
+    clickLog(w, row, 1);
     EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
-    w.logClicked(row, 0);
+    clickLog(w, row, 0);
     EXPECT_EQ(child<forms::Label>(&w, "lblOrdre")->caption(), QStringLiteral("1"));
     EXPECT_TRUE(w.reopenedFromLog());
     EXPECT_EQ(child<QLineEdit>(&w, "txtDia")->text(), QStringLiteral("12"));
@@ -217,7 +218,7 @@ TEST_F(SuplidosTest, TypedEntrySavesWithoutTreasuryAndTheLogReopensIt)
     ASSERT_EQ(child<forms::ListBox>(&w, "ListClients")->selectedText(), QStringLiteral("BODEGAS ROCA"));
     child<QLineEdit>(&w, "txtClient")->setText(QStringLiteral("BODEGAS ROCA"));
     child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("30,00"));
-    w.GrabaApunt();
+    save(w);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(storedCount(), 1);
     EXPECT_EQ(purchases::readDisbursement(testCompany.yearContext(), QStringLiteral("1"), false)->kind,
@@ -237,7 +238,7 @@ TEST_F(SuplidosTest, TypedEntrySavesWithoutTreasuryAndTheLogReopensIt)
     // While an entry is typed a click is refused and the entry stays as it is.
     focus(child<QLineEdit>(&w, "txtDia"));
     typeIn(w, QStringLiteral("5"));
-    w.logClicked(second, 0);
+    clickLog(w, second, 0);
     EXPECT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
     EXPECT_FALSE(w.reopenedFromLog());
@@ -285,7 +286,7 @@ TEST_F(SuplidosTest, ReopeningAProvisionSelectsItsKindBankAndClient)
 
     // Saved from there: stored with its bank, the window cleared and hidden.
     child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("80,00"));
-    w.GrabaApunt();
+    save(w);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
@@ -325,12 +326,12 @@ TEST_F(SuplidosTest, KeysAndToolbar)
     EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtTotal"));
     EXPECT_EQ(storedCount(), 0);
     press(w, Qt::Key_F1);
-    w.button(QStringLiteral("Ayuda"))->trigger();
+    commandOf(w, "Ayuda")->trigger();
     EXPECT_EQ(helpPages, (QStringList {QStringLiteral("4_7.html"), QStringLiteral("4_7.html")}));
     child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("5"));
-    w.button(QStringLiteral("Guardar"))->trigger();
+    commandOf(w, "Guardar")->trigger();
     EXPECT_EQ(storedCount(), 1);
-    w.button(QStringLiteral("Cancelar"))->trigger();
+    commandOf(w, "Cancelar")->trigger();
     EXPECT_FALSE(w.isVisible());
 }
 
@@ -340,7 +341,7 @@ TEST_F(SuplidosTest, EscAsksOnlyWhileAnEntryIsTyped)
     FormSuplidos &w = openWindow();
     focus(child<QLineEdit>(&w, "txtDia"));
     typeIn(w, QStringLiteral("4"));
-    EXPECT_EQ(w.button(QStringLiteral("Cancelar"))->text(), str(6408));
+    EXPECT_EQ(commandOf(w, "Cancelar")->text(), str(6408));
     messages.answer(vbNo);
     press(w, Qt::Key_Escape);
     EXPECT_EQ(messages.texts(), QStringList {str(618) + str(25)});
@@ -426,7 +427,7 @@ TEST_F(SuplidosTest, FailedCheckOrSaveKeepsTheEntryOnScreen)
     closePopups();
     // The blank bank item: message 6678, nothing stored.
     child<forms::ComboBox>(&w, "ListEntitats")->setListIndex(0);
-    w.GrabaApunt();
+    save(w);
     EXPECT_EQ(messages.texts(), QStringList {str(6678)});
     EXPECT_EQ(storedCount(), 0);
     EXPECT_EQ(child<QLineEdit>(&w, "txtDia")->text(), QStringLiteral("2"));
@@ -440,7 +441,7 @@ TEST_F(SuplidosTest, FailedCheckOrSaveKeepsTheEntryOnScreen)
     }
     child<forms::ComboBox>(&w, "ListEntitats")->setListIndex(1);
     messages.clear();
-    w.GrabaApunt();
+    save(w);
     EXPECT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(storedCount(), 0);
     EXPECT_EQ(child<QLineEdit>(&w, "txtClient")->text(), QStringLiteral("ALMACENES SUR"));

@@ -180,8 +180,8 @@ TEST_F(ReopenTest, TheLogsModifyCellReopensAndTheSaveKeepsTheWindowOpen)
     child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("121"));
     child<QLineEdit>(&w, "txtBase1")->setText(QStringLiteral("100"));
     child<QLineEdit>(&w, "txtIVA1")->setText(QStringLiteral("21"));
-    w.Mostra_PanelIVA();
-    w.GrabaApunt();
+    showVatPanel(w);
+    save(w);
     forms::FlexGrid &log = *child<forms::FlexGrid>(&w, "ListRegistres");
     int modifyRow = -1;
     for (int r = 0; r < log.rowCount(); ++r) {
@@ -190,18 +190,18 @@ TEST_F(ReopenTest, TheLogsModifyCellReopensAndTheSaveKeepsTheWindowOpen)
     }
     ASSERT_GE(modifyRow, 0);
     child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("9")); // typing: the click is ignored
-    w.logClicked(modifyRow, 0);
+    clickLog(w, modifyRow, 0);
     EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
     child<QLineEdit>(&w, "txtDia")->clear();
-    w.logClicked(modifyRow, 1); // the number cell is no modify cell
+    clickLog(w, modifyRow, 1); // the number cell is no modify cell
     EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
-    w.logClicked(modifyRow, 0);
+    clickLog(w, modifyRow, 0);
     EXPECT_EQ(child<forms::Label>(&w, "lblOrdre")->caption(), QStringLiteral("1"));
     EXPECT_TRUE(w.reopenedFromLog());
     EXPECT_EQ(child<QLineEdit>(&w, "txtProveidor")->text(), QStringLiteral("ACME")); // as typed and stored
     const int before = log.rowCount();
-    w.Mostra_PanelIVA();
-    w.GrabaApunt();
+    showVatPanel(w);
+    save(w);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(log.textMatrix(before, 0), str(651));

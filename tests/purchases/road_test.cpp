@@ -181,7 +181,7 @@ TEST_F(RoadTest, TypingFiltersAndEmptyFields)
     EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
     EXPECT_GE(beeps.count(), 1);
     typeHeader(w);
-    w.Mostra_PanelIVA();
+    showVatPanel(w);
     focus(child<QLineEdit>(&w, "txtTipus"));
     child<QLineEdit>(&w, "txtTipus")->setText(QStringLiteral("15"));
     child<QLineEdit>(&w, "txtTipus")->end(false);
@@ -233,7 +233,7 @@ TEST_F(RoadTest, TheLastShownBaseSavesUnlessTheFourthHoldsAMinus)
     FormCompres &w = started();
     typeHeader(w);
     child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("121"));
-    w.Mostra_PanelIVA();
+    showVatPanel(w);
     child<QLineEdit>(&w, "txtBase4")->show();
     child<QLineEdit>(&w, "txtBase4")->setText(QStringLiteral("5"));
     child<QLineEdit>(&w, "txtBase3")->hide(); // a slot whose rate is 0

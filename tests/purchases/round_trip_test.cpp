@@ -234,8 +234,8 @@ TEST_P(RoundTrip, ReopenedAndSavedAgainItKeepsWhatItWas)
         EXPECT_EQ(
             shell::amountOrZero(child<QLineEdit>(&w, "txtTipus")->text()), Currency::parse(QLatin1String(c().tipus)));
         EXPECT_EQ(shell::chosenKey(child<forms::ListBox>(&w, "ListProv")), partyKey);
-        w.Mostra_PanelIVA();
-        w.GrabaApunt();
+        showVatPanel(w);
+        save(w);
         EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
     } else {
         shell::app().ui.PantallesMaximitzades = true;
@@ -252,7 +252,7 @@ TEST_P(RoundTrip, ReopenedAndSavedAgainItKeepsWhatItWas)
         EXPECT_EQ(child<QLineEdit>(&w, "txtTotal")->text(), QLatin1String(c().shown));
         EXPECT_EQ(child<QLineEdit>(&w, "txtdescripcio")->text(), QString::fromUtf8(c().number));
         EXPECT_EQ(shell::chosenKey(child<forms::ListBox>(&w, "ListClients")), partyKey);
-        w.GrabaApunt();
+        save(w);
         EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
     }
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();

@@ -8,10 +8,12 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_testing.h"
+#include "platform/forms/keys.h"
 #include "platform/forms/status_panels.h"
 #include "purchases/FormCompres.h"
 #include "shell/common/state.h"
 #include "shell/main_window/help.h"
+#include "tests/support/controls.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -123,8 +125,36 @@ protected:
     // Enter on the group: the data panel opens on a new entry.
     static void startEntry(FormCompres &w)
     {
-        w.enterGroup();
+        int enter = forms::vbKeyReturn;
+        w.events(child<forms::ComboBox>(&w, "ComboOP")).keyPress(enter);
         closePopups();
+    }
+    // The keypad "+": the window saves the entry on screen.
+    static void save(forms::Form &w)
+    {
+        int plus = forms::vbKeyAdd;
+        w.events(&w).keyDown(plus, 0);
+    }
+    // The VAT panel brought up as entering the invoice's series brings it.
+    static void showVatPanel(FormCompres &w) { w.events(child<forms::ComboBox>(&w, "cmbSerie")).gotFocus(); }
+    // Which of the four right-hand frames is seen: the one shown raised last.
+    static QWidget *frontPanel(const FormCompres &w)
+    {
+        const QObjectList &stack = w.children();
+        for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+            auto *panel = qobject_cast<QWidget *>(*it);
+            if (!panel || panel->isHidden())
+                continue;
+            for (const char *name : {"PanelIVA", "PanelProveidors", "PanelDespeses", "FrameList"})
+                if (panel->objectName() == QLatin1String(name))
+                    return panel;
+        }
+        return nullptr;
+    }
+    // A click on the log's cell.
+    static void clickLog(forms::Form &w, int row, int col)
+    {
+        testsupport::controls::clickCell(child<forms::FlexGrid>(&w, "ListRegistres"), row, col);
     }
 
     // The fields before the amounts filled, so entering a later field is not

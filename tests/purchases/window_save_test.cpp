@@ -46,7 +46,7 @@ protected:
         child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("121"));
         child<QLineEdit>(&w, "txtBase1")->setText(QStringLiteral("100"));
         child<QLineEdit>(&w, "txtIVA1")->setText(QStringLiteral("21"));
-        w.Mostra_PanelIVA();
+        showVatPanel(w);
     }
 
     qint64 invoices()
@@ -65,7 +65,7 @@ TEST_F(WindowSaveTest, ASavedInvoiceLeavesTheWindowReadyForTheNext)
     child<forms::ComboBox>(&w, "ListEntitats")
         ->setListIndex(child<forms::ComboBox>(&w, "ListEntitats")->findString(QStringLiteral("Marca")));
     ASSERT_GE(child<forms::ComboBox>(&w, "ListEntitats")->listIndex(), 0);
-    w.GrabaApunt();
+    save(w);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(invoices(), 1);
     {
@@ -90,7 +90,7 @@ TEST_F(WindowSaveTest, AFailingSaveIsToldAndKeepsTheEntry)
     }
     FormCompres &w = open();
     typeEntry(w);
-    w.GrabaApunt();
+    save(w);
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].startsWith(str(9100)));
     EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
@@ -110,7 +110,7 @@ TEST_F(WindowSaveTest, AnUnreadableRegisterDuringTheChecksIsTold)
         dao::Database db = dao::Database::open(yearDir / "Comptes.mdb");
         db.deleteTable(QStringLiteral("Serveis"));
     }
-    w.GrabaApunt();
+    save(w);
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].startsWith(str(9100)));
     EXPECT_EQ(invoices(), 0);
@@ -129,7 +129,7 @@ TEST_F(WindowSaveTest, AnInvoiceOfAnotherWindowIsSavedAndTheWindowHides)
     FormCompres &w = open();
     typeEntry(w);
     child<forms::Label>(&w, "lblOrdre")->setCaption(QStringLiteral("5"));
-    w.GrabaApunt();
+    save(w);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(invoices(), 1);
     {
@@ -147,12 +147,12 @@ TEST_F(WindowSaveTest, ARefusedEntryLeavesTheWindowUsable)
     FormCompres &w = open();
     startEntry(w);
     w.simulateSaveRunning(true); // a save running: another request is dropped
-    w.GrabaApunt();
+    save(w);
     EXPECT_TRUE(messages.texts().isEmpty());
     w.simulateSaveRunning(false);
     child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("15"));
     child<QLineEdit>(&w, "txtMes")->setText(QStringLiteral("3"));
-    w.GrabaApunt();
+    save(w);
     EXPECT_EQ(messages.texts(), QStringList {str(720)});
     EXPECT_EQ(child<QLabel>(&w, "lblFecha")->text(), QStringLiteral("15/03/2008"));
     EXPECT_TRUE(w.isEnabled());
@@ -182,7 +182,7 @@ TEST_F(WindowSaveTest, EachSaveAddsItsBlockToTheLogStoredOrNot)
     forms::FlexGrid &log = *child<forms::FlexGrid>(&w, "ListRegistres");
     ASSERT_EQ(log.rowCount(), 1); // the title row
     typeEntry(w);
-    w.GrabaApunt();
+    save(w);
     ASSERT_EQ(invoices(), 1);
     const QStringList saved = logColumn(log, 1, 0);
     EXPECT_EQ(saved.value(0), str(649));
@@ -197,7 +197,7 @@ TEST_F(WindowSaveTest, EachSaveAddsItsBlockToTheLogStoredOrNot)
     // Numbered first: the entry the group opens then belongs to this window.
     child<forms::Label>(&w, "lblOrdre")->setCaption(QStringLiteral("9"));
     typeEntry(w);
-    w.GrabaApunt();
+    save(w);
     EXPECT_EQ(invoices(), 1);
     EXPECT_TRUE(messages.texts().contains(str(9403)));
     const QStringList failed = logColumn(log, before, 0);
