@@ -107,8 +107,6 @@ public:
     void simulateSaveRunning(bool running) { EnProces = running; }
 
     // The window's routines the tests still drive as the window's handlers do.
-    // The entry fields lose their focus highlight (locked ones keep their grey).
-    void NEGRETES();
     // The summary of the entry shown in the entry log.
     void Diari_Apunt(int affected);
     // The amounts of the VAT panel (sales_totals.h does the sums): every quota,
@@ -129,6 +127,8 @@ protected:
     void onResize() override;
 
 private:
+    // The entry fields lose their focus highlight (locked ones keep their grey).
+    void NEGRETES();
     // A click on the entry log: its modify rows reopen what they name.
     void ListRegistres_Click(int row, int col);
     // The surcharge fields follow the client: shown for one who pays it, else "0".

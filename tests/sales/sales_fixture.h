@@ -147,6 +147,9 @@ protected:
         QTest::keyPress(QApplication::focusWidget(), k, mods);
         QTest::keyRelease(QApplication::focusWidget(), k, mods);
     }
+    // The billing panel's add button takes the focus: the entry fields lose
+    // their highlight and nothing else happens.
+    static void resetFocusHighlight(sales::FormVendes &w) { w.events(buttonOf(w, "btnFacturacionAlta")).gotFocus(); }
     static QString statusText() { return forms::statusPanels().text(forms::StatusPanels::Status); }
 
     testsupport::TestCompany company;

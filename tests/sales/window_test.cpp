@@ -95,7 +95,7 @@ TEST_F(WindowTest, EachModeShowsHidesAndLocksItsControlsAfterTheLoadAndEveryRese
             }
 
             // The computed fields of billing stay locked and grey through a focus reset.
-            w.NEGRETES();
+            resetFocusHighlight(w);
             QList<QWidget *> computed {
                 editOf(w, "txtTotal"), editOf(w, "txtdescripcio"), editOf(w, "txtRetencio"), comboOf(w, "CmbIva")};
             for (int i = 1; i <= 3; ++i)
@@ -175,7 +175,7 @@ TEST_F(WindowTest, TheFocusResetTakesBoldAndColourFromTheEntryFields)
         editOf(w, "txtRetencio"), editOf(w, "txtBase", 3)};
     for (QWidget *f : fields)
         forms::setBackColor(f, forms::FocusBackColor);
-    w.NEGRETES();
+    resetFocusHighlight(w);
     for (QWidget *l : std::initializer_list<QWidget *> {
              labelOf(w, "lblDia"), labelOf(w, "lblTipus"), labelOf(w, "lblcmbIVA"), frameOf(w, "FrameTesoreria")})
         EXPECT_FALSE(l->font().bold()) << l->objectName().toStdString();
@@ -183,7 +183,7 @@ TEST_F(WindowTest, TheFocusResetTakesBoldAndColourFromTheEntryFields)
         EXPECT_EQ(forms::backColor(f), forms::White) << f->objectName().toStdString();
     // The VAT and surcharge amounts are whitened by their own handlers.
     forms::setBackColor(editOf(w, "txtIVA", 1), forms::FocusBackColor);
-    w.NEGRETES();
+    resetFocusHighlight(w);
     EXPECT_EQ(forms::backColor(editOf(w, "txtIVA", 1)), forms::FocusBackColor);
 }
 
