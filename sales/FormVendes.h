@@ -109,11 +109,6 @@ public:
     // The window's routines the tests still drive as the window's handlers do.
     // The summary of the entry shown in the entry log.
     void Diari_Apunt(int affected);
-    // The amounts of the VAT panel (sales_totals.h does the sums): every quota,
-    // the withholding and the total from the panel, at the rates the entry
-    // shows; the breakdown of the typed total at a rate of CmbIva.
-    void Calcula_Totals();
-    void Desglossa_Total(const text::Currency &rate);
     // Prints the receipt of a saved entry; a report error goes to the caller.
     void Imprimeix_Rebut(const QString &number);
     // The chosen client's payment terms into the billing panel.
@@ -129,6 +124,11 @@ protected:
 private:
     // The entry fields lose their focus highlight (locked ones keep their grey).
     void NEGRETES();
+    // The amounts of the VAT panel (sales_totals.h does the sums): every quota,
+    // the withholding and the total from the panel, at the rates the entry
+    // shows; the breakdown of the typed total at a rate of CmbIva.
+    void Calcula_Totals();
+    void Desglossa_Total(const text::Currency &rate);
     // A click on the entry log: its modify rows reopen what they name.
     void ListRegistres_Click(int row, int col);
     // The surcharge fields follow the client: shown for one who pays it, else "0".

@@ -306,10 +306,10 @@ TEST_F(AmountsTest, AReopenedEntryKeepsItsQuotasAndRecomputesAtItsOwnRates)
     editOf(w, "txtMes")->setFocus(Qt::OtherFocusReason);
     EXPECT_EQ(slot(w, 1), texts("200,00", "18,00", "0"));
 
-    w.Desglossa_Total(Currency::fromUnits(16));
+    leaveTotal(w, 1);
     EXPECT_EQ(slot(w, 1), texts("200,00", "18,00", "0"));
 
-    w.Calcula_Totals();
+    clientChanged(w);
     EXPECT_EQ(editOf(w, "txtIVA", 1)->text(), QStringLiteral("36,00"));
     EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("236,00"));
 }
@@ -341,7 +341,9 @@ TEST_F(AmountsTest, WithBillingTheWithholdingFieldsAndTheBreakdownRecomputeThePa
 
     editOf(w, "txtBase", 1)->setText(QStringLiteral("50,00"));
     editOf(w, "txtTotal")->setText(QStringLiteral("999,00"));
-    w.Desglossa_Total(Currency::fromUnits(16));
+    // A key released on the typed withholding base totals the panel again.
+    int released = Qt::Key_0;
+    w.events(editOf(w, "txtBaseIRPF")).keyUp(released, 0);
     EXPECT_EQ(slot(w, 1), texts("50,00", "8,00", "0"));
     EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("43,00"));
 }
@@ -364,9 +366,9 @@ TEST_F(AmountsTest, PesetasShowWholeUnits)
     shell::app().year.Moneda = QStringLiteral("Ptes.");
     editOf(w, "txtClient")->setText(QStringLiteral("CLIENTE"));
     editOf(w, "txtTotal")->setText(QStringLiteral("11.600"));
-    w.Desglossa_Total(Currency::fromUnits(16));
+    leaveTotal(w, 1);
     EXPECT_EQ(slot(w, 1), texts("10.000", "1.600", "0"));
-    w.Calcula_Totals();
+    clientChanged(w);
     EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("11.600"));
 }
 

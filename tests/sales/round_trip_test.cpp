@@ -83,7 +83,7 @@ protected:
     static void typeTotal(FormVendes &w, const char *total)
     {
         editOf(w, "txtTotal")->setText(QString::fromUtf8(total));
-        w.Desglossa_Total(shell::app().year.IVAVendes[0]);
+        leaveTotal(w, 1);
     }
     // One billing line of one unit at that price and rate.
     static void addLine(FormVendes &w, const char *price, const char *rate)

@@ -150,6 +150,16 @@ protected:
     // The billing panel's add button takes the focus: the entry fields lose
     // their highlight and nothing else happens.
     static void resetFocusHighlight(sales::FormVendes &w) { w.events(buttonOf(w, "btnFacturacionAlta")).gotFocus(); }
+    // The typed total left with that line of the rate list chosen: broken
+    // down at its rate (index 1 is the year's first rate).
+    static void leaveTotal(sales::FormVendes &w, int rateIndex)
+    {
+        comboOf(w, "CmbIva")->setCurrentIndex(rateIndex);
+        bool cancel = false;
+        w.events(editOf(w, "txtTotal")).validate(cancel);
+    }
+    // The client field's text changes: the list typed ahead, the amounts totalled again.
+    static void clientChanged(sales::FormVendes &w) { w.events(editOf(w, "txtClient")).change(); }
     static QString statusText() { return forms::statusPanels().text(forms::StatusPanels::Status); }
 
     testsupport::TestCompany company;
