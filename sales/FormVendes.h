@@ -109,8 +109,6 @@ public:
     // The window's routines the tests still drive as the window's handlers do.
     // The summary of the entry shown in the entry log.
     void Diari_Apunt(int affected);
-    // Prints the receipt of a saved entry; a report error goes to the caller.
-    void Imprimeix_Rebut(const QString &number);
     // The chosen client's payment terms into the billing panel.
     void Carrega_Forma_Pagament();
     qint32 NumApunt = 0;
@@ -124,6 +122,8 @@ protected:
 private:
     // The entry fields lose their focus highlight (locked ones keep their grey).
     void NEGRETES();
+    // Prints the receipt of a saved entry; a report error goes to the caller.
+    void Imprimeix_Rebut(const QString &number);
     // The amounts of the VAT panel (sales_totals.h does the sums): every quota,
     // the withholding and the total from the panel, at the rates the entry
     // shows; the breakdown of the typed total at a rate of CmbIva.

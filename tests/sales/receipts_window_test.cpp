@@ -217,7 +217,7 @@ TEST_F(ReceiptTest, WithoutTheCompanyDataTheFourFormulasAreEmpty)
 {
     FormVendes &w = openWith(false);
     typeEntry(w);
-    w.Imprimeix_Rebut(QStringLiteral("1"));
+    w.GrabaApunt(); // the receipt is chosen: the save prints it
     const report::Crystal &control = shell::crystal();
     EXPECT_EQ((QStringList {control.formula(0), control.formula(1), control.formula(2), control.formula(3)}),
         (QStringList {QStringLiteral("nom= ''"), QStringLiteral("nif= ''"), QStringLiteral("pob= ''"),
