@@ -112,7 +112,6 @@ public:
     // The chosen client's payment terms into the billing panel.
     void Carrega_Forma_Pagament();
     qint32 NumApunt = 0;
-    QString OrigenApunt;
 
 protected:
     void onLoad() override;
@@ -265,6 +264,7 @@ private:
     // The window's variables.
     // The entry's state the save road shares: its number, "aqui" when it was
     // reopened from this window's own log, and a save running.
+    QString OrigenApunt;
     bool EnProces = false;
     bool FacturacioFallida = false;
     ReopenedMark Reobert;

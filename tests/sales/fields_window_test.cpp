@@ -260,7 +260,7 @@ TEST_F(FieldsTest, AReopenedNumberWithBillingShowsItsLinesAndRecomputesAQuotatio
         editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
         editOf(w, "txtIVA", 1)->setText(QStringLiteral("16,00"));
         editOf(w, "txtTotal")->setText(QStringLiteral("0"));
-        w.OrigenApunt = QStringLiteral("aqui");
+        reopenFromLog(w, 1); // no such invoice: nothing is filled in
         labelOf(w, "lblOrdre")->setCaption(QString::fromUtf8(c.caption));
         EXPECT_EQ(editOf(w, "txtTotal")->text(), QString::fromUtf8(c.total));
         EXPECT_EQ(w.reopenedFromLog(), !*c.caption);

@@ -11,6 +11,7 @@
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
 #include "sales/FormVendes.h"
+#include "shell/common/entry_log.h"
 #include "shell/common/state.h"
 #include "shell/main_window/help.h"
 #include "shell/settings/report_setup.h"
@@ -160,6 +161,14 @@ protected:
     }
     // The client field's text changes: the list typed ahead, the amounts totalled again.
     static void clientChanged(sales::FormVendes &w) { w.events(editOf(w, "txtClient")).change(); }
+    // The log holds the modify row of invoice `number`, as a save writes it,
+    // and the user clicks it: the window reopens that invoice as its own.
+    static void reopenFromLog(sales::FormVendes &w, qint32 number)
+    {
+        forms::FlexGrid *log = gridOf(w, "ListRegistres");
+        shell::Escriu_Diari(*log, QString(), QStringLiteral("modificar"), QString(), number);
+        clickCell(log, log->rowCount() - 1, 0);
+    }
     static QString statusText() { return forms::statusPanels().text(forms::StatusPanels::Status); }
 
     testsupport::TestCompany company;

@@ -308,27 +308,34 @@ TEST_F(WindowTest, EscapeAndTheCloseButtonAskHideOrClearAsTheEntryRequires)
     struct Case {
         const char *name;
         bool closeButton;
-        QString day, ordre, origen;
+        QString day, ordre;
+        bool fromLog;
         std::vector<int> answers;
         bool asked, hidden, cleared;
     };
     const Case cases[] = {
-        {"nothing typed", false, {}, {}, {}, {}, false, true, true},
-        {"typed, No", false, QStringLiteral("5"), {}, {}, {vbNo}, true, false, false},
-        {"typed, Yes", false, QStringLiteral("5"), {}, {}, {vbYes}, true, false, true},
-        {"own log, Yes", false, QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("aqui"), {vbYes}, true, false,
+        {"nothing typed", false, {}, {}, false, {}, false, true, true},
+        {"typed, No", false, QStringLiteral("5"), {}, false, {vbNo}, true, false, false},
+        {"typed, Yes", false, QStringLiteral("5"), {}, false, {vbYes}, true, false, true},
+        {"own log, Yes", false, QStringLiteral("5"), QStringLiteral("7"), true, {vbYes}, true, false, true},
+        {"reopened elsewhere", false, QStringLiteral("5"), QStringLiteral("7"), false, {}, false, true, true},
+        {"close button, typed, No", true, QStringLiteral("5"), {}, false, {vbNo}, true, false, false},
+        {"close button, reopened elsewhere", true, QStringLiteral("5"), QStringLiteral("7"), false, {}, false, true,
             true},
-        {"reopened elsewhere", false, QStringLiteral("5"), QStringLiteral("7"), {}, {}, false, true, true},
-        {"close button, typed, No", true, QStringLiteral("5"), {}, {}, {vbNo}, true, false, false},
-        {"close button, reopened elsewhere", true, QStringLiteral("5"), QStringLiteral("7"), {}, {}, false, true, true},
     };
     const QString question = QStringLiteral("No se guardaran los cambios en el apunte actual. ¿Esta seguro/a?");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FormVendes &w = open();
+        if (c.fromLog) {
+            testsupport::IssuedInvoice inv;
+            inv.Ordre = 7;
+            inv.data = text::Date(shell::app().year.Exercici.toInt(), 3, 14);
+            testsupport::addIssuedInvoice(company.yearDir(), inv);
+            reopenFromLog(w, 7);
+        }
         editOf(w, "txtDia")->setText(c.day);
         labelOf(w, "lblOrdre")->setCaption(c.ordre);
-        w.OrigenApunt = c.origen;
         labelOf(w, "lblproces")->setCaption(QStringLiteral("Modificando apunte..."));
         messages.clear();
         for (int a : c.answers)
