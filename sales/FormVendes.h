@@ -106,12 +106,9 @@ public:
     // For tests: a save already running, as a second request meets it.
     void simulateSaveRunning(bool running) { EnProces = running; }
 
-    // The window's routines the tests still drive as the window's handlers do.
-    // The summary of the entry shown in the entry log.
-    void Diari_Apunt(int affected);
+    // The window's routine the tests still drive as the window's handlers do.
     // The chosen client's payment terms into the billing panel.
     void Carrega_Forma_Pagament();
-    qint32 NumApunt = 0;
 
 protected:
     void onLoad() override;
@@ -121,6 +118,8 @@ protected:
 private:
     // The entry fields lose their focus highlight (locked ones keep their grey).
     void NEGRETES();
+    // The summary of the entry shown in the entry log.
+    void Diari_Apunt(int affected);
     // Prints the receipt of a saved entry; a report error goes to the caller.
     void Imprimeix_Rebut(const QString &number);
     // The amounts of the VAT panel (sales_totals.h does the sums): every quota,
@@ -264,6 +263,7 @@ private:
     // The window's variables.
     // The entry's state the save road shares: its number, "aqui" when it was
     // reopened from this window's own log, and a save running.
+    qint32 NumApunt = 0;
     QString OrigenApunt;
     bool EnProces = false;
     bool FacturacioFallida = false;

@@ -307,19 +307,36 @@ TEST_F(EntryLogTest, TheWindowLogsItsTitleAndEachSaveKeepingTheEndInView)
     testsupport::CompanyOptions o;
     o.treasury = true;
     build(o);
+    // Invoice 8 is the year's last: the entry saved is number 9, saved
+    // new, then reopened from the log and saved twice more.
+    testsupport::IssuedInvoice eighth;
+    eighth.Ordre = 8;
+    eighth.data = text::Date(2008, 3, 1);
+    testsupport::addIssuedInvoice(company.yearDir(), eighth);
+    addClient(QStringLiteral("ALBA PUIG"));
+    addSalesType(QStringLiteral("VENTAS TEST"));
     FormVendes &w = open();
     ASSERT_EQ(gridOf(w, "ListRegistres")->rowCount(), 1);
     EXPECT_TRUE(gridOf(w, "ListRegistres")->textMatrix(0, 0).contains(QStringLiteral("   Hora: ")));
     EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(0, 1), QStringLiteral("IMPORTES"));
 
+    editOf(w, "txtDia")->setText(QStringLiteral("5"));
+    editOf(w, "txtMes")->setText(QStringLiteral("3"));
     labelOf(w, "lblFecha")->setCaption(QStringLiteral("05/03/2008"));
     editOf(w, "txtClient")->setText(QStringLiteral("ALBA PUIG"));
+    listOf(w, "ListClients")->setListIndex(listOf(w, "ListClients")->findString(QStringLiteral("ALBA PUIG")));
+    editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS TEST"));
+    listOf(w, "ListVendes")->setListIndex(listOf(w, "ListVendes")->findString(QStringLiteral("VENTAS TEST")));
+    editOf(w, "txtdescripcio")->setText(QStringLiteral("-"));
     editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
     editOf(w, "txtIVA", 1)->setText(QStringLiteral("21,00"));
     editOf(w, "txtTotal")->setText(QStringLiteral("121,00"));
-    w.NumApunt = 9;
-    for (int save = 0; save < 3; ++save)
-        w.Diari_Apunt(1);
+    for (int save = 0; save < 3; ++save) {
+        if (save > 0)
+            clickCell(gridOf(w, "ListRegistres"), gridOf(w, "ListRegistres")->rowCount() - 5, 0);
+        frameOf(w, "PanelIVA")->setVisible(true);
+        w.GrabaApunt();
+    }
     const int rows = gridOf(w, "ListRegistres")->rowCount();
     EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(1, 0), QStringLiteral("Alta nuevo Apunte..."));
     EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(3, 0), QStringLiteral("ALBA PUIG"));
