@@ -137,6 +137,21 @@ protected:
     }
     // The VAT panel brought up as entering the invoice's series brings it.
     static void showVatPanel(FormCompres &w) { w.events(child<forms::ComboBox>(&w, "cmbSerie")).gotFocus(); }
+    // A received invoice of supplier ACME for LUZ typed in the first group, 121 = 100 + 21, the VAT panel up.
+    static void typeAcmeInvoice(FormCompres &w)
+    {
+        child<forms::ComboBox>(&w, "ComboOP")->setListIndex(1);
+        startEntry(w);
+        child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("15"));
+        child<QLineEdit>(&w, "txtMes")->setText(QStringLiteral("3"));
+        child<QLineEdit>(&w, "txtProveidor")->setText(QStringLiteral("ACME"));
+        child<QLineEdit>(&w, "txtDespesa")->setText(QStringLiteral("LUZ"));
+        child<QLineEdit>(&w, "txtdescripcio")->setText(QStringLiteral("F1"));
+        child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("121"));
+        child<QLineEdit>(&w, "txtBase1")->setText(QStringLiteral("100"));
+        child<QLineEdit>(&w, "txtIVA1")->setText(QStringLiteral("21"));
+        showVatPanel(w);
+    }
     // Which of the four right-hand frames is seen: the one shown raised last.
     static QWidget *frontPanel(const FormCompres &w)
     {

@@ -34,20 +34,7 @@ protected:
     }
 
     // A good entry of 100 + 21 = 121, the VAT panel already seen.
-    void typeEntry(FormCompres &w)
-    {
-        child<forms::ComboBox>(&w, "ComboOP")->setListIndex(1);
-        startEntry(w);
-        child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("15"));
-        child<QLineEdit>(&w, "txtMes")->setText(QStringLiteral("3"));
-        child<QLineEdit>(&w, "txtProveidor")->setText(QStringLiteral("ACME"));
-        child<QLineEdit>(&w, "txtDespesa")->setText(QStringLiteral("LUZ"));
-        child<QLineEdit>(&w, "txtdescripcio")->setText(QStringLiteral("F1"));
-        child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("121"));
-        child<QLineEdit>(&w, "txtBase1")->setText(QStringLiteral("100"));
-        child<QLineEdit>(&w, "txtIVA1")->setText(QStringLiteral("21"));
-        showVatPanel(w);
-    }
+    void typeEntry(FormCompres &w) { typeAcmeInvoice(w); }
 
     qint64 invoices()
     {
