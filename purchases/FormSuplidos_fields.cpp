@@ -299,9 +299,7 @@ void FormSuplidos::wireBank()
     bank.dblClick = bankEnter;
     bank.lostFocus = [this] {
         setBackColor(ListEntitats, White);
-        QFont f = FrameTesoreria->font();
-        f.setBold(false);
-        FrameTesoreria->setFont(f);
+        setBold(FrameTesoreria, false);
     };
 }
 

@@ -574,11 +574,8 @@ void BillingPanel::chooseDocumentType(QRadioButton *chosen)
     if (!chosen->isChecked())
         return;
     for (QRadioButton *o : {OpFacturacionFactura, OpFacturacionAlbaran, OpFacturacionBorrador, OpFacturacionPresupuesto,
-             OpFacturacionProforma}) {
-        QFont f = o->font();
-        f.setBold(o == chosen);
-        o->setFont(f);
-    }
+             OpFacturacionProforma})
+        setBold(o, o == chosen);
     // The bank that collected exists for an invoice or a delivery note only.
     m_host.documentTypeChosen(chosen->text(), chosen == OpFacturacionFactura || chosen == OpFacturacionAlbaran);
 }

@@ -29,10 +29,7 @@ void ReceiptFrame::build()
 {
     place(this, "FRAME_recibos", 120, 1320, 10935, 5235);
     makeOpaque(this);
-    lblTitulo = label(this, "lblTitulo", QString(), 120, 240, 6000, 375);
-    QFont bold = lblTitulo->font();
-    bold.setBold(true);
-    lblTitulo->setFont(bold);
+    lblTitulo = bold(label(this, "lblTitulo", QString(), 120, 240, 6000, 375));
     Frame1 = opaqueFrame(this, "Frame1", 7200, 180, 3600, 855);
     lbl_rebut_num = label(Frame1, "lbl_rebut_num", QString(), 120, 240, 3360);
     lbl_rebut_data = label(Frame1, "lbl_rebut_data", QString(), 120, 510, 3360);

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "platform/forms/controls.h"
+#include "platform/forms/fonts.h"
 #include "platform/forms/twips.h"
 
-#include <QFont>
 #include <QString>
 #include <QStyle>
 
@@ -67,9 +67,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, i
 // A control's caption bold; the control back.
 template <class T> T *bold(T *control)
 {
-    QFont f = control->font();
-    f.setBold(true);
-    control->setFont(f);
+    setBold(control, true);
     return control;
 }
 

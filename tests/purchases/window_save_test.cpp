@@ -33,9 +33,6 @@ protected:
         addAccount("Serveis", QStringLiteral("Luz"));
     }
 
-    // A good entry of 100 + 21 = 121, the VAT panel already seen.
-    void typeEntry(FormCompres &w) { typeAcmeInvoice(w); }
-
     qint64 invoices()
     {
         dao::Database db = dao::Database::open(yearDir / "FrasIN.mdb");
@@ -48,7 +45,7 @@ TEST_F(WindowSaveTest, ASavedInvoiceLeavesTheWindowReadyForTheNext)
     buildWithTreasury();
     addBank(QStringLiteral("Marca")); // a bank so named is an ordinary bank
     FormCompres &w = open();
-    typeEntry(w);
+    typeAcmeInvoice(w);
     child<forms::ComboBox>(&w, "ListEntitats")
         ->setListIndex(child<forms::ComboBox>(&w, "ListEntitats")->findString(QStringLiteral("Marca")));
     ASSERT_GE(child<forms::ComboBox>(&w, "ListEntitats")->listIndex(), 0);
@@ -76,7 +73,7 @@ TEST_F(WindowSaveTest, AFailingSaveIsToldAndKeepsTheEntry)
         db.deleteTable(QStringLiteral("cartera"));
     }
     FormCompres &w = open();
-    typeEntry(w);
+    typeAcmeInvoice(w);
     save(w);
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].startsWith(str(9100)));
@@ -92,7 +89,7 @@ TEST_F(WindowSaveTest, AnUnreadableRegisterDuringTheChecksIsTold)
 {
     buildWithTreasury();
     FormCompres &w = open();
-    typeEntry(w);
+    typeAcmeInvoice(w);
     {
         dao::Database db = dao::Database::open(yearDir / "Comptes.mdb");
         db.deleteTable(QStringLiteral("Serveis"));
@@ -114,7 +111,7 @@ TEST_F(WindowSaveTest, AnInvoiceOfAnotherWindowIsSavedAndTheWindowHides)
     inv.data = text::Date(2008, 2, 1);
     testsupport::addReceivedInvoice(yearDir, inv);
     FormCompres &w = open();
-    typeEntry(w);
+    typeAcmeInvoice(w);
     child<forms::Label>(&w, "lblOrdre")->setCaption(QStringLiteral("5"));
     save(w);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
@@ -168,7 +165,7 @@ TEST_F(WindowSaveTest, EachSaveAddsItsBlockToTheLogStoredOrNot)
     FormCompres &w = open();
     forms::FlexGrid &log = *child<forms::FlexGrid>(&w, "ListRegistres");
     ASSERT_EQ(log.rowCount(), 1); // the title row
-    typeEntry(w);
+    typeAcmeInvoice(w);
     save(w);
     ASSERT_EQ(invoices(), 1);
     const QStringList saved = logColumn(log, 1, 0);
@@ -183,7 +180,7 @@ TEST_F(WindowSaveTest, EachSaveAddsItsBlockToTheLogStoredOrNot)
     const int before = log.rowCount();
     // Numbered first: the entry the group opens then belongs to this window.
     child<forms::Label>(&w, "lblOrdre")->setCaption(QStringLiteral("9"));
-    typeEntry(w);
+    typeAcmeInvoice(w);
     save(w);
     EXPECT_EQ(invoices(), 1);
     EXPECT_TRUE(messages.texts().contains(str(9403)));
