@@ -66,16 +66,15 @@ std::optional<StoredPurchase> readStoredPurchase(
         s.Marca = static_cast<qint32>(r.field(QStringLiteral("Marca")).toLong());
     }
     if (settings.treasury) {
-        const dao::Value bank
-            = db.scalar(QStringLiteral("SELECT entidad FROM %1 WHERE FrasIn = ? ORDER BY rowid LIMIT 1")
-                            .arg(dbs.table(DbFile::tesorer, u"movimientos")),
-                {Ordre});
+        // Only the invoice's own rows: another year's or supplier's invoice
+        // of the same number shows no bank here, nor its due date.
+        const dao::Value bank = db.scalar(QStringLiteral("SELECT entidad FROM %1 WHERE %2 ORDER BY Id LIMIT 1")
+                                              .arg(dbs.table(DbFile::tesorer, u"movimientos"), paymentsOf()),
+            {Ordre, s.Proveidor, settings.Exercici, settings.Exercici});
         s.entidad = bank.isNull() ? 0 : static_cast<qint32>(bank.toLong());
-        // Entry numbers restart each year: only this year's payable is the invoice's.
-        const dao::Value due = db.scalar(QStringLiteral("SELECT Vencimiento FROM %1 WHERE FrasIn = ? AND Ejercicio = ? "
-                                                        "ORDER BY rowid LIMIT 1")
-                                             .arg(dbs.table(DbFile::cartera, u"cartera")),
-            {Ordre, settings.Exercici});
+        const dao::Value due = db.scalar(QStringLiteral("SELECT Vencimiento FROM %1 WHERE %2 ORDER BY Id LIMIT 1")
+                                             .arg(dbs.table(DbFile::cartera, u"cartera"), payablesOf()),
+            {Ordre, s.Proveidor, settings.Exercici});
         if (!due.isNull())
             s.Vencimiento = due.toDate();
     }

@@ -8,6 +8,16 @@ namespace purchases {
 using store::DbFile;
 using text::Currency;
 
+QString paymentsOf()
+{
+    return QStringLiteral("FrasIn = ? AND FrasIn <> 0 AND +proveedor = ? AND coalesce(nullif(Ejercicio, ''), ?) = ?");
+}
+
+QString payablesOf()
+{
+    return QStringLiteral("FrasIn = ? AND FrasIn <> 0 AND +proveedor = ? AND Ejercicio = ? AND In_Out = 'In'");
+}
+
 QString quarterOf(const text::Date &date)
 {
     return QStringLiteral("%1T").arg((date.month() - 1) / 3 + 1);
@@ -46,7 +56,8 @@ QString invoiceText(const PurchaseRecord &r, qint32 Ordre)
 
 namespace {
 
-// One save's invoice as it is written: its entry number, its text and whether it is paid now.
+// One save's invoice as it is written: its entry number, its text, whether
+// it is paid now, and the supplier its treasury rows carry so far.
 struct Written {
     dao::Database &db;
     const SaveSettings &settings;
@@ -54,6 +65,7 @@ struct Written {
     qint32 Ordre;
     QString descripcio;
     bool paid;
+    qint32 oldProveidor;
 };
 
 void insertInvoice(const Written &w, const QString &frasIN)
@@ -120,9 +132,12 @@ public:
     }
 
 private:
-    // Entry numbers restart each year: a payable is the invoice's only with its year.
-    // A movement of this year may settle an earlier year's invoice of the same number.
-    static QString ofThisYear() { return QStringLiteral(" AND coalesce(nullif(Ejercicio, ''), ?) = ?"); }
+    // The invoice's own rows: those of the supplier it was stored under.
+    dao::Params paymentsKey() const
+    {
+        return {m_w.Ordre, m_w.oldProveidor, m_w.settings.Exercici, m_w.settings.Exercici};
+    }
+    dao::Params payablesKey() const { return {m_w.Ordre, m_w.oldProveidor, m_w.settings.Exercici}; }
 
     void insertMovement()
     {
@@ -145,31 +160,31 @@ private:
 
     void deleteMovements()
     {
-        m_w.db.execute(
-            QStringLiteral("DELETE FROM %1 WHERE FrasIn = ? AND FrasIn <> 0").arg(m_movimientos) + ofThisYear(),
-            {m_w.Ordre, m_w.settings.Exercici, m_w.settings.Exercici});
+        m_w.db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_movimientos, paymentsOf()), paymentsKey());
     }
 
     void deletePayables()
     {
-        m_w.db.execute(
-            QStringLiteral("DELETE FROM %1 WHERE FrasIn = ? AND FrasIn <> 0 AND Ejercicio = ?").arg(m_cartera),
-            {m_w.Ordre, m_w.settings.Exercici});
+        m_w.db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_cartera, payablesOf()), payablesKey());
     }
 
     // The portfolio posted the payment: its paid part and the movements' amounts stay.
     void followPortfolio()
     {
         const PurchaseRecord &r = m_w.r;
-        const QString &Exercici = m_w.settings.Exercici;
+        dao::Params payable {r.data, r.Proveidor, m_w.descripcio, r.TOTAL, r.Vencimiento};
+        for (const dao::Value &v : payablesKey())
+            payable.push_back(v);
         m_w.db.execute(QStringLiteral("UPDATE %1 SET data = ?, proveedor = ?, Factura = ?, Total = ?, Vencimiento = ? "
-                                      "WHERE FrasIn = ? AND FrasIn <> 0 AND Ejercicio = ?")
-                           .arg(m_cartera),
-            {r.data, r.Proveidor, m_w.descripcio, r.TOTAL, r.Vencimiento, m_w.Ordre, Exercici});
-        m_w.db.execute(QStringLiteral("UPDATE %1 SET proveedor = ?, concepto = ? WHERE FrasIn = ? AND FrasIn <> 0")
-                           .arg(m_movimientos)
-                + ofThisYear(),
-            {r.Proveidor, m_w.descripcio, m_w.Ordre, Exercici, Exercici});
+                                      "WHERE %2")
+                           .arg(m_cartera, payablesOf()),
+            payable);
+        dao::Params payments {r.Proveidor, m_w.descripcio};
+        for (const dao::Value &v : paymentsKey())
+            payments.push_back(v);
+        m_w.db.execute(
+            QStringLiteral("UPDATE %1 SET proveedor = ?, concepto = ? WHERE %2").arg(m_movimientos, paymentsOf()),
+            payments);
     }
 
     const Written &m_w;
@@ -193,8 +208,16 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
     const bool isNew = r.Ordre == 0;
     out.Ordre = isNew ? nextOrdre(db, frasIN) : r.Ordre;
     out.number = numberGiven(r, out.Ordre);
-    const Written w {
-        db, settings, r, out.Ordre, invoiceText(r, out.Ordre), settings.treasury && r.payment == Payment::Paid};
+    // A reopened invoice's treasury rows carry the supplier it was stored
+    // under, read here so that no other save changes it meanwhile.
+    const qint32 oldProveidor = isNew ? r.Proveidor
+                                      : static_cast<qint32>(db.scalar(QStringLiteral("SELECT Proveidor FROM %1 "
+                                                                                     "WHERE Ordre = ? ORDER BY rowid")
+                                                                          .arg(frasIN),
+                                                                  {out.Ordre})
+                                                                .toLong());
+    const Written w {db, settings, r, out.Ordre, invoiceText(r, out.Ordre),
+        settings.treasury && r.payment == Payment::Paid, oldProveidor};
     if (isNew)
         insertInvoice(w, frasIN);
     else

@@ -14,17 +14,22 @@ namespace {
 struct Side {
     const char *invoiceField;
     const char *partyField;
+    const char *In_Out;
 };
-constexpr Side issued {"FrasOut", "cliente"};
-constexpr Side received {"FrasIn", "proveedor"};
+constexpr Side issued {"FrasOut", "cliente", "Out"};
+constexpr Side received {"FrasIn", "proveedor", "In"};
 
-std::optional<qint32> movementAccount(const store::YearContext &ctx, const Side &side, qint32 number, qint32 party)
+// The party goes with "+", so that the look-up is planned on the number
+// whatever the mix of parties.
+std::optional<qint32> movementAccount(
+    const store::YearContext &ctx, const Side &side, qint32 number, qint32 party, const QString &year)
 {
     dao::Database db = dao::Database::open(store::dbFilePath(ctx, store::DbFile::tesorer));
     const dao::Value v
-        = db.scalar(QStringLiteral("select entidad from movimientos where %1 = ? and %2 = ? order by Id limit 1")
+        = db.scalar(QStringLiteral("select entidad from movimientos where %1 = ? and %1 <> 0 and +%2 = ? "
+                                   "and coalesce(nullif(Ejercicio, ''), ?) = ? order by Id limit 1")
                         .arg(QLatin1String(side.invoiceField), QLatin1String(side.partyField)),
-            {number, party});
+            {number, party, year, year});
     if (v.isNull())
         return std::nullopt;
     return static_cast<qint32>(v.toLong());
@@ -33,24 +38,26 @@ std::optional<qint32> movementAccount(const store::YearContext &ctx, const Side 
 Collection collection(const store::YearContext &ctx, const Side &side, qint32 number, qint32 party, const QString &year)
 {
     Collection c;
-    if (const std::optional<qint32> account = movementAccount(ctx, side, number, party))
+    if (const std::optional<qint32> account = movementAccount(ctx, side, number, party, year))
         c.account = shell::Nom_Entitat(*account, ctx.yearDir);
     // A movement whose account is gone counts as none, as the name says nothing.
     if (c.account.isEmpty())
         return c;
     dao::Database db = dao::Database::open(store::dbFilePath(ctx, store::DbFile::cartera));
-    const dao::Value row = db.scalar(QStringLiteral("select Id from cartera where %1 = ? and Ejercicio = ? limit 1")
-                                         .arg(QLatin1String(side.invoiceField)),
-        {number, year});
+    const dao::Value row = db.scalar(QStringLiteral("select Id from cartera where %1 = ? and %1 <> 0 and +%2 = ? "
+                                                    "and Ejercicio = ? and In_Out = ? limit 1")
+                                         .arg(QLatin1String(side.invoiceField), QLatin1String(side.partyField)),
+        {number, party, year, QString::fromLatin1(side.In_Out)});
     c.state = row.isNull() ? CollectionState::InFull : CollectionState::InPart;
     return c;
 }
 
 } // namespace
 
-std::optional<qint32> issuedInvoiceMovementAccount(const store::YearContext &ctx, qint32 frasOut, qint32 client)
+std::optional<qint32> issuedInvoiceMovementAccount(
+    const store::YearContext &ctx, qint32 frasOut, qint32 client, const QString &year)
 {
-    return movementAccount(ctx, issued, frasOut, client);
+    return movementAccount(ctx, issued, frasOut, client, year);
 }
 
 Collection issuedCollection(const store::YearContext &ctx, qint32 frasOut, qint32 client, const QString &year)
@@ -58,9 +65,10 @@ Collection issuedCollection(const store::YearContext &ctx, qint32 frasOut, qint3
     return collection(ctx, issued, frasOut, client, year);
 }
 
-std::optional<qint32> receivedInvoiceMovementAccount(const store::YearContext &ctx, qint32 frasIn, qint32 proveidor)
+std::optional<qint32> receivedInvoiceMovementAccount(
+    const store::YearContext &ctx, qint32 frasIn, qint32 proveidor, const QString &year)
 {
-    return movementAccount(ctx, received, frasIn, proveidor);
+    return movementAccount(ctx, received, frasIn, proveidor, year);
 }
 
 Collection receivedCollection(const store::YearContext &ctx, qint32 frasIn, qint32 proveidor, const QString &year)

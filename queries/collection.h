@@ -1,8 +1,9 @@
 // Whether and where an invoice was collected or paid: the first movement (by
-// Id) of the year's treasury with the invoice's number and its party, and
-// whether the company's portfolio still holds a row of the invoice for that
-// year. Carrying the party keeps a later year's collection or payment of an
-// earlier year's invoice of the same number, whose party differs, from counting.
+// Id) of the year's treasury of the invoice, and whether the company's
+// portfolio still holds a receivable (payable) of it. Both are found by side,
+// number, party and year (a movement without a year counting as the open
+// year's): this year's collection of an earlier year's invoice of the same
+// number, or of another party's, never counts.
 #pragma once
 
 #include "store/store_context.h"
@@ -13,8 +14,10 @@
 
 namespace queries {
 
-// The cash or bank account (entidades.Id) of the invoice's first movement.
-std::optional<qint32> issuedInvoiceMovementAccount(const store::YearContext &ctx, qint32 frasOut, qint32 client);
+// The cash or bank account (entidades.Id) of the first movement of issued
+// invoice frasOut of client and year (the open year).
+std::optional<qint32> issuedInvoiceMovementAccount(
+    const store::YearContext &ctx, qint32 frasOut, qint32 client, const QString &year);
 
 enum class CollectionState {
     Pending, // no movement
@@ -32,9 +35,9 @@ struct Collection {
 Collection issuedCollection(const store::YearContext &ctx, qint32 frasOut, qint32 client, const QString &year);
 
 // The payment of received invoice frasIn of supplier proveidor, as above:
-// its first movement by Id carrying both, and a payable of the invoice
-// still in the portfolio for that year.
-std::optional<qint32> receivedInvoiceMovementAccount(const store::YearContext &ctx, qint32 frasIn, qint32 proveidor);
+// its first movement by Id, and a payable of the invoice still in the portfolio.
+std::optional<qint32> receivedInvoiceMovementAccount(
+    const store::YearContext &ctx, qint32 frasIn, qint32 proveidor, const QString &year);
 Collection receivedCollection(const store::YearContext &ctx, qint32 frasIn, qint32 proveidor, const QString &year);
 
 // Message 6705 or 6677 with the account's name, or 6676.

@@ -20,6 +20,26 @@ dao::Value date(const text::Date &d)
     return d.isNull() ? dao::Value() : dao::Value(d);
 }
 
+// An invoice's own movements: its number (never 0, "no invoice"), its client
+// and its year, a movement without a year counting as the open year's. A
+// movement of this year may settle an earlier year's invoice of the same
+// number, or another client's. The party goes with "+" so that a look-up is
+// planned on the number whatever the mix of clients.
+const QString kMovementsOf
+    = QStringLiteral("FrasOut = ? AND FrasOut <> 0 AND +cliente = ? AND coalesce(nullif(Ejercicio, ''), ?) = ?");
+dao::Params movementsOf(qint32 ordre, qint32 client, const QString &exercici)
+{
+    return {ordre, client, exercici, exercici};
+}
+
+// An invoice's own receivables: the portfolio holds every year's.
+const QString kReceivablesOf
+    = QStringLiteral("FrasOut = ? AND FrasOut <> 0 AND +cliente = ? AND Ejercicio = ? AND In_Out = 'Out'");
+dao::Params receivablesOf(qint32 ordre, qint32 client, const QString &exercici)
+{
+    return {ordre, client, exercici};
+}
+
 } // namespace
 
 qint32 nextInvoiceNumber(dao::Database &db, const QString &frasout, bool billing, const QString &numeracion, int year)
@@ -95,6 +115,14 @@ int rowsOfNumber(dao::Database &db, const QString &frasout, qint32 ordre)
         db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Ordre = ?").arg(frasout), {ordre}).toLong());
 }
 
+// The client the invoice is stored under: its treasury rows carry that one,
+// even when the save gives it another.
+qint32 storedClient(dao::Database &db, const QString &frasout, qint32 ordre)
+{
+    return static_cast<qint32>(
+        db.scalar(QStringLiteral("SELECT coalesce(Client, 0) FROM %1 WHERE Ordre = ?").arg(frasout), {ordre}).toLong());
+}
+
 // The invoice's row inserted, or rewritten for a modification; the rows affected.
 int writeInvoiceRow(dao::Database &db, const QString &frasout, const IssuedInvoice &inv, bool collected)
 {
@@ -148,7 +176,9 @@ int writeInvoiceRow(dao::Database &db, const QString &frasout, const IssuedInvoi
 // The invoice's treasury rows: a movement into the bank when it was
 // collected, else a receivable in the portfolio; a modification replaces
 // the old ones, or for collections posted from the portfolio follows them.
-void writeTreasuryRows(store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv, bool collected)
+// The old ones are those of the client the invoice was stored under.
+void writeTreasuryRows(
+    store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv, bool collected, qint32 oldClient)
 {
     dao::Database &db = dbs.db();
     const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
@@ -167,16 +197,13 @@ void writeTreasuryRows(store::YearDatabases &dbs, const QString &exercici, const
             {date(inv.data), inv.client, exercici, inv.descripcio, inv.total, inv.Ordre,
                 date(inv.vencimiento.isNull() ? inv.data : inv.vencimiento)});
     };
-    // A movement of this year may settle an earlier year's invoice of the same number.
-    const QString ofThisYear = QStringLiteral(" AND coalesce(nullif(Ejercicio, ''), ?) = ?");
     const auto deleteMovements = [&] {
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasOut = ? AND FrasOut <> 0").arg(movimientos) + ofThisYear,
-            {inv.Ordre, exercici, exercici});
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(movimientos, kMovementsOf),
+            movementsOf(inv.Ordre, oldClient, exercici));
     };
-    // The portfolio holds every year: only the open year's rows are this invoice's.
     const auto deleteReceivable = [&] {
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasOut = ? AND FrasOut <> 0 AND Ejercicio = ?").arg(cartera),
-            {inv.Ordre, exercici});
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(cartera, kReceivablesOf),
+            receivablesOf(inv.Ordre, oldClient, exercici));
     };
     if (!inv.modification) {
         if (collected)
@@ -188,15 +215,19 @@ void writeTreasuryRows(store::YearDatabases &dbs, const QString &exercici, const
         insertMovement();
         deleteReceivable();
     } else if (inv.marca) {
+        dao::Params receivable {date(inv.data), inv.client, inv.descripcio, inv.total,
+            date(inv.vencimiento.isNull() ? inv.data : inv.vencimiento)};
+        for (const dao::Value &v : receivablesOf(inv.Ordre, oldClient, exercici))
+            receivable.push_back(v);
         db.execute(QStringLiteral("UPDATE %1 SET data = ?, cliente = ?, Factura = ?, Total = ?, Vencimiento = ? "
-                                  "WHERE FrasOut = ? AND FrasOut <> 0 AND Ejercicio = ?")
-                       .arg(cartera),
-            {date(inv.data), inv.client, inv.descripcio, inv.total,
-                date(inv.vencimiento.isNull() ? inv.data : inv.vencimiento), inv.Ordre, exercici});
-        db.execute(QStringLiteral("UPDATE %1 SET cliente = ?, concepto = ? WHERE FrasOut = ? AND FrasOut <> 0")
-                       .arg(movimientos)
-                + ofThisYear,
-            {inv.client, inv.descripcio.left(kConceptLength), inv.Ordre, exercici, exercici});
+                                  "WHERE %2")
+                       .arg(cartera, kReceivablesOf),
+            receivable);
+        dao::Params movements {inv.client, inv.descripcio.left(kConceptLength)};
+        for (const dao::Value &v : movementsOf(inv.Ordre, oldClient, exercici))
+            movements.push_back(v);
+        db.execute(QStringLiteral("UPDATE %1 SET cliente = ?, concepto = ? WHERE %2").arg(movimientos, kMovementsOf),
+            movements);
     } else {
         deleteMovements();
         deleteReceivable();
@@ -214,18 +245,20 @@ SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici
     SaveResult result;
     result.Ordre = inv.Ordre;
     result.descripcio = inv.descripcio;
+    qint32 oldClient = inv.client;
     if (inv.modification) {
         // The row reopened is the one row of its number: when the number is
         // gone, or was ever given twice, nothing is written over another.
         result.rowsFound = rowsOfNumber(dbs.db(), frasout, inv.Ordre);
         if (result.rowsFound != 1)
             return result;
+        oldClient = storedClient(dbs.db(), frasout, inv.Ordre);
     }
     result.rowsWritten = writeInvoiceRow(dbs.db(), frasout, inv, collected);
     if (result.rowsWritten == 0)
         return result; // the row is gone: nothing to hang treasury rows on
     if (inv.treasury) {
-        writeTreasuryRows(dbs, exercici, inv, collected);
+        writeTreasuryRows(dbs, exercici, inv, collected, oldClient);
         result.treasuryWritten = true;
     }
     return result;
@@ -346,15 +379,15 @@ std::optional<StoredInvoice> readIssuedInvoice(
     i.client = static_cast<qint32>(st.column(30).toLong());
     i.Compte = static_cast<qint32>(st.column(31).toLong());
     if (treasury) {
-        s.bankId = static_cast<qint32>(
-            db.scalar(QStringLiteral("SELECT entidad FROM %1 WHERE FrasOut = ? AND FrasOut <> 0 ORDER BY Id")
-                          .arg(dbs.table(DbFile::tesorer, u"movimientos")),
-                  {Ordre})
-                .toLong());
-        s.receivableDue = db.scalar(QStringLiteral("SELECT Vencimiento FROM %1 WHERE FrasOut = ? AND FrasOut <> 0 "
-                                                   "AND Ejercicio = ? ORDER BY Id")
-                                        .arg(dbs.table(DbFile::cartera, u"cartera")),
-                                {Ordre, exercici})
+        // Only the invoice's own rows: another year's or client's invoice of
+        // the same number shows no bank here, nor its due date.
+        s.bankId = static_cast<qint32>(db.scalar(QStringLiteral("SELECT entidad FROM %1 WHERE %2 ORDER BY Id")
+                                                     .arg(dbs.table(DbFile::tesorer, u"movimientos"), kMovementsOf),
+                                             movementsOf(Ordre, i.client, exercici))
+                                           .toLong());
+        s.receivableDue = db.scalar(QStringLiteral("SELECT Vencimiento FROM %1 WHERE %2 ORDER BY Id")
+                                        .arg(dbs.table(DbFile::cartera, u"cartera"), kReceivablesOf),
+                                receivablesOf(Ordre, i.client, exercici))
                               .toDate();
     }
     return s;

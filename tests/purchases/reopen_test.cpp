@@ -68,6 +68,7 @@ TEST_F(ReopenTest, TheStoredInvoiceFillsTheWindow)
     testsupport::Movement m;
     m.data = text::Date(2008, 3, 15);
     m.entidad = second;
+    m.proveedor = acme;
     m.FrasIn = 3;
     m.H = Currency::fromUnits(104);
     testsupport::addMovement(yearDir, m);

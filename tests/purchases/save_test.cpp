@@ -1,5 +1,6 @@
 // Saving a received invoice: the FrasIN row, new or updated, and its
 // treasury side, written together or not at all.
+#include "purchases/purchase_reopen.h"
 #include "purchases/purchase_save.h"
 
 #include "platform/dao/database.h"
@@ -80,6 +81,54 @@ protected:
     {
         dao::Database db = dao::Database::open(company ? testCompany.companyFile(file) : testCompany.yearFile(file));
         return db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLong();
+    }
+
+    // The rows sql selects, one text a row, sorted; the key Id left out with
+    // withId false, for a row the save may write again under a new key.
+    QStringList texts(const char *file, const QString &sql, bool company = false, bool withId = true)
+    {
+        dao::Database db = dao::Database::open(company ? testCompany.companyFile(file) : testCompany.yearFile(file));
+        dao::Recordset rs = db.openRecordset(sql);
+        QStringList out;
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs.fieldCount(); ++i) {
+                if (withId || rs.fieldName(i).compare(QLatin1String("Id"), Qt::CaseInsensitive) != 0)
+                    cells << rs.fieldName(i) + u'=' + rs.field(i).toString();
+            }
+            out << cells.join(u'|');
+        }
+        out.sort();
+        return out;
+    }
+    // A payment from bank 1 and a payable of invoice ordre of supplier in
+    // year: another invoice's rows beside this year's. A movement may have
+    // no year; a portfolio row then takes the open one.
+    void addOtherInvoiceRows(qint32 ordre, qint32 supplier, const QString &year)
+    {
+        testsupport::Movement m;
+        m.data = Date(2008, 2, 1);
+        m.proveedor = supplier;
+        m.FrasIn = ordre;
+        m.H = money("50");
+        m.concepto = QStringLiteral("S/Fra. otra");
+        m.Ejercicio = year;
+        const qint32 id = testsupport::addMovement(testCompany.yearDir(), m);
+        if (year.isEmpty()) {
+            dao::Database db = dao::Database::open(testCompany.yearFile("tesorer.mdb"));
+            db.execute(QStringLiteral("UPDATE movimientos SET Ejercicio = NULL WHERE Id = ?"), {id});
+        }
+        testsupport::PortfolioRow payable;
+        payable.data = Date(2007, 12, 1);
+        payable.In_Out = QStringLiteral("In");
+        payable.proveedor = supplier;
+        payable.Ejercicio = year;
+        payable.Factura = QStringLiteral("otra");
+        payable.Total = money("90");
+        payable.Pendiente = money("50");
+        payable.FrasIn = ordre;
+        payable.Vencimiento = Date(2008, 1, 31);
+        testsupport::addPortfolioRow(testCompany.yearDir(), payable);
     }
 
     std::unique_ptr<dao::Database> m_db;
@@ -183,6 +232,7 @@ TEST_F(SaveTest, AReopenedInvoiceRewritesItsTreasurySideAndKeepsItsRates)
     testsupport::addReceivedInvoice(testCompany.yearDir(), inv);
     testsupport::PortfolioRow payable;
     payable.In_Out = QStringLiteral("In");
+    payable.proveedor = inv.Proveidor;
     payable.FrasIn = 5;
     payable.Total = money("118");
     testsupport::addPortfolioRow(testCompany.yearDir(), payable);
@@ -235,11 +285,13 @@ TEST_F(SaveTest, APaymentFromThePortfolioKeepsWhatWasPaid)
     testsupport::addReceivedInvoice(testCompany.yearDir(), inv);
     testsupport::PortfolioRow payable;
     payable.In_Out = QStringLiteral("In");
+    payable.proveedor = inv.Proveidor;
     payable.FrasIn = 5;
     payable.Total = money("200");
     payable.Pendiente = money("50");
     testsupport::addPortfolioRow(testCompany.yearDir(), payable);
     testsupport::Movement m;
+    m.proveedor = inv.Proveidor;
     m.FrasIn = 5;
     m.H = money("50");
     m.concepto = QStringLiteral("Pag. old");
@@ -260,6 +312,93 @@ TEST_F(SaveTest, APaymentFromThePortfolioKeepsWhatWasPaid)
     EXPECT_EQ(mv.field(QStringLiteral("concepto")).toString(), QStringLiteral("A'12/Abon"));
     dao::Database db = dao::Database::open(testCompany.yearFile("FrasIN.mdb"));
     EXPECT_FALSE(db.scalar(QStringLiteral("SELECT Pagada FROM FrasIN WHERE Ordre = 5")).toBool());
+}
+
+// Invoice 1 of 2008 reopened beside the rows of another invoice 1: read
+// without a bank and with its own due date, and saved again unchanged it
+// stays a payable. Only the payable, written again, takes a new key.
+TEST_F(SaveTest, ReopenedBesideAnotherInvoiceOfItsNumberItShowsNoBankAndStaysUnpaid)
+{
+    const struct {
+        const char *what;
+        qint32 supplier;
+        const char *year;
+    } cases[] = {
+        {"last year's invoice 1 of the same supplier, paid this year", 3, "2007"},
+        {"another supplier's invoice 1 of this year", 9, "2008"},
+        {"another supplier's movement of no year", 9, ""},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        testCompany.build(companyOptions());
+        save(record());
+        addOtherInvoiceRows(1, k.supplier, QString::fromLatin1(k.year));
+        const QStringList invoices = texts("FrasIN.mdb", QStringLiteral("SELECT * FROM FrasIN"));
+        const QStringList movements = texts("tesorer.mdb", QStringLiteral("SELECT * FROM movimientos"));
+        const QStringList portfolio = texts("cartera.mdb", QStringLiteral("SELECT * FROM cartera"), true, false);
+
+        const std::optional<purchases::StoredPurchase> stored
+            = purchases::readStoredPurchase(testCompany.yearContext(), settings(), QStringLiteral("1"));
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->entidad, 0);
+        EXPECT_EQ(stored->Vencimiento, Date(2008, 5, 30));
+
+        PurchaseRecord again = record();
+        again.Ordre = 1;
+        again.payment = stored->entidad != 0 ? Payment::Paid : Payment::Unpaid;
+        again.entidad = stored->entidad;
+        again.Vencimiento = stored->Vencimiento;
+        EXPECT_EQ(save(again).affected, 1);
+        EXPECT_EQ(texts("FrasIN.mdb", QStringLiteral("SELECT * FROM FrasIN")), invoices);
+        EXPECT_EQ(texts("tesorer.mdb", QStringLiteral("SELECT * FROM movimientos")), movements);
+        EXPECT_EQ(texts("cartera.mdb", QStringLiteral("SELECT * FROM cartera"), true, false), portfolio);
+    }
+}
+
+// A reopened invoice's rows are those of the supplier it was stored under,
+// in its own year: changing its supplier, paying it and following a posted
+// payment never touch last year's invoice 1 of the same supplier, nor
+// another supplier's rows of number 1.
+TEST_F(SaveTest, AReopenedInvoiceMovesItsOwnRowsOnly)
+{
+    save(record());
+    addOtherInvoiceRows(1, 3, QStringLiteral("2007"));
+    addOtherInvoiceRows(1, 9, QStringLiteral("2008"));
+    const QString others = QStringLiteral(" WHERE Ejercicio = '2007' OR proveedor = 9");
+    const auto othersRows = [&] {
+        return texts("tesorer.mdb", QStringLiteral("SELECT * FROM movimientos") + others)
+            + texts("cartera.mdb", QStringLiteral("SELECT * FROM cartera") + others, true);
+    };
+    const QStringList untouched = othersRows();
+    ASSERT_EQ(untouched.size(), 4);
+    const QString own = QStringLiteral(" WHERE Ejercicio = '2008' AND proveedor <> 9");
+
+    PurchaseRecord r = record();
+    r.Ordre = 1;
+    r.Proveidor = 4; // unpaid, to another supplier
+    save(r);
+    EXPECT_EQ(texts("cartera.mdb", QStringLiteral("SELECT proveedor FROM cartera") + own, true),
+        QStringList {QStringLiteral("proveedor=4")});
+    EXPECT_EQ(texts("tesorer.mdb", QStringLiteral("SELECT Id FROM movimientos") + own), QStringList());
+    EXPECT_EQ(othersRows(), untouched);
+
+    r.Proveidor = 3; // paid from bank 1, back to last year's invoice's supplier
+    r.payment = Payment::Paid;
+    r.entidad = 1;
+    save(r);
+    EXPECT_EQ(texts("cartera.mdb", QStringLiteral("SELECT Id FROM cartera") + own, true), QStringList());
+    EXPECT_EQ(texts("tesorer.mdb", QStringLiteral("SELECT proveedor, entidad FROM movimientos") + own),
+        QStringList {QStringLiteral("proveedor=3|entidad=1")});
+    EXPECT_EQ(othersRows(), untouched);
+
+    // A payment posted from the portfolio: the movement follows the new supplier.
+    r.payment = Payment::FromPortfolio;
+    r.Proveidor = 4;
+    r.serie.clear();
+    save(r);
+    EXPECT_EQ(texts("tesorer.mdb", QStringLiteral("SELECT proveedor, concepto FROM movimientos") + own),
+        QStringList {QStringLiteral("proveedor=4|concepto=A'12")});
+    EXPECT_EQ(othersRows(), untouched);
 }
 
 TEST_F(SaveTest, AnInvoiceDeletedMeanwhileWritesNothing)

@@ -100,6 +100,13 @@ TEST_F(IssuedDetailTest, CollectionStatus)
     testsupport::addMovement(testCompany.yearDir(), other);
     EXPECT_EQ(panel().status, pending);
 
+    // Last year's invoice 5 of the same client, collected this year: not ours either.
+    testsupport::Movement lastYears = other;
+    lastYears.cliente = 7;
+    lastYears.Ejercicio = QStringLiteral("2007");
+    testsupport::addMovement(testCompany.yearDir(), lastYears);
+    EXPECT_EQ(panel().status, pending);
+
     testsupport::Movement ours = other;
     ours.cliente = 7;
     testsupport::addMovement(testCompany.yearDir(), ours);
@@ -108,8 +115,9 @@ TEST_F(IssuedDetailTest, CollectionStatus)
     EXPECT_EQ(panel().status, strings::str(6677) + QLatin1Char(' ') + account);
 
     // A receivable of this year still open: collected in part. Another
-    // year's receivable of number 5 does not count.
+    // year's receivable of number 5, or another client's, does not count.
     testsupport::PortfolioRow lastYear;
+    lastYear.cliente = 7;
     lastYear.FrasOut = 5;
     lastYear.Ejercicio = QStringLiteral("2007");
     lastYear.Total = amount("106");
@@ -117,6 +125,10 @@ TEST_F(IssuedDetailTest, CollectionStatus)
     EXPECT_EQ(panel().status, strings::str(6677) + QLatin1Char(' ') + account);
     testsupport::PortfolioRow open = lastYear;
     open.Ejercicio = QStringLiteral("2008");
+    open.cliente = 9;
+    testsupport::addPortfolioRow(testCompany.yearDir(), open);
+    EXPECT_EQ(panel().status, strings::str(6677) + QLatin1Char(' ') + account);
+    open.cliente = 7;
     testsupport::addPortfolioRow(testCompany.yearDir(), open);
     EXPECT_EQ(panel().status, strings::str(6705) + QLatin1Char(' ') + account);
 }

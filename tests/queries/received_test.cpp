@@ -281,8 +281,13 @@ TEST_F(ReceivedPanelTest, PaymentStatus)
     EXPECT_EQ(panel().status, pending);
 
     // This year's payment of another supplier's invoice 5 (last year's
-    // number) is not ours; nor is a movement on an account that is gone.
+    // number) is not ours, nor this year's payment of last year's invoice 5
+    // of the same supplier, nor a movement on an account that is gone.
     testsupport::addMovement(testCompany.yearDir(), payment(9));
+    testsupport::Movement lastYears = payment(7);
+    lastYears.Ejercicio = QStringLiteral("2007");
+    testsupport::addMovement(testCompany.yearDir(), lastYears);
+    EXPECT_EQ(panel().status, pending);
     testsupport::addMovement(testCompany.yearDir(), payment(7, 99));
     EXPECT_EQ(panel().status, pending);
 

@@ -7,6 +7,7 @@
 #include "shell/common/billing_documents.h"
 
 #include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
 #include "store/year_databases.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
@@ -116,6 +117,39 @@ protected:
     {
         return open(f).scalar(sql, p).toLong();
     }
+    // The rows sql selects, one text a row, sorted; the key Id left out with
+    // withId false, for a row the save may write again under a new key.
+    QStringList rows(store::DbFile f, const QString &sql, bool withId = true)
+    {
+        dao::Database db = open(f);
+        dao::Recordset rs = db.openRecordset(sql);
+        QStringList out;
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs.fieldCount(); ++i) {
+                if (withId || rs.fieldName(i).compare(QLatin1String("Id"), Qt::CaseInsensitive) != 0)
+                    cells << rs.fieldName(i) + u'=' + rs.field(i).toString();
+            }
+            out << cells.join(u'|');
+        }
+        out.sort();
+        return out;
+    }
+    // A collection into bank 3 and a receivable, due on due, of invoice
+    // ordre of client in year: another invoice's rows beside this year's.
+    // A movement may have no year; a portfolio row then takes the open one.
+    void addOtherInvoiceRows(qint32 ordre, qint32 client, const QString &year, const text::Date &due)
+    {
+        open(store::DbFile::tesorer)
+            .execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, "
+                                    "D, H) VALUES (?, 3, ?, ?, ?, 'N/Fra. otra', ?, 0)"),
+                {text::Date(2008, 2, 1), client, ordre, year, c("50")});
+        open(store::DbFile::cartera)
+            .execute(QStringLiteral("INSERT INTO cartera (data, cliente, In_Out, Ejercicio, Factura, Total, "
+                                    "Pendiente, FrasOut, Vencimiento) VALUES (?, ?, 'Out', ?, 'otra', ?, ?, ?, ?)"),
+                {text::Date(2007, 12, 1), client, year.isEmpty() ? QStringLiteral("2008") : year, c("90"), c("50"),
+                    ordre, due});
+    }
 };
 
 TEST_F(InvoiceSaveTest, NumberWithBillingOffIsOnePastTheHighest)
@@ -205,6 +239,93 @@ TEST_F(InvoiceSaveTest, ModificationRewritesTreasuryOfTheOpenYearOnly)
         c("200"));
     EXPECT_EQ(count(store::DbFile::cartera, QStringLiteral("SELECT COUNT(*) FROM cartera")), 2);
     EXPECT_FALSE(open(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Cobrada FROM FrasOut")).toBool());
+}
+
+// Invoice 1 of 2008 reopened beside the rows of another invoice 1: shown
+// without a bank and with its own due date, and saved again unchanged it
+// stays a receivable. Only the receivable, written again, takes a new key.
+TEST_F(InvoiceSaveTest, ReopenedBesideAnotherInvoiceOfItsNumberItShowsNoBankAndStaysPending)
+{
+    const struct {
+        const char *what;
+        qint32 client;
+        const char *year;
+    } cases[] = {
+        {"last year's invoice 1 of the same client, collected this year", 7, "2007"},
+        {"another client's invoice 1 of this year", 9, "2008"},
+        {"another client's movement of no year", 9, ""},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        testCompany.build(companyOptions());
+        saveIssuedInvoice(ctx(), QStringLiteral("2008"), invoice(1));
+        addOtherInvoiceRows(1, k.client, QString::fromLatin1(k.year), text::Date(2008, 1, 31));
+        const QStringList invoices = rows(store::DbFile::FrasOUT, QStringLiteral("SELECT * FROM FrasOut"));
+        const QStringList movements = rows(store::DbFile::tesorer, QStringLiteral("SELECT * FROM movimientos"));
+        const QStringList portfolio = rows(store::DbFile::cartera, QStringLiteral("SELECT * FROM cartera"), false);
+
+        const std::optional<StoredInvoice> stored = readIssuedInvoice(ctx(), QStringLiteral("2008"), 1, true);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->bankId, 0);
+        EXPECT_EQ(stored->receivableDue, text::Date(2008, 4, 14));
+
+        IssuedInvoice again = invoice(1);
+        again.modification = true;
+        again.entidad = stored->bankId;
+        again.marca = stored->marca;
+        again.vencimiento = stored->receivableDue;
+        EXPECT_EQ(saveIssuedInvoice(ctx(), QStringLiteral("2008"), again).rowsWritten, 1);
+        EXPECT_EQ(rows(store::DbFile::FrasOUT, QStringLiteral("SELECT * FROM FrasOut")), invoices);
+        EXPECT_EQ(rows(store::DbFile::tesorer, QStringLiteral("SELECT * FROM movimientos")), movements);
+        EXPECT_EQ(rows(store::DbFile::cartera, QStringLiteral("SELECT * FROM cartera"), false), portfolio);
+    }
+}
+
+// A reopened invoice's rows are those of the client it was stored under,
+// in its own year: changing its client, paying it and following a posted
+// collection never touch last year's invoice 1 of the same client, nor
+// another client's rows of number 1.
+TEST_F(InvoiceSaveTest, AReopenedInvoiceMovesItsOwnRowsOnly)
+{
+    saveIssuedInvoice(ctx(), QStringLiteral("2008"), invoice(1));
+    addOtherInvoiceRows(1, 7, QStringLiteral("2007"), text::Date(2007, 12, 31));
+    addOtherInvoiceRows(1, 9, QStringLiteral("2008"), text::Date(2008, 1, 31));
+    const QString others = QStringLiteral(" WHERE Ejercicio = '2007' OR cliente = 9");
+    const auto othersRows = [&] {
+        return rows(store::DbFile::tesorer, QStringLiteral("SELECT * FROM movimientos") + others)
+            + rows(store::DbFile::cartera, QStringLiteral("SELECT * FROM cartera") + others);
+    };
+    const QStringList untouched = othersRows();
+    ASSERT_EQ(untouched.size(), 4);
+    const QString own = QStringLiteral(" WHERE Ejercicio = '2008' AND cliente <> 9");
+
+    IssuedInvoice inv = invoice(1);
+    inv.modification = true;
+    inv.client = 8; // unpaid, to another client
+    saveIssuedInvoice(ctx(), QStringLiteral("2008"), inv);
+    EXPECT_EQ(rows(store::DbFile::cartera, QStringLiteral("SELECT cliente FROM cartera") + own),
+        QStringList {QStringLiteral("cliente=8")});
+    EXPECT_EQ(rows(store::DbFile::tesorer, QStringLiteral("SELECT Id FROM movimientos") + own), QStringList());
+    EXPECT_EQ(othersRows(), untouched);
+
+    inv.client = 7; // paid into bank 2, back to last year's invoice's client
+    inv.entidad = 2;
+    saveIssuedInvoice(ctx(), QStringLiteral("2008"), inv);
+    EXPECT_EQ(rows(store::DbFile::cartera, QStringLiteral("SELECT Id FROM cartera") + own), QStringList());
+    EXPECT_EQ(rows(store::DbFile::tesorer, QStringLiteral("SELECT cliente, entidad FROM movimientos") + own),
+        QStringList {QStringLiteral("cliente=7|entidad=2")});
+    EXPECT_EQ(othersRows(), untouched);
+
+    // Collections posted from the portfolio: the movement follows the new client.
+    open(store::DbFile::FrasOUT).execute(QStringLiteral("UPDATE FrasOut SET Marca = -1"));
+    inv.marca = true;
+    inv.entidad = 0;
+    inv.client = 8;
+    inv.descripcio = QStringLiteral("F13");
+    saveIssuedInvoice(ctx(), QStringLiteral("2008"), inv);
+    EXPECT_EQ(rows(store::DbFile::tesorer, QStringLiteral("SELECT cliente, concepto FROM movimientos") + own),
+        QStringList {QStringLiteral("cliente=8|concepto=F13")});
+    EXPECT_EQ(othersRows(), untouched);
 }
 
 TEST_F(InvoiceSaveTest, SettledFromThePortfolioKeepsCollectionsAndCobrada)

@@ -315,6 +315,42 @@ TEST_F(SaveTest, AReopenedReceivableKeepsItsDueDate)
     EXPECT_EQ(count(store::DbFile::cartera, "cartera"), 1);
 }
 
+// Last year's invoice 1 of the same client, collected this year into the
+// bank: reopening this year's invoice 1 shows no bank, and saving it
+// unchanged keeps it pending.
+TEST_F(SaveTest, AReopenedInvoiceShowsNoBankOfLastYearsInvoiceOfItsNumber)
+{
+    FormVendes &w = openWith(true);
+    typeEntry(w);
+    w.GrabaApunt();
+    const qint32 bank = static_cast<qint32>(
+        db(store::DbFile::tesorer).scalar(QStringLiteral("SELECT Id FROM entidades WHERE entidad = 'BANCO'")).toLong());
+    testsupport::Movement lastYears;
+    lastYears.data = text::Date(2008, 2, 1);
+    lastYears.entidad = bank;
+    lastYears.cliente = client;
+    lastYears.FrasOut = 1;
+    lastYears.Ejercicio = QStringLiteral("2007");
+    lastYears.D = Currency::fromUnits(50);
+    testsupport::addMovement(company.yearDir(), lastYears);
+
+    Modifica_FraOut(QStringLiteral("1"));
+    EXPECT_EQ(labelOf(w, "lblOrdre")->caption(), QStringLiteral("1"));
+    EXPECT_TRUE(comboOf(w, "ListEntitats")->currentText().isEmpty());
+    listOf(w, "ListClients")->setListIndex(listOf(w, "ListClients")->findString(QStringLiteral("CLIENTE")));
+    listOf(w, "ListVendes")->setListIndex(listOf(w, "ListVendes")->findString(QStringLiteral("VENTAS TEST")));
+    frameOf(w, "PanelIVA")->setVisible(true);
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_FALSE(db(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Cobrada FROM FrasOut")).toBool());
+    EXPECT_EQ(db(store::DbFile::cartera).scalar(QStringLiteral("SELECT Total FROM cartera")).toCurrency(),
+        Currency::fromUnits(116));
+    EXPECT_EQ(count(store::DbFile::cartera, "cartera"), 1);
+    EXPECT_EQ(db(store::DbFile::tesorer).scalar(QStringLiteral("SELECT Ejercicio FROM movimientos")).toString(),
+        QStringLiteral("2007"));
+    EXPECT_EQ(count(store::DbFile::tesorer, "movimientos"), 1);
+}
+
 TEST_F(SaveTest, AReopenedInvoiceShowsItsBankByKeyWhenTwoShareAName)
 {
     FormVendes &w = openWith(true);
