@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 
 #include <chrono>
-
 #include <set>
 #include <system_error>
 #include <utility>
