@@ -1,4 +1,4 @@
-// Runs a piece of work in a child process that is killed at the n-th step of
+// Runs some work in a child process that is killed at the n-th step of
 // a copy (dao::copyStep): the tests then look at what the kill left.
 #pragma once
 
