@@ -2,6 +2,7 @@
 
 #include "exchange/value_text.h"
 
+#include "platform/dao/backup.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/strings/strings.h"
@@ -12,16 +13,13 @@
 
 #include <QFile>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <tuple>
-#include <unistd.h>
 
 namespace exchange {
 
@@ -758,23 +756,22 @@ QString faultsMessage(const std::vector<Fault> &faults)
 
 namespace {
 
-// The whole copy under a temporary name, then renamed over any older one: a
-// failure never leaves half a backup under the backup's name.
-void backUp(const fs::path &database)
+// The copies of the files a run empties, taken while the run is already the
+// writer of every file, so they hold exactly what it replaces: all of them as
+// they stood at one moment, written aside and put in place as one set (the
+// previous copies or these, never some of each, even when the program is
+// killed). A copy that fails stops the run before any change.
+void backUp(const store::YearContext &ctx, const std::vector<DbFile> &files)
 {
-    const fs::path target = backupPath(database);
-    fs::path temporary = target;
-    temporary += ".tmp";
-    fs::copy_file(database, temporary, fs::copy_options::overwrite_existing);
-    // On the disk before its name says it is the backup.
-    const int fd = ::open(temporary.c_str(), O_RDONLY);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    const int err = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced)
-        throw fs::filesystem_error("write", temporary, std::error_code(err ? err : EIO, std::generic_category()));
-    fs::rename(temporary, target);
+    if (files.empty())
+        return;
+    std::vector<dao::FileCopy> copies;
+    for (DbFile file : files) {
+        const fs::path database = store::dbFilePath(ctx, file);
+        copies.push_back({database, backupPath(database)});
+    }
+    dao::FolderLock lock(ctx.companyDir);
+    dao::copyTogether(copies, dao::copiesAside(ctx.companyDir));
 }
 
 // The files a run writes: those it opens, those opened only where the year or
@@ -930,12 +927,9 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
     const PlanFiles f = filesOf(ctx, plan);
     if (f.files.empty())
         return;
-    // Every copy before any change: a copy that fails stops the run here.
-    for (DbFile file : f.emptied)
-        backUp(store::dbFilePath(ctx, file));
-
     store::YearDatabases dbs = store::YearDatabases::open(ctx, f.files, f.optional);
     dao::Transaction transaction(dbs.db());
+    backUp(ctx, f.emptied);
     PlanWriter writer(ctx, dbs);
     writer.emptyTables(plan);
     writer.insertRows(plan, progress);

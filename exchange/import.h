@@ -138,12 +138,14 @@ QString faultsMessage(const std::vector<Fault> &faults);
 
 using ImportProgress = std::function<void(const QString &item)>;
 
-// The write phase, for a clean plan: the backup copies (each written whole
-// under a temporary name, then renamed), then one transaction over the
-// attached files that empties and inserts. Throws what stopped it; then the
-// databases are as they were. An import of everything backs up and empties
-// gest, Comptes, FrasOUT, FrasIN and Supl; one of the billing product's
-// origin backs up gest and empties only the customers.
+// The write phase, for a clean plan: one transaction over the attached
+// files, begun as the writer of all of them; in it first the backup copies
+// of the files it empties (all as they stood at that moment, put in place as
+// one set: a kill leaves the previous copies or these, once the next import
+// or opening of a year has completed what it left), then the emptying and
+// the inserts. Throws what stopped it; then the databases are as they were. An import of everything backs up and
+// empties gest, Comptes, FrasOUT, FrasIN and Supl; one of the billing product's origin backs up gest and empties only
+// the customers.
 void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress);
 
 // The backup copy beside a database: "_Comptes.bck" for "Comptes.mdb".

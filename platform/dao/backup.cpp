@@ -3,16 +3,23 @@
 #include "platform/dao/connection.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <random>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -21,14 +28,53 @@ namespace dao {
 
 namespace {
 
+CopyStepHook stepHook = nullptr;
+
+// A copy of a big company takes seconds; a program that holds the lock for
+// longer than this is stuck, and the copy gives up rather than wait for it.
+constexpr std::chrono::seconds kLockWait {30};
+
 // SQLite lets a connection attach ten files; a few connections take more.
 constexpr std::size_t kFilesPerConnection = 8;
 
-fs::path partOf(const fs::path &to)
+// In an aside folder of copyTogether: the list of where each copy goes,
+// written as kListPart and renamed to kList once every copy is whole.
+constexpr const char *kList = "set";
+constexpr const char *kListPart = "set.part";
+
+[[noreturn]] void failWith(const char *what, const fs::path &path, int err)
 {
-    fs::path part = to;
-    part += ".part";
-    return part;
+    throw fs::filesystem_error(what, path, std::error_code(err ? err : EIO, std::generic_category()));
+}
+
+void syncPath(const fs::path &path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int err = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        failWith("sync", path, err);
+}
+
+void syncFolder(const fs::path &folder)
+{
+    syncPath(folder.empty() ? fs::path(".") : folder, O_RDONLY | O_DIRECTORY);
+}
+
+// Every file and folder of a tree on disk, the tree's own entry last.
+void syncTree(const fs::path &folder)
+{
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_symlink())
+            continue;
+        if (entry.is_directory())
+            syncFolder(entry.path());
+        else if (entry.is_regular_file())
+            syncPath(entry.path(), O_RDONLY);
+    }
+    syncFolder(folder);
 }
 
 QString aliasOf(std::size_t k)
@@ -42,17 +88,6 @@ struct Group {
     std::optional<Database> db;
     QString schema(std::size_t position) const { return position == 0 ? QStringLiteral("main") : aliasOf(position); }
 };
-
-void syncPath(const fs::path &path, int flags)
-{
-    const int fd = ::open(path.c_str(), flags);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    const int err = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced)
-        throw Error(path, {}, QString::fromLocal8Bit(std::strerror(err)), SQLITE_IOERR_FSYNC);
-}
 
 // Takes a read lock on every file of every group, or none: a busy file makes
 // it let all go and try again, so no writer is held up by a lock this copy
@@ -95,14 +130,14 @@ void lockAll(std::vector<Group> &groups)
     }
 }
 
-void copyOne(sqlite3 *source, const QString &schema, const fs::path &from, const fs::path &part)
+void copyOne(sqlite3 *source, const QString &schema, const fs::path &from, const fs::path &to)
 {
     std::error_code ec;
-    fs::remove(part, ec);
+    fs::remove(to, ec);
     sqlite3 *dest = nullptr;
-    int rc = sqlite3_open_v2(
-        part.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    // The copy is renamed into place only once whole: it needs no journal of its own.
+    int rc
+        = sqlite3_open_v2(to.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Nobody reads the copy before it is whole: it needs no journal of its own.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(dest, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
@@ -119,10 +154,64 @@ void copyOne(sqlite3 *source, const QString &schema, const fs::path &from, const
     sqlite3_close_v2(dest);
     if (rc != SQLITE_OK)
         throw Error(from, {}, message, rc);
-    syncPath(part, O_RDONLY);
+    syncPath(to, O_RDONLY);
+}
+
+// Where a copy goes, relative to the folder of its set; only below it.
+fs::path placeIn(const fs::path &to, const fs::path &home)
+{
+    const fs::path place = to.lexically_normal().lexically_relative(home.lexically_normal());
+    if (place.empty() || place.is_absolute() || *place.begin() == ".." || *place.begin() == "."
+        || place.string().find('\n') != std::string::npos)
+        throw std::logic_error("a copy outside the folder that holds its set: " + to.string());
+    return place;
+}
+
+fs::path besideAs(const fs::path &target, const char *what)
+{
+    return target.parent_path() / ("." + target.filename().string() + "." + what);
 }
 
 } // namespace
+
+void setCopyStepHook(CopyStepHook hook)
+{
+    stepHook = hook;
+}
+
+void copyStep()
+{
+    if (stepHook)
+        stepHook();
+}
+
+FolderLock::FolderLock(const fs::path &folder)
+{
+    m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        failWith("lock", folder, errno);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + kLockWait;
+    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        // A disk that keeps no such locks (some network shares): the copy
+        // is still made, only not kept from another program's.
+        if (err != EWOULDBLOCK && err != EINTR)
+            return;
+        if (Clock::now() >= deadline) {
+            ::close(m_fd);
+            m_fd = -1;
+            throw Error(folder, {}, QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), SQLITE_BUSY);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+FolderLock::~FolderLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // closing lets the lock go
+}
 
 bool isDatabaseFile(const fs::path &file)
 {
@@ -132,7 +221,7 @@ bool isDatabaseFile(const fs::path &file)
     return in.read(start, sizeof start) && std::memcmp(start, header, sizeof header) == 0;
 }
 
-void copyTogether(const std::vector<FileCopy> &copies)
+void copyDatabases(const std::vector<FileCopy> &copies)
 {
     std::vector<Group> groups;
     for (std::size_t i = 0; i < copies.size(); ++i) {
@@ -140,12 +229,6 @@ void copyTogether(const std::vector<FileCopy> &copies)
             groups.emplace_back();
         groups.back().copies.push_back(i);
     }
-    const auto removeParts = [&copies] {
-        for (const FileCopy &c : copies) {
-            std::error_code ec;
-            fs::remove(partOf(c.to), ec);
-        }
-    };
     try {
         for (Group &g : groups) {
             g.db = Database::open(copies[g.copies.front()].from);
@@ -156,26 +239,262 @@ void copyTogether(const std::vector<FileCopy> &copies)
         for (Group &g : groups)
             for (std::size_t k = 0; k < g.copies.size(); ++k) {
                 const FileCopy &c = copies[g.copies[k]];
-                copyOne(g.db->impl().c().db, g.schema(k), c.from, partOf(c.to));
+                copyOne(g.db->impl().c().db, g.schema(k), c.from, c.to);
+                copyStep();
             }
-        // Every copy is whole and on disk: the writers may go on.
-        groups.clear();
-        std::set<fs::path> folders;
-        for (const FileCopy &c : copies) {
-            std::error_code ec;
-            fs::rename(partOf(c.to), c.to, ec);
-            if (ec)
-                throw Error(c.to, {}, QString::fromStdString(ec.message()), SQLITE_IOERR);
-            folders.insert(c.to.parent_path().empty() ? fs::path(".") : c.to.parent_path());
-        }
-        // The new names on disk too.
-        for (const fs::path &folder : folders)
-            syncPath(folder, O_RDONLY | O_DIRECTORY);
     } catch (...) {
         groups.clear();
-        removeParts();
+        for (const FileCopy &c : copies) {
+            std::error_code ec;
+            fs::remove(c.to, ec);
+        }
         throw;
     }
+}
+
+fs::path copiesAside(const fs::path &folder)
+{
+    return folder / ".copies";
+}
+
+void copyTogether(const std::vector<FileCopy> &copies, const fs::path &aside)
+{
+    finishCopies(aside);
+    const fs::path home = aside.parent_path();
+    std::string list;
+    std::vector<FileCopy> staged;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const FileCopy &c = copies[i];
+        list += placeIn(c.to, home).string() + '\n';
+        std::error_code ec;
+        if (fs::is_directory(c.to, ec))
+            failWith("a copy cannot take the place of a folder", c.to, EISDIR);
+        staged.push_back({c.from, aside / std::to_string(i)});
+    }
+    fs::create_directory(aside);
+    try {
+        copyDatabases(staged);
+        {
+            std::ofstream out(aside / kListPart, std::ios::binary | std::ios::trunc);
+            out << list;
+            out.close();
+            if (!out)
+                failWith("write", aside / kListPart, errno);
+        }
+        syncPath(aside / kListPart, O_RDONLY);
+        syncFolder(aside);
+        copyStep();
+        // The one rename that makes the set the new one.
+        fs::rename(aside / kListPart, aside / kList);
+        syncFolder(aside);
+    } catch (...) {
+        std::error_code ec;
+        if (!fs::exists(aside / kList, ec))
+            fs::remove_all(aside, ec);
+        throw;
+    }
+    copyStep();
+    finishCopies(aside);
+}
+
+void finishCopies(const fs::path &aside)
+{
+    std::error_code ec;
+    if (!fs::exists(aside, ec))
+        return;
+    const fs::path home = aside.parent_path();
+    std::vector<fs::path> places;
+    bool whole = fs::exists(aside / kList, ec);
+    if (whole) {
+        std::ifstream in(aside / kList, std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            const fs::path place(line);
+            if (place.empty() || place.is_absolute() || *place.begin() == ".." || *place.begin() == ".")
+                whole = false;
+            places.push_back(place);
+        }
+        whole = whole && in.eof();
+    }
+    if (whole) {
+        std::set<fs::path> folders;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const fs::path from = aside / std::to_string(i);
+            const fs::path to = home / places[i];
+            // Moved before a kill; or the folder of the file it copies is gone.
+            if (!fs::exists(from, ec) || !fs::is_directory(to.parent_path(), ec))
+                continue;
+            copyStep();
+            fs::rename(from, to);
+            folders.insert(to.parent_path());
+        }
+        for (const fs::path &folder : folders)
+            syncFolder(folder);
+        copyStep();
+        fs::remove(aside / kList);
+    }
+    fs::remove_all(aside);
+    syncFolder(home);
+}
+
+void switchFolder(const fs::path &target, const std::function<void(const fs::path &fresh)> &fill)
+{
+    const fs::path fresh = besideAs(target, "new");
+    const fs::path old = besideAs(target, "old");
+    fs::remove_all(fresh);
+    fs::create_directory(fresh);
+    try {
+        fill(fresh);
+        syncTree(fresh);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove_all(fresh, ec);
+        throw;
+    }
+    copyStep();
+    std::error_code ec;
+    if (!fs::exists(target, ec)) {
+        fs::rename(fresh, target);
+    } else if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+        const int err = errno;
+        // A file system that cannot exchange: the target moves aside first,
+        // and clearSwitches() puts it back should a kill come in between.
+        if (err != EINVAL && err != ENOSYS && err != ENOTSUP) {
+            fs::remove_all(fresh, ec);
+            failWith("switch", target, err);
+        }
+        fs::rename(target, old);
+        copyStep();
+        fs::rename(fresh, target);
+    }
+    syncFolder(target.parent_path());
+    copyStep();
+    // What was the target: the previous content.
+    fs::remove_all(fresh, ec);
+    fs::remove_all(old, ec);
+}
+
+void clearSwitches(const fs::path &folder)
+{
+    std::vector<fs::path> leftovers;
+    std::error_code ec;
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        for (const char *what : {".new", ".old"})
+            if (name.size() > 5 && name.front() == '.' && name.ends_with(what))
+                leftovers.push_back(entry.path());
+    }
+    for (const fs::path &left : leftovers) {
+        const std::string name = left.filename().string();
+        const fs::path target = folder / name.substr(1, name.size() - 5);
+        if (name.ends_with(".old") && !fs::exists(target, ec))
+            fs::rename(left, target);
+    }
+    for (const fs::path &left : leftovers)
+        fs::remove_all(left, ec);
+    if (!leftovers.empty())
+        syncFolder(folder);
+}
+
+namespace {
+
+// Whether a rollback journal names the super-journal of that file name.
+// SQLite ends such a journal with the super-journal's path, its length (4
+// bytes, big-endian), a checksum (4) and the journal's magic number (8). A
+// journal that cannot be read counts as naming it.
+bool namesSuperJournal(const fs::path &journal, const std::string &superJournal)
+{
+    static constexpr unsigned char magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno != ENOENT; // gone: its transaction is over
+    bool names = true;
+    struct stat st { };
+    unsigned char tail[16];
+    if (::fstat(fd, &st) == 0) {
+        const off_t size = st.st_size;
+        names = false;
+        if (size >= 20 && ::pread(fd, tail, sizeof tail, size - 16) == 16
+            && std::memcmp(tail + 8, magic, sizeof magic) == 0) {
+            const std::uint32_t length = (std::uint32_t(tail[0]) << 24) | (std::uint32_t(tail[1]) << 16)
+                | (std::uint32_t(tail[2]) << 8) | std::uint32_t(tail[3]);
+            if (length > 0 && off_t(length) <= size - 20) {
+                std::string name(length, '\0');
+                if (::pread(fd, name.data(), length, size - 16 - off_t(length)) != ssize_t(length))
+                    names = true;
+                else
+                    names = fs::path(name.c_str()).filename() == superJournal;
+            }
+        }
+    }
+    ::close(fd);
+    return names;
+}
+
+bool namedByAJournal(const std::string &superJournal, const std::vector<fs::path> &journalFolders)
+{
+    for (const fs::path &folder : journalFolders) {
+        std::error_code ec;
+        fs::directory_iterator it(folder, ec);
+        if (ec)
+            return ec != std::errc::no_such_file_or_directory;
+        for (const fs::directory_entry &entry : it) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with("-journal") && namesSuperJournal(entry.path(), superJournal))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The main file of a super-journal "<file>-mj<hex>": the file SQLite names it after.
+std::optional<std::string> mainFileOf(const std::string &name)
+{
+    const std::size_t at = name.rfind("-mj");
+    if (at == std::string::npos || at == 0 || at + 3 == name.size())
+        return std::nullopt;
+    for (std::size_t i = at + 3; i < name.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])))
+            return std::nullopt;
+    return name.substr(0, at);
+}
+
+} // namespace
+
+std::vector<fs::path> removeOrphanSuperJournals(
+    const std::vector<fs::path> &folders, const std::vector<fs::path> &journalFolders, std::chrono::seconds minimumAge)
+{
+    std::vector<fs::path> removed;
+    const fs::file_time_type oldest = fs::file_time_type::clock::now() - minimumAge;
+    for (const fs::path &folder : folders) {
+        std::vector<std::pair<fs::path, fs::path>> found; // super-journal, main file
+        std::error_code ec;
+        for (const fs::directory_entry &entry : fs::directory_iterator(folder, ec)) {
+            std::error_code fileEc;
+            const std::optional<std::string> main = mainFileOf(entry.path().filename().string());
+            if (main && entry.is_regular_file(fileEc) && entry.last_write_time(fileEc) < oldest && !fileEc)
+                found.emplace_back(entry.path(), folder / *main);
+        }
+        for (const auto &[superJournal, main] : found) {
+            // A commit in progress holds its main file as the writer: while
+            // this holds it, none is, and no journal can come to name this one.
+            sqlite3 *db = nullptr;
+            bool free = !fs::exists(main, ec);
+            if (!free && sqlite3_open_v2(main.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+                sqlite3_busy_timeout(db, 0);
+                free = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            }
+            if (free && !namedByAJournal(superJournal.filename().string(), journalFolders)) {
+                std::error_code removeEc;
+                if (fs::remove(superJournal, removeEc))
+                    removed.push_back(superJournal);
+            }
+            if (db) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_close_v2(db);
+            }
+        }
+    }
+    return removed;
 }
 
 } // namespace dao

@@ -1,8 +1,11 @@
-// A copy of several database files as they all stood at one moment, while
-// other programs may be writing them.
+// Copies of several database files as they all stood at one moment, while
+// other programs may be writing them, put in place as one set: a kill at any
+// step leaves the previous set or the new one, whole, never a mix.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace dao {
@@ -11,18 +14,84 @@ struct FileCopy {
     std::filesystem::path from, to;
 };
 
+// One program at a time writes or switches the sets of copies kept under a
+// folder: a lock on the folder itself among all programs, let go when this
+// ends or the program dies. Waits for another program's copy; throws Error
+// when the wait runs out.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path &folder);
+    ~FolderLock();
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 // Copies every database file `from` into its `to` as all of them stood at
 // one moment: one read lock on each file, taken on all of them at once,
 // keeps any writer from committing to any of them while SQLite's online
 // backup copies each; so a save that writes several files is in every copy
 // or in none, and a save that died half-way is in none. No journal of a
-// source is copied. Each copy is written beside its target ("<to>.part"),
-// synced to disk, and only then takes the target's place. Waits for writers
-// up to the busy timeout, holding none of the files meanwhile; throws Error
-// on any failure, leaving the targets as they were and no ".part" file.
-void copyTogether(const std::vector<FileCopy> &copies);
+// source is copied. Each `to` is written straight and synced: for a folder
+// nobody reads yet (see switchFolder). Waits for writers up to the busy
+// timeout, holding none of the files meanwhile; throws Error on any failure,
+// leaving none of the `to` files.
+void copyDatabases(const std::vector<FileCopy> &copies);
+
+// The copies of copyDatabases() take the places of their `to` files as one
+// set, whatever folders these are in: they are written whole into `aside`
+// (a new folder beside them, under the same folder as every `to`), and one
+// rename of the list of where each goes makes the set the new one; only
+// then do they move into place. A kill before that rename leaves every `to`
+// as it was; after it, finishCopies() completes the set. To be called under
+// a FolderLock of the folder that holds `aside`, after finishCopies(aside).
+// Throws (Error, or std::filesystem::filesystem_error for a `to` that a
+// file cannot take the place of) before any `to` changes.
+void copyTogether(const std::vector<FileCopy> &copies, const std::filesystem::path &aside);
+
+// What a killed copyTogether() left in `aside`: a set whose list was
+// renamed is moved into place, a set that never got so far is thrown away.
+// Under the same FolderLock.
+void finishCopies(const std::filesystem::path &aside);
+
+// The aside folder of the copies kept under a folder.
+std::filesystem::path copiesAside(const std::filesystem::path &folder);
+
+// Gives the folder `target` a new content in one step: `fill` writes it into
+// a new folder beside the target, which is synced and then exchanged with
+// the target in one rename (a plain rename when there is no target yet);
+// the previous content is then removed. A failure or a kill before the
+// exchange leaves the target as it was. To be called under a FolderLock of
+// the target's parent, after clearSwitches() on it. Throws what `fill`
+// throws, or std::filesystem::filesystem_error.
+void switchFolder(
+    const std::filesystem::path &target, const std::function<void(const std::filesystem::path &fresh)> &fill);
+
+// Removes what killed switches left in `folder`: a new content not switched
+// in, a previous content not removed yet; a target that a switch without
+// exchange had moved aside is put back first.
+void clearSwitches(const std::filesystem::path &folder);
+
+// Removes the super-journals ("<file>-mj<hex>") of the `folders` that no
+// program uses any longer: older than minimumAge, their main file free of
+// writers, and named by no rollback journal ("-journal") of `journalFolders`
+// (SQLite needs a super-journal to roll back the journals that name it). A
+// journal that cannot be read keeps every super-journal. Returns the files
+// removed.
+std::vector<std::filesystem::path> removeOrphanSuperJournals(const std::vector<std::filesystem::path> &folders,
+    const std::vector<std::filesystem::path> &journalFolders, std::chrono::seconds minimumAge);
 
 // Whether the file begins as an SQLite database does.
 bool isDatabaseFile(const std::filesystem::path &file);
+
+// Kill tests stop a copy between two of its steps: the hook runs at every
+// step (each file written, each sync that makes a step last, each rename,
+// each removal). No hook is set in the program.
+using CopyStepHook = void (*)();
+void setCopyStepHook(CopyStepHook hook);
+// The steps of a caller's own filling of an aside folder run it too.
+void copyStep();
 
 } // namespace dao

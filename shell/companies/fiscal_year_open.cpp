@@ -14,13 +14,11 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <chrono>
 #include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using store::Failures;
@@ -34,17 +32,15 @@ Rate rateOf(const QString &typed)
     return text::Currency::tryParse(typed).value_or(Rate());
 }
 
-// The failure keeps the system's error, for the window to word.
-void noteFailure(Failures &failures, const fs::path &file, const std::error_code &ec)
+// The failure keeps the error, for the window to word.
+void noteFailure(Failures &failures, const std::exception &e)
 {
-    failures.push_back({QStringLiteral("Copia_Seguretat"),
-        QString::fromStdString(file.string()) + QStringLiteral(": ") + QString::fromStdString(ec.message()),
-        std::make_exception_ptr(fs::filesystem_error(ec.message(), file, ec))});
+    failures.push_back({QStringLiteral("Copia_Seguretat"), QString::fromUtf8(e.what()), std::current_exception()});
 }
 
 // A file SQLite makes beside a database while it is written (the rollback
 // journal, the super-journal of a save over several files, a WAL and its
-// index), or a copy of ours not yet finished: never part of a copy.
+// index), or a copy not yet finished: never part of a copy.
 bool isWorkFile(const fs::path &file)
 {
     static const QRegularExpression work(
@@ -57,17 +53,12 @@ struct Listing {
     std::set<fs::path> names;
 };
 
-// The plain files of a folder, its databases apart.
-Listing listFiles(const fs::path &from, Failures &failures)
+// The plain files of a folder, its databases apart. Throws when the folder
+// cannot be read: a copy without them would not be the folder's.
+Listing listFiles(const fs::path &from)
 {
     Listing out;
-    std::error_code ec;
-    fs::directory_iterator it(from, ec);
-    if (ec) {
-        noteFailure(failures, from, ec);
-        return out;
-    }
-    for (const fs::directory_entry &entry : it) {
+    for (const fs::directory_entry &entry : fs::directory_iterator(from)) {
         std::error_code fileEc;
         if (!entry.is_regular_file(fileEc) || isWorkFile(entry.path()))
             continue;
@@ -77,53 +68,64 @@ Listing listFiles(const fs::path &from, Failures &failures)
     return out;
 }
 
-// On disk before it takes the place of the previous copy.
-bool syncFile(const fs::path &file, std::error_code &ec)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY);
-    if (fd < 0 || ::fsync(fd) != 0)
-        ec = std::error_code(errno, std::generic_category());
-    if (fd >= 0)
-        ::close(fd);
-    return !ec;
-}
-
-// Copies each file into to, first to a new file that, once on disk, takes
-// the place of the old copy, which stays when the new one cannot be made.
-void copyFiles(const std::vector<fs::path> &files, const fs::path &to, Failures &failures)
-{
-    for (const fs::path &file : files) {
-        std::error_code ec;
-        const fs::path target = to / file.filename();
-        fs::path fresh = target;
-        fresh += ".part";
-        if (fs::copy_file(file, fresh, fs::copy_options::overwrite_existing, ec) && syncFile(fresh, ec))
-            fs::rename(fresh, target, ec);
-        if (ec) {
-            noteFailure(failures, target, ec);
-            std::error_code cleanup;
-            fs::remove(fresh, cleanup);
-        }
-    }
-}
-
-// Removes the copies of files the source no longer holds: the folder then
-// holds this copy only.
-void removeStale(const fs::path &to, const std::set<fs::path> &names, Failures &failures)
+// The same file under a second name, no byte copied; copied where the disk
+// cannot link.
+void linkOrCopy(const fs::path &from, const fs::path &to)
 {
     std::error_code ec;
-    std::vector<fs::path> stale;
-    for (const fs::directory_entry &entry : fs::directory_iterator(to, ec)) {
-        std::error_code fileEc;
-        if (entry.is_regular_file(fileEc) && !names.count(entry.path().filename()))
-            stale.push_back(entry.path());
+    fs::create_hard_link(from, to, ec);
+    if (ec)
+        fs::copy_file(from, to);
+}
+
+// A copy that stays as it is (another year's) into the folder that replaces
+// the one holding it.
+void carryOver(const fs::path &from, const fs::path &to)
+{
+    fs::create_directory(to);
+    for (const fs::directory_entry &entry : fs::directory_iterator(from)) {
+        const fs::path into = to / entry.path().filename();
+        if (entry.is_symlink())
+            fs::copy_symlink(entry.path(), into);
+        else if (entry.is_directory())
+            carryOver(entry.path(), into);
+        else if (entry.is_regular_file() && !isWorkFile(entry.path()))
+            linkOrCopy(entry.path(), into);
     }
-    for (const fs::path &file : stale) {
-        std::error_code fileEc;
-        fs::remove(file, fileEc);
-        if (fileEc)
-            noteFailure(failures, file, fileEc);
+}
+
+// The folders a save may leave a rollback journal in: the company's and
+// those of its years (a save of one year may write another year's files).
+std::vector<fs::path> journalFolders(const fs::path &companyDir)
+{
+    std::vector<fs::path> out {companyDir};
+    std::error_code ec;
+    for (const fs::directory_entry &entry : fs::directory_iterator(companyDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code dirEc;
+        if (entry.is_directory(dirEc) && !name.starts_with('.')
+            && text::resolvePath(entry.path()) != text::resolvePath(companyDir / "bkp"))
+            out.push_back(entry.path());
     }
+    return out;
+}
+
+// What a program killed while copying or saving left behind: the import's
+// safety copies are completed (or thrown away when they never became the
+// new set), and super-journals that no program uses any longer are removed.
+// A super-journal is removed only long after it was made: a save that makes
+// one names it in its journals within moments.
+Failures clearLeftovers(const fs::path &companyDir, const fs::path &yearDir)
+{
+    Failures failures;
+    try {
+        dao::FolderLock lock(companyDir);
+        dao::finishCopies(dao::copiesAside(companyDir));
+    } catch (const std::exception &e) {
+        noteFailure(failures, e);
+    }
+    dao::removeOrphanSuperJournals({yearDir, companyDir}, journalFolders(companyDir), std::chrono::hours(1));
+    return failures;
 }
 
 } // namespace
@@ -187,45 +189,62 @@ Failures Copia_Seguretat(const fs::path &companyDir, const QString &year, int we
         return failures;
     }
     const fs::path bkp = text::resolvePath(companyDir / "bkp");
-    const fs::path oneOff = text::resolvePath(bkp / "copia_v4" / year.toStdString());
-    fs::path destination, companyCopy;
-    bool replaceAll = false;
-    if (!text::pathExists(oneOff / "gest.mdb")) {
-        destination = oneOff;
-        companyCopy = oneOff.parent_path();
-    } else {
-        const fs::path week = text::resolvePath(bkp / std::to_string(weekday));
-        destination = text::resolvePath(week / year.toStdString());
-        companyCopy = week;
-        // The copy of the same weekday is replaced; the other years' stay.
-        replaceAll = text::pathExists(destination / "gest.mdb");
-    }
-    std::error_code ec;
-    fs::create_directories(destination, ec);
-    if (ec) {
-        noteFailure(failures, destination, ec);
-        return failures;
-    }
-    const Listing yearFiles = listFiles(text::resolvePath(companyDir / year.toStdString()), failures);
-    const Listing companyFiles = listFiles(companyDir, failures);
-    // The databases of the year and of the company as they all stood at one
-    // moment, whatever another program is saving: an invoice is in the copy
-    // with its movement or receivable, or not at all.
-    std::vector<dao::FileCopy> databases;
-    for (const fs::path &file : yearFiles.databases)
-        databases.push_back({file, destination / file.filename()});
-    for (const fs::path &file : companyFiles.databases)
-        databases.push_back({file, companyCopy / file.filename()});
     try {
-        dao::copyTogether(databases);
-    } catch (const dao::Error &e) {
-        failures.push_back({QStringLiteral("Copia_Seguretat"), QString::fromUtf8(e.what()), std::current_exception()});
-    }
-    copyFiles(yearFiles.others, destination, failures);
-    copyFiles(companyFiles.others, companyCopy, failures);
-    if (replaceAll) {
-        removeStale(destination, yearFiles.names, failures);
-        removeStale(companyCopy, companyFiles.names, failures);
+        fs::create_directories(bkp);
+        // One program copies at a time; what a killed copy left goes first.
+        dao::FolderLock lock(bkp);
+        dao::clearSwitches(bkp);
+        // A copy is the year's files with the company's files around them,
+        // and other years' copies beside them in the same folder: the whole
+        // folder (bkp/copia_v4, bkp/<weekday>) is switched at once, so the
+        // year's and the company's files always come from one moment, and a
+        // first copy is whole or not there. The other years' copies are
+        // linked into the new folder as they are.
+        const fs::path oneOff = text::resolvePath(bkp / "copia_v4");
+        fs::path target = oneOff;
+        bool replaceAll = false;
+        if (text::pathExists(oneOff / year.toStdString() / "gest.mdb")) {
+            target = text::resolvePath(bkp / std::to_string(weekday));
+            // The copy of the same weekday is replaced; the other years' stay.
+            replaceAll = text::pathExists(target / year.toStdString() / "gest.mdb");
+        }
+        const fs::path yearName = text::resolvePath(target / year.toStdString()).filename();
+        const Listing yearFiles = listFiles(text::resolvePath(companyDir / year.toStdString()));
+        const Listing companyFiles = listFiles(companyDir);
+        dao::switchFolder(target, [&](const fs::path &fresh) {
+            std::error_code ec;
+            for (const fs::directory_entry &entry : fs::directory_iterator(target, ec)) {
+                const fs::path name = entry.path().filename();
+                if (entry.is_directory()) {
+                    if (name != yearName)
+                        carryOver(entry.path(), fresh / name);
+                } else if (!replaceAll && entry.is_regular_file() && !companyFiles.names.count(name)
+                    && !isWorkFile(name)) {
+                    // A first copy of a year on that folder deletes nothing.
+                    linkOrCopy(entry.path(), fresh / name);
+                }
+            }
+            fs::create_directory(fresh / yearName);
+            // The databases of the year and of the company as they all stood
+            // at one moment, whatever another program is saving: an invoice
+            // is in the copy with its movement or receivable, or not at all.
+            std::vector<dao::FileCopy> databases;
+            for (const fs::path &file : yearFiles.databases)
+                databases.push_back({file, fresh / yearName / file.filename()});
+            for (const fs::path &file : companyFiles.databases)
+                databases.push_back({file, fresh / file.filename()});
+            dao::copyDatabases(databases);
+            for (const fs::path &file : yearFiles.others) {
+                fs::copy_file(file, fresh / yearName / file.filename());
+                dao::copyStep();
+            }
+            for (const fs::path &file : companyFiles.others) {
+                fs::copy_file(file, fresh / file.filename());
+                dao::copyStep();
+            }
+        });
+    } catch (const std::exception &e) {
+        noteFailure(failures, e);
     }
     return failures;
 }
@@ -249,7 +268,8 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
         return out;
     }
     out.outcome = YearOpening::Opened;
-    out.backup = Copia_Seguretat(companyDir, year, weekday);
+    out.backup = clearLeftovers(companyDir, *yearDir);
+    store::append(out.backup, Copia_Seguretat(companyDir, year, weekday));
     app().year = std::move(*settings);
     company.DirExercici = *yearDir;
     company.yearOpen = true;

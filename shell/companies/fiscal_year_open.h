@@ -32,11 +32,11 @@ void restoreYearSettings(const std::filesystem::path &companyDir, const QString 
 // folder: the first time into bkp/copia_v4/<year> (and the company files into
 // bkp/copia_v4), later into bkp/<weekday>/<year> (company files into
 // bkp/<weekday>), weekday 1 Monday to 7 Sunday. A later copy replaces the one
-// of the same weekday file by file, each new copy complete and on disk before
-// the old one goes, so a failing copy never leaves less than there was. Plain
-// files only, never a database's journal; the databases of the year and the
-// company are copied as they all stood at one moment, while other programs
-// may be saving into them.
+// of the same weekday; the other years' copies stay. Each copy is made whole
+// aside and switched in at once: a failure or a kill leaves the previous copy
+// (or no first copy at all), never part of one. Plain files only, never a
+// database's journal; the databases of the year and the company are copied
+// as they all stood at one moment, while other programs may be saving.
 store::Failures Copia_Seguretat(const std::filesystem::path &companyDir, const QString &year, int weekday);
 
 enum class YearOpening {
@@ -51,9 +51,10 @@ struct OpenedYear {
     store::Failures upgrade;
 };
 
-// Opens the year of the company open in app(): settings, backup (on today's
-// weekday unless one is given), the open-year state with DirExercici the year
-// folder, and the upgrade run.
+// Opens the year of the company open in app(): settings, what killed copies
+// and saves left (the import's copies completed, super-journals no program
+// uses removed), backup (on today's weekday unless one is given), the
+// open-year state with DirExercici the year folder, and the upgrade run.
 OpenedYear openFiscalYear(const QString &year);
 OpenedYear openFiscalYear(const QString &year, int weekday);
 

@@ -4,10 +4,12 @@
 
 #include "exchange/export.h"
 
+#include "platform/dao/backup.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/strings/strings.h"
 #include "platform/text/cp1252.h"
+#include "tests/dao/kill_at_step.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -847,10 +849,118 @@ TEST_F(ImportEverythingTest, ACopyThatFailsStopsTheRunBeforeAnyChange)
     writeFile(file(), fullHeader() + record(Kind::Customers, {{"client", "1"}, {"nom", "Nuevo"}}) + "\r\n");
     const ImportPlan plan = checkFile(testCompany.yearContext(), file(), everythingFrom());
     ASSERT_TRUE(plan.clean());
-    // A folder where the invoices' copy would be written: the copy cannot be made.
-    fs::create_directories(testCompany.yearFile("_FrasIN.bck.tmp") / "x");
+    // A folder where the invoices' copy would go: the copy cannot take its place.
+    fs::create_directories(testCompany.yearFile("_FrasIN.bck") / "x");
     EXPECT_THROW(writePlan(testCompany.yearContext(), plan, {}), fs::filesystem_error);
     EXPECT_EQ(all(), before);
+    EXPECT_FALSE(fs::exists(testCompany.yearFile("_gest.bck")));
+}
+
+TEST_F(ImportEverythingTest, AKillAtAnyStepOfTheCopiesLeavesThePreviousOnesOrTheNewOnesWhole)
+{
+    otherData();
+    const QStringList original = all();
+    ASSERT_TRUE(import(golden("full.dat"), everythingFrom()).clean());
+    const QStringList imported = all();
+    ASSERT_EQ(all(true), original);
+    // The copies of the first import, put back before each round.
+    std::vector<fs::path> backups;
+    for (const char *name : {"gest.mdb", "Comptes.mdb", "FrasOUT.mdb", "FrasIN.mdb", "Supl.mdb", "tesorer.mdb"})
+        backups.push_back(backupPath(testCompany.yearFile(name)));
+    for (const char *name : {"cartera.mdb", "fact.mdb"})
+        backups.push_back(backupPath(testCompany.companyFile(name)));
+    const fs::path saved = testCompany.root() / "saved";
+    fs::create_directories(saved);
+    for (std::size_t i = 0; i < backups.size(); ++i)
+        fs::copy_file(backups[i], saved / std::to_string(i));
+
+    const store::YearContext ctx = testCompany.yearContext();
+    const ImportPlan plan = checkFile(ctx, golden("full.dat"), everythingFrom());
+    ASSERT_TRUE(plan.clean());
+    bool previous = false, replaced = false;
+    int step = 1;
+    for (bool killed = true; killed; ++step) {
+        SCOPED_TRACE(step);
+        for (std::size_t i = 0; i < backups.size(); ++i)
+            fs::copy_file(saved / std::to_string(i), backups[i], fs::copy_options::overwrite_existing);
+        killed = killtest::killedAt(step, [&] { writePlan(ctx, plan, {}); });
+        // What the next import, or the next opening of a year, finds first.
+        {
+            dao::FolderLock lock(testCompany.companyDir());
+            dao::finishCopies(dao::copiesAside(testCompany.companyDir()));
+        }
+        EXPECT_FALSE(fs::exists(dao::copiesAside(testCompany.companyDir())));
+        EXPECT_EQ(all(), imported);
+        const QStringList copies = all(true);
+        if (copies == original)
+            previous = true;
+        else {
+            replaced = true;
+            EXPECT_EQ(copies, imported);
+        }
+    }
+    EXPECT_TRUE(previous);
+    EXPECT_TRUE(replaced);
+    EXPECT_GT(step, 2 * backups.size());
+}
+
+TEST_F(ImportEverythingTest, TheCopiesTakenWhileAnotherProgramSavesAreWholeAndFromOneMoment)
+{
+    otherData();
+    writeFile(file(), fullHeader() + record(Kind::Customers, {{"client", "1"}, {"nom", "Nuevo"}}) + "\r\n");
+    const store::YearContext ctx = testCompany.yearContext();
+    const ImportPlan plan = checkFile(ctx, file(), everythingFrom());
+    ASSERT_TRUE(plan.clean());
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // A customer with the receivable of its first invoice, in one save.
+        for (int i = 0;; ++i) {
+            try {
+                dao::Database db = dao::Database::open(testCompany.yearFile("gest.mdb"));
+                db.attach(testCompany.companyFile("cartera.mdb"), QStringLiteral("car"));
+                dao::Transaction t(db);
+                db.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Peña')"));
+                db.execute(QStringLiteral("INSERT INTO car.cartera (In_Out, Ejercicio, Factura) VALUES ('Out', "
+                                          "'2008', 'Peña')"));
+                t.commit();
+            } catch (const dao::Error &) {
+                // The import held the files past the wait: the next save tries again.
+            }
+            const char c = 'x';
+            if (i == 0 && write(started[1], &c, 1) != 1)
+                _exit(4);
+            usleep(2000);
+        }
+    }
+    char c = 0;
+    ASSERT_EQ(read(started[0], &c, 1), 1);
+    qint64 most = 0;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_THROW(writePlan(ctx, plan, {}));
+        const auto scalar = [](const fs::path &file, const char *sql) {
+            return dao::Database::open(file).scalar(QString::fromUtf8(sql));
+        };
+        for (const fs::path &db : {testCompany.yearFile("_gest.bck"), testCompany.companyFile("_cartera.bck")})
+            EXPECT_EQ(scalar(db, "PRAGMA integrity_check").toString(), QStringLiteral("ok")) << db;
+        const qint64 customers
+            = scalar(testCompany.yearFile("_gest.bck"), "SELECT count(*) FROM Clients WHERE nom = 'Peña'").toLong();
+        EXPECT_EQ(scalar(testCompany.companyFile("_cartera.bck"), "SELECT count(*) FROM cartera WHERE Factura = 'Peña'")
+                      .toLong(),
+            customers);
+        most = std::max(most, customers);
+        usleep(20000);
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the saving program stopped on its own: status " << status;
+    EXPECT_GT(most, 0);
+    close(started[0]);
+    close(started[1]);
 }
 
 // ---- kills: the databases hold all before or all after

@@ -4,7 +4,11 @@
 
 #include "shell/companies/fiscal_year_open.h"
 
+#include "platform/dao/backup.h"
+#include "tests/dao/kill_at_step.h"
 #include "tests/store/store_fixture.h"
+
+#include <chrono>
 
 using namespace yearstest;
 using shell::YearOpening;
@@ -159,19 +163,162 @@ TEST_F(OpenYear, ABackupThatCannotBeMadeKeepsTheOldCopy)
         dao::Database gest = dao::Database::open(yearFile("2008", "gest.mdb"));
         gest.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
     }
-    // Where the new copy would be written, something that cannot be overwritten.
-    fs::create_directories(copy / "gest.mdb.part" / "in the way");
+    // A year file that begins as a database and is none: it cannot be copied.
+    writeBytes(yearFile("2008", "dañado.mdb"), std::string("SQLite format 3\0", 16) + std::string(4080, 'x'));
     const std::string comptes = bytesOf(copy / "Comptes.mdb");
     writeBytes(companyDir / "notes.cfg", "a company file made since");
 
     const shell::OpenedYear opened = shell::openFiscalYear(QStringLiteral("2008"), 1);
     EXPECT_EQ(opened.outcome, YearOpening::Opened); // a backup failure does not stop the opening
     EXPECT_FALSE(opened.backup.empty());
-    // The databases are copied together or not at all: the old copy of each stays.
+    // The copy is made whole or not at all: the old copy of every file stays.
     EXPECT_EQ(bytesOf(copy / "gest.mdb"), "the copy of last Monday");
     EXPECT_EQ(bytesOf(copy / "Comptes.mdb"), comptes);
-    // The other files are copied all the same.
-    EXPECT_EQ(bytesOf(companyDir / "bkp" / "1" / "notes.cfg"), "a company file made since");
+    EXPECT_FALSE(fs::exists(companyDir / "bkp" / "1" / "notes.cfg"));
+    for (const auto &e : fs::directory_iterator(companyDir / "bkp"))
+        EXPECT_FALSE(e.path().filename().string().starts_with('.')) << e.path();
+}
+
+namespace {
+
+bool isWorkFile(const fs::path &file)
+{
+    const std::string name = file.filename().string();
+    return name.ends_with("-journal") || name.ends_with(".part") || name.find("-mj") != std::string::npos;
+}
+
+// Every row of every table of a database, in order.
+std::string rowsOf(const fs::path &file)
+{
+    std::string out;
+    dao::Database db = dao::Database::open(file);
+    for (const QString &t : db.tableNames()) {
+        out += "-- " + t.toStdString() + "\n";
+        dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(dao::sqlName(t)));
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList fields;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                fields << rs.field(i).toString();
+            out += fields.join(QLatin1Char('|')).toStdString() + "\n";
+        }
+    }
+    return out;
+}
+
+// What a copy holds, or what it copies: the company's files and the year's,
+// each database by its rows, each other file by its bytes.
+std::map<std::string, std::string> contentOf(const fs::path &companyLevel, const fs::path &yearLevel)
+{
+    std::map<std::string, std::string> out;
+    for (const auto &[level, folder] : {std::pair {"company/", companyLevel}, std::pair {"year/", yearLevel}})
+        for (const auto &e : fs::directory_iterator(folder))
+            if (e.is_regular_file() && !isWorkFile(e.path()))
+                out[level + e.path().filename().string()]
+                    = dao::isDatabaseFile(e.path()) ? rowsOf(e.path()) : bytesOf(e.path());
+    return out;
+}
+
+} // namespace
+
+TEST_F(OpenYear, AKillAtAnyStepOfABackupLeavesThePreviousCopyOrTheNewOneWhole)
+{
+    ASSERT_TRUE(create("2008").listed);
+    setUpTreasury("2008");
+    const fs::path bkp = companyDir / "bkp";
+    int saved = 0;
+    // A save in a year file and in a company file tells one moment from another.
+    const auto save = [&] {
+        ++saved;
+        dao::Database::open(yearFile("2008", "gest.mdb"))
+            .execute(QStringLiteral("INSERT INTO Clients (nom) VALUES (?)"), {QStringLiteral("Peña %1").arg(saved)});
+        dao::Database::open(companyDir / "cartera.mdb")
+            .execute(QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, Factura) VALUES ('Out', '2008', ?)"),
+                {QStringLiteral("F-%1").arg(saved)});
+        writeBytes(companyDir / "notes.cfg", "saved " + std::to_string(saved));
+    };
+    const auto backUp = [&] {
+        if (!shell::Copia_Seguretat(companyDir, QStringLiteral("2008"), 3).empty())
+            _exit(6);
+    };
+
+    // The first copy: whole, or none, to be made at the next opening.
+    const fs::path first = bkp / "copia_v4";
+    bool none = false;
+    for (int step = 1, killed = true; killed; ++step) {
+        SCOPED_TRACE(step);
+        fs::remove_all(bkp);
+        save();
+        const auto now = contentOf(companyDir, yearDir("2008"));
+        killed = killtest::killedAt(step, backUp);
+        if (fs::exists(first))
+            EXPECT_EQ(contentOf(first, first / "2008"), now);
+        else
+            none = true;
+    }
+    EXPECT_TRUE(none);
+    ASSERT_TRUE(fs::exists(first / "2008" / "gest.mdb"));
+
+    // A weekday copy replaced: the previous one or the new one, whole; another year's stays.
+    const fs::path week = bkp / "3";
+    ASSERT_TRUE(shell::Copia_Seguretat(companyDir, QStringLiteral("2008"), 3).empty());
+    fs::create_directories(week / "2007");
+    writeBytes(week / "2007" / "gest.mdb", "2007's copy");
+    const auto firstCopy = snapshot(first);
+    bool previous = false, replaced = false;
+    for (int step = 1, killed = true; killed; ++step) {
+        SCOPED_TRACE(step);
+        save();
+        const auto before = contentOf(week, week / "2008");
+        const auto now = contentOf(companyDir, yearDir("2008"));
+        killed = killtest::killedAt(step, backUp);
+        const auto after = contentOf(week, week / "2008");
+        if (after == before)
+            previous = true;
+        else {
+            replaced = true;
+            EXPECT_EQ(after, now);
+        }
+        EXPECT_EQ(bytesOf(week / "2007" / "gest.mdb"), "2007's copy");
+    }
+    EXPECT_TRUE(previous);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(snapshot(first), firstCopy);
+    for (const auto &e : fs::directory_iterator(bkp))
+        EXPECT_FALSE(e.path().filename().string().starts_with('.')) << e.path();
+}
+
+TEST_F(OpenYear, OpeningFinishesTheImportsCopiesAndRemovesSuperJournalsNobodyNeeds)
+{
+    ASSERT_TRUE(create("2008").listed);
+    setUpTreasury("2008");
+    // The import's copies killed once they had become the new set.
+    const std::vector<dao::FileCopy> copies {{yearFile("2008", "gest.mdb"), yearFile("2008", "_gest.bck")},
+        {companyDir / "cartera.mdb", companyDir / "_cartera.bck"}};
+    const fs::path aside = dao::copiesAside(companyDir);
+    for (int step = 1;; ++step) {
+        ASSERT_TRUE(killtest::killedAt(step, [&] {
+            dao::FolderLock lock(companyDir);
+            dao::copyTogether(copies, aside);
+        }));
+        if (fs::exists(aside / "set"))
+            break;
+        ASSERT_LT(step, 20);
+    }
+    EXPECT_FALSE(fs::exists(yearFile("2008", "_gest.bck")));
+    const fs::path orphan = yearFile("2008", "gest.mdb-mj0A1B2C9DE");
+    const fs::path recent = companyDir / "cartera.mdb-mj1B2C3D9EF";
+    writeBytes(orphan, "");
+    writeBytes(recent, "");
+    fs::last_write_time(orphan, fs::file_time_type::clock::now() - std::chrono::hours(2));
+
+    const shell::OpenedYear opened = shell::openFiscalYear(QStringLiteral("2008"), 3);
+    ASSERT_EQ(opened.outcome, YearOpening::Opened);
+    EXPECT_TRUE(opened.backup.empty()) << storetest::describe(opened.backup);
+    EXPECT_FALSE(fs::exists(aside));
+    EXPECT_EQ(rowsOf(yearFile("2008", "_gest.bck")), rowsOf(yearFile("2008", "gest.mdb")));
+    EXPECT_EQ(rowsOf(companyDir / "_cartera.bck"), rowsOf(companyDir / "cartera.mdb"));
+    EXPECT_FALSE(fs::exists(orphan));
+    EXPECT_TRUE(fs::exists(recent)); // it may be a save's of this very moment
 }
 
 TEST_F(OpenYear, AYearWithoutSettingsIsRefusedAndNothingChanges)
