@@ -175,16 +175,19 @@ TEST_P(InvoiceActions, DeletesTheInvoiceWithItsOwnMovementsAndThisYearsPortfolio
 {
     build();
     ASSERT_EQ(counts(), before);
-    EXPECT_TRUE(deleteInvoice(testCompany.yearContext(), GetParam(), 5, QStringLiteral("2008")));
+    EXPECT_EQ(deleteInvoice(testCompany.yearContext(), GetParam(), 5, QStringLiteral("2008")).outcome,
+        InvoiceDeletion::Deleted);
     EXPECT_EQ(counts(), afterDelete);
     EXPECT_EQ(others(), 2);
-    EXPECT_FALSE(deleteInvoice(testCompany.yearContext(), GetParam(), 77, QStringLiteral("2008")));
+    EXPECT_EQ(deleteInvoice(testCompany.yearContext(), GetParam(), 77, QStringLiteral("2008")).outcome,
+        InvoiceDeletion::NotFound);
 }
 
 TEST_P(InvoiceActions, TreasuryOffStillCleansTheTreasuryFilesThatExist)
 {
     build(false);
-    EXPECT_TRUE(deleteInvoice(testCompany.yearContext(), GetParam(), 5, QStringLiteral("2008")));
+    EXPECT_EQ(deleteInvoice(testCompany.yearContext(), GetParam(), 5, QStringLiteral("2008")).outcome,
+        InvoiceDeletion::Deleted);
     EXPECT_EQ(counts(), afterDelete);
 }
 
@@ -203,7 +206,8 @@ TEST_P(InvoiceActions, WithoutTreasuryFilesOnlyTheInvoiceGoes)
         testsupport::addReceivedInvoice(testCompany.yearDir(), inv);
     }
     ASSERT_FALSE(std::filesystem::exists(testCompany.companyFile("cartera.mdb")));
-    EXPECT_TRUE(deleteInvoice(testCompany.yearContext(), GetParam(), 5, QStringLiteral("2008")));
+    EXPECT_EQ(deleteInvoice(testCompany.yearContext(), GetParam(), 5, QStringLiteral("2008")).outcome,
+        InvoiceDeletion::Deleted);
 }
 
 TEST_P(InvoiceActions, TheWindowAsksAndDeletesOnYesOnly)

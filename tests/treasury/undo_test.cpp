@@ -106,9 +106,10 @@ TEST_F(UndoTest, AnInvoiceComesBackOnceForItsTotalAndOtherYearsAndPartiesStay)
     collection(n, "40");
     collection(n, "25", Date(2008, 5, 1), 2); // another party's movement of that number
 
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run);
-        ASSERT_TRUE(treasury::invoiceBackToPortfolio(ctx(), Side::Receivables, n, year()));
+    // Once back, again finds it back whole and writes nothing.
+    for (const auto outcome : {treasury::BackResult::Done, treasury::BackResult::AlreadyBack}) {
+        SCOPED_TRACE(outcome);
+        ASSERT_EQ(treasury::invoiceBackToPortfolio(ctx(), Side::Receivables, n, year()).outcome, outcome);
         EXPECT_EQ(portfolioRows(),
             std::vector<std::string>(
                 {"2008-03-01|1|0|Out|2007|F-1|70|10|1|0|n", "2008-03-01|1|0|Out|2008|F-1|100|0|1|0|n"}));
@@ -126,7 +127,7 @@ TEST_F(UndoTest, AReceivedInvoiceComesBackAsAPayable)
         m.FrasIn = n;
         m.proveedor = 3;
     });
-    ASSERT_TRUE(treasury::invoiceBackToPortfolio(ctx(), Side::Payables, n, year()));
+    ASSERT_EQ(treasury::invoiceBackToPortfolio(ctx(), Side::Payables, n, year()).outcome, treasury::BackResult::Done);
     EXPECT_EQ(portfolioRows(), std::vector<std::string>({"2008-03-05|0|3|In|2008|P-7|80.5|0|0|1|n"}));
     EXPECT_TRUE(movements().empty());
     EXPECT_EQ(pagada(n), "-1");
@@ -138,7 +139,8 @@ TEST_F(UndoTest, ANumberThatIsNoInvoiceOfTheYearOrAMissingPortfolioChangesNothin
     collection(n + 1, "30");
     portfolio(n + 1, "30", "0", "2007");
     const auto before = std::make_pair(portfolioRows(), movements());
-    EXPECT_FALSE(treasury::invoiceBackToPortfolio(ctx(), Side::Receivables, n + 1, year()));
+    EXPECT_EQ(treasury::invoiceBackToPortfolio(ctx(), Side::Receivables, n + 1, year()).outcome,
+        treasury::BackResult::NotFound);
     EXPECT_EQ(std::make_pair(portfolioRows(), movements()), before);
 
     collection(n, "100");
