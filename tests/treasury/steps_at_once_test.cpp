@@ -20,7 +20,7 @@ namespace {
 using namespace treasurytest;
 using treasury::Side;
 
-constexpr int kRounds = 4;
+constexpr int kRounds = 6;
 constexpr int kFailed = -1;
 
 // Runs step in two child processes at once; each child's result, sorted.

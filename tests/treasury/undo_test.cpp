@@ -183,6 +183,23 @@ TEST_F(UndoTest, TheRoutinesAskFirstAndTheIssuedSideRestsInShopMode)
     }
 }
 
+// Already back whole, or deleted meanwhile: the routine says so and writes nothing.
+TEST_F(UndoTest, TheRoutinesTellAnInvoiceAlreadyBackOrGone)
+{
+    const qint32 n = issued("100");
+    MsgBoxRecorder messages;
+    messages.answer({forms::vbYes, forms::vbYes, forms::vbYes});
+    treasury::FraOut_A_Cartera(n);
+    const std::vector<std::string> back = portfolioRows();
+    treasury::FraOut_A_Cartera(n);
+    treasury::FraOut_A_Cartera(n + 1);
+    EXPECT_EQ(messages.texts(),
+        QStringList({str(6869), str(6870), str(6869), str(treasury::InvoiceAlreadyBack), str(6869),
+            str(treasury::InvoiceGone)}));
+    EXPECT_EQ(portfolioRows(), back);
+    EXPECT_EQ(back.size(), 1U);
+}
+
 // The deletion.
 
 TEST_F(UndoTest, DeletingAnInvoiceMovementTakesAllOfItsYearAndPutsItBackOnce)
