@@ -200,6 +200,37 @@ TEST_F(UndoTest, TheRoutinesTellAnInvoiceAlreadyBackOrGone)
     EXPECT_EQ(back.size(), 1U);
 }
 
+// Twelve later years, more than one connection attaches: the last one's
+// payment of the invoice is seen all the same, and only the invoice's own
+// side, year, party and number count.
+TEST_F(UndoTest, APaymentInAnyOfManyLaterYearsKeepsTheInvoiceFromComingBack)
+{
+    const qint32 n = received("100", 3);
+    for (int year = 2009; year <= 2020; ++year) {
+        const std::filesystem::path folder = testCompany.companyDir() / std::to_string(year);
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(tesorer(), folder / "tesorer.mdb");
+    }
+    const auto paidIn = [&](const char *year, qint32 proveedor, const char *invoiceYear) {
+        testsupport::Movement m;
+        m.data = Date(QString::fromLatin1(year).toInt(), 2, 1);
+        m.proveedor = proveedor;
+        m.FrasIn = n;
+        m.H = amount("100");
+        m.Ejercicio = QString::fromLatin1(invoiceYear);
+        testsupport::addMovement(testCompany.companyDir() / year, m);
+    };
+    paidIn("2015", 4, "2008"); // another supplier's invoice of the number
+    paidIn("2016", 3, "2016"); // 2016's own invoice of the number
+    EXPECT_EQ(treasury::invoiceBackToPortfolio(ctx(), Side::Payables, n, year()).outcome, treasury::BackResult::Done);
+    paidIn("2020", 3, "2008");
+    const auto before = std::make_pair(portfolioRows(), movements());
+    const treasury::BackResult r = treasury::invoiceBackToPortfolio(ctx(), Side::Payables, n, year());
+    EXPECT_EQ(r.outcome, treasury::BackResult::SettledLater);
+    EXPECT_EQ(r.laterYear, QStringLiteral("2020"));
+    EXPECT_EQ(std::make_pair(portfolioRows(), movements()), before);
+}
+
 // The deletion.
 
 TEST_F(UndoTest, DeletingAnInvoiceMovementTakesAllOfItsYearAndPutsItBackOnce)
