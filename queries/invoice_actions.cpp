@@ -31,7 +31,14 @@ void deleteCurrentInvoice(QueryFrame &window, InvoiceKind kind)
     if (forms::MsgBox(question, forms::vbYesNo | forms::vbQuestion) != forms::vbYes)
         return;
     // The trap tells a failure; the deletion is one transaction, so nothing went.
-    forms::guarded(&window, [&] { deleteInvoice(shell::yearContext(), kind, ordre, shell::app().year.Exercici); });
+    InvoiceDeletion done;
+    done.outcome = InvoiceDeletion::Deleted;
+    forms::guarded(
+        &window, [&] { done = deleteInvoice(shell::yearContext(), kind, ordre, shell::app().year.Exercici); });
+    if (done.outcome == InvoiceDeletion::NotFound)
+        forms::MsgBox(strings::str(InvoiceAlreadyDeleted), forms::vbInformation);
+    else if (done.outcome == InvoiceDeletion::SettledLater)
+        forms::MsgBox(strings::str(InvoiceSettledLater).arg(done.laterYear), forms::vbExclamation);
     window.Busca_Registres(QStringLiteral("Buscar"));
 }
 

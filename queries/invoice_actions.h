@@ -12,7 +12,8 @@ class QueryFrame;
 
 // Deletes the current invoice after the question 815, then searches again.
 // Nothing with the grid hidden or on the header row; a "No" changes and
-// searches nothing; a failure deletes nothing and is shown.
+// searches nothing; a failure deletes nothing and is shown, and so is an
+// invoice already deleted or one a later year collected or paid.
 void deleteCurrentInvoice(QueryFrame &window, InvoiceKind kind);
 
 // The routine that turns the invoice back into a pending receivable or payable.

@@ -2,46 +2,59 @@
 
 #include "platform/dao/database.h"
 #include "store/year_databases.h"
+#include "treasury/year_invoices.h"
 
 namespace queries {
 
 using store::DbFile;
 
-bool deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, qint32 number, const QString &Exercici)
+InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, qint32 number, const QString &Exercici)
 {
     const bool issued = kind == InvoiceKind::Issued;
-    const DbFile invoiceFile = issued ? DbFile::FrasOUT : DbFile::FrasIN;
-    const QString table = QLatin1String(issued ? "FrasOut" : "FrasIN");
-    const QString party = QLatin1String(issued ? "Client" : "Proveidor");
-    const QString movementParty = QLatin1String(issued ? "cliente" : "proveedor");
-    const QString link = QLatin1String(issued ? "FrasOut" : "FrasIn");
+    const treasury::Side side = issued ? treasury::Side::Receivables : treasury::Side::Payables;
+    const treasury::SideInfo &info = treasury::sideInfo(side);
+    const DbFile invoiceFile = info.invoiceFile;
+    const QString table = QLatin1String(info.invoiceTable);
+    const QString party = QLatin1String(info.invoiceParty);
+    const QString movementParty = QLatin1String(info.partyField);
+    const QString link = QLatin1String(info.invoiceField);
 
     std::vector<DbFile> optional {DbFile::tesorer, DbFile::cartera};
     if (issued)
         optional.push_back(DbFile::fact);
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {invoiceFile}, optional);
     dao::Database &db = dbs.db();
+    treasury::LaterYears later(ctx, Exercici);
+
+    InvoiceDeletion result;
+    dao::Transaction t(db);
     dao::Statement st
         = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE Ordre = ?").arg(party, dbs.table(invoiceFile, table)));
     st.bind({number});
     if (!st.next())
-        return false;
+        return result;
     const dao::Value partyValue = st.column(0);
     const qint32 partyKey = partyValue.isNull() ? 0 : static_cast<qint32>(partyValue.toLong());
     st.reset();
+    later.lock();
+    result.laterYear = later.settling(side, Exercici, partyKey, number);
+    if (!result.laterYear.isEmpty()) {
+        result.outcome = InvoiceDeletion::SettledLater;
+        return result;
+    }
 
-    dao::Transaction t(db);
     db.execute(QStringLiteral("DELETE FROM %1 WHERE Ordre = ?").arg(dbs.table(invoiceFile, table)), {number});
     if (dbs.has(DbFile::tesorer))
         // A movement of this year may settle an earlier year's invoice of the same number and party.
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 <> 0 AND %3 = ? AND "
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 <> 0 AND +%3 = ? AND "
                                   "coalesce(nullif(Ejercicio, ''), ?) = ?")
                        .arg(dbs.table(DbFile::tesorer, u"movimientos"), link, movementParty),
             {number, partyKey, Exercici, Exercici});
     if (dbs.has(DbFile::cartera))
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 <> 0 AND Ejercicio = ?")
-                       .arg(dbs.table(DbFile::cartera, u"cartera"), link),
-            {number, Exercici});
+        db.execute(
+            QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 <> 0 AND +%3 = ? AND +Ejercicio = ? AND +In_Out = ?")
+                .arg(dbs.table(DbFile::cartera, u"cartera"), link, movementParty),
+            {number, partyKey, Exercici, QString(QLatin1String(info.In_Out))});
     // The invoice's billing document goes with it: left behind, its lines would
     // come back on the next invoice of the number, and its header would refuse it.
     if (dbs.has(DbFile::fact))
@@ -50,7 +63,8 @@ bool deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, qint32 numbe
                            .arg(dbs.table(DbFile::fact, name)),
                 {number, Exercici.trimmed().toInt()});
     t.commit();
-    return true;
+    result.outcome = InvoiceDeletion::Deleted;
+    return result;
 }
 
 } // namespace queries

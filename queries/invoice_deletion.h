@@ -3,12 +3,17 @@
 // issued invoice, its billing document with its lines, together.
 //
 // Invoice numbers restart every year while the portfolio keeps every year's
-// rows, so only the open year's portfolio rows of the number go, and a
-// movement is the invoice's only when it carries the invoice's party (a
-// movement of the same number and another party pays an earlier year's
-// invoice). The treasury files are cleaned whenever they exist, whatever the
-// treasury switch: the entry checks read them, and orphans there would pass
-// to the next invoice of that number.
+// rows, so only the portfolio rows of the invoice's side, year, party and
+// number go, and a movement is the invoice's only when it carries the
+// invoice's party and year (a movement of the same number and another party
+// or year pays another invoice). The treasury files are cleaned whenever
+// they exist, whatever the treasury switch: the entry checks read them, and
+// orphans there would pass to the next invoice of that number.
+//
+// An invoice that a later year (a folder after the open one with its own
+// treasury) collected or paid is not deleted: that year's movement would be
+// left settling an invoice that is gone. The check reads that year's
+// treasury inside the deletion's transaction, under a read lock.
 #pragma once
 
 #include "store/store_context.h"
@@ -19,9 +24,22 @@ namespace queries {
 
 enum class InvoiceKind { Issued, Received };
 
-// One transaction over every file it touches: a failure throws dao::Error
-// and leaves all of them as they were. Returns false, changing nothing, when
-// the number is no invoice of the open year.
-bool deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, qint32 number, const QString &Exercici);
+// Text numbers.
+inline constexpr int InvoiceAlreadyDeleted = 9850;
+inline constexpr int InvoiceSettledLater = 9851; // %1: the later year
+
+struct InvoiceDeletion {
+    enum Outcome {
+        NotFound, // no invoice of that number in the open year (deleted meanwhile): nothing done
+        SettledLater, // a later year collected or paid it: nothing done
+        Deleted,
+    };
+    Outcome outcome = NotFound;
+    QString laterYear; // SettledLater: the first such year
+};
+
+// One transaction over every file it touches, which reads the invoice itself:
+// a failure throws dao::Error and leaves all of them as they were.
+InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, qint32 number, const QString &Exercici);
 
 } // namespace queries

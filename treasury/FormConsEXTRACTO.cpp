@@ -599,6 +599,8 @@ void FormConsEXTRACTO::Esborra_Apunt()
         const std::optional<TreasuryMovement> movement = readMovement(ctx, id);
         if (!movement) {
             setBusyPointer(false);
+            MsgBox(str(MovementGone), vbInformation);
+            Busca_Registres(QStringLiteral("Buscar"));
             return;
         }
         // Both questions come before anything is written; only an invoice of
@@ -615,10 +617,15 @@ void FormConsEXTRACTO::Esborra_Apunt()
         tellFailure(this, EntryNotDeleted, e);
         return;
     }
+    if (!result.laterYear.isEmpty()) {
+        MsgBox(str(SettledInLaterYear).arg(result.laterYear), vbExclamation);
+        return;
+    }
+    if (!result.found)
+        MsgBox(str(MovementGone), vbInformation); // another program deleted it meanwhile
     for (int i = 0; i < result.rowsBack; ++i)
         MsgBox(str(InvoiceBackDone), vbInformation);
-    if (result.found)
-        Busca_Registres(QStringLiteral("Buscar"));
+    Busca_Registres(QStringLiteral("Buscar"));
 }
 
 void FormConsEXTRACTO::Retorna_Apunt()
@@ -637,7 +644,10 @@ void FormConsEXTRACTO::Retorna_Apunt()
     setBusyPointer(false);
     if (outcome == ReturnOutcome::AlreadyReturned)
         MsgBox(str(ReturnedBefore), vbInformation);
-    if (outcome == ReturnOutcome::Returned || outcome == ReturnOutcome::NothingToReturn)
+    if (outcome == ReturnOutcome::NotFound)
+        MsgBox(str(MovementGone), vbInformation); // another program deleted it meanwhile
+    if (outcome == ReturnOutcome::Returned || outcome == ReturnOutcome::NothingToReturn
+        || outcome == ReturnOutcome::NotFound)
         Busca_Registres(QStringLiteral("Buscar"));
 }
 

@@ -23,8 +23,21 @@ void backRoutine(Side side, qint32 number)
         return;
     if (!ask(side == Side::Receivables ? AskReceivableBack : AskPayableBack))
         return;
-    if (invoiceBackToPortfolio(shell::yearContext(), side, number, year.Exercici))
+    const BackResult r = invoiceBackToPortfolio(shell::yearContext(), side, number, year.Exercici);
+    switch (r.outcome) {
+    case BackResult::Done:
         forms::MsgBox(strings::str(InvoiceBackDone), forms::vbInformation);
+        break;
+    case BackResult::NotFound:
+        forms::MsgBox(strings::str(InvoiceGone), forms::vbInformation);
+        break;
+    case BackResult::AlreadyBack:
+        forms::MsgBox(strings::str(InvoiceAlreadyBack), forms::vbInformation);
+        break;
+    case BackResult::SettledLater:
+        forms::MsgBox(strings::str(SettledInLaterYear).arg(r.laterYear), forms::vbExclamation);
+        break;
+    }
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 namespace treasury {
 
 // The question (6869, the issued side doing nothing in shop mode; 6871), the
-// write, then 6870. Invoice 0 does nothing. A failure passes to the caller.
+// write, then 6870; or, nothing written, what stood in the way: the invoice
+// gone, already back whole, or collected (paid) in a later year, named.
+// Invoice 0 does nothing. A failure passes to the caller.
 void FraOut_A_Cartera(qint32 number);
 void FraIN_A_Cartera(qint32 number);
 

@@ -259,8 +259,9 @@ void PortfolioWindow::Contabilizar()
     BusyPointer busy;
     shell::Missatge_Barra(str(725));
     const PostingRequest request {m_side, *account, date, shell::app().year.Exercici};
+    PostingResult posted;
     try {
-        postDraft(shell::yearContext(), request);
+        posted = postDraft(shell::yearContext(), request);
     } catch (const std::exception &e) {
         // Nothing was posted: the draft list stands as it was.
         setEnabled(true);
@@ -274,6 +275,9 @@ void PortfolioWindow::Contabilizar()
     shell::Missatge_Barra(QString());
     Omple_Llistes();
     setBusyPointer(false);
+    // The list on screen had rows: another program posted (or emptied) it meanwhile.
+    if (posted.posted == 0)
+        MsgBox(str(DraftAlreadyPosted), vbInformation);
     doEvents();
 }
 

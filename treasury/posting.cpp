@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace treasury {
@@ -55,9 +56,9 @@ struct InvoiceMarks {
 
 InvoiceMarks prepareMarks(dao::Database &db, const QString &table, const SideInfo &info)
 {
-    return {db.prepare(QStringLiteral("UPDATE %1 SET %2 = ?, Marca = -1 WHERE Ordre = ? AND %3 = ?")
+    return {db.prepare(QStringLiteral("UPDATE %1 SET %2 = ?, Marca = -1 WHERE Ordre = ? AND +%3 = ?")
                            .arg(table, QLatin1String(info.settledFlag), QLatin1String(info.invoiceParty))),
-        db.prepare(QStringLiteral("UPDATE %1 SET Marca = -1 WHERE Ordre = ? AND %2 = ?")
+        db.prepare(QStringLiteral("UPDATE %1 SET Marca = -1 WHERE Ordre = ? AND +%2 = ?")
                        .arg(table, QLatin1String(info.invoiceParty)))};
 }
 
@@ -80,24 +81,68 @@ text::Date defaultPostingDate(const text::Date &today, int year)
     return text::Date(year, today.month(), std::min(today.day(), lastDay));
 }
 
-PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &request)
+namespace {
+
+// SQLite attaches at most ten files to a connection, and posting holds
+// cartera.mdb, tesorer.mdb and the open year's invoice file: room for eight
+// other years' invoice files. A draft list that reaches more years is posted
+// in successive transactions of eight years each; every row is posted whole
+// in one of them, and a row posted is no longer staged, so a posting cut
+// short between two leaves the rest staged for the next one.
+constexpr int kYearsPerPosting = kMaxAttached - 2;
+// Rounds in a row that found nothing of their years staged (another program
+// posted or changed the list meanwhile) before the posting gives up.
+constexpr int kIdleRounds = 3;
+
+// The years the side's draft list reaches, read only to plan the rounds.
+std::set<QString> stagedYears(const store::YearContext &ctx, const SideInfo &info)
+{
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera});
+    std::set<QString> years;
+    dao::Statement st = dbs.db().prepare(
+        QStringLiteral("SELECT DISTINCT ifnull(Ejercicio, '') FROM main.cartera WHERE Borrador = 's' AND In_Out = ?"));
+    st.bind({QString(QLatin1String(info.In_Out))});
+    while (st.next())
+        years.insert(st.column(0).toString());
+    return years;
+}
+
+// One transaction's share of the draft list: the rows of the open year, of
+// years whose invoice file is not there, and of the years of its group.
+struct Round {
+    std::set<QString> unmarked; // years without an invoice file: posted without a mark
+    std::vector<QString> group; // years whose invoice file is attached
+};
+
+Round planRound(const store::YearContext &ctx, const PostingRequest &request, const std::set<QString> &years)
+{
+    Round round;
+    for (const QString &year : years) {
+        if (year == request.Exercici)
+            continue;
+        if (!yearInvoiceFile(ctx, request.side, year))
+            round.unmarked.insert(year);
+        else if (round.group.size() < static_cast<std::size_t>(kYearsPerPosting))
+            round.group.push_back(year);
+    }
+    return round;
+}
+
+// Posts the staged rows of the round's years in one transaction, reading
+// them inside it; rows of other years stay staged.
+PostingResult postRound(const store::YearContext &ctx, const PostingRequest &request, const Round &round)
 {
     const SideInfo &info = sideInfo(request.side);
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera, DbFile::tesorer, info.invoiceFile});
     dao::Database &db = dbs.db();
     const QString cartera = dbs.table(DbFile::cartera, u"cartera");
-    const std::vector<StagedRow> rows = stagedRows(db, cartera, info);
-    PostingResult result;
-    if (rows.empty())
-        return result;
-
-    // The invoice files of the other years the draft list reaches, attached
-    // before the transaction begins.
     YearInvoices invoices(dbs, ctx, request.side, request.Exercici);
-    for (const StagedRow &r : rows)
-        invoices.table(r.Ejercicio);
+    for (const QString &year : round.group)
+        invoices.prepare(year);
 
+    PostingResult result;
     dao::Transaction t(db);
+    const std::vector<StagedRow> rows = stagedRows(db, cartera, info);
     dao::Statement insert = db.prepare(QStringLiteral(
         "INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                                            .arg(dbs.table(DbFile::tesorer, u"movimientos"),
@@ -115,6 +160,9 @@ PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &req
     const bool collecting = request.side == Side::Receivables;
 
     for (const StagedRow &r : rows) {
+        // A year of a later round, or one staged since the round was planned.
+        if (!invoices.prepared(r.Ejercicio) && !round.unmarked.count(r.Ejercicio))
+            continue;
         const Currency paid = r.Pendiente + r.Temporal;
         // Above Total (the invoice lowered after staging) is a partial posting too.
         const bool settled = paid == r.Total;
@@ -140,6 +188,24 @@ PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &req
         ++result.posted;
     }
     t.commit();
+    return result;
+}
+
+} // namespace
+
+PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &request)
+{
+    const SideInfo &info = sideInfo(request.side);
+    PostingResult result;
+    for (int idle = 0; idle < kIdleRounds;) {
+        const std::set<QString> years = stagedYears(ctx, info);
+        if (years.empty())
+            break;
+        const PostingResult round = postRound(ctx, request, planRound(ctx, request, years));
+        result.posted += round.posted;
+        result.settled += round.settled;
+        idle = round.posted == 0 ? idle + 1 : 0;
+    }
     return result;
 }
 

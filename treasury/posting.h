@@ -3,9 +3,12 @@
 // (settled when the row is), and the row deleted when fully settled or sent
 // back to the pending list with its collected or paid amount raised.
 //
-// The whole draft list is one transaction over cartera.mdb, tesorer.mdb and
-// the invoice files: every row is posted or none, so a failure leaves the
-// draft list as it was and posting again never collects a row twice.
+// The draft list is posted in one transaction over cartera.mdb, tesorer.mdb
+// and the invoice files, which reads the staged rows itself: a row another
+// program posted meanwhile is no longer staged and is never collected twice.
+// A failure leaves the draft list as it was. A list reaching more than eight
+// other years' invoice files (more than SQLite attaches at once) is posted
+// in one transaction per eight years, each row whole in one of them.
 #pragma once
 
 #include "platform/text/date.h"
@@ -35,8 +38,11 @@ struct PostingRequest {
     QString Exercici; // the open year
 };
 
+// Text numbers.
+inline constexpr int DraftAlreadyPosted = 9840;
+
 struct PostingResult {
-    int posted = 0; // rows posted, 0 when the draft list was empty
+    int posted = 0; // rows posted; 0 when nothing was staged (another program posted the list meanwhile)
     int settled = 0; // of them, rows settled and deleted
 };
 
@@ -45,8 +51,9 @@ struct PostingResult {
 // of the open year is marked in the open year's file; a row of another year
 // marks the invoice of its own year's folder when that year is there, and
 // never an invoice of the open year; an invoice of that number that is
-// another party's is never marked. Throws dao::Error, and then nothing is
-// written.
+// another party's is never marked. Throws dao::Error, and then the
+// transaction that failed wrote nothing (rows of the years of an earlier one
+// stay posted, the rest stay staged).
 PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &request);
 
 } // namespace treasury

@@ -77,6 +77,9 @@ StageResult stageRow(const store::YearContext &ctx, qint32 Id, Currency typed)
 {
     StageResult r;
     store::YearDatabases dbs = openCartera(ctx);
+    // The outstanding amount is read where it is written: a posting of
+    // another program in between would leave an amount checked against the old one.
+    dao::Transaction t(dbs.db());
     dao::Statement row = dbs.db().prepare(QStringLiteral("SELECT Total, Pendiente FROM main.cartera WHERE Id = ?"));
     row.bind({Id});
     if (!row.next())
@@ -90,6 +93,7 @@ StageResult stageRow(const store::YearContext &ctx, qint32 Id, Currency typed)
     r.staged = typed > Currency() ? typed : r.outstanding;
     dbs.db().execute(
         QStringLiteral("UPDATE main.cartera SET Borrador = 's', Temporal = ? WHERE Id = ?"), {r.staged, Id});
+    t.commit();
     r.outcome = StageResult::Staged;
     return r;
 }

@@ -5,6 +5,7 @@
 #include "store/year_databases.h"
 #include "treasury/year_invoices.h"
 
+#include <map>
 #include <vector>
 
 namespace treasury {
@@ -13,6 +14,10 @@ namespace {
 
 using store::DbFile;
 using text::Currency;
+
+// A step whose movement another program changed between the first read and
+// the transaction starts again, with the years it now needs attached.
+constexpr int kAttempts = 3;
 
 qint32 toId(const dao::Value &v)
 {
@@ -58,11 +63,12 @@ std::vector<InvoiceKey> keysOf(const TreasuryMovement &m, const QString &Exercic
 }
 
 // The movements of an invoice: its number (never 0, "no invoice"), its party
-// and its year, a movement without one counting as the open year's.
+// and its year, a movement without one counting as the open year's. The
+// party is compared through "+" so the look-up goes by the number's index.
 QString movementsOf(Side side)
 {
     const SideInfo &info = sideInfo(side);
-    return QStringLiteral("%1 = ? AND %1 <> 0 AND %2 = ? AND coalesce(nullif(Ejercicio, ''), ?) = ?")
+    return QStringLiteral("%1 = ? AND %1 <> 0 AND +%2 = ? AND coalesce(nullif(Ejercicio, ''), ?) = ?")
         .arg(QLatin1String(info.invoiceField), QLatin1String(info.partyField));
 }
 dao::Params movementsOf(const InvoiceKey &k, const QString &Exercici)
@@ -74,7 +80,7 @@ dao::Params movementsOf(const InvoiceKey &k, const QString &Exercici)
 QString rowsOf(Side side)
 {
     const SideInfo &info = sideInfo(side);
-    return QStringLiteral("%1 = ? AND %1 <> 0 AND %2 = ? AND Ejercicio = ? AND In_Out = ?")
+    return QStringLiteral("%1 = ? AND %1 <> 0 AND +%2 = ? AND +Ejercicio = ? AND +In_Out = ?")
         .arg(QLatin1String(info.invoiceField), QLatin1String(info.partyField));
 }
 dao::Params rowsOf(const InvoiceKey &k)
@@ -82,11 +88,20 @@ dao::Params rowsOf(const InvoiceKey &k)
     return {k.number, k.party, k.year, QString(QLatin1String(sideInfo(k.side).In_Out))};
 }
 
-std::optional<OpenYearInvoice> readInvoice(dao::Database &db, const QString &table, Side side, qint32 number)
+// The invoice of that number in a year's table; only when it is party's when one is given.
+std::optional<OpenYearInvoice> readInvoice(
+    dao::Database &db, const QString &table, Side side, qint32 number, std::optional<qint32> party = std::nullopt)
 {
-    dao::Statement st = db.prepare(QStringLiteral("SELECT Ordre, data, %1, descripcio, TOTAL FROM %2 WHERE Ordre = ?")
-                                       .arg(QLatin1String(sideInfo(side).invoiceParty), table));
-    st.bind({number});
+    const QString partyField = QLatin1String(sideInfo(side).invoiceParty);
+    dao::Params params {number};
+    QString sql = QStringLiteral("SELECT Ordre, data, %1, descripcio, TOTAL, Venciment FROM %2 WHERE Ordre = ?")
+                      .arg(partyField, table);
+    if (party) {
+        sql += QStringLiteral(" AND +%1 = ?").arg(partyField);
+        params.emplace_back(*party);
+    }
+    dao::Statement st = db.prepare(sql);
+    st.bind(params);
     if (!st.next())
         return std::nullopt;
     OpenYearInvoice inv;
@@ -95,8 +110,18 @@ std::optional<OpenYearInvoice> readInvoice(dao::Database &db, const QString &tab
     inv.party = toId(st.column(2));
     inv.descripcio = st.column(3).isNull() ? QString() : st.column(3).toString();
     inv.Total = st.column(4).toCurrency();
+    if (!st.column(5).isNull())
+        inv.Venciment = st.column(5).toDate();
     st.reset();
     return inv;
+}
+
+// The key's invoice in its year's table (empty when that year is not there).
+std::optional<OpenYearInvoice> invoiceOfKey(dao::Database &db, const QString &table, const InvoiceKey &k)
+{
+    if (table.isEmpty())
+        return std::nullopt;
+    return readInvoice(db, table, k.side, k.number, k.party);
 }
 
 QString openYearTable(store::YearDatabases &dbs, Side side)
@@ -109,7 +134,7 @@ QString openYearTable(store::YearDatabases &dbs, Side side)
 void clearSettled(dao::Database &db, const QString &table, const InvoiceKey &k)
 {
     const SideInfo &info = sideInfo(k.side);
-    db.execute(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE Ordre = ? AND %3 = ?")
+    db.execute(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE Ordre = ? AND +%3 = ?")
                    .arg(table, QLatin1String(info.settledFlag), QLatin1String(info.invoiceParty)),
         {k.number, k.party});
 }
@@ -144,10 +169,28 @@ void deleteRowsOf(store::YearDatabases &dbs, const InvoiceKey &k)
         rowsOf(k));
 }
 
+// What a new portfolio row of the key is written from.
+struct NewRow {
+    text::Date data;
+    QString Factura;
+    Currency Total, Pendiente;
+    text::Date Vencimiento; // null: none
+};
+
+void insertRow(store::YearDatabases &dbs, const InvoiceKey &k, const NewRow &r)
+{
+    const SideInfo &info = sideInfo(k.side);
+    dbs.db().execute(QStringLiteral("INSERT INTO %1 (data, %2, In_Out, Ejercicio, Factura, Total, Pendiente, %3, "
+                                    "Vencimiento) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                         .arg(dbs.table(DbFile::cartera, u"cartera"), QLatin1String(info.partyField),
+                             QLatin1String(info.invoiceField)),
+        {r.data, k.party, QString(QLatin1String(info.In_Out)), k.year, r.Factura, r.Total, r.Pendiente, k.number,
+            r.Vencimiento.isNull() ? dao::Value() : dao::Value(r.Vencimiento)});
+}
+
 // amount is outstanding again: taken off what the invoice's row counts as
-// collected (paid), or a new row of that amount in the invoice's year.
-void restoreOutstanding(
-    store::YearDatabases &dbs, const InvoiceKey &k, Currency amount, const text::Date &data, const QString &Factura)
+// collected (paid); when the row is gone, a new one written by fresh.
+void restoreOutstanding(store::YearDatabases &dbs, const InvoiceKey &k, Currency amount, const NewRow &fresh)
 {
     dao::Database &db = dbs.db();
     const QString cartera = dbs.table(DbFile::cartera, u"cartera");
@@ -162,11 +205,14 @@ void restoreOutstanding(
             QStringLiteral("UPDATE %1 SET Pendiente = ? WHERE Id = ?").arg(cartera), {pendiente - amount, rowId});
         return;
     }
-    const SideInfo &info = sideInfo(k.side);
-    db.execute(
-        QStringLiteral("INSERT INTO %1 (data, %2, In_Out, Ejercicio, Factura, Total, %3) VALUES (?, ?, ?, ?, ?, ?, ?)")
-            .arg(cartera, QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
-        {data, k.party, QString(QLatin1String(info.In_Out)), k.year, Factura, amount, k.number});
+    insertRow(dbs, k, fresh);
+}
+
+// The row of an invoice with amount outstanding again: the invoice's own date,
+// text, total and due date, the rest of its total counted as settled.
+NewRow rowFromInvoice(const OpenYearInvoice &inv, Currency amount)
+{
+    return {inv.data, inv.descripcio, inv.Total, inv.Total - amount, inv.Venciment};
 }
 
 // The undo of an open year's invoice, inside the caller's transaction: its
@@ -189,6 +235,31 @@ int putBack(
     return db.recordsAffected();
 }
 
+// Whether putting the invoice back would write nothing new: no movement of
+// the year, and one row for its whole total, nothing settled, not staged.
+bool isBack(store::YearDatabases &dbs, const InvoiceKey &k, const OpenYearInvoice &inv, const QString &Exercici)
+{
+    dao::Database &db = dbs.db();
+    const dao::Value movements = db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                                               .arg(dbs.table(DbFile::tesorer, u"movimientos"), movementsOf(k.side)),
+        movementsOf(k, Exercici));
+    if (!movements.isNull())
+        return false;
+    dao::Params params {inv.data, inv.descripcio, inv.Total};
+    for (const dao::Value &v : rowsOf(k))
+        params.push_back(v);
+    dao::Statement st = db.prepare(
+        QStringLiteral("SELECT count(*), coalesce(sum(data = ? AND ifnull(Factura, '') = ? AND Total = ? AND "
+                       "Pendiente = 0 AND Temporal = 0 AND Borrador = 'n'), 0) FROM %1 WHERE %2")
+            .arg(dbs.table(DbFile::cartera, u"cartera"), rowsOf(k.side)));
+    st.bind(params);
+    bool back = false;
+    if (st.next())
+        back = st.column(0).toLong() == 1 && st.column(1).toLong() == 1;
+    st.reset();
+    return back;
+}
+
 QString returnConceptWith(const QString &word, Side side, const QString &concepto)
 {
     return (word + (side == Side::Receivables ? QStringLiteral(" n/fra. ") : QStringLiteral(" ")) + concepto).left(40);
@@ -205,36 +276,8 @@ std::vector<DbFile> filesFor(const std::vector<InvoiceKey> &keys)
     return out;
 }
 
-} // namespace
-
-std::optional<OpenYearInvoice> readOpenYearInvoice(const store::YearContext &ctx, Side side, qint32 number)
+TreasuryMovement movementFrom(dao::Statement &st)
 {
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, {sideInfo(side).invoiceFile});
-    return readInvoice(dbs.db(), openYearTable(dbs, side), side, number);
-}
-
-bool invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint32 number, const QString &Exercici)
-{
-    const SideInfo &info = sideInfo(side);
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera, DbFile::tesorer, info.invoiceFile});
-    const std::optional<OpenYearInvoice> inv = readInvoice(dbs.db(), openYearTable(dbs, side), side, number);
-    if (!inv)
-        return false;
-    dao::Transaction t(dbs.db());
-    const int written = putBack(dbs, {side, Exercici, inv->party, inv->Ordre}, *inv, Exercici, true);
-    t.commit();
-    return written == 1;
-}
-
-std::optional<TreasuryMovement> readMovement(const store::YearContext &ctx, qint32 id)
-{
-    dao::Database db = dao::Database::open(store::dbFilePath(ctx, DbFile::tesorer));
-    dao::Statement st
-        = db.prepare(QStringLiteral("SELECT Id, data, entidad, cliente, proveedor, FrasOut, FrasIn, Supl, "
-                                    "Otros, concepto, D, H, Ejercicio FROM movimientos WHERE Id = ?"));
-    st.bind({id});
-    if (!st.next())
-        return std::nullopt;
     TreasuryMovement m;
     m.Id = toId(st.column(0));
     m.data = st.column(1).toDate();
@@ -249,8 +292,96 @@ std::optional<TreasuryMovement> readMovement(const store::YearContext &ctx, qint
     m.D = st.column(10).toCurrency();
     m.H = st.column(11).toCurrency();
     m.Ejercicio = st.column(12).isNull() ? QString() : st.column(12).toString();
+    return m;
+}
+
+std::optional<TreasuryMovement> readMovementIn(dao::Database &db, const QString &movimientos, qint32 id)
+{
+    dao::Statement st
+        = db.prepare(QStringLiteral("SELECT Id, data, entidad, cliente, proveedor, FrasOut, FrasIn, Supl, "
+                                    "Otros, concepto, D, H, Ejercicio FROM %1 WHERE Id = ?")
+                         .arg(movimientos));
+    st.bind({id});
+    if (!st.next())
+        return std::nullopt;
+    TreasuryMovement m = movementFrom(st);
     st.reset();
     return m;
+}
+
+// The step's connection with the files a movement's undo needs, its other
+// years' invoice files attached before any transaction begins.
+struct MovementStep {
+    store::YearDatabases dbs;
+    std::map<Side, YearInvoices> invoices;
+
+    MovementStep(const store::YearContext &ctx, const std::vector<InvoiceKey> &keys, const QString &Exercici,
+        const std::vector<DbFile> &optional = {})
+        : dbs(store::YearDatabases::open(ctx, filesFor(keys), optional))
+    {
+        for (const InvoiceKey &k : keys)
+            invoices.try_emplace(k.side, dbs, ctx, k.side, Exercici).first->second.prepare(k.year);
+    }
+    QString movimientos() const { return dbs.table(DbFile::tesorer, u"movimientos"); }
+    // Whether the connection reaches every file the undo of the movement as
+    // the transaction sees it needs (another program may have changed it).
+    bool reaches(const std::vector<InvoiceKey> &keys) const
+    {
+        for (const InvoiceKey &k : keys) {
+            const auto it = invoices.find(k.side);
+            if (it == invoices.end() || !it->second.prepared(k.year))
+                return false;
+        }
+        return true;
+    }
+    QString table(const InvoiceKey &k) const { return invoices.at(k.side).table(k.year); }
+};
+
+dao::Error movementKeptChanging(const store::YearContext &ctx)
+{
+    return dao::Error(store::dbFilePath(ctx, DbFile::tesorer), {},
+        QStringLiteral("el apunte ha cambiado en otro puesto mientras se leía"));
+}
+
+} // namespace
+
+std::optional<OpenYearInvoice> readOpenYearInvoice(const store::YearContext &ctx, Side side, qint32 number)
+{
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {sideInfo(side).invoiceFile});
+    return readInvoice(dbs.db(), openYearTable(dbs, side), side, number);
+}
+
+BackResult invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint32 number, const QString &Exercici)
+{
+    const SideInfo &info = sideInfo(side);
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera, DbFile::tesorer, info.invoiceFile});
+    LaterYears later(ctx, Exercici);
+    BackResult result;
+    dao::Transaction t(dbs.db());
+    const std::optional<OpenYearInvoice> inv = readInvoice(dbs.db(), openYearTable(dbs, side), side, number);
+    if (!inv)
+        return result;
+    const InvoiceKey key {side, Exercici, inv->party, inv->Ordre};
+    later.lock();
+    result.laterYear = later.settling(side, Exercici, inv->party, inv->Ordre);
+    if (!result.laterYear.isEmpty()) {
+        result.outcome = BackResult::SettledLater;
+        return result;
+    }
+    if (isBack(dbs, key, *inv, Exercici)) {
+        result.outcome = BackResult::AlreadyBack;
+        return result;
+    }
+    putBack(dbs, key, *inv, Exercici, true);
+    t.commit();
+    result.outcome = BackResult::Done;
+    return result;
+}
+
+std::optional<TreasuryMovement> readMovement(const store::YearContext &ctx, qint32 id)
+{
+    dao::Database db = dao::Database::open(store::dbFilePath(ctx, DbFile::tesorer));
+    return readMovementIn(db, QStringLiteral("movimientos"), id);
 }
 
 bool settlesOpenYearInvoice(
@@ -265,83 +396,101 @@ bool settlesOpenYearInvoice(
 
 DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDeletion &request, const QString &Exercici)
 {
-    DeletionResult result;
-    const std::optional<TreasuryMovement> found = readMovement(ctx, request.id);
-    if (!found)
-        return result;
-    result.found = true;
-    const TreasuryMovement &m = *found;
-    const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        // Read first only to learn which files to attach.
+        const std::optional<TreasuryMovement> planned = readMovement(ctx, request.id);
+        if (!planned)
+            return {};
+        MovementStep step(ctx, keysOf(*planned, Exercici), Exercici, {DbFile::Supl});
+        store::YearDatabases &dbs = step.dbs;
+        dao::Database &db = dbs.db();
+        const QString movimientos = step.movimientos();
+        std::optional<LaterYears> later;
+        if (request.receivableBack || request.payableBack)
+            later.emplace(ctx, Exercici);
 
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, filesFor(keys), {DbFile::Supl});
-    dao::Database &db = dbs.db();
-    const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
-
-    // Read before anything changes (and other years' files attached outside
-    // the transaction): each invoice's file, the open year's invoice when the
-    // movement settles it, and what the year's movements settled of another's.
-    struct InvoiceUndo {
-        InvoiceKey key;
-        QString table; // the invoice's year's file; empty when that year is not there
-        std::optional<OpenYearInvoice> openYear; // the open year's invoice of the key
-        Currency settled; // another year's invoice: what this year's movements settled of it
-        bool back = false;
-    };
-    std::vector<InvoiceUndo> undos;
-    for (const InvoiceKey &k : keys) {
-        InvoiceUndo u;
-        u.key = k;
-        u.table = YearInvoices(dbs, ctx, k.side, Exercici).table(k.year);
-        if (k.year == Exercici) {
-            u.openYear = readInvoice(db, u.table, k.side, k.number);
-            if (u.openYear && u.openYear->party != k.party)
-                u.openYear.reset();
-        } else {
-            u.settled = netSettled(dbs, k, Exercici);
-        }
-        u.back = k.side == Side::Receivables ? request.receivableBack : request.payableBack;
-        undos.push_back(std::move(u));
-    }
-
-    dao::Transaction t(db);
-    for (const InvoiceUndo &u : undos) {
-        if (u.key.year == Exercici) {
-            // The open year's invoice: unsettled, its movements and rows gone,
-            // and when asked back whole. A number that is no invoice of the
-            // party's loses its movements and rows alone.
-            if (u.openYear) {
-                clearSettled(db, u.table, u.key);
-                result.rowsBack += putBack(dbs, u.key, *u.openYear, Exercici, u.back);
-            } else {
-                deleteMovementsOf(dbs, u.key, Exercici);
-                deleteRowsOf(dbs, u.key);
-            }
+        dao::Transaction t(db);
+        const std::optional<TreasuryMovement> found = readMovementIn(db, movimientos, request.id);
+        if (!found)
+            return {};
+        const TreasuryMovement &m = *found;
+        const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
+        if (!step.reaches(keys))
             continue;
+        DeletionResult result;
+        result.found = true;
+
+        // Everything decided on what the transaction sees: the open year's
+        // invoice of each key and what the year's movements settled of another's.
+        struct InvoiceUndo {
+            InvoiceKey key;
+            QString table; // the invoice's year's file; empty when that year is not there
+            std::optional<OpenYearInvoice> invoice; // the key's invoice in that file
+            Currency settled; // another year's invoice: what this year's movements settled of it
+            bool back = false;
+        };
+        std::vector<InvoiceUndo> undos;
+        for (const InvoiceKey &k : keys) {
+            InvoiceUndo u;
+            u.key = k;
+            u.table = step.table(k);
+            u.invoice = invoiceOfKey(db, u.table, k);
+            if (k.year != Exercici)
+                u.settled = netSettled(dbs, k, Exercici);
+            u.back = u.invoice && k.year == Exercici
+                && (k.side == Side::Receivables ? request.receivableBack : request.payableBack);
+            // Whole again here while a later year counts it collected (paid): refused.
+            if (u.back) {
+                later->lock();
+                result.laterYear = later->settling(k.side, k.year, k.party, k.number);
+                if (!result.laterYear.isEmpty())
+                    return result;
+            }
+            undos.push_back(std::move(u));
         }
-        // Another year's invoice: what this year settled of it is outstanding
-        // again in its own year's row, and the invoice is no longer settled.
-        deleteMovementsOf(dbs, u.key, Exercici);
-        if (u.settled != Currency())
-            restoreOutstanding(dbs, u.key, u.settled, m.data, m.concepto);
-        if (!u.table.isEmpty())
-            clearSettled(db, u.table, u.key);
+
+        for (const InvoiceUndo &u : undos) {
+            if (u.key.year == Exercici) {
+                // The open year's invoice: unsettled, its movements and rows gone,
+                // and when asked back whole. A number that is no invoice of the
+                // party's loses its movements and rows alone.
+                if (u.invoice) {
+                    clearSettled(db, u.table, u.key);
+                    result.rowsBack += putBack(dbs, u.key, *u.invoice, Exercici, u.back);
+                } else {
+                    deleteMovementsOf(dbs, u.key, Exercici);
+                    deleteRowsOf(dbs, u.key);
+                }
+                continue;
+            }
+            // Another year's invoice: what this year settled of it is outstanding
+            // again in its own year's row, and the invoice is no longer settled.
+            deleteMovementsOf(dbs, u.key, Exercici);
+            if (u.settled != Currency())
+                restoreOutstanding(dbs, u.key, u.settled,
+                    u.invoice ? rowFromInvoice(*u.invoice, u.settled)
+                              : NewRow {m.data, m.concepto, u.settled, Currency(), text::Date()});
+            if (!u.table.isEmpty())
+                clearSettled(db, u.table, u.key);
+        }
+        if (!keys.empty())
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(movimientos), {m.Id});
+        if (m.Supl != 0) {
+            if (dbs.has(DbFile::Supl))
+                db.execute(QStringLiteral("DELETE FROM %1 WHERE Ordre = ?").arg(dbs.table(DbFile::Supl, u"Suplidos")),
+                    {m.Supl});
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE Supl = ? AND Supl <> 0").arg(movimientos), {m.Supl});
+        }
+        if (m.Otros != 0) {
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE asiento = ?")
+                           .arg(dbs.table(DbFile::tesorer, u"otros_movimientos")),
+                {m.Otros});
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE Otros = ? AND Otros <> 0").arg(movimientos), {m.Otros});
+        }
+        t.commit();
+        return result;
     }
-    if (!keys.empty())
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(movimientos), {m.Id});
-    if (m.Supl != 0) {
-        if (dbs.has(DbFile::Supl))
-            db.execute(
-                QStringLiteral("DELETE FROM %1 WHERE Ordre = ?").arg(dbs.table(DbFile::Supl, u"Suplidos")), {m.Supl});
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE Supl = ? AND Supl <> 0").arg(movimientos), {m.Supl});
-    }
-    if (m.Otros != 0) {
-        db.execute(
-            QStringLiteral("DELETE FROM %1 WHERE asiento = ?").arg(dbs.table(DbFile::tesorer, u"otros_movimientos")),
-            {m.Otros});
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE Otros = ? AND Otros <> 0").arg(movimientos), {m.Otros});
-    }
-    t.commit();
-    return result;
+    throw movementKeptChanging(ctx);
 }
 
 QString returnConcept(Side side, const QString &concepto)
@@ -351,69 +500,77 @@ QString returnConcept(Side side, const QString &concepto)
 
 ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const text::Date &date, const QString &Exercici)
 {
-    const std::optional<TreasuryMovement> found = readMovement(ctx, id);
-    if (!found)
-        return ReturnOutcome::NotFound;
-    const TreasuryMovement &m = *found;
-    if (m.concepto.left(7) == QLatin1String("Devoluc"))
-        return ReturnOutcome::Refused;
-    const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
-    if (keys.empty())
-        return ReturnOutcome::NothingToReturn;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::optional<TreasuryMovement> planned = readMovement(ctx, id);
+        if (!planned)
+            return ReturnOutcome::NotFound;
+        MovementStep step(ctx, keysOf(*planned, Exercici), Exercici);
+        store::YearDatabases &dbs = step.dbs;
+        dao::Database &db = dbs.db();
+        const QString movimientos = step.movimientos();
 
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, filesFor(keys));
-    dao::Database &db = dbs.db();
-    const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
+        dao::Transaction t(db);
+        const std::optional<TreasuryMovement> found = readMovementIn(db, movimientos, id);
+        if (!found)
+            return ReturnOutcome::NotFound;
+        const TreasuryMovement &m = *found;
+        if (m.concepto.left(7) == QLatin1String("Devoluc"))
+            return ReturnOutcome::Refused;
+        const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
+        if (keys.empty())
+            return ReturnOutcome::NothingToReturn;
+        if (!step.reaches(keys))
+            continue;
 
-    std::vector<QString> tables;
-    for (const InvoiceKey &k : keys) {
-        tables.push_back(YearInvoices(dbs, ctx, k.side, Exercici).table(k.year));
-        // Refused when each like movement of the invoice already has its
-        // counter-movement, in whichever language it was written.
-        const SideInfo &info = sideInfo(k.side);
-        const QString otherField = k.side == Side::Receivables ? QStringLiteral("H") : QStringLiteral("D");
-        const Currency amount = sideAmount(m, k.side);
-        dao::Params like {m.entidad, amount, m.concepto};
-        for (const dao::Value &v : movementsOf(k, Exercici))
-            like.push_back(v);
-        const qint64 likes = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND "
-                                                      "ifnull(concepto, '') = ? AND %3")
-                                           .arg(movimientos, QLatin1String(info.amountField), movementsOf(k.side)),
-                                   like)
-                                 .toLong();
-        dao::Params returned {m.entidad, amount,
-            returnConceptWith(strings::spanishTable().texts.value(ReturnWord), k.side, m.concepto),
-            returnConceptWith(strings::catalanTable().texts.value(ReturnWord), k.side, m.concepto)};
-        for (const dao::Value &v : movementsOf(k, Exercici))
-            returned.push_back(v);
-        const qint64 returns = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND "
-                                                        "concepto IN (?, ?) AND %3")
-                                             .arg(movimientos, otherField, movementsOf(k.side)),
-                                     returned)
-                                   .toLong();
-        if (returns >= likes)
-            return ReturnOutcome::AlreadyReturned;
+        for (const InvoiceKey &k : keys) {
+            // Refused when each like movement of the invoice already has its
+            // counter-movement, in whichever language it was written.
+            const SideInfo &info = sideInfo(k.side);
+            const QString otherField = k.side == Side::Receivables ? QStringLiteral("H") : QStringLiteral("D");
+            const Currency amount = sideAmount(m, k.side);
+            dao::Params like {m.entidad, amount, m.concepto};
+            for (const dao::Value &v : movementsOf(k, Exercici))
+                like.push_back(v);
+            const qint64 likes = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND "
+                                                          "ifnull(concepto, '') = ? AND %3")
+                                               .arg(movimientos, QLatin1String(info.amountField), movementsOf(k.side)),
+                                       like)
+                                     .toLong();
+            dao::Params returned {m.entidad, amount,
+                returnConceptWith(strings::spanishTable().texts.value(ReturnWord), k.side, m.concepto),
+                returnConceptWith(strings::catalanTable().texts.value(ReturnWord), k.side, m.concepto)};
+            for (const dao::Value &v : movementsOf(k, Exercici))
+                returned.push_back(v);
+            const qint64 returns = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND "
+                                                            "concepto IN (?, ?) AND %3")
+                                                 .arg(movimientos, otherField, movementsOf(k.side)),
+                                         returned)
+                                       .toLong();
+            if (returns >= likes)
+                return ReturnOutcome::AlreadyReturned;
+        }
+
+        for (const InvoiceKey &k : keys) {
+            const SideInfo &info = sideInfo(k.side);
+            const Currency amount = sideAmount(m, k.side);
+            const QString table = step.table(k);
+            // The invoice of the movement's year, when that year is there.
+            if (!table.isEmpty())
+                clearSettled(db, table, k);
+            // A receivable comes back on the return date; a payable keeps the payment's.
+            restoreOutstanding(dbs, k, amount,
+                {k.side == Side::Receivables ? date : m.data, m.concepto, amount, Currency(), text::Date()});
+            const bool collected = k.side == Side::Receivables;
+            db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, H) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                           .arg(movimientos, QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
+                {date, m.entidad, k.party, k.number, k.year, returnConcept(k.side, m.concepto),
+                    collected ? Currency() : amount, collected ? amount : Currency()});
+        }
+        t.commit();
+        return ReturnOutcome::Returned;
     }
-
-    dao::Transaction t(db);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const InvoiceKey &k = keys[i];
-        const SideInfo &info = sideInfo(k.side);
-        const Currency amount = sideAmount(m, k.side);
-        // The invoice of the movement's year, when that year is there.
-        if (!tables[i].isEmpty())
-            clearSettled(db, tables[i], k);
-        // A receivable comes back on the return date; a payable keeps the payment's.
-        restoreOutstanding(dbs, k, amount, k.side == Side::Receivables ? date : m.data, m.concepto);
-        const bool collected = k.side == Side::Receivables;
-        db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, H) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-                       .arg(movimientos, QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
-            {date, m.entidad, k.party, k.number, k.year, returnConcept(k.side, m.concepto),
-                collected ? Currency() : amount, collected ? amount : Currency()});
-    }
-    t.commit();
-    return ReturnOutcome::Returned;
+    throw movementKeptChanging(ctx);
 }
 
 } // namespace treasury

@@ -6,8 +6,14 @@
 // rows: an invoice is its side, year, party and number. A movement that
 // settles one carries all four (Ejercicio the invoice's year), and a portfolio
 // row too; every undo acts on exactly that invoice's rows and movements.
-// Each write is one transaction over the files it touches; failures throw
+// Each write is one transaction over the files it touches, and everything
+// that decides it is read inside that transaction, so a step another program
+// did meanwhile is seen and told, never done twice. Failures throw
 // dao::Error and leave every file as it was.
+//
+// A later year (a folder after the open one with its own treasury) may have
+// collected or paid an invoice of the open year: whatever would count that
+// invoice wholly outstanding again is refused, naming that year.
 #pragma once
 
 #include "platform/text/currency.h"
@@ -28,21 +34,35 @@ inline constexpr int InvoiceBackDone = 6870;
 inline constexpr int AskPayableBack = 6871;
 inline constexpr int ReturnWord = 6985;
 inline constexpr int ConfirmReturn = 6987;
+inline constexpr int MovementGone = 9841;
+inline constexpr int InvoiceGone = 9842;
+inline constexpr int InvoiceAlreadyBack = 9843;
+inline constexpr int SettledInLaterYear = 9844; // %1: the later year
 
-// An invoice of the open year as the portfolio takes it.
+// An invoice as the portfolio takes it.
 struct OpenYearInvoice {
     qint32 Ordre = 0;
     text::Date data;
     qint32 party = 0; // Client / Proveidor
     QString descripcio;
     text::Currency Total;
+    text::Date Venciment; // null when the invoice keeps none
 };
 std::optional<OpenYearInvoice> readOpenYearInvoice(const store::YearContext &ctx, Side side, qint32 number);
 
+struct BackResult {
+    enum Outcome {
+        NotFound, // the number is no invoice of the open year (deleted meanwhile)
+        AlreadyBack, // one row for its whole total, nothing settled: nothing written
+        SettledLater, // a later year collected or paid it: nothing written
+        Done,
+    };
+    Outcome outcome = NotFound;
+    QString laterYear; // SettledLater: the first such year
+};
 // Deletes the invoice's movements of the year and its portfolio rows (those
 // of its year and party), and writes one row for its whole total.
-// false, changing nothing, when the number is no invoice of the open year.
-bool invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint32 number, const QString &Exercici);
+BackResult invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint32 number, const QString &Exercici);
 
 // One row of movimientos, as the undo reads it.
 struct TreasuryMovement {
@@ -69,7 +89,10 @@ struct MovementDeletion {
     bool payableBack = false;
 };
 struct DeletionResult {
-    bool found = false; // false: no movement of that number, nothing done
+    bool found = false; // false: no movement of that number (deleted meanwhile), nothing done
+    // Not empty: refused, nothing written; the later year that collected or
+    // paid the open year's invoice that was to go back whole.
+    QString laterYear;
     int rowsBack = 0; // portfolio rows written
 };
 // Deletes the movement with what it stands for, all in one transaction:
@@ -77,8 +100,9 @@ struct DeletionResult {
 //   its portfolio rows deleted, and when asked one row back for its whole
 //   total;
 // - an invoice of another year: its movements of the open year deleted, what
-//   they settled outstanding again in that year's row (a new row when it is
-//   gone) and its flag cleared in that year's file when the year is there;
+//   they settled outstanding again in that year's row (when it is gone, a
+//   new row from that year's invoice, or from the movement when the invoice
+//   is not there) and its flag cleared in that year's file;
 // - a disbursement: the disbursement and all its movements;
 // - an other movement: the entry and both its legs.
 DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDeletion &request, const QString &Exercici);
@@ -87,7 +111,7 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
 QString returnConcept(Side side, const QString &concepto);
 
 enum class ReturnOutcome {
-    NotFound,
+    NotFound, // no movement of that number (deleted meanwhile)
     Refused, // a counter-movement is never returned
     AlreadyReturned, // every like movement of the invoice has its counter-movement
     NothingToReturn, // no invoice: nothing written

@@ -1,10 +1,26 @@
 #include "treasury/year_invoices.h"
 
-#include "platform/dao/database.h"
 #include "platform/text/paths.h"
 #include "shell/companies/fiscal_year.h"
+#include "store/year_databases.h"
+
+#include <algorithm>
+#include <system_error>
 
 namespace treasury {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> yearInvoiceFile(const store::YearContext &ctx, Side side, const QString &year)
+{
+    const auto folder = shell::yearFolder(ctx.companyDir, year);
+    if (!folder)
+        return std::nullopt;
+    const fs::path file = text::resolvePath(*folder / store::dbFileInfo(sideInfo(side).invoiceFile).name);
+    if (!text::pathExists(file))
+        return std::nullopt;
+    return file;
+}
 
 YearInvoices::YearInvoices(store::YearDatabases &dbs, const store::YearContext &ctx, Side side, QString Exercici)
     : m_dbs(dbs)
@@ -14,26 +30,100 @@ YearInvoices::YearInvoices(store::YearDatabases &dbs, const store::YearContext &
 {
 }
 
-QString YearInvoices::table(const QString &year)
+void YearInvoices::prepare(const QString &year)
 {
-    const SideInfo &info = sideInfo(m_side);
-    if (year == m_Exercici)
-        return m_dbs.table(info.invoiceFile, QString::fromLatin1(info.invoiceTable));
-    const auto known = m_tables.find(year);
-    if (known != m_tables.end())
-        return known->second;
+    if (year == m_Exercici || m_tables.count(year))
+        return;
     QString table;
-    if (const auto folder = shell::yearFolder(m_ctx.companyDir, year)) {
-        const std::filesystem::path file = text::resolvePath(*folder / store::dbFileInfo(info.invoiceFile).name);
-        if (text::pathExists(file)) {
-            const QString alias
-                = (m_side == Side::Receivables ? QStringLiteral("issued") : QStringLiteral("received")) + year;
-            m_dbs.db().attach(file, alias);
-            table = alias + QLatin1Char('.') + QLatin1String(info.invoiceTable);
-        }
+    if (const auto file = yearInvoiceFile(m_ctx, m_side, year)) {
+        const QString alias
+            = (m_side == Side::Receivables ? QStringLiteral("issued") : QStringLiteral("received")) + year;
+        m_dbs.db().attach(*file, alias);
+        table = alias + QLatin1Char('.') + QLatin1String(sideInfo(m_side).invoiceTable);
     }
     m_tables.emplace(year, table);
-    return table;
+}
+
+bool YearInvoices::prepared(const QString &year) const
+{
+    return year == m_Exercici || m_tables.count(year) > 0;
+}
+
+QString YearInvoices::table(const QString &year) const
+{
+    if (year == m_Exercici) {
+        const SideInfo &info = sideInfo(m_side);
+        return m_dbs.table(info.invoiceFile, QString::fromLatin1(info.invoiceTable));
+    }
+    const auto known = m_tables.find(year);
+    return known == m_tables.end() ? QString() : known->second;
+}
+
+LaterYears::LaterYears(const store::YearContext &ctx, const QString &Exercici)
+{
+    std::vector<std::pair<QString, fs::path>> found;
+    std::error_code ec;
+    for (const fs::directory_entry &entry : fs::directory_iterator(ctx.companyDir, ec)) {
+        const QString year = QString::fromStdString(entry.path().filename().string());
+        if (!shell::isYearText(year) || year <= Exercici || !entry.is_directory(ec))
+            continue;
+        const fs::path file = text::resolvePath(entry.path() / store::dbFileInfo(store::DbFile::tesorer).name);
+        if (text::pathExists(file))
+            found.emplace_back(year, file);
+    }
+    std::sort(found.begin(), found.end());
+    // One connection holds its main file and as many attached ones as SQLite allows.
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const auto &[year, file] = found[i];
+        const std::size_t slot = i % (kMaxAttached + 1);
+        if (slot == 0) {
+            m_connections.push_back(dao::Database::open(file));
+            m_files.push_back({year, QStringLiteral("main.movimientos"), m_connections.size() - 1});
+            continue;
+        }
+        const QString alias = QStringLiteral("later") + year;
+        m_connections.back().attach(file, alias, dao::AttachMode::ReadOnly);
+        m_files.push_back({year, alias + QStringLiteral(".movimientos"), m_connections.size() - 1});
+    }
+}
+
+LaterYears::~LaterYears()
+{
+    if (!m_locked)
+        return;
+    for (dao::Database &db : m_connections) {
+        try {
+            db.rollback();
+        } catch (...) {
+            // Closing the connection ends the read all the same.
+        }
+    }
+}
+
+void LaterYears::lock()
+{
+    if (m_locked)
+        return;
+    for (dao::Database &db : m_connections)
+        db.execute(QStringLiteral("BEGIN"));
+    m_locked = true;
+    // A read inside the open transaction keeps each file's read lock until it ends.
+    for (const File &f : m_files)
+        m_connections[f.connection].scalar(QStringLiteral("SELECT Id FROM %1 LIMIT 1").arg(f.table));
+}
+
+QString LaterYears::settling(Side side, const QString &year, qint32 party, qint32 number)
+{
+    const SideInfo &info = sideInfo(side);
+    for (const File &f : m_files) {
+        const dao::Value found = m_connections[f.connection].scalar(
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %2 <> 0 AND +%3 = ? AND Ejercicio = ? LIMIT 1")
+                .arg(f.table, QLatin1String(info.invoiceField), QLatin1String(info.partyField)),
+            {number, party, year});
+        if (!found.isNull())
+            return f.year;
+    }
+    return {};
 }
 
 } // namespace treasury

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace queries;
 using namespace querytest;
 using text::Currency;
@@ -175,16 +177,19 @@ TEST_P(InvoiceActions, DeletesTheInvoiceWithItsOwnMovementsAndThisYearsPortfolio
 {
     build();
     ASSERT_EQ(counts(), before);
-    EXPECT_TRUE(deleteInvoice(testCompany.yearContext(), GetParam(), 5, QStringLiteral("2008")));
+    EXPECT_EQ(deleteInvoice(testCompany.yearContext(), GetParam(), 5, QStringLiteral("2008")).outcome,
+        InvoiceDeletion::Deleted);
     EXPECT_EQ(counts(), afterDelete);
     EXPECT_EQ(others(), 2);
-    EXPECT_FALSE(deleteInvoice(testCompany.yearContext(), GetParam(), 77, QStringLiteral("2008")));
+    EXPECT_EQ(deleteInvoice(testCompany.yearContext(), GetParam(), 77, QStringLiteral("2008")).outcome,
+        InvoiceDeletion::NotFound);
 }
 
 TEST_P(InvoiceActions, TreasuryOffStillCleansTheTreasuryFilesThatExist)
 {
     build(false);
-    EXPECT_TRUE(deleteInvoice(testCompany.yearContext(), GetParam(), 5, QStringLiteral("2008")));
+    EXPECT_EQ(deleteInvoice(testCompany.yearContext(), GetParam(), 5, QStringLiteral("2008")).outcome,
+        InvoiceDeletion::Deleted);
     EXPECT_EQ(counts(), afterDelete);
 }
 
@@ -203,7 +208,8 @@ TEST_P(InvoiceActions, WithoutTreasuryFilesOnlyTheInvoiceGoes)
         testsupport::addReceivedInvoice(testCompany.yearDir(), inv);
     }
     ASSERT_FALSE(std::filesystem::exists(testCompany.companyFile("cartera.mdb")));
-    EXPECT_TRUE(deleteInvoice(testCompany.yearContext(), GetParam(), 5, QStringLiteral("2008")));
+    EXPECT_EQ(deleteInvoice(testCompany.yearContext(), GetParam(), 5, QStringLiteral("2008")).outcome,
+        InvoiceDeletion::Deleted);
 }
 
 TEST_P(InvoiceActions, TheWindowAsksAndDeletesOnYesOnly)
@@ -234,6 +240,36 @@ TEST_P(InvoiceActions, TheWindowAsksAndDeletesOnYesOnly)
     gridOf(w, "DbGrid1")->setCurrentCell(1, 0);
     w.runCommand(QStringLiteral("Esborrar"));
     EXPECT_TRUE(messages.messages().empty());
+}
+
+// An invoice a later year collected (paid) is not deleted, and that year is
+// named; one another program deleted meanwhile is told. Nothing else goes.
+TEST_P(InvoiceActions, AnInvoiceSettledInALaterYearOrDeletedElsewhereIsTold)
+{
+    build();
+    const std::filesystem::path later = testCompany.companyDir() / "2009";
+    std::filesystem::create_directories(later);
+    // 2009's treasury holds the movements of 2008's invoices 5 and 6.
+    std::filesystem::copy_file(testCompany.yearFile("tesorer.mdb"), later / "tesorer.mdb");
+    QueryFrame &w = openWindow();
+    selectFive(w);
+    messages.answer(forms::vbYes);
+    w.runCommand(QStringLiteral("Esborrar"));
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[1].text, strings::str(InvoiceSettledLater).arg(QStringLiteral("2009")));
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(others(), 2);
+
+    std::filesystem::remove_all(later);
+    ASSERT_EQ(deleteInvoice(testCompany.yearContext(), GetParam(), 5, QStringLiteral("2008")).outcome,
+        InvoiceDeletion::Deleted);
+    messages.clear();
+    messages.answer(forms::vbYes);
+    w.runCommand(QStringLiteral("Esborrar"));
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[1].text, strings::str(InvoiceAlreadyDeleted));
+    EXPECT_EQ(counts(), afterDelete);
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 2); // searched again
 }
 
 TEST_P(InvoiceActions, AFailureInThePortfolioDeletesNothingAndIsShown)

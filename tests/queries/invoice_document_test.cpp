@@ -65,8 +65,9 @@ protected:
 
 TEST_F(InvoiceDocument, DeletedWithItsDocumentTheNumberTakesANewInvoiceWithItsOwnLines)
 {
-    ASSERT_TRUE(
-        queries::deleteInvoice(testCompany.yearContext(), queries::InvoiceKind::Issued, 5, QStringLiteral("2008")));
+    ASSERT_EQ(queries::deleteInvoice(testCompany.yearContext(), queries::InvoiceKind::Issued, 5, QStringLiteral("2008"))
+                  .outcome,
+        queries::InvoiceDeletion::Deleted);
     EXPECT_EQ(concepts("FrasOut = 5 AND Ejercicio = 2008"), QStringList());
     EXPECT_EQ(concepts("Ejercicio = 2007 OR Presupuesto = 5"),
         (QStringList {QStringLiteral("De 2007"), QStringLiteral("Oferta")}));

@@ -225,7 +225,7 @@ TEST_F(AcrossYearsTest, EachUndoActsOnItsOwnYearsInvoiceOnly)
             break;
         }
         case Action::BackToPortfolio:
-            ASSERT_TRUE(treasury::invoiceBackToPortfolio(y2009, side, 1, open));
+            ASSERT_EQ(treasury::invoiceBackToPortfolio(y2009, side, 1, open).outcome, treasury::BackResult::Done);
             EXPECT_EQ(state(side, "2009"), (State {before2009.invoice, {party(newParty) + "|300|0|n"}, {}}));
             EXPECT_EQ(state(side, "2008"), before2008);
             break;

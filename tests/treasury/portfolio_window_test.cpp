@@ -283,6 +283,24 @@ TEST_F(PortfolioWindowTest, FailedPostingIsToldAndKeepsTheDraft)
     EXPECT_EQ(ids(gridOf(w, "DbGrid2")), QStringList {QString::number(id)});
 }
 
+// The draft list on screen was posted by another program meanwhile: posting
+// writes nothing and says so.
+TEST_F(PortfolioWindowTest, ADraftListPostedElsewhereIsTold)
+{
+    const qint32 id = receivable("100");
+    treasury::stageRow(ctx(), id, Currency());
+    FormCarteraCobrar &w = open<FormCarteraCobrar>();
+    comboOf(w, "cmbEntitats")->setCurrentIndex(0);
+    pickerOf(w, "FechaCobro")->setValue(Date(2008, 6, 15));
+    ASSERT_EQ(treasury::postDraft(ctx(), {Side::Receivables, 1, Date(2008, 6, 14), QStringLiteral("2008")}).posted, 1);
+    MsgBoxRecorder messages;
+    buttonOf(w, "btnContabilizar")->click();
+    EXPECT_EQ(messages.texts(), QStringList {strings::str(treasury::DraftAlreadyPosted)});
+    EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT data FROM movimientos")), std::vector<std::string> {"2008-06-14"});
+    EXPECT_TRUE(ids(gridOf(w, "DbGrid2")).isEmpty());
+    EXPECT_TRUE(w.isEnabled());
+}
+
 TEST_F(PortfolioWindowTest, TextsDateRangeKeysAndClosing)
 {
     FormCarteraPagar &w = open<FormCarteraPagar>();

@@ -204,4 +204,61 @@ TEST_F(PostingTest, RowOfAnotherYearMarksItsOwnYearsInvoice)
     EXPECT_TRUE(movements().empty()); // 2008's own treasury is not touched
 }
 
+// A draft list reaching the open year and ten earlier ones, more invoice
+// files than one connection attaches: every row is posted once and marks its
+// own year's invoice. A posting cut short after the first years leaves the
+// others staged, and posting again finishes them without posting any twice.
+TEST_F(PostingTest, ADraftListOfElevenYearsPostsEveryRowOnce)
+{
+    const std::filesystem::path company = testCompany.companyDir();
+    for (int year = 1998; year <= 2007; ++year) {
+        const std::filesystem::path folder = company / std::to_string(year);
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(yearDir() / "FrasOUT.mdb", folder / "FrasOUT.mdb");
+    }
+    for (int year = 1998; year <= 2008; ++year) {
+        const std::filesystem::path folder = company / std::to_string(year);
+        testsupport::IssuedInvoice inv;
+        inv.data = Date(year, 3, 1);
+        inv.Client = year % 2 + 1;
+        inv.TOTAL = amount("100");
+        ASSERT_EQ(testsupport::addIssuedInvoice(folder, inv), 1);
+        testsupport::PortfolioRow row;
+        row.data = inv.data;
+        row.cliente = inv.Client;
+        row.Factura = QStringLiteral("F-%1").arg(year);
+        row.Total = amount("100");
+        row.FrasOut = 1;
+        treasury::stageRow(ctx(), testsupport::addPortfolioRow(folder, row), Currency());
+    }
+    const auto marks = [&](int year) {
+        return rows(company / std::to_string(year) / "FrasOUT.mdb",
+            QStringLiteral("SELECT Cobrada, Marca FROM FrasOut WHERE Ordre = 1"))
+            .front();
+    };
+    const auto posted = [&] {
+        return rows(tesorer(), QStringLiteral("SELECT Ejercicio, count(*) FROM movimientos GROUP BY Ejercicio"));
+    };
+
+    // The last years' transaction fails: the years posted before it stay posted.
+    dao::Database::open(company / "2007" / "FrasOUT.mdb")
+        .execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON FrasOut BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_THROW(treasury::postDraft(ctx(), request(Side::Receivables)), dao::Error);
+    EXPECT_EQ(posted().size(), 9U);
+    EXPECT_EQ(treasury::draftLines(ctx(), Side::Receivables).size(), 2U);
+    EXPECT_EQ(marks(2007), "0|0");
+
+    dao::Database::open(company / "2007" / "FrasOUT.mdb").execute(QStringLiteral("DROP TRIGGER refuse"));
+    EXPECT_EQ(treasury::postDraft(ctx(), request(Side::Receivables)).posted, 2);
+    std::vector<std::string> once;
+    for (int year = 1998; year <= 2008; ++year) {
+        once.push_back(std::to_string(year) + "|1");
+        EXPECT_EQ(marks(year), "-1|-1") << year;
+    }
+    EXPECT_EQ(posted(), once);
+    EXPECT_TRUE(treasury::draftLines(ctx(), Side::Receivables).empty());
+    EXPECT_EQ(rows(cartera(), QStringLiteral("SELECT count(*) FROM cartera")), std::vector<std::string> {"0"});
+}
+
 } // namespace

@@ -106,9 +106,10 @@ TEST_F(UndoTest, AnInvoiceComesBackOnceForItsTotalAndOtherYearsAndPartiesStay)
     collection(n, "40");
     collection(n, "25", Date(2008, 5, 1), 2); // another party's movement of that number
 
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run);
-        ASSERT_TRUE(treasury::invoiceBackToPortfolio(ctx(), Side::Receivables, n, year()));
+    // Once back, again finds it back whole and writes nothing.
+    for (const auto outcome : {treasury::BackResult::Done, treasury::BackResult::AlreadyBack}) {
+        SCOPED_TRACE(outcome);
+        ASSERT_EQ(treasury::invoiceBackToPortfolio(ctx(), Side::Receivables, n, year()).outcome, outcome);
         EXPECT_EQ(portfolioRows(),
             std::vector<std::string>(
                 {"2008-03-01|1|0|Out|2007|F-1|70|10|1|0|n", "2008-03-01|1|0|Out|2008|F-1|100|0|1|0|n"}));
@@ -126,7 +127,7 @@ TEST_F(UndoTest, AReceivedInvoiceComesBackAsAPayable)
         m.FrasIn = n;
         m.proveedor = 3;
     });
-    ASSERT_TRUE(treasury::invoiceBackToPortfolio(ctx(), Side::Payables, n, year()));
+    ASSERT_EQ(treasury::invoiceBackToPortfolio(ctx(), Side::Payables, n, year()).outcome, treasury::BackResult::Done);
     EXPECT_EQ(portfolioRows(), std::vector<std::string>({"2008-03-05|0|3|In|2008|P-7|80.5|0|0|1|n"}));
     EXPECT_TRUE(movements().empty());
     EXPECT_EQ(pagada(n), "-1");
@@ -138,7 +139,8 @@ TEST_F(UndoTest, ANumberThatIsNoInvoiceOfTheYearOrAMissingPortfolioChangesNothin
     collection(n + 1, "30");
     portfolio(n + 1, "30", "0", "2007");
     const auto before = std::make_pair(portfolioRows(), movements());
-    EXPECT_FALSE(treasury::invoiceBackToPortfolio(ctx(), Side::Receivables, n + 1, year()));
+    EXPECT_EQ(treasury::invoiceBackToPortfolio(ctx(), Side::Receivables, n + 1, year()).outcome,
+        treasury::BackResult::NotFound);
     EXPECT_EQ(std::make_pair(portfolioRows(), movements()), before);
 
     collection(n, "100");
@@ -179,6 +181,54 @@ TEST_F(UndoTest, TheRoutinesAskFirstAndTheIssuedSideRestsInShopMode)
         EXPECT_EQ(messages.texts(), c.asked);
         EXPECT_EQ(portfolioRows().size(), c.written ? 1U : 0U);
     }
+}
+
+// Already back whole, or deleted meanwhile: the routine says so and writes nothing.
+TEST_F(UndoTest, TheRoutinesTellAnInvoiceAlreadyBackOrGone)
+{
+    const qint32 n = issued("100");
+    MsgBoxRecorder messages;
+    messages.answer({forms::vbYes, forms::vbYes, forms::vbYes});
+    treasury::FraOut_A_Cartera(n);
+    const std::vector<std::string> back = portfolioRows();
+    treasury::FraOut_A_Cartera(n);
+    treasury::FraOut_A_Cartera(n + 1);
+    EXPECT_EQ(messages.texts(),
+        QStringList({str(6869), str(6870), str(6869), str(treasury::InvoiceAlreadyBack), str(6869),
+            str(treasury::InvoiceGone)}));
+    EXPECT_EQ(portfolioRows(), back);
+    EXPECT_EQ(back.size(), 1U);
+}
+
+// Twelve later years, more than one connection attaches: the last one's
+// payment of the invoice is seen all the same, and only the invoice's own
+// side, year, party and number count.
+TEST_F(UndoTest, APaymentInAnyOfManyLaterYearsKeepsTheInvoiceFromComingBack)
+{
+    const qint32 n = received("100", 3);
+    for (int year = 2009; year <= 2020; ++year) {
+        const std::filesystem::path folder = testCompany.companyDir() / std::to_string(year);
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(tesorer(), folder / "tesorer.mdb");
+    }
+    const auto paidIn = [&](const char *year, qint32 proveedor, const char *invoiceYear) {
+        testsupport::Movement m;
+        m.data = Date(QString::fromLatin1(year).toInt(), 2, 1);
+        m.proveedor = proveedor;
+        m.FrasIn = n;
+        m.H = amount("100");
+        m.Ejercicio = QString::fromLatin1(invoiceYear);
+        testsupport::addMovement(testCompany.companyDir() / year, m);
+    };
+    paidIn("2015", 4, "2008"); // another supplier's invoice of the number
+    paidIn("2016", 3, "2016"); // 2016's own invoice of the number
+    EXPECT_EQ(treasury::invoiceBackToPortfolio(ctx(), Side::Payables, n, year()).outcome, treasury::BackResult::Done);
+    paidIn("2020", 3, "2008");
+    const auto before = std::make_pair(portfolioRows(), movements());
+    const treasury::BackResult r = treasury::invoiceBackToPortfolio(ctx(), Side::Payables, n, year());
+    EXPECT_EQ(r.outcome, treasury::BackResult::SettledLater);
+    EXPECT_EQ(r.laterYear, QStringLiteral("2020"));
+    EXPECT_EQ(std::make_pair(portfolioRows(), movements()), before);
 }
 
 // The deletion.

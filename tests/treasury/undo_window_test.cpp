@@ -15,11 +15,13 @@
 #include "shell/common/state.h"
 #include "treasury/FormConsEXTRACTO.h"
 #include "treasury/treasury.h"
+#include "treasury/undo.h"
 
 #include <QAction>
 #include <QPushButton>
 #include <QTest>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -212,6 +214,65 @@ TEST_F(UndoWindowTest, ARefusedDeletionOrReturnIsTold)
         EXPECT_TRUE(w.isEnabled());
         EXPECT_FALSE(forms::isBusyPointer());
     }
+}
+
+// The movement on screen was deleted by another program meanwhile: after
+// the question, a word and the statement searched again.
+TEST_F(UndoWindowTest, AMovementDeletedElsewhereIsTold)
+{
+    qint32 id = partlyCollected();
+    MsgBoxRecorder messages;
+    FormConsEXTRACTO &w = open();
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        int asked;
+    };
+    const Case cases[] = {
+        {"return", [&] { buttonOf(w, "btnDevolucion")->click(); }, 6987},
+        {"delete", [&] { commandOf(w, "Esborrar")->trigger(); }, 815},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (ids("movimientos").empty())
+            id = movement(Date(2008, 4, 1), "N/Fra. F-1", "40", "0", [&](testsupport::Movement &m) {
+                m.FrasOut = invoice;
+                m.cliente = 1;
+            });
+        w.Busca_Registres(QStringLiteral("Buscar"));
+        ASSERT_EQ(gridOf(w, "DbGrid1")->rowCount(), 3);
+        dao::Database::open(tesorer()).execute(QStringLiteral("DELETE FROM movimientos"));
+        gridOf(w, "DbGrid1")->setRow(2);
+        messages.clear();
+        messages.answer(forms::vbYes);
+        c.act();
+        EXPECT_EQ(messages.texts(),
+            QStringList({question(c.asked, id, "01/04/2008", "N/Fra. F-1"), str(treasury::MovementGone)}));
+        EXPECT_EQ(portfolio(), std::vector<std::string>({"100|40"}));
+        EXPECT_TRUE(gridOf(w, "DbGrid1")->isHidden()); // searched again
+    }
+}
+
+// Yes to the portfolio question for an invoice a later year collected:
+// refused, naming that year, and nothing deleted.
+TEST_F(UndoWindowTest, PuttingBackWholeAnInvoiceALaterYearCollectedIsRefused)
+{
+    const qint32 id = partlyCollected();
+    const std::filesystem::path later = testCompany.companyDir() / "2009";
+    std::filesystem::create_directories(later);
+    std::filesystem::copy_file(tesorer(), later / "tesorer.mdb");
+    dao::Database::open(later / "tesorer.mdb")
+        .execute(QStringLiteral("UPDATE movimientos SET data = '2009-01-20', Ejercicio = '2008'"));
+    MsgBoxRecorder messages;
+    messages.answer({forms::vbYes, forms::vbYes});
+    FormConsEXTRACTO &w = open();
+    gridOf(w, "DbGrid1")->setRow(2);
+    commandOf(w, "Esborrar")->trigger();
+    EXPECT_EQ(messages.texts(),
+        QStringList({question(815, id, "01/04/2008", "N/Fra. F-1"), str(6869),
+            str(treasury::SettledInLaterYear).arg(QStringLiteral("2009"))}));
+    EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(id)}));
+    EXPECT_EQ(portfolio(), std::vector<std::string>({"100|40"}));
 }
 
 TEST_F(UndoWindowTest, TheInvoiceQueriesReachTheRoutinesByName)
