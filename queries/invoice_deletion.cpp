@@ -1,8 +1,8 @@
 #include "queries/invoice_deletion.h"
 
 #include "platform/dao/database.h"
+#include "shell/companies/later_years.h"
 #include "store/year_databases.h"
-#include "treasury/year_invoices.h"
 
 namespace queries {
 
@@ -11,20 +11,19 @@ using store::DbFile;
 InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, qint32 number, const QString &Exercici)
 {
     const bool issued = kind == InvoiceKind::Issued;
-    const treasury::Side side = issued ? treasury::Side::Receivables : treasury::Side::Payables;
-    const treasury::SideInfo &info = treasury::sideInfo(side);
-    const DbFile invoiceFile = info.invoiceFile;
-    const QString table = QLatin1String(info.invoiceTable);
-    const QString party = QLatin1String(info.invoiceParty);
-    const QString movementParty = QLatin1String(info.partyField);
-    const QString link = QLatin1String(info.invoiceField);
+    const DbFile invoiceFile = issued ? DbFile::FrasOUT : DbFile::FrasIN;
+    const QString table = QLatin1String(issued ? "FrasOut" : "FrasIN");
+    const QString party = QLatin1String(issued ? "Client" : "Proveidor");
+    const QLatin1String movementParty(issued ? "cliente" : "proveedor");
+    const QLatin1String link(issued ? "FrasOut" : "FrasIn");
+    const QString In_Out = QLatin1String(issued ? "Out" : "In");
 
     std::vector<DbFile> optional {DbFile::tesorer, DbFile::cartera};
     if (issued)
         optional.push_back(DbFile::fact);
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {invoiceFile}, optional);
     dao::Database &db = dbs.db();
-    treasury::LaterYears later(ctx, Exercici);
+    shell::LaterYears later(ctx, Exercici);
 
     InvoiceDeletion result;
     dao::Transaction t(db);
@@ -37,7 +36,7 @@ InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, q
     const qint32 partyKey = partyValue.isNull() ? 0 : static_cast<qint32>(partyValue.toLong());
     st.reset();
     later.lock();
-    result.laterYear = later.settling(side, Exercici, partyKey, number);
+    result.laterYear = later.settling(link, movementParty, Exercici, partyKey, number);
     if (!result.laterYear.isEmpty()) {
         result.outcome = InvoiceDeletion::SettledLater;
         return result;
@@ -54,7 +53,7 @@ InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, q
         db.execute(
             QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 <> 0 AND +%3 = ? AND +Ejercicio = ? AND +In_Out = ?")
                 .arg(dbs.table(DbFile::cartera, u"cartera"), link, movementParty),
-            {number, partyKey, Exercici, QString(QLatin1String(info.In_Out))});
+            {number, partyKey, Exercici, In_Out});
     // The invoice's billing document goes with it: left behind, its lines would
     // come back on the next invoice of the number, and its header would refuse it.
     if (dbs.has(DbFile::fact))

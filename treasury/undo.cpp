@@ -355,7 +355,7 @@ BackResult invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint
 {
     const SideInfo &info = sideInfo(side);
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera, DbFile::tesorer, info.invoiceFile});
-    LaterYears later(ctx, Exercici);
+    shell::LaterYears later(ctx, Exercici);
     BackResult result;
     dao::Transaction t(dbs.db());
     const std::optional<OpenYearInvoice> inv = readInvoice(dbs.db(), openYearTable(dbs, side), side, number);
@@ -363,7 +363,8 @@ BackResult invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint
         return result;
     const InvoiceKey key {side, Exercici, inv->party, inv->Ordre};
     later.lock();
-    result.laterYear = later.settling(side, Exercici, inv->party, inv->Ordre);
+    result.laterYear = later.settling(QLatin1String(sideInfo(side).invoiceField),
+        QLatin1String(sideInfo(side).partyField), Exercici, inv->party, inv->Ordre);
     if (!result.laterYear.isEmpty()) {
         result.outcome = BackResult::SettledLater;
         return result;
@@ -405,7 +406,7 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
         store::YearDatabases &dbs = step.dbs;
         dao::Database &db = dbs.db();
         const QString movimientos = step.movimientos();
-        std::optional<LaterYears> later;
+        std::optional<shell::LaterYears> later;
         if (request.receivableBack || request.payableBack)
             later.emplace(ctx, Exercici);
 
@@ -442,7 +443,8 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             // Whole again here while a later year counts it collected (paid): refused.
             if (u.back) {
                 later->lock();
-                result.laterYear = later->settling(k.side, k.year, k.party, k.number);
+                result.laterYear = later->settling(QLatin1String(sideInfo(k.side).invoiceField),
+                    QLatin1String(sideInfo(k.side).partyField), k.year, k.party, k.number);
                 if (!result.laterYear.isEmpty())
                     return result;
             }

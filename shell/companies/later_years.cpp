@@ -1,0 +1,82 @@
+#include "shell/companies/later_years.h"
+
+#include "platform/text/paths.h"
+#include "shell/companies/fiscal_year.h"
+#include "store/year_databases.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace shell {
+
+namespace fs = std::filesystem;
+
+LaterYears::LaterYears(const store::YearContext &ctx, const QString &Exercici)
+{
+    std::vector<std::pair<QString, fs::path>> found;
+    std::error_code ec;
+    for (const fs::directory_entry &entry : fs::directory_iterator(ctx.companyDir, ec)) {
+        const QString year = QString::fromStdString(entry.path().filename().string());
+        if (!isYearText(year) || year <= Exercici || !entry.is_directory(ec))
+            continue;
+        const fs::path file = text::resolvePath(entry.path() / store::dbFileInfo(store::DbFile::tesorer).name);
+        if (text::pathExists(file))
+            found.emplace_back(year, file);
+    }
+    std::sort(found.begin(), found.end());
+    // One connection holds its main file and as many attached ones as SQLite allows.
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const auto &[year, file] = found[i];
+        const std::size_t slot = i % (kMaxAttached + 1);
+        if (slot == 0) {
+            m_connections.push_back(dao::Database::open(file));
+            m_files.push_back({year, QStringLiteral("main.movimientos"), m_connections.size() - 1});
+            continue;
+        }
+        const QString alias = QStringLiteral("later") + year;
+        m_connections.back().attach(file, alias, dao::AttachMode::ReadOnly);
+        m_files.push_back({year, alias + QStringLiteral(".movimientos"), m_connections.size() - 1});
+    }
+}
+
+LaterYears::~LaterYears()
+{
+    if (!m_locked)
+        return;
+    for (dao::Database &db : m_connections) {
+        try {
+            db.rollback();
+        } catch (...) {
+            // Closing the connection ends the read all the same.
+        }
+    }
+}
+
+void LaterYears::lock()
+{
+    if (m_locked)
+        return;
+    for (dao::Database &db : m_connections)
+        db.execute(QStringLiteral("BEGIN"));
+    m_locked = true;
+    // A read inside the open transaction keeps each file's read lock until it ends.
+    for (const File &f : m_files)
+        m_connections[f.connection].scalar(QStringLiteral("SELECT Id FROM %1 LIMIT 1").arg(f.table));
+}
+
+QString LaterYears::settling(
+    QLatin1String invoiceField, QLatin1String partyField, const QString &year, qint32 party, qint32 number)
+{
+    for (const File &f : m_files) {
+        const dao::Value found = m_connections[f.connection].scalar(
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %2 <> 0 AND +%3 = ? AND Ejercicio = ? LIMIT 1")
+                .arg(f.table, invoiceField, partyField),
+            {number, party, year});
+        if (!found.isNull())
+            return f.year;
+    }
+    return {};
+}
+
+} // namespace shell

@@ -1,0 +1,53 @@
+// The company's fiscal years after the open one. A later year may have
+// collected or paid an invoice of the open year: its movement is in that
+// year's tesorer.mdb. LaterYears reads those files under a read lock held
+// until the step commits, so no program of a later year can commit a
+// collection between the check and the write.
+#pragma once
+
+#include "platform/dao/database.h"
+#include "store/store_context.h"
+
+#include <QLatin1String>
+#include <QString>
+
+#include <vector>
+
+namespace shell {
+
+// SQLite as the systems build it attaches at most ten files to a connection
+// (a compile-time limit that sqlite3_limit cannot raise).
+inline constexpr int kMaxAttached = 10;
+
+// The company's fiscal years after the open one whose folder holds tesorer.mdb.
+class LaterYears {
+public:
+    // Opens their files (several connections when they are more than one
+    // connection holds); reads nothing yet. Throws dao::Error.
+    LaterYears(const store::YearContext &ctx, const QString &Exercici);
+    ~LaterYears();
+    LaterYears(const LaterYears &) = delete;
+    LaterYears &operator=(const LaterYears &) = delete;
+
+    // Takes the read lock on every file: call it inside the step's own
+    // transaction, so both are held together; it lasts until destruction.
+    void lock();
+    // The first later year with a movement of the invoice (side, its year,
+    // party and number); empty when none. After lock().
+    // The movement's invoice and party fields name the side: FrasOut and
+    // cliente, or FrasIn and proveedor.
+    QString settling(
+        QLatin1String invoiceField, QLatin1String partyField, const QString &year, qint32 party, qint32 number);
+
+private:
+    struct File {
+        QString year;
+        QString table; // movimientos as its connection names it
+        std::size_t connection = 0;
+    };
+    std::vector<dao::Database> m_connections;
+    std::vector<File> m_files;
+    bool m_locked = false;
+};
+
+} // namespace shell
