@@ -255,10 +255,11 @@ fs::path billingWorkFolder()
     // The user's runtime folder ($XDG_RUNTIME_DIR), not the company folder:
     // a program's work lives while the program holds the lock on its lock
     // file, which the kernel drops the moment the process ends, however it
-    // ends. That test holds on a local folder, where a network share may keep
-    // or lose locks of its own; the runtime folder is local to the machine,
-    // private to the user and emptied with the user's session; and no copy
-    // or backup of a company carries a document half typed.
+    // ends. That test is sound on a folder of this machine only (on a network
+    // share a lock may outlive its program or vanish under it, and another
+    // machine's process numbers mean nothing here); the runtime folder is
+    // local, private to the user and emptied with the user's session; and no
+    // copy or backup of a company carries a document half typed.
     static const fs::path folder = [] {
         QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
         if (base.isEmpty()) // no runtime folder fit for use: the user's own data folder
