@@ -10,6 +10,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/forms/flex_grid.h"
 #include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,10 +93,10 @@ constexpr int kLines = 300;
 
 void fillWorkTable(Year &y)
 {
-    dao::Database fact = dao::Database::open(y.company.companyFile("fact.mdb"));
-    dao::Transaction t(fact);
-    fact.execute(QStringLiteral("delete from detalle_temp"));
-    dao::Statement s = fact.prepare(QStringLiteral("insert into detalle_temp (fecha, concepto, unidades, pvp, dto, "
+    dao::Database work = testsupport::openWorkLines(y.company.yearDir());
+    dao::Transaction t(work);
+    work.execute(QStringLiteral("delete from detalle_temp"));
+    dao::Statement s = work.prepare(QStringLiteral("insert into detalle_temp (fecha, concepto, unidades, pvp, dto, "
                                                    "importe, iva, Ejercicio) values (?, ?, 1, ?, 0, ?, 16, 2008)"));
     for (int i = 0; i < kLines; ++i)
         s.bind({text::Date(2008, 3, 5), QStringLiteral("Linea %1").arg(i), text::Currency::fromUnits(i),

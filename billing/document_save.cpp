@@ -1,8 +1,8 @@
 #include "billing/document_save.h"
 
-#include "platform/dao/recordset.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
+#include "store/billing_work.h"
 #include "store/year_databases.h"
 
 #include <stdexcept>
@@ -21,6 +21,15 @@ dao::Database openFact(const store::YearContext &ctx)
 }
 
 using shell::DocumentKind;
+
+// The file a schema of the connection names.
+std::filesystem::path fileOf(dao::Database &db, const QString &schema)
+{
+    return std::filesystem::path(
+        db.scalar(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = ?"), {dao::Value(schema)})
+            .toString()
+            .toStdString());
+}
 
 // The five type columns of a document of kind and number, in the order the
 // statements name them: its number in its own column, 0 in the others.
@@ -135,15 +144,22 @@ SavedDocument writeDocument(dao::Database &db, const QString &factSchema, qint32
     }
 
     const dao::Params kinds = kindColumns(doc.kind, out.number);
-    // The lines, in the work table's order, each with its own date and year.
-    dao::Params lineParams {dao::Value(doc.client)};
-    lineParams.insert(lineParams.end(), kinds.begin(), kinds.end());
-    db.execute(QStringLiteral("INSERT INTO %1 (fecha, concepto, unidades, pvp, dto, importe, iva, Client, Ejercicio, "
-                              "FrasOut, Borrador, Presupuesto, Proforma, Albaran) "
-                              "SELECT fecha, concepto, unidades, pvp, dto, importe, iva, ?, Ejercicio, ?, ?, ?, ?, ? "
-                              "FROM %2 ORDER BY Id")
-                   .arg(table("detalle"), table("detalle_temp")),
-        lineParams);
+    // The lines this program typed, no other's, in their order, each with its
+    // own date and year. Read from the program's own work file, written here
+    // inside the caller's transaction.
+    if (const std::optional<std::filesystem::path> work = store::billingWorkFile(fileOf(db, factSchema))) {
+        dao::Params lineParams {dao::Value(doc.client)};
+        lineParams.insert(lineParams.end(), kinds.begin(), kinds.end());
+        dao::Database typed = dao::Database::open(*work);
+        dao::Statement from = typed.prepare(QStringLiteral(
+            "SELECT fecha, concepto, unidades, pvp, dto, importe, iva, Ejercicio FROM detalle_temp ORDER BY Id"));
+        dao::Statement to = db.prepare(
+            QStringLiteral("INSERT INTO %1 (fecha, concepto, unidades, pvp, dto, importe, iva, Ejercicio, Client, "
+                           "FrasOut, Borrador, Presupuesto, Proforma, Albaran) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .arg(table("detalle")));
+        store::copyRows(from, to, lineParams);
+    }
 
     dao::Params header {dao::Value(doc.fecha), dao::Value(doc.client), ejercicio,
         doc.vencimiento.isNull() ? dao::Value() : dao::Value(doc.vencimiento), dao::Value(doc.formaPago),
@@ -185,38 +201,39 @@ std::optional<ReopenedDocument> reopenDocument(
         return std::nullopt;
     const QString column = dao::sqlName(shell::storedWord(kind));
     const dao::Params key {dao::Value(*n), dao::Value(year)};
-    dao::Transaction t(fact);
+    // The header stays on its row while the lines are read: one read of
+    // fact.mdb, so both are of one moment, without the writer's lock on a
+    // file this only reads.
+    dao::Statement h = fact.prepare(QStringLiteral("SELECT Fecha, Vencimiento, Client, Compte, NomCompte, FormaPago, "
+                                                   "Entidad, ccc, BaseIRPF, TipusIRPF, Retencio FROM documentos "
+                                                   "WHERE %1 = ? AND Ejercicio = ? ORDER BY Id")
+                                        .arg(column));
+    h.bind(key);
+    if (!h.next())
+        return std::nullopt;
     ReopenedDocument out;
-    {
-        dao::Recordset h = fact.openRecordset(
-            QStringLiteral("SELECT * FROM documentos WHERE %1 = ? AND Ejercicio = ? ORDER BY Id").arg(column),
-            dao::RecordsetType::Snapshot, key);
-        if (h.eof())
-            return std::nullopt;
-        out.kind = kind;
-        out.number = *n;
-        out.fecha = h.field(QStringLiteral("Fecha")).toDate();
-        out.vencimiento = h.field(QStringLiteral("Vencimiento")).toDate();
-        out.client = qint32(h.field(QStringLiteral("Client")).toLong());
-        out.compte = qint32(h.field(QStringLiteral("Compte")).toLong());
-        out.nomCompte = h.field(QStringLiteral("NomCompte")).toString();
-        out.formaPago = h.field(QStringLiteral("FormaPago")).toString();
-        out.entidad = h.field(QStringLiteral("Entidad")).toString();
-        out.ccc = h.field(QStringLiteral("ccc")).toString();
-        out.baseIRPF = h.field(QStringLiteral("BaseIRPF")).toCurrency();
-        out.tipusIRPF = h.field(QStringLiteral("TipusIRPF")).toCurrency();
-        out.retencio = h.field(QStringLiteral("Retencio")).toCurrency();
-    }
-    fact.execute(QStringLiteral("DELETE FROM detalle_temp"));
-    fact.execute(QStringLiteral("INSERT INTO detalle_temp (fecha, concepto, unidades, pvp, dto, importe, iva, Client, "
-                                "Ejercicio, FrasOut, Borrador, Presupuesto, Proforma, Albaran) "
-                                "SELECT fecha, concepto, unidades, pvp, dto, importe, iva, Client, Ejercicio, FrasOut, "
-                                "Borrador, Presupuesto, Proforma, Albaran FROM detalle "
-                                "WHERE %1 = ? AND Ejercicio = ? ORDER BY Id")
-                     .arg(column),
-        key);
-    out.lines = fact.recordsAffected();
-    t.commit();
+    out.kind = kind;
+    out.number = *n;
+    out.fecha = h.column(0).toDate();
+    out.vencimiento = h.column(1).toDate();
+    out.client = qint32(h.column(2).toLong());
+    out.compte = qint32(h.column(3).toLong());
+    out.nomCompte = h.column(4).toString();
+    out.formaPago = h.column(5).toString();
+    out.entidad = h.column(6).toString();
+    out.ccc = h.column(7).toString();
+    out.baseIRPF = h.column(8).toCurrency();
+    out.tipusIRPF = h.column(9).toCurrency();
+    out.retencio = h.column(10).toCurrency();
+    dao::Statement lines = fact.prepare(
+        QStringLiteral("SELECT fecha, concepto, unidades, pvp, dto, importe, iva, Client, Ejercicio, FrasOut, "
+                       "Borrador, Presupuesto, Proforma, Albaran FROM detalle WHERE %1 = ? AND Ejercicio = ? "
+                       "ORDER BY Id")
+            .arg(column));
+    lines.bind(key);
+    // Into this program's work table only.
+    out.lines = store::replaceBillingWork(fact.file(), lines);
+    h.reset();
     return out;
 }
 

@@ -1,8 +1,8 @@
 // Saving a billing document under its number: the year's counter row, the
-// removal of a reopened document, its lines copied from the work table, its
-// header and its type's counter, all in one transaction, on fact.mdb alone
-// or inside the sales save's transaction over the year's files. Plain
-// functions; the sales window only gathers the values.
+// removal of a reopened document, its lines copied from this program's work
+// table (store/billing_work.h), its header and its type's counter, all in one
+// transaction, on fact.mdb alone or inside the sales save's transaction over
+// the year's files. Plain functions; the sales window only gathers the values.
 #pragma once
 
 #include "platform/dao/database.h"
@@ -28,7 +28,7 @@ using SavedDocument = shell::SavedDocument;
 using ReopenedDocument = shell::ReopenedDocument;
 
 // Checks everything first, then: removes the reopened document, copies the
-// work table's lines, writes the header and sets the counter of a new
+// lines of this program's work table for that fact.mdb, writes the header and sets the counter of a new
 // document, on db where fact.mdb is the schema factSchema, inside the
 // caller's open transaction. Throws std::exception on a refusal (before
 // writing) or a database failure; the caller's rollback then undoes it all.
@@ -37,8 +37,8 @@ SavedDocument writeDocument(dao::Database &db, const QString &factSchema, qint32
 SavedDocument saveDocument(dao::Database &fact, qint32 year, const DocumentToSave &doc);
 
 // A saved document of the year read back for modification: its header, with
-// its lines put into the work table in their saved order (new Ids), all in one
-// transaction. The number is a text as the listings pass it; a text that is no
+// its lines put into this program's work table in their saved order (new Ids),
+// all or none. The number is a text as the listings pass it; a text that is no
 // whole number above 0, or a document not found, gives nothing and leaves the
 // work table as it was.
 std::optional<ReopenedDocument> reopenDocument(

@@ -4,6 +4,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/text/paths.h"
 #include "shell/common/amounts.h"
+#include "store/billing_work.h"
 #include "store/year_databases.h"
 
 namespace sales {
@@ -74,7 +75,7 @@ Currency lineAmount(const QString &quantity, const QString &price, const QString
 
 qint32 addLine(const store::YearContext &ctx, const BillingLine &line)
 {
-    dao::Database db = openFact(ctx);
+    dao::Database db = store::openBillingWork(ctx);
     db.execute(QStringLiteral("INSERT INTO detalle_temp (fecha, concepto, unidades, pvp, dto, importe, iva, Client, "
                               "Ejercicio) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         valuesOf(line));
@@ -85,19 +86,20 @@ void rewriteLine(const store::YearContext &ctx, const BillingLine &line)
 {
     dao::Params params = valuesOf(line);
     params.push_back(line.Id);
-    openFact(ctx).execute(QStringLiteral("UPDATE detalle_temp SET fecha = ?, concepto = ?, unidades = ?, pvp = ?, "
-                                         "dto = ?, importe = ?, iva = ?, Client = ?, Ejercicio = ? WHERE Id = ?"),
+    store::openBillingWork(ctx).execute(
+        QStringLiteral("UPDATE detalle_temp SET fecha = ?, concepto = ?, unidades = ?, pvp = ?, "
+                       "dto = ?, importe = ?, iva = ?, Client = ?, Ejercicio = ? WHERE Id = ?"),
         params);
 }
 
 void deleteLine(const store::YearContext &ctx, qint32 Id)
 {
-    openFact(ctx).execute(QStringLiteral("DELETE FROM detalle_temp WHERE Id = ?"), {Id});
+    store::openBillingWork(ctx).execute(QStringLiteral("DELETE FROM detalle_temp WHERE Id = ?"), {Id});
 }
 
 std::optional<BillingLine> loadLine(const store::YearContext &ctx, qint32 Id)
 {
-    dao::Database db = openFact(ctx);
+    dao::Database db = store::openBillingWork(ctx);
     dao::Recordset rs = db.openRecordset(
         QStringLiteral("SELECT * FROM detalle_temp WHERE Id = ?"), dao::RecordsetType::Snapshot, {Id});
     if (rs.eof())
@@ -107,7 +109,7 @@ std::optional<BillingLine> loadLine(const store::YearContext &ctx, qint32 Id)
 
 std::vector<BillingLine> listLines(const store::YearContext &ctx)
 {
-    dao::Database db = openFact(ctx);
+    dao::Database db = store::openBillingWork(ctx);
     dao::Recordset rs
         = db.openRecordset(QStringLiteral("SELECT * FROM detalle_temp ORDER BY Id ASC"), dao::RecordsetType::Snapshot);
     std::vector<BillingLine> out;
@@ -118,7 +120,7 @@ std::vector<BillingLine> listLines(const store::YearContext &ctx)
 
 void emptyLines(const store::YearContext &ctx)
 {
-    openFact(ctx).execute(QStringLiteral("DELETE FROM detalle_temp"));
+    store::openBillingWork(ctx).execute(QStringLiteral("DELETE FROM detalle_temp"));
 }
 
 RateBases rateBases(const std::vector<BillingLine> &lines, const std::array<Currency, 3> &salesRates)

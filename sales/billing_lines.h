@@ -1,7 +1,7 @@
-// The lines of the billing document being written in the sales window: the
-// work table detalle_temp of the company's fact.mdb, the line amount and the
-// VAT bases the lines carry into the window's VAT panel. Plain functions:
-// the window only reads its editors and shows what these return.
+// The lines of the billing document being written in the sales window: this
+// program's own work table of the company (store/billing_work.h), the line
+// amount and the VAT bases the lines carry into the window's VAT panel. Plain
+// functions: the window only reads its editors and shows what these return.
 #pragma once
 
 #include "platform/text/currency.h"
@@ -40,8 +40,9 @@ struct BillingLine {
 // format. An editor that holds no number counts as 0. Exact, never through a float.
 Currency lineAmount(const QString &quantity, const QString &price, const QString &discount, bool pesetas);
 
-// The work table. Each call opens fact.mdb, runs its statement and closes it;
-// a failure (missing file, statement refused) throws dao::Error.
+// This program's work table, no other program's. Each call opens it, runs its
+// statement and closes it; a failure (no fact.mdb, statement refused) throws
+// dao::Error.
 qint32 addLine(const store::YearContext &ctx, const BillingLine &line);
 // Rewrites the line with line.Id; the line keeps its Id and its place.
 void rewriteLine(const store::YearContext &ctx, const BillingLine &line);

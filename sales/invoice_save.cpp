@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "shell/common/billing_documents.h"
+#include "store/billing_work.h"
 #include "store/year_databases.h"
 
 #include <algorithm>
@@ -397,18 +398,16 @@ std::optional<BillingDetails> reopenBillingDocument(const store::YearContext &ct
 {
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::fact});
     dao::Database &db = dbs.db();
-    const QString temp = dbs.table(DbFile::fact, u"detalle_temp");
     {
-        dao::Transaction t(db);
-        db.execute(QStringLiteral("DELETE FROM %1").arg(temp));
         static const QString fields = QStringLiteral(
             "fecha, concepto, unidades, pvp, dto, importe, iva, Client, Ejercicio, FrasOut, Borrador, Presupuesto, "
             "Proforma");
-        db.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE FrasOut = ? AND Ejercicio = ? "
-                                  "ORDER BY Id")
-                       .arg(temp, fields, dbs.table(DbFile::fact, u"detalle")),
-            {Ordre, year});
-        t.commit();
+        // Into this program's own work table, no other program's.
+        dao::Statement lines = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE FrasOut = ? AND Ejercicio = ? "
+                                                         "ORDER BY Id")
+                                              .arg(fields, dbs.table(DbFile::fact, u"detalle")));
+        lines.bind({Ordre, year});
+        store::replaceBillingWork(store::dbFilePath(ctx, DbFile::fact), lines);
     }
     dao::Statement st = db.prepare(QStringLiteral("SELECT Vencimiento, FormaPago, Entidad, ccc FROM %1 "
                                                   "WHERE FrasOut = ? AND Ejercicio = ? ORDER BY Id")

@@ -50,9 +50,11 @@ protected:
             {dao::Value(n)});
     }
 
+    dao::Database work() { return testsupport::openWorkLines(testCompany.yearDir()); }
+
     void workLine(const char *concepto, Date fecha = Date(2008, 3, 5), int year = 2008)
     {
-        dao::Database db = fact();
+        dao::Database db = work();
         db.execute(QStringLiteral("INSERT INTO detalle_temp (fecha, concepto, unidades, pvp, dto, importe, iva, "
                                   "Ejercicio) VALUES (?, ?, 2, ?, 0, ?, 16, ?)"),
             {dao::Value(fecha), dao::Value(QString::fromUtf8(concepto)), dao::Value(Currency::fromUnits(10)),
@@ -323,7 +325,7 @@ TEST_F(DocumentSave, ReopenRefillsTheWorkTableInOrderWithNewIds)
     d.baseIRPF = Currency::fromUnits(100);
     d.formaPago = QStringLiteral("Contado");
     {
-        dao::Database db = fact();
+        dao::Database db = work();
         db.execute(QStringLiteral("DELETE FROM detalle_temp WHERE concepto = 'stale'"));
     }
     const SavedDocument s = save(d);
@@ -339,8 +341,9 @@ TEST_F(DocumentSave, ReopenRefillsTheWorkTableInOrderWithNewIds)
     EXPECT_EQ(r->formaPago, QStringLiteral("Contado"));
     EXPECT_EQ(r->baseIRPF, Currency::fromUnits(100));
     EXPECT_EQ(r->lines, 2);
+    dao::Database typed = work();
     dao::Recordset lines
-        = db.openRecordset(QStringLiteral("SELECT concepto, Albaran, Id FROM detalle_temp ORDER BY Id"));
+        = typed.openRecordset(QStringLiteral("SELECT concepto, Albaran, Id FROM detalle_temp ORDER BY Id"));
     std::vector<QString> texts;
     for (; !lines.eof(); lines.moveNext()) {
         texts.push_back(lines.field(0).toString());
@@ -358,7 +361,7 @@ TEST_F(DocumentSave, ReopenOfNothingLeavesTheWorkTable)
     for (const char *number : {"4", "4; DELETE FROM detalle", "", "-1"})
         EXPECT_FALSE(reopenDocument(db, 2008, shell::DocumentKind::Draft, QString::fromUtf8(number)).has_value())
             << number;
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM detalle_temp")).toLong(), 1);
+    EXPECT_EQ(work().scalar(QStringLiteral("SELECT count(*) FROM detalle_temp")).toLong(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM detalle")).toLong(), 1);
 }
 

@@ -74,8 +74,9 @@ TEST_F(InvoiceDocument, DeletedWithItsDocumentTheNumberTakesANewInvoiceWithItsOw
 
     // The counter set back, as the settings allow: invoice 5 again, its line typed.
     dao::Database fact = dao::Database::open(testCompany.companyFile("fact.mdb"));
-    fact.execute(QStringLiteral("DELETE FROM detalle_temp"));
-    fact.execute(
+    dao::Database work = testsupport::openWorkLines(testCompany.yearDir());
+    work.execute(QStringLiteral("DELETE FROM detalle_temp"));
+    work.execute(
         QStringLiteral("INSERT INTO detalle_temp (fecha, concepto, unidades, pvp, dto, importe, iva, Ejercicio) "
                        "VALUES (?, ?, 1, ?, 0, ?, 21, 2008)"),
         {dao::Value(Date(2008, 4, 1)), QStringLiteral("Nuevo\ncon dos líneas"), dao::Value(Currency::fromUnits(80)),

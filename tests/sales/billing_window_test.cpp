@@ -693,7 +693,7 @@ TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)
 {
     FormVendes &w = openWithClient();
     {
-        dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
+        dao::Database fact = testsupport::openWorkLines(company.yearDir());
         for (int i = 1; i <= 10; ++i)
             fact.execute(QStringLiteral(
                              "INSERT INTO detalle_temp (concepto, unidades, pvp, importe, iva) VALUES (?, 1, ?, ?, ?)"),
@@ -711,7 +711,7 @@ TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)
 
     // A line at a rate the year does not have keeps it when rewritten.
     {
-        dao::Database fact = dao::Database::open(company.companyFile("fact.mdb"));
+        dao::Database fact = testsupport::openWorkLines(company.yearDir());
         fact.execute(QStringLiteral("UPDATE detalle_temp SET iva = 7 WHERE concepto = 'L10'"));
     }
     chooseClient(w);

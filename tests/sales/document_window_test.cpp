@@ -105,7 +105,7 @@ protected:
     }
     void workLines(const QStringList &concepts)
     {
-        dao::Database db = fact();
+        dao::Database db = testsupport::openWorkLines(company.yearDir());
         db.execute(QStringLiteral("DELETE FROM detalle_temp"));
         for (const QString &c : concepts)
             db.execute(QStringLiteral("INSERT INTO detalle_temp (fecha, concepto, unidades, pvp, dto, importe, iva, "
@@ -114,7 +114,7 @@ protected:
     }
     QStringList workTable()
     {
-        dao::Database db = fact();
+        dao::Database db = testsupport::openWorkLines(company.yearDir());
         dao::Statement st = db.prepare(QStringLiteral("SELECT concepto FROM detalle_temp ORDER BY Id"));
         QStringList out;
         while (st.next())

@@ -474,14 +474,15 @@ TEST_F(SaveTest, WithBillingTheReopeningCopiesTheLinesInOrderAndThePaymentDetail
             QStringLiteral("INSERT INTO detalle (FrasOut, Ejercicio, concepto, unidades) VALUES (1, 2008, ?, 2)"),
             {QString::fromLatin1(line)});
     fact.execute(QStringLiteral("INSERT INTO detalle (FrasOut, Ejercicio, concepto) VALUES (1, 2007, 'other year')"));
-    fact.execute(QStringLiteral("INSERT INTO detalle_temp (concepto) VALUES ('stale')"));
+    testsupport::openWorkLines(company.yearDir())
+        .execute(QStringLiteral("INSERT INTO detalle_temp (concepto) VALUES ('stale')"));
     fact.execute(QStringLiteral("INSERT INTO documentos (FrasOut, Ejercicio, FormaPago, Vencimiento) VALUES (1, 2008, "
                                 "'Giro', ?)"),
         {text::Date(2008, 5, 31)});
 
     Modifica_FraOut(QStringLiteral("1"));
-    dao::Statement st
-        = db(store::DbFile::fact).prepare(QStringLiteral("SELECT concepto FROM detalle_temp ORDER BY Id"));
+    dao::Database work = testsupport::openWorkLines(company.yearDir());
+    dao::Statement st = work.prepare(QStringLiteral("SELECT concepto FROM detalle_temp ORDER BY Id"));
     QStringList copied;
     while (st.next())
         copied << st.column(0).toString();

@@ -1,6 +1,7 @@
 #include "tests/support/test_rows.h"
 
 #include "platform/dao/database.h"
+#include "store/billing_work.h"
 
 #include <QStringList>
 
@@ -173,6 +174,11 @@ qint32 addSupplier(const fs::path &yearDir, const Supplier &row)
     if (row.saldo)
         fields.push_back({"saldo", *row.saldo});
     return insertRow(db, "Proveidors", fields);
+}
+
+dao::Database openWorkLines(const fs::path &yearDir)
+{
+    return store::openBillingWork(store::YearContext::forYear(yearDir));
 }
 
 } // namespace testsupport

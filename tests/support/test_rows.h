@@ -9,6 +9,7 @@
 // movements and portfolio rows need the treasury files, documents fact.mdb.
 #pragma once
 
+#include "platform/dao/database.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 
@@ -144,6 +145,11 @@ struct BillingDocument {
 };
 // Returns the document's Id; document and lines are written together or not at all.
 qint32 addBillingDocument(const std::filesystem::path &yearDir, const BillingDocument &row);
+
+// The billing lines this program is typing for the year's company (the table
+// detalle_temp of its own work file), opened for a test to set them up or
+// read them.
+dao::Database openWorkLines(const std::filesystem::path &yearDir);
 
 // Clients of gest.mdb.
 struct Customer {
