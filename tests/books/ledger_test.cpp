@@ -5,6 +5,8 @@
 
 #include "books_fixture.h"
 
+#include "platform/dao/database.h"
+#include "sales/invoice_save.h"
 #include "shell/common/lookups.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
@@ -12,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <QVariant>
+
+#include <chrono>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace bookstest;
 using text::Currency;
@@ -235,6 +241,100 @@ TEST_F(Ledger, AFailedRebuildLeavesTheLastLedgerWhole)
     execute(testCompany.yearFile("tesorer.mdb"), QStringLiteral("drop table movimientos"));
     EXPECT_THROW(clients(), dao::Error);
     EXPECT_EQ(rows(), before);
+}
+
+// A rebuild over a large year reads its sources in one short read and then
+// holds only mayor's file, briefly: another program's saves of invoices with
+// their collections go on while it runs, and every ledger it writes shows the
+// sources at one moment, each saved invoice beside its collection.
+TEST_F(Ledger, SavesGoOnBesideARebuildOfALargeYearAndEachLedgerIsFromOneMoment)
+{
+    const qint32 c = customer("Distribuciones Núñez", "0");
+    sale(c, "Distribuciones Núñez", Date(2024, 1, 2), "A-1", "10");
+    // One big client holding every invoice of a large year: the first one copied.
+    constexpr int kInvoices = 20000;
+    {
+        dao::Database db = dao::Database::open(testCompany.yearFile("FrasOUT.mdb"));
+        QStringList columns;
+        dao::Statement info = db.prepare(QStringLiteral("select name from pragma_table_info('FrasOut')"));
+        while (info.next())
+            if (const QString name = info.column(0).toString(); name != QLatin1String("Ordre"))
+                columns << name;
+        QStringList copied = columns;
+        copied.replaceInStrings(QRegularExpression(QStringLiteral("^Descripcio$")), QStringLiteral("'B-' || i"));
+        dao::Transaction t(db);
+        db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                  "INSERT INTO FrasOut (%1) SELECT %2 FROM FrasOut, n")
+                       .arg(columns.join(QLatin1Char(',')), copied.join(QLatin1Char(','))),
+            {kInvoices});
+        t.commit();
+    }
+    const store::YearContext ctx = testCompany.yearContext();
+    const auto count = [&](const char *like) {
+        return dao::Database::open(testCompany.yearFile("tesorer.mdb"))
+            .scalar(QStringLiteral("select count(*) from mayor where cuenta = ? and documento like ?"),
+                {c, QString::fromLatin1(like)})
+            .toLong();
+    };
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        int code = 0;
+        try {
+            for (int round = 0; round < 4 && code == 0; ++round) {
+                books::OMPLE_MAJOR_Clients(ctx, 2024, c);
+                if (round == 0 && write(pipeFds[1], "x", 1) != 1)
+                    code = 4;
+                // Every invoice saved meanwhile came with its collection.
+                if (count("N/fra.%") - kInvoices != count("Pag.%"))
+                    code = 5;
+            }
+        } catch (...) {
+            code = 3;
+        }
+        _exit(code);
+    }
+    close(pipeFds[1]);
+    char c1 = 0;
+    const bool started = read(pipeFds[0], &c1, 1) == 1;
+    close(pipeFds[0]);
+
+    // The saves wait at most a fraction of what one rebuild takes.
+    const int before = dao::busyTimeout();
+    dao::setBusyTimeout(300);
+    int saved = 0, failed = 0, status = 0;
+    for (int i = 0; waitpid(child, &status, WNOHANG) == 0; ++i) {
+        sales::IssuedInvoice inv;
+        inv.numbering = sales::InvoiceNumbering {false, 0, true};
+        inv.data = Date(2024, 5, 1 + i % 28);
+        inv.client = c;
+        inv.nomClient = u("Distribuciones Núñez");
+        inv.total = Currency::fromUnits(100 + i);
+        inv.base[0] = inv.total;
+        inv.treasury = true;
+        inv.entidad = 1;
+        try {
+            sales::saveIssuedInvoice(ctx, QStringLiteral("2024"), inv);
+            ++saved;
+        } catch (const dao::Error &e) {
+            ++failed;
+            ADD_FAILURE() << e.what();
+        }
+    }
+    dao::setBusyTimeout(before);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the rebuild failed; 5: a ledger mixed two moments";
+    EXPECT_EQ(failed, 0);
+    EXPECT_GT(saved, 0);
+    // A last ledger holds every save.
+    clients(c);
+    EXPECT_EQ(count("N/fra.%"), kInvoices + saved);
+    EXPECT_EQ(count("Pag.%"), saved);
 }
 
 TEST(LedgerParty, AListsItemDataOrNone)
