@@ -188,7 +188,7 @@ Sources readSources(store::YearDatabases &files, store::DbFile invoices, const c
     {
         dao::Statement rs = db.prepare(
             QStringLiteral("select %1, nif from %2")
-                .arg(QLatin1String(registerKey), files.table(store::DbFile::gest, QLatin1String(registerTable))));
+                .arg(QLatin1String(registerKey), files.table(store::DbFile::gest, QString::fromLatin1(registerTable))));
         while (rs.next())
             out.nifs.insert(rs.column(0).toLong(), rs.column(1).toString().left(13));
     }

@@ -147,12 +147,12 @@ void fillThirdPartyTable(const store::YearContext &ctx)
     dao::Statement insert = db.prepare(QStringLiteral(
         "INSERT INTO main.Terceros (Clave, Seccion, OrdenSeccion, Codigo, nif, nom, direccio, poblacio, cp, "
         "provincia, T1, T2, T3, T4, Total) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (std::size_t i = 0; i < kSides.size(); ++i) {
-        const Side &side = kSides[i];
+    for (std::size_t k = 0; k < kSides.size(); ++k) {
+        const Side &side = kSides[k];
         const QString caption = str(side.caption);
         db.execute(QStringLiteral("INSERT INTO main.TercerosSecciones (Clave, Seccion, OrdenSeccion) VALUES (?, ?, ?)"),
             {QString::fromLatin1(side.key), caption, side.order});
-        const auto rows = declaredParties(db, parties[i], side);
+        const auto rows = declaredParties(db, parties[k], side);
         for (const Declared &d : rows) {
             const dao::Value values[] {QString::fromLatin1(side.key), caption, side.order, d.party.number, d.party.nif,
                 d.party.name, d.party.address, d.party.town, d.party.postcode, d.party.province, d.quarters[0],

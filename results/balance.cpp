@@ -90,7 +90,7 @@ public:
 
     QString str(int n) const { return m_ctx.year.str ? m_ctx.year.str(n) : QString(); }
     Currency shown(Currency v) const { return shownAmount(v, m_ctx.Moneda); }
-    QString table(store::DbFile file, const char *name) const { return m_files.table(file, QLatin1String(name)); }
+    QString table(store::DbFile file, const char *name) const { return m_files.table(file, QString::fromLatin1(name)); }
 
     // Receivables and payables of every year still open in the portfolio;
     // the collected (paid) part is rounded on its own first.

@@ -415,14 +415,23 @@ Database Database::open(const fs::path &file, OpenMode mode)
     const fs::path resolved = text::resolvePath(file);
     if (!fs::is_regular_file(resolved, ec))
         throw Error::missingFile(resolved);
-    auto impl = std::make_unique<Impl>();
-    impl->conn = connect(resolved, mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-    // Read the schema now: a file that is not a database fails here, untouched.
-    sqlite3_stmt *probe = impl->conn->prepareNew(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    const int rc = sqlite3_step(probe);
-    sqlite3_finalize(probe);
-    impl->conn->check(rc, {});
-    return Database(std::move(impl));
+    for (bool recovered = false;; recovered = true) {
+        auto impl = std::make_unique<Impl>();
+        impl->conn = connect(resolved, mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+        // Read the schema now: a file that is not a database fails here, untouched.
+        sqlite3_stmt *probe = impl->conn->prepareNew(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        const int rc = sqlite3_step(probe);
+        sqlite3_finalize(probe);
+        // A program that died while writing left its journal, which only a
+        // writer can roll back: a writer's open does, and the reader goes on.
+        if (rc == SQLITE_READONLY_ROLLBACK && !recovered) {
+            impl.reset();
+            Database::open(resolved);
+            continue;
+        }
+        impl->conn->check(rc, {});
+        return Database(std::move(impl));
+    }
 }
 
 const fs::path &Database::file() const
@@ -470,17 +479,12 @@ Statement Database::prepare(const QString &sql)
     return Statement(std::move(impl));
 }
 
-void Database::attach(const fs::path &file, const QString &alias, AttachMode mode)
+namespace {
+
+// The attaching of a file and the reading of its schema, which lets it go on failure.
+void attachOnce(Database &db, const fs::path &resolved, const QString &alias, AttachMode mode, const QString &sql)
 {
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
-    detail::Connection &c = m_impl->c();
-    if (!plainName.match(alias).hasMatch())
-        throw Error(c.file, {}, QStringLiteral("nombre de base de datos adjunta no válido: %1").arg(alias));
-    std::error_code ec;
-    const fs::path resolved = text::resolvePath(file);
-    if (!fs::is_regular_file(resolved, ec))
-        throw Error::missingFile(resolved);
-    const QString sql = QStringLiteral("ATTACH DATABASE ? AS %1").arg(sqlName(alias));
+    detail::Connection &c = db.impl().c();
     try {
         c.run(sql, {Value(QString::fromUtf8(fileUri(resolved, mode == AttachMode::ReadOnly ? "mode=ro" : nullptr)))});
     } catch (const Error &e) {
@@ -494,11 +498,38 @@ void Database::attach(const fs::path &file, const QString &alias, AttachMode mod
         c.check(rc, {});
     } catch (const Error &e) {
         try {
-            detach(alias);
+            db.detach(alias);
         } catch (const Error &) {
             // The probe's failure is the one to report.
         }
         throw Error(resolved, {}, e.message(), e.code());
+    }
+}
+
+} // namespace
+
+void Database::attach(const fs::path &file, const QString &alias, AttachMode mode)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+    detail::Connection &c = m_impl->c();
+    if (!plainName.match(alias).hasMatch())
+        throw Error(c.file, {}, QStringLiteral("nombre de base de datos adjunta no válido: %1").arg(alias));
+    std::error_code ec;
+    const fs::path resolved = text::resolvePath(file);
+    if (!fs::is_regular_file(resolved, ec))
+        throw Error::missingFile(resolved);
+    const QString sql = QStringLiteral("ATTACH DATABASE ? AS %1").arg(sqlName(alias));
+    for (bool recovered = false;; recovered = true) {
+        try {
+            attachOnce(*this, resolved, alias, mode, sql);
+            return;
+        } catch (const Error &e) {
+            // A journal left by a program that died while writing, which only
+            // a writer can roll back: a writer's open does, and it goes on.
+            if (e.code() != SQLITE_READONLY_ROLLBACK || recovered)
+                throw;
+        }
+        Database::open(resolved);
     }
 }
 

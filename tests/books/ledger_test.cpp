@@ -13,10 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <chrono>
+#include <cstring>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace bookstest;
@@ -243,16 +248,38 @@ TEST_F(Ledger, AFailedRebuildLeavesTheLastLedgerWhole)
     EXPECT_EQ(rows(), before);
 }
 
-// A rebuild over a large year reads its sources in one short read and then
-// holds only mayor's file, briefly: another program's saves of invoices with
-// their collections go on while it runs, and every ledger it writes shows the
-// sources at one moment, each saved invoice beside its collection.
-TEST_F(Ledger, SavesGoOnBesideARebuildOfALargeYearAndEachLedgerIsFromOneMoment)
+namespace {
+
+// In a child process: the statement that works out the running balances
+// first tells the parent it is there and waits, as over a very large year.
+int g_reachedFd = -1;
+int pauseAtBalances(unsigned, void *, void *stmt, void *)
+{
+    const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(stmt));
+    if (sql && std::strstr(sql, "SET saldo = w.s")) {
+        if (write(g_reachedFd, "x", 1) != 1)
+            _exit(4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    return 0;
+}
+int slowBalances(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, pauseAtBalances, nullptr);
+    return SQLITE_OK;
+}
+
+} // namespace
+
+// A rebuild held up in its long part holds none of its sources: another
+// program's saves of invoices with their collections go on meanwhile, each
+// within its wait, and the ledger shows the sources at one moment.
+TEST_F(Ledger, SavesGoOnBesideARebuildHeldUpInItsLongPart)
 {
     const qint32 c = customer("Distribuciones Núñez", "0");
     sale(c, "Distribuciones Núñez", Date(2024, 1, 2), "A-1", "10");
-    // One big client holding every invoice of a large year: the first one copied.
-    constexpr int kInvoices = 20000;
+    // One big client holding every invoice of the year: the first one copied.
+    constexpr int kInvoices = 3000;
     {
         dao::Database db = dao::Database::open(testCompany.yearFile("FrasOUT.mdb"));
         QStringList columns;
@@ -262,12 +289,10 @@ TEST_F(Ledger, SavesGoOnBesideARebuildOfALargeYearAndEachLedgerIsFromOneMoment)
                 columns << name;
         QStringList copied = columns;
         copied.replaceInStrings(QRegularExpression(QStringLiteral("^Descripcio$")), QStringLiteral("'B-' || i"));
-        dao::Transaction t(db);
         db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                                   "INSERT INTO FrasOut (%1) SELECT %2 FROM FrasOut, n")
                        .arg(columns.join(QLatin1Char(',')), copied.join(QLatin1Char(','))),
             {kInvoices});
-        t.commit();
     }
     const store::YearContext ctx = testCompany.yearContext();
     const auto count = [&](const char *like) {
@@ -283,34 +308,31 @@ TEST_F(Ledger, SavesGoOnBesideARebuildOfALargeYearAndEachLedgerIsFromOneMoment)
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(pipeFds[0]);
+        g_reachedFd = pipeFds[1];
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(slowBalances));
         int code = 0;
         try {
-            for (int round = 0; round < 4 && code == 0; ++round) {
-                books::OMPLE_MAJOR_Clients(ctx, 2024, c);
-                if (round == 0 && write(pipeFds[1], "x", 1) != 1)
-                    code = 4;
-                // Every invoice saved meanwhile came with its collection.
-                if (count("N/fra.%") - kInvoices != count("Pag.%"))
-                    code = 5;
-            }
+            books::OMPLE_MAJOR_Clients(ctx, 2024, c);
+            // The invoices saved meanwhile are not in it, nor their collections.
+            if (count("N/fra.%") != kInvoices || count("Pag.%") != 0)
+                code = 5;
         } catch (...) {
             code = 3;
         }
         _exit(code);
     }
     close(pipeFds[1]);
-    char c1 = 0;
-    const bool started = read(pipeFds[0], &c1, 1) == 1;
+    char reached = 0;
+    const bool heldUp = read(pipeFds[0], &reached, 1) == 1;
     close(pipeFds[0]);
 
-    // The saves wait at most a fraction of what one rebuild takes.
     const int before = dao::busyTimeout();
     dao::setBusyTimeout(300);
-    int saved = 0, failed = 0, status = 0;
-    for (int i = 0; waitpid(child, &status, WNOHANG) == 0; ++i) {
+    int saved = 0;
+    for (int i = 0; heldUp && i < 5; ++i) {
         sales::IssuedInvoice inv;
         inv.numbering = sales::InvoiceNumbering {false, 0, true};
-        inv.data = Date(2024, 5, 1 + i % 28);
+        inv.data = Date(2024, 5, 1 + i);
         inv.client = c;
         inv.nomClient = u("Distribuciones Núñez");
         inv.total = Currency::fromUnits(100 + i);
@@ -321,17 +343,18 @@ TEST_F(Ledger, SavesGoOnBesideARebuildOfALargeYearAndEachLedgerIsFromOneMoment)
             sales::saveIssuedInvoice(ctx, QStringLiteral("2024"), inv);
             ++saved;
         } catch (const dao::Error &e) {
-            ++failed;
             ADD_FAILURE() << e.what();
         }
     }
     dao::setBusyTimeout(before);
-    ASSERT_TRUE(started);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the saves did not fall while the rebuild was held up";
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(heldUp);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the rebuild failed; 5: a ledger mixed two moments";
-    EXPECT_EQ(failed, 0);
-    EXPECT_GT(saved, 0);
-    // A last ledger holds every save.
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the rebuild failed; 5: the ledger mixed two moments";
+    EXPECT_EQ(saved, 5);
+    // The next rebuild holds every save.
     clients(c);
     EXPECT_EQ(count("N/fra.%"), kInvoices + saved);
     EXPECT_EQ(count("Pag.%"), saved);

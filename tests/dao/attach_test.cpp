@@ -125,6 +125,33 @@ TEST_F(AttachTest, ProcessKilledBetweenStatementsLeavesEveryFileAsItWas)
         EXPECT_EQ(rows(name), 1) << name;
 }
 
+// A reader opening a file that a killed program left half-written (its
+// journal still there) reads it as it was before, read-only or attached so.
+TEST_F(AttachTest, AReaderOfFilesLeftHalfWrittenReadsThemAsTheyWere)
+{
+    makeThree();
+    killChild([this](int signalFd) {
+        Database db = openThree();
+        db.execute(QStringLiteral("PRAGMA main.cache_size = 1"));
+        db.execute(QStringLiteral("PRAGMA tes.cache_size = 1"));
+        dao::Transaction t(db);
+        const QString bulk(3000, QLatin1Char('x'));
+        for (int i = 0; i < 50; ++i) {
+            db.execute(QStringLiteral("INSERT INTO main.t(v) VALUES (?)"), {Value(bulk)});
+            db.execute(QStringLiteral("INSERT INTO tes.t(v) VALUES (?)"), {Value(bulk)});
+        }
+        const char c = 'x';
+        if (write(signalFd, &c, 1) != 1)
+            _exit(4);
+        pause();
+    });
+    Database db = Database::open(file("FrasOUT.mdb"), dao::OpenMode::ReadOnly);
+    db.attach(file("tesorer.mdb"), QStringLiteral("tes"), AttachMode::ReadOnly);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM main.t")).toLong(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM tes.t")).toLong(), 1);
+    EXPECT_THROW(db.execute(QStringLiteral("DELETE FROM main.t")), dao::Error);
+}
+
 TEST_F(AttachTest, ProcessKilledWhileCommittingNeverLeavesFilesApart)
 {
     makeThree();
