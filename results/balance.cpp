@@ -91,13 +91,34 @@ public:
     QString str(int n) const { return m_ctx.year.str ? m_ctx.year.str(n) : QString(); }
     Currency shown(Currency v) const { return shownAmount(v, m_ctx.Moneda); }
     QString table(store::DbFile file, const char *name) const { return m_files.table(file, QString::fromLatin1(name)); }
+    // A read of one source: its failure names that file, whichever the connection's main file is.
+    dao::Recordset query(store::DbFile file, const QString &sql) const
+    {
+        try {
+            return m_db.openRecordset(sql);
+        } catch (const dao::Error &e) {
+            throw named(file, e);
+        }
+    }
+    dao::Value scalar(store::DbFile file, const QString &sql, const dao::Params &params = {}) const
+    {
+        try {
+            return m_db.scalar(sql, params);
+        } catch (const dao::Error &e) {
+            throw named(file, e);
+        }
+    }
+    dao::Error named(store::DbFile file, const dao::Error &e) const
+    {
+        return dao::Error(store::dbFilePath(m_ctx.year, file), e.statement(), e.message(), e.code());
+    }
 
     // Receivables and payables of every year still open in the portfolio;
     // the collected (paid) part is rounded on its own first.
     void addPortfolio(std::vector<BalanceLine> &out) const
     {
         const auto outstanding = [&](const QString &where) {
-            dao::Recordset rs = m_db.openRecordset(
+            dao::Recordset rs = query(store::DbFile::cartera,
                 QStringLiteral("select sum(Total) as tot, sum(Pendiente) as Pend from %1 where %2 <> 0")
                     .arg(table(store::DbFile::cartera, "cartera"), where));
             return shown(cur(rs[QStringLiteral("tot")]) - shown(cur(rs[QStringLiteral("Pend")])));
@@ -109,10 +130,11 @@ public:
     // Cash and banks: opening balances and movements, not rounded.
     BalanceLine treasury() const
     {
-        const Currency opening = cur(
-            m_db.scalar(QStringLiteral("select sum(Saldo) from %1").arg(table(store::DbFile::tesorer, "entidades"))));
-        dao::Recordset rs = m_db.openRecordset(QStringLiteral("select sum(D) as totalD, sum(H) as totalH from %1")
-                                                   .arg(table(store::DbFile::tesorer, "movimientos")));
+        const Currency opening = cur(scalar(store::DbFile::tesorer,
+            QStringLiteral("select sum(Saldo) from %1").arg(table(store::DbFile::tesorer, "entidades"))));
+        dao::Recordset rs = query(store::DbFile::tesorer,
+            QStringLiteral("select sum(D) as totalD, sum(H) as totalH from %1")
+                .arg(table(store::DbFile::tesorer, "movimientos")));
         return balanceLine(570, str(kTreasury),
             opening + cur(rs[QStringLiteral("totalD")]) - cur(rs[QStringLiteral("totalH")]), Side::D);
     }
@@ -121,7 +143,7 @@ public:
     ReceivedSums received() const
     {
         ReceivedSums out;
-        dao::Recordset rs = m_db.openRecordset(
+        dao::Recordset rs = query(store::DbFile::FrasIN,
             QStringLiteral("select Grup, sum(TOTAL) as tot, sum(Iva1) as iva1, sum(Iva2) as iva2, sum(Iva3) as iva3, "
                            "sum(Iva4) as iva4, sum(Retencio) as ret from %1 group by Grup")
                 .arg(table(store::DbFile::FrasIN, "FrasIN")));
@@ -136,7 +158,7 @@ public:
 
     BookSums issued() const
     {
-        dao::Recordset rs = m_db.openRecordset(
+        dao::Recordset rs = query(store::DbFile::FrasOUT,
             QStringLiteral("select sum(TOTAL) as tot, sum(Iva1) as iva1, sum(Iva2) as iva2, sum(Iva3) as iva3, "
                            "sum(RE1) as re1, sum(RE2) as re2, sum(RE3) as re3, sum(Retencio) as ret from %1")
                 .arg(table(store::DbFile::FrasOUT, "FrasOut")));
@@ -151,14 +173,14 @@ public:
         std::map<qint64, Currency> moved;
         for (const auto &[field, sign] :
             {std::pair {QStringLiteral("cta_entra_otra"), 1}, {QStringLiteral("cta_sale_otra"), -1}}) {
-            dao::Recordset rs
-                = m_db.openRecordset(QStringLiteral("select %1 as cta, sum(Importe) as tot from %2 group by %1")
-                                         .arg(field, table(store::DbFile::tesorer, "otros_movimientos")));
+            dao::Recordset rs = query(store::DbFile::tesorer,
+                QStringLiteral("select %1 as cta, sum(Importe) as tot from %2 group by %1")
+                    .arg(field, table(store::DbFile::tesorer, "otros_movimientos")));
             for (; !rs.eof(); rs.moveNext())
                 moved[rs[QStringLiteral("cta")].toLong()]
                     += sign > 0 ? cur(rs[QStringLiteral("tot")]) : -cur(rs[QStringLiteral("tot")]);
         }
-        dao::Recordset rs = m_db.openRecordset(
+        dao::Recordset rs = query(store::DbFile::Comptes,
             QStringLiteral("select Compte, Grup, NomGrup, Saldo, Tipus from %1 order by Compte asc")
                 .arg(table(store::DbFile::Comptes, "Otras")));
         for (; !rs.eof(); rs.moveNext()) {
@@ -177,8 +199,10 @@ public:
     // Disbursements for suppliers on the debit side, customers' provisions of funds on the credit side.
     void addDisbursements(std::vector<BalanceLine> &out) const
     {
+        if (!m_files.has(store::DbFile::Supl))
+            throw dao::Error::missingFile(store::dbFilePath(m_ctx.year, store::DbFile::Supl));
         const auto total = [&](const QString &tipus) {
-            return shown(cur(m_db.scalar(
+            return shown(cur(scalar(store::DbFile::Supl,
                 QStringLiteral("select sum(TOTAL) from %1 where Tipus = ?").arg(table(store::DbFile::Supl, "Suplidos")),
                 {tipus})));
         };
@@ -199,8 +223,10 @@ std::vector<BalanceLine> balanceLines(const BalanceContext &ctx)
     // Every source only read, all of them as they stood at one moment.
     using store::DbFile;
     const std::vector<DbFile> sources {
-        DbFile::cartera, DbFile::tesorer, DbFile::FrasIN, DbFile::FrasOUT, DbFile::Comptes, DbFile::Supl};
-    store::YearDatabases files = store::YearDatabases::open(ctx.year, sources, {}, sources);
+        DbFile::cartera, DbFile::tesorer, DbFile::FrasIN, DbFile::FrasOUT, DbFile::Comptes};
+    // Supl.mdb, read last, is missed where it is read, after the others' failures.
+    store::YearDatabases files = store::YearDatabases::open(ctx.year, sources, {DbFile::Supl},
+        {DbFile::cartera, DbFile::tesorer, DbFile::FrasIN, DbFile::FrasOUT, DbFile::Comptes, DbFile::Supl});
     dao::ReadTransaction read(files.db());
     const BalanceReader r(ctx, files);
     std::vector<BalanceLine> out;

@@ -73,7 +73,16 @@ YearDatabases YearDatabases::open(const YearContext &ctx, const std::vector<DbFi
         return std::find(readOnly.begin(), readOnly.end(), f) != readOnly.end() ? dao::OpenMode::ReadOnly
                                                                                 : dao::OpenMode::ReadWrite;
     };
-    const DbFile main = needed.front();
+    // SQLite attaches every file read-only to a connection opened read-only:
+    // the main file is one the step writes, when it writes any.
+    DbFile main = needed.front();
+    bool written = false;
+    for (const std::vector<DbFile> *list : {&needed, &optional})
+        for (DbFile f : *list)
+            if (!written && modeOf(f) == dao::OpenMode::ReadWrite && (list == &needed || isFile(dbFilePath(ctx, f)))) {
+                main = f;
+                written = true;
+            }
     const fs::path mainPath = dbFilePath(ctx, main);
     if (!isFile(mainPath))
         missing(mainPath);
