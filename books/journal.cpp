@@ -35,17 +35,6 @@ qint32 invoiceNumber(const QString &Descripcio)
 
 namespace {
 
-// Every client's NIF as NIF_Client gives it: at most 13 characters.
-QHash<qint64, QString> clientNifs(const store::YearContext &ctx)
-{
-    QHash<qint64, QString> out;
-    dao::Database gest = dao::Database::open(store::dbFilePath(ctx, store::DbFile::gest));
-    dao::Statement rs = gest.prepare(QStringLiteral("select client, nif from clients"));
-    while (rs.next())
-        out.insert(rs.column(0).toLong(), rs.column(1).toString().left(13));
-    return out;
-}
-
 // The columns read from FrasOut, in this order.
 enum Col {
     cOrdre,
@@ -123,17 +112,6 @@ void makeJournal(const store::YearContext &ctx)
     std::ignore = store::Actualiza_Diari_NumFra(ctx);
 }
 
-// Every supplier's NIF as NIF_Proveidor gives it, cut to the journal's 13.
-QHash<qint64, QString> supplierNifs(const store::YearContext &ctx)
-{
-    QHash<qint64, QString> out;
-    dao::Database gest = dao::Database::open(store::dbFilePath(ctx, store::DbFile::gest));
-    dao::Statement rs = gest.prepare(QStringLiteral("select proveidor, nif from proveidors"));
-    while (rs.next())
-        out.insert(rs.column(0).toLong(), rs.column(1).toString().left(13));
-    return out;
-}
-
 // The expense-group columns of Diari and the group each one takes.
 constexpr std::array<std::pair<qint64, const char *>, 6> kGroupColumns {
     {{60, "COMPRES"}, {62, "SERVEIS"}, {63, "TRIBUTS"}, {64, "PERSONAL"}, {68, "AMORTITZACIONS"}, {20, "INVERSIONS"}}};
@@ -188,17 +166,38 @@ enum InOut {
     rCount = rGroups + 6
 };
 
-// Reads the invoices the rebuild needs into a temporary table of the
-// connection, in their order, in one short read, and lets their file go: the
-// rebuild then writes the journal holding no lock on the invoices, so that
-// saves of invoices go on meanwhile instead of waiting for it.
-QString copyAside(store::YearDatabases &files, store::DbFile file, const QString &select)
+// What a rebuild reads: every party's NIF (as NIF_Client and NIF_Proveidor
+// give it, cut to the journal's 13 characters) and the invoices, copied into
+// a temporary table of the connection in their order.
+struct Sources {
+    QHash<qint64, QString> nifs;
+    QString invoices; // the statement that reads the copy
+};
+
+// Reads the sources as they stood at one moment, in one short read, and lets
+// their files go: the rebuild then writes the journal holding no lock on the
+// invoices or the register, so that saves go on meanwhile instead of waiting
+// for it.
+Sources readSources(store::YearDatabases &files, store::DbFile invoices, const char *registerTable,
+    const char *registerKey, const QString &select)
 {
     dao::Database &db = files.db();
+    Sources out;
     db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.journal_source"));
+    dao::ReadTransaction read(db);
+    {
+        dao::Statement rs = db.prepare(
+            QStringLiteral("select %1, nif from %2")
+                .arg(QLatin1String(registerKey), files.table(store::DbFile::gest, QString::fromLatin1(registerTable))));
+        while (rs.next())
+            out.nifs.insert(rs.column(0).toLong(), rs.column(1).toString().left(13));
+    }
     db.execute(QStringLiteral("CREATE TEMP TABLE journal_source AS ") + select);
-    db.detach(files.schema(file));
-    return QStringLiteral("SELECT * FROM temp.journal_source ORDER BY rowid");
+    read.end();
+    files.detach(invoices);
+    files.detach(store::DbFile::gest);
+    out.invoices = QStringLiteral("SELECT * FROM temp.journal_source ORDER BY rowid");
+    return out;
 }
 
 } // namespace
@@ -206,11 +205,11 @@ QString copyAside(store::YearDatabases &files, store::DbFile file, const QString
 void OMPLE_DIARI_Compres(const store::YearContext &ctx)
 {
     makeJournal(ctx);
-    const QHash<qint64, QString> nifs = supplierNifs(ctx);
-
-    store::YearDatabases files = store::YearDatabases::open(ctx, {store::DbFile::LLibre, store::DbFile::FrasIN});
+    store::YearDatabases files
+        = store::YearDatabases::open(ctx, {store::DbFile::LLibre, store::DbFile::FrasIN, store::DbFile::gest}, {},
+            {store::DbFile::FrasIN, store::DbFile::gest});
     dao::Database &db = files.db();
-    const QString source = copyAside(files, store::DbFile::FrasIN,
+    const auto [nifs, source] = readSources(files, store::DbFile::FrasIN, "proveidors", "proveidor",
         QStringLiteral(
             "SELECT Ordre, data, Proveidor, NomProveidor, descripcio, Clasificacion, Grup, NomGrup, Compte, NomCompte, "
             "TOTAL, BaseIRPF, TipusIRPF, Retencio, Base1, Base2, Base3, Base4, TipusIva1, TipusIva2, TipusIva3, "
@@ -303,11 +302,11 @@ void OMPLE_DIARI_Compres(const store::YearContext &ctx)
 void OMPLE_DIARI_Vendes(const store::YearContext &ctx)
 {
     makeJournal(ctx);
-    const QHash<qint64, QString> nifs = clientNifs(ctx);
-
-    store::YearDatabases files = store::YearDatabases::open(ctx, {store::DbFile::LLibre, store::DbFile::FrasOUT});
+    store::YearDatabases files
+        = store::YearDatabases::open(ctx, {store::DbFile::LLibre, store::DbFile::FrasOUT, store::DbFile::gest}, {},
+            {store::DbFile::FrasOUT, store::DbFile::gest});
     dao::Database &db = files.db();
-    const QString source = copyAside(files, store::DbFile::FrasOUT,
+    const auto [nifs, source] = readSources(files, store::DbFile::FrasOUT, "clients", "client",
         QStringLiteral("SELECT Ordre, data, Client, NomClient, Descripcio, Clasificacion, Grup, NomGrup, Compte, "
                        "NomCompte, TOTAL, "
                        "BaseIRPF, TipusIRPF, Retencio, Base1, Base2, Base3, TIva1, TIva2, TIva3, Iva1, Iva2, Iva3, "

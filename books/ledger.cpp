@@ -49,7 +49,10 @@ const Side kSuppliers {DbFile::FrasIN, "Proveidors", "proveidor",
 void rebuild(const store::YearContext &year, int exercici, Party party, const Side &side)
 {
     (void)store::Crea_Mayor(year); // a missing table fails below, with its own words
-    store::YearDatabases files = store::YearDatabases::open(year, {DbFile::tesorer, DbFile::gest, side.invoices});
+    // The register and the invoices are only read; tesorer.mdb holds both
+    // the movements read and the ledger written.
+    store::YearDatabases files = store::YearDatabases::open(
+        year, {DbFile::tesorer, DbFile::gest, side.invoices}, {}, {DbFile::gest, side.invoices});
     dao::Database &db = files.db();
     const QString mayor = files.table(DbFile::tesorer, u"mayor");
     const QString registerTable = files.table(DbFile::gest, QString::fromLatin1(side.registerTable));
@@ -62,6 +65,17 @@ void rebuild(const store::YearContext &year, int exercici, Party party, const Si
     if (party)
         filter.push_back(*party);
 
+    // The rows are gathered aside, from every source as it stood at one
+    // moment, in one short read; the running balance is worked out there;
+    // and only the finished rows are written into mayor, holding no other
+    // file meanwhile. Saves of invoices and movements go on while the ledger
+    // is built instead of waiting for it.
+    static const QString rows = QStringLiteral("temp.ledger_rows");
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.ledger_rows"));
+    db.execute(QStringLiteral("CREATE TEMP TABLE ledger_rows (data, cuenta, nombrecuenta, contrapartida, documento, "
+                              "D, H, saldo DEFAULT 0)"));
+    dao::ReadTransaction read(db);
+
     // A register without its opening balance (treasury never set up) opens at 0.
     const bool hasBalance
         = db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?, ?) WHERE name = 'saldo' "
@@ -70,9 +84,6 @@ void rebuild(const store::YearContext &year, int exercici, Party party, const Si
               .toLong()
         > 0;
 
-    dao::Transaction t(db);
-    db.execute(QStringLiteral("DELETE FROM %1").arg(mayor));
-
     dao::Params opening {text::Date(exercici, 1, 1)};
     if (party)
         opening.push_back(*party);
@@ -80,11 +91,11 @@ void rebuild(const store::YearContext &year, int exercici, Party party, const Si
         QStringLiteral("INSERT INTO %1 (data, cuenta, nombrecuenta, contrapartida, documento, D, H, saldo) "
                        "SELECT ?, %3, coalesce(nom, ''), '-', 'Saldo inicial ...', 0, 0, %4 FROM %2%5 "
                        "ORDER BY %3 ASC")
-            .arg(mayor, registerTable, key, hasBalance ? QStringLiteral("coalesce(saldo, 0)") : QStringLiteral("0"),
+            .arg(rows, registerTable, key, hasBalance ? QStringLiteral("coalesce(saldo, 0)") : QStringLiteral("0"),
                 party ? QStringLiteral(" WHERE %1 = ?").arg(key) : QString()),
         opening);
 
-    db.execute(QStringLiteral("INSERT INTO %1 (data, cuenta, nombrecuenta, contrapartida, documento, D, H) ").arg(mayor)
+    db.execute(QStringLiteral("INSERT INTO %1 (data, cuenta, nombrecuenta, contrapartida, documento, D, H) ").arg(rows)
             + QString::fromLatin1(side.invoiceSelect).arg(invoices)
             + (party ? QString::fromLatin1(side.invoiceFilter) : QString()) + QString::fromLatin1(side.invoiceOrder),
         filter);
@@ -96,19 +107,29 @@ void rebuild(const store::YearContext &year, int exercici, Party party, const Si
                               "coalesce(e.entidad, ''), %6, coalesce(m.H, 0), coalesce(m.D, 0) FROM %2 m "
                               "LEFT JOIN %3 p ON p.%7 = m.%5 LEFT JOIN %4 e ON e.Id = m.entidad "
                               "WHERE m.%5 <> 0%8 ORDER BY m.data ASC, m.Id ASC")
-                   .arg(mayor, movements, registerTable, banks, movementKey, QString::fromLatin1(side.document), key,
+                   .arg(rows, movements, registerTable, banks, movementKey, QString::fromLatin1(side.document), key,
                        party ? QStringLiteral(" AND m.%1 = ?").arg(movementKey) : QString()),
         filter);
+    read.end();
 
-    // Each party's rows by date and insertion: its first row's own saldo (the
-    // opening balance, or 0 for a party missing from the register) and D - H
-    // so far.
-    db.execute(
-        QStringLiteral("UPDATE %1 SET saldo = w.s FROM (SELECT Id, first_value(saldo) OVER p + sum(D - H) OVER p "
-                       "AS s FROM %1 WINDOW p AS (PARTITION BY cuenta ORDER BY data ASC, Id ASC ROWS UNBOUNDED "
-                       "PRECEDING)) AS w WHERE %1.Id = w.Id")
-            .arg(mayor));
+    // Each party's rows by date and gathering order: its first row's own
+    // saldo (the opening balance, or 0 for a party missing from the
+    // register) and D - H so far.
+    db.execute(QStringLiteral(
+        "UPDATE temp.ledger_rows SET saldo = w.s FROM (SELECT rowid AS r, first_value(saldo) OVER p + sum(D - H) "
+        "OVER p AS s FROM temp.ledger_rows WINDOW p AS (PARTITION BY cuenta ORDER BY data ASC, rowid ASC ROWS "
+        "UNBOUNDED PRECEDING)) AS w WHERE ledger_rows.rowid = w.r"));
+
+    files.detach(DbFile::gest);
+    files.detach(side.invoices);
+    dao::Transaction t(db);
+    db.execute(QStringLiteral("DELETE FROM %1").arg(mayor));
+    db.execute(QStringLiteral("INSERT INTO %1 (data, cuenta, nombrecuenta, contrapartida, documento, D, H, saldo) "
+                              "SELECT data, cuenta, nombrecuenta, contrapartida, documento, D, H, saldo FROM %2 "
+                              "ORDER BY rowid")
+                   .arg(mayor, rows));
     t.commit();
+    db.execute(QStringLiteral("DROP TABLE temp.ledger_rows"));
 }
 
 } // namespace

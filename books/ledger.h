@@ -20,8 +20,10 @@ using Party = std::optional<qint32>;
 Party partyFromItemData(const QVariant &itemData);
 
 // Empties mayor and fills it with the client side (the supplier side) of the
-// open year. One transaction over the year's files: a failure throws
-// dao::Error and leaves mayor as it was. Every text is stored as read.
+// open year, as the register, the invoices and the movements stood at one
+// moment. The sources are only read, briefly; mayor is written in one
+// transaction: a failure throws dao::Error and leaves mayor as it was. Every
+// text is stored as read.
 void OMPLE_MAJOR_Clients(const store::YearContext &year, int exercici, Party party);
 void OMPLE_MAJOR_Proveidors(const store::YearContext &year, int exercici, Party party);
 

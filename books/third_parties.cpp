@@ -78,9 +78,8 @@ QHash<qint64, Party> registerParties(dao::Database &db, const QString &table, co
 }
 
 // The declared rows of one side, by the order they are written in.
-std::vector<Declared> declaredParties(dao::Database &db, const QString &registerTable, const Side &side)
+std::vector<Declared> declaredParties(dao::Database &db, const QHash<qint64, Party> &parties, const Side &side)
 {
-    const QHash<qint64, Party> parties = registerParties(db, registerTable, side);
     // Sums per party and quarter; the invoice's amount and withholding sit
     // on its first row, its classification on every row.
     dao::Statement rs = db.prepare(
@@ -125,8 +124,20 @@ std::vector<Declared> declaredParties(dao::Database &db, const QString &register
 
 void fillThirdPartyTable(const store::YearContext &ctx)
 {
-    store::YearDatabases files = store::YearDatabases::open(ctx, {store::DbFile::LLibre, store::DbFile::gest});
+    store::YearDatabases files
+        = store::YearDatabases::open(ctx, {store::DbFile::LLibre, store::DbFile::gest}, {}, {store::DbFile::gest});
     dao::Database &db = files.db();
+    // The registers are read first and let go: the tables are then written
+    // holding no lock on gest.mdb, which saves write.
+    std::array<QHash<qint64, Party>, kSides.size()> parties;
+    {
+        dao::ReadTransaction read(db);
+        for (std::size_t i = 0; i < kSides.size(); ++i)
+            parties[i] = registerParties(
+                db, files.table(store::DbFile::gest, QString::fromLatin1(kSides[i].registerTable)), kSides[i]);
+        read.end();
+    }
+    files.detach(store::DbFile::gest);
     dao::Transaction t(db);
     for (const dao::TableDef &layout : {store::thirdPartyTable(), store::thirdPartySections()})
         if (!db.tableExists(layout.name))
@@ -136,12 +147,12 @@ void fillThirdPartyTable(const store::YearContext &ctx)
     dao::Statement insert = db.prepare(QStringLiteral(
         "INSERT INTO main.Terceros (Clave, Seccion, OrdenSeccion, Codigo, nif, nom, direccio, poblacio, cp, "
         "provincia, T1, T2, T3, T4, Total) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const Side &side : kSides) {
+    for (std::size_t k = 0; k < kSides.size(); ++k) {
+        const Side &side = kSides[k];
         const QString caption = str(side.caption);
         db.execute(QStringLiteral("INSERT INTO main.TercerosSecciones (Clave, Seccion, OrdenSeccion) VALUES (?, ?, ?)"),
             {QString::fromLatin1(side.key), caption, side.order});
-        const auto rows
-            = declaredParties(db, files.table(store::DbFile::gest, QString::fromLatin1(side.registerTable)), side);
+        const auto rows = declaredParties(db, parties[k], side);
         for (const Declared &d : rows) {
             const dao::Value values[] {QString::fromLatin1(side.key), caption, side.order, d.party.number, d.party.nif,
                 d.party.name, d.party.address, d.party.town, d.party.postcode, d.party.province, d.quarters[0],

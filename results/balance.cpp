@@ -33,11 +33,6 @@ Currency sumOf(const dao::Recordset &rs, std::initializer_list<const char *> nam
     return total;
 }
 
-dao::Database openSource(const BalanceContext &ctx, store::DbFile file)
-{
-    return dao::Database::open(store::dbFilePath(ctx.year, file));
-}
-
 // One book's sums: the invoices' totals, VAT, surcharge and withholding.
 struct BookSums {
     Currency tot, vat, surcharge, withholding;
@@ -86,24 +81,46 @@ struct ReceivedSums {
 // The reading of the year's sources into balance lines, each amount as shown.
 class BalanceReader {
 public:
-    explicit BalanceReader(const BalanceContext &ctx)
+    BalanceReader(const BalanceContext &ctx, store::YearDatabases &files)
         : m_ctx(ctx)
+        , m_files(files)
+        , m_db(files.db())
     {
     }
 
     QString str(int n) const { return m_ctx.year.str ? m_ctx.year.str(n) : QString(); }
     Currency shown(Currency v) const { return shownAmount(v, m_ctx.Moneda); }
-    dao::Database open(store::DbFile file) const { return openSource(m_ctx, file); }
+    QString table(store::DbFile file, const char *name) const { return m_files.table(file, QString::fromLatin1(name)); }
+    // A read of one source: its failure names that file, whichever the connection's main file is.
+    dao::Recordset query(store::DbFile file, const QString &sql) const
+    {
+        try {
+            return m_db.openRecordset(sql);
+        } catch (const dao::Error &e) {
+            throw named(file, e);
+        }
+    }
+    dao::Value scalar(store::DbFile file, const QString &sql, const dao::Params &params = {}) const
+    {
+        try {
+            return m_db.scalar(sql, params);
+        } catch (const dao::Error &e) {
+            throw named(file, e);
+        }
+    }
+    dao::Error named(store::DbFile file, const dao::Error &e) const
+    {
+        return dao::Error(store::dbFilePath(m_ctx.year, file), e.statement(), e.message(), e.code());
+    }
 
     // Receivables and payables of every year still open in the portfolio;
     // the collected (paid) part is rounded on its own first.
     void addPortfolio(std::vector<BalanceLine> &out) const
     {
-        dao::Database db = open(store::DbFile::cartera);
         const auto outstanding = [&](const QString &where) {
-            dao::Recordset rs = db.openRecordset(
-                QStringLiteral("select sum(Total) as tot, sum(Pendiente) as Pend from cartera where %1 <> 0")
-                    .arg(where));
+            dao::Recordset rs = query(store::DbFile::cartera,
+                QStringLiteral("select sum(Total) as tot, sum(Pendiente) as Pend from %1 where %2 <> 0")
+                    .arg(table(store::DbFile::cartera, "cartera"), where));
             return shown(cur(rs[QStringLiteral("tot")]) - shown(cur(rs[QStringLiteral("Pend")])));
         };
         out.push_back(balanceLine(430, str(kReceivables), outstanding(QStringLiteral("cliente")), Side::D));
@@ -111,11 +128,13 @@ public:
     }
 
     // Cash and banks: opening balances and movements, not rounded.
-    BalanceLine treasury(dao::Database &tesorer) const
+    BalanceLine treasury() const
     {
-        const Currency opening = cur(tesorer.scalar(QStringLiteral("select sum(Saldo) from entidades")));
-        dao::Recordset rs
-            = tesorer.openRecordset(QStringLiteral("select sum(D) as totalD, sum(H) as totalH from movimientos"));
+        const Currency opening = cur(scalar(store::DbFile::tesorer,
+            QStringLiteral("select sum(Saldo) from %1").arg(table(store::DbFile::tesorer, "entidades"))));
+        dao::Recordset rs = query(store::DbFile::tesorer,
+            QStringLiteral("select sum(D) as totalD, sum(H) as totalH from %1")
+                .arg(table(store::DbFile::tesorer, "movimientos")));
         return balanceLine(570, str(kTreasury),
             opening + cur(rs[QStringLiteral("totalD")]) - cur(rs[QStringLiteral("totalH")]), Side::D);
     }
@@ -124,10 +143,10 @@ public:
     ReceivedSums received() const
     {
         ReceivedSums out;
-        dao::Database db = open(store::DbFile::FrasIN);
-        dao::Recordset rs = db.openRecordset(
+        dao::Recordset rs = query(store::DbFile::FrasIN,
             QStringLiteral("select Grup, sum(TOTAL) as tot, sum(Iva1) as iva1, sum(Iva2) as iva2, sum(Iva3) as iva3, "
-                           "sum(Iva4) as iva4, sum(Retencio) as ret from FrasIN group by Grup"));
+                           "sum(Iva4) as iva4, sum(Retencio) as ret from %1 group by Grup")
+                .arg(table(store::DbFile::FrasIN, "FrasIN")));
         for (; !rs.eof(); rs.moveNext()) {
             const BookSums s {sumOf(rs, {"tot"}), sumOf(rs, {"iva1", "iva2", "iva3", "iva4"}), {}, sumOf(rs, {"ret"})};
             if (!rs[QStringLiteral("Grup")].isNull())
@@ -139,30 +158,31 @@ public:
 
     BookSums issued() const
     {
-        dao::Database db = open(store::DbFile::FrasOUT);
-        dao::Recordset rs = db.openRecordset(
+        dao::Recordset rs = query(store::DbFile::FrasOUT,
             QStringLiteral("select sum(TOTAL) as tot, sum(Iva1) as iva1, sum(Iva2) as iva2, sum(Iva3) as iva3, "
-                           "sum(RE1) as re1, sum(RE2) as re2, sum(RE3) as re3, sum(Retencio) as ret from FrasOut"));
+                           "sum(RE1) as re1, sum(RE2) as re2, sum(RE3) as re3, sum(Retencio) as ret from %1")
+                .arg(table(store::DbFile::FrasOUT, "FrasOut")));
         return {sumOf(rs, {"tot"}), sumOf(rs, {"iva1", "iva2", "iva3"}), sumOf(rs, {"re1", "re2", "re3"}),
             sumOf(rs, {"ret"})};
     }
 
     // Other accounts, one line each under its group: the opening balance
     // rounded, what entered and left it as summed.
-    void addOtherAccounts(dao::Database &tesorer, std::vector<BalanceLine> &out) const
+    void addOtherAccounts(std::vector<BalanceLine> &out) const
     {
         std::map<qint64, Currency> moved;
         for (const auto &[field, sign] :
             {std::pair {QStringLiteral("cta_entra_otra"), 1}, {QStringLiteral("cta_sale_otra"), -1}}) {
-            dao::Recordset rs = tesorer.openRecordset(
-                QStringLiteral("select %1 as cta, sum(Importe) as tot from otros_movimientos group by %1").arg(field));
+            dao::Recordset rs = query(store::DbFile::tesorer,
+                QStringLiteral("select %1 as cta, sum(Importe) as tot from %2 group by %1")
+                    .arg(field, table(store::DbFile::tesorer, "otros_movimientos")));
             for (; !rs.eof(); rs.moveNext())
                 moved[rs[QStringLiteral("cta")].toLong()]
                     += sign > 0 ? cur(rs[QStringLiteral("tot")]) : -cur(rs[QStringLiteral("tot")]);
         }
-        dao::Database db = open(store::DbFile::Comptes);
-        dao::Recordset rs = db.openRecordset(
-            QStringLiteral("select Compte, Grup, NomGrup, Saldo, Tipus from Otras order by Compte asc"));
+        dao::Recordset rs = query(store::DbFile::Comptes,
+            QStringLiteral("select Compte, Grup, NomGrup, Saldo, Tipus from %1 order by Compte asc")
+                .arg(table(store::DbFile::Comptes, "Otras")));
         for (; !rs.eof(); rs.moveNext()) {
             const auto it = moved.find(rs[QStringLiteral("Compte")].toLong());
             const Currency balance
@@ -179,9 +199,12 @@ public:
     // Disbursements for suppliers on the debit side, customers' provisions of funds on the credit side.
     void addDisbursements(std::vector<BalanceLine> &out) const
     {
-        dao::Database db = open(store::DbFile::Supl);
+        if (!m_files.has(store::DbFile::Supl))
+            throw dao::Error::missingFile(store::dbFilePath(m_ctx.year, store::DbFile::Supl));
         const auto total = [&](const QString &tipus) {
-            return shown(cur(db.scalar(QStringLiteral("select sum(TOTAL) from Suplidos where Tipus = ?"), {tipus})));
+            return shown(cur(scalar(store::DbFile::Supl,
+                QStringLiteral("select sum(TOTAL) from %1 where Tipus = ?").arg(table(store::DbFile::Supl, "Suplidos")),
+                {tipus})));
         };
         out.push_back(balanceLine(554, str(kDisbursements), total(QStringLiteral("S")), Side::D));
         out.push_back(balanceLine(554, str(kDisbursements), total(QStringLiteral("P")), Side::H));
@@ -189,17 +212,26 @@ public:
 
 private:
     const BalanceContext &m_ctx;
+    store::YearDatabases &m_files;
+    dao::Database &m_db;
 };
 
 } // namespace
 
 std::vector<BalanceLine> balanceLines(const BalanceContext &ctx)
 {
-    const BalanceReader r(ctx);
+    // Every source only read, all of them as they stood at one moment.
+    using store::DbFile;
+    const std::vector<DbFile> sources {
+        DbFile::cartera, DbFile::tesorer, DbFile::FrasIN, DbFile::FrasOUT, DbFile::Comptes};
+    // Supl.mdb, read last, is missed where it is read, after the others' failures.
+    store::YearDatabases files = store::YearDatabases::open(ctx.year, sources, {DbFile::Supl},
+        {DbFile::cartera, DbFile::tesorer, DbFile::FrasIN, DbFile::FrasOUT, DbFile::Comptes, DbFile::Supl});
+    dao::ReadTransaction read(files.db());
+    const BalanceReader r(ctx, files);
     std::vector<BalanceLine> out;
     r.addPortfolio(out);
-    dao::Database tesorer = r.open(store::DbFile::tesorer);
-    out.push_back(r.treasury(tesorer));
+    out.push_back(r.treasury());
     const ReceivedSums received = r.received();
     const BookSums issued = r.issued();
     const auto group = [&](qint64 g) {
@@ -214,11 +246,12 @@ std::vector<BalanceLine> balanceLines(const BalanceContext &ctx)
     out.push_back(balanceLine(700, r.str(kSales), r.shown(issued.net()), Side::H));
     out.push_back(balanceLine(472, r.str(kInputVat), r.shown(received.all.vat), Side::D));
     out.push_back(balanceLine(477, r.str(kOutputVat), r.shown(issued.vat + issued.surcharge), Side::H));
-    r.addOtherAccounts(tesorer, out);
+    r.addOtherAccounts(out);
     out.push_back(balanceLine(473, r.str(kWithholdings), r.shown(received.all.withholding), Side::H));
     out.push_back(balanceLine(473, r.str(kWithholdings), r.shown(issued.withholding), Side::D));
     out.push_back(balanceLine(200, r.str(kInvestments), group(20), Side::D));
     r.addDisbursements(out);
+    read.end();
     return out;
 }
 

@@ -260,17 +260,20 @@ void Exempta_Tickets(dao::Database &explota, bool shop)
 {
     if (!shop)
         return;
-    explota.execute(QStringLiteral("update frasin.FrasIN set Exempta = coalesce(TOTAL, 0) + coalesce(Retencio, 0)"));
+    // Only the rows whose amount changes are written: a second run writes
+    // next to nothing, and FrasIN.mdb is held for less time.
+    explota.execute(QStringLiteral("update frasin.FrasIN set Exempta = coalesce(TOTAL, 0) + coalesce(Retencio, 0) "
+                                   "where Exempta is not coalesce(TOTAL, 0) + coalesce(Retencio, 0)"));
 }
 
 void Exempta_Factures(dao::Database &explota, bool shop)
 {
     if (shop)
         return;
-    explota.execute(QStringLiteral(
-        "update frasin.FrasIN set Exempta = coalesce(TOTAL, 0) + coalesce(Retencio, 0) - (coalesce(Base1, 0) "
-        "+ coalesce(Base2, 0) + coalesce(Base3, 0) + coalesce(Base4, 0) + coalesce(Iva1, 0) + coalesce(Iva2, 0) "
-        "+ coalesce(Iva3, 0) + coalesce(Iva4, 0))"));
+    const QString exempt = QStringLiteral(
+        "coalesce(TOTAL, 0) + coalesce(Retencio, 0) - (coalesce(Base1, 0) + coalesce(Base2, 0) + coalesce(Base3, 0) "
+        "+ coalesce(Base4, 0) + coalesce(Iva1, 0) + coalesce(Iva2, 0) + coalesce(Iva3, 0) + coalesce(Iva4, 0))");
+    explota.execute(QStringLiteral("update frasin.FrasIN set Exempta = %1 where Exempta is not %1").arg(exempt));
 }
 
 void Crea_Vista_Informe(dao::Database &explota, const std::function<QString(int)> &str)

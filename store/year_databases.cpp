@@ -64,16 +64,29 @@ YearDatabases::YearDatabases(dao::Database db, DbFile main)
     m_attached[indexOf(main)] = true;
 }
 
-YearDatabases YearDatabases::open(
-    const YearContext &ctx, const std::vector<DbFile> &needed, const std::vector<DbFile> &optional)
+YearDatabases YearDatabases::open(const YearContext &ctx, const std::vector<DbFile> &needed,
+    const std::vector<DbFile> &optional, const std::vector<DbFile> &readOnly)
 {
     if (needed.empty())
         throw std::logic_error("YearDatabases::open needs a file to open");
-    const DbFile main = needed.front();
+    const auto modeOf = [&](DbFile f) {
+        return std::find(readOnly.begin(), readOnly.end(), f) != readOnly.end() ? dao::OpenMode::ReadOnly
+                                                                                : dao::OpenMode::ReadWrite;
+    };
+    // SQLite attaches every file read-only to a connection opened read-only:
+    // the main file is one the step writes, when it writes any.
+    DbFile main = needed.front();
+    bool written = false;
+    for (const std::vector<DbFile> *list : {&needed, &optional})
+        for (DbFile f : *list)
+            if (!written && modeOf(f) == dao::OpenMode::ReadWrite && (list == &needed || isFile(dbFilePath(ctx, f)))) {
+                main = f;
+                written = true;
+            }
     const fs::path mainPath = dbFilePath(ctx, main);
     if (!isFile(mainPath))
         missing(mainPath);
-    YearDatabases out(dao::Database::open(mainPath), main);
+    YearDatabases out(dao::Database::open(mainPath, modeOf(main)), main);
     auto attach = [&](DbFile f, bool need) {
         if (out.has(f))
             return;
@@ -83,7 +96,7 @@ YearDatabases YearDatabases::open(
                 missing(path);
             return;
         }
-        out.m_db.attach(path, QLatin1String(dbFileInfo(f).alias));
+        out.m_db.attach(path, QLatin1String(dbFileInfo(f).alias), modeOf(f));
         out.m_attached[indexOf(f)] = true;
     };
     for (DbFile f : needed)
@@ -111,6 +124,14 @@ QString YearDatabases::table(DbFile file, QStringView table) const
     out += QLatin1Char('.');
     out += table;
     return out;
+}
+
+void YearDatabases::detach(DbFile file)
+{
+    if (file == m_main)
+        throw std::logic_error(std::string(dbFileInfo(file).name) + " is the main file");
+    m_db.detach(schema(file));
+    m_attached[indexOf(file)] = false;
 }
 
 bool YearDatabases::tableExists(DbFile file, const QString &table)

@@ -42,12 +42,16 @@ std::filesystem::path dbFilePath(const YearContext &ctx, DbFile file);
 
 class YearDatabases {
 public:
-    // Opens the first of needed as the main file and attaches the others, and
-    // each of optional that the year (or its company) has. A needed file that
-    // is missing throws dao::Error naming it; an optional one is left out,
-    // and has() says so. A file in both lists is needed.
-    static YearDatabases open(
-        const YearContext &ctx, const std::vector<DbFile> &needed, const std::vector<DbFile> &optional = {});
+    // Opens the needed files and each of optional that the year (or its
+    // company) has, one of them as the main file and the others attached. A
+    // needed file that is missing throws dao::Error naming it; an optional
+    // one is left out, and has() says so. A file in both lists is needed. The
+    // files of readOnly, which the step only reads, are opened read-only: a
+    // transaction over the connection takes no writer's lock on them. The
+    // main file is the first of needed, or the first file written when the
+    // first of needed is only read.
+    static YearDatabases open(const YearContext &ctx, const std::vector<DbFile> &needed,
+        const std::vector<DbFile> &optional = {}, const std::vector<DbFile> &readOnly = {});
 
     dao::Database &db() { return m_db; }
     bool has(DbFile file) const;
@@ -58,6 +62,9 @@ public:
     QString table(DbFile file, QStringView table) const;
     // Whether the file holds the table, its name without regard to case.
     bool tableExists(DbFile file, const QString &table);
+    // Lets an attached file go (not the main file), so that a transaction
+    // begun afterwards holds no lock on it; has() is then false.
+    void detach(DbFile file);
 
 private:
     YearDatabases(dao::Database db, DbFile main);

@@ -12,6 +12,17 @@
 
 namespace dao::detail {
 
+// The pause between two tries of a file another connection is writing:
+// short, as a save holds its files for milliseconds, and partly random, so
+// that two programs waiting for the same files do not try in step.
+inline std::chrono::microseconds retryPause(std::minstd_rand &random)
+{
+    return std::chrono::microseconds(200 + random() % 400);
+}
+// Seeded by the process and the time: programs started as copies of one
+// another draw their own pauses.
+std::minstd_rand retryRandom();
+
 struct Connection {
     sqlite3 *db = nullptr;
     std::filesystem::path file;
@@ -20,6 +31,14 @@ struct Connection {
     // The last statement looked up: a loop running one SQL text skips the hashing.
     QString lastSql;
     sqlite3_stmt *lastStmt = nullptr;
+    // Every wait of the connection for a file another program holds, in
+    // whatever step it falls (opening, attaching, beginning, reading,
+    // committing), comes out of one budget: the busy timeout it was opened with.
+    std::chrono::steady_clock::duration budget {};
+    std::chrono::steady_clock::duration waited {};
+    std::minstd_rand jitter;
+    // False while a caller retries a busy step itself: SQLite's busy handler then gives up at once.
+    bool waitInEngine = true;
 
     Connection() = default;
     Connection(const Connection &) = delete;
@@ -39,18 +58,10 @@ struct Connection {
     void run(const QString &sql, const Params &params);
     // Runs SQL without parameters, for the layer's own DDL.
     void exec(const QString &sql);
+    // One short pause before the next try of a busy file, taken from the
+    // budget; false, without pausing, once the budget is spent.
+    bool pause();
 };
-
-// The pause between two tries of a file another connection is writing:
-// short, as a save holds its files for milliseconds, and partly random, so
-// that two programs waiting for the same files do not try in step.
-inline std::chrono::microseconds retryPause(std::minstd_rand &random)
-{
-    return std::chrono::microseconds(200 + random() % 400);
-}
-// Seeded by the process and the time: programs started as copies of one
-// another draw their own pauses.
-std::minstd_rand retryRandom();
 
 // How a result column's values are read, from its declared type.
 using dao::ColumnKind;

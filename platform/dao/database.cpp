@@ -48,6 +48,30 @@ QByteArray fileUri(const fs::path &file, const char *query = nullptr)
     return uri;
 }
 
+// SQLite's wait for a busy file: the connection's short random pauses, as
+// long as its one budget lasts.
+int onBusy(void *connection, int)
+{
+    auto *c = static_cast<detail::Connection *>(connection);
+    return c->waitInEngine && c->pause() ? 1 : 0;
+}
+
+// While a step retries a busy file itself, the engine does not wait inside it.
+class RetryingItself {
+public:
+    explicit RetryingItself(detail::Connection &c)
+        : m_c(c)
+    {
+        m_c.waitInEngine = false;
+    }
+    ~RetryingItself() { m_c.waitInEngine = true; }
+    RetryingItself(const RetryingItself &) = delete;
+    RetryingItself &operator=(const RetryingItself &) = delete;
+
+private:
+    detail::Connection &m_c;
+};
+
 std::shared_ptr<detail::Connection> connect(const fs::path &file, int flags)
 {
     auto conn = std::make_shared<detail::Connection>();
@@ -64,7 +88,9 @@ std::shared_ptr<detail::Connection> connect(const fs::path &file, int flags)
     // A misspelt name in double quotes must fail, not turn into a text literal.
     sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_busy_timeout(conn->db, busyTimeout());
+    conn->budget = std::chrono::milliseconds(busyTimeout());
+    conn->jitter = detail::retryRandom();
+    sqlite3_busy_handler(conn->db, onBusy, conn.get());
     detail::registerExtensions(conn->db);
     return conn;
 }
@@ -116,6 +142,18 @@ std::minstd_rand retryRandom()
 {
     const auto now = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     return std::minstd_rand(now ^ (static_cast<unsigned>(::getpid()) << 16));
+}
+
+bool Connection::pause()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::duration left = budget - waited;
+    if (left <= Clock::duration::zero())
+        return false;
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(std::min<Clock::duration>(retryPause(jitter), left));
+    waited += Clock::now() - start;
+    return true;
 }
 
 Connection::~Connection()
@@ -371,20 +409,29 @@ Database Database::create(const fs::path &file)
     return Database(std::move(impl));
 }
 
-Database Database::open(const fs::path &file)
+Database Database::open(const fs::path &file, OpenMode mode)
 {
     std::error_code ec;
     const fs::path resolved = text::resolvePath(file);
     if (!fs::is_regular_file(resolved, ec))
         throw Error::missingFile(resolved);
-    auto impl = std::make_unique<Impl>();
-    impl->conn = connect(resolved, SQLITE_OPEN_READWRITE);
-    // Read the schema now: a file that is not a database fails here, untouched.
-    sqlite3_stmt *probe = impl->conn->prepareNew(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    const int rc = sqlite3_step(probe);
-    sqlite3_finalize(probe);
-    impl->conn->check(rc, {});
-    return Database(std::move(impl));
+    for (bool recovered = false;; recovered = true) {
+        auto impl = std::make_unique<Impl>();
+        impl->conn = connect(resolved, mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+        // Read the schema now: a file that is not a database fails here, untouched.
+        sqlite3_stmt *probe = impl->conn->prepareNew(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        const int rc = sqlite3_step(probe);
+        sqlite3_finalize(probe);
+        // A program that died while writing left its journal, which only a
+        // writer can roll back: a writer's open does, and the reader goes on.
+        if (rc == SQLITE_READONLY_ROLLBACK && !recovered) {
+            impl.reset();
+            Database::open(resolved);
+            continue;
+        }
+        impl->conn->check(rc, {});
+        return Database(std::move(impl));
+    }
 }
 
 const fs::path &Database::file() const
@@ -432,17 +479,12 @@ Statement Database::prepare(const QString &sql)
     return Statement(std::move(impl));
 }
 
-void Database::attach(const fs::path &file, const QString &alias, AttachMode mode)
+namespace {
+
+// The attaching of a file and the reading of its schema, which lets it go on failure.
+void attachOnce(Database &db, const fs::path &resolved, const QString &alias, AttachMode mode, const QString &sql)
 {
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
-    detail::Connection &c = m_impl->c();
-    if (!plainName.match(alias).hasMatch())
-        throw Error(c.file, {}, QStringLiteral("nombre de base de datos adjunta no válido: %1").arg(alias));
-    std::error_code ec;
-    const fs::path resolved = text::resolvePath(file);
-    if (!fs::is_regular_file(resolved, ec))
-        throw Error::missingFile(resolved);
-    const QString sql = QStringLiteral("ATTACH DATABASE ? AS %1").arg(sqlName(alias));
+    detail::Connection &c = db.impl().c();
     try {
         c.run(sql, {Value(QString::fromUtf8(fileUri(resolved, mode == AttachMode::ReadOnly ? "mode=ro" : nullptr)))});
     } catch (const Error &e) {
@@ -456,11 +498,38 @@ void Database::attach(const fs::path &file, const QString &alias, AttachMode mod
         c.check(rc, {});
     } catch (const Error &e) {
         try {
-            detach(alias);
+            db.detach(alias);
         } catch (const Error &) {
             // The probe's failure is the one to report.
         }
         throw Error(resolved, {}, e.message(), e.code());
+    }
+}
+
+} // namespace
+
+void Database::attach(const fs::path &file, const QString &alias, AttachMode mode)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+    detail::Connection &c = m_impl->c();
+    if (!plainName.match(alias).hasMatch())
+        throw Error(c.file, {}, QStringLiteral("nombre de base de datos adjunta no válido: %1").arg(alias));
+    std::error_code ec;
+    const fs::path resolved = text::resolvePath(file);
+    if (!fs::is_regular_file(resolved, ec))
+        throw Error::missingFile(resolved);
+    const QString sql = QStringLiteral("ATTACH DATABASE ? AS %1").arg(sqlName(alias));
+    for (bool recovered = false;; recovered = true) {
+        try {
+            attachOnce(*this, resolved, alias, mode, sql);
+            return;
+        } catch (const Error &e) {
+            // A journal left by a program that died while writing, which only
+            // a writer can roll back: a writer's open does, and it goes on.
+            if (e.code() != SQLITE_READONLY_ROLLBACK || recovered)
+                throw;
+        }
+        Database::open(resolved);
     }
 }
 
@@ -485,29 +554,53 @@ void Database::beginTrans()
     // for the next one, and two programs taking them in other orders would
     // wait on each other until both gave up. So the whole BEGIN IMMEDIATE is
     // tried without waiting; on a busy file it has let every file go, and is
-    // tried again after a short pause, until the busy timeout runs out.
+    // tried again after a short pause, while the connection's wait lasts.
     detail::Connection &c = m_impl->c();
     static const QString begin = QStringLiteral("BEGIN IMMEDIATE");
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(busyTimeout());
-    std::minstd_rand jitter = detail::retryRandom();
-    sqlite3_busy_timeout(c.db, 0);
+    RetryingItself retrying(c);
     for (;;) {
         const int rc = sqlite3_exec(c.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK)
-            break;
+            return;
         if (!sqlite3_get_autocommit(c.db))
             sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        const Clock::time_point now = Clock::now();
-        if ((rc & 0xFF) != SQLITE_BUSY || now >= deadline) {
-            sqlite3_busy_timeout(c.db, busyTimeout());
+        if ((rc & 0xFF) != SQLITE_BUSY || !c.pause())
             c.fail(begin, rc);
-        }
-        std::this_thread::sleep_for(std::min<Clock::duration>(detail::retryPause(jitter), deadline - now));
     }
-    // The commit waits for readers with the connection's own timeout.
-    sqlite3_busy_timeout(c.db, busyTimeout());
 }
+
+void Database::beginRead()
+{
+    // A deferred transaction takes each file's read lock at its first read:
+    // every file is read at once, and a busy one lets all go, as beginTrans()
+    // does, so the reader never holds a file while it waits for another.
+    detail::Connection &c = m_impl->c();
+    std::vector<QByteArray> reads;
+    {
+        sqlite3_stmt *list = c.prepareNew(QStringLiteral("SELECT name FROM pragma_database_list WHERE name <> 'temp'"));
+        int rc;
+        while ((rc = sqlite3_step(list)) == SQLITE_ROW) {
+            const QString schema = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0)));
+            reads.push_back(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(sqlName(schema)).toUtf8());
+        }
+        sqlite3_finalize(list);
+        c.check(rc, {});
+    }
+    static const QString begin = QStringLiteral("BEGIN");
+    RetryingItself retrying(c);
+    for (;;) {
+        int rc = sqlite3_exec(c.db, "BEGIN", nullptr, nullptr, nullptr);
+        for (std::size_t i = 0; rc == SQLITE_OK && i < reads.size(); ++i)
+            rc = sqlite3_exec(c.db, reads[i].constData(), nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return;
+        if (!sqlite3_get_autocommit(c.db))
+            sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if ((rc & 0xFF) != SQLITE_BUSY || !c.pause())
+            c.fail(begin, rc);
+    }
+}
+
 void Database::commitTrans()
 {
     m_impl->c().exec(QStringLiteral("COMMIT"));
@@ -547,6 +640,32 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
+    m_db.commitTrans();
+    m_open = false;
+}
+
+// ---- ReadTransaction
+
+ReadTransaction::ReadTransaction(Database &db)
+    : m_db(db)
+{
+    m_db.beginRead();
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    if (!m_open)
+        return;
+    try {
+        m_db.rollback();
+    } catch (...) {
+        // Nothing to add: the statement that failed already reported the cause.
+    }
+}
+
+void ReadTransaction::end()
+{
+    // Committed, not rolled back: what it copied into temporary tables stays.
     m_db.commitTrans();
     m_open = false;
 }

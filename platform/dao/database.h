@@ -76,8 +76,11 @@ struct TableDef {
 class Recordset;
 class Statement;
 
-// How a further file joins a connection (Database::attach).
-enum class AttachMode { ReadWrite, ReadOnly };
+// How a file is opened or joins a connection (Database::open, attach): a
+// file opened read-only is never written, and a transaction over the
+// connection only reads it, taking no writer's lock on it.
+enum class OpenMode { ReadWrite, ReadOnly };
+using AttachMode = OpenMode;
 
 enum class RecordsetType {
     Table = 1, // one table's rows, editable: AddNew, Edit, Update, Delete
@@ -90,7 +93,7 @@ public:
     static Database create(const std::filesystem::path &file);
     // Opens an existing file; fails when it is missing or is not a database,
     // and then leaves the file untouched.
-    static Database open(const std::filesystem::path &file);
+    static Database open(const std::filesystem::path &file, OpenMode mode = OpenMode::ReadWrite);
 
     Database(Database &&) noexcept;
     Database &operator=(Database &&) noexcept;
@@ -136,13 +139,22 @@ public:
     void detach(const QString &alias);
 
     // Transactions: prefer the Transaction guard below. A transaction begins
-    // as the writer of every file of the connection (BEGIN IMMEDIATE): it
-    // waits up to the busy timeout while another connection writes any of
-    // them, holding none of them meanwhile, and then fails with SQLite's
-    // busy code; once begun, no other connection writes them until it ends.
+    // as the writer of every file of the connection opened for writing
+    // (BEGIN IMMEDIATE), and as a reader of those opened read-only: it waits
+    // while another connection writes any of them, holding none of them
+    // meanwhile, and fails with SQLite's busy code once the connection's wait
+    // is spent (busyTimeout()); once begun, no other connection writes the
+    // files it writes until it ends, nor commits to those it reads.
     void beginTrans();
     void commitTrans();
     void rollback();
+    // A reader's transaction (prefer the ReadTransaction guard): every file of
+    // the connection as it stood at one moment, taken together or not at all
+    // and waited for as beginTrans() waits. It takes no writer's lock, but no
+    // other connection commits to its files until it ends: keep it short
+    // (copy what a long step needs into temporary tables, then end it).
+    // Ending it keeps what it wrote into temporary tables.
+    void beginRead();
 
     struct Impl;
     Impl &impl() const { return *m_impl; }
@@ -170,10 +182,26 @@ private:
     bool m_open = true;
 };
 
-// How long a statement waits for a lock that another connection holds on a
-// file before it fails with SQLite's "database is locked": five seconds
-// unless set. Connections opened afterwards take it; tests of locked files
-// shorten it so that they stay quick.
+// A reader's transaction: begins in the constructor (Database::beginRead),
+// ends in end() or, unless ended, in the destructor.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database &db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+    void end();
+
+private:
+    Database &m_db;
+    bool m_open = true;
+};
+
+// How long a connection waits, in all, for locks that other connections hold
+// on its files before it fails with SQLite's "database is locked": one budget
+// for every step of the connection (open, attach, begin, every statement,
+// commit), five seconds unless set. Connections opened afterwards take it;
+// tests of locked files shorten it so that they stay quick.
 void setBusyTimeout(int milliseconds);
 int busyTimeout();
 

@@ -5,13 +5,24 @@
 
 #include "books_fixture.h"
 
+#include "platform/dao/database.h"
+#include "sales/invoice_save.h"
 #include "shell/common/lookups.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QVariant>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstring>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace bookstest;
 using text::Currency;
@@ -235,6 +246,118 @@ TEST_F(Ledger, AFailedRebuildLeavesTheLastLedgerWhole)
     execute(testCompany.yearFile("tesorer.mdb"), QStringLiteral("drop table movimientos"));
     EXPECT_THROW(clients(), dao::Error);
     EXPECT_EQ(rows(), before);
+}
+
+namespace {
+
+// In a child process: the statement that works out the running balances
+// first tells the parent it is there and waits, as over a very large year.
+int g_reachedFd = -1;
+int pauseAtBalances(unsigned, void *, void *stmt, void *)
+{
+    const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(stmt));
+    if (sql && std::strstr(sql, "SET saldo = w.s")) {
+        if (write(g_reachedFd, "x", 1) != 1)
+            _exit(4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    return 0;
+}
+int slowBalances(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, pauseAtBalances, nullptr);
+    return SQLITE_OK;
+}
+
+} // namespace
+
+// A rebuild held up in its long part holds none of its sources: another
+// program's saves of invoices with their collections go on meanwhile, each
+// within its wait, and the ledger shows the sources at one moment.
+TEST_F(Ledger, SavesGoOnBesideARebuildHeldUpInItsLongPart)
+{
+    const qint32 c = customer("Distribuciones Núñez", "0");
+    sale(c, "Distribuciones Núñez", Date(2024, 1, 2), "A-1", "10");
+    // One big client holding every invoice of the year: the first one copied.
+    constexpr int kInvoices = 3000;
+    {
+        dao::Database db = dao::Database::open(testCompany.yearFile("FrasOUT.mdb"));
+        QStringList columns;
+        dao::Statement info = db.prepare(QStringLiteral("select name from pragma_table_info('FrasOut')"));
+        while (info.next())
+            if (const QString name = info.column(0).toString(); name != QLatin1String("Ordre"))
+                columns << name;
+        QStringList copied = columns;
+        copied.replaceInStrings(QRegularExpression(QStringLiteral("^Descripcio$")), QStringLiteral("'B-' || i"));
+        db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                  "INSERT INTO FrasOut (%1) SELECT %2 FROM FrasOut, n")
+                       .arg(columns.join(QLatin1Char(',')), copied.join(QLatin1Char(','))),
+            {kInvoices});
+    }
+    const store::YearContext ctx = testCompany.yearContext();
+    const auto count = [&](const char *like) {
+        return dao::Database::open(testCompany.yearFile("tesorer.mdb"))
+            .scalar(QStringLiteral("select count(*) from mayor where cuenta = ? and documento like ?"),
+                {c, QString::fromLatin1(like)})
+            .toLong();
+    };
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        g_reachedFd = pipeFds[1];
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(slowBalances));
+        int code = 0;
+        try {
+            books::OMPLE_MAJOR_Clients(ctx, 2024, c);
+            // The invoices saved meanwhile are not in it, nor their collections.
+            if (count("N/fra.%") != kInvoices || count("Pag.%") != 0)
+                code = 5;
+        } catch (...) {
+            code = 3;
+        }
+        _exit(code);
+    }
+    close(pipeFds[1]);
+    char reached = 0;
+    const bool heldUp = read(pipeFds[0], &reached, 1) == 1;
+    close(pipeFds[0]);
+
+    const int before = dao::busyTimeout();
+    dao::setBusyTimeout(300);
+    int saved = 0;
+    for (int i = 0; heldUp && i < 5; ++i) {
+        sales::IssuedInvoice inv;
+        inv.numbering = sales::InvoiceNumbering {false, 0, true};
+        inv.data = Date(2024, 5, 1 + i);
+        inv.client = c;
+        inv.nomClient = u("Distribuciones Núñez");
+        inv.total = Currency::fromUnits(100 + i);
+        inv.base[0] = inv.total;
+        inv.treasury = true;
+        inv.entidad = 1;
+        try {
+            sales::saveIssuedInvoice(ctx, QStringLiteral("2024"), inv);
+            ++saved;
+        } catch (const dao::Error &e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    dao::setBusyTimeout(before);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the saves did not fall while the rebuild was held up";
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(heldUp);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the rebuild failed; 5: the ledger mixed two moments";
+    EXPECT_EQ(saved, 5);
+    // The next rebuild holds every save.
+    clients(c);
+    EXPECT_EQ(count("N/fra.%"), kInvoices + saved);
+    EXPECT_EQ(count("Pag.%"), saved);
 }
 
 TEST(LedgerParty, AListsItemDataOrNone)

@@ -2,11 +2,14 @@
 // also when the process dies in the middle.
 #include "dao_fixture.h"
 
+#include "platform/dao/connection.h"
+
 #include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -122,6 +125,33 @@ TEST_F(AttachTest, ProcessKilledBetweenStatementsLeavesEveryFileAsItWas)
         EXPECT_EQ(rows(name), 1) << name;
 }
 
+// A reader opening a file that a killed program left half-written (its
+// journal still there) reads it as it was before, read-only or attached so.
+TEST_F(AttachTest, AReaderOfFilesLeftHalfWrittenReadsThemAsTheyWere)
+{
+    makeThree();
+    killChild([this](int signalFd) {
+        Database db = openThree();
+        db.execute(QStringLiteral("PRAGMA main.cache_size = 1"));
+        db.execute(QStringLiteral("PRAGMA tes.cache_size = 1"));
+        dao::Transaction t(db);
+        const QString bulk(3000, QLatin1Char('x'));
+        for (int i = 0; i < 50; ++i) {
+            db.execute(QStringLiteral("INSERT INTO main.t(v) VALUES (?)"), {Value(bulk)});
+            db.execute(QStringLiteral("INSERT INTO tes.t(v) VALUES (?)"), {Value(bulk)});
+        }
+        const char c = 'x';
+        if (write(signalFd, &c, 1) != 1)
+            _exit(4);
+        pause();
+    });
+    Database db = Database::open(file("FrasOUT.mdb"), dao::OpenMode::ReadOnly);
+    db.attach(file("tesorer.mdb"), QStringLiteral("tes"), AttachMode::ReadOnly);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM main.t")).toLong(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM tes.t")).toLong(), 1);
+    EXPECT_THROW(db.execute(QStringLiteral("DELETE FROM main.t")), dao::Error);
+}
+
 TEST_F(AttachTest, ProcessKilledWhileCommittingNeverLeavesFilesApart)
 {
     makeThree();
@@ -234,6 +264,149 @@ TEST_F(AttachTest, ReadOnlyFileRefusesWritesAndJoinsInQueries)
     EXPECT_THROW(db.scalar(QStringLiteral("SELECT count(*) FROM car.t")), dao::Error);
     EXPECT_EQ(rows("cartera.mdb"), 1);
     EXPECT_EQ(rows("FrasOUT.mdb"), 2);
+}
+
+// A file attached read-only is only read by a writer's transaction: another
+// program begins writing it meanwhile, and commits once the reader has ended.
+TEST_F(AttachTest, AWritersTransactionOnlyReadsAReadOnlyFileAndLetsOthersWriteIt)
+{
+    makeThree();
+    const int before = dao::busyTimeout();
+    dao::setBusyTimeout(2000);
+    Database reader = Database::open(file("FrasOUT.mdb"));
+    reader.attach(file("cartera.mdb"), QStringLiteral("car"), AttachMode::ReadOnly);
+    Database writer = Database::open(file("cartera.mdb"));
+    dao::setBusyTimeout(before);
+
+    dao::Transaction t(reader);
+    sqlite3 *raw = reader.impl().c().db;
+    EXPECT_EQ(sqlite3_txn_state(raw, "main"), SQLITE_TXN_WRITE);
+    EXPECT_EQ(sqlite3_txn_state(raw, "car"), SQLITE_TXN_READ);
+    reader.execute(QStringLiteral("INSERT INTO main.t(v) SELECT 'copied ' || v FROM car.t"));
+
+    const auto start = std::chrono::steady_clock::now();
+    dao::Transaction w(writer);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "the writer waited";
+    writer.execute(QStringLiteral("INSERT INTO t(v) VALUES ('receivable')"));
+    std::thread ending([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t.commit();
+    });
+    w.commit(); // waits for the reader's end, within the writer's wait
+    ending.join();
+    EXPECT_EQ(rows("cartera.mdb"), 2);
+    EXPECT_EQ(rows("FrasOUT.mdb"), 2);
+}
+
+// A reader takes all its files at one moment or none: while one of them is
+// being written it holds none of the others, and it goes on once free.
+TEST_F(AttachTest, AReaderTakesEveryFileTogetherAndHoldsNoneWhileItWaits)
+{
+    makeThree();
+    Database writer = Database::open(file("cartera.mdb"));
+    writer.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    writer.execute(QStringLiteral("INSERT INTO t(v) VALUES ('receivable')"));
+
+    std::atomic<bool> begun {false};
+    std::atomic<qint64> seen {0};
+    std::thread reading([&] {
+        Database db = Database::open(file("FrasOUT.mdb"), dao::OpenMode::ReadOnly);
+        db.attach(file("tesorer.mdb"), QStringLiteral("tes"), AttachMode::ReadOnly);
+        db.attach(file("cartera.mdb"), QStringLiteral("car"), AttachMode::ReadOnly);
+        dao::ReadTransaction r(db);
+        begun = true;
+        seen = db.scalar(QStringLiteral("SELECT (SELECT count(*) FROM main.t) * 100 + (SELECT count(*) FROM "
+                                        "tes.t) * 10 + (SELECT count(*) FROM car.t)"))
+                   .toLong();
+        r.end();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(begun);
+    {
+        // FrasOUT.mdb and tesorer.mdb are free to be committed meanwhile.
+        Database other = Database::open(file("FrasOUT.mdb"));
+        other.attach(file("tesorer.mdb"), QStringLiteral("tes"));
+        dao::Transaction t(other);
+        other.execute(QStringLiteral("INSERT INTO main.t(v) VALUES ('invoice')"));
+        other.execute(QStringLiteral("INSERT INTO tes.t(v) VALUES ('movement')"));
+        t.commit();
+    }
+    writer.execute(QStringLiteral("COMMIT"));
+    reading.join();
+    EXPECT_TRUE(begun);
+    EXPECT_EQ(seen, 222);
+}
+
+// Runs fn in a child process and waits until it writes to the pipe; the
+// child's end is waited for by the returned function.
+template <typename Fn> std::function<int()> startChild(Fn fn)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return [] { return -1; };
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        try {
+            fn(pipeFds[1]);
+        } catch (...) {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    char c = 0;
+    const bool signalled = read(pipeFds[0], &c, 1) == 1;
+    close(pipeFds[0]);
+    return [pid, signalled] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return signalled && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+}
+
+// Another program holds FrasOUT.mdb, then tesorer.mdb, then cartera.mdb, each
+// for less than the wait, taking the next before letting the last go: a save
+// meets it when opening, attaching and beginning. The waits add up to one
+// budget for the whole save, not one for each step.
+TEST_F(AttachTest, ASaveWaitsOneBudgetAcrossOpeningAttachingAndBeginning)
+{
+    makeThree();
+    constexpr int budget = 300;
+    const auto waitChild = startChild([this](int signalFd) {
+        std::vector<Database> held;
+        for (const char *name : {"FrasOUT.mdb", "tesorer.mdb", "cartera.mdb"}) {
+            held.push_back(Database::open(file(name)));
+            held.back().execute(QStringLiteral("BEGIN EXCLUSIVE"));
+            if (held.size() == 1) {
+                const char c = 'x';
+                if (write(signalFd, &c, 1) != 1)
+                    _exit(4);
+            } else {
+                held[held.size() - 2].execute(QStringLiteral("COMMIT"));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(budget * 6 / 10));
+        }
+        held.back().execute(QStringLiteral("COMMIT"));
+    });
+    const int before = dao::busyTimeout();
+    dao::setBusyTimeout(budget);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        Database db = openThree();
+        dao::Transaction t(db);
+        db.execute(QStringLiteral("INSERT INTO car.t(v) VALUES ('late')"));
+        t.commit();
+        ADD_FAILURE() << "the save waited more than its budget and went on";
+    } catch (const dao::Error &e) {
+        EXPECT_EQ(e.code() & 0xFF, SQLITE_BUSY) << e.what();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    dao::setBusyTimeout(before);
+    EXPECT_GE(waited, std::chrono::milliseconds(budget)) << "it did not wait";
+    EXPECT_LT(waited, std::chrono::milliseconds(2 * budget)) << "it waited a budget for each step";
+    EXPECT_EQ(waitChild(), 0);
+    EXPECT_EQ(rows("cartera.mdb"), 1);
 }
 
 TEST_F(AttachTest, RefusesMissingFilesOtherFilesAndNamesThatAreNotPlain)

@@ -127,3 +127,39 @@ TEST_F(YearDatabasesTest, OneTransactionWritesYearAndCompanyFilesOrNone)
 }
 
 } // namespace
+
+namespace {
+
+// The files a step only reads are opened read-only, the main file too: its
+// transaction writes the others, and another program begins writing those
+// meanwhile; a file let go is no longer reached.
+TEST_F(YearDatabasesTest, FilesOnlyReadAreOpenedReadOnlyAndCanBeLetGo)
+{
+    makeYear();
+    const YearContext ctx = context(true, true);
+    for (DbFile main : {DbFile::tesorer, DbFile::FrasOUT}) {
+        SCOPED_TRACE(dbFileInfo(main).name);
+        YearDatabases dbs
+            = YearDatabases::open(ctx, {main, main == DbFile::tesorer ? DbFile::FrasOUT : DbFile::tesorer},
+                {DbFile::gest}, {DbFile::FrasOUT, DbFile::gest});
+        EXPECT_THROW(
+            dbs.db().execute(QStringLiteral("DELETE FROM %1").arg(dbs.table(DbFile::FrasOUT, u"FrasOut"))), dao::Error);
+        EXPECT_THROW(
+            dbs.db().execute(QStringLiteral("DELETE FROM %1").arg(dbs.table(DbFile::gest, u"Clients"))), dao::Error);
+        dao::Transaction t(dbs.db());
+        dbs.db().execute(QStringLiteral("DELETE FROM %1").arg(dbs.table(DbFile::tesorer, u"movimientos")));
+        {
+            const int before = dao::busyTimeout();
+            dao::setBusyTimeout(0);
+            dao::Database other = dao::Database::open(dbFilePath(ctx, DbFile::FrasOUT));
+            dao::setBusyTimeout(before);
+            dao::Transaction writing(other); // without a wait: FrasOUT.mdb is only read
+        }
+        t.commit();
+        dbs.detach(DbFile::gest);
+        EXPECT_FALSE(dbs.has(DbFile::gest));
+        EXPECT_THROW(dbs.db().scalar(QStringLiteral("SELECT count(*) FROM gest.Clients")), dao::Error);
+    }
+}
+
+} // namespace
