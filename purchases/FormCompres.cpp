@@ -137,7 +137,7 @@ void FormCompres::onLoad()
     FrameTesoreria->setVisible(treasury);
     PanelIVA->setDueDateShown(treasury);
     if (treasury)
-        fillBanks(true);
+        OMPLE_LLISTA_Entitats(true);
 
     OrigenApunt.clear();
     lblFecha->setText(text::Date::today().toDisplay());
@@ -165,10 +165,10 @@ void FormCompres::onActivate()
     const auto step = [](const std::function<void()> &f) { ignoringErrors("FormCompres", "activation", f); };
     step([this] { shell::applyWindowMode(frameWidget()); });
     step([this] {
-        fillSuppliers(false);
-        fillAccounts(false);
+        OMPLE_LLISTA_Provs();
+        OMPLE_LLISTA_Despeses();
         if (shell::app().company.TresoreriaActiva)
-            fillBanks(false);
+            OMPLE_LLISTA_Entitats();
     });
     step([this] { shell::Missatge_Barra(lblproces->caption()); });
     step([this] {
@@ -251,7 +251,7 @@ void FormCompres::Neteja()
                 ListEntitats->clear();
             }
             if (shell::app().company.TresoreriaActiva)
-                fillBanks(false);
+                OMPLE_LLISTA_Entitats();
         }
         ListEntitats->setCurrentIndex(-1);
     });
@@ -314,7 +314,7 @@ void FormCompres::Fi_Proces()
 void FormCompres::enterGroup()
 {
     try {
-        fillAccounts(false);
+        OMPLE_LLISTA_Despeses();
         toFront(PanelDades);
         if (lblproces->caption().isEmpty()) {
             lblproces->setCaption(QStringLiteral("Nou Registre..."));
@@ -351,7 +351,7 @@ void FormCompres::reportReadFailure(const std::exception &e)
     MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
 }
 
-bool FormCompres::fillSuppliers(bool report)
+bool FormCompres::OMPLE_LLISTA_Provs(bool report)
 {
     std::vector<shell::ListItem> items;
     try {
@@ -368,7 +368,7 @@ bool FormCompres::fillSuppliers(bool report)
     return true;
 }
 
-bool FormCompres::fillAccounts(bool report)
+bool FormCompres::OMPLE_LLISTA_Despeses(bool report)
 {
     const QString table = Taula_Grup();
     std::vector<shell::ListItem> items;
@@ -391,7 +391,7 @@ bool FormCompres::fillAccounts(bool report)
     return true;
 }
 
-bool FormCompres::fillBanks(bool report)
+bool FormCompres::OMPLE_LLISTA_Entitats(bool report)
 {
     if (m_paidFromPortfolio)
         return true; // "Marca" stays until the window is cleared

@@ -58,6 +58,14 @@ public:
     // For tests: a save already running, as a second request meets it.
     void simulateSaveRunning(bool running) { EnProces = running; }
 
+    // The supplier list, the chosen group's account list and the bank combo
+    // read again from the registers, each keeping its choice by key (the
+    // bank combo its "Marca" too) and finding the name typed. True when read;
+    // a failure leaves the list empty and, when report is set, is shown.
+    bool OMPLE_LLISTA_Provs(bool report = false);
+    bool OMPLE_LLISTA_Despeses(bool report = false);
+    bool OMPLE_LLISTA_Entitats(bool report = false);
+
 protected:
     void onLoad() override;
     void onActivate() override;
@@ -136,11 +144,6 @@ private:
     void leaveBase(int slot);
     void leaveQuota(int slot, bool validating);
 
-    // A register read: true when read; a failure leaves the list empty and,
-    // when report is set, is shown.
-    bool fillSuppliers(bool report);
-    bool fillAccounts(bool report);
-    bool fillBanks(bool report);
     void reportReadFailure(const std::exception &e);
 
     // Appends one row of the entry log in the style given.

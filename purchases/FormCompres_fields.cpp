@@ -185,11 +185,12 @@ void FormCompres::runToolbar(const QString &key)
 void FormCompres::wireGroup()
 {
     ControlEvents &group = events(ComboOP);
-    group.click = [this] { fillAccounts(true); };
+    group.click = [this] { OMPLE_LLISTA_Despeses(true); };
     group.gotFocus = [this] {
-        ComboOP->dropDown();
+        // Chosen first, so the list drops down on the line that Enter takes.
         if (ComboOP->listIndex() < 0)
             ComboOP->setListIndex(1);
+        ComboOP->dropDown();
     };
     group.keyPress = onEnter([this] {
         ComboOP->hidePopup();

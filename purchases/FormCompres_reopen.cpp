@@ -46,7 +46,7 @@ void FormCompres::fillReopened(const purchases::StoredPurchase &s)
     txtProveidor->setText(s.NomProveidor);
     // The stored supplier by its number, so a later save keeps it: the list
     // read first, as a window never shown has not read it yet.
-    fillSuppliers(false);
+    OMPLE_LLISTA_Provs();
     if (const int i = shell::indexOfKey(ListProv, s.Proveidor); i >= 0)
         ListProv->setListIndex(i);
     txtDespesa->setText(s.NomCompte);

@@ -226,10 +226,23 @@ void FormSuplidos::fillCounterparts(bool suppliers)
     findTyped(*ListClients, txtClient->text());
 }
 
+void FormSuplidos::OMPLE_LLISTA_Provs()
+{
+    fillCounterparts(true);
+}
+
+void FormSuplidos::OMPLE_LLISTA_Clients()
+{
+    fillCounterparts(false);
+}
+
 void FormSuplidos::Canvia_Contrapart()
 {
     const bool disbursement = OpSuplido->isChecked();
-    fillCounterparts(disbursement);
+    if (disbursement)
+        OMPLE_LLISTA_Provs();
+    else
+        OMPLE_LLISTA_Clients();
     lblclient->setText(disbursement ? QStringLiteral("Perceptor") : QStringLiteral("Pagador"));
 }
 

@@ -42,6 +42,14 @@ public:
     bool saveRunning() const { return EnProces; }
     bool reopenedFromLog() const { return OrigenApunt == QLatin1String("aqui"); }
 
+    // The counterpart list read again: the suppliers (payees of a
+    // disbursement) or the clients (payers of a provision), the one chosen
+    // kept by its number while the list shows the same table.
+    void OMPLE_LLISTA_Provs();
+    void OMPLE_LLISTA_Clients();
+    // The bank combo read again, keeping the chosen account by its Id.
+    void OMPLE_LLISTA_Entitats();
+
 protected:
     void onLoad() override;
     void onActivate() override;
@@ -56,8 +64,6 @@ private:
     void buildControls();
     // Every field back to the normal look.
     void NEGRETES();
-    // Keeps the chosen account, found again by its Id.
-    void OMPLE_LLISTA_Entitats();
     // The checks, then the entry and its movement written together; the log
     // gets the summary and the window is cleared (hidden for an entry reopened elsewhere).
     void GrabaApunt();

@@ -81,7 +81,6 @@ void bankClicked(const QWidget &window, const QLineEdit &day, ComboBox &bank)
 {
     if (day.text().isEmpty() || window.focusWidget() != &bank)
         return;
-    bank.dropDown();
     if (bank.listIndex() < 0)
         bank.setListIndex(0);
 }

@@ -68,8 +68,11 @@ void followTyped(forms::ListBox &list, const QString &typed);
 // name finds its first line.
 void findTyped(forms::ListBox &list, const QString &typed);
 
-// A click on the bank combo that holds the window's focus, with a day typed,
-// opens its list on a line (the first when none is chosen).
+// The bank chosen changed (by a click, a key or its list): with none chosen
+// while the combo holds the window's focus and a day is typed, the first
+// (blank) line. The list is never dropped down again here: the next Enter
+// would meet a list the user did not open; it drops down when the combo
+// gets the focus.
 void bankClicked(const QWidget &window, const QLineEdit &day, forms::ComboBox &bank);
 
 // The window sees every key first: Esc runs escape and the numeric pad's "+"

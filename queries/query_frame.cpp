@@ -120,6 +120,9 @@ void QueryFrame::buildFilters()
     Toolbar6 = new ClearPicture(this);
     lblfinsa = label(this, "lblfinsa", 5000, 1680, 800);
     Dtdata2 = placed<DatePicker>(this, "Dtdata2", 5850, 1650, 1500, 315);
+    // A date's change searches and moves the focus: a date typed is told once whole.
+    for (DatePicker *picker : {Dtdata1, Dtdata2})
+        picker->setTypedWhole(true);
     Toolbar3 = new ClearPicture(this);
     lblimport = label(this, "lblimport", 7850, 1290, 1000);
     cmbOperacio = combo(this, "cmbOperacio", 8900, 1260, 700);

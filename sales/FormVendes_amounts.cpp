@@ -325,8 +325,10 @@ void FormVendes::Desglossa_Total(const text::Currency &rate)
     if (!lblOrdre->caption().isEmpty())
         return;
     AmountPanel p = readAmounts();
-    if (breakDownTotal(p, yearSlotRates(), rate, clientPaysSurcharge()))
+    if (breakDownTotal(p, yearSlotRates(), rate, clientPaysSurcharge())) {
         writeAmounts(p);
+        PanelIVA->markBrokenDown();
+    }
 }
 
 void FormVendes::Activa_RE()

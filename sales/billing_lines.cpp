@@ -146,9 +146,8 @@ std::array<VatSlot, 3> vatSlots(const RateBases &bases, const std::array<Currenc
 {
     std::array<VatSlot, 3> out;
     for (std::size_t i = 0; i < 3; ++i) {
-        const Currency base = bases.b[i + 1];
-        out[i] = {
-            base, shell::shownQuota(base, salesRates[i], pesetas), shell::shownQuota(base, surchargeRates[i], pesetas)};
+        const shell::Breakdown parts = shell::slotParts(bases.b[i + 1], salesRates[i], surchargeRates[i], pesetas);
+        out[i] = {parts.base, parts.iva, parts.re};
     }
     return out;
 }

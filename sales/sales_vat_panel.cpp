@@ -126,6 +126,7 @@ void SalesVatPanel::wireBase(int slot)
             slotEntered(slot);
     });
     e.lostFocus = [this, slot] { leaveBase(slot); };
+    connect(field, &QLineEdit::textEdited, this, [this, slot] { m_brokenDown[at(slot)] = false; });
 }
 
 // VAT and surcharge quotas: off the typing road, Enter moves on as in the slot's base.
@@ -209,6 +210,7 @@ void SalesVatPanel::hideSlotsWithoutRate(const Rates &iva)
 
 void SalesVatPanel::clearSlots(const Rates &iva, const Rates &re)
 {
+    m_brokenDown.fill(false);
     for (std::size_t s = 1; s <= kSlots; ++s)
         for (QLineEdit *e : {txtBase[s], txtIVA[s], txtRE[s]})
             e->setText(QStringLiteral("0"));
@@ -409,7 +411,7 @@ void SalesVatPanel::leaveBase(int slot)
         beep();
         return;
     }
-    if (m_host.newEntry()) {
+    if (m_host.newEntry() && !m_brokenDown[s]) {
         const SlotRates rates = yearSlotRates();
         const text::Currency amount = shell::amountOrZero(field->text());
         m_quotaIva[s] = shell::exactQuota(amount, rates.iva[s - 1]);

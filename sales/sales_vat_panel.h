@@ -108,8 +108,12 @@ public:
     QLineEdit *base(int slot) const;
     // The first slot with a rate whose base shows; 0 with none.
     int firstOpenSlot(const Rates &iva) const;
-    // A base left: formatted, kept when empty or "-", its quotas for a new entry.
+    // A base left: formatted, kept when empty or "-", its quotas for a new
+    // entry, but for a base the breakdown wrote and nobody changed since:
+    // its quotas are the ones that make the parts add up to the total.
     void leaveBase(int slot);
+    // The slots as the breakdown of a typed total has just written them.
+    void markBrokenDown() { m_brokenDown.fill(true); }
     // The first slot left empty or with a lone "-" handled as its base left; false with none.
     bool leaveHalfTypedSlot();
 
@@ -141,6 +145,7 @@ private:
 
     std::array<text::Currency, 4> m_quotaIva {};
     std::array<text::Currency, 4> m_quotaRe {};
+    std::array<bool, 4> m_brokenDown {};
 };
 
 } // namespace sales

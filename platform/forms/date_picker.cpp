@@ -42,8 +42,14 @@ DatePicker::DatePicker(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
 
     connect(m_edit, &QDateEdit::dateChanged, this, [this] {
-        if (!m_empty)
-            emit valueChanged();
+        if (m_empty)
+            return;
+        if (m_typedWhole && m_typing) {
+            m_typedChange = true;
+            return;
+        }
+        m_typedChange = false;
+        emit valueChanged();
     });
     connect(m_check, &QCheckBox::toggled, this, [this](bool checked) { setEmpty(!checked); });
 }
@@ -154,10 +160,45 @@ void DatePicker::dropDown()
     QCoreApplication::sendEvent(m_edit, &press);
 }
 
+void DatePicker::tellTyped()
+{
+    m_typing = false;
+    if (!m_typedChange)
+        return;
+    m_typedChange = false;
+    if (!m_empty)
+        emit valueChanged();
+}
+
 bool DatePicker::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_calendar && m_calendar && event->type() == QEvent::Show)
+    if (watched == m_calendar && m_calendar && event->type() == QEvent::Show) {
+        m_typing = false; // the calendar's choice is told at once
         emit droppedDown();
+    }
+    if (watched == m_edit && m_typedWhole) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                tellTyped();
+            else
+                m_typing = true;
+            break;
+        }
+        case QEvent::KeyRelease:
+            // The year's last digit typed: the date is whole.
+            if (m_typing && m_text && m_edit->currentSection() == QDateTimeEdit::YearSection
+                && m_text->cursorPosition() == m_text->text().size())
+                tellTyped();
+            break;
+        case QEvent::FocusOut:
+            tellTyped();
+            break;
+        default:
+            break;
+        }
+    }
     // A click in the date puts no bare cursor in it: the part under the
     // pointer (day, month or year) is selected, so digits typed replace it
     // (typed next to a whole part, they would be refused). A drag keeps what

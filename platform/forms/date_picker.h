@@ -47,6 +47,14 @@ public:
     // Drops the calendar down, as the button beside the date does.
     void dropDown();
 
+    // Typed whole: a date typed from the keyboard changes the value as each
+    // key makes a date, but Change is told once, when the year's last digit
+    // is typed, on Enter or when the date is left, so what a change does (a
+    // search, a move of the focus) never cuts the typing short. A date chosen
+    // in the calendar, or set by code, is told at once. Off by default.
+    void setTypedWhole(bool on) { m_typedWhole = on; }
+    bool typedWhole() const { return m_typedWhole; }
+
 signals:
     // Change: the value changed, by the user or by code.
     void valueChanged();
@@ -58,11 +66,16 @@ protected:
 
 private:
     void setEmpty(bool empty);
+    // A change the keys made, told now when it is pending.
+    void tellTyped();
     QCheckBox *m_check;
     QDateEdit *m_edit;
     QLineEdit *m_text = nullptr; // the date edit's own text box, which takes its clicks
     QPointer<QCalendarWidget> m_calendar;
     bool m_empty = false;
+    bool m_typedWhole = false;
+    bool m_typing = false; // a key in the date is being handled
+    bool m_typedChange = false; // a change the keys made, not told yet
 };
 
 } // namespace forms

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <vector>
+
 namespace shell {
 
 using text::Currency;
@@ -91,19 +93,55 @@ Currency exactQuota(Currency base, Rate rate)
     return base.mulDiv(rate.raw(), kPercent);
 }
 
+Breakdown slotParts(Currency base, Rate iva, Rate re, bool whole)
+{
+    const text::WideInt b = base.raw();
+    return {roundedShown(b, 1, whole), shownQuota(base, iva, whole), shownQuota(base, re, whole)};
+}
+
 Breakdown breakDown(Currency grossTotal, Rate iva, Rate re, bool whole)
 {
-    const text::WideInt T = grossTotal.raw();
+    if (grossTotal.raw() < 0) {
+        const Breakdown p = breakDown(-grossTotal, iva, re, whole);
+        return {-p.base, -p.iva, -p.re};
+    }
     const text::WideInt den = static_cast<text::WideInt>(kPercent) + iva.raw() + re.raw();
     if (den <= 0)
         return {grossTotal, Currency(), Currency()};
-    Breakdown b;
-    b.base = roundedShown(T * kPercent, den, whole);
-    b.iva = roundedShown(T * iva.raw(), den, whole);
-    b.re = roundedShown(T * re.raw(), den, whole);
-    const Currency left = grossTotal - b.base - b.iva - b.re;
-    (iva.isZero() ? b.base : b.iva) += left;
-    return b;
+    const Currency base = Currency::fromRaw(
+        text::roundedDivide(static_cast<text::WideInt>(grossTotal.raw()) * kPercent, den, text::Rounding::HalfEven));
+    Breakdown p = slotParts(base, iva, re, whole);
+
+    // How far each part as shown lies above its exact value (raw units x 100 %).
+    struct Part {
+        Currency *shown;
+        text::WideInt over;
+    };
+    const auto overOf = [&base](Currency shown, text::WideInt rate) {
+        return static_cast<text::WideInt>(shown.raw()) * kPercent - static_cast<text::WideInt>(base.raw()) * rate;
+    };
+    std::vector<Part> parts {{&p.base, overOf(p.base, kPercent)}};
+    // A part of no rate stays 0.
+    if (!iva.isZero())
+        parts.push_back({&p.iva, overOf(p.iva, iva.raw())});
+    if (!re.isZero())
+        parts.push_back({&p.re, overOf(p.re, re.raw())});
+    const Currency unit = Currency::fromRaw(shownUnit(whole));
+    const text::WideInt step = static_cast<text::WideInt>(unit.raw()) * kPercent;
+    for (;;) {
+        const Currency sum = p.base + p.iva + p.re;
+        const bool over = sum > grossTotal;
+        if (!over && !(whole && grossTotal - sum >= unit))
+            break;
+        // Lowered: the part rounded up the most; raised: the one rounded down the most.
+        Part *pick = &parts.front();
+        for (Part &x : parts)
+            if (over ? x.over > pick->over : x.over < pick->over)
+                pick = &x;
+        *pick->shown += over ? -unit : unit;
+        pick->over += over ? -step : step;
+    }
+    return p;
 }
 
 } // namespace shell

@@ -44,15 +44,24 @@ text::Currency shownQuota(text::Currency base, Rate rate, bool wholeUnits);
 // The same with the amount kept to four decimals, for a figure not shown.
 text::Currency exactQuota(text::Currency base, Rate rate);
 
-// A total broken down into one rate slot: the total (with the withholding
-// added back) split into base, VAT and surcharge. Each part is rounded once,
-// from the exact quotient, to the decimals shown; the cent that rounding can
-// leave over goes to the VAT (to the base when there is none), so the three
-// as shown always add up to the total and the save accepts them: 121,72 at
-// 21 % is 100,60 + 21,12.
+// A VAT slot's parts: its base as shown and each quota rounded once from
+// the base (to four decimals) x its rate. The one rule of a slot's quotas,
+// whether its base was typed, summed from billing lines or broken down from a
+// total.
 struct Breakdown {
     text::Currency base, iva, re;
 };
+Breakdown slotParts(text::Currency base, Rate iva, Rate re, bool wholeUnits);
+
+// A total broken down into one rate slot: the total (with the withholding
+// added back) over 1 + the rates is the base, to four decimals, and its parts
+// are slotParts'. Parts one cent short of the total stand: the save takes
+// that cent as the base outside VAT. Where the parts exceed the total the
+// part rounded up the most is one shown unit lower, so the save never
+// refuses its own breakdown: 2,77 at 21 % + 5,2 % is 2,19 + 0,46 + 0,11, a
+// cent short, and 121,72 at 21 % is 100,60 + 21,12. In whole units the parts
+// always add up, as no peseta is a cent the save may take. A negative total
+// is the positive one's parts negated.
 Breakdown breakDown(text::Currency grossTotal, Rate iva, Rate re, bool wholeUnits);
 
 } // namespace shell

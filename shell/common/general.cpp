@@ -36,11 +36,28 @@ text::Currency amountOf(const dao::Value &value)
     return value.toCurrency();
 }
 
+QString &shownNotice()
+{
+    static QString notice;
+    return notice;
+}
+
 } // namespace
 
 void Missatge_Barra(const QString &text)
 {
+    forms::StatusPanels &panels = forms::statusPanels();
+    QString &notice = shownNotice();
+    if (text.isEmpty() && !notice.isEmpty() && panels.text(forms::StatusPanels::Status) == notice)
+        return;
+    notice.clear();
+    panels.setText(forms::StatusPanels::Status, text);
+}
+
+void noticeOnStatusBar(const QString &text)
+{
     forms::statusPanels().setText(forms::StatusPanels::Status, text);
+    shownNotice() = text;
 }
 
 void Activa_Menus(bool flag)

@@ -16,8 +16,13 @@ class Form;
 
 namespace shell {
 
-// Panel 2 of the main window's status bar shows text; "" empties it.
+// Panel 2 of the main window's status bar shows text; "" empties it, but
+// for a notice still shown there (below), which only a text replaces.
 void Missatge_Barra(const QString &text);
+// A notice on panel 2 that outlives the emptying of the status text at the
+// end of a road or at a window's activation: where a print without a
+// printer went. The next text that is not empty replaces it.
+void noticeOnStatusBar(const QString &text);
 
 // Enables or disables the main window's toolbar buttons 1 to 9 and its top
 // menus Mnu1 to Mnu7. The main window installs what it does; with no main

@@ -390,11 +390,13 @@ void FormMDI::onLoad()
     installCrystal(m_crystal.get());
     if (!app().folders.shipped.empty())
         m_crystal->setTemplateFolder(app().folders.shipped / "reports");
-    // Said once the printing road is over: it empties the status text as it ends.
+    // Said once the printing road is over: it empties the status text as it
+    // ends, and the window printed from empties it again when it comes back
+    // to the front. A notice outlives both.
     m_crystal->setOutputHandler([this](const std::filesystem::path &file) {
         const QString text = strings::str(9830).arg(QString::fromStdString(file.string()));
         QMetaObject::invokeMethod(
-            this, [text] { Missatge_Barra(text); }, Qt::QueuedConnection);
+            this, [text] { noticeOnStatusBar(text); }, Qt::QueuedConnection);
     });
     installActivaMenus([this](bool flag) { setMenusLocked(!flag); });
 

@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -145,6 +146,53 @@ TEST_F(ConsOutWindow, EachSearchGivesTheFocusBackByItsTag)
     EXPECT_EQ(pickerOf(w, "Dtdata2")->value(), Date(2008, 12, 31));
     EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
     EXPECT_TRUE(pickerOf(w, "Dtdata2")->dateEdit()->hasFocus());
+}
+
+// A date typed into the end date stays in it, key after key: the search and
+// the move to the start date wait for the year's last digit, or for the
+// date left; a date chosen in the calendar searches at once.
+TEST_F(ConsOutWindow, ADateTypedIntoTheEndDateIsTypedWhole)
+{
+    FormConsOUT &w = open();
+    QDateEdit *to = pickerOf(w, "Dtdata2")->dateEdit();
+    to->setFocus();
+    to->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(to, QStringLiteral("01"));
+    QTest::keyClicks(to, QStringLiteral("02"));
+    // 01/02/2008 already, and no search yet: the typing goes on in the end date.
+    EXPECT_EQ(pickerOf(w, "Dtdata2")->value(), Date(2008, 2, 1));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
+    EXPECT_TRUE(to->hasFocus());
+    QTest::keyClicks(to, QStringLiteral("2008"));
+    EXPECT_EQ(pickerOf(w, "Dtdata2")->value(), Date(2008, 2, 1));
+    EXPECT_EQ(pickerOf(w, "Dtdata1")->value(), Date(2008, 1, 1));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(pickerOf(w, "Dtdata1")->dateEdit()->hasFocus());
+
+    // Only the day typed, then the date left: the search runs as it is left.
+    to->setFocus();
+    to->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(to, QStringLiteral("02"));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
+    editOf(w, "txtImport")->setFocus();
+    EXPECT_EQ(pickerOf(w, "Dtdata2")->value(), Date(2008, 2, 2));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
+
+    // Enter ends the typing too.
+    to->setFocus();
+    to->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(to, QStringLiteral("01"));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
+    QTest::keyClick(to, Qt::Key_Return);
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
+
+    // The calendar's choice searches at once.
+    pickerOf(w, "Dtdata2")->dropDown();
+    ASSERT_TRUE(to->calendarWidget()->isVisible());
+    to->calendarWidget()->setSelectedDate(QDate(2008, 2, 2));
+    EXPECT_EQ(pickerOf(w, "Dtdata2")->value(), Date(2008, 2, 2));
+    EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("2"));
+    to->calendarWidget()->window()->close();
 }
 
 TEST_F(ConsOutWindow, ClearPicturesClearTheirFilter)

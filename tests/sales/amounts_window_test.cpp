@@ -91,6 +91,27 @@ TEST_F(AmountsTest, LeavingTheRateComboBreaksTheTypedTotalDownAndOtrosEmptiesEve
         EXPECT_EQ(slot(w, s), zeros()) << s;
 }
 
+// 1,05 at 16 % is 0,91 + 0,14 from the base 0,9052: leaving that base as the
+// breakdown wrote it keeps its quota (0,91 x 16 % would show 0,15, a cent
+// over the total, which the save refuses); a base typed anew gets its own.
+TEST_F(AmountsTest, ABrokenDownBaseLeftUntouchedKeepsItsQuota)
+{
+    FormVendes &w = openWithRates();
+    typeEntryHead(w);
+    editOf(w, "txtTotal")->setText(QStringLiteral("1,05"));
+    chooseRate(w, 1);
+    EXPECT_EQ(slot(w, 1), texts("0,91", "0,14", "0"));
+    editOf(w, "txtBase", 1)->setFocus(Qt::OtherFocusReason);
+    editOf(w, "txtBase", 2)->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(slot(w, 1).mid(0, 2), texts("0,91", "0,14", "").mid(0, 2));
+
+    editOf(w, "txtBase", 1)->setFocus(Qt::OtherFocusReason);
+    editOf(w, "txtBase", 1)->selectAll();
+    QTest::keyClicks(editOf(w, "txtBase", 1), QStringLiteral("0,91"));
+    editOf(w, "txtBase", 2)->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(slot(w, 1).mid(0, 2), texts("0,91", "0,15", "").mid(0, 2));
+}
+
 TEST_F(AmountsTest, TheTotalLeftBreaksDownAtTheChosenRateWithTheWithholdingAddedBack)
 {
     FormVendes &w = openWithRates();

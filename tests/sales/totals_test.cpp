@@ -94,8 +94,10 @@ TEST(SalesTotals, ATypedTotalBreaksDownIntoTheSlotOfItsRate)
         {"withholding added back", panel("0", "100,00", "15", "101,00"), "16", false, false, 1, "100,00", "16,00", "0",
             "15,00"},
         {"surcharge", panel("0", "", "0", "120,00"), "16", true, false, 1, "100,00", "16,00", "4,00", "0"},
-        // Each part rounded once; the cent rounding leaves goes to the VAT, so the parts add up.
-        {"the cent to the VAT", panel("0", "", "0", "100,00"), "16", true, false, 1, "83,33", "13,34", "3,33", "0"},
+        // Base to four decimals (83,3333), each quota base x rate: a cent short of the total, which stands.
+        {"a cent short", panel("0", "", "0", "100,00"), "16", true, false, 1, "83,33", "13,33", "3,33", "0"},
+        // 0,41 + 0,09 would exceed 0,49: the base, rounded up the most, a cent lower.
+        {"a cent over", panel("0", "", "0", "0,49"), "21", false, false, 1, "0,40", "0,09", "0", "0"},
         {"121,72 at 21 %", panel("0", "", "0", "121,72"), "21", false, false, 1, "100,60", "21,12", "0", "0"},
         {"second slot", panel("0", "", "0", "107,00"), "7", false, false, 2, "100,00", "7,00", "0", "0"},
         {"pesetas", panel("0", "", "0", "1.160"), "16", false, true, 1, "1.000", "160", "0", "0"},

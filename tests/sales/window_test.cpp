@@ -9,6 +9,7 @@
 #include "platform/forms/tab_strip.h"
 #include "platform/forms/twips.h"
 #include "sales/sales.h"
+#include "shell/common/general.h"
 #include "shell/main_window/menus.h"
 #include "shell/main_window/window_registry.h"
 
@@ -202,6 +203,24 @@ TEST_F(WindowTest, TheMenuOpensTheRegisteredWindowWhoseActivationWritesItsOwnSta
     // After a reset the window's own status text is empty, and so the bar's.
     EXPECT_EQ(statusText(), QString());
     shell::clearWindowRegistry();
+}
+
+// Where a document printed without a printer went stays on the status bar
+// when the window comes back to the front, which empties its own status
+// text; the next status text replaces it.
+TEST_F(WindowTest, WhereAPrintWithoutPrinterWentOutlivesTheWindowComingBack)
+{
+    build();
+    FormVendes &w = open();
+    const QString notice = strings::str(9830).arg(QStringLiteral("/home/ana/Documentos/Factura 1.pdf"));
+    shell::noticeOnStatusBar(notice);
+    shell::Missatge_Barra(QString()); // the save road's end
+    activateAgain(w);
+    EXPECT_EQ(statusText(), notice);
+    shell::Missatge_Barra(QStringLiteral("Procesando..."));
+    EXPECT_EQ(statusText(), QStringLiteral("Procesando..."));
+    shell::Missatge_Barra(QString());
+    EXPECT_EQ(statusText(), QString());
 }
 
 TEST_F(WindowTest, TheWindowKeepsItsDesignSizeInTheMainWindowModeAndIsMaximisedOtherwise)
