@@ -418,10 +418,19 @@ Database Database::open(const fs::path &file, OpenMode mode)
     for (bool recovered = false;; recovered = true) {
         auto impl = std::make_unique<Impl>();
         impl->conn = connect(resolved, mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-        // Read the schema now: a file that is not a database fails here, untouched.
-        sqlite3_stmt *probe = impl->conn->prepareNew(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        const int rc = sqlite3_step(probe);
-        sqlite3_finalize(probe);
+        // Read the schema now: a file that is not a database fails here,
+        // untouched. Preparing reads it already, so a journal left behind may
+        // stop the preparing as well as the step.
+        int rc = SQLITE_OK;
+        try {
+            sqlite3_stmt *probe = impl->conn->prepareNew(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            rc = sqlite3_step(probe);
+            sqlite3_finalize(probe);
+        } catch (const Error &e) {
+            if (e.code() != SQLITE_READONLY_ROLLBACK || recovered)
+                throw;
+            rc = e.code();
+        }
         // A program that died while writing left its journal, which only a
         // writer can roll back: a writer's open does, and the reader goes on.
         if (rc == SQLITE_READONLY_ROLLBACK && !recovered) {
