@@ -405,6 +405,46 @@ void bareImport(benchmark::State &state, int n)
     }
 }
 
+// ---- the movement-year fill alone, every movement of the posted list without its year
+
+void clearMovementYears(const Year &y)
+{
+    dao::Database db = dao::Database::open(y.company.yearFile("tesorer.mdb"));
+    db.execute(QStringLiteral("UPDATE movimientos SET Ejercicio = NULL"));
+}
+
+void movementYears(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.posted.restore();
+        clearMovementYears(y);
+        state.ResumeTiming();
+        store::fillMovementYears(y.ctx());
+    }
+}
+
+void bareMovementYears(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.posted.restore();
+        clearMovementYears(y);
+        state.ResumeTiming();
+        Bare b(y.company.yearFile("tesorer.mdb"));
+        b.attach(y.company.yearFile("FrasOUT.mdb"), "frasout");
+        b.attach(y.company.yearFile("FrasIN.mdb"), "frasin");
+        b.exec("UPDATE main.movimientos SET Ejercicio = '2008' WHERE (Ejercicio IS NULL OR Ejercicio = '') AND "
+               "FrasOut <> 0 AND EXISTS (SELECT 1 FROM frasout.FrasOut f WHERE f.Ordre = movimientos.FrasOut AND "
+               "+f.Client = movimientos.cliente)");
+        b.exec("UPDATE main.movimientos SET Ejercicio = '2008' WHERE (Ejercicio IS NULL OR Ejercicio = '') AND "
+               "FrasIn <> 0 AND EXISTS (SELECT 1 FROM frasin.FrasIN f WHERE f.Ordre = movimientos.FrasIn AND "
+               "+f.Proveidor = movimientos.proveedor)");
+    }
+}
+
 // ---- saving and reopening an issued invoice
 
 sales::IssuedInvoice issued(qint32 ordre)
@@ -500,6 +540,8 @@ void receivedSaveReopen(benchmark::State &state, int n)
     Year &y = year(n);
     purchases::SaveSettings settings;
     settings.treasury = true;
+    settings.Exercici = QStringLiteral("2008");
+    settings.IVACompres = {Currency::fromUnits(4), Currency::fromUnits(7), Currency::fromUnits(16), Currency()};
     purchases::PurchaseRecord r;
     r.data = Date(2008, 3, 31);
     r.Proveidor = 1;
@@ -637,6 +679,8 @@ int main(int argc, char **argv)
         {"bareUndo200", bareUndo},
         {"import", import},
         {"bareImport", bareImport},
+        {"movementYears", movementYears},
+        {"bareMovementYears", bareMovementYears},
         {"issuedSaveReopen50", issuedSaveReopen},
         {"bareIssuedSaveReopen50", bareIssuedSaveReopen},
         {"receivedSaveReopen50", receivedSaveReopen},
