@@ -621,7 +621,7 @@ void bareReceivedSaveReopen(benchmark::State &state, int n)
 queries::Filters oneClient()
 {
     queries::Filters f;
-    f.party = QStringLiteral("1");
+    f.party = QStringLiteral("Clientes varios"); // the name the query narrows by
     return f;
 }
 
