@@ -41,18 +41,12 @@ QString withoutAssignments(const QString &sql)
 // Name as the plan shows it (the alias, else the table) -> table, lower case.
 QHash<QString, QString> tablesOf(const QString &sql)
 {
-    static const QSet<QString> keywords {QStringLiteral("where"), QStringLiteral("set"), QStringLiteral("on"),
-        QStringLiteral("left"), QStringLiteral("inner"), QStringLiteral("join"), QStringLiteral("order"),
-        QStringLiteral("group"), QStringLiteral("values"), QStringLiteral("using"), QStringLiteral("limit"),
-        QStringLiteral("cross"), QStringLiteral("natural"), QStringLiteral("union"), QStringLiteral("and"),
-        QStringLiteral("or"), QStringLiteral("select"), QStringLiteral("from"), QStringLiteral("outer"),
-        QStringLiteral("having"), QStringLiteral("default"), QStringLiteral("as")};
-    // A table after FROM, JOIN, UPDATE, INTO or a comma, with its alias; a
-    // keyword after it is no alias.
+    // A table after FROM, JOIN, UPDATE, INTO or a comma, its schema and
+    // quotes left out, with its alias; a keyword after it is no alias.
     static const QRegularExpression named(
-        QStringLiteral(R"((?:\bFROM|\bJOIN|\bUPDATE|\bINTO|,)\s+(?:\w+\.)?(\w+)(?:\s+(?:AS\s+)?(?!(?:WHERE|SET|ON|)"
-                       R"(LEFT|INNER|JOIN|ORDER|GROUP|VALUES|USING|LIMIT|CROSS|NATURAL|UNION|AND|OR|SELECT|FROM|)"
-                       R"(OUTER|HAVING|DEFAULT)\b)(\w+))?)"),
+        QStringLiteral(R"re((?:\bFROM|\bJOIN|\bUPDATE|\bINTO|,)\s+(?:"?\w+"?\.)?"?(\w+)"?)re"
+                       R"re((?:\s+(?:AS\s+)?(?!(?:WHERE|SET|ON|LEFT|INNER|JOIN|ORDER|GROUP|VALUES|USING|LIMIT|)re"
+                       R"re(CROSS|NATURAL|UNION|AND|OR|SELECT|FROM|OUTER|HAVING|DEFAULT)\b)(\w+))?)re"),
         QRegularExpression::CaseInsensitiveOption);
     QHash<QString, QString> out;
     for (auto it = named.globalMatch(sql); it.hasNext();) {
@@ -61,8 +55,7 @@ QHash<QString, QString> tablesOf(const QString &sql)
         if (!numberFields().contains(table))
             continue;
         out.insert(table, table);
-        const QString alias = m.captured(2).toLower();
-        if (!alias.isEmpty() && !keywords.contains(alias))
+        if (const QString alias = m.captured(2).toLower(); !alias.isEmpty())
             out.insert(alias, table);
     }
     return out;
@@ -106,10 +99,8 @@ NumberUse numberUse(const QString &sql, const QHash<QString, QString> &tables, c
     for (const Compared &c : comparisons(sql)) {
         if (!numbers.contains(c.field))
             continue;
-        const bool ours = c.qualifier.isEmpty()
-            ? true
-            : tables.value(c.qualifier) == table && (c.qualifier == name || c.qualifier == table);
-        if (!ours)
+        // A field alone may be any table's; a qualified one is the table's named so.
+        if (!c.qualifier.isEmpty() && c.qualifier != name && c.qualifier != table)
             continue;
         (c.parameter ? use.parameter : use.column) = true;
     }

@@ -265,9 +265,12 @@ TEST_F(PlanTest, TheCheckCatchesANumberPlannedOnThePartysIndex)
         PlanWatch watch;
         db.prepare(QStringLiteral("SELECT Id FROM documentos WHERE Client = ? AND FrasOut = ? AND Ejercicio = ?"));
         db.prepare(QStringLiteral("SELECT Id FROM documentos WHERE +Client = ? AND FrasOut = ? AND Ejercicio = ?"));
-        ASSERT_EQ(watch.seen().size(), 2u);
+        // A file's table named with its quoted schema, as the billing saves name fact.mdb's.
+        db.prepare(QStringLiteral("DELETE FROM \"main\".detalle WHERE FrasOut = ? AND Client = ?"));
+        ASSERT_EQ(watch.seen().size(), 3u);
         EXPECT_FALSE(plans::planFaults(watch.seen()[0]).empty());
         EXPECT_TRUE(plans::planFaults(watch.seen()[1]).empty()) << plans::describeFaults(watch.seen());
+        EXPECT_FALSE(plans::planFaults(watch.seen()[2]).empty());
     }
 }
 
