@@ -4,7 +4,7 @@
 # window's activation, the portfolio overview, the received-invoice journal
 # and profit and loss; then the one-client roads at 10,000 and 100,000
 # invoices. Medians of three, pinned to one core.
-#   bash bench/issue_figures.sh [build folder] [core]
+#   bash bench/one_client_figures.sh [build folder] [core]
 set -euo pipefail
 build=${1:-build}
 core=${2:-2}
