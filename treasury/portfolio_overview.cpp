@@ -76,11 +76,14 @@ std::vector<OverviewLine> overviewLines(
         l.Id = static_cast<qint32>(st.column(0).toLong());
         l.data = st.column(1).toDate();
         l.Vencimiento = st.column(2).toDate();
-        const qint64 partyKey = st.column(7).toLong();
-        auto name = names.find(partyKey);
-        if (name == names.end())
-            name = names.emplace(partyKey, st.column(3).toString()).first;
-        l.name = name->second;
+        if (const dao::Value rowParty = st.column(7); rowParty.isNull()) {
+            l.name = st.column(3).toString();
+        } else {
+            auto name = names.find(rowParty.toLong());
+            if (name == names.end())
+                name = names.emplace(rowParty.toLong(), st.column(3).toString()).first;
+            l.name = name->second;
+        }
         l.Factura = st.column(4).toString();
         l.Total = st.column(5).toCurrency();
         l.Pendiente = st.column(6).toCurrency();
