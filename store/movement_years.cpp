@@ -52,11 +52,14 @@ std::vector<std::pair<QString, fs::path>> otherYears(const YearContext &ctx, con
 }
 
 // Gives the movements of one side still without a year the year when the
-// invoice file attached as alias holds their number with their party.
+// invoice file attached as alias holds their number with their party. The
+// party is written "+f.party" so the invoice is found by its number's index:
+// by the party's, one client holding every invoice would read them all for
+// each movement.
 void fillFromInvoices(dao::Database &db, const SideNames &s, const QString &missing, const QString &year)
 {
     db.execute(QStringLiteral("UPDATE main.movimientos SET Ejercicio = ? WHERE %1 AND EXISTS (SELECT 1 FROM "
-                              "invoices.%2 f WHERE f.Ordre = movimientos.%3 AND f.%4 = movimientos.%5)")
+                              "invoices.%2 f WHERE f.Ordre = movimientos.%3 AND +f.%4 = movimientos.%5)")
                    .arg(missing, QLatin1String(s.invoiceTable), QLatin1String(s.number), QLatin1String(s.invoiceParty),
                        QLatin1String(s.party)),
         {year});

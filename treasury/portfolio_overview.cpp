@@ -7,6 +7,8 @@
 #include "shell/common/general.h"
 #include "store/year_databases.h"
 
+#include <unordered_map>
+
 namespace treasury {
 
 namespace {
@@ -46,7 +48,7 @@ std::vector<OverviewLine> overviewLines(
     // One name per row, the register's first, as a lookup by number gives it.
     QString sql = QStringLiteral("SELECT c.Id, c.data, c.Vencimiento, "
                                  "(SELECT r.nom FROM %1 r WHERE r.%2 = c.%3 LIMIT 1), "
-                                 "c.Factura, c.Total, c.Pendiente FROM %4 c WHERE c.In_Out = ?")
+                                 "c.Factura, c.Total, c.Pendiente, c.%3 FROM %4 c WHERE c.In_Out = ?")
                       .arg(dbs.table(DbFile::gest, reg.table), QString::fromUtf16(reg.key), partyField,
                           dbs.table(DbFile::cartera, u"cartera"));
     dao::Params params {sideText(side)};
@@ -57,14 +59,31 @@ std::vector<OverviewLine> overviewLines(
     sql += order == OverviewOrder::Date ? QStringLiteral(" ORDER BY c.data ASC, c.Id ASC")
                                         : QStringLiteral(" ORDER BY c.Vencimiento ASC, c.Id ASC");
     std::vector<OverviewLine> out;
+    // Room for every row at once: growing a large list copies it to fresh memory again and again.
+    {
+        QString count = QStringLiteral("SELECT count(*) FROM %1 c WHERE c.In_Out = ?")
+                            .arg(dbs.table(DbFile::cartera, u"cartera"));
+        if (party)
+            count += QStringLiteral(" AND c.%1 = ?").arg(partyField);
+        out.reserve(static_cast<std::size_t>(dbs.db().scalar(count, params).toLong()));
+    }
     dao::Statement st = dbs.db().prepare(sql);
     st.bind(params);
+    // A party's name read once and shared by its rows: one client may hold them all.
+    std::unordered_map<qint64, QString> names;
     while (st.next()) {
         OverviewLine l;
         l.Id = static_cast<qint32>(st.column(0).toLong());
         l.data = st.column(1).toDate();
         l.Vencimiento = st.column(2).toDate();
-        l.name = st.column(3).toString();
+        if (const dao::Value rowParty = st.column(7); rowParty.isNull()) {
+            l.name = st.column(3).toString();
+        } else {
+            auto name = names.find(rowParty.toLong());
+            if (name == names.end())
+                name = names.emplace(rowParty.toLong(), st.column(3).toString()).first;
+            l.name = name->second;
+        }
         l.Factura = st.column(4).toString();
         l.Total = st.column(5).toCurrency();
         l.Pendiente = st.column(6).toCurrency();

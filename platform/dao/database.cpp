@@ -2,6 +2,7 @@
 
 #include "platform/dao/connection.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/statement_observer.h"
 #include "platform/text/paths.h"
 
 #include <QRegularExpression>
@@ -226,6 +227,7 @@ sqlite3_stmt *Connection::prepareNew(const QString &sql)
             sqlite3_finalize(stmt);
             throw Error(file, sql, QStringLiteral("solo se admite una sentencia a la vez"));
         }
+    statementPrepared(db, sql);
     return stmt;
 }
 

@@ -30,7 +30,10 @@ QString upperName(const QString &name)
 void readLines(const std::filesystem::path &file, const QString &sql, NameCase nameCase, std::vector<ListItem> &into)
 {
     dao::Database database = dao::Database::open(text::resolvePath(file));
-    for (dao::Recordset rs = database.openRecordset(sql); !rs.eof(); rs.moveNext()) {
+    dao::Recordset rs = database.openRecordset(sql);
+    // Room for every line at once: a register of thousands would be copied again at each growth.
+    into.reserve(into.size() + static_cast<std::size_t>(rs.recordCount()));
+    for (; !rs.eof(); rs.moveNext()) {
         const dao::Value key = rs.field(0);
         const dao::Value name = rs.field(1);
         const QString text = name.isNull() ? QString() : name.toString();

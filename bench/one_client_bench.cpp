@@ -1,0 +1,700 @@
+// The roads that look invoices up by number, over a year where one client
+// (and one supplier) holds every invoice, at 10,000 and 100,000 invoices,
+// each beside its bare statements on SQLite itself (the same statements, the
+// values bound by hand, in the same transactions). Each road should stay
+// within three times of its bare statements, and its 100,000 figure within
+// twelve times of its 10,000 one: a plan on the party's index would read all
+// of the party's invoices for each row written, and grow with the square.
+//
+// Run pinned to one core: taskset -c 2 build/bench/one_client_bench
+// The sizes run one after the other, each year built once.
+#include "bench/bench_support.h"
+#include "exchange/export.h"
+#include "exchange/import.h"
+#include "platform/dao/connection.h"
+#include "platform/dao/database.h"
+#include "purchases/purchase_reopen.h"
+#include "purchases/purchase_save.h"
+#include "queries/search.h"
+#include "sales/invoice_save.h"
+#include "store/treasury_db.h"
+#include "tests/support/test_company.h"
+#include "treasury/posting.h"
+#include "treasury/undo.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using text::Currency;
+using text::Date;
+
+// Movements undone one by one (each its own transaction) out of the posted list.
+constexpr int kUndone = 200;
+// Invoices saved one by one into the year, and reopened.
+constexpr int kSaved = 50;
+
+const Date kDay(2008, 3, 1);
+
+// The year's files a road writes, copied aside so each run starts from them.
+struct Snapshot {
+    fs::path folder;
+    std::vector<fs::path> files;
+    void take(const fs::path &to, const std::vector<fs::path> &from)
+    {
+        folder = to;
+        files = from;
+        fs::create_directories(folder);
+        for (const fs::path &f : files)
+            fs::copy_file(f, folder / f.filename(), fs::copy_options::overwrite_existing);
+    }
+    void restore() const
+    {
+        for (const fs::path &f : files)
+            fs::copy_file(folder / f.filename(), f, fs::copy_options::overwrite_existing);
+    }
+};
+
+struct Year {
+    int n = 0;
+    testsupport::TestCompany company;
+    Snapshot staged, posted;
+    fs::path exchangeFile;
+
+    explicit Year(int invoices)
+        : n(invoices)
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = true;
+        company.build(o);
+        {
+            dao::Database db = dao::Database::open(company.yearFile("gest.mdb"));
+            dao::Transaction t(db);
+            for (int i = 0; i < 2; ++i) {
+                db.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Clientes varios')"));
+                db.execute(QStringLiteral("INSERT INTO Proveidors (nom) VALUES ('Suministros Peña')"));
+            }
+            t.commit();
+        }
+        {
+            dao::Database db = dao::Database::open(company.yearFile("FrasOUT.mdb"));
+            dao::Transaction t(db);
+            dao::Statement s = db.prepare(QStringLiteral(
+                "INSERT INTO FrasOut (Ordre, data, Client, NomClient, Base1, Iva1, TIva1, TOTAL, Descripcio, Grup, "
+                "NomGrup, Compte, NomCompte) VALUES (?, ?, 1, 'Clientes varios', ?, ?, 16, ?, ?, 70, 'Ingresos', 1, "
+                "'Ventas')"));
+            for (int i = 1; i <= n; ++i)
+                s.bind({i, kDay, Currency::fromUnits(100), Currency::fromUnits(16), Currency::fromUnits(116),
+                           QStringLiteral("A-%1").arg(i)})
+                    .execute();
+            t.commit();
+        }
+        {
+            dao::Database db = dao::Database::open(company.yearFile("FrasIN.mdb"));
+            dao::Transaction t(db);
+            dao::Statement s = db.prepare(QStringLiteral(
+                "INSERT INTO FrasIN (Ordre, data, Proveidor, NomProveidor, Base1, Iva1, TipusIva1, TOTAL, descripcio, "
+                "Grup, NomGrup, Compte, NomCompte, Periode) VALUES (?, ?, 1, 'Suministros Peña', ?, ?, 16, ?, ?, 62, "
+                "'Servicios', 1, 'Luz', '1T')"));
+            for (int i = 1; i <= n; ++i)
+                s.bind({i, kDay, Currency::fromUnits(100), Currency::fromUnits(16), Currency::fromUnits(116),
+                           QStringLiteral("P-%1").arg(i)})
+                    .execute();
+            t.commit();
+        }
+        {
+            // Every receivable staged whole for the next posting.
+            dao::Database db = dao::Database::open(company.companyFile("cartera.mdb"));
+            dao::Transaction t(db);
+            dao::Statement s = db.prepare(
+                QStringLiteral("INSERT INTO cartera (data, cliente, In_Out, Ejercicio, Factura, Total, Pendiente, "
+                               "FrasOut, Temporal, Borrador) VALUES (?, 1, 'Out', '2008', ?, ?, 0, ?, ?, 's')"));
+            for (int i = 1; i <= n; ++i)
+                s.bind({kDay, QStringLiteral("A-%1").arg(i), Currency::fromUnits(116), i, Currency::fromUnits(116)})
+                    .execute();
+            t.commit();
+        }
+        staged.take(company.root() / "staged", files());
+        // The list as a posting leaves it, for the undo and the exchange file,
+        // written here so the set-up does not hang on the posting measured.
+        {
+            dao::Database db = dao::Database::open(company.yearFile("tesorer.mdb"));
+            db.attach(company.yearFile("FrasOUT.mdb"), QStringLiteral("frasout"));
+            db.attach(company.companyFile("cartera.mdb"), QStringLiteral("cartera"));
+            dao::Transaction t(db);
+            db.execute(QStringLiteral(
+                "INSERT INTO main.movimientos (Id, data, entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
+                "SELECT FrasOut, '2008-06-01', 1, cliente, FrasOut, Ejercicio, 'N/Fra. ' || Factura, Temporal, 0 "
+                "FROM cartera.cartera ORDER BY FrasOut"));
+            db.execute(QStringLiteral("UPDATE frasout.FrasOut SET Cobrada = -1, Marca = -1"));
+            db.execute(QStringLiteral("DELETE FROM cartera.cartera"));
+            t.commit();
+        }
+        posted.take(company.root() / "posted", files());
+        exchangeFile = company.root() / "year.dat";
+        exchange::exportYear(company.yearContext(), exchangeFile,
+            {QDateTime::currentDateTime(), QStringLiteral("Ferretería Peña"), QStringLiteral("/"), QStringLiteral("1")},
+            {}, {});
+    }
+
+    std::vector<fs::path> files() const
+    {
+        return {company.companyFile("cartera.mdb"), company.yearFile("tesorer.mdb"), company.yearFile("FrasOUT.mdb"),
+            company.yearFile("FrasIN.mdb"), company.yearFile("gest.mdb"), company.yearFile("Comptes.mdb"),
+            company.yearFile("Supl.mdb")};
+    }
+    store::YearContext ctx() const { return company.yearContext(); }
+};
+
+// One year at a time: the program-wide state follows the one fixture alive.
+std::unique_ptr<Year> g_year;
+Year &year(int n)
+{
+    if (!g_year || g_year->n != n) {
+        g_year.reset();
+        g_year = std::make_unique<Year>(n);
+    }
+    return *g_year;
+}
+
+// ---- SQLite itself
+
+struct Bare {
+    sqlite3 *db = nullptr;
+    explicit Bare(const fs::path &main)
+    {
+        sqlite3_open_v2(main.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        // The tables' text fields compare by the program's collation.
+        dao::detail::registerExtensions(db);
+    }
+    ~Bare() { sqlite3_close_v2(db); }
+    void exec(const std::string &sql) const
+    {
+        char *err = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+            const std::string what = err ? err : "?";
+            sqlite3_free(err);
+            throw std::runtime_error(what + ": " + sql);
+        }
+    }
+    void attach(const fs::path &file, const char *alias) const
+    {
+        exec("ATTACH DATABASE '" + file.string() + "' AS " + alias);
+    }
+    sqlite3_stmt *prepare(const char *sql) const
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string(sqlite3_errmsg(db)) + ": " + sql);
+        return st;
+    }
+};
+
+// Binds the values in order, runs to the end (reading nothing) and resets.
+template <class... T> void run(sqlite3_stmt *st, T... values)
+{
+    int i = 0;
+    (
+        [&](auto v) {
+            ++i;
+            if constexpr (std::is_integral_v<decltype(v)>)
+                sqlite3_bind_int64(st, i, v);
+            else
+                sqlite3_bind_text(st, i, v, -1, SQLITE_TRANSIENT);
+        }(values),
+        ...);
+    while (sqlite3_step(st) == SQLITE_ROW) { }
+    sqlite3_reset(st);
+}
+
+// ---- posting
+
+void posting(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.staged.restore();
+        state.ResumeTiming();
+        const auto r
+            = treasury::postDraft(y.ctx(), {treasury::Side::Receivables, 1, Date(2008, 6, 1), QStringLiteral("2008")});
+        if (r.posted != n)
+            state.SkipWithError("not every row was posted");
+    }
+}
+
+void barePosting(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.staged.restore();
+        state.ResumeTiming();
+        Bare b(y.company.companyFile("cartera.mdb"));
+        b.attach(y.company.yearFile("tesorer.mdb"), "tesorer");
+        b.attach(y.company.yearFile("FrasOUT.mdb"), "frasout");
+        b.exec("BEGIN IMMEDIATE");
+        struct Row {
+            sqlite3_int64 id, party, invoice;
+            std::string factura;
+        };
+        std::vector<Row> rows;
+        sqlite3_stmt *read = b.prepare("SELECT Id, cliente, FrasOut, Factura, Total, Pendiente, Temporal, Ejercicio "
+                                       "FROM main.cartera WHERE Borrador = 's' AND In_Out = 'Out' ORDER BY Id DESC");
+        while (sqlite3_step(read) == SQLITE_ROW)
+            rows.push_back({sqlite3_column_int64(read, 0), sqlite3_column_int64(read, 1), sqlite3_column_int64(read, 2),
+                reinterpret_cast<const char *>(sqlite3_column_text(read, 3))});
+        sqlite3_finalize(read);
+        sqlite3_stmt *insert = b.prepare("INSERT INTO tesorer.movimientos (data, entidad, cliente, FrasOut, Ejercicio, "
+                                         "concepto, D, H) VALUES ('2008-06-01', 1, ?, ?, '2008', ?, 1160000, 0)");
+        sqlite3_stmt *settle
+            = b.prepare("UPDATE frasout.FrasOut SET Cobrada = -1, Marca = -1 WHERE Ordre = ? AND +Client = ?");
+        sqlite3_stmt *remove = b.prepare("DELETE FROM main.cartera WHERE Id = ?");
+        for (const Row &r : rows) {
+            run(insert, r.party, r.invoice, ("N/Fra. " + r.factura).c_str());
+            run(settle, r.invoice, r.party);
+            run(remove, r.id);
+        }
+        for (sqlite3_stmt *s : {insert, settle, remove})
+            sqlite3_finalize(s);
+        b.exec("COMMIT");
+        if (static_cast<int>(rows.size()) != n)
+            state.SkipWithError("the staged rows were not read");
+    }
+}
+
+// ---- undo of the posted list: its last movements deleted one by one, each
+// invoice back into the portfolio whole
+
+void undo(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.posted.restore();
+        state.ResumeTiming();
+        for (int id = n; id > n - kUndone; --id) {
+            treasury::MovementDeletion d;
+            d.id = id;
+            d.receivableBack = true;
+            if (!treasury::deleteMovement(y.ctx(), d, QStringLiteral("2008")).found)
+                state.SkipWithError("a movement was missing");
+        }
+    }
+}
+
+void bareUndo(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.posted.restore();
+        state.ResumeTiming();
+        for (int id = n; id > n - kUndone; --id) {
+            Bare b(y.company.yearFile("tesorer.mdb"));
+            sqlite3_stmt *read = b.prepare("SELECT Id, data, entidad, cliente, proveedor, FrasOut, FrasIn, Supl, "
+                                           "Otros, concepto, D, H, Ejercicio FROM movimientos WHERE Id = ?");
+            sqlite3_bind_int64(read, 1, id);
+            if (sqlite3_step(read) != SQLITE_ROW)
+                state.SkipWithError("a movement was missing");
+            const sqlite3_int64 client = sqlite3_column_int64(read, 3), invoice = sqlite3_column_int64(read, 5);
+            sqlite3_finalize(read);
+            b.attach(y.company.companyFile("cartera.mdb"), "cartera");
+            b.attach(y.company.yearFile("FrasOUT.mdb"), "frasout");
+            sqlite3_stmt *inv = b.prepare(
+                "SELECT Ordre, data, Client, Descripcio, TOTAL FROM frasout.FrasOut WHERE Ordre = ? AND +Client = ?");
+            run(inv, invoice, client);
+            sqlite3_finalize(inv);
+            b.exec("BEGIN IMMEDIATE");
+            sqlite3_stmt *s = b.prepare("UPDATE frasout.FrasOut SET Cobrada = 0 WHERE Ordre = ? AND +Client = ?");
+            run(s, invoice, client);
+            sqlite3_finalize(s);
+            s = b.prepare("DELETE FROM main.movimientos WHERE FrasOut = ? AND FrasOut <> 0 AND cliente = ? AND "
+                          "coalesce(nullif(Ejercicio, ''), '2008') = '2008'");
+            run(s, invoice, client);
+            sqlite3_finalize(s);
+            s = b.prepare("DELETE FROM cartera.cartera WHERE FrasOut = ? AND FrasOut <> 0 AND cliente = ? AND "
+                          "Ejercicio = '2008' AND In_Out = 'Out'");
+            run(s, invoice, client);
+            sqlite3_finalize(s);
+            s = b.prepare("INSERT INTO cartera.cartera (data, cliente, In_Out, Ejercicio, Factura, Total, FrasOut) "
+                          "VALUES ('2008-03-01', ?, 'Out', '2008', 'A', 1160000, ?)");
+            run(s, client, invoice);
+            sqlite3_finalize(s);
+            s = b.prepare("DELETE FROM main.movimientos WHERE Id = ?");
+            run(s, sqlite3_int64(id));
+            sqlite3_finalize(s);
+            b.exec("COMMIT");
+        }
+    }
+}
+
+// ---- the import of the year's exchange file, with its movement-year fill
+
+void import(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    const exchange::ImportChoice everything {true, false, false, false, QStringLiteral("ora\\Ke")};
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.posted.restore();
+        state.ResumeTiming();
+        const exchange::ImportPlan plan = exchange::checkFile(y.ctx(), y.exchangeFile, everything);
+        if (!plan.clean()) {
+            state.SkipWithError("the file was refused");
+            break;
+        }
+        exchange::writePlan(y.ctx(), plan, {});
+    }
+}
+
+// The same rows emptied and inserted with one prepared statement a table in
+// one transaction, then the fill's statements, as the import runs them.
+void bareImport(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    const char *const tables[][3] = {{"frasout", "FrasOut", "FrasOUT.mdb"}, {"frasin", "FrasIN", "FrasIN.mdb"},
+        {"tesorer", "movimientos", "tesorer.mdb"}, {"cartera", "cartera", "cartera.mdb"}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.posted.restore();
+        state.ResumeTiming();
+        Bare b(y.company.yearFile("gest.mdb"));
+        for (const auto &t : tables) {
+            const fs::path f = std::string(t[0]) == "cartera" ? y.company.companyFile(t[2]) : y.company.yearFile(t[2]);
+            b.attach(f, t[0]);
+            b.attach(y.posted.folder / t[2], (std::string("old_") + t[0]).c_str());
+        }
+        b.exec("BEGIN IMMEDIATE");
+        for (const auto &t : tables) {
+            const std::string table = std::string(t[0]) + "." + t[1];
+            const std::string old = std::string("old_") + t[0] + "." + t[1];
+            b.exec("DELETE FROM " + table);
+            sqlite3_stmt *read = b.prepare(("SELECT * FROM " + old).c_str());
+            const int columns = sqlite3_column_count(read);
+            std::string marks = "?";
+            for (int i = 1; i < columns; ++i)
+                marks += ", ?";
+            sqlite3_stmt *insert = b.prepare(("INSERT INTO " + table + " VALUES (" + marks + ")").c_str());
+            while (sqlite3_step(read) == SQLITE_ROW) {
+                for (int i = 0; i < columns; ++i)
+                    sqlite3_bind_value(insert, i + 1, sqlite3_column_value(read, i));
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
+            }
+            sqlite3_finalize(read);
+            sqlite3_finalize(insert);
+        }
+        b.exec("UPDATE tesorer.movimientos SET Ejercicio = NULL");
+        b.exec("COMMIT");
+        b.exec("UPDATE tesorer.movimientos SET Ejercicio = '2008' WHERE (Ejercicio IS NULL OR Ejercicio = '') AND "
+               "FrasOut <> 0 AND EXISTS (SELECT 1 FROM frasout.FrasOut f WHERE f.Ordre = movimientos.FrasOut AND "
+               "+f.Client = movimientos.cliente)");
+        b.exec("UPDATE tesorer.movimientos SET Ejercicio = '2008' WHERE (Ejercicio IS NULL OR Ejercicio = '') AND "
+               "FrasIn <> 0 AND EXISTS (SELECT 1 FROM frasin.FrasIN f WHERE f.Ordre = movimientos.FrasIn AND "
+               "+f.Proveidor = movimientos.proveedor)");
+    }
+}
+
+// ---- the movement-year fill alone, every movement of the posted list without its year
+
+void clearMovementYears(const Year &y)
+{
+    dao::Database db = dao::Database::open(y.company.yearFile("tesorer.mdb"));
+    db.execute(QStringLiteral("UPDATE movimientos SET Ejercicio = NULL"));
+}
+
+void movementYears(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.posted.restore();
+        clearMovementYears(y);
+        state.ResumeTiming();
+        store::fillMovementYears(y.ctx());
+    }
+}
+
+void bareMovementYears(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.posted.restore();
+        clearMovementYears(y);
+        state.ResumeTiming();
+        Bare b(y.company.yearFile("tesorer.mdb"));
+        b.attach(y.company.yearFile("FrasOUT.mdb"), "frasout");
+        b.attach(y.company.yearFile("FrasIN.mdb"), "frasin");
+        b.exec("UPDATE main.movimientos SET Ejercicio = '2008' WHERE (Ejercicio IS NULL OR Ejercicio = '') AND "
+               "FrasOut <> 0 AND EXISTS (SELECT 1 FROM frasout.FrasOut f WHERE f.Ordre = movimientos.FrasOut AND "
+               "+f.Client = movimientos.cliente)");
+        b.exec("UPDATE main.movimientos SET Ejercicio = '2008' WHERE (Ejercicio IS NULL OR Ejercicio = '') AND "
+               "FrasIn <> 0 AND EXISTS (SELECT 1 FROM frasin.FrasIN f WHERE f.Ordre = movimientos.FrasIn AND "
+               "+f.Proveidor = movimientos.proveedor)");
+    }
+}
+
+// ---- saving and reopening an issued invoice
+
+sales::IssuedInvoice issued(qint32 ordre)
+{
+    sales::IssuedInvoice inv;
+    inv.Ordre = ordre;
+    inv.data = Date(2008, 3, 14);
+    inv.vencimiento = Date(2008, 4, 14);
+    inv.client = 1;
+    inv.nomClient = QStringLiteral("Clientes varios");
+    inv.descripcio = QStringLiteral("A-%1").arg(ordre);
+    inv.total = Currency::fromUnits(116);
+    inv.base[0] = Currency::fromUnits(100);
+    inv.iva[0] = inv.tiva[0] = Currency::fromUnits(16);
+    inv.Grup = 70;
+    inv.NomGrup = QStringLiteral("Ingresos");
+    inv.Compte = 1;
+    inv.NomCompte = QStringLiteral("Ventas");
+    inv.treasury = true;
+    return inv;
+}
+
+void issuedSaveReopen(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.posted.restore();
+        state.ResumeTiming();
+        for (int i = 0; i < kSaved; ++i) {
+            sales::IssuedInvoice inv = issued(0);
+            inv.numbering = sales::InvoiceNumbering {};
+            const qint32 saved = sales::saveIssuedInvoice(y.ctx(), QStringLiteral("2008"), inv).Ordre;
+            const auto back = sales::readIssuedInvoice(y.ctx(), QStringLiteral("2008"), saved, true);
+            if (!back)
+                state.SkipWithError("the invoice was not read back");
+        }
+    }
+}
+
+void bareIssuedSaveReopen(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.posted.restore();
+        state.ResumeTiming();
+        for (int i = 0; i < kSaved; ++i) {
+            sqlite3_int64 ordre = 0;
+            {
+                Bare b(y.company.yearFile("FrasOUT.mdb"));
+                b.attach(y.company.yearFile("tesorer.mdb"), "tesorer");
+                b.attach(y.company.companyFile("cartera.mdb"), "cartera");
+                b.exec("BEGIN IMMEDIATE");
+                sqlite3_stmt *next = b.prepare("SELECT COALESCE(MAX(Ordre), 0) + 1 FROM main.FrasOut");
+                sqlite3_step(next);
+                ordre = sqlite3_column_int64(next, 0);
+                sqlite3_finalize(next);
+                sqlite3_stmt *s = b.prepare(
+                    "INSERT INTO main.FrasOut (Ordre, data, Client, NomClient, Base1, Iva1, TIva1, TOTAL, Descripcio, "
+                    "Grup, NomGrup, Compte, NomCompte, Venciment) VALUES (?, '2008-03-14', 1, 'Clientes varios', "
+                    "1000000, 160000, 160000, 1160000, ?, 70, 'Ingresos', 1, 'Ventas', '2008-04-14')");
+                run(s, ordre, ("A-" + std::to_string(ordre)).c_str());
+                sqlite3_finalize(s);
+                s = b.prepare("INSERT INTO cartera.cartera (data, cliente, In_Out, Ejercicio, Factura, Total, FrasOut, "
+                              "Vencimiento) VALUES ('2008-03-14', 1, 'Out', '2008', ?, 1160000, ?, '2008-04-14')");
+                run(s, ("A-" + std::to_string(ordre)).c_str(), ordre);
+                sqlite3_finalize(s);
+                b.exec("COMMIT");
+            }
+            Bare b(y.company.yearFile("FrasOUT.mdb"));
+            b.attach(y.company.yearFile("tesorer.mdb"), "tesorer");
+            b.attach(y.company.companyFile("cartera.mdb"), "cartera");
+            sqlite3_stmt *s = b.prepare("SELECT * FROM main.FrasOut WHERE Ordre = ?");
+            run(s, ordre);
+            sqlite3_finalize(s);
+            s = b.prepare("SELECT entidad FROM tesorer.movimientos WHERE FrasOut = ? AND FrasOut <> 0 AND cliente = ? "
+                          "ORDER BY Id");
+            run(s, ordre, sqlite3_int64(1));
+            sqlite3_finalize(s);
+            s = b.prepare("SELECT Vencimiento FROM cartera.cartera WHERE FrasOut = ? AND FrasOut <> 0 AND cliente = ? "
+                          "AND Ejercicio = '2008' AND In_Out = 'Out'");
+            run(s, ordre, sqlite3_int64(1));
+            sqlite3_finalize(s);
+        }
+    }
+}
+
+// ---- saving and reopening a received invoice
+
+void receivedSaveReopen(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    purchases::SaveSettings settings;
+    settings.treasury = true;
+    settings.Exercici = QStringLiteral("2008");
+    settings.IVACompres = {Currency::fromUnits(4), Currency::fromUnits(7), Currency::fromUnits(16), Currency()};
+    purchases::PurchaseRecord r;
+    r.data = Date(2008, 3, 31);
+    r.Proveidor = 1;
+    r.NomProveidor = QStringLiteral("Suministros Peña");
+    r.number = QStringLiteral("P-new");
+    r.Grup = 62;
+    r.NomGrup = QStringLiteral("Servicios");
+    r.Compte = 1;
+    r.NomCompte = QStringLiteral("Luz");
+    r.Base[0] = Currency::fromUnits(100);
+    r.Iva[0] = Currency::fromUnits(16);
+    r.TOTAL = Currency::fromUnits(116);
+    r.Vencimiento = Date(2008, 5, 30);
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.posted.restore();
+        state.ResumeTiming();
+        for (int i = 0; i < kSaved; ++i) {
+            const qint32 saved = purchases::savePurchase(y.ctx(), settings, r).Ordre;
+            if (!purchases::readStoredPurchase(y.ctx(), settings, QString::number(saved)))
+                state.SkipWithError("the invoice was not read back");
+        }
+    }
+}
+
+void bareReceivedSaveReopen(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.posted.restore();
+        state.ResumeTiming();
+        for (int i = 0; i < kSaved; ++i) {
+            sqlite3_int64 ordre = 0;
+            {
+                Bare b(y.company.yearFile("FrasIN.mdb"));
+                b.attach(y.company.yearFile("tesorer.mdb"), "tesorer");
+                b.attach(y.company.companyFile("cartera.mdb"), "cartera");
+                b.exec("BEGIN IMMEDIATE");
+                sqlite3_stmt *next = b.prepare("SELECT MAX(Ordre) FROM main.FrasIN");
+                sqlite3_step(next);
+                ordre = sqlite3_column_int64(next, 0) + 1;
+                sqlite3_finalize(next);
+                sqlite3_stmt *s = b.prepare(
+                    "INSERT INTO main.FrasIN (TOTAL, Ordre, data, Proveidor, NomProveidor, Base1, Iva1, TipusIva1, "
+                    "descripcio, Grup, NomGrup, Compte, NomCompte, Periode) VALUES (1160000, ?, '2008-03-31', 1, "
+                    "'Suministros Peña', 1000000, 160000, 160000, 'P-new', 62, 'Servicios', 1, 'Luz', '1T')");
+                run(s, ordre);
+                sqlite3_finalize(s);
+                s = b.prepare("INSERT INTO cartera.cartera (data, proveedor, In_Out, Ejercicio, Factura, Total, "
+                              "FrasIn, Vencimiento) VALUES ('2008-03-31', 1, 'In', '2008', 'P-new', 1160000, ?, "
+                              "'2008-05-30')");
+                run(s, ordre);
+                sqlite3_finalize(s);
+                b.exec("COMMIT");
+            }
+            Bare b(y.company.yearFile("FrasIN.mdb"));
+            b.attach(y.company.yearFile("tesorer.mdb"), "tesorer");
+            b.attach(y.company.companyFile("cartera.mdb"), "cartera");
+            sqlite3_stmt *s = b.prepare("SELECT * FROM main.FrasIN WHERE Ordre = ?");
+            run(s, ordre);
+            sqlite3_finalize(s);
+            s = b.prepare("SELECT entidad FROM tesorer.movimientos WHERE FrasIn = ? AND proveedor = ? ORDER BY rowid "
+                          "LIMIT 1");
+            run(s, ordre, sqlite3_int64(1));
+            sqlite3_finalize(s);
+            s = b.prepare("SELECT Vencimiento FROM cartera.cartera WHERE FrasIn = ? AND Ejercicio = '2008' AND "
+                          "proveedor = ? AND In_Out = 'In'");
+            run(s, ordre, sqlite3_int64(1));
+            sqlite3_finalize(s);
+        }
+    }
+}
+
+// ---- the issued-invoice query of the one client: every invoice of the year
+
+queries::Filters oneClient()
+{
+    queries::Filters f;
+    f.party = QStringLiteral("Clientes varios"); // the name the query narrows by
+    return f;
+}
+
+void issuedQuery(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    for (auto _ : state) {
+        const queries::SearchResult r = queries::runSearch(y.ctx(), queries::issuedSearch(), oneClient(), 2008);
+        if (r.count() != n)
+            state.SkipWithError("not every invoice was listed");
+        benchmark::DoNotOptimize(r.sum);
+    }
+}
+
+// The query's own statement, its columns read as text and its total summed.
+void bareIssuedQuery(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    const std::string sql
+        = queries::runSearch(y.ctx(), queries::issuedSearch(), oneClient(), 2008).statement.sql.toStdString();
+    for (auto _ : state) {
+        Bare b(y.company.yearFile("FrasOUT.mdb"));
+        sqlite3_stmt *s = b.prepare(sql.c_str());
+        const int columns = sqlite3_column_count(s);
+        int rows = 0;
+        std::string line;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            line.clear();
+            for (int i = 0; i < columns; ++i)
+                if (const unsigned char *t = sqlite3_column_text(s, i))
+                    line.append(reinterpret_cast<const char *>(t)).push_back('\t');
+            benchmark::DoNotOptimize(line.data());
+            ++rows;
+        }
+        sqlite3_finalize(s);
+        if (rows != n)
+            state.SkipWithError("not every invoice was listed");
+    }
+}
+
+using Road = void (*)(benchmark::State &, int);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const std::pair<const char *, Road> roads[] = {
+        {"posting", posting},
+        {"barePosting", barePosting},
+        {"undo200", undo},
+        {"bareUndo200", bareUndo},
+        {"import", import},
+        {"bareImport", bareImport},
+        {"movementYears", movementYears},
+        {"bareMovementYears", bareMovementYears},
+        {"issuedSaveReopen50", issuedSaveReopen},
+        {"bareIssuedSaveReopen50", bareIssuedSaveReopen},
+        {"receivedSaveReopen50", receivedSaveReopen},
+        {"bareReceivedSaveReopen50", bareReceivedSaveReopen},
+        {"issuedQuery", issuedQuery},
+        {"bareIssuedQuery", bareIssuedQuery},
+    };
+    for (int n : {10000, 100000})
+        for (const auto &[name, road] : roads)
+            benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(n)).c_str(),
+                [road = road, n](benchmark::State &s) { road(s, n); })
+                ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_year.reset();
+    return 0;
+}
