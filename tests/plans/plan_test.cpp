@@ -314,7 +314,7 @@ TEST_F(PlanTest, AnInvoiceOfEachSideBackToThePortfolio)
     PlanWatch watch;
     for (Side side : {Side::Receivables, Side::Payables}) {
         ASSERT_TRUE(treasury::readOpenYearInvoice(ctx(), side, 3).has_value());
-        EXPECT_TRUE(treasury::invoiceBackToPortfolio(ctx(), side, 3, kYear));
+        EXPECT_EQ(treasury::invoiceBackToPortfolio(ctx(), side, 3, kYear).outcome, treasury::BackResult::Done);
     }
     expectPlannedOnNumbers(watch);
 }
@@ -385,10 +385,10 @@ TEST_F(PlanTest, TheInvoiceQueriesWithTheirDetailPanels)
     EXPECT_EQ(queries::runSearch(ctx(), queries::receivedSearch(), f, 2008).count(), kInvoices);
     for (qint32 n : {1, 5}) {
         ASSERT_TRUE(queries::readIssuedDetail(ctx(), n).has_value());
-        queries::issuedInvoiceMovementAccount(ctx(), n, 1);
+        queries::issuedInvoiceMovementAccount(ctx(), n, 1, kYear);
         queries::issuedCollection(ctx(), n, 1, kYear);
         ASSERT_TRUE(queries::readReceivedDetail(ctx(), n).has_value());
-        queries::receivedInvoiceMovementAccount(ctx(), n, 1);
+        queries::receivedInvoiceMovementAccount(ctx(), n, 1, kYear);
         queries::receivedCollection(ctx(), n, 1, kYear);
     }
     expectPlannedOnNumbers(watch);
@@ -397,8 +397,10 @@ TEST_F(PlanTest, TheInvoiceQueriesWithTheirDetailPanels)
 TEST_F(PlanTest, DeletingAnInvoiceOfEachSide)
 {
     PlanWatch watch;
-    EXPECT_TRUE(queries::deleteInvoice(ctx(), queries::InvoiceKind::Issued, 5, kYear));
-    EXPECT_TRUE(queries::deleteInvoice(ctx(), queries::InvoiceKind::Received, 5, kYear));
+    EXPECT_EQ(queries::deleteInvoice(ctx(), queries::InvoiceKind::Issued, 5, kYear).outcome,
+        queries::InvoiceDeletion::Deleted);
+    EXPECT_EQ(queries::deleteInvoice(ctx(), queries::InvoiceKind::Received, 5, kYear).outcome,
+        queries::InvoiceDeletion::Deleted);
     expectPlannedOnNumbers(watch);
 }
 
