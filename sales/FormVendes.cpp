@@ -16,6 +16,7 @@
 #include "platform/text/date.h"
 #include "sales/billing_panel.h"
 #include "sales/receipt_frame.h"
+#include "sales/sales_totals.h"
 #include "shell/common/amounts.h"
 #include "shell/common/billing_documents.h"
 #include "shell/common/entry_log.h"
@@ -73,6 +74,8 @@ FormVendes::FormVendes()
     : Form(WindowKind::MdiChild)
 {
     buildWindow();
+    // Before any handler: a box's handlers find the entry already read.
+    readBoxes();
     wireToolbar();
     wireKeys();
     wireAmounts();
@@ -104,7 +107,7 @@ void FormVendes::wireKeys()
         if (KeyCode == vbKeyEscape) {
             KeyCode = 0;
             // An entry reopened by another window is dropped without a question.
-            if (OrigenApunt != QLatin1String("aqui") && !lblOrdre->caption().isEmpty())
+            if (entry.reopened && !entry.fromLog)
                 Neteja();
             Cancela_Apunt();
         } else if (KeyCode == vbKeyAdd) {
@@ -187,7 +190,7 @@ void FormVendes::onLoad()
             OMPLE_LLISTA_Entitats();
     });
     step("reset", [this] {
-        OrigenApunt.clear();
+        entry.fromLog = false;
         Neteja();
     });
     step("receipts", [this] {
@@ -261,7 +264,7 @@ void FormVendes::Neteja()
         PanelIVA->setVisible(false);
     });
     step("fields", [this] {
-        lblFecha->setCaption(QString());
+        setEntryDate(text::Date());
         lblOrdre->setCaption(QString());
         for (QLineEdit *e : {txtDia, txtMes, txtClient, txtdescripcio})
             e->clear();
@@ -276,10 +279,10 @@ void FormVendes::Neteja()
         const shell::OpenYear &y = shell::app().year;
         PanelIVA->clearSlots(y.IVAVendes, y.RecarrecEquiv);
     });
-    BaseNoAplicable = text::Currency();
-    OrigenApunt.clear();
-    VencimentReobert = text::Date();
-    Reobert = {};
+    entry.baseOutsideSlots = text::Currency();
+    entry.fromLog = false;
+    entry.dueDate = text::Date();
+    entry.reopened.reset();
     step("end of process", [this] { Fi_Proces(); });
     step("close button", [this] { button(QStringLiteral("Cancelar"))->setText(str(308)); });
     step("receipt lines", [this] { FRAME_recibos->clearConcepts(); });
@@ -368,19 +371,18 @@ void FormVendes::fillList(ListBox *list, const QLineEdit *typed, bool clients)
     if (read.failed) {
         // The lines read so far stay; the caller goes on with its next step.
         qWarning("velmora: FormVendes: %s list: %s", clients ? "client" : "sales type", qPrintable(read.failure));
-        return;
+    } else {
+        detail::typeAhead(list, typed->text());
     }
-    detail::typeAhead(list, typed->text());
+    // A refill chooses in silence: its chosen line is read here.
+    readLists();
 }
 
 std::optional<qint32> FormVendes::chosenClient() const
 {
     if (shopMode())
         return std::nullopt;
-    const std::optional<qint32> key = shell::chosenKey(ListClients);
-    if (!key || txtClient->text().isEmpty() || dao::compareNames(txtClient->text(), ListClients->selectedText()) != 0)
-        return std::nullopt;
-    return key;
+    return entry.client();
 }
 
 bool FormVendes::clientPaysSurcharge() const
@@ -411,6 +413,7 @@ void FormVendes::OMPLE_LLISTA_Entitats()
         read.items.insert(read.items.begin(), shell::ListItem {0, QString()});
     // The account chosen stays by its key: two accounts may share a name.
     shell::fillKeepingKey(ListEntitats, read.items);
+    readLists();
     if (read.failed) {
         qWarning("velmora: FormVendes: bank list: %s", qPrintable(read.failure));
         return;
@@ -471,7 +474,7 @@ void FormVendes::Escriu_Diari(const QString &text, const QString &style, const Q
 ShownEntry FormVendes::shownEntry() const
 {
     ShownEntry e;
-    e.modifying = !lblOrdre->caption().isEmpty();
+    e.modifying = entry.reopened.has_value();
     e.fecha = lblFecha->caption();
     e.client = txtClient->text();
     e.receiptLines = !chk_rebut->isHidden() && chk_rebut->isChecked();
@@ -490,7 +493,7 @@ ShownEntry FormVendes::shownEntry() const
     e.treasury = company().TresoreriaActiva;
     e.bank = ListEntitats->currentText();
     e.vatSlots = PanelIVA->slotTexts();
-    e.baseNoAplicable = BaseNoAplicable;
+    e.baseNoAplicable = entry.baseOutsideSlots;
     e.baseIRPF = txtBaseIRPF->text();
     e.tipusIRPF = Text1->text();
     e.retencio = txtRetencio->text();
@@ -550,7 +553,7 @@ void FormVendes::runToolbarButton(const QString &key)
             MsgBox(str(6641), vbInformation);
         GrabaApunt();
     } else {
-        if (OrigenApunt != QLatin1String("aqui") && !lblOrdre->caption().isEmpty())
+        if (entry.reopened && !entry.fromLog)
             Neteja();
         Cancela_Apunt();
     }
@@ -558,9 +561,8 @@ void FormVendes::runToolbarButton(const QString &key)
 
 void FormVendes::Carrega_Forma_Pagament()
 {
-    const int selected = ListClients->listIndex();
-    const bool client = !txtClient->text().isEmpty() && selected >= 0;
-    FrameFacturacion->Carrega_Forma_Pagament(client ? std::optional(ListClients->itemValue(selected)) : std::nullopt);
+    const bool client = !entry.clientName.isEmpty() && entry.clientLine;
+    FrameFacturacion->Carrega_Forma_Pagament(client ? std::optional(entry.clientLine->key) : std::nullopt);
 }
 
 // ---- What the billing panel asks of the window ----
@@ -582,19 +584,18 @@ void FormVendes::selectDetails()
 
 std::optional<qint32> FormVendes::lineClient()
 {
-    const int selected = ListClients->listIndex();
-    if (txtClient->text().isEmpty() || selected < 0 || txtClient->text() != ListClients->lineText(selected)) {
+    if (entry.clientName.isEmpty() || !entry.clientLine || entry.clientName != entry.clientLine->text) {
         MsgBox(str(638), vbInformation);
         Fi_Proces();
         txtClient->setFocus(Qt::OtherFocusReason);
         return std::nullopt;
     }
-    return ListClients->itemValue(selected);
+    return entry.clientLine->key;
 }
 
 text::Date FormVendes::entryDate() const
 {
-    return text::Date::fromDisplay(lblFecha->caption()).value_or(text::Date());
+    return entry.date;
 }
 
 bool FormVendes::entryBegun() const
@@ -606,7 +607,7 @@ bool FormVendes::entryBegun() const
 void FormVendes::linesShown(const RateBases &bases)
 {
     PanelIVA->showLines(bases, clientPaysSurcharge());
-    BaseNoAplicable = bases.b[0];
+    entry.baseOutsideSlots = bases.b[0];
 }
 
 void FormVendes::linesChanged(bool added)
@@ -632,7 +633,7 @@ bool FormVendes::amountsFromLines() const
 
 bool FormVendes::newEntry() const
 {
-    return lblOrdre->caption().isEmpty();
+    return !entry.reopened;
 }
 
 void FormVendes::upFromFirstBase()
@@ -656,6 +657,100 @@ void FormVendes::slotsEntered()
     // The save enables the window when it ends; one that never started leaves it usable.
     if (!EnProces)
         setEnabled(true);
+}
+
+void FormVendes::slotRead(int slot, const SlotAmounts &amounts)
+{
+    entry.amounts.vatSlots[static_cast<std::size_t>(slot - 1)] = amounts;
+}
+
+// ---- The entry read from its boxes and lists ----
+
+namespace {
+
+// The line chosen in a list, as its key and text; none with none chosen.
+std::optional<shell::ListItem> chosenLine(const ListBox *list)
+{
+    const std::optional<qint32> key = shell::chosenKey(list);
+    if (!key)
+        return std::nullopt;
+    return shell::ListItem {*key, list->selectedText()};
+}
+
+} // namespace
+
+void FormVendes::readBoxes()
+{
+    const auto read = [this](QLineEdit *box, auto apply) {
+        connect(box, &QLineEdit::textChanged, this, [this, apply](const QString &t) {
+            if (!m_showing)
+                apply(t);
+        });
+    };
+    read(txtDia, [this](const QString &t) { entry.day = t; });
+    read(txtMes, [this](const QString &t) { entry.month = t; });
+    read(txtClient, [this](const QString &t) { entry.clientName = t; });
+    read(txtTipus, [this](const QString &t) { entry.salesTypeName = t; });
+    read(txtdescripcio, [this](const QString &t) { entry.number = t; });
+    read(txtBaseIRPF, [this](const QString &t) { entry.amounts.baseIRPF = shell::readAmount(t); });
+    read(Text1, [this](const QString &t) { entry.amounts.tipusIRPF = shell::readAmount(t); });
+    read(txtRetencio, [this](const QString &t) { entry.amounts.retencio = shell::amountOrZero(t); });
+    read(txtTotal, [this](const QString &t) { entry.amounts.total = shell::readAmount(t); });
+    connect(cmbSerie, &QComboBox::currentTextChanged, this, [this](const QString &t) { entry.series = t; });
+    // A line chosen in a list is read as it is chosen.
+    const auto lists = [this] { readLists(); };
+    connect(ListClients, &QListWidget::itemSelectionChanged, this, lists);
+    connect(ListVendes, &QListWidget::itemSelectionChanged, this, lists);
+    connect(ListEntitats, &QComboBox::currentIndexChanged, this, lists);
+    connect(ListEntitats, &QComboBox::editTextChanged, this, lists);
+}
+
+void FormVendes::readLists()
+{
+    entry.clientLine = chosenLine(ListClients);
+    entry.salesLine = chosenLine(ListVendes);
+    const QString bank = ListEntitats->currentText();
+    entry.marca = bank == QLatin1String("Marca");
+    entry.bank = std::nullopt;
+    if (!bank.isEmpty() && !entry.marca && ListEntitats->currentIndex() >= 0)
+        entry.bank = ListEntitats->itemValue(ListEntitats->currentIndex());
+}
+
+void FormVendes::showAmount(QLineEdit *box, const text::Currency &value)
+{
+    showAmount(box, value, shell::formatAmount(value, shell::wholeUnits()));
+}
+
+void FormVendes::showAmount(QLineEdit *box, const text::Currency &value, const QString &text)
+{
+    EntryAmounts &a = entry.amounts;
+    if (box == txtTotal)
+        a.total = value;
+    else if (box == txtRetencio)
+        a.retencio = value;
+    else if (box == txtBaseIRPF)
+        a.baseIRPF = value;
+    else if (box == Text1)
+        a.tipusIRPF = value;
+    m_showing = true;
+    if (box->text() != text)
+        box->setText(text);
+    m_showing = false;
+}
+
+void FormVendes::setEntryDate(const text::Date &date)
+{
+    entry.date = date;
+    lblFecha->setCaption(date.isNull() ? QString() : date.toQDate().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+SlotRates FormVendes::entryRates() const
+{
+    SlotRates rates = yearSlotRates();
+    // A reopened invoice keeps the rates it was saved with, which its captions show.
+    if (entry.reopened)
+        PanelIVA->captionRatesInto(rates);
+    return rates;
 }
 
 } // namespace sales

@@ -5,13 +5,16 @@
 // one's .cpp the load, activation, modes, reset, lists, captions and entry
 // log; _layout the controls; _fields the typing order of the entry fields;
 // _amounts the rate combo, the withholding and the totals; _save the checks
-// and the save road; _reopen a saved invoice or document read back.
+// and the save road; _reopen a saved invoice or document read back. The
+// entry being edited is one typed value (sales_entry.h): each box is read
+// into it when its text changes, and the totals, checks and save take it.
 #pragma once
 
 #include "platform/forms/form.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "sales/billing_panel.h"
+#include "sales/sales_entry.h"
 #include "sales/sales_log.h"
 #include "sales/sales_vat_panel.h"
 #include "shell/common/document_kind.h"
@@ -53,11 +56,11 @@ class TabStrip;
 namespace sales {
 
 class ReceiptFrame;
-struct AmountPanel;
 struct EntrySaved;
 struct IssuedInvoice;
 struct Refusal;
 struct SaveResult;
+struct SlotRates;
 enum class EntryField;
 
 class FormVendes : public forms::Form, private BillingPanel::Host, private SalesVatPanel::Host {
@@ -82,33 +85,6 @@ public:
 
     // Toolbar1's buttons by key ("Guardar", "Ayuda", "Cancelar").
     QAction *button(const QString &key) const;
-    // The billing module as this window runs it: the company's switch, unless
-    // the year's document counters could not be made or read at load.
-    bool billingActive() const;
-
-    // The record reopened for modification, which the next save replaces:
-    // its kind and number. No kind for a new entry.
-    struct ReopenedMark {
-        std::optional<shell::DocumentKind> kind;
-        qint64 number = 0;
-    };
-    const ReopenedMark &reopened() const { return Reobert; }
-    // The base of the billing lines outside the VAT slots (rate 0), as the
-    // totals, the checks and the log take it.
-    text::Currency baseOutsideSlots() const { return BaseNoAplicable; }
-
-    // The entry's state as the save road leaves it: the number of the entry
-    // last saved or reopened, a save running, and an entry reopened from this
-    // window's own log.
-    qint32 entryNumber() const { return NumApunt; }
-    bool saveRunning() const { return EnProces; }
-    bool reopenedFromLog() const { return OrigenApunt == QLatin1String("aqui"); }
-    // For tests: a save already running, as a second request meets it.
-    void simulateSaveRunning(bool running) { EnProces = running; }
-
-    // The window's routine the tests still drive as the window's handlers do.
-    // The chosen client's payment terms into the billing panel.
-    void Carrega_Forma_Pagament();
 
 protected:
     void onLoad() override;
@@ -116,6 +92,14 @@ protected:
     void onResize() override;
 
 private:
+    // The test-only access to the entry's state (tests/sales/formvendes_testing.h).
+    friend struct FormVendesTesting;
+
+    // The billing module as this window runs it: the company's switch, unless
+    // the year's document counters could not be made or read at load.
+    bool billingActive() const;
+    // The chosen client's payment terms into the billing panel.
+    void Carrega_Forma_Pagament();
     // The entry fields lose their focus highlight (locked ones keep their grey).
     void NEGRETES();
     // The summary of the entry shown in the entry log.
@@ -152,6 +136,7 @@ private:
     bool newEntry() const override;
     void upFromFirstBase() override;
     void slotsEntered() override;
+    void slotRead(int slot, const SlotAmounts &amounts) override;
 
     void Posa_Textos();
     // The window enabled, pending events run, no longer busy.
@@ -161,6 +146,8 @@ private:
     // The checks of a save; false after telling the user (or silently, for a
     // first save that only shows the VAT panel).
     bool Valida_Apunt();
+    // The breakdown against the total, the question on a difference asked.
+    bool checkAmounts();
     // The number the save of a new invoice took, into NumApunt and, when
     // asked for, into the number field.
     void Seguent_Ordre(const SaveResult &saved, bool numberIsText);
@@ -174,6 +161,9 @@ private:
     // The client of the entry: the key of the chosen line of ListClients while
     // the client field shows that line's name; none otherwise (and in shop mode).
     std::optional<qint32> chosenClient() const;
+    // The rates the entry's amounts are computed at: the year's, or those a
+    // reopened invoice was saved with.
+    SlotRates entryRates() const;
     bool clientPaysSurcharge() const;
     // The VAT panel (in shop mode the entry log) to the front.
     void Mostra_PanelIVA();
@@ -182,8 +172,10 @@ private:
     // Toolbar1's clicks by key.
     void runToolbarButton(const QString &key);
     void txtDia_KeyPress(int &KeyAscii);
-    // A reopened entry's number: its billing lines reloaded through the billing routines.
-    void lblOrdre_Change();
+    // A reopened entry's number shown; its billing lines reloaded through the billing routines.
+    void showReopened(const ReopenedEntry &reopened);
+    // The date the day and month make, kept and shown in lblFecha; a null one empties it.
+    void setEntryDate(const text::Date &date);
 
     void buildWindow();
     void buildEntryPanel();
@@ -202,9 +194,13 @@ private:
     // and as its print shows it. client: the entry's client, 0 for none.
     shell::DocumentToSave documentToSave(shell::DocumentKind kind, qint32 client) const;
     shell::DocumentOnScreen documentOnScreen(qint32 number, qint32 client) const;
-    // The VAT panel, the withholding and the total as texts, and back.
-    AmountPanel readAmounts() const;
-    void writeAmounts(const AmountPanel &p);
+    // Each entry box and list read into the entry as its text or its choice changes.
+    void readBoxes();
+    // The lines chosen in the client, sales-type and bank lists into the entry.
+    void readLists();
+    // An amount the window computed, kept in the entry and shown in its box, not read back.
+    void showAmount(QLineEdit *box, const text::Currency &value);
+    void showAmount(QLineEdit *box, const text::Currency &value, const QString &text);
     void prepareEntryLog();
     // Runs one step of a load, reset or activation: a failure is noted and
     // the next step runs.
@@ -260,22 +256,15 @@ private:
     // would otherwise give its memory back and take it again each time.
     std::vector<shell::ListItem> clientLines, salesTypeLines;
 
-    // The window's variables.
-    // The entry's state the save road shares: its number, "aqui" when it was
-    // reopened from this window's own log, and a save running.
+    // The entry being edited.
+    SalesEntry entry;
+    // The number of the entry last saved or reopened, which the log's rows carry.
     qint32 NumApunt = 0;
-    QString OrigenApunt;
+    // A save running.
     bool EnProces = false;
     bool FacturacioFallida = false;
-    ReopenedMark Reobert;
-    // The open year's receivable due date of a reopened invoice, kept by its save.
-    text::Date VencimentReobert;
-    text::Currency BaseNoAplicable;
-    // The sales account the checks found, which the save writes.
-    qint32 GrupVenda = 0;
-    QString NomGrupVenda;
-    qint32 CompteVenda = 0;
-    QString NomCompteVenda;
+    // A box the window writes is not read back into the entry.
+    bool m_showing = false;
 
     // Outside the containers.
     forms::TabStrip *TabFacturacion = nullptr;

@@ -41,12 +41,6 @@ void dropNonAmount(QLineEdit *e)
         e->clear();
 }
 
-void setTextIfChanged(QLineEdit *e, const QString &text)
-{
-    if (e->text() != text)
-        e->setText(text);
-}
-
 } // namespace
 
 void FormVendes::wireAmounts()
@@ -71,8 +65,8 @@ void FormVendes::wireAmounts()
         if (KeyAscii != vbKeyReturn)
             return;
         KeyAscii = 0;
-        const QString total = txtTotal->text();
-        if (emptyOrMinus(total) || shell::amountOrZero(total).isZero()) {
+        const std::optional<text::Currency> &total = entry.amounts.total;
+        if (!total || total->isZero()) {
             beep();
             txtTotal->setFocus(Qt::OtherFocusReason);
         } else {
@@ -163,16 +157,11 @@ void FormVendes::wireWithholdingRate()
     ControlEvents &p = events(Text1);
     p.hint = str(629);
     p.change = [this] {
-        if (txtBaseIRPF->text().isEmpty())
-            return;
-        if (!shell::Es_Import(txtBaseIRPF->text())) {
-            txtBaseIRPF->clear();
-            return;
-        }
+        dropNonAmount(txtBaseIRPF);
         // A percentage or base that is no number leaves the amount as it is.
-        const bool whole = shell::wholeUnits();
-        if (const auto w = withholdingOf(txtBaseIRPF->text(), Text1->text(), whole))
-            txtRetencio->setText(shell::formatAmount(*w, whole));
+        const EntryAmounts &a = entry.amounts;
+        if (a.baseIRPF && a.tipusIRPF)
+            showAmount(txtRetencio, shell::shownQuota(*a.baseIRPF, *a.tipusIRPF, shell::wholeUnits()));
     };
     p.gotFocus = [this] {
         Mostra_PanelIVA();
@@ -277,26 +266,6 @@ void FormVendes::breakDownAtCombo()
         Desglossa_Total(*rate);
 }
 
-AmountPanel FormVendes::readAmounts() const
-{
-    AmountPanel p;
-    PanelIVA->readInto(p);
-    p.baseIRPF = txtBaseIRPF->text();
-    p.tipusIRPF = Text1->text();
-    p.retencio = txtRetencio->text();
-    p.total = txtTotal->text();
-    return p;
-}
-
-void FormVendes::writeAmounts(const AmountPanel &p)
-{
-    PanelIVA->writeFrom(p);
-    setTextIfChanged(txtBaseIRPF, p.baseIRPF);
-    setTextIfChanged(Text1, p.tipusIRPF);
-    setTextIfChanged(txtRetencio, p.retencio);
-    setTextIfChanged(txtTotal, p.total);
-}
-
 void FormVendes::Calcula_Totals()
 {
     // Filled first, so that the percentage's change handling runs as it would typed.
@@ -304,15 +273,15 @@ void FormVendes::Calcula_Totals()
         Text1->setText(QStringLiteral("0"));
     if (txtBaseIRPF->text().isEmpty())
         txtBaseIRPF->setText(QStringLiteral("0"));
-    SlotRates rates = yearSlotRates();
-    // A reopened invoice keeps the rates it was saved with, which its captions show.
-    if (!lblOrdre->caption().isEmpty())
-        PanelIVA->captionRatesInto(rates);
+    const SlotRates rates = entryRates();
     const bool surcharge = clientPaysSurcharge();
-    AmountPanel p = readAmounts();
-    computeTotals(p, rates, surcharge, BaseNoAplicable);
-    PanelIVA->keepExactQuotas(p, rates, surcharge);
-    writeAmounts(p);
+    EntryAmounts a = entry.amounts;
+    computeTotals(a, rates, surcharge, entry.baseOutsideSlots);
+    PanelIVA->keepExactQuotas(a.vatSlots, rates, surcharge);
+    PanelIVA->showQuotas(a.vatSlots, surcharge);
+    if (!a.tipusIRPF.value_or(text::Currency()).isZero())
+        showAmount(txtRetencio, a.retencio);
+    showAmount(txtTotal, *a.total);
 }
 
 void FormVendes::Desglossa_Total(const text::Currency &rate)
@@ -322,13 +291,19 @@ void FormVendes::Desglossa_Total(const text::Currency &rate)
         return;
     }
     // A reopened entry keeps its breakdown.
-    if (!lblOrdre->caption().isEmpty())
+    if (entry.reopened)
         return;
-    AmountPanel p = readAmounts();
-    if (breakDownTotal(p, yearSlotRates(), rate, clientPaysSurcharge())) {
-        writeAmounts(p);
-        PanelIVA->markBrokenDown();
-    }
+    const SlotRates rates = yearSlotRates();
+    const bool surcharge = clientPaysSurcharge();
+    EntryAmounts a = entry.amounts;
+    if (!breakDownTotal(a, rates, rate, surcharge))
+        return;
+    const int slot = rate.isZero() ? 0 : slotOfRate(rates, rate);
+    const bool surchargeRate = surcharge && slot > 0 && !rates.re[static_cast<std::size_t>(slot - 1)].isZero();
+    PanelIVA->showBreakdown(a.vatSlots, slot, surchargeRate);
+    if (a.baseIRPF)
+        showAmount(txtRetencio, a.retencio);
+    PanelIVA->markBrokenDown();
 }
 
 void FormVendes::Activa_RE()

@@ -164,7 +164,7 @@ void FormVendes::txtDia_KeyPress(int &KeyAscii)
         beep();
         return;
     }
-    if (lblOrdre->caption().isEmpty()) {
+    if (!entry.reopened) {
         statusPanels().setText(StatusPanels::Status, str(623));
         lblproces->setCaption(QStringLiteral("Nou Registre..."));
     }
@@ -179,7 +179,7 @@ bool FormVendes::confirmMonth(bool enter)
     const shell::EntryDateCheck check = checkedDate();
     if (check.message == 622) {
         MsgBox(str(622), vbInformation);
-        if (lblOrdre->caption().isEmpty()) {
+        if (!entry.reopened) {
             txtMes->clear();
             txtDia->clear();
         }
@@ -253,19 +253,17 @@ void FormVendes::ListEntitats_KeyPress(int &KeyAscii)
 void FormVendes::toFirstOpenBase()
 {
     const int slot = PanelIVA->firstOpenSlot(shell::app().year.IVAVendes);
-    if (slot == 0 || txtClient->text().isEmpty())
+    if (slot == 0 || entry.clientName.isEmpty())
         return;
-    PanelIVA->toFront();
-    focusTo(PanelIVA->base(slot));
+    PanelIVA->focusBase(slot);
 }
 
-void FormVendes::lblOrdre_Change()
+void FormVendes::showReopened(const ReopenedEntry &reopened)
 {
-    const QString caption = lblOrdre->caption();
-    if (caption.isEmpty())
-        return;
-    OrigenApunt.clear();
-    if (!billingActive() || !shell::Es_Import(caption))
+    entry.reopened = reopened;
+    entry.fromLog = false;
+    lblOrdre->setCaption(QString::number(reopened.number));
+    if (!billingActive())
         return;
     // Its lines, already in the work table, are shown.
     FrameFacturacion->OMPLE_GRID_Facturacio();
@@ -276,7 +274,6 @@ void FormVendes::lblOrdre_Change()
 
 void FormVendes::wireFields()
 {
-    events(lblOrdre).change = [this] { lblOrdre_Change(); };
     wireDay();
     wireMonth();
     wireClient();
@@ -329,7 +326,7 @@ void FormVendes::wireMonth()
             focusTo(txtDia);
             return;
         }
-        if (lblOrdre->caption().isEmpty()) {
+        if (!entry.reopened) {
             if (const auto only = shell::onlyOpenMonth())
                 txtMes->setText(QString::number(*only));
         }
@@ -339,7 +336,7 @@ void FormVendes::wireMonth()
     };
     mes.lostFocus = [this] {
         setBackColor(txtMes, White);
-        if (lblOrdre->caption().isEmpty() && !txtMes->text().isEmpty() && QApplication::focusWidget() != txtDia)
+        if (!entry.reopened && !txtMes->text().isEmpty() && QApplication::focusWidget() != txtDia)
             confirmMonth(false);
     };
 }

@@ -46,7 +46,7 @@ QString entryBeingTyped()
 }
 
 // The end of both reopenings: the window shown in modify mode (F5) with 726.
-void showReopened(FormVendes &w)
+void showInModifyMode(FormVendes &w)
 {
     setBusyPointer(false);
     shell::pressMenuShortcut(Qt::Key_F5);
@@ -100,7 +100,7 @@ void FormVendes::ListRegistres_Click(int row, int col)
         Modifica_FraOut(number);
     else
         Modifica_Document(*kind, number);
-    OrigenApunt = QStringLiteral("aqui");
+    entry.fromLog = true;
     txtDia->setFocus(Qt::OtherFocusReason);
 }
 
@@ -130,7 +130,6 @@ void FormVendes::Modifica_FraOut(const QString &number)
         lblproces->setCaption(QStringLiteral("Modificando apunte..."));
         doEvents();
         if (billingActive()) {
-            Reobert = {DocumentKind::Invoice, ordre};
             FrameFacturacion->markReopenedInvoice();
             // The receivable's due date unless the document has its own: never a stale picker.
             FrameFacturacion->setDueDate(stored->receivableDue);
@@ -138,10 +137,9 @@ void FormVendes::Modifica_FraOut(const QString &number)
                 FrameFacturacion->setTerms({doc->vencimiento, doc->formaPago, doc->entidad, doc->ccc});
         }
         const IssuedInvoice &i = stored->inv;
-        lblOrdre->setCaption(QString::number(ordre));
-        OrigenApunt.clear();
-        VencimentReobert = stored->receivableDue;
-        lblFecha->setCaption(i.data.toQDate().toString(QStringLiteral("dd/MM/yyyy")));
+        showReopened({DocumentKind::Invoice, ordre});
+        entry.dueDate = stored->receivableDue;
+        setEntryDate(i.data);
         lblFecha->setVisible(true);
         txtDia->setText(QString::number(i.data.day()));
         txtMes->setText(QString::number(i.data.month()));
@@ -152,10 +150,10 @@ void FormVendes::Modifica_FraOut(const QString &number)
         selectByKey(ListClients, i.client);
         selectByKey(ListVendes, i.Compte);
         txtdescripcio->setText(i.descripcio);
-        txtBaseIRPF->setText(shell::Format_Import(i.baseIRPF));
-        Text1->setText(shell::formatRate(i.tipusIRPF));
-        txtRetencio->setText(shell::Format_Import(i.retencio));
-        txtTotal->setText(shell::Format_Import(i.total));
+        showAmount(txtBaseIRPF, i.baseIRPF, shell::Format_Import(i.baseIRPF));
+        showAmount(Text1, i.tipusIRPF, shell::formatRate(i.tipusIRPF));
+        showAmount(txtRetencio, i.retencio, shell::Format_Import(i.retencio));
+        showAmount(txtTotal, i.total, shell::Format_Import(i.total));
         PanelIVA->showInvoice(i);
         CmbIva->setVisible(false);
         lblcmbIVA->setVisible(false);
@@ -182,7 +180,7 @@ void FormVendes::Modifica_FraOut(const QString &number)
             ListEntitats->addItem(QStringLiteral("Marca"));
             ListEntitats->setCurrentIndex(0);
         }
-        showReopened(*this);
+        showInModifyMode(*this);
     } catch (const std::exception &e) {
         reopenFailed(e);
     }
@@ -219,19 +217,16 @@ void FormVendes::Modifica_Document(DocumentKind kind, const QString &number)
         const QString client = shell::Nom_Client(dao::Value(doc->client)).toUpper();
 
         FrameFacturacion->markReopenedDocument(kind);
-        Reobert = {kind, doc->number};
         lblproces->setCaption(QStringLiteral("Modificando apunte..."));
         doEvents();
 
-        // lblOrdre first: its change shows the work table's lines and their totals.
-        const QString shown = QString::number(doc->number);
-        lblOrdre->setCaption(QString()); // so that the change runs even for the same number
-        lblOrdre->setCaption(shown);
-        txtdescripcio->setText(shown);
-        txtBaseIRPF->setText(shell::Format_Import(doc->baseIRPF));
-        Text1->setText(shell::formatRate(doc->tipusIRPF));
-        txtRetencio->setText(shell::Format_Import(doc->retencio));
-        lblFecha->setCaption(doc->fecha.toQDate().toString(QStringLiteral("dd/MM/yyyy")));
+        // The number first: the work table's lines and their totals shown.
+        showReopened({kind, doc->number});
+        txtdescripcio->setText(QString::number(doc->number));
+        showAmount(txtBaseIRPF, doc->baseIRPF, shell::Format_Import(doc->baseIRPF));
+        showAmount(Text1, doc->tipusIRPF, shell::formatRate(doc->tipusIRPF));
+        showAmount(txtRetencio, doc->retencio, shell::Format_Import(doc->retencio));
+        setEntryDate(doc->fecha);
         lblFecha->setVisible(true);
         txtDia->setText(QString::number(doc->fecha.day()));
         txtMes->setText(QString::number(doc->fecha.month()));
@@ -248,7 +243,7 @@ void FormVendes::Modifica_Document(DocumentKind kind, const QString &number)
         Activa_RE();
         Calcula_Totals();
 
-        showReopened(*this);
+        showInModifyMode(*this);
     } catch (const std::exception &e) {
         reopenFailed(e);
     }

@@ -53,26 +53,11 @@ using text::Currency;
 
 namespace {
 
-QString cleaned(QLineEdit *e)
+// An empty amount box shows 0, as the save takes it.
+void zeroIfEmpty(QLineEdit *e)
 {
-    QString t = e->text();
-    shell::Neteja_Text_SQL(t);
-    if (t != e->text())
-        e->setText(t);
-    return t;
-}
-
-} // namespace
-
-namespace {
-
-// The line chosen in a list, as its key and text; none with none chosen.
-std::optional<shell::ListItem> chosenLine(const ListBox *list)
-{
-    const std::optional<qint32> key = shell::chosenKey(list);
-    if (!key)
-        return std::nullopt;
-    return shell::ListItem {*key, list->selectedText()};
+    if (e->text().isEmpty())
+        e->setText(QStringLiteral("0"));
 }
 
 } // namespace
@@ -96,7 +81,7 @@ QWidget *FormVendes::fieldOf(EntryField field) const
 
 bool FormVendes::refuse(const Refusal &r)
 {
-    MsgBox(str(r.message), r.style);
+    MsgBox(str(r.message), r.plain ? vbOKOnly : vbInformation);
     Fi_Proces();
     fieldOf(r.focus)->setFocus(Qt::OtherFocusReason);
     return false;
@@ -104,10 +89,10 @@ bool FormVendes::refuse(const Refusal &r)
 
 shell::EntryDateCheck FormVendes::checkedDate()
 {
-    const shell::EntryDateCheck check = shell::checkEntryDate(txtDia->text(), txtMes->text(),
+    const shell::EntryDateCheck check = shell::checkEntryDate(entry.day, entry.month,
         shell::app().year.Exercici.toInt(), [](int month) { return shell::isMonthLocked(month); });
     if (!check.date.isNull())
-        lblFecha->setCaption(check.date.toQDate().toString(QStringLiteral("dd/MM/yyyy")));
+        setEntryDate(check.date);
     return check;
 }
 
@@ -121,10 +106,10 @@ bool FormVendes::checkSavedDate()
         MsgBox(str(619), vbCritical);
     }
     // A new entry's locked month is typed again; a reopened one's stays.
-    if (check.message == 622 && lblOrdre->caption().isEmpty())
+    if (check.message == 622 && !entry.reopened)
         txtMes->clear();
     const bool month = check.focus == shell::EntryDateCheck::Field::Month;
-    return refuse({check.message, vbInformation, month ? EntryField::Month : EntryField::Day});
+    return refuse({check.message, month ? EntryField::Month : EntryField::Day});
 }
 
 bool FormVendes::Valida_Apunt()
@@ -135,24 +120,20 @@ bool FormVendes::Valida_Apunt()
         txtClient->setText(str(639));
     EntryParties parties;
     parties.shop = shopMode();
-    parties.client = txtClient->text();
-    parties.clientLine = chosenLine(ListClients);
-    parties.tipus = txtTipus->text();
-    parties.salesLine = chosenLine(ListVendes);
-    parties.total = txtTotal->text();
-    parties.wholeUnits = shell::wholeUnits();
+    parties.client = entry.clientName;
+    parties.clientLine = entry.clientLine;
+    parties.tipus = entry.salesTypeName;
+    parties.salesLine = entry.salesLine;
+    parties.total = entry.amounts.total;
     const PartiesCheck checked = checkParties(shell::yearContext(), parties);
     if (checked.refusal.refused())
         return refuse(checked.refusal);
-    GrupVenda = checked.salesType->Grup;
-    NomGrupVenda = checked.salesType->NomGrup;
-    CompteVenda = checked.salesType->Compte;
-    NomCompteVenda = checked.salesType->NomCompte;
+    entry.account = *checked.salesType;
 
-    const shell::OpenCompany &c = shell::app().company;
-    if (lblOrdre->caption().isEmpty() && FrameFacturacion->invoiceChosen() && billingActive()) {
+    const bool whole = shell::wholeUnits();
+    if (!entry.reopened && FrameFacturacion->invoiceChosen() && billingActive()) {
         const qint32 client = chosenClient().value_or(0);
-        if (!shell::FraOut_Repetida(txtTotal->text(), txtdescripcio->text(), client)) {
+        if (!shell::FraOut_Repetida(shell::formatAmount(*entry.amounts.total, whole), entry.number, client)) {
             beep();
             if (MsgBox(str(6754), vbYesNo | vbQuestion) != vbYes) {
                 Fi_Proces();
@@ -162,28 +143,30 @@ bool FormVendes::Valida_Apunt()
         }
     }
     if (!shopMode() && PanelIVA->isHidden()) {
-        PanelIVA->toFront();
         Fi_Proces();
         Mostra_PanelIVA();
-        PanelIVA->base(1)->setFocus(Qt::OtherFocusReason);
+        PanelIVA->focusBase(1);
         return false;
     }
+    return checkAmounts();
+}
 
+bool FormVendes::checkAmounts()
+{
     const bool whole = shell::wholeUnits();
-    const auto amount = [](QLineEdit *e) {
-        if (cleaned(e).isEmpty())
-            e->setText(QStringLiteral("0"));
-        return shell::amountOrZero(e->text());
-    };
-    const SalesVatPanel::Amounts shown = PanelIVA->cleanedAmounts();
+    PanelIVA->zeroEmptyBoxes();
+    for (QLineEdit *e : {txtBaseIRPF, Text1, txtRetencio, txtTotal})
+        zeroIfEmpty(e);
+    const EntryAmounts &a = entry.amounts;
     SumInput in;
-    in.base = shown.base;
-    in.iva = shown.iva;
-    in.re = shown.re;
-    in.baseIRPF = amount(txtBaseIRPF);
-    amount(Text1);
-    in.retencio = amount(txtRetencio);
-    in.total = amount(txtTotal);
+    for (std::size_t s = 0; s < a.vatSlots.size(); ++s) {
+        in.base[s] = a.vatSlots[s].base;
+        in.iva[s] = a.vatSlots[s].iva;
+        in.re[s] = a.vatSlots[s].re;
+    }
+    in.baseIRPF = a.baseIRPF.value_or(Currency());
+    in.retencio = a.retencio;
+    in.total = a.total.value_or(Currency());
     in.shop = shopMode();
     doEvents();
     const SumCheck sums = checkSums(in);
@@ -192,17 +175,16 @@ bool FormVendes::Valida_Apunt()
         Fi_Proces();
         return false;
     }
-    BaseNoAplicable = Currency();
+    // The refused difference must not reach later totals.
+    entry.baseOutsideSlots = Currency();
     if (sums.outcome == SumCheck::Outcome::Ask
-        && MsgBox(sumsQuestionText(sums, txtTotal->text(), whole), vbYesNo | vbQuestion) != vbYes) {
-        // The refused difference must not reach later totals.
-        BaseNoAplicable = Currency();
+        && MsgBox(sumsQuestionText(sums, shell::formatAmount(in.total, whole), whole), vbYesNo | vbQuestion) != vbYes) {
         Fi_Proces();
         return false;
     }
-    if (c.IntracomunitariaActiva)
+    if (shell::app().company.IntracomunitariaActiva)
         PanelIVA->dropInvitingClassification();
-    BaseNoAplicable = shell::amountOrZero(shell::formatAmount(sums.baseNoAplicable, whole), whole);
+    entry.baseOutsideSlots = asShown(sums.baseNoAplicable, whole);
     return true;
 }
 
@@ -281,27 +263,24 @@ FormVendes::SavePlan FormVendes::planSave()
     plan.client = chosenClient().value_or(0);
     lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
     shell::Missatge_Barra(str(725));
-    cleaned(txtClient);
-    cleaned(txtTipus);
-    FRAME_recibos->cleanConcepts();
 
     plan.billing = billingActive();
-    const bool reopened = !lblOrdre->caption().isEmpty();
+    const bool reopened = entry.reopened.has_value();
     if (!plan.billing) {
         plan.newNumber = !reopened;
     } else {
         Calcula_Totals();
         // A new invoice, or a reopened document saved as one, takes the
         // next invoice number.
-        const bool reopenedDocument = Reobert.kind && *Reobert.kind != DocumentKind::Invoice;
+        const bool reopenedDocument = reopened && entry.reopened->kind != DocumentKind::Invoice;
         plan.newNumber = FrameFacturacion->invoiceChosen() && (!reopened || reopenedDocument);
     }
     if (reopened && !plan.newNumber)
-        NumApunt = lblOrdre->caption().toInt();
+        NumApunt = static_cast<qint32>(entry.reopened->number);
     // The number is taken by the save itself, inside its transaction; "-"
     // (or, with billing, any number of a reopened document) asks for it
     // in the number field too.
-    plan.numberIsText = plan.newNumber && (txtdescripcio->text() == QLatin1String("-") || (plan.billing && reopened));
+    plan.numberIsText = plan.newNumber && (entry.number == QLatin1String("-") || (plan.billing && reopened));
     plan.invoice = !plan.billing || FrameFacturacion->invoiceChosen();
     plan.kind = FrameFacturacion->documentKind();
     return plan;
@@ -312,19 +291,18 @@ std::optional<IssuedInvoice> FormVendes::invoiceToSave(const SavePlan &plan) con
     const shell::OpenCompany &c = shell::app().company;
     IssuedInvoice inv;
     inv.treasury = c.TresoreriaActiva;
-    const QString bank = ListEntitats->currentText();
-    inv.marca = bank == QLatin1String("Marca");
-    if (c.TresoreriaActiva && !bank.isEmpty() && !inv.marca)
-        inv.entidad = ListEntitats->itemValue(ListEntitats->currentIndex());
+    inv.marca = entry.marca;
+    if (c.TresoreriaActiva && entry.bank)
+        inv.entidad = *entry.bank;
     inv.client = plan.client;
     inv.Ordre = NumApunt;
     if (plan.newNumber)
         inv.numbering = InvoiceNumbering {plan.billing, shell::app().year.Exercici.toInt(), plan.numberIsText};
-    inv.modification = !lblOrdre->caption().isEmpty() && !plan.newNumber;
-    inv.data = text::Date::fromDisplay(lblFecha->caption()).value_or(text::Date());
+    inv.modification = entry.reopened && !plan.newNumber;
+    inv.data = entry.date;
     const text::Date picked = plan.billing ? FrameFacturacion->terms().vencimiento : text::Date();
-    inv.vencimiento = !picked.isNull() ? picked : VencimentReobert;
-    inv.nomClient = txtClient->text();
+    inv.vencimiento = !picked.isNull() ? picked : entry.dueDate;
+    inv.nomClient = entry.clientName;
     // The invoice's own client's address, whatever the receipt frame last showed.
     const ClientAddress address = inv.client ? clientAddress(shell::yearContext(), inv.client) : ClientAddress {};
     inv.direccio = address.direccio;
@@ -332,21 +310,23 @@ std::optional<IssuedInvoice> FormVendes::invoiceToSave(const SavePlan &plan) con
     inv.nif = address.nif;
     const std::array<QString, 5> concepts = FRAME_recibos->concepts();
     std::copy(concepts.begin(), concepts.end(), inv.concepte.begin());
-    inv.descripcio = (plan.numberIsText ? QString() : txtdescripcio->text()) + cmbSerie->currentText();
-    inv.Grup = GrupVenda;
-    inv.NomGrup = NomGrupVenda;
-    inv.Compte = CompteVenda;
-    inv.NomCompte = NomCompteVenda;
+    inv.descripcio = (plan.numberIsText ? QString() : entry.number) + entry.series;
+    inv.Grup = entry.account.Grup;
+    inv.NomGrup = entry.account.NomGrup;
+    inv.Compte = entry.account.Compte;
+    inv.NomCompte = entry.account.NomCompte;
     inv.Clasificacion = PanelIVA->classification();
-    inv.total = shell::amountOrZero(txtTotal->text());
-    inv.baseIRPF = shell::amountOrZero(txtBaseIRPF->text());
-    inv.tipusIRPF = shell::amountOrZero(Text1->text());
-    inv.retencio = shell::amountOrZero(txtRetencio->text());
-    const SalesVatPanel::Amounts shown = PanelIVA->amounts();
+    const EntryAmounts &a = entry.amounts;
+    inv.total = a.total.value_or(Currency());
+    inv.baseIRPF = a.baseIRPF.value_or(Currency());
+    inv.tipusIRPF = a.tipusIRPF.value_or(Currency());
+    inv.retencio = a.retencio;
+    for (std::size_t s = 0; s < a.vatSlots.size(); ++s) {
+        inv.base[s] = a.vatSlots[s].base;
+        inv.iva[s] = a.vatSlots[s].iva;
+        inv.re[s] = a.vatSlots[s].re;
+    }
     const SlotRates rates = yearSlotRates();
-    inv.base = shown.base;
-    inv.iva = shown.iva;
-    inv.re = shown.re;
     inv.tiva = rates.iva;
     inv.tre = rates.re;
     return inv;
@@ -391,7 +371,7 @@ void FormVendes::Final_Apunt()
 {
     setEnabled(true);
     doEvents();
-    const bool fromElsewhere = !lblOrdre->caption().isEmpty() && OrigenApunt != QLatin1String("aqui");
+    const bool fromElsewhere = entry.reopened && !entry.fromLog;
     Neteja();
     SSPanel2->setVisible(true);
     SSPanel2->setEnabled(true);
@@ -406,22 +386,24 @@ shell::DocumentToSave FormVendes::documentToSave(DocumentKind kind, qint32 clien
     shell::DocumentToSave doc;
     doc.kind = kind;
     doc.invoiceNumber = NumApunt;
-    doc.reopenedKind = Reobert.kind;
-    doc.reopenedNumber = Reobert.number;
-    doc.numberText = txtdescripcio->text();
+    if (entry.reopened) {
+        doc.reopenedKind = entry.reopened->kind;
+        doc.reopenedNumber = entry.reopened->number;
+    }
+    doc.numberText = entry.number;
     // In shop mode the invoice has no client: neither has its document.
     doc.client = client;
-    doc.fecha = text::Date::fromDisplay(lblFecha->caption()).value_or(text::Date());
+    doc.fecha = entry.date;
     const BillingPanel::Terms terms = FrameFacturacion->terms();
     doc.vencimiento = terms.vencimiento;
     doc.formaPago = terms.formaPago;
     doc.entidad = terms.entidad;
     doc.ccc = terms.ccc;
-    doc.compte = CompteVenda;
-    doc.nomCompte = NomCompteVenda;
-    doc.baseIRPF = shell::amountOrZero(txtBaseIRPF->text());
-    doc.tipusIRPF = shell::amountOrZero(Text1->text());
-    doc.retencio = shell::amountOrZero(txtRetencio->text());
+    doc.compte = entry.account.Compte;
+    doc.nomCompte = entry.account.NomCompte;
+    doc.baseIRPF = entry.amounts.baseIRPF.value_or(Currency());
+    doc.tipusIRPF = entry.amounts.tipusIRPF.value_or(Currency());
+    doc.retencio = entry.amounts.retencio;
     return doc;
 }
 
@@ -454,11 +436,10 @@ shell::DocumentOnScreen FormVendes::documentOnScreen(qint32 number, qint32 clien
 void FormVendes::Prepara_Rebut()
 {
     // The selected client by its number: a name never goes into the statement.
-    if (ListClients->listIndex() < 0)
+    if (!entry.clientLine)
         return;
-    const qint32 client = ListClients->itemValue(ListClients->listIndex());
-    const std::optional<ReceiptTexts> f
-        = receiptTexts(shell::yearContext(), client, txtdescripcio->text(), lblFecha->caption());
+    const QString date = entry.date.isNull() ? QString() : entry.date.toQDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const std::optional<ReceiptTexts> f = receiptTexts(shell::yearContext(), entry.clientLine->key, entry.number, date);
     if (!f)
         return;
     setEnabled(true);
@@ -488,9 +469,9 @@ void FormVendes::Imprimeix_Rebut(const QString &number)
     }
     control.setWindowTitle(QStringLiteral("RECIBO"));
     // Named after its invoice and client, should it become a file.
-    QString name = QStringLiteral("Recibo ") + txtdescripcio->text().trimmed() + cmbSerie->currentText().trimmed();
-    if (!txtClient->text().trimmed().isEmpty())
-        name += QStringLiteral(" - ") + txtClient->text().trimmed();
+    QString name = QStringLiteral("Recibo ") + entry.number.trimmed() + entry.series.trimmed();
+    if (!entry.clientName.trimmed().isEmpty())
+        name += QStringLiteral(" - ") + entry.clientName.trimmed();
     control.setDocumentName(name);
     control.setDestination(report::Destination::Printer);
     control.setCopiesToPrinter(2);
@@ -505,10 +486,7 @@ void FormVendes::wireReceipts()
         GrabaApunt();
     });
     connect(FRAME_recibos, &ReceiptFrame::refillAsked, this, [this] { Prepara_Rebut(); });
-    connect(FRAME_recibos, &ReceiptFrame::cancelled, this, [this] {
-        PanelIVA->toFront();
-        PanelIVA->base(3)->setFocus(Qt::OtherFocusReason);
-    });
+    connect(FRAME_recibos, &ReceiptFrame::cancelled, this, [this] { PanelIVA->focusBase(3); });
 }
 
 } // namespace sales

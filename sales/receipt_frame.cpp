@@ -119,16 +119,6 @@ void ReceiptFrame::clearConcepts()
         e->clear();
 }
 
-void ReceiptFrame::cleanConcepts()
-{
-    for (QLineEdit *e : txt_rebut_concepte) {
-        QString t = e->text();
-        shell::Neteja_Text_SQL(t);
-        if (t != e->text())
-            e->setText(t);
-    }
-}
-
 std::array<QString, 3> ReceiptFrame::address() const
 {
     return {lbl_rebut_domicili->caption(), lbl_rebut_poblacio->caption(), lbl_rebut_nif->caption()};

@@ -32,8 +32,6 @@ public:
     std::array<QString, 5> concepts() const;
     void setConcepts(const std::array<QString, 5> &concepts);
     void clearConcepts();
-    // The concept lines cleaned of what SQL text cannot hold, as a save takes them.
-    void cleanConcepts();
     // The client's address lines as the frame shows them: address, town, NIF.
     std::array<QString, 3> address() const;
 

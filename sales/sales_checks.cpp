@@ -1,6 +1,5 @@
 #include "sales/sales_checks.h"
 
-#include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "shell/common/amounts.h"
 #include "shell/common/general.h"
@@ -12,9 +11,9 @@ using text::Currency;
 
 namespace {
 
-Refusal refuse(int message, EntryField focus, int style = forms::vbInformation)
+Refusal refuse(int message, EntryField focus, bool plain = false)
 {
-    return {message, style, focus};
+    return {message, focus, plain};
 }
 
 // A number with as many decimals as it has and the decimal comma.
@@ -36,7 +35,7 @@ PartiesCheck checkParties(const store::YearContext &ctx, const EntryParties &e)
             return out;
         }
         if (!clientExists(ctx, e.clientLine->key)) {
-            out.refusal = refuse(640, EntryField::Client, forms::vbOKOnly);
+            out.refusal = refuse(640, EntryField::Client, true);
             return out;
         }
     }
@@ -49,9 +48,8 @@ PartiesCheck checkParties(const store::YearContext &ctx, const EntryParties &e)
         out.refusal = refuse(642, EntryField::SalesType);
         return out;
     }
-    // An empty total or one that is no number is refused as a zero total.
-    const std::optional<Currency> total = shell::readAmount(e.total, e.wholeUnits);
-    if (!total || total->isZero())
+    // A total whose box holds no number is refused as a zero total.
+    if (!e.total || e.total->isZero())
         out.refusal = refuse(643, EntryField::Total);
     return out;
 }

@@ -1,8 +1,8 @@
 // The checks an issued invoice passes before it is saved, in their fixed
 // order: the entry date (shell/common/entry_date.h), the client, the sales type and
 // the total, then the breakdown against the total. They read the entry's
-// texts and the lines chosen in its lists, and say what to tell and where;
-// the window tells it and asks its questions.
+// typed values and the lines chosen in its lists, and say what to tell and
+// where; the window tells it and asks its questions.
 #pragma once
 
 #include "platform/text/currency.h"
@@ -20,26 +20,25 @@ namespace sales {
 // The fields a refusal sends the focus to.
 enum class EntryField { Day, Month, Client, SalesType, Total };
 
-// A message number to tell with its style (0: nothing to tell) and the field
-// that gets the focus after it.
+// A message number to tell (0: nothing to tell), the field that gets the
+// focus after it, and whether it is told plain, without the information sign.
 struct Refusal {
     int message = 0;
-    int style = 0;
     EntryField focus = EntryField::Day;
+    bool plain = false;
 
     bool refused() const { return message != 0; }
 };
 
-// The client, sales type and total as typed, with the lines chosen in the
-// client and sales-type lists.
+// The client, sales type and total of the entry, with the lines chosen in
+// the client and sales-type lists.
 struct EntryParties {
     bool shop = false; // a shop's ticket has no client to check
     QString client;
     std::optional<shell::ListItem> clientLine;
     QString tipus;
     std::optional<shell::ListItem> salesLine;
-    QString total;
-    bool wholeUnits = false; // the open year in pesetas
+    std::optional<text::Currency> total; // none when its box holds no number
 };
 
 struct PartiesCheck {
@@ -49,8 +48,7 @@ struct PartiesCheck {
 
 // 638 a client that is not the line chosen; 640 a client the register no
 // longer has; 641 a sales type that is not the line chosen (letter case
-// aside); 642 one the chart no longer has; 643 a total that is empty, no
-// amount or zero. Throws on a failure of a look-up.
+// aside); 642 one the chart no longer has; 643 no total, or a zero one. Throws on a failure of a look-up.
 PartiesCheck checkParties(const store::YearContext &ctx, const EntryParties &e);
 
 // The breakdown against the total. Q is the sum of bases, VAT and surcharge of

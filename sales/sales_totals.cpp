@@ -32,6 +32,76 @@ int slotOfRate(const SlotRates &rates, shell::Rate rate)
     return slot;
 }
 
+Currency asShown(Currency amount, bool wholeUnits)
+{
+    return amount.round(wholeUnits ? 0 : 2, text::Rounding::HalfAwayFromZero);
+}
+
+void computeTotals(EntryAmounts &a, const SlotRates &rates, bool surcharge, Currency baseNoAplicable)
+{
+    const bool whole = rates.wholeUnits;
+    Currency sum;
+    for (std::size_t i = 0; i < 3; ++i) {
+        SlotAmounts &s = a.vatSlots[i];
+        s.iva = shell::shownQuota(s.base, rates.iva[i], whole);
+        if (surcharge)
+            s.re = shell::shownQuota(s.base, rates.re[i], whole);
+        sum += s.base + s.iva + s.re;
+    }
+    sum += baseNoAplicable;
+    const Currency pct = a.tipusIRPF.value_or(Currency());
+    if (!pct.isZero())
+        a.retencio = shell::shownQuota(a.baseIRPF.value_or(Currency()), pct, whole);
+    sum -= a.retencio;
+    a.total = asShown(sum, whole);
+}
+
+bool breakDownTotal(EntryAmounts &a, const SlotRates &rates, shell::Rate rate, bool surcharge)
+{
+    const bool whole = rates.wholeUnits;
+    const int k = rate.isZero() ? 0 : slotOfRate(rates, rate);
+    if (!a.total || (!rate.isZero() && k == 0))
+        return false;
+    Currency w;
+    if (a.baseIRPF) {
+        // A percentage that holds no number withholds nothing.
+        w = a.tipusIRPF ? shell::shownQuota(*a.baseIRPF, *a.tipusIRPF, whole) : Currency();
+        a.retencio = w;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (static_cast<int>(i) + 1 != k) {
+            a.vatSlots[i] = {};
+            continue;
+        }
+        const shell::Rate re = surcharge ? rates.re[i] : shell::Rate();
+        const shell::Breakdown b = shell::breakDown(*a.total + w, rates.iva[i], re, whole);
+        a.vatSlots[i]
+            = {asShown(b.base, whole), asShown(b.iva, whole), re.isZero() ? Currency() : asShown(b.re, whole)};
+    }
+    return true;
+}
+
+namespace {
+
+// The panel's texts as the typed amounts: a withholding base typed (even one
+// that is no number) is one, its percentage only when it holds a number.
+EntryAmounts typedOf(const AmountPanel &p, bool whole)
+{
+    EntryAmounts a;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const AmountPanel::Slot &s = p.vatSlots[i];
+        a.vatSlots[i] = {amountOrZero(s.base, whole), amountOrZero(s.iva, whole), amountOrZero(s.re, whole)};
+    }
+    if (!p.baseIRPF.isEmpty())
+        a.baseIRPF = amountOrZero(p.baseIRPF, whole);
+    a.tipusIRPF = shell::readAmount(p.tipusIRPF, whole);
+    a.retencio = amountOrZero(p.retencio, whole);
+    a.total = shell::readAmount(p.total, whole);
+    return a;
+}
+
+} // namespace
+
 void computeTotals(AmountPanel &p, const SlotRates &rates, bool surcharge, Currency baseNoAplicable)
 {
     const bool whole = rates.wholeUnits;
@@ -39,40 +109,27 @@ void computeTotals(AmountPanel &p, const SlotRates &rates, bool surcharge, Curre
         p.tipusIRPF = QStringLiteral("0");
     if (p.baseIRPF.isEmpty())
         p.baseIRPF = QStringLiteral("0");
-    const Currency b = amountOrZero(p.baseIRPF, whole);
-    const Currency pct = amountOrZero(p.tipusIRPF, whole);
-
-    Currency sum;
+    EntryAmounts a = typedOf(p, whole);
+    computeTotals(a, rates, surcharge, baseNoAplicable);
     for (std::size_t i = 0; i < 3; ++i) {
-        AmountPanel::Slot &s = p.vatSlots[i];
-        const Currency base = amountOrZero(s.base, whole);
-        const Currency iva = shell::shownQuota(base, rates.iva[i], whole);
-        s.iva = formatAmount(iva, whole);
+        p.vatSlots[i].iva = formatAmount(a.vatSlots[i].iva, whole);
         if (surcharge)
-            s.re = formatAmount(shell::shownQuota(base, rates.re[i], whole), whole);
-        sum += base + iva + amountOrZero(s.re, whole);
+            p.vatSlots[i].re = formatAmount(a.vatSlots[i].re, whole);
     }
-    sum += baseNoAplicable;
-    if (!pct.isZero())
-        p.retencio = formatAmount(shell::shownQuota(b, pct, whole), whole);
-    sum -= amountOrZero(p.retencio, whole);
-    p.total = formatAmount(sum, whole);
+    if (!a.tipusIRPF.value_or(Currency()).isZero())
+        p.retencio = formatAmount(a.retencio, whole);
+    p.total = formatAmount(*a.total, whole);
 }
 
 bool breakDownTotal(AmountPanel &p, const SlotRates &rates, shell::Rate rate, bool surcharge)
 {
     const bool whole = rates.wholeUnits;
-    const std::optional<Currency> total = shell::readAmount(p.total, whole);
-    const int k = rate.isZero() ? 0 : slotOfRate(rates, rate);
-    if (!total || (!rate.isZero() && k == 0))
+    EntryAmounts a = typedOf(p, whole);
+    if (!breakDownTotal(a, rates, rate, surcharge))
         return false;
-
-    Currency w;
-    if (!p.baseIRPF.isEmpty()) {
-        // A base or percentage that holds no number withholds nothing.
-        w = withholdingOf(p.baseIRPF, p.tipusIRPF, whole).value_or(Currency());
-        p.retencio = formatAmount(w, whole);
-    }
+    if (a.baseIRPF)
+        p.retencio = formatAmount(a.retencio, whole);
+    const int k = rate.isZero() ? 0 : slotOfRate(rates, rate);
     const QString zero = QStringLiteral("0");
     for (std::size_t i = 0; i < 3; ++i) {
         AmountPanel::Slot &s = p.vatSlots[i];
@@ -80,20 +137,11 @@ bool breakDownTotal(AmountPanel &p, const SlotRates &rates, shell::Rate rate, bo
             s = {zero, zero, zero};
             continue;
         }
-        const shell::Rate re = surcharge ? rates.re[i] : shell::Rate();
-        const shell::Breakdown b = shell::breakDown(*total + w, rates.iva[i], re, whole);
-        s.base = formatAmount(b.base, whole);
-        s.iva = formatAmount(b.iva, whole);
-        s.re = re.isZero() ? zero : formatAmount(b.re, whole);
+        const bool re = surcharge && !rates.re[i].isZero();
+        s = {formatAmount(a.vatSlots[i].base, whole), formatAmount(a.vatSlots[i].iva, whole),
+            re ? formatAmount(a.vatSlots[i].re, whole) : zero};
     }
     return true;
-}
-
-SlotQuotas slotQuotas(const QString &base, shell::Rate iva, shell::Rate re, bool wholeUnits)
-{
-    const Currency b = amountOrZero(base, wholeUnits);
-    return {formatAmount(shell::shownQuota(b, iva, wholeUnits), wholeUnits),
-        formatAmount(shell::shownQuota(b, re, wholeUnits), wholeUnits)};
 }
 
 std::optional<shell::Rate> rateOfCaption(const QString &caption)

@@ -1,11 +1,13 @@
 // The amounts of an issued invoice as its window shows them: the VAT and
 // surcharge of each rate slot, the withholding, the total and the breakdown
-// of a typed total into one slot. Plain functions over the panel's texts, so
-// that every sum adds the amounts as they are displayed; the amounts are
-// read, written and rounded as shell/common/amounts.h does for every window.
+// of a typed total into one slot. Plain functions over the entry's typed
+// amounts; every amount they compute is rounded to what its box shows, so
+// that every sum adds the amounts as they are displayed. The same over the
+// boxes' texts, read and written as shell/common/amounts.h does.
 #pragma once
 
 #include "platform/text/currency.h"
+#include "sales/sales_entry.h"
 #include "shell/common/state.h"
 
 #include <QString>
@@ -24,6 +26,22 @@ struct SlotRates {
 
 // The open year's rates and currency.
 SlotRates yearSlotRates();
+
+// An amount rounded as its box shows it: two decimals, none in whole units.
+text::Currency asShown(text::Currency amount, bool wholeUnits);
+
+// Every quota from its base, the withholding from its base and percentage
+// (kept when the percentage is none or 0), and the total: bases plus quotas,
+// plus the base outside the slots, less the withholding. The surcharge quotas
+// are computed only for a client who pays the surcharge.
+void computeTotals(EntryAmounts &a, const SlotRates &rates, bool surcharge, text::Currency baseNoAplicable);
+
+// The total broken down into the slot of rate, the withholding added back
+// (computed when there is a withholding base): base, VAT and surcharge adding
+// up to that sum. Every other slot, and all three for rate 0, become 0. The
+// total stays. Returns false, changing nothing, without a total or for a
+// rate that is none of the year's.
+bool breakDownTotal(EntryAmounts &a, const SlotRates &rates, shell::Rate rate, bool surcharge);
 
 // The VAT panel, the withholding and the total as texts.
 struct AmountPanel {
@@ -53,13 +71,6 @@ void computeTotals(AmountPanel &p, const SlotRates &rates, bool surcharge, text:
 // three for rate 0, get "0". The total stays. Returns false, changing
 // nothing, when the total holds no number or the rate is none of the year's.
 bool breakDownTotal(AmountPanel &p, const SlotRates &rates, shell::Rate rate, bool surcharge);
-
-// The quotas of one slot when its base is left in a new entry: VAT always,
-// the surcharge when its field shows. Both formatted.
-struct SlotQuotas {
-    QString iva, re;
-};
-SlotQuotas slotQuotas(const QString &base, shell::Rate iva, shell::Rate re, bool wholeUnits);
 
 // A rate caption ("16 %", "5,2 %") read back as a rate; nullopt when it is none.
 std::optional<shell::Rate> rateOfCaption(const QString &caption);

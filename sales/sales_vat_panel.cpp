@@ -40,15 +40,6 @@ void focusTo(QWidget *w)
         w->setFocus(Qt::OtherFocusReason);
 }
 
-QString cleaned(QLineEdit *e)
-{
-    QString t = e->text();
-    shell::Neteja_Text_SQL(t);
-    if (t != e->text())
-        e->setText(t);
-    return t;
-}
-
 std::size_t at(int slot)
 {
     return static_cast<std::size_t>(slot);
@@ -95,6 +86,35 @@ void SalesVatPanel::build()
     CmbClasificacion = combo(this, "CmbClasificacion", 120, 3735, 5175);
     Label7 = label(this, "Label7", QString(), 120, 4440, 5175);
     Label10 = label(this, "Label10", QString(), 120, 4740, 5175);
+    readBoxes();
+}
+
+void SalesVatPanel::readBoxes()
+{
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        const std::size_t s = at(slot);
+        const auto read = [this, slot](QLineEdit *box, text::Currency SlotAmounts::*part) {
+            connect(box, &QLineEdit::textChanged, this, [this, slot, part](const QString &t) {
+                if (m_showing)
+                    return;
+                m_slots[at(slot)].*part = shell::amountOrZero(t);
+                m_host.slotRead(slot, m_slots[at(slot)]);
+            });
+        };
+        read(txtBase[s], &SlotAmounts::base);
+        read(txtIVA[s], &SlotAmounts::iva);
+        read(txtRE[s], &SlotAmounts::re);
+    }
+}
+
+void SalesVatPanel::show(
+    QLineEdit *box, int slot, text::Currency SlotAmounts::*part, const text::Currency &value, const QString &text)
+{
+    m_slots[at(slot)].*part = value;
+    m_showing = true;
+    setTextIfChanged(box, text);
+    m_showing = false;
+    m_host.slotRead(slot, m_slots[at(slot)]);
 }
 
 void SalesVatPanel::wireBase(int slot)
@@ -293,21 +313,6 @@ std::array<ShownEntry::Slot, SalesVatPanel::kSlots> SalesVatPanel::slotTexts() c
     return out;
 }
 
-void SalesVatPanel::readInto(AmountPanel &p) const
-{
-    for (std::size_t s = 1; s <= kSlots; ++s)
-        p.vatSlots[s - 1] = {txtBase[s]->text(), txtIVA[s]->text(), txtRE[s]->text()};
-}
-
-void SalesVatPanel::writeFrom(const AmountPanel &p)
-{
-    for (std::size_t s = 1; s <= kSlots; ++s) {
-        setTextIfChanged(txtBase[s], p.vatSlots[s - 1].base);
-        setTextIfChanged(txtIVA[s], p.vatSlots[s - 1].iva);
-        setTextIfChanged(txtRE[s], p.vatSlots[s - 1].re);
-    }
-}
-
 void SalesVatPanel::captionRatesInto(SlotRates &rates) const
 {
     for (std::size_t s = 1; s <= kSlots; ++s) {
@@ -318,39 +323,46 @@ void SalesVatPanel::captionRatesInto(SlotRates &rates) const
     }
 }
 
-SalesVatPanel::Amounts SalesVatPanel::amounts() const
+void SalesVatPanel::showQuotas(const std::array<SlotAmounts, kSlots> &amounts, bool surcharge)
 {
-    Amounts a;
-    for (std::size_t s = 1; s <= kSlots; ++s) {
-        a.base[s - 1] = shell::amountOrZero(txtBase[s]->text());
-        a.iva[s - 1] = shell::amountOrZero(txtIVA[s]->text());
-        a.re[s - 1] = shell::amountOrZero(txtRE[s]->text());
+    const bool whole = shell::wholeUnits();
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        const SlotAmounts &v = amounts[at(slot - 1)];
+        show(txtIVA[at(slot)], slot, &SlotAmounts::iva, v.iva, shell::formatAmount(v.iva, whole));
+        if (surcharge)
+            show(txtRE[at(slot)], slot, &SlotAmounts::re, v.re, shell::formatAmount(v.re, whole));
     }
-    return a;
 }
 
-SalesVatPanel::Amounts SalesVatPanel::cleanedAmounts()
+void SalesVatPanel::showBreakdown(const std::array<SlotAmounts, kSlots> &amounts, int slot, bool surchargeRate)
 {
-    const auto amount = [](QLineEdit *e) {
-        if (cleaned(e).isEmpty())
-            e->setText(QStringLiteral("0"));
-        return shell::amountOrZero(e->text());
-    };
-    Amounts a;
-    for (std::size_t s = 1; s <= kSlots; ++s) {
-        a.base[s - 1] = amount(txtBase[s]);
-        a.iva[s - 1] = amount(txtIVA[s]);
-        a.re[s - 1] = amount(txtRE[s]);
+    const bool whole = shell::wholeUnits();
+    const QString zero = QStringLiteral("0");
+    for (int i = 1; i <= kSlots; ++i) {
+        const SlotAmounts &v = amounts[at(i - 1)];
+        const bool broken = i == slot;
+        show(txtBase[at(i)], i, &SlotAmounts::base, v.base, broken ? shell::formatAmount(v.base, whole) : zero);
+        show(txtIVA[at(i)], i, &SlotAmounts::iva, v.iva, broken ? shell::formatAmount(v.iva, whole) : zero);
+        show(
+            txtRE[at(i)], i, &SlotAmounts::re, v.re, broken && surchargeRate ? shell::formatAmount(v.re, whole) : zero);
     }
-    return a;
+}
+
+void SalesVatPanel::zeroEmptyBoxes()
+{
+    for (std::size_t s = 1; s <= kSlots; ++s)
+        for (QLineEdit *e : {txtBase[s], txtIVA[s], txtRE[s]})
+            if (e->text().isEmpty())
+                e->setText(QStringLiteral("0"));
 }
 
 void SalesVatPanel::showInvoice(const IssuedInvoice &inv)
 {
-    for (std::size_t s = 1; s <= kSlots; ++s) {
-        txtBase[s]->setText(shell::Format_Import(inv.base[s - 1]));
-        txtIVA[s]->setText(shell::Format_Import(inv.iva[s - 1]));
-        txtRE[s]->setText(shell::Format_Import(inv.re[s - 1]));
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        const std::size_t s = at(slot);
+        show(txtBase[s], slot, &SlotAmounts::base, inv.base[s - 1], shell::Format_Import(inv.base[s - 1]));
+        show(txtIVA[s], slot, &SlotAmounts::iva, inv.iva[s - 1], shell::Format_Import(inv.iva[s - 1]));
+        show(txtRE[s], slot, &SlotAmounts::re, inv.re[s - 1], shell::Format_Import(inv.re[s - 1]));
         lbliva[s]->setCaption(rateCaption(inv.tiva[s - 1]));
         lblRE[s]->setCaption(rateCaption(inv.tre[s - 1]));
     }
@@ -360,11 +372,12 @@ void SalesVatPanel::showLines(const RateBases &bases, bool surcharge)
 {
     const shell::OpenYear &year = shell::app().year;
     const auto shown = vatSlots(bases, year.IVAVendes, year.RecarrecEquiv, shell::wholeUnits());
-    for (std::size_t i = 0; i < kSlots; ++i) {
-        txtBase[i + 1]->setText(shell::Format_Import(shown[i].base));
-        txtIVA[i + 1]->setText(shell::Format_Import(shown[i].vat));
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        const auto &v = shown[at(slot - 1)];
+        show(txtBase[at(slot)], slot, &SlotAmounts::base, v.base, shell::Format_Import(v.base));
+        show(txtIVA[at(slot)], slot, &SlotAmounts::iva, v.vat, shell::Format_Import(v.vat));
         if (surcharge)
-            txtRE[i + 1]->setText(shell::Format_Import(shown[i].surcharge));
+            show(txtRE[at(slot)], slot, &SlotAmounts::re, v.surcharge, shell::Format_Import(v.surcharge));
     }
 }
 
@@ -373,19 +386,20 @@ text::Currency SalesVatPanel::exactVat(int slot) const
     return m_quotaIva[at(slot)];
 }
 
-void SalesVatPanel::keepExactQuotas(const AmountPanel &p, const SlotRates &rates, bool surcharge)
+void SalesVatPanel::keepExactQuotas(
+    const std::array<SlotAmounts, kSlots> &amounts, const SlotRates &rates, bool surcharge)
 {
     for (std::size_t s = 1; s <= kSlots; ++s) {
-        const text::Currency base = shell::amountOrZero(p.vatSlots[s - 1].base, rates.wholeUnits);
-        m_quotaIva[s] = shell::exactQuota(base, rates.iva[s - 1]);
+        m_quotaIva[s] = shell::exactQuota(amounts[s - 1].base, rates.iva[s - 1]);
         if (surcharge)
-            m_quotaRe[s] = shell::exactQuota(base, rates.re[s - 1]);
+            m_quotaRe[s] = shell::exactQuota(amounts[s - 1].base, rates.re[s - 1]);
     }
 }
 
-QLineEdit *SalesVatPanel::base(int slot) const
+void SalesVatPanel::focusBase(int slot)
 {
-    return txtBase[at(slot)];
+    toFront();
+    focusTo(txtBase[at(slot)]);
 }
 
 int SalesVatPanel::firstOpenSlot(const Rates &iva) const
@@ -413,13 +427,15 @@ void SalesVatPanel::leaveBase(int slot)
     }
     if (m_host.newEntry() && !m_brokenDown[s]) {
         const SlotRates rates = yearSlotRates();
-        const text::Currency amount = shell::amountOrZero(field->text());
+        const text::Currency amount = m_slots[s].base;
         m_quotaIva[s] = shell::exactQuota(amount, rates.iva[s - 1]);
         m_quotaRe[s] = shell::exactQuota(amount, rates.re[s - 1]);
-        const SlotQuotas q = slotQuotas(field->text(), rates.iva[s - 1], rates.re[s - 1], rates.wholeUnits);
-        txtIVA[s]->setText(q.iva);
-        if (!txtRE[s]->isHidden())
-            txtRE[s]->setText(q.re);
+        const text::Currency iva = shell::shownQuota(amount, rates.iva[s - 1], rates.wholeUnits);
+        show(txtIVA[s], slot, &SlotAmounts::iva, iva, shell::formatAmount(iva, rates.wholeUnits));
+        if (!txtRE[s]->isHidden()) {
+            const text::Currency re = shell::shownQuota(amount, rates.re[s - 1], rates.wholeUnits);
+            show(txtRE[s], slot, &SlotAmounts::re, re, shell::formatAmount(re, rates.wholeUnits));
+        }
     }
     txtIVA[s]->setText(shell::formatAmountText(txtIVA[s]->text()));
     if (!txtRE[s]->isHidden())

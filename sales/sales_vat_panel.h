@@ -2,12 +2,15 @@
 // base, VAT and surcharge at the year's sales rates (a slot without a rate is
 // never seen), the surcharge shown for a client who pays it, and the
 // intra-community classification. It owns its controls, their texts, the
-// typing through the slots and the quotas of a base left; what it needs of
-// the window goes through its Host. The sums are sales_totals.h's.
+// typing through the slots and the quotas of a base left; it reads each box
+// once, when its text changes, into the slot's typed amounts and hands them
+// to the window through its Host; the window hands it amounts to show. The
+// sums are sales_totals.h's.
 #pragma once
 
 #include "platform/forms/colours.h"
 #include "platform/text/currency.h"
+#include "sales/sales_entry.h"
 #include "sales/sales_log.h"
 
 #include <QGroupBox>
@@ -25,7 +28,6 @@ class Label;
 
 namespace sales {
 
-struct AmountPanel;
 struct IssuedInvoice;
 struct RateBases;
 struct SlotRates;
@@ -51,6 +53,8 @@ public:
         virtual void upFromFirstBase() = 0;
         // Enter past the last shown base: the rest of the entry's road, the save included.
         virtual void slotsEntered() = 0;
+        // A slot's amounts changed, typed or shown (slot 1 to 3).
+        virtual void slotRead(int slot, const SlotAmounts &amounts) = 0;
 
     protected:
         ~Host() = default;
@@ -83,19 +87,17 @@ public:
 
     // The slots' texts and captions, as the log and the print show them.
     std::array<ShownEntry::Slot, kSlots> slotTexts() const;
-    // The slots' texts in and out of the window's amounts.
-    void readInto(AmountPanel &p) const;
-    void writeFrom(const AmountPanel &p);
     // The rates a reopened invoice was saved with, which its captions show,
     // over the year's.
     void captionRatesInto(SlotRates &rates) const;
-    // The slots' amounts as the save takes them.
-    struct Amounts {
-        Rates base {}, iva {}, re {};
-    };
-    Amounts amounts() const;
-    // The same after each field is cleaned of what SQL text cannot hold and an empty one set to 0.
-    Amounts cleanedAmounts();
+    // The quotas the totals computed: every VAT quota, the surcharge ones for
+    // a client who pays it.
+    void showQuotas(const std::array<SlotAmounts, kSlots> &amounts, bool surcharge);
+    // A typed total broken down into slot (0: none), its surcharge shown when
+    // it has a rate: every other amount shows "0".
+    void showBreakdown(const std::array<SlotAmounts, kSlots> &amounts, int slot, bool surchargeRate);
+    // Every empty box shows "0", as the save takes it.
+    void zeroEmptyBoxes();
     // A saved invoice's slots and rates.
     void showInvoice(const IssuedInvoice &inv);
     // The billing lines' bases and their quotas; the surcharge for a client who pays it.
@@ -103,9 +105,10 @@ public:
 
     // Each slot's quotas, to four decimals, as last computed from its base.
     text::Currency exactVat(int slot) const;
-    void keepExactQuotas(const AmountPanel &p, const SlotRates &rates, bool surcharge);
+    void keepExactQuotas(const std::array<SlotAmounts, kSlots> &amounts, const SlotRates &rates, bool surcharge);
 
-    QLineEdit *base(int slot) const;
+    // The focus to a slot's base, the panel in front.
+    void focusBase(int slot);
     // The first slot with a rate whose base shows; 0 with none.
     int firstOpenSlot(const Rates &iva) const;
     // A base left: formatted, kept when empty or "-", its quotas for a new
@@ -121,6 +124,12 @@ private:
     void build();
     void wireBase(int slot);
     void wireQuota(int slot, QLineEdit *quota, const QString &hint);
+    // Each box read into its slot's amounts as its text changes.
+    void readBoxes();
+    void readBox(int slot);
+    // An amount shown in a box: its slot's value and its text, not read back.
+    void show(
+        QLineEdit *box, int slot, text::Currency SlotAmounts::*part, const text::Currency &value, const QString &text);
     // Enter on a slot: on to the next shown base, past the last the window's road.
     void slotEntered(int slot);
 
@@ -146,6 +155,10 @@ private:
     std::array<text::Currency, 4> m_quotaIva {};
     std::array<text::Currency, 4> m_quotaRe {};
     std::array<bool, 4> m_brokenDown {};
+    // Each slot's amounts as last read or shown (1 to 3).
+    std::array<SlotAmounts, 4> m_slots {};
+    // A box the panel writes is not read back.
+    bool m_showing = false;
 };
 
 } // namespace sales

@@ -314,7 +314,7 @@ TEST_F(AmountsTest, AReopenedEntryKeepsItsQuotasAndRecomputesAtItsOwnRates)
 {
     FormVendes &w = openWithRates();
     // Saved when the first rate was 18.
-    labelOf(w, "lblOrdre")->setCaption(QStringLiteral("7"));
+    sales::FormVendesTesting::markReopened(w, QStringLiteral("7"));
     labelOf(w, "lbliva", 1)->setCaption(QStringLiteral("18 %"));
     editOf(w, "txtClient")->setText(QStringLiteral("CLIENTE"));
     confirmClient(w);

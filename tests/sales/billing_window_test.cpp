@@ -43,7 +43,7 @@ protected:
     {
         listOf(w, "ListClients")->setListIndex(0);
         editOf(w, "txtClient")->setText(listOf(w, "ListClients")->lineText(0));
-        labelOf(w, "lblFecha")->setCaption(QStringLiteral("12/03/2008"));
+        sales::FormVendesTesting::setDate(w, QStringLiteral("12/03/2008"));
     }
     static void compose(
         FormVendes &w, const char *qty, const char *price, const char *dto, int rate, const QString &text)
@@ -106,7 +106,7 @@ TEST_F(BillingWindowTest, LinesAreAddedRewrittenAndDeletedWithTheirSumsInTheVatP
     // A line at rate 0 stays out of the bases, a "-" reads as 0.
     compose(w, "2", "5", "-", 0, QStringLiteral("Portes"));
     buttonOf(w, "btnFacturacionAlta")->click();
-    EXPECT_EQ(w.baseOutsideSlots(), text::Currency::parse(QStringLiteral("10")));
+    EXPECT_EQ(sales::FormVendesTesting::baseOutsideSlots(w), text::Currency::parse(QStringLiteral("10")));
     EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QStringLiteral("33,75"));
 
     // Modify the first line: same Id and place.
@@ -147,7 +147,7 @@ TEST_F(BillingWindowTest, LinesAreAddedRewrittenAndDeletedWithTheirSumsInTheVatP
     }
     EXPECT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 1);
     EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QStringLiteral("0,00"));
-    EXPECT_TRUE(w.baseOutsideSlots().isZero());
+    EXPECT_TRUE(sales::FormVendesTesting::baseOutsideSlots(w).isZero());
 }
 
 TEST_F(BillingWindowTest, TheAddButtonAsksForTheClientQuantityAndPriceFirst)
@@ -325,11 +325,11 @@ TEST_F(BillingWindowTest, ConfirmingTheClientFillsOrEmptiesThePaymentTerms)
     // No client typed, or no fact.mdb: empty terms, no message.
     listOf(w, "ListClients")->setListIndex(acme);
     editOf(w, "txtClient")->clear();
-    w.Carrega_Forma_Pagament();
+    sales::FormVendesTesting::loadPaymentTerms(w);
     EXPECT_TRUE(editOf(w, "txtFacturacionFormadePago")->text().isEmpty());
     editOf(w, "txtClient")->setText(listOf(w, "ListClients")->lineText(acme));
     std::filesystem::remove(company.companyFile("fact.mdb"));
-    w.Carrega_Forma_Pagament();
+    sales::FormVendesTesting::loadPaymentTerms(w);
     EXPECT_TRUE(editOf(w, "txtFacturacionFormadePago")->text().isEmpty());
     EXPECT_TRUE(messages.texts().isEmpty());
 }
@@ -570,7 +570,7 @@ TEST_F(BillingWindowTest, TheClearLeavesNoRateAndAClickOnTheEmptyListPicksTheFir
     buttonOf(w, "btnFacturacionAlta")->click();
     ASSERT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 2);
     EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(1, 5), QStringLiteral("0"));
-    EXPECT_EQ(w.baseOutsideSlots(), text::Currency::fromUnits(10));
+    EXPECT_EQ(sales::FormVendesTesting::baseOutsideSlots(w), text::Currency::fromUnits(10));
 
     // The user's click on the empty list: the year's first rate.
     comboOf(w, "txtFacturacionIVA")->setFocus();
@@ -699,7 +699,7 @@ TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)
                              "INSERT INTO detalle_temp (concepto, unidades, pvp, importe, iva) VALUES (?, 1, ?, ?, ?)"),
                 {QStringLiteral("L%1").arg(i), text::Currency::fromUnits(i), text::Currency::fromUnits(i), 21.0});
     }
-    labelOf(w, "lblOrdre")->setCaption(QStringLiteral("7"));
+    sales::FormVendesTesting::markReopened(w, QStringLiteral("7"));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 11);
     EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(10, 1), QStringLiteral("L10"));

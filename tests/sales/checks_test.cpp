@@ -3,7 +3,6 @@
 #include "sales/sales_checks.h"
 
 #include "platform/dao/database.h"
-#include "platform/forms/msgbox.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -38,7 +37,7 @@ protected:
         e.clientLine = shell::ListItem {client, QStringLiteral("PEÑA")};
         e.tipus = QStringLiteral("Ventas");
         e.salesLine = shell::ListItem {account, QStringLiteral("VENTAS")};
-        e.total = QStringLiteral("121,00");
+        e.total = text::Currency::parse(QStringLiteral("121,00"));
         return e;
     }
 
@@ -62,9 +61,8 @@ TEST_F(SalesChecksTest, EachRefusalSaysWhatToTellAndWhere)
         {"no sales line", [](EntryParties &e) { e.salesLine.reset(); }, 641, EntryField::SalesType},
         {"another sales type", [](EntryParties &e) { e.tipus = QStringLiteral("Vent"); }, 641, EntryField::SalesType},
         {"a sales type the chart lost", [](EntryParties &e) { e.salesLine->key = 999; }, 642, EntryField::SalesType},
-        {"no total", [](EntryParties &e) { e.total.clear(); }, 643, EntryField::Total},
-        {"a zero total", [](EntryParties &e) { e.total = QStringLiteral("0,00"); }, 643, EntryField::Total},
-        {"a total that is no amount", [](EntryParties &e) { e.total = QStringLiteral("12a"); }, 643, EntryField::Total},
+        {"no total", [](EntryParties &e) { e.total.reset(); }, 643, EntryField::Total},
+        {"a zero total", [](EntryParties &e) { e.total = text::Currency(); }, 643, EntryField::Total},
         {"a shop's ticket without a client",
             [](EntryParties &e) {
                 e.shop = true;
@@ -83,7 +81,7 @@ TEST_F(SalesChecksTest, EachRefusalSaysWhatToTellAndWhere)
         if (c.message != 0) {
             EXPECT_EQ(got.refusal.focus, c.focus);
         }
-        EXPECT_EQ(got.refusal.style, c.message == 640 ? forms::vbOKOnly : c.message ? forms::vbInformation : 0);
+        EXPECT_EQ(got.refusal.plain, c.message == 640);
         // The sales type is found once its check passed.
         if (c.message == 0 || c.message == 643) {
             ASSERT_TRUE(got.salesType.has_value());

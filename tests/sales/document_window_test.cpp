@@ -162,7 +162,7 @@ TEST_F(DocumentWindowTest, AnInvoiceAndItsDocumentAreSavedTogetherOrNotAtAll)
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM movimientos")).toLong(), 0);
     }
     EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("14")); // the entry stays, to be saved again
-    EXPECT_FALSE(w.saveRunning());
+    EXPECT_FALSE(sales::FormVendesTesting::saveRunning(w));
 
     {
         dao::Database db = fact();
@@ -176,7 +176,7 @@ TEST_F(DocumentWindowTest, AnInvoiceAndItsDocumentAreSavedTogetherOrNotAtAll)
     EXPECT_EQ(factNumber(QStringLiteral("SELECT count(*) FROM detalle WHERE FrasOut = 1")), 2);
     EXPECT_EQ(counter("FrasOut"), 1);
     EXPECT_EQ(factNumber(QStringLiteral("SELECT Client FROM documentos")), client);
-    EXPECT_EQ(w.entryNumber(), 1);
+    EXPECT_EQ(sales::FormVendesTesting::entryNumber(w), 1);
     EXPECT_GE(logRow(w, QStringLiteral("MODIFICAR")), 0);
 }
 
@@ -195,7 +195,7 @@ TEST_F(DocumentWindowTest, ANewQuotationIsNumberedLoggedAndReopenedFromTheLogUnd
     EXPECT_EQ(invoices(), 0);
     EXPECT_EQ(documents(QStringLiteral("Presupuesto = 5 AND FrasOut = 0")), 1);
     EXPECT_EQ(counter("Presupuesto"), 5);
-    EXPECT_EQ(w.entryNumber(), 5);
+    EXPECT_EQ(sales::FormVendesTesting::entryNumber(w), 5);
     const int row = logRow(w, QStringLiteral("MODIFICAR (PRE)"));
     ASSERT_GE(row, 0);
     EXPECT_EQ(gridOf(w, "ListRegistres")->textMatrix(row, 1), QStringLiteral("5"));
@@ -227,7 +227,7 @@ TEST_F(DocumentWindowTest, ANewQuotationIsNumberedLoggedAndReopenedFromTheLogUnd
     EXPECT_EQ(factNumber(QStringLiteral("SELECT count(*) FROM detalle WHERE Presupuesto = 5")), 2);
     EXPECT_EQ(counter("Presupuesto"), 5);
     EXPECT_EQ(colours(w), (QList<forms::VbColor> {Blue, Blue, Blue, Blue, Blue}));
-    EXPECT_FALSE(w.reopened().kind.has_value());
+    EXPECT_FALSE(sales::FormVendesTesting::reopenedKind(w).has_value());
 }
 
 // However the window was left, a reopened quotation shows the surcharge of its
@@ -344,7 +344,7 @@ TEST_F(DocumentWindowTest, AReopenWhileAnEntryIsTypedIsRefusedAndShowsTheEntry)
     EXPECT_EQ(messages.messages()[0].style & vbCritical, vbCritical);
     EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
     EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("3"));
-    EXPECT_FALSE(w.reopened().kind.has_value());
+    EXPECT_FALSE(sales::FormVendesTesting::reopenedKind(w).has_value());
     EXPECT_FALSE(w.isHidden());
 }
 
@@ -361,7 +361,7 @@ TEST_F(DocumentWindowTest, WhatIsNotFoundReopensNothingAndMarksNothing)
         Modifica_Document({QString::fromLatin1(number), QString(), QString(), QString()});
         EXPECT_TRUE(messages.texts().isEmpty());
         EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
-        EXPECT_FALSE(w.reopened().kind.has_value());
+        EXPECT_FALSE(sales::FormVendesTesting::reopenedKind(w).has_value());
         EXPECT_TRUE(optionOf(w, "OpFacturacionFactura")->isChecked());
         EXPECT_EQ(colours(w), (QList<forms::VbColor> {Blue, Blue, Blue, Blue, Blue}));
         EXPECT_TRUE(statusText().isEmpty());
@@ -381,7 +381,7 @@ TEST_F(DocumentWindowTest, AReopenedInvoiceSavedAgainKeepsItsNumberAndMovesNoCou
         db.execute(QStringLiteral("UPDATE Numeracion_Documentos SET FrasOut = 7"));
     }
     Modifica_FraOut(QStringLiteral("1"));
-    ASSERT_EQ(w.reopened().kind, shell::DocumentKind::Invoice);
+    ASSERT_EQ(sales::FormVendesTesting::reopenedKind(w), shell::DocumentKind::Invoice);
     editOf(w, "txtFacturacionCCC")->setText(QStringLiteral("2100"));
     chooseLists(w);
     w.GrabaApunt();
@@ -410,7 +410,7 @@ TEST_F(DocumentWindowTest, AReopenThatCannotReadSaysWhyAndLeavesTheWindowAsItWas
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("ERROR: ")));
     EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
     EXPECT_TRUE(editOf(w, "txtDia")->text().isEmpty());
-    EXPECT_FALSE(w.reopened().kind.has_value());
+    EXPECT_FALSE(sales::FormVendesTesting::reopenedKind(w).has_value());
     EXPECT_EQ(colours(w), (QList<forms::VbColor> {Blue, Blue, Blue, Blue, Blue}));
     EXPECT_TRUE(statusText().isEmpty());
     EXPECT_EQ(workTable(), QStringList {QStringLiteral("en curso")});
@@ -489,7 +489,7 @@ TEST_F(DocumentWindowTest, AnUnreadableBillingFileLeavesBillingOffInTheWindowAnd
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_TRUE(messages.texts()[0].startsWith(strings::str(9500)));
     EXPECT_EQ(messages.messages()[0].style & vbCritical, vbCritical);
-    EXPECT_FALSE(w.billingActive());
+    EXPECT_FALSE(sales::FormVendesTesting::billingActive(w));
     EXPECT_TRUE(tabStripOf(w, "TabFacturacion")->isHidden());
     // The typing order follows the window: leaving the day asks for no number.
     editOf(w, "txtDia")->setText(QStringLiteral("14"));

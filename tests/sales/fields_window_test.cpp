@@ -128,7 +128,7 @@ TEST_F(FieldsTest, ALockedMonthEmptiesDayAndMonthOfANewEntryOnly)
     forms::test::child<QCheckBox>(&forms::form<shell::blockmes>(), "chkmesos", 3)->setChecked(true);
     for (const bool modified : {false, true}) {
         SCOPED_TRACE(modified);
-        labelOf(w, "lblOrdre")->setCaption(modified ? QStringLiteral("7") : QString());
+        sales::FormVendesTesting::markReopened(w, modified ? QStringLiteral("7") : QString());
         editOf(w, "txtDia")->setText(QStringLiteral("14"));
         editOf(w, "txtMes")->setText(QStringLiteral("3"));
         editOf(w, "txtMes")->setFocus(Qt::OtherFocusReason);
@@ -155,7 +155,7 @@ TEST_F(FieldsTest, OneOpenMonthFillsTheMonthOfANewEntry)
         SCOPED_TRACE(c.expected);
         if (c.secondOpen)
             forms::test::child<QCheckBox>(&locks, "chkmesos", c.secondOpen)->setChecked(false);
-        labelOf(w, "lblOrdre")->setCaption(c.modified ? QStringLiteral("7") : QString());
+        sales::FormVendesTesting::markReopened(w, c.modified ? QStringLiteral("7") : QString());
         editOf(w, "txtDia")->setFocus(Qt::OtherFocusReason);
         editOf(w, "txtDia")->setText(QStringLiteral("14"));
         editOf(w, "txtMes")->setText(QStringLiteral("2"));
@@ -261,9 +261,9 @@ TEST_F(FieldsTest, AReopenedNumberWithBillingShowsItsLinesAndRecomputesAQuotatio
         editOf(w, "txtIVA", 1)->setText(QStringLiteral("16,00"));
         editOf(w, "txtTotal")->setText(QStringLiteral("0"));
         reopenFromLog(w, 1); // no such invoice: nothing is filled in
-        labelOf(w, "lblOrdre")->setCaption(QString::fromUtf8(c.caption));
+        sales::FormVendesTesting::markReopened(w, QString::fromUtf8(c.caption));
         EXPECT_EQ(editOf(w, "txtTotal")->text(), QString::fromUtf8(c.total));
-        EXPECT_EQ(w.reopenedFromLog(), !*c.caption);
+        EXPECT_EQ(sales::FormVendesTesting::reopenedFromLog(w), !*c.caption);
     }
 }
 

@@ -322,7 +322,7 @@ TEST_F(EntryLogTest, TheWindowLogsItsTitleAndEachSaveKeepingTheEndInView)
 
     editOf(w, "txtDia")->setText(QStringLiteral("5"));
     editOf(w, "txtMes")->setText(QStringLiteral("3"));
-    labelOf(w, "lblFecha")->setCaption(QStringLiteral("05/03/2008"));
+    sales::FormVendesTesting::setDate(w, QStringLiteral("05/03/2008"));
     editOf(w, "txtClient")->setText(QStringLiteral("ALBA PUIG"));
     listOf(w, "ListClients")->setListIndex(listOf(w, "ListClients")->findString(QStringLiteral("ALBA PUIG")));
     editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS TEST"));

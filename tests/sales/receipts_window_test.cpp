@@ -81,7 +81,7 @@ protected:
         editOf(w, "txtTipus")->setText(QStringLiteral("VENTAS TEST"));
         listOf(w, "ListVendes")->setListIndex(listOf(w, "ListVendes")->findString(QStringLiteral("VENTAS TEST")));
         editOf(w, "txtdescripcio")->setText(number);
-        labelOf(w, "lblFecha")->setCaption(QStringLiteral("14/03/") + shell::app().year.Exercici);
+        sales::FormVendesTesting::setDate(w, QStringLiteral("14/03/") + shell::app().year.Exercici);
         editOf(w, "txtTotal")->setText(QStringLiteral("116,00"));
         editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
         editOf(w, "txtIVA", 1)->setText(QStringLiteral("16,00"));

@@ -71,7 +71,7 @@ protected:
     {
         editOf(w, "txtDia")->setText(QStringLiteral("14"));
         editOf(w, "txtMes")->setText(QStringLiteral("3"));
-        labelOf(w, "lblFecha")->setCaption(QStringLiteral("14/03/2008"));
+        sales::FormVendesTesting::setDate(w, QStringLiteral("14/03/2008"));
         listOf(w, "ListClients")->setListIndex(shell::indexOfKey(listOf(w, "ListClients"), client));
         int enter = 13;
         w.events(editOf(w, "txtClient")).keyPress(enter);

@@ -15,6 +15,7 @@
 #include "shell/common/state.h"
 #include "shell/main_window/help.h"
 #include "shell/settings/report_setup.h"
+#include "tests/sales/formvendes_testing.h"
 #include "tests/support/controls.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"

@@ -114,7 +114,7 @@ TEST_F(SaveTest, ChecksRefuseInOrderWithTheirMessageAndFocus)
         EXPECT_EQ(messages.texts(), k.messages);
         QWidget *expected = k.focus ? editOf(w, k.focus) : editOf(w, "txtBase", 1);
         EXPECT_EQ(QApplication::focusWidget(), expected);
-        EXPECT_FALSE(w.saveRunning());
+        EXPECT_FALSE(sales::FormVendesTesting::saveRunning(w));
         EXPECT_TRUE(w.isEnabled());
         EXPECT_FALSE(frameOf(w, "PanelIVA")->isHidden());
         EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
@@ -132,7 +132,7 @@ TEST_F(SaveTest, ABreakdownAboveTheTotalIsRefusedShowingBoth)
         QStringList {strings::str(923) + cr + cr + strings::str(6755) + QStringLiteral("90,00") + cr + cr
             + strings::str(6756) + QStringLiteral("116,5") + cr + cr + strings::str(6757)});
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
-    EXPECT_FALSE(w.saveRunning());
+    EXPECT_FALSE(sales::FormVendesTesting::saveRunning(w));
 }
 
 TEST_F(SaveTest, ADifferenceAskedAndRefusedLeavesNoBaseOutsideTheBreakdown)
@@ -143,7 +143,7 @@ TEST_F(SaveTest, ADifferenceAskedAndRefusedLeavesNoBaseOutsideTheBreakdown)
     w.GrabaApunt();
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("NO APLICABLE IVA = 4,00")));
-    EXPECT_EQ(w.baseOutsideSlots(), Currency());
+    EXPECT_EQ(sales::FormVendesTesting::baseOutsideSlots(w), Currency());
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
 
     // A sales type typed in lower case is the listed one.
@@ -182,7 +182,7 @@ TEST_F(SaveTest, ANewInvoiceIsNumberedWrittenWithItsMovementLoggedAndTheWindowCl
     EXPECT_TRUE(editOf(w, "txtDia")->text().isEmpty());
     EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
     EXPECT_FALSE(w.isHidden());
-    EXPECT_FALSE(w.saveRunning());
+    EXPECT_FALSE(sales::FormVendesTesting::saveRunning(w));
     EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtDia"));
 }
 
@@ -196,7 +196,7 @@ TEST_F(SaveTest, AFailedSaveShowsTheErrorWritesNothingAndKeepsTheEntry)
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
     EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("14"));
     EXPECT_TRUE(statusText().isEmpty());
-    EXPECT_FALSE(w.saveRunning());
+    EXPECT_FALSE(sales::FormVendesTesting::saveRunning(w));
     EXPECT_TRUE(w.isEnabled());
 
     // A look-up of the checks that fails is told too.
@@ -204,7 +204,7 @@ TEST_F(SaveTest, AFailedSaveShowsTheErrorWritesNothingAndKeepsTheEntry)
     messages.clear();
     w.GrabaApunt();
     EXPECT_EQ(messages.texts().size(), 1);
-    EXPECT_FALSE(w.saveRunning());
+    EXPECT_FALSE(sales::FormVendesTesting::saveRunning(w));
     EXPECT_TRUE(w.isEnabled());
     EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("14"));
 }
@@ -220,7 +220,7 @@ TEST_F(SaveTest, TheLogReopensAnInvoiceWhoseSaveUpdatesItAndKeepsTheWindowOpen)
     ASSERT_GE(row, 0);
     clickCell(gridOf(w, "ListRegistres"), row, 0);
     EXPECT_EQ(labelOf(w, "lblOrdre")->caption(), QStringLiteral("1"));
-    EXPECT_TRUE(w.reopenedFromLog());
+    EXPECT_TRUE(sales::FormVendesTesting::reopenedFromLog(w));
     EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("14"));
     EXPECT_EQ(editOf(w, "txtMes")->text(), QStringLiteral("3"));
     EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("116,00"));
@@ -399,7 +399,7 @@ TEST_F(SaveTest, ALockedMonthIsRefusedAndANewEntryLosesItsMonth)
     EXPECT_TRUE(editOf(w, "txtMes")->text().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtMes"));
     typeEntry(w);
-    labelOf(w, "lblOrdre")->setCaption(QStringLiteral("4"));
+    sales::FormVendesTesting::markReopened(w, QStringLiteral("4"));
     w.GrabaApunt();
     EXPECT_EQ(editOf(w, "txtMes")->text(), QStringLiteral("3"));
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
@@ -409,7 +409,7 @@ TEST_F(SaveTest, ASaveWhileOneRunsDoesNothing)
 {
     FormVendes &w = openWith(false);
     typeEntry(w);
-    w.simulateSaveRunning(true);
+    sales::FormVendesTesting::simulateSaveRunning(w, true);
     w.GrabaApunt();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
@@ -431,7 +431,7 @@ TEST_F(SaveTest, APrintingErrorAfterTheRowsTellsAndEndsTheEntry)
     EXPECT_EQ(messages.texts(), QStringList {strings::str(6994)});
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
     EXPECT_TRUE(editOf(w, "txtDia")->text().isEmpty());
-    EXPECT_FALSE(w.saveRunning());
+    EXPECT_FALSE(sales::FormVendesTesting::saveRunning(w));
 }
 
 TEST_F(SaveTest, ThePrintIsHandedWhatTheWindowShows)

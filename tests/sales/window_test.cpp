@@ -142,7 +142,7 @@ TEST_F(WindowTest, EachModeShowsHidesAndLocksItsControlsAfterTheLoadAndEveryRese
             EXPECT_EQ(w.button(QStringLiteral("Cancelar"))->text(), QStringLiteral("Cerrar"));
             EXPECT_TRUE(frameOf(w, "PanelIVA")->isHidden());
             EXPECT_FALSE(frameOf(w, "FrameList")->isHidden());
-            EXPECT_FALSE(w.saveRunning());
+            EXPECT_FALSE(sales::FormVendesTesting::saveRunning(w));
             EXPECT_TRUE(w.isEnabled());
             EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtDia"));
 
@@ -151,8 +151,8 @@ TEST_F(WindowTest, EachModeShowsHidesAndLocksItsControlsAfterTheLoadAndEveryRese
             editOf(w, "txtMes")->setText(QStringLiteral("4"));
             editOf(w, "txtTotal")->setText(QStringLiteral("121,00"));
             editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
-            labelOf(w, "lblOrdre")->setCaption(QStringLiteral("12"));
-            w.simulateSaveRunning(true);
+            sales::FormVendesTesting::markReopened(w, QStringLiteral("12"));
+            sales::FormVendesTesting::simulateSaveRunning(w, true);
             frameOf(w, "PanelIVA")->setVisible(true);
             w.Neteja();
         }
@@ -354,7 +354,7 @@ TEST_F(WindowTest, EscapeAndTheCloseButtonAskHideOrClearAsTheEntryRequires)
             reopenFromLog(w, 7);
         }
         editOf(w, "txtDia")->setText(c.day);
-        labelOf(w, "lblOrdre")->setCaption(c.ordre);
+        sales::FormVendesTesting::markReopened(w, c.ordre);
         labelOf(w, "lblproces")->setCaption(QStringLiteral("Modificando apunte..."));
         messages.clear();
         for (int a : c.answers)
