@@ -67,7 +67,7 @@ void activation(benchmark::State &state)
 {
     year();
     shell::app().ui.PantallesMaximitzades = true;
-    FormCompres &w = forms::form<FormCompres>();
+    purchases::FormCompres &w = forms::form<purchases::FormCompres>();
     w.showForm();
     w.findChild<forms::ComboBox *>(QStringLiteral("ComboOP"))->setListIndex(1);
     w.findChild<QLineEdit *>(QStringLiteral("txtProveidor"))->setText(QStringLiteral("proveedor 1999"));

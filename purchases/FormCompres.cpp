@@ -1,6 +1,6 @@
 // The received-invoice window's lifecycle: its texts, load, activation and
-// clearing, the register lists it keeps by key, and its amount fields read
-// and written as the texts purchase_amounts.h computes on.
+// clearing, the register lists it keeps by key, and its boxes read into the
+// entry as they change and written from it.
 #include "purchases/FormCompres.h"
 #include "purchases/entry_window.h"
 
@@ -32,11 +32,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QToolBar>
 
 using namespace forms;
-using purchases::detail::blankOrMinus;
 using purchases::detail::ignoringErrors;
 using purchases::detail::setBold;
 using strings::str;
@@ -49,12 +49,16 @@ const QString kMarca = QStringLiteral("Marca");
 
 } // namespace
 
+namespace purchases {
+
 FormCompres::FormCompres()
     : Form(WindowKind::MdiChild)
 {
     setObjectName(QStringLiteral("FormCompres"));
     resizeTwips(this, shell::kWorkingWidthTwips, shell::kWorkingHeightTwips);
     buildControls();
+    // Before the events: a box's handlers find the entry already holding what it shows.
+    wireEntryReading();
     wireEvents();
 }
 
@@ -63,14 +67,9 @@ QAction *FormCompres::button(const QString &key) const
     return Toolbar1->findChild<QAction *>(key);
 }
 
-bool FormCompres::modifying() const
-{
-    return !lblOrdre->caption().isEmpty();
-}
-
 bool FormCompres::entryInProgress() const
 {
-    return !PanelDades->isHidden() && !txtDia->text().isEmpty();
+    return !PanelDades->isHidden() && !m_entry.dia.isEmpty();
 }
 
 void FormCompres::Posa_Textos()
@@ -195,28 +194,19 @@ void FormCompres::NEGRETES()
              static_cast<QWidget *>(lbltotal), static_cast<QWidget *>(lblRetencio), static_cast<QWidget *>(lblDia),
              static_cast<QWidget *>(lblMes), static_cast<QWidget *>(lblcmbIVA), static_cast<QWidget *>(FrameTesoreria)})
         setBold(caption, false);
-    QList<QWidget *> fields {txtDia, txtMes, txtProveidor, txtDespesa, txtdescripcio, txtTotal, txtBaseIRPF, txtTipus,
-        txtRetencio, ListProv, ListDespeses, CmbIva, ListEntitats};
-    for (int i = 0; i < purchases::PurchaseVatPanel::kSlots; ++i)
-        fields << PanelIVA->base(i);
-    for (QWidget *w : fields)
+    for (QWidget *w :
+        {static_cast<QWidget *>(txtDia), static_cast<QWidget *>(txtMes), static_cast<QWidget *>(txtProveidor),
+            static_cast<QWidget *>(txtDespesa), static_cast<QWidget *>(txtdescripcio), static_cast<QWidget *>(txtTotal),
+            static_cast<QWidget *>(txtBaseIRPF), static_cast<QWidget *>(txtTipus), static_cast<QWidget *>(txtRetencio),
+            static_cast<QWidget *>(ListProv), static_cast<QWidget *>(ListDespeses), static_cast<QWidget *>(CmbIva),
+            static_cast<QWidget *>(ListEntitats)})
         setBackColor(w, White);
+    PanelIVA->clearHighlight();
 }
 
 void FormCompres::highlight(QWidget *field, QLabel *caption)
 {
-    NEGRETES();
-    setBackColor(field, FocusBackColor);
-    if (caption)
-        setBold(caption, true);
-    if (auto *edit = qobject_cast<QLineEdit *>(field))
-        edit->selectAll();
-}
-
-void FormCompres::toFront(QWidget *panel)
-{
-    panel->show();
-    panel->raise();
+    purchases::detail::highlight([this] { NEGRETES(); }, field, caption);
 }
 
 void FormCompres::Neteja()
@@ -235,17 +225,18 @@ void FormCompres::Neteja()
         cmbSerie->setCurrentIndex(-1);
         for (QLineEdit *f : {txtRetencio, txtexempta, txtBaseIRPF, txtTipus, txtTotal})
             f->setText(QStringLiteral("0"));
+        m_entry.exempta = ShownAmount::zero();
     });
     step([this] {
         lblcmbIVA->show();
         CmbIva->show();
-        PanelIVA->clearSlots(shell::app().year.IVACompres);
+        PanelIVA->clear(shell::app().year.IVACompres);
     });
     step([this] { PanelIVA->setDueDate(text::Date::today()); });
     step([this] { Fi_Proces(); });
     step([this] {
-        if (m_paidFromPortfolio) {
-            m_paidFromPortfolio = false;
+        if (m_entry.paidFromPortfolio) {
+            m_entry.paidFromPortfolio = false;
             {
                 const QSignalBlocker quiet(ListEntitats);
                 ListEntitats->clear();
@@ -264,8 +255,8 @@ void FormCompres::Neteja()
     step([this] {
         PanelDades->setEnabled(false);
         PanelDades->hide();
-        toFront(FrameList);
-        toFront(ListRegistres);
+        purchases::detail::toFront(FrameList);
+        purchases::detail::toFront(ListRegistres);
     });
     step([this] {
         button(QStringLiteral("Cancelar"))->setText(str(308));
@@ -301,7 +292,7 @@ void FormCompres::Cancela_Apunt()
 
 void FormCompres::Mostra_PanelIVA()
 {
-    toFront(shell::app().year.isShop() ? FrameList : PanelIVA);
+    purchases::detail::toFront(shell::app().year.isShop() ? static_cast<QWidget *>(FrameList) : PanelIVA);
 }
 
 void FormCompres::Fi_Proces()
@@ -315,7 +306,7 @@ void FormCompres::enterGroup()
 {
     try {
         OMPLE_LLISTA_Despeses();
-        toFront(PanelDades);
+        purchases::detail::toFront(PanelDades);
         if (lblproces->caption().isEmpty()) {
             lblproces->setCaption(QStringLiteral("Nou Registre..."));
             shell::Missatge_Barra(str(709));
@@ -334,11 +325,12 @@ void FormCompres::enterGroup()
 
 void FormCompres::setPaidFromPortfolio()
 {
-    m_paidFromPortfolio = true;
+    m_entry.paidFromPortfolio = true;
     const QSignalBlocker quiet(ListEntitats);
     ListEntitats->clear();
     ListEntitats->addItem(kMarca, 0);
     ListEntitats->setCurrentIndex(0);
+    readBankChoice();
 }
 
 QString FormCompres::Taula_Grup() const
@@ -358,13 +350,15 @@ bool FormCompres::OMPLE_LLISTA_Provs(bool report)
         items = shell::supplierItems(shell::yearContext(), shell::NameCase::Upper);
     } catch (const std::exception &e) {
         ListProv->clear();
+        readSupplierChoice();
         if (report)
             reportReadFailure(e);
         return false;
     }
     // The chosen supplier stays chosen by its number: two may share a name.
     shell::fillKeepingKey(ListProv, items);
-    purchases::detail::findTyped(*ListProv, txtProveidor->text());
+    purchases::detail::findTyped(*ListProv, m_entry.proveidor);
+    readSupplierChoice();
     return true;
 }
 
@@ -377,6 +371,7 @@ bool FormCompres::OMPLE_LLISTA_Despeses(bool report)
     } catch (const std::exception &e) {
         ListDespeses->clear();
         m_accountsTable.clear();
+        readAccountChoice();
         if (report)
             reportReadFailure(e);
         return false;
@@ -387,13 +382,14 @@ bool FormCompres::OMPLE_LLISTA_Despeses(bool report)
         shell::fillUnchosen(ListDespeses, items);
         m_accountsTable = table;
     }
-    purchases::detail::findTyped(*ListDespeses, txtDespesa->text());
+    purchases::detail::findTyped(*ListDespeses, m_entry.despesa);
+    readAccountChoice();
     return true;
 }
 
 bool FormCompres::OMPLE_LLISTA_Entitats(bool report)
 {
-    if (m_paidFromPortfolio)
+    if (m_entry.paidFromPortfolio)
         return true; // "Marca" stays until the window is cleared
     FrameTesoreria->show();
     std::vector<shell::ListItem> items;
@@ -411,81 +407,130 @@ bool FormCompres::OMPLE_LLISTA_Entitats(bool report)
         items.insert(items.begin(), shell::ListItem {});
     // The chosen account stays chosen by its number: two may share a name.
     shell::fillKeepingKey(ListEntitats, items);
+    readBankChoice();
     doEvents();
     return true;
 }
 
-purchases::AmountFields FormCompres::amountFields() const
+void FormCompres::wireEntryReading()
 {
-    purchases::AmountFields f;
-    f.total = txtTotal->text();
-    f.baseIRPF = txtBaseIRPF->text();
-    f.tipus = txtTipus->text();
-    f.retencio = txtRetencio->text();
-    PanelIVA->readInto(f);
-    return f;
+    const auto readText = [this](QLineEdit *box, QString PurchaseEntry::*into) {
+        connect(box, &QLineEdit::textChanged, this, [this, into](const QString &text) { m_entry.*into = text; });
+    };
+    readText(txtDia, &PurchaseEntry::dia);
+    readText(txtMes, &PurchaseEntry::mes);
+    readText(txtProveidor, &PurchaseEntry::proveidor);
+    readText(txtDespesa, &PurchaseEntry::despesa);
+    readText(txtdescripcio, &PurchaseEntry::number);
+    const auto readAmount = [this](QLineEdit *box, ShownAmount AmountFields::*into) {
+        connect(box, &QLineEdit::textChanged, this, [this, box, into] { readAmountBox(box, m_entry.amounts.*into); });
+    };
+    readAmount(txtTotal, &AmountFields::total);
+    readAmount(txtBaseIRPF, &AmountFields::baseIRPF);
+    readAmount(txtTipus, &AmountFields::tipus);
+    readAmount(txtRetencio, &AmountFields::retencio);
+    connect(ComboOP, &QComboBox::currentIndexChanged, this, [this](int index) { m_entry.group = index; });
+    connect(cmbSerie, &QComboBox::currentIndexChanged, this,
+        [this](int index) { m_entry.serie = index >= 0 ? cmbSerie->currentText() : QString(); });
+    connect(ListProv, &QListWidget::itemSelectionChanged, this, [this] { readSupplierChoice(); });
+    connect(ListDespeses, &QListWidget::itemSelectionChanged, this, [this] { readAccountChoice(); });
+    connect(ListEntitats, &QComboBox::currentIndexChanged, this, [this] { readBankChoice(); });
+    connect(lblOrdre, &forms::Label::captionChanged, this, [this] {
+        // A number shown is a saved invoice being changed.
+        const QString number = lblOrdre->caption();
+        m_entry.reopened = number.isEmpty() ? std::nullopt : std::optional<qint32>(number.toInt());
+    });
 }
 
-void FormCompres::setAmountFields(const purchases::AmountFields &f)
+void FormCompres::readAmountBox(QLineEdit *box, ShownAmount &into)
 {
-    const auto put = [](QLineEdit *field, const QString &text) {
-        if (field->text() != text)
-            field->setText(text);
+    // What the window itself wrote from the entry is already there.
+    if (box->text() != into.text)
+        into = ShownAmount::read(box->text(), purchases::wholeUnits(shell::app().year));
+}
+
+namespace {
+
+std::optional<shell::ListItem> chosenLine(const forms::ListBox &list)
+{
+    const int i = list.listIndex();
+    if (i < 0)
+        return std::nullopt;
+    return shell::ListItem {list.itemValue(i), list.lineText(i)};
+}
+
+} // namespace
+
+void FormCompres::readSupplierChoice()
+{
+    m_entry.supplier = chosenLine(*ListProv);
+}
+
+void FormCompres::readAccountChoice()
+{
+    m_entry.account = chosenLine(*ListDespeses);
+}
+
+void FormCompres::readBankChoice()
+{
+    const int i = ListEntitats->listIndex();
+    if (i < 0)
+        m_entry.bank.reset();
+    else
+        m_entry.bank = shell::ListItem {ListEntitats->itemValue(i), ListEntitats->itemText(i)};
+}
+
+void FormCompres::showAmounts()
+{
+    // The boxes' own handlers see the amounts already in the entry: nothing is computed again.
+    const QScopedValueRollback showing(m_showing, true);
+    const auto show = [](QLineEdit *box, const ShownAmount &amount) {
+        if (box->text() != amount.text)
+            box->setText(amount.text);
     };
-    put(txtTotal, f.total);
-    put(txtBaseIRPF, f.baseIRPF);
-    put(txtTipus, f.tipus);
-    put(txtRetencio, f.retencio);
-    PanelIVA->writeFrom(f);
+    const AmountFields &f = m_entry.amounts;
+    show(txtTotal, f.total);
+    show(txtBaseIRPF, f.baseIRPF);
+    show(txtTipus, f.tipus);
+    show(txtRetencio, f.retencio);
+    PanelIVA->showAmounts();
+}
+
+void FormCompres::formatBox(ShownAmount &amount)
+{
+    amount = amount.formatted(purchases::wholeUnits(shell::app().year));
+    showAmounts();
 }
 
 void FormCompres::Desglossa_Total(const QString &rate)
 {
-    purchases::AmountFields f = amountFields();
-    const bool written = purchases::Desglossa_Total(shell::app().year, f, rate, modifying());
-    setAmountFields(f);
+    const bool written = purchases::Desglossa_Total(shell::app().year, m_entry.amounts, rate, modifying());
+    showAmounts();
     if (written)
         PanelIVA->setBrokenDown();
 }
 
 void FormCompres::Calcula_Retencio()
 {
-    purchases::AmountFields f = amountFields();
-    const bool written = purchases::Calcula_Retencio(shell::app().year, f, CmbIva->currentText(), modifying());
-    setAmountFields(f);
+    const bool written
+        = purchases::Calcula_Retencio(shell::app().year, m_entry.amounts, CmbIva->currentText(), modifying());
+    showAmounts();
     if (written)
         PanelIVA->setBrokenDown();
 }
 
-void FormCompres::leaveBase(int slot)
+void FormCompres::upFromFirstBase()
 {
-    purchases::AmountFields f = amountFields();
-    const bool keepQuota = modifying() || PanelIVA->brokenDown(slot);
-    const purchases::BaseLeave r = purchases::leaveBase(shell::app().year, f, slot, keepQuota);
-    setAmountFields(f);
-    switch (r) {
-    case purchases::BaseLeave::Empty:
-        toFront(PanelIVA);
-        break;
-    case purchases::BaseLeave::NotAnAmount:
-        beep();
-        break;
-    case purchases::BaseLeave::Done:
-        setBackColor(PanelIVA->base(slot), White);
-        break;
-    }
+    (shell::app().company.TresoreriaActiva ? static_cast<QWidget *>(ListEntitats) : txtRetencio)
+        ->setFocus(Qt::OtherFocusReason);
 }
 
-void FormCompres::leaveQuota(int slot, bool validating)
+void FormCompres::slotsEntered()
 {
-    QLineEdit *quota = PanelIVA->quota(slot);
-    const QString formatted = shell::formatAmountText(quota->text());
-    if (formatted != quota->text())
-        quota->setText(formatted);
-    if (validating || blankOrMinus(formatted))
-        return;
-    if (!shell::Es_Import(formatted))
-        beep();
-    else
-        setBackColor(quota, White);
+    setEnabled(false);
+    doEvents();
+    GrabaApunt();
+    setEnabled(true); // a refused save leaves the window usable
 }
+
+} // namespace purchases

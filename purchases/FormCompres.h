@@ -1,14 +1,18 @@
 // The received-invoice entry window: the expense group chosen first, then the
 // data panel with the supplier, account, number, total, withholding and bank,
 // the VAT panel (purchase_vat_panel.h) with the four slots, due date and
-// classification, and the entry log. The amounts are computed by
-// purchase_amounts.h on the fields' texts, the checks are purchase_checks.h's;
-// the lists are the registers' shared ones, kept by key. Its files: this one
-// the lifecycle and lists, _layout the controls, _fields the typing order,
-// keys and focus, _save the save road, _reopen a saved invoice read back.
+// classification, and the entry log. The entry being typed is one typed value
+// (purchase_entry.h): each box is read into it as it changes, each list's
+// choice by key, and the amounts (purchase_amounts.h), the checks
+// (purchase_checks.h) and the save work on it. Its files: this one the
+// lifecycle and lists, _layout the controls, _fields the typing order, keys
+// and focus, _save the save road, _reopen a saved invoice read back.
 #pragma once
 
 #include "platform/forms/form.h"
+#include "purchases/purchase_checks.h"
+#include "purchases/purchase_entry.h"
+#include "purchases/purchase_vat_panel.h"
 
 #include <exception>
 
@@ -27,16 +31,12 @@ class ListBox;
 } // namespace forms
 
 namespace purchases {
-class PurchaseVatPanel;
-struct AmountFields;
-struct CheckOutcome;
-struct EntryTexts;
+
 struct PurchaseRecord;
 struct ShownPurchase;
 struct StoredPurchase;
-} // namespace purchases
 
-class FormCompres : public forms::Form {
+class FormCompres : public forms::Form, private PurchaseVatPanel::Host {
     Q_OBJECT
 public:
     FormCompres();
@@ -45,18 +45,6 @@ public:
     // refused while another entry is typed here; a number without an
     // invoice shows nothing.
     void reopen(const QString &number);
-    // The reopened invoice's payment was posted from the portfolio: the bank
-    // combo shows only "Marca" until the window is cleared.
-    bool paidFromPortfolio() const { return m_paidFromPortfolio; }
-
-    // The entry's state as the save road leaves it: the number of the entry
-    // last saved, a save running, and an entry that belongs to this window
-    // (typed here or reopened from its own log).
-    qint32 entryNumber() const { return NumApunt; }
-    bool saveRunning() const { return EnProces; }
-    bool reopenedFromLog() const { return OrigenApunt == QLatin1String("aqui"); }
-    // For tests: a save already running, as a second request meets it.
-    void simulateSaveRunning(bool running) { EnProces = running; }
 
     // The supplier list, the chosen group's account list and the bank combo
     // read again from the registers, each keeping its choice by key (the
@@ -72,12 +60,38 @@ protected:
     void onResize() override;
 
 private:
+    friend struct FormCompresTesting;
+
     // Window variables.
     qint32 NumApunt = 0;
     QString OrigenApunt;
     bool EnProces = false;
 
+    // The entry being typed.
+    PurchaseEntry m_entry;
+    // The expense account found by the checks, which the save writes.
+    ExpenseAccount m_account;
+    // The group table the account list shows: its keys mean nothing in another.
+    QString m_accountsTable;
+    // The boxes being written from the entry: their handlers compute nothing.
+    bool m_showing = false;
+
+    // What the VAT panel asks of the window.
+    PurchaseEntry &entry() override { return m_entry; }
+    void clearHighlights() override { NEGRETES(); }
+    void upFromFirstBase() override;
+    void slotsEntered() override;
+
     void buildControls();
+    // Each box read into the entry as it changes, each list's choice by key.
+    void wireEntryReading();
+    void readAmountBox(QLineEdit *box, ShownAmount &into);
+    void readSupplierChoice();
+    void readAccountChoice();
+    void readBankChoice();
+    // The amount boxes show the entry's amounts (those that changed).
+    void showAmounts();
+
     // Every field back to the normal look.
     void NEGRETES();
     // Clears the window for a new entry: the group chooser and the log in front.
@@ -108,9 +122,8 @@ private:
     void Posa_Textos();
     // End of a save or of a failed check: the window usable again.
     void Fi_Proces();
-    void toFront(QWidget *panel);
     void highlight(QWidget *field, QLabel *caption);
-    bool modifying() const;
+    bool modifying() const { return m_entry.reopened.has_value(); }
     bool entryInProgress() const;
 
     // The typing order (FormCompres_fields.cpp), one part of the window each.
@@ -126,23 +139,15 @@ private:
     void wireAmountChecks();
     void wireRate();
     void wireBank();
-    void wireVatSlots();
     // The month typed against the date check and the month locks, on Enter
     // (moving on when it passes) and on leaving.
     void Verifica_Mes(bool moving);
-    // An empty or "-" base or quota completed; true when a base took the focus.
-    bool lookAtVatSlots();
-    // Enter on a slot's base or quota: on to the next shown base, after the last the save.
-    void slotEnter(int slot, bool isBase);
+    // An amount box shown as it is once left.
+    void formatBox(ShownAmount &amount);
 
-    // The amount fields as texts, and back.
-    purchases::AmountFields amountFields() const;
-    void setAmountFields(const purchases::AmountFields &f);
     // The rate of the slot breakdown: the chosen item's text, "" with none.
     void Desglossa_Total(const QString &rate);
     void Calcula_Retencio();
-    void leaveBase(int slot);
-    void leaveQuota(int slot, bool validating);
 
     void reportReadFailure(const std::exception &e);
 
@@ -154,79 +159,68 @@ private:
     // Whether the year's supplier register has the name.
     bool Verifica_Proveidor(const QString &name) const;
     // Whether the chosen group's table has the account; when it has, the
-    // four account variables below take its values (kept otherwise).
+    // account the save writes takes its values (kept otherwise).
     bool Verifica_compte_Despesa(const QString &name);
-    // The checks on the entry's texts, told; false has ended the attempt (Fi_Proces).
+    // The checks on the entry, told; false has ended the attempt (Fi_Proces).
     bool Valida_Apunt();
     // GrabaApunt's steps after the busy flag: checks, write, clearing.
     void saveRoad();
-    purchases::EntryTexts entryTexts() const;
-    purchases::ShownPurchase shownPurchase() const;
+    ShownPurchase shownPurchase() const;
     // The log block after a save that has been stored (or not): a failure
     // drawing it is told but never undoes nor hides the save's outcome.
     void logSave(int affected);
-    QWidget *checkedField(const purchases::CheckOutcome &c) const;
-    // The values the save writes, read from the window after the checks.
-    purchases::PurchaseRecord gatheredRecord() const;
+    void focusChecked(const CheckOutcome &c);
     // A saved invoice read back, written into the fields as they show it.
-    void fillReopened(const purchases::StoredPurchase &s);
-
-    // The expense account found by the checks, which the save writes.
-    qint32 GrupDespesa = 0;
-    QString NomGrupDespesa;
-    qint32 CompteDespesa = 0;
-    QString NomCompteDespesa;
-
-    bool m_paidFromPortfolio = false;
-    // The group table the account list shows: its keys mean nothing in another.
-    QString m_accountsTable;
+    void fillReopened(const StoredPurchase &s);
 
     QToolBar *Toolbar1 = nullptr;
-    QLabel *lbl_titulo_gral;
-    QLabel *lblinfo1;
-    forms::Label *lblproces;
+    QLabel *lbl_titulo_gral = nullptr;
+    QLabel *lblinfo1 = nullptr;
+    forms::Label *lblproces = nullptr;
     // Group chooser.
-    QGroupBox *PanelOpcions;
-    QLabel *Label3;
-    forms::ComboBox *ComboOP;
-    QPushButton *btnok;
+    QGroupBox *PanelOpcions = nullptr;
+    QLabel *Label3 = nullptr;
+    forms::ComboBox *ComboOP = nullptr;
+    QPushButton *btnok = nullptr;
     // Data panel.
-    QGroupBox *PanelDades;
-    QLabel *lblDia;
-    QLineEdit *txtDia;
-    QLabel *lblMes;
-    QLineEdit *txtMes;
-    QLabel *lblFecha;
-    forms::Label *lblOrdre;
-    QLabel *lblProveidor;
-    QLineEdit *txtProveidor;
-    QLabel *lblDespesa;
-    QLineEdit *txtDespesa;
-    QLabel *lblDescripcio;
-    QLineEdit *txtdescripcio;
-    forms::ComboBox *cmbSerie;
-    QLabel *lbltotal;
-    QLineEdit *txtTotal;
-    QLabel *lblcmbIVA;
-    forms::ComboBox *CmbIva;
-    QLabel *lblRetencio;
-    QLineEdit *txtBaseIRPF;
-    QLineEdit *txtTipus;
-    QLabel *Label9;
-    QLineEdit *txtRetencio;
-    QLabel *lblExempt;
-    QLineEdit *txtexempta;
-    QGroupBox *FrameTesoreria;
-    forms::ComboBox *ListEntitats;
+    QGroupBox *PanelDades = nullptr;
+    QLabel *lblDia = nullptr;
+    QLineEdit *txtDia = nullptr;
+    QLabel *lblMes = nullptr;
+    QLineEdit *txtMes = nullptr;
+    QLabel *lblFecha = nullptr;
+    forms::Label *lblOrdre = nullptr;
+    QLabel *lblProveidor = nullptr;
+    QLineEdit *txtProveidor = nullptr;
+    QLabel *lblDespesa = nullptr;
+    QLineEdit *txtDespesa = nullptr;
+    QLabel *lblDescripcio = nullptr;
+    QLineEdit *txtdescripcio = nullptr;
+    forms::ComboBox *cmbSerie = nullptr;
+    QLabel *lbltotal = nullptr;
+    QLineEdit *txtTotal = nullptr;
+    QLabel *lblcmbIVA = nullptr;
+    forms::ComboBox *CmbIva = nullptr;
+    QLabel *lblRetencio = nullptr;
+    QLineEdit *txtBaseIRPF = nullptr;
+    QLineEdit *txtTipus = nullptr;
+    QLabel *Label9 = nullptr;
+    QLineEdit *txtRetencio = nullptr;
+    QLabel *lblExempt = nullptr;
+    QLineEdit *txtexempta = nullptr;
+    QGroupBox *FrameTesoreria = nullptr;
+    forms::ComboBox *ListEntitats = nullptr;
     // The right-hand place: the VAT panel, the lists and the log.
-    purchases::PurchaseVatPanel *PanelIVA;
-    QGroupBox *PanelProveidors;
-    QLabel *Label5;
-    forms::ListBox *ListProv;
-    QGroupBox *PanelDespeses;
-    QLabel *Label6;
-    forms::ListBox *ListDespeses;
-    QGroupBox *FrameList;
-    QLabel *lblListRegistres;
-    forms::FlexGrid *ListRegistres;
+    PurchaseVatPanel *PanelIVA = nullptr;
+    QGroupBox *PanelProveidors = nullptr;
+    QLabel *Label5 = nullptr;
+    forms::ListBox *ListProv = nullptr;
+    QGroupBox *PanelDespeses = nullptr;
+    QLabel *Label6 = nullptr;
+    forms::ListBox *ListDespeses = nullptr;
+    QGroupBox *FrameList = nullptr;
+    QLabel *lblListRegistres = nullptr;
+    forms::FlexGrid *ListRegistres = nullptr;
 };
+
+} // namespace purchases

@@ -31,9 +31,10 @@
 
 using namespace forms;
 using purchases::detail::bankClicked;
-using purchases::detail::blankOrMinus;
 using purchases::detail::followTyped;
+using purchases::detail::refuseKey;
 using purchases::detail::setBold;
+using purchases::detail::toFront;
 using purchases::detail::wireEntryKeys;
 using strings::str;
 
@@ -41,7 +42,6 @@ namespace {
 
 const QString kAqui = QStringLiteral("aqui");
 const QString kHelpKey = QStringLiteral("Compras");
-constexpr int kKeypadPlus = 107;
 
 using KeyPress = std::function<void(int &KeyAscii)>;
 using KeyDown = std::function<void(int &KeyCode, int Shift)>;
@@ -105,29 +105,14 @@ void amountFilter(QLineEdit *f)
         f->clear();
 }
 
-void format(QLineEdit *f)
-{
-    f->setText(shell::formatAmountText(f->text()));
-}
-
-// A key the amount box never takes, before its typing.
-void refuseKey(forms::Form &window, QLineEdit *box, int key)
-{
-    ControlEvents &e = window.events(box);
-    e.keyPress = [key, typing = e.keyPress](int &KeyAscii) {
-        if (KeyAscii == key)
-            KeyAscii = 0;
-        else
-            typing(KeyAscii);
-    };
-}
-
 void setHint(forms::Form &window, QWidget *control, int id)
 {
     window.events(control).hint = str(id);
 }
 
 } // namespace
+
+namespace purchases {
 
 void FormCompres::wireEvents()
 {
@@ -164,7 +149,6 @@ void FormCompres::wireEvents()
     wireAmountChecks();
     wireRate();
     wireBank();
-    wireVatSlots();
 }
 
 void FormCompres::runToolbar(const QString &key)
@@ -200,25 +184,10 @@ void FormCompres::wireGroup()
 
 void FormCompres::Verifica_Mes(bool moving)
 {
-    if (txtMes->text().isEmpty())
+    const std::optional<text::Date> date = purchases::detail::checkTypedMonth(*txtDia, *txtMes, *lblFecha, false);
+    if (!date)
         return;
-    const shell::EntryDateCheck date = shell::checkEntryDate(
-        txtDia->text(), txtMes->text(), shell::app().year.Exercici.toInt(), shell::isMonthLocked);
-    if (date.date.isNull()) {
-        beep();
-        MsgBox(str(619), vbOKOnly + vbCritical);
-        txtMes->clear();
-        txtMes->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    lblFecha->setText(date.date.toDisplay());
-    if (!date.accepted()) {
-        MsgBox(str(622), vbOKOnly + vbInformation);
-        txtMes->clear();
-        txtDia->clear();
-        txtDia->setFocus(Qt::OtherFocusReason);
-        return;
-    }
+    m_entry.date = *date;
     if (moving)
         txtProveidor->setFocus(Qt::OtherFocusReason);
 }
@@ -289,11 +258,11 @@ void FormCompres::wireSearchFields()
         ControlEvents &e = events(field);
         e.change = [field, list] { followTyped(*list, field->text()); };
         e.gotFocus = [=, this] {
-            if (field == txtProveidor && lookAtVatSlots())
+            if (field == txtProveidor && PanelIVA->leaveHalfTypedSlot())
                 return;
             if (sendBack({txtDia, txtMes}, true))
                 return;
-            if (field == txtDespesa && lookAtVatSlots())
+            if (field == txtDespesa && PanelIVA->leaveHalfTypedSlot())
                 return;
             highlight(field, caption);
             panel->show();
@@ -420,9 +389,9 @@ void FormCompres::wireAmountRoad()
 
     events(txtTotal).keyDown = upTo(txtdescripcio);
     shell::wireAmountBox(*this, txtTotal, [this] {
-        if (txtTotal->text().isEmpty())
+        if (m_entry.amounts.total.text.isEmpty())
             return;
-        format(txtTotal);
+        formatBox(m_entry.amounts.total);
         (CmbIva->isVisible() ? static_cast<QWidget *>(CmbIva) : txtBaseIRPF)->setFocus(Qt::OtherFocusReason);
     });
 }
@@ -435,21 +404,23 @@ void FormCompres::wireWithholdingRoad()
             (CmbIva->isVisible() ? static_cast<QWidget *>(CmbIva) : txtTotal)->setFocus(Qt::OtherFocusReason);
     };
     // Enter in an empty withholding field writes 0 and stays; the rate takes no "-".
-    const auto zeroOrOn = [](QLineEdit *field, bool isRate, const std::function<void()> &on) {
-        return [field, isRate, on] {
-            if (field->text().isEmpty()) {
-                field->setText(QStringLiteral("0"));
-                return;
-            }
-            if (!isRate)
-                format(field);
-            on();
-        };
-    };
-    shell::wireAmountBox(
-        *this, txtBaseIRPF, zeroOrOn(txtBaseIRPF, false, [this] { txtTipus->setFocus(Qt::OtherFocusReason); }));
+    const auto zeroOrOn
+        = [this](QLineEdit *box, ShownAmount AmountFields::*field, bool isRate, const std::function<void()> &on) {
+              return [this, box, field, isRate, on] {
+                  ShownAmount &amount = m_entry.amounts.*field;
+                  if (amount.text.isEmpty()) {
+                      box->setText(QStringLiteral("0")); // as typed: the withholding follows
+                      return;
+                  }
+                  if (!isRate)
+                      formatBox(amount);
+                  on();
+              };
+          };
+    shell::wireAmountBox(*this, txtBaseIRPF,
+        zeroOrOn(txtBaseIRPF, &AmountFields::baseIRPF, false, [this] { txtTipus->setFocus(Qt::OtherFocusReason); }));
     events(txtTipus).keyDown = upTo(txtBaseIRPF);
-    shell::wireAmountBox(*this, txtTipus, zeroOrOn(txtTipus, true, [this] {
+    shell::wireAmountBox(*this, txtTipus, zeroOrOn(txtTipus, &AmountFields::tipus, true, [this] {
         if (CmbIva->listIndex() >= 0)
             Desglossa_Total(CmbIva->currentText());
         txtRetencio->setFocus(Qt::OtherFocusReason);
@@ -458,17 +429,15 @@ void FormCompres::wireWithholdingRoad()
 
     events(txtRetencio).keyDown = upTo(txtTipus);
     shell::wireAmountBox(*this, txtRetencio, [this] {
-        format(txtRetencio);
+        formatBox(m_entry.amounts.retencio);
         if (CmbIva->listIndex() >= 0)
             Desglossa_Total(CmbIva->currentText());
-        if (shell::app().company.TresoreriaActiva) {
+        if (shell::app().company.TresoreriaActiva)
             ListEntitats->setFocus(Qt::OtherFocusReason);
-        } else if (shell::app().year.isShop()) {
+        else if (shell::app().year.isShop())
             GrabaApunt();
-        } else if (QLineEdit *first = PanelIVA->nextShownBase(0)) {
-            toFront(PanelIVA);
-            first->setFocus(Qt::OtherFocusReason);
-        }
+        else
+            PanelIVA->focusFirstBase();
     });
 }
 
@@ -481,21 +450,22 @@ void FormCompres::wireAmountChecks()
         Desglossa_Total(CmbIva->currentText());
     };
     total.lostFocus = [this] {
-        format(txtTotal);
+        formatBox(m_entry.amounts.total);
         setBackColor(txtTotal, White);
     };
 
     // The withholding fields: left blank or "-" they keep the focus; left
     // otherwise, the withholding is base x rate / 100 again.
-    for (QLineEdit *field : {txtBaseIRPF, txtRetencio}) {
+    for (auto [field, amount] :
+        {std::pair {txtBaseIRPF, &AmountFields::baseIRPF}, std::pair {txtRetencio, &AmountFields::retencio}}) {
         ControlEvents &e = events(field);
-        e.validate = [field](bool &Cancel) {
-            format(field);
-            if (blankOrMinus(field->text()))
+        e.validate = [this, amount](bool &Cancel) {
+            formatBox(m_entry.amounts.*amount);
+            if ((m_entry.amounts.*amount).blankOrMinus())
                 Cancel = true;
         };
-        e.lostFocus = [this, field] {
-            if (blankOrMinus(field->text()))
+        e.lostFocus = [this, field, amount] {
+            if ((m_entry.amounts.*amount).blankOrMinus())
                 return;
             Calcula_Retencio();
             statusPanels().setText(StatusPanels::Hint, QString());
@@ -505,9 +475,11 @@ void FormCompres::wireAmountChecks()
     ControlEvents &rate = events(txtTipus);
     rate.lostFocus = [this] { setBackColor(txtTipus, White); };
     rate.change = [this] {
-        purchases::AmountFields f = amountFields();
-        purchases::liveWithholding(shell::app().year, f);
-        setAmountFields(f);
+        // As the rate is typed: the window's own writing of the entry computes nothing.
+        if (m_showing)
+            return;
+        purchases::liveWithholding(shell::app().year, m_entry.amounts);
+        showAmounts();
     };
 }
 
@@ -529,7 +501,7 @@ void FormCompres::wireRate()
     };
     rate.keyPress = onEnter([this] {
         CmbIva->hidePopup();
-        const std::optional<text::Currency> total = shell::readAmount(txtTotal->text());
+        const std::optional<text::Currency> &total = m_entry.amounts.total.value;
         if (!total || total->isZero()) {
             beep();
             txtTotal->setFocus(Qt::OtherFocusReason);
@@ -567,18 +539,10 @@ void FormCompres::wireBank()
         // A rate shown is a rate chosen: the combo takes no typed text.
         if (!CmbIva->currentText().isEmpty())
             Desglossa_Total(CmbIva->currentText());
-        if (shell::app().year.isShop()) {
+        if (shell::app().year.isShop())
             GrabaApunt();
-            return;
-        }
-        const shell::OpenYear &year = shell::app().year;
-        for (int i = 0; i < purchases::PurchaseVatPanel::kSlots; ++i) {
-            if (!year.IVACompres[static_cast<std::size_t>(i)].isZero()) {
-                toFront(PanelIVA);
-                PanelIVA->base(i)->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        }
+        else
+            PanelIVA->focusFirstRatedBase(shell::app().year.IVACompres);
     };
     bank.dblClick = bankEnter;
     bank.keyPress = onEnter(bankEnter);
@@ -588,86 +552,4 @@ void FormCompres::wireBank()
     };
 }
 
-void FormCompres::wireVatSlots()
-{
-    for (int i = 0; i < purchases::PurchaseVatPanel::kSlots; ++i) {
-        QLineEdit *base = PanelIVA->base(i);
-        QLineEdit *quota = PanelIVA->quota(i);
-        for (QLineEdit *f : {base, quota}) {
-            const bool isBase = f == base;
-            setHint(*this, f, isBase ? 719 : 724);
-            ControlEvents &e = events(f);
-            e.gotFocus = [this, f] { highlight(f, nullptr); };
-            e.keyDown = [this, i, isBase](int &KeyCode, int) {
-                if (KeyCode == kKeypadPlus) {
-                    KeyCode = 0;
-                    return;
-                }
-                if (KeyCode != vbKeyUp)
-                    return;
-                if (!isBase) {
-                    PanelIVA->base(i)->setFocus(Qt::OtherFocusReason);
-                    return;
-                }
-                if (QLineEdit *before = PanelIVA->previousShownBase(i)) {
-                    before->setFocus(Qt::OtherFocusReason);
-                    return;
-                }
-                (shell::app().company.TresoreriaActiva ? static_cast<QWidget *>(ListEntitats) : txtRetencio)
-                    ->setFocus(Qt::OtherFocusReason);
-            };
-            shell::wireAmountBox(*this, f, [this, f, i, isBase] {
-                if (f->text().isEmpty())
-                    return;
-                format(f);
-                slotEnter(i, isBase);
-            });
-            refuseKey(*this, f, '+');
-        }
-        // A base cannot be left empty: the VAT panel comes up and the base keeps the focus.
-        events(base).validate = [this, base](bool &Cancel) {
-            if (!blankOrMinus(base->text()))
-                return;
-            toFront(PanelIVA);
-            Cancel = true;
-        };
-        events(base).lostFocus = [this, i] { leaveBase(i); };
-        events(quota).validate = [this, i](bool &) { leaveQuota(i, true); };
-        events(quota).lostFocus = [this, i] { leaveQuota(i, false); };
-    }
-}
-
-void FormCompres::slotEnter(int slot, bool isBase)
-{
-    if (QLineEdit *next = PanelIVA->nextShownBase(slot + 1)) {
-        next->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (PanelIVA->base(3)->text() == QLatin1String("-"))
-        return;
-    if (isBase)
-        leaveBase(3);
-    else
-        leaveQuota(3, false);
-    setEnabled(false);
-    doEvents();
-    GrabaApunt();
-    setEnabled(true); // a refused save leaves the window usable
-}
-
-bool FormCompres::lookAtVatSlots()
-{
-    for (int i = 0; i < purchases::PurchaseVatPanel::kSlots; ++i) {
-        QLineEdit *base = PanelIVA->base(i);
-        QLineEdit *quota = PanelIVA->quota(i);
-        if (blankOrMinus(base->text()) && !base->isHidden()) {
-            leaveBase(i);
-            toFront(PanelIVA);
-            base->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-        if (blankOrMinus(quota->text()) && !quota->isHidden())
-            leaveQuota(i, false);
-    }
-    return false;
-}
+} // namespace purchases

@@ -22,6 +22,8 @@ using namespace forms;
 
 using namespace purchases::detail;
 
+namespace purchases {
+
 void FormCompres::buildControls()
 {
     Toolbar1 = entryToolbar(this);
@@ -77,7 +79,7 @@ void FormCompres::buildControls()
         caption->setBuddy(f);
 
     // The four frames of the right-hand place; the one raised last is seen.
-    PanelIVA = new purchases::PurchaseVatPanel(*this);
+    PanelIVA = new PurchaseVatPanel(*this, static_cast<PurchaseVatPanel::Host &>(*this));
 
     // The frame in front hides the others whole.
     PanelProveidors = opaqueFrame(this, "PanelProveidors", kRightLeft, kRightTop, kRightWidth, kRightHeight);
@@ -96,3 +98,5 @@ void FormCompres::buildControls()
     lblListRegistres->setAlignment(Qt::AlignCenter);
     ListRegistres = placed<FlexGrid>(FrameList, "ListRegistres", 120, 600, 5220, kRightHeight - 720);
 }
+
+} // namespace purchases

@@ -28,19 +28,18 @@ namespace {
 
 const QString kModifying = QStringLiteral("Modificando apunte...");
 
-QString rateCaption(const text::Currency &rate)
-{
-    return rate.toPlainString().replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
-}
-
 } // namespace
 
-void FormCompres::fillReopened(const purchases::StoredPurchase &s)
+namespace purchases {
+
+void FormCompres::fillReopened(const StoredPurchase &s)
 {
-    const auto money = [](const text::Currency &c) { return shell::Format_Import(c); };
+    const bool whole = wholeUnits(shell::app().year);
+    const auto money = [whole](const text::Currency &c) { return ShownAmount::computed(c, whole); };
     lblOrdre->setCaption(QString::number(s.Ordre));
     lblFecha->setText(s.data.toDisplay());
     lblFecha->show();
+    m_entry.date = s.data;
     txtDia->setText(QString::number(s.data.day()));
     txtMes->setText(QString::number(s.data.month()));
     txtProveidor->setText(s.NomProveidor);
@@ -51,22 +50,24 @@ void FormCompres::fillReopened(const purchases::StoredPurchase &s)
         ListProv->setListIndex(i);
     txtDespesa->setText(s.NomCompte);
     txtdescripcio->setText(s.descripcio);
-    txtBaseIRPF->setText(money(s.BaseIRPF));
-    txtTipus->setText(shell::formatRate(s.TipusIRPF)); // a rate keeps its decimals in pesetas too
-    txtRetencio->setText(money(s.Retencio)); // after the rate: the stored withholding stands
-    txtTotal->setText(money(s.TOTAL));
-    for (int i = 0; i < purchases::PurchaseVatPanel::kSlots; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        PanelIVA->base(i)->setText(money(s.Base[k]));
-        PanelIVA->quota(i)->setText(money(s.Iva[k]));
-        PanelIVA->setRateText(i, rateCaption(s.TipusIva[k]));
+    AmountFields &f = m_entry.amounts;
+    f.baseIRPF = money(s.BaseIRPF);
+    f.tipus = {shell::formatRate(s.TipusIRPF), s.TipusIRPF}; // a rate keeps its decimals in pesetas too
+    f.retencio = money(s.Retencio); // the stored withholding stands
+    f.total = money(s.TOTAL);
+    for (std::size_t k = 0; k < f.base.size(); ++k) {
+        f.base[k] = money(s.Base[k]);
+        f.iva[k] = money(s.Iva[k]);
     }
-    txtexempta->setText(money(s.Exempta));
+    showAmounts();
+    PanelIVA->showSavedRates(s.TipusIva);
+    m_entry.exempta = money(s.Exempta);
+    txtexempta->setText(m_entry.exempta.text);
     lblcmbIVA->hide();
     CmbIva->hide();
     if (!s.Clasificacion.isEmpty() && shell::app().company.IntracomunitariaActiva)
         PanelIVA->chooseClassification(s.Clasificacion);
-    if (const int group = purchases::groupListIndex(s.Grup); group >= 0)
+    if (const int group = groupListIndex(s.Grup); group >= 0)
         ComboOP->setListIndex(group);
     if (shell::app().company.TresoreriaActiva) {
         if (s.entidad != 0) {
@@ -86,7 +87,7 @@ void FormCompres::fillReopened(const purchases::StoredPurchase &s)
 
 void FormCompres::logClicked(int row, int col)
 {
-    if (!txtDia->text().isEmpty())
+    if (!m_entry.dia.isEmpty())
         return; // an entry is being typed
     if (row < 0 || col < 0 || ListRegistres->textMatrix(row, col) != QLatin1String("MODIFICAR"))
         return;
@@ -102,16 +103,16 @@ void FormCompres::reopen(const QString &number)
 {
     if (number.isEmpty())
         return;
-    if (!txtDia->text().isEmpty() && PanelDades->isVisible()) {
+    if (!m_entry.dia.isEmpty() && PanelDades->isVisible()) {
         MsgBox(str(657) + QStringLiteral("\r\r") + str(658) + QStringLiteral("\r\r") + str(659), vbCritical);
         return;
     }
     setBusyPointer(true);
     shell::Missatge_Barra(QStringLiteral("Procesando..."));
     doEvents();
-    std::optional<purchases::StoredPurchase> stored;
+    std::optional<StoredPurchase> stored;
     try {
-        purchases::SaveSettings settings;
+        SaveSettings settings;
         settings.treasury = shell::app().company.TresoreriaActiva;
         settings.Exercici = shell::app().year.Exercici;
         stored = purchases::readStoredPurchase(shell::yearContext(), settings, number);
@@ -147,3 +148,5 @@ void FormCompres::reopen(const QString &number)
         shell::Missatge_Barra(QString());
     }
 }
+
+} // namespace purchases

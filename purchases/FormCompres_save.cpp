@@ -1,5 +1,5 @@
-// The received-invoice window's save: the checks on the entry's texts, the
-// save of the gathered values, then the window cleared for the next entry
+// The received-invoice window's save: the checks on the typed entry, the
+// save of the record built from it, then the window cleared for the next entry
 // or, for an invoice reopened from another window, cleared and hidden.
 #include "purchases/FormCompres.h"
 #include "purchases/entry_window.h"
@@ -10,6 +10,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchase_checks.h"
+#include "purchases/purchase_entry.h"
 #include "purchases/purchase_log.h"
 #include "purchases/purchase_save.h"
 #include "purchases/purchase_vat_panel.h"
@@ -33,6 +34,8 @@ const QString kAqui = QStringLiteral("aqui");
 
 } // namespace
 
+namespace purchases {
+
 bool FormCompres::Verifica_Proveidor(const QString &name) const
 {
     return purchases::Verifica_Proveidor(shell::yearContext(), name);
@@ -40,91 +43,72 @@ bool FormCompres::Verifica_Proveidor(const QString &name) const
 
 bool FormCompres::Verifica_compte_Despesa(const QString &name)
 {
-    const std::optional<purchases::ExpenseAccount> a
+    const std::optional<ExpenseAccount> a
         = purchases::Verifica_compte_Despesa(shell::yearContext(), Taula_Grup(), name);
     if (!a)
         return false;
-    GrupDespesa = a->Grup;
-    NomGrupDespesa = a->NomGrup;
-    CompteDespesa = a->Compte;
-    NomCompteDespesa = a->NomCompte;
+    m_account = *a;
     return true;
 }
 
-purchases::EntryTexts FormCompres::entryTexts() const
+void FormCompres::focusChecked(const CheckOutcome &c)
 {
-    purchases::EntryTexts e;
-    e.group = ComboOP->listIndex();
-    e.dia = txtDia->text();
-    e.mes = txtMes->text();
-    e.fecha = lblFecha->text();
-    e.proveidor = txtProveidor->text();
-    if (const int i = ListProv->listIndex(); i >= 0)
-        e.supplier = shell::ListItem {ListProv->itemValue(i), ListProv->lineText(i)};
-    e.despesa = txtDespesa->text();
-    if (const int i = ListDespeses->listIndex(); i >= 0)
-        e.account = ListDespeses->lineText(i);
-    e.number = txtdescripcio->text();
-    e.serie = cmbSerie->listIndex() >= 0 ? cmbSerie->currentText() : QString();
-    e.isNew = !modifying();
-    e.vatPanelVisible = !PanelIVA->isHidden();
-    e.amounts = amountFields();
-    e.exempta = txtexempta->text();
-    e.classification = PanelIVA->classification();
-    return e;
-}
-
-QWidget *FormCompres::checkedField(const purchases::CheckOutcome &c) const
-{
-    using purchases::EntryField;
+    QWidget *field = nullptr;
     switch (c.focus) {
     case EntryField::None:
-        return nullptr;
+        return;
     case EntryField::Group:
-        return ComboOP;
+        field = ComboOP;
+        break;
     case EntryField::Day:
-        return txtDia;
+        field = txtDia;
+        break;
     case EntryField::Month:
-        return txtMes;
+        field = txtMes;
+        break;
     case EntryField::Supplier:
-        return txtProveidor;
+        field = txtProveidor;
+        break;
     case EntryField::Account:
-        return txtDespesa;
+        field = txtDespesa;
+        break;
     case EntryField::Number:
-        return txtdescripcio;
+        field = txtdescripcio;
+        break;
     case EntryField::Total:
-        return txtTotal;
+        field = txtTotal;
+        break;
     case EntryField::Base1:
-        return PanelIVA->base(0);
+        PanelIVA->focusBase(0);
+        return;
     case EntryField::Amount:
-        if (c.badAmount >= 0 && c.badAmount < 4)
-            return PanelIVA->base(c.badAmount);
-        if (c.badAmount >= 4 && c.badAmount < 8)
-            return PanelIVA->quota(c.badAmount - 4);
-        switch (c.badAmount) {
-        case 8:
-            return txtBaseIRPF;
-        case 9:
-            return txtTipus;
-        case 10:
-            return txtRetencio;
-        default:
-            return txtTotal;
+        if (c.badAmount >= 0 && c.badAmount < 4) {
+            PanelIVA->focusBase(c.badAmount);
+            return;
         }
+        if (c.badAmount >= 4 && c.badAmount < 8) {
+            PanelIVA->focusQuota(c.badAmount - 4);
+            return;
+        }
+        field = c.badAmount == 8 ? txtBaseIRPF
+            : c.badAmount == 9   ? txtTipus
+            : c.badAmount == 10  ? txtRetencio
+                                 : txtTotal;
+        break;
     }
-    return nullptr;
+    field->setFocus(Qt::OtherFocusReason);
 }
 
 bool FormCompres::Valida_Apunt()
 {
-    purchases::EntryTexts e = entryTexts();
-    purchases::CheckSettings settings;
+    CheckSettings settings;
     settings.year = shell::app().year;
     settings.intracom = shell::app().company.IntracomunitariaActiva;
     settings.monthLocked = [](int month) { return shell::isMonthLocked(month); };
-    purchases::CheckOutcome c;
+    settings.vatPanelShown = !PanelIVA->isHidden();
+    CheckOutcome c;
     try {
-        c = purchases::detail::checkAndTell(shell::yearContext(), settings, e);
+        c = purchases::detail::checkAndTell(shell::yearContext(), settings, m_entry);
     } catch (const std::exception &err) {
         // An unreadable register: told, never a silent refusal.
         MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(err), vbCritical);
@@ -132,89 +116,50 @@ bool FormCompres::Valida_Apunt()
         return false;
     }
     // What the checks tidied stays on screen, accepted or not.
-    lblFecha->setText(e.fecha);
-    if (e.mes != txtMes->text())
-        txtMes->setText(e.mes);
-    setAmountFields(e.amounts);
-    txtexempta->setText(e.exempta);
+    if (!m_entry.date.isNull())
+        lblFecha->setText(m_entry.date.toDisplay());
+    if (m_entry.mes != txtMes->text())
+        txtMes->setText(m_entry.mes);
+    showAmounts();
+    txtexempta->setText(m_entry.exempta.text);
     if (c.showVatPanel)
         Mostra_PanelIVA();
     if (!c.ok) {
         Fi_Proces();
-        if (QWidget *field = checkedField(c))
-            field->setFocus(Qt::OtherFocusReason);
+        focusChecked(c);
         return false;
     }
-    GrupDespesa = c.account->Grup;
-    NomGrupDespesa = c.account->NomGrup;
-    CompteDespesa = c.account->Compte;
-    NomCompteDespesa = c.account->NomCompte;
+    m_account = *c.account;
     if (c.clearClassification)
         PanelIVA->clearClassification();
     return true;
 }
 
-purchases::PurchaseRecord FormCompres::gatheredRecord() const
+ShownPurchase FormCompres::shownPurchase() const
 {
-    purchases::PurchaseRecord r;
-    r.Ordre = modifying() ? lblOrdre->caption().toInt() : 0;
-    r.data = text::Date::fromDisplay(lblFecha->text()).value_or(text::Date());
-    r.Proveidor = shell::chosenKey(ListProv).value_or(0);
-    r.NomProveidor = txtProveidor->text();
-    r.number = txtdescripcio->text();
-    r.serie = cmbSerie->listIndex() >= 0 ? cmbSerie->currentText() : QString();
-    r.Grup = GrupDespesa;
-    r.NomGrup = NomGrupDespesa;
-    r.Compte = CompteDespesa;
-    r.NomCompte = NomCompteDespesa;
-    // The checks have completed every amount field: each reads.
-    const auto amount = [](const QLineEdit *f) { return shell::amountOrZero(f->text()); };
-    r.TOTAL = amount(txtTotal);
-    r.BaseIRPF = amount(txtBaseIRPF);
-    r.TipusIRPF = amount(txtTipus);
-    r.Retencio = amount(txtRetencio);
-    r.Exempta = amount(txtexempta);
-    for (int i = 0; i < purchases::PurchaseVatPanel::kSlots; ++i) {
-        r.Base[static_cast<std::size_t>(i)] = amount(PanelIVA->base(i));
-        r.Iva[static_cast<std::size_t>(i)] = amount(PanelIVA->quota(i));
-    }
-    r.Clasificacion = PanelIVA->classification();
-    const QString bank = ListEntitats->currentText();
-    // "Marca" is the window's state, not a name: a bank account so named is paid through.
-    if (m_paidFromPortfolio) {
-        r.payment = purchases::Payment::FromPortfolio;
-    } else if (!bank.isEmpty() && ListEntitats->listIndex() >= 0) {
-        r.payment = purchases::Payment::Paid;
-        r.entidad = shell::chosenKey(ListEntitats).value_or(0);
-    }
-    r.Vencimiento = PanelIVA->dueDate();
-    return r;
-}
-
-purchases::ShownPurchase FormCompres::shownPurchase() const
-{
-    purchases::ShownPurchase e;
+    ShownPurchase e;
     e.modifying = modifying();
     e.fecha = lblFecha->text();
-    e.proveidor = txtProveidor->text();
-    e.despesa = txtDespesa->text();
-    e.descripcio = txtdescripcio->text();
-    e.serie = cmbSerie->currentText();
+    e.proveidor = m_entry.proveidor;
+    e.despesa = m_entry.despesa;
+    e.descripcio = m_entry.number;
+    e.serie = m_entry.serie;
     e.intraCommunity = shell::app().company.IntracomunitariaActiva;
-    e.clasificacion = PanelIVA->classification();
+    e.clasificacion = m_entry.classification;
     e.treasury = shell::app().company.TresoreriaActiva;
-    e.bank = ListEntitats->currentText();
-    e.paidFromPortfolio = m_paidFromPortfolio;
+    e.bank = m_entry.bank ? m_entry.bank->text : QString();
+    e.paidFromPortfolio = m_entry.paidFromPortfolio;
     e.shop = shell::app().year.isShop();
-    for (int i = 0; i < purchases::PurchaseVatPanel::kSlots; ++i) {
-        e.vatSlots[static_cast<std::size_t>(i)]
-            = {PanelIVA->base(i)->text(), PanelIVA->quota(i)->text(), PanelIVA->rateText(i)};
+    const AmountFields &f = m_entry.amounts;
+    for (int i = 0; i < PurchaseVatPanel::kSlots; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        e.vatSlots[k] = {f.base[k].text, f.iva[k].text, PanelIVA->rateText(i)};
     }
-    e.exempta = txtexempta->text();
-    e.baseIRPF = txtBaseIRPF->text();
-    e.tipusIRPF = txtTipus->text();
-    e.retencio = txtRetencio->text();
-    e.total = txtTotal->text();
+    e.exempta = m_entry.exempta.text;
+    e.baseIRPF = f.baseIRPF.text;
+    e.tipusIRPF = f.tipus.text;
+    e.retencio = f.retencio.text;
+    e.total = f.total.text;
     return e;
 }
 
@@ -264,7 +209,7 @@ void FormCompres::saveRoad()
     settings.IVACompres = shell::app().year.IVACompres;
     purchases::SaveOutcome saved;
     try {
-        saved = purchases::savePurchase(shell::yearContext(), settings, gatheredRecord());
+        saved = purchases::savePurchase(shell::yearContext(), settings, purchaseRecord(m_entry, m_account));
     } catch (const std::exception &err) {
         // Nothing was written: the entry stays for another try.
         setBusyPointer(false);
@@ -300,3 +245,5 @@ void FormCompres::saveRoad()
         Cancela_Apunt();
     }
 }
+
+} // namespace purchases

@@ -52,12 +52,16 @@ void ignoringErrors(const char *what, const std::function<void()> &step)
 
 } // namespace
 
+namespace purchases {
+
 FormSuplidos::FormSuplidos()
     : Form(WindowKind::MdiChild)
 {
     setObjectName(QStringLiteral("FormSuplidos"));
     resizeTwips(this, shell::kWorkingWidthTwips, shell::kWorkingHeightTwips);
     buildControls();
+    // Before the events: a box's handlers find the entry already holding what it shows.
+    wireEntryReading();
     wireEvents();
     wireFields();
 }
@@ -65,11 +69,6 @@ FormSuplidos::FormSuplidos()
 QAction *FormSuplidos::button(const QString &key) const
 {
     return Toolbar1->findChild<QAction *>(key);
-}
-
-bool FormSuplidos::modifying() const
-{
-    return !lblOrdre->caption().isEmpty();
 }
 
 void FormSuplidos::Posa_Textos()
@@ -185,23 +184,62 @@ void FormSuplidos::NEGRETES()
 
 void FormSuplidos::highlight(QWidget *field, QWidget *caption)
 {
-    NEGRETES();
-    setBackColor(field, FocusBackColor);
-    if (caption)
-        setBold(caption, true);
-    if (auto *edit = qobject_cast<QLineEdit *>(field))
-        edit->selectAll();
+    purchases::detail::highlight([this] { NEGRETES(); }, field, caption);
 }
 
-void FormSuplidos::toFront(QWidget *panel)
+void FormSuplidos::wireEntryReading()
 {
-    panel->show();
-    panel->raise();
+    const auto readText = [this](QLineEdit *box, QString DisbursementEntry::*into) {
+        connect(box, &QLineEdit::textChanged, this, [this, into](const QString &text) { m_entry.*into = text; });
+    };
+    readText(txtDia, &DisbursementEntry::dia);
+    readText(txtMes, &DisbursementEntry::mes);
+    readText(txtClient, &DisbursementEntry::counterpart);
+    readText(txtdescripcio, &DisbursementEntry::descripcio);
+    connect(txtTotal, &QLineEdit::textChanged, this, [this](const QString &text) {
+        // What the window itself wrote from the entry is already there.
+        if (text != m_entry.total.text)
+            m_entry.total = ShownAmount::read(text, shell::wholeUnits());
+    });
+    connect(OpProvision, &QRadioButton::toggled, this,
+        [this](bool on) { m_entry.kind = on ? DisbursementKind::Provision : DisbursementKind::Disbursement; });
+    connect(ListClients, &QListWidget::itemSelectionChanged, this, [this] { readCounterpartChoice(); });
+    connect(ListEntitats, &QComboBox::currentIndexChanged, this, [this] { readBankChoice(); });
+    connect(lblOrdre, &forms::Label::captionChanged, this, [this] {
+        // A number shown is a stored entry being changed.
+        const QString number = lblOrdre->caption();
+        m_entry.reopened = number.isEmpty() ? std::nullopt : std::optional<qint32>(number.toInt());
+    });
+}
+
+void FormSuplidos::readCounterpartChoice()
+{
+    const int i = ListClients->listIndex();
+    if (i < 0)
+        m_entry.chosen.reset();
+    else
+        m_entry.chosen = shell::ListItem {ListClients->itemValue(i), ListClients->lineText(i)};
+}
+
+void FormSuplidos::readBankChoice()
+{
+    const int i = ListEntitats->listIndex();
+    if (i < 0)
+        m_entry.bank.reset();
+    else
+        m_entry.bank = shell::ListItem {ListEntitats->itemValue(i), ListEntitats->itemText(i)};
+}
+
+void FormSuplidos::formatTotal()
+{
+    m_entry.total = m_entry.total.formatted(shell::wholeUnits());
+    if (txtTotal->text() != m_entry.total.text)
+        txtTotal->setText(m_entry.total.text);
 }
 
 void FormSuplidos::Mostra_Diari()
 {
-    toFront(FrameList);
+    purchases::detail::toFront(FrameList);
 }
 
 void FormSuplidos::fillCounterparts(bool suppliers)
@@ -213,6 +251,7 @@ void FormSuplidos::fillCounterparts(bool suppliers)
                           : shell::clientItems(ctx, shell::NameCase::Upper);
     } catch (const std::exception &e) {
         ListClients->clear();
+        readCounterpartChoice();
         MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
         return;
     }
@@ -223,7 +262,8 @@ void FormSuplidos::fillCounterparts(bool suppliers)
     else
         shell::fillUnchosen(ListClients, items);
     m_listSuppliers = suppliers;
-    findTyped(*ListClients, txtClient->text());
+    findTyped(*ListClients, m_entry.counterpart);
+    readCounterpartChoice();
 }
 
 void FormSuplidos::OMPLE_LLISTA_Provs()
@@ -259,6 +299,7 @@ void FormSuplidos::OMPLE_LLISTA_Entitats()
     if (!items.empty())
         items.insert(items.begin(), shell::ListItem {});
     shell::fillKeepingKey(ListEntitats, items);
+    readBankChoice();
     doEvents();
 }
 
@@ -290,7 +331,7 @@ void FormSuplidos::Neteja()
 
 void FormSuplidos::Cancela_Apunt()
 {
-    if (!txtDia->text().isEmpty()) {
+    if (!m_entry.dia.isEmpty()) {
         if (MsgBox(str(618) + str(25), vbYesNo + vbQuestion) == vbYes)
             Neteja();
         return;
@@ -309,3 +350,5 @@ void FormSuplidos::Fi_Proces()
     doEvents();
     EnProces = false;
 }
+
+} // namespace purchases

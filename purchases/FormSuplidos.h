@@ -1,11 +1,14 @@
 // The entry window of disbursements and provisions of funds: the kind, day,
 // month, counterpart picked from the supplier or client list, description,
 // total and, with the treasury on, the bank account; the entry log of the
-// saves since the window loaded. Checks and save are disbursements.h's.
-// Its files: this one the lifecycle and save, _fields the typing order.
+// saves since the window loaded. The entry being typed is one typed value
+// (disbursement_entry.h), each box read into it as it changes; checks and
+// save are disbursements.h's. Its files: this one the lifecycle, _fields the
+// typing order, _save the save road, _reopen a stored entry read back.
 #pragma once
 
 #include "platform/forms/form.h"
+#include "purchases/disbursement_entry.h"
 
 class QAction;
 class QGroupBox;
@@ -22,8 +25,6 @@ class ListBox;
 } // namespace forms
 
 namespace purchases {
-struct Disbursement;
-}
 
 class FormSuplidos : public forms::Form {
     Q_OBJECT
@@ -34,13 +35,6 @@ public:
     // refused while an entry is being typed; a number without an entry
     // shows nothing. True when it reopened it.
     bool reopen(const QString &number);
-
-    // The entry's state as the save road leaves it: the number of the entry
-    // last saved, a save running, and an entry that belongs to this window
-    // (typed here or reopened from its own log).
-    qint32 entryNumber() const { return NumApunt; }
-    bool saveRunning() const { return EnProces; }
-    bool reopenedFromLog() const { return OrigenApunt == QLatin1String("aqui"); }
 
     // The counterpart list read again: the suppliers (payees of a
     // disbursement) or the clients (payers of a provision), the one chosen
@@ -56,12 +50,23 @@ protected:
     void onResize() override;
 
 private:
+    friend struct FormSuplidosTesting;
+
     // Window variables.
     qint32 NumApunt = 0;
     QString OrigenApunt;
     bool EnProces = false;
 
+    // The entry being typed.
+    DisbursementEntry m_entry;
+
     void buildControls();
+    // Each box read into the entry as it changes, each list's choice by key.
+    void wireEntryReading();
+    void readCounterpartChoice();
+    void readBankChoice();
+    // The total box shown as it is once left.
+    void formatTotal();
     // Every field back to the normal look.
     void NEGRETES();
     // The checks, then the entry and its movement written together; the log
@@ -95,13 +100,12 @@ private:
     void runToolbar(const QString &key);
     void escape();
     void highlight(QWidget *field, QWidget *caption);
-    void toFront(QWidget *panel);
-    bool modifying() const;
+    bool modifying() const { return m_entry.reopened.has_value(); }
     void Fi_Proces();
     // The checks of the entry on screen: false with the first failure told.
     bool Valida_Apunt();
     // A stored entry into the fields, as the reopening writes them.
-    void showStored(const purchases::Disbursement &entry);
+    void showStored(const Disbursement &entry);
     // The list's choice into the counterpart field; false with none.
     bool counterpartEnter();
     void Diari_Apunt(int affected);
@@ -111,29 +115,31 @@ private:
     bool m_listSuppliers = true; // which table the counterpart list shows
 
     QToolBar *Toolbar1 = nullptr;
-    QLabel *lbl_titulo_gral;
-    forms::Label *lblproces;
-    QRadioButton *OpSuplido;
-    QRadioButton *OpProvision;
-    QLabel *lblDia;
-    QLineEdit *txtDia;
-    QLabel *lblMes;
-    QLineEdit *txtMes;
-    QLabel *lblFecha;
-    forms::Label *lblOrdre;
-    QLabel *lblclient;
-    QLineEdit *txtClient;
-    QLabel *lblDescripcio;
-    QLineEdit *txtdescripcio;
-    QLabel *lbltotal;
-    QLineEdit *txtTotal;
-    QGroupBox *FrameTesoreria;
-    forms::ComboBox *ListEntitats;
-    QLabel *lblinfo1;
-    QGroupBox *PanelClients;
-    QLabel *lblPanels;
-    forms::ListBox *ListClients;
-    QGroupBox *FrameList;
-    QLabel *lblListRegistres;
-    forms::FlexGrid *ListRegistres;
+    QLabel *lbl_titulo_gral = nullptr;
+    forms::Label *lblproces = nullptr;
+    QRadioButton *OpSuplido = nullptr;
+    QRadioButton *OpProvision = nullptr;
+    QLabel *lblDia = nullptr;
+    QLineEdit *txtDia = nullptr;
+    QLabel *lblMes = nullptr;
+    QLineEdit *txtMes = nullptr;
+    QLabel *lblFecha = nullptr;
+    forms::Label *lblOrdre = nullptr;
+    QLabel *lblclient = nullptr;
+    QLineEdit *txtClient = nullptr;
+    QLabel *lblDescripcio = nullptr;
+    QLineEdit *txtdescripcio = nullptr;
+    QLabel *lbltotal = nullptr;
+    QLineEdit *txtTotal = nullptr;
+    QGroupBox *FrameTesoreria = nullptr;
+    forms::ComboBox *ListEntitats = nullptr;
+    QLabel *lblinfo1 = nullptr;
+    QGroupBox *PanelClients = nullptr;
+    QLabel *lblPanels = nullptr;
+    forms::ListBox *ListClients = nullptr;
+    QGroupBox *FrameList = nullptr;
+    QLabel *lblListRegistres = nullptr;
+    forms::FlexGrid *ListRegistres = nullptr;
 };
+
+} // namespace purchases

@@ -26,6 +26,7 @@
 
 using namespace forms;
 using purchases::detail::bankClicked;
+using purchases::detail::toFront;
 using strings::str;
 
 namespace {
@@ -63,6 +64,8 @@ template <class F> std::function<void(int &)> onEnter(F action)
 }
 
 } // namespace
+
+namespace purchases {
 
 void FormSuplidos::wireFields()
 {
@@ -115,28 +118,8 @@ void FormSuplidos::wireDay()
 void FormSuplidos::wireMonth()
 {
     const auto monthEntered = [this](bool byEnter) {
-        if (txtMes->text().isEmpty())
-            return;
-        const shell::EntryDateCheck date = shell::checkEntryDate(
-            txtDia->text(), txtMes->text(), shell::app().year.Exercici.toInt(), shell::isMonthLocked);
-        if (date.date.isNull()) {
-            beep();
-            MsgBox(str(619), vbCritical);
-            txtMes->clear();
-            txtMes->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        lblFecha->setText(date.date.toDisplay());
-        if (!date.accepted()) {
-            MsgBox(str(622), vbInformation);
-            if (!modifying()) {
-                txtMes->clear();
-                txtDia->clear();
-            }
-            txtDia->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        if (byEnter)
+        // A reopened entry keeps its day and month in a locked month.
+        if (purchases::detail::checkTypedMonth(*txtDia, *txtMes, *lblFecha, modifying()) && byEnter)
             txtClient->setFocus(Qt::OtherFocusReason);
     };
     ControlEvents &month = events(txtMes);
@@ -266,16 +249,16 @@ void FormSuplidos::wireTotal()
             txtdescripcio->setFocus(Qt::OtherFocusReason);
     };
     shell::wireAmountBox(*this, txtTotal, [this] {
-        if (txtTotal->text().isEmpty())
+        if (m_entry.total.text.isEmpty())
             return;
-        txtTotal->setText(shell::formatAmountText(txtTotal->text()));
+        formatTotal();
         if (shell::app().company.TresoreriaActiva)
             ListEntitats->setFocus(Qt::OtherFocusReason);
         else
             GrabaApunt();
     });
     total.lostFocus = [this] {
-        txtTotal->setText(shell::formatAmountText(txtTotal->text()));
+        formatTotal();
         setBackColor(txtTotal, White);
     };
 }
@@ -290,9 +273,9 @@ void FormSuplidos::wireBank()
     bank.click = [this] { bankClicked(*this, *txtDia, *ListEntitats); };
     const auto bankEnter = [this] {
         ListEntitats->hidePopup();
-        if (txtTotal->text().isEmpty())
+        if (m_entry.total.text.isEmpty())
             return;
-        txtTotal->setText(shell::formatAmountText(txtTotal->text()));
+        formatTotal();
         GrabaApunt();
     };
     bank.keyPress = onEnter(bankEnter);
@@ -320,3 +303,5 @@ void FormSuplidos::logClicked(int row, int col)
     if (reopen(ListRegistres->textMatrix(row, 1)))
         OrigenApunt = QStringLiteral("aqui");
 }
+
+} // namespace purchases

@@ -17,6 +17,8 @@
 using namespace forms;
 using namespace purchases::detail;
 
+namespace purchases {
+
 void FormSuplidos::buildControls()
 {
     Toolbar1 = entryToolbar(this);
@@ -65,3 +67,5 @@ void FormSuplidos::buildControls()
     lblListRegistres->setAlignment(Qt::AlignCenter);
     ListRegistres = placed<FlexGrid>(FrameList, "ListRegistres", 120, 600, 5220, kRightHeight - 720);
 }
+
+} // namespace purchases

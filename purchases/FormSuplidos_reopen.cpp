@@ -8,6 +8,7 @@
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
 #include "purchases/disbursements.h"
+#include "shell/common/amounts.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
 #include "shell/common/list_fill.h"
@@ -22,10 +23,13 @@ using namespace forms;
 using purchases::DisbursementKind;
 using strings::str;
 
-void FormSuplidos::showStored(const purchases::Disbursement &entry)
+namespace purchases {
+
+void FormSuplidos::showStored(const Disbursement &entry)
 {
     lblOrdre->setCaption(QString::number(entry.Ordre));
     lblFecha->setText(entry.data.toDisplay());
+    m_entry.date = entry.data;
     lblFecha->show();
     txtDia->setText(QString::number(entry.data.day()));
     txtMes->setText(QString::number(entry.data.month()));
@@ -39,7 +43,8 @@ void FormSuplidos::showStored(const purchases::Disbursement &entry)
     if (const int i = shell::indexOfKey(ListClients, entry.Proveidor); i >= 0)
         ListClients->setListIndex(i);
     txtdescripcio->setText(entry.descripcio);
-    txtTotal->setText(shell::Format_Import(entry.TOTAL));
+    m_entry.total = ShownAmount::computed(entry.TOTAL, shell::wholeUnits());
+    txtTotal->setText(m_entry.total.text);
     if (shell::app().company.TresoreriaActiva && entry.entidad != 0) {
         OMPLE_LLISTA_Entitats();
         if (const int i = shell::indexOfKey(ListEntitats, entry.entidad); i > 0)
@@ -52,7 +57,7 @@ bool FormSuplidos::reopen(const QString &number)
 {
     if (number.isEmpty())
         return false;
-    if (!txtDia->text().isEmpty()) {
+    if (!m_entry.dia.isEmpty()) {
         MsgBox(str(657) + QStringLiteral("\r\r") + str(658) + QStringLiteral("\r\r") + str(659), vbCritical);
         return false;
     }
@@ -82,3 +87,5 @@ bool FormSuplidos::reopen(const QString &number)
         return false;
     }
 }
+
+} // namespace purchases

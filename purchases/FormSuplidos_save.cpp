@@ -8,6 +8,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
+#include "purchases/disbursement_entry.h"
 #include "purchases/disbursements.h"
 #include "shell/common/amounts.h"
 #include "shell/common/entry_log.h"
@@ -31,25 +32,19 @@ const QString kAqui = QStringLiteral("aqui");
 
 } // namespace
 
+namespace purchases {
+
 bool FormSuplidos::Valida_Apunt()
 {
-    purchases::DisbursementFields f;
-    f.dia = txtDia->text();
-    f.mes = txtMes->text();
-    f.year = shell::app().year.Exercici.toInt();
-    f.client = txtClient->text();
-    f.chosenName = ListClients->listIndex() >= 0 ? ListClients->selectedText() : QString();
-    f.total = txtTotal->text();
-    f.wholeUnits = shell::wholeUnits();
-    f.treasury = shell::app().company.TresoreriaActiva;
-    f.bankText = ListEntitats->currentText();
-    f.newEntry = !modifying();
+    const DisbursementFields f = checkedFields(
+        m_entry, shell::app().year.Exercici.toInt(), shell::wholeUnits(), shell::app().company.TresoreriaActiva);
     shell::MonthLocks locks {};
     for (int m = 1; m <= 12; ++m)
         locks[static_cast<std::size_t>(m - 1)] = shell::isMonthLocked(m);
     text::Date when;
-    const std::optional<purchases::DisbursementCheck> failed = purchases::Valida_Apunt(f, locks, &when);
+    const std::optional<DisbursementCheck> failed = purchases::Valida_Apunt(f, locks, &when);
     if (!failed) {
+        m_entry.date = when;
         lblFecha->setText(when.toDisplay());
         return true;
     }
@@ -100,22 +95,10 @@ void FormSuplidos::GrabaApunt()
     shell::Missatge_Barra(str(725));
 
     const bool treasury = shell::app().company.TresoreriaActiva;
-    purchases::Disbursement e;
-    e.data = text::Date::fromDisplay(lblFecha->text()).value_or(text::Date());
-    e.Proveidor = shell::chosenKey(ListClients).value_or(0);
-    e.NomProveidor = txtClient->text();
-    e.TOTAL = shell::amountOrZero(txtTotal->text());
-    e.descripcio = txtdescripcio->text();
-    e.kind = OpProvision->isChecked() ? DisbursementKind::Provision : DisbursementKind::Disbursement;
-    e.entidad = treasury ? shell::chosenKey(ListEntitats).value_or(0) : 0;
     const bool wasNew = !modifying();
-    std::optional<qint32> replacing;
-    if (!wasNew)
-        replacing = lblOrdre->caption().toInt();
-
-    purchases::DisbursementSave saved;
+    DisbursementSave saved;
     try {
-        saved = purchases::saveDisbursement(shell::yearContext(), e, treasury, replacing);
+        saved = saveDisbursement(shell::yearContext(), disbursement(m_entry, treasury), treasury, m_entry.reopened);
     } catch (const std::exception &err) {
         // Nothing was written: the entry stays on screen to be saved again.
         lblproces->setCaption(QString());
@@ -142,9 +125,8 @@ void FormSuplidos::GrabaApunt()
 bool FormSuplidos::Verifica_Client(const QString &name)
 {
     try {
-        const std::optional<qint32> chosen = shell::chosenKey(ListClients);
-        if (!m_listSuppliers && chosen && ListClients->selectedText() == name)
-            return purchases::Verifica_Client(shell::yearContext(), name, *chosen);
+        if (!m_listSuppliers && m_entry.chosen && m_entry.chosen->text == name)
+            return purchases::Verifica_Client(shell::yearContext(), name, m_entry.chosen->key);
         return purchases::Verifica_Client(shell::yearContext(), name);
     } catch (const std::exception &e) {
         MsgBox(shell::errorText(e), vbCritical);
@@ -162,14 +144,16 @@ void FormSuplidos::Diari_Apunt(int affected)
     std::vector<shell::LogRow> rows;
     rows.push_back(shell::startRow(modifying()));
     rows.push_back(shell::descRow(str(650) + lblFecha->text()));
-    rows.push_back(shell::descRow(txtClient->text()));
-    rows.push_back(shell::descRow(str(OpSuplido->isChecked() ? 6501 : 6502)));
-    rows.push_back(shell::descRow(QStringLiteral("Descrip.: ") + txtdescripcio->text()));
+    rows.push_back(shell::descRow(m_entry.counterpart));
+    rows.push_back(shell::descRow(str(m_entry.kind == DisbursementKind::Disbursement ? 6501 : 6502)));
+    rows.push_back(shell::descRow(QStringLiteral("Descrip.: ") + m_entry.descripcio));
     if (shell::app().company.TresoreriaActiva)
-        rows.push_back(shell::bankRow(ListEntitats->currentText()));
+        rows.push_back(shell::bankRow(m_entry.bank ? m_entry.bank->text : QString()));
     const bool saved = affected == 1;
-    if (saved && modifying())
-        NumApunt = lblOrdre->caption().toInt();
-    shell::appendSummaryEnd(rows, txtTotal->text(), saved, QStringLiteral("modificar"));
+    if (saved && m_entry.reopened)
+        NumApunt = *m_entry.reopened;
+    shell::appendSummaryEnd(rows, m_entry.total.text, saved, QStringLiteral("modificar"));
     shell::writeLogBlock(*ListRegistres, rows, NumApunt);
 }
+
+} // namespace purchases

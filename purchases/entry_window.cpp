@@ -10,7 +10,11 @@
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/forms/typing_limit.h"
+#include "platform/strings/strings.h"
 #include "purchases/purchase_checks.h"
+#include "shell/common/entry_date.h"
+#include "shell/common/state.h"
+#include "shell/companies/month_locks.h"
 #include "shell/main_window/help.h"
 
 #include <QAction>
@@ -116,10 +120,72 @@ void wireEntryKeys(Form &window, QToolBar *bar, const QString &helpKey, std::fun
     }
 }
 
-bool blankOrMinus(const QString &text)
+void refuseKey(Form &window, QLineEdit *box, int key)
 {
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == QLatin1String("-");
+    ControlEvents &e = window.events(box);
+    e.keyPress = [key, typing = e.keyPress](int &KeyAscii) {
+        if (KeyAscii == key)
+            KeyAscii = 0;
+        else if (typing)
+            typing(KeyAscii);
+    };
+}
+
+void highlight(const std::function<void()> &clear, QWidget *field, QWidget *caption)
+{
+    clear();
+    setBackColor(field, FocusBackColor);
+    if (caption)
+        setBold(caption, true);
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->selectAll();
+}
+
+void toFront(QWidget *panel)
+{
+    panel->show();
+    panel->raise();
+}
+
+std::optional<text::Date> checkTypedMonth(QLineEdit &day, QLineEdit &month, QLabel &dateLabel, bool keepTyped)
+{
+    if (month.text().isEmpty())
+        return std::nullopt;
+    const shell::EntryDateCheck date
+        = shell::checkEntryDate(day.text(), month.text(), shell::app().year.Exercici.toInt(), shell::isMonthLocked);
+    if (date.date.isNull()) {
+        beep();
+        MsgBox(strings::str(619), vbOKOnly + vbCritical);
+        month.clear();
+        month.setFocus(Qt::OtherFocusReason);
+        return std::nullopt;
+    }
+    dateLabel.setText(date.date.toDisplay());
+    if (!date.accepted()) {
+        MsgBox(strings::str(622), vbOKOnly + vbInformation);
+        if (!keepTyped) {
+            month.clear();
+            day.clear();
+        }
+        day.setFocus(Qt::OtherFocusReason);
+        return std::nullopt;
+    }
+    return date.date;
+}
+
+int msgBoxStyle(NoticeKind kind)
+{
+    switch (kind) {
+    case NoticeKind::Plain:
+        return vbOKOnly;
+    case NoticeKind::Information:
+        return vbOKOnly + vbInformation;
+    case NoticeKind::Critical:
+        return vbOKOnly + vbCritical;
+    case NoticeKind::Question:
+        return vbYesNo + vbQuestion;
+    }
+    return vbOKOnly;
 }
 
 int tell(const std::vector<Notice> &notices)
@@ -128,12 +194,12 @@ int tell(const std::vector<Notice> &notices)
     for (const Notice &n : notices) {
         if (n.beep)
             beep();
-        answer = MsgBox(n.text, n.style);
+        answer = MsgBox(n.text, msgBoxStyle(n.kind));
     }
     return answer;
 }
 
-CheckOutcome checkAndTell(const store::YearContext &ctx, const CheckSettings &settings, EntryTexts &e)
+CheckOutcome checkAndTell(const store::YearContext &ctx, const CheckSettings &settings, PurchaseEntry &e)
 {
     CheckAnswers answers;
     for (;;) {

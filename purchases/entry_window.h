@@ -2,12 +2,17 @@
 // have alike: in twips, the design size, the right-hand place their frames
 // share, the caption/field/frame makers and the Guardar-Ayuda-Cancelar
 // toolbar; their step runner, the bank combo's click, the keys they take
-// before their fields, and the telling of what their checks say.
+// before their fields, the focus highlight, the frame brought to the front,
+// the month checked against the date and the month locks, and the telling of
+// what their checks say.
 #pragma once
 
 #include "platform/forms/fonts.h"
 
+#include "platform/text/date.h"
+
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QGroupBox;
@@ -30,8 +35,9 @@ struct YearContext;
 namespace purchases {
 struct CheckOutcome;
 struct CheckSettings;
-struct EntryTexts;
+struct PurchaseEntry;
 struct Notice;
+enum class NoticeKind;
 } // namespace purchases
 
 namespace purchases::detail {
@@ -82,14 +88,29 @@ void bankClicked(const QWidget &window, const QLineEdit &day, forms::ComboBox &b
 void wireEntryKeys(forms::Form &window, QToolBar *bar, const QString &helpKey, std::function<void()> escape,
     std::function<void()> save, std::function<void(const QString &)> runToolbar);
 
-// An amount field left empty or with a lone "-": a negative amount half typed.
-bool blankOrMinus(const QString &text);
+// A key the box never takes, before its typing.
+void refuseKey(forms::Form &window, QLineEdit *box, int key);
 
+// The field with the focus lit and its caption bold, after clear has taken
+// every other highlight off; a box's text selected.
+void highlight(const std::function<void()> &clear, QWidget *field, QWidget *caption);
+// A frame of the right-hand place shown in front of the others.
+void toFront(QWidget *panel);
+
+// The month typed, on Enter or on leaving it, against the date check and
+// the month locks. No such date: 619 after a beep, the month emptied and
+// given the focus. A locked month: 622, the day and month emptied unless
+// keepTyped, the day given the focus. The date label shows the date once
+// there is one. The date when it may be saved; nothing for an empty month.
+std::optional<text::Date> checkTypedMonth(QLineEdit &day, QLineEdit &month, QLabel &dateLabel, bool keepTyped);
+
+// The message box style that shows a notice of that kind.
+int msgBoxStyle(NoticeKind kind);
 // Shows the notices in order, each after its beep; the last one's answer.
 int tell(const std::vector<Notice> &notices);
 
 // The received invoice's checks as its window runs them: what they say is
 // told, and their question asked; a Yes runs them again with it answered.
-CheckOutcome checkAndTell(const store::YearContext &ctx, const CheckSettings &settings, EntryTexts &e);
+CheckOutcome checkAndTell(const store::YearContext &ctx, const CheckSettings &settings, PurchaseEntry &e);
 
 } // namespace purchases::detail

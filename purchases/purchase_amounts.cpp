@@ -16,43 +16,38 @@ BaseLeave leaveBase(const shell::OpenYear &year, AmountFields &f, int slot, bool
 {
     const bool whole = wholeUnits(year);
     const auto i = static_cast<std::size_t>(slot);
-    f.base[i] = shell::formatAmountText(f.base[i], whole);
-    const QString base = f.base[i].trimmed();
-    if (base.isEmpty() || base == QLatin1String("-"))
+    f.base[i] = f.base[i].formatted(whole);
+    if (f.base[i].blankOrMinus())
         return BaseLeave::Empty;
-    const std::optional<Currency> amount = shell::readAmount(base, whole);
-    if (!amount)
+    if (!f.base[i].value)
         return BaseLeave::NotAnAmount;
     if (!keepQuota)
-        f.iva[i] = shell::formatAmount(shell::shownQuota(*amount, year.IVACompres[i], whole), whole);
+        f.iva[i] = ShownAmount::computed(shell::shownQuota(*f.base[i].value, year.IVACompres[i], whole), whole);
     else
-        f.iva[i] = shell::formatAmountText(f.iva[i], whole);
+        f.iva[i] = f.iva[i].formatted(whole);
     return BaseLeave::Done;
 }
 
 void liveWithholding(const shell::OpenYear &year, AmountFields &f)
 {
-    if (f.baseIRPF.isEmpty())
+    if (f.baseIRPF.text.isEmpty())
         return;
-    if (!shell::Es_Import(f.baseIRPF)) {
-        f.baseIRPF.clear();
+    if (!shell::Es_Import(f.baseIRPF.text)) {
+        f.baseIRPF = {};
         return;
     }
     const bool whole = wholeUnits(year);
-    const std::optional<Currency> base = shell::readAmount(f.baseIRPF, whole);
-    const std::optional<Currency> rate = shell::readAmount(f.tipus, whole);
-    if (base && rate)
-        f.retencio = shell::formatAmount(shell::shownQuota(*base, *rate, whole), whole);
+    if (f.baseIRPF.value && f.tipus.value)
+        f.retencio = ShownAmount::computed(shell::shownQuota(*f.baseIRPF.value, *f.tipus.value, whole), whole);
 }
 
 Currency withholding(const shell::OpenYear &year, AmountFields &f)
 {
     const bool whole = wholeUnits(year);
-    f.baseIRPF = shell::formatAmountText(f.baseIRPF, whole);
-    const std::optional<Currency> base = shell::readAmount(f.baseIRPF, whole);
-    const std::optional<Currency> rate = shell::readAmount(f.tipus, whole);
-    const Currency amount = base && rate ? shell::shownQuota(*base, *rate, whole) : Currency();
-    f.retencio = shell::formatAmount(amount, whole);
+    f.baseIRPF = f.baseIRPF.formatted(whole);
+    const Currency amount
+        = f.baseIRPF.value && f.tipus.value ? shell::shownQuota(*f.baseIRPF.value, *f.tipus.value, whole) : Currency();
+    f.retencio = ShownAmount::computed(amount, whole);
     return amount;
 }
 
@@ -61,19 +56,16 @@ bool Desglossa_Total(const shell::OpenYear &year, AmountFields &f, const QString
     if (modifying)
         return false; // the amounts of a saved entry stay as the user has them
     const bool whole = wholeUnits(year);
-    if (f.total.isEmpty())
-        f.total = QStringLiteral("0");
-    const std::optional<Currency> total = shell::readAmount(f.total, whole);
-    if (!total)
+    if (f.total.text.isEmpty())
+        f.total = ShownAmount::zero();
+    if (!f.total.value)
         return false;
     Currency held;
-    if (!f.baseIRPF.isEmpty()) {
-        const std::optional<Currency> base = shell::readAmount(f.baseIRPF, whole);
-        const std::optional<Currency> percent = shell::readAmount(f.tipus, whole);
-        if (!base || !percent)
+    if (!f.baseIRPF.text.isEmpty()) {
+        if (!f.baseIRPF.value || !f.tipus.value)
             return false;
-        held = shell::shownQuota(*base, *percent, whole);
-        f.retencio = shell::formatAmount(held, whole);
+        held = shell::shownQuota(*f.baseIRPF.value, *f.tipus.value, whole);
+        f.retencio = ShownAmount::computed(held, whole);
     }
     const std::optional<Currency> r = shell::readAmount(rate, whole);
     if (!r)
@@ -88,16 +80,17 @@ bool Desglossa_Total(const shell::OpenYear &year, AmountFields &f, const QString
             return false;
     }
     // What was paid plus what was held back is base and quota together.
-    const shell::Breakdown parts = slot < 0 ? shell::Breakdown {} : shell::breakDown(*total + held, *r, {}, whole);
+    const shell::Breakdown parts
+        = slot < 0 ? shell::Breakdown {} : shell::breakDown(*f.total.value + held, *r, {}, whole);
     for (int i = 0; i < 4; ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (i != slot) {
-            f.base[k] = QStringLiteral("0");
-            f.iva[k] = QStringLiteral("0");
+            f.base[k] = ShownAmount::zero();
+            f.iva[k] = ShownAmount::zero();
             continue;
         }
-        f.base[k] = shell::formatAmount(parts.base, whole);
-        f.iva[k] = shell::formatAmount(parts.iva, whole);
+        f.base[k] = ShownAmount::computed(parts.base, whole);
+        f.iva[k] = ShownAmount::computed(parts.iva, whole);
     }
     return true;
 }

@@ -1,28 +1,18 @@
-// The amounts of a received invoice as the entry window holds them: texts in
-// its fields, read and written back as the year shows amounts (shell/common/amounts.h).
-// The quota of a VAT slot from its base, the withholding from its base and
-// rate, and the breakdown of a typed total into the slot of a chosen rate,
-// each rounded once to the shown decimals. Each works on the field texts
-// alone, so a test gives texts and reads texts, with no window.
+// The amounts of a received invoice as the entry holds them
+// (purchase_entry.h): each box's amount with the text it shows. The quota of
+// a VAT slot from its base, the withholding from its base and rate, and the
+// breakdown of a typed total into the slot of a chosen rate, each computed on
+// the amounts and rounded once to the shown decimals, each result formatted
+// once for its box. No window: a test gives amounts and reads what the boxes
+// would show.
 #pragma once
 
+#include "purchases/purchase_entry.h"
 #include "shell/common/state.h"
 
 #include <QString>
 
-#include <array>
-
 namespace purchases {
-
-// The texts of the amount fields: txtBase(1..4), txtIVA(1..4) as indexes 0..3.
-struct AmountFields {
-    QString total; // txtTotal
-    QString baseIRPF; // txtBaseIRPF
-    QString tipus; // txtTipus: the withholding rate in percent
-    QString retencio; // txtRetencio
-    std::array<QString, 4> base {};
-    std::array<QString, 4> iva {};
-};
 
 // Whether the year keeps whole pesetas: its amounts show no decimals and
 // "1.234" in a field is 1234.
@@ -48,8 +38,8 @@ void liveWithholding(const shell::OpenYear &year, AmountFields &f);
 // withholding.
 text::Currency withholding(const shell::OpenYear &year, AmountFields &f);
 
-// The breakdown of the total at the rate chosen in the rate combo (its text:
-// "0", a year rate as rateText shows it). Nothing for a modified entry. An
+// The breakdown of the total at the rate chosen in the rate combo (its line's
+// text: "0", a year rate as rateText shows it). Nothing for a modified entry. An
 // empty total becomes "0". The slot is the last whose year rate is the rate;
 // total + withholding is split into its base and quota, which add up to it as
 // shown; every other slot gets the plain "0". Rate "0" empties every slot. A

@@ -2,7 +2,6 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
-#include "platform/forms/msgbox.h" // the styles only: nothing here opens a box
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "purchases/purchase_lists.h"
@@ -27,14 +26,13 @@ struct NotAnAmount {
 };
 
 // An amount field completed as the checks complete it: empty becomes "0".
-Currency completed(QString &text, int field, bool whole)
+Currency completed(ShownAmount &amount, int field)
 {
-    if (text.trimmed().isEmpty())
-        text = QStringLiteral("0");
-    const std::optional<Currency> v = shell::readAmount(text, whole);
-    if (!v)
+    if (amount.text.trimmed().isEmpty())
+        amount = ShownAmount::zero();
+    if (!amount.value)
         throw NotAnAmount {field};
-    return *v;
+    return *amount.value;
 }
 
 // S as plain number text: the local decimal mark, no grouping, no fixed decimals.
@@ -55,9 +53,9 @@ CheckOutcome refuse(EntryField focus, std::vector<Notice> notices = {})
 }
 
 // A refusal that only tells one message of the table.
-CheckOutcome told(int n, EntryField focus, int style = forms::vbOKOnly + forms::vbInformation)
+CheckOutcome told(int n, EntryField focus, NoticeKind kind = NoticeKind::Information)
 {
-    return refuse(focus, {{str(n), style}});
+    return refuse(focus, {{str(n), kind}});
 }
 
 // A refusal that asks: the answer Yes lets the checks past it.
@@ -70,46 +68,53 @@ CheckOutcome asked(EntryQuestion question, Notice notice, EntryField focus)
 
 // The breakdown against the total; writes the exempt amount. Nothing when
 // it is accepted, otherwise the refusal or the question.
-std::optional<CheckOutcome> breakdownRefusal(const CheckSettings &settings, EntryTexts &e, const CheckAnswers &answers)
+// The exempt amount as its box shows it.
+ShownAmount exempt(const Currency &amount)
+{
+    return {amount.formatAmount(), amount};
+}
+
+std::optional<CheckOutcome> breakdownRefusal(
+    const CheckSettings &settings, PurchaseEntry &e, const CheckAnswers &answers)
 {
     AmountFields &f = e.amounts;
     const bool shop = settings.year.isShop();
     const bool whole = wholeUnits(settings.year);
-    e.exempta = QStringLiteral("0");
+    e.exempta = ShownAmount::zero();
     Currency Q;
     for (int i = 0; i < 4; ++i) {
         const auto slot = static_cast<std::size_t>(i);
-        Q += completed(f.base[slot], kBase0 + i, whole);
-        Q += completed(f.iva[slot], kIva0 + i, whole);
+        Q += completed(f.base[slot], kBase0 + i);
+        Q += completed(f.iva[slot], kIva0 + i);
     }
-    completed(f.baseIRPF, kBaseIRPF, whole);
-    completed(f.tipus, kTipus, whole);
-    const Currency retencio = completed(f.retencio, kRetencio, whole);
-    const Currency T = completed(f.total, kTotal, whole);
+    completed(f.baseIRPF, kBaseIRPF);
+    completed(f.tipus, kTipus);
+    const Currency retencio = completed(f.retencio, kRetencio);
+    const Currency T = completed(f.total, kTotal);
     const Currency S = Q.isZero() ? T : Q - retencio;
 
     if (S > T && T > Currency()) {
         return refuse(EntryField::None,
-            {{str(923) + kTwoReturns + str(6755) + shell::formatAmountText(f.total, whole) + kTwoReturns + str(6756)
+            {{str(923) + kTwoReturns + str(6755) + f.total.formatted(whole).text + kTwoReturns + str(6756)
                     + plainNumber(S) + kTwoReturns + str(6757),
-                forms::vbOKOnly + forms::vbCritical}});
+                NoticeKind::Critical}});
     }
     const Currency D = S - T;
     const bool oneCent = D == Currency::fromRaw(100) || D == Currency::fromRaw(-100);
     if (S == T) {
         if (shop)
-            e.exempta = (S + retencio).formatAmount();
+            e.exempta = exempt(S + retencio);
         return std::nullopt;
     }
-    e.exempta = (T - S).formatAmount();
+    e.exempta = exempt(T - S);
     if (shop || oneCent || answers.difference)
         return std::nullopt;
     const Notice question {str(644) + kTwoReturns + str(645) + QStringLiteral(" = ") + S.formatAmount() + kTwoReturns
-            + str(646) + QStringLiteral(" = ") + f.total + kTwoReturns + QStringLiteral("IVA NO APLICABLE = ")
-            + e.exempta + kTwoReturns + str(647) + kTwoReturns + str(648),
-        forms::vbYesNo + forms::vbQuestion};
+            + str(646) + QStringLiteral(" = ") + f.total.text + kTwoReturns + QStringLiteral("IVA NO APLICABLE = ")
+            + e.exempta.text + kTwoReturns + str(647) + kTwoReturns + str(648),
+        NoticeKind::Question};
     // Unanswered, the difference is nobody's: no exempt amount.
-    e.exempta = QStringLiteral("0");
+    e.exempta = ShownAmount::zero();
     return asked(EntryQuestion::Difference, question, EntryField::None);
 }
 
@@ -139,19 +144,19 @@ std::optional<ExpenseAccount> Verifica_compte_Despesa(
 }
 
 CheckOutcome Valida_Apunt(
-    const store::YearContext &ctx, const CheckSettings &settings, EntryTexts &e, const CheckAnswers &answers)
+    const store::YearContext &ctx, const CheckSettings &settings, PurchaseEntry &e, const CheckAnswers &answers)
 {
     if (e.group < 0)
         return told(6632, EntryField::Group);
     const shell::EntryDateCheck date
         = shell::checkEntryDate(e.dia, e.mes, settings.year.Exercici.toInt(), settings.monthLocked);
     if (!date.date.isNull())
-        e.fecha = date.date.toDisplay();
+        e.date = date.date;
     if (!date.accepted()) {
         CheckOutcome out = told(
             date.message, date.focus == shell::EntryDateCheck::Field::Month ? EntryField::Month : EntryField::Day);
         if (date.noSuchDate)
-            out.notices.insert(out.notices.begin(), Notice {str(619), forms::vbOKOnly + forms::vbCritical, true});
+            out.notices.insert(out.notices.begin(), Notice {str(619), NoticeKind::Critical, true});
         if (date.message == 622)
             e.mes.clear();
         return out;
@@ -159,8 +164,8 @@ CheckOutcome Valida_Apunt(
     if (e.proveidor.isEmpty() || !e.supplier || e.proveidor != e.supplier->text)
         return told(720, EntryField::Supplier);
     if (!Verifica_Proveidor(ctx, e.proveidor))
-        return told(721, EntryField::Supplier, forms::vbOKOnly);
-    if (e.despesa.isEmpty() || !e.account || e.despesa.toUpper() != *e.account)
+        return told(721, EntryField::Supplier, NoticeKind::Plain);
+    if (e.despesa.isEmpty() || !e.account || e.despesa.toUpper() != e.account->text)
         return told(722, EntryField::Account);
     CheckOutcome out;
     out.account = Verifica_compte_Despesa(ctx, Taula_Grup(e.group), e.despesa);
@@ -170,21 +175,19 @@ CheckOutcome Valida_Apunt(
     if ((e.number + e.serie).size() > kInvoiceTextLength)
         return told(9401, EntryField::Number);
 
-    const QString total = e.amounts.total.trimmed();
     try {
-        if (total == QLatin1String("-") || total.isEmpty())
+        if (e.amounts.total.blankOrMinus())
             return told(643, EntryField::Total);
-        const std::optional<Currency> t = shell::readAmount(total, wholeUnits(settings.year));
+        const std::optional<Currency> t = e.amounts.total.value;
         if (!t)
             throw NotAnAmount {kTotal};
         if (t->isZero())
             return told(643, EntryField::Total);
-        if (e.isNew && !answers.duplicate
-            && !shell::FraIN_Repetida(e.amounts.total, e.number, e.supplier->key, ctx.yearDir)) {
-            return asked(
-                EntryQuestion::Duplicate, {str(6753), forms::vbYesNo + forms::vbQuestion, true}, EntryField::Total);
+        if (e.isNew() && !answers.duplicate
+            && !shell::FraIN_Repetida(e.amounts.total.text, e.number, e.supplier->key, ctx.yearDir)) {
+            return asked(EntryQuestion::Duplicate, {str(6753), NoticeKind::Question, true}, EntryField::Total);
         }
-        if (!settings.year.isShop() && !e.vatPanelVisible) {
+        if (!settings.year.isShop() && !settings.vatPanelShown) {
             CheckOutcome shown = refuse(EntryField::Base1);
             shown.showVatPanel = true;
             return shown;
@@ -192,7 +195,7 @@ CheckOutcome Valida_Apunt(
         if (std::optional<CheckOutcome> refused = breakdownRefusal(settings, e, answers))
             return *refused;
     } catch (const NotAnAmount &bad) {
-        CheckOutcome failed = told(9402, EntryField::Amount, forms::vbOKOnly + forms::vbCritical);
+        CheckOutcome failed = told(9402, EntryField::Amount, NoticeKind::Critical);
         failed.badAmount = bad.field;
         return failed;
     }

@@ -1,14 +1,15 @@
 // The checks a received invoice passes before it is saved, in their fixed
 // order: group, entry date, supplier, account, total, the duplicate
 // question, the VAT panel, and the breakdown against the total with the
-// one-cent rule. They work on the entry's texts and open no message box:
+// one-cent rule. They work on the typed entry (purchase_entry.h) and open no message box:
 // they say what to tell (and the one question to ask) and which field gets
-// the focus; the window tells it. What they tidy on the way (date label,
-// emptied month, completed amounts, exempt amount) is written back into the
-// texts.
+// the focus; the window tells it. What they tidy on the way (the date,
+// an emptied month, completed amounts, the exempt amount) is written back
+// into the entry.
 #pragma once
 
 #include "purchases/purchase_amounts.h"
+#include "purchases/purchase_entry.h"
 #include "shell/common/register_lists.h"
 #include "shell/common/state.h"
 #include "store/store_context.h"
@@ -26,22 +27,6 @@ inline constexpr int kInvoiceTextLength = 25;
 
 enum class EntryField { None, Group, Day, Month, Supplier, Account, Number, Total, Base1, Amount };
 
-struct EntryTexts {
-    int group = -1; // list index of the group combo
-    QString dia, mes;
-    QString fecha; // the date label: written by the date check
-    QString proveidor;
-    std::optional<shell::ListItem> supplier; // the selected supplier line
-    QString despesa;
-    std::optional<QString> account; // the selected account line's text
-    QString number, serie;
-    bool isNew = true;
-    bool vatPanelVisible = false;
-    AmountFields amounts;
-    QString exempta;
-    QString classification; // the classification combo's text
-};
-
 struct ExpenseAccount {
     qint32 Grup = 0;
     QString NomGrup;
@@ -53,12 +38,17 @@ struct CheckSettings {
     shell::OpenYear year;
     bool intracom = false;
     std::function<bool(int month)> monthLocked;
+    bool vatPanelShown = false; // the VAT panel has been seen: the first save only shows it
 };
 
-// One message box a check shows: its text and style, after a beep when beep is set.
+// How a notice is shown: a plain message, one that informs, a critical one,
+// or a question answered Yes or No.
+enum class NoticeKind { Plain, Information, Critical, Question };
+
+// One message a check tells: its text and kind, after a beep when beep is set.
 struct Notice {
     QString text;
-    int style = 0;
+    NoticeKind kind = NoticeKind::Plain;
     bool beep = false;
 };
 
@@ -96,6 +86,6 @@ std::optional<ExpenseAccount> Verifica_compte_Despesa(
 // date is shell::checkEntryDate's (619 with a beep before 637). Throws on a
 // failure of a look-up (an unreadable database): the caller tells it.
 CheckOutcome Valida_Apunt(
-    const store::YearContext &ctx, const CheckSettings &settings, EntryTexts &e, const CheckAnswers &answers = {});
+    const store::YearContext &ctx, const CheckSettings &settings, PurchaseEntry &e, const CheckAnswers &answers = {});
 
 } // namespace purchases

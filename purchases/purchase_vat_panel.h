@@ -1,8 +1,10 @@
 // The received-invoice window's VAT panel ("PanelIVA"): the four slots of
 // base and quota, A to D by the year's purchase rates (a slot without a rate
 // is never seen), the due date with the treasury on, and the intra-community
-// classification. It owns its controls, their texts and their clearing; the
-// window leads the typing through the slots (FormCompres_fields.cpp).
+// classification. It owns its controls, their texts, their clearing and the
+// typing through the slots: each box is read into the entry's slots as it
+// changes, a base left gets its quota (purchase_amounts.h). What it needs of
+// the window goes through its Host.
 #pragma once
 
 #include "platform/text/currency.h"
@@ -24,68 +26,99 @@ class Form;
 
 namespace purchases {
 
-struct AmountFields;
+struct PurchaseEntry;
 
 class PurchaseVatPanel : public QGroupBox {
 public:
     static constexpr int kSlots = 4;
     using Rates = std::array<text::Currency, kSlots>;
 
-    // Built in the window's right-hand place; the due date's colours wired
-    // through the window's events.
-    explicit PurchaseVatPanel(forms::Form &window);
+    // What the panel asks of the window it lies on.
+    class Host {
+    public:
+        // The entry whose slots, due date and classification the panel fills.
+        virtual PurchaseEntry &entry() = 0;
+        // One of the panel's boxes takes the focus: the window's highlights go.
+        virtual void clearHighlights() = 0;
+        // Up from the first shown base: to the window's field above.
+        virtual void upFromFirstBase() = 0;
+        // Enter past the last shown slot: the save.
+        virtual void slotsEntered() = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    // Built in the window's right-hand place; its boxes' events wired through the window's.
+    PurchaseVatPanel(forms::Form &window, Host &host);
 
     void setTexts();
     // The year's rates into the captions ("21 %"); a slot of rate 0 hidden.
     void showRates(const Rates &rates);
-    // Every slot back to 0 under the year's rates ("21%"), none broken down.
-    void clearSlots(const Rates &rates);
+    // Every slot back to 0 under the year's rates ("21%"), none broken down,
+    // the due date today.
+    void clear(const Rates &rates);
     // The classification offered, its inviting line chosen, only when intra-community.
     void offerClassification(bool intraCommunity);
     void setDueDateShown(bool shown);
 
-    QLineEdit *base(int slot) const;
-    QLineEdit *quota(int slot) const;
+    // The entry's slots shown in their boxes (those that changed).
+    void showAmounts();
+    // The slots as a breakdown has just written them: leaving such a base
+    // keeps its quota, or the parts would no longer add up to the total
+    // (100,60 at 21 % is 21,13, where the breakdown of 121,72 gave 21,12).
+    void setBrokenDown() { m_brokenDown.fill(true); }
     // The rate caption the log shows beside a slot.
     QString rateText(int slot) const;
-    void setRateText(int slot, const QString &text);
-    // The first shown slot's base from that slot on, and before it; none past the ends.
-    QLineEdit *nextShownBase(int from) const;
-    QLineEdit *previousShownBase(int slot) const;
-
-    // The slots' texts in and out of the window's amount fields.
-    void readInto(AmountFields &f) const;
-    void writeFrom(const AmountFields &f);
-
-    // Per slot: base and quota as a breakdown wrote them, the base not typed
-    // since. Leaving such a base keeps its quota, or the parts would no longer
-    // add up to the total (100,60 at 21 % is 21,13, where the breakdown of
-    // 121,72 gave 21,12).
-    bool brokenDown(int slot) const { return m_brokenDown[static_cast<std::size_t>(slot)]; }
-    void setBrokenDown() { m_brokenDown.fill(true); }
-
-    text::Date dueDate() const;
+    // A reopened invoice's rates into the captions ("21%").
+    void showSavedRates(const Rates &rates);
     void setDueDate(const text::Date &date);
-    // The chosen classification, "" with none.
-    QString classification() const;
     void chooseClassification(const QString &text);
     void clearClassification();
 
+    // The bases back to the normal look.
+    void clearHighlight();
+    // The first shown base takes the focus, the panel in front; false with none.
+    bool focusFirstBase();
+    // The same for the first slot with a rate of these.
+    void focusFirstRatedBase(const Rates &rates);
+    // A slot's base or quota takes the focus.
+    void focusBase(int slot);
+    void focusQuota(int slot);
+    // The first shown base left empty or with a lone "-" handled as left and
+    // given the focus, the panel in front; a quota so left is completed. True
+    // when a base took the focus.
+    bool leaveHalfTypedSlot();
+
 private:
-    QLabel *Label2;
-    QLabel *Label4;
+    void build();
+    void wireSlot(int slot);
+    void wireDueDateAndClassification(forms::Form &window);
+    // Enter on a slot's base or quota: on to the next shown base, after the last the save.
+    void slotEntered(int slot, bool isBase);
+    void leaveBase(int slot);
+    void leaveQuota(int slot, bool validating);
+    QLineEdit *nextShownBase(int from) const;
+    QLineEdit *previousShownBase(int slot) const;
+    void toFront();
+
+    forms::Form &m_window;
+    Host &m_host;
+
+    QLabel *Label2 = nullptr;
+    QLabel *Label4 = nullptr;
     std::array<QLabel *, kSlots> lblbase {};
     std::array<QLineEdit *, kSlots> txtBase {};
     std::array<QLabel *, kSlots> lbliva {};
     std::array<QLineEdit *, kSlots> txtIVA {};
-    QGroupBox *FrmVencimiento;
-    QLabel *lblVencimiento;
-    forms::DatePicker *DtVencimiento;
-    QFrame *LineClasificacion;
-    QLabel *lblClasificacion;
-    forms::ComboBox *CmbClasificacion;
-    QLabel *Label7;
-    QLabel *Label10;
+    QGroupBox *FrmVencimiento = nullptr;
+    QLabel *lblVencimiento = nullptr;
+    forms::DatePicker *DtVencimiento = nullptr;
+    QFrame *LineClasificacion = nullptr;
+    QLabel *lblClasificacion = nullptr;
+    forms::ComboBox *CmbClasificacion = nullptr;
+    QLabel *Label7 = nullptr;
+    QLabel *Label10 = nullptr;
 
     std::array<bool, kSlots> m_brokenDown {};
 };

@@ -198,6 +198,7 @@ TEST_F(BreakdownTest, AReceivedTotalKeepsBaseTimesRateAndSavesAsTheBookShows)
     purchases::CheckSettings settings;
     settings.year = year;
     settings.monthLocked = [](int) { return false; };
+    settings.vatPanelShown = true;
     std::map<qint32, shell::Breakdown> saved;
     Kept kept;
     for (std::size_t k = 0; k < 4; ++k)
@@ -205,14 +206,15 @@ TEST_F(BreakdownTest, AReceivedTotalKeepsBaseTimesRateAndSavesAsTheBookShows)
             eachTotal([&](Currency total) {
                 const std::string trace = total.toPlainString().toStdString() + " at slot " + std::to_string(k + 1)
                     + (withholding ? " with withholding" : "");
+                const auto typed = [](const QString &text) { return purchases::ShownAmount::read(text, false); };
                 purchases::AmountFields f;
-                f.total = total.formatAmount();
-                f.baseIRPF = withholding ? f.total : QStringLiteral("0");
-                f.tipus = withholding ? QStringLiteral("15") : QStringLiteral("0");
-                f.retencio = QStringLiteral("0");
+                f.total = typed(total.formatAmount());
+                f.baseIRPF = withholding ? f.total : typed(QStringLiteral("0"));
+                f.tipus = typed(withholding ? QStringLiteral("15") : QStringLiteral("0"));
+                f.retencio = typed(QStringLiteral("0"));
                 ASSERT_TRUE(purchases::Desglossa_Total(year, f, shell::formatRate(year.IVACompres[k]), false)) << trace;
-                const Currency held = amountOrZero(f.retencio, false);
-                const shell::Breakdown got {amountOrZero(f.base[k], false), amountOrZero(f.iva[k], false), {}};
+                const Currency held = f.retencio.orZero();
+                const shell::Breakdown got {f.base[k].orZero(), f.iva[k].orZero(), {}};
                 const shell::Breakdown want = byHand(total + held, year.IVACompres[k], Currency());
                 ASSERT_TRUE(asByHand(got, want, total + held)) << trace;
                 const Currency missing = total + held - (got.base + got.iva);
@@ -223,20 +225,19 @@ TEST_F(BreakdownTest, AReceivedTotalKeepsBaseTimesRateAndSavesAsTheBookShows)
                 if (!kept.take(static_cast<int>(k) * 100 + withholding * 10 + way))
                     return;
                 // The window's checks accept it without a question; a cent short is the exempt amount.
-                purchases::EntryTexts e;
+                purchases::PurchaseEntry e;
                 e.group = 1;
                 e.dia = QStringLiteral("15");
                 e.mes = QStringLiteral("3");
                 e.proveidor = QStringLiteral("PEÑALARA S.L.");
                 e.supplier = shell::ListItem {supplier, e.proveidor};
                 e.despesa = QStringLiteral("LUZ");
-                e.account = QStringLiteral("LUZ");
+                e.account = shell::ListItem {0, QStringLiteral("LUZ")};
                 e.number = QStringLiteral("-");
-                e.vatPanelVisible = true;
                 e.amounts = f;
                 const purchases::CheckOutcome c = purchases::Valida_Apunt(ctx(), settings, e);
                 ASSERT_TRUE(c.ok) << trace << " " << (c.notices.empty() ? "" : c.notices[0].text.toStdString());
-                ASSERT_EQ(amountOrZero(e.exempta, false), missing) << trace;
+                ASSERT_EQ(e.exempta.orZero(), missing) << trace;
 
                 purchases::PurchaseRecord r;
                 r.data = text::Date(2008, 3, 15);
@@ -248,13 +249,13 @@ TEST_F(BreakdownTest, AReceivedTotalKeepsBaseTimesRateAndSavesAsTheBookShows)
                 r.Compte = c.account->Compte;
                 r.NomCompte = c.account->NomCompte;
                 r.TOTAL = total;
-                r.BaseIRPF = amountOrZero(e.amounts.baseIRPF, false);
-                r.TipusIRPF = amountOrZero(e.amounts.tipus, false);
+                r.BaseIRPF = e.amounts.baseIRPF.orZero();
+                r.TipusIRPF = e.amounts.tipus.orZero();
                 r.Retencio = held;
-                r.Exempta = amountOrZero(e.exempta, false);
+                r.Exempta = e.exempta.orZero();
                 for (std::size_t i = 0; i < 4; ++i) {
-                    r.Base[i] = amountOrZero(e.amounts.base[i], false);
-                    r.Iva[i] = amountOrZero(e.amounts.iva[i], false);
+                    r.Base[i] = e.amounts.base[i].orZero();
+                    r.Iva[i] = e.amounts.iva[i].orZero();
                 }
                 purchases::SaveSettings s;
                 s.Exercici = QStringLiteral("2008");

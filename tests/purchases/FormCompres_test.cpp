@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+using purchases::FormCompres;
+
 using forms::vbNo;
 using forms::vbYes;
 using purchasestest::WindowTest;
@@ -98,7 +100,7 @@ TEST_P(Load, ShowsWhatTheYearAndModulesAsk)
     EXPECT_EQ(child<forms::FlexGrid>(&w, "ListRegistres")->colWidth(1), 1350);
     EXPECT_EQ(child<QLabel>(&w, "lblFecha")->text(), text::Date::today().toDisplay());
     EXPECT_EQ(child<forms::DatePicker>(&w, "DtVencimiento")->value(), text::Date::today());
-    EXPECT_FALSE(w.reopenedFromLog());
+    EXPECT_FALSE(purchases::FormCompresTesting::reopenedFromLog(w));
 
     // The VAT panel asked for: the log stays in front in a shop's year.
     showVatPanel(w);
@@ -243,7 +245,7 @@ TEST_F(WindowTest, WithNoGroupTheOkButtonAndTheComboChooseExternalServices)
     EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(&w, "txtDia"));
     EXPECT_EQ(child<forms::Label>(&w, "lblproces")->caption(), QStringLiteral("Nou Registre..."));
     EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Status), str(709));
-    EXPECT_TRUE(w.reopenedFromLog());
+    EXPECT_TRUE(purchases::FormCompresTesting::reopenedFromLog(w));
     EXPECT_EQ(commandOf(w, "Cancelar")->text(), str(6408));
     EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListDespeses")), QStringList {QStringLiteral("LUZ")});
 
@@ -285,7 +287,7 @@ TEST_F(WindowTest, EnterOnAReopenedEntryKeepsItsProgressText)
     EXPECT_FALSE(child<QGroupBox>(&w, "PanelDades")->isHidden());
     EXPECT_EQ(child<forms::Label>(&w, "lblproces")->caption(), QStringLiteral("Modificando apunte..."));
     EXPECT_EQ(child<QLineEdit>(&w, "txtTipus")->text(), QStringLiteral("15"));
-    EXPECT_FALSE(w.reopenedFromLog());
+    EXPECT_FALSE(purchases::FormCompresTesting::reopenedFromLog(w));
     // An entry under way comes back on activation with its panel open.
     activateAgain(w);
     EXPECT_FALSE(child<QGroupBox>(&w, "PanelDades")->isHidden());
@@ -318,7 +320,7 @@ TEST_F(WindowTest, KeysAndToolbar)
     EXPECT_EQ(messages.messages()[1].text, str(6641));
     EXPECT_EQ(messages.messages()[1].style, forms::vbOKOnly + forms::vbInformation);
     EXPECT_EQ(messages.messages()[2].text, str(635));
-    EXPECT_FALSE(w.saveRunning());
+    EXPECT_FALSE(purchases::FormCompresTesting::saveRunning(w));
 }
 
 // ---- Lists ----
@@ -441,7 +443,7 @@ TEST_F(BankList, APaymentFromThePortfolioShowsMarcaUntilTheWindowIsCleared)
     EXPECT_EQ(lines(child<forms::ComboBox>(&w, "ListEntitats")), QStringList {QStringLiteral("Marca")});
     EXPECT_EQ(child<forms::ComboBox>(&w, "ListEntitats")->listIndex(), 0);
     key(w, Qt::Key_Escape); // reopened from elsewhere: the window cleared and hidden
-    EXPECT_FALSE(w.paidFromPortfolio());
+    EXPECT_FALSE(purchases::FormCompresTesting::paidFromPortfolio(w));
     EXPECT_EQ(lines(child<forms::ComboBox>(&w, "ListEntitats")), all);
     EXPECT_EQ(child<forms::ComboBox>(&w, "ListEntitats")->listIndex(), -1);
 }

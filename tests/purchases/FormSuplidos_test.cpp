@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QToolBar>
 
+using purchases::FormSuplidos;
+
 using forms::vbNo;
 using forms::vbYes;
 using strings::str;
@@ -200,7 +202,7 @@ TEST_F(SuplidosTest, TypedEntrySavesWithoutTreasuryAndTheLogReopensIt)
     EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
     clickLog(w, row, 0);
     EXPECT_EQ(child<forms::Label>(&w, "lblOrdre")->caption(), QStringLiteral("1"));
-    EXPECT_TRUE(w.reopenedFromLog());
+    EXPECT_TRUE(purchases::FormSuplidosTesting::reopenedFromLog(w));
     EXPECT_EQ(child<QLineEdit>(&w, "txtDia")->text(), QStringLiteral("12"));
     EXPECT_EQ(child<QLineEdit>(&w, "txtMes")->text(), QStringLiteral("3"));
     EXPECT_EQ(child<forms::ListBox>(&w, "ListClients")->selectedText(), QStringLiteral("GESTORÍA PLA"));
@@ -241,7 +243,7 @@ TEST_F(SuplidosTest, TypedEntrySavesWithoutTreasuryAndTheLogReopensIt)
     clickLog(w, second, 0);
     EXPECT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
-    EXPECT_FALSE(w.reopenedFromLog());
+    EXPECT_FALSE(purchases::FormSuplidosTesting::reopenedFromLog(w));
 }
 
 TEST_F(SuplidosTest, ReopeningAProvisionSelectsItsKindBankAndClient)
@@ -445,7 +447,7 @@ TEST_F(SuplidosTest, FailedCheckOrSaveKeepsTheEntryOnScreen)
     EXPECT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(storedCount(), 0);
     EXPECT_EQ(child<QLineEdit>(&w, "txtClient")->text(), QStringLiteral("ALMACENES SUR"));
-    EXPECT_FALSE(w.saveRunning());
+    EXPECT_FALSE(purchases::FormSuplidosTesting::saveRunning(w));
     EXPECT_TRUE(w.isEnabled());
 }
 

@@ -1,5 +1,6 @@
-// The amounts of a received invoice on the fields' texts: the breakdown of a
-// total, the quota of a slot, the withholding as typed and as left.
+// The amounts of a received invoice as the entry holds them, typed into its
+// boxes and shown back: the breakdown of a total, the quota of a slot, the
+// withholding as typed and as left.
 #include "purchases/purchase_amounts.h"
 
 #include "platform/forms/form_testing.h"
@@ -21,15 +22,21 @@ shell::OpenYear yearWithRates(std::array<const char *, 4> rates, const QString &
     return y;
 }
 
-AmountFields typed(const char *total, const char *baseIRPF = "0", const char *tipus = "0")
+// A box's text as typed, read once.
+ShownAmount box(const QString &text, bool wholeUnits = false)
+{
+    return ShownAmount::read(text, wholeUnits);
+}
+
+AmountFields typed(const char *total, const char *baseIRPF = "0", const char *tipus = "0", bool wholeUnits = false)
 {
     AmountFields f;
-    f.total = QLatin1String(total);
-    f.baseIRPF = QLatin1String(baseIRPF);
-    f.tipus = QLatin1String(tipus);
-    f.retencio = QStringLiteral("0");
-    f.base.fill(QStringLiteral("0"));
-    f.iva.fill(QStringLiteral("0"));
+    f.total = box(QLatin1String(total), wholeUnits);
+    f.baseIRPF = box(QLatin1String(baseIRPF), wholeUnits);
+    f.tipus = box(QLatin1String(tipus), wholeUnits);
+    f.retencio = box(QStringLiteral("0"));
+    f.base.fill(box(QStringLiteral("0")));
+    f.iva.fill(box(QStringLiteral("0")));
     return f;
 }
 
@@ -37,7 +44,7 @@ QStringList slotTexts(const AmountFields &f)
 {
     QStringList out;
     for (std::size_t i = 0; i < 4; ++i)
-        out << f.base[i] + QLatin1Char('/') + f.iva[i];
+        out << f.base[i].text + QLatin1Char('/') + f.iva[i].text;
     return out;
 }
 
@@ -58,7 +65,7 @@ TEST_P(Breakdown, FillsTheSlotOfTheRate)
     AmountFields f = typed(c.total, c.baseIRPF, c.tipus);
     Desglossa_Total(year, f, QLatin1String(c.rate), false);
     EXPECT_EQ(slotTexts(f), c.slotTexts);
-    EXPECT_EQ(f.retencio, QLatin1String(c.retencio));
+    EXPECT_EQ(f.retencio.text, QLatin1String(c.retencio));
 }
 
 const QString z = QStringLiteral("0/0");
@@ -89,8 +96,8 @@ TEST(BreakdownStops, WhatDoesNotReadStopsItWhereItIs)
     const shell::OpenYear year = yearWithRates({"21", "10", "4", "4,5"});
     const QStringList before {QStringLiteral("5,00/1,05"), z, z, z};
     const auto withSlots = [&](AmountFields f) {
-        f.base[0] = QStringLiteral("5,00");
-        f.iva[0] = QStringLiteral("1,05");
+        f.base[0] = box(QStringLiteral("5,00"));
+        f.iva[0] = box(QStringLiteral("1,05"));
         return f;
     };
     // A rate of no slot.
@@ -104,7 +111,7 @@ TEST(BreakdownStops, WhatDoesNotReadStopsItWhereItIs)
     // A withholding base with no rate: the total already made "0" stays.
     f = withSlots(typed("", "100", ""));
     Desglossa_Total(year, f, QStringLiteral("21"), false);
-    EXPECT_EQ(f.total, QStringLiteral("0"));
+    EXPECT_EQ(f.total.text, QStringLiteral("0"));
     EXPECT_EQ(slotTexts(f), before);
 }
 
@@ -112,25 +119,25 @@ TEST(BreakdownStops, AModifiedEntryKeepsItsAmountsButItsWithholdingIsRecomputed)
 {
     const shell::OpenYear year = yearWithRates({"21", "10", "4", "4,5"});
     AmountFields f = typed("121", "100", "15");
-    f.base[1] = QStringLiteral("50,00");
-    f.iva[1] = QStringLiteral("5,00");
-    f.retencio = QStringLiteral("99,00");
+    f.base[1] = box(QStringLiteral("50,00"));
+    f.iva[1] = box(QStringLiteral("5,00"));
+    f.retencio = box(QStringLiteral("99,00"));
     const QStringList kept = slotTexts(f);
     Calcula_Retencio(year, f, QStringLiteral("21"), true);
     EXPECT_EQ(slotTexts(f), kept);
-    EXPECT_EQ(f.retencio, QStringLiteral("15,00"));
+    EXPECT_EQ(f.retencio.text, QStringLiteral("15,00"));
     EXPECT_EQ(leaveBase(year, f, 1, true), BaseLeave::Done);
-    EXPECT_EQ(f.iva[1], QStringLiteral("5,00")); // re-formatted, not recomputed
+    EXPECT_EQ(f.iva[1].text, QStringLiteral("5,00")); // re-formatted, not recomputed
 }
 
 TEST(AmountTexts, PesetasShowWholeAmountsAndReadTheirThousandsBack)
 {
     const shell::OpenYear year = yearWithRates({"16", "7", "4", "0"}, QStringLiteral("Ptes."));
-    AmountFields f = typed("11600");
+    AmountFields f = typed("11600", "0", "0", true);
     Desglossa_Total(year, f, QStringLiteral("16"), false);
     EXPECT_EQ(slotTexts(f), (QStringList {QStringLiteral("10.000/1.600"), z, z, z}));
     // "1.160" as the field shows it is 1160 pesetas, not one.
-    f = typed("1.160");
+    f = typed("1.160", "0", "0", true);
     Desglossa_Total(year, f, QStringLiteral("16"), false);
     EXPECT_EQ(slotTexts(f), (QStringList {QStringLiteral("1.000/160"), z, z, z}));
 }
@@ -160,23 +167,22 @@ TEST_P(RoundingOnce, ShowsTheExactProductRoundedOnce)
     AmountFields f = typed("0", c.amount, c.rate);
     switch (c.what) {
     case Shown::Quota:
-        f.base[slot] = amount;
+        f.base[slot] = box(amount);
         ASSERT_EQ(leaveBase(year, f, static_cast<int>(slot), false), BaseLeave::Done);
-        EXPECT_EQ(f.iva[slot], QLatin1String(c.shown));
+        EXPECT_EQ(f.iva[slot].text, QLatin1String(c.shown));
         break;
     case Shown::Withholding:
         liveWithholding(year, f); // as the rate is typed
-        EXPECT_EQ(f.retencio, QLatin1String(c.shown));
-        f.retencio = QStringLiteral("0");
+        EXPECT_EQ(f.retencio.text, QLatin1String(c.shown));
+        f.retencio = box(QStringLiteral("0"));
         withholding(year, f); // as its fields are left
-        EXPECT_EQ(f.retencio, QLatin1String(c.shown));
+        EXPECT_EQ(f.retencio.text, QLatin1String(c.shown));
         break;
     case Shown::Breakdown:
         f = typed(c.amount);
         Desglossa_Total(year, f, rate, false);
-        EXPECT_EQ(f.base[slot] + u'/' + f.iva[slot], QLatin1String(c.shown));
-        EXPECT_EQ(shell::amountOrZero(f.base[slot], false) + shell::amountOrZero(f.iva[slot], false),
-            Currency::parse(amount));
+        EXPECT_EQ(f.base[slot].text + u'/' + f.iva[slot].text, QLatin1String(c.shown));
+        EXPECT_EQ(f.base[slot].orZero() + f.iva[slot].orZero(), Currency::parse(amount));
         break;
     }
 }
@@ -192,54 +198,54 @@ TEST(AmountTexts, LeavingABaseComputesItsQuotaFromTheBaseAsShown)
 {
     const shell::OpenYear year = yearWithRates({"21", "10", "4", "4,5"});
     AmountFields f = typed("0");
-    f.base[0] = QStringLiteral("82,6446"); // shown 82,64: the quota is of 82,64
+    f.base[0] = box(QStringLiteral("82,6446")); // shown 82,64: the quota is of 82,64
     EXPECT_EQ(leaveBase(year, f, 0, false), BaseLeave::Done);
-    EXPECT_EQ(f.base[0], QStringLiteral("82,64"));
-    EXPECT_EQ(f.iva[0], QStringLiteral("17,35"));
-    f.base[3] = QStringLiteral("0");
+    EXPECT_EQ(f.base[0].text, QStringLiteral("82,64"));
+    EXPECT_EQ(f.iva[0].text, QStringLiteral("17,35"));
+    f.base[3] = box(QStringLiteral("0"));
     EXPECT_EQ(leaveBase(year, f, 3, false), BaseLeave::Done);
-    EXPECT_EQ(f.base[3] + u'/' + f.iva[3], QStringLiteral("0,00/0,00"));
-    f.base[2] = QStringLiteral(" - ");
+    EXPECT_EQ(f.base[3].text + u'/' + f.iva[3].text, QStringLiteral("0,00/0,00"));
+    f.base[2] = box(QStringLiteral(" - "));
     EXPECT_EQ(leaveBase(year, f, 2, false), BaseLeave::Empty);
-    f.base[2] = QString();
+    f.base[2] = box(QString());
     EXPECT_EQ(leaveBase(year, f, 2, false), BaseLeave::Empty);
-    f.base[1] = QStringLiteral("1,2,3");
-    f.iva[1] = QStringLiteral("7");
+    f.base[1] = box(QStringLiteral("1,2,3"));
+    f.iva[1] = box(QStringLiteral("7"));
     EXPECT_EQ(leaveBase(year, f, 1, false), BaseLeave::NotAnAmount);
-    EXPECT_EQ(f.iva[1], QStringLiteral("7"));
+    EXPECT_EQ(f.iva[1].text, QStringLiteral("7"));
 }
 
 TEST(AmountTexts, TheWithholdingFollowsTheRateAsItIsTyped)
 {
     const shell::OpenYear year = yearWithRates({"21", "10", "4", "4,5"});
     AmountFields f = typed("0", "1.000,00", "1");
-    f.retencio = QStringLiteral("3,00");
+    f.retencio = box(QStringLiteral("3,00"));
     liveWithholding(year, f);
-    EXPECT_EQ(f.retencio, QStringLiteral("10,00"));
-    f.tipus = QStringLiteral("15");
+    EXPECT_EQ(f.retencio.text, QStringLiteral("10,00"));
+    f.tipus = box(QStringLiteral("15"));
     liveWithholding(year, f);
-    EXPECT_EQ(f.retencio, QStringLiteral("150,00"));
+    EXPECT_EQ(f.retencio.text, QStringLiteral("150,00"));
     // An empty rate leaves it; a base that is no amount is emptied.
-    f.tipus.clear();
+    f.tipus = box(QString());
     liveWithholding(year, f);
-    EXPECT_EQ(f.retencio, QStringLiteral("150,00"));
-    f.baseIRPF = QStringLiteral("12a");
+    EXPECT_EQ(f.retencio.text, QStringLiteral("150,00"));
+    f.baseIRPF = box(QStringLiteral("12a"));
     liveWithholding(year, f);
-    EXPECT_EQ(f.baseIRPF, QString());
-    EXPECT_EQ(f.retencio, QStringLiteral("150,00"));
+    EXPECT_EQ(f.baseIRPF.text, QString());
+    EXPECT_EQ(f.retencio.text, QStringLiteral("150,00"));
 }
 
 TEST(AmountTexts, LeavingTheWithholdingReplacesWhatWasTypedThere)
 {
     const shell::OpenYear year = yearWithRates({"21", "10", "4", "4,5"});
     AmountFields f = typed("0", "200", "7,5");
-    f.retencio = QStringLiteral("33");
+    f.retencio = box(QStringLiteral("33"));
     EXPECT_EQ(withholding(year, f), Currency::fromUnits(15));
-    EXPECT_EQ(f.baseIRPF, QStringLiteral("200,00"));
-    EXPECT_EQ(f.retencio, QStringLiteral("15,00"));
-    f.tipus = QStringLiteral("-");
+    EXPECT_EQ(f.baseIRPF.text, QStringLiteral("200,00"));
+    EXPECT_EQ(f.retencio.text, QStringLiteral("15,00"));
+    f.tipus = box(QStringLiteral("-"));
     withholding(year, f);
-    EXPECT_EQ(f.retencio, QStringLiteral("0,00"));
+    EXPECT_EQ(f.retencio.text, QStringLiteral("0,00"));
     // With no rate chosen there is no breakdown.
     f = typed("121", "0", "0");
     Calcula_Retencio(year, f, QString(), false);

@@ -18,7 +18,8 @@ namespace {
 
 using purchases::CheckOutcome;
 using purchases::EntryField;
-using purchases::EntryTexts;
+using purchases::PurchaseEntry;
+using EntryTexts = purchases::PurchaseEntry;
 using strings::str;
 using text::Currency;
 
@@ -42,6 +43,13 @@ protected:
             "INSERT INTO Serveis (Grup, NomGrup, Compte, NomCompte) VALUES (62, 'Servicios', 7, 'Luz')"));
         settings.year = shell::app().year;
         settings.year.Exercici = QStringLiteral("2008");
+        settings.vatPanelShown = true;
+    }
+
+    // A box's text as typed, read once.
+    static purchases::ShownAmount box(const QString &text)
+    {
+        return purchases::ShownAmount::read(text, purchases::wholeUnits(shell::app().year));
     }
 
     // An entry that passes every check: 100 + 21 against 121.
@@ -54,12 +62,11 @@ protected:
         e.proveidor = QStringLiteral("O'NEILL");
         e.supplier = shell::ListItem {supplierKey, QStringLiteral("O'NEILL")};
         e.despesa = QStringLiteral("luz"); // an account typed in lower case passes
-        e.account = QStringLiteral("LUZ");
+        e.account = shell::ListItem {7, QStringLiteral("LUZ")};
         e.number = QStringLiteral("F'1");
-        e.vatPanelVisible = true;
-        e.amounts.total = QStringLiteral("121");
-        e.amounts.base[0] = QStringLiteral("100");
-        e.amounts.iva[0] = QStringLiteral("21");
+        e.amounts.total = box(QStringLiteral("121"));
+        e.amounts.base[0] = box(QStringLiteral("100"));
+        e.amounts.iva[0] = box(QStringLiteral("21"));
         return e;
     }
 
@@ -81,8 +88,8 @@ TEST_F(ChecksTest, AGoodEntryPassesWithItsAccountAndDate)
     const CheckOutcome c = check(e);
     ASSERT_TRUE(c.ok);
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_EQ(e.fecha, QStringLiteral("15/03/2008"));
-    EXPECT_EQ(e.exempta, QStringLiteral("0"));
+    EXPECT_EQ(e.date.toDisplay(), QStringLiteral("15/03/2008"));
+    EXPECT_EQ(e.exempta.text, QStringLiteral("0"));
     ASSERT_TRUE(c.account);
     EXPECT_EQ(c.account->Grup, 62);
     EXPECT_EQ(c.account->Compte, 7);
@@ -133,11 +140,13 @@ TEST_F(ChecksTest, EachRefusalTellsItsMessageAndStopsThere)
                 e.serie = QStringLiteral("/Abon");
             },
             {9401}, EntryField::Number},
-        {"total -", [](EntryTexts &e, auto &) { e.amounts.total = QStringLiteral("-"); }, {643}, EntryField::Total},
-        {"total 0", [](EntryTexts &e, auto &) { e.amounts.total = QStringLiteral("0,00"); }, {643}, EntryField::Total},
-        {"total no amount", [](EntryTexts &e, auto &) { e.amounts.total = QStringLiteral("abc"); }, {9402},
+        {"total -", [](EntryTexts &e, auto &) { e.amounts.total = box(QStringLiteral("-")); }, {643},
+            EntryField::Total},
+        {"total 0", [](EntryTexts &e, auto &) { e.amounts.total = box(QStringLiteral("0,00")); }, {643},
+            EntryField::Total},
+        {"total no amount", [](EntryTexts &e, auto &) { e.amounts.total = box(QStringLiteral("abc")); }, {9402},
             EntryField::Amount},
-        {"base no amount", [](EntryTexts &e, auto &) { e.amounts.base[1] = QStringLiteral("1x"); }, {9402},
+        {"base no amount", [](EntryTexts &e, auto &) { e.amounts.base[1] = box(QStringLiteral("1x")); }, {9402},
             EntryField::Amount},
     };
     const purchases::CheckSettings original = settings;
@@ -162,7 +171,7 @@ TEST_F(ChecksTest, EachRefusalTellsItsMessageAndStopsThere)
     EXPECT_TRUE(e.mes.isEmpty());
     settings = original;
     e = entry();
-    e.amounts.base[1] = QStringLiteral("1x");
+    e.amounts.base[1] = box(QStringLiteral("1x"));
     EXPECT_EQ(check(e).badAmount, 1);
 }
 
@@ -191,7 +200,8 @@ TEST_F(ChecksTest, TheDuplicateQuestionComesForANewInvoiceOnly)
     for (const bool reopened : {true, false}) {
         forms::test::MsgBoxRecorder recorded;
         EntryTexts other = entry();
-        other.isNew = !reopened;
+        if (reopened)
+            other.reopened = 1;
         if (!reopened)
             other.number.clear();
         EXPECT_TRUE(check(other).ok);
@@ -223,13 +233,13 @@ TEST_F(ChecksTest, TheChecksSayWhatToTellAndAskWithoutOpeningABox)
     saved.TOTAL = Currency::fromUnits(150);
     testsupport::addReceivedInvoice(testCompany.yearDir(), saved);
     e = entry();
-    e.amounts.total = QStringLiteral("150");
+    e.amounts.total = box(QStringLiteral("150"));
     c = purchases::Valida_Apunt(ctx, settings, e);
     EXPECT_EQ(c.question, purchases::EntryQuestion::Duplicate);
     EXPECT_EQ(c.focus, EntryField::Total);
     ASSERT_EQ(c.notices.size(), 1u);
     EXPECT_EQ(c.notices[0].text, str(6753));
-    EXPECT_EQ(c.notices[0].style, forms::vbYesNo + forms::vbQuestion);
+    EXPECT_EQ(purchases::detail::msgBoxStyle(c.notices[0].kind), forms::vbYesNo + forms::vbQuestion);
     EXPECT_TRUE(c.notices[0].beep);
 
     // Then the difference question: unanswered, no exempt amount; answered, the difference.
@@ -237,14 +247,14 @@ TEST_F(ChecksTest, TheChecksSayWhatToTellAndAskWithoutOpeningABox)
     answers.duplicate = true;
     c = purchases::Valida_Apunt(ctx, settings, e, answers);
     EXPECT_EQ(c.question, purchases::EntryQuestion::Difference);
-    EXPECT_EQ(e.exempta, QStringLiteral("0"));
+    EXPECT_EQ(e.exempta.text, QStringLiteral("0"));
     ASSERT_EQ(c.notices.size(), 1u);
     EXPECT_TRUE(c.notices[0].text.startsWith(str(644)));
     answers.difference = true;
     c = purchases::Valida_Apunt(ctx, settings, e, answers);
     EXPECT_TRUE(c.ok);
     EXPECT_TRUE(c.notices.empty());
-    EXPECT_EQ(e.exempta, QStringLiteral("29,00"));
+    EXPECT_EQ(e.exempta.text, QStringLiteral("29,00"));
 
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(beeps.count(), 0);
@@ -273,9 +283,9 @@ TEST_F(PesetaChecksTest, TheDuplicateQuestionFindsAStoredPesetaTotal)
         forms::test::MsgBoxRecorder recorded;
         recorded.answer(forms::vbNo);
         EntryTexts e = entry();
-        e.amounts.total = QLatin1String(total);
-        e.amounts.base[0] = QStringLiteral("1.000");
-        e.amounts.iva[0] = QStringLiteral("234");
+        e.amounts.total = box(QLatin1String(total));
+        e.amounts.base[0] = box(QStringLiteral("1.000"));
+        e.amounts.iva[0] = box(QStringLiteral("234"));
         EXPECT_FALSE(check(e).ok) << total;
         EXPECT_EQ(recorded.texts(), QStringList {str(6753)}) << total;
     }
@@ -284,7 +294,7 @@ TEST_F(PesetaChecksTest, TheDuplicateQuestionFindsAStoredPesetaTotal)
 TEST_F(ChecksTest, TheFirstSaveOnlyShowsTheVatPanel)
 {
     EntryTexts e = entry();
-    e.vatPanelVisible = false;
+    settings.vatPanelShown = false;
     const CheckOutcome c = check(e);
     EXPECT_FALSE(c.ok);
     EXPECT_TRUE(c.showVatPanel);
@@ -323,13 +333,13 @@ TEST_F(ChecksTest, TheBreakdownAgainstTheTotal)
             recorded.answer(c.answer);
         settings.year.TipusDocs = c.tickets ? QStringLiteral("TICKETS") : QStringLiteral("FACTURES");
         EntryTexts e = entry();
-        e.amounts.base[0] = QLatin1String(c.base);
-        e.amounts.iva[0] = QLatin1String(c.iva);
-        e.amounts.retencio = QLatin1String(c.retencio);
-        e.amounts.total = QLatin1String(c.total);
+        e.amounts.base[0] = box(QLatin1String(c.base));
+        e.amounts.iva[0] = box(QLatin1String(c.iva));
+        e.amounts.retencio = box(QLatin1String(c.retencio));
+        e.amounts.total = box(QLatin1String(c.total));
         const std::string what = std::string(c.total) + (c.tickets ? " tickets" : "");
         EXPECT_EQ(check(e).ok, c.ok) << what;
-        EXPECT_EQ(e.exempta, QLatin1String(c.exempta)) << what;
+        EXPECT_EQ(e.exempta.text, QLatin1String(c.exempta)) << what;
         if (c.message) {
             ASSERT_FALSE(recorded.texts().isEmpty()) << what;
             EXPECT_TRUE(recorded.texts()[0].startsWith(str(c.message))) << what;
@@ -342,7 +352,7 @@ TEST_F(ChecksTest, TheBreakdownAgainstTheTotal)
 TEST_F(ChecksTest, TheRefusedBreakdownShowsItsSumAsPlainNumber)
 {
     EntryTexts e = entry();
-    e.amounts.total = QStringLiteral("120,99");
+    e.amounts.total = box(QStringLiteral("120,99"));
     EXPECT_FALSE(check(e).ok);
     const QString cr2 = QStringLiteral("\r\r");
     EXPECT_EQ(messages.texts(),
@@ -353,7 +363,7 @@ TEST_F(ChecksTest, TheRefusedBreakdownShowsItsSumAsPlainNumber)
     // The question shows the sum, the total and the difference.
     forms::test::MsgBoxRecorder recorded;
     e = entry();
-    e.amounts.total = QStringLiteral("150");
+    e.amounts.total = box(QStringLiteral("150"));
     check(e);
     ASSERT_EQ(recorded.texts().size(), 1);
     EXPECT_EQ(recorded.texts()[0],

@@ -21,6 +21,9 @@
 
 #include <functional>
 
+using purchases::FormCompres;
+using purchases::FormSuplidos;
+
 namespace purchasestest {
 namespace {
 

@@ -13,6 +13,8 @@
 #include <QGroupBox>
 #include <QLabel>
 
+using purchases::FormCompres;
+
 namespace purchasestest {
 namespace {
 
@@ -129,7 +131,7 @@ TEST_F(ReopenTest, PaidFromThePortfolioShowsOnlyTheMark)
     EXPECT_TRUE(child<QGroupBox>(&w, "FrameTesoreria")->isHidden());
     EXPECT_TRUE(child<QGroupBox>(&w, "FrmVencimiento")->isHidden());
     EXPECT_EQ(lines(child<forms::ComboBox>(&w, "ListEntitats")), QStringList {QStringLiteral("Marca")});
-    EXPECT_TRUE(w.paidFromPortfolio());
+    EXPECT_TRUE(purchases::FormCompresTesting::paidFromPortfolio(w));
 }
 
 TEST_F(ReopenTest, NothingIsWrittenUnlessTheWholeInvoiceIsRead)
@@ -188,7 +190,7 @@ TEST_F(ReopenTest, TheLogsModifyCellReopensAndTheSaveKeepsTheWindowOpen)
     EXPECT_TRUE(child<forms::Label>(&w, "lblOrdre")->caption().isEmpty());
     clickLog(w, modifyRow, 0);
     EXPECT_EQ(child<forms::Label>(&w, "lblOrdre")->caption(), QStringLiteral("1"));
-    EXPECT_TRUE(w.reopenedFromLog());
+    EXPECT_TRUE(purchases::FormCompresTesting::reopenedFromLog(w));
     EXPECT_EQ(child<QLineEdit>(&w, "txtProveidor")->text(), QStringLiteral("ACME")); // as typed and stored
     const int before = log.rowCount();
     showVatPanel(w);

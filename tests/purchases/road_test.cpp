@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QLabel>
 
+using purchases::FormCompres;
+
 namespace purchasestest {
 namespace {
 

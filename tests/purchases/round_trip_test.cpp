@@ -15,6 +15,9 @@
 
 #include <QRadioButton>
 
+using purchases::FormCompres;
+using purchases::FormSuplidos;
+
 namespace purchasestest {
 namespace {
 

@@ -22,11 +22,14 @@
 #include <QTest>
 #include <QUrl>
 
+#include "tests/purchases/window_testing.h"
 #include <gtest/gtest.h>
 
 namespace purchasestest {
 
 namespace fs = std::filesystem;
+
+using purchases::FormCompres;
 
 using forms::test::child;
 

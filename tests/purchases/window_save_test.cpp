@@ -13,6 +13,8 @@
 #include <QGroupBox>
 #include <QLabel>
 
+using purchases::FormCompres;
+
 namespace purchasestest {
 namespace {
 
@@ -56,9 +58,9 @@ TEST_F(WindowSaveTest, ASavedInvoiceLeavesTheWindowReadyForTheNext)
         dao::Database db = dao::Database::open(yearDir / "tesorer.mdb");
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM movimientos WHERE FrasIn = 1")).toLong(), 1);
     }
-    EXPECT_EQ(w.entryNumber(), 1);
+    EXPECT_EQ(purchases::FormCompresTesting::entryNumber(w), 1);
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_FALSE(w.saveRunning());
+    EXPECT_FALSE(purchases::FormCompresTesting::saveRunning(w));
     EXPECT_FALSE(child<QGroupBox>(&w, "PanelDades")->isHidden());
     EXPECT_TRUE(child<QLineEdit>(&w, "txtDia")->text().isEmpty());
     EXPECT_EQ(child<QLineEdit>(&w, "txtTotal")->text(), QStringLiteral("0"));
@@ -80,7 +82,7 @@ TEST_F(WindowSaveTest, AFailingSaveIsToldAndKeepsTheEntry)
     EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
     EXPECT_EQ(invoices(), 0);
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_FALSE(w.saveRunning());
+    EXPECT_FALSE(purchases::FormCompresTesting::saveRunning(w));
     EXPECT_EQ(child<QLineEdit>(&w, "txtTotal")->text(), QStringLiteral("121"));
     EXPECT_EQ(child<QLineEdit>(&w, "txtProveidor")->text(), QStringLiteral("ACME"));
 }
@@ -99,7 +101,7 @@ TEST_F(WindowSaveTest, AnUnreadableRegisterDuringTheChecksIsTold)
     EXPECT_TRUE(messages.texts()[0].startsWith(str(9100)));
     EXPECT_EQ(invoices(), 0);
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_FALSE(w.saveRunning());
+    EXPECT_FALSE(purchases::FormCompresTesting::saveRunning(w));
     EXPECT_EQ(child<QLineEdit>(&w, "txtTotal")->text(), QStringLiteral("121"));
 }
 
@@ -122,7 +124,7 @@ TEST_F(WindowSaveTest, AnInvoiceOfAnotherWindowIsSavedAndTheWindowHides)
             text::Currency::fromUnits(121));
     }
     EXPECT_TRUE(w.isHidden());
-    EXPECT_FALSE(w.saveRunning());
+    EXPECT_FALSE(purchases::FormCompresTesting::saveRunning(w));
 }
 
 TEST_F(WindowSaveTest, ARefusedEntryLeavesTheWindowUsable)
@@ -130,17 +132,17 @@ TEST_F(WindowSaveTest, ARefusedEntryLeavesTheWindowUsable)
     build();
     FormCompres &w = open();
     startEntry(w);
-    w.simulateSaveRunning(true); // a save running: another request is dropped
+    purchases::FormCompresTesting::simulateSaveRunning(w, true); // a save running: another request is dropped
     save(w);
     EXPECT_TRUE(messages.texts().isEmpty());
-    w.simulateSaveRunning(false);
+    purchases::FormCompresTesting::simulateSaveRunning(w, false);
     child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("15"));
     child<QLineEdit>(&w, "txtMes")->setText(QStringLiteral("3"));
     save(w);
     EXPECT_EQ(messages.texts(), QStringList {str(720)});
     EXPECT_EQ(child<QLabel>(&w, "lblFecha")->text(), QStringLiteral("15/03/2008"));
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_FALSE(w.saveRunning());
+    EXPECT_FALSE(purchases::FormCompresTesting::saveRunning(w));
     EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtProveidor"));
 }
 

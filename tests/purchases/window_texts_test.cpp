@@ -10,6 +10,8 @@
 #include <QFontInfo>
 #include <QGroupBox>
 
+using purchases::FormCompres;
+
 namespace {
 
 using forms::test::child;
