@@ -331,16 +331,3 @@ void formComptes::Esborra_Registre()
     Desactiva_Edicio();
     OMPLE_LLISTA();
 }
-
-void formComptes::Tanca_Registre()
-{
-    if (m_mode != Mode::Browse) {
-        Desactiva_Edicio();
-        return;
-    }
-    shell::Missatge_Barra(QString());
-    doEvents();
-    shell::Activa_Menus(true);
-    hideForm();
-    setBusyPointer(false);
-}

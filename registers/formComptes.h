@@ -30,7 +30,6 @@ public:
     void Alta_Registre() override;
     void Graba_Registre() override;
     void Esborra_Registre() override;
-    void Tanca_Registre() override;
     void Activa_Edicio();
     void Desactiva_Edicio();
 
@@ -38,6 +37,7 @@ protected:
     std::vector<shell::ListItem> readLines(const store::YearContext &ctx) override;
     void Posa_Textos() override;
     void enterBrowse() override;
+    void dropEdit() override { Desactiva_Edicio(); }
 
 private:
     void buildDetail(QGroupBox *frame);

@@ -70,7 +70,9 @@ public:
     virtual void Alta_Registre() = 0;
     virtual void Graba_Registre() = 0;
     virtual void Esborra_Registre() = 0;
-    virtual void Tanca_Registre() = 0;
+    // An edit is dropped without a question, back to browsing; while
+    // browsing the window hides, leaving the main window unlocked.
+    void Tanca_Registre();
     // Runs the command of a button key, as a click on it does.
     void runCommand(const QString &key);
     // Toolbar1's button of a key ("Modificar", "Alta", "Grabar", "Esborrar", "Tancar").
@@ -152,6 +154,10 @@ protected:
     virtual void Posa_Textos() = 0;
     virtual void setUp() { }
     virtual void enterBrowse() = 0;
+    // Tancar's two roads: the edit dropped, and the window's own tidying
+    // once it is hidden.
+    virtual void dropEdit() { enterBrowse(); }
+    virtual void onHidden() { }
 
 private:
     void addToolbar();
