@@ -24,12 +24,12 @@ namespace {
 
 QString nameOf(const fs::path &p)
 {
-    return QString::fromStdString(p.filename().string());
+    return text::pathText(p.filename());
 }
 
 bool hasExtension(const fs::path &p, const char *ext)
 {
-    return QString::fromStdString(p.extension().string()).compare(QLatin1String(ext), Qt::CaseInsensitive) == 0;
+    return text::pathText(p.extension()).compare(QLatin1String(ext), Qt::CaseInsensitive) == 0;
 }
 
 std::vector<fs::path> filesOf(const fs::path &folder, const char *ext)
