@@ -22,8 +22,9 @@
 #include <tuple>
 
 using namespace forms;
-using namespace registers;
 using strings::str;
+
+namespace registers {
 
 namespace {
 
@@ -331,3 +332,5 @@ void formComptes::Esborra_Registre()
     Desactiva_Edicio();
     OMPLE_LLISTA();
 }
+
+} // namespace registers

@@ -14,10 +14,10 @@ class ComboBox;
 }
 
 namespace registers {
-struct AccountGroupOption;
-}
 
-class formComptes : public registers::RegisterWindow {
+struct AccountGroupOption;
+
+class formComptes : public RegisterWindow {
     Q_OBJECT
 public:
     formComptes();
@@ -43,7 +43,7 @@ private:
     void buildDetail(QGroupBox *frame);
     void buildOptions(int width);
     void wireControls();
-    const registers::AccountGroupOption *group() const;
+    const AccountGroupOption *group() const;
     QString Titol_Grup() const;
     void Neteja_Opcions();
     bool Prepara_Alta();
@@ -64,3 +64,5 @@ private:
     QLabel *lblExplotacio = nullptr;
     QLabel *lblGrup = nullptr;
 };
+
+} // namespace registers
