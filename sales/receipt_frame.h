@@ -32,7 +32,7 @@ public:
     std::array<QString, 5> concepts() const;
     void setConcepts(const std::array<QString, 5> &concepts);
     void clearConcepts();
-    // The concept lines cleaned of what SQL text cannot hold, as a save takes them.
+    // The concept lines as a save takes them: kept as typed, since values reach SQL bound.
     void cleanConcepts();
     // The client's address lines as the frame shows them: address, town, NIF.
     std::array<QString, 3> address() const;

@@ -94,7 +94,7 @@ public:
         Rates base {}, iva {}, re {};
     };
     Amounts amounts() const;
-    // The same after each field is cleaned of what SQL text cannot hold and an empty one set to 0.
+    // The same after each empty field is set to 0; the texts are otherwise kept as typed.
     Amounts cleanedAmounts();
     // A saved invoice's slots and rates.
     void showInvoice(const IssuedInvoice &inv);
