@@ -56,12 +56,6 @@ class RegisterWindow : public forms::Form {
 public:
     enum class Mode { Browse, Change, New };
 
-    // The mode is the window's own: activating the window or writing the
-    // status bar never turns an entry into another.
-    Mode mode() const { return m_mode; }
-    // The key of the record the detail shows; 0 for none or a new record.
-    qint32 shownKey() const { return m_key; }
-
     virtual void OMPLE_LLISTA();
     virtual void MUESTRA_DADES() = 0;
 
@@ -160,6 +154,12 @@ protected:
     virtual void onHidden() { }
 
 private:
+    friend struct RegisterWindowTesting; // tests read the mode
+
+    // The mode is the window's own: activating the window or writing the
+    // status bar never turns an entry into another.
+    Mode mode() const { return m_mode; }
+
     void addToolbar();
     void wireWindowKeys();
 
