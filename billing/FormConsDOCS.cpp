@@ -21,6 +21,7 @@
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
 #include "shell/main_window/window_mode.h"
+#include "shell/settings/no_printer.h"
 #include "shell/settings/report_setup.h"
 
 #include <QAction>

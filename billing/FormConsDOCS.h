@@ -45,8 +45,6 @@ public:
     ListFilters filters() const;
     // The current row's cell of column col, "" unless a document row is current.
     QString currentCell(int col) const;
-    // What the last search failed on; "" when it did not.
-    QString lastError() const { return m_lastError; }
 
 protected:
     explicit FormConsDOCS(DocumentKind kind);
@@ -56,6 +54,11 @@ protected:
     void onResize() override;
 
 private:
+    friend struct FormConsDOCSTesting; // tests read what the last search failed on
+
+    // What the last search failed on; "" when it did not.
+    QString lastError() const { return m_lastError; }
+
     void OMPLE_LLISTA_Clients();
     // The current document deleted after the question; the listing searched again.
     void Esborra_Apunt();

@@ -279,7 +279,7 @@ bool printDocument(report::Crystal &c, const QString &word, const DocumentOnScre
     caption(c, 15, "lbl_pagina", str(6905));
     figure(c, 50, "lbl_vencimiento", str(6910));
 
-    if (!shell::Hi_Ha_Impressora())
+    if (!shell::printerAvailable())
         return false;
     c.setWindowTitle(str(816));
     c.setDestination(report::Destination::Printer);
@@ -291,13 +291,10 @@ bool printDocument(report::Crystal &c, const QString &word, const DocumentOnScre
 
 } // namespace
 
-bool Imprimeix_Document(report::Crystal &c, const QString &number, const QString &word, const DocumentOnScreen &doc)
+bool Imprimeix_Document(report::Crystal &c, const QString &word, const DocumentOnScreen &doc)
 {
-    // Found by its key; the number the user gave is what the page shows.
-    DocumentOnScreen keyed = doc;
-    keyed.key = number;
     try {
-        return printDocument(c, word, keyed);
+        return printDocument(c, word, doc);
     } catch (const report::ReportError &) {
         throw;
     } catch (const dao::Error &e) {
@@ -307,16 +304,16 @@ bool Imprimeix_Document(report::Crystal &c, const QString &number, const QString
     }
 }
 
-bool Imprimeix_Document(const QString &number, const QString &word, const DocumentOnScreen &doc)
+bool Imprimeix_Document(const QString &word, const DocumentOnScreen &doc)
 {
-    return Imprimeix_Document(shell::crystal(), number, word, doc);
+    return Imprimeix_Document(shell::crystal(), word, doc);
 }
 
 void registerRoutines()
 {
     shell::DocumentRoutines r = saveRoutines();
     r.print = [](DocumentKind kind, const DocumentOnScreen &doc) {
-        Imprimeix_Document(doc.key, shell::printedWord(kind), doc);
+        return Imprimeix_Document(shell::printedWord(kind), doc);
     };
     shell::registerDocumentRoutines(std::move(r));
 }

@@ -52,13 +52,13 @@ bool Formules_Document(report::Crystal &control, const QString &word, const Docu
 void Formules_Client(report::Crystal &control, const DocumentOnScreen &doc, const std::filesystem::path &yearDir);
 
 // Prints the document on the shared report control for the open company and
-// year; number is its key (the entry number for an invoice). Any failure comes
-// out as report::ReportError; the document stays saved. Returns false when no
-// printer was there (message 6640 shown).
-bool Imprimeix_Document(const QString &number, const QString &word, const DocumentOnScreen &doc);
+// year, found by its key (the entry number for an invoice; without one, the
+// number shown). Any failure comes out as report::ReportError; the document
+// stays saved. Returns false when no printer was there: nothing printed, and
+// the window tells the user.
+bool Imprimeix_Document(const QString &word, const DocumentOnScreen &doc);
 // The same on a given control (tests).
-bool Imprimeix_Document(
-    report::Crystal &control, const QString &number, const QString &word, const DocumentOnScreen &doc);
+bool Imprimeix_Document(report::Crystal &control, const QString &word, const DocumentOnScreen &doc);
 
 // The print among the billing routines the sales window runs, with the
 // save, the numbering check and the reopening; a failed print reaches the

@@ -2,6 +2,7 @@
 
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
+#include "shell/common/document_numbers.h"
 #include "store/billing_work.h"
 #include "store/year_databases.h"
 
@@ -36,8 +37,7 @@ std::filesystem::path fileOf(dao::Database &db, const QString &schema)
 dao::Params kindColumns(DocumentKind kind, qint64 number)
 {
     dao::Params p;
-    for (DocumentKind k : {DocumentKind::Invoice, DocumentKind::Draft, DocumentKind::Quotation, DocumentKind::Proforma,
-             DocumentKind::DeliveryNote})
+    for (DocumentKind k : shell::kDocumentKinds)
         p.push_back(dao::Value(kind == k ? number : qint64(0)));
     return p;
 }
@@ -61,11 +61,7 @@ std::optional<qint64> keptNumber(const QString &text)
 void verifyNumbering(dao::Database &fact, qint32 year)
 {
     dao::Transaction t(fact);
-    if (fact.scalar(
-                QStringLiteral("SELECT count(*) FROM Numeracion_Documentos WHERE Ejercicio = ?"), {dao::Value(year)})
-            .toLong()
-        == 0)
-        fact.execute(QStringLiteral("INSERT INTO Numeracion_Documentos (Ejercicio) VALUES (?)"), {dao::Value(year)});
+    shell::ensureCounterRow(fact, QStringLiteral("main"), dao::Value(year));
     t.commit();
 }
 
@@ -102,9 +98,7 @@ SavedDocument writeDocument(dao::Database &db, const QString &factSchema, qint32
     const QString numeracion = table("Numeracion_Documentos");
     const QString documentos = table("documentos");
     const dao::Value ejercicio(year);
-    if (db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Ejercicio = ?").arg(numeracion), {ejercicio}).toLong()
-        == 0)
-        db.execute(QStringLiteral("INSERT INTO %1 (Ejercicio) VALUES (?)").arg(numeracion), {ejercicio});
+    shell::ensureCounterRow(db, factSchema, ejercicio);
 
     // The reopened document goes first, so that its own number is free again.
     if (doc.reopenedKind) {
@@ -118,22 +112,7 @@ SavedDocument writeDocument(dao::Database &db, const QString &factSchema, qint32
     if (!invoice && !sameKindReopened) {
         // Read on this connection, inside the transaction, so that the number
         // seen is the one the counter will hold.
-        const qint64 counter
-            = db.scalar(
-                    QStringLiteral("SELECT %1 FROM %2 WHERE Ejercicio = ?").arg(kindColumn, numeracion), {ejercicio})
-                  .toLong();
-        qint64 candidate = counter + 1;
-        dao::Statement held = db.prepare(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? AND Ejercicio = ?").arg(kindColumn, documentos));
-        for (;;) {
-            held.bind({dao::Value(candidate), ejercicio});
-            const bool found = held.next();
-            held.reset();
-            if (!found)
-                break;
-            ++candidate;
-        }
-        out.number = candidate;
+        out.number = shell::nextFreeNumber(db, factSchema, ejercicio, doc.kind);
     } else if (db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND Ejercicio = ?")
                              .arg(documentos, kindColumn),
                      {dao::Value(out.number), ejercicio})

@@ -13,6 +13,7 @@
 #include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
 #include "shell/common/state.h"
@@ -472,7 +473,7 @@ void frmImportar::btn_Exporta_Click()
         break;
     }
     List_exporta->clear();
-    QString folder = QString::fromStdString(app.company.DirExercici.string());
+    QString folder = text::pathText(app.company.DirExercici);
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     const HeaderFacts facts {QDateTime::currentDateTime(), app.company.NomEmpresa, folder, app.company.NIFEmpresa};

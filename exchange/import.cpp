@@ -7,6 +7,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/strings/strings.h"
 #include "platform/text/cp1252.h"
+#include "platform/text/paths.h"
 #include "store/table_layouts.h"
 #include "store/treasury_db.h"
 #include "store/year_databases.h"
@@ -629,7 +630,7 @@ ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const 
 {
     ImportPlan plan;
     plan.choice = choice;
-    QFile f(QString::fromStdString(file.string()));
+    QFile f(text::pathText(file));
     if (!f.open(QIODevice::ReadOnly)) {
         plan.faults.push_back({0, 0, QString(), Reason::Unreadable, f.errorString()});
         return plan;

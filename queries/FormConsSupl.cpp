@@ -13,6 +13,7 @@
 #include "shell/common/error_text.h"
 #include "shell/common/routine_names.h"
 #include "shell/common/state.h"
+#include "shell/settings/no_printer.h"
 #include "shell/settings/report_setup.h"
 
 #include <QAction>

@@ -30,8 +30,6 @@ public:
     void refresh();
     // Centres FrameTot in the main window's inner area, as the main window's resize does.
     void Centra_Assistent();
-    // The figures have been read at least once (a figure that failed included).
-    bool figuresComputed() const { return m_computed; }
 
 protected:
     void onLoad() override;
@@ -42,6 +40,10 @@ protected:
     void onUnload(bool &Cancel) override;
 
 private:
+    friend struct FormVistaRapidaTesting; // tests see whether the figures were read
+
+    // The figures have been read at least once (a figure that failed included).
+    bool figuresComputed() const { return m_computed; }
     void build();
     void Posa_Textos();
     void setLinkStates();

@@ -12,6 +12,7 @@
 #include "shell/common/routine_names.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
+#include "shell/settings/no_printer.h"
 #include "shell/settings/report_setup.h"
 #include "store/year_databases.h"
 

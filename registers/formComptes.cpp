@@ -22,8 +22,9 @@
 #include <tuple>
 
 using namespace forms;
-using namespace registers;
 using strings::str;
+
+namespace registers {
 
 namespace {
 
@@ -332,15 +333,4 @@ void formComptes::Esborra_Registre()
     OMPLE_LLISTA();
 }
 
-void formComptes::Tanca_Registre()
-{
-    if (m_mode != Mode::Browse) {
-        Desactiva_Edicio();
-        return;
-    }
-    shell::Missatge_Barra(QString());
-    doEvents();
-    shell::Activa_Menus(true);
-    hideForm();
-    setBusyPointer(false);
-}
+} // namespace registers

@@ -14,10 +14,10 @@ class ComboBox;
 }
 
 namespace registers {
-struct AccountGroupOption;
-}
 
-class formComptes : public registers::RegisterWindow {
+struct AccountGroupOption;
+
+class formComptes : public RegisterWindow {
     Q_OBJECT
 public:
     formComptes();
@@ -30,7 +30,6 @@ public:
     void Alta_Registre() override;
     void Graba_Registre() override;
     void Esborra_Registre() override;
-    void Tanca_Registre() override;
     void Activa_Edicio();
     void Desactiva_Edicio();
 
@@ -38,12 +37,13 @@ protected:
     std::vector<shell::ListItem> readLines(const store::YearContext &ctx) override;
     void Posa_Textos() override;
     void enterBrowse() override;
+    void dropEdit() override { Desactiva_Edicio(); }
 
 private:
     void buildDetail(QGroupBox *frame);
     void buildOptions(int width);
     void wireControls();
-    const registers::AccountGroupOption *group() const;
+    const AccountGroupOption *group() const;
     QString Titol_Grup() const;
     void Neteja_Opcions();
     bool Prepara_Alta();
@@ -64,3 +64,5 @@ private:
     QLabel *lblExplotacio = nullptr;
     QLabel *lblGrup = nullptr;
 };
+
+} // namespace registers

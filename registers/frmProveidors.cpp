@@ -1,6 +1,10 @@
 #include "registers/frmProveidors.h"
 
+namespace registers {
+
 frmProveidors::frmProveidors()
-    : PartyForm(registers::PartyKind::Supplier, "frmProveidors", "ListProv", "txtProv", "lblProveidors")
+    : PartyForm(PartyKind::Supplier, "frmProveidors", "ListProv", "txtProv", "lblProveidors")
 {
 }
+
+} // namespace registers

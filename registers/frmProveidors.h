@@ -3,8 +3,12 @@
 
 #include "registers/party_form.h"
 
-class frmProveidors : public registers::PartyForm {
+namespace registers {
+
+class frmProveidors : public PartyForm {
     Q_OBJECT
 public:
     frmProveidors();
 };
+
+} // namespace registers

@@ -16,8 +16,9 @@
 #include <tuple>
 
 using namespace forms;
-using namespace registers;
 using strings::str;
+
+namespace registers {
 
 frmReferencias::frmReferencias()
     : RegisterFrame(QStringLiteral("frmReferencias"))
@@ -114,3 +115,5 @@ DeleteResult frmReferencias::deleteRecord(const store::YearContext &ctx, qint32 
 {
     return deleteReference(ctx, key);
 }
+
+} // namespace registers

@@ -5,7 +5,9 @@
 
 class QPlainTextEdit;
 
-class frmReferencias : public registers::RegisterFrame {
+namespace registers {
+
+class frmReferencias : public RegisterFrame {
     Q_OBJECT
 public:
     frmReferencias();
@@ -14,8 +16,8 @@ protected:
     std::vector<shell::ListItem> readLines(const store::YearContext &ctx) override;
     bool showRecord(const store::YearContext &ctx, qint32 key) override;
     void clearDetail() override;
-    std::optional<registers::SaveResult> saveRecord(const store::YearContext &ctx, bool isNew) override;
-    registers::DeleteResult deleteRecord(const store::YearContext &ctx, qint32 key) override;
+    std::optional<SaveResult> saveRecord(const store::YearContext &ctx, bool isNew) override;
+    DeleteResult deleteRecord(const store::YearContext &ctx, qint32 key) override;
     QList<QWidget *> detailFields() const override;
     int emptyNameMessage() const override { return 7000; }
     int deleteQuestion() const override { return 6999; }
@@ -33,3 +35,5 @@ private:
     QLabel *lblDescripcion = nullptr;
     QLabel *lblPrecio = nullptr;
 };
+
+} // namespace registers

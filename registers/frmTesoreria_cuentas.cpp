@@ -15,8 +15,9 @@
 #include <tuple>
 
 using namespace forms;
-using namespace registers;
 using strings::str;
+
+namespace registers {
 
 frmTesoreria_cuentas::frmTesoreria_cuentas()
     : RegisterFrame(QStringLiteral("frmTesoreria_cuentas"))
@@ -116,3 +117,5 @@ DeleteResult frmTesoreria_cuentas::deleteRecord(const store::YearContext &ctx, q
 {
     return deleteCashAccount(ctx, key);
 }
+
+} // namespace registers

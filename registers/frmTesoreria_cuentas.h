@@ -7,7 +7,9 @@ namespace forms {
 class ComboBox;
 }
 
-class frmTesoreria_cuentas : public registers::RegisterFrame {
+namespace registers {
+
+class frmTesoreria_cuentas : public RegisterFrame {
     Q_OBJECT
 public:
     frmTesoreria_cuentas();
@@ -16,8 +18,8 @@ protected:
     std::vector<shell::ListItem> readLines(const store::YearContext &ctx) override;
     bool showRecord(const store::YearContext &ctx, qint32 key) override;
     void clearDetail() override;
-    std::optional<registers::SaveResult> saveRecord(const store::YearContext &ctx, bool isNew) override;
-    registers::DeleteResult deleteRecord(const store::YearContext &ctx, qint32 key) override;
+    std::optional<SaveResult> saveRecord(const store::YearContext &ctx, bool isNew) override;
+    DeleteResult deleteRecord(const store::YearContext &ctx, qint32 key) override;
     QList<QWidget *> detailFields() const override;
     int emptyNameMessage() const override { return 6654; }
     int deleteQuestion() const override { return 6663; }
@@ -37,3 +39,5 @@ private:
     QLabel *lbl_Grupo = nullptr;
     QLabel *lbl_Saldo = nullptr;
 };
+
+} // namespace registers

@@ -17,8 +17,9 @@
 #include <limits>
 
 using namespace forms;
-using namespace registers;
 using strings::str;
+
+namespace registers {
 
 namespace {
 
@@ -159,3 +160,5 @@ DeleteResult frmTesoreria_otrascuentas::deleteRecord(const store::YearContext &c
 {
     return deleteOtherAccount(ctx, key);
 }
+
+} // namespace registers

@@ -9,7 +9,9 @@ namespace forms {
 class ComboBox;
 }
 
-class frmTesoreria_otrascuentas : public registers::RegisterFrame {
+namespace registers {
+
+class frmTesoreria_otrascuentas : public RegisterFrame {
     Q_OBJECT
 public:
     frmTesoreria_otrascuentas();
@@ -18,8 +20,8 @@ protected:
     std::vector<shell::ListItem> readLines(const store::YearContext &ctx) override;
     bool showRecord(const store::YearContext &ctx, qint32 key) override;
     void clearDetail() override;
-    std::optional<registers::SaveResult> saveRecord(const store::YearContext &ctx, bool isNew) override;
-    registers::DeleteResult deleteRecord(const store::YearContext &ctx, qint32 key) override;
+    std::optional<SaveResult> saveRecord(const store::YearContext &ctx, bool isNew) override;
+    DeleteResult deleteRecord(const store::YearContext &ctx, qint32 key) override;
     QList<QWidget *> detailFields() const override;
     int emptyNameMessage() const override { return 6654; }
     int deleteQuestion() const override { return 6663; }
@@ -42,3 +44,5 @@ private:
     QLabel *lblGrupo = nullptr;
     QLabel *lbl_nom_grup = nullptr;
 };
+
+} // namespace registers

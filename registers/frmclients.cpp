@@ -1,6 +1,10 @@
 #include "registers/frmclients.h"
 
+namespace registers {
+
 frmclients::frmclients()
-    : PartyForm(registers::PartyKind::Customer, "frmclients", "ListClients", "txtClient", "lblClients")
+    : PartyForm(PartyKind::Customer, "frmclients", "ListClients", "txtClient", "lblClients")
 {
 }
+
+} // namespace registers

@@ -3,8 +3,12 @@
 
 #include "registers/party_form.h"
 
-class frmclients : public registers::PartyForm {
+namespace registers {
+
+class frmclients : public PartyForm {
     Q_OBJECT
 public:
     frmclients();
 };
+
+} // namespace registers

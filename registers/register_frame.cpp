@@ -164,19 +164,6 @@ void RegisterFrame::Esborra_Registre()
     DESACTIVA();
 }
 
-void RegisterFrame::Tanca_Registre()
-{
-    if (m_mode != Mode::Browse) {
-        // The edit is dropped without a question.
-        DESACTIVA();
-        return;
-    }
-    shell::Missatge_Barra(QString());
-    hideForm();
-    setBusyPointer(false);
-    DESACTIVA();
-}
-
 QLineEdit *RegisterFrame::addKeyField(const char *name, int left, int top, VbColor colour)
 {
     m_keyField = addField(detailFrame(), name, left, top, 1200, 0);

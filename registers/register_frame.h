@@ -29,7 +29,6 @@ public:
     void Alta_Registre() override;
     void Graba_Registre() override;
     void Esborra_Registre() override;
-    void Tanca_Registre() override;
 
 protected:
     using RegisterWindow::RegisterWindow;
@@ -61,6 +60,8 @@ protected:
     // The search box's type-ahead search, arrows and Enter.
     void wireSearch();
     void enterBrowse() override { DESACTIVA(); }
+    // Hidden, the window is left browsing its refilled list.
+    void onHidden() override { DESACTIVA(); }
 
 private:
     // The list, and the search box when there is one.

@@ -163,6 +163,20 @@ void RegisterWindow::runCommand(const QString &key)
     }
 }
 
+void RegisterWindow::Tanca_Registre()
+{
+    if (m_mode != Mode::Browse) {
+        dropEdit();
+        return;
+    }
+    shell::Missatge_Barra(QString());
+    doEvents();
+    shell::Activa_Menus(true);
+    hideForm();
+    setBusyPointer(false);
+    onHidden();
+}
+
 QAction *RegisterWindow::button(const QString &key) const
 {
     return m_toolbar ? m_toolbar->findChild<QAction *>(key) : nullptr;

@@ -56,12 +56,6 @@ class RegisterWindow : public forms::Form {
 public:
     enum class Mode { Browse, Change, New };
 
-    // The mode is the window's own: activating the window or writing the
-    // status bar never turns an entry into another.
-    Mode mode() const { return m_mode; }
-    // The key of the record the detail shows; 0 for none or a new record.
-    qint32 shownKey() const { return m_key; }
-
     virtual void OMPLE_LLISTA();
     virtual void MUESTRA_DADES() = 0;
 
@@ -70,7 +64,9 @@ public:
     virtual void Alta_Registre() = 0;
     virtual void Graba_Registre() = 0;
     virtual void Esborra_Registre() = 0;
-    virtual void Tanca_Registre() = 0;
+    // An edit is dropped without a question, back to browsing; while
+    // browsing the window hides, leaving the main window unlocked.
+    void Tanca_Registre();
     // Runs the command of a button key, as a click on it does.
     void runCommand(const QString &key);
     // Toolbar1's button of a key ("Modificar", "Alta", "Grabar", "Esborrar", "Tancar").
@@ -152,8 +148,18 @@ protected:
     virtual void Posa_Textos() = 0;
     virtual void setUp() { }
     virtual void enterBrowse() = 0;
+    // Tancar's two roads: the edit dropped, and the window's own tidying
+    // once it is hidden.
+    virtual void dropEdit() { enterBrowse(); }
+    virtual void onHidden() { }
 
 private:
+    friend struct RegisterWindowTesting; // tests read the mode
+
+    // The mode is the window's own: activating the window or writing the
+    // status bar never turns an entry into another.
+    Mode mode() const { return m_mode; }
+
     void addToolbar();
     void wireWindowKeys();
 

@@ -33,6 +33,7 @@
 #include "shell/common/state.h"
 #include "shell/companies/month_locks.h"
 #include "shell/main_window/menus.h"
+#include "shell/settings/no_printer.h"
 #include "shell/settings/report_setup.h"
 #include "store/year_databases.h"
 
@@ -353,8 +354,9 @@ void FormVendes::afterSave(const SavePlan &plan, const EntrySaved &saved)
         Diari_Apunt(saved.document->rowsTouched);
     if (plan.billing && chk_imprimir->isChecked()) {
         const shell::DocumentRoutines *routines = shell::documentRoutines();
-        if (plan.kind && routines && routines->print)
-            routines->print(*plan.kind, documentOnScreen(NumApunt, plan.client));
+        if (plan.kind && routines && routines->print
+            && !routines->print(*plan.kind, documentOnScreen(NumApunt, plan.client)))
+            shell::tellNoPrinter();
     }
 }
 

@@ -2,6 +2,7 @@
 // written before the field existed or brought by an exchange file without it.
 #include "store/treasury_db.h"
 
+#include "platform/text/paths.h"
 #include "store/table_steps.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ bool isYearName(const QString &name)
 QString folderName(const fs::path &dir)
 {
     const fs::path p = dir.has_filename() ? dir : dir.parent_path();
-    return QString::fromStdString(p.filename().string());
+    return text::pathText(p.filename());
 }
 
 // The company's other year folders, the latest first.
@@ -43,7 +44,7 @@ std::vector<std::pair<QString, fs::path>> otherYears(const YearContext &ctx, con
     std::vector<std::pair<QString, fs::path>> out;
     std::error_code ec;
     for (const fs::directory_entry &e : fs::directory_iterator(ctx.companyDir, ec)) {
-        const QString name = QString::fromStdString(e.path().filename().string());
+        const QString name = text::pathText(e.path().filename());
         if (isYearName(name) && name != open && e.is_directory(ec))
             out.emplace_back(name, e.path());
     }

@@ -1,5 +1,6 @@
 #include "store/templates.h"
 
+#include "platform/text/paths.h"
 #include "store/create.h"
 #include "store/table_layouts.h"
 #include "store/table_steps.h"
@@ -28,7 +29,7 @@ struct SeedRow {
 // TAB-separated rows, UTF-8; "#" lines and empty lines are skipped.
 std::vector<SeedRow> readSeed(const fs::path &file, qsizetype columns)
 {
-    const QString name = QString::fromStdString(file.string());
+    const QString name = text::pathText(file);
     QFile f(name);
     if (!f.open(QIODevice::ReadOnly))
         refuse(name, QStringLiteral("no se puede leer"));

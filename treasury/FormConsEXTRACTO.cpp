@@ -22,6 +22,7 @@
 #include "shell/common/state.h"
 #include "shell/main_window/help.h"
 #include "shell/main_window/window_mode.h"
+#include "shell/settings/no_printer.h"
 #include "shell/settings/report_setup.h"
 #include "store/treasury_db.h"
 #include "treasury/FrmTesoreriaOtros.h"

@@ -1,55 +1,38 @@
 #include "treasury/back_to_portfolio.h"
 
-#include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
-#include "shell/common/state.h"
-#include "treasury/undo.h"
 
 namespace treasury {
 
-namespace {
-
-bool ask(int message)
+std::optional<int> backQuestion(Side side, qint32 number, const shell::OpenYear &year)
 {
-    return forms::MsgBox(strings::str(message), forms::vbYesNo | forms::vbQuestion) == forms::vbYes;
+    if ((side == Side::Receivables && year.isShop()) || number == 0)
+        return std::nullopt;
+    return side == Side::Receivables ? AskReceivableBack : AskPayableBack;
 }
 
-void backRoutine(Side side, qint32 number)
+std::optional<BackResult> putInvoiceBack(const store::YearContext &ctx, const shell::OpenYear &year, Side side,
+    qint32 number, const std::function<bool(int question)> &confirm)
 {
-    const shell::OpenYear &year = shell::app().year;
-    if (side == Side::Receivables && year.isShop())
-        return;
-    if (number == 0)
-        return;
-    if (!ask(side == Side::Receivables ? AskReceivableBack : AskPayableBack))
-        return;
-    const BackResult r = invoiceBackToPortfolio(shell::yearContext(), side, number, year.Exercici);
+    const std::optional<int> question = backQuestion(side, number, year);
+    if (!question || !confirm(*question))
+        return std::nullopt;
+    return invoiceBackToPortfolio(ctx, side, number, year.Exercici);
+}
+
+BackMessage backMessage(const BackResult &r)
+{
     switch (r.outcome) {
     case BackResult::Done:
-        forms::MsgBox(strings::str(InvoiceBackDone), forms::vbInformation);
-        break;
+        return {strings::str(InvoiceBackDone)};
     case BackResult::NotFound:
-        forms::MsgBox(strings::str(InvoiceGone), forms::vbInformation);
-        break;
+        return {strings::str(InvoiceGone)};
     case BackResult::AlreadyBack:
-        forms::MsgBox(strings::str(InvoiceAlreadyBack), forms::vbInformation);
-        break;
+        return {strings::str(InvoiceAlreadyBack)};
     case BackResult::SettledLater:
-        forms::MsgBox(strings::str(SettledInLaterYear).arg(r.laterYear), forms::vbExclamation);
         break;
     }
-}
-
-} // namespace
-
-void FraOut_A_Cartera(qint32 number)
-{
-    backRoutine(Side::Receivables, number);
-}
-
-void FraIN_A_Cartera(qint32 number)
-{
-    backRoutine(Side::Payables, number);
+    return {strings::str(SettledInLaterYear).arg(r.laterYear), true};
 }
 
 } // namespace treasury

@@ -1,5 +1,7 @@
 #include "treasury/treasury.h"
 
+#include "platform/forms/msgbox.h"
+#include "platform/strings/strings.h"
 #include "shell/common/routine_names.h"
 #include "shell/common/routine_registry.h"
 #include "shell/main_window/window_registry.h"
@@ -20,7 +22,29 @@ template <class T> void registerAs(const char *routine)
     shell::registerWindow(QLatin1String(routine), []() -> forms::Form & { return forms::form<T>(); });
 }
 
+void backRoutine(Side side, qint32 number)
+{
+    const auto ask = [](int question) {
+        return forms::MsgBox(strings::str(question), forms::vbYesNo | forms::vbQuestion) == forms::vbYes;
+    };
+    const std::optional<BackResult> r = putInvoiceBack(shell::yearContext(), shell::app().year, side, number, ask);
+    if (!r)
+        return;
+    const BackMessage told = backMessage(*r);
+    forms::MsgBox(told.text, told.warning ? forms::vbExclamation : forms::vbInformation);
+}
+
 } // namespace
+
+void FraOut_A_Cartera(qint32 number)
+{
+    backRoutine(Side::Receivables, number);
+}
+
+void FraIN_A_Cartera(qint32 number)
+{
+    backRoutine(Side::Payables, number);
+}
 
 void registerWindows()
 {

@@ -7,6 +7,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 #include "shell/common/error_text.h"
 #include "shell/common/state.h"
 
@@ -73,7 +74,7 @@ void tellFailure(const QWidget *window, int message, const std::exception &e)
     if (const auto *db = dynamic_cast<const dao::Error *>(&e)) {
         const QString words = dao::causeOf(db->code()) == dao::Cause::Other ? strings::str(ChangeRefused)
                                                                             : shell::databaseCause(db->code(), {});
-        cause = strings::str(7900).arg(QString::fromStdString(db->file().filename().string()), words);
+        cause = strings::str(7900).arg(text::pathText(db->file().filename()), words);
     } else {
         cause = shell::errorText(e);
     }

@@ -9,6 +9,7 @@
 #include "platform/report/render.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_template.h"
+#include "platform/text/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -311,7 +312,7 @@ void Crystal::run()
             if (QPrinterInfo::availablePrinterNames().isEmpty()) {
                 printer.setOutputFormat(QPrinter::PdfFormat);
                 d.output = d.fallbackPdf();
-                printer.setOutputFileName(QString::fromStdString(d.output.string()));
+                printer.setOutputFileName(text::pathText(d.output));
             }
             setUpPrinter(printer, *doc, d.copies);
             if (d.print)

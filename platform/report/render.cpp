@@ -3,6 +3,7 @@
 #include "platform/report/document.h"
 #include "platform/report/report_error.h"
 #include "platform/report/text_wrap.h"
+#include "platform/text/paths.h"
 
 #include <QFileInfo>
 #include <QPageLayout>
@@ -118,7 +119,7 @@ void paintDocument(const Document &doc, QPagedPaintDevice &device)
 
 void writePdf(const Document &doc, const std::filesystem::path &file)
 {
-    const QString name = QString::fromStdString(file.string());
+    const QString name = text::pathText(file);
     {
         QPdfWriter writer(name);
         writer.setPageLayout(pageLayout(doc));

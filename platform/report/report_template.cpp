@@ -353,7 +353,7 @@ public:
 
     ReportTemplate read() const
     {
-        QFile f(QString::fromStdString(m_file.string()));
+        QFile f(text::pathText(m_file));
         if (!f.open(QIODevice::ReadOnly))
             throw ReportError(ReportError::Kind::Template,
                 QStringLiteral("No se puede leer la plantilla %1: %2").arg(pathText(m_file), f.errorString()));

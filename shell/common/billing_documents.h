@@ -91,9 +91,10 @@ struct DocumentRoutines {
     std::function<std::optional<ReopenedDocument>(
         const store::YearContext &ctx, qint32 year, DocumentKind kind, const QString &number)>
         reopen;
-    // Prints a saved document on the company's template. A failure comes out
-    // as report::ReportError; the document stays saved.
-    std::function<void(DocumentKind kind, const DocumentOnScreen &doc)> print;
+    // Prints a saved document on the company's template; false when no
+    // printer was there, which the window tells. A failure comes out as
+    // report::ReportError; the document stays saved.
+    std::function<bool(DocumentKind kind, const DocumentOnScreen &doc)> print;
 };
 
 // Registering again replaces them.

@@ -1,6 +1,5 @@
 #include "shell/common/document_numbers.h"
 
-#include "shell/common/document_kind.h"
 #include "shell/common/state.h"
 
 #include "platform/dao/database.h"
@@ -13,50 +12,54 @@ namespace shell {
 
 namespace {
 
-// The year as the counter rows and documents hold it (a Long); a year text
-// that is no number still compares, and simply matches nothing.
-dao::Value yearValue(const QString &year)
+QString tableIn(const QString &schema, const char *name)
+{
+    return dao::sqlName(schema) + u'.' + QLatin1String(name);
+}
+
+} // namespace
+
+dao::Value documentYear(const QString &year)
 {
     bool ok = false;
     const qlonglong n = year.trimmed().toLongLong(&ok);
     return ok ? dao::Value(n) : dao::Value(year);
 }
 
-} // namespace
-
-bool isDocumentKind(const QString &kind)
+void ensureCounterRow(dao::Database &db, const QString &factSchema, const dao::Value &year)
 {
-    return kindOfStoredWord(kind).has_value();
+    const QString table = tableIn(factSchema, "Numeracion_Documentos");
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Ejercicio = ?").arg(table), {year}).toLong() == 0)
+        db.execute(QStringLiteral("INSERT INTO %1 (Ejercicio) VALUES (?)").arg(table), {year});
 }
 
-qint64 nextDocumentNumber(
-    const fs::path &companyDir, const QString &year, const QString &kind, store::Failures *failures)
+qint64 nextFreeNumber(dao::Database &db, const QString &factSchema, const dao::Value &year, DocumentKind kind)
 {
-    if (!isDocumentKind(kind))
-        return 0;
+    const QString column = dao::sqlName(storedWord(kind));
+    const auto table = [&factSchema](const char *name) { return tableIn(factSchema, name); };
+    const dao::Value counter = db.scalar(
+        QStringLiteral("SELECT %1 FROM %2 WHERE Ejercicio = ?").arg(column, table("Numeracion_Documentos")), {year});
+    qint64 candidate = counter.toLong() + 1;
+    dao::Statement held = db.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? AND Ejercicio = ?").arg(column, table("documentos")));
+    for (;;) {
+        held.bind({dao::Value(candidate), year});
+        const bool found = held.next();
+        held.reset();
+        if (!found)
+            return candidate;
+        ++candidate;
+    }
+}
+
+qint64 nextDocumentNumber(const fs::path &companyDir, const QString &year, DocumentKind kind, store::Failures *failures)
+{
     try {
         const fs::path file = text::resolvePath(companyDir / "fact.mdb");
         if (!text::pathExists(file)) // opening would make an empty one
             throw dao::Error(file, {}, QStringLiteral("la empresa no tiene base de datos de facturación"));
         dao::Database db = dao::Database::open(file);
-        const dao::Value ejercicio = yearValue(year);
-        dao::Recordset counter
-            = db.openRecordset(QStringLiteral("SELECT * FROM Numeracion_Documentos WHERE Ejercicio = ?"),
-                dao::RecordsetType::Snapshot, {ejercicio});
-        qint64 candidate = counter.eof() ? 1 : counter.field(kind).toLong() + 1;
-        counter.close();
-        // kind is one of the five column names, checked above: safe to name in the statement.
-        dao::Statement held = db.prepare(
-            QStringLiteral("SELECT %1 FROM documentos WHERE %1 = ? AND Ejercicio = ?").arg(dao::sqlName(kind)));
-        for (;;) {
-            held.bind({dao::Value(candidate), ejercicio});
-            const bool found = held.next();
-            held.reset();
-            if (!found)
-                break;
-            ++candidate;
-        }
-        return candidate;
+        return nextFreeNumber(db, QStringLiteral("main"), documentYear(year), kind);
     } catch (const std::exception &e) {
         // A candidate not checked against the saved documents could be one of theirs.
         if (failures)
@@ -68,10 +71,11 @@ qint64 nextDocumentNumber(
 
 qint64 Seguent_Numero_Document(const QString &kind, store::Failures *failures)
 {
+    const std::optional<DocumentKind> k = kindOfStoredWord(kind);
     const OpenCompany &company = app().company;
-    if (company.DirExercici.empty())
+    if (!k || company.DirExercici.empty())
         return 0;
-    return nextDocumentNumber(company.companyDir(), app().year.Exercici, kind, failures);
+    return nextDocumentNumber(company.companyDir(), app().year.Exercici, *k, failures);
 }
 
 } // namespace shell

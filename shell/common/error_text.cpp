@@ -4,6 +4,7 @@
 #include "platform/forms/trap.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
+#include "platform/text/paths.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -21,7 +22,7 @@ namespace {
 QString fileNameText(const std::filesystem::path &p)
 {
     const std::filesystem::path name = p.filename();
-    return QString::fromStdString((name.empty() ? p : name).string());
+    return text::pathText(name.empty() ? p : name);
 }
 
 // A value a field refused. The data layer puts one CHECK on each field and

@@ -2,8 +2,6 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
-#include "platform/forms/msgbox.h"
-#include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "shell/common/amounts.h"
 #include "shell/common/state.h"
@@ -162,10 +160,10 @@ bool FraOut_Repetida(const QString &total, const QString &descripcio, const dao:
         "select Ordre from FrasOut where TOTAL=? and descripcio=? and client=?");
 }
 
-bool Nom_Compte_Existeix(const QString &name, bool TresoreriaActiva, const fs::path &yearDir)
+AccountNameTaken Nom_Compte_Existeix(const QString &name, bool TresoreriaActiva, const fs::path &yearDir)
 {
     if (name.isEmpty())
-        return true;
+        return {};
     QStringList parts;
     dao::Params params;
     // One name column from each table, so tables that grew fields of their own still unite.
@@ -184,15 +182,14 @@ bool Nom_Compte_Existeix(const QString &name, bool TresoreriaActiva, const fs::p
         rows = db.openRecordset(parts.join(QStringLiteral(" union ")), dao::RecordsetType::Snapshot, params)
                    .recordCount();
     } catch (const dao::Error &) {
-        return true;
+        return {};
     }
     if (rows < 1)
-        return false;
-    forms::MsgBox(strings::str(6843), forms::vbCritical | forms::vbOKOnly);
-    return true;
+        return {false, 0};
+    return {true, 6843};
 }
 
-bool Nom_Compte_Existeix(const QString &name)
+AccountNameTaken Nom_Compte_Existeix(const QString &name)
 {
     return Nom_Compte_Existeix(name, app().company.TresoreriaActiva, openYearDir());
 }

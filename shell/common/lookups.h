@@ -2,7 +2,7 @@
 // supplier's name and NIF, a bank account's name and opening balance, an
 // other account's name and group) and the checks made before a save: the
 // client's equivalence surcharge, a repeated issued or received invoice, an
-// account name already taken.
+// account name already taken. None of them tells the user anything.
 //
 // Each opens its database, reads at most one row and closes it again. Keys
 // and names are bound as values, so apostrophes and accents are just text.
@@ -65,13 +65,18 @@ bool FraIN_Repetida(const QString &total, const QString &descripcio, const dao::
 bool FraOut_Repetida(const QString &total, const QString &descripcio, const dao::Value &client,
     const std::filesystem::path &yearDir = openYearDir());
 
-// True when an account name is taken in one of the seven group tables (or,
-// with the treasury module on, among the other accounts), after telling the
-// user (message 6843); True too for an empty name and when the search itself
-// fails, so an account whose name cannot be checked is never added. False
-// when the name is free.
-bool Nom_Compte_Existeix(const QString &name, bool TresoreriaActiva, const std::filesystem::path &yearDir);
+// Whether an account name is taken in one of the seven group tables (or,
+// with the treasury module on, among the other accounts): taken too for an
+// empty name and when the search itself fails, so an account whose name
+// cannot be checked is never added. Only a name found has a message to tell
+// (6843), which the window shows; nothing here shows anything.
+struct AccountNameTaken {
+    bool taken = true;
+    int message = 0; // 6843 when an account has the name; 0: nothing to tell
+    explicit operator bool() const { return taken; }
+};
+AccountNameTaken Nom_Compte_Existeix(const QString &name, bool TresoreriaActiva, const std::filesystem::path &yearDir);
 // The same for the open company and year.
-bool Nom_Compte_Existeix(const QString &name);
+AccountNameTaken Nom_Compte_Existeix(const QString &name);
 
 } // namespace shell

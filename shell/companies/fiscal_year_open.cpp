@@ -45,7 +45,7 @@ bool isWorkFile(const fs::path &file)
 {
     static const QRegularExpression work(
         QStringLiteral("(-journal|-wal|-shm|-mj[0-9a-f]+|\\.part)$"), QRegularExpression::CaseInsensitiveOption);
-    return work.match(QString::fromStdString(file.filename().string())).hasMatch();
+    return work.match(text::pathText(file.filename())).hasMatch();
 }
 
 struct Listing {

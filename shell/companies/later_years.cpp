@@ -17,7 +17,7 @@ LaterYears::LaterYears(const store::YearContext &ctx, const QString &Exercici)
     std::vector<std::pair<QString, fs::path>> found;
     std::error_code ec;
     for (const fs::directory_entry &entry : fs::directory_iterator(ctx.companyDir, ec)) {
-        const QString year = QString::fromStdString(entry.path().filename().string());
+        const QString year = text::pathText(entry.path().filename());
         if (!isYearText(year) || year <= Exercici || !entry.is_directory(ec))
             continue;
         const fs::path file = text::resolvePath(entry.path() / store::dbFileInfo(store::DbFile::tesorer).name);

@@ -1,17 +1,11 @@
 #include "shell/companies/repair.h"
 
 #include "shell/common/error_text.h"
-#include "shell/common/state.h"
 
 #include "platform/dao/database.h"
 #include "platform/dao/maintenance.h"
-#include "platform/forms/busy.h"
-#include "platform/forms/form.h"
-#include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
@@ -24,12 +18,12 @@ namespace {
 
 QString nameOf(const fs::path &p)
 {
-    return QString::fromStdString(p.filename().string());
+    return text::pathText(p.filename());
 }
 
 bool hasExtension(const fs::path &p, const char *ext)
 {
-    return QString::fromStdString(p.extension().string()).compare(QLatin1String(ext), Qt::CaseInsensitive) == 0;
+    return text::pathText(p.extension()).compare(QLatin1String(ext), Qt::CaseInsensitive) == 0;
 }
 
 std::vector<fs::path> filesOf(const fs::path &folder, const char *ext)
@@ -45,29 +39,6 @@ std::vector<fs::path> filesOf(const fs::path &folder, const char *ext)
         [](const fs::path &a, const fs::path &b) { return nameOf(a).compare(nameOf(b), Qt::CaseInsensitive) < 0; });
     return out;
 }
-
-// The main window refuses input while a run works on the files.
-class MainWindowLock {
-public:
-    MainWindowLock()
-    {
-        for (forms::Form *f : forms::loadedForms())
-            if (f->objectName() == QLatin1String("FormMDI"))
-                m_main = f;
-        if (m_main)
-            m_main->setEnabled(false);
-    }
-    ~MainWindowLock()
-    {
-        if (m_main)
-            m_main->setEnabled(true);
-    }
-    MainWindowLock(const MainWindowLock &) = delete;
-    MainWindowLock &operator=(const MainWindowLock &) = delete;
-
-private:
-    QPointer<forms::Form> m_main;
-};
 
 // The file a run stopped at and why, in the interface language.
 QString failedFileText(const MaintenanceRun &run, const QString &why)
@@ -125,7 +96,6 @@ MaintenanceRun repairFiles(const std::vector<fs::path> &files)
 {
     MaintenanceRun run;
     for (const fs::path &file : files) {
-        forms::BusyPointer busy;
         const dao::RepairResult r = dao::repairDatabase(file);
         if (r.wasDamaged && !r.repaired) {
             run.ok = false;
@@ -147,7 +117,6 @@ MaintenanceRun compactFiles(const fs::path &yearDir, const fs::path &companyDir)
     clearCompactionLeftovers(yearDir);
     clearCompactionLeftovers(companyDir);
     for (const fs::path &file : maintenanceFiles(yearDir, companyDir)) {
-        forms::BusyPointer busy;
         try {
             dao::compactInPlace(file, compactionTemporary(file).filename());
         } catch (const dao::Error &e) {
@@ -167,23 +136,13 @@ MaintenanceRun compactFiles(const fs::path &yearDir, const fs::path &companyDir)
     return run;
 }
 
-void Repara_Bases()
+MaintenanceMessage repairMessage(const MaintenanceRun &run)
 {
-    const OpenCompany &company = app().company;
-    if (company.DirExercici.empty())
-        return; // no company open: no folder to look in
-    MaintenanceRun run;
-    {
-        MainWindowLock lock;
-        run = repairFiles(maintenanceFiles(company.DirExercici, company.companyDir()));
-    }
-    forms::setBusyPointer(false);
     if (!run.ok) {
         // A file the engine reads but cannot rebuild is damaged; what the engine found follows.
         const QString why
             = run.errorCode ? databaseCause(run.errorCode, run.error) : str(7903) + QLatin1Char('\n') + run.error;
-        forms::MsgBox(str(130) + QStringLiteral("ERROR: ") + failedFileText(run, why), forms::vbCritical);
-        return;
+        return {str(130) + QStringLiteral("ERROR: ") + failedFileText(run, why), true};
     }
     QString done = str(6611);
     if (!run.repaired.empty()) {
@@ -192,29 +151,17 @@ void Repara_Bases()
             names << nameOf(f);
         done += QStringLiteral("\n\n") + str(7701) + QLatin1Char('\n') + names.join(QLatin1Char('\n'));
     }
-    forms::MsgBox(done, forms::vbOKOnly);
+    return {done};
 }
 
-void Compacta_Bases()
+MaintenanceMessage compactionMessage(const MaintenanceRun &run)
 {
-    const OpenCompany &company = app().company;
-    if (company.DirExercici.empty())
-        return;
-    MaintenanceRun run;
-    {
-        MainWindowLock lock;
-        run = compactFiles(company.DirExercici, company.companyDir());
-    }
-    forms::setBusyPointer(false);
-    if (!run.ok) {
-        QString text
-            = str(124) + QStringLiteral("ERROR = ") + failedFileText(run, databaseCause(run.errorCode, run.error));
-        if (run.errorCode)
-            text += QString::number(run.errorCode);
-        forms::MsgBox(text, forms::vbOKOnly);
-        return;
-    }
-    forms::MsgBox(str(6611), forms::vbOKOnly);
+    if (run.ok)
+        return {str(6611)};
+    QString text = str(124) + QStringLiteral("ERROR = ") + failedFileText(run, databaseCause(run.errorCode, run.error));
+    if (run.errorCode)
+        text += QString::number(run.errorCode);
+    return {text};
 }
 
 } // namespace shell

@@ -40,9 +40,14 @@ MaintenanceRun repairFiles(const std::vector<std::filesystem::path> &files);
 // Clears the leftovers of both folders, then compacts each file; stops at the first failure.
 MaintenanceRun compactFiles(const std::filesystem::path &yearDir, const std::filesystem::path &companyDir);
 
-// The main window's commands: run over the open year with the main window
-// disabled and the busy pointer, and say how it went.
-void Repara_Bases();
-void Compacta_Bases();
+// How a run went, as the main window's commands (maintenance_commands.h)
+// tell it: 6611 when done (a repair naming the files it rebuilt), else the
+// file it stopped at and why; a failed repair is critical.
+struct MaintenanceMessage {
+    QString text;
+    bool critical = false;
+};
+MaintenanceMessage repairMessage(const MaintenanceRun &run);
+MaintenanceMessage compactionMessage(const MaintenanceRun &run);
 
 } // namespace shell

@@ -9,6 +9,7 @@
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
+#include "platform/text/paths.h"
 #include "shell/common/general.h"
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year_open.h"
@@ -394,9 +395,9 @@ void FormMDI::onLoad()
     // ends, and the window printed from empties it again when it comes back
     // to the front. A notice outlives both.
     m_crystal->setOutputHandler([this](const std::filesystem::path &file) {
-        const QString text = strings::str(9830).arg(QString::fromStdString(file.string()));
+        const QString notice = strings::str(9830).arg(text::pathText(file));
         QMetaObject::invokeMethod(
-            this, [text] { noticeOnStatusBar(text); }, Qt::QueuedConnection);
+            this, [notice] { noticeOnStatusBar(notice); }, Qt::QueuedConnection);
     });
     installActivaMenus([this](bool flag) { setMenusLocked(!flag); });
 

@@ -66,16 +66,6 @@ public:
 
     // The one report control of the program.
     report::Crystal &Crystal();
-    // The four panels of Barra.
-    forms::StatusPanels &panels();
-
-    // A menu item or top menu by its name ("frasemes", "Mnu3"), a separator
-    // included; nullptr for an unknown name.
-    QAction *menuItem(const QString &name) const;
-    QMenu *topMenu(const QString &name) const;
-    // A toolbar button by its key ("Clients").
-    QAction *toolButton(const QString &key) const;
-
     // Every translated caption, in the interface language of the moment.
     void Posa_Textos();
     // A click on a toolbar button, by its key.
@@ -104,6 +94,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend struct FormMDITesting; // tests look into the menus, buttons and panels
+
+    // The four panels of Barra.
+    forms::StatusPanels &panels();
+    // A menu item or top menu by its name ("frasemes", "Mnu3"), a separator
+    // included; nullptr for an unknown name.
+    QAction *menuItem(const QString &name) const;
+    QMenu *topMenu(const QString &name) const;
+    // A toolbar button by its key ("Clients").
+    QAction *toolButton(const QString &key) const;
+
     QMenuBar *menuBar;
     QToolBar *BarraMDI;
     QLabel *Label1;

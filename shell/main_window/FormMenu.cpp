@@ -221,7 +221,7 @@ void FormMenu::onLoad()
     const OpenCompany &company = app().company;
     lblEmpresa->setText(company.NomEmpresa);
     lblNIF->setText(company.NIFEmpresa);
-    lblDirectori->setText(QString::fromStdString((company.DirExercici / "").string()));
+    lblDirectori->setText(text::pathText(company.DirExercici / ""));
 }
 
 void FormMenu::onActivate()
@@ -459,8 +459,7 @@ bool FormMenu::restoreSettings(const QString &year)
     const std::filesystem::path companyDir = app().company.companyDir();
     const std::filesystem::path file = text::resolvePath(companyDir / (year + QStringLiteral(".DAT")).toStdString());
     setBusyPointer(false);
-    if (MsgBox(str(7602) + QStringLiteral("\n\n") + QString::fromStdString(file.string()) + QStringLiteral("\n\n")
-                + str(7607),
+    if (MsgBox(str(7602) + QStringLiteral("\n\n") + text::pathText(file) + QStringLiteral("\n\n") + str(7607),
             vbYesNo + vbQuestion)
         != vbYes)
         return false;

@@ -1,6 +1,7 @@
 #include "shell/main_window/help.h"
 
 #include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 #include "shell/common/state.h"
 #include "shell/main_window/help_window.h"
 
@@ -81,7 +82,7 @@ void open(const QUrl &url, int showMode)
 QUrl helpIndexUrl()
 {
     const std::filesystem::path index = helpFile(app().folders.shipped, IndexPage);
-    return QUrl::fromLocalFile(QString::fromStdString(index.string()));
+    return QUrl::fromLocalFile(text::pathText(index));
 }
 
 bool isHelpIndex(const QString &address)
@@ -121,7 +122,7 @@ std::filesystem::path helpFile(const std::filesystem::path &programDir, const QS
 void Obre_Ajuda(const QString &topic, int showMode)
 {
     const std::filesystem::path page = helpFile(app().folders.shipped, topic);
-    open(QUrl::fromLocalFile(QString::fromStdString(page.string())), showMode);
+    open(QUrl::fromLocalFile(text::pathText(page)), showMode);
 }
 
 void Obre_Web_MDI(const QString &address, int showMode)

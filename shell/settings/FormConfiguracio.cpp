@@ -5,7 +5,7 @@
 #include "shell/common/general.h"
 #include "shell/common/state.h"
 #include "shell/companies/FormEditaEmpresa.h"
-#include "shell/companies/repair.h"
+#include "shell/companies/maintenance_commands.h"
 #include "shell/main_window/help.h"
 #include "shell/main_window/menus.h"
 #include "shell/main_window/qt_language.h"

@@ -45,8 +45,6 @@ public:
     // Selects the tab of that key and brings its frame to the front.
     void selectTab(const QString &key);
     QString selectedTab() const;
-    // The frame in front.
-    QGroupBox *frontFrame() const;
 
     // Unloads every open window but the main window, this one and the company selection.
     void Tanca_Formularis();
@@ -56,6 +54,11 @@ protected:
     void onActivate() override;
 
 private:
+    friend struct FormConfiguracioTesting; // tests see which frame is in front
+
+    // The frame in front.
+    QGroupBox *frontFrame() const;
+
     // Controls, by their names.
     QTabBar *Tabula; // tab keys "nums", "idioma", "pantallas", "cfg_fras", "tesoreria", "impresora", "Otras"
 

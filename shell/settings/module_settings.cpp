@@ -32,13 +32,6 @@ fs::path inCompany(const fs::path &companyDir, const char *name)
     return text::resolvePath(companyDir / name);
 }
 
-dao::Value yearValue(const QString &year)
-{
-    bool ok = false;
-    const qlonglong n = year.trimmed().toLongLong(&ok);
-    return ok ? dao::Value(n) : dao::Value(year);
-}
-
 } // namespace
 
 NoCompanyOpen::NoCompanyOpen()
@@ -85,10 +78,10 @@ BillingTab loadBillingTab(const ProgramFolders &folders, const OpenCompany &comp
     if (company.FacturacioActiva) {
         DocumentNumbers n;
         store::Failures failures;
-        n.Presupuesto = nextDocumentNumber(companyDir, year, QStringLiteral("Presupuesto"), &failures);
-        n.Proforma = nextDocumentNumber(companyDir, year, QStringLiteral("Proforma"), &failures);
-        n.FrasOut = nextDocumentNumber(companyDir, year, QStringLiteral("FrasOut"), &failures);
-        n.Albaran = nextDocumentNumber(companyDir, year, QStringLiteral("Albaran"), &failures);
+        n.Presupuesto = nextDocumentNumber(companyDir, year, DocumentKind::Quotation, &failures);
+        n.Proforma = nextDocumentNumber(companyDir, year, DocumentKind::Proforma, &failures);
+        n.FrasOut = nextDocumentNumber(companyDir, year, DocumentKind::Invoice, &failures);
+        n.Albaran = nextDocumentNumber(companyDir, year, DocumentKind::DeliveryNote, &failures);
         tab.next = n;
         // The four kinds usually fail alike: each fault once.
         for (store::Failure &f : failures)
@@ -146,19 +139,17 @@ void storeDocumentNumbers(const fs::path &companyDir, const QString &year, const
     if (!text::pathExists(file))
         throw dao::Error(file, {}, QStringLiteral("la empresa no tiene base de datos de facturación"));
     dao::Database db = dao::Database::open(file);
-    const dao::Value ejercicio = yearValue(year);
+    const dao::Value ejercicio = documentYear(year);
     dao::Transaction t(db);
     // A year whose sales window was never opened has no counter row yet: the
     // numbers typed would reach nothing, so the row is made as the sales window makes it.
-    if (db.scalar(QStringLiteral("SELECT count(*) FROM Numeracion_Documentos WHERE Ejercicio = ?"), {ejercicio})
-            .toLong()
-        == 0)
-        db.execute(QStringLiteral("INSERT INTO Numeracion_Documentos (Ejercicio) VALUES (?)"), {ejercicio});
-    const std::pair<const char *, qint64> counters[] = {{"FrasOut", next.FrasOut}, {"Presupuesto", next.Presupuesto},
-        {"Proforma", next.Proforma}, {"Albaran", next.Albaran}};
-    for (const auto &[column, number] : counters)
-        db.execute(
-            QStringLiteral("UPDATE Numeracion_Documentos SET %1 = ? WHERE Ejercicio = ?").arg(QLatin1String(column)),
+    ensureCounterRow(db, QStringLiteral("main"), ejercicio);
+    const std::pair<DocumentKind, qint64> counters[]
+        = {{DocumentKind::Invoice, next.FrasOut}, {DocumentKind::Quotation, next.Presupuesto},
+            {DocumentKind::Proforma, next.Proforma}, {DocumentKind::DeliveryNote, next.Albaran}};
+    for (const auto &[kind, number] : counters)
+        db.execute(QStringLiteral("UPDATE Numeracion_Documentos SET %1 = ? WHERE Ejercicio = ?")
+                       .arg(dao::sqlName(storedWord(kind))),
             {dao::Value(number - 1), ejercicio});
     t.commit();
 }

@@ -15,7 +15,7 @@ QString companyKeyOf(const fs::path &companyDir)
     fs::path folder = companyDir;
     if (!folder.has_filename()) // ".../12345678.EMP/"
         folder = folder.parent_path();
-    QString name = QString::fromStdString(folder.filename().string());
+    QString name = text::pathText(folder.filename());
     if (name.endsWith(QLatin1String(".EMP"), Qt::CaseInsensitive))
         name.chop(4);
     return name.left(8);

@@ -1,6 +1,5 @@
 #include "shell/settings/report_setup.h"
 
-#include "platform/forms/msgbox.h"
 #include "platform/report/crystal.h"
 #include "platform/report/report_error.h"
 #include "platform/strings/strings.h"
@@ -59,12 +58,9 @@ void Neteja_Informe(report::Crystal &control)
     control.reset();
 }
 
-bool Hi_Ha_Impressora()
+bool printerAvailable()
 {
-    const bool any = printerCheck() ? printerCheck()() : report::Crystal::hasPrinter();
-    if (!any)
-        forms::MsgBox(strings::str(6640), forms::vbCritical + forms::vbOKOnly);
-    return any;
+    return printerCheck() ? printerCheck()() : report::Crystal::hasPrinter();
 }
 
 PrinterCheck installPrinterCheck(PrinterCheck check)

@@ -3,8 +3,9 @@
 // the user's page margins; and the receipt switch the sales window prints by.
 //
 // A printing window calls, in this order: Neteja_Informe; then it sets the
-// template, data files and formulas; Hi_Ha_Impressora (nothing more when it
-// answers false); title, destination and copies; Marges_Informe; run.
+// template, data files and formulas; Hi_Ha_Impressora (no_printer.h; nothing
+// more when it answers false); title, destination and copies; Marges_Informe;
+// run. Nothing here tells the user anything.
 #pragma once
 
 #include <filesystem>
@@ -28,9 +29,8 @@ void installCrystal(report::Crystal *control);
 void Neteja_Informe();
 void Neteja_Informe(report::Crystal &control);
 
-// True when a report can be printed or previewed; otherwise message 6640,
-// critical, and false.
-bool Hi_Ha_Impressora();
+// True when a report can be printed or previewed.
+bool printerAvailable();
 // Tests replace the question put to the system; an empty check restores it.
 using PrinterCheck = std::function<bool()>;
 PrinterCheck installPrinterCheck(PrinterCheck check);

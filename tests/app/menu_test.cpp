@@ -18,6 +18,7 @@
 #include "shell/main_window/startup.h"
 #include "shell/main_window/window_registry.h"
 #include "shell/settings/settings_files.h"
+#include "tests/shell/window_testing.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -347,7 +348,7 @@ TEST_P(MainMenu, EveryCommandOpensItsWindowAndLeavesTheMainWindowUsable)
                     visibleModal << f.objectName();
             });
 
-        QAction *action = mdi->menuItem(name);
+        QAction *action = shell::FormMDITesting {*mdi}.menuItem(name);
         ASSERT_NE(action, nullptr);
         EXPECT_NO_THROW(action->trigger());
         QCoreApplication::processEvents();
@@ -425,7 +426,7 @@ TEST_P(MainMenu, WorkingWindowsOpenTogetherOnceEach)
             continue;
         forms::test::ModalScript modal;
         const QList<Form *> before = forms::loadedForms();
-        mdi.menuItem(name)->trigger();
+        shell::FormMDITesting {mdi}.menuItem(name)->trigger();
         if (!modal.shown().isEmpty())
             continue; // a dialog: closed again before the command returns
         for (Form *f : forms::loadedForms())
@@ -439,7 +440,7 @@ TEST_P(MainMenu, WorkingWindowsOpenTogetherOnceEach)
     for (auto &[name, window] : windowOf) {
         SCOPED_TRACE(name.toStdString());
         const QString windowName = window->objectName();
-        mdi.menuItem(name)->trigger();
+        shell::FormMDITesting {mdi}.menuItem(name)->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(forms::loadedForms().size(), loaded);
         // The quick view is loaded afresh to compute its figures again.
@@ -494,7 +495,7 @@ TEST_P(MainMenu, WorkingWindowsOpenTogetherOnceEach)
 
     // The main window's close box asks first; No keeps every window open, Yes closes them all.
     for (const auto &[name, window] : windowNameOf)
-        mdi.menuItem(name)->trigger();
+        shell::FormMDITesting {mdi}.menuItem(name)->trigger();
     QStringList shownAgain;
     for (Form *f : forms::loadedForms())
         if (workingWindows.contains(f->objectName()) && f->frameWidget()->isVisible())
@@ -528,7 +529,7 @@ TEST_P(MainMenu, GoingBackToTheSelectionClosesEveryWindow)
         if (effectOf(name) != Effect::Window)
             continue;
         forms::test::ModalScript modal;
-        mdi.menuItem(name)->trigger();
+        shell::FormMDITesting {mdi}.menuItem(name)->trigger();
     }
     for (Form *f : forms::loadedForms())
         if (f->kind() == forms::WindowKind::MdiChild && f->isVisible())
@@ -542,7 +543,7 @@ TEST_P(MainMenu, GoingBackToTheSelectionClosesEveryWindow)
             if (f->kind() == forms::WindowKind::MdiChild)
                 stillOpenAtSelection << f->objectName();
     });
-    mdi.menuItem(QStringLiteral("empresa"))->trigger();
+    shell::FormMDITesting {mdi}.menuItem(QStringLiteral("empresa"))->trigger();
     EXPECT_EQ(modal.shown(), QStringList {QStringLiteral("FormSeleccio")});
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(stillOpenAtSelection, QStringList());

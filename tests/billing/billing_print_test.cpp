@@ -113,7 +113,7 @@ protected:
 
     bool print(const QString &word, const billing::DocumentOnScreen &d)
     {
-        return billing::Imprimeix_Document(control, d.number, word, d);
+        return billing::Imprimeix_Document(control, word, d);
     }
 
     report::Crystal control;
@@ -127,7 +127,7 @@ TEST_F(BillingPrint, FormulaTextsOfAQuotation)
     billing::DocumentOnScreen d = screen();
     d.series = QStringLiteral("/B");
     EXPECT_FALSE(print(QStringLiteral("PRESUPUESTO"), d));
-    EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("Su sistema no tiene ninguna impresora disponible.")});
+    EXPECT_TRUE(messages.texts().isEmpty()); // no printer: the window tells it
 
     const std::vector<std::pair<int, QString>> expected {
         {0, QStringLiteral("nom_empresa= 'Ferretería Peña'")},
@@ -172,7 +172,8 @@ TEST_F(BillingPrint, AnInvoiceShowsItsOwnNumberAndIsFoundByItsEntryNumber)
     billing::DocumentOnScreen d = screen();
     d.number = QStringLiteral("77");
     d.series = QStringLiteral("A");
-    billing::Imprimeix_Document(control, QStringLiteral("3"), QString(), d);
+    d.key = QStringLiteral("3");
+    billing::Imprimeix_Document(control, QString(), d);
     EXPECT_EQ(control.formula(37), QStringLiteral("lbl_num_doc= '77A '"));
     EXPECT_EQ(control.formula(38), QStringLiteral("lbl_doc_fecha= '20/03/2008 '"));
     EXPECT_EQ(control.formula(47), QStringLiteral("lbl_forma_client= 'Giro '"));

@@ -22,6 +22,7 @@
 #include "shell/main_window/help.h"
 #include "shell/main_window/window_registry.h"
 #include "shell/settings/report_setup.h"
+#include "tests/billing/document_list_testing.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -342,9 +343,9 @@ TEST_F(Listing, ASearchThatCannotReadTheFileSaysSo)
     std::filesystem::remove(testCompany.companyFile("fact.mdb"));
     w.runCommand(QStringLiteral("Buscar"));
     EXPECT_EQ(grid->rowCount(), 1);
-    EXPECT_FALSE(w.lastError().isEmpty());
-    EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Status), w.lastError());
-    EXPECT_FALSE(w.lastError().contains(strings::str(811)));
+    EXPECT_FALSE(billing::FormConsDOCSTesting {w}.lastError().isEmpty());
+    EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Status), billing::FormConsDOCSTesting {w}.lastError());
+    EXPECT_FALSE(billing::FormConsDOCSTesting {w}.lastError().contains(strings::str(811)));
 }
 
 TEST_F(Listing, AnUnreadableClientFileIsToldWithoutABoxAtEachActivation)

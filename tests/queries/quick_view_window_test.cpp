@@ -17,6 +17,7 @@
 #include "shell/main_window/menus.h"
 #include "shell/main_window/window_registry.h"
 #include "tests/queries/query_controls.h"
+#include "tests/queries/quick_view_testing.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -296,7 +297,7 @@ TEST_F(QuickViewWindow, AnUnreadableFileLeavesTheOtherFiguresAndTellsTheStatusBa
     EXPECT_TRUE(statusText().contains(QStringLiteral("FrasIN.mdb"), Qt::CaseInsensitive)) << statusText().toStdString();
     EXPECT_TRUE(messages.texts().isEmpty());
     // An empty figure is no figure still to compute: the frame is centred all the same.
-    EXPECT_TRUE(view->figuresComputed());
+    EXPECT_TRUE(queries::FormVistaRapidaTesting {*view}.figuresComputed());
     widgetOf(*view, "FrameTot")->move(0, 0);
     view->Centra_Assistent();
     EXPECT_GT(widgetOf(*view, "FrameTot")->x(), 0);

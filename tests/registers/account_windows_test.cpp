@@ -7,6 +7,7 @@
 #include "registers/formComptes.h"
 #include "registers/frmTesoreria_cuentas.h"
 #include "registers/frmTesoreria_otrascuentas.h"
+#include "tests/registers/register_window_testing.h"
 
 #include <QGroupBox>
 #include <QRadioButton>
@@ -72,7 +73,7 @@ TEST_F(AccountsWindow, EnterWalksDescriptionClassificationAndSave)
 {
     child<QRadioButton>(w, "OpData2")->click();
     key(Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(w->mode(), RegisterWindow::Mode::New);
+    EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::New);
     EXPECT_EQ(child<QLineEdit>(w, "txtcompte")->text(), QStringLiteral("ALTA"));
     EXPECT_EQ(statusText(), QStringLiteral("Alta ..."));
     EXPECT_TRUE(menuLocks.empty()); // this register leaves the main window unlocked
@@ -84,7 +85,7 @@ TEST_F(AccountsWindow, EnterWalksDescriptionClassificationAndSave)
     type(QStringLiteral("Suministros"));
     key(Qt::Key_Return);
     EXPECT_EQ(messages.texts().back(), QStringLiteral("Registros guardados: 1"));
-    EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
+    EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::Browse);
     EXPECT_EQ(menuLocks, std::vector<bool> {true});
     EXPECT_EQ(accounts("Serveis"),
         (QStringList {QStringLiteral("1|62|Servicios|Luz|Suministros"),
@@ -100,12 +101,12 @@ TEST_F(AccountsWindow, ARenameIsRefusedWhenAnotherAccountHasTheDescription)
     child<QRadioButton>(w, "OpData0")->click();
     clickLine(child<forms::ListBox>(w, "ListComptes"), 1);
     w->button(QStringLiteral("Modificar"))->trigger();
-    EXPECT_EQ(w->mode(), RegisterWindow::Mode::Change);
+    EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::Change);
     EXPECT_FALSE(child<QGroupBox>(w, "SSPanel2")->isEnabled());
     child<QLineEdit>(w, "txtdescripcio")->setText(QStringLiteral("LUZ"));
     keypadPlus();
     EXPECT_EQ(messages.texts(), QStringList {str(6843)});
-    EXPECT_EQ(w->mode(), RegisterWindow::Mode::Change);
+    EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::Change);
     child<QLineEdit>(w, "txtdescripcio")->setText(QStringLiteral("Ventas + servicios"));
     keypadPlus();
     EXPECT_EQ(messages.texts().back(), QStringLiteral("Registros guardados: 1"));
@@ -137,9 +138,9 @@ TEST_F(AccountsWindow, InvoicesOfTheAccountRefuseItsDeleteEscClosesFromTheList)
     clickLine(child<forms::ListBox>(w, "ListComptes"), 0);
     child<forms::ListBox>(w, "ListComptes")->setFocus();
     key(Qt::Key_Return);
-    EXPECT_EQ(w->mode(), RegisterWindow::Mode::Change);
+    EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::Change);
     key(Qt::Key_Escape); // in the description: the change is dropped
-    EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
+    EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::Browse);
     EXPECT_TRUE(w->isVisible());
     child<forms::ListBox>(w, "ListComptes")->setFocus();
     key(Qt::Key_Escape);
@@ -185,7 +186,7 @@ TEST_F(OtherAccountsWindow, AnAccountWithItsBalanceTypeAndGroup)
     child<QLineEdit>(&w, "txtGrup")->setText(QStringLiteral("180"));
     w.button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts().back(), str(9302));
-    EXPECT_EQ(w.mode(), RegisterWindow::Mode::New);
+    EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::New);
     child<QLineEdit>(&w, "txtNomGrup")->setText(QStringLiteral("Fianzas"));
     w.button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts().back(), QStringLiteral("Registros guardados: 1"));
@@ -233,9 +234,9 @@ TEST_F(CashAccountsWindow, ABankAccountAndItsGroup)
     type(QStringLiteral("BANC +"));
     keypadPlus();
     EXPECT_EQ(messages.texts().back(), str(6843));
-    EXPECT_EQ(w.mode(), RegisterWindow::Mode::New);
+    EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::New);
     key(Qt::Key_Escape);
-    EXPECT_EQ(w.mode(), RegisterWindow::Mode::Browse);
+    EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::Browse);
     EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListCuentas")),
         (QStringList {QStringLiteral("BANC +"), QStringLiteral("CAJA EFECTIVO")}));
     clickLine(child<forms::ListBox>(&w, "ListCuentas"), 0);

@@ -6,6 +6,7 @@
 #include "registers/accounts.h"
 #include "registers/frmclients.h"
 #include "registers/parties.h"
+#include "tests/registers/register_window_testing.h"
 
 using forms::test::child;
 using namespace registers;
@@ -177,7 +178,7 @@ TEST_F(LockedFilesWindow, TheCustomersWindowSaysNothingWasSavedOrDeletedAndKeeps
         ASSERT_EQ(messages.texts().size(), 1);
         EXPECT_TRUE(messages.texts()[0].startsWith(strings::str(9300))) << messages.texts()[0].toStdString();
         EXPECT_GT(messages.texts()[0].size(), strings::str(9300).size());
-        EXPECT_EQ(w.mode(), RegisterWindow::Mode::Change);
+        EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::Change);
         EXPECT_EQ(child<QLineEdit>(&w, "txtnom")->text(), QStringLiteral("New"));
     }
     w.button(QStringLiteral("Tancar"))->trigger(); // drops the edit

@@ -6,6 +6,7 @@
 #include "platform/forms/colours.h"
 #include "registers/frmProveidors.h"
 #include "registers/frmclients.h"
+#include "tests/registers/register_window_testing.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -55,7 +56,7 @@ TEST_F(CustomersWindow, ANewCustomerIsTypedAndSavedAsTyped)
     EXPECT_FALSE(w->button(QStringLiteral("Grabar"))->isEnabled());
 
     key(Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(w->mode(), RegisterWindow::Mode::New);
+    EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::New);
     EXPECT_EQ(statusText(), QStringLiteral("Alta ..."));
     EXPECT_EQ(menuLocks, std::vector<bool> {false});
     EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "txtnom"));
@@ -97,7 +98,7 @@ TEST_F(CustomersWindow, ANewCustomerIsTypedAndSavedAsTyped)
     w->button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("Registros guardados: 1")});
     EXPECT_EQ(messages.messages()[0].style, vbInformation);
-    EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
+    EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::Browse);
     EXPECT_EQ(statusText(), QString());
     EXPECT_EQ(menuLocks, (std::vector<bool> {false, true}));
     EXPECT_EQ(lines(child<forms::ListBox>(w, "ListClients")), QStringList {QStringLiteral("L'HOSTAL +34")});
@@ -152,7 +153,7 @@ TEST_F(CustomersWindow, TypeAheadSearchFindsLinesWithoutRegardToCase)
     child<QLineEdit>(w, "txtBuscaNom")->setFocus();
     type(QStringLiteral("a"));
     key(Qt::Key_Return); // Enter in the search box opens the line for a change
-    EXPECT_EQ(w->mode(), RegisterWindow::Mode::Change);
+    EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::Change);
     EXPECT_EQ(statusText(), QStringLiteral("Registros guardados: "));
     EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "txtnom"));
 }
@@ -189,7 +190,7 @@ TEST_F(CustomersWindow, TheKeypadPlusWhileBrowsingSavesNothing)
     clickLine(child<forms::ListBox>(w, "ListClients"), 0);
     keypadPlus();
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
+    EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::Browse);
     child<QLineEdit>(w, "txtBuscaNom")->setFocus();
     keypadPlus();
     EXPECT_EQ(child<QLineEdit>(w, "txtBuscaNom")->text(), QString());
@@ -208,7 +209,7 @@ TEST_F(CustomersWindow, ANewEntryStaysNewWhenTheWindowIsActivatedAgain)
     w->showForm();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     EXPECT_EQ(statusText(), QStringLiteral("Alta ..."));
-    EXPECT_EQ(w->mode(), RegisterWindow::Mode::New);
+    EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::New);
     w->button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("Registros guardados: 1")});
     EXPECT_EQ(customers().size(), 1);
@@ -227,7 +228,7 @@ TEST_F(CustomersWindow, ARefusedOrFailedSaveSaysSoAndKeepsWhatWasTyped)
     w->button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.messages().back().text, str(6843));
     EXPECT_EQ(messages.messages().back().style, vbCritical);
-    EXPECT_EQ(w->mode(), RegisterWindow::Mode::New);
+    EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::New);
     EXPECT_EQ(child<QLineEdit>(w, "txtnom")->text(), QStringLiteral("ACME"));
     EXPECT_EQ(statusText(), QStringLiteral("Alta ..."));
 
@@ -236,7 +237,7 @@ TEST_F(CustomersWindow, ARefusedOrFailedSaveSaysSoAndKeepsWhatWasTyped)
     w->button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.messages().back().text, QString::fromUtf8("El importe no es válido."));
     EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "txtsaldo"));
-    EXPECT_EQ(w->mode(), RegisterWindow::Mode::New);
+    EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::New);
 
     child<QLineEdit>(w, "txtsaldo")->setText(QStringLiteral("12"));
     std::filesystem::remove(yearFile("gest.mdb"));
@@ -244,7 +245,7 @@ TEST_F(CustomersWindow, ARefusedOrFailedSaveSaysSoAndKeepsWhatWasTyped)
     w->button(QStringLiteral("Grabar"))->trigger();
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("No se han guardado los datos. ")));
-    EXPECT_EQ(w->mode(), RegisterWindow::Mode::New);
+    EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::New);
     EXPECT_EQ(child<QLineEdit>(w, "txtnom")->text(), QStringLiteral("Acme 2"));
     EXPECT_EQ(child<QLineEdit>(w, "txtsaldo")->text(), QStringLiteral("12"));
 }
@@ -288,7 +289,7 @@ TEST_F(CustomersWindow, EachRowThatNamesTheCustomerRefusesTheDelete)
     EXPECT_EQ(messages.texts(), (QStringList {str(309) + str(25), str(6839)}));
     EXPECT_EQ(messages.messages()[1].style, vbCritical);
     EXPECT_EQ(child<QLineEdit>(w, "txtnom")->text(), QStringLiteral("Busy")); // still shown, still browsing
-    EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
+    EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::Browse);
     // No: nothing happens.
     messages.clear();
     messages.answer(forms::vbNo);
@@ -320,7 +321,7 @@ TEST_F(CustomersWindow, TheModulesDecideTheBalanceAndTheCommercialTab)
         EXPECT_EQ(QApplication::focusWidget(),
             treasury ? static_cast<QWidget *>(child<QLineEdit>(w, "txtsaldo")) : child<QLineEdit>(w, "txtNIF"));
         key(Qt::Key_Escape);
-        EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
+        EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::Browse);
     }
 }
 
@@ -333,7 +334,7 @@ TEST_F(CustomersWindow, EscCancelsAnEditThenHidesTheWindowAndF1OpensItsHelp)
     w->button(QStringLiteral("Modificar"))->trigger();
     child<QLineEdit>(w, "txtnom")->setText(QStringLiteral("Changed"));
     key(Qt::Key_Escape);
-    EXPECT_EQ(w->mode(), RegisterWindow::Mode::Browse);
+    EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::Browse);
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(customers().front().section(u'|', 1, 1), QStringLiteral("Kept"));
     EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "txtBuscaNom"));
@@ -387,7 +388,7 @@ TEST_F(CustomersWindow, AnyAnswerButYesToADeleteLeavesTheWindowAsItWas)
         EXPECT_EQ(customers().size(), 2);
         // The line is still the one the commands work on.
         w->button(QStringLiteral("Modificar"))->trigger();
-        EXPECT_EQ(w->mode(), RegisterWindow::Mode::Change);
+        EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::Change);
         key(Qt::Key_Escape);
     }
 }

@@ -13,6 +13,7 @@
 
 #include "platform/forms/colours.h"
 #include "platform/forms/twips.h"
+#include "tests/registers/register_window_testing.h"
 
 #include <QPlainTextEdit>
 
@@ -46,7 +47,7 @@ TEST_F(ReferencesWindow, AReferenceOfSeveralLinesAndItsRefusals)
     EXPECT_EQ(child<QLineEdit>(&w, "txtPrecio")->text(), QStringLiteral("-"));
     w.button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts().back(), QString::fromUtf8("El importe no es válido."));
-    EXPECT_EQ(w.mode(), RegisterWindow::Mode::New);
+    EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::New);
     child<QLineEdit>(&w, "txtPrecio")->clear();
     type(QStringLiteral("0.35"));
     key(Qt::Key_Return);
@@ -61,7 +62,7 @@ TEST_F(ReferencesWindow, AReferenceOfSeveralLinesAndItsRefusals)
     child<forms::ListBox>(&w, "ListReferencias")->setListIndex(0);
     child<forms::ListBox>(&w, "ListReferencias")->setFocus();
     key(Qt::Key_Return);
-    EXPECT_EQ(w.mode(), RegisterWindow::Mode::Change);
+    EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::Change);
     EXPECT_EQ(child<QLineEdit>(&w, "txtPrecio")->text(), QStringLiteral("0,35"));
     key(Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("TOR-8 'INOX'"));
@@ -120,7 +121,7 @@ TEST_F(ReferencesWindow, AfterASaveTheDetailIsGreyWhereverTheFocusWas)
             registerstest::MessageBoxes::giveBack(&w);
             EXPECT_EQ(boxes.texts, QStringList {QStringLiteral("Registros guardados: 1")});
         }
-        EXPECT_EQ(w.mode(), RegisterWindow::Mode::Browse);
+        EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::Browse);
         for (QWidget *field : std::initializer_list<QWidget *> {child<QLineEdit>(&w, "txtReferencia"),
                  child<QPlainTextEdit>(&w, "txtDescripcion"), child<QLineEdit>(&w, "txtPrecio")})
             EXPECT_EQ(forms::backColor(field), Grey) << field->objectName().toStdString();

@@ -146,32 +146,32 @@ protected:
             return show(w);
         }
         if (name == QLatin1String("frmclients")) {
-            frmclients *w = nullptr;
+            registers::frmclients *w = nullptr;
             Form &f = showRegister(w);
             states.push_back(
                 {QStringLiteral("payment terms"), [w] { child<QTabBar>(w, "Tabula")->setCurrentIndex(1); }});
             return f;
         }
         if (name == QLatin1String("frmProveidors")) {
-            frmProveidors *w = nullptr;
+            registers::frmProveidors *w = nullptr;
             return showRegister(w);
         }
         if (name == QLatin1String("formComptes")) {
-            formComptes *w = nullptr;
+            registers::formComptes *w = nullptr;
             Form &f = showRegister(w);
             for (QRadioButton *group : w->findChildren<QRadioButton *>())
                 states.push_back({group->objectName(), [group] { group->click(); }});
             return f;
         }
         if (name == QLatin1String("frmTesoreria_otrascuentas")) {
-            frmTesoreria_otrascuentas *w = nullptr;
+            registers::frmTesoreria_otrascuentas *w = nullptr;
             return showRegister(w);
         }
         if (name == QLatin1String("frmTesoreria_cuentas")) {
-            frmTesoreria_cuentas *w = nullptr;
+            registers::frmTesoreria_cuentas *w = nullptr;
             return showRegister(w);
         }
-        frmReferencias *w = nullptr;
+        registers::frmReferencias *w = nullptr;
         return showRegister(w);
     }
 

@@ -190,7 +190,7 @@ void billingInvoice(report::Crystal &c, const Year &y)
         doc.iva[i] = doc.re[i] = rate;
     }
     c.setPrintHandler([](const report::Document &, QPrinter &) {});
-    ASSERT_TRUE(billing::Imprimeix_Document(c, doc.number, QStringLiteral("FACTURA"), doc));
+    ASSERT_TRUE(billing::Imprimeix_Document(c, QStringLiteral("FACTURA"), doc));
 }
 
 // A saved invoice of the billing, printed on the company template chosen.

@@ -420,7 +420,7 @@ TEST_F(SaveTest, APrintingErrorAfterTheRowsTellsAndEndsTheEntry)
 {
     FormVendes &w = openWith(false, true);
     shell::DocumentRoutines routines;
-    routines.print = [](shell::DocumentKind, const shell::DocumentOnScreen &) {
+    routines.print = [](shell::DocumentKind, const shell::DocumentOnScreen &) -> bool {
         throw report::ReportError(report::ReportError::Kind::Output, QStringLiteral("no printer"));
     };
     shell::registerDocumentRoutines(routines);
@@ -443,6 +443,7 @@ TEST_F(SaveTest, ThePrintIsHandedWhatTheWindowShows)
     routines.print = [&](shell::DocumentKind k, const shell::DocumentOnScreen &doc) {
         kind = k;
         handed = doc;
+        return true;
     };
     shell::registerDocumentRoutines(routines);
     typeEntry(w);
@@ -460,6 +461,21 @@ TEST_F(SaveTest, ThePrintIsHandedWhatTheWindowShows)
     EXPECT_EQ(handed.re[0], QString());
     EXPECT_EQ(handed.total, QStringLiteral("116,00"));
     EXPECT_EQ(handed.number, QStringLiteral("77")); // the number the user gave
+}
+
+// The print found no printer: the window tells it, and the entry is saved.
+TEST_F(SaveTest, APrintWithoutAPrinterIsToldByTheWindow)
+{
+    FormVendes &w = openWith(false, true);
+    shell::DocumentRoutines routines;
+    routines.print = [](shell::DocumentKind, const shell::DocumentOnScreen &) { return false; };
+    shell::registerDocumentRoutines(routines);
+    typeEntry(w);
+    checkOf(w, "chk_imprimir")->setChecked(true);
+    w.GrabaApunt();
+    shell::clearDocumentRoutines();
+    EXPECT_EQ(messages.texts(), QStringList {strings::str(6640)});
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
 }
 
 TEST_F(SaveTest, WithBillingTheReopeningCopiesTheLinesInOrderAndThePaymentDetails)

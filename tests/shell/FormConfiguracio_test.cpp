@@ -14,6 +14,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
+#include "tests/shell/window_testing.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -68,7 +69,7 @@ TEST_F(FormConfiguracioTest, LoadShowsTheStoredSettings)
     EXPECT_EQ(test::child<QTabBar>(&w, "Tabula")->tabText(0), str(6800));
     EXPECT_EQ(test::child<QTabBar>(&w, "Tabula")->tabText(1), QStringLiteral("Idioma"));
     EXPECT_EQ(w.selectedTab(), QStringLiteral("nums"));
-    EXPECT_EQ(w.frontFrame(), test::child<QGroupBox>(&w, "Frame_nums"));
+    EXPECT_EQ(shell::FormConfiguracioTesting {w}.frontFrame(), test::child<QGroupBox>(&w, "Frame_nums"));
     EXPECT_TRUE(test::child<QRadioButton>(&w, "OpPunt")->isChecked());
     EXPECT_EQ(app().ui.SeparadorDecimal, 46);
     EXPECT_EQ(test::child<QLabel>(&w, "lbl_Coma")->text(), QStringLiteral("123.456,78"));
@@ -105,7 +106,7 @@ TEST_F(FormConfiguracioTest, EachTabBringsItsFrameToTheFront)
     for (const auto &[key, name] : tabs) {
         QGroupBox *frame = test::child<QGroupBox>(&w, name);
         clickTab(w, key);
-        EXPECT_EQ(w.frontFrame(), frame) << key;
+        EXPECT_EQ(shell::FormConfiguracioTesting {w}.frontFrame(), frame) << key;
         EXPECT_FALSE(frame->isHidden()) << key;
     }
 }
@@ -415,7 +416,7 @@ TEST_F(FormConfiguracioFirstRun, OpensOnTheLanguageInTheLanguageOfItsFile)
     settingstest::writeBytes(user / "idioma.cfg", "\"cat\"\r\n");
     FormConfiguracio &w = open();
     EXPECT_EQ(w.selectedTab(), QStringLiteral("idioma"));
-    EXPECT_EQ(w.frontFrame(), test::child<QGroupBox>(&w, "Frame_idioma"));
+    EXPECT_EQ(shell::FormConfiguracioTesting {w}.frontFrame(), test::child<QGroupBox>(&w, "Frame_idioma"));
     EXPECT_EQ(w.windowTitle(), strings::LoadResString(10208));
     EXPECT_TRUE(test::child<QRadioButton>(&w, "OpCat")->isChecked());
     // The company's tabs wait for a company.

@@ -177,24 +177,25 @@ TEST_F(Lookups, RepeatedInvoices)
 
 TEST_F(Lookups, AccountNamesTaken)
 {
+    // The check tells nothing itself: a name found carries the message the window shows.
     forms::test::MsgBoxRecorder messages;
     const QString other = strings::str(6666); // only among the other accounts
     EXPECT_FALSE(Nom_Compte_Existeix(other, false, yearDir));
-    EXPECT_TRUE(messages.messages().empty());
-    EXPECT_TRUE(Nom_Compte_Existeix(other, true, yearDir));
-    ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, strings::str(6843));
-    EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
+    EXPECT_EQ(Nom_Compte_Existeix(other, false, yearDir).message, 0);
+    const AccountNameTaken found = Nom_Compte_Existeix(other, true, yearDir);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(found.message, 6843);
 
-    messages.clear();
     EXPECT_TRUE(Nom_Compte_Existeix(QStringLiteral("SUELDOS D'EMPLEATS"), false, yearDir));
-    EXPECT_TRUE(Nom_Compte_Existeix(QString::fromUtf8("Sueldos d\u00B4empleats"), false, yearDir));
-    EXPECT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(Nom_Compte_Existeix(QString::fromUtf8("Sueldos d\u00B4empleats"), false, yearDir).message, 6843);
     EXPECT_FALSE(Nom_Compte_Existeix(QStringLiteral("Sueldos"), false, yearDir));
 
-    messages.clear();
-    EXPECT_TRUE(Nom_Compte_Existeix(QString(), false, yearDir)); // empty: taken, silently
-    EXPECT_TRUE(Nom_Compte_Existeix(QStringLiteral("Nueva"), false, yearDir / "missing")); // cannot check: taken
+    // Empty, or not checkable: taken, with nothing to tell.
+    EXPECT_TRUE(Nom_Compte_Existeix(QString(), false, yearDir));
+    EXPECT_EQ(Nom_Compte_Existeix(QString(), false, yearDir).message, 0);
+    const AccountNameTaken unchecked = Nom_Compte_Existeix(QStringLiteral("Nueva"), false, yearDir / "missing");
+    EXPECT_TRUE(unchecked);
+    EXPECT_EQ(unchecked.message, 0);
     EXPECT_TRUE(messages.messages().empty());
 
     app().company.TresoreriaActiva = true; // the open company's switch

@@ -12,6 +12,7 @@
 #include "shell/common/general.h"
 #include "shell/companies/fiscal_year_open.h"
 #include "shell/settings/report_setup.h"
+#include "tests/shell/window_testing.h"
 
 #include <QAction>
 #include <QFrame>
@@ -34,10 +35,10 @@ protected:
     {
         QSet<QString> hidden;
         for (const shell::TopMenu &t : shell::topMenus())
-            if (!mdi.menuItem(QString::fromLatin1(t.name))->isVisible())
+            if (!shell::FormMDITesting {mdi}.menuItem(QString::fromLatin1(t.name))->isVisible())
                 hidden << QString::fromLatin1(t.name);
         for (const shell::MenuEntry &e : shell::menuEntries())
-            if (!mdi.menuItem(QString::fromLatin1(e.name))->isVisible())
+            if (!shell::FormMDITesting {mdi}.menuItem(QString::fromLatin1(e.name))->isVisible())
                 hidden << QString::fromLatin1(e.name);
         return hidden;
     }
@@ -72,11 +73,11 @@ TEST_F(MdiWindow, MenusFollowTheModulesAndTheShopMode)
             expected << QStringLiteral("Clients");
         EXPECT_EQ(hiddenItems(mdi), expected);
         // The delivery-note listing and the separator after the customers stay in every case.
-        EXPECT_TRUE(mdi.menuItem(QStringLiteral("mnuconsAlb"))->isVisible());
-        EXPECT_TRUE(mdi.menuItem(QStringLiteral("SSE"))->isVisible());
-        EXPECT_EQ(mdi.toolButton(QStringLiteral("Clients"))->isVisible(), !shop);
-        EXPECT_EQ(mdi.toolButton(QStringLiteral("Clients"))->isEnabled(), !shop);
-        EXPECT_EQ(mdi.menuItem(QStringLiteral("Clients"))->isEnabled(), !shop);
+        EXPECT_TRUE(shell::FormMDITesting {mdi}.menuItem(QStringLiteral("mnuconsAlb"))->isVisible());
+        EXPECT_TRUE(shell::FormMDITesting {mdi}.menuItem(QStringLiteral("SSE"))->isVisible());
+        EXPECT_EQ(shell::FormMDITesting {mdi}.toolButton(QStringLiteral("Clients"))->isVisible(), !shop);
+        EXPECT_EQ(shell::FormMDITesting {mdi}.toolButton(QStringLiteral("Clients"))->isEnabled(), !shop);
+        EXPECT_EQ(shell::FormMDITesting {mdi}.menuItem(QStringLiteral("Clients"))->isEnabled(), !shop);
         EXPECT_EQ(forms::test::child<forms::Label>(&mdi, "lblEmpresa")->text(),
             shop ? QStringLiteral("COMERCIO: Talleres Ribera S.L.") : QStringLiteral("Talleres Ribera S.L."));
         // With treasury on, every load sets up the treasury files; with it off none is made.
@@ -130,13 +131,18 @@ TEST_F(MdiWindow, CaptionsComeFromTheStringTable)
     for (const Case &c : cases) {
         strings::interfaceSettings().BaseIdioma = c.base;
         FormMDI &mdi = loadMainWindow();
-        EXPECT_EQ(mdi.menuItem(QStringLiteral("Mnu1"))->text(), QString::fromUtf8(c.mnu1));
-        EXPECT_EQ(mdi.menuItem(QStringLiteral("frasemes"))->text(), QString::fromUtf8(c.frasemes));
-        EXPECT_EQ(mdi.toolButton(QStringLiteral("Vendes"))->text(), QString::fromUtf8(c.vendes));
-        EXPECT_EQ(mdi.menuItem(QStringLiteral("mnu_Tesoreria"))->text(), QString::fromUtf8(c.tesoreria));
+        EXPECT_EQ(shell::FormMDITesting {mdi}.menuItem(QStringLiteral("Mnu1"))->text(), QString::fromUtf8(c.mnu1));
+        EXPECT_EQ(
+            shell::FormMDITesting {mdi}.menuItem(QStringLiteral("frasemes"))->text(), QString::fromUtf8(c.frasemes));
+        EXPECT_EQ(
+            shell::FormMDITesting {mdi}.toolButton(QStringLiteral("Vendes"))->text(), QString::fromUtf8(c.vendes));
+        EXPECT_EQ(shell::FormMDITesting {mdi}.menuItem(QStringLiteral("mnu_Tesoreria"))->text(),
+            QString::fromUtf8(c.tesoreria));
         // Never translated.
-        EXPECT_EQ(mdi.menuItem(QStringLiteral("mnuimportar"))->text(), QStringLiteral("IMPORTAR / EXPORTAR"));
-        EXPECT_EQ(mdi.menuItem(QStringLiteral("SobreBrindvale"))->text(), QStringLiteral("Sobre Brindvale"));
+        EXPECT_EQ(shell::FormMDITesting {mdi}.menuItem(QStringLiteral("mnuimportar"))->text(),
+            QStringLiteral("IMPORTAR / EXPORTAR"));
+        EXPECT_EQ(shell::FormMDITesting {mdi}.menuItem(QStringLiteral("SobreBrindvale"))->text(),
+            QStringLiteral("Sobre Brindvale"));
         EXPECT_EQ(forms::test::child<QLabel>(&mdi, "Label1")->text(), QStringLiteral("Més ajuda a:"));
         EXPECT_EQ(mdi.windowTitle(), QStringLiteral("Velmora 5 - Brindvale"));
         ASSERT_TRUE(mdi.unloadForm());
@@ -264,7 +270,7 @@ TEST_F(MdiWindow, QuickViewCoversTheAreaWithItsFrameCentred)
 TEST_F(MdiWindow, StatusBarCarriesTheTextsOfEveryWindow)
 {
     FormMDI &mdi = loadMainWindow();
-    EXPECT_EQ(&forms::statusPanels(), &mdi.panels());
+    EXPECT_EQ(&forms::statusPanels(), &shell::FormMDITesting {mdi}.panels());
     shell::Missatge_Barra(QStringLiteral("Procesando..."));
     forms::statusPanels().setText(forms::StatusPanels::FiscalYear, QStringLiteral("2008"));
     const auto panel = [&mdi](int n) {
@@ -284,7 +290,7 @@ TEST_F(MdiWindow, StatusBarCarriesTheTextsOfEveryWindow)
     EXPECT_TRUE(forms::statusPanels().text(forms::StatusPanels::Hint).isEmpty());
 
     ASSERT_TRUE(mdi.unloadForm());
-    EXPECT_NE(&forms::statusPanels(), &mdi.panels());
+    EXPECT_NE(&forms::statusPanels(), &shell::FormMDITesting {mdi}.panels());
 }
 
 TEST_F(MdiWindow, ActivaMenusLocksTheToolbarAndTheSevenMenus)
@@ -298,19 +304,19 @@ TEST_F(MdiWindow, ActivaMenusLocksTheToolbarAndTheSevenMenus)
 
     shell::Activa_Menus(false);
     for (const QString &m : menus)
-        EXPECT_FALSE(mdi.menuItem(m)->isEnabled()) << m.toStdString();
+        EXPECT_FALSE(shell::FormMDITesting {mdi}.menuItem(m)->isEnabled()) << m.toStdString();
     for (const char *key : {"Clients", "Proveidors", "Comptes", "Despeses", "Vendes", "Ayuda"})
-        EXPECT_FALSE(mdi.toolButton(QString::fromLatin1(key))->isEnabled()) << key;
-    EXPECT_TRUE(mdi.menuItem(QStringLiteral("mnu_Tesoreria"))->isEnabled());
+        EXPECT_FALSE(shell::FormMDITesting {mdi}.toolButton(QString::fromLatin1(key))->isEnabled()) << key;
+    EXPECT_TRUE(shell::FormMDITesting {mdi}.menuItem(QStringLiteral("mnu_Tesoreria"))->isEnabled());
     // Their shortcuts are locked with them.
     EXPECT_FALSE(shell::pressMenuShortcut(QKeyCombination(Qt::Key_F5).toCombined()));
     EXPECT_FALSE(loadedFake(QStringLiteral("FormVendes")));
 
     shell::Activa_Menus(true);
     for (const QString &m : menus)
-        EXPECT_TRUE(mdi.menuItem(m)->isEnabled()) << m.toStdString();
+        EXPECT_TRUE(shell::FormMDITesting {mdi}.menuItem(m)->isEnabled()) << m.toStdString();
     for (const char *key : {"Clients", "Proveidors", "Comptes", "Despeses", "Vendes", "Ayuda"})
-        EXPECT_TRUE(mdi.toolButton(QString::fromLatin1(key))->isEnabled()) << key;
+        EXPECT_TRUE(shell::FormMDITesting {mdi}.toolButton(QString::fromLatin1(key))->isEnabled()) << key;
     EXPECT_TRUE(shell::pressMenuShortcut(QKeyCombination(Qt::Key_F5).toCombined()));
     EXPECT_TRUE(loadedFake(QStringLiteral("FormVendes")));
 }
@@ -320,7 +326,7 @@ TEST_F(MdiWindow, WindowMenuListsTheOpenWindows)
     registerAll();
     FormMDI &mdi = loadMainWindow();
     mdi.show();
-    QMenu *list = mdi.topMenu(QStringLiteral("Mnu6"));
+    QMenu *list = shell::FormMDITesting {mdi}.topMenu(QStringLiteral("Mnu6"));
     // Qt pops up no empty menu, so the list is there before the menu is asked to show.
     const auto titles = [list] {
         QStringList out;

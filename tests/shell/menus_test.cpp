@@ -8,6 +8,7 @@
 #include "platform/strings/strings.h"
 #include "shell/common/general.h"
 #include "shell/main_window/frmAbout.h"
+#include "tests/shell/window_testing.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -113,15 +114,15 @@ TEST_F(Menus, CommandsOfWindowsNotThereYetAreDisabled)
     for (const shell::MenuEntry &e : shell::menuEntries()) {
         if (e.isSeparator())
             continue;
-        QAction *item = mdi.menuItem(QString::fromLatin1(e.name));
+        QAction *item = shell::FormMDITesting {mdi}.menuItem(QString::fromLatin1(e.name));
         EXPECT_TRUE(item->isVisible()) << e.name; // present...
         const bool always = !e.needs; // exit, help and About need no window
         const bool registered = qstrcmp(e.name, "frasemes") == 0;
         EXPECT_EQ(item->isEnabled(), always || registered) << e.name; // ...but only usable once there
     }
-    EXPECT_FALSE(mdi.toolButton(QStringLiteral("Clients"))->isEnabled());
-    EXPECT_TRUE(mdi.toolButton(QStringLiteral("Vendes"))->isEnabled());
-    EXPECT_TRUE(mdi.toolButton(QStringLiteral("Ayuda"))->isEnabled());
+    EXPECT_FALSE(shell::FormMDITesting {mdi}.toolButton(QStringLiteral("Clients"))->isEnabled());
+    EXPECT_TRUE(shell::FormMDITesting {mdi}.toolButton(QStringLiteral("Vendes"))->isEnabled());
+    EXPECT_TRUE(shell::FormMDITesting {mdi}.toolButton(QStringLiteral("Ayuda"))->isEnabled());
 
     // Called all the same, they do nothing and show nothing.
     forms::test::MsgBoxRecorder messages;
@@ -139,8 +140,8 @@ TEST_F(Menus, CommandsOfWindowsNotThereYetAreDisabled)
 
     // A window registered later gets its command at the next look at the menus.
     registerFake(QStringLiteral("Obre_Clients"), QStringLiteral("frmclients"), forms::WindowKind::MdiChild);
-    emit mdi.topMenu(QStringLiteral("Mnu2"))->aboutToShow();
-    EXPECT_TRUE(mdi.menuItem(QStringLiteral("Clients"))->isEnabled());
+    emit shell::FormMDITesting {mdi}.topMenu(QStringLiteral("Mnu2"))->aboutToShow();
+    EXPECT_TRUE(shell::FormMDITesting {mdi}.menuItem(QStringLiteral("Clients"))->isEnabled());
 }
 
 TEST_F(Menus, OpeningAgainBringsTheSameWindowToTheFront)
@@ -243,10 +244,10 @@ TEST_F(Menus, ToolbarButtonsRunTheirMenuCommands)
         {"Vendes", "FormVendes"},
     };
     for (const auto &[key, window] : cases) {
-        mdi.toolButton(QString::fromLatin1(key))->trigger();
+        shell::FormMDITesting {mdi}.toolButton(QString::fromLatin1(key))->trigger();
         EXPECT_TRUE(inFront(mdi, window)) << key;
     }
-    mdi.toolButton(QStringLiteral("Ayuda"))->trigger();
+    shell::FormMDITesting {mdi}.toolButton(QStringLiteral("Ayuda"))->trigger();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].first.toLocalFile().endsWith(QStringLiteral("esp_help/indice.html")));
     EXPECT_EQ(opened[0].second, shell::vbMaximizedFocus);
@@ -302,7 +303,7 @@ TEST_F(Menus, ModalDialogs)
     mdi.show();
     forms::test::ModalScript modal;
     for (const char *item : {"mnuEditarEmpresa", "mnubloc", "mnuimportar", "mnuConfiguracio", "mnullibres"})
-        mdi.menuItem(QString::fromLatin1(item))->trigger();
+        shell::FormMDITesting {mdi}.menuItem(QString::fromLatin1(item))->trigger();
     EXPECT_EQ(modal.shown(),
         (QStringList {QStringLiteral("FormEditaEmpresa"), QStringLiteral("blockmes"), QStringLiteral("frmImportar"),
             QStringLiteral("FormConfiguracio"), QStringLiteral("FormLLibres")}));
@@ -310,7 +311,7 @@ TEST_F(Menus, ModalDialogs)
     modal.then([](forms::Form &about) {
         EXPECT_TRUE(about.windowTitle().startsWith(QStringLiteral("Sobre Brindvale - Velmora 5. V. ")));
     });
-    mdi.menuItem(QStringLiteral("SobreBrindvale"))->trigger();
+    shell::FormMDITesting {mdi}.menuItem(QStringLiteral("SobreBrindvale"))->trigger();
     EXPECT_EQ(modal.shown().last(), QStringLiteral("frmAbout"));
     EXPECT_FALSE(forms::loadedForm<shell::frmAbout>());
 }
@@ -320,7 +321,7 @@ TEST_F(Menus, QuickViewIsLoadedAfreshEachTime)
     registerAll();
     FormMDI &mdi = loadMainWindow();
     mdi.show();
-    QAction *assistant = mdi.menuItem(QStringLiteral("mnuAsistente"));
+    QAction *assistant = shell::FormMDITesting {mdi}.menuItem(QStringLiteral("mnuAsistente"));
     assistant->trigger();
     FakeWindow *first = loadedFake(QStringLiteral("FormVistaRapida"));
     ASSERT_TRUE(first);
@@ -346,7 +347,7 @@ TEST_F(Menus, BackToCompanySelectionClosesTheYearsWindows)
     bool mainWindowGone = false;
     modal.then([&](forms::Form &) { mainWindowGone = !forms::loadedForm<FormMDI>(); });
 
-    mdi.menuItem(QStringLiteral("empresa"))->trigger();
+    shell::FormMDITesting {mdi}.menuItem(QStringLiteral("empresa"))->trigger();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(modal.shown(), QStringList {QStringLiteral("FormSeleccio")});
     EXPECT_TRUE(mainWindowGone);
@@ -364,7 +365,7 @@ TEST_F(Menus, ExitAsksNothing)
     mdi.show();
     shell::Obre_Vendes();
     forms::test::MsgBoxRecorder messages;
-    mdi.menuItem(QStringLiteral("sortir"))->trigger();
+    shell::FormMDITesting {mdi}.menuItem(QStringLiteral("sortir"))->trigger();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_TRUE(forms::loadedForms().isEmpty());
     EXPECT_EQ(programEnds, 1);
@@ -375,9 +376,9 @@ TEST_F(Menus, RepairAndCompactionOnceRegistered)
     int repairs = 0;
     shell::registerCommand(QStringLiteral("Repara_Bases"), [&repairs] { ++repairs; });
     FormMDI &mdi = loadMainWindow();
-    EXPECT_TRUE(mdi.menuItem(QStringLiteral("mnuRepara"))->isEnabled());
-    EXPECT_FALSE(mdi.menuItem(QStringLiteral("mnuCompactar"))->isEnabled());
-    mdi.menuItem(QStringLiteral("mnuRepara"))->trigger();
+    EXPECT_TRUE(shell::FormMDITesting {mdi}.menuItem(QStringLiteral("mnuRepara"))->isEnabled());
+    EXPECT_FALSE(shell::FormMDITesting {mdi}.menuItem(QStringLiteral("mnuCompactar"))->isEnabled());
+    shell::FormMDITesting {mdi}.menuItem(QStringLiteral("mnuRepara"))->trigger();
     EXPECT_EQ(repairs, 1);
 }
 

@@ -3,6 +3,7 @@
 // messages the commands end with.
 #include "year_fixture_settings.h"
 
+#include "shell/companies/maintenance_commands.h"
 #include "shell/companies/repair.h"
 #include "store/billing_db.h"
 #include "store/treasury_db.h"

@@ -5,6 +5,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/report/crystal.h"
 #include "platform/report/report_error.h"
+#include "shell/settings/no_printer.h"
 #include "shell/settings/report_setup.h"
 
 using namespace mditest;

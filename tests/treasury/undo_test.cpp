@@ -7,6 +7,7 @@
 #include "platform/strings/strings.h"
 #include "shell/common/state.h"
 #include "treasury/back_to_portfolio.h"
+#include "treasury/treasury.h"
 #include "treasury/undo.h"
 
 #include <filesystem>
@@ -181,6 +182,39 @@ TEST_F(UndoTest, TheRoutinesAskFirstAndTheIssuedSideRestsInShopMode)
         EXPECT_EQ(messages.texts(), c.asked);
         EXPECT_EQ(portfolioRows().size(), c.written ? 1U : 0U);
     }
+}
+
+// Without a window: the question reaches the answer given, nothing is shown,
+// and what happened comes back with the message that tells it.
+TEST_F(UndoTest, PuttingBackAsksThroughItsCallerAndShowsNothing)
+{
+    const qint32 n = issued("100");
+    MsgBoxRecorder messages;
+    QList<int> asked;
+    const auto answer = [&asked](bool yes) {
+        return [&asked, yes](int question) {
+            asked << question;
+            return yes;
+        };
+    };
+    EXPECT_FALSE(treasury::putInvoiceBack(ctx(), shell::app().year, Side::Receivables, n, answer(false)));
+    EXPECT_TRUE(portfolioRows().empty());
+    const std::optional<treasury::BackResult> r
+        = treasury::putInvoiceBack(ctx(), shell::app().year, Side::Receivables, n, answer(true));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->outcome, treasury::BackResult::Done);
+    EXPECT_EQ(asked, QList<int>({6869, 6869}));
+    EXPECT_EQ(portfolioRows().size(), 1U);
+    EXPECT_FALSE(treasury::putInvoiceBack(ctx(), shell::app().year, Side::Receivables, 0, answer(true)));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    EXPECT_EQ(treasury::backMessage(*r).text, str(6870));
+    EXPECT_FALSE(treasury::backMessage(*r).warning);
+    const treasury::BackMessage later
+        = treasury::backMessage({treasury::BackResult::SettledLater, QStringLiteral("2010")});
+    EXPECT_EQ(later.text, str(treasury::SettledInLaterYear).arg(QStringLiteral("2010")));
+    EXPECT_TRUE(later.warning);
 }
 
 // Already back whole, or deleted meanwhile: the routine says so and writes nothing.

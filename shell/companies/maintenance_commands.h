@@ -1,0 +1,11 @@
+// The main window's repair and compaction commands over the open year and its
+// company (repair.h does the work): the main window disabled and the busy
+// pointer while they run, then how it went told.
+#pragma once
+
+namespace shell {
+
+void Repara_Bases();
+void Compacta_Bases();
+
+} // namespace shell
