@@ -13,6 +13,8 @@
 
 #include <QFile>
 
+#include <array>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -38,6 +40,22 @@ QStringView trimBlanks(QStringView s)
     while (e > b && s[e - 1] == QLatin1Char(' '))
         --e;
     return s.sliced(b, e - b);
+}
+
+// Each byte's character, as text::fromCp1252 gives it, so a line is decoded
+// into a buffer kept from line to line.
+const std::array<QChar, 256> &cp1252Chars()
+{
+    static const std::array<QChar, 256> chars = [] {
+        QByteArray all(256, '\0');
+        for (int b = 0; b < 256; ++b)
+            all[b] = static_cast<char>(b);
+        const QString decoded = text::fromCp1252(all);
+        std::array<QChar, 256> out;
+        std::copy(decoded.cbegin(), decoded.cend(), out.begin());
+        return out;
+    }();
+    return chars;
 }
 
 QString without(QString s, QLatin1StringView what)
@@ -157,8 +175,12 @@ public:
             lineFault(number, static_cast<int>(cr) + 1, Reason::LoneCarriageReturn);
             return;
         }
-        const QString key
-            = trimBlanks(text::fromCp1252(bytes.first(std::min<qsizetype>(4, bytes.size())).toByteArray())).toString();
+        const std::array<QChar, 256> &chars = cp1252Chars();
+        std::array<QChar, 4> tag;
+        const qsizetype tagLength = std::min<qsizetype>(4, bytes.size());
+        for (qsizetype i = 0; i < tagLength; ++i)
+            tag[static_cast<std::size_t>(i)] = chars[static_cast<unsigned char>(bytes[i])];
+        const QStringView key = trimBlanks(QStringView(tag.data(), tagLength));
         const Layout *l = layoutOfTag(key);
         if (!l) {
             // Header keys and blank lines are the format's; any other tag is counted.
@@ -171,7 +193,12 @@ public:
             return;
         if (!takes(l->kind))
             return;
-        readRow(*l, number, text::fromCp1252(bytes.toByteArray()));
+        // Decoded into the kept buffer: the row's values copy what they keep.
+        m_line.resize(bytes.size());
+        QChar *d = m_line.data();
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            d[i] = chars[static_cast<unsigned char>(bytes[i])];
+        readRow(*l, number, m_line);
     }
 
 private:
@@ -260,27 +287,79 @@ private:
     }
 
     // Each column's field of the table and its name, looked up once a layout
-    // and table (the names shared by every row).
+    // and table (the names shared by every row), with the columns the
+    // progress item shows and the keys met so far (with the line that has
+    // each first).
     struct Shape {
         std::vector<const dao::FieldDef *> defs;
         std::vector<QString> names;
+        std::vector<bool> isKey;
+        std::vector<int> shown; // column indexes, -1 for a field the layout lacks
+        std::unordered_map<std::int64_t, int> keys;
     };
-    const Shape &shapeOf(const Layout &l, const QString &table)
+    Shape &shapeOf(const Layout &l, const QString &table)
     {
+        if (m_lastShape && m_lastShape->first.first == &l && m_lastShape->first.second == table)
+            return m_lastShape->second;
         auto it = m_shapes.find({&l, table});
-        if (it != m_shapes.end())
-            return it->second;
-        const std::vector<dao::FieldDef> &defs = tableFields(table);
-        Shape out;
-        for (const Column &c : l.columns) {
-            const dao::FieldDef *found = nullptr;
-            for (const dao::FieldDef &f : defs)
-                if (f.name.compare(QLatin1StringView(c.field), Qt::CaseInsensitive) == 0)
-                    found = &f;
-            out.defs.push_back(found);
-            out.names.push_back(QString::fromLatin1(c.field));
+        if (it == m_shapes.end()) {
+            const std::vector<dao::FieldDef> &defs = tableFields(table);
+            Shape out;
+            for (const Column &c : l.columns) {
+                const dao::FieldDef *found = nullptr;
+                for (const dao::FieldDef &f : defs)
+                    if (f.name.compare(QLatin1StringView(c.field), Qt::CaseInsensitive) == 0)
+                        found = &f;
+                out.defs.push_back(found);
+                out.names.push_back(QString::fromLatin1(c.field));
+                out.isKey.push_back(std::strcmp(c.field, l.order) == 0);
+            }
+            for (const char *name : shownFields(l.kind)) {
+                int index = -1;
+                for (std::size_t i = 0; i < l.columns.size() && index < 0; ++i)
+                    if (std::strcmp(l.columns[i].field, name) == 0)
+                        index = static_cast<int>(i);
+                out.shown.push_back(index);
+            }
+            it = m_shapes.emplace(std::make_pair(&l, table), std::move(out)).first;
         }
-        return m_shapes.emplace(std::make_pair(&l, table), std::move(out)).first->second;
+        m_lastShape = &*it;
+        return it->second;
+    }
+
+    // The fields a kind's progress item shows after its key, in order.
+    static std::vector<const char *> shownFields(Kind kind)
+    {
+        switch (kind) {
+        case Kind::Customers:
+        case Kind::Suppliers:
+            return {"nom"};
+        case Kind::Accounts:
+            return {"Grup", "Compte", "NomCompte"};
+        case Kind::IssuedInvoices:
+            return {"Descripcio", "data", "NomClient"};
+        case Kind::ReceivedInvoices:
+        case Kind::Disbursements:
+            return {"descripcio", "data", "NomProveidor"};
+        case Kind::CashAccounts:
+        case Kind::Movements:
+            return {"entidad"};
+        case Kind::OtherMovements:
+            return {"concepto"};
+        case Kind::Portfolio:
+            return {"Factura"};
+        default:
+            return {};
+        }
+    }
+
+    // A fixed name as one shared text, so every row's table costs no copy.
+    const QString &nameOf(const char *name)
+    {
+        auto it = m_names.find(name);
+        if (it == m_names.end())
+            it = m_names.emplace(name, QString::fromLatin1(name)).first;
+        return it->second;
     }
 
     static const std::vector<dao::FieldDef> &tableFields(const QString &table)
@@ -297,13 +376,13 @@ private:
     {
         known = true;
         if (l.kind != Kind::Accounts)
-            return QString::fromLatin1(l.table);
+            return nameOf(l.table);
         const QString value = trimBlanks(QStringView(text).mid(4, l.columns[0].width)).toString();
         // The name is matched against the fixed names, exactly; only the
         // fixed name ever reaches a statement.
         for (const char *name : accountTables()) {
             if (value == QLatin1String(name)) {
-                const QString table = QString::fromLatin1(name);
+                const QString &table = nameOf(name);
                 if (!m_accountTables.contains(table)) {
                     fault(number, 5, "", Reason::MissingTable, value);
                     known = false;
@@ -324,9 +403,9 @@ private:
         const std::size_t faultsBefore = m_plan.faults.size();
         bool known = true;
         row.table = tableOf(l, number, text, known);
-        const Shape &shape = shapeOf(l, row.table);
+        Shape &shape = shapeOf(l, row.table);
         const bool keepKey = keepsKey(l.kind);
-        QString keyText;
+        QStringView keyText;
         std::int64_t key = 0;
         int keyColumn = 5;
         std::size_t keyIndex = 0;
@@ -340,17 +419,16 @@ private:
             if (c.form == Form::TableName || !c.read)
                 continue;
             const QStringView value = trimBlanks(QStringView(text).mid(start - 1, c.width));
-            const QLatin1StringView name(c.field);
             // A balance travels only from a company with treasury; a customer's
             // is read whatever the importing company has, a supplier's only
             // when it keeps them.
             if (c.treasuryOnly && l.kind != Kind::Customers && !m_ctx.TresoreriaActiva)
                 continue;
-            const bool isKey = name == QLatin1String(l.order);
+            const bool isKey = shape.isKey[i];
             std::optional<dao::Value> v = parse(l, c, shape.defs[i], number, start, value, isKey);
             m_texts[i] = value;
             if (isKey) {
-                keyText = value.toString();
+                keyText = value;
                 key = v ? v->toLong() : 0;
                 keyColumn = start;
                 keyIndex = row.values.size();
@@ -365,23 +443,23 @@ private:
         }
         if (m_plan.faults.size() != faultsBefore || !known)
             return;
-        if (!checkKey(l, row, number, keyColumn, keyIndex, keyText, key))
+        if (!checkKey(l, shape, row, number, keyColumn, keyIndex, keyText, key))
             return;
         if (l.kind == Kind::ReceivedInvoices)
             dueDateFromDate(row);
-        row.progress = progressItem(l, m_texts, keyText, row, keyIndex);
+        row.progress = progressItem(l, shape, m_texts, keyText, row, keyIndex);
         m_plan.rows.push_back(std::move(row));
     }
 
-    bool checkKey(const Layout &l, ImportRow &row, int number, int column, std::size_t keyIndex, const QString &keyText,
-        std::int64_t key)
+    bool checkKey(const Layout &l, Shape &shape, ImportRow &row, int number, int column, std::size_t keyIndex,
+        QStringView keyText, std::int64_t key)
     {
         switch (l.kind) {
         case Kind::ReceivedInvoices:
         case Kind::Disbursements:
             return true; // their numbers may repeat, in the file and in the table
         case Kind::IssuedInvoices: {
-            const std::optional<qint32> n = freeInvoiceNumber(keyText, m_staying.issued);
+            const std::optional<qint32> n = freeInvoiceNumber(keyText.toString(), m_staying.issued);
             if (!n) {
                 fault(number, column, l.order, Reason::NoFreeNumber, keyText);
                 return false;
@@ -395,7 +473,7 @@ private:
         }
         // Keys are unique in the file (an account's in its table): a repeat is
         // no row of ours. The fault names the line that has it first.
-        const auto [first, fresh] = m_keys.emplace(std::make_tuple(l.kind, row.table, key), number);
+        const auto [first, fresh] = shape.keys.emplace(key, number);
         if (!fresh) {
             fault(number, column, l.order, Reason::RepeatedKey, keyText);
             m_plan.faults.back().firstLine = first->second;
@@ -420,42 +498,73 @@ private:
                 value = date;
     }
 
-    static QString progressItem(const Layout &l, const std::vector<QStringView> &texts, const QString &keyText,
-        const ImportRow &row, std::size_t keyIndex)
+    // The item is built in one text: the import shows one for every row.
+    static QString progressItem(const Layout &l, const Shape &shape, const std::vector<QStringView> &texts,
+        QStringView keyText, const ImportRow &row, std::size_t keyIndex)
     {
-        auto t = [&](const char *name) {
-            for (std::size_t i = 0; i < l.columns.size(); ++i)
-                if (std::strcmp(l.columns[i].field, name) == 0)
-                    return texts[i].toString();
-            return QString();
+        auto t = [&](std::size_t shown) {
+            const int i = shape.shown[shown];
+            return i < 0 ? QStringView() : texts[static_cast<std::size_t>(i)];
         };
-        const QString prefix = QString::fromLatin1(l.progress);
+        QString out;
+        out.reserve(96);
+        out += QLatin1StringView(l.progress);
         switch (l.kind) {
         case Kind::Customers:
-            return prefix + keyText + QLatin1Char(' ') + t("nom");
+            out += keyText;
+            out += QLatin1Char(' ');
+            out += t(0);
+            break;
         case Kind::Suppliers:
-            return prefix + QLatin1Char(' ') + t("nom");
+            out += QLatin1Char(' ');
+            out += t(0);
+            break;
         case Kind::Accounts:
-            return prefix + QLatin1Char(' ') + t("Grup") + QLatin1Char('.') + t("Compte") + QLatin1Char(' ')
-                + t("NomCompte");
-        case Kind::IssuedInvoices:
+            out += QLatin1Char(' ');
+            out += t(0);
+            out += QLatin1Char('.');
+            out += t(1);
+            out += QLatin1Char(' ');
+            out += t(2);
+            break;
+        case Kind::IssuedInvoices: {
             // The number as stored, after any renumbering.
-            return prefix + QLatin1Char(' ') + QString::number(row.values[keyIndex].second.toLong()) + QLatin1Char('-')
-                + t("Descripcio") + QLatin1Char('(') + t("data") + QStringLiteral(")-") + t("NomClient");
+            char digits[24];
+            const auto end = std::to_chars(std::begin(digits), std::end(digits), row.values[keyIndex].second.toLong());
+            out += QLatin1Char(' ');
+            out += QLatin1StringView(digits, end.ptr);
+            out += QLatin1Char('-');
+            out += t(0);
+            out += QLatin1Char('(');
+            out += t(1);
+            out += QStringLiteral(")-");
+            out += t(2);
+            break;
+        }
         case Kind::ReceivedInvoices:
         case Kind::Disbursements:
-            return prefix + QLatin1Char(' ') + keyText + QLatin1Char('-') + t("descripcio") + QLatin1Char('(')
-                + t("data") + QStringLiteral(")-") + t("NomProveidor");
+            out += QLatin1Char(' ');
+            out += keyText;
+            out += QLatin1Char('-');
+            out += t(0);
+            out += QLatin1Char('(');
+            out += t(1);
+            out += QStringLiteral(")-");
+            out += t(2);
+            break;
         case Kind::CashAccounts:
         case Kind::Movements:
-            return prefix + keyText + QLatin1Char(' ') + t("entidad");
         case Kind::OtherMovements:
-            return prefix + keyText + QLatin1Char(' ') + t("concepto");
         case Kind::Portfolio:
-            return prefix + keyText + QLatin1Char(' ') + t("Factura");
+            out += keyText;
+            out += QLatin1Char(' ');
+            out += t(0);
+            break;
         default:
-            return prefix + keyText;
+            out += keyText;
+            break;
         }
+        return out;
     }
 
     // The treasury, portfolio and billing fields the readers never take blank.
@@ -569,9 +678,11 @@ private:
     ImportPlan &m_plan;
     std::set<QString> m_accountTables;
     Staying m_staying;
-    std::map<std::tuple<Kind, QString, std::int64_t>, int> m_keys; // with the line that has it first
     std::map<std::pair<const Layout *, QString>, Shape> m_shapes;
+    std::map<std::pair<const Layout *, QString>, Shape>::value_type *m_lastShape = nullptr;
+    std::map<const char *, QString> m_names;
     std::vector<QStringView> m_texts;
+    QString m_line; // the line being read, decoded
 };
 
 bool hasFile(const store::YearContext &ctx, DbFile file)
@@ -634,28 +745,48 @@ ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const 
         plan.faults.push_back({0, 0, QString(), Reason::Unreadable, f.errorString()});
         return plan;
     }
-    const QByteArray bytes = f.readAll();
     std::set<QString> tables = choice.accounts || choice.everything ? accountTablesOf(ctx) : std::set<QString>();
     Staying staying = customersOnly(choice) ? stayingOf(ctx, tables) : Staying();
     Checker checker(ctx, plan, std::move(tables), std::move(staying));
     int number = 0;
-    qsizetype from = 0;
     bool accountLines = false;
-    const QByteArrayView all(bytes);
-    while (from < all.size()) {
-        qsizetype end = all.indexOf('\n', from);
-        const bool ended = end >= 0;
-        if (!ended)
-            end = all.size();
+    auto take = [&](QByteArrayView line, bool ended) {
         // CR LF ends a line; so does a lone LF, which loses nothing.
-        qsizetype stop = end;
-        if (stop > from && all[stop - 1] == '\r')
-            --stop;
+        if (line.endsWith('\r'))
+            line.chop(1);
         ++number;
-        const QByteArrayView line = all.sliced(from, stop - from);
         accountLines = accountLines || line.startsWith("5CTA");
         checker.line(number, line, ended);
-        from = end + 1;
+    };
+    // Read a block at a time: the file may be far larger than what is kept of it.
+    constexpr qsizetype block = qsizetype(1) << 20;
+    QByteArray buffer;
+    qsizetype held = 0; // bytes of buffer not yet read as lines
+    qsizetype scanned = 0; // of those, the ones known to hold no line end
+    for (;;) {
+        // A line longer than a block doubles what is read next.
+        const qsizetype want = std::max(block, held);
+        buffer.resize(held + want);
+        const qint64 got = f.read(buffer.data() + held, want);
+        if (got < 0) {
+            plan.faults.push_back({0, 0, QString(), Reason::Unreadable, f.errorString()});
+            plan.rows.clear();
+            return plan;
+        }
+        held += got;
+        const QByteArrayView all(buffer.constData(), held);
+        qsizetype from = 0;
+        for (qsizetype end; (end = all.indexOf('\n', std::max(from, scanned))) >= 0; from = end + 1)
+            take(all.sliced(from, end - from), true);
+        if (got == 0) {
+            if (from < held)
+                take(all.sliced(from), false);
+            break;
+        }
+        // The start of a line the next block ends.
+        std::memmove(buffer.data(), buffer.constData() + from, static_cast<std::size_t>(held - from));
+        held -= from;
+        scanned = held;
     }
     // Only a file that brings rows replaces any: one of nothing but a header,
     // or of tags no kind has, would empty the tables and bring nothing back.
@@ -836,7 +967,6 @@ public:
     void insertRows(const ImportPlan &plan, const ImportProgress &progress)
     {
         std::map<std::pair<const Layout *, QString>, std::pair<dao::Statement, std::size_t>> statements;
-        dao::Params params;
         for (const ImportRow &row : plan.rows) {
             auto it = statements.find({row.layout, row.table});
             if (it == statements.end())
@@ -844,11 +974,10 @@ public:
                     [&] { it = statements.emplace(std::make_pair(row.layout, row.table), prepareInsert(row)).first; });
             if (it->second.second != row.values.size())
                 throw std::logic_error("rows of one kind with different fields");
-            params.clear();
-            for (const auto &[name, value] : row.values)
-                params.push_back(value);
             inFile(row.layout->file, [&] {
-                it->second.first.bind(params);
+                int index = 0;
+                for (const auto &[name, value] : row.values)
+                    it->second.first.bind(++index, value);
                 it->second.first.execute();
             });
             if (progress)
