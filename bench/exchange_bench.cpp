@@ -171,7 +171,8 @@ void BM_Import(benchmark::State &state)
     const std::filesystem::path file = exported();
     const exchange::ImportChoice everything {true, false, false, false, QString()};
     for (auto _ : state) {
-        const exchange::ImportPlan plan = exchange::checkFile(company->yearContext(), file, everything);
+        const exchange::ImportPlan plan
+            = exchange::checkFile(company->yearContext(), file, everything, exchange::KeepRows::No);
         if (!plan.clean())
             state.SkipWithError("the exported file was refused");
         exchange::writePlan(company->yearContext(), plan, {});

@@ -348,7 +348,8 @@ void import(benchmark::State &state, int n)
         state.PauseTiming();
         y.posted.restore();
         state.ResumeTiming();
-        const exchange::ImportPlan plan = exchange::checkFile(y.ctx(), y.exchangeFile, everything);
+        const exchange::ImportPlan plan
+            = exchange::checkFile(y.ctx(), y.exchangeFile, everything, exchange::KeepRows::No);
         if (!plan.clean()) {
             state.SkipWithError("the file was refused");
             break;

@@ -142,27 +142,33 @@ std::optional<qint32> freeInvoiceNumber(const QString &number, const std::unorde
     }
 }
 
+// What a file was checked against and how it read, so that the write reads
+// it again into the very rows the check saw, or refuses it.
+struct CheckedFile {
+    std::set<QString> accountTables; // the account tables the year has
+    // What an import of everything finds in the rows that stay: only a file
+    // of the billing product's origin leaves any.
+    std::set<std::pair<QString, std::int64_t>> stayingKeys; // (table, key) of suppliers and accounts
+    std::unordered_set<qint32> stayingIssued; // the issued invoices' numbers
+    bool hasTreasury = false, hasPortfolio = false, hasBilling = false;
+    std::size_t digest = 0; // of every line as read
+};
+
 namespace {
 
-bool hasFile(const store::YearContext &ctx, DbFile file);
-
-// What an import of everything finds in the rows that stay: only a file of
-// the billing product's origin leaves any.
-struct Staying {
-    std::set<std::pair<QString, std::int64_t>> keys; // (table, key) of suppliers and accounts
-    std::unordered_set<qint32> issued; // the issued invoices' numbers
-};
+// Where a checked row goes: into the plan, or straight into the tables.
+using RowSink = std::function<void(ImportRow &&row)>;
 
 class Checker {
 public:
-    Checker(const store::YearContext &ctx, ImportPlan &plan, std::set<QString> accountTables, Staying staying)
+    // progressItems: whether each row carries its progress item.
+    Checker(const store::YearContext &ctx, const CheckedFile &basis, ImportPlan &plan, RowSink sink, bool progressItems)
         : m_ctx(ctx)
-        , m_hasTreasury(hasFile(ctx, DbFile::tesorer))
-        , m_hasPortfolio(hasFile(ctx, DbFile::cartera))
-        , m_hasBilling(hasFile(ctx, DbFile::fact))
+        , m_basis(basis)
         , m_plan(plan)
-        , m_accountTables(std::move(accountTables))
-        , m_staying(std::move(staying))
+        , m_sink(std::move(sink))
+        , m_progressItems(progressItems)
+        , m_issued(basis.stayingIssued)
     {
     }
 
@@ -262,14 +268,14 @@ private:
             case Kind::CashAccounts:
             case Kind::Movements:
             case Kind::OtherMovements:
-                return m_hasTreasury;
+                return m_basis.hasTreasury;
             case Kind::Portfolio:
-                return m_hasPortfolio;
+                return m_basis.hasPortfolio;
             case Kind::ClientTerms:
             case Kind::DocumentLines:
             case Kind::Documents:
             case Kind::Numbering:
-                return m_hasBilling;
+                return m_basis.hasBilling;
             default:
                 return true;
             }
@@ -383,7 +389,7 @@ private:
         for (const char *name : accountTables()) {
             if (value == QLatin1String(name)) {
                 const QString &table = nameOf(name);
-                if (!m_accountTables.contains(table)) {
+                if (!m_basis.accountTables.contains(table)) {
                     fault(number, 5, "", Reason::MissingTable, value);
                     known = false;
                 }
@@ -447,8 +453,10 @@ private:
             return;
         if (l.kind == Kind::ReceivedInvoices)
             dueDateFromDate(row);
-        row.progress = progressItem(l, shape, m_texts, keyText, row, keyIndex);
-        m_plan.rows.push_back(std::move(row));
+        if (m_progressItems)
+            row.progress = progressItem(l, shape, m_texts, keyText, row, keyIndex);
+        ++m_plan.rowCount;
+        m_sink(std::move(row));
     }
 
     bool checkKey(const Layout &l, Shape &shape, ImportRow &row, int number, int column, std::size_t keyIndex,
@@ -459,12 +467,12 @@ private:
         case Kind::Disbursements:
             return true; // their numbers may repeat, in the file and in the table
         case Kind::IssuedInvoices: {
-            const std::optional<qint32> n = freeInvoiceNumber(keyText.toString(), m_staying.issued);
+            const std::optional<qint32> n = freeInvoiceNumber(keyText.toString(), m_issued);
             if (!n) {
                 fault(number, column, l.order, Reason::NoFreeNumber, keyText);
                 return false;
             }
-            m_staying.issued.insert(*n); // taken for the lines after
+            m_issued.insert(*n); // taken for the lines after
             row.values[keyIndex].second = dao::Value(static_cast<long long>(*n));
             return true;
         }
@@ -479,7 +487,7 @@ private:
             m_plan.faults.back().firstLine = first->second;
             return false;
         }
-        if (keepsKey(l.kind) && m_staying.keys.contains({row.table, key})) {
+        if (keepsKey(l.kind) && m_basis.stayingKeys.contains({row.table, key})) {
             fault(number, column, l.order, Reason::KeyTaken, keyText);
             return false;
         }
@@ -674,10 +682,11 @@ private:
     }
 
     const store::YearContext &m_ctx;
-    bool m_hasTreasury, m_hasPortfolio, m_hasBilling;
+    const CheckedFile &m_basis;
     ImportPlan &m_plan;
-    std::set<QString> m_accountTables;
-    Staying m_staying;
+    RowSink m_sink;
+    bool m_progressItems;
+    std::unordered_set<qint32> m_issued; // the issued invoices' numbers taken so far
     std::map<std::pair<const Layout *, QString>, Shape> m_shapes;
     std::map<std::pair<const Layout *, QString>, Shape>::value_type *m_lastShape = nullptr;
     std::map<const char *, QString> m_names;
@@ -703,9 +712,8 @@ std::set<QString> accountTablesOf(const store::YearContext &ctx)
 }
 
 // The keys of the rows an import of the billing product's origin leaves in place.
-Staying stayingOf(const store::YearContext &ctx, const std::set<QString> &accountTables)
+void stayingOf(const store::YearContext &ctx, CheckedFile &out)
 {
-    Staying out;
     store::YearDatabases dbs = store::YearDatabases::open(
         ctx, {DbFile::gest, DbFile::Comptes, DbFile::FrasOUT}, {DbFile::tesorer, DbFile::cartera, DbFile::fact});
     dao::Database &db = dbs.db();
@@ -714,10 +722,10 @@ Staying stayingOf(const store::YearContext &ctx, const std::set<QString> &accoun
             = db.openRecordset(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(key), dbs.table(file, table)));
         for (; !rs.eof(); rs.moveNext())
             if (!rs.field(0).isNull())
-                out.keys.insert({table, rs.field(0).toLong()});
+                out.stayingKeys.insert({table, rs.field(0).toLong()});
     };
     keys(DbFile::gest, QStringLiteral("Proveidors"), "proveidor");
-    for (const QString &table : accountTables)
+    for (const QString &table : out.accountTables)
         keys(DbFile::Comptes, table, "Compte");
     // Treasury, portfolio and billing rows stay too: the file's are added to them.
     const std::pair<DbFile, const char *> added[] = {{DbFile::tesorer, "entidades"}, {DbFile::tesorer, "movimientos"},
@@ -730,67 +738,95 @@ Staying stayingOf(const store::YearContext &ctx, const std::set<QString> &accoun
         QStringLiteral("SELECT Ordre FROM %1").arg(dbs.table(DbFile::FrasOUT, QStringLiteral("FrasOut"))));
     for (; !rs.eof(); rs.moveNext())
         if (!rs.field(0).isNull())
-            out.issued.insert(static_cast<qint32>(rs.field(0).toLong()));
-    return out;
+            out.stayingIssued.insert(static_cast<qint32>(rs.field(0).toLong()));
 }
 
-} // namespace
-
-ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const ImportChoice &choice)
+// Hands every line of the file to take, without its line end (LF, or CR LF),
+// and whether one ended it; digest follows every byte. Read a block at a
+// time: the file may be far larger than what is kept of it. False when the
+// file cannot be read on.
+bool readLines(QFile &f, const std::function<void(QByteArrayView line, bool ended)> &take, std::size_t &digest)
 {
-    ImportPlan plan;
-    plan.choice = choice;
-    QFile f(QString::fromStdString(file.string()));
-    if (!f.open(QIODevice::ReadOnly)) {
-        plan.faults.push_back({0, 0, QString(), Reason::Unreadable, f.errorString()});
-        return plan;
-    }
-    std::set<QString> tables = choice.accounts || choice.everything ? accountTablesOf(ctx) : std::set<QString>();
-    Staying staying = customersOnly(choice) ? stayingOf(ctx, tables) : Staying();
-    Checker checker(ctx, plan, std::move(tables), std::move(staying));
-    int number = 0;
-    bool accountLines = false;
-    auto take = [&](QByteArrayView line, bool ended) {
-        // CR LF ends a line; so does a lone LF, which loses nothing.
-        if (line.endsWith('\r'))
-            line.chop(1);
-        ++number;
-        accountLines = accountLines || line.startsWith("5CTA");
-        checker.line(number, line, ended);
-    };
-    // Read a block at a time: the file may be far larger than what is kept of it.
     constexpr qsizetype block = qsizetype(1) << 20;
     QByteArray buffer;
     qsizetype held = 0; // bytes of buffer not yet read as lines
     qsizetype scanned = 0; // of those, the ones known to hold no line end
+    auto give = [&](QByteArrayView line, bool ended) {
+        digest = qHash(line, digest);
+        // CR LF ends a line; so does a lone LF, which loses nothing.
+        if (ended)
+            line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        take(line, ended);
+    };
     for (;;) {
         // A line longer than a block doubles what is read next.
         const qsizetype want = std::max(block, held);
         buffer.resize(held + want);
         const qint64 got = f.read(buffer.data() + held, want);
-        if (got < 0) {
-            plan.faults.push_back({0, 0, QString(), Reason::Unreadable, f.errorString()});
-            plan.rows.clear();
-            return plan;
-        }
+        if (got < 0)
+            return false;
         held += got;
         const QByteArrayView all(buffer.constData(), held);
         qsizetype from = 0;
         for (qsizetype end; (end = all.indexOf('\n', std::max(from, scanned))) >= 0; from = end + 1)
-            take(all.sliced(from, end - from), true);
+            give(all.sliced(from, end + 1 - from), true);
         if (got == 0) {
             if (from < held)
-                take(all.sliced(from), false);
-            break;
+                give(all.sliced(from), false);
+            return true;
         }
         // The start of a line the next block ends.
         std::memmove(buffer.data(), buffer.constData() + from, static_cast<std::size_t>(held - from));
         held -= from;
         scanned = held;
     }
+}
+
+} // namespace
+
+ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const ImportChoice &choice, KeepRows keep)
+{
+    ImportPlan plan;
+    plan.choice = choice;
+    plan.file = file;
+    QFile f(QString::fromStdString(file.string()));
+    if (!f.open(QIODevice::ReadOnly)) {
+        plan.faults.push_back({0, 0, QString(), Reason::Unreadable, f.errorString()});
+        return plan;
+    }
+    auto basis = std::make_shared<CheckedFile>();
+    if (choice.accounts || choice.everything)
+        basis->accountTables = accountTablesOf(ctx);
+    if (customersOnly(choice))
+        stayingOf(ctx, *basis);
+    basis->hasTreasury = hasFile(ctx, DbFile::tesorer);
+    basis->hasPortfolio = hasFile(ctx, DbFile::cartera);
+    basis->hasBilling = hasFile(ctx, DbFile::fact);
+    const bool kept = keep == KeepRows::Yes;
+    RowSink sink = kept ? RowSink([&plan](ImportRow &&row) { plan.rows.push_back(std::move(row)); })
+                        : RowSink([](ImportRow &&) {});
+    Checker checker(ctx, *basis, plan, std::move(sink), kept);
+    int number = 0;
+    bool accountLines = false;
+    const bool read = readLines(
+        f,
+        [&](QByteArrayView line, bool ended) {
+            ++number;
+            accountLines = accountLines || line.startsWith("5CTA");
+            checker.line(number, line, ended);
+        },
+        basis->digest);
+    if (!read) {
+        plan.faults.push_back({0, 0, QString(), Reason::Unreadable, f.errorString()});
+        plan.rows.clear();
+        return plan;
+    }
+    plan.checked = std::move(basis);
     // Only a file that brings rows replaces any: one of nothing but a header,
     // or of tags no kind has, would empty the tables and bring nothing back.
-    if (plan.faults.empty() && plan.rows.empty())
+    if (plan.faults.empty() && plan.rowCount == 0)
         plan.faults.push_back({0, 0, QString(), Reason::NoData, QString()});
     // A partial import replaces the account tables only with a file that
     // brings accounts; everything replaces them always (but for the billing
@@ -964,25 +1000,20 @@ public:
     }
 
     // One prepared statement a kind and table: a kind's rows carry the same fields.
-    void insertRows(const ImportPlan &plan, const ImportProgress &progress)
+    void insert(const ImportRow &row)
     {
-        std::map<std::pair<const Layout *, QString>, std::pair<dao::Statement, std::size_t>> statements;
-        for (const ImportRow &row : plan.rows) {
-            auto it = statements.find({row.layout, row.table});
-            if (it == statements.end())
-                inFile(row.layout->file,
-                    [&] { it = statements.emplace(std::make_pair(row.layout, row.table), prepareInsert(row)).first; });
-            if (it->second.second != row.values.size())
-                throw std::logic_error("rows of one kind with different fields");
-            inFile(row.layout->file, [&] {
-                int index = 0;
-                for (const auto &[name, value] : row.values)
-                    it->second.first.bind(++index, value);
-                it->second.first.execute();
-            });
-            if (progress)
-                progress(row.progress);
-        }
+        auto it = m_statements.find({row.layout, row.table});
+        if (it == m_statements.end())
+            inFile(row.layout->file,
+                [&] { it = m_statements.emplace(std::make_pair(row.layout, row.table), prepareInsert(row)).first; });
+        if (it->second.second != row.values.size())
+            throw std::logic_error("rows of one kind with different fields");
+        inFile(row.layout->file, [&] {
+            int index = 0;
+            for (const auto &[name, value] : row.values)
+                it->second.first.bind(++index, value);
+            it->second.first.execute();
+        });
     }
 
 private:
@@ -1034,7 +1065,42 @@ private:
     const store::YearContext &m_ctx;
     store::YearDatabases &m_dbs;
     dao::Database &m_db;
+    std::map<std::pair<const Layout *, QString>, std::pair<dao::Statement, std::size_t>> m_statements;
 };
+
+// The file read again, as the check read it, each row inserted as it comes.
+// A file that no longer reads as it did (changed since, or unreadable) stops
+// the run: its transaction leaves every table as it was.
+void insertFromFile(
+    const store::YearContext &ctx, const ImportPlan &plan, PlanWriter &writer, const ImportProgress &progress)
+{
+    const auto changed = [] { return std::runtime_error(str(9977).toStdString()); };
+    QFile f(QString::fromStdString(plan.file.string()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw changed();
+    ImportPlan again;
+    again.choice = plan.choice;
+    Checker checker(
+        ctx, *plan.checked, again,
+        [&](ImportRow &&row) {
+            writer.insert(row);
+            if (progress)
+                progress(row.progress);
+        },
+        static_cast<bool>(progress));
+    int number = 0;
+    std::size_t digest = 0;
+    const bool read = readLines(
+        f,
+        [&](QByteArrayView line, bool ended) {
+            checker.line(++number, line, ended);
+            if (!again.faults.empty())
+                throw changed();
+        },
+        digest);
+    if (!read || digest != plan.checked->digest || again.rowCount != plan.rowCount)
+        throw changed();
+}
 
 // Movements of a file from before the settled invoice's year was kept get it
 // from what the files know; failing that, the next opening's upgrade run gives it.
@@ -1053,6 +1119,8 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
 {
     if (!plan.clean())
         throw std::logic_error("a file with faults is never written");
+    if (!plan.checked)
+        throw std::logic_error("a plan is written from the file it checked");
     const PlanFiles f = filesOf(ctx, plan);
     if (f.files.empty())
         return;
@@ -1061,7 +1129,7 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
     backUp(ctx, f.emptied);
     PlanWriter writer(ctx, dbs);
     writer.emptyTables(plan);
-    writer.insertRows(plan, progress);
+    insertFromFile(ctx, plan, writer, progress);
     transaction.commit();
     if (plan.choice.everything && !customersOnly(plan.choice) && dbs.has(DbFile::tesorer))
         giveMovementsTheirYears(ctx);
