@@ -9,7 +9,7 @@
 // fields were written in place).
 //
 // Importing that export back, everything replaced (check, copies, emptying
-// and inserts), against the C API emptying a copy of each table and
+// and inserts, checked and written as the exchange window does), against the C API emptying a copy of each table and
 // inserting the same rows with one prepared statement in one transaction. The
 // import should stay within three times the raw insert (same machine and
 // run: 7095 ms against 3741 ms).

@@ -338,7 +338,8 @@ void bareUndo(benchmark::State &state, int n)
     }
 }
 
-// ---- the import of the year's exchange file, with its movement-year fill
+// ---- the import of the year's exchange file, with its movement-year fill,
+// checked and written as the exchange window does: no row kept by the check
 
 void import(benchmark::State &state, int n)
 {
