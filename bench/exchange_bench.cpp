@@ -9,10 +9,12 @@
 // fields were written in place).
 //
 // Importing that export back, everything replaced (check, copies, emptying
-// and inserts), against the C API emptying a copy of each table and
-// inserting the same rows with one prepared statement in one transaction. The
-// import should stay within three times the raw insert (same machine and
-// run: 7095 ms against 3741 ms).
+// and inserts, checked and written as the exchange window does), against the
+// C API emptying a copy of each table and inserting the same rows with one
+// prepared statement in one transaction. The import should stay within three
+// times the raw insert (same machine and run: 7095 ms against 3741 ms; pinned
+// to one core, load 9 to 12: 3743 ms against 1912 ms since the check keeps no
+// row and the write reads the file again, 13700 ms against 3702 ms before).
 #include "exchange/export.h"
 #include "exchange/import.h"
 
@@ -171,7 +173,8 @@ void BM_Import(benchmark::State &state)
     const std::filesystem::path file = exported();
     const exchange::ImportChoice everything {true, false, false, false, QString()};
     for (auto _ : state) {
-        const exchange::ImportPlan plan = exchange::checkFile(company->yearContext(), file, everything);
+        const exchange::ImportPlan plan
+            = exchange::checkFile(company->yearContext(), file, everything, exchange::KeepRows::No);
         if (!plan.clean())
             state.SkipWithError("the exported file was refused");
         exchange::writePlan(company->yearContext(), plan, {});

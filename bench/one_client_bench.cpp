@@ -338,7 +338,8 @@ void bareUndo(benchmark::State &state, int n)
     }
 }
 
-// ---- the import of the year's exchange file, with its movement-year fill
+// ---- the import of the year's exchange file, with its movement-year fill,
+// checked and written as the exchange window does: no row kept by the check
 
 void import(benchmark::State &state, int n)
 {
@@ -348,7 +349,8 @@ void import(benchmark::State &state, int n)
         state.PauseTiming();
         y.posted.restore();
         state.ResumeTiming();
-        const exchange::ImportPlan plan = exchange::checkFile(y.ctx(), y.exchangeFile, everything);
+        const exchange::ImportPlan plan
+            = exchange::checkFile(y.ctx(), y.exchangeFile, everything, exchange::KeepRows::No);
         if (!plan.clean()) {
             state.SkipWithError("the file was refused");
             break;
@@ -442,6 +444,52 @@ void bareMovementYears(benchmark::State &state, int n)
         b.exec("UPDATE main.movimientos SET Ejercicio = '2008' WHERE (Ejercicio IS NULL OR Ejercicio = '') AND "
                "FrasIn <> 0 AND EXISTS (SELECT 1 FROM frasin.FrasIN f WHERE f.Ordre = movimientos.FrasIn AND "
                "+f.Proveidor = movimientos.proveedor)");
+    }
+}
+
+// ---- the movement-year fill from the portfolio: every movement's invoice is
+// the namesake client's, whose rows of it stand in the portfolio under 2007
+
+void movementsOfThePortfolio(const Year &y)
+{
+    dao::Database db = dao::Database::open(y.company.yearFile("tesorer.mdb"));
+    db.attach(y.company.companyFile("cartera.mdb"), QStringLiteral("cartera"));
+    dao::Transaction t(db);
+    db.execute(QStringLiteral("UPDATE main.movimientos SET Ejercicio = NULL, cliente = 2"));
+    db.execute(QStringLiteral("INSERT INTO cartera.cartera (data, cliente, In_Out, Ejercicio, Factura, Total, "
+                              "Pendiente, FrasOut, Temporal, Borrador) SELECT data, 2, 'Out', '2007', concepto, D, "
+                              "0, FrasOut, 0, 'n' FROM main.movimientos"));
+    t.commit();
+}
+
+void portfolioYears(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.posted.restore();
+        movementsOfThePortfolio(y);
+        state.ResumeTiming();
+        store::fillMovementYears(y.ctx());
+    }
+}
+
+void barePortfolioYears(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.posted.restore();
+        movementsOfThePortfolio(y);
+        state.ResumeTiming();
+        Bare b(y.company.yearFile("tesorer.mdb"));
+        b.attach(y.company.companyFile("cartera.mdb"), "portfolio");
+        b.exec("CREATE TEMP TABLE portfolio_years AS SELECT FrasOut AS number, cliente AS party, max(Ejercicio) AS "
+               "year FROM portfolio.cartera WHERE In_Out = 'Out' AND Ejercicio <> '2008' GROUP BY FrasOut, cliente");
+        b.exec("CREATE INDEX temp.portfolio_years_key ON portfolio_years (number, party)");
+        b.exec("UPDATE main.movimientos SET Ejercicio = (SELECT p.year FROM temp.portfolio_years p WHERE p.number = "
+               "movimientos.FrasOut AND p.party = movimientos.cliente) WHERE (Ejercicio IS NULL OR Ejercicio = '') AND "
+               "FrasOut <> 0");
     }
 }
 
@@ -681,6 +729,8 @@ int main(int argc, char **argv)
         {"bareImport", bareImport},
         {"movementYears", movementYears},
         {"bareMovementYears", bareMovementYears},
+        {"portfolioYears", portfolioYears},
+        {"barePortfolioYears", barePortfolioYears},
         {"issuedSaveReopen50", issuedSaveReopen},
         {"bareIssuedSaveReopen50", bareIssuedSaveReopen},
         {"receivedSaveReopen50", receivedSaveReopen},

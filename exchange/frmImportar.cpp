@@ -413,7 +413,7 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
         };
         try {
             const store::YearContext ctx = shell::yearContext();
-            const ImportPlan plan = checkFile(ctx, std::filesystem::path(file.toStdString()), choice);
+            const ImportPlan plan = checkFile(ctx, std::filesystem::path(file.toStdString()), choice, KeepRows::No);
             skipped = plan.skippedLines;
             if (plan.clean())
                 writePlan(ctx, plan, [&](const QString &item) {

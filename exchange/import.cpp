@@ -14,6 +14,8 @@
 
 #include <QFile>
 
+#include <array>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -39,6 +41,22 @@ QStringView trimBlanks(QStringView s)
     while (e > b && s[e - 1] == QLatin1Char(' '))
         --e;
     return s.sliced(b, e - b);
+}
+
+// Each byte's character, as text::fromCp1252 gives it, so a line is decoded
+// into a buffer kept from line to line.
+const std::array<QChar, 256> &cp1252Chars()
+{
+    static const std::array<QChar, 256> chars = [] {
+        QByteArray all(256, '\0');
+        for (int b = 0; b < 256; ++b)
+            all[b] = static_cast<char>(b);
+        const QString decoded = text::fromCp1252(all);
+        std::array<QChar, 256> out;
+        std::copy(decoded.cbegin(), decoded.cend(), out.begin());
+        return out;
+    }();
+    return chars;
 }
 
 QString without(QString s, QLatin1StringView what)
@@ -125,27 +143,33 @@ std::optional<qint32> freeInvoiceNumber(const QString &number, const std::unorde
     }
 }
 
+// What a file was checked against and how it read, so that the write reads
+// it again into the very rows the check saw, or refuses it.
+struct CheckedFile {
+    std::set<QString> accountTables; // the account tables the year has
+    // What an import of everything finds in the rows that stay: only a file
+    // of the billing product's origin leaves any.
+    std::set<std::pair<QString, std::int64_t>> stayingKeys; // (table, key) of suppliers and accounts
+    std::unordered_set<qint32> stayingIssued; // the issued invoices' numbers
+    bool hasTreasury = false, hasPortfolio = false, hasBilling = false;
+    std::size_t digest = 0; // of every line as read
+};
+
 namespace {
 
-bool hasFile(const store::YearContext &ctx, DbFile file);
-
-// What an import of everything finds in the rows that stay: only a file of
-// the billing product's origin leaves any.
-struct Staying {
-    std::set<std::pair<QString, std::int64_t>> keys; // (table, key) of suppliers and accounts
-    std::unordered_set<qint32> issued; // the issued invoices' numbers
-};
+// Where a checked row goes: into the plan, or straight into the tables.
+using RowSink = std::function<void(ImportRow &&row)>;
 
 class Checker {
 public:
-    Checker(const store::YearContext &ctx, ImportPlan &plan, std::set<QString> accountTables, Staying staying)
+    // progressItems: whether each row carries its progress item.
+    Checker(const store::YearContext &ctx, const CheckedFile &basis, ImportPlan &plan, RowSink sink, bool progressItems)
         : m_ctx(ctx)
-        , m_hasTreasury(hasFile(ctx, DbFile::tesorer))
-        , m_hasPortfolio(hasFile(ctx, DbFile::cartera))
-        , m_hasBilling(hasFile(ctx, DbFile::fact))
+        , m_basis(basis)
         , m_plan(plan)
-        , m_accountTables(std::move(accountTables))
-        , m_staying(std::move(staying))
+        , m_sink(std::move(sink))
+        , m_progressItems(progressItems)
+        , m_issued(basis.stayingIssued)
     {
     }
 
@@ -158,8 +182,12 @@ public:
             lineFault(number, static_cast<int>(cr) + 1, Reason::LoneCarriageReturn);
             return;
         }
-        const QString key
-            = trimBlanks(text::fromCp1252(bytes.first(std::min<qsizetype>(4, bytes.size())).toByteArray())).toString();
+        const std::array<QChar, 256> &chars = cp1252Chars();
+        std::array<QChar, 4> tag;
+        const qsizetype tagLength = std::min<qsizetype>(4, bytes.size());
+        for (qsizetype i = 0; i < tagLength; ++i)
+            tag[static_cast<std::size_t>(i)] = chars[static_cast<unsigned char>(bytes[i])];
+        const QStringView key = trimBlanks(QStringView(tag.data(), tagLength));
         const Layout *l = layoutOfTag(key);
         if (!l) {
             // Header keys and blank lines are the format's; any other tag is counted.
@@ -172,7 +200,12 @@ public:
             return;
         if (!takes(l->kind))
             return;
-        readRow(*l, number, text::fromCp1252(bytes.toByteArray()));
+        // Decoded into the kept buffer: the row's values copy what they keep.
+        m_line.resize(bytes.size());
+        QChar *d = m_line.data();
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            d[i] = chars[static_cast<unsigned char>(bytes[i])];
+        readRow(*l, number, m_line);
     }
 
 private:
@@ -236,14 +269,14 @@ private:
             case Kind::CashAccounts:
             case Kind::Movements:
             case Kind::OtherMovements:
-                return m_hasTreasury;
+                return m_basis.hasTreasury;
             case Kind::Portfolio:
-                return m_hasPortfolio;
+                return m_basis.hasPortfolio;
             case Kind::ClientTerms:
             case Kind::DocumentLines:
             case Kind::Documents:
             case Kind::Numbering:
-                return m_hasBilling;
+                return m_basis.hasBilling;
             default:
                 return true;
             }
@@ -261,27 +294,79 @@ private:
     }
 
     // Each column's field of the table and its name, looked up once a layout
-    // and table (the names shared by every row).
+    // and table (the names shared by every row), with the columns the
+    // progress item shows and the keys met so far (with the line that has
+    // each first).
     struct Shape {
         std::vector<const dao::FieldDef *> defs;
         std::vector<QString> names;
+        std::vector<bool> isKey;
+        std::vector<int> shown; // column indexes, -1 for a field the layout lacks
+        std::unordered_map<std::int64_t, int> keys;
     };
-    const Shape &shapeOf(const Layout &l, const QString &table)
+    Shape &shapeOf(const Layout &l, const QString &table)
     {
+        if (m_lastShape && m_lastShape->first.first == &l && m_lastShape->first.second == table)
+            return m_lastShape->second;
         auto it = m_shapes.find({&l, table});
-        if (it != m_shapes.end())
-            return it->second;
-        const std::vector<dao::FieldDef> &defs = tableFields(table);
-        Shape out;
-        for (const Column &c : l.columns) {
-            const dao::FieldDef *found = nullptr;
-            for (const dao::FieldDef &f : defs)
-                if (f.name.compare(QLatin1StringView(c.field), Qt::CaseInsensitive) == 0)
-                    found = &f;
-            out.defs.push_back(found);
-            out.names.push_back(QString::fromLatin1(c.field));
+        if (it == m_shapes.end()) {
+            const std::vector<dao::FieldDef> &defs = tableFields(table);
+            Shape out;
+            for (const Column &c : l.columns) {
+                const dao::FieldDef *found = nullptr;
+                for (const dao::FieldDef &f : defs)
+                    if (f.name.compare(QLatin1StringView(c.field), Qt::CaseInsensitive) == 0)
+                        found = &f;
+                out.defs.push_back(found);
+                out.names.push_back(QString::fromLatin1(c.field));
+                out.isKey.push_back(std::strcmp(c.field, l.order) == 0);
+            }
+            for (const char *name : shownFields(l.kind)) {
+                int index = -1;
+                for (std::size_t i = 0; i < l.columns.size() && index < 0; ++i)
+                    if (std::strcmp(l.columns[i].field, name) == 0)
+                        index = static_cast<int>(i);
+                out.shown.push_back(index);
+            }
+            it = m_shapes.emplace(std::make_pair(&l, table), std::move(out)).first;
         }
-        return m_shapes.emplace(std::make_pair(&l, table), std::move(out)).first->second;
+        m_lastShape = &*it;
+        return it->second;
+    }
+
+    // The fields a kind's progress item shows after its key, in order.
+    static std::vector<const char *> shownFields(Kind kind)
+    {
+        switch (kind) {
+        case Kind::Customers:
+        case Kind::Suppliers:
+            return {"nom"};
+        case Kind::Accounts:
+            return {"Grup", "Compte", "NomCompte"};
+        case Kind::IssuedInvoices:
+            return {"Descripcio", "data", "NomClient"};
+        case Kind::ReceivedInvoices:
+        case Kind::Disbursements:
+            return {"descripcio", "data", "NomProveidor"};
+        case Kind::CashAccounts:
+        case Kind::Movements:
+            return {"entidad"};
+        case Kind::OtherMovements:
+            return {"concepto"};
+        case Kind::Portfolio:
+            return {"Factura"};
+        default:
+            return {};
+        }
+    }
+
+    // A fixed name as one shared text, so every row's table costs no copy.
+    const QString &nameOf(const char *name)
+    {
+        auto it = m_names.find(name);
+        if (it == m_names.end())
+            it = m_names.emplace(name, QString::fromLatin1(name)).first;
+        return it->second;
     }
 
     static const std::vector<dao::FieldDef> &tableFields(const QString &table)
@@ -298,14 +383,14 @@ private:
     {
         known = true;
         if (l.kind != Kind::Accounts)
-            return QString::fromLatin1(l.table);
+            return nameOf(l.table);
         const QString value = trimBlanks(QStringView(text).mid(4, l.columns[0].width)).toString();
         // The name is matched against the fixed names, exactly; only the
         // fixed name ever reaches a statement.
         for (const char *name : accountTables()) {
             if (value == QLatin1String(name)) {
-                const QString table = QString::fromLatin1(name);
-                if (!m_accountTables.contains(table)) {
+                const QString &table = nameOf(name);
+                if (!m_basis.accountTables.contains(table)) {
                     fault(number, 5, "", Reason::MissingTable, value);
                     known = false;
                 }
@@ -325,9 +410,9 @@ private:
         const std::size_t faultsBefore = m_plan.faults.size();
         bool known = true;
         row.table = tableOf(l, number, text, known);
-        const Shape &shape = shapeOf(l, row.table);
+        Shape &shape = shapeOf(l, row.table);
         const bool keepKey = keepsKey(l.kind);
-        QString keyText;
+        QStringView keyText;
         std::int64_t key = 0;
         int keyColumn = 5;
         std::size_t keyIndex = 0;
@@ -341,17 +426,16 @@ private:
             if (c.form == Form::TableName || !c.read)
                 continue;
             const QStringView value = trimBlanks(QStringView(text).mid(start - 1, c.width));
-            const QLatin1StringView name(c.field);
             // A balance travels only from a company with treasury; a customer's
             // is read whatever the importing company has, a supplier's only
             // when it keeps them.
             if (c.treasuryOnly && l.kind != Kind::Customers && !m_ctx.TresoreriaActiva)
                 continue;
-            const bool isKey = name == QLatin1String(l.order);
+            const bool isKey = shape.isKey[i];
             std::optional<dao::Value> v = parse(l, c, shape.defs[i], number, start, value, isKey);
             m_texts[i] = value;
             if (isKey) {
-                keyText = value.toString();
+                keyText = value;
                 key = v ? v->toLong() : 0;
                 keyColumn = start;
                 keyIndex = row.values.size();
@@ -366,28 +450,30 @@ private:
         }
         if (m_plan.faults.size() != faultsBefore || !known)
             return;
-        if (!checkKey(l, row, number, keyColumn, keyIndex, keyText, key))
+        if (!checkKey(l, shape, row, number, keyColumn, keyIndex, keyText, key))
             return;
         if (l.kind == Kind::ReceivedInvoices)
             dueDateFromDate(row);
-        row.progress = progressItem(l, m_texts, keyText, row, keyIndex);
-        m_plan.rows.push_back(std::move(row));
+        if (m_progressItems)
+            row.progress = progressItem(l, shape, m_texts, keyText, row, keyIndex);
+        ++m_plan.rowCount;
+        m_sink(std::move(row));
     }
 
-    bool checkKey(const Layout &l, ImportRow &row, int number, int column, std::size_t keyIndex, const QString &keyText,
-        std::int64_t key)
+    bool checkKey(const Layout &l, Shape &shape, ImportRow &row, int number, int column, std::size_t keyIndex,
+        QStringView keyText, std::int64_t key)
     {
         switch (l.kind) {
         case Kind::ReceivedInvoices:
         case Kind::Disbursements:
             return true; // their numbers may repeat, in the file and in the table
         case Kind::IssuedInvoices: {
-            const std::optional<qint32> n = freeInvoiceNumber(keyText, m_staying.issued);
+            const std::optional<qint32> n = freeInvoiceNumber(keyText.toString(), m_issued);
             if (!n) {
                 fault(number, column, l.order, Reason::NoFreeNumber, keyText);
                 return false;
             }
-            m_staying.issued.insert(*n); // taken for the lines after
+            m_issued.insert(*n); // taken for the lines after
             row.values[keyIndex].second = dao::Value(static_cast<long long>(*n));
             return true;
         }
@@ -396,13 +482,13 @@ private:
         }
         // Keys are unique in the file (an account's in its table): a repeat is
         // no row of ours. The fault names the line that has it first.
-        const auto [first, fresh] = m_keys.emplace(std::make_tuple(l.kind, row.table, key), number);
+        const auto [first, fresh] = shape.keys.emplace(key, number);
         if (!fresh) {
             fault(number, column, l.order, Reason::RepeatedKey, keyText);
             m_plan.faults.back().firstLine = first->second;
             return false;
         }
-        if (keepsKey(l.kind) && m_staying.keys.contains({row.table, key})) {
+        if (keepsKey(l.kind) && m_basis.stayingKeys.contains({row.table, key})) {
             fault(number, column, l.order, Reason::KeyTaken, keyText);
             return false;
         }
@@ -421,42 +507,73 @@ private:
                 value = date;
     }
 
-    static QString progressItem(const Layout &l, const std::vector<QStringView> &texts, const QString &keyText,
-        const ImportRow &row, std::size_t keyIndex)
+    // The item is built in one text: the import shows one for every row.
+    static QString progressItem(const Layout &l, const Shape &shape, const std::vector<QStringView> &texts,
+        QStringView keyText, const ImportRow &row, std::size_t keyIndex)
     {
-        auto t = [&](const char *name) {
-            for (std::size_t i = 0; i < l.columns.size(); ++i)
-                if (std::strcmp(l.columns[i].field, name) == 0)
-                    return texts[i].toString();
-            return QString();
+        auto t = [&](std::size_t shown) {
+            const int i = shape.shown[shown];
+            return i < 0 ? QStringView() : texts[static_cast<std::size_t>(i)];
         };
-        const QString prefix = QString::fromLatin1(l.progress);
+        QString out;
+        out.reserve(96);
+        out += QLatin1StringView(l.progress);
         switch (l.kind) {
         case Kind::Customers:
-            return prefix + keyText + QLatin1Char(' ') + t("nom");
+            out += keyText;
+            out += QLatin1Char(' ');
+            out += t(0);
+            break;
         case Kind::Suppliers:
-            return prefix + QLatin1Char(' ') + t("nom");
+            out += QLatin1Char(' ');
+            out += t(0);
+            break;
         case Kind::Accounts:
-            return prefix + QLatin1Char(' ') + t("Grup") + QLatin1Char('.') + t("Compte") + QLatin1Char(' ')
-                + t("NomCompte");
-        case Kind::IssuedInvoices:
+            out += QLatin1Char(' ');
+            out += t(0);
+            out += QLatin1Char('.');
+            out += t(1);
+            out += QLatin1Char(' ');
+            out += t(2);
+            break;
+        case Kind::IssuedInvoices: {
             // The number as stored, after any renumbering.
-            return prefix + QLatin1Char(' ') + QString::number(row.values[keyIndex].second.toLong()) + QLatin1Char('-')
-                + t("Descripcio") + QLatin1Char('(') + t("data") + QStringLiteral(")-") + t("NomClient");
+            char digits[24];
+            const auto end = std::to_chars(std::begin(digits), std::end(digits), row.values[keyIndex].second.toLong());
+            out += QLatin1Char(' ');
+            out += QLatin1StringView(digits, end.ptr);
+            out += QLatin1Char('-');
+            out += t(0);
+            out += QLatin1Char('(');
+            out += t(1);
+            out += QStringLiteral(")-");
+            out += t(2);
+            break;
+        }
         case Kind::ReceivedInvoices:
         case Kind::Disbursements:
-            return prefix + QLatin1Char(' ') + keyText + QLatin1Char('-') + t("descripcio") + QLatin1Char('(')
-                + t("data") + QStringLiteral(")-") + t("NomProveidor");
+            out += QLatin1Char(' ');
+            out += keyText;
+            out += QLatin1Char('-');
+            out += t(0);
+            out += QLatin1Char('(');
+            out += t(1);
+            out += QStringLiteral(")-");
+            out += t(2);
+            break;
         case Kind::CashAccounts:
         case Kind::Movements:
-            return prefix + keyText + QLatin1Char(' ') + t("entidad");
         case Kind::OtherMovements:
-            return prefix + keyText + QLatin1Char(' ') + t("concepto");
         case Kind::Portfolio:
-            return prefix + keyText + QLatin1Char(' ') + t("Factura");
+            out += keyText;
+            out += QLatin1Char(' ');
+            out += t(0);
+            break;
         default:
-            return prefix + keyText;
+            out += keyText;
+            break;
         }
+        return out;
     }
 
     // The treasury, portfolio and billing fields the readers never take blank.
@@ -566,13 +683,16 @@ private:
     }
 
     const store::YearContext &m_ctx;
-    bool m_hasTreasury, m_hasPortfolio, m_hasBilling;
+    const CheckedFile &m_basis;
     ImportPlan &m_plan;
-    std::set<QString> m_accountTables;
-    Staying m_staying;
-    std::map<std::tuple<Kind, QString, std::int64_t>, int> m_keys; // with the line that has it first
+    RowSink m_sink;
+    bool m_progressItems;
+    std::unordered_set<qint32> m_issued; // the issued invoices' numbers taken so far
     std::map<std::pair<const Layout *, QString>, Shape> m_shapes;
+    std::map<std::pair<const Layout *, QString>, Shape>::value_type *m_lastShape = nullptr;
+    std::map<const char *, QString> m_names;
     std::vector<QStringView> m_texts;
+    QString m_line; // the line being read, decoded
 };
 
 bool hasFile(const store::YearContext &ctx, DbFile file)
@@ -593,9 +713,8 @@ std::set<QString> accountTablesOf(const store::YearContext &ctx)
 }
 
 // The keys of the rows an import of the billing product's origin leaves in place.
-Staying stayingOf(const store::YearContext &ctx, const std::set<QString> &accountTables)
+void stayingOf(const store::YearContext &ctx, CheckedFile &out)
 {
-    Staying out;
     store::YearDatabases dbs = store::YearDatabases::open(
         ctx, {DbFile::gest, DbFile::Comptes, DbFile::FrasOUT}, {DbFile::tesorer, DbFile::cartera, DbFile::fact});
     dao::Database &db = dbs.db();
@@ -604,10 +723,10 @@ Staying stayingOf(const store::YearContext &ctx, const std::set<QString> &accoun
             = db.openRecordset(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(key), dbs.table(file, table)));
         for (; !rs.eof(); rs.moveNext())
             if (!rs.field(0).isNull())
-                out.keys.insert({table, rs.field(0).toLong()});
+                out.stayingKeys.insert({table, rs.field(0).toLong()});
     };
     keys(DbFile::gest, QStringLiteral("Proveidors"), "proveidor");
-    for (const QString &table : accountTables)
+    for (const QString &table : out.accountTables)
         keys(DbFile::Comptes, table, "Compte");
     // Treasury, portfolio and billing rows stay too: the file's are added to them.
     const std::pair<DbFile, const char *> added[] = {{DbFile::tesorer, "entidades"}, {DbFile::tesorer, "movimientos"},
@@ -620,47 +739,95 @@ Staying stayingOf(const store::YearContext &ctx, const std::set<QString> &accoun
         QStringLiteral("SELECT Ordre FROM %1").arg(dbs.table(DbFile::FrasOUT, QStringLiteral("FrasOut"))));
     for (; !rs.eof(); rs.moveNext())
         if (!rs.field(0).isNull())
-            out.issued.insert(static_cast<qint32>(rs.field(0).toLong()));
-    return out;
+            out.stayingIssued.insert(static_cast<qint32>(rs.field(0).toLong()));
+}
+
+// Hands every line of the file to take, without its line end (LF, or CR LF),
+// and whether one ended it; digest follows every byte. Read a block at a
+// time: the file may be far larger than what is kept of it. False when the
+// file cannot be read on.
+bool readLines(QFile &f, const std::function<void(QByteArrayView line, bool ended)> &take, std::size_t &digest)
+{
+    constexpr qsizetype block = qsizetype(1) << 20;
+    QByteArray buffer;
+    qsizetype held = 0; // bytes of buffer not yet read as lines
+    qsizetype scanned = 0; // of those, the ones known to hold no line end
+    auto give = [&](QByteArrayView line, bool ended) {
+        digest = qHash(line, digest);
+        // CR LF ends a line; so does a lone LF, which loses nothing.
+        if (ended)
+            line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        take(line, ended);
+    };
+    for (;;) {
+        // A line longer than a block doubles what is read next.
+        const qsizetype want = std::max(block, held);
+        buffer.resize(held + want);
+        const qint64 got = f.read(buffer.data() + held, want);
+        if (got < 0)
+            return false;
+        held += got;
+        const QByteArrayView all(buffer.constData(), held);
+        qsizetype from = 0;
+        for (qsizetype end; (end = all.indexOf('\n', std::max(from, scanned))) >= 0; from = end + 1)
+            give(all.sliced(from, end + 1 - from), true);
+        if (got == 0) {
+            if (from < held)
+                give(all.sliced(from), false);
+            return true;
+        }
+        // The start of a line the next block ends.
+        std::memmove(buffer.data(), buffer.constData() + from, static_cast<std::size_t>(held - from));
+        held -= from;
+        scanned = held;
+    }
 }
 
 } // namespace
 
-ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const ImportChoice &choice)
+ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const ImportChoice &choice, KeepRows keep)
 {
     ImportPlan plan;
     plan.choice = choice;
+    plan.file = file;
     QFile f(text::pathText(file));
     if (!f.open(QIODevice::ReadOnly)) {
         plan.faults.push_back({0, 0, QString(), Reason::Unreadable, f.errorString()});
         return plan;
     }
-    const QByteArray bytes = f.readAll();
-    std::set<QString> tables = choice.accounts || choice.everything ? accountTablesOf(ctx) : std::set<QString>();
-    Staying staying = customersOnly(choice) ? stayingOf(ctx, tables) : Staying();
-    Checker checker(ctx, plan, std::move(tables), std::move(staying));
+    auto basis = std::make_shared<CheckedFile>();
+    if (choice.accounts || choice.everything)
+        basis->accountTables = accountTablesOf(ctx);
+    if (customersOnly(choice))
+        stayingOf(ctx, *basis);
+    basis->hasTreasury = hasFile(ctx, DbFile::tesorer);
+    basis->hasPortfolio = hasFile(ctx, DbFile::cartera);
+    basis->hasBilling = hasFile(ctx, DbFile::fact);
+    const bool kept = keep == KeepRows::Yes;
+    RowSink sink = kept ? RowSink([&plan](ImportRow &&row) { plan.rows.push_back(std::move(row)); })
+                        : RowSink([](ImportRow &&) {});
+    Checker checker(ctx, *basis, plan, std::move(sink), kept);
     int number = 0;
-    qsizetype from = 0;
     bool accountLines = false;
-    const QByteArrayView all(bytes);
-    while (from < all.size()) {
-        qsizetype end = all.indexOf('\n', from);
-        const bool ended = end >= 0;
-        if (!ended)
-            end = all.size();
-        // CR LF ends a line; so does a lone LF, which loses nothing.
-        qsizetype stop = end;
-        if (stop > from && all[stop - 1] == '\r')
-            --stop;
-        ++number;
-        const QByteArrayView line = all.sliced(from, stop - from);
-        accountLines = accountLines || line.startsWith("5CTA");
-        checker.line(number, line, ended);
-        from = end + 1;
+    const bool read = readLines(
+        f,
+        [&](QByteArrayView line, bool ended) {
+            ++number;
+            accountLines = accountLines || line.startsWith("5CTA");
+            checker.line(number, line, ended);
+        },
+        basis->digest);
+    if (!read) {
+        plan.faults.push_back({0, 0, QString(), Reason::Unreadable, f.errorString()});
+        plan.rows.clear();
+        return plan;
     }
+    plan.checked = std::move(basis);
     // Only a file that brings rows replaces any: one of nothing but a header,
     // or of tags no kind has, would empty the tables and bring nothing back.
-    if (plan.faults.empty() && plan.rows.empty())
+    if (plan.faults.empty() && plan.rowCount == 0)
         plan.faults.push_back({0, 0, QString(), Reason::NoData, QString()});
     // A partial import replaces the account tables only with a file that
     // brings accounts; everything replaces them always (but for the billing
@@ -834,27 +1001,20 @@ public:
     }
 
     // One prepared statement a kind and table: a kind's rows carry the same fields.
-    void insertRows(const ImportPlan &plan, const ImportProgress &progress)
+    void insert(const ImportRow &row)
     {
-        std::map<std::pair<const Layout *, QString>, std::pair<dao::Statement, std::size_t>> statements;
-        dao::Params params;
-        for (const ImportRow &row : plan.rows) {
-            auto it = statements.find({row.layout, row.table});
-            if (it == statements.end())
-                inFile(row.layout->file,
-                    [&] { it = statements.emplace(std::make_pair(row.layout, row.table), prepareInsert(row)).first; });
-            if (it->second.second != row.values.size())
-                throw std::logic_error("rows of one kind with different fields");
-            params.clear();
+        auto it = m_statements.find({row.layout, row.table});
+        if (it == m_statements.end())
+            inFile(row.layout->file,
+                [&] { it = m_statements.emplace(std::make_pair(row.layout, row.table), prepareInsert(row)).first; });
+        if (it->second.second != row.values.size())
+            throw std::logic_error("rows of one kind with different fields");
+        inFile(row.layout->file, [&] {
+            int index = 0;
             for (const auto &[name, value] : row.values)
-                params.push_back(value);
-            inFile(row.layout->file, [&] {
-                it->second.first.bind(params);
-                it->second.first.execute();
-            });
-            if (progress)
-                progress(row.progress);
-        }
+                it->second.first.bind(++index, value);
+            it->second.first.execute();
+        });
     }
 
 private:
@@ -906,7 +1066,42 @@ private:
     const store::YearContext &m_ctx;
     store::YearDatabases &m_dbs;
     dao::Database &m_db;
+    std::map<std::pair<const Layout *, QString>, std::pair<dao::Statement, std::size_t>> m_statements;
 };
+
+// The file read again, as the check read it, each row inserted as it comes.
+// A file that no longer reads as it did (changed since, or unreadable) stops
+// the run: its transaction leaves every table as it was.
+void insertFromFile(
+    const store::YearContext &ctx, const ImportPlan &plan, PlanWriter &writer, const ImportProgress &progress)
+{
+    const auto changed = [] { return std::runtime_error(str(9977).toStdString()); };
+    QFile f(QString::fromStdString(plan.file.string()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw changed();
+    ImportPlan again;
+    again.choice = plan.choice;
+    Checker checker(
+        ctx, *plan.checked, again,
+        [&](ImportRow &&row) {
+            writer.insert(row);
+            if (progress)
+                progress(row.progress);
+        },
+        static_cast<bool>(progress));
+    int number = 0;
+    std::size_t digest = 0;
+    const bool read = readLines(
+        f,
+        [&](QByteArrayView line, bool ended) {
+            checker.line(++number, line, ended);
+            if (!again.faults.empty())
+                throw changed();
+        },
+        digest);
+    if (!read || digest != plan.checked->digest || again.rowCount != plan.rowCount)
+        throw changed();
+}
 
 // Movements of a file from before the settled invoice's year was kept get it
 // from what the files know; failing that, the next opening's upgrade run gives it.
@@ -925,6 +1120,8 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
 {
     if (!plan.clean())
         throw std::logic_error("a file with faults is never written");
+    if (!plan.checked)
+        throw std::logic_error("a plan is written from the file it checked");
     const PlanFiles f = filesOf(ctx, plan);
     if (f.files.empty())
         return;
@@ -933,7 +1130,7 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
     backUp(ctx, f.emptied);
     PlanWriter writer(ctx, dbs);
     writer.emptyTables(plan);
-    writer.insertRows(plan, progress);
+    insertFromFile(ctx, plan, writer, progress);
     transaction.commit();
     if (plan.choice.everything && !customersOnly(plan.choice) && dbs.has(DbFile::tesorer))
         giveMovementsTheirYears(ctx);

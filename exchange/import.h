@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -107,14 +108,25 @@ struct ImportRow {
     QString progress;
 };
 
+// What the check found in the files and how the file read (import.cpp).
+struct CheckedFile;
+
 struct ImportPlan {
     ImportChoice choice;
-    std::vector<ImportRow> rows;
+    std::vector<ImportRow> rows; // when the check keeps them
+    std::size_t rowCount = 0; // the rows the file brings, kept or not
     std::vector<Fault> faults;
     bool emptiesAccounts = false; // the account tables are replaced
     int skippedLines = 0; // lines of no known tag, passed over
+    std::filesystem::path file; // the file checked, which the write reads again
+    std::shared_ptr<const CheckedFile> checked; // set when the file was read to its end
     bool clean() const { return faults.empty(); }
 };
+
+// Whether the check keeps every row in the plan. The write never needs them:
+// it reads the file again, one row at a time, so a year of any size is
+// imported in the memory of one row.
+enum class KeepRows { Yes, No };
 
 // The check phase: reads the file, parses every line of a kind the choice
 // takes and looks across lines and at the rows that stay. Changes nothing.
@@ -122,7 +134,8 @@ struct ImportPlan {
 // longer than its kind, the last one (without its CR LF) not cut short, no CR
 // without its LF, no NUL or undefined byte. A file that brings no row at all
 // is refused (NoData): an import never empties tables for nothing.
-ImportPlan checkFile(const store::YearContext &ctx, const std::filesystem::path &file, const ImportChoice &choice);
+ImportPlan checkFile(const store::YearContext &ctx, const std::filesystem::path &file, const ImportChoice &choice,
+    KeepRows keep = KeepRows::Yes);
 
 // The number an issued invoice is stored under: its own when free (not 0 and
 // not in taken); otherwise "77777" before it, or "66666" in place of a
@@ -143,7 +156,9 @@ using ImportProgress = std::function<void(const QString &item)>;
 // of the files it empties (all as they stood at that moment, put in place as
 // one set: a kill leaves the previous copies or these, once the next import
 // or opening of a year has completed what it left), then the emptying and
-// the inserts. Throws what stopped it; then the databases are as they were. An import of everything backs up and
+// the inserts, each row read again from the plan's file as it is inserted (a
+// file that no longer reads as the check read it stops the run: 9977).
+// Throws what stopped it; then the databases are as they were. An import of everything backs up and
 // empties gest, Comptes, FrasOUT, FrasIN and Supl; one of the billing product's origin backs up gest and empties only
 // the customers.
 void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress);

@@ -66,6 +66,28 @@ void fillFromInvoices(dao::Database &db, const SideNames &s, const QString &miss
         {year});
 }
 
+// Gives the movements of one side still without a year the latest other
+// year of a portfolio row of their number and party. The portfolio has no
+// index on the invoice's number: the latest year of each number and party is
+// gathered first into an indexed table of this connection's own, or each
+// movement would read the whole portfolio.
+void fillFromPortfolio(dao::Database &db, const SideNames &s, const QString &missing, const QString &open)
+{
+    db.execute(QStringLiteral("CREATE TEMP TABLE portfolio_years AS SELECT c.%2 AS number, c.%3 AS party, "
+                              "max(c.Ejercicio) AS year FROM portfolio.cartera c WHERE c.In_Out = '%1' AND "
+                              "c.Ejercicio <> ? GROUP BY c.%2, c.%3")
+                   .arg(QLatin1String(s.In_Out), QLatin1String(s.number), QLatin1String(s.party)),
+        {open});
+    db.execute(QStringLiteral("CREATE INDEX temp.portfolio_years_key ON portfolio_years (number, party)"));
+    const QString year = QStringLiteral("(SELECT p.year FROM temp.portfolio_years p WHERE p.number = "
+                                        "movimientos.%1 AND p.party = movimientos.%2)")
+                             .arg(QLatin1String(s.number), QLatin1String(s.party));
+    db.execute(
+        QStringLiteral("UPDATE main.movimientos SET Ejercicio = %1 WHERE %2 AND %1 IS NOT NULL").arg(year, missing));
+    // Left behind by a failure, it goes with the connection.
+    db.execute(QStringLiteral("DROP TABLE temp.portfolio_years"));
+}
+
 void attachInvoices(dao::Database &db, const fs::path &folder, const SideNames &s, const std::function<void()> &fill)
 {
     const fs::path file = detail::fileIn(folder, QString::fromLatin1(s.invoiceFile));
@@ -98,15 +120,8 @@ void fillMovementYears(const YearContext &ctx)
         // The open year's invoice of that number and party.
         attachInvoices(db, ctx.yearDir, s, [&] { fillFromInvoices(db, s, missing, open); });
         // A portfolio row of another year with that number and party.
-        if (hasCartera) {
-            const QString row = QStringLiteral("(SELECT max(c.Ejercicio) FROM portfolio.cartera c WHERE c.In_Out = "
-                                               "'%1' AND c.%2 = movimientos.%2 AND c.%3 = movimientos.%3 AND "
-                                               "c.Ejercicio <> ?)")
-                                    .arg(QLatin1String(s.In_Out), QLatin1String(s.number), QLatin1String(s.party));
-            db.execute(QStringLiteral("UPDATE main.movimientos SET Ejercicio = %1 WHERE %2 AND %1 IS NOT NULL")
-                           .arg(row, missing),
-                {open, open});
-        }
+        if (hasCartera)
+            fillFromPortfolio(db, s, missing, open);
         // The latest other year whose invoice of that number is the party's.
         for (const auto &[year, folder] : others)
             attachInvoices(db, folder, s, [&] { fillFromInvoices(db, s, missing, year); });

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <unordered_set>
 
 namespace fs = std::filesystem;
@@ -318,6 +319,104 @@ TEST_F(ImportTest, TheChoiceIsCheckedAgainstTheFile)
         EXPECT_EQ(checkChoice(QString::fromLatin1(c.content), c.choice), c.expected) << c.content;
 }
 
+// The import reads its file a mebibyte at a time, twice: a line and its line
+// end may be split between two reads anywhere, and one line may be longer
+// than a read.
+TEST_F(ImportTest, AFileOfManyReadsGivesEveryLineWhereverItsReadsEnd)
+{
+    constexpr qsizetype read = qsizetype(1) << 20;
+    const QByteArray header = partialHeader();
+    auto customer = [](int i) {
+        return record(Kind::Customers, {{"client", QString::number(i)}, {"nom", QStringLiteral("Peña %1").arg(i)}})
+            + "\r\n";
+    };
+    const qsizetype line = customer(1).size();
+    // A line of no kind ahead of them puts a CR at the last byte of the
+    // first read and its LF at the first of the next.
+    const qsizetype before = (read - header.size() - 2) / line;
+    const qsizetype filler = read + 1 - header.size() - 2 - before * line;
+    QByteArray bytes = header + QByteArray(filler, 'X') + "\r\n";
+    const int customers = static_cast<int>(before) + 1200;
+    for (int i = 1; i <= customers; ++i)
+        bytes += customer(i);
+    ASSERT_EQ(bytes.at(read - 1), '\r');
+    ASSERT_EQ(bytes.at(read), '\n');
+    ASSERT_GT(bytes.size(), read + read / 2);
+    writeFile(file(), bytes);
+
+    const store::YearContext ctx = testCompany.yearContext();
+    const ImportPlan kept = checkFile(ctx, file(), partial(true, false, false));
+    ASSERT_TRUE(kept.clean()) << faultsMessage(kept.faults).toStdString();
+    EXPECT_EQ(kept.rows.size(), static_cast<std::size_t>(customers));
+    const ImportPlan plan = checkFile(ctx, file(), partial(true, false, false), KeepRows::No);
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    EXPECT_TRUE(plan.rows.empty());
+    EXPECT_EQ(plan.rowCount, static_cast<std::size_t>(customers));
+    EXPECT_EQ(plan.skippedLines, 1);
+    QStringList progress;
+    writePlan(ctx, plan, [&](const QString &item) { progress << item; });
+    ASSERT_EQ(progress.size(), customers);
+    EXPECT_EQ(progress.at(static_cast<int>(before) - 1), QStringLiteral("CLI: %1 Peña %1").arg(before));
+    const QStringList names = [&] {
+        QStringList out;
+        dao::Database db = open("gest.mdb");
+        for (dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT nom FROM Clients ORDER BY client")); !rs.eof();
+             rs.moveNext())
+            out << rs.field(0).toString();
+        return out;
+    }();
+    ASSERT_EQ(names.size(), customers);
+    for (int i : {1, static_cast<int>(before), static_cast<int>(before) + 1, customers})
+        EXPECT_EQ(names.at(i - 1), QStringLiteral("Peña %1").arg(i));
+
+    // A line longer than a read is measured whole.
+    const qsizetype longLine = read + read / 2;
+    writeFile(file(), header + customer(1) + QByteArray(longLine - 4, 'x').prepend("5CLI") + "\r\n" + customer(2));
+    const ImportPlan refused = checkFile(ctx, file(), partial(true, false, false), KeepRows::No);
+    ASSERT_EQ(refused.faults.size(), 1u);
+    EXPECT_EQ(refused.faults[0].reason, Reason::LineTooLong);
+    EXPECT_EQ(refused.faults[0].line, 11);
+    EXPECT_EQ(refused.faults[0].length, longLine);
+}
+
+// The write reads the file again: one that no longer reads as it was checked
+// is refused, every table as it was.
+TEST_F(ImportTest, AFileChangedSinceItsCheckIsRefusedAndChangesNothing)
+{
+    auto customer = [](int i, const QString &name) {
+        return record(Kind::Customers, {{"client", QString::number(i)}, {"nom", name}}) + "\r\n";
+    };
+    const QByteArray checked
+        = partialHeader() + customer(1, QStringLiteral("Peña")) + customer(2, QStringLiteral("Peña"));
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> bytes; // none: the file is gone
+    } cases[] = {
+        {"a name changed", partialHeader() + customer(1, QStringLiteral("Pena")) + customer(2, QStringLiteral("Peña"))},
+        {"a line added", checked + customer(3, QStringLiteral("Núñez"))},
+        {"a line repeated", checked + customer(2, QStringLiteral("Peña"))},
+        {"its last line cut", checked.chopped(30)},
+        {"the file gone", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file(), checked);
+        const QStringList before = everything();
+        const ImportPlan plan = checkFile(testCompany.yearContext(), file(), partial(true, false, false), KeepRows::No);
+        ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+        if (c.bytes)
+            writeFile(file(), *c.bytes);
+        else
+            fs::remove(file());
+        try {
+            writePlan(testCompany.yearContext(), plan, {});
+            ADD_FAILURE() << "written";
+        } catch (const std::runtime_error &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), strings::str(9977));
+        }
+        EXPECT_EQ(everything(), before);
+    }
+}
 // ---- an import of everything
 
 namespace {
