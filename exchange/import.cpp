@@ -1076,7 +1076,7 @@ void insertFromFile(
     const store::YearContext &ctx, const ImportPlan &plan, PlanWriter &writer, const ImportProgress &progress)
 {
     const auto changed = [] { return std::runtime_error(str(9977).toStdString()); };
-    QFile f(QString::fromStdString(plan.file.string()));
+    QFile f(text::pathText(plan.file));
     if (!f.open(QIODevice::ReadOnly))
         throw changed();
     ImportPlan again;
