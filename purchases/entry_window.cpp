@@ -11,7 +11,7 @@
 #include "platform/forms/twips.h"
 #include "platform/forms/typing_limit.h"
 #include "purchases/purchase_checks.h"
-#include "shell/main_window/help.h"
+#include "shell/common/help.h"
 
 #include <QAction>
 #include <QGroupBox>

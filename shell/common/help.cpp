@@ -1,8 +1,8 @@
-#include "shell/main_window/help.h"
+#include "shell/common/help.h"
 
 #include "platform/strings/strings.h"
+#include "shell/common/help_window.h"
 #include "shell/common/state.h"
-#include "shell/main_window/help_window.h"
 
 #include <QDesktopServices>
 #include <QUrl>
