@@ -1,5 +1,5 @@
 # Writes what every engine target links, all the way down, to
-# <build>/engine_links.txt ("target: lib;lib;..."), for the engine check
+# <build>/engine_links.txt ("target: lib lib ..."), for the engine check
 # (check_engines.cmake) to read. An engine target is a library named
 # velmora_*_engine or a test program named *_engine_tests.
 
@@ -55,6 +55,7 @@ function(velmora_write_engine_links)
   foreach(target IN LISTS targets)
     if(target MATCHES "^velmora_.*_engine$" OR target MATCHES "_engine_tests$")
       velmora_link_closure(${target} closure)
+      list(JOIN closure " " closure)
       string(APPEND text "${target}: ${closure}\n")
     endif()
   endforeach()
