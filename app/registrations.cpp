@@ -9,9 +9,8 @@
 #include "registers/registers.h"
 #include "results/results.h"
 #include "sales/sales.h"
-#include "shell/companies/fiscal_year_windows.h"
 #include "shell/main_window/menus.h"
-#include "shell/settings/FormConfiguracio.h"
+#include "shell/main_window/shell_windows.h"
 #include "treasury/treasury.h"
 
 namespace app {

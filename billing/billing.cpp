@@ -1,7 +1,7 @@
 #include "billing/billing.h"
 
 #include "billing/FormConsDOCS.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
 
 namespace billing {
 

@@ -21,11 +21,11 @@
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "shell/common/error_text.h"
+#include "shell/common/help.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
-#include "shell/main_window/help.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
 #include "shell/settings/no_printer.h"
 #include "shell/settings/report_setup.h"
 

@@ -16,9 +16,9 @@
 #include "platform/text/paths.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
+#include "shell/common/help.h"
 #include "shell/common/state.h"
-#include "shell/main_window/help.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
 
 #include <QAction>
 #include <QCheckBox>

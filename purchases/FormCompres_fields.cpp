@@ -20,9 +20,9 @@
 #include "shell/common/amounts.h"
 #include "shell/common/entry_date.h"
 #include "shell/common/general.h"
+#include "shell/common/help.h"
 #include "shell/common/state.h"
 #include "shell/companies/month_locks.h"
-#include "shell/main_window/help.h"
 
 #include <QGroupBox>
 #include <QLabel>

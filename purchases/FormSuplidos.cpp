@@ -21,10 +21,10 @@
 #include "shell/common/entry_toolbar.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
+#include "shell/common/help.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/state.h"
 #include "shell/companies/month_locks.h"
-#include "shell/main_window/help.h"
 #include "shell/main_window/menus.h"
 #include "shell/main_window/window_mode.h"
 

@@ -13,9 +13,9 @@
 #include "platform/strings/strings.h"
 #include "purchases/purchase_checks.h"
 #include "shell/common/entry_date.h"
+#include "shell/common/help.h"
 #include "shell/common/state.h"
 #include "shell/companies/month_locks.h"
-#include "shell/main_window/help.h"
 
 #include <QAction>
 #include <QGroupBox>

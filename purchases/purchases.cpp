@@ -4,7 +4,7 @@
 #include "purchases/FormSuplidos.h"
 #include "shell/common/routine_names.h"
 #include "shell/common/routine_registry.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
 
 namespace purchases {
 

@@ -12,9 +12,9 @@
 #include "platform/text/item_file.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
+#include "shell/common/help.h"
 #include "shell/common/state.h"
 #include "shell/main_window/FormMDI.h"
-#include "shell/main_window/help.h"
 #include "shell/main_window/menus.h"
 #include "store/upgrade.h"
 

@@ -4,7 +4,7 @@
 #include "queries/FormConsOUT.h"
 #include "queries/FormConsSupl.h"
 #include "queries/FormVistaRapida.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
 
 namespace queries {
 

@@ -14,9 +14,9 @@
 #include "shell/common/amounts.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
+#include "shell/common/help.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/state.h"
-#include "shell/main_window/help.h"
 #include "shell/main_window/window_mode.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "registers/frmTesoreria_cuentas.h"
 #include "registers/frmTesoreria_otrascuentas.h"
 #include "registers/frmclients.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
 
 namespace registers {
 

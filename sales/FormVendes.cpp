@@ -23,11 +23,11 @@
 #include "shell/common/entry_toolbar.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
+#include "shell/common/help.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/lookups.h"
 #include "shell/common/register_lists.h"
 #include "shell/common/state.h"
-#include "shell/main_window/help.h"
 #include "shell/main_window/window_mode.h"
 #include "shell/settings/report_setup.h"
 

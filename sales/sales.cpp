@@ -3,7 +3,7 @@
 #include "sales/FormVendes.h"
 #include "shell/common/routine_names.h"
 #include "shell/common/routine_registry.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
 
 namespace sales {
 

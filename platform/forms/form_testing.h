@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/forms/msgbox.h"
+#include "platform/text/text_printing.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,12 +17,6 @@
 #include <vector>
 
 class QObject;
-
-// Test failures show texts as texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace forms {
 class Form;

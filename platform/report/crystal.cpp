@@ -1,85 +1,19 @@
 #include "platform/report/crystal.h"
 
 #include "platform/dao/database.h"
-#include "platform/report/data_source.h"
+#include "platform/report/crystal_impl.h"
 #include "platform/report/document.h"
 #include "platform/report/formula.h"
 #include "platform/report/layout.h"
-#include "platform/report/preview.h"
-#include "platform/report/render.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_template.h"
-#include "platform/text/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QRegularExpression>
-#include <QStandardPaths>
-
-#include <array>
 
 namespace fs = std::filesystem;
 
 namespace report {
-
-static_assert(std::tuple_size_v<DataFiles> == Crystal::DataFileCount);
-
-struct Crystal::Impl {
-    QString reportFileName;
-    DataFiles dataFiles;
-    std::array<QString, FormulaCount> formulas;
-    QString selection;
-    std::array<QString, SortFieldCount> sortFields;
-    int marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
-    int copies = 1;
-    QString title;
-    QString documentName;
-    Destination destination = Destination::Window;
-    fs::path printFile;
-    fs::path output;
-    fs::path templateFolder;
-    PreviewHandler preview;
-    PrintHandler print;
-    OutputHandler outputHandler;
-    text::Date printDate;
-
-    template <class T, std::size_t N> static T &slot(std::array<T, N> &a, int i, const char *what)
-    {
-        if (i < 0 || i >= static_cast<int>(N))
-            throw ReportError(ReportError::Kind::Setting,
-                QStringLiteral("%1 %2 fuera de rango (0 a %3)").arg(QLatin1String(what)).arg(i).arg(N - 1));
-        return a[static_cast<std::size_t>(i)];
-    }
-    template <class T, std::size_t N> static const T &slot(const std::array<T, N> &a, int i, const char *what)
-    {
-        return slot(const_cast<std::array<T, N> &>(a), i, what);
-    }
-
-    // Where a print goes when the system has no printer: a PDF in the user's
-    // documents folder, named after the document (else the report's title or
-    // template), never over an existing file.
-    fs::path fallbackPdf() const
-    {
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (folder.isEmpty() || !QDir(folder).exists())
-            folder = QDir::homePath();
-        QString base = fileNameOf(documentName);
-        if (base.isEmpty())
-            base = fileNameOf(title);
-        if (base.isEmpty())
-            base = fileNameOf(QFileInfo(reportFileName.section(QRegularExpression(QStringLiteral("[\\\\/]")), -1))
-                                  .completeBaseName());
-        if (base.isEmpty())
-            base = QStringLiteral("informe");
-        QString name = QDir(folder).filePath(base + QStringLiteral(".pdf"));
-        for (int n = 2; QFileInfo::exists(name); ++n)
-            name = QDir(folder).filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));
-        return fs::path(name.toStdString());
-    }
-};
 
 Crystal::Crystal()
     : m_impl(std::make_unique<Impl>())
@@ -250,21 +184,6 @@ void Crystal::reset()
     m_impl->documentName.clear();
 }
 
-bool Crystal::hasPrinter()
-{
-    if (!QPrinterInfo::availablePrinterNames().isEmpty())
-        return true;
-    QPrinter pdf;
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    return pdf.isValid();
-}
-
-void Crystal::setAction(int action)
-{
-    if (action == 1)
-        run();
-}
-
 Document Crystal::layout() const
 {
     const Impl &d = *m_impl;
@@ -292,51 +211,6 @@ Document Crystal::layout() const
     doc.title = d.title;
     doc.name = d.documentName;
     return doc;
-}
-
-void Crystal::run()
-{
-    Impl &d = *m_impl;
-    try {
-        d.output.clear();
-        auto doc = std::make_shared<const Document>(layout());
-        switch (d.destination) {
-        case Destination::Window:
-            if (d.preview)
-                d.preview(doc, d.title);
-            else
-                showPreview(doc, d.title, d.copies);
-            break;
-        case Destination::Printer: {
-            QPrinter printer(QPrinter::HighResolution);
-            if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-                printer.setOutputFormat(QPrinter::PdfFormat);
-                d.output = d.fallbackPdf();
-                printer.setOutputFileName(text::pathText(d.output));
-            }
-            setUpPrinter(printer, *doc, d.copies);
-            if (d.print)
-                d.print(*doc, printer);
-            else
-                paintDocument(*doc, printer);
-            if (!d.output.empty() && d.outputHandler)
-                d.outputHandler(d.output);
-            break;
-        }
-        case Destination::File:
-            if (d.printFile.empty())
-                throw ReportError(ReportError::Kind::Output, QStringLiteral("No se ha indicado el fichero PDF"));
-            writePdf(*doc, d.printFile);
-            d.output = d.printFile;
-            break;
-        }
-    } catch (const ReportError &) {
-        throw;
-    } catch (const dao::Error &e) {
-        throw ReportError(ReportError::Kind::Data, QString::fromStdString(e.what()));
-    } catch (const std::exception &e) {
-        throw ReportError(ReportError::Kind::Output, QString::fromStdString(e.what()));
-    }
 }
 
 } // namespace report

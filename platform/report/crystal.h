@@ -18,6 +18,10 @@
 //   Action = 1              setAction(1), or run()
 //
 // Every failure of a run is a ReportError, whatever its cause.
+//
+// The settings and layout() need no window nor printer (velmora_report_engine);
+// run(), setAction() and hasPrinter() come with the printing library
+// (velmora_report), so logic fills a control and a window runs it.
 #pragma once
 
 #include "platform/text/date.h"

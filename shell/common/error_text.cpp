@@ -1,7 +1,6 @@
 #include "shell/common/error_text.h"
 
 #include "platform/dao/database.h"
-#include "platform/forms/trap.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
@@ -155,11 +154,6 @@ QString errorText(const std::exception_ptr &error)
         return {};
     }
 }
-
-namespace {
-// Every window's trap tells a failure in these words too.
-const bool trapWords = (forms::installFailureWords([](const std::exception &e) { return errorText(e); }), true);
-} // namespace
 
 QString failuresText(const store::Failures &failures)
 {

@@ -10,7 +10,7 @@
 #include "platform/forms/trap.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
-#include "shell/main_window/help.h"
+#include "shell/common/help.h"
 
 #include <exception>
 

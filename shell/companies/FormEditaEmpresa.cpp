@@ -3,10 +3,10 @@
 #include "platform/forms/building.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
+#include "shell/common/help.h"
 #include "shell/common/state.h"
+#include "shell/common/window_registry.h"
 #include "shell/companies/rate_box.h"
-#include "shell/main_window/help.h"
-#include "shell/main_window/window_registry.h"
 #include "shell/settings/module_settings_company.h"
 
 #include "platform/forms/busy.h"

@@ -2,8 +2,8 @@
 
 #include "platform/forms/building.h"
 #include "shell/common/error_text.h"
+#include "shell/common/help.h"
 #include "shell/common/state.h"
-#include "shell/main_window/help.h"
 
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"

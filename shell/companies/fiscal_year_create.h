@@ -4,8 +4,8 @@
 // settings file with the VAT and surcharge rates, and its entry in the list.
 #pragma once
 
-#include "shell/companies/rate_box.h"
 #include "shell/settings/settings_files.h"
+#include "shell/settings/typed_rates.h"
 #include "store/store_context.h"
 
 #include <QString>

@@ -1,13 +1,8 @@
 // The rate boxes of the fiscal-year and company data windows share one set
-// of typing rules and one rule for what a rate is.
+// of typing rules; what a typed rate is lives in shell/settings/typed_rates.h.
 #pragma once
 
-#include "shell/common/state.h"
-
-#include <QString>
-
-#include <array>
-#include <optional>
+#include "shell/settings/typed_rates.h"
 
 class QLineEdit;
 
@@ -16,17 +11,6 @@ class Form;
 }
 
 namespace shell {
-
-// The ten rates of a fiscal year as typed, in the order of its settings file:
-// output VAT A-C, surcharge A-C, input VAT A-D.
-using TypedRates = std::array<QString, 10>;
-
-// A typed rate the year can use: a number above 0. "", "-", "0", "0,0", a
-// negative number and letters are none, so nothing the year opening would
-// read as 0% reaches the settings file.
-std::optional<Rate> typedRate(const QString &typed);
-// The first of the ten (0 to 9) that is no usable rate; nullopt when all are.
-std::optional<int> firstRefusedRate(const TypedRates &rates);
 
 // The decimal key gives the configured separator, a text that is no amount is
 // emptied at once, and a box left empty reads "0" (which the checks refuse).

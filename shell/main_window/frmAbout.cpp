@@ -4,7 +4,7 @@
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/twips.h"
-#include "shell/main_window/help.h"
+#include "shell/common/help.h"
 
 #include <QFont>
 #include <QLabel>

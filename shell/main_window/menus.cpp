@@ -5,11 +5,11 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/trap.h"
 #include "shell/common/general.h"
+#include "shell/common/help.h"
 #include "shell/common/state.h"
+#include "shell/common/window_registry.h"
 #include "shell/main_window/FormMDI.h"
 #include "shell/main_window/frmAbout.h"
-#include "shell/main_window/help.h"
-#include "shell/main_window/window_registry.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

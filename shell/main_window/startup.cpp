@@ -5,9 +5,9 @@
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 #include "shell/common/general.h"
-#include "shell/companies/FormSeleccio.h"
-#include "shell/main_window/qt_language.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
+#include "shell/main_window/FormSeleccio.h"
+#include "shell/settings/qt_language.h"
 #include "shell/settings/settings_files.h"
 #include "store/create.h"
 

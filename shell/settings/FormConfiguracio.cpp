@@ -3,15 +3,12 @@
 #include "platform/forms/building.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
+#include "shell/common/help.h"
 #include "shell/common/state.h"
-#include "shell/companies/FormEditaEmpresa.h"
-#include "shell/companies/maintenance_commands.h"
-#include "shell/main_window/help.h"
-#include "shell/main_window/menus.h"
-#include "shell/main_window/qt_language.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
 #include "shell/settings/module_settings.h"
 #include "shell/settings/module_settings_program.h"
+#include "shell/settings/qt_language.h"
 
 #include "platform/dao/database.h"
 #include "platform/forms/busy.h"
@@ -117,14 +114,6 @@ template <class Failure, class Apply> bool applied(const Apply &apply)
 }
 
 } // namespace
-
-void registerSettingsWindows()
-{
-    registerWindow(QStringLiteral("FormEditaEmpresa"), []() -> Form & { return form<FormEditaEmpresa>(); });
-    registerWindow(QStringLiteral("FormConfiguracio"), []() -> Form & { return form<FormConfiguracio>(); });
-    registerCommand(QStringLiteral("Repara_Bases"), Repara_Bases);
-    registerCommand(QStringLiteral("Compacta_Bases"), Compacta_Bases);
-}
 
 FormConfiguracio::FormConfiguracio()
     : Form(WindowKind::TopLevel)

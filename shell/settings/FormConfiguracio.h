@@ -29,11 +29,6 @@ class ComboBox;
 
 namespace shell {
 
-// Registers the company data window and the settings window under their
-// names, for the main window's menus and the start-up, and the database
-// repair and compaction under "Repara_Bases" and "Compacta_Bases".
-void registerSettingsWindows();
-
 class FormConfiguracio : public forms::Form {
     Q_OBJECT
 public:

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "shell/common/state.h"
-#include "shell/companies/rate_box.h"
 #include "shell/settings/settings_files.h"
+#include "shell/settings/typed_rates.h"
 #include "store/store_context.h"
 
 #include <QString>

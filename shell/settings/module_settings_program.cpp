@@ -2,7 +2,7 @@
 
 #include "shell/common/general.h"
 #include "shell/common/state.h"
-#include "shell/main_window/qt_language.h"
+#include "shell/settings/qt_language.h"
 #include "shell/settings/settings_files.h"
 
 #include "platform/strings/interface_settings.h"

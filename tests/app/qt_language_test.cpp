@@ -6,11 +6,11 @@
 #include "platform/forms/form_testing.h"
 #include "platform/strings/interface_settings.h"
 #include "shell/common/state.h"
-#include "shell/companies/FormSeleccio.h"
-#include "shell/main_window/qt_language.h"
+#include "shell/common/window_registry.h"
+#include "shell/main_window/FormSeleccio.h"
 #include "shell/main_window/startup.h"
-#include "shell/main_window/window_registry.h"
 #include "shell/settings/module_settings_program.h"
+#include "shell/settings/qt_language.h"
 #include "shell/settings/settings_files.h"
 
 #include <QCalendarWidget>

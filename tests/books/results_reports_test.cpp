@@ -17,7 +17,7 @@
 #include "results/results.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
 #include "shell/settings/report_setup.h"
 #include "store/year_databases.h"
 #include "tests/support/test_company.h"

@@ -8,8 +8,8 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/tab_strip.h"
 #include "platform/strings/strings.h"
-#include "shell/main_window/help.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/help.h"
+#include "shell/common/window_registry.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 

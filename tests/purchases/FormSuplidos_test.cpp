@@ -10,8 +10,8 @@
 #include "purchases/disbursements.h"
 #include "purchases/purchases.h"
 #include "shell/common/routine_registry.h"
+#include "shell/common/window_registry.h"
 #include "shell/companies/month_locks.h"
-#include "shell/main_window/window_registry.h"
 
 #include <QAction>
 #include <QGroupBox>

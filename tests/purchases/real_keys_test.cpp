@@ -11,8 +11,8 @@
 #include "purchases/FormSuplidos.h"
 #include "purchases/purchases.h"
 #include "shell/common/routine_registry.h"
+#include "shell/common/window_registry.h"
 #include "shell/main_window/menus.h"
-#include "shell/main_window/window_registry.h"
 
 #include <QMdiArea>
 #include <QProcess>

@@ -11,7 +11,7 @@
 #include "shell/common/list_fill.h"
 #include "shell/common/lookups.h"
 #include "shell/common/routine_registry.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
 
 #include <QRadioButton>
 

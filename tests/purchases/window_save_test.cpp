@@ -8,7 +8,7 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchases.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -21,7 +21,7 @@
 #include "shell/common/routine_names.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
 #include "shell/settings/report_setup.h"
 #include "tests/queries/query_controls.h"
 #include "tests/support/test_company.h"

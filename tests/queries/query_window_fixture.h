@@ -5,9 +5,9 @@
 
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
+#include "shell/common/help.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
-#include "shell/main_window/help.h"
 #include "tests/queries/query_controls.h"
 #include "tests/support/test_company.h"
 

@@ -9,7 +9,7 @@
 #include "registers/frmTesoreria_otrascuentas.h"
 #include "registers/frmclients.h"
 #include "registers/registers.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
 
 #include "platform/forms/colours.h"
 #include "platform/forms/twips.h"

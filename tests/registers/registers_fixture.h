@@ -7,9 +7,9 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
-#include "platform/forms/form_testing.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
+#include "platform/text/text_printing.h"
 #include "registers/register_types.h"
 #include "shell/common/register_lists.h"
 #include "shell/common/state.h"

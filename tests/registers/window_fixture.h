@@ -10,8 +10,8 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
 #include "shell/common/general.h"
+#include "shell/common/help.h"
 #include "shell/main_window/FormMDI.h"
-#include "shell/main_window/help.h"
 
 #include <QAction>
 #include <QApplication>

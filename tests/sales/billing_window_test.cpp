@@ -10,7 +10,7 @@
 #include "platform/forms/tab_strip.h"
 #include "shell/common/general.h"
 #include "shell/common/routine_registry.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>

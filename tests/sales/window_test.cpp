@@ -10,8 +10,8 @@
 #include "platform/forms/twips.h"
 #include "sales/sales.h"
 #include "shell/common/general.h"
+#include "shell/common/window_registry.h"
 #include "shell/main_window/menus.h"
-#include "shell/main_window/window_registry.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,8 +2,9 @@
 // and its two saves with their questions, files and the windows they close.
 #include "year_fixture_settings.h"
 
+#include "shell/common/help.h"
 #include "shell/companies/FormEditaEmpresa.h"
-#include "shell/main_window/help.h"
+#include "shell/main_window/shell_windows.h"
 #include "shell/settings/FormConfiguracio.h"
 #include "shell/settings/settings_files.h"
 

@@ -3,11 +3,11 @@
 // going back to company selection, help.
 #include "company_fixture_years.h"
 
+#include "shell/common/help.h"
 #include "shell/companies/blockmes.h"
-#include "shell/companies/fiscal_year_windows.h"
 #include "shell/companies/month_locks.h"
 #include "shell/main_window/FormMenu.h"
-#include "shell/main_window/help.h"
+#include "shell/main_window/shell_windows.h"
 #include "shell/main_window/startup.h"
 
 #include "platform/forms/controls.h"

@@ -1,18 +1,18 @@
 // The company selection driven as a user would: the new-company panel's
 // typing order and checks, the messages of creating, opening and deleting a
 // company, and the help key. The fiscal-year window is a stand-in.
-#include "shell/companies/FormSeleccio.h"
+#include "shell/main_window/FormSeleccio.h"
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form_testing.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
+#include "shell/common/help.h"
 #include "shell/common/state.h"
+#include "shell/common/window_registry.h"
 #include "shell/companies/company.h"
-#include "shell/main_window/help.h"
 #include "shell/main_window/menus.h"
 #include "shell/main_window/startup.h"
-#include "shell/main_window/window_registry.h"
 #include "shell/settings/settings_files.h"
 
 #include <QAction>

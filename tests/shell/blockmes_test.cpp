@@ -2,9 +2,9 @@
 // all, saving, closing with and without changes, help.
 #include "company_fixture_years.h"
 
+#include "shell/common/help.h"
 #include "shell/companies/blockmes.h"
 #include "shell/companies/fiscal_year_open.h"
-#include "shell/main_window/help.h"
 
 #include "platform/forms/msgbox.h"
 

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "shell/common/state.h"
+#include "shell/common/window_registry.h"
 #include "shell/companies/fiscal_year_create.h"
-#include "shell/main_window/window_registry.h"
 #include "shell/settings/settings_files.h"
 
 #include "platform/dao/database.h"

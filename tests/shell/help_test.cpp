@@ -3,9 +3,9 @@
 #include "year_fixture_mdi.h"
 
 #include "platform/forms/controls.h"
+#include "shell/common/help.h"
+#include "shell/common/help_window.h"
 #include "shell/main_window/frmAbout.h"
-#include "shell/main_window/help.h"
-#include "shell/main_window/help_window.h"
 
 #include <QAction>
 #include <QDirIterator>

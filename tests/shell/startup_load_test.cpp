@@ -1,17 +1,17 @@
 // The company selection's load: first-run settings, the language, the
 // configuration database and the data folder, with and without each file,
 // and the program's start.
-#include "shell/companies/FormSeleccio.h"
+#include "shell/main_window/FormSeleccio.h"
 
 #include "platform/dao/database.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form_testing.h"
 #include "platform/strings/interface_settings.h"
 #include "shell/common/state.h"
+#include "shell/common/window_registry.h"
 #include "shell/companies/company.h"
 #include "shell/main_window/menus.h"
 #include "shell/main_window/startup.h"
-#include "shell/main_window/window_registry.h"
 #include "shell/settings/settings_files.h"
 #include "store/create.h"
 

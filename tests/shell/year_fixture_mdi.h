@@ -9,11 +9,11 @@
 #include "platform/forms/form_testing.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/text/item_file.h"
+#include "shell/common/help.h"
 #include "shell/common/state.h"
+#include "shell/common/window_registry.h"
 #include "shell/main_window/FormMDI.h"
-#include "shell/main_window/help.h"
 #include "shell/main_window/menus.h"
-#include "shell/main_window/window_registry.h"
 #include "tests/support/test_company.h"
 
 #include <QComboBox>

@@ -13,7 +13,7 @@
 #include "platform/forms/form_testing.h"
 #include "platform/strings/interface_settings.h"
 #include "shell/common/state.h"
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
 #include "shell/settings/settings_files.h"
 #include "tests/support/test_company.h"
 

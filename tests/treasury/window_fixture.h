@@ -13,8 +13,8 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
 #include "platform/forms/tab_strip.h"
+#include "shell/common/help.h"
 #include "shell/common/routine_registry.h"
-#include "shell/main_window/help.h"
 #include "shell/settings/report_setup.h"
 #include "tests/support/controls.h"
 

@@ -1,4 +1,4 @@
-#include "shell/main_window/qt_language.h"
+#include "shell/settings/qt_language.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

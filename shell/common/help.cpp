@@ -1,9 +1,9 @@
-#include "shell/main_window/help.h"
+#include "shell/common/help.h"
 
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
+#include "shell/common/help_window.h"
 #include "shell/common/state.h"
-#include "shell/main_window/help_window.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "shell/main_window/window_registry.h"
+#include "shell/common/window_registry.h"
 
 #include "platform/forms/form.h"
 

@@ -1,4 +1,4 @@
-#include "shell/companies/FormSeleccio.h"
+#include "shell/main_window/FormSeleccio.h"
 
 #include "platform/forms/building.h"
 #include "platform/forms/busy.h"
@@ -13,13 +13,13 @@
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 #include "shell/common/general.h"
+#include "shell/common/help.h"
 #include "shell/common/reentry.h"
 #include "shell/common/state.h"
+#include "shell/common/window_registry.h"
 #include "shell/companies/company.h"
-#include "shell/main_window/help.h"
 #include "shell/main_window/menus.h"
 #include "shell/main_window/startup.h"
-#include "shell/main_window/window_registry.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "shell/main_window/help_window.h"
+#include "shell/common/help_window.h"
 
 #include "platform/forms/building.h"
 #include "platform/strings/strings.h"
