@@ -1,4 +1,5 @@
 #include "shell/common/general.h"
+#include "shell/common/routine_registry.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/form.h"
@@ -25,6 +26,8 @@ QString &shownNotice()
 
 // A window's failure is told in the user's words (errorText).
 const bool trapWords = (forms::installFailureWords([](const std::exception &e) { return errorText(e); }), true);
+// A routine called by a name nobody registered says so on the status bar.
+const bool missingRoutines = (installMissingRoutineNotice([](const QString &text) { Missatge_Barra(text); }), true);
 
 } // namespace
 

@@ -1,7 +1,6 @@
 #include "shell/common/routine_registry.h"
 
 #include "platform/strings/strings.h"
-#include "shell/common/general.h"
 
 #include <QHash>
 
@@ -15,7 +14,18 @@ QHash<QString, Routine> &registry()
     return routines;
 }
 
+std::function<void(const QString &)> &missingNotice()
+{
+    static std::function<void(const QString &)> notice;
+    return notice;
+}
+
 } // namespace
+
+void installMissingRoutineNotice(std::function<void(const QString &text)> notice)
+{
+    missingNotice() = std::move(notice);
+}
 
 void registerRoutine(const QString &name, Routine routine)
 {
@@ -37,7 +47,8 @@ bool callRoutine(const QString &name, const QStringList &texts)
 {
     const auto it = registry().constFind(name);
     if (it == registry().cend()) {
-        Missatge_Barra(strings::str(9101));
+        if (missingNotice())
+            missingNotice()(strings::str(9101));
         return false;
     }
     const Routine routine = *it; // a routine may register others meanwhile

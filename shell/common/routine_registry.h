@@ -27,6 +27,10 @@ bool isRoutineRegistered(const QString &name);
 bool callRoutine(const QString &name, const QStringList &texts);
 bool callRoutine(const QString &name, const QString &text);
 
+// What tells that a name has no routine yet: the status bar's text, which the
+// windows' layer installs; without it nothing is told.
+void installMissingRoutineNotice(std::function<void(const QString &text)> notice);
+
 // For tests: forget every registration.
 void clearRoutineRegistry();
 

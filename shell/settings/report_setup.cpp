@@ -26,6 +26,12 @@ PrinterCheck &printerCheck()
     return check;
 }
 
+PrinterCheck &systemPrinterCheck()
+{
+    static PrinterCheck check;
+    return check;
+}
+
 // A margin as the control takes it: a 16-bit whole number.
 int marginValue(int value, const char *side)
 {
@@ -60,7 +66,14 @@ void Neteja_Informe(report::Crystal &control)
 
 bool printerAvailable()
 {
-    return printerCheck() ? printerCheck()() : report::Crystal::hasPrinter();
+    if (printerCheck())
+        return printerCheck()();
+    return !systemPrinterCheck() || systemPrinterCheck()();
+}
+
+void installSystemPrinterCheck(PrinterCheck check)
+{
+    systemPrinterCheck() = std::move(check);
 }
 
 PrinterCheck installPrinterCheck(PrinterCheck check)

@@ -34,6 +34,9 @@ bool printerAvailable();
 // Tests replace the question put to the system; an empty check restores it.
 using PrinterCheck = std::function<bool()>;
 PrinterCheck installPrinterCheck(PrinterCheck check);
+// The question put to the system, which the windows' layer installs (the
+// printers are its to ask); without it a PDF file is always there to print to.
+void installSystemPrinterCheck(PrinterCheck check);
 
 // Sets the control's margins from the interface settings: left, bottom, right,
 // top, in that order. A margin beyond the range a margin can take throws
