@@ -747,9 +747,11 @@ void FormVendes::setEntryDate(const text::Date &date)
 SlotRates FormVendes::entryRates() const
 {
     SlotRates rates = yearSlotRates();
-    // A reopened invoice keeps the rates it was saved with, which its captions show.
-    if (entry.reopened)
-        PanelIVA->captionRatesInto(rates);
+    // A reopened invoice keeps the rates it was saved with.
+    if (entry.reopened && entry.reopened->iva)
+        rates.iva = *entry.reopened->iva;
+    if (entry.reopened && entry.reopened->re)
+        rates.re = *entry.reopened->re;
     return rates;
 }
 

@@ -137,7 +137,7 @@ void FormVendes::Modifica_FraOut(const QString &number)
                 FrameFacturacion->setTerms({doc->vencimiento, doc->formaPago, doc->entidad, doc->ccc});
         }
         const IssuedInvoice &i = stored->inv;
-        showReopened({DocumentKind::Invoice, ordre});
+        showReopened({DocumentKind::Invoice, ordre, i.tiva, i.tre});
         entry.dueDate = stored->receivableDue;
         setEntryDate(i.data);
         lblFecha->setVisible(true);

@@ -12,6 +12,7 @@
 #include "sales/invoice_save.h"
 #include "shell/common/document_kind.h"
 #include "shell/common/register_lists.h"
+#include "shell/common/state.h"
 
 #include <QString>
 
@@ -41,6 +42,10 @@ struct EntryAmounts {
 struct ReopenedEntry {
     shell::DocumentKind kind = shell::DocumentKind::Invoice;
     qint64 number = 0;
+    // The VAT and surcharge rates an invoice was saved with, slot by slot:
+    // its quotas are computed again at those. None for a billing document,
+    // which takes the year's.
+    std::optional<std::array<shell::Rate, 3>> iva, re;
 };
 
 struct SalesEntry {

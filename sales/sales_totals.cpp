@@ -144,12 +144,4 @@ bool breakDownTotal(AmountPanel &p, const SlotRates &rates, shell::Rate rate, bo
     return true;
 }
 
-std::optional<shell::Rate> rateOfCaption(const QString &caption)
-{
-    QString t = caption.trimmed();
-    if (t.endsWith(QLatin1Char('%')))
-        t.chop(1);
-    return shell::readAmount(t, false);
-}
-
 } // namespace sales

@@ -72,7 +72,4 @@ void computeTotals(AmountPanel &p, const SlotRates &rates, bool surcharge, text:
 // nothing, when the total holds no number or the rate is none of the year's.
 bool breakDownTotal(AmountPanel &p, const SlotRates &rates, shell::Rate rate, bool surcharge);
 
-// A rate caption ("16 %", "5,2 %") read back as a rate; nullopt when it is none.
-std::optional<shell::Rate> rateOfCaption(const QString &caption);
-
 } // namespace sales

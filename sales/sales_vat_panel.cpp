@@ -313,16 +313,6 @@ std::array<ShownEntry::Slot, SalesVatPanel::kSlots> SalesVatPanel::slotTexts() c
     return out;
 }
 
-void SalesVatPanel::captionRatesInto(SlotRates &rates) const
-{
-    for (std::size_t s = 1; s <= kSlots; ++s) {
-        if (const auto iva = rateOfCaption(lbliva[s]->caption()))
-            rates.iva[s - 1] = *iva;
-        if (const auto re = rateOfCaption(lblRE[s]->caption()))
-            rates.re[s - 1] = *re;
-    }
-}
-
 void SalesVatPanel::showQuotas(const std::array<SlotAmounts, kSlots> &amounts, bool surcharge)
 {
     const bool whole = shell::wholeUnits();

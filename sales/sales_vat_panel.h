@@ -87,9 +87,6 @@ public:
 
     // The slots' texts and captions, as the log and the print show them.
     std::array<ShownEntry::Slot, kSlots> slotTexts() const;
-    // The rates a reopened invoice was saved with, which its captions show,
-    // over the year's.
-    void captionRatesInto(SlotRates &rates) const;
     // The quotas the totals computed: every VAT quota, the surcharge ones for
     // a client who pays it.
     void showQuotas(const std::array<SlotAmounts, kSlots> &amounts, bool surcharge);

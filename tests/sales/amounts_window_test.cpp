@@ -315,6 +315,8 @@ TEST_F(AmountsTest, AReopenedEntryKeepsItsQuotasAndRecomputesAtItsOwnRates)
     FormVendes &w = openWithRates();
     // Saved when the first rate was 18.
     sales::FormVendesTesting::markReopened(w, QStringLiteral("7"));
+    const sales::SlotRates year = sales::yearSlotRates();
+    sales::FormVendesTesting::savedAtRates(w, {text::Currency::fromUnits(18), year.iva[1], year.iva[2]});
     labelOf(w, "lbliva", 1)->setCaption(QStringLiteral("18 %"));
     editOf(w, "txtClient")->setText(QStringLiteral("CLIENTE"));
     confirmClient(w);

@@ -5,6 +5,7 @@
 
 #include "platform/forms/controls.h"
 #include "sales/FormVendes.h"
+#include "sales/sales_totals.h"
 
 #include <QString>
 
@@ -37,6 +38,14 @@ struct FormVendesTesting {
         } else if (w.lblOrdre->caption() != number) {
             w.showReopened({shell::DocumentKind::Invoice, number.toLongLong()});
         }
+    }
+    // The reopened invoice saved at these VAT rates (surcharge at the year's),
+    // as the reopening shows them.
+    static void savedAtRates(FormVendes &w, const std::array<shell::Rate, 3> &iva)
+    {
+        const SlotRates year = yearSlotRates();
+        w.entry.reopened->iva = iva;
+        w.entry.reopened->re = year.re;
     }
     // The entry's date, "dd/mm/yyyy", as the day and month typed make it.
     static void setDate(FormVendes &w, const QString &shown)

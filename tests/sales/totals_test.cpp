@@ -169,10 +169,4 @@ TEST(SalesTotals, ABaseOrPercentageWithNoNumberWithholdsNothing)
     EXPECT_FALSE(withholdingOf(QStringLiteral("-"), QStringLiteral("15"), false));
 }
 
-TEST(SalesTotals, RateCaptionsReadBack)
-{
-    EXPECT_EQ(rateOfCaption(QStringLiteral("5,2 %")), pct("5,2"));
-    EXPECT_FALSE(rateOfCaption(QStringLiteral(" %")));
-}
-
 } // namespace
