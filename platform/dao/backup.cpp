@@ -157,12 +157,17 @@ void copyOne(sqlite3 *source, const QString &schema, const fs::path &from, const
     syncPath(to, O_RDONLY);
 }
 
+// A place relative to the folder of a set that stays below it.
+bool staysBelow(const fs::path &place)
+{
+    return !place.empty() && !place.is_absolute() && *place.begin() != ".." && *place.begin() != ".";
+}
+
 // Where a copy goes, relative to the folder of its set; only below it.
 fs::path placeIn(const fs::path &to, const fs::path &home)
 {
     const fs::path place = to.lexically_normal().lexically_relative(home.lexically_normal());
-    if (place.empty() || place.is_absolute() || *place.begin() == ".." || *place.begin() == "."
-        || place.string().find('\n') != std::string::npos)
+    if (!staysBelow(place) || place.string().find('\n') != std::string::npos)
         throw std::logic_error("a copy outside the folder that holds its set: " + to.string());
     return place;
 }
@@ -309,7 +314,7 @@ void finishCopies(const fs::path &aside)
         std::ifstream in(aside / kList, std::ios::binary);
         for (std::string line; std::getline(in, line);) {
             const fs::path place(line);
-            if (place.empty() || place.is_absolute() || *place.begin() == ".." || *place.begin() == ".")
+            if (!staysBelow(place))
                 whole = false;
             places.push_back(place);
         }

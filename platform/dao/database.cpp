@@ -73,6 +73,38 @@ private:
     detail::Connection &m_c;
 };
 
+// A step that reads a file read-only, tried once more when a program that
+// died while writing left its journal, which only a writer can roll back: a
+// writer's open of the file does.
+template <class Step> auto afterRollingBack(const fs::path &file, Step step)
+{
+    try {
+        return step();
+    } catch (const Error &e) {
+        if (e.code() != SQLITE_READONLY_ROLLBACK)
+            throw;
+    }
+    Database::open(file);
+    return step();
+}
+
+// Begins a transaction with `attempt`, which takes every file's lock at once
+// or fails: on a busy file it lets every file go, pauses and tries again,
+// while the connection's wait lasts.
+template <class Attempt> void beginWhenFree(detail::Connection &c, const QString &sql, Attempt attempt)
+{
+    RetryingItself retrying(c);
+    for (;;) {
+        const int rc = attempt();
+        if (rc == SQLITE_OK)
+            return;
+        if (!sqlite3_get_autocommit(c.db))
+            sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if ((rc & 0xFF) != SQLITE_BUSY || !c.pause())
+            c.fail(sql, rc);
+    }
+}
+
 std::shared_ptr<detail::Connection> connect(const fs::path &file, int flags)
 {
     auto conn = std::make_shared<detail::Connection>();
@@ -417,32 +449,18 @@ Database Database::open(const fs::path &file, OpenMode mode)
     const fs::path resolved = text::resolvePath(file);
     if (!fs::is_regular_file(resolved, ec))
         throw Error::missingFile(resolved);
-    for (bool recovered = false;; recovered = true) {
+    return afterRollingBack(resolved, [&] {
         auto impl = std::make_unique<Impl>();
         impl->conn = connect(resolved, mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
         // Read the schema now: a file that is not a database fails here,
         // untouched. Preparing reads it already, so a journal left behind may
         // stop the preparing as well as the step.
-        int rc = SQLITE_OK;
-        try {
-            sqlite3_stmt *probe = impl->conn->prepareNew(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-            rc = sqlite3_step(probe);
-            sqlite3_finalize(probe);
-        } catch (const Error &e) {
-            if (e.code() != SQLITE_READONLY_ROLLBACK || recovered)
-                throw;
-            rc = e.code();
-        }
-        // A program that died while writing left its journal, which only a
-        // writer can roll back: a writer's open does, and the reader goes on.
-        if (rc == SQLITE_READONLY_ROLLBACK && !recovered) {
-            impl.reset();
-            Database::open(resolved);
-            continue;
-        }
+        sqlite3_stmt *probe = impl->conn->prepareNew(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        const int rc = sqlite3_step(probe);
+        sqlite3_finalize(probe);
         impl->conn->check(rc, {});
         return Database(std::move(impl));
-    }
+    });
 }
 
 const fs::path &Database::file() const
@@ -530,18 +548,7 @@ void Database::attach(const fs::path &file, const QString &alias, AttachMode mod
     if (!fs::is_regular_file(resolved, ec))
         throw Error::missingFile(resolved);
     const QString sql = QStringLiteral("ATTACH DATABASE ? AS %1").arg(sqlName(alias));
-    for (bool recovered = false;; recovered = true) {
-        try {
-            attachOnce(*this, resolved, alias, mode, sql);
-            return;
-        } catch (const Error &e) {
-            // A journal left by a program that died while writing, which only
-            // a writer can roll back: a writer's open does, and it goes on.
-            if (e.code() != SQLITE_READONLY_ROLLBACK || recovered)
-                throw;
-        }
-        Database::open(resolved);
-    }
+    afterRollingBack(resolved, [&] { attachOnce(*this, resolved, alias, mode, sql); });
 }
 
 void Database::detach(const QString &alias)
@@ -568,16 +575,7 @@ void Database::beginTrans()
     // tried again after a short pause, while the connection's wait lasts.
     detail::Connection &c = m_impl->c();
     static const QString begin = QStringLiteral("BEGIN IMMEDIATE");
-    RetryingItself retrying(c);
-    for (;;) {
-        const int rc = sqlite3_exec(c.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            return;
-        if (!sqlite3_get_autocommit(c.db))
-            sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        if ((rc & 0xFF) != SQLITE_BUSY || !c.pause())
-            c.fail(begin, rc);
-    }
+    beginWhenFree(c, begin, [&c] { return sqlite3_exec(c.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); });
 }
 
 void Database::beginRead()
@@ -598,18 +596,12 @@ void Database::beginRead()
         c.check(rc, {});
     }
     static const QString begin = QStringLiteral("BEGIN");
-    RetryingItself retrying(c);
-    for (;;) {
+    beginWhenFree(c, begin, [&c, &reads] {
         int rc = sqlite3_exec(c.db, "BEGIN", nullptr, nullptr, nullptr);
         for (std::size_t i = 0; rc == SQLITE_OK && i < reads.size(); ++i)
             rc = sqlite3_exec(c.db, reads[i].constData(), nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            return;
-        if (!sqlite3_get_autocommit(c.db))
-            sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        if ((rc & 0xFF) != SQLITE_BUSY || !c.pause())
-            c.fail(begin, rc);
-    }
+        return rc;
+    });
 }
 
 void Database::commitTrans()
@@ -638,6 +630,12 @@ Transaction::Transaction(Database &db)
     m_db.beginTrans();
 }
 
+Transaction::Transaction(Database &db, Read)
+    : m_db(db)
+{
+    m_db.beginRead();
+}
+
 Transaction::~Transaction()
 {
     if (!m_open)
@@ -651,32 +649,6 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_db.commitTrans();
-    m_open = false;
-}
-
-// ---- ReadTransaction
-
-ReadTransaction::ReadTransaction(Database &db)
-    : m_db(db)
-{
-    m_db.beginRead();
-}
-
-ReadTransaction::~ReadTransaction()
-{
-    if (!m_open)
-        return;
-    try {
-        m_db.rollback();
-    } catch (...) {
-        // Nothing to add: the statement that failed already reported the cause.
-    }
-}
-
-void ReadTransaction::end()
-{
-    // Committed, not rolled back: what it copied into temporary tables stays.
     m_db.commitTrans();
     m_open = false;
 }

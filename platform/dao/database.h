@@ -177,24 +177,25 @@ public:
     Transaction &operator=(const Transaction &) = delete;
     void commit();
 
+protected:
+    struct Read { };
+    Transaction(Database &db, Read);
+
 private:
     Database &m_db;
     bool m_open = true;
 };
 
 // A reader's transaction: begins in the constructor (Database::beginRead),
-// ends in end() or, unless ended, in the destructor.
-class ReadTransaction {
+// ends in end() or, unless ended, in the destructor. Ended, not rolled back:
+// what it copied into temporary tables stays.
+class ReadTransaction : private Transaction {
 public:
-    explicit ReadTransaction(Database &db);
-    ~ReadTransaction();
-    ReadTransaction(const ReadTransaction &) = delete;
-    ReadTransaction &operator=(const ReadTransaction &) = delete;
-    void end();
-
-private:
-    Database &m_db;
-    bool m_open = true;
+    explicit ReadTransaction(Database &db)
+        : Transaction(db, Read {})
+    {
+    }
+    void end() { commit(); }
 };
 
 // How long a connection waits, in all, for locks that other connections hold

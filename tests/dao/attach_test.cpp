@@ -41,6 +41,9 @@ protected:
         db.attach(file("cartera.mdb"), QStringLiteral("car"));
         return db;
     }
+    // A child killed in the middle of a transaction that wrote to two of the
+    // three files, before the statement on the third.
+    void killHalfWritten();
     qint64 rows(const char *name)
     {
         return Database::open(file(name)).scalar(QStringLiteral("SELECT count(*) FROM t")).toLong();
@@ -101,9 +104,8 @@ template <typename Fn> void killChild(Fn fn, int delayMicros = 0)
     ASSERT_TRUE(signalled) << "the child ended before its signal";
 }
 
-TEST_F(AttachTest, ProcessKilledBetweenStatementsLeavesEveryFileAsItWas)
+void AttachTest::killHalfWritten()
 {
-    makeThree();
     killChild([this](int signalFd) {
         Database db = openThree();
         // A tiny page cache makes the writes reach the files before the commit,
@@ -121,6 +123,12 @@ TEST_F(AttachTest, ProcessKilledBetweenStatementsLeavesEveryFileAsItWas)
             _exit(4);
         pause(); // killed here, before the statement on cartera.mdb
     });
+}
+
+TEST_F(AttachTest, ProcessKilledBetweenStatementsLeavesEveryFileAsItWas)
+{
+    makeThree();
+    killHalfWritten();
     for (const char *name : {"FrasOUT.mdb", "tesorer.mdb", "cartera.mdb"})
         EXPECT_EQ(rows(name), 1) << name;
 }
@@ -130,21 +138,7 @@ TEST_F(AttachTest, ProcessKilledBetweenStatementsLeavesEveryFileAsItWas)
 TEST_F(AttachTest, AReaderOfFilesLeftHalfWrittenReadsThemAsTheyWere)
 {
     makeThree();
-    killChild([this](int signalFd) {
-        Database db = openThree();
-        db.execute(QStringLiteral("PRAGMA main.cache_size = 1"));
-        db.execute(QStringLiteral("PRAGMA tes.cache_size = 1"));
-        dao::Transaction t(db);
-        const QString bulk(3000, QLatin1Char('x'));
-        for (int i = 0; i < 50; ++i) {
-            db.execute(QStringLiteral("INSERT INTO main.t(v) VALUES (?)"), {Value(bulk)});
-            db.execute(QStringLiteral("INSERT INTO tes.t(v) VALUES (?)"), {Value(bulk)});
-        }
-        const char c = 'x';
-        if (write(signalFd, &c, 1) != 1)
-            _exit(4);
-        pause();
-    });
+    killHalfWritten();
     Database db = Database::open(file("FrasOUT.mdb"), dao::OpenMode::ReadOnly);
     db.attach(file("tesorer.mdb"), QStringLiteral("tes"), AttachMode::ReadOnly);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM main.t")).toLong(), 1);
