@@ -28,9 +28,9 @@ using SavedDocument = shell::SavedDocument;
 using ReopenedDocument = shell::ReopenedDocument;
 
 // Checks everything first, then: removes the reopened document, copies the
-// lines of this program's work table for that fact.mdb, writes the header and sets the counter of a new
-// document, on db where fact.mdb is the schema factSchema, inside the
-// caller's open transaction. Throws std::exception on a refusal (before
+// lines of this program's work table for that fact.mdb, writes the header
+// and sets the counter of a new document, on db where fact.mdb is the schema
+// factSchema, inside the caller's open transaction. Throws std::exception on a refusal (before
 // writing) or a database failure; the caller's rollback then undoes it all.
 SavedDocument writeDocument(dao::Database &db, const QString &factSchema, qint32 year, const DocumentToSave &doc);
 // The same in a transaction of its own; fact is a connection on fact.mdb.

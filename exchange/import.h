@@ -158,9 +158,10 @@ using ImportProgress = std::function<void(const QString &item)>;
 // or opening of a year has completed what it left), then the emptying and
 // the inserts, each row read again from the plan's file as it is inserted (a
 // file that no longer reads as the check read it stops the run: 9977).
-// Throws what stopped it; then the databases are as they were. An import of everything backs up and
-// empties gest, Comptes, FrasOUT, FrasIN and Supl; one of the billing product's origin backs up gest and empties only
-// the customers.
+// Throws what stopped it; then the databases are as they were. An import of
+// everything backs up and empties gest, Comptes, FrasOUT, FrasIN and Supl;
+// one of the billing product's origin backs up gest and empties only the
+// customers.
 void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress);
 
 // The backup copy beside a database: "_Comptes.bck" for "Comptes.mdb".

@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "store/invoice_rows.h"
 #include "store/year_databases.h"
 
 namespace purchases {
@@ -69,12 +70,14 @@ std::optional<StoredPurchase> readStoredPurchase(
         // Only the invoice's own rows: another year's or supplier's invoice
         // of the same number shows no bank here, nor its due date.
         const dao::Value bank = db.scalar(QStringLiteral("SELECT entidad FROM %1 WHERE %2 ORDER BY Id LIMIT 1")
-                                              .arg(dbs.table(DbFile::tesorer, u"movimientos"), paymentsOf()),
-            {Ordre, s.Proveidor, settings.Exercici, settings.Exercici});
+                                              .arg(dbs.table(DbFile::tesorer, u"movimientos"),
+                                                  store::movementsOfInvoice(store::InvoiceSide::Received)),
+            store::movementsOfInvoice(Ordre, s.Proveidor, settings.Exercici, settings.Exercici));
         s.entidad = bank.isNull() ? 0 : static_cast<qint32>(bank.toLong());
         const dao::Value due = db.scalar(QStringLiteral("SELECT Vencimiento FROM %1 WHERE %2 ORDER BY Id LIMIT 1")
-                                             .arg(dbs.table(DbFile::cartera, u"cartera"), payablesOf()),
-            {Ordre, s.Proveidor, settings.Exercici});
+                                             .arg(dbs.table(DbFile::cartera, u"cartera"),
+                                                 store::portfolioRowsOfInvoice(store::InvoiceSide::Received)),
+            store::portfolioRowsOfInvoice(store::InvoiceSide::Received, Ordre, s.Proveidor, settings.Exercici));
         if (!due.isNull())
             s.Vencimiento = due.toDate();
     }

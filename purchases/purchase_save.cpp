@@ -1,22 +1,13 @@
 #include "purchases/purchase_save.h"
 
 #include "platform/dao/database.h"
+#include "store/invoice_rows.h"
 #include "store/year_databases.h"
 
 namespace purchases {
 
 using store::DbFile;
 using text::Currency;
-
-QString paymentsOf()
-{
-    return QStringLiteral("FrasIn = ? AND FrasIn <> 0 AND +proveedor = ? AND coalesce(nullif(Ejercicio, ''), ?) = ?");
-}
-
-QString payablesOf()
-{
-    return QStringLiteral("FrasIn = ? AND FrasIn <> 0 AND +proveedor = ? AND Ejercicio = ? AND In_Out = 'In'");
-}
 
 QString quarterOf(const text::Date &date)
 {
@@ -132,12 +123,18 @@ public:
     }
 
 private:
-    // The invoice's own rows: those of the supplier it was stored under.
+    // The invoice's own rows (store/invoice_rows.h): those of the supplier it was stored under.
+    static QString paymentsOf() { return store::movementsOfInvoice(store::InvoiceSide::Received); }
+    static QString payablesOf() { return store::portfolioRowsOfInvoice(store::InvoiceSide::Received); }
     dao::Params paymentsKey() const
     {
-        return {m_w.Ordre, m_w.oldProveidor, m_w.settings.Exercici, m_w.settings.Exercici};
+        return store::movementsOfInvoice(m_w.Ordre, m_w.oldProveidor, m_w.settings.Exercici, m_w.settings.Exercici);
     }
-    dao::Params payablesKey() const { return {m_w.Ordre, m_w.oldProveidor, m_w.settings.Exercici}; }
+    dao::Params payablesKey() const
+    {
+        return store::portfolioRowsOfInvoice(
+            store::InvoiceSide::Received, m_w.Ordre, m_w.oldProveidor, m_w.settings.Exercici);
+    }
 
     void insertMovement()
     {

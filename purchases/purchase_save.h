@@ -65,17 +65,6 @@ struct SaveOutcome {
     int affected = 0;
 };
 
-// An invoice's own rows in treasury, as a condition on movimientos and on
-// cartera: its number (never 0), its supplier and its year. A movement
-// without a year counts as the open year's, and the portfolio holds every
-// year's payables; a movement of this year may pay an earlier year's invoice
-// of the same number, or another supplier's. The supplier goes with "+" so
-// that a look-up is planned on the number whatever the mix of suppliers.
-// Parameters: the number, the supplier, then the year twice (payments) or
-// once (payables).
-QString paymentsOf();
-QString payablesOf();
-
 // Saves the invoice and its treasury side in one transaction, the number of
 // a new one taken inside it. A reopened invoice that is no longer there, or
 // whose number more than one invoice holds, writes nothing at all (affected

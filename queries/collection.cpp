@@ -3,39 +3,30 @@
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
 #include "shell/common/lookups.h"
+#include "store/invoice_rows.h"
 #include "store/year_databases.h"
 
 namespace queries {
 
 namespace {
 
-// The movement and the portfolio rows of one side: FrasOut and cliente for
-// an issued invoice, FrasIn and proveedor for a received one.
-struct Side {
-    const char *invoiceField;
-    const char *partyField;
-    const char *In_Out;
-};
-constexpr Side issued {"FrasOut", "cliente", "Out"};
-constexpr Side received {"FrasIn", "proveedor", "In"};
+using store::InvoiceSide;
+constexpr InvoiceSide issued = InvoiceSide::Issued;
+constexpr InvoiceSide received = InvoiceSide::Received;
 
-// The party goes with "+", so that the look-up is planned on the number
-// whatever the mix of parties.
 std::optional<qint32> movementAccount(
-    const store::YearContext &ctx, const Side &side, qint32 number, qint32 party, const QString &year)
+    const store::YearContext &ctx, InvoiceSide side, qint32 number, qint32 party, const QString &year)
 {
     dao::Database db = dao::Database::open(store::dbFilePath(ctx, store::DbFile::tesorer));
-    const dao::Value v
-        = db.scalar(QStringLiteral("select entidad from movimientos where %1 = ? and %1 <> 0 and +%2 = ? "
-                                   "and coalesce(nullif(Ejercicio, ''), ?) = ? order by Id limit 1")
-                        .arg(QLatin1String(side.invoiceField), QLatin1String(side.partyField)),
-            {number, party, year, year});
+    const dao::Value v = db.scalar(QStringLiteral("select entidad from movimientos where %1 order by Id limit 1")
+                                       .arg(store::movementsOfInvoice(side)),
+        store::movementsOfInvoice(number, party, year, year));
     if (v.isNull())
         return std::nullopt;
     return static_cast<qint32>(v.toLong());
 }
 
-Collection collection(const store::YearContext &ctx, const Side &side, qint32 number, qint32 party, const QString &year)
+Collection collection(const store::YearContext &ctx, InvoiceSide side, qint32 number, qint32 party, const QString &year)
 {
     Collection c;
     if (const std::optional<qint32> account = movementAccount(ctx, side, number, party, year))
@@ -44,10 +35,9 @@ Collection collection(const store::YearContext &ctx, const Side &side, qint32 nu
     if (c.account.isEmpty())
         return c;
     dao::Database db = dao::Database::open(store::dbFilePath(ctx, store::DbFile::cartera));
-    const dao::Value row = db.scalar(QStringLiteral("select Id from cartera where %1 = ? and %1 <> 0 and +%2 = ? "
-                                                    "and Ejercicio = ? and In_Out = ? limit 1")
-                                         .arg(QLatin1String(side.invoiceField), QLatin1String(side.partyField)),
-        {number, party, year, QString::fromLatin1(side.In_Out)});
+    const dao::Value row
+        = db.scalar(QStringLiteral("select Id from cartera where %1 limit 1").arg(store::portfolioRowsOfInvoice(side)),
+            store::portfolioRowsOfInvoice(side, number, party, year));
     c.state = row.isNull() ? CollectionState::InFull : CollectionState::InPart;
     return c;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "shell/companies/later_years.h"
+#include "store/invoice_rows.h"
 #include "store/year_databases.h"
 
 namespace queries {
@@ -16,7 +17,7 @@ InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, q
     const QString party = QLatin1String(issued ? "Client" : "Proveidor");
     const QLatin1String movementParty(issued ? "cliente" : "proveedor");
     const QLatin1String link(issued ? "FrasOut" : "FrasIn");
-    const QString In_Out = QLatin1String(issued ? "Out" : "In");
+    const store::InvoiceSide side = issued ? store::InvoiceSide::Issued : store::InvoiceSide::Received;
 
     std::vector<DbFile> optional {DbFile::tesorer, DbFile::cartera};
     if (issued)
@@ -45,15 +46,13 @@ InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, q
     db.execute(QStringLiteral("DELETE FROM %1 WHERE Ordre = ?").arg(dbs.table(invoiceFile, table)), {number});
     if (dbs.has(DbFile::tesorer))
         // A movement of this year may settle an earlier year's invoice of the same number and party.
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 <> 0 AND +%3 = ? AND "
-                                  "coalesce(nullif(Ejercicio, ''), ?) = ?")
-                       .arg(dbs.table(DbFile::tesorer, u"movimientos"), link, movementParty),
-            {number, partyKey, Exercici, Exercici});
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2")
+                       .arg(dbs.table(DbFile::tesorer, u"movimientos"), store::movementsOfInvoice(side)),
+            store::movementsOfInvoice(number, partyKey, Exercici, Exercici));
     if (dbs.has(DbFile::cartera))
-        db.execute(
-            QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %2 <> 0 AND +%3 = ? AND +Ejercicio = ? AND +In_Out = ?")
-                .arg(dbs.table(DbFile::cartera, u"cartera"), link, movementParty),
-            {number, partyKey, Exercici, In_Out});
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2")
+                       .arg(dbs.table(DbFile::cartera, u"cartera"), store::portfolioRowsOfInvoice(side)),
+            store::portfolioRowsOfInvoice(side, number, partyKey, Exercici));
     // The invoice's billing document goes with it: left behind, its lines would
     // come back on the next invoice of the number, and its header would refuse it.
     if (dbs.has(DbFile::fact))

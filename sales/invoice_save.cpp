@@ -3,6 +3,7 @@
 #include "platform/dao/database.h"
 #include "shell/common/billing_documents.h"
 #include "store/billing_work.h"
+#include "store/invoice_rows.h"
 #include "store/year_databases.h"
 
 #include <algorithm>
@@ -21,24 +22,19 @@ dao::Value date(const text::Date &d)
     return d.isNull() ? dao::Value() : dao::Value(d);
 }
 
-// An invoice's own movements: its number (never 0, "no invoice"), its client
-// and its year, a movement without a year counting as the open year's. A
-// movement of this year may settle an earlier year's invoice of the same
-// number, or another client's. The party goes with "+" so that a look-up is
-// planned on the number whatever the mix of clients.
-const QString kMovementsOf
-    = QStringLiteral("FrasOut = ? AND FrasOut <> 0 AND +cliente = ? AND coalesce(nullif(Ejercicio, ''), ?) = ?");
+// An open year's invoice's own movements and receivables: a movement of this
+// year may settle an earlier year's invoice of the same number, or another
+// client's, and the portfolio holds every year's.
+const QString kMovementsOf = store::movementsOfInvoice(store::InvoiceSide::Issued);
 dao::Params movementsOf(qint32 ordre, qint32 client, const QString &exercici)
 {
-    return {ordre, client, exercici, exercici};
+    return store::movementsOfInvoice(ordre, client, exercici, exercici);
 }
 
-// An invoice's own receivables: the portfolio holds every year's.
-const QString kReceivablesOf
-    = QStringLiteral("FrasOut = ? AND FrasOut <> 0 AND +cliente = ? AND Ejercicio = ? AND In_Out = 'Out'");
+const QString kReceivablesOf = store::portfolioRowsOfInvoice(store::InvoiceSide::Issued);
 dao::Params receivablesOf(qint32 ordre, qint32 client, const QString &exercici)
 {
-    return {ordre, client, exercici};
+    return store::portfolioRowsOfInvoice(store::InvoiceSide::Issued, ordre, client, exercici);
 }
 
 } // namespace

@@ -76,6 +76,15 @@ int takeLock(const fs::path &file)
     return fd;
 }
 
+std::vector<std::string> namesIn(const fs::path &folder)
+{
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
 void removeTagged(const fs::path &folder, const std::vector<std::string> &names, const std::string &tag)
 {
     std::error_code ec;
@@ -90,9 +99,7 @@ void removeTagged(const fs::path &folder, const std::vector<std::string> &names,
 void sweepIn(const fs::path &folder)
 {
     std::error_code ec;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(it->path().filename().string());
+    const std::vector<std::string> names = namesIn(folder);
     for (const std::string &name : names) {
         const std::string tag = tagOf(name);
         if (tag.empty() || (name != tag + kLock && name != tag + kNewLock))
@@ -132,11 +139,8 @@ struct Session {
     void end()
     {
         if (ours()) {
+            removeTagged(folder, namesIn(folder), tag);
             std::error_code ec;
-            std::vector<std::string> names;
-            for (fs::directory_iterator it(folder, ec), e; !ec && it != e; it.increment(ec))
-                names.push_back(it->path().filename().string());
-            removeTagged(folder, names, tag);
             fs::remove(folder / (tag + kLock), ec);
         }
         if (lockFd >= 0)

@@ -89,7 +89,7 @@ namespace {
 // in successive transactions of eight years each; every row is posted whole
 // in one of them, and a row posted is no longer staged, so a posting cut
 // short between two leaves the rest staged for the next one.
-constexpr int kYearsPerPosting = shell::kMaxAttached - 2;
+constexpr int kYearsPerPosting = dao::kMaxAttached - 2;
 // Rounds in a row that found nothing of their years staged (another program
 // posted or changed the list meanwhile) before the posting gives up.
 constexpr int kIdleRounds = 3;

@@ -2,6 +2,8 @@
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
+#include "shell/companies/later_years.h"
+#include "store/invoice_rows.h"
 #include "store/year_databases.h"
 #include "treasury/year_invoices.h"
 
@@ -62,30 +64,29 @@ std::vector<InvoiceKey> keysOf(const TreasuryMovement &m, const QString &Exercic
     return out;
 }
 
-// The movements of an invoice: its number (never 0, "no invoice"), its party
-// and its year, a movement without one counting as the open year's. The
-// party is compared through "+" so the look-up goes by the number's index.
+store::InvoiceSide invoiceSide(Side side)
+{
+    return side == Side::Receivables ? store::InvoiceSide::Issued : store::InvoiceSide::Received;
+}
+
+// The movements of an invoice, a movement without a year counting as the open year's.
 QString movementsOf(Side side)
 {
-    const SideInfo &info = sideInfo(side);
-    return QStringLiteral("%1 = ? AND %1 <> 0 AND +%2 = ? AND coalesce(nullif(Ejercicio, ''), ?) = ?")
-        .arg(QLatin1String(info.invoiceField), QLatin1String(info.partyField));
+    return store::movementsOfInvoice(invoiceSide(side));
 }
 dao::Params movementsOf(const InvoiceKey &k, const QString &Exercici)
 {
-    return {k.number, k.party, Exercici, k.year};
+    return store::movementsOfInvoice(k.number, k.party, k.year, Exercici);
 }
 
-// The portfolio rows of an invoice: number, party, year and side.
+// The portfolio rows of an invoice.
 QString rowsOf(Side side)
 {
-    const SideInfo &info = sideInfo(side);
-    return QStringLiteral("%1 = ? AND %1 <> 0 AND +%2 = ? AND +Ejercicio = ? AND +In_Out = ?")
-        .arg(QLatin1String(info.invoiceField), QLatin1String(info.partyField));
+    return store::portfolioRowsOfInvoice(invoiceSide(side));
 }
 dao::Params rowsOf(const InvoiceKey &k)
 {
-    return {k.number, k.party, k.year, QString(QLatin1String(sideInfo(k.side).In_Out))};
+    return store::portfolioRowsOfInvoice(invoiceSide(k.side), k.number, k.party, k.year);
 }
 
 // The invoice of that number in a year's table; only when it is party's when one is given.
@@ -337,6 +338,14 @@ struct MovementStep {
     QString table(const InvoiceKey &k) const { return invoices.at(k.side).table(k.year); }
 };
 
+// The first later year that collected or paid the key's invoice; empty when
+// none. After later.lock().
+QString settledLater(shell::LaterYears &later, const InvoiceKey &k)
+{
+    const SideInfo &info = sideInfo(k.side);
+    return later.settling(QLatin1String(info.invoiceField), QLatin1String(info.partyField), k.year, k.party, k.number);
+}
+
 dao::Error movementKeptChanging(const store::YearContext &ctx)
 {
     return dao::Error(store::dbFilePath(ctx, DbFile::tesorer), {},
@@ -363,8 +372,7 @@ BackResult invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint
         return result;
     const InvoiceKey key {side, Exercici, inv->party, inv->Ordre};
     later.lock();
-    result.laterYear = later.settling(QLatin1String(sideInfo(side).invoiceField),
-        QLatin1String(sideInfo(side).partyField), Exercici, inv->party, inv->Ordre);
+    result.laterYear = settledLater(later, key);
     if (!result.laterYear.isEmpty()) {
         result.outcome = BackResult::SettledLater;
         return result;
@@ -443,8 +451,7 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             // Whole again here while a later year counts it collected (paid): refused.
             if (u.back) {
                 later->lock();
-                result.laterYear = later->settling(QLatin1String(sideInfo(k.side).invoiceField),
-                    QLatin1String(sideInfo(k.side).partyField), k.year, k.party, k.number);
+                result.laterYear = settledLater(*later, k);
                 if (!result.laterYear.isEmpty())
                     return result;
             }

@@ -6,8 +6,6 @@
 // another year's is attached to the step's connection from its folder.
 #pragma once
 
-#include "platform/dao/database.h"
-#include "shell/companies/later_years.h"
 #include "store/store_context.h"
 #include "treasury/portfolio_side.h"
 
@@ -16,7 +14,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <vector>
 
 namespace treasury {
 

@@ -34,8 +34,9 @@ CopyStepHook stepHook = nullptr;
 // longer than this is stuck, and the copy gives up rather than wait for it.
 constexpr std::chrono::seconds kLockWait {30};
 
-// SQLite lets a connection attach ten files; a few connections take more.
-constexpr std::size_t kFilesPerConnection = 8;
+// A connection holds a main file and kMaxAttached more; a few connections
+// take more files, with room to spare.
+constexpr std::size_t kFilesPerConnection = kMaxAttached - 2;
 
 // In an aside folder of copyTogether: the list of where each copy goes,
 // written as kListPart and renamed to kList once every copy is whole.

@@ -76,6 +76,10 @@ struct TableDef {
 class Recordset;
 class Statement;
 
+// SQLite as the systems build it attaches at most ten files to a connection
+// (a compile-time limit that sqlite3_limit cannot raise).
+inline constexpr int kMaxAttached = 10;
+
 // How a file is opened or joins a connection (Database::open, attach): a
 // file opened read-only is never written, and a transaction over the
 // connection only reads it, taking no writer's lock on it.

@@ -1,11 +1,11 @@
 #include "shell/common/general.h"
-#include "shell/common/routine_registry.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/form.h"
 #include "platform/forms/status_panels.h"
 #include "platform/forms/trap.h"
 #include "shell/common/error_text.h"
+#include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
 
 namespace shell {

@@ -28,7 +28,7 @@ LaterYears::LaterYears(const store::YearContext &ctx, const QString &Exercici)
     // One connection holds its main file and as many attached ones as SQLite allows.
     for (std::size_t i = 0; i < found.size(); ++i) {
         const auto &[year, file] = found[i];
-        const std::size_t slot = i % (kMaxAttached + 1);
+        const std::size_t slot = i % (dao::kMaxAttached + 1);
         if (slot == 0) {
             m_connections.push_back(dao::Database::open(file));
             m_files.push_back({year, QStringLiteral("main.movimientos"), m_connections.size() - 1});

@@ -15,10 +15,6 @@
 
 namespace shell {
 
-// SQLite as the systems build it attaches at most ten files to a connection
-// (a compile-time limit that sqlite3_limit cannot raise).
-inline constexpr int kMaxAttached = 10;
-
 // The company's fiscal years after the open one whose folder holds tesorer.mdb.
 class LaterYears {
 public:

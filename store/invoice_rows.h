@@ -1,0 +1,27 @@
+// An invoice's own rows in the treasury (movimientos) and the portfolio
+// (cartera): found by its side, number (never 0, "no invoice"), party and
+// year. Invoice numbers restart every year, and a movement may settle another
+// year's or another party's invoice of the same number. The party, the year
+// and the side are written with SQLite's unary "+", so a look-up is planned
+// on the number whatever the mix of parties.
+#pragma once
+
+#include "platform/dao/database.h"
+
+#include <QString>
+
+namespace store {
+
+enum class InvoiceSide { Issued, Received };
+
+// The condition on movimientos and its values: the movements of the
+// invoice of year, a movement without a year counting as openYear's (the
+// year of the file that holds it).
+QString movementsOfInvoice(InvoiceSide side);
+dao::Params movementsOfInvoice(qint32 number, qint32 party, const QString &year, const QString &openYear);
+
+// The condition on cartera and its values.
+QString portfolioRowsOfInvoice(InvoiceSide side);
+dao::Params portfolioRowsOfInvoice(InvoiceSide side, qint32 number, qint32 party, const QString &year);
+
+} // namespace store
