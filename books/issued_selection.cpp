@@ -5,6 +5,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/report/crystal.h"
+#include "shell/common/amounts.h"
 
 namespace books {
 
@@ -44,7 +45,7 @@ IssuedRateTotals rateTotals(const fs::path &yearDir, const std::array<Currency, 
 
 QString rateLabel(Currency rate)
 {
-    return rate.toPlainString().replace(QLatin1Char('.'), QLatin1Char(','));
+    return shell::plainNumber(rate);
 }
 
 std::vector<std::pair<int, QString>> rateFormulas(const IssuedRateTotals &totals,

@@ -14,7 +14,7 @@ ShownAmount ShownAmount::read(const QString &text, bool wholeUnits)
 ShownAmount ShownAmount::computed(text::Currency value, bool wholeUnits)
 {
     // The amount as shown is the one kept: a quota is computed from the base the box shows.
-    return {shell::formatAmount(value, wholeUnits), value.round(wholeUnits ? 0 : 2, text::Rounding::HalfAwayFromZero)};
+    return {shell::formatAmount(value, wholeUnits), shell::asShown(value, wholeUnits)};
 }
 
 ShownAmount ShownAmount::zero()

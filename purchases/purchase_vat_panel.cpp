@@ -13,6 +13,7 @@
 #include "purchases/purchase_amounts.h"
 #include "purchases/purchase_entry.h"
 #include "shell/common/amount_box.h"
+#include "shell/common/amounts.h"
 #include "shell/common/general.h"
 #include "shell/common/state.h"
 #include "shell/settings/module_settings_company.h"
@@ -239,7 +240,7 @@ QString PurchaseVatPanel::rateText(int slot) const
 void PurchaseVatPanel::showSavedRates(const Rates &rates)
 {
     for (std::size_t i = 0; i < rates.size(); ++i)
-        lbliva[i]->setText(rates[i].toPlainString().replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%'));
+        lbliva[i]->setText(shell::plainNumber(rates[i]) + QLatin1Char('%'));
 }
 
 void PurchaseVatPanel::setDueDate(const text::Date &date)

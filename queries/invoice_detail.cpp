@@ -1,6 +1,7 @@
 #include "queries/invoice_detail.h"
 
 #include "platform/dao/database.h"
+#include "shell/common/amounts.h"
 #include "shell/common/general.h"
 
 namespace queries {
@@ -35,7 +36,7 @@ QString irpfHeading()
 
 QString rateText(const text::Currency &rate)
 {
-    return rate.toPlainString().replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
+    return shell::plainNumber(rate) + QLatin1Char('%');
 }
 
 QString gridRow(std::initializer_list<QString> cells)

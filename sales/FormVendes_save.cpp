@@ -185,7 +185,7 @@ bool FormVendes::checkAmounts()
     }
     if (shell::app().company.IntracomunitariaActiva)
         PanelIVA->dropInvitingClassification();
-    entry.baseOutsideSlots = asShown(sums.baseNoAplicable, whole);
+    entry.baseOutsideSlots = shell::asShown(sums.baseNoAplicable, whole);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/forms/fonts.h"
 #include "platform/text/currency.h"
+#include "shell/common/amounts.h"
 #include "shell/common/state.h"
 
 #include <QFont>
@@ -34,7 +35,7 @@ inline bool emptyOrMinus(const QString &text)
 // The rate as the window writes it: its number's text ("21", "5,2").
 inline QString rateNumber(const text::Currency &rate)
 {
-    return rate.toPlainString().replace(QLatin1Char('.'), QLatin1Char(','));
+    return shell::plainNumber(rate);
 }
 
 // The window's rate captions: the rate's number and " %" ("21 %", "5,2 %").

@@ -16,11 +16,7 @@ Refusal refuse(int message, EntryField focus, bool plain = false)
     return {message, focus, plain};
 }
 
-// A number with as many decimals as it has and the decimal comma.
-QString plainNumber(Currency c)
-{
-    return c.toPlainString().replace(u'.', u',');
-}
+using shell::plainNumber;
 
 const QString CR = QStringLiteral("\r");
 

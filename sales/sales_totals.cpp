@@ -32,11 +32,6 @@ int slotOfRate(const SlotRates &rates, shell::Rate rate)
     return slot;
 }
 
-Currency asShown(Currency amount, bool wholeUnits)
-{
-    return amount.round(wholeUnits ? 0 : 2, text::Rounding::HalfAwayFromZero);
-}
-
 void computeTotals(EntryAmounts &a, const SlotRates &rates, bool surcharge, Currency baseNoAplicable)
 {
     const bool whole = rates.wholeUnits;
@@ -53,7 +48,7 @@ void computeTotals(EntryAmounts &a, const SlotRates &rates, bool surcharge, Curr
     if (!pct.isZero())
         a.retencio = shell::shownQuota(a.baseIRPF.value_or(Currency()), pct, whole);
     sum -= a.retencio;
-    a.total = asShown(sum, whole);
+    a.total = shell::asShown(sum, whole);
 }
 
 bool breakDownTotal(EntryAmounts &a, const SlotRates &rates, shell::Rate rate, bool surcharge)
@@ -75,8 +70,8 @@ bool breakDownTotal(EntryAmounts &a, const SlotRates &rates, shell::Rate rate, b
         }
         const shell::Rate re = surcharge ? rates.re[i] : shell::Rate();
         const shell::Breakdown b = shell::breakDown(*a.total + w, rates.iva[i], re, whole);
-        a.vatSlots[i]
-            = {asShown(b.base, whole), asShown(b.iva, whole), re.isZero() ? Currency() : asShown(b.re, whole)};
+        a.vatSlots[i] = {shell::asShown(b.base, whole), shell::asShown(b.iva, whole),
+            re.isZero() ? Currency() : shell::asShown(b.re, whole)};
     }
     return true;
 }

@@ -27,9 +27,6 @@ struct SlotRates {
 // The open year's rates and currency.
 SlotRates yearSlotRates();
 
-// An amount rounded as its box shows it: two decimals, none in whole units.
-text::Currency asShown(text::Currency amount, bool wholeUnits);
-
 // Every quota from its base, the withholding from its base and percentage
 // (kept when the percentage is none or 0), and the total: bases plus quotas,
 // plus the base outside the slots, less the withholding. The surcharge quotas

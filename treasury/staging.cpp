@@ -1,6 +1,7 @@
 #include "treasury/staging.h"
 
 #include "platform/dao/database.h"
+#include "shell/common/amounts.h"
 #include "store/year_databases.h"
 
 namespace treasury {
@@ -128,7 +129,7 @@ void unstageAll(const store::YearContext &ctx, Side side)
 
 QString plainAmountText(Currency amount)
 {
-    return amount.toPlainString().replace(QLatin1Char('.'), QLatin1Char(','));
+    return shell::plainNumber(amount);
 }
 
 } // namespace treasury

@@ -93,6 +93,16 @@ Currency exactQuota(Currency base, Rate rate)
     return base.mulDiv(rate.raw(), kPercent);
 }
 
+QString plainNumber(Currency value)
+{
+    return value.toPlainString().replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+Currency asShown(Currency amount, bool wholeUnits)
+{
+    return amount.round(wholeUnits ? 0 : 2, text::Rounding::HalfAwayFromZero);
+}
+
 Breakdown slotParts(Currency base, Rate iva, Rate re, bool whole)
 {
     const text::WideInt b = base.raw();

@@ -27,6 +27,11 @@ text::Currency amountOrZero(const QString &shown);
 
 // "#,##0.00", or "#,##0" in whole units (Format_Import for a given currency).
 QString formatAmount(text::Currency value, bool wholeUnits);
+// A number with as many decimals as it has and the decimal comma, no
+// grouping ("21", "5,2", "-1234,5"): a rate, or an amount as typed back.
+QString plainNumber(text::Currency value);
+// An amount rounded as its box shows it: two decimals, none in whole units.
+text::Currency asShown(text::Currency amount, bool wholeUnits);
 // A box's text re-written as an amount; "", "-" and what is no amount come
 // back as they are.
 QString formatAmountText(const QString &shown, bool wholeUnits);

@@ -117,7 +117,7 @@ QString Saldo_Inicial_Entitat(const dao::Value &id, const fs::path &yearDir)
     if (saldo.isNull())
         return {};
     // The number as the program writes it for the user: no grouping, a decimal comma.
-    return saldo.toCurrency().toPlainString().replace(QLatin1Char('.'), QLatin1Char(','));
+    return plainNumber(saldo.toCurrency());
 }
 
 QString Nom_Compte_Otras(const dao::Value &compte, const fs::path &yearDir)
