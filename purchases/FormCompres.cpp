@@ -435,11 +435,8 @@ void FormCompres::wireEntryReading()
     connect(ListProv, &QListWidget::itemSelectionChanged, this, [this] { readSupplierChoice(); });
     connect(ListDespeses, &QListWidget::itemSelectionChanged, this, [this] { readAccountChoice(); });
     connect(ListEntitats, &QComboBox::currentIndexChanged, this, [this] { readBankChoice(); });
-    connect(lblOrdre, &forms::Label::captionChanged, this, [this] {
-        // A number shown is a saved invoice being changed.
-        const QString number = lblOrdre->caption();
-        m_entry.reopened = number.isEmpty() ? std::nullopt : std::optional<qint32>(number.toInt());
-    });
+    connect(lblOrdre, &forms::Label::captionChanged, this,
+        [this] { m_entry.reopened = purchases::detail::shownEntryNumber(lblOrdre->caption()); });
 }
 
 void FormCompres::readAmountBox(QLineEdit *box, ShownAmount &into)
@@ -449,50 +446,31 @@ void FormCompres::readAmountBox(QLineEdit *box, ShownAmount &into)
         into = ShownAmount::read(box->text(), purchases::wholeUnits(shell::app().year));
 }
 
-namespace {
-
-std::optional<shell::ListItem> chosenLine(const forms::ListBox &list)
-{
-    const int i = list.listIndex();
-    if (i < 0)
-        return std::nullopt;
-    return shell::ListItem {list.itemValue(i), list.lineText(i)};
-}
-
-} // namespace
-
 void FormCompres::readSupplierChoice()
 {
-    m_entry.supplier = chosenLine(*ListProv);
+    m_entry.supplier = purchases::detail::chosenLine(*ListProv);
 }
 
 void FormCompres::readAccountChoice()
 {
-    m_entry.account = chosenLine(*ListDespeses);
+    m_entry.account = purchases::detail::chosenLine(*ListDespeses);
 }
 
 void FormCompres::readBankChoice()
 {
-    const int i = ListEntitats->listIndex();
-    if (i < 0)
-        m_entry.bank.reset();
-    else
-        m_entry.bank = shell::ListItem {ListEntitats->itemValue(i), ListEntitats->itemText(i)};
+    m_entry.bank = purchases::detail::chosenLine(*ListEntitats);
 }
 
 void FormCompres::showAmounts()
 {
     // The boxes' own handlers see the amounts already in the entry: nothing is computed again.
     const QScopedValueRollback showing(m_showing, true);
-    const auto show = [](QLineEdit *box, const ShownAmount &amount) {
-        if (box->text() != amount.text)
-            box->setText(amount.text);
-    };
+    using purchases::detail::showIn;
     const AmountFields &f = m_entry.amounts;
-    show(txtTotal, f.total);
-    show(txtBaseIRPF, f.baseIRPF);
-    show(txtTipus, f.tipus);
-    show(txtRetencio, f.retencio);
+    showIn(txtTotal, f.total);
+    showIn(txtBaseIRPF, f.baseIRPF);
+    showIn(txtTipus, f.tipus);
+    showIn(txtRetencio, f.retencio);
     PanelIVA->showAmounts();
 }
 

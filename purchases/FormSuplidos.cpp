@@ -205,36 +205,24 @@ void FormSuplidos::wireEntryReading()
         [this](bool on) { m_entry.kind = on ? DisbursementKind::Provision : DisbursementKind::Disbursement; });
     connect(ListClients, &QListWidget::itemSelectionChanged, this, [this] { readCounterpartChoice(); });
     connect(ListEntitats, &QComboBox::currentIndexChanged, this, [this] { readBankChoice(); });
-    connect(lblOrdre, &forms::Label::captionChanged, this, [this] {
-        // A number shown is a stored entry being changed.
-        const QString number = lblOrdre->caption();
-        m_entry.reopened = number.isEmpty() ? std::nullopt : std::optional<qint32>(number.toInt());
-    });
+    connect(lblOrdre, &forms::Label::captionChanged, this,
+        [this] { m_entry.reopened = purchases::detail::shownEntryNumber(lblOrdre->caption()); });
 }
 
 void FormSuplidos::readCounterpartChoice()
 {
-    const int i = ListClients->listIndex();
-    if (i < 0)
-        m_entry.chosen.reset();
-    else
-        m_entry.chosen = shell::ListItem {ListClients->itemValue(i), ListClients->lineText(i)};
+    m_entry.chosen = purchases::detail::chosenLine(*ListClients);
 }
 
 void FormSuplidos::readBankChoice()
 {
-    const int i = ListEntitats->listIndex();
-    if (i < 0)
-        m_entry.bank.reset();
-    else
-        m_entry.bank = shell::ListItem {ListEntitats->itemValue(i), ListEntitats->itemText(i)};
+    m_entry.bank = purchases::detail::chosenLine(*ListEntitats);
 }
 
 void FormSuplidos::formatTotal()
 {
     m_entry.total = m_entry.total.formatted(shell::wholeUnits());
-    if (txtTotal->text() != m_entry.total.text)
-        txtTotal->setText(m_entry.total.text);
+    purchases::detail::showIn(txtTotal, m_entry.total);
 }
 
 void FormSuplidos::Mostra_Diari()

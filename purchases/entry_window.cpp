@@ -12,6 +12,7 @@
 #include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchase_checks.h"
+#include "purchases/purchase_entry.h"
 #include "shell/common/entry_date.h"
 #include "shell/common/help.h"
 #include "shell/common/state.h"
@@ -118,6 +119,33 @@ void wireEntryKeys(Form &window, QToolBar *bar, const QString &helpKey, std::fun
         if (!key.isEmpty())
             QObject::connect(a, &QAction::triggered, &window, trapped(&window, [runToolbar, key] { runToolbar(key); }));
     }
+}
+
+std::optional<shell::ListItem> chosenLine(const ListBox &list)
+{
+    const int i = list.listIndex();
+    if (i < 0)
+        return std::nullopt;
+    return shell::ListItem {list.itemValue(i), list.lineText(i)};
+}
+
+std::optional<shell::ListItem> chosenLine(const ComboBox &combo)
+{
+    const int i = combo.listIndex();
+    if (i < 0)
+        return std::nullopt;
+    return shell::ListItem {combo.itemValue(i), combo.itemText(i)};
+}
+
+std::optional<qint32> shownEntryNumber(const QString &caption)
+{
+    return caption.isEmpty() ? std::nullopt : std::optional<qint32>(caption.toInt());
+}
+
+void showIn(QLineEdit *box, const ShownAmount &amount)
+{
+    if (box->text() != amount.text)
+        box->setText(amount.text);
 }
 
 void refuseKey(Form &window, QLineEdit *box, int key)

@@ -10,6 +10,7 @@
 #include "platform/forms/fonts.h"
 
 #include "platform/text/date.h"
+#include "shell/common/register_lists.h"
 
 #include <functional>
 #include <optional>
@@ -36,6 +37,7 @@ namespace purchases {
 struct CheckOutcome;
 struct CheckSettings;
 struct PurchaseEntry;
+struct ShownAmount;
 struct Notice;
 enum class NoticeKind;
 } // namespace purchases
@@ -87,6 +89,15 @@ void bankClicked(const QWidget &window, const QLineEdit &day, forms::ComboBox &b
 // empties the hint. Each button of bar runs runToolbar with its key, trapped.
 void wireEntryKeys(forms::Form &window, QToolBar *bar, const QString &helpKey, std::function<void()> escape,
     std::function<void()> save, std::function<void(const QString &)> runToolbar);
+
+// The line chosen in a list or combo, by its key and text; none with none chosen.
+std::optional<shell::ListItem> chosenLine(const forms::ListBox &list);
+std::optional<shell::ListItem> chosenLine(const forms::ComboBox &combo);
+// The number a window's entry-number caption shows: the saved entry being
+// changed; none for a new entry.
+std::optional<qint32> shownEntryNumber(const QString &caption);
+// The box shows the amount, unless it already does.
+void showIn(QLineEdit *box, const ShownAmount &amount);
 
 // A key the box never takes, before its typing.
 void refuseKey(forms::Form &window, QLineEdit *box, int key);

@@ -38,13 +38,6 @@ bool yearInWholeUnits()
     return wholeUnits(shell::app().year);
 }
 
-// The box shows the amount, unless it already does.
-void showIn(QLineEdit *box, const ShownAmount &amount)
-{
-    if (box->text() != amount.text)
-        box->setText(amount.text);
-}
-
 } // namespace
 
 PurchaseVatPanel::PurchaseVatPanel(Form &window, Host &host)
