@@ -15,8 +15,6 @@ InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, q
     const DbFile invoiceFile = issued ? DbFile::FrasOUT : DbFile::FrasIN;
     const QString table = QLatin1String(issued ? "FrasOut" : "FrasIN");
     const QString party = QLatin1String(issued ? "Client" : "Proveidor");
-    const QLatin1String movementParty(issued ? "cliente" : "proveedor");
-    const QLatin1String link(issued ? "FrasOut" : "FrasIn");
     const store::InvoiceSide side = issued ? store::InvoiceSide::Issued : store::InvoiceSide::Received;
 
     std::vector<DbFile> optional {DbFile::tesorer, DbFile::cartera};
@@ -37,7 +35,7 @@ InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, q
     const qint32 partyKey = partyValue.isNull() ? 0 : static_cast<qint32>(partyValue.toLong());
     st.reset();
     later.lock();
-    result.laterYear = later.settling(link, movementParty, Exercici, partyKey, number);
+    result.laterYear = later.settling(side, Exercici, partyKey, number);
     if (!result.laterYear.isEmpty()) {
         result.outcome = InvoiceDeletion::SettledLater;
         return result;

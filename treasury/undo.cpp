@@ -342,8 +342,7 @@ struct MovementStep {
 // none. After later.lock().
 QString settledLater(shell::LaterYears &later, const InvoiceKey &k)
 {
-    const SideInfo &info = sideInfo(k.side);
-    return later.settling(QLatin1String(info.invoiceField), QLatin1String(info.partyField), k.year, k.party, k.number);
+    return later.settling(invoiceSide(k.side), k.year, k.party, k.number);
 }
 
 dao::Error movementKeptChanging(const store::YearContext &ctx)

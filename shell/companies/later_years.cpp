@@ -65,14 +65,12 @@ void LaterYears::lock()
         m_connections[f.connection].scalar(QStringLiteral("SELECT Id FROM %1 LIMIT 1").arg(f.table));
 }
 
-QString LaterYears::settling(
-    QLatin1String invoiceField, QLatin1String partyField, const QString &year, qint32 party, qint32 number)
+QString LaterYears::settling(store::InvoiceSide side, const QString &year, qint32 party, qint32 number)
 {
     for (const File &f : m_files) {
         const dao::Value found = m_connections[f.connection].scalar(
-            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %2 <> 0 AND +%3 = ? AND Ejercicio = ? LIMIT 1")
-                .arg(f.table, invoiceField, partyField),
-            {number, party, year});
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(f.table, store::movementsOfInvoice(side)),
+            store::movementsOfInvoice(number, party, year, f.year));
         if (!found.isNull())
             return f.year;
     }

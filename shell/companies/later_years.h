@@ -6,9 +6,9 @@
 #pragma once
 
 #include "platform/dao/database.h"
+#include "store/invoice_rows.h"
 #include "store/store_context.h"
 
-#include <QLatin1String>
 #include <QString>
 
 #include <vector>
@@ -30,10 +30,7 @@ public:
     void lock();
     // The first later year with a movement of the invoice (side, its year,
     // party and number); empty when none. After lock().
-    // The movement's invoice and party fields name the side: FrasOut and
-    // cliente, or FrasIn and proveedor.
-    QString settling(
-        QLatin1String invoiceField, QLatin1String partyField, const QString &year, qint32 party, qint32 number);
+    QString settling(store::InvoiceSide side, const QString &year, qint32 party, qint32 number);
 
 private:
     struct File {
