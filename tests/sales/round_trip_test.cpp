@@ -224,6 +224,32 @@ TEST_F(RoundTripTest, AWithholdingRateKeepsItsDecimalsInAPesetaYear)
         Currency::parse(QStringLiteral("4,5")));
 }
 
+// An invoice saved when its slot's rate was 18 %, reopened: a base changed
+// there gives the quota at 18 %, not at the year's rate, and the save keeps it.
+TEST_F(RoundTripTest, AReopenedInvoiceComputesItsQuotasAtTheRatesItWasSavedWith)
+{
+    FormVendes &w = openWith(false, false, {QStringLiteral("Peña Hermanos")});
+    testsupport::IssuedInvoice inv;
+    inv.data = text::Date(2008, 3, 15);
+    inv.Client = keys[0];
+    inv.NomClient = QStringLiteral("PEÑA HERMANOS");
+    inv.rates[0] = {Currency::fromUnits(100), Currency::fromUnits(18), Currency::fromUnits(18), {}, {}};
+    inv.Descripcio = QStringLiteral("1");
+    inv.NomCompte = QStringLiteral("Ventas de mercaderías");
+    const qint32 ordre = testsupport::addIssuedInvoice(company.yearDir(), inv);
+
+    Modifica_FraOut(QString::number(ordre));
+    ASSERT_EQ(editOf(w, "txtIVA", 1)->text(), QStringLiteral("18,00"));
+    editOf(w, "txtBase", 1)->setText(QStringLiteral("200,00"));
+    clientChanged(w);
+    EXPECT_EQ(editOf(w, "txtIVA", 1)->text(), QStringLiteral("36,00"));
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("236,00"));
+    save(w);
+    ASSERT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(year(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Iva1 FROM FrasOut")).toCurrency(),
+        Currency::fromUnits(36));
+}
+
 TEST_F(RoundTripTest, ThePaymentTermsTakeWhatTheirColumnsHoldAndComeBackWhole)
 {
     FormVendes &w = openWith(true, false, {QStringLiteral("Peña Hermanos")});
