@@ -1,9 +1,9 @@
 // The checks a received invoice passes before it is saved, in their fixed
 // order: group, entry date, supplier, account, total, the duplicate
 // question, the VAT panel, and the breakdown against the total with the
-// one-cent rule. They work on the typed entry (purchase_entry.h) and open no message box:
-// they say what to tell (and the one question to ask) and which field gets
-// the focus; the window tells it. What they tidy on the way (the date,
+// one-cent rule. They work on the typed entry (purchase_entry.h) and open no
+// message box: they say what to tell (and the one question to ask) and which
+// field gets the focus; the window tells it. What they tidy on the way (the date,
 // an emptied month, completed amounts, the exempt amount) is written back
 // into the entry.
 #pragma once

@@ -48,7 +48,8 @@ struct PartiesCheck {
 
 // 638 a client that is not the line chosen; 640 a client the register no
 // longer has; 641 a sales type that is not the line chosen (letter case
-// aside); 642 one the chart no longer has; 643 no total, or a zero one. Throws on a failure of a look-up.
+// aside); 642 one the chart no longer has; 643 no total, or a zero one.
+// Throws on a failure of a look-up.
 PartiesCheck checkParties(const store::YearContext &ctx, const EntryParties &e);
 
 // The breakdown against the total. Q is the sum of bases, VAT and surcharge of
