@@ -67,6 +67,9 @@ struct Connection {
 using dao::ColumnKind;
 ColumnKind columnKind(sqlite3_stmt *stmt, int col);
 Value readColumn(sqlite3_stmt *stmt, int col, ColumnKind kind);
+Value readValue(sqlite3_value *v, ColumnKind kind);
+// A function's result as the layer binds the value.
+void resultValue(sqlite3_context *ctx, const Value &v);
 void bindValue(const Connection &c, sqlite3_stmt *stmt, int index, const Value &v, const QString &sql);
 void bindAll(const Connection &c, sqlite3_stmt *stmt, const Params &params, const QString &sql);
 

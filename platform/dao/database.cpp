@@ -334,7 +334,11 @@ ColumnKind columnKind(sqlite3_stmt *stmt, int col)
 Value readColumn(sqlite3_stmt *stmt, int col, ColumnKind kind)
 {
     // One column_value call, then the value_* readers, which take no lock: this runs for every field read.
-    sqlite3_value *v = sqlite3_column_value(stmt, col);
+    return readValue(sqlite3_column_value(stmt, col), kind);
+}
+
+Value readValue(sqlite3_value *v, ColumnKind kind)
+{
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return {};
@@ -398,6 +402,27 @@ void bindValue(const Connection &c, sqlite3_stmt *stmt, int index, const Value &
     }
     if (rc != SQLITE_OK)
         c.fail(sql, rc);
+}
+
+void resultValue(sqlite3_context *ctx, const Value &v)
+{
+    const auto &s = v.storage();
+    if (std::holds_alternative<std::monostate>(s))
+        sqlite3_result_null(ctx);
+    else if (const auto *b = std::get_if<bool>(&s))
+        sqlite3_result_int(ctx, *b ? -1 : 0);
+    else if (const auto *n = std::get_if<std::int64_t>(&s))
+        sqlite3_result_int64(ctx, *n);
+    else if (const auto *d = std::get_if<double>(&s))
+        sqlite3_result_double(ctx, *d);
+    else if (const auto *m = std::get_if<Currency>(&s))
+        sqlite3_result_int64(ctx, m->raw());
+    else {
+        const QByteArray utf8
+            = (std::holds_alternative<QString>(s) ? std::get<QString>(s) : std::get<Date>(s).toStorage()).toUtf8();
+        sqlite3_result_text64(
+            ctx, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
 }
 
 void bindAll(const Connection &c, sqlite3_stmt *stmt, const Params &params, const QString &sql)
@@ -497,6 +522,32 @@ Value Database::scalar(const QString &sql, const Params &params)
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         c.fail(sql, rc);
     return out;
+}
+
+namespace {
+
+void callFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto &function = *static_cast<const ScalarFunction *>(sqlite3_user_data(ctx));
+    try {
+        detail::resultValue(ctx, function(detail::readValue(argv[0], ColumnKind::Plain)));
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+} // namespace
+
+void Database::createFunction(const QString &name, ScalarFunction function)
+{
+    detail::Connection &c = m_impl->c();
+    // SQLite owns the copy from here: it deletes it when the function is
+    // replaced or the connection closes, or at once when the call fails.
+    auto *held = new ScalarFunction(std::move(function));
+    const int rc = sqlite3_create_function_v2(c.db, name.toUtf8().constData(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+        held, callFunction, nullptr, nullptr, [](void *p) { delete static_cast<ScalarFunction *>(p); });
+    if (rc != SQLITE_OK)
+        c.fail({}, rc);
 }
 
 Statement Database::prepare(const QString &sql)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -46,6 +47,11 @@ enum class Cause { Other, Missing, Damaged, InUse, ReadOnly, DiskFull, DiskIO };
 Cause causeOf(int code);
 
 using Params = std::vector<Value>;
+
+// A rule the program keeps in C++, for statements to call by name: one
+// argument (a stored text reads as a text, a number as a number), one value.
+// What it throws fails the statement that called it.
+using ScalarFunction = std::function<Value(const Value &)>;
 
 // One field of a table definition, as DAO's CreateField and its properties.
 struct FieldDef {
@@ -117,6 +123,9 @@ public:
         const QString &source, RecordsetType type = RecordsetType::Snapshot, const Params &params = {});
     // A prepared statement for loops that run the same SQL many times.
     Statement prepare(const QString &sql);
+    // Lets this connection's statements call function as name(x), so that one
+    // statement can apply the program's own rule to every row it writes.
+    void createFunction(const QString &name, ScalarFunction function);
 
     // Table definitions.
     std::vector<QString> tableNames();

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <fstream>
+#include <stdexcept>
 
 using namespace dao;
 using daotest::DaoTest;
@@ -69,6 +70,36 @@ TEST_F(DaoTest, ExecuteBindsValuesAndCountsRows)
         QStringLiteral("integer-1"));
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT Total FROM FrasOut WHERE NumFra = 'none'")).isNull());
     EXPECT_THROW(db.execute(kInsert, {QStringLiteral("3")}), Error); // too few parameters
+}
+
+TEST_F(DaoTest, AStatementCallsTheProgramsOwnRule)
+{
+    Database db = makeInvoices();
+    for (const char *number : {"A-7", "Peña/12"})
+        db.execute(
+            QStringLiteral("INSERT INTO FrasOut (NumFra, NomClient) VALUES (?, 'Peña')"), {QString::fromUtf8(number)});
+    db.execute(QStringLiteral("INSERT INTO FrasOut (NomClient) VALUES ('Peña')"));
+    // The stored text in, a number or a text out; a value the rule refuses fails the statement.
+    db.createFunction(QStringLiteral("number_of"), [](const Value &v) -> Value {
+        if (v.isNull())
+            return QStringLiteral("none");
+        if (v.toString() == QLatin1String("X"))
+            throw std::invalid_argument("refused X");
+        return qint64(v.toString().size());
+    });
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(n, ',') FROM (SELECT number_of(NumFra) AS n FROM "
+                                       "FrasOut ORDER BY Ordre)"))
+                  .toString(),
+        QStringLiteral("3,7,none"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT typeof(number_of('Ñandú'))")).toString(), QStringLiteral("integer"));
+    db.execute(QStringLiteral("INSERT INTO FrasOut (NumFra, NomClient) VALUES ('X', 'Peña')"));
+    try {
+        db.execute(QStringLiteral("UPDATE FrasOut SET NomClient = number_of(NumFra)"));
+        FAIL() << "the rule's failure did not fail the statement";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("refused X"))) << e.what();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM FrasOut WHERE NomClient = 'Peña'")).toLong(), 4);
 }
 
 TEST_F(DaoTest, SumsOfAmountsInSqlAreExact)
