@@ -21,15 +21,16 @@ qint32 invoiceNumber(const QString &Descripcio);
 // received side alone. Makes LLibre.mdb and its newer fields when missing.
 // The delete and every row are one transaction: any failure throws
 // (dao::Error naming the file) and the side of the previous rebuild stays.
-// The register's NIFs are read once.
+// The invoices and the register are read at one moment, the rows written by
+// one statement.
 void OMPLE_DIARI_Vendes(const store::YearContext &ctx);
 
 // Rebuilds the received side from FrasIN for the whole year, leaving the
 // issued side alone. The invoice's total, withholding and expense amount (in
 // its group's column) go on its first row; OrdreIVAs numbers the invoices
 // that have a VAT row. One transaction, as the issued side: a failure throws
-// and the received side of the previous rebuild stays. The register's NIFs
-// are read once.
+// and the received side of the previous rebuild stays. Read and written as
+// the issued side.
 void OMPLE_DIARI_Compres(const store::YearContext &ctx);
 
 } // namespace books
