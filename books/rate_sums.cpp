@@ -36,46 +36,42 @@ QString seriesConditions(const QString &series, const QString &cls)
     return conditions;
 }
 
-namespace {
-
-std::vector<Currency> sums(dao::Statement &rs, qsizetype columns)
-{
-    std::vector<Currency> out(static_cast<std::size_t>(columns));
-    if (rs.next()) {
-        for (qsizetype i = 0; i < columns; ++i) {
-            const dao::Value v = rs.column(int(i));
-            out[std::size_t(i)] = v.isNull() ? Currency() : v.toCurrency();
-        }
-    }
-    rs.reset();
-    return out;
-}
-
-} // namespace
-
 RateColumnSums sumsPerRate(
     const fs::path &yearDir, const QString &query, const QStringList &columns, std::span<const Currency> rates)
 {
+    // One pass over the selection, grouped by rate, shared out here.
     QStringList summed;
     for (const QString &c : columns)
         summed << QStringLiteral("sum(%1)").arg(c);
-    const QString select = QStringLiteral("select %1 from %2 ").arg(summed.join(QStringLiteral(", ")), query);
-
-    RateColumnSums out;
     dao::Database db = dao::Database::open(llibreFile(yearDir));
-    dao::Statement atRate = db.prepare(select + QStringLiteral("where TipusIVA = ?"));
-    for (const Currency &rate : rates) {
-        atRate.bind(1, rate);
-        out.atRate.push_back(sums(atRate, columns.size()));
+    dao::Statement groups = db.prepare(
+        QStringLiteral("select TipusIVA, %1 from %2 group by TipusIVA").arg(summed.join(QStringLiteral(", ")), query));
+
+    const std::size_t width = static_cast<std::size_t>(columns.size());
+    RateColumnSums out;
+    out.atRate.assign(rates.size(), std::vector<Currency>(width));
+    out.rest.assign(width, Currency());
+    while (groups.next()) {
+        const dao::Value key = groups.column(0);
+        if (key.isNull())
+            continue; // a row without a rate is at none of them
+        const Currency rate = key.toCurrency();
+        std::vector<Currency> sums(width);
+        for (std::size_t i = 0; i < width; ++i) {
+            const dao::Value v = groups.column(int(i) + 1);
+            sums[i] = v.isNull() ? Currency() : v.toCurrency();
+        }
+        bool atOne = false;
+        for (std::size_t k = 0; k < rates.size(); ++k)
+            if (rates[k] == rate) {
+                out.atRate[k] = sums; // two rates alike show the same sums
+                atOne = true;
+            }
+        // A year whose rates changed may hold several others: all of them together.
+        if (!atOne && !rate.isZero())
+            for (std::size_t i = 0; i < width; ++i)
+                out.rest[i] += sums[i];
     }
-    // A year whose rates changed may hold several others: all of them together.
-    QString others = QStringLiteral("where TipusIVA <> 0");
-    for (std::size_t k = 0; k < rates.size(); ++k)
-        others += QStringLiteral(" and TipusIVA <> ?");
-    dao::Statement rest = db.prepare(select + others);
-    for (std::size_t k = 0; k < rates.size(); ++k)
-        rest.bind(int(k) + 1, rates[k]);
-    out.rest = sums(rest, columns.size());
     return out;
 }
 

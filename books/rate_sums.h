@@ -30,7 +30,8 @@ struct RateColumnSums {
     std::vector<text::Currency> rest; // every rate but those and 0, together
 };
 
-// Sums the columns of the stored selection at each rate, and over the rest.
+// Sums the columns of the stored selection at each rate, and over the rest,
+// in one pass grouped by rate.
 // query and columns are the program's own names, never user text.
 RateColumnSums sumsPerRate(const std::filesystem::path &yearDir, const QString &query, const QStringList &columns,
     std::span<const text::Currency> rates);
