@@ -24,7 +24,9 @@ void remake(dao::Database &db, const dao::TableDef &def)
 }
 
 // The first and last day of the year: the passes read the whole year at once
-// and keep the months of the range.
+// and keep the months of the range. Their sums compare the date unary
+// (+data), so that the year is read as one scan of the invoices, not walked
+// through the date's index and looked up row by row.
 std::pair<text::Date, text::Date> yearBounds(int Exercici)
 {
     return {text::Date(Exercici, 1, 1), text::Date(Exercici, 12, 31)};
@@ -204,7 +206,7 @@ void Calcula_Ingressos(dao::Database &explota, ExplotaRun &run, const QString &f
         "select NomCompte as n, cast(substr(data, 6, 2) as integer) as m, "
         "coalesce(sum(TOTAL), 0) - coalesce(sum(Iva1), 0) - coalesce(sum(Iva2), 0) - coalesce(sum(Iva3), 0) "
         "- coalesce(sum(RE1), 0) - coalesce(sum(RE2), 0) - coalesce(sum(RE3), 0) + coalesce(sum(Retencio), 0) as imp "
-        "from frasout.FrasOut where data between ? and ? group by NomCompte, m");
+        "from frasout.FrasOut where +data between ? and ? group by NomCompte, m");
     const std::vector<Account> accounts = accountMonths(explota, QStringLiteral("c.situacio = 'A'"), sums, Exercici);
     writeRows(
         explota, run, accounts, run.MesInici, lastMonth,
@@ -219,7 +221,7 @@ void Calcula_Despeses(dao::Database &explota, ExplotaRun &run, const QString &fi
         "select NomCompte as n, cast(substr(data, 6, 2) as integer) as m, "
         "coalesce(sum(Base1), 0) + coalesce(sum(Base2), 0) + coalesce(sum(Base3), 0) + coalesce(sum(Exempta), 0) "
         "+ coalesce(sum(Base4), 0) as imp "
-        "from frasin.FrasIN where data between ? and ? group by NomCompte, m");
+        "from frasin.FrasIN where +data between ? and ? group by NomCompte, m");
     const std::vector<Account> accounts
         = accountMonths(explota, QStringLiteral("(c.situacio is null or c.situacio <> 'A')"), sums, Exercici);
     const auto settle = [&run] {
