@@ -7,6 +7,7 @@
 
 #include "billing/document_list.h"
 #include "billing/document_save.h"
+#include "books/journal.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "platform/dao/database.h"
@@ -18,6 +19,7 @@
 #include "queries/issued_detail.h"
 #include "queries/received_detail.h"
 #include "queries/search.h"
+#include "results/explota.h"
 #include "sales/invoice_save.h"
 #include "shell/common/billing_documents.h"
 #include "store/treasury_db.h"
@@ -29,6 +31,7 @@
 #include "treasury/undo.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -438,6 +441,33 @@ TEST_F(PlanTest, ThePortfolioOverview)
         static_cast<std::size_t>(kInvoices));
     treasury::portfolioTotals(ctx());
     ASSERT_TRUE(treasury::removeReceipt(ctx(), 1));
+    EXPECT_EQ(plans::describeFaults(watch.seen()), "");
+}
+
+// The books' reads of the whole year, the journals' copies of the invoices and
+// the profit and loss's sums, are scans of the invoices: the date's index
+// would walk the year and look every invoice up. Their look-ups by number pass too.
+TEST_F(PlanTest, TheBooksReadTheWholeYearAsAScan)
+{
+    PlanWatch watch;
+    books::OMPLE_DIARI_Vendes(ctx());
+    books::OMPLE_DIARI_Compres(ctx());
+    results::runStatement({ctx(), 2008, false}, 1, 12);
+
+    static const QRegularExpression invoices(
+        QStringLiteral(R"(\b(frasout|frasin)\.(frasout|frasin)\b)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression dateIndex(
+        QStringLiteral(R"(INDEX (FrasOut|FrasIN)\.data\b)"), QRegularExpression::CaseInsensitiveOption);
+    int yearReads = 0;
+    for (const plans::Seen &s : watch.seen()) {
+        if (!s.sql.contains(invoices) || !s.sql.contains(QStringLiteral("data"), Qt::CaseInsensitive))
+            continue;
+        ++yearReads;
+        EXPECT_TRUE(s.error.isEmpty()) << s.sql.toStdString() << ": " << s.error.toStdString();
+        for (const QString &step : s.plan)
+            EXPECT_FALSE(step.contains(dateIndex)) << s.sql.toStdString() << "\n" << step.toStdString();
+    }
+    EXPECT_EQ(yearReads, 4); // each journal's copy, each side's sums
     EXPECT_EQ(plans::describeFaults(watch.seen()), "");
 }
 
