@@ -56,14 +56,14 @@ void rebuild(benchmark::State &state)
     Year &y = year();
     for (auto _ : state) {
         if (!treasury::Genera_Extracte(y.company.yearContext(), 1))
-            state.SkipWithError("the account was not found");
+            benchsupport::fail(state, "the account was not found");
     }
     const auto count
         = dao::Database::open(y.company.yearFile("tesorer.mdb"))
               .scalar(QStringLiteral("select count(*) from movimientos_extracto where contrapartida <> ''"))
               .toLong();
     if (count != kRows)
-        state.SkipWithError("the rows were not written with their names");
+        benchsupport::fail(state, "the rows were not written with their names");
 }
 BENCHMARK(rebuild)->Unit(benchmark::kMillisecond);
 
@@ -87,11 +87,14 @@ void bareInsertSelect(benchmark::State &state)
             nullptr, nullptr, nullptr);
         sqlite3_close(db);
         if (rc != SQLITE_OK)
-            state.SkipWithError("the bare statement failed");
+            benchsupport::fail(state, "the bare statement failed");
     }
 }
 BENCHMARK(bareInsertSelect)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return benchsupport::runBenchmarks(argc, argv);
+}

@@ -3,6 +3,7 @@
 // open windows.
 #pragma once
 
+#include "bench/bench_main.h"
 #include "platform/dao/database.h"
 #include "tests/support/test_company.h"
 
@@ -44,7 +45,7 @@ inline int runWithWindows(int argc, char **argv, const std::function<void()> &do
     benchmark::Shutdown();
     if (done)
         done();
-    return 0;
+    return status();
 }
 
 } // namespace benchsupport

@@ -8,6 +8,7 @@
 //   valgrind --tool=callgrind --toggle-collect='*ReadOnce*' build/bench/dao_bench
 //            --benchmark_filter=Read --benchmark_repetitions=1 --benchmark_min_time=0
 //   callgrind_annotate --inclusive=yes callgrind.out.<pid> | grep ReadOnce
+#include "bench/bench_main.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 
@@ -163,7 +164,7 @@ void makeTable(const std::string &path)
             sqlite3_bind_int64(stmt, 10, base * 3);
             sqlite3_bind_int(stmt, 11, (i % 2) == 0 ? -1 : 0);
             if (sqlite3_step(stmt) != SQLITE_DONE)
-                state.SkipWithError(sqlite3_errmsg(db));
+                benchsupport::fail(state, sqlite3_errmsg(db));
             sqlite3_reset(stmt);
         }
         sqlite3_finalize(stmt);
@@ -432,5 +433,5 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return benchsupport::status();
 }

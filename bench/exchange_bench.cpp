@@ -15,6 +15,7 @@
 // times the raw insert (same machine and run: 7095 ms against 3741 ms; pinned
 // to one core, load 9 to 12: 3743 ms against 1912 ms since the check keeps no
 // row and the write reads the file again, 13700 ms against 3702 ms before).
+#include "bench/bench_main.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
 
@@ -176,7 +177,7 @@ void BM_Import(benchmark::State &state)
         const exchange::ImportPlan plan
             = exchange::checkFile(company->yearContext(), file, everything, exchange::KeepRows::No);
         if (!plan.clean())
-            state.SkipWithError("the exported file was refused");
+            benchsupport::fail(state, "the exported file was refused");
         exchange::writePlan(company->yearContext(), plan, {});
     }
 }
@@ -307,5 +308,5 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     company = nullptr;
-    return 0;
+    return benchsupport::status();
 }

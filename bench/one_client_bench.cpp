@@ -8,10 +8,10 @@
 //
 // Run pinned to one core: taskset -c 2 build/bench/one_client_bench
 // The sizes run one after the other, each year built once.
+#include "bench/bare_sqlite.h"
 #include "bench/bench_support.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
-#include "platform/dao/connection.h"
 #include "platform/dao/database.h"
 #include "purchases/purchase_reopen.h"
 #include "purchases/purchase_save.h"
@@ -26,7 +26,6 @@
 #include <QDateTime>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -166,55 +165,8 @@ Year &year(int n)
     return *g_year;
 }
 
-// ---- SQLite itself
-
-struct Bare {
-    sqlite3 *db = nullptr;
-    explicit Bare(const fs::path &main)
-    {
-        sqlite3_open_v2(main.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        // The tables' text fields compare by the program's collation.
-        dao::detail::registerExtensions(db);
-    }
-    ~Bare() { sqlite3_close_v2(db); }
-    void exec(const std::string &sql) const
-    {
-        char *err = nullptr;
-        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-            const std::string what = err ? err : "?";
-            sqlite3_free(err);
-            throw std::runtime_error(what + ": " + sql);
-        }
-    }
-    void attach(const fs::path &file, const char *alias) const
-    {
-        exec("ATTACH DATABASE '" + file.string() + "' AS " + alias);
-    }
-    sqlite3_stmt *prepare(const char *sql) const
-    {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string(sqlite3_errmsg(db)) + ": " + sql);
-        return st;
-    }
-};
-
-// Binds the values in order, runs to the end (reading nothing) and resets.
-template <class... T> void run(sqlite3_stmt *st, T... values)
-{
-    int i = 0;
-    (
-        [&](auto v) {
-            ++i;
-            if constexpr (std::is_integral_v<decltype(v)>)
-                sqlite3_bind_int64(st, i, v);
-            else
-                sqlite3_bind_text(st, i, v, -1, SQLITE_TRANSIENT);
-        }(values),
-        ...);
-    while (sqlite3_step(st) == SQLITE_ROW) { }
-    sqlite3_reset(st);
-}
+using benchsupport::Bare;
+using benchsupport::run;
 
 // ---- posting
 
@@ -228,7 +180,7 @@ void posting(benchmark::State &state, int n)
         const auto r
             = treasury::postDraft(y.ctx(), {treasury::Side::Receivables, 1, Date(2008, 6, 1), QStringLiteral("2008")});
         if (r.posted != n)
-            state.SkipWithError("not every row was posted");
+            benchsupport::fail(state, "not every row was posted");
     }
 }
 
@@ -268,7 +220,7 @@ void barePosting(benchmark::State &state, int n)
             sqlite3_finalize(s);
         b.exec("COMMIT");
         if (static_cast<int>(rows.size()) != n)
-            state.SkipWithError("the staged rows were not read");
+            benchsupport::fail(state, "the staged rows were not read");
     }
 }
 
@@ -287,7 +239,7 @@ void undo(benchmark::State &state, int n)
             d.id = id;
             d.receivableBack = true;
             if (!treasury::deleteMovement(y.ctx(), d, QStringLiteral("2008")).found)
-                state.SkipWithError("a movement was missing");
+                benchsupport::fail(state, "a movement was missing");
         }
     }
 }
@@ -305,7 +257,7 @@ void bareUndo(benchmark::State &state, int n)
                                            "Otros, concepto, D, H, Ejercicio FROM movimientos WHERE Id = ?");
             sqlite3_bind_int64(read, 1, id);
             if (sqlite3_step(read) != SQLITE_ROW)
-                state.SkipWithError("a movement was missing");
+                benchsupport::fail(state, "a movement was missing");
             const sqlite3_int64 client = sqlite3_column_int64(read, 3), invoice = sqlite3_column_int64(read, 5);
             sqlite3_finalize(read);
             b.attach(y.company.companyFile("cartera.mdb"), "cartera");
@@ -352,7 +304,7 @@ void import(benchmark::State &state, int n)
         const exchange::ImportPlan plan
             = exchange::checkFile(y.ctx(), y.exchangeFile, everything, exchange::KeepRows::No);
         if (!plan.clean()) {
-            state.SkipWithError("the file was refused");
+            benchsupport::fail(state, "the file was refused");
             break;
         }
         exchange::writePlan(y.ctx(), plan, {});
@@ -528,7 +480,7 @@ void issuedSaveReopen(benchmark::State &state, int n)
             const qint32 saved = sales::saveIssuedInvoice(y.ctx(), QStringLiteral("2008"), inv).Ordre;
             const auto back = sales::readIssuedInvoice(y.ctx(), QStringLiteral("2008"), saved, true);
             if (!back)
-                state.SkipWithError("the invoice was not read back");
+                benchsupport::fail(state, "the invoice was not read back");
         }
     }
 }
@@ -610,7 +562,7 @@ void receivedSaveReopen(benchmark::State &state, int n)
         for (int i = 0; i < kSaved; ++i) {
             const qint32 saved = purchases::savePurchase(y.ctx(), settings, r).Ordre;
             if (!purchases::readStoredPurchase(y.ctx(), settings, QString::number(saved)))
-                state.SkipWithError("the invoice was not read back");
+                benchsupport::fail(state, "the invoice was not read back");
         }
     }
 }
@@ -679,7 +631,7 @@ void issuedQuery(benchmark::State &state, int n)
     for (auto _ : state) {
         const queries::SearchResult r = queries::runSearch(y.ctx(), queries::issuedSearch(), oneClient(), 2008);
         if (r.count() != n)
-            state.SkipWithError("not every invoice was listed");
+            benchsupport::fail(state, "not every invoice was listed");
         benchmark::DoNotOptimize(r.sum);
     }
 }
@@ -706,7 +658,7 @@ void bareIssuedQuery(benchmark::State &state, int n)
         }
         sqlite3_finalize(s);
         if (rows != n)
-            state.SkipWithError("not every invoice was listed");
+            benchsupport::fail(state, "not every invoice was listed");
     }
 }
 
@@ -746,5 +698,5 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_year.reset();
-    return 0;
+    return benchsupport::status();
 }

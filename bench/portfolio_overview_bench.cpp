@@ -55,7 +55,7 @@ void overviewRefill(benchmark::State &state)
         const auto lines = treasury::overviewLines(
             y.company.yearContext(), treasury::Side::Receivables, std::nullopt, treasury::OverviewOrder::Date);
         if (lines.size() != kRows || lines.front().name.isEmpty())
-            state.SkipWithError("the rows were not read with their names");
+            benchsupport::fail(state, "the rows were not read with their names");
         benchmark::DoNotOptimize(lines.data());
     }
 }
@@ -90,11 +90,14 @@ void bareJoin(benchmark::State &state)
         sqlite3_finalize(st);
         sqlite3_close(db);
         if (n != kRows)
-            state.SkipWithError("the rows were not read");
+            benchsupport::fail(state, "the rows were not read");
     }
 }
 BENCHMARK(bareJoin)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return benchsupport::runBenchmarks(argc, argv);
+}

@@ -3,7 +3,10 @@
 // Beside it, the same rows read through one snapshot each: the activation
 // should stay within four times of them. And saving a new invoice into a
 // year of 100,000 invoices beside the same save into a year of ten: the
-// large year should stay within twice the small one.
+// large year should stay within twice the small one; each save beside its
+// bare statements (the next number and the row, in one transaction) on
+// SQLite itself, within three times.
+#include "bench/bare_sqlite.h"
 #include "bench/bench_support.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -147,6 +150,35 @@ void saveInto100000(benchmark::State &state)
 BENCHMARK(saveIntoTen)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveInto100000)->Unit(benchmark::kMillisecond);
 
+void bareSaveInto(benchmark::State &state, int invoices)
+{
+    const fs::path file = yearOfInvoices(invoices) / "FrasIN.mdb";
+    for (auto _ : state) {
+        benchsupport::Bare b(file);
+        b.exec("BEGIN IMMEDIATE");
+        const sqlite3_int64 ordre = b.number("SELECT MAX(Ordre) FROM FrasIN") + 1;
+        sqlite3_stmt *s = b.prepare(
+            "INSERT INTO FrasIN (TOTAL, Ordre, BaseIRPF, TipusIRPF, Retencio, Base1, TipusIva1, Iva1, Base2, "
+            "TipusIva2, Iva2, Base3, TipusIva3, Iva3, Base4, TipusIva4, Iva4, Proveidor, NomProveidor, descripcio, "
+            "data, Grup, NomGrup, Compte, NomCompte, Exempta, Periode, Venciment, Pagada, Clasificacion) VALUES "
+            "(1210000, ?, 0, 0, 0, 1000000, 0, 210000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 'Proveedor', 'F1', "
+            "'2008-03-15', 62, '', 0, '', 0, '1T', '2008-03-15', 0, '')");
+        benchsupport::run(s, ordre);
+        sqlite3_finalize(s);
+        b.exec("COMMIT");
+    }
+}
+void bareSaveIntoTen(benchmark::State &state)
+{
+    bareSaveInto(state, 10);
+}
+void bareSaveInto100000(benchmark::State &state)
+{
+    bareSaveInto(state, 100000);
+}
+BENCHMARK(bareSaveIntoTen)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareSaveInto100000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -159,5 +191,5 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return benchsupport::status();
 }

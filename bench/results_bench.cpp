@@ -2,10 +2,18 @@
 // received invoices, 20,000 portfolio rows, 300 other accounts with 50,000
 // movements. Beside it, the same aggregate queries run bare on the same
 // files: the balance should stay within three times of them.
-// The profit-and-loss statement over 100,000 issued and 100,000 received
-// invoices on 60 accounts, beside one grouped SELECT by account name and
-// month over the same rows (within three times), and the exempt amounts'
-// rewrite beside one bare UPDATE of the table (within two times).
+// The profit-and-loss statement over a year where one client holds every
+// issued invoice, at 10,000 and 100,000 invoices of each side on 60
+// accounts, beside the bare SQLite statements doing the same work in one
+// transaction (the four tables made again, the exempt amounts, the accounts
+// copied, one grouped INSERT ... SELECT of the rows by account and month, the
+// results and the view), checked to leave the same tables before they are
+// timed: within twice of them, and its 100,000 figure within about ten times
+// its 10,000 one. And the exempt amounts' rewrite of every received invoice
+// beside the one bare UPDATE (within twice).
+//
+// Run pinned to one core: taskset -c 2 build/bench/results_bench
+#include "bench/bare_sqlite.h"
 #include "bench/bench_support.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -13,11 +21,17 @@
 #include "results/explota.h"
 #include "tests/support/test_company.h"
 
+#include <QCoreApplication>
+
 #include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
+using benchsupport::Bare;
 using text::Currency;
 using text::Date;
 
@@ -94,9 +108,18 @@ struct Year {
     }
 };
 
+struct StatementYear;
+
+// One year at a time: the program-wide state follows the one fixture alive.
+std::unique_ptr<Year> g_balanceYear;
+std::unique_ptr<StatementYear> g_statementYear;
+
 Year &year()
 {
-    return benchsupport::builtOnce<Year>();
+    g_statementYear.reset();
+    if (!g_balanceYear)
+        g_balanceYear = std::make_unique<Year>();
+    return *g_balanceYear;
 }
 
 void balance(benchmark::State &state)
@@ -143,13 +166,19 @@ BENCHMARK(bareQueries)->Unit(benchmark::kMillisecond);
 constexpr int kIncomeAccounts = 10, kExpenseAccounts = 50;
 
 struct StatementYear {
+    int n = 0;
     testsupport::TestCompany company;
-    StatementYear()
+    explicit StatementYear(int invoices)
+        : n(invoices)
     {
         testsupport::CompanyOptions o;
         o.chartTemplates = false;
         company.build(o);
         const fs::path dir = company.yearDir();
+        {
+            dao::Database db = dao::Database::open(dir / "gest.mdb");
+            db.execute(QStringLiteral("insert into Clients (nom) values ('Clientes varios')"));
+        }
         {
             dao::Database db = dao::Database::open(dir / "Comptes.mdb");
             dao::Transaction t(db);
@@ -169,9 +198,10 @@ struct StatementYear {
             dao::Database db = dao::Database::open(dir / "FrasOUT.mdb");
             dao::Transaction t(db);
             dao::Statement s
-                = db.prepare(QStringLiteral("insert into FrasOut (Ordre, data, Base1, Iva1, RE1, Retencio, TOTAL, "
-                                            "NomCompte) values (?, ?, ?, ?, ?, ?, ?, ?)"));
-            for (int i = 1; i <= kInvoices; ++i)
+                = db.prepare(QStringLiteral("insert into FrasOut (Ordre, data, Client, NomClient, Base1, Iva1, RE1, "
+                                            "Retencio, TOTAL, NomCompte) values (?, ?, 1, 'Clientes varios', ?, ?, "
+                                            "?, ?, ?, ?)"));
+            for (int i = 1; i <= n; ++i)
                 s.bind({i, Date(2008, 1 + i % 12, 1 + i % 28), units(100), units(21), units(i % 2), units(i % 5),
                            units(121 + i % 2 - i % 5), QStringLiteral("Ingreso %1").arg(i % kIncomeAccounts)})
                     .execute();
@@ -182,72 +212,231 @@ struct StatementYear {
             dao::Transaction t(db);
             dao::Statement s = db.prepare(QStringLiteral("insert into FrasIN (Ordre, data, Base1, Iva1, Retencio, "
                                                          "TOTAL, NomCompte) values (?, ?, ?, ?, ?, ?, ?)"));
-            for (int i = 1; i <= kInvoices; ++i)
+            for (int i = 1; i <= n; ++i)
                 s.bind({i, Date(2008, 1 + i % 12, 1 + i % 28), units(100), units(21), units(i % 7), units(130 - i % 7),
                            QStringLiteral("Gasto %1").arg(i % kExpenseAccounts)})
                     .execute();
             t.commit();
         }
+        results::runStatement(explotaYear(), 1, 12); // explota.mdb made
     }
     results::ExplotaYear explotaYear() const { return {company.yearContext(), 2008, false}; }
+    fs::path file(const char *name) const { return company.yearFile(name); }
 };
 
-StatementYear &statementYear()
+StatementYear &statementYear(int n)
 {
-    return benchsupport::builtOnce<StatementYear>();
+    g_balanceYear.reset();
+    if (!g_statementYear || g_statementYear->n != n) {
+        g_statementYear.reset();
+        g_statementYear = std::make_unique<StatementYear>(n);
+    }
+    return *g_statementYear;
 }
 
-void statement(benchmark::State &state)
+void statement(benchmark::State &state, int n)
 {
-    StatementYear &y = statementYear();
+    StatementYear &y = statementYear(n);
     for (auto _ : state)
         benchmark::DoNotOptimize(results::runStatement(y.explotaYear(), 1, 12));
 }
-BENCHMARK(statement)->Unit(benchmark::kMillisecond);
 
-// One grouped SELECT by account name and month over each invoice table.
-void bareGroupedSelect(benchmark::State &state)
+const char *const kTables[] = {"explota", "COMPTES", "GransGrups", "RESULTATS"};
+
+// The month columns "01".."12" as the expression gives each (%1 the month).
+std::string months(const std::string &expr, const char *separator = ", ")
 {
-    StatementYear &y = statementYear();
-    for (auto _ : state) {
-        const std::pair<const char *, const char *> queries[]
-            = {{"FrasOUT.mdb",
-                   "select NomCompte, substr(data, 6, 2) as m, sum(TOTAL), sum(Iva1), sum(RE1), sum(Retencio) "
-                   "from FrasOut group by NomCompte, m"},
-                {"FrasIN.mdb",
-                    "select NomCompte, substr(data, 6, 2) as m, sum(Base1), sum(Exempta) from FrasIN group by "
-                    "NomCompte, m"}};
-        for (const auto &[file, q] : queries) {
-            dao::Database db = dao::Database::open(y.company.yearDir() / file);
-            dao::Recordset rs = db.openRecordset(QString::fromLatin1(q));
-            benchmark::DoNotOptimize(rs.recordCount());
-        }
+    std::string out;
+    for (int m = 1; m <= 12; ++m) {
+        std::string e = expr;
+        const std::string mm = (m < 10 ? "0" : "") + std::to_string(m);
+        for (std::size_t at; (at = e.find("%m")) != std::string::npos;)
+            e.replace(at, 2, mm);
+        for (std::size_t at; (at = e.find("%n")) != std::string::npos;)
+            e.replace(at, 2, std::to_string(m));
+        out += (m > 1 ? separator : "") + e;
     }
+    return out;
 }
-BENCHMARK(bareGroupedSelect)->Unit(benchmark::kMillisecond);
 
-void exemptRewrite(benchmark::State &state)
+// One account kind's rows: each account of COMPTES that the condition keeps,
+// in the order of its name, with its sum of each month.
+std::string accountRows(const std::string &situacio, const std::string &amounts)
 {
-    StatementYear &y = statementYear();
+    return "INSERT INTO explota (Grup, NomGrup, Compte, NomCompte, Tipus, " + months("\"%m\"")
+        + ", TOTAL) SELECT c.Grup, c.NomGrup, c.Compte, c.NomCompte, c.Tipus, "
+        + months("coalesce(sum(CASE WHEN s.m = %n THEN s.imp END), 0)")
+        + ", coalesce(sum(s.imp), 0) FROM COMPTES c LEFT JOIN (" + amounts + ") s ON c.NomCompte = s.n WHERE "
+        + situacio + " GROUP BY c.rowid ORDER BY c.NomCompte, c.rowid";
+}
+
+const std::string kExempt
+    = "coalesce(TOTAL, 0) + coalesce(Retencio, 0) - (coalesce(Base1, 0) + coalesce(Base2, 0) + coalesce(Base3, 0) + "
+      "coalesce(Base4, 0) + coalesce(Iva1, 0) + coalesce(Iva2, 0) + coalesce(Iva3, 0) + coalesce(Iva4, 0))";
+
+// The statement's work as SQLite itself runs it, given the tables' and the
+// view's definitions as the program makes them.
+struct BareStatement {
+    std::string schema, view;
+    explicit BareStatement(const StatementYear &y)
+    {
+        Bare b(y.file("explota.mdb"));
+        for (const char *t : kTables) {
+            sqlite3_stmt *st = b.prepare(
+                ("SELECT sql FROM sqlite_master WHERE tbl_name = '" + std::string(t) + "' AND sql IS NOT NULL")
+                    .c_str());
+            while (sqlite3_step(st) == SQLITE_ROW)
+                schema += std::string(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))) + "; ";
+            sqlite3_finalize(st);
+        }
+        sqlite3_stmt *st = b.prepare("SELECT sql FROM sqlite_master WHERE name = 'InformeExplota'");
+        if (sqlite3_step(st) == SQLITE_ROW)
+            view = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    void run(const StatementYear &y) const
+    {
+        Bare b(y.file("explota.mdb"));
+        b.attach(y.file("Comptes.mdb"), "comptes");
+        b.attach(y.file("FrasOUT.mdb"), "frasout");
+        b.attach(y.file("FrasIN.mdb"), "frasin");
+        b.exec("BEGIN IMMEDIATE");
+        for (const char *t : kTables)
+            b.exec("DROP TABLE " + std::string(t));
+        b.exec(schema);
+        b.exec("UPDATE frasin.FrasIN SET Exempta = " + kExempt + " WHERE Exempta IS NOT " + kExempt);
+        b.exec("INSERT INTO GransGrups (NomGrup, VoD) VALUES ('INGRESOS', '0'), ('GASTOS', '1')");
+        const char *const kinds[][3] = {{"Ingresos", "A", "0"}, {"Compres", "B", "1"}, {"Serveis", "C", "1"},
+            {"Personal", "D", "1"}, {"Tributs", "E", "1"}, {"Amortitzacions", "F", "1"}};
+        for (const auto &k : kinds)
+            b.exec("INSERT INTO COMPTES (Grup, NomGrup, Compte, NomCompte, Tipus, situacio, VoD) SELECT Grup, "
+                   "NomGrup, Compte, NomCompte, Tipus, '"
+                + std::string(k[1]) + "', '" + k[2] + "' FROM comptes." + k[0] + " ORDER BY NomCompte");
+        const std::string month = "cast(substr(data, 6, 2) AS integer) AS m, ";
+        const std::string year = " WHERE +data BETWEEN '2008-01-01' AND '2008-12-31' GROUP BY NomCompte, m";
+        b.exec(accountRows("c.situacio = 'A'",
+            "SELECT NomCompte AS n, " + month
+                + "coalesce(sum(TOTAL), 0) - coalesce(sum(Iva1), 0) - coalesce(sum(Iva2), 0) - coalesce(sum(Iva3), 0) "
+                  "- coalesce(sum(RE1), 0) - coalesce(sum(RE2), 0) - coalesce(sum(RE3), 0) + "
+                  "coalesce(sum(Retencio), 0) AS imp FROM frasout.FrasOut"
+                + year));
+        b.exec(accountRows("(c.situacio IS NULL OR c.situacio <> 'A')",
+            "SELECT NomCompte AS n, " + month
+                + "coalesce(sum(Base1), 0) + coalesce(sum(Base2), 0) + coalesce(sum(Base3), 0) + "
+                  "coalesce(sum(Exempta), 0) + coalesce(sum(Base4), 0) AS imp FROM frasin.FrasIN"
+                + year));
+        // Each month's result: the income rows (the first ones) less the expense rows.
+        std::string running, sum;
+        for (int m = 1; m <= 12; ++m) {
+            sum += (m > 1 ? " + r" : "r") + std::to_string(m);
+            running += (m > 1 ? ", " : "") + sum;
+        }
+        b.exec("INSERT INTO RESULTATS (" + months("\"%m\"") + ", TOTAL, " + months("AC%m") + ") SELECT " + months("r%n")
+            + ", " + months("r%n", " + ") + ", " + running + " FROM (SELECT "
+            + months("coalesce(sum(CASE WHEN Ordre <= i THEN \"%m\" ELSE -\"%m\" END), 0) AS r%n")
+            + " FROM explota, (SELECT count(*) AS i FROM COMPTES WHERE situacio = 'A'))");
+        b.exec("DROP VIEW IF EXISTS InformeExplota");
+        b.exec(view);
+        b.exec("COMMIT");
+    }
+};
+
+// Whether the bare statements leave the tables as the statement leaves them.
+bool sameTables(const StatementYear &y, const BareStatement &bare)
+{
+    results::runStatement(y.explotaYear(), 1, 12);
+    const fs::path kept = y.company.root() / "explota_kept.db";
+    fs::remove(kept);
+    dao::Database::create(kept);
+    {
+        Bare b(y.file("explota.mdb"));
+        b.attach(kept, "kept");
+        for (const char *t : kTables)
+            b.exec("CREATE TABLE kept." + std::string(t) + " AS SELECT * FROM main." + t);
+    }
+    bare.run(y);
+    Bare b(y.file("explota.mdb"));
+    b.attach(kept, "kept");
+    bool same = true;
+    for (const std::string t : kTables)
+        same = same && b.number("SELECT count(*) FROM main." + t) == b.number("SELECT count(*) FROM kept." + t)
+            && b.number("SELECT count(*) FROM (SELECT * FROM main." + t + " EXCEPT SELECT * FROM kept." + t + ")") == 0;
+    b.exec("DETACH kept");
+    fs::remove(kept);
+    return same;
+}
+
+void bareStatement(benchmark::State &state, int n)
+{
+    StatementYear &y = statementYear(n);
+    const BareStatement bare(y);
+    if (!sameTables(y, bare)) {
+        benchsupport::fail(state, "the bare statements do not leave the statement's tables");
+        return;
+    }
+    for (auto _ : state)
+        bare.run(y);
+}
+
+// Every received invoice's exempt amount wrong before each run, so that both
+// sides write every row.
+void spoilExemptAmounts(const StatementYear &y)
+{
+    Bare b(y.file("FrasIN.mdb"));
+    b.exec("UPDATE FrasIN SET Exempta = 0");
+}
+
+void exemptRewrite(benchmark::State &state, int n)
+{
+    StatementYear &y = statementYear(n);
     for (auto _ : state) {
+        state.PauseTiming();
+        spoilExemptAmounts(y);
+        state.ResumeTiming();
         dao::Database db = results::openExplota(y.company.yearContext());
         dao::Transaction t(db);
         results::Exempta_Factures(db, false);
         t.commit();
     }
 }
-BENCHMARK(exemptRewrite)->Unit(benchmark::kMillisecond);
 
-void bareUpdate(benchmark::State &state)
+void bareExemptRewrite(benchmark::State &state, int n)
 {
-    StatementYear &y = statementYear();
+    StatementYear &y = statementYear(n);
     for (auto _ : state) {
-        dao::Database db = dao::Database::open(y.company.yearDir() / "FrasIN.mdb");
-        db.execute(QStringLiteral("update FrasIN set Exempta = TOTAL + Retencio - Base1 - Iva1"));
+        state.PauseTiming();
+        spoilExemptAmounts(y);
+        state.ResumeTiming();
+        Bare b(y.file("FrasIN.mdb"));
+        b.exec("BEGIN IMMEDIATE; UPDATE FrasIN SET Exempta = " + kExempt + " WHERE Exempta IS NOT " + kExempt
+            + "; COMMIT");
     }
 }
-BENCHMARK(bareUpdate)->Unit(benchmark::kMillisecond);
+
+using Road = void (*)(benchmark::State &, int);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const std::pair<const char *, Road> roads[] = {
+        {"statement", statement},
+        {"bareStatement", bareStatement},
+        {"exemptRewrite", exemptRewrite},
+        {"bareExemptRewrite", bareExemptRewrite},
+    };
+    for (int n : {10000, 100000})
+        for (const auto &[name, road] : roads)
+            benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(n)).c_str(),
+                [road = road, n](benchmark::State &s) { road(s, n); })
+                ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_statementYear.reset();
+    g_balanceYear.reset();
+    return benchsupport::status();
+}

@@ -84,7 +84,7 @@ void posting(benchmark::State &state)
         const auto r = treasury::postDraft(
             y.company.yearContext(), {treasury::Side::Receivables, 1, Date(2008, 6, 1), QStringLiteral("2008")});
         if (r.posted != kRows)
-            state.SkipWithError("not every row was posted");
+            benchsupport::fail(state, "not every row was posted");
     }
 }
 BENCHMARK(posting)->Unit(benchmark::kMillisecond);
@@ -92,7 +92,7 @@ BENCHMARK(posting)->Unit(benchmark::kMillisecond);
 void check(int rc, sqlite3 *db, benchmark::State &state)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        state.SkipWithError(sqlite3_errmsg(db));
+        benchsupport::fail(state, sqlite3_errmsg(db));
 }
 
 // The same statements on SQLite itself: read the staged rows, then per row
@@ -129,7 +129,7 @@ void bareStatements(benchmark::State &state)
                 reinterpret_cast<const char *>(sqlite3_column_text(read, 3))});
         sqlite3_finalize(read);
         if (rows.size() != kRows)
-            state.SkipWithError("the staged rows were not read");
+            benchsupport::fail(state, "the staged rows were not read");
         sqlite3_stmt *insert = nullptr, *settle = nullptr, *mark = nullptr, *remove = nullptr, *reduce = nullptr;
         sqlite3_prepare_v2(db,
             "insert into tesorer.movimientos (data, entidad, cliente, FrasOut, concepto, D, H) "
@@ -175,4 +175,7 @@ BENCHMARK(bareStatements)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return benchsupport::runBenchmarks(argc, argv);
+}
