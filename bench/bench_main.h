@@ -3,7 +3,14 @@
 // that a run that measured nothing does not pass for one that did.
 #pragma once
 
+#include <QCoreApplication>
+
 #include <benchmark/benchmark.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
 
 namespace benchsupport {
 
@@ -34,6 +41,30 @@ inline int runBenchmarks(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    return status();
+}
+
+// A road measured at a size: the benchmark's body, given the size.
+using SizedRoad = void (*)(benchmark::State &, int);
+
+// Runs each road at each size, named "road/size", every road of one size
+// before the next size (so each size's data is built once); then done, while
+// the application still stands.
+inline int runAtSizes(int argc, char **argv, std::initializer_list<std::pair<const char *, SizedRoad>> roads,
+    std::initializer_list<int> sizes, const std::function<void()> &done)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    for (int n : sizes)
+        for (const auto &[name, road] : roads)
+            benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(n)).c_str(),
+                [road = road, n](benchmark::State &s) { road(s, n); })
+                ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    done();
     return status();
 }
 

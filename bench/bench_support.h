@@ -1,6 +1,6 @@
-// What the benchmarks share: a data set built once for the whole run, the
-// named clients of a year's register, and the main of the benchmarks that
-// open windows.
+// What the benchmarks share: a data set built once for the whole run, or one
+// of each size in turn, the named clients of a year's register, and the main
+// of the benchmarks that open windows.
 #pragma once
 
 #include "bench/bench_main.h"
@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <typeinfo>
 
 namespace benchsupport {
 
@@ -21,6 +22,39 @@ template <class T> T &builtOnce()
 {
     static auto t = std::make_unique<T>();
     return *t;
+}
+
+// The data set alive, of whichever kind and size.
+struct AliveData {
+    std::shared_ptr<void> data;
+    const std::type_info *kind = nullptr;
+    int size = 0;
+};
+inline AliveData &aliveData()
+{
+    static AliveData alive;
+    return alive;
+}
+
+// A T built for size n on first use. One such data set lives at a time: the
+// program-wide state follows the one fixture alive, so asking for another
+// kind or size lets the last one go first.
+template <class T> T &oneAtATime(int n)
+{
+    AliveData &alive = aliveData();
+    if (!alive.data || alive.kind != &typeid(T) || alive.size != n) {
+        alive.data.reset();
+        alive.data = std::make_shared<T>(n);
+        alive.kind = &typeid(T);
+        alive.size = n;
+    }
+    return *static_cast<T *>(alive.data.get());
+}
+
+// Lets the data set alive go, while the application still stands.
+inline void letDataGo()
+{
+    aliveData().data.reset();
 }
 
 // Clients 1 to count, named "Cliente N", in the year's register.

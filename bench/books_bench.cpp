@@ -20,7 +20,7 @@
 // Run pinned to one core: taskset -c 2 build/bench/books_bench
 // The sizes run one after the other, each year built once.
 #include "bench/bare_sqlite.h"
-#include "bench/bench_main.h"
+#include "bench/bench_support.h"
 #include "books/issued_selection.h"
 #include "books/journal.h"
 #include "books/ledger.h"
@@ -29,11 +29,8 @@
 #include "platform/dao/database.h"
 #include "tests/support/test_company.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -146,15 +143,9 @@ struct Year {
     store::YearContext ctx() const { return company.yearContext(); }
 };
 
-// One year at a time: the program-wide state follows the one fixture alive.
-std::unique_ptr<Year> g_year;
 Year &year(int n)
 {
-    if (!g_year || g_year->n != n) {
-        g_year.reset();
-        g_year = std::make_unique<Year>(n);
-    }
-    return *g_year;
+    return benchsupport::oneAtATime<Year>(n);
 }
 
 // ---- the bare journals: one INSERT ... SELECT a side
@@ -284,9 +275,10 @@ void bareSide(const Year &y, const std::string &rows, const std::string &view = 
 
 // Whether the bare statements write exactly the rows the journal writes (all
 // but Id): the road's rows kept aside, the bare's written, both compared.
-bool sameRows(const Year &y, const char *side, const std::function<void()> &road, const std::string &rows)
+using Journal = void (*)(const store::YearContext &);
+bool sameRows(const Year &y, const char *side, Journal road, const std::string &rows)
 {
-    road();
+    road(y.ctx());
     const fs::path kept = y.company.root() / "journal_rows.db";
     fs::remove(kept);
     dao::Database::create(kept);
@@ -316,16 +308,20 @@ void issuedJournal(benchmark::State &state, int n)
         books::OMPLE_DIARI_Vendes(y.ctx());
 }
 
-void bareIssuedJournal(benchmark::State &state, int n)
+// A side's rows written bare, once they are found to be the journal's.
+void bareJournal(benchmark::State &state, const Year &y, const char *side, Journal road, const std::string &rows)
 {
-    Year &y = year(n);
-    if (!sameRows(
-            y, "D", [&] { books::OMPLE_DIARI_Vendes(y.ctx()); }, kIssuedRows)) {
-        benchsupport::fail(state, "the bare statements do not write the journal's issued rows");
+    if (!sameRows(y, side, road, rows)) {
+        benchsupport::fail(state, "the bare statements do not write the journal's rows");
         return;
     }
     for (auto _ : state)
-        bareSide(y, kIssuedRows);
+        bareSide(y, rows);
+}
+
+void bareIssuedJournal(benchmark::State &state, int n)
+{
+    bareJournal(state, year(n), "D", books::OMPLE_DIARI_Vendes, kIssuedRows);
 }
 
 void issuedBook(benchmark::State &state, int n)
@@ -354,14 +350,7 @@ void receivedJournal(benchmark::State &state, int n)
 
 void bareReceivedJournal(benchmark::State &state, int n)
 {
-    Year &y = year(n);
-    if (!sameRows(
-            y, "H", [&] { books::OMPLE_DIARI_Compres(y.ctx()); }, kReceivedRows)) {
-        benchsupport::fail(state, "the bare statements do not write the journal's received rows");
-        return;
-    }
-    for (auto _ : state)
-        bareSide(y, kReceivedRows);
+    bareJournal(state, year(n), "H", books::OMPLE_DIARI_Compres, kReceivedRows);
 }
 
 // The received-invoice VAT book: the rows with a VAT-book number.
@@ -447,37 +436,24 @@ void bareLedger(benchmark::State &state, int n)
     }
 }
 
-using Road = void (*)(benchmark::State &, int);
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const std::pair<const char *, Road> roads[] = {
-        {"issuedJournal", issuedJournal},
-        {"bareIssuedJournal", bareIssuedJournal},
-        {"issuedBook", issuedBook},
-        {"bareIssuedBook", bareIssuedBook},
-        {"receivedJournal", receivedJournal},
-        {"bareReceivedJournal", bareReceivedJournal},
-        {"receivedBook", receivedBook},
-        {"bareReceivedBook", bareReceivedBook},
-        {"thirdPartyTable", thirdPartyTable},
-        {"bareThirdPartyInsertSelect", bareThirdPartyInsertSelect},
-        {"clientsLedger", clientsLedger},
-        {"bareLedger", bareLedger},
-    };
-    for (int n : {10000, 100000})
-        for (const auto &[name, road] : roads)
-            benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(n)).c_str(),
-                [road = road, n](benchmark::State &s) { road(s, n); })
-                ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_year.reset();
-    return benchsupport::status();
+    return benchsupport::runAtSizes(argc, argv,
+        {
+            {"issuedJournal", issuedJournal},
+            {"bareIssuedJournal", bareIssuedJournal},
+            {"issuedBook", issuedBook},
+            {"bareIssuedBook", bareIssuedBook},
+            {"receivedJournal", receivedJournal},
+            {"bareReceivedJournal", bareReceivedJournal},
+            {"receivedBook", receivedBook},
+            {"bareReceivedBook", bareReceivedBook},
+            {"thirdPartyTable", thirdPartyTable},
+            {"bareThirdPartyInsertSelect", bareThirdPartyInsertSelect},
+            {"clientsLedger", clientsLedger},
+            {"bareLedger", bareLedger},
+        },
+        {10000, 100000}, benchsupport::letDataGo);
 }

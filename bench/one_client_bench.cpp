@@ -22,7 +22,6 @@
 #include "treasury/posting.h"
 #include "treasury/undo.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 
 #include <benchmark/benchmark.h>
@@ -154,15 +153,9 @@ struct Year {
     store::YearContext ctx() const { return company.yearContext(); }
 };
 
-// One year at a time: the program-wide state follows the one fixture alive.
-std::unique_ptr<Year> g_year;
 Year &year(int n)
 {
-    if (!g_year || g_year->n != n) {
-        g_year.reset();
-        g_year = std::make_unique<Year>(n);
-    }
-    return *g_year;
+    return benchsupport::oneAtATime<Year>(n);
 }
 
 using benchsupport::Bare;
@@ -662,41 +655,28 @@ void bareIssuedQuery(benchmark::State &state, int n)
     }
 }
 
-using Road = void (*)(benchmark::State &, int);
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const std::pair<const char *, Road> roads[] = {
-        {"posting", posting},
-        {"barePosting", barePosting},
-        {"undo200", undo},
-        {"bareUndo200", bareUndo},
-        {"import", import},
-        {"bareImport", bareImport},
-        {"movementYears", movementYears},
-        {"bareMovementYears", bareMovementYears},
-        {"portfolioYears", portfolioYears},
-        {"barePortfolioYears", barePortfolioYears},
-        {"issuedSaveReopen50", issuedSaveReopen},
-        {"bareIssuedSaveReopen50", bareIssuedSaveReopen},
-        {"receivedSaveReopen50", receivedSaveReopen},
-        {"bareReceivedSaveReopen50", bareReceivedSaveReopen},
-        {"issuedQuery", issuedQuery},
-        {"bareIssuedQuery", bareIssuedQuery},
-    };
-    for (int n : {10000, 100000})
-        for (const auto &[name, road] : roads)
-            benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(n)).c_str(),
-                [road = road, n](benchmark::State &s) { road(s, n); })
-                ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_year.reset();
-    return benchsupport::status();
+    return benchsupport::runAtSizes(argc, argv,
+        {
+            {"posting", posting},
+            {"barePosting", barePosting},
+            {"undo200", undo},
+            {"bareUndo200", bareUndo},
+            {"import", import},
+            {"bareImport", bareImport},
+            {"movementYears", movementYears},
+            {"bareMovementYears", bareMovementYears},
+            {"portfolioYears", portfolioYears},
+            {"barePortfolioYears", barePortfolioYears},
+            {"issuedSaveReopen50", issuedSaveReopen},
+            {"bareIssuedSaveReopen50", bareIssuedSaveReopen},
+            {"receivedSaveReopen50", receivedSaveReopen},
+            {"bareReceivedSaveReopen50", bareReceivedSaveReopen},
+            {"issuedQuery", issuedQuery},
+            {"bareIssuedQuery", bareIssuedQuery},
+        },
+        {10000, 100000}, benchsupport::letDataGo);
 }

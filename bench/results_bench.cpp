@@ -21,8 +21,6 @@
 #include "results/explota.h"
 #include "tests/support/test_company.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -42,7 +40,7 @@ Currency units(qint64 n)
     return Currency::fromUnits(n);
 }
 
-void fill(const fs::path &yearDir, const fs::path &companyDir)
+void fill(const fs::path &yearDir, const fs::path &companyDir, int invoices)
 {
     const Date day(2008, 3, 1);
     {
@@ -51,7 +49,7 @@ void fill(const fs::path &yearDir, const fs::path &companyDir)
         dao::Statement s = db.prepare(QStringLiteral(
             "insert into FrasIN (Ordre, data, Base1, Iva1, Retencio, TOTAL, Grup) values (?, ?, ?, ?, ?, ?, ?)"));
         const int groups[] = {60, 62, 63, 64, 68, 20};
-        for (int i = 1; i <= kInvoices; ++i)
+        for (int i = 1; i <= invoices; ++i)
             s.bind({i, day, units(100), units(21), units(i % 7), units(121 - i % 7), groups[i % 6]}).execute();
         t.commit();
     }
@@ -60,7 +58,7 @@ void fill(const fs::path &yearDir, const fs::path &companyDir)
         dao::Transaction t(db);
         dao::Statement s = db.prepare(QStringLiteral(
             "insert into FrasOut (Ordre, data, Base1, Iva1, RE1, Retencio, TOTAL) values (?, ?, ?, ?, ?, ?, ?)"));
-        for (int i = 1; i <= kInvoices; ++i)
+        for (int i = 1; i <= invoices; ++i)
             s.bind({i, day, units(100), units(21), units(i % 2), units(i % 5), units(121 + i % 2 - i % 5)}).execute();
         t.commit();
     }
@@ -98,28 +96,19 @@ void fill(const fs::path &yearDir, const fs::path &companyDir)
 struct Year {
     testsupport::TestCompany company;
     results::BalanceContext ctx;
-    Year()
+    explicit Year(int invoices)
     {
         testsupport::CompanyOptions o;
         o.treasury = true;
         company.build(o);
-        fill(company.yearDir(), company.companyDir());
+        fill(company.yearDir(), company.companyDir(), invoices);
         ctx = {company.yearContext(), QStringLiteral("Euros")};
     }
 };
 
-struct StatementYear;
-
-// One year at a time: the program-wide state follows the one fixture alive.
-std::unique_ptr<Year> g_balanceYear;
-std::unique_ptr<StatementYear> g_statementYear;
-
 Year &year()
 {
-    g_statementYear.reset();
-    if (!g_balanceYear)
-        g_balanceYear = std::make_unique<Year>();
-    return *g_balanceYear;
+    return benchsupport::oneAtATime<Year>(kInvoices);
 }
 
 void balance(benchmark::State &state)
@@ -166,10 +155,8 @@ BENCHMARK(bareQueries)->Unit(benchmark::kMillisecond);
 constexpr int kIncomeAccounts = 10, kExpenseAccounts = 50;
 
 struct StatementYear {
-    int n = 0;
     testsupport::TestCompany company;
-    explicit StatementYear(int invoices)
-        : n(invoices)
+    explicit StatementYear(int n)
     {
         testsupport::CompanyOptions o;
         o.chartTemplates = false;
@@ -226,12 +213,7 @@ struct StatementYear {
 
 StatementYear &statementYear(int n)
 {
-    g_balanceYear.reset();
-    if (!g_statementYear || g_statementYear->n != n) {
-        g_statementYear.reset();
-        g_statementYear = std::make_unique<StatementYear>(n);
-    }
-    return *g_statementYear;
+    return benchsupport::oneAtATime<StatementYear>(n);
 }
 
 void statement(benchmark::State &state, int n)
@@ -413,30 +395,16 @@ void bareExemptRewrite(benchmark::State &state, int n)
     }
 }
 
-using Road = void (*)(benchmark::State &, int);
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const std::pair<const char *, Road> roads[] = {
-        {"statement", statement},
-        {"bareStatement", bareStatement},
-        {"exemptRewrite", exemptRewrite},
-        {"bareExemptRewrite", bareExemptRewrite},
-    };
-    for (int n : {10000, 100000})
-        for (const auto &[name, road] : roads)
-            benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(n)).c_str(),
-                [road = road, n](benchmark::State &s) { road(s, n); })
-                ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_statementYear.reset();
-    g_balanceYear.reset();
-    return benchsupport::status();
+    return benchsupport::runAtSizes(argc, argv,
+        {
+            {"statement", statement},
+            {"bareStatement", bareStatement},
+            {"exemptRewrite", exemptRewrite},
+            {"bareExemptRewrite", bareExemptRewrite},
+        },
+        {10000, 100000}, benchsupport::letDataGo);
 }
