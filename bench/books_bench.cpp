@@ -1,6 +1,7 @@
 // The VAT books' data over a year where one client holds every issued invoice
 // and one supplier every received invoice (each beside a namesake that holds
-// none), at 10,000 and 100,000 invoices of each side: a quarter with a second
+// none), at 10,000 and 100,000 invoices of each side, the issued ones numbered
+// in the order of their dates, the received ones not: a quarter with a second
 // VAT slot, a tenth with surcharge, an eighth with withholding, one in fifty
 // without any base; and as many collections of the client. Each road beside
 // the bare SQLite statements doing the same work, in the same transactions:
@@ -59,6 +60,12 @@ Date dayOf(int i, int n)
 {
     return Date(2008, 1, 1).addDays(qint64(i - 1) * 366 / n);
 }
+// A received invoice's day: numbered as they are entered, in no order of
+// their dates.
+Date enteredDay(int i, int n)
+{
+    return dayOf(int(qint64(i) * 7919 % n) + 1, n);
+}
 
 void fill(const fs::path &yearDir, int n)
 {
@@ -111,7 +118,7 @@ void fill(const fs::path &yearDir, int n)
             const Currency base1 = none ? Currency() : units(100), iva1 = none ? Currency() : units(21);
             const Currency base2 = two ? units(50) : Currency(), iva2 = two ? units(5) : Currency();
             const Currency retention = withheld ? units(15) : Currency();
-            s.bind({i, dayOf(i, n), QStringLiteral("P-%1").arg(i), base1, iva1, base2, iva2,
+            s.bind({i, enteredDay(i, n), QStringLiteral("P-%1").arg(i), base1, iva1, base2, iva2,
                        withheld ? units(100) : Currency(), withheld ? units(15) : Currency(), retention,
                        (none ? units(100) : base1 + iva1 + base2 + iva2) - retention, groups[i % 6]})
                 .execute();
