@@ -49,8 +49,9 @@ Cause causeOf(int code);
 using Params = std::vector<Value>;
 
 // A rule the program keeps in C++, for statements to call by name: one
-// argument (a stored text reads as a text, a number as a number), one value.
-// What it throws fails the statement that called it.
+// argument (a stored text reads as a text, a number as a number), one value,
+// always the same for the same argument (SQLite may reuse it). What it throws
+// fails the statement that called it.
 using ScalarFunction = std::function<Value(const Value &)>;
 
 // One field of a table definition, as DAO's CreateField and its properties.
