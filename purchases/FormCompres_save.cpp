@@ -18,6 +18,7 @@
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
 #include "shell/common/list_fill.h"
+#include "shell/common/save_refused.h"
 #include "shell/common/state.h"
 #include "shell/companies/month_locks.h"
 
@@ -210,6 +211,14 @@ void FormCompres::saveRoad()
     purchases::SaveOutcome saved;
     try {
         saved = purchases::savePurchase(shell::yearContext(), settings, purchaseRecord(m_entry, m_account));
+    } catch (const shell::SaveRefused &refused) {
+        // Changed by another program or window since it was reopened:
+        // nothing was written, the log says so and the entry stays.
+        setBusyPointer(false);
+        logSave(0);
+        MsgBox(refused.message(), vbOKOnly + vbExclamation);
+        Fi_Proces();
+        return;
     } catch (const std::exception &err) {
         // Nothing was written: the entry stays for another try.
         setBusyPointer(false);

@@ -1,6 +1,8 @@
 #include "purchases/purchase_save.h"
 
 #include "platform/dao/database.h"
+#include "shell/common/save_refused.h"
+#include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
 
@@ -193,16 +195,25 @@ private:
 
 SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &settings, const PurchaseRecord &r)
 {
+    const bool isNew = r.Ordre == 0;
     std::vector<DbFile> files {DbFile::FrasIN};
     if (settings.treasury)
         files.insert(files.end(), {DbFile::tesorer, DbFile::cartera});
+    if (!isNew)
+        shell::addAsReadFiles(files, store::InvoiceSide::Received, r.asRead);
     store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
     dao::Database &db = dbs.db();
     const QString frasIN = dbs.table(DbFile::FrasIN, u"FrasIN");
+    std::optional<shell::OtherYears> others;
+    if (!isNew)
+        others.emplace(ctx, settings.Exercici);
 
     dao::Transaction t(db);
+    // Decided on what this transaction reads, never on what the window read
+    // when it opened the invoice.
+    if (!isNew)
+        shell::checkAsRead(dbs, *others, store::InvoiceSide::Received, settings.Exercici, r.Ordre, r.asRead);
     SaveOutcome out;
-    const bool isNew = r.Ordre == 0;
     out.Ordre = isNew ? nextOrdre(db, frasIN) : r.Ordre;
     out.number = numberGiven(r, out.Ordre);
     // A reopened invoice's treasury rows carry the supplier it was stored
@@ -213,6 +224,13 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
                                                                           .arg(frasIN),
                                                                   {out.Ordre})
                                                                 .toLong());
+    // Another year's payment stands: neither a fresh payable or payment, nor
+    // another supplier, may leave it paying nothing.
+    if (!isNew && settings.treasury && (r.payment != Payment::FromPortfolio || r.Proveidor != oldProveidor)) {
+        const QString year = others->settling(store::InvoiceSide::Received, settings.Exercici, oldProveidor, r.Ordre);
+        if (!year.isEmpty())
+            shell::refuseSettledElsewhere(year);
+    }
     const Written w {db, settings, r, out.Ordre, invoiceText(r, out.Ordre),
         settings.treasury && r.payment == Payment::Paid, oldProveidor};
     if (isNew)

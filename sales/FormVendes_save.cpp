@@ -300,6 +300,8 @@ std::optional<IssuedInvoice> FormVendes::invoiceToSave(const SavePlan &plan) con
     if (plan.newNumber)
         inv.numbering = InvoiceNumbering {plan.billing, shell::app().year.Exercici.toInt(), plan.numberIsText};
     inv.modification = entry.reopened && !plan.newNumber;
+    if (inv.modification)
+        inv.asRead = entry.reopened->asRead;
     inv.data = entry.date;
     const text::Date picked = plan.billing ? FrameFacturacion->terms().vencimiento : text::Date();
     inv.vencimiento = !picked.isNull() ? picked : entry.dueDate;
@@ -391,6 +393,7 @@ shell::DocumentToSave FormVendes::documentToSave(DocumentKind kind, qint32 clien
     if (entry.reopened) {
         doc.reopenedKind = entry.reopened->kind;
         doc.reopenedNumber = entry.reopened->number;
+        doc.reopenedAsRead = entry.reopened->documentAsRead;
     }
     doc.numberText = entry.number;
     // In shop mode the invoice has no client: neither has its document.

@@ -2,6 +2,8 @@
 
 #include "platform/dao/database.h"
 #include "shell/common/billing_documents.h"
+#include "shell/common/save_refused.h"
+#include "shell/companies/other_years.h"
 #include "store/billing_work.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
@@ -59,9 +61,7 @@ qint32 nextInvoiceNumber(dao::Database &db, const QString &frasout, bool billing
                                    .toLong());
 }
 
-namespace {
-
-std::vector<DbFile> invoiceFiles(const IssuedInvoice &inv)
+std::vector<DbFile> filesToSave(const IssuedInvoice &inv)
 {
     std::vector<DbFile> needed {DbFile::FrasOUT};
     if (inv.treasury) {
@@ -70,16 +70,19 @@ std::vector<DbFile> invoiceFiles(const IssuedInvoice &inv)
     }
     if (inv.numbering && inv.numbering->billing)
         needed.push_back(DbFile::fact);
+    if (inv.modification)
+        shell::addAsReadFiles(needed, store::InvoiceSide::Issued, inv.asRead);
     return needed;
 }
 
-} // namespace
-
 SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv)
 {
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, invoiceFiles(inv));
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, filesToSave(inv));
+    std::optional<shell::OtherYears> others;
+    if (inv.modification)
+        others.emplace(ctx, exercici);
     dao::Transaction t(dbs.db());
-    const SaveResult result = writeIssuedInvoice(dbs, exercici, inv);
+    const SaveResult result = writeIssuedInvoice(dbs, exercici, inv, others ? &*others : nullptr);
     // A row that is gone leaves nothing to commit.
     if (result.rowsWritten > 0)
         t.commit();
@@ -234,7 +237,8 @@ void writeTreasuryRows(
 
 } // namespace
 
-SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &given)
+SaveResult writeIssuedInvoice(
+    store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &given, shell::OtherYears *others)
 {
     const QString frasout = dbs.table(DbFile::FrasOUT, u"FrasOut");
     const bool collected = given.treasury && given.entidad != 0 && !given.marca;
@@ -244,12 +248,25 @@ SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici
     result.descripcio = inv.descripcio;
     qint32 oldClient = inv.client;
     if (inv.modification) {
-        // The row reopened is the one row of its number: when the number is
-        // gone, or was ever given twice, nothing is written over another.
+        if (!others)
+            throw std::logic_error("a modification's save needs the other years' treasuries");
+        // Decided on what this transaction reads, never on what the window
+        // read when it opened the invoice: another program or window may
+        // have posted, changed, deleted or renumbered it since.
+        shell::checkAsRead(dbs, *others, store::InvoiceSide::Issued, exercici, inv.Ordre, inv.asRead);
+        // The row reopened is the one row of its number: when the number
+        // was ever given twice, nothing is written over another.
         result.rowsFound = rowsOfNumber(dbs.db(), frasout, inv.Ordre);
         if (result.rowsFound != 1)
             return result;
         oldClient = storedClient(dbs.db(), frasout, inv.Ordre);
+        // Another year's collection stands: neither a fresh receivable or
+        // collection, nor another client, may leave it settling nothing.
+        if (inv.treasury && (!inv.marca || inv.client != oldClient)) {
+            const QString year = others->settling(store::InvoiceSide::Issued, exercici, oldClient, inv.Ordre);
+            if (!year.isEmpty())
+                shell::refuseSettledElsewhere(year);
+        }
     }
     result.rowsWritten = writeInvoiceRow(dbs.db(), frasout, inv, collected);
     if (result.rowsWritten == 0)
@@ -269,17 +286,20 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
         billing = nullptr;
     std::vector<DbFile> needed;
     if (inv)
-        needed = invoiceFiles(*inv);
-    if (billing)
+        needed = filesToSave(*inv);
+    if (billing && std::find(needed.begin(), needed.end(), DbFile::fact) == needed.end())
         needed.push_back(DbFile::fact);
     EntrySaved out;
     if (needed.empty())
         return out;
     store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
+    std::optional<shell::OtherYears> others;
+    if (inv && inv->modification)
+        others.emplace(ctx, exercici);
     dao::Transaction t(dbs.db());
     std::optional<shell::DocumentToSave> document = doc;
     if (inv) {
-        out.invoice = writeIssuedInvoice(dbs, exercici, *inv);
+        out.invoice = writeIssuedInvoice(dbs, exercici, *inv, others ? &*others : nullptr);
         // The invoice's row is gone: nothing to hang a document on either.
         if (out.invoice.rowsWritten == 0)
             return out;
@@ -331,8 +351,12 @@ ClientAddress clientAddress(const store::YearContext &ctx, qint32 client)
 }
 
 std::optional<StoredInvoice> readIssuedInvoice(
-    const store::YearContext &ctx, const QString &exercici, qint32 Ordre, bool treasury)
+    const store::YearContext &ctx, const QString &exercici, qint32 Ordre, bool treasury, bool billing)
 {
+    // First what the save will check, then what the window shows: a change
+    // in between is then seen by the save as one.
+    shell::InvoiceAsRead asRead
+        = shell::readInvoiceAsRead(ctx, store::InvoiceSide::Issued, exercici, Ordre, treasury, billing);
     std::vector<DbFile> needed {DbFile::FrasOUT};
     if (treasury) {
         needed.push_back(DbFile::tesorer);
@@ -353,6 +377,7 @@ std::optional<StoredInvoice> readIssuedInvoice(
     IssuedInvoice &i = s.inv;
     i.Ordre = Ordre;
     i.modification = true;
+    i.asRead = std::move(asRead);
     i.data = st.column(0).toDate();
     i.nomClient = st.column(1).toString();
     i.NomCompte = st.column(2).toString();

@@ -618,8 +618,8 @@ void FormConsEXTRACTO::Esborra_Apunt()
         tellFailure(this, EntryNotDeleted, e);
         return;
     }
-    if (!result.laterYear.isEmpty()) {
-        MsgBox(str(SettledInLaterYear).arg(result.laterYear), vbExclamation);
+    if (!result.otherYear.isEmpty()) {
+        MsgBox(str(SettledInOtherYear).arg(result.otherYear), vbExclamation);
         return;
     }
     if (!result.found)

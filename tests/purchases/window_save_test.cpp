@@ -113,8 +113,9 @@ TEST_F(WindowSaveTest, AnInvoiceOfAnotherWindowIsSavedAndTheWindowHides)
     inv.data = text::Date(2008, 2, 1);
     testsupport::addReceivedInvoice(yearDir, inv);
     FormCompres &w = open();
+    w.reopen(QStringLiteral("5"));
+    ASSERT_EQ(child<forms::Label>(&w, "lblOrdre")->caption(), QStringLiteral("5"));
     typeAcmeInvoice(w);
-    child<forms::Label>(&w, "lblOrdre")->setCaption(QStringLiteral("5"));
     save(w);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(invoices(), 1);
@@ -181,11 +182,16 @@ TEST_F(WindowSaveTest, EachSaveAddsItsBlockToTheLogStoredOrNot)
     // A reopened invoice deleted meanwhile: nothing stored, told in red.
     const int before = log.rowCount();
     // Numbered first: the entry the group opens then belongs to this window.
-    child<forms::Label>(&w, "lblOrdre")->setCaption(QStringLiteral("9"));
+    w.reopen(QStringLiteral("1"));
+    ASSERT_EQ(child<forms::Label>(&w, "lblOrdre")->caption(), QStringLiteral("1"));
     typeAcmeInvoice(w);
+    {
+        dao::Database db = dao::Database::open(yearDir / "FrasIN.mdb");
+        db.execute(QStringLiteral("DELETE FROM FrasIN"));
+    }
     save(w);
-    EXPECT_EQ(invoices(), 1);
-    EXPECT_TRUE(messages.texts().contains(str(9403)));
+    EXPECT_EQ(invoices(), 0);
+    EXPECT_TRUE(messages.texts().contains(str(9863).arg(1))) << messages.texts().join(QLatin1Char('|')).toStdString();
     const QStringList failed = logColumn(log, before, 0);
     EXPECT_EQ(failed.value(0), str(651));
     EXPECT_FALSE(failed.contains(QStringLiteral("MODIFICAR")));

@@ -276,6 +276,45 @@ TEST_F(SaveTest, ReopenedFromAnotherWindowTheSaveHidesTheWindow)
     EXPECT_TRUE(db(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Cobrada FROM FrasOut")).toBool());
 }
 
+// Reopened, then collected in part from the portfolio by another program:
+// the late save writes nothing, says so in the interface language and keeps
+// the entry on screen.
+TEST_F(SaveTest, AReopenedInvoiceCollectedMeanwhileIsNotSavedOverIt)
+{
+    FormVendes &w = openWith(true);
+    typeEntry(w);
+    w.GrabaApunt();
+    ASSERT_EQ(count(store::DbFile::cartera, "cartera"), 1);
+    Modifica_FraOut(QStringLiteral("1"));
+    ASSERT_EQ(labelOf(w, "lblOrdre")->caption(), QStringLiteral("1"));
+    editOf(w, "txtdescripcio")->setText(QStringLiteral("F-1 corregida"));
+    frameOf(w, "PanelIVA")->setVisible(true);
+
+    // Meanwhile: 40 posted from the portfolio, the invoice marked.
+    db(store::DbFile::tesorer)
+        .execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
+                                "VALUES ('2008-05-02', 1, ?, 1, '2008', 'Cob. F-1', 400000, 0)"),
+            {client});
+    dao::Database(dao::Database::open(store::dbFilePath(company.yearContext(), store::DbFile::cartera)))
+        .execute(QStringLiteral("UPDATE cartera SET Pendiente = 400000"));
+    db(store::DbFile::FrasOUT).execute(QStringLiteral("UPDATE FrasOut SET Marca = -1"));
+
+    messages.clear();
+    w.GrabaApunt();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(strings::str(9863).arg(1))) << messages.texts()[0].toStdString();
+    EXPECT_EQ(editOf(w, "txtdescripcio")->text(), QStringLiteral("F-1 corregida"));
+    EXPECT_EQ(labelOf(w, "lblOrdre")->caption(), QStringLiteral("1"));
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(count(store::DbFile::tesorer, "movimientos"), 1);
+    EXPECT_EQ(db(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Descripcio FROM FrasOut")).toString(),
+        QStringLiteral("1"));
+    EXPECT_EQ(dao::Database::open(store::dbFilePath(company.yearContext(), store::DbFile::cartera))
+                  .scalar(QStringLiteral("SELECT Pendiente FROM cartera"))
+                  .toCurrency(),
+        Currency::fromUnits(40));
+}
+
 TEST_F(SaveTest, WithBillingANewInvoiceLikeASavedOneAsksFirst)
 {
     FormVendes &w = openWith(false, true);

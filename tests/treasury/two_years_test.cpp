@@ -136,7 +136,7 @@ const std::string kRow2026 = "2026-01-15|2|Out|2026|A-1/26|300|50|0|n|1|2026-02-
 const Files kBefore {
     kInvoices2025, kInvoices2026, {kCollected2025}, {kCollected2026Own, kCollected2026Old}, {kRow2026}};
 
-TEST_F(TwoYearsTest, EveryUndoActsOnItsOwnInvoiceAndALaterYearsCollectionStands)
+TEST_F(TwoYearsTest, EveryUndoActsOnItsOwnInvoiceAndAnotherYearsCollectionStands)
 {
     // What an undo said: "done", or what stood in the way.
     using Undo = std::function<std::string()>;
@@ -146,7 +146,7 @@ TEST_F(TwoYearsTest, EveryUndoActsOnItsOwnInvoiceAndALaterYearsCollectionStands)
             request.id = movementOf(folder, year);
             request.receivableBack = back;
             const treasury::DeletionResult r = treasury::deleteMovement(ctxOf(open), request, QLatin1String(open));
-            return !r.laterYear.isEmpty() ? "refused " + r.laterYear.toStdString()
+            return !r.otherYear.isEmpty() ? "refused " + r.otherYear.toStdString()
                                           : "done, rows back " + std::to_string(r.rowsBack);
         };
     };
@@ -155,7 +155,7 @@ TEST_F(TwoYearsTest, EveryUndoActsOnItsOwnInvoiceAndALaterYearsCollectionStands)
             const treasury::BackResult r
                 = treasury::invoiceBackToPortfolio(ctxOf(open), Side::Receivables, 1, QLatin1String(open));
             return r.outcome == treasury::BackResult::Done ? std::string("done")
-                                                           : "refused " + r.laterYear.toStdString();
+                                                           : "refused " + r.otherYear.toStdString();
         };
     };
     const auto erase = [this](const char *open) -> Undo {
@@ -163,7 +163,7 @@ TEST_F(TwoYearsTest, EveryUndoActsOnItsOwnInvoiceAndALaterYearsCollectionStands)
             const queries::InvoiceDeletion r
                 = queries::deleteInvoice(ctxOf(open), queries::InvoiceKind::Issued, 1, QLatin1String(open));
             return r.outcome == queries::InvoiceDeletion::Deleted ? std::string("done")
-                                                                  : "refused " + r.laterYear.toStdString();
+                                                                  : "refused " + r.otherYear.toStdString();
         };
     };
     const auto giveBack = [this](const char *open, const char *folder, const char *year, const Date &date) -> Undo {

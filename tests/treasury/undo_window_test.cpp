@@ -270,7 +270,7 @@ TEST_F(UndoWindowTest, PuttingBackWholeAnInvoiceALaterYearCollectedIsRefused)
     commandOf(w, "Esborrar")->trigger();
     EXPECT_EQ(messages.texts(),
         QStringList({question(815, id, "01/04/2008", "N/Fra. F-1"), str(6869),
-            str(treasury::SettledInLaterYear).arg(QStringLiteral("2009"))}));
+            str(treasury::SettledInOtherYear).arg(QStringLiteral("2009"))}));
     EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(id)}));
     EXPECT_EQ(portfolio(), std::vector<std::string>({"100|40"}));
 }

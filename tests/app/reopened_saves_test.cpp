@@ -1,0 +1,608 @@
+// A reopened entry saved after something else happened to it meanwhile: a
+// collection or payment posted from the portfolio (by the same year or the
+// other one), a change saved, a deletion, a deletion and a new entry that took
+// the freed number, a quotation turned into an invoice. The step in between
+// runs in this process (another window) or in a child process (another
+// program). The late save is refused and writes nothing; the step in between
+// stands whole. Invoice 1 stands in both years, of two clients of one name.
+#include "billing/document_list.h"
+#include "billing/document_save.h"
+#include "purchases/disbursements.h"
+#include "purchases/purchase_reopen.h"
+#include "purchases/purchase_save.h"
+#include "queries/collection.h"
+#include "queries/disbursements_query.h"
+#include "queries/invoice_deletion.h"
+#include "sales/invoice_save.h"
+#include "shell/common/save_refused.h"
+#include "shell/common/state.h"
+#include "shell/companies/fiscal_year_create.h"
+#include "shell/companies/fiscal_year_open.h"
+#include "treasury/other_movements.h"
+#include "treasury/posting.h"
+#include "treasury/staging.h"
+#include "treasury/undo.h"
+
+#include "platform/dao/database.h"
+#include "store/year_databases.h"
+#include "tests/support/test_company.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using shell::DocumentKind;
+using store::DbFile;
+using text::Currency;
+using text::Date;
+namespace fs = std::filesystem;
+using Rows = std::vector<std::string>;
+
+enum class Kind { Issued, Received, Disbursement, Other, Quotation };
+enum class Step { Collect, CollectFromOtherYear, Change, Delete, DeleteAndReuse, Invoice };
+enum class Where { ThisProgram, ChildProgram };
+
+const char *kindName(Kind k)
+{
+    static const char *const names[] = {"issued", "received", "disbursement", "other", "quotation"};
+    return names[static_cast<int>(k)];
+}
+const char *stepName(Step s)
+{
+    static const char *const names[]
+        = {"collect", "collect from the other year", "change", "delete", "delete and reuse", "invoice"};
+    return names[static_cast<int>(s)];
+}
+
+// Runs step in a child process; true when it ran to its end.
+bool inChild(const std::function<void()> &step)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        try {
+            step();
+        } catch (...) {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class ReopenedSavesTest : public testsupport::CompanyTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o;
+        o.year = QStringLiteral("2025");
+        o.treasury = true;
+        o.billing = true;
+        return o;
+    }
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        billing::registerSaveRoutines();
+        y2025 = testCompany.yearContext();
+        billing::Verifica_Numeracio(y2025, 2025);
+        shell::NewYear next;
+        next.year = QStringLiteral("2026");
+        ASSERT_TRUE(
+            shell::createFiscalYear(testCompany.companyDir(), next, {QStringLiteral("2025")}, shell::programTemplates())
+                .creation.empty());
+        ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2026"), 1).outcome, shell::YearOpening::Opened);
+        y2026 = shell::yearContext();
+        billing::Verifica_Numeracio(y2026, 2026);
+    }
+    void TearDown() override
+    {
+        shell::clearDocumentRoutines();
+        CompanyTest::TearDown();
+    }
+
+    const store::YearContext &ctx(const QString &year) const { return year == QLatin1String("2025") ? y2025 : y2026; }
+    static QString otherYear(const QString &year)
+    {
+        return year == QLatin1String("2025") ? QStringLiteral("2026") : QStringLiteral("2025");
+    }
+
+    // Every row of every file of the company, both years.
+    Rows everything() const
+    {
+        Rows out;
+        for (const fs::path &file : {y2025.yearDir / "FrasOUT.mdb", y2025.yearDir / "FrasIN.mdb",
+                 y2025.yearDir / "Supl.mdb", y2025.yearDir / "tesorer.mdb", y2026.yearDir / "FrasOUT.mdb",
+                 y2026.yearDir / "FrasIN.mdb", y2026.yearDir / "Supl.mdb", y2026.yearDir / "tesorer.mdb",
+                 testCompany.companyFile("cartera.mdb"), testCompany.companyFile("fact.mdb")}) {
+            dao::Database db = dao::Database::open(file);
+            for (const QString &table : db.tableNames()) {
+                dao::Statement st
+                    = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(dao::sqlName(table)));
+                while (st.next()) {
+                    std::string row = file.filename().string() + ":" + table.toStdString();
+                    for (int c = 0; c < st.columnCount(); ++c)
+                        row += "|" + (st.column(c).isNull() ? std::string("-") : st.column(c).toString().toStdString());
+                    out.push_back(std::move(row));
+                }
+            }
+        }
+        return out;
+    }
+    qint64 scalar(const fs::path &file, const QString &sql, const dao::Params &p = {}) const
+    {
+        return dao::Database::open(file).scalar(sql, p).toLong();
+    }
+
+    // ---- The entries, saved through the program's own saves.
+
+    static sales::IssuedInvoice issued(int year, qint32 client, qint64 total)
+    {
+        sales::IssuedInvoice inv;
+        inv.numbering = sales::InvoiceNumbering {false, year, false};
+        inv.data = Date(year, 3, 10);
+        inv.vencimiento = Date(year, 4, 10);
+        inv.client = client;
+        inv.nomClient = QStringLiteral("José Núñez"); // two clients, one name
+        inv.descripcio = QStringLiteral("A-1");
+        inv.total = Currency::fromUnits(total);
+        inv.base[0] = inv.total;
+        inv.treasury = true;
+        return inv;
+    }
+    static shell::DocumentToSave document(DocumentKind kind, int year, qint32 client)
+    {
+        shell::DocumentToSave doc;
+        doc.kind = kind;
+        doc.client = client;
+        doc.fecha = Date(year, 3, 10);
+        return doc;
+    }
+    static purchases::SaveSettings purchaseSettings(const QString &year)
+    {
+        purchases::SaveSettings s;
+        s.treasury = true;
+        s.Exercici = year;
+        return s;
+    }
+    static purchases::PurchaseRecord received(int year, qint32 supplier, qint64 total)
+    {
+        purchases::PurchaseRecord r;
+        r.data = Date(year, 3, 11);
+        r.Proveidor = supplier;
+        r.NomProveidor = QStringLiteral("Muñoz Hermanos");
+        r.number = QStringLiteral("B-1");
+        r.TOTAL = Currency::fromUnits(total);
+        r.Base[0] = r.TOTAL;
+        r.Vencimiento = Date(year, 4, 11);
+        return r;
+    }
+    static purchases::Disbursement disbursement(int year, qint64 total)
+    {
+        purchases::Disbursement d;
+        d.data = Date(year, 3, 12);
+        d.Proveidor = 1;
+        d.NomProveidor = QStringLiteral("Gestoría Peña");
+        d.TOTAL = Currency::fromUnits(total);
+        d.descripcio = QStringLiteral("S-1");
+        d.entidad = 1;
+        return d;
+    }
+    static treasury::OtherMovement other(int year, qint64 amount)
+    {
+        treasury::OtherMovement m;
+        m.data = Date(year, 3, 13);
+        m.concepto = QStringLiteral("Traspaso a caja");
+        m.Importe = Currency::fromUnits(amount);
+        m.cta_sale_tesoreria = 1;
+        m.cta_entra_otra = 1;
+        return m;
+    }
+
+    // Number 1 of each kind in both years.
+    void makeEntries()
+    {
+        for (const QString &year : {QStringLiteral("2025"), QStringLiteral("2026")}) {
+            const int y = year.toInt();
+            const qint32 party = y == 2025 ? 1 : 2;
+            ASSERT_EQ(
+                sales::saveSalesEntry(ctx(year), year, issued(y, party, 100), document(DocumentKind::Invoice, y, party))
+                    .invoice.Ordre,
+                1);
+            ASSERT_EQ(purchases::savePurchase(ctx(year), purchaseSettings(year), received(y, party, 80)).Ordre, 1);
+            ASSERT_EQ(purchases::saveDisbursement(ctx(year), disbursement(y, 30), true, std::nullopt).number, 1);
+            ASSERT_EQ(treasury::saveOtherMovement(ctx(year), other(y, 20), std::nullopt), 1);
+            const auto saved
+                = sales::saveSalesEntry(ctx(year), year, std::nullopt, document(DocumentKind::Quotation, y, party));
+            ASSERT_EQ(saved.document->number, 1);
+        }
+    }
+
+    // ---- What the other window or program does in between.
+
+    qint32 portfolioRow(const QString &year, const char *side) const
+    {
+        return static_cast<qint32>(scalar(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT Id FROM cartera WHERE %1 = 1 AND Ejercicio = ? AND In_Out = ?")
+                .arg(QLatin1String(QLatin1String(side) == QLatin1String("Out") ? "FrasOut" : "FrasIn")),
+            {year, QString::fromLatin1(side)}));
+    }
+    // Posts 40 of year's invoice from program's year.
+    void collect(Kind kind, const QString &year, const QString &program) const
+    {
+        const bool issuedSide = kind == Kind::Issued;
+        const qint32 row = portfolioRow(year, issuedSide ? "Out" : "In");
+        ASSERT_NE(row, 0);
+        ASSERT_EQ(
+            treasury::stageRow(ctx(program), row, Currency::fromUnits(40)).outcome, treasury::StageResult::Staged);
+        const treasury::PostingRequest request {issuedSide ? treasury::Side::Receivables : treasury::Side::Payables, 1,
+            Date(program.toInt(), 5, 2), program};
+        ASSERT_EQ(treasury::postDraft(ctx(program), request).posted, 1);
+    }
+    void change(Kind kind, const QString &year) const
+    {
+        const store::YearContext &c = ctx(year);
+        switch (kind) {
+        case Kind::Issued: {
+            auto fresh = sales::readIssuedInvoice(c, year, 1, true, true);
+            ASSERT_TRUE(fresh);
+            sales::IssuedInvoice inv = fresh->inv;
+            inv.treasury = true;
+            inv.total = inv.base[0] = Currency::fromUnits(120);
+            inv.entidad = 1; // collected into the cash account
+            shell::DocumentToSave doc = document(DocumentKind::Invoice, year.toInt(), inv.client);
+            doc.reopenedKind = DocumentKind::Invoice;
+            doc.reopenedNumber = 1;
+            doc.reopenedAsRead = inv.asRead->document;
+            sales::saveSalesEntry(c, year, inv, doc);
+            break;
+        }
+        case Kind::Received: {
+            const auto fresh = purchases::readStoredPurchase(c, purchaseSettings(year), QStringLiteral("1"));
+            ASSERT_TRUE(fresh);
+            purchases::PurchaseRecord r = received(year.toInt(), fresh->Proveidor, 90);
+            r.Ordre = 1;
+            r.asRead = fresh->asRead;
+            purchases::savePurchase(c, purchaseSettings(year), r);
+            break;
+        }
+        case Kind::Disbursement: {
+            auto fresh = purchases::readDisbursement(c, QStringLiteral("1"), true);
+            ASSERT_TRUE(fresh);
+            fresh->TOTAL = Currency::fromUnits(300);
+            purchases::saveDisbursement(c, *fresh, true, 1);
+            break;
+        }
+        case Kind::Other: {
+            auto fresh = treasury::readOtherMovement(c, 1);
+            ASSERT_TRUE(fresh);
+            fresh->Importe = Currency::fromUnits(250);
+            treasury::saveOtherMovement(c, *fresh, 1);
+            break;
+        }
+        case Kind::Quotation: {
+            const auto fresh
+                = shell::documentRoutines()->reopen(c, year.toInt(), DocumentKind::Quotation, QStringLiteral("1"));
+            ASSERT_TRUE(fresh);
+            shell::DocumentToSave doc = document(DocumentKind::Quotation, year.toInt(), fresh->client);
+            doc.reopenedKind = DocumentKind::Quotation;
+            doc.reopenedNumber = 1;
+            doc.reopenedAsRead = fresh->asRead;
+            doc.numberText = QStringLiteral("1");
+            doc.formaPago = QStringLiteral("Contado");
+            sales::saveSalesEntry(c, year, std::nullopt, doc);
+            break;
+        }
+        }
+    }
+    void remove(Kind kind, const QString &year) const
+    {
+        const store::YearContext &c = ctx(year);
+        switch (kind) {
+        case Kind::Issued:
+            ASSERT_EQ(queries::deleteInvoice(c, queries::InvoiceKind::Issued, 1, year).outcome,
+                queries::InvoiceDeletion::Deleted);
+            break;
+        case Kind::Received:
+            ASSERT_EQ(queries::deleteInvoice(c, queries::InvoiceKind::Received, 1, year).outcome,
+                queries::InvoiceDeletion::Deleted);
+            break;
+        case Kind::Disbursement:
+            queries::deleteDisbursement(c, 1);
+            break;
+        case Kind::Other:
+            treasury::deleteOtherMovement(c, 1);
+            break;
+        case Kind::Quotation: {
+            const auto id = static_cast<qint32>(scalar(testCompany.companyFile("fact.mdb"),
+                QStringLiteral("SELECT Id FROM documentos WHERE Presupuesto = 1 AND Ejercicio = ?"), {year.toInt()}));
+            billing::deleteDocument(c, DocumentKind::Quotation, id, 1, year.toInt());
+            break;
+        }
+        }
+    }
+    // A new entry of another party or amount, which takes the freed number.
+    void reuse(Kind kind, const QString &year) const
+    {
+        const store::YearContext &c = ctx(year);
+        const int y = year.toInt();
+        switch (kind) {
+        case Kind::Issued:
+            ASSERT_EQ(sales::saveIssuedInvoice(c, year, issued(y, 3, 500)).Ordre, 1);
+            break;
+        case Kind::Received:
+            ASSERT_EQ(purchases::savePurchase(c, purchaseSettings(year), received(y, 3, 500)).Ordre, 1);
+            break;
+        case Kind::Disbursement: {
+            purchases::Disbursement d = disbursement(y, 300);
+            d.kind = purchases::DisbursementKind::Provision;
+            ASSERT_EQ(purchases::saveDisbursement(c, d, true, std::nullopt).number, 1);
+            break;
+        }
+        case Kind::Other:
+            ASSERT_EQ(treasury::saveOtherMovement(c, other(y, 300), std::nullopt), 1);
+            break;
+        case Kind::Quotation:
+            break; // a document's number is never given again
+        }
+    }
+    void invoice(const QString &year) const
+    {
+        const store::YearContext &c = ctx(year);
+        const auto fresh
+            = shell::documentRoutines()->reopen(c, year.toInt(), DocumentKind::Quotation, QStringLiteral("1"));
+        ASSERT_TRUE(fresh);
+        sales::IssuedInvoice inv = issued(year.toInt(), fresh->client, 75);
+        inv.numbering = sales::InvoiceNumbering {true, year.toInt(), true};
+        shell::DocumentToSave doc = document(DocumentKind::Invoice, year.toInt(), fresh->client);
+        doc.reopenedKind = DocumentKind::Quotation;
+        doc.reopenedNumber = 1;
+        doc.reopenedAsRead = fresh->asRead;
+        sales::saveSalesEntry(c, year, inv, doc);
+    }
+    void runStep(Kind kind, Step step, const QString &year) const
+    {
+        switch (step) {
+        case Step::Collect:
+            return collect(kind, year, year);
+        case Step::CollectFromOtherYear:
+            return collect(kind, year, otherYear(year));
+        case Step::Change:
+            return change(kind, year);
+        case Step::Delete:
+            return remove(kind, year);
+        case Step::DeleteAndReuse:
+            remove(kind, year);
+            return reuse(kind, year);
+        case Step::Invoice:
+            return invoice(year);
+        }
+    }
+
+    // ---- The late save: entry 1 as it was reopened before the step, with a new text.
+
+    std::function<void()> reopenAndChangeText(Kind kind, const QString &year) const
+    {
+        const store::YearContext &c = ctx(year);
+        switch (kind) {
+        case Kind::Issued: {
+            auto read = sales::readIssuedInvoice(c, year, 1, true, true);
+            EXPECT_TRUE(read);
+            sales::IssuedInvoice inv = read->inv;
+            inv.treasury = true;
+            inv.marca = read->marca;
+            inv.descripcio = QStringLiteral("A-1 bis");
+            shell::DocumentToSave doc = document(DocumentKind::Invoice, year.toInt(), inv.client);
+            doc.reopenedKind = DocumentKind::Invoice;
+            doc.reopenedNumber = 1;
+            doc.reopenedAsRead = inv.asRead->document;
+            return [c, year, inv, doc] { sales::saveSalesEntry(c, year, inv, doc); };
+        }
+        case Kind::Received: {
+            const auto read = purchases::readStoredPurchase(c, purchaseSettings(year), QStringLiteral("1"));
+            EXPECT_TRUE(read);
+            purchases::PurchaseRecord r = received(year.toInt(), read->Proveidor, 80);
+            r.Ordre = 1;
+            r.number = QStringLiteral("B-1 bis");
+            r.asRead = read->asRead;
+            if (read->Marca == -1)
+                r.payment = purchases::Payment::FromPortfolio;
+            return [c, year, r] { purchases::savePurchase(c, purchaseSettings(year), r); };
+        }
+        case Kind::Disbursement: {
+            auto read = purchases::readDisbursement(c, QStringLiteral("1"), true);
+            EXPECT_TRUE(read);
+            read->descripcio = QStringLiteral("S-1 bis");
+            return [c, d = *read] { purchases::saveDisbursement(c, d, true, 1); };
+        }
+        case Kind::Other: {
+            auto read = treasury::readOtherMovement(c, 1);
+            EXPECT_TRUE(read);
+            read->concepto = QStringLiteral("Traspaso corregido");
+            return [c, m = *read] { treasury::saveOtherMovement(c, m, 1); };
+        }
+        case Kind::Quotation: {
+            const auto read
+                = shell::documentRoutines()->reopen(c, year.toInt(), DocumentKind::Quotation, QStringLiteral("1"));
+            EXPECT_TRUE(read);
+            shell::DocumentToSave doc = document(DocumentKind::Quotation, year.toInt(), read->client);
+            doc.reopenedKind = DocumentKind::Quotation;
+            doc.reopenedNumber = 1;
+            doc.reopenedAsRead = read->asRead;
+            doc.numberText = QStringLiteral("1");
+            doc.formaPago = QStringLiteral("Transferencia");
+            return [c, year, doc] { sales::saveSalesEntry(c, year, std::nullopt, doc); };
+        }
+        }
+        return {};
+    }
+
+    store::YearContext y2025, y2026;
+};
+
+struct Case {
+    Kind kind;
+    Step step;
+};
+
+const Case kCases[] = {
+    {Kind::Issued, Step::Collect},
+    {Kind::Issued, Step::CollectFromOtherYear},
+    {Kind::Issued, Step::Change},
+    {Kind::Issued, Step::Delete},
+    {Kind::Issued, Step::DeleteAndReuse},
+    {Kind::Received, Step::Collect},
+    {Kind::Received, Step::CollectFromOtherYear},
+    {Kind::Received, Step::Change},
+    {Kind::Received, Step::Delete},
+    {Kind::Received, Step::DeleteAndReuse},
+    {Kind::Disbursement, Step::Change},
+    {Kind::Disbursement, Step::Delete},
+    {Kind::Disbursement, Step::DeleteAndReuse},
+    {Kind::Other, Step::Change},
+    {Kind::Other, Step::Delete},
+    {Kind::Other, Step::DeleteAndReuse},
+    {Kind::Quotation, Step::Change},
+    {Kind::Quotation, Step::Delete},
+    {Kind::Quotation, Step::Invoice},
+};
+
+TEST_F(ReopenedSavesTest, ALateSaveIsRefusedAndWhatHappenedMeanwhileStandsWhole)
+{
+    const fs::path company = testCompany.companyDir();
+    for (const Where where : {Where::ThisProgram, Where::ChildProgram}) {
+        for (const QString &year : {QStringLiteral("2025"), QStringLiteral("2026")}) {
+            for (const Case &c : kCases) {
+                SCOPED_TRACE(std::string(kindName(c.kind)) + ", " + stepName(c.step) + ", " + year.toStdString()
+                    + (where == Where::ChildProgram ? ", another program" : ", another window"));
+                // A fresh company each time: the step's own figures are then exact.
+                TearDown();
+                SetUp();
+                makeEntries();
+                const std::function<void()> lateSave = reopenAndChangeText(c.kind, year);
+                if (where == Where::ThisProgram)
+                    runStep(c.kind, c.step, year);
+                else
+                    ASSERT_TRUE(inChild([&] { runStep(c.kind, c.step, year); }));
+                const Rows meanwhile = everything();
+                EXPECT_THROW(lateSave(), shell::SaveRefused);
+                EXPECT_EQ(everything(), meanwhile);
+            }
+        }
+    }
+}
+
+// With nothing in between, the reopened save goes through: for an invoice
+// collected in part from the portfolio (in either year), its movements and
+// what was collected stay, and only its texts change.
+TEST_F(ReopenedSavesTest, NothingInBetweenSavesAndKeepsWhatThePortfolioPosted)
+{
+    makeEntries();
+    collect(Kind::Issued, QStringLiteral("2025"), QStringLiteral("2026"));
+    collect(Kind::Received, QStringLiteral("2025"), QStringLiteral("2025"));
+    for (const Kind kind : {Kind::Issued, Kind::Received, Kind::Disbursement, Kind::Other, Kind::Quotation}) {
+        SCOPED_TRACE(kindName(kind));
+        reopenAndChangeText(kind, QStringLiteral("2025"))();
+    }
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    EXPECT_EQ(scalar(cartera,
+                  QStringLiteral("SELECT Pendiente / 10000 FROM cartera WHERE FrasOut = 1 AND Ejercicio = '2025'")),
+        40);
+    EXPECT_EQ(scalar(cartera,
+                  QStringLiteral("SELECT Pendiente / 10000 FROM cartera WHERE FrasIn = 1 AND Ejercicio = '2025'")),
+        40);
+    EXPECT_EQ(
+        scalar(y2026.yearDir / "tesorer.mdb",
+            QStringLiteral("SELECT count(*) FROM movimientos WHERE FrasOut = 1 AND Ejercicio = '2025' AND D = 400000")),
+        1);
+    EXPECT_EQ(scalar(y2025.yearDir / "FrasOUT.mdb",
+                  QStringLiteral("SELECT count(*) FROM FrasOut WHERE Descripcio = 'A-1 bis'")),
+        1);
+    EXPECT_EQ(scalar(y2025.yearDir / "Supl.mdb",
+                  QStringLiteral("SELECT count(*) FROM Suplidos WHERE descripcio = 'S-1 bis'")),
+        1);
+    EXPECT_EQ(scalar(testCompany.companyFile("fact.mdb"),
+                  QStringLiteral("SELECT count(*) FROM documentos WHERE Presupuesto = 1 AND Ejercicio = 2025 "
+                                 "AND FormaPago = 'Transferencia'")),
+        1);
+}
+
+// A reopened invoice that another year collected in part may not be saved as
+// collected at entry, nor put back whole in the portfolio: that year's
+// collection would be counted twice. Refused naming that year.
+TEST_F(ReopenedSavesTest, ASaveThatWouldUndoAnotherYearsCollectionIsRefusedNamingIt)
+{
+    makeEntries();
+    collect(Kind::Issued, QStringLiteral("2025"), QStringLiteral("2026"));
+    auto read = sales::readIssuedInvoice(y2025, QStringLiteral("2025"), 1, true, false);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(read->marca);
+    for (const qint32 bank : {0, 1}) {
+        sales::IssuedInvoice inv = read->inv;
+        inv.treasury = true;
+        inv.marca = false; // as if the window had lost its "Marca"
+        inv.entidad = bank;
+        const Rows before = everything();
+        try {
+            sales::saveIssuedInvoice(y2025, QStringLiteral("2025"), inv);
+            ADD_FAILURE() << "saved";
+        } catch (const shell::SaveRefused &e) {
+            EXPECT_NE(e.message().indexOf(QStringLiteral("2026")), -1) << e.message().toStdString();
+        }
+        EXPECT_EQ(everything(), before);
+    }
+}
+
+// 2026's invoice of which 2025 collected 40: in 2026 neither back to the
+// portfolio whole, nor deleted, nor its own movement deleted with the invoice
+// put back whole; each refused naming 2025, nothing written.
+TEST_F(ReopenedSavesTest, AnEarlierYearsCollectionKeepsTheInvoiceFromComingBackOrGoing)
+{
+    makeEntries();
+    collect(Kind::Issued, QStringLiteral("2026"), QStringLiteral("2025"));
+    collect(Kind::Issued, QStringLiteral("2026"), QStringLiteral("2026"));
+    const Rows before = everything();
+    const treasury::BackResult back
+        = treasury::invoiceBackToPortfolio(y2026, treasury::Side::Receivables, 1, QStringLiteral("2026"));
+    EXPECT_EQ(back.outcome, treasury::BackResult::SettledElsewhere);
+    EXPECT_EQ(back.otherYear, QStringLiteral("2025"));
+    const queries::InvoiceDeletion gone
+        = queries::deleteInvoice(y2026, queries::InvoiceKind::Issued, 1, QStringLiteral("2026"));
+    EXPECT_EQ(gone.outcome, queries::InvoiceDeletion::SettledElsewhere);
+    EXPECT_EQ(gone.otherYear, QStringLiteral("2025"));
+    const auto own = static_cast<qint32>(scalar(y2026.yearDir / "tesorer.mdb",
+        QStringLiteral("SELECT Id FROM movimientos WHERE FrasOut = 1 AND Ejercicio = '2026'")));
+    treasury::MovementDeletion undo;
+    undo.id = own;
+    undo.receivableBack = true;
+    EXPECT_EQ(treasury::deleteMovement(y2026, undo, QStringLiteral("2026")).otherYear, QStringLiteral("2025"));
+    EXPECT_EQ(everything(), before);
+}
+
+// The query windows' collection status reads every year's movements: 2026's
+// invoice that 2025 collected in full is not pending.
+TEST_F(ReopenedSavesTest, AnInvoiceAnotherYearCollectedIsNotShownPending)
+{
+    makeEntries();
+    const qint32 row = portfolioRow(QStringLiteral("2026"), "Out");
+    ASSERT_EQ(treasury::stageRow(y2025, row, Currency()).outcome, treasury::StageResult::Staged);
+    ASSERT_EQ(
+        treasury::postDraft(y2025, {treasury::Side::Receivables, 1, Date(2025, 12, 30), QStringLiteral("2025")}).posted,
+        1);
+    const queries::Collection c = queries::issuedCollection(y2026, 1, 2, QStringLiteral("2026"));
+    EXPECT_EQ(c.state, queries::CollectionState::InFull);
+    EXPECT_FALSE(c.account.isEmpty());
+    // 2025's own invoice 1, of the namesake, is still pending.
+    EXPECT_EQ(queries::issuedCollection(y2025, 1, 1, QStringLiteral("2025")).state, queries::CollectionState::Pending);
+}
+
+} // namespace
