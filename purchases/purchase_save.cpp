@@ -1,6 +1,7 @@
 #include "purchases/purchase_save.h"
 
 #include "platform/dao/database.h"
+#include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
@@ -59,6 +60,7 @@ struct Written {
     QString descripcio;
     bool paid;
     qint32 oldProveidor;
+    Currency oldTotal; // the stored invoice's total, which its payable's follows
 };
 
 void insertInvoice(const Written &w, const QString &frasIN)
@@ -167,23 +169,21 @@ private:
         m_w.db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_cartera, payablesOf()), payablesKey());
     }
 
-    // The portfolio posted the payment: its paid part and the movements' amounts stay.
+    // The portfolio posted the payment: its paid part and the movements'
+    // amounts stay, and the row's total moves as the invoice's does (a row a
+    // returned payment wrote holds the returned amount alone).
     void followPortfolio()
     {
         const PurchaseRecord &r = m_w.r;
-        dao::Params payable {r.data, r.Proveidor, m_w.descripcio, r.TOTAL, r.Vencimiento};
+        dao::Params payable {r.data, r.Proveidor, m_w.descripcio, r.TOTAL - m_w.oldTotal, r.Vencimiento};
         for (const dao::Value &v : payablesKey())
             payable.push_back(v);
-        m_w.db.execute(QStringLiteral("UPDATE %1 SET data = ?, proveedor = ?, Factura = ?, Total = ?, Vencimiento = ? "
-                                      "WHERE %2")
+        m_w.db.execute(QStringLiteral("UPDATE %1 SET data = ?, proveedor = ?, Factura = ?, Total = Total + ?, "
+                                      "Vencimiento = ? WHERE %2")
                            .arg(m_cartera, payablesOf()),
             payable);
-        dao::Params payments {r.Proveidor, m_w.descripcio};
-        for (const dao::Value &v : paymentsKey())
-            payments.push_back(v);
-        m_w.db.execute(
-            QStringLiteral("UPDATE %1 SET proveedor = ?, concepto = ? WHERE %2").arg(m_movimientos, paymentsOf()),
-            payments);
+        shell::renameInvoiceMovements(
+            m_w.db, m_movimientos, store::InvoiceSide::Received, r.Proveidor, m_w.descripcio, paymentsKey());
     }
 
     const Written &m_w;
@@ -218,12 +218,19 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
     out.number = numberGiven(r, out.Ordre);
     // A reopened invoice's treasury rows carry the supplier it was stored
     // under, read here so that no other save changes it meanwhile.
-    const qint32 oldProveidor = isNew ? r.Proveidor
-                                      : static_cast<qint32>(db.scalar(QStringLiteral("SELECT Proveidor FROM %1 "
-                                                                                     "WHERE Ordre = ? ORDER BY rowid")
-                                                                          .arg(frasIN),
-                                                                  {out.Ordre})
-                                                                .toLong());
+    qint32 oldProveidor = r.Proveidor;
+    Currency oldTotal = r.TOTAL;
+    if (!isNew) {
+        dao::Statement stored
+            = db.prepare(QStringLiteral("SELECT Proveidor, TOTAL FROM %1 WHERE Ordre = ? ORDER BY rowid").arg(frasIN));
+        stored.bind({out.Ordre});
+        oldProveidor = 0;
+        if (stored.next()) {
+            oldProveidor = static_cast<qint32>(stored.column(0).toLong());
+            oldTotal = stored.column(1).toCurrency();
+        }
+        stored.reset();
+    }
     // Another year's payment stands: neither a fresh payable or payment, nor
     // another supplier, may leave it paying nothing.
     if (!isNew && settings.treasury && (r.payment != Payment::FromPortfolio || r.Proveidor != oldProveidor)) {
@@ -232,7 +239,7 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
             shell::refuseSettledElsewhere(year);
     }
     const Written w {db, settings, r, out.Ordre, invoiceText(r, out.Ordre),
-        settings.treasury && r.payment == Payment::Paid, oldProveidor};
+        settings.treasury && r.payment == Payment::Paid, oldProveidor, oldTotal};
     if (isNew)
         insertInvoice(w, frasIN);
     else

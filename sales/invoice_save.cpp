@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "shell/common/billing_documents.h"
+#include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/other_years.h"
 #include "store/billing_work.h"
@@ -16,8 +17,6 @@ using store::DbFile;
 using text::Currency;
 
 namespace {
-
-constexpr qsizetype kConceptLength = 40; // movimientos.concepto
 
 dao::Value date(const text::Date &d)
 {
@@ -115,12 +114,25 @@ int rowsOfNumber(dao::Database &db, const QString &frasout, qint32 ordre)
         db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Ordre = ?").arg(frasout), {ordre}).toLong());
 }
 
-// The client the invoice is stored under: its treasury rows carry that one,
-// even when the save gives it another.
-qint32 storedClient(dao::Database &db, const QString &frasout, qint32 ordre)
+// The invoice as it is stored, before the save: its treasury rows carry its
+// client, even when the save gives it another, and its receivable follows a
+// change of its total.
+struct Stored {
+    qint32 client = 0;
+    Currency total;
+};
+Stored storedInvoice(dao::Database &db, const QString &frasout, qint32 ordre)
 {
-    return static_cast<qint32>(
-        db.scalar(QStringLiteral("SELECT coalesce(Client, 0) FROM %1 WHERE Ordre = ?").arg(frasout), {ordre}).toLong());
+    dao::Statement st
+        = db.prepare(QStringLiteral("SELECT coalesce(Client, 0), TOTAL FROM %1 WHERE Ordre = ?").arg(frasout));
+    st.bind({ordre});
+    Stored out;
+    if (st.next()) {
+        out.client = static_cast<qint32>(st.column(0).toLong());
+        out.total = st.column(1).toCurrency();
+    }
+    st.reset();
+    return out;
 }
 
 // The invoice's row inserted, or rewritten for a modification; the rows affected.
@@ -178,8 +190,9 @@ int writeInvoiceRow(dao::Database &db, const QString &frasout, const IssuedInvoi
 // the old ones, or for collections posted from the portfolio follows them.
 // The old ones are those of the client the invoice was stored under.
 void writeTreasuryRows(
-    store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv, bool collected, qint32 oldClient)
+    store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv, bool collected, const Stored &old)
 {
+    const qint32 oldClient = old.client;
     dao::Database &db = dbs.db();
     const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
     const QString cartera = dbs.table(DbFile::cartera, u"cartera");
@@ -188,7 +201,7 @@ void writeTreasuryRows(
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, 0)")
                        .arg(movimientos),
             {date(inv.data), inv.entidad, inv.client, inv.Ordre, exercici,
-                (QStringLiteral("N/Fra. ") + inv.descripcio).left(kConceptLength), inv.total});
+                (QStringLiteral("N/Fra. ") + inv.descripcio).left(shell::kMovementConceptLength), inv.total});
     };
     const auto insertReceivable = [&] {
         db.execute(QStringLiteral("INSERT INTO %1 (data, cliente, In_Out, Ejercicio, Factura, Total, FrasOut, "
@@ -215,19 +228,19 @@ void writeTreasuryRows(
         insertMovement();
         deleteReceivable();
     } else if (inv.marca) {
-        dao::Params receivable {date(inv.data), inv.client, inv.descripcio, inv.total,
+        // What was collected stays, and the row's total moves as the
+        // invoice's does: a row a returned collection wrote holds the
+        // returned amount alone, and stays outstanding by that.
+        dao::Params receivable {date(inv.data), inv.client, inv.descripcio, inv.total - old.total,
             date(inv.vencimiento.isNull() ? inv.data : inv.vencimiento)};
         for (const dao::Value &v : receivablesOf(inv.Ordre, oldClient, exercici))
             receivable.push_back(v);
-        db.execute(QStringLiteral("UPDATE %1 SET data = ?, cliente = ?, Factura = ?, Total = ?, Vencimiento = ? "
-                                  "WHERE %2")
+        db.execute(QStringLiteral("UPDATE %1 SET data = ?, cliente = ?, Factura = ?, Total = Total + ?, "
+                                  "Vencimiento = ? WHERE %2")
                        .arg(cartera, kReceivablesOf),
             receivable);
-        dao::Params movements {inv.client, inv.descripcio.left(kConceptLength)};
-        for (const dao::Value &v : movementsOf(inv.Ordre, oldClient, exercici))
-            movements.push_back(v);
-        db.execute(QStringLiteral("UPDATE %1 SET cliente = ?, concepto = ? WHERE %2").arg(movimientos, kMovementsOf),
-            movements);
+        shell::renameInvoiceMovements(db, movimientos, store::InvoiceSide::Issued, inv.client, inv.descripcio,
+            movementsOf(inv.Ordre, oldClient, exercici));
     } else {
         deleteMovements();
         deleteReceivable();
@@ -246,7 +259,7 @@ SaveResult writeIssuedInvoice(
     SaveResult result;
     result.Ordre = inv.Ordre;
     result.descripcio = inv.descripcio;
-    qint32 oldClient = inv.client;
+    Stored old {inv.client, inv.total};
     if (inv.modification) {
         if (!others)
             throw std::logic_error("a modification's save needs the other years' treasuries");
@@ -259,11 +272,11 @@ SaveResult writeIssuedInvoice(
         result.rowsFound = rowsOfNumber(dbs.db(), frasout, inv.Ordre);
         if (result.rowsFound != 1)
             return result;
-        oldClient = storedClient(dbs.db(), frasout, inv.Ordre);
+        old = storedInvoice(dbs.db(), frasout, inv.Ordre);
         // Another year's collection stands: neither a fresh receivable or
         // collection, nor another client, may leave it settling nothing.
-        if (inv.treasury && (!inv.marca || inv.client != oldClient)) {
-            const QString year = others->settling(store::InvoiceSide::Issued, exercici, oldClient, inv.Ordre);
+        if (inv.treasury && (!inv.marca || inv.client != old.client)) {
+            const QString year = others->settling(store::InvoiceSide::Issued, exercici, old.client, inv.Ordre);
             if (!year.isEmpty())
                 shell::refuseSettledElsewhere(year);
         }
@@ -272,7 +285,7 @@ SaveResult writeIssuedInvoice(
     if (result.rowsWritten == 0)
         return result; // the row is gone: nothing to hang treasury rows on
     if (inv.treasury) {
-        writeTreasuryRows(dbs, exercici, inv, collected, oldClient);
+        writeTreasuryRows(dbs, exercici, inv, collected, old);
         result.treasuryWritten = true;
     }
     return result;

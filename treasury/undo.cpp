@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
+#include "shell/common/counter_movements.h"
 #include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
@@ -261,11 +262,6 @@ bool isBack(store::YearDatabases &dbs, const InvoiceKey &k, const OpenYearInvoic
     return back;
 }
 
-QString returnConceptWith(const QString &word, Side side, const QString &concepto)
-{
-    return (word + (side == Side::Receivables ? QStringLiteral(" n/fra. ") : QStringLiteral(" ")) + concepto).left(40);
-}
-
 // The files an undo of the movement's invoices needs besides tesorer.mdb.
 std::vector<DbFile> filesFor(const std::vector<InvoiceKey> &keys)
 {
@@ -503,7 +499,7 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
 
 QString returnConcept(Side side, const QString &concepto)
 {
-    return returnConceptWith(strings::str(ReturnWord), side, concepto);
+    return shell::returnConcept(invoiceSide(side), concepto);
 }
 
 ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const text::Date &date, const QString &Exercici)
@@ -544,9 +540,8 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
                                                .arg(movimientos, QLatin1String(info.amountField), movementsOf(k.side)),
                                        like)
                                      .toLong();
-            dao::Params returned {m.entidad, amount,
-                returnConceptWith(strings::spanishTable().texts.value(ReturnWord), k.side, m.concepto),
-                returnConceptWith(strings::catalanTable().texts.value(ReturnWord), k.side, m.concepto)};
+            const std::array<QString, 2> concepts = shell::returnConcepts(invoiceSide(k.side), m.concepto);
+            dao::Params returned {m.entidad, amount, concepts[0], concepts[1]};
             for (const dao::Value &v : movementsOf(k, Exercici))
                 returned.push_back(v);
             const qint64 returns = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND "

@@ -14,6 +14,7 @@
 #include "queries/disbursements_query.h"
 #include "queries/invoice_deletion.h"
 #include "sales/invoice_save.h"
+#include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year_create.h"
@@ -29,9 +30,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -588,6 +594,46 @@ TEST_F(ReopenedSavesTest, AnEarlierYearsCollectionKeepsTheInvoiceFromComingBackO
     EXPECT_EQ(everything(), before);
 }
 
+// A collection returned, then the invoice reopened and saved under a new
+// text: its movements take the new text, and the counter-movement keeps its
+// return word before it, so the collection is still seen as returned (it
+// cannot be returned twice). Its total raised by 10 raises what is
+// outstanding by 10, whatever row the return left.
+TEST_F(ReopenedSavesTest, ARenamedInvoiceKeepsItsReturnsPairedAndItsOutstandingRight)
+{
+    makeEntries();
+    const QString year = QStringLiteral("2025");
+    const fs::path tesorer = y2025.yearDir / "tesorer.mdb";
+    const qint32 row = portfolioRow(year, "Out");
+    ASSERT_EQ(treasury::stageRow(y2025, row, Currency()).outcome, treasury::StageResult::Staged); // settles all 100
+    ASSERT_EQ(treasury::postDraft(y2025, {treasury::Side::Receivables, 1, Date(2025, 5, 2), year}).posted, 1);
+    const auto collection = static_cast<qint32>(
+        scalar(tesorer, QStringLiteral("SELECT Id FROM movimientos WHERE FrasOut = 1 AND D <> 0")));
+    ASSERT_EQ(treasury::returnMovement(y2025, collection, Date(2025, 6, 1), year), treasury::ReturnOutcome::Returned);
+
+    auto read = sales::readIssuedInvoice(y2025, year, 1, true, false);
+    ASSERT_TRUE(read && read->marca);
+    sales::IssuedInvoice inv = read->inv;
+    inv.treasury = true;
+    inv.marca = true;
+    inv.descripcio = QStringLiteral("A-1 corregida");
+    inv.total = inv.base[0] = Currency::fromUnits(110);
+    sales::saveIssuedInvoice(y2025, year, inv);
+
+    EXPECT_EQ(scalar(tesorer, QStringLiteral("SELECT count(*) FROM movimientos WHERE FrasOut = 1 AND concepto = ?"),
+                  {QStringLiteral("A-1 corregida")}),
+        1);
+    EXPECT_EQ(scalar(tesorer, QStringLiteral("SELECT count(*) FROM movimientos WHERE FrasOut = 1 AND concepto = ?"),
+                  {shell::returnConcept(store::InvoiceSide::Issued, QStringLiteral("A-1 corregida"))}),
+        1);
+    EXPECT_EQ(
+        treasury::returnMovement(y2025, collection, Date(2025, 6, 2), year), treasury::ReturnOutcome::AlreadyReturned);
+    EXPECT_EQ(scalar(testCompany.companyFile("cartera.mdb"),
+                  QStringLiteral("SELECT (Total - Pendiente) / 10000 FROM cartera WHERE FrasOut = 1 AND "
+                                 "Ejercicio = '2025' AND In_Out = 'Out'")),
+        110);
+}
+
 // The query windows' collection status reads every year's movements: 2026's
 // invoice that 2025 collected in full is not pending.
 TEST_F(ReopenedSavesTest, AnInvoiceAnotherYearCollectedIsNotShownPending)
@@ -603,6 +649,180 @@ TEST_F(ReopenedSavesTest, AnInvoiceAnotherYearCollectedIsNotShownPending)
     EXPECT_FALSE(c.account.isEmpty());
     // 2025's own invoice 1, of the namesake, is still pending.
     EXPECT_EQ(queries::issuedCollection(y2025, 1, 1, QStringLiteral("2025")).state, queries::CollectionState::Pending);
+}
+
+} // namespace
+
+namespace {
+
+// ---- Many programs over both years at once.
+
+// One program's round: a random step of its year on a random invoice of either year.
+void oneStep(std::mt19937 &rng, const store::YearContext &ctx, const QString &year, const fs::path &cartera)
+{
+    const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const auto scalarOf
+        = [](const fs::path &file, const QString &sql) { return dao::Database::open(file).scalar(sql).toLong(); };
+    const fs::path tesorer = ctx.yearDir / "tesorer.mdb";
+    const qint32 top = static_cast<qint32>(
+        scalarOf(ctx.yearDir / "FrasOUT.mdb", QStringLiteral("SELECT coalesce(max(Ordre), 0) FROM FrasOut")));
+    const qint32 number = top > 0 ? 1 + pick(top) : 0;
+    switch (pick(8)) {
+    case 0: { // a new invoice, collected at entry or not
+        sales::IssuedInvoice inv;
+        inv.numbering = sales::InvoiceNumbering {false, year.toInt(), false};
+        inv.data = Date(year.toInt(), 1 + pick(12), 1 + pick(28));
+        inv.client = 1 + pick(2);
+        inv.nomClient = QStringLiteral("José Núñez");
+        inv.descripcio = QStringLiteral("P-%1").arg(pick(1000));
+        inv.total = inv.base[0] = Currency::fromUnits(50 + pick(200));
+        inv.treasury = true;
+        inv.entidad = pick(4) == 0 ? 1 : 0;
+        sales::saveIssuedInvoice(ctx, year, inv);
+        break;
+    }
+    case 1:
+    case 2: { // something of a receivable of any year staged, and the draft list posted
+        const qint32 row = static_cast<qint32>(
+            scalarOf(cartera, QStringLiteral("SELECT Id FROM cartera WHERE In_Out = 'Out' ORDER BY random() LIMIT 1")));
+        if (row != 0)
+            treasury::stageRow(ctx, row, pick(2) ? Currency() : Currency::fromUnits(1 + pick(60)));
+        treasury::postDraft(ctx, {treasury::Side::Receivables, 1, Date(year.toInt(), 6, 1 + pick(28)), year});
+        break;
+    }
+    case 3: { // a collection of this year returned
+        const qint32 id = static_cast<qint32>(scalarOf(tesorer,
+            QStringLiteral("SELECT Id FROM movimientos WHERE FrasOut <> 0 AND D <> 0 ORDER BY random() LIMIT 1")));
+        if (id != 0)
+            treasury::returnMovement(ctx, id, Date(year.toInt(), 7, 1 + pick(28)), year);
+        break;
+    }
+    case 4: { // a movement of this year deleted, its invoice put back (left out, the invoice
+              // leaves the portfolio and a later return counts from nothing)
+        const qint32 id = static_cast<qint32>(scalarOf(
+            tesorer, QStringLiteral("SELECT Id FROM movimientos WHERE FrasOut <> 0 ORDER BY random() LIMIT 1")));
+        if (id != 0)
+            treasury::deleteMovement(ctx, {id, true, false}, year);
+        break;
+    }
+    case 5: // an invoice of this year back to the portfolio
+        if (number != 0)
+            treasury::invoiceBackToPortfolio(ctx, treasury::Side::Receivables, number, year);
+        break;
+    case 6: // an invoice of this year deleted
+        if (number != 0 && pick(3) == 0)
+            queries::deleteInvoice(ctx, queries::InvoiceKind::Issued, number, year);
+        break;
+    case 7: { // an invoice of this year reopened and saved again, its text or total changed
+        if (number == 0)
+            break;
+        const auto read = sales::readIssuedInvoice(ctx, year, number, true);
+        if (!read)
+            break;
+        sales::IssuedInvoice inv = read->inv;
+        inv.treasury = true;
+        inv.marca = read->marca;
+        inv.entidad = read->marca ? 0 : read->bankId;
+        inv.descripcio = QStringLiteral("R-%1").arg(pick(1000));
+        if (!read->marca && pick(2) == 0)
+            inv.total = inv.base[0] = Currency::fromUnits(50 + pick(200));
+        sales::saveIssuedInvoice(ctx, year, inv);
+        break;
+    }
+    }
+}
+
+// Seconds the programs run: a few in the suite, more when asked for.
+int soakSeconds()
+{
+    const QByteArray asked = qgetenv("VELMORA_SOAK_SECONDS");
+    return asked.isEmpty() ? 3 : asked.toInt();
+}
+
+TEST_F(ReopenedSavesTest, ManyProgramsOverTwoYearsKeepEveryInvoiceAndItsCollectionsWhole)
+{
+    constexpr int kPrograms = 4;
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    for (const QString &year : {QStringLiteral("2025"), QStringLiteral("2026")})
+        for (int i = 0; i < 6; ++i)
+            sales::saveIssuedInvoice(ctx(year), year, issued(year.toInt(), 1 + i % 2, 100 + i));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(soakSeconds());
+    std::vector<pid_t> children;
+    for (int p = 0; p < kPrograms; ++p) {
+        const QString year = p % 2 ? QStringLiteral("2026") : QStringLiteral("2025");
+        const store::YearContext c = ctx(year);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::mt19937 rng(static_cast<unsigned>(1234 + p));
+            while (std::chrono::steady_clock::now() < deadline) {
+                try {
+                    oneStep(rng, c, year, cartera);
+                } catch (const std::exception &) {
+                    // Refused, or another program kept the files too long: the next step.
+                }
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    if (qEnvironmentVariableIsSet("VELMORA_KEEP")) {
+        fs::remove_all("/tmp/keep");
+        fs::copy(testCompany.root(), "/tmp/keep", fs::copy_options::recursive);
+    } // DEBUG
+    // Every year's invoices, and every year's movements of invoices, with their years.
+    std::set<std::tuple<std::string, qint64, qint64>> invoices; // year, number, client
+    std::map<std::tuple<std::string, qint64, qint64>, qint64> totals, collected;
+    for (const QString &year : {QStringLiteral("2025"), QStringLiteral("2026")}) {
+        dao::Database fras = dao::Database::open(ctx(year).yearDir / "FrasOUT.mdb");
+        dao::Statement st = fras.prepare(QStringLiteral("SELECT Ordre, Client, TOTAL FROM FrasOut"));
+        while (st.next()) {
+            const auto key = std::tuple {year.toStdString(), st.column(0).toLong(), st.column(1).toLong()};
+            EXPECT_TRUE(invoices.insert(key).second)
+                << "invoice " << std::get<1>(key) << " twice in " << year.toStdString();
+            totals[key] = st.column(2).toCurrency().raw();
+        }
+    }
+    for (const QString &folder : {QStringLiteral("2025"), QStringLiteral("2026")}) {
+        dao::Database tes = dao::Database::open(ctx(folder).yearDir / "tesorer.mdb");
+        dao::Statement st = tes.prepare(QStringLiteral("SELECT coalesce(nullif(Ejercicio, ''), ?), FrasOut, cliente, D "
+                                                       "- H, Id FROM movimientos WHERE FrasOut <> 0"));
+        st.bind({folder});
+        while (st.next()) {
+            const auto key
+                = std::tuple {st.column(0).toString().toStdString(), st.column(1).toLong(), st.column(2).toLong()};
+            EXPECT_TRUE(invoices.count(key))
+                << "movement " << st.column(4).toLong() << " of " << folder.toStdString() << " settles invoice "
+                << std::get<1>(key) << " of " << std::get<0>(key) << ", which is gone";
+            collected[key] += st.column(3).toCurrency().raw();
+        }
+    }
+    dao::Database car = dao::Database::open(cartera);
+    dao::Statement rows = car.prepare(
+        QStringLiteral("SELECT Ejercicio, FrasOut, cliente, Pendiente, Total, Id FROM cartera WHERE In_Out = 'Out'"));
+    std::set<std::tuple<std::string, qint64, qint64>> withRow;
+    while (rows.next()) {
+        const auto key
+            = std::tuple {rows.column(0).toString().toStdString(), rows.column(1).toLong(), rows.column(2).toLong()};
+        SCOPED_TRACE("portfolio row " + std::to_string(rows.column(5).toLong()) + ": invoice "
+            + std::to_string(std::get<1>(key)) + " of " + std::get<0>(key));
+        EXPECT_TRUE(invoices.count(key)) << "without its invoice";
+        EXPECT_TRUE(withRow.insert(key).second) << "a second row";
+        // A returned collection of a settled invoice comes back as a row of
+        // the returned amount alone: rows are compared by what they leave
+        // outstanding, which every year's movements must account for.
+        const qint64 outstanding = rows.column(4).toCurrency().raw() - rows.column(3).toCurrency().raw();
+        EXPECT_EQ(outstanding, totals[key] - collected[key])
+            << "outstanding is not its total less what every year's movements collected";
+        EXPECT_GE(outstanding, 0);
+        EXPECT_LE(outstanding, totals[key]) << "outstanding above its invoice's total";
+    }
 }
 
 } // namespace

@@ -287,6 +287,7 @@ TEST_F(SaveTest, APaymentFromThePortfolioKeepsWhatWasPaid)
     testsupport::ReceivedInvoice inv;
     inv.Ordre = 5;
     inv.data = Date(2008, 2, 1);
+    inv.TOTAL = money("200");
     testsupport::addReceivedInvoice(testCompany.yearDir(), inv);
     testsupport::PortfolioRow payable;
     payable.In_Out = QStringLiteral("In");
