@@ -17,8 +17,6 @@
 #include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
 #include "shell/common/state.h"
-#include "shell/companies/fiscal_year_create.h"
-#include "shell/companies/fiscal_year_open.h"
 #include "treasury/other_movements.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
@@ -101,13 +99,7 @@ protected:
         billing::registerSaveRoutines();
         y2025 = testCompany.yearContext();
         billing::Verifica_Numeracio(y2025, 2025);
-        shell::NewYear next;
-        next.year = QStringLiteral("2026");
-        ASSERT_TRUE(
-            shell::createFiscalYear(testCompany.companyDir(), next, {QStringLiteral("2025")}, shell::programTemplates())
-                .creation.empty());
-        ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2026"), 1).outcome, shell::YearOpening::Opened);
-        y2026 = shell::yearContext();
+        y2026 = testCompany.openAnotherYear(QStringLiteral("2026"));
         billing::Verifica_Numeracio(y2026, 2026);
     }
     void TearDown() override

@@ -1,6 +1,4 @@
 #include "shell/common/state.h"
-#include "shell/companies/fiscal_year_create.h"
-#include "shell/companies/fiscal_year_open.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "treasury_fixture.h"
@@ -177,13 +175,7 @@ TEST_F(PostingTest, RowOfAnotherYearMarksItsOwnYearsInvoice)
     treasury::stageRow(ctx(), old, Currency());
     treasury::stageRow(ctx(), oldPart, amount("10"));
 
-    shell::NewYear next;
-    next.year = QStringLiteral("2009");
-    const auto made
-        = shell::createFiscalYear(testCompany.companyDir(), next, {QStringLiteral("2008")}, shell::programTemplates());
-    ASSERT_TRUE(made.creation.empty());
-    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2009"), 1).outcome, shell::YearOpening::Opened);
-    const store::YearContext ctx2009 = shell::yearContext();
+    const store::YearContext ctx2009 = testCompany.openAnotherYear(QStringLiteral("2009"));
     const std::filesystem::path dir2009 = ctx2009.yearDir;
     for (int i = 0; i < 2; ++i) {
         testsupport::IssuedInvoice inv;

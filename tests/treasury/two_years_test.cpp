@@ -7,8 +7,6 @@
 // collected it is refused, naming 2026.
 #include "queries/invoice_deletion.h"
 #include "shell/common/state.h"
-#include "shell/companies/fiscal_year_create.h"
-#include "shell/companies/fiscal_year_open.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "treasury/undo.h"
@@ -91,13 +89,7 @@ protected:
         ASSERT_EQ(
             treasury::postDraft(y2025, {Side::Receivables, 1, Date(2025, 6, 1), QStringLiteral("2025")}).posted, 1);
 
-        shell::NewYear next;
-        next.year = QStringLiteral("2026");
-        ASSERT_TRUE(
-            shell::createFiscalYear(testCompany.companyDir(), next, {QStringLiteral("2025")}, shell::programTemplates())
-                .creation.empty());
-        ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2026"), 1).outcome, shell::YearOpening::Opened);
-        y2026 = shell::yearContext();
+        y2026 = testCompany.openAnotherYear(QStringLiteral("2026"));
         addInvoice("2026", 2, "300", Date(2026, 1, 15), Date(2026, 2, 15));
         treasury::stageRow(y2026, rowOf("2025"), Currency()); // the other 70
         treasury::stageRow(y2026, rowOf("2026"), amount("50"));
