@@ -60,12 +60,13 @@ bool Desglossa_Total(const shell::OpenYear &year, AmountFields &f, const QString
         f.total = ShownAmount::zero();
     if (!f.total.value)
         return false;
+    // The withholding added back is kept to four decimals; its box shows it rounded.
     Currency held;
     if (!f.baseIRPF.text.isEmpty()) {
         if (!f.baseIRPF.value || !f.tipus.value)
             return false;
-        held = shell::shownQuota(*f.baseIRPF.value, *f.tipus.value, whole);
-        f.retencio = ShownAmount::computed(held, whole);
+        held = shell::exactQuota(*f.baseIRPF.value, *f.tipus.value);
+        f.retencio = ShownAmount::computed(shell::asShown(held, whole), whole);
     }
     const std::optional<Currency> r = shell::readAmount(rate, whole);
     if (!r)
@@ -81,7 +82,7 @@ bool Desglossa_Total(const shell::OpenYear &year, AmountFields &f, const QString
     }
     // What was paid plus what was held back is base and quota together.
     const shell::Breakdown parts
-        = slot < 0 ? shell::Breakdown {} : shell::breakDown(*f.total.value + held, *r, {}, whole);
+        = slot < 0 ? shell::Breakdown {} : shell::breakDown(*f.total.value, held, *r, {}, whole);
     for (int i = 0; i < 4; ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (i != slot) {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace registers {
 
@@ -132,9 +133,11 @@ void RegisterFrame::cleanFields()
 {
     for (QWidget *w : detailFields()) {
         if (auto *field = qobject_cast<QLineEdit *>(w)) {
-            QString text = field->text();
-            if (shell::Neteja_Text_SQL(text) != field->text())
-                field->setText(text);
+            if (const QString cleaned = shell::Neteja_Text_SQL(field->text()); cleaned != field->text())
+                field->setText(cleaned);
+        } else if (auto *box = qobject_cast<QPlainTextEdit *>(w)) {
+            if (const QString cleaned = shell::Neteja_Text_SQL(box->toPlainText()); cleaned != box->toPlainText())
+                box->setPlainText(cleaned);
         }
     }
 }

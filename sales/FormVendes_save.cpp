@@ -52,16 +52,14 @@ using shell::DocumentKind;
 using strings::str;
 using text::Currency;
 
-namespace {
-
-// An empty amount box shows 0, as the save takes it.
-void zeroIfEmpty(QLineEdit *e)
+void detail::cleanAmountBox(QLineEdit *box)
 {
-    if (e->text().isEmpty())
-        e->setText(QStringLiteral("0"));
+    QString text = shell::Neteja_Text_SQL(box->text());
+    if (text.isEmpty())
+        text = QStringLiteral("0");
+    if (text != box->text())
+        box->setText(text);
 }
-
-} // namespace
 
 QWidget *FormVendes::fieldOf(EntryField field) const
 {
@@ -155,9 +153,9 @@ bool FormVendes::Valida_Apunt()
 bool FormVendes::checkAmounts()
 {
     const bool whole = shell::wholeUnits();
-    PanelIVA->zeroEmptyBoxes();
+    PanelIVA->cleanBoxes();
     for (QLineEdit *e : {txtBaseIRPF, Text1, txtRetencio, txtTotal})
-        zeroIfEmpty(e);
+        detail::cleanAmountBox(e);
     const EntryAmounts &a = entry.amounts;
     SumInput in;
     for (std::size_t s = 0; s < a.vatSlots.size(); ++s) {
@@ -262,6 +260,11 @@ FormVendes::SavePlan FormVendes::planSave()
     SavePlan plan;
     // Taken before the name is cleaned, which types the list ahead again.
     plan.client = chosenClient().value_or(0);
+    // The client, the sales type and the receipt's lines as the books store them, shown so.
+    for (QLineEdit *box : {txtClient, txtTipus})
+        if (const QString cleaned = shell::Neteja_Text_SQL(box->text()); cleaned != box->text())
+            box->setText(cleaned);
+    FRAME_recibos->cleanConcepts();
     lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
     shell::Missatge_Barra(str(725));
 
