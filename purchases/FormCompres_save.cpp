@@ -199,7 +199,7 @@ void FormCompres::saveRoad()
         return;
     // The supplier, account and number as the books store them, shown so.
     for (QLineEdit *box : {txtProveidor, txtDespesa, txtdescripcio})
-        box->setText(shell::Neteja_Text_SQL(box->text()));
+        shell::Neteja_Text_SQL(box);
 
     setBusyPointer(true);
     lblproces->setCaption(QStringLiteral("Grabando Apunte..."));

@@ -93,7 +93,7 @@ void FormSuplidos::GrabaApunt()
     }
     // The counterpart and description as the books store them, shown so.
     for (QLineEdit *box : {txtClient, txtdescripcio})
-        box->setText(shell::Neteja_Text_SQL(box->text()));
+        shell::Neteja_Text_SQL(box);
     lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
     shell::Missatge_Barra(str(725));
 

@@ -30,8 +30,8 @@ struct NotAnAmount {
 // "+" (an apostrophe becomes "´"), then empty becomes "0".
 Currency completed(ShownAmount &amount, int field, bool whole)
 {
-    if (const QString cleaned = shell::Neteja_Text_SQL(amount.text); cleaned != amount.text)
-        amount = ShownAmount::read(cleaned, whole);
+    if (QString text = amount.text; shell::Neteja_Text_SQL(text) != amount.text)
+        amount = ShownAmount::read(text, whole);
     if (amount.text.trimmed().isEmpty())
         amount = ShownAmount::zero();
     if (!amount.value)

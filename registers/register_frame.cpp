@@ -133,11 +133,11 @@ void RegisterFrame::cleanFields()
 {
     for (QWidget *w : detailFields()) {
         if (auto *field = qobject_cast<QLineEdit *>(w)) {
-            if (const QString cleaned = shell::Neteja_Text_SQL(field->text()); cleaned != field->text())
-                field->setText(cleaned);
+            shell::Neteja_Text_SQL(field);
         } else if (auto *box = qobject_cast<QPlainTextEdit *>(w)) {
-            if (const QString cleaned = shell::Neteja_Text_SQL(box->toPlainText()); cleaned != box->toPlainText())
-                box->setPlainText(cleaned);
+            QString text = box->toPlainText();
+            if (shell::Neteja_Text_SQL(text) != box->toPlainText())
+                box->setPlainText(text);
         }
     }
 }

@@ -54,11 +54,9 @@ using text::Currency;
 
 void detail::cleanAmountBox(QLineEdit *box)
 {
-    QString text = shell::Neteja_Text_SQL(box->text());
-    if (text.isEmpty())
-        text = QStringLiteral("0");
-    if (text != box->text())
-        box->setText(text);
+    shell::Neteja_Text_SQL(box);
+    if (box->text().isEmpty())
+        box->setText(QStringLiteral("0"));
 }
 
 QWidget *FormVendes::fieldOf(EntryField field) const
@@ -262,8 +260,7 @@ FormVendes::SavePlan FormVendes::planSave()
     plan.client = chosenClient().value_or(0);
     // The client, the sales type and the receipt's lines as the books store them, shown so.
     for (QLineEdit *box : {txtClient, txtTipus})
-        if (const QString cleaned = shell::Neteja_Text_SQL(box->text()); cleaned != box->text())
-            box->setText(cleaned);
+        shell::Neteja_Text_SQL(box);
     FRAME_recibos->cleanConcepts();
     lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
     shell::Missatge_Barra(str(725));

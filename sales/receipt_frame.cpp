@@ -122,7 +122,7 @@ void ReceiptFrame::clearConcepts()
 void ReceiptFrame::cleanConcepts()
 {
     for (QLineEdit *e : txt_rebut_concepte)
-        e->setText(shell::Neteja_Text_SQL(e->text()));
+        shell::Neteja_Text_SQL(e);
 }
 
 std::array<QString, 3> ReceiptFrame::address() const

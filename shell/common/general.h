@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QLineEdit;
+
 namespace forms {
 class Form;
 }
@@ -52,7 +54,9 @@ QString Color_Focus(const QString &state);
 // and every "%" and "+" is dropped. The cleaned text is written back into the
 // argument and returned; a window shows it in the field it came from.
 QString Neteja_Text_SQL(QString &text);
-QString Neteja_Text_SQL(const QString &text);
+// The same for a text box: its text is written back only when cleaning
+// changes it, so that no change handling runs for nothing.
+void Neteja_Text_SQL(QLineEdit *box);
 
 // True for 0, False for anything else.
 bool Inverteix(int flag);

@@ -72,12 +72,6 @@ QString Neteja_Text_SQL(QString &text)
     return text;
 }
 
-QString Neteja_Text_SQL(const QString &text)
-{
-    QString cleaned = text;
-    return Neteja_Text_SQL(cleaned);
-}
-
 bool Inverteix(int flag)
 {
     return flag == 0;

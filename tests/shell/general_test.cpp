@@ -98,7 +98,8 @@ TEST_F(General, SmallRules)
     const QString cleaned = QStringLiteral(" L´Àncora d´O´Neill 34  ’ ");
     EXPECT_EQ(Neteja_Text_SQL(typed), cleaned);
     EXPECT_EQ(typed, cleaned);
-    EXPECT_EQ(Neteja_Text_SQL(QStringLiteral("%+'")), QStringLiteral("´"));
+    QString signs = QStringLiteral("%+'");
+    EXPECT_EQ(Neteja_Text_SQL(signs), QStringLiteral("´"));
 }
 
 TEST_F(General, StatusTextAndMenuLock)
