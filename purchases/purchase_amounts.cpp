@@ -60,13 +60,12 @@ bool Desglossa_Total(const shell::OpenYear &year, AmountFields &f, const QString
         f.total = ShownAmount::zero();
     if (!f.total.value)
         return false;
-    // The withholding added back is kept to four decimals; its box shows it rounded.
-    Currency held;
+    shell::Withholding held;
     if (!f.baseIRPF.text.isEmpty()) {
         if (!f.baseIRPF.value || !f.tipus.value)
             return false;
-        held = shell::exactQuota(*f.baseIRPF.value, *f.tipus.value);
-        f.retencio = ShownAmount::computed(shell::asShown(held, whole), whole);
+        held = {*f.baseIRPF.value, *f.tipus.value};
+        f.retencio = ShownAmount::computed(shell::shownQuota(held.base, held.percent, whole), whole);
     }
     const std::optional<Currency> r = shell::readAmount(rate, whole);
     if (!r)

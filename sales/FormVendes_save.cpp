@@ -175,7 +175,7 @@ bool FormVendes::checkAmounts()
     // The refused difference must not reach later totals.
     entry.baseOutsideSlots = Currency();
     if (sums.outcome == SumCheck::Outcome::Ask
-        && MsgBox(sumsQuestionText(sums, shell::formatAmount(in.total, whole), whole), vbYesNo | vbQuestion) != vbYes) {
+        && MsgBox(sumsQuestionText(sums, txtTotal->text()), vbYesNo | vbQuestion) != vbYes) {
         Fi_Proces();
         return false;
     }

@@ -57,12 +57,12 @@ bool breakDownTotal(EntryAmounts &a, const SlotRates &rates, shell::Rate rate, b
     const int k = rate.isZero() ? 0 : slotOfRate(rates, rate);
     if (!a.total || (!rate.isZero() && k == 0))
         return false;
-    // The withholding added back is kept to four decimals; its box shows it rounded.
-    Currency w;
+    shell::Withholding w;
     if (a.baseIRPF) {
         // A percentage that holds no number withholds nothing.
-        w = a.tipusIRPF ? shell::exactQuota(*a.baseIRPF, *a.tipusIRPF) : Currency();
-        a.retencio = shell::asShown(w, whole);
+        if (a.tipusIRPF)
+            w = {*a.baseIRPF, *a.tipusIRPF};
+        a.retencio = shell::shownQuota(w.base, w.percent, whole);
     }
     for (std::size_t i = 0; i < 3; ++i) {
         if (static_cast<int>(i) + 1 != k) {

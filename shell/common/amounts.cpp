@@ -107,16 +107,16 @@ Breakdown slotParts(Currency base, Rate iva, Rate re, bool whole)
     return {roundedShown(b, 1, whole), shownQuota(base, iva, whole), shownQuota(base, re, whole)};
 }
 
-Breakdown breakDown(Currency total, Currency withheld, Rate iva, Rate re, bool whole)
+Breakdown breakDown(Currency total, const Withholding &withheld, Rate iva, Rate re, bool whole)
 {
-    const Currency gross = total + withheld;
+    const Currency gross = total + exactQuota(withheld.base, withheld.percent);
     const text::WideInt den = static_cast<text::WideInt>(kPercent) + iva.raw() + re.raw();
     if (den <= 0)
         return {gross, Currency(), Currency()};
     const Currency base = Currency::fromRaw(
         text::roundedDivide(static_cast<text::WideInt>(gross.raw()) * kPercent, den, text::Rounding::HalfEven));
     Breakdown p = slotParts(base, iva, re, whole);
-    const Currency over = p.base + p.iva + p.re - asShown(withheld, whole) - total;
+    const Currency over = p.base + p.iva + p.re - shownQuota(withheld.base, withheld.percent, whole) - total;
     if (total > Currency() && over > Currency()) {
         const std::int64_t unit = shownUnit(whole);
         p.base -= Currency::fromRaw((over.raw() + unit - 1) / unit * unit);

@@ -60,8 +60,9 @@ struct Parts {
 };
 
 // The parts worked by hand: W = withholding base x percentage to four
-// decimals (halves to even), B = (T + W) / (1 + rates) the same, then base,
-// quotas of B and W each rounded to the shown unit (halves away from zero).
+// decimals (halves to even), B = (T + W) / (1 + rates) the same, then base and
+// quotas of B each rounded to the shown unit (halves away from zero); the
+// withholding shown is its exact product so rounded, as its box shows it.
 Parts byHand(Currency total, Currency wBase, Currency wPct, Currency iva, Currency re, bool whole)
 {
     const std::int64_t unit = whole ? Currency::Scale : 100;
@@ -70,7 +71,8 @@ Parts byHand(Currency total, Currency wBase, Currency wPct, Currency iva, Curren
     const auto shown = [unit](std::int64_t num, std::int64_t den) {
         return Currency::fromRaw(divided(num, den * unit, false) * unit);
     };
-    return {shown(b, 1), shown(b * iva.raw(), kHundred), shown(b * re.raw(), kHundred), shown(w, 1)};
+    return {shown(b, 1), shown(b * iva.raw(), kHundred), shown(b * re.raw(), kHundred),
+        shown(wBase.raw() * wPct.raw(), kHundred)};
 }
 
 // What the save's checks decide on a breakdown with VAT, as written for the

@@ -167,12 +167,12 @@ TEST_F(SaveTest, ATotalBrokenDownMeetsTheChecksAsTheyDecide)
     FormVendes &w = openWith(false);
     struct Case {
         const char *what, *currency, *total, *base, *iva, *held;
-        const char *asked; // the question's base outside VAT; none: saved silently
+        const char *sum, *asked; // the question's sum and base outside VAT; none: saved silently
     };
     const Case cases[] = {
-        {"credit note a cent apart", "Euros", "-100,21", "-99,35", "-15,90", "-15,03", nullptr},
-        {"pesetas a peseta apart", "Ptes.", "-16", "-16", "-3", "-2", "1"},
-        {"pesetas above the total", "Ptes.", "16", "15", "3", "2", nullptr},
+        {"credit note a cent apart", "Euros", "-100,21", "-99,35", "-15,90", "-15,03", nullptr, nullptr},
+        {"pesetas a peseta apart", "Ptes.", "-16", "-16", "-3", "-2", "-17,00", "1"},
+        {"pesetas above the total", "Ptes.", "16", "15", "3", "2", nullptr, nullptr},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -191,9 +191,12 @@ TEST_F(SaveTest, ATotalBrokenDownMeetsTheChecksAsTheyDecide)
             messages.answer(vbYes);
         w.GrabaApunt();
         if (k.asked) {
-            ASSERT_EQ(messages.texts().size(), 1);
-            EXPECT_TRUE(messages.texts()[0].startsWith(strings::str(644)));
-            EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("NO APLICABLE IVA = ") + QLatin1String(k.asked)));
+            const QString cr2 = QStringLiteral("\r\r");
+            EXPECT_EQ(messages.texts(),
+                QStringList {strings::str(644) + cr2 + strings::str(645) + QStringLiteral(" = ") + QLatin1String(k.sum)
+                    + cr2 + strings::str(646) + QStringLiteral(" = ") + QLatin1String(k.total) + cr2
+                    + QStringLiteral("NO APLICABLE IVA = ") + QLatin1String(k.asked) + cr2 + strings::str(647) + cr2
+                    + strings::str(648)});
         } else {
             EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
         }

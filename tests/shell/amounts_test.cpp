@@ -107,29 +107,31 @@ TEST(Amounts, ARateShowsTheDecimalsItHas)
 TEST(Amounts, ABreakdownKeepsEachQuotaOfItsBase)
 {
     struct Case {
-        const char *total, *withheld, *iva, *re;
+        const char *total, *wBase, *wPct, *iva, *re;
         bool whole;
         const char *base, *vat, *surcharge;
     };
     const Case cases[] = {
-        {"121,72", "0", "21", "0", false, "100,60", "21,12", "0"}, // adds up
-        {"100", "0", "21", "0", false, "82,64", "17,36", "0"},
-        {"2,77", "0", "21", "5,2", false, "2,19", "0,46", "0,11"}, // a cent short: stands
-        {"100", "0", "16", "4", false, "83,33", "13,33", "3,33"}, // a cent short: stands
-        {"126,2", "0", "21", "5,2", false, "100", "21", "5,2"},
-        {"0,49", "0", "21", "0", false, "0,40", "0,09", "0"}, // 0,41 + 0,09 exceed: the base gives the cent
-        {"1,18", "0", "4", "0,5", false, "1,12", "0,05", "0,01"}, // 1,13 + 0,05 + 0,01 exceed: the base again
-        {"-0,49", "0", "21", "0", false, "-0,41", "-0,09", "0"}, // a credit note keeps its parts
-        {"-2192,43", "0", "21", "5,2", false, "-1737,27", "-364,83", "-90,34"},
+        {"121,72", "0", "0", "21", "0", false, "100,60", "21,12", "0"}, // adds up
+        {"100", "0", "0", "21", "0", false, "82,64", "17,36", "0"},
+        {"2,77", "0", "0", "21", "5,2", false, "2,19", "0,46", "0,11"}, // a cent short: stands
+        {"100", "0", "0", "16", "4", false, "83,33", "13,33", "3,33"}, // a cent short: stands
+        {"126,2", "0", "0", "21", "5,2", false, "100", "21", "5,2"},
+        {"0,49", "0", "0", "21", "0", false, "0,40", "0,09", "0"}, // 0,41 + 0,09 exceed: the base gives the cent
+        {"1,18", "0", "0", "4", "0,5", false, "1,12", "0,05", "0,01"}, // 1,13 + 0,05 + 0,01 exceed: the base again
+        {"-0,49", "0", "0", "21", "0", false, "-0,41", "-0,09", "0"}, // a credit note keeps its parts
+        {"-2192,43", "0", "0", "21", "5,2", false, "-1737,27", "-364,83", "-90,34"},
         // The withholding added back to four decimals: 2,77 + 0,4155, not + 0,42.
-        {"2,77", "0,4155", "21", "5,2", false, "2,52", "0,53", "0,13"},
-        {"475,60", "202,2356", "21", "5,2", false, "537,11", "112,79", "27,93"},
-        {"1160", "0", "16", "0", true, "1000", "160", "0"},
-        {"1000", "0", "16", "4", true, "833", "133", "33"}, // a peseta short stands: the save asks
-        {"3", "0", "21", "5,2", true, "2", "0", "0"},
+        {"2,77", "2,77", "15", "21", "5,2", false, "2,52", "0,53", "0,13"},
+        {"475,60", "2889,08", "7", "21", "5,2", false, "537,11", "112,79", "27,93"},
+        // Withheld 15 % of 16 pesetas, 2,4 shown as 2: 16 + 3 - 2 would exceed 16.
+        {"16", "16", "15", "16", "0", true, "15", "3", "0"},
+        {"1160", "0", "0", "16", "0", true, "1000", "160", "0"},
+        {"1000", "0", "0", "16", "4", true, "833", "133", "33"}, // a peseta short stands: the save asks
+        {"3", "0", "0", "21", "5,2", true, "2", "0", "0"},
     };
     for (const Case &k : cases) {
-        const Breakdown b = breakDown(c(k.total), c(k.withheld), c(k.iva), c(k.re), k.whole);
+        const Breakdown b = breakDown(c(k.total), {c(k.wBase), c(k.wPct)}, c(k.iva), c(k.re), k.whole);
         EXPECT_EQ(b.base, c(k.base)) << k.total << " at " << k.iva << " + " << k.re;
         EXPECT_EQ(b.iva, c(k.vat)) << k.total << " at " << k.iva << " + " << k.re;
         EXPECT_EQ(b.re, c(k.surcharge)) << k.total << " at " << k.iva << " + " << k.re;
