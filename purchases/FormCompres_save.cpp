@@ -198,6 +198,9 @@ void FormCompres::saveRoad()
 {
     if (!Valida_Apunt())
         return;
+    // The supplier, account and number as the books store them, shown so.
+    for (QLineEdit *box : {txtProveidor, txtDespesa, txtdescripcio})
+        shell::Neteja_Text_SQL(box);
 
     setBusyPointer(true);
     lblproces->setCaption(QStringLiteral("Grabando Apunte..."));

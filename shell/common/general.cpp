@@ -8,6 +8,8 @@
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
 
+#include <QLineEdit>
+
 namespace shell {
 
 namespace {
@@ -30,6 +32,13 @@ const bool trapWords = (forms::installFailureWords([](const std::exception &e) {
 const bool missingRoutines = (installMissingRoutineNotice([](const QString &text) { Missatge_Barra(text); }), true);
 
 } // namespace
+
+void Neteja_Text_SQL(QLineEdit *box)
+{
+    QString text = box->text();
+    if (Neteja_Text_SQL(text) != box->text())
+        box->setText(text);
+}
 
 void Missatge_Barra(const QString &text)
 {

@@ -241,13 +241,7 @@ void FormSeleccio::wireEvents()
             }
         };
     }
-    ControlEvents &nom = events(txtnom);
-    const auto nomRing = nom.keyPress;
-    nom.keyPress = [nomRing](int &KeyAscii) {
-        if (KeyAscii == '\'')
-            KeyAscii = 180; // the acute accent in place of the apostrophe
-        nomRing(KeyAscii);
-    };
+    forms::typeAcuteForApostrophe(events(txtnom));
     ControlEvents &nif = events(txtNIF);
     const auto nifRing = nif.keyPress;
     nif.keyPress = [nifRing](int &KeyAscii) {

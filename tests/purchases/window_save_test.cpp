@@ -147,6 +147,36 @@ TEST_F(WindowSaveTest, ARefusedEntryLeavesTheWindowUsable)
     EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtProveidor"));
 }
 
+// The save stores the supplier, the account and the number as the books
+// write texts ("´" for an apostrophe, no "%"), and shows them so; a supplier
+// of older data whose name keeps the apostrophe stays the one chosen, not its
+// namesake written with "´" that the list holds first.
+TEST_F(WindowSaveTest, TextsAreSavedCleanedAndTheChosenNamesakeStays)
+{
+    build();
+    testsupport::Supplier s;
+    s.nom = QStringLiteral("L´Àncora");
+    const qint32 first = testsupport::addSupplier(yearDir, s);
+    s.nom = QStringLiteral("L'Àncora");
+    const qint32 older = testsupport::addSupplier(yearDir, s);
+    addAccount("Serveis", QStringLiteral("Luz"));
+    FormCompres &w = open();
+    typeAcmeInvoice(w);
+    forms::ListBox *list = child<forms::ListBox>(&w, "ListProv");
+    child<QLineEdit>(&w, "txtProveidor")->setText(QStringLiteral("L'ÀNCORA"));
+    ASSERT_EQ(list->itemValue(list->listIndex()), first); // the first line of the name
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemValue(i) == older)
+            list->setListIndex(i);
+    child<QLineEdit>(&w, "txtdescripcio")->setText(QStringLiteral("F'1 50%"));
+    save(w);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    dao::Database db = dao::Database::open(yearDir / "FrasIN.mdb");
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Proveidor || '|' || NomProveidor || '|' || descripcio FROM FrasIN"))
+                  .toString(),
+        QString::number(older) + QStringLiteral("|L´ÀNCORA|F´1 50"));
+}
+
 TEST(PurchasesRegistry, TheEntryWindowOpensByItsRoutineName)
 {
     purchases::registerWindows();
