@@ -8,7 +8,8 @@
 // program posted meanwhile is no longer staged and is never collected twice.
 // A failure leaves the draft list as it was. A list reaching more than eight
 // other years' invoice files (more than SQLite attaches at once) is posted
-// in one transaction per eight years, each row whole in one of them.
+// in one transaction per eight years, each row whole in one of them; a
+// failure after the first of them says which rows went and which stay.
 #pragma once
 
 #include "platform/text/date.h"

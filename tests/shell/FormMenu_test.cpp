@@ -399,13 +399,20 @@ TEST_F(FiscalYearWindow, AYearOpenElsewhereOrNotWhollyRemovedStaysListed)
     EXPECT_TRUE(fs::exists(companyDir / "2008.DAT"));
     EXPECT_FALSE(fs::exists(yearFile("2008", "gest.mdb")));
 
-    // Once the folder is free, deleting again finishes.
+    // Once the folder is free, deleting again finishes: the year leaves the
+    // list with its folder, and a settings file that would not go is told.
     fs::remove(yearDir("2008") / "intruso.txt");
+    fs::remove(companyDir / "2008.DAT");
+    fs::create_directories(companyDir / "2008.DAT" / "dentro");
     messages.clear();
     child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
     messages.answer(vbYes);
     click(w, "Toolbar3", "Eliminar");
-    EXPECT_EQ(messages.messages().size(), 1u);
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_TRUE(messages.messages()[1].text.startsWith(
+        str(shell::YearDeletedWithLeftovers).arg(QStringLiteral("2008")) + QStringLiteral("\nError en 2008.DAT: ")))
+        << messages.messages()[1].text.toStdString();
+    EXPECT_EQ(messages.messages()[1].style, vbExclamation);
     EXPECT_FALSE(fs::exists(yearDir("2008")));
     EXPECT_TRUE(entries(w).isEmpty());
 }
