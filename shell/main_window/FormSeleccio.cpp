@@ -326,6 +326,7 @@ void FormSeleccio::Obre_Empresa()
     // The folder is the company's from here, whether or not it opens.
     app().company.DirExercici = opening.company.DirExercici;
     app().company.yearOpen = false;
+    app().company.yearInUse.reset();
     if (opening.status != CompanyOpening::Opened) {
         forms::setBusyPointer(false);
         forms::MsgBox(str(6995), forms::vbCritical);
