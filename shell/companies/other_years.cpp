@@ -57,12 +57,12 @@ void OtherYears::lock()
 {
     if (m_locked)
         return;
+    // Each connection takes every file it holds at one moment, and keeps
+    // their read locks until it ends; a file deleted or replaced since it was
+    // opened (its year being deleted) fails here.
     for (dao::Database &db : m_connections)
-        db.execute(QStringLiteral("BEGIN"));
+        db.beginRead();
     m_locked = true;
-    // A read inside the open transaction keeps each file's read lock until it ends.
-    for (const File &f : m_files)
-        m_connections[f.connection].scalar(QStringLiteral("SELECT Id FROM %1 LIMIT 1").arg(f.table));
 }
 
 QString OtherYears::settling(store::InvoiceSide side, const QString &year, qint32 party, qint32 number)
