@@ -167,15 +167,15 @@ std::optional<Disbursement> readDisbursement(const store::YearContext &ctx, cons
     d.Ordre = static_cast<qint32>(st.column(0).toLong());
     d.data = st.column(1).toDate();
     d.Proveidor = static_cast<qint32>(st.column(2).toLong());
-    d.NomProveidor = st.column(3).isNull() ? QString() : st.column(3).toString();
-    d.TOTAL = st.column(4).isNull() ? Currency() : st.column(4).toCurrency();
-    d.descripcio = st.column(5).isNull() ? QString() : st.column(5).toString();
-    d.kind = kindOfCode(st.column(6).isNull() ? QString() : st.column(6).toString());
+    d.NomProveidor = st.column(3).toString();
+    d.TOTAL = st.column(4).toCurrency();
+    d.descripcio = st.column(5).toString();
+    d.kind = kindOfCode(st.column(6).toString());
     if (treasury) {
         const dao::Value bank = dbs.db().scalar(QStringLiteral("SELECT entidad FROM %1 WHERE Supl = ? ORDER BY Id")
                                                     .arg(dbs.table(DbFile::tesorer, u"movimientos")),
             {n});
-        d.entidad = bank.isNull() ? 0 : static_cast<qint32>(bank.toLong());
+        d.entidad = bank.toInt();
     }
     return d;
 }

@@ -45,10 +45,7 @@ std::optional<StoredPurchase> readStoredPurchase(
         if (r.eof())
             return std::nullopt;
         const auto amount = [&](const char *name) { return r.field(QLatin1String(name)).toCurrency(); };
-        const auto text = [&](const char *name) {
-            const dao::Value &v = r.field(QLatin1String(name));
-            return v.isNull() ? QString() : v.toString();
-        };
+        const auto text = [&](const char *name) { return r.field(QLatin1String(name)).toString(); };
         s.Ordre = static_cast<qint32>(r.field(QStringLiteral("Ordre")).toLong());
         s.data = r.field(QStringLiteral("data")).toDate();
         s.Proveidor = static_cast<qint32>(r.field(QStringLiteral("Proveidor")).toLong());
@@ -78,7 +75,7 @@ std::optional<StoredPurchase> readStoredPurchase(
                                               .arg(dbs.table(DbFile::tesorer, u"movimientos"),
                                                   store::movementsOfInvoice(store::InvoiceSide::Received)),
             store::movementsOfInvoice(Ordre, s.Proveidor, settings.Exercici, settings.Exercici));
-        s.entidad = bank.isNull() ? 0 : static_cast<qint32>(bank.toLong());
+        s.entidad = bank.toInt();
         const dao::Value due = db.scalar(QStringLiteral("SELECT Vencimiento FROM %1 WHERE %2 ORDER BY Id LIMIT 1")
                                              .arg(dbs.table(DbFile::cartera, u"cartera"),
                                                  store::portfolioRowsOfInvoice(store::InvoiceSide::Received)),

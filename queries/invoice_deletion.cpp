@@ -32,7 +32,7 @@ InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, q
     if (!st.next())
         return result;
     const dao::Value partyValue = st.column(0);
-    const qint32 partyKey = partyValue.isNull() ? 0 : static_cast<qint32>(partyValue.toLong());
+    const qint32 partyKey = partyValue.toInt();
     st.reset();
     others.lock();
     result.otherYear = others.settling(side, Exercici, partyKey, number);

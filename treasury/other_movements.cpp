@@ -36,7 +36,7 @@ OtherMovement rowOf(const dao::Statement &st)
     OtherMovement m;
     m.asiento = static_cast<qint32>(st.column(0).toLong());
     m.data = st.column(1).toDate();
-    m.concepto = st.column(2).isNull() ? QString() : st.column(2).toString();
+    m.concepto = st.column(2).toString();
     m.Importe = st.column(3).toCurrency();
     m.cta_sale_tesoreria = static_cast<qint32>(st.column(4).toLong());
     m.cta_sale_otra = static_cast<qint32>(st.column(5).toLong());

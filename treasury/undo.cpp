@@ -22,11 +22,6 @@ using text::Currency;
 // the transaction starts again, with the years it now needs attached.
 constexpr int kAttempts = 3;
 
-qint32 toId(const dao::Value &v)
-{
-    return v.isNull() ? 0 : static_cast<qint32>(v.toLong());
-}
-
 // The invoice a movement settles on one side: its year, party and number.
 struct InvoiceKey {
     Side side = Side::Receivables;
@@ -107,10 +102,10 @@ std::optional<OpenYearInvoice> readInvoice(
     if (!st.next())
         return std::nullopt;
     OpenYearInvoice inv;
-    inv.Ordre = toId(st.column(0));
+    inv.Ordre = st.column(0).toInt();
     inv.data = st.column(1).toDate();
-    inv.party = toId(st.column(2));
-    inv.descripcio = st.column(3).isNull() ? QString() : st.column(3).toString();
+    inv.party = st.column(2).toInt();
+    inv.descripcio = st.column(3).toString();
     inv.Total = st.column(4).toCurrency();
     if (!st.column(5).isNull())
         inv.Venciment = st.column(5).toDate();
@@ -200,7 +195,7 @@ void restoreOutstanding(store::YearDatabases &dbs, const InvoiceKey &k, Currency
         = db.prepare(QStringLiteral("SELECT Id, Pendiente FROM %1 WHERE %2 ORDER BY Id").arg(cartera, rowsOf(k.side)));
     row.bind(rowsOf(k));
     if (row.next()) {
-        const qint32 rowId = toId(row.column(0));
+        const qint32 rowId = row.column(0).toInt();
         const Currency pendiente = row.column(1).toCurrency();
         row.reset();
         db.execute(
@@ -276,19 +271,19 @@ std::vector<DbFile> filesFor(const std::vector<InvoiceKey> &keys)
 TreasuryMovement movementFrom(dao::Statement &st)
 {
     TreasuryMovement m;
-    m.Id = toId(st.column(0));
+    m.Id = st.column(0).toInt();
     m.data = st.column(1).toDate();
-    m.entidad = toId(st.column(2));
-    m.cliente = toId(st.column(3));
-    m.proveedor = toId(st.column(4));
-    m.FrasOut = toId(st.column(5));
-    m.FrasIn = toId(st.column(6));
-    m.Supl = toId(st.column(7));
-    m.Otros = toId(st.column(8));
-    m.concepto = st.column(9).isNull() ? QString() : st.column(9).toString();
+    m.entidad = st.column(2).toInt();
+    m.cliente = st.column(3).toInt();
+    m.proveedor = st.column(4).toInt();
+    m.FrasOut = st.column(5).toInt();
+    m.FrasIn = st.column(6).toInt();
+    m.Supl = st.column(7).toInt();
+    m.Otros = st.column(8).toInt();
+    m.concepto = st.column(9).toString();
     m.D = st.column(10).toCurrency();
     m.H = st.column(11).toCurrency();
-    m.Ejercicio = st.column(12).isNull() ? QString() : st.column(12).toString();
+    m.Ejercicio = st.column(12).toString();
     return m;
 }
 

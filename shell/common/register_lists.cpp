@@ -36,10 +36,10 @@ void readLines(const std::filesystem::path &file, const QString &sql, NameCase n
     for (; !rs.eof(); rs.moveNext()) {
         const dao::Value key = rs.field(0);
         const dao::Value name = rs.field(1);
-        const QString text = name.isNull() ? QString() : name.toString();
+        const QString text = name.toString();
         // A fresh string of the name's length: the texts read come with room to spare.
-        into.push_back({key.isNull() ? 0 : static_cast<qint32>(key.toLong()),
-            nameCase == NameCase::Upper ? upperName(text) : QString(text.constData(), text.size())});
+        into.push_back(
+            {key.toInt(), nameCase == NameCase::Upper ? upperName(text) : QString(text.constData(), text.size())});
     }
 }
 
