@@ -359,6 +359,33 @@ TEST(FitChecker, TellsAColumnWithoutHeadingAndATotalWithoutCaption)
     EXPECT_TRUE(fit::headingFaults(t, formulas).isEmpty());
 }
 
+// A heading is drawn on the screen wider than the layout measures it: one
+// that fills its box spills out of it there, into the heading before it.
+TEST(FitChecker, TellsAHeadingThatSpillsOutOfItsBoxOnTheScreen)
+{
+    forms::test::ensureApplication();
+    QTemporaryDir dir;
+    const fs::path file = fs::path(dir.path().toStdString()) / "t.json";
+    QFile f(QString::fromStdString(file.string()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({ "source": { "table": "t" }, "font": { "family": "Arial", "size": 8 },
+      "pageHeader": { "height": 300, "items": [
+        { "text": "Base", "x": 0, "y": 0, "w": 1150, "align": "right", "font": { "bold": true } },
+        { "formula": "lbl_tit_tipo", "x": 1200, "y": 0, "w": 620, "align": "right", "font": { "bold": true } } ] },
+      "detail": { "height": 240, "items": [
+        { "field": "base", "x": 0, "w": 1150, "format": "amount" },
+        { "field": "tipus", "x": 1200, "w": 620, "format": "amount" } ] } })");
+    f.close();
+    const report::ReportTemplate t = report::loadTemplate(file);
+    report::FormulaValues formulas;
+    formulas.set({QStringLiteral("lbl_tit_tipo"), QStringLiteral("Tipus %")});
+    EXPECT_EQ(fit::headingFaults(t, formulas),
+        QStringList {
+            QStringLiteral("el encabezado «Tipus %» en x=1200 necesita 629 de ancho en pantalla y tiene 620")});
+    formulas.set({QStringLiteral("lbl_tit_tipo"), QStringLiteral("Tipo %")});
+    EXPECT_TRUE(fit::headingFaults(t, formulas).isEmpty());
+}
+
 class Templates : public testing::TestWithParam<const char *> {
 protected:
     testsupport::TestCompany company;
