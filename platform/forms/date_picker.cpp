@@ -42,7 +42,12 @@ DatePicker::DatePicker(QWidget *parent)
     setFocusProxy(m_edit);
     setFocusPolicy(Qt::StrongFocus);
 
-    connect(m_edit, &QDateEdit::dateChanged, this, [this] {
+    m_seen = m_edit->date();
+    connect(m_edit, &QDateEdit::dateChanged, this, [this](QDate date) {
+        // Enter has the date edit say its date again: a change is told once.
+        if (date == m_seen)
+            return;
+        m_seen = date;
         if (m_empty)
             return;
         if (m_typedWhole && m_typing) {
@@ -73,6 +78,7 @@ void DatePicker::setValue(const text::Date &date)
     {
         const QSignalBlocker quiet(m_edit);
         m_edit->setDate(date.toQDate());
+        m_seen = m_edit->date();
     }
     m_check->setChecked(true); // tells when it was empty
     if (!wasEmpty && m_edit->date() != before)

@@ -82,6 +82,7 @@ private:
     QDateEdit *m_edit;
     QLineEdit *m_text = nullptr; // the date edit's own text box, which takes its clicks
     QPointer<QCalendarWidget> m_calendar;
+    QDate m_seen; // the date last told or set
     bool m_empty = false;
     bool m_typedWhole = false;
     bool m_typing = false; // a key in the date is being handled

@@ -218,6 +218,8 @@ TEST_F(Controls, DatePickerTakesDigitsAtTheCursorAndTellsADateTypedWhole)
     picker->setValue(text::Date(2008, 12, 31));
     picker->setTypedWhole(true);
     window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QSignalSpy told(picker, &DatePicker::valueChanged);
     QDateEdit *date = picker->dateEdit();
     auto *text = date->findChild<QLineEdit *>();

@@ -332,6 +332,7 @@ TEST(FitChecker, TellsCutTouchingAndStrayTextsAndNothingElse)
 
 TEST(FitChecker, TellsAColumnWithoutHeadingAndATotalWithoutCaption)
 {
+    forms::test::ensureApplication(); // headings are measured in their fonts
     QTemporaryDir dir;
     const fs::path file = fs::path(dir.path().toStdString()) / "t.json";
     QFile f(QString::fromStdString(file.string()));

@@ -94,7 +94,7 @@ TEST_F(ErrorText, EachKindOfFailureReadsInTheInterfaceLanguage)
                 dao::setBusyTimeout(before);
             },
             QString::fromUtf8("Un altre programa està desant en aquest exercici i no ha acabat a temps. No s'ha desat "
-                              "res: torneu-ho a provar d'aquí a un moment.")},
+                              "res: torni-ho a provar d'aquí a un moment.")},
     };
     for (const Case &c : cases) {
         const QString words = wordsOf(c.step);

@@ -282,6 +282,7 @@ TEST_F(StatementWindowTest, FailuresAreToldAndLeaveTheWindowUsable)
     {
         dao::Database db = dao::Database::open(tesorer());
         db.execute(QStringLiteral("DROP TRIGGER refuse"));
+        db.execute(QStringLiteral("DROP VIEW IF EXISTS Selmovimientos_extracto"));
         db.execute(QStringLiteral("CREATE TABLE Selmovimientos_extracto (Id INTEGER)"));
     }
     commandOf(w, "Buscar")->trigger();
