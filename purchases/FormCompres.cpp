@@ -435,8 +435,10 @@ void FormCompres::wireEntryReading()
     connect(ListProv, &QListWidget::itemSelectionChanged, this, [this] { readSupplierChoice(); });
     connect(ListDespeses, &QListWidget::itemSelectionChanged, this, [this] { readAccountChoice(); });
     connect(ListEntitats, &QComboBox::currentIndexChanged, this, [this] { readBankChoice(); });
-    connect(lblOrdre, &forms::Label::captionChanged, this,
-        [this] { m_entry.reopened = purchases::detail::shownEntryNumber(lblOrdre->caption()); });
+    connect(lblOrdre, &forms::Label::captionChanged, this, [this] {
+        m_entry.reopened = purchases::detail::shownEntryNumber(lblOrdre->caption());
+        m_entry.asRead.reset();
+    });
 }
 
 void FormCompres::readAmountBox(QLineEdit *box, ShownAmount &into)

@@ -26,6 +26,10 @@ std::optional<StoredPurchase> readStoredPurchase(
     const qint32 Ordre = number.trimmed().toInt(&whole);
     if (!whole)
         return std::nullopt;
+    // First what the save will check, then what the window shows: a change
+    // in between is then seen by the save as one.
+    shell::InvoiceAsRead asRead = shell::readInvoiceAsRead(
+        ctx, store::InvoiceSide::Received, settings.Exercici, Ordre, settings.treasury, false);
     std::vector<DbFile> files {DbFile::FrasIN};
     if (settings.treasury)
         files.insert(files.end(), {DbFile::tesorer, DbFile::cartera});
@@ -33,6 +37,7 @@ std::optional<StoredPurchase> readStoredPurchase(
     dao::Database &db = dbs.db();
 
     StoredPurchase s;
+    s.asRead = std::move(asRead);
     {
         dao::Recordset r = db.openRecordset(
             QStringLiteral("SELECT * FROM %1 WHERE Ordre = ?").arg(dbs.table(DbFile::FrasIN, u"FrasIN")),

@@ -113,6 +113,7 @@ void formComptes::wireControls()
             Desactiva_Edicio();
         }
     };
+    typeAcuteForApostrophe(events(txtdescripcio));
     events(ComboExplotacio).keyPress = [this](int &KeyAscii) {
         if (KeyAscii == vbKeyReturn) {
             KeyAscii = 0;

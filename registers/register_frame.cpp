@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace registers {
 
@@ -132,9 +133,11 @@ void RegisterFrame::cleanFields()
 {
     for (QWidget *w : detailFields()) {
         if (auto *field = qobject_cast<QLineEdit *>(w)) {
-            QString text = field->text();
-            if (shell::Neteja_Text_SQL(text) != field->text())
-                field->setText(text);
+            shell::Neteja_Text_SQL(field);
+        } else if (auto *box = qobject_cast<QPlainTextEdit *>(w)) {
+            QString text = box->toPlainText();
+            if (shell::Neteja_Text_SQL(text) != box->toPlainText())
+                box->setPlainText(text);
         }
     }
 }

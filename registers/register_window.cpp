@@ -72,7 +72,6 @@ void RegisterWindow::wireWindowKeys()
         } else if (KeyCode == vbKeyAdd) {
             // The keypad "+" saves an edit; while browsing there is nothing to save.
             KeyCode = 0;
-            m_keypadPlus = true;
             if (m_mode != Mode::Browse)
                 Graba_Registre();
         } else if (KeyCode == vbKeyA && Shift == vbCtrlMask) {
@@ -83,10 +82,9 @@ void RegisterWindow::wireWindowKeys()
     window.keyPress = [this](int &KeyAscii) {
         if (KeyAscii == vbKeyEscape && m_escapeClosesWindow)
             KeyAscii = 0;
-        // Only the keypad's "+" is a command; the other types a "+" (a telephone "+34").
-        if (KeyAscii == '+' && m_keypadPlus)
+        // No "+" reaches a field: the save would drop it from the text anyway.
+        if (KeyAscii == '+')
             KeyAscii = 0;
-        m_keypadPlus = false;
     };
     window.keyUp = [this](int &KeyCode, int) {
         if (KeyCode == vbKeyF1)

@@ -574,17 +574,18 @@ void FormConsEXTRACTO::Imprimeix_Llista()
 
 bool FormConsEXTRACTO::confirmCurrent(int message, qint32 &id)
 {
-    if (DbGrid1->isHidden() || DbGrid1->rowCount() == 1)
-        return false;
-    bool isNumber = false;
-    id = currentNumber().toInt(&isNumber);
-    if (!isNumber)
-        return false;
     const int row = DbGrid1->currentRow();
+    if (DbGrid1->isHidden() || DbGrid1->rowCount() == 1 || row < 1)
+        return false;
     const QString prompt = str(message) + QStringLiteral("\n\nID: ") + DbGrid1->textMatrix(row, 0)
         + QStringLiteral("\nDe: ") + DbGrid1->textMatrix(row, 1) + QStringLiteral("\nConcep: ")
         + DbGrid1->textMatrix(row, 2);
-    return MsgBox(prompt, vbYesNo | vbQuestion) == vbYes;
+    if (MsgBox(prompt, vbYesNo | vbQuestion) != vbYes)
+        return false;
+    // The opening-balance row is asked about like any other; it has no movement to act on.
+    bool isNumber = false;
+    id = currentNumber().toInt(&isNumber);
+    return isNumber;
 }
 
 void FormConsEXTRACTO::Esborra_Apunt()
@@ -617,8 +618,8 @@ void FormConsEXTRACTO::Esborra_Apunt()
         tellFailure(this, EntryNotDeleted, e);
         return;
     }
-    if (!result.laterYear.isEmpty()) {
-        MsgBox(str(SettledInLaterYear).arg(result.laterYear), vbExclamation);
+    if (!result.otherYear.isEmpty()) {
+        MsgBox(str(SettledInOtherYear).arg(result.otherYear), vbExclamation);
         return;
     }
     if (!result.found)

@@ -11,6 +11,7 @@
 #include "shell/common/state.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <utility>
@@ -61,6 +62,13 @@ void tellPrintedFiles(int waited)
 }
 
 } // namespace
+
+void Neteja_Text_SQL(QLineEdit *box)
+{
+    QString text = box->text();
+    if (Neteja_Text_SQL(text) != box->text())
+        box->setText(text);
+}
 
 void Missatge_Barra(const QString &text)
 {

@@ -11,6 +11,8 @@
 #include <exception>
 #include <functional>
 
+class QLineEdit;
+
 namespace forms {
 class Form;
 }
@@ -59,10 +61,14 @@ QString Format_Preu(const dao::Value &value);
 // "&HC0FFC0" for exactly "focus", else "&HFFFFFF".
 QString Color_Focus(const QString &state);
 
-// User text before it is stored. Values reach SQL bound, never pasted, so the
-// text is kept as typed: apostrophes, "+" and "%" included. The argument is
-// written back, as the windows rely on.
+// User text as the books store it: every apostrophe "'" becomes the acute
+// accent "´", as the older books and the template charts write an elision,
+// and every "%" and "+" is dropped. The cleaned text is written back into the
+// argument and returned; a window shows it in the field it came from.
 QString Neteja_Text_SQL(QString &text);
+// The same for a text box: its text is written back only when cleaning
+// changes it, so that no change handling runs for nothing.
+void Neteja_Text_SQL(QLineEdit *box);
 
 // True for 0, False for anything else.
 bool Inverteix(int flag);

@@ -446,11 +446,13 @@ void FormMDI::onUnload(bool &Cancel)
             return;
         }
     }
-    const OpenCompany &company = app().company;
+    OpenCompany &company = app().company;
     if (company.yearOpen && !company.DirExercici.empty()) {
         std::error_code ignored;
         std::filesystem::remove(company.yearFile(QStringLiteral("usada.cfg")), ignored);
     }
+    // No window works in the year any more: another program may delete it.
+    company.yearInUse.reset();
     if (&forms::statusPanels() == m_panels.get())
         forms::installStatusPanels(nullptr);
     if (&crystal() == m_crystal.get())

@@ -96,8 +96,9 @@ TEST_F(BillingWindowTest, LinesAreAddedRewrittenAndDeletedWithTheirSumsInTheVatP
     EXPECT_TRUE(messages.texts().isEmpty());
     ASSERT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 2);
     const QString id1 = gridOf(w, "GridFacturacion")->textMatrix(1, 0);
+    // The concept as the books store it: "´" for the apostrophe, no "%" or "+".
     EXPECT_EQ(row(w, 1),
-        (QStringList {id1, QStringLiteral("Llave d'Or 10% + IVA"), QStringLiteral("3,000"), QStringLiteral("12,50"),
+        (QStringList {id1, QStringLiteral("Llave d´Or 10  IVA"), QStringLiteral("3,000"), QStringLiteral("12,50"),
             QStringLiteral("10,00"), QStringLiteral("21"), QStringLiteral("33,75")}));
     EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QStringLiteral("33,75"));
     EXPECT_EQ(editOf(w, "txtdescripcio")->text(), QStringLiteral("-"));

@@ -96,10 +96,13 @@ TEST_F(General, SmallRules)
     EXPECT_TRUE(Inverteix(0));
     EXPECT_FALSE(Inverteix(1));
     EXPECT_FALSE(Inverteix(-1));
-    // Text is stored as typed: an apostrophe, "+34" and "%" survive.
-    QString typed = QStringLiteral(" O'Neill +34 % ");
-    EXPECT_EQ(Neteja_Text_SQL(typed), QStringLiteral(" O'Neill +34 % "));
-    EXPECT_EQ(typed, QStringLiteral(" O'Neill +34 % "));
+    // The apostrophe becomes the acute accent, "+" and "%" go, every blank stays.
+    QString typed = QStringLiteral(" L'Àncora d'O'Neill +34 % ’ ");
+    const QString cleaned = QStringLiteral(" L´Àncora d´O´Neill 34  ’ ");
+    EXPECT_EQ(Neteja_Text_SQL(typed), cleaned);
+    EXPECT_EQ(typed, cleaned);
+    QString signs = QStringLiteral("%+'");
+    EXPECT_EQ(Neteja_Text_SQL(signs), QStringLiteral("´"));
 }
 
 TEST_F(General, StatusTextAndMenuLock)
