@@ -217,7 +217,7 @@ void formComptes::MUESTRA_DADES()
         fillClassifications(ctx);
         m_key = key;
     } catch (const dao::Error &e) {
-        qWarning("velmora: formComptes: account %d could not be read: %s", key, e.what());
+        shell::tellIncompleteRead(e);
     }
 }
 
@@ -273,7 +273,7 @@ bool formComptes::Prepara_Alta()
     try {
         fillClassifications(shell::yearContext());
     } catch (const dao::Error &e) {
-        qWarning("velmora: formComptes: classifications could not be read: %s", e.what());
+        shell::tellIncompleteRead(e);
     }
     return true;
 }

@@ -93,7 +93,7 @@ void RegisterFrame::MUESTRA_DADES()
         if (showRecord(shell::yearContext(), key))
             m_key = key;
     } catch (const dao::Error &e) {
-        qWarning("velmora: %s: record %d could not be read: %s", qPrintable(objectName()), key, e.what());
+        shell::tellIncompleteRead(e);
     }
 }
 

@@ -112,7 +112,8 @@ void RegisterWindow::OMPLE_LLISTA()
     try {
         lines = readLines(shell::yearContext());
     } catch (const dao::Error &e) {
-        qWarning("velmora: %s: the list could not be read: %s", qPrintable(objectName()), e.what());
+        // The list shows what it could read, and the user is told it is short.
+        shell::tellIncompleteRead(e);
     }
     // The refilled list has no line chosen, nor current: a list taking the
     // focus must not make its first line current, as if it had been chosen.

@@ -40,6 +40,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -208,12 +209,17 @@ void FormVendes::GrabaApunt()
 {
     if (EnProces)
         return;
+    // The field the save was asked from: disabling the window takes the focus from it.
+    const QPointer<QWidget> asked = focusWidget();
     EnProces = true;
     setEnabled(false);
     setBusyPointer(true);
     if (!runChecks()) {
         setBusyPointer(false);
         Fi_Proces();
+        // A refusal that gives no field the focus leaves it where it was.
+        if (asked && !focusWidget() && asked->isVisible() && asked->isEnabled())
+            asked->setFocus(Qt::OtherFocusReason);
         return;
     }
     try {

@@ -255,6 +255,7 @@ void SalesVatPanel::clearHighlight()
 
 void SalesVatPanel::toFront()
 {
+    m_host.panelToFront();
     setVisible(true);
     raise();
 }

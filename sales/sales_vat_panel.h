@@ -44,6 +44,8 @@ public:
     public:
         // One of the panel's fields took the focus: the window's highlight goes.
         virtual void panelFieldFocused() = 0;
+        // The panel comes to the front: what else shows where it lies gives way.
+        virtual void panelToFront() = 0;
         // The amounts come from the billing lines: the slots are neither
         // highlighted nor typed into.
         virtual bool amountsFromLines() const = 0;

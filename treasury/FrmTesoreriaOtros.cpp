@@ -244,11 +244,11 @@ void FrmTesoreriaOtros::onLoad()
     for (int c : {1, 3, 5})
         ListRegistres->setColFitsTexts(c, true);
     Posa_Textos();
-    // Lists that cannot be read stay empty; the window opens all the same.
+    // Lists that cannot be read stay empty; the window opens all the same, the user told.
     try {
         Omple_Llistes();
     } catch (const dao::Error &e) {
-        qWarning("velmora: FrmTesoreriaOtros: a list could not be read: %s", e.what());
+        shell::tellIncompleteRead(e);
     }
     Capcalera_Diari();
     statusPanels().setText(StatusPanels::Status, QString());
@@ -268,7 +268,7 @@ void FrmTesoreriaOtros::onActivate()
     try {
         Omple_Llistes();
     } catch (const dao::Error &e) {
-        qWarning("velmora: FrmTesoreriaOtros: a list could not be read: %s", e.what());
+        shell::tellIncompleteRead(e);
     }
 }
 

@@ -115,12 +115,12 @@ void PortfolioWindow::onResize()
 
 void PortfolioWindow::Omple_Combos()
 {
-    // A register that cannot be read leaves its box empty; the window goes on.
+    // A register that cannot be read leaves its box empty, the user told; the window goes on.
     try {
         OMPLE_LLISTA_Parties();
         OMPLE_LLISTA_Entitats();
     } catch (const dao::Error &e) {
-        qWarning("velmora: %s: a list could not be read: %s", qPrintable(objectName()), e.what());
+        shell::tellIncompleteRead(e);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 
 class QLineEdit;
@@ -25,6 +26,17 @@ void Missatge_Barra(const QString &text);
 // end of a road or at a window's activation: where a print without a
 // printer went. The next text that is not empty replaces it.
 void noticeOnStatusBar(const QString &text);
+// The notice taken back once what it said no longer holds, when it is still shown.
+void withdrawNotice(const QString &text);
+// A read that failed and left what a window shows incomplete, said as a
+// notice: message 9911 and the failure in the user's words (errorText).
+// Returns the notice's text.
+QString tellIncompleteRead(const QString &failure);
+QString tellIncompleteRead(const std::exception &e);
+// Where prints made without a printer went, each a PDF file: told once the
+// printing road is over (the prints of one road together), in a message box
+// the user cannot miss, and kept on the status bar as a notice.
+void tellPrintedToFile(const QString &file);
 
 // Enables or disables the main window's toolbar buttons 1 to 9 and its top
 // menus Mnu1 to Mnu7. The main window installs what it does; with no main

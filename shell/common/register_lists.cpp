@@ -3,6 +3,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/paths.h"
+#include "shell/common/error_text.h"
 
 #include <exception>
 
@@ -57,7 +58,7 @@ ListRead tolerant(const std::filesystem::path &file, const QString &sql, NameCas
         readLines(file, sql, nameCase, out.items);
     } catch (const std::exception &e) {
         out.failed = true;
-        out.failure = QString::fromUtf8(e.what());
+        out.failure = errorText(e);
     }
     return out;
 }

@@ -391,14 +391,7 @@ void FormMDI::onLoad()
     installCrystal(m_crystal.get());
     if (!app().folders.shipped.empty())
         m_crystal->setTemplateFolder(app().folders.shipped / "reports");
-    // Said once the printing road is over: it empties the status text as it
-    // ends, and the window printed from empties it again when it comes back
-    // to the front. A notice outlives both.
-    m_crystal->setOutputHandler([this](const std::filesystem::path &file) {
-        const QString notice = strings::str(9830).arg(text::pathText(file));
-        QMetaObject::invokeMethod(
-            this, [notice] { noticeOnStatusBar(notice); }, Qt::QueuedConnection);
-    });
+    m_crystal->setOutputHandler([](const std::filesystem::path &file) { tellPrintedToFile(text::pathText(file)); });
     installActivaMenus([this](bool flag) { setMenusLocked(!flag); });
 
     const OpenCompany &company = app().company;

@@ -496,6 +496,30 @@ TEST_F(BillingWindowTest, TheTabsPutTheFocusOnTheDayTheWithholdingOrTheQuantity)
     EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtFacturacionCantidad"));
 }
 
+// Save pressed while the lines show: the VAT panel the checks bring forward
+// comes with the general tab, never drawn over the lines under the details tab.
+TEST_F(BillingWindowTest, TheVatPanelComesForwardWithTheGeneralTab)
+{
+    FormVendes &w = openWithClient();
+    addSalesType(QStringLiteral("VENTAS"));
+    w.OMPLE_LLISTA_Vendes();
+    chooseClient(w);
+    editOf(w, "txtDia")->setText(QStringLiteral("12"));
+    editOf(w, "txtMes")->setText(QStringLiteral("3"));
+    listOf(w, "ListVendes")->setListIndex(0);
+    editOf(w, "txtTipus")->setText(listOf(w, "ListVendes")->lineText(0));
+    editOf(w, "txtTotal")->setText(QStringLiteral("116,00"));
+    tabStripOf(w, "TabFacturacion")->setSelectedItem(2);
+    ASSERT_TRUE(frameOf(w, "PanelIVA")->isHidden());
+
+    w.button(QStringLiteral("Guardar"))->trigger();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(frameOf(w, "PanelIVA")->isHidden());
+    EXPECT_EQ(tabStripOf(w, "TabFacturacion")->selectedItem().index, 1);
+    EXPECT_TRUE(frameOf(w, "FrameFacturacion")->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtBase", 1));
+}
+
 TEST_F(BillingWindowTest, ThePaymentTermsAndTheDueDateLightUpWhileTheyHaveTheFocus)
 {
     FormVendes &w = openWithClient();
