@@ -39,10 +39,13 @@ using strings::str;
 
 namespace {
 
-// The filters' date pickers and clear buttons, all of one size.
+// The filters' date pickers and clear buttons, all of one size. A date's
+// change searches: a date typed is told once whole.
 DatePicker *picker(QWidget *parent, const char *name, int left, int top)
 {
-    return placed<DatePicker>(parent, name, left, top, 1500, kFieldHeight);
+    auto *p = placed<DatePicker>(parent, name, left, top, 1500, kFieldHeight);
+    p->setTypedWhole(true);
+    return p;
 }
 
 ClearPicture *clearButton(QWidget *parent, const char *name, int left, int top)

@@ -3,6 +3,7 @@
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "shell/common/document_numbers.h"
+#include "shell/common/save_refused.h"
 #include "store/billing_work.h"
 #include "store/year_databases.h"
 
@@ -100,8 +101,14 @@ SavedDocument writeDocument(dao::Database &db, const QString &factSchema, qint32
     const dao::Value ejercicio(year);
     shell::ensureCounterRow(db, factSchema, ejercicio);
 
-    // The reopened document goes first, so that its own number is free again.
+    // The reopened document goes first, so that its own number is free again;
+    // only while it is as its reopening read it: another program or window
+    // may have changed, deleted or invoiced it since, and bringing back the
+    // copy read then would undo that.
     if (doc.reopenedKind) {
+        if (doc.reopenedAsRead.isEmpty()
+            || shell::documentDigest(db, factSchema, *doc.reopenedKind, doc.reopenedNumber, year) != doc.reopenedAsRead)
+            shell::refuseChangedDocument(doc.reopenedNumber);
         const QString column = dao::sqlName(shell::storedWord(*doc.reopenedKind));
         for (const char *name : {"detalle", "documentos"})
             db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND Ejercicio = ?").arg(table(name), column),
@@ -180,9 +187,11 @@ std::optional<ReopenedDocument> reopenDocument(
         return std::nullopt;
     const QString column = dao::sqlName(shell::storedWord(kind));
     const dao::Params key {dao::Value(*n), dao::Value(year)};
-    // The header stays on its row while the lines are read: one read of
-    // fact.mdb, so both are of one moment, without the writer's lock on a
-    // file this only reads.
+    // What the save will check first, then the rows shown, all in one read of
+    // fact.mdb, so that they are of one moment, without the writer's lock on
+    // a file this only reads: the header stays on its row while the lines
+    // are read.
+    const QByteArray asRead = shell::documentDigest(fact, QStringLiteral("main"), kind, *n, year);
     dao::Statement h = fact.prepare(QStringLiteral("SELECT Fecha, Vencimiento, Client, Compte, NomCompte, FormaPago, "
                                                    "Entidad, ccc, BaseIRPF, TipusIRPF, Retencio FROM documentos "
                                                    "WHERE %1 = ? AND Ejercicio = ? ORDER BY Id")
@@ -193,6 +202,7 @@ std::optional<ReopenedDocument> reopenDocument(
     ReopenedDocument out;
     out.kind = kind;
     out.number = *n;
+    out.asRead = asRead;
     out.fecha = h.column(0).toDate();
     out.vencimiento = h.column(1).toDate();
     out.client = qint32(h.column(2).toLong());

@@ -338,9 +338,12 @@ QString FormCompres::Taula_Grup() const
     return purchases::Taula_Grup(ComboOP->listIndex());
 }
 
-void FormCompres::reportReadFailure(const std::exception &e)
+void FormCompres::reportReadFailure(const std::exception &e, bool box)
 {
-    MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
+    if (box)
+        MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
+    else
+        shell::tellIncompleteRead(e);
 }
 
 bool FormCompres::OMPLE_LLISTA_Provs(bool report)
@@ -351,8 +354,7 @@ bool FormCompres::OMPLE_LLISTA_Provs(bool report)
     } catch (const std::exception &e) {
         ListProv->clear();
         readSupplierChoice();
-        if (report)
-            reportReadFailure(e);
+        reportReadFailure(e, report);
         return false;
     }
     // The chosen supplier stays chosen by its number: two may share a name.
@@ -372,8 +374,7 @@ bool FormCompres::OMPLE_LLISTA_Despeses(bool report)
         ListDespeses->clear();
         m_accountsTable.clear();
         readAccountChoice();
-        if (report)
-            reportReadFailure(e);
+        reportReadFailure(e, report);
         return false;
     }
     if (table == m_accountsTable) {
@@ -398,8 +399,7 @@ bool FormCompres::OMPLE_LLISTA_Entitats(bool report)
     } catch (const std::exception &e) {
         const QSignalBlocker quiet(ListEntitats);
         ListEntitats->clear();
-        if (report)
-            reportReadFailure(e);
+        reportReadFailure(e, report);
         return false;
     }
     // A blank line before the accounts means not paid; no accounts, no blank line.
@@ -435,8 +435,10 @@ void FormCompres::wireEntryReading()
     connect(ListProv, &QListWidget::itemSelectionChanged, this, [this] { readSupplierChoice(); });
     connect(ListDespeses, &QListWidget::itemSelectionChanged, this, [this] { readAccountChoice(); });
     connect(ListEntitats, &QComboBox::currentIndexChanged, this, [this] { readBankChoice(); });
-    connect(lblOrdre, &forms::Label::captionChanged, this,
-        [this] { m_entry.reopened = purchases::detail::shownEntryNumber(lblOrdre->caption()); });
+    connect(lblOrdre, &forms::Label::captionChanged, this, [this] {
+        m_entry.reopened = purchases::detail::shownEntryNumber(lblOrdre->caption());
+        m_entry.asRead.reset();
+    });
 }
 
 void FormCompres::readAmountBox(QLineEdit *box, ShownAmount &into)

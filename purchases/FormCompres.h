@@ -149,7 +149,8 @@ private:
     void Desglossa_Total(const QString &rate);
     void Calcula_Retencio();
 
-    void reportReadFailure(const std::exception &e);
+    // A list that could not be read: told in a box when asked, else as a notice.
+    void reportReadFailure(const std::exception &e, bool box);
 
     // Appends one row of the entry log in the style given.
     void Escriu_Diari(const QString &text, const QString &style, const QString &label);

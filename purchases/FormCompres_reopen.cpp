@@ -37,6 +37,7 @@ void FormCompres::fillReopened(const StoredPurchase &s)
     const bool whole = wholeUnits(shell::app().year);
     const auto money = [whole](const text::Currency &c) { return ShownAmount::computed(c, whole); };
     lblOrdre->setCaption(QString::number(s.Ordre));
+    m_entry.asRead = s.asRead;
     lblFecha->setText(s.data.toDisplay());
     lblFecha->show();
     m_entry.date = s.data;

@@ -18,6 +18,7 @@
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
 #include "shell/common/list_fill.h"
+#include "shell/common/save_refused.h"
 #include "shell/common/state.h"
 #include "shell/companies/month_locks.h"
 
@@ -197,6 +198,9 @@ void FormCompres::saveRoad()
 {
     if (!Valida_Apunt())
         return;
+    // The supplier, account and number as the books store them, shown so.
+    for (QLineEdit *box : {txtProveidor, txtDespesa, txtdescripcio})
+        shell::Neteja_Text_SQL(box);
 
     setBusyPointer(true);
     lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
@@ -210,6 +214,14 @@ void FormCompres::saveRoad()
     purchases::SaveOutcome saved;
     try {
         saved = purchases::savePurchase(shell::yearContext(), settings, purchaseRecord(m_entry, m_account));
+    } catch (const shell::SaveRefused &refused) {
+        // Changed by another program or window since it was reopened:
+        // nothing was written, the log says so and the entry stays.
+        setBusyPointer(false);
+        logSave(0);
+        MsgBox(refused.message(), vbOKOnly + vbExclamation);
+        Fi_Proces();
+        return;
     } catch (const std::exception &err) {
         // Nothing was written: the entry stays for another try.
         setBusyPointer(false);

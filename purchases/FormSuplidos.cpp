@@ -205,8 +205,10 @@ void FormSuplidos::wireEntryReading()
         [this](bool on) { m_entry.kind = on ? DisbursementKind::Provision : DisbursementKind::Disbursement; });
     connect(ListClients, &QListWidget::itemSelectionChanged, this, [this] { readCounterpartChoice(); });
     connect(ListEntitats, &QComboBox::currentIndexChanged, this, [this] { readBankChoice(); });
-    connect(lblOrdre, &forms::Label::captionChanged, this,
-        [this] { m_entry.reopened = purchases::detail::shownEntryNumber(lblOrdre->caption()); });
+    connect(lblOrdre, &forms::Label::captionChanged, this, [this] {
+        m_entry.reopened = purchases::detail::shownEntryNumber(lblOrdre->caption());
+        m_entry.asRead.clear();
+    });
 }
 
 void FormSuplidos::readCounterpartChoice()

@@ -28,6 +28,7 @@ namespace purchases {
 void FormSuplidos::showStored(const Disbursement &entry)
 {
     lblOrdre->setCaption(QString::number(entry.Ordre));
+    m_entry.asRead = entry.asRead;
     lblFecha->setText(entry.data.toDisplay());
     m_entry.date = entry.data;
     lblFecha->show();

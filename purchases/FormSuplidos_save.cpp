@@ -91,6 +91,9 @@ void FormSuplidos::GrabaApunt()
         Fi_Proces();
         return;
     }
+    // The counterpart and description as the books store them, shown so.
+    for (QLineEdit *box : {txtClient, txtdescripcio})
+        shell::Neteja_Text_SQL(box);
     lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
     shell::Missatge_Barra(str(725));
 

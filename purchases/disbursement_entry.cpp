@@ -28,6 +28,7 @@ Disbursement disbursement(const DisbursementEntry &e, bool treasury)
     d.descripcio = e.descripcio;
     d.kind = e.kind;
     d.entidad = treasury && e.bank ? e.bank->key : 0;
+    d.asRead = e.asRead;
     return d;
 }
 

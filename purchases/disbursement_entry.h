@@ -7,6 +7,7 @@
 #include "purchases/purchase_entry.h"
 #include "shell/common/register_lists.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -23,6 +24,9 @@ struct DisbursementEntry {
     ShownAmount total;
     std::optional<shell::ListItem> bank; // the line chosen in the bank combo
     std::optional<qint32> reopened; // the number of the stored entry being changed
+    // What its reopening read, which the save checks again; set after the
+    // number is shown, cleared whenever the number shown changes.
+    QByteArray asRead;
 };
 
 // What the checks look at: the entry in the open year.

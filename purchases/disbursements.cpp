@@ -4,6 +4,8 @@
 #include "platform/strings/strings.h"
 #include "shell/common/amounts.h"
 #include "shell/common/entry_date.h"
+#include "shell/common/save_refused.h"
+#include "store/rows_digest.h"
 #include "store/year_databases.h"
 
 namespace purchases {
@@ -51,6 +53,25 @@ std::optional<DisbursementCheck> Valida_Apunt(
 
 namespace {
 
+// What a reopening reads of entry n: its rows and, with the treasury, its movements.
+QByteArray digestOf(store::YearDatabases &dbs, qint32 n, bool treasury)
+{
+    store::RowsDigest digest;
+    digest.label(u"Suplidos");
+    digest.add(dbs.db(),
+        QStringLiteral("SELECT rowid, * FROM %1 WHERE Ordre = ? ORDER BY rowid")
+            .arg(dbs.table(DbFile::Supl, u"Suplidos")),
+        {n});
+    if (treasury) {
+        digest.label(u"movimientos");
+        digest.add(dbs.db(),
+            QStringLiteral("SELECT * FROM %1 WHERE Supl = ? AND Supl <> 0 ORDER BY Id")
+                .arg(dbs.table(DbFile::tesorer, u"movimientos")),
+            {n});
+    }
+    return digest.result();
+}
+
 qint32 nextNumber(store::YearDatabases &dbs)
 {
     const dao::Value top
@@ -81,6 +102,10 @@ DisbursementSave saveDisbursement(
     dao::Transaction t(db);
     if (modifying) {
         e.Ordre = *modifying;
+        // Decided on what this transaction reads, never on what the window
+        // read when it opened the entry.
+        if (e.asRead.isEmpty() || digestOf(dbs, e.Ordre, treasury) != e.asRead)
+            shell::refuseChangedEntry(e.Ordre);
         dao::Statement st
             = db.prepare(QStringLiteral("UPDATE %1 SET TOTAL = ?, Proveidor = ?, NomProveidor = ?, "
                                         "Tipus = ?, NomTipus = ?, descripcio = ?, data = ? WHERE Ordre = ?")
@@ -127,7 +152,10 @@ std::optional<Disbursement> readDisbursement(const store::YearContext &ctx, cons
     std::vector<DbFile> needed {DbFile::Supl};
     if (treasury)
         needed.push_back(DbFile::tesorer);
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, needed, {}, needed);
+    // What the save will check, and the rows shown, of one moment.
+    dao::ReadTransaction read(dbs.db());
+    const QByteArray asRead = digestOf(dbs, n, treasury);
     dao::Statement st = dbs.db().prepare(
         QStringLiteral("SELECT Ordre, data, Proveidor, NomProveidor, TOTAL, descripcio, Tipus FROM %1 WHERE Ordre = ?")
             .arg(dbs.table(DbFile::Supl, u"Suplidos")));
@@ -135,18 +163,19 @@ std::optional<Disbursement> readDisbursement(const store::YearContext &ctx, cons
     if (!st.next())
         return std::nullopt;
     Disbursement d;
+    d.asRead = asRead;
     d.Ordre = static_cast<qint32>(st.column(0).toLong());
     d.data = st.column(1).toDate();
     d.Proveidor = static_cast<qint32>(st.column(2).toLong());
-    d.NomProveidor = st.column(3).isNull() ? QString() : st.column(3).toString();
-    d.TOTAL = st.column(4).isNull() ? Currency() : st.column(4).toCurrency();
-    d.descripcio = st.column(5).isNull() ? QString() : st.column(5).toString();
-    d.kind = kindOfCode(st.column(6).isNull() ? QString() : st.column(6).toString());
+    d.NomProveidor = st.column(3).toString();
+    d.TOTAL = st.column(4).toCurrency();
+    d.descripcio = st.column(5).toString();
+    d.kind = kindOfCode(st.column(6).toString());
     if (treasury) {
         const dao::Value bank = dbs.db().scalar(QStringLiteral("SELECT entidad FROM %1 WHERE Supl = ? ORDER BY Id")
                                                     .arg(dbs.table(DbFile::tesorer, u"movimientos")),
             {n});
-        d.entidad = bank.isNull() ? 0 : static_cast<qint32>(bank.toLong());
+        d.entidad = bank.toInt();
     }
     return d;
 }

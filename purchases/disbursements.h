@@ -11,6 +11,7 @@
 #include "shell/companies/month_locks.h"
 #include "store/store_context.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -40,6 +41,9 @@ struct Disbursement {
     QString descripcio;
     DisbursementKind kind = DisbursementKind::Disbursement;
     qint32 entidad = 0; // bank account of the movement, 0 for none
+    // Read back: what was read of its rows (and its movements with the
+    // treasury), which the save of a modification checks again.
+    QByteArray asRead;
 };
 
 // The fields of the window as typed, for the checks.
@@ -84,8 +88,11 @@ struct DisbursementSave {
 // Writes the entry and, with the treasury on, its one movement, all in one
 // transaction over Supl.mdb and tesorer.mdb. modifying names the stored
 // entry being replaced (its movement rewritten); without it the entry takes
-// the next number. An update that finds no row writes nothing. A failure
-// throws and leaves both files as they were.
+// the next number. A modification is checked inside the transaction against
+// entry.asRead, what its reopening read: anything changed since (a change or
+// a deletion saved, its number taken by a new entry) throws
+// shell::SaveRefused and writes nothing. A failure throws and leaves both
+// files as they were.
 DisbursementSave saveDisbursement(
     const store::YearContext &ctx, Disbursement entry, bool treasury, std::optional<qint32> modifying);
 

@@ -11,6 +11,7 @@
 #include "platform/forms/twips.h"
 #include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
+#include "platform/text/apostrophes.h"
 #include "purchases/purchase_checks.h"
 #include "purchases/purchase_entry.h"
 #include "shell/common/entry_date.h"
@@ -71,7 +72,7 @@ void ignoringErrors(const char *window, const char *what, const std::function<vo
 
 void followTyped(ListBox &list, const QString &typed)
 {
-    if (list.listIndex() >= 0 && list.selectedText() == typed)
+    if (list.listIndex() >= 0 && text::plainApostrophes(list.selectedText()) == text::plainApostrophes(typed))
         return;
     list.setListIndex(typed.isEmpty() ? -1 : list.findString(typed));
 }

@@ -68,9 +68,10 @@ using forms::setBold;
 void ignoringErrors(const char *window, const char *what, const std::function<void()> &step);
 
 // The list follows the name typed into its field: the first line that begins
-// with it, none for an empty name. A chosen line whose text is the name
-// stays chosen: of two parties of one name, the one taken from the list is
-// the one meant.
+// with it, none for an empty name. A chosen line whose text is the name,
+// apostrophes aside, stays chosen: of two parties of one name, the one taken
+// from the list is the one meant, and so it stays when the save turns the
+// name's apostrophe into "´".
 void followTyped(forms::ListBox &list, const QString &typed);
 // After a refill, which keeps the chosen line: with none chosen, the typed
 // name finds its first line.

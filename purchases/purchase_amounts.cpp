@@ -60,12 +60,12 @@ bool Desglossa_Total(const shell::OpenYear &year, AmountFields &f, const QString
         f.total = ShownAmount::zero();
     if (!f.total.value)
         return false;
-    Currency held;
+    shell::Withholding held;
     if (!f.baseIRPF.text.isEmpty()) {
         if (!f.baseIRPF.value || !f.tipus.value)
             return false;
-        held = shell::shownQuota(*f.baseIRPF.value, *f.tipus.value, whole);
-        f.retencio = ShownAmount::computed(held, whole);
+        held = {*f.baseIRPF.value, *f.tipus.value};
+        f.retencio = ShownAmount::computed(shell::shownQuota(held.base, held.percent, whole), whole);
     }
     const std::optional<Currency> r = shell::readAmount(rate, whole);
     if (!r)
@@ -81,7 +81,7 @@ bool Desglossa_Total(const shell::OpenYear &year, AmountFields &f, const QString
     }
     // What was paid plus what was held back is base and quota together.
     const shell::Breakdown parts
-        = slot < 0 ? shell::Breakdown {} : shell::breakDown(*f.total.value + held, *r, {}, whole);
+        = slot < 0 ? shell::Breakdown {} : shell::breakDown(*f.total.value, held, *r, {}, whole);
     for (int i = 0; i < 4; ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (i != slot) {

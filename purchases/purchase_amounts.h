@@ -20,8 +20,8 @@ bool wholeUnits(const shell::OpenYear &year);
 
 // The quota of slot i (0..3) from its base, on leaving the base. keepQuota:
 // the quota stays and is only re-formatted (a saved entry being modified, or
-// a base a breakdown wrote and nobody changed since: its quota is the one that
-// makes the parts add up to the total).
+// a base a breakdown wrote and nobody changed since: its quota is the
+// breakdown's, of the base to four decimals, which the shown base may miss).
 enum class BaseLeave {
     Done, // base re-formatted, quota computed or re-formatted
     Empty, // an empty base or "-": the VAT panel comes up and the base keeps the focus
@@ -41,8 +41,9 @@ text::Currency withholding(const shell::OpenYear &year, AmountFields &f);
 // The breakdown of the total at the rate chosen in the rate combo (its line's
 // text: "0", a year rate as rateText shows it). Nothing for a modified entry. An
 // empty total becomes "0". The slot is the last whose year rate is the rate;
-// total + withholding is split into its base and quota, which add up to it as
-// shown; every other slot gets the plain "0". Rate "0" empties every slot. A
+// the total, with the withholding to four decimals added back, is split into
+// its base and quota as shell::breakDown does; every other slot gets the
+// plain "0". Rate "0" empties every slot. A
 // total, withholding base or rate that does not read, or a rate of no slot,
 // stops it where it is. True when it wrote the slots.
 bool Desglossa_Total(const shell::OpenYear &year, AmountFields &f, const QString &rate, bool modifying);

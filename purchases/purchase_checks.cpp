@@ -7,6 +7,7 @@
 #include "purchases/purchase_lists.h"
 #include "shell/common/amounts.h"
 #include "shell/common/entry_date.h"
+#include "shell/common/general.h"
 #include "shell/common/lookups.h"
 
 namespace purchases {
@@ -25,9 +26,12 @@ struct NotAnAmount {
     int field;
 };
 
-// An amount field completed as the checks complete it: empty becomes "0".
-Currency completed(ShownAmount &amount, int field)
+// An amount field completed as the checks complete it: cleaned of "%" and
+// "+" (an apostrophe becomes "´"), then empty becomes "0".
+Currency completed(ShownAmount &amount, int field, bool whole)
 {
+    if (QString text = amount.text; shell::Neteja_Text_SQL(text) != amount.text)
+        amount = ShownAmount::read(text, whole);
     if (amount.text.trimmed().isEmpty())
         amount = ShownAmount::zero();
     if (!amount.value)
@@ -84,13 +88,13 @@ std::optional<CheckOutcome> breakdownRefusal(
     Currency Q;
     for (int i = 0; i < 4; ++i) {
         const auto slot = static_cast<std::size_t>(i);
-        Q += completed(f.base[slot], kBase0 + i);
-        Q += completed(f.iva[slot], kIva0 + i);
+        Q += completed(f.base[slot], kBase0 + i, whole);
+        Q += completed(f.iva[slot], kIva0 + i, whole);
     }
-    completed(f.baseIRPF, kBaseIRPF);
-    completed(f.tipus, kTipus);
-    const Currency retencio = completed(f.retencio, kRetencio);
-    const Currency T = completed(f.total, kTotal);
+    completed(f.baseIRPF, kBaseIRPF, whole);
+    completed(f.tipus, kTipus, whole);
+    const Currency retencio = completed(f.retencio, kRetencio, whole);
+    const Currency T = completed(f.total, kTotal, whole);
     const Currency S = Q.isZero() ? T : Q - retencio;
 
     if (S > T && T > Currency()) {

@@ -46,6 +46,8 @@ PurchaseRecord purchaseRecord(const PurchaseEntry &e, const ExpenseAccount &acco
 {
     PurchaseRecord r;
     r.Ordre = e.reopened.value_or(0);
+    if (e.reopened)
+        r.asRead = e.asRead;
     r.data = e.date;
     r.Proveidor = e.supplier ? e.supplier->key : 0;
     r.NomProveidor = e.proveidor;

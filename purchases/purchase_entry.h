@@ -9,6 +9,7 @@
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "shell/common/register_lists.h"
+#include "shell/companies/invoice_as_read.h"
 
 #include <QString>
 
@@ -76,6 +77,9 @@ struct PurchaseEntry {
     text::Date dueDate;
     QString classification; // the chosen classification, "" with none
     std::optional<qint32> reopened; // the entry number of the saved invoice being changed
+    // What its reopening read, which the save checks again; set after the
+    // number is shown, cleared whenever the number shown changes.
+    std::optional<shell::InvoiceAsRead> asRead;
 
     bool isNew() const { return !reopened; }
 };

@@ -26,6 +26,10 @@ std::optional<StoredPurchase> readStoredPurchase(
     const qint32 Ordre = number.trimmed().toInt(&whole);
     if (!whole)
         return std::nullopt;
+    // First what the save will check, then what the window shows: a change
+    // in between is then seen by the save as one.
+    shell::InvoiceAsRead asRead = shell::readInvoiceAsRead(
+        ctx, store::InvoiceSide::Received, settings.Exercici, Ordre, settings.treasury, false);
     std::vector<DbFile> files {DbFile::FrasIN};
     if (settings.treasury)
         files.insert(files.end(), {DbFile::tesorer, DbFile::cartera});
@@ -33,6 +37,7 @@ std::optional<StoredPurchase> readStoredPurchase(
     dao::Database &db = dbs.db();
 
     StoredPurchase s;
+    s.asRead = std::move(asRead);
     {
         dao::Recordset r = db.openRecordset(
             QStringLiteral("SELECT * FROM %1 WHERE Ordre = ?").arg(dbs.table(DbFile::FrasIN, u"FrasIN")),
@@ -40,10 +45,7 @@ std::optional<StoredPurchase> readStoredPurchase(
         if (r.eof())
             return std::nullopt;
         const auto amount = [&](const char *name) { return r.field(QLatin1String(name)).toCurrency(); };
-        const auto text = [&](const char *name) {
-            const dao::Value &v = r.field(QLatin1String(name));
-            return v.isNull() ? QString() : v.toString();
-        };
+        const auto text = [&](const char *name) { return r.field(QLatin1String(name)).toString(); };
         s.Ordre = static_cast<qint32>(r.field(QStringLiteral("Ordre")).toLong());
         s.data = r.field(QStringLiteral("data")).toDate();
         s.Proveidor = static_cast<qint32>(r.field(QStringLiteral("Proveidor")).toLong());
@@ -73,7 +75,7 @@ std::optional<StoredPurchase> readStoredPurchase(
                                               .arg(dbs.table(DbFile::tesorer, u"movimientos"),
                                                   store::movementsOfInvoice(store::InvoiceSide::Received)),
             store::movementsOfInvoice(Ordre, s.Proveidor, settings.Exercici, settings.Exercici));
-        s.entidad = bank.isNull() ? 0 : static_cast<qint32>(bank.toLong());
+        s.entidad = bank.toInt();
         const dao::Value due = db.scalar(QStringLiteral("SELECT Vencimiento FROM %1 WHERE %2 ORDER BY Id LIMIT 1")
                                              .arg(dbs.table(DbFile::cartera, u"cartera"),
                                                  store::portfolioRowsOfInvoice(store::InvoiceSide::Received)),

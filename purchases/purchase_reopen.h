@@ -7,6 +7,7 @@
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "purchases/purchase_save.h"
+#include "shell/companies/invoice_as_read.h"
 #include "store/store_context.h"
 
 #include <QString>
@@ -28,6 +29,7 @@ struct StoredPurchase {
     // Read with the treasury on only.
     qint32 entidad = 0; // the first payment movement's bank account, 0 for none
     text::Date Vencimiento; // this year's payable's due date, null for none
+    shell::InvoiceAsRead asRead; // what was read, for the save to check again
 };
 
 // The invoice of that entry number; none when the text is not a whole

@@ -1,6 +1,9 @@
 #include "purchases/purchase_save.h"
 
 #include "platform/dao/database.h"
+#include "shell/common/counter_movements.h"
+#include "shell/common/save_refused.h"
+#include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
 
@@ -57,6 +60,7 @@ struct Written {
     QString descripcio;
     bool paid;
     qint32 oldProveidor;
+    Currency oldTotal; // the stored invoice's total, which its payable's follows
 };
 
 void insertInvoice(const Written &w, const QString &frasIN)
@@ -165,23 +169,21 @@ private:
         m_w.db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_cartera, payablesOf()), payablesKey());
     }
 
-    // The portfolio posted the payment: its paid part and the movements' amounts stay.
+    // The portfolio posted the payment: its paid part and the movements'
+    // amounts stay, and the row's total moves as the invoice's does (a row a
+    // returned payment wrote holds the returned amount alone).
     void followPortfolio()
     {
         const PurchaseRecord &r = m_w.r;
-        dao::Params payable {r.data, r.Proveidor, m_w.descripcio, r.TOTAL, r.Vencimiento};
+        dao::Params payable {r.data, r.Proveidor, m_w.descripcio, r.TOTAL - m_w.oldTotal, r.Vencimiento};
         for (const dao::Value &v : payablesKey())
             payable.push_back(v);
-        m_w.db.execute(QStringLiteral("UPDATE %1 SET data = ?, proveedor = ?, Factura = ?, Total = ?, Vencimiento = ? "
-                                      "WHERE %2")
+        m_w.db.execute(QStringLiteral("UPDATE %1 SET data = ?, proveedor = ?, Factura = ?, Total = Total + ?, "
+                                      "Vencimiento = ? WHERE %2")
                            .arg(m_cartera, payablesOf()),
             payable);
-        dao::Params payments {r.Proveidor, m_w.descripcio};
-        for (const dao::Value &v : paymentsKey())
-            payments.push_back(v);
-        m_w.db.execute(
-            QStringLiteral("UPDATE %1 SET proveedor = ?, concepto = ? WHERE %2").arg(m_movimientos, paymentsOf()),
-            payments);
+        shell::renameInvoiceMovements(
+            m_w.db, m_movimientos, store::InvoiceSide::Received, r.Proveidor, m_w.descripcio, paymentsKey());
     }
 
     const Written &m_w;
@@ -193,28 +195,51 @@ private:
 
 SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &settings, const PurchaseRecord &r)
 {
+    const bool isNew = r.Ordre == 0;
     std::vector<DbFile> files {DbFile::FrasIN};
     if (settings.treasury)
         files.insert(files.end(), {DbFile::tesorer, DbFile::cartera});
+    if (!isNew)
+        shell::addAsReadFiles(files, store::InvoiceSide::Received, r.asRead);
     store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
     dao::Database &db = dbs.db();
     const QString frasIN = dbs.table(DbFile::FrasIN, u"FrasIN");
+    std::optional<shell::OtherYears> others;
+    if (!isNew)
+        others.emplace(ctx, settings.Exercici);
 
     dao::Transaction t(db);
+    // Decided on what this transaction reads, never on what the window read
+    // when it opened the invoice.
+    if (!isNew)
+        shell::checkAsRead(dbs, *others, store::InvoiceSide::Received, settings.Exercici, r.Ordre, r.asRead);
     SaveOutcome out;
-    const bool isNew = r.Ordre == 0;
     out.Ordre = isNew ? nextOrdre(db, frasIN) : r.Ordre;
     out.number = numberGiven(r, out.Ordre);
     // A reopened invoice's treasury rows carry the supplier it was stored
     // under, read here so that no other save changes it meanwhile.
-    const qint32 oldProveidor = isNew ? r.Proveidor
-                                      : static_cast<qint32>(db.scalar(QStringLiteral("SELECT Proveidor FROM %1 "
-                                                                                     "WHERE Ordre = ? ORDER BY rowid")
-                                                                          .arg(frasIN),
-                                                                  {out.Ordre})
-                                                                .toLong());
+    qint32 oldProveidor = r.Proveidor;
+    Currency oldTotal = r.TOTAL;
+    if (!isNew) {
+        dao::Statement stored
+            = db.prepare(QStringLiteral("SELECT Proveidor, TOTAL FROM %1 WHERE Ordre = ? ORDER BY rowid").arg(frasIN));
+        stored.bind({out.Ordre});
+        oldProveidor = 0;
+        if (stored.next()) {
+            oldProveidor = static_cast<qint32>(stored.column(0).toLong());
+            oldTotal = stored.column(1).toCurrency();
+        }
+        stored.reset();
+    }
+    // Another year's payment stands: neither a fresh payable or payment, nor
+    // another supplier, may leave it paying nothing.
+    if (!isNew && settings.treasury && (r.payment != Payment::FromPortfolio || r.Proveidor != oldProveidor)) {
+        const QString year = others->settling(store::InvoiceSide::Received, settings.Exercici, oldProveidor, r.Ordre);
+        if (!year.isEmpty())
+            shell::refuseSettledElsewhere(year);
+    }
     const Written w {db, settings, r, out.Ordre, invoiceText(r, out.Ordre),
-        settings.treasury && r.payment == Payment::Paid, oldProveidor};
+        settings.treasury && r.payment == Payment::Paid, oldProveidor, oldTotal};
     if (isNew)
         insertInvoice(w, frasIN);
     else

@@ -7,11 +7,13 @@
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "shell/common/state.h"
+#include "shell/companies/invoice_as_read.h"
 #include "store/store_context.h"
 
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace purchases {
 
@@ -40,6 +42,9 @@ struct PurchaseRecord {
     Payment payment = Payment::Unpaid;
     qint32 entidad = 0; // entidades.Id of a paid invoice
     text::Date Vencimiento; // due date of the payable
+    // A reopened invoice (Ordre not 0): what its reopening read. Without it,
+    // or when anything read has changed since, the save writes nothing.
+    std::optional<shell::InvoiceAsRead> asRead;
 };
 
 struct SaveSettings {
@@ -66,9 +71,15 @@ struct SaveOutcome {
 };
 
 // Saves the invoice and its treasury side in one transaction, the number of
-// a new one taken inside it. A reopened invoice that is no longer there, or
-// whose number more than one invoice holds, writes nothing at all (affected
-// other than 1). Throws on any failure, and then no file has changed.
+// a new one taken inside it. A reopened invoice is checked inside the
+// transaction against what its reopening read: anything changed since (a
+// payment posted from the portfolio in any year, a change or a deletion
+// saved, its number taken by a new entry) throws shell::SaveRefused; so does
+// a save that would undo another year's payment (a payable written afresh,
+// a payment at entry, or another supplier, while another year holds a
+// payment of it). A number more than one invoice holds writes nothing
+// (affected other than 1). Throws on any failure, and then no file has
+// changed.
 SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &settings, const PurchaseRecord &r);
 
 } // namespace purchases

@@ -65,8 +65,9 @@ public:
     // The entry's slots shown in their boxes (those that changed).
     void showAmounts();
     // The slots as a breakdown has just written them: leaving such a base
-    // keeps its quota, or the parts would no longer add up to the total
-    // (100,60 at 21 % is 21,13, where the breakdown of 121,72 gave 21,12).
+    // keeps its quota, the breakdown's of the base to four decimals; the
+    // shown base would give another (100,60 at 21 % is 21,13, where the
+    // breakdown of 121,72 gave 21,12, and the save would refuse the sum).
     void setBrokenDown() { m_brokenDown.fill(true); }
     // The rate caption the log shows beside a slot.
     QString rateText(int slot) const;

@@ -3,6 +3,7 @@
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
 #include "shell/common/lookups.h"
+#include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
 
@@ -29,8 +30,15 @@ std::optional<qint32> movementAccount(
 Collection collection(const store::YearContext &ctx, InvoiceSide side, qint32 number, qint32 party, const QString &year)
 {
     Collection c;
-    if (const std::optional<qint32> account = movementAccount(ctx, side, number, party, year))
+    if (const std::optional<qint32> account = movementAccount(ctx, side, number, party, year)) {
         c.account = shell::Nom_Entitat(*account, ctx.yearDir);
+    } else {
+        // The draft list spans every year: another year may have collected
+        // (paid) it, into an account of that year's.
+        shell::OtherYears others(ctx, year);
+        if (const auto m = others.firstMovement(side, year, party, number))
+            c.account = shell::Nom_Entitat(m->entidad, ctx.companyDir / m->year.toStdString());
+    }
     // A movement whose account is gone counts as none, as the name says nothing.
     if (c.account.isEmpty())
         return c;

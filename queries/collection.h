@@ -1,6 +1,7 @@
 // Whether and where an invoice was collected or paid: the first movement (by
-// Id) of the year's treasury of the invoice, and whether the company's
-// portfolio still holds a receivable (payable) of it. Both are found by side,
+// Id) of the year's treasury of the invoice, or when it has none the first of
+// another year's (the draft list spans every year; earliest year first), and
+// whether the company's portfolio still holds a receivable (payable) of it. Both are found by side,
 // number, party and year (a movement without a year counting as the open
 // year's): this year's collection of an earlier year's invoice of the same
 // number, or of another party's, never counts.

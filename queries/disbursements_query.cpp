@@ -59,8 +59,7 @@ std::vector<shell::ListItem> disbursementParties(const store::YearContext &ctx)
     dao::Statement st = db.prepare(QStringLiteral(
         "select distinct Proveidor, NomProveidor from Suplidos order by NomProveidor asc, Proveidor asc"));
     while (st.next())
-        out.push_back({st.column(0).isNull() ? 0 : static_cast<qint32>(st.column(0).toLong()),
-            st.column(1).isNull() ? QString() : st.column(1).toString()});
+        out.push_back({st.column(0).toInt(), st.column(1).toString()});
     return out;
 }
 

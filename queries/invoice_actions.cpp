@@ -38,8 +38,8 @@ void deleteCurrentInvoice(QueryFrame &window, InvoiceKind kind)
         &window, [&] { done = deleteInvoice(shell::yearContext(), kind, ordre, shell::app().year.Exercici); });
     if (done.outcome == InvoiceDeletion::NotFound)
         forms::MsgBox(strings::str(InvoiceAlreadyDeleted), forms::vbInformation);
-    else if (done.outcome == InvoiceDeletion::SettledLater)
-        forms::MsgBox(strings::str(InvoiceSettledLater).arg(done.laterYear), forms::vbExclamation);
+    else if (done.outcome == InvoiceDeletion::SettledElsewhere)
+        forms::MsgBox(strings::str(InvoiceSettledElsewhere).arg(done.otherYear), forms::vbExclamation);
     window.Busca_Registres(QStringLiteral("Buscar"));
 }
 

@@ -1,7 +1,7 @@
 #include "queries/invoice_deletion.h"
 
 #include "platform/dao/database.h"
-#include "shell/companies/later_years.h"
+#include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
 
@@ -22,7 +22,7 @@ InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, q
         optional.push_back(DbFile::fact);
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {invoiceFile}, optional);
     dao::Database &db = dbs.db();
-    shell::LaterYears later(ctx, Exercici);
+    shell::OtherYears others(ctx, Exercici);
 
     InvoiceDeletion result;
     dao::Transaction t(db);
@@ -32,12 +32,12 @@ InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, q
     if (!st.next())
         return result;
     const dao::Value partyValue = st.column(0);
-    const qint32 partyKey = partyValue.isNull() ? 0 : static_cast<qint32>(partyValue.toLong());
+    const qint32 partyKey = partyValue.toInt();
     st.reset();
-    later.lock();
-    result.laterYear = later.settling(side, Exercici, partyKey, number);
-    if (!result.laterYear.isEmpty()) {
-        result.outcome = InvoiceDeletion::SettledLater;
+    others.lock();
+    result.otherYear = others.settling(side, Exercici, partyKey, number);
+    if (!result.otherYear.isEmpty()) {
+        result.outcome = InvoiceDeletion::SettledElsewhere;
         return result;
     }
 

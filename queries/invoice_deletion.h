@@ -10,7 +10,7 @@
 // they exist, whatever the treasury switch: the entry checks read them, and
 // orphans there would pass to the next invoice of that number.
 //
-// An invoice that a later year (a folder after the open one with its own
+// An invoice that another year (earlier or later, its folder with its own
 // treasury) collected or paid is not deleted: that year's movement would be
 // left settling an invoice that is gone. The check reads that year's
 // treasury inside the deletion's transaction, under a read lock.
@@ -26,16 +26,16 @@ enum class InvoiceKind { Issued, Received };
 
 // Text numbers.
 inline constexpr int InvoiceAlreadyDeleted = 9850;
-inline constexpr int InvoiceSettledLater = 9851; // %1: the later year
+inline constexpr int InvoiceSettledElsewhere = 9851; // %1: the other year
 
 struct InvoiceDeletion {
     enum Outcome {
         NotFound, // no invoice of that number in the open year (deleted meanwhile): nothing done
-        SettledLater, // a later year collected or paid it: nothing done
+        SettledElsewhere, // another year collected or paid it: nothing done
         Deleted,
     };
     Outcome outcome = NotFound;
-    QString laterYear; // SettledLater: the first such year
+    QString otherYear; // SettledElsewhere: the first such year
 };
 
 // One transaction over every file it touches, which reads the invoice itself:

@@ -5,6 +5,7 @@
 #include "queries/received_detail.h"
 
 #include "platform/forms/trap.h"
+#include "shell/common/general.h"
 #include "shell/common/state.h"
 
 #include <QAction>
@@ -60,9 +61,8 @@ void InvoiceQueryFrame::showDetail(const QString &number)
             showTexts(p);
         }
     } catch (const std::exception &e) {
-        // The panel keeps what it showed; the grid stays usable.
-        qWarning("velmora: %s: the detail of %s could not be read: %s", qPrintable(objectName()), qPrintable(number),
-            e.what());
+        // The panel keeps what it showed and the user is told; the grid stays usable.
+        shell::tellIncompleteRead(e);
     }
 }
 

@@ -528,7 +528,7 @@ void QueryFrame::Inicia_Filtres()
     (sort ? sort : OpId)->setChecked(true);
     m_quiet = false;
     if (!failure.isEmpty())
-        shell::Missatge_Barra(failure);
+        shell::tellIncompleteRead(failure);
 }
 
 Filters QueryFrame::filters() const

@@ -20,8 +20,7 @@ Currency amountOf(const dao::Recordset &rs, const QString &field)
 {
     if (rs.eof())
         return Currency();
-    const dao::Value &v = rs.field(field);
-    return v.isNull() ? Currency() : v.toCurrency();
+    return rs.field(field).toCurrency();
 }
 
 // The statement's one row of sums, read from a file opened for it alone.

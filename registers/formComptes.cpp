@@ -113,6 +113,7 @@ void formComptes::wireControls()
             Desactiva_Edicio();
         }
     };
+    typeAcuteForApostrophe(events(txtdescripcio));
     events(ComboExplotacio).keyPress = [this](int &KeyAscii) {
         if (KeyAscii == vbKeyReturn) {
             KeyAscii = 0;
@@ -216,7 +217,7 @@ void formComptes::MUESTRA_DADES()
         fillClassifications(ctx);
         m_key = key;
     } catch (const dao::Error &e) {
-        qWarning("velmora: formComptes: account %d could not be read: %s", key, e.what());
+        shell::tellIncompleteRead(e);
     }
 }
 
@@ -272,7 +273,7 @@ bool formComptes::Prepara_Alta()
     try {
         fillClassifications(shell::yearContext());
     } catch (const dao::Error &e) {
-        qWarning("velmora: formComptes: classifications could not be read: %s", e.what());
+        shell::tellIncompleteRead(e);
     }
     return true;
 }

@@ -82,6 +82,9 @@ frmTesoreria_otrascuentas::frmTesoreria_otrascuentas()
     amountField(txtsaldo, true, [this] { CmbActivo_Pasivo->setFocus(Qt::OtherFocusReason); });
     // The group number is typed as an amount is.
     shell::wireAmountBox(*this, txtGrup, [this] { txtNomGrup->setFocus(Qt::OtherFocusReason); });
+    // An apostrophe typed into the balance empties it as any other key that is no amount.
+    for (QLineEdit *field : {txtdescripcio, txtsaldo, txtNomGrup})
+        typeAcuteForApostrophe(events(field));
 }
 
 void frmTesoreria_otrascuentas::Posa_Textos()

@@ -138,6 +138,7 @@ void PartyForm::wireFields()
     for (QLineEdit *field :
         {txtnom, txtdireccio, txtpoblacio, txtProvincia, txtCP, txttelefon, txtFax, txtEmail, txtWeb})
         enterMovesOn(field);
+    typeAcuteForApostrophe(events(txtnom));
     arrowRing(ring);
     events(txtnom).hint = str(323);
     events(txtdireccio).hint = str(320);

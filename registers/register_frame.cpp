@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace registers {
 
@@ -92,7 +93,7 @@ void RegisterFrame::MUESTRA_DADES()
         if (showRecord(shell::yearContext(), key))
             m_key = key;
     } catch (const dao::Error &e) {
-        qWarning("velmora: %s: record %d could not be read: %s", qPrintable(objectName()), key, e.what());
+        shell::tellIncompleteRead(e);
     }
 }
 
@@ -132,9 +133,11 @@ void RegisterFrame::cleanFields()
 {
     for (QWidget *w : detailFields()) {
         if (auto *field = qobject_cast<QLineEdit *>(w)) {
-            QString text = field->text();
-            if (shell::Neteja_Text_SQL(text) != field->text())
-                field->setText(text);
+            shell::Neteja_Text_SQL(field);
+        } else if (auto *box = qobject_cast<QPlainTextEdit *>(w)) {
+            QString text = box->toPlainText();
+            if (shell::Neteja_Text_SQL(text) != box->toPlainText())
+                box->setPlainText(text);
         }
     }
 }

@@ -72,7 +72,6 @@ void RegisterWindow::wireWindowKeys()
         } else if (KeyCode == vbKeyAdd) {
             // The keypad "+" saves an edit; while browsing there is nothing to save.
             KeyCode = 0;
-            m_keypadPlus = true;
             if (m_mode != Mode::Browse)
                 Graba_Registre();
         } else if (KeyCode == vbKeyA && Shift == vbCtrlMask) {
@@ -83,10 +82,9 @@ void RegisterWindow::wireWindowKeys()
     window.keyPress = [this](int &KeyAscii) {
         if (KeyAscii == vbKeyEscape && m_escapeClosesWindow)
             KeyAscii = 0;
-        // Only the keypad's "+" is a command; the other types a "+" (a telephone "+34").
-        if (KeyAscii == '+' && m_keypadPlus)
+        // No "+" reaches a field: the save would drop it from the text anyway.
+        if (KeyAscii == '+')
             KeyAscii = 0;
-        m_keypadPlus = false;
     };
     window.keyUp = [this](int &KeyCode, int) {
         if (KeyCode == vbKeyF1)
@@ -114,7 +112,8 @@ void RegisterWindow::OMPLE_LLISTA()
     try {
         lines = readLines(shell::yearContext());
     } catch (const dao::Error &e) {
-        qWarning("velmora: %s: the list could not be read: %s", qPrintable(objectName()), e.what());
+        // The list shows what it could read, and the user is told it is short.
+        shell::tellIncompleteRead(e);
     }
     // The refilled list has no line chosen, nor current: a list taking the
     // focus must not make its first line current, as if it had been chosen.

@@ -166,7 +166,6 @@ private:
     QToolBar *m_toolbar = nullptr; // Toolbar1
     QGroupBox *m_frame = nullptr; // frame
     forms::ListBox *m_list = nullptr;
-    bool m_keypadPlus = false;
 };
 
 } // namespace registers

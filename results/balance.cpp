@@ -18,18 +18,13 @@ constexpr int kReceivables = 6952, kPayables = 6953, kTreasury = 6954, kPurchase
               kTaxes = 6957, kPersonnel = 6958, kAmortisation = 6959, kSales = 6960, kInputVat = 6961,
               kOutputVat = 6962, kWithholdings = 6964, kInvestments = 6984, kDisbursements = 6988;
 
-Currency cur(const dao::Value &v)
-{
-    return v.isNull() ? Currency() : v.toCurrency();
-}
-
 // Sums of the current row added up, each Null as 0: a field added to the
 // table later is Null in the rows from before, and sums to Null on its own.
 Currency sumOf(const dao::Recordset &rs, std::initializer_list<const char *> names)
 {
     Currency total;
     for (const char *name : names)
-        total += cur(rs.field(QString::fromLatin1(name)));
+        total += (rs.field(QString::fromLatin1(name))).toCurrency();
     return total;
 }
 
@@ -121,7 +116,7 @@ public:
             dao::Recordset rs = query(store::DbFile::cartera,
                 QStringLiteral("select sum(Total) as tot, sum(Pendiente) as Pend from %1 where %2 <> 0")
                     .arg(table(store::DbFile::cartera, "cartera"), where));
-            return shown(cur(rs[QStringLiteral("tot")]) - shown(cur(rs[QStringLiteral("Pend")])));
+            return shown((rs[QStringLiteral("tot")]).toCurrency() - shown((rs[QStringLiteral("Pend")]).toCurrency()));
         };
         out.push_back(balanceLine(430, str(kReceivables), outstanding(QStringLiteral("cliente")), Side::D));
         out.push_back(balanceLine(400, str(kPayables), outstanding(QStringLiteral("proveedor")), Side::H));
@@ -130,13 +125,16 @@ public:
     // Cash and banks: opening balances and movements, not rounded.
     BalanceLine treasury() const
     {
-        const Currency opening = cur(scalar(store::DbFile::tesorer,
-            QStringLiteral("select sum(Saldo) from %1").arg(table(store::DbFile::tesorer, "entidades"))));
+        const Currency opening
+            = (scalar(store::DbFile::tesorer,
+                   QStringLiteral("select sum(Saldo) from %1").arg(table(store::DbFile::tesorer, "entidades"))))
+                  .toCurrency();
         dao::Recordset rs = query(store::DbFile::tesorer,
             QStringLiteral("select sum(D) as totalD, sum(H) as totalH from %1")
                 .arg(table(store::DbFile::tesorer, "movimientos")));
         return balanceLine(570, str(kTreasury),
-            opening + cur(rs[QStringLiteral("totalD")]) - cur(rs[QStringLiteral("totalH")]), Side::D);
+            opening + (rs[QStringLiteral("totalD")]).toCurrency() - (rs[QStringLiteral("totalH")]).toCurrency(),
+            Side::D);
     }
 
     // Received invoices by expense group, in one pass over the book.
@@ -178,7 +176,7 @@ public:
                     .arg(field, table(store::DbFile::tesorer, "otros_movimientos")));
             for (; !rs.eof(); rs.moveNext())
                 moved[rs[QStringLiteral("cta")].toLong()]
-                    += sign > 0 ? cur(rs[QStringLiteral("tot")]) : -cur(rs[QStringLiteral("tot")]);
+                    += sign > 0 ? (rs[QStringLiteral("tot")]).toCurrency() : -(rs[QStringLiteral("tot")]).toCurrency();
         }
         dao::Recordset rs = query(store::DbFile::Comptes,
             QStringLiteral("select Compte, Grup, NomGrup, Saldo, Tipus from %1 order by Compte asc")
@@ -186,7 +184,7 @@ public:
         for (; !rs.eof(); rs.moveNext()) {
             const auto it = moved.find(rs[QStringLiteral("Compte")].toLong());
             const Currency balance
-                = shown(cur(rs[QStringLiteral("Saldo")])) + (it == moved.end() ? Currency() : it->second);
+                = shown((rs[QStringLiteral("Saldo")]).toCurrency()) + (it == moved.end() ? Currency() : it->second);
             const QString tipus = rs[QStringLiteral("Tipus")].toString();
             const Side side = tipus == QLatin1String("A") ? Side::D
                 : tipus == QLatin1String("P")             ? Side::H
@@ -202,9 +200,11 @@ public:
         if (!m_files.has(store::DbFile::Supl))
             throw dao::Error::missingFile(store::dbFilePath(m_ctx.year, store::DbFile::Supl));
         const auto total = [&](const QString &tipus) {
-            return shown(cur(scalar(store::DbFile::Supl,
-                QStringLiteral("select sum(TOTAL) from %1 where Tipus = ?").arg(table(store::DbFile::Supl, "Suplidos")),
-                {tipus})));
+            return shown((scalar(store::DbFile::Supl,
+                              QStringLiteral("select sum(TOTAL) from %1 where Tipus = ?")
+                                  .arg(table(store::DbFile::Supl, "Suplidos")),
+                              {tipus}))
+                             .toCurrency());
         };
         out.push_back(balanceLine(554, str(kDisbursements), total(QStringLiteral("S")), Side::D));
         out.push_back(balanceLine(554, str(kDisbursements), total(QStringLiteral("P")), Side::H));
@@ -281,7 +281,7 @@ BalanceTotals Totals_Saldos(dao::Database &saldos)
     dao::Recordset rs
         = saldos.openRecordset(QStringLiteral("select sum(SaldoD) as D, sum(SaldoH) as H from saldos group by Cuenta"));
     for (; !rs.eof(); rs.moveNext()) {
-        const Currency d = cur(rs[QStringLiteral("D")]), h = cur(rs[QStringLiteral("H")]);
+        const Currency d = (rs[QStringLiteral("D")]).toCurrency(), h = (rs[QStringLiteral("H")]).toCurrency();
         if (d > h)
             t.TD += d - h;
         else if (h > d)

@@ -370,7 +370,7 @@ void FormVendes::fillList(ListBox *list, const QLineEdit *typed, bool clients)
     (clients ? clientLines : salesTypeLines).swap(read.items);
     if (read.failed) {
         // The lines read so far stay; the caller goes on with its next step.
-        qWarning("velmora: FormVendes: %s list: %s", clients ? "client" : "sales type", qPrintable(read.failure));
+        shell::tellIncompleteRead(read.failure);
     } else {
         detail::typeAhead(list, typed->text());
     }
@@ -415,7 +415,7 @@ void FormVendes::OMPLE_LLISTA_Entitats()
     shell::fillKeepingKey(ListEntitats, read.items);
     readLists();
     if (read.failed) {
-        qWarning("velmora: FormVendes: bank list: %s", qPrintable(read.failure));
+        shell::tellIncompleteRead(read.failure);
         return;
     }
     doEvents();
@@ -570,6 +570,14 @@ void FormVendes::Carrega_Forma_Pagament()
 void FormVendes::panelFieldFocused()
 {
     NEGRETES();
+}
+
+void FormVendes::panelToFront()
+{
+    // The VAT panel and the entry log lie where the billing lines do: they
+    // come with the general tab, never drawn over the details.
+    if (billingActive() && detailsInFront())
+        TabFacturacion->setSelectedItem(1);
 }
 
 bool FormVendes::detailsInFront() const

@@ -124,6 +124,7 @@ private:
 
     // What the billing panel and the VAT panel ask of the window.
     void panelFieldFocused() override;
+    void panelToFront() override;
     bool detailsInFront() const override;
     void selectDetails() override;
     std::optional<qint32> lineClient() override;

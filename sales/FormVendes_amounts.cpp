@@ -313,9 +313,13 @@ void FormVendes::Activa_RE()
 
 void FormVendes::Mostra_PanelIVA()
 {
-    QGroupBox *front = shopMode() ? FrameList : static_cast<QGroupBox *>(PanelIVA);
-    front->setVisible(true);
-    front->raise();
+    if (!shopMode()) {
+        PanelIVA->toFront();
+        return;
+    }
+    panelToFront();
+    FrameList->setVisible(true);
+    FrameList->raise();
 }
 
 } // namespace sales

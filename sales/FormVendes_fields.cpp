@@ -347,7 +347,8 @@ void FormVendes::wireClient()
     client.hint = str(625);
     client.change = [this] {
         typeAhead(ListClients, txtClient->text());
-        if (!shopMode() && !txtClient->text().isEmpty())
+        // The save's cleaning of the name changes no amount it has checked.
+        if (!shopMode() && !txtClient->text().isEmpty() && !EnProces)
             Calcula_Totals();
     };
     client.gotFocus = [this] {

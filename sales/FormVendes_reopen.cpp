@@ -122,7 +122,7 @@ void FormVendes::Modifica_FraOut(const QString &number)
         bool numeric = false;
         const qint32 ordre = number.trimmed().toInt(&numeric);
         const std::optional<StoredInvoice> stored
-            = numeric ? readIssuedInvoice(ctx, year, ordre, c.TresoreriaActiva) : std::nullopt;
+            = numeric ? readIssuedInvoice(ctx, year, ordre, c.TresoreriaActiva, billingActive()) : std::nullopt;
         if (!stored) {
             setBusyPointer(false);
             return;
@@ -137,7 +137,7 @@ void FormVendes::Modifica_FraOut(const QString &number)
                 FrameFacturacion->setTerms({doc->vencimiento, doc->formaPago, doc->entidad, doc->ccc});
         }
         const IssuedInvoice &i = stored->inv;
-        showReopened({DocumentKind::Invoice, ordre, i.tiva, i.tre});
+        showReopened({DocumentKind::Invoice, ordre, i.tiva, i.tre, i.asRead, i.asRead->document});
         entry.dueDate = stored->receivableDue;
         setEntryDate(i.data);
         lblFecha->setVisible(true);
@@ -221,7 +221,7 @@ void FormVendes::Modifica_Document(DocumentKind kind, const QString &number)
         doEvents();
 
         // The number first: the work table's lines and their totals shown.
-        showReopened({kind, doc->number});
+        showReopened({kind, doc->number, std::nullopt, std::nullopt, std::nullopt, doc->asRead});
         txtdescripcio->setText(QString::number(doc->number));
         showAmount(txtBaseIRPF, doc->baseIRPF, shell::Format_Import(doc->baseIRPF));
         showAmount(Text1, doc->tipusIRPF, shell::formatRate(doc->tipusIRPF));

@@ -40,6 +40,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -52,16 +53,12 @@ using shell::DocumentKind;
 using strings::str;
 using text::Currency;
 
-namespace {
-
-// An empty amount box shows 0, as the save takes it.
-void zeroIfEmpty(QLineEdit *e)
+void detail::cleanAmountBox(QLineEdit *box)
 {
-    if (e->text().isEmpty())
-        e->setText(QStringLiteral("0"));
+    shell::Neteja_Text_SQL(box);
+    if (box->text().isEmpty())
+        box->setText(QStringLiteral("0"));
 }
-
-} // namespace
 
 QWidget *FormVendes::fieldOf(EntryField field) const
 {
@@ -155,9 +152,9 @@ bool FormVendes::Valida_Apunt()
 bool FormVendes::checkAmounts()
 {
     const bool whole = shell::wholeUnits();
-    PanelIVA->zeroEmptyBoxes();
+    PanelIVA->cleanBoxes();
     for (QLineEdit *e : {txtBaseIRPF, Text1, txtRetencio, txtTotal})
-        zeroIfEmpty(e);
+        detail::cleanAmountBox(e);
     const EntryAmounts &a = entry.amounts;
     SumInput in;
     for (std::size_t s = 0; s < a.vatSlots.size(); ++s) {
@@ -179,7 +176,7 @@ bool FormVendes::checkAmounts()
     // The refused difference must not reach later totals.
     entry.baseOutsideSlots = Currency();
     if (sums.outcome == SumCheck::Outcome::Ask
-        && MsgBox(sumsQuestionText(sums, shell::formatAmount(in.total, whole), whole), vbYesNo | vbQuestion) != vbYes) {
+        && MsgBox(sumsQuestionText(sums, txtTotal->text()), vbYesNo | vbQuestion) != vbYes) {
         Fi_Proces();
         return false;
     }
@@ -212,12 +209,17 @@ void FormVendes::GrabaApunt()
 {
     if (EnProces)
         return;
+    // The field the save was asked from: disabling the window takes the focus from it.
+    const QPointer<QWidget> asked = focusWidget();
     EnProces = true;
     setEnabled(false);
     setBusyPointer(true);
     if (!runChecks()) {
         setBusyPointer(false);
         Fi_Proces();
+        // A refusal that gives no field the focus leaves it where it was.
+        if (asked && !focusWidget() && asked->isVisible() && asked->isEnabled())
+            asked->setFocus(Qt::OtherFocusReason);
         return;
     }
     try {
@@ -262,6 +264,10 @@ FormVendes::SavePlan FormVendes::planSave()
     SavePlan plan;
     // Taken before the name is cleaned, which types the list ahead again.
     plan.client = chosenClient().value_or(0);
+    // The client, the sales type and the receipt's lines as the books store them, shown so.
+    for (QLineEdit *box : {txtClient, txtTipus})
+        shell::Neteja_Text_SQL(box);
+    FRAME_recibos->cleanConcepts();
     lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
     shell::Missatge_Barra(str(725));
 
@@ -300,6 +306,8 @@ std::optional<IssuedInvoice> FormVendes::invoiceToSave(const SavePlan &plan) con
     if (plan.newNumber)
         inv.numbering = InvoiceNumbering {plan.billing, shell::app().year.Exercici.toInt(), plan.numberIsText};
     inv.modification = entry.reopened && !plan.newNumber;
+    if (inv.modification)
+        inv.asRead = entry.reopened->asRead;
     inv.data = entry.date;
     const text::Date picked = plan.billing ? FrameFacturacion->terms().vencimiento : text::Date();
     inv.vencimiento = !picked.isNull() ? picked : entry.dueDate;
@@ -391,6 +399,7 @@ shell::DocumentToSave FormVendes::documentToSave(DocumentKind kind, qint32 clien
     if (entry.reopened) {
         doc.reopenedKind = entry.reopened->kind;
         doc.reopenedNumber = entry.reopened->number;
+        doc.reopenedAsRead = entry.reopened->documentAsRead;
     }
     doc.numberText = entry.number;
     // In shop mode the invoice has no client: neither has its document.

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLineEdit;
+
 namespace forms {
 class ListBox;
 }
@@ -31,6 +33,11 @@ inline bool emptyOrMinus(const QString &text)
     const QString t = text.trimmed();
     return t.isEmpty() || t == QLatin1String("-");
 }
+
+// An amount box as the checks take it: cleaned of "%" and "+" (an
+// apostrophe becomes "´"), and "0" when empty. The text is set only when it
+// changes, so no recomputation runs on a box left as it was.
+void cleanAmountBox(QLineEdit *box);
 
 // The rate as the window writes it: its number's text ("21", "5,2").
 inline QString rateNumber(const text::Currency &rate)

@@ -2,6 +2,9 @@
 
 #include "platform/dao/database.h"
 #include "shell/common/billing_documents.h"
+#include "shell/common/counter_movements.h"
+#include "shell/common/save_refused.h"
+#include "shell/companies/other_years.h"
 #include "store/billing_work.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
@@ -14,8 +17,6 @@ using store::DbFile;
 using text::Currency;
 
 namespace {
-
-constexpr qsizetype kConceptLength = 40; // movimientos.concepto
 
 dao::Value date(const text::Date &d)
 {
@@ -59,9 +60,7 @@ qint32 nextInvoiceNumber(dao::Database &db, const QString &frasout, bool billing
                                    .toLong());
 }
 
-namespace {
-
-std::vector<DbFile> invoiceFiles(const IssuedInvoice &inv)
+std::vector<DbFile> filesToSave(const IssuedInvoice &inv)
 {
     std::vector<DbFile> needed {DbFile::FrasOUT};
     if (inv.treasury) {
@@ -70,16 +69,19 @@ std::vector<DbFile> invoiceFiles(const IssuedInvoice &inv)
     }
     if (inv.numbering && inv.numbering->billing)
         needed.push_back(DbFile::fact);
+    if (inv.modification)
+        shell::addAsReadFiles(needed, store::InvoiceSide::Issued, inv.asRead);
     return needed;
 }
 
-} // namespace
-
 SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv)
 {
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, invoiceFiles(inv));
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, filesToSave(inv));
+    std::optional<shell::OtherYears> others;
+    if (inv.modification)
+        others.emplace(ctx, exercici);
     dao::Transaction t(dbs.db());
-    const SaveResult result = writeIssuedInvoice(dbs, exercici, inv);
+    const SaveResult result = writeIssuedInvoice(dbs, exercici, inv, others ? &*others : nullptr);
     // A row that is gone leaves nothing to commit.
     if (result.rowsWritten > 0)
         t.commit();
@@ -112,12 +114,25 @@ int rowsOfNumber(dao::Database &db, const QString &frasout, qint32 ordre)
         db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Ordre = ?").arg(frasout), {ordre}).toLong());
 }
 
-// The client the invoice is stored under: its treasury rows carry that one,
-// even when the save gives it another.
-qint32 storedClient(dao::Database &db, const QString &frasout, qint32 ordre)
+// The invoice as it is stored, before the save: its treasury rows carry its
+// client, even when the save gives it another, and its receivable follows a
+// change of its total.
+struct Stored {
+    qint32 client = 0;
+    Currency total;
+};
+Stored storedInvoice(dao::Database &db, const QString &frasout, qint32 ordre)
 {
-    return static_cast<qint32>(
-        db.scalar(QStringLiteral("SELECT coalesce(Client, 0) FROM %1 WHERE Ordre = ?").arg(frasout), {ordre}).toLong());
+    dao::Statement st
+        = db.prepare(QStringLiteral("SELECT coalesce(Client, 0), TOTAL FROM %1 WHERE Ordre = ?").arg(frasout));
+    st.bind({ordre});
+    Stored out;
+    if (st.next()) {
+        out.client = static_cast<qint32>(st.column(0).toLong());
+        out.total = st.column(1).toCurrency();
+    }
+    st.reset();
+    return out;
 }
 
 // The invoice's row inserted, or rewritten for a modification; the rows affected.
@@ -175,8 +190,9 @@ int writeInvoiceRow(dao::Database &db, const QString &frasout, const IssuedInvoi
 // the old ones, or for collections posted from the portfolio follows them.
 // The old ones are those of the client the invoice was stored under.
 void writeTreasuryRows(
-    store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv, bool collected, qint32 oldClient)
+    store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv, bool collected, const Stored &old)
 {
+    const qint32 oldClient = old.client;
     dao::Database &db = dbs.db();
     const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
     const QString cartera = dbs.table(DbFile::cartera, u"cartera");
@@ -185,7 +201,7 @@ void writeTreasuryRows(
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, 0)")
                        .arg(movimientos),
             {date(inv.data), inv.entidad, inv.client, inv.Ordre, exercici,
-                (QStringLiteral("N/Fra. ") + inv.descripcio).left(kConceptLength), inv.total});
+                (QStringLiteral("N/Fra. ") + inv.descripcio).left(shell::kMovementConceptLength), inv.total});
     };
     const auto insertReceivable = [&] {
         db.execute(QStringLiteral("INSERT INTO %1 (data, cliente, In_Out, Ejercicio, Factura, Total, FrasOut, "
@@ -212,19 +228,19 @@ void writeTreasuryRows(
         insertMovement();
         deleteReceivable();
     } else if (inv.marca) {
-        dao::Params receivable {date(inv.data), inv.client, inv.descripcio, inv.total,
+        // What was collected stays, and the row's total moves as the
+        // invoice's does: a row a returned collection wrote holds the
+        // returned amount alone, and stays outstanding by that.
+        dao::Params receivable {date(inv.data), inv.client, inv.descripcio, inv.total - old.total,
             date(inv.vencimiento.isNull() ? inv.data : inv.vencimiento)};
         for (const dao::Value &v : receivablesOf(inv.Ordre, oldClient, exercici))
             receivable.push_back(v);
-        db.execute(QStringLiteral("UPDATE %1 SET data = ?, cliente = ?, Factura = ?, Total = ?, Vencimiento = ? "
-                                  "WHERE %2")
+        db.execute(QStringLiteral("UPDATE %1 SET data = ?, cliente = ?, Factura = ?, Total = Total + ?, "
+                                  "Vencimiento = ? WHERE %2")
                        .arg(cartera, kReceivablesOf),
             receivable);
-        dao::Params movements {inv.client, inv.descripcio.left(kConceptLength)};
-        for (const dao::Value &v : movementsOf(inv.Ordre, oldClient, exercici))
-            movements.push_back(v);
-        db.execute(QStringLiteral("UPDATE %1 SET cliente = ?, concepto = ? WHERE %2").arg(movimientos, kMovementsOf),
-            movements);
+        shell::renameInvoiceMovements(db, movimientos, store::InvoiceSide::Issued, inv.client, inv.descripcio,
+            movementsOf(inv.Ordre, oldClient, exercici));
     } else {
         deleteMovements();
         deleteReceivable();
@@ -234,7 +250,8 @@ void writeTreasuryRows(
 
 } // namespace
 
-SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &given)
+SaveResult writeIssuedInvoice(
+    store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &given, shell::OtherYears *others)
 {
     const QString frasout = dbs.table(DbFile::FrasOUT, u"FrasOut");
     const bool collected = given.treasury && given.entidad != 0 && !given.marca;
@@ -242,20 +259,33 @@ SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici
     SaveResult result;
     result.Ordre = inv.Ordre;
     result.descripcio = inv.descripcio;
-    qint32 oldClient = inv.client;
+    Stored old {inv.client, inv.total};
     if (inv.modification) {
-        // The row reopened is the one row of its number: when the number is
-        // gone, or was ever given twice, nothing is written over another.
+        if (!others)
+            throw std::logic_error("a modification's save needs the other years' treasuries");
+        // Decided on what this transaction reads, never on what the window
+        // read when it opened the invoice: another program or window may
+        // have posted, changed, deleted or renumbered it since.
+        shell::checkAsRead(dbs, *others, store::InvoiceSide::Issued, exercici, inv.Ordre, inv.asRead);
+        // The row reopened is the one row of its number: when the number
+        // was ever given twice, nothing is written over another.
         result.rowsFound = rowsOfNumber(dbs.db(), frasout, inv.Ordre);
         if (result.rowsFound != 1)
             return result;
-        oldClient = storedClient(dbs.db(), frasout, inv.Ordre);
+        old = storedInvoice(dbs.db(), frasout, inv.Ordre);
+        // Another year's collection stands: neither a fresh receivable or
+        // collection, nor another client, may leave it settling nothing.
+        if (inv.treasury && (!inv.marca || inv.client != old.client)) {
+            const QString year = others->settling(store::InvoiceSide::Issued, exercici, old.client, inv.Ordre);
+            if (!year.isEmpty())
+                shell::refuseSettledElsewhere(year);
+        }
     }
     result.rowsWritten = writeInvoiceRow(dbs.db(), frasout, inv, collected);
     if (result.rowsWritten == 0)
         return result; // the row is gone: nothing to hang treasury rows on
     if (inv.treasury) {
-        writeTreasuryRows(dbs, exercici, inv, collected, oldClient);
+        writeTreasuryRows(dbs, exercici, inv, collected, old);
         result.treasuryWritten = true;
     }
     return result;
@@ -269,17 +299,20 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
         billing = nullptr;
     std::vector<DbFile> needed;
     if (inv)
-        needed = invoiceFiles(*inv);
-    if (billing)
+        needed = filesToSave(*inv);
+    if (billing && std::find(needed.begin(), needed.end(), DbFile::fact) == needed.end())
         needed.push_back(DbFile::fact);
     EntrySaved out;
     if (needed.empty())
         return out;
     store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
+    std::optional<shell::OtherYears> others;
+    if (inv && inv->modification)
+        others.emplace(ctx, exercici);
     dao::Transaction t(dbs.db());
     std::optional<shell::DocumentToSave> document = doc;
     if (inv) {
-        out.invoice = writeIssuedInvoice(dbs, exercici, *inv);
+        out.invoice = writeIssuedInvoice(dbs, exercici, *inv, others ? &*others : nullptr);
         // The invoice's row is gone: nothing to hang a document on either.
         if (out.invoice.rowsWritten == 0)
             return out;
@@ -331,8 +364,12 @@ ClientAddress clientAddress(const store::YearContext &ctx, qint32 client)
 }
 
 std::optional<StoredInvoice> readIssuedInvoice(
-    const store::YearContext &ctx, const QString &exercici, qint32 Ordre, bool treasury)
+    const store::YearContext &ctx, const QString &exercici, qint32 Ordre, bool treasury, bool billing)
 {
+    // First what the save will check, then what the window shows: a change
+    // in between is then seen by the save as one.
+    shell::InvoiceAsRead asRead
+        = shell::readInvoiceAsRead(ctx, store::InvoiceSide::Issued, exercici, Ordre, treasury, billing);
     std::vector<DbFile> needed {DbFile::FrasOUT};
     if (treasury) {
         needed.push_back(DbFile::tesorer);
@@ -353,6 +390,7 @@ std::optional<StoredInvoice> readIssuedInvoice(
     IssuedInvoice &i = s.inv;
     i.Ordre = Ordre;
     i.modification = true;
+    i.asRead = std::move(asRead);
     i.data = st.column(0).toDate();
     i.nomClient = st.column(1).toString();
     i.NomCompte = st.column(2).toString();

@@ -6,18 +6,21 @@
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "shell/common/billing_documents.h"
+#include "shell/companies/invoice_as_read.h"
 #include "store/store_context.h"
 
 #include <QString>
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace dao {
 class Database;
 }
 namespace store {
 class YearDatabases;
+enum class DbFile;
 }
 
 namespace sales {
@@ -58,6 +61,9 @@ struct IssuedInvoice {
     bool treasury = false;
     qint32 entidad = 0; // the bank collected into; 0: none
     bool marca = false; // collections already posted from the portfolio
+    // A modification: what its reopening read. Without it, or when anything
+    // read has changed since, the save writes nothing.
+    std::optional<shell::InvoiceAsRead> asRead;
 };
 
 struct SaveResult {
@@ -71,13 +77,24 @@ struct SaveResult {
 };
 
 // Writes the invoice and its treasury rows in one transaction; throws
-// dao::Error and writes nothing on failure. A modification whose number is
-// held by no row, or by more than one, writes nothing at all and says so by
-// rowsWritten 0 (and rowsFound).
+// dao::Error and writes nothing on failure. A modification is checked inside
+// the transaction against what its reopening read (asRead): anything changed
+// since (a collection or payment posted, a change or deletion saved, its
+// number taken by a new entry, its document changed) throws
+// shell::SaveRefused and writes nothing. So does a modification that would
+// undo another year's collection: one whose receivable is written afresh, or
+// whose client changes, while another year holds a movement of it. A number
+// held by more than one row writes nothing and says so by rowsWritten 0 and
+// rowsFound.
 SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv);
 // The same inside the caller's transaction on dbs (FrasOUT, and tesorer and
-// cartera for the treasury, and fact for billing numbering, attached).
-SaveResult writeIssuedInvoice(store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv);
+// cartera for the treasury, fact for billing numbering, and the files
+// filesToSave() names, attached). others: the other years' treasuries, for
+// a modification; they are locked here.
+SaveResult writeIssuedInvoice(
+    store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv, shell::OtherYears *others);
+// The files a save of inv needs, its check of what was read included.
+std::vector<store::DbFile> filesToSave(const IssuedInvoice &inv);
 
 // One save of the sales window: the invoice (when the entry is one) and the
 // billing document (when billing saves one) in one transaction over every
@@ -107,7 +124,8 @@ struct ClientAddress {
 };
 ClientAddress clientAddress(const store::YearContext &ctx, qint32 client);
 
-// A saved invoice as the window shows it again.
+// A saved invoice as the window shows it again; inv.asRead is what was read
+// (taken before the rows shown, so that a change in between is seen as one).
 struct StoredInvoice {
     IssuedInvoice inv;
     bool marca = false; // Marca -1: collections posted from the portfolio
@@ -115,7 +133,7 @@ struct StoredInvoice {
     text::Date receivableDue; // the open year's receivable's Vencimiento
 };
 std::optional<StoredInvoice> readIssuedInvoice(
-    const store::YearContext &ctx, const QString &exercici, qint32 Ordre, bool treasury);
+    const store::YearContext &ctx, const QString &exercici, qint32 Ordre, bool treasury, bool billing = false);
 
 // The billing document of an invoice: its lines copied into the work table
 // in their order (all or none), and its payment details.

@@ -119,6 +119,12 @@ void ReceiptFrame::clearConcepts()
         e->clear();
 }
 
+void ReceiptFrame::cleanConcepts()
+{
+    for (QLineEdit *e : txt_rebut_concepte)
+        shell::Neteja_Text_SQL(e);
+}
+
 std::array<QString, 3> ReceiptFrame::address() const
 {
     return {lbl_rebut_domicili->caption(), lbl_rebut_poblacio->caption(), lbl_rebut_nif->caption()};

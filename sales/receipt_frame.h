@@ -32,6 +32,8 @@ public:
     std::array<QString, 5> concepts() const;
     void setConcepts(const std::array<QString, 5> &concepts);
     void clearConcepts();
+    // The concept lines as the books store them (shell::Neteja_Text_SQL), shown so.
+    void cleanConcepts();
     // The client's address lines as the frame shows them: address, town, NIF.
     std::array<QString, 3> address() const;
 

@@ -87,9 +87,10 @@ QString sumsRefusalText(const SumCheck &sums)
         + CR + CR + str(6757);
 }
 
-QString sumsQuestionText(const SumCheck &sums, const QString &typedTotal, bool wholeUnits)
+QString sumsQuestionText(const SumCheck &sums, const QString &typedTotal)
 {
-    return str(644) + CR + CR + str(645) + QStringLiteral(" = ") + shell::formatAmount(sums.S, wholeUnits) + CR + CR
+    // The sum with its cents in either currency; the total as its box holds it.
+    return str(644) + CR + CR + str(645) + QStringLiteral(" = ") + shell::formatAmount(sums.S, false) + CR + CR
         + str(646) + QStringLiteral(" = ") + typedTotal + CR + CR + QStringLiteral("NO APLICABLE IVA = ")
         + shell::Format_Import(sums.baseNoAplicable) + CR + CR + str(647) + CR + CR + str(648);
 }

@@ -74,8 +74,9 @@ SumCheck checkSums(const SumInput &in);
 
 // Message 923 with the sums, for a breakdown refused against its total.
 QString sumsRefusalText(const SumCheck &sums);
-// Question 644 with the sums and the typed total, for a breakdown that
-// explains less or more than the total.
-QString sumsQuestionText(const SumCheck &sums, const QString &typedTotal, bool wholeUnits);
+// Question 644 with the sums (the sum "#,##0.00" in either currency, the base
+// outside VAT as the year shows amounts) and the total as its box holds it,
+// for a breakdown that explains less or more than the total.
+QString sumsQuestionText(const SumCheck &sums, const QString &typedTotal);
 
 } // namespace sales

@@ -46,6 +46,10 @@ struct ReopenedEntry {
     // its quotas are computed again at those. None for a billing document,
     // which takes the year's.
     std::optional<std::array<shell::Rate, 3>> iva, re;
+    // What the reopening read: an invoice's rows (and, with billing, its
+    // document's alone), or a document's. Its save checks them again.
+    std::optional<shell::InvoiceAsRead> asRead;
+    QByteArray documentAsRead;
 };
 
 struct SalesEntry {

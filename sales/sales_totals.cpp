@@ -57,11 +57,12 @@ bool breakDownTotal(EntryAmounts &a, const SlotRates &rates, shell::Rate rate, b
     const int k = rate.isZero() ? 0 : slotOfRate(rates, rate);
     if (!a.total || (!rate.isZero() && k == 0))
         return false;
-    Currency w;
+    shell::Withholding w;
     if (a.baseIRPF) {
         // A percentage that holds no number withholds nothing.
-        w = a.tipusIRPF ? shell::shownQuota(*a.baseIRPF, *a.tipusIRPF, whole) : Currency();
-        a.retencio = w;
+        if (a.tipusIRPF)
+            w = {*a.baseIRPF, *a.tipusIRPF};
+        a.retencio = shell::shownQuota(w.base, w.percent, whole);
     }
     for (std::size_t i = 0; i < 3; ++i) {
         if (static_cast<int>(i) + 1 != k) {
@@ -69,9 +70,8 @@ bool breakDownTotal(EntryAmounts &a, const SlotRates &rates, shell::Rate rate, b
             continue;
         }
         const shell::Rate re = surcharge ? rates.re[i] : shell::Rate();
-        const shell::Breakdown b = shell::breakDown(*a.total + w, rates.iva[i], re, whole);
-        a.vatSlots[i] = {shell::asShown(b.base, whole), shell::asShown(b.iva, whole),
-            re.isZero() ? Currency() : shell::asShown(b.re, whole)};
+        const shell::Breakdown b = shell::breakDown(*a.total, w, rates.iva[i], re, whole);
+        a.vatSlots[i] = {b.base, b.iva, b.re};
     }
     return true;
 }

@@ -33,11 +33,11 @@ SlotRates yearSlotRates();
 // are computed only for a client who pays the surcharge.
 void computeTotals(EntryAmounts &a, const SlotRates &rates, bool surcharge, text::Currency baseNoAplicable);
 
-// The total broken down into the slot of rate, the withholding added back
-// (computed when there is a withholding base): base, VAT and surcharge adding
-// up to that sum. Every other slot, and all three for rate 0, become 0. The
-// total stays. Returns false, changing nothing, without a total or for a
-// rate that is none of the year's.
+// The total broken down into the slot of rate (shell::breakDown), the
+// withholding added back to four decimals when there is a withholding base
+// (the entry keeps it as shown). Every other slot, and all three for rate 0,
+// become 0. The total stays. Returns false, changing nothing, without a
+// total or for a rate that is none of the year's.
 bool breakDownTotal(EntryAmounts &a, const SlotRates &rates, shell::Rate rate, bool surcharge);
 
 // The VAT panel, the withholding and the total as texts.
@@ -62,11 +62,10 @@ int slotOfRate(const SlotRates &rates, shell::Rate rate);
 // surcharge quotas are written only for a client who pays the surcharge.
 void computeTotals(AmountPanel &p, const SlotRates &rates, bool surcharge, text::Currency baseNoAplicable);
 
-// The typed total broken down into the slot of rate, the withholding (as
-// shown) added back: base, VAT and surcharge each as shown and adding up to
-// that sum, so the save takes them as they stand. Every other slot, and all
-// three for rate 0, get "0". The total stays. Returns false, changing
-// nothing, when the total holds no number or the rate is none of the year's.
+// The typed total broken down into the slot of rate as above, each part and
+// the withholding as shown. Every other slot, and all three for rate 0, get
+// "0". The total stays. Returns false, changing nothing, when the total
+// holds no number or the rate is none of the year's.
 bool breakDownTotal(AmountPanel &p, const SlotRates &rates, shell::Rate rate, bool surcharge);
 
 } // namespace sales

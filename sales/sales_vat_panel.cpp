@@ -255,6 +255,7 @@ void SalesVatPanel::clearHighlight()
 
 void SalesVatPanel::toFront()
 {
+    m_host.panelToFront();
     setVisible(true);
     raise();
 }
@@ -338,12 +339,11 @@ void SalesVatPanel::showBreakdown(const std::array<SlotAmounts, kSlots> &amounts
     }
 }
 
-void SalesVatPanel::zeroEmptyBoxes()
+void SalesVatPanel::cleanBoxes()
 {
     for (std::size_t s = 1; s <= kSlots; ++s)
         for (QLineEdit *e : {txtBase[s], txtIVA[s], txtRE[s]})
-            if (e->text().isEmpty())
-                e->setText(QStringLiteral("0"));
+            detail::cleanAmountBox(e);
 }
 
 void SalesVatPanel::showInvoice(const IssuedInvoice &inv)

@@ -44,6 +44,8 @@ public:
     public:
         // One of the panel's fields took the focus: the window's highlight goes.
         virtual void panelFieldFocused() = 0;
+        // The panel comes to the front: what else shows where it lies gives way.
+        virtual void panelToFront() = 0;
         // The amounts come from the billing lines: the slots are neither
         // highlighted nor typed into.
         virtual bool amountsFromLines() const = 0;
@@ -93,8 +95,8 @@ public:
     // A typed total broken down into slot (0: none), its surcharge shown when
     // it has a rate: every other amount shows "0".
     void showBreakdown(const std::array<SlotAmounts, kSlots> &amounts, int slot, bool surchargeRate);
-    // Every empty box shows "0", as the save takes it.
-    void zeroEmptyBoxes();
+    // Every box as the save takes it: cleaned, and "0" when empty.
+    void cleanBoxes();
     // A saved invoice's slots and rates.
     void showInvoice(const IssuedInvoice &inv);
     // The billing lines' bases and their quotas; the surcharge for a client who pays it.
@@ -110,7 +112,7 @@ public:
     int firstOpenSlot(const Rates &iva) const;
     // A base left: formatted, kept when empty or "-", its quotas for a new
     // entry, but for a base the breakdown wrote and nobody changed since:
-    // its quotas are the ones that make the parts add up to the total.
+    // its quotas are the breakdown's, of the base to four decimals.
     void leaveBase(int slot);
     // The slots as the breakdown of a typed total has just written them.
     void markBrokenDown() { m_brokenDown.fill(true); }

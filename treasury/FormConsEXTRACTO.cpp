@@ -107,6 +107,9 @@ void FormConsEXTRACTO::build()
     lblfinsa = label(SSPanel1, "lblfinsa", 7100, 60, 1700, 255);
     Dtdata2 = placed<DatePicker>(SSPanel1, "Dtdata2", 7100, 320, 1700, 330);
     Toolbar4 = panelButton(SSPanel1, "Toolbar4", 8830, 320, QStyle::SP_MediaSkipForward);
+    // A date's change searches and moves the focus: a date typed is told once whole.
+    for (DatePicker *picker : {Dtdata1, Dtdata2})
+        picker->setTypedWhole(true);
 
     DbGrid1 = placed<FlexGrid>(this, "DbGrid1", 120, 1780, 11100, 4600);
     DbGrid1->setColumnCount(kColumns);
@@ -277,7 +280,8 @@ void FormConsEXTRACTO::onActivate()
     try {
         Inicia_Filtres();
     } catch (const std::exception &e) {
-        qWarning("velmora: FormConsEXTRACTO: the accounts could not be read: %s", e.what());
+        // The list keeps what it held: the user is told it may be stale.
+        shell::tellIncompleteRead(e);
     }
     Busca_Registres(QStringLiteral("carga"));
 }
@@ -379,19 +383,6 @@ void FormConsEXTRACTO::search(const QString &tag)
     }
     const qint32 account = CmbTesoreria->itemValue(index);
     const store::YearContext ctx = shell::yearContext();
-    try {
-        if (!Genera_Extracte(ctx, account)) {
-            // The account is gone since the list was filled: nothing to show.
-            DbGrid1->show();
-            return;
-        }
-    } catch (const std::exception &e) {
-        // The previous statement stays whole; the user is told and the grid keeps its header.
-        DbGrid1->show();
-        MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
-        return;
-    }
-
     StatementFilter filter;
     filter.year = openYear();
     filter.account = account;
@@ -400,10 +391,18 @@ void FormConsEXTRACTO::search(const QString &tag)
     std::vector<StatementRow> rows;
     std::optional<text::Currency> opening;
     try {
+        if (!Genera_Extracte(ctx, account)) {
+            // The account is gone since the list was filled: nothing to show.
+            DbGrid1->show();
+            return;
+        }
         rows = readStatement(ctx, filter);
         opening = openingBalance(ctx, account);
     } catch (const std::exception &e) {
-        qWarning("velmora: FormConsEXTRACTO: the statement could not be read: %s", e.what());
+        // No statement is shown rather than part of one: the grid keeps its
+        // header and the user is told why.
+        DbGrid1->show();
+        MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
         return;
     }
     if (rows.empty()) {
@@ -464,7 +463,7 @@ void FormConsEXTRACTO::Mes_EXTRACTO(const QString &number)
     try {
         detail = movementDetail(shell::yearContext(), id);
     } catch (const std::exception &e) {
-        qWarning("velmora: FormConsEXTRACTO: the movement could not be read: %s", e.what());
+        shell::tellIncompleteRead(e);
     }
     setBusyPointer(false);
     if (!detail)
@@ -575,17 +574,18 @@ void FormConsEXTRACTO::Imprimeix_Llista()
 
 bool FormConsEXTRACTO::confirmCurrent(int message, qint32 &id)
 {
-    if (DbGrid1->isHidden() || DbGrid1->rowCount() == 1)
-        return false;
-    bool isNumber = false;
-    id = currentNumber().toInt(&isNumber);
-    if (!isNumber)
-        return false;
     const int row = DbGrid1->currentRow();
+    if (DbGrid1->isHidden() || DbGrid1->rowCount() == 1 || row < 1)
+        return false;
     const QString prompt = str(message) + QStringLiteral("\n\nID: ") + DbGrid1->textMatrix(row, 0)
         + QStringLiteral("\nDe: ") + DbGrid1->textMatrix(row, 1) + QStringLiteral("\nConcep: ")
         + DbGrid1->textMatrix(row, 2);
-    return MsgBox(prompt, vbYesNo | vbQuestion) == vbYes;
+    if (MsgBox(prompt, vbYesNo | vbQuestion) != vbYes)
+        return false;
+    // The opening-balance row is asked about like any other; it has no movement to act on.
+    bool isNumber = false;
+    id = currentNumber().toInt(&isNumber);
+    return isNumber;
 }
 
 void FormConsEXTRACTO::Esborra_Apunt()
@@ -618,8 +618,8 @@ void FormConsEXTRACTO::Esborra_Apunt()
         tellFailure(this, EntryNotDeleted, e);
         return;
     }
-    if (!result.laterYear.isEmpty()) {
-        MsgBox(str(SettledInLaterYear).arg(result.laterYear), vbExclamation);
+    if (!result.otherYear.isEmpty()) {
+        MsgBox(str(SettledInOtherYear).arg(result.otherYear), vbExclamation);
         return;
     }
     if (!result.found)

@@ -64,7 +64,8 @@ private:
     void blankPanel();
     void toggleMoreInfo(bool down);
     // The question of the current row with its ID, date and concept; false
-    // without a movement in the grid (the opening row included) or on No.
+    // without a row, on No, and after Yes on the opening row, which has no
+    // movement behind it.
     bool confirmCurrent(int message, qint32 &id);
 
     bool m_searching = false;

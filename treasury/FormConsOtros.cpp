@@ -81,6 +81,9 @@ void FormConsOtros::build()
     lblfinsa = label(this, "lblfinsa", 2520, 1000, 1700, 255);
     Dtdata2 = placed<DatePicker>(this, "Dtdata2", 2520, 1260, 1700, 330);
     Toolbar3 = filterButton(this, "Toolbar3", 4260, QStyle::SP_MediaSkipForward);
+    // A date's change searches and moves the focus: a date typed is told once whole.
+    for (DatePicker *picker : {Dtdata1, Dtdata2})
+        picker->setTypedWhole(true);
     lblimport = label(this, "lblimport", 4800, 1000, 2400, 255);
     cmbOperacio = combo(this, "cmbOperacio", 4800, 1260, 750, 330);
     for (const QString &op : amountOperators())
@@ -211,7 +214,8 @@ void FormConsOtros::onActivate()
     try {
         OMPLE_LLISTA_Comptes();
     } catch (const dao::Error &e) {
-        qWarning("velmora: FormConsOtros: the accounts could not be read: %s", e.what());
+        // The list keeps what it held: the user is told it may be stale.
+        shell::tellIncompleteRead(e);
     }
     Busca_Registres(QStringLiteral("Buscar"));
 }
@@ -272,11 +276,9 @@ void FormConsOtros::Busca_Registres(const QString &tag)
     filter.account = shell::chosenKey(CmbCuenta);
 
     std::vector<OtherMovement> found;
-    try {
-        found = searchOtherMovements(shell::yearContext(), filter);
-    } catch (const dao::Error &e) {
-        // The search ends without a message, the list showing its header.
-        qWarning("velmora: FormConsOtros: the search failed: %s", e.what());
+    // A failure leaves the list its header row, and the user told why.
+    if (!shell::searchReportingFailure(
+            m_lastError, [&] { found = searchOtherMovements(shell::yearContext(), filter); })) {
         ListRegistres->show();
         return;
     }
@@ -291,7 +293,8 @@ void FormConsOtros::Busca_Registres(const QString &tag)
             ListRegistres->cell(row, 4).setBackColor(kAmountBack);
         }
     } catch (const dao::Error &e) {
-        qWarning("velmora: FormConsOtros: a name could not be read: %s", e.what());
+        // The rows shown so far stay, and the user is told the list is short.
+        m_lastError = shell::tellIncompleteRead(e);
     }
     ListRegistres->show();
     const int last = ListRegistres->rowCount() - 1;

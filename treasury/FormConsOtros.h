@@ -61,6 +61,7 @@ private:
     QLineEdit *txtImport = nullptr;
     forms::FlexGrid *ListRegistres = nullptr;
     QToolBar *Toolbar5 = nullptr;
+    QString m_lastError; // what the last search said it could not read; "" when nothing
 };
 
 } // namespace treasury

@@ -244,11 +244,11 @@ void FrmTesoreriaOtros::onLoad()
     for (int c : {1, 3, 5})
         ListRegistres->setColFitsTexts(c, true);
     Posa_Textos();
-    // Lists that cannot be read stay empty; the window opens all the same.
+    // Lists that cannot be read stay empty; the window opens all the same, the user told.
     try {
         Omple_Llistes();
     } catch (const dao::Error &e) {
-        qWarning("velmora: FrmTesoreriaOtros: a list could not be read: %s", e.what());
+        shell::tellIncompleteRead(e);
     }
     Capcalera_Diari();
     statusPanels().setText(StatusPanels::Status, QString());
@@ -268,7 +268,7 @@ void FrmTesoreriaOtros::onActivate()
     try {
         Omple_Llistes();
     } catch (const dao::Error &e) {
-        qWarning("velmora: FrmTesoreriaOtros: a list could not be read: %s", e.what());
+        shell::tellIncompleteRead(e);
     }
 }
 
@@ -328,6 +328,7 @@ void FrmTesoreriaOtros::chooseByKey(ComboBox *box, qint32 key)
 void FrmTesoreriaOtros::loadEntry(const OtherMovement &m)
 {
     lblOrdre->setCaption(QString::number(m.asiento));
+    m_asRead = m.asRead;
     Fecha->setValue(m.data);
     txtConcepte->setText(m.concepto);
     txtImporte->setText(plainAmountText(m.Importe));
@@ -373,6 +374,7 @@ void FrmTesoreriaOtros::Neteja()
     shell::Missatge_Barra(QStringLiteral("Limpiando..."));
     doEvents();
     lblOrdre->setCaption(QString());
+    m_asRead.clear();
     txtConcepte->clear();
     txtImporte->clear();
     for (ComboBox *box : {cmbSaleTesoreria, cmbSaleOtrasCuentas, cmbEntraTesoreria, cmbEntraOtrasCuentas})
@@ -456,8 +458,10 @@ void FrmTesoreriaOtros::Contabilizar()
     entry.cta_entra_otra = accountOf(cmbEntraOtrasCuentas);
     const bool modifying = !lblOrdre->caption().isEmpty();
     std::optional<qint32> replacing;
-    if (modifying)
+    if (modifying) {
         replacing = lblOrdre->caption().toInt();
+        entry.asRead = m_asRead;
+    }
     try {
         NumApunt = saveOtherMovement(shell::yearContext(), entry, replacing);
     } catch (const std::exception &e) {

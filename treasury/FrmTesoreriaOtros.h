@@ -60,6 +60,9 @@ protected:
     void onResize() override;
 
 private:
+    // What the reopening of the entry shown read, which its save checks again.
+    QByteArray m_asRead;
+
     QAction *button(const QString &key) const;
     void build();
     void wireEvents();

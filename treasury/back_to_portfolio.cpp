@@ -29,10 +29,10 @@ BackMessage backMessage(const BackResult &r)
         return {strings::str(InvoiceGone)};
     case BackResult::AlreadyBack:
         return {strings::str(InvoiceAlreadyBack)};
-    case BackResult::SettledLater:
+    case BackResult::SettledElsewhere:
         break;
     }
-    return {strings::str(SettledInLaterYear).arg(r.laterYear), true};
+    return {strings::str(SettledInOtherYear).arg(r.otherYear), true};
 }
 
 } // namespace treasury

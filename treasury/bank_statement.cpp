@@ -20,21 +20,6 @@ dao::Database openTesorer(const store::YearContext &ctx)
     return dao::Database::open(store::dbFilePath(ctx, DbFile::tesorer));
 }
 
-qint32 longOf(const dao::Value &v)
-{
-    return v.isNull() ? 0 : static_cast<qint32>(v.toLong());
-}
-
-Currency amountOf(const dao::Value &v)
-{
-    return v.isNull() ? Currency() : v.toCurrency();
-}
-
-QString textOf(const dao::Value &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
 // The counterpart's name by the movement's origin: a client, else a
 // supplier, else the other account an other movement enters, else the one it
 // leaves; a transfer between two cash or bank accounts has none. A name the
@@ -62,7 +47,7 @@ std::optional<Currency> openingBalance(const store::YearContext &ctx, qint32 acc
     st.bind({account});
     if (!st.next())
         return std::nullopt;
-    const Currency saldo = amountOf(st.column(0));
+    const Currency saldo = st.column(0).toCurrency();
     st.reset();
     return saldo;
 }
@@ -116,14 +101,14 @@ std::vector<StatementRow> readStatement(const store::YearContext &ctx, const Sta
                                                   "FROM Selmovimientos_extracto ORDER BY data, Id"));
     while (st.next()) {
         StatementRow r;
-        r.Id = longOf(st.column(0));
+        r.Id = st.column(0).toInt();
         r.data = st.column(1).toDate();
-        r.entidad = longOf(st.column(2));
-        r.concepto = textOf(st.column(3));
-        r.contrapartida = textOf(st.column(4));
-        r.D = amountOf(st.column(5));
-        r.H = amountOf(st.column(6));
-        r.S = amountOf(st.column(7));
+        r.entidad = st.column(2).toInt();
+        r.concepto = st.column(3).toString();
+        r.contrapartida = st.column(4).toString();
+        r.D = st.column(5).toCurrency();
+        r.H = st.column(6).toCurrency();
+        r.S = st.column(7).toCurrency();
         out.push_back(std::move(r));
     }
     return out;
@@ -144,8 +129,8 @@ std::optional<MovementDetail> movementDetail(const store::YearContext &ctx, qint
             "SELECT entidad, cliente, proveedor, Otros, data, concepto, D, H FROM movimientos WHERE Id = ?"));
         st.bind({id});
         if (st.next())
-            m = Movement {longOf(st.column(0)), longOf(st.column(1)), longOf(st.column(2)), longOf(st.column(3)),
-                st.column(4).toDate(), textOf(st.column(5)), amountOf(st.column(6)), amountOf(st.column(7))};
+            m = Movement {st.column(0).toInt(), st.column(1).toInt(), st.column(2).toInt(), st.column(3).toInt(),
+                st.column(4).toDate(), st.column(5).toString(), st.column(6).toCurrency(), st.column(7).toCurrency()};
         st.reset();
     }
     if (!m)
@@ -187,9 +172,9 @@ std::optional<MovementDetail> movementDetail(const store::YearContext &ctx, qint
         d.ID = QString::number(id);
         d.Fecha = m->data.toDisplay();
         if (st.next()) {
-            const qint32 entraBank = longOf(st.column(0)), entraOther = longOf(st.column(1));
-            const qint32 saleBank = longOf(st.column(2)), saleOther = longOf(st.column(3));
-            const QString importe = shell::Format_Import(amountOf(st.column(4)));
+            const qint32 entraBank = st.column(0).toInt(), entraOther = st.column(1).toInt();
+            const qint32 saleBank = st.column(2).toInt(), saleOther = st.column(3).toInt();
+            const QString importe = shell::Format_Import(st.column(4).toCurrency());
             st.reset();
             const auto bankText = [&](qint32 n) {
                 return shell::Nom_Entitat(n, dir) + QStringLiteral("  (57.") + QString::number(n) + QLatin1Char(')');
@@ -228,8 +213,8 @@ std::optional<ReopenTarget> reopenTarget(const store::YearContext &ctx, qint32 i
     st.bind({id});
     if (!st.next())
         return std::nullopt;
-    const qint32 supl = longOf(st.column(0)), cliente = longOf(st.column(1));
-    const qint32 proveedor = longOf(st.column(2)), otros = longOf(st.column(3));
+    const qint32 supl = st.column(0).toInt(), cliente = st.column(1).toInt();
+    const qint32 proveedor = st.column(2).toInt(), otros = st.column(3).toInt();
     st.reset();
     // A disbursement or provision carries its party too: its number wins.
     if (supl != 0)

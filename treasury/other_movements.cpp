@@ -3,6 +3,8 @@
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
 #include "shell/common/amounts.h"
+#include "shell/common/save_refused.h"
+#include "store/rows_digest.h"
 #include "store/year_databases.h"
 
 #include <QStringList>
@@ -34,7 +36,7 @@ OtherMovement rowOf(const dao::Statement &st)
     OtherMovement m;
     m.asiento = static_cast<qint32>(st.column(0).toLong());
     m.data = st.column(1).toDate();
-    m.concepto = st.column(2).isNull() ? QString() : st.column(2).toString();
+    m.concepto = st.column(2).toString();
     m.Importe = st.column(3).toCurrency();
     m.cta_sale_tesoreria = static_cast<qint32>(st.column(4).toLong());
     m.cta_sale_otra = static_cast<qint32>(st.column(5).toLong());
@@ -51,6 +53,18 @@ std::optional<OtherMovement> readEntry(dao::Database &db, qint32 asiento)
     if (!st.next())
         return std::nullopt;
     return rowOf(st);
+}
+
+// What a reopening reads of entry asiento: its rows and its legs.
+QByteArray digestOf(dao::Database &db, qint32 asiento)
+{
+    store::RowsDigest digest;
+    digest.label(u"otros_movimientos");
+    digest.add(
+        db, QStringLiteral("SELECT rowid, * FROM otros_movimientos WHERE asiento = ? ORDER BY rowid"), {asiento});
+    digest.label(u"movimientos");
+    digest.add(db, QStringLiteral("SELECT * FROM movimientos WHERE Otros = ? AND Otros <> 0 ORDER BY Id"), {asiento});
+    return digest.result();
 }
 
 // The entry's legs are the movements carrying its number. Number 0 is "no
@@ -88,8 +102,13 @@ qint32 saveOtherMovement(const store::YearContext &ctx, OtherMovement m, std::op
     dao::Transaction t(db);
     if (replacing) {
         m.asiento = *replacing;
-        // The entry reopened is the one row of its number: when it is gone,
-        // or the number was ever given twice, nothing is written.
+        // Decided on what this transaction reads, never on what the window
+        // read when it opened the entry: changed, deleted or renumbered since,
+        // nothing is written.
+        if (m.asRead.isEmpty() || digestOf(db, m.asiento) != m.asRead)
+            shell::refuseChangedEntry(m.asiento);
+        // The entry reopened is the one row of its number: when the number
+        // was ever given twice, nothing is written.
         const qint64 found
             = db.scalar(QStringLiteral("SELECT count(*) FROM otros_movimientos WHERE asiento = ?"), {m.asiento})
                   .toLong();
@@ -119,7 +138,13 @@ qint32 saveOtherMovement(const store::YearContext &ctx, OtherMovement m, std::op
 std::optional<OtherMovement> readOtherMovement(const store::YearContext &ctx, qint32 asiento)
 {
     dao::Database db = openTesorer(ctx);
-    return readEntry(db, asiento);
+    // What the save will check, and the entry shown, of one moment.
+    dao::ReadTransaction read(db);
+    const QByteArray asRead = digestOf(db, asiento);
+    std::optional<OtherMovement> m = readEntry(db, asiento);
+    if (m)
+        m->asRead = asRead;
+    return m;
 }
 
 void deleteOtherMovement(const store::YearContext &ctx, qint32 asiento)

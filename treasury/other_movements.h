@@ -9,6 +9,7 @@
 #include "platform/text/date.h"
 #include "store/store_context.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,9 @@ struct OtherMovement {
     // other account (Otras.Compte); 0 where that side is not of that kind.
     qint32 cta_sale_tesoreria = 0, cta_sale_otra = 0;
     qint32 cta_entra_tesoreria = 0, cta_entra_otra = 0;
+    // Read back: what was read of the entry and its movements, which the
+    // save that replaces it checks again.
+    QByteArray asRead;
 };
 
 // The next free entry number: the highest stored asiento + 1, 1 for none.
@@ -38,8 +42,10 @@ qint32 Seguent_Asiento(const store::YearContext &ctx);
 // names a stored entry that this one replaces under the same number (its
 // rows deleted first); without it the entry takes the next free number.
 // Returns the number written. A failure writes nothing and keeps what was
-// stored; so does an entry to replace that is gone or whose number more than
-// one entry holds (told in the interface language).
+// stored; so does an entry to replace that is no longer as entry.asRead says
+// its reopening read it (changed, deleted or renumbered since:
+// shell::SaveRefused), or whose number more than one entry holds (told in the
+// interface language).
 qint32 saveOtherMovement(const store::YearContext &ctx, OtherMovement entry, std::optional<qint32> replacing);
 
 // The stored entry of a number; nullopt when there is none.

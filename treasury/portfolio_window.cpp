@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -114,12 +115,12 @@ void PortfolioWindow::onResize()
 
 void PortfolioWindow::Omple_Combos()
 {
-    // A register that cannot be read leaves its box empty; the window goes on.
+    // A register that cannot be read leaves its box empty, the user told; the window goes on.
     try {
         OMPLE_LLISTA_Parties();
         OMPLE_LLISTA_Entitats();
     } catch (const dao::Error &e) {
-        qWarning("velmora: %s: a list could not be read: %s", qPrintable(objectName()), e.what());
+        shell::tellIncompleteRead(e);
     }
 }
 
@@ -262,6 +263,14 @@ void PortfolioWindow::Contabilizar()
     PostingResult posted;
     try {
         posted = postDraft(shell::yearContext(), request);
+    } catch (const PostingCutShort &cut) {
+        // Part of the list is posted: the lists show what stays staged, the message what became of each part.
+        setEnabled(true);
+        shell::Missatge_Barra(QString());
+        Omple_Llistes();
+        setBusyPointer(false);
+        tellCutShort(cut);
+        return;
     } catch (const std::exception &e) {
         // Nothing was posted: the draft list stands as it was.
         setEnabled(true);
@@ -279,6 +288,41 @@ void PortfolioWindow::Contabilizar()
     if (posted.posted == 0)
         MsgBox(str(DraftAlreadyPosted), vbInformation);
     doEvents();
+}
+
+namespace {
+
+int rowsOf(const RowsByYear &years)
+{
+    int rows = 0;
+    for (const auto &[year, n] : years)
+        rows += n;
+    return rows;
+}
+
+QString yearsText(const RowsByYear &years)
+{
+    QStringList out;
+    for (const auto &[year, n] : years)
+        if (!year.isEmpty())
+            out << year;
+    return out.isEmpty() ? QStringLiteral("—") : out.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void PortfolioWindow::tellCutShort(const PostingCutShort &cut)
+{
+    const QString text = str(DraftPartlyPosted)
+                             .arg(cut.posted().posted)
+                             .arg(yearsText(cut.posted().years))
+                             .arg(rowsOf(cut.staged()))
+                             .arg(yearsText(cut.staged()));
+    try {
+        std::rethrow_exception(cut.cause());
+    } catch (const std::exception &e) {
+        tellFailure(this, text, e);
+    }
 }
 
 void PortfolioWindow::Tanca_Consulta()

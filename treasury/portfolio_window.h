@@ -25,6 +25,8 @@ class FlexGrid;
 
 namespace treasury {
 
+class PostingCutShort;
+
 class PortfolioWindow : public forms::Form {
     Q_OBJECT
 public:
@@ -61,6 +63,8 @@ private:
     // Key of the current row of a list; 0 for the header row or none.
     qint32 currentKey(forms::FlexGrid *grid) const;
     void runStaging(void (PortfolioWindow::*operation)());
+    // What a posting cut short posted and left staged, with what failed.
+    void tellCutShort(const PostingCutShort &cut);
 
     Side m_side;
 

@@ -94,16 +94,16 @@ constexpr int kYearsPerPosting = dao::kMaxAttached - 2;
 // posted or changed the list meanwhile) before the posting gives up.
 constexpr int kIdleRounds = 3;
 
-// The years the side's draft list reaches, read only to plan the rounds.
-std::set<QString> stagedYears(const store::YearContext &ctx, const SideInfo &info)
+// The years the side's draft list reaches with their rows, read only to plan the rounds.
+RowsByYear stagedYears(const store::YearContext &ctx, const SideInfo &info)
 {
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera});
-    std::set<QString> years;
-    dao::Statement st = dbs.db().prepare(
-        QStringLiteral("SELECT DISTINCT ifnull(Ejercicio, '') FROM main.cartera WHERE Borrador = 's' AND In_Out = ?"));
+    RowsByYear years;
+    dao::Statement st = dbs.db().prepare(QStringLiteral("SELECT ifnull(Ejercicio, ''), count(*) FROM main.cartera "
+                                                        "WHERE Borrador = 's' AND In_Out = ? GROUP BY 1"));
     st.bind({QString(QLatin1String(info.In_Out))});
     while (st.next())
-        years.insert(st.column(0).toString());
+        years[st.column(0).toString()] = static_cast<int>(st.column(1).toLong());
     return years;
 }
 
@@ -114,10 +114,10 @@ struct Round {
     std::vector<QString> group; // years whose invoice file is attached
 };
 
-Round planRound(const store::YearContext &ctx, const PostingRequest &request, const std::set<QString> &years)
+Round planRound(const store::YearContext &ctx, const PostingRequest &request, const RowsByYear &years)
 {
     Round round;
-    for (const QString &year : years) {
+    for (const auto &[year, rows] : years) {
         if (year == request.Exercici)
             continue;
         if (!yearInvoiceFile(ctx, request.side, year))
@@ -186,6 +186,7 @@ PostingResult postRound(const store::YearContext &ctx, const PostingRequest &req
             reduce.bind({paid, r.Id}).execute();
         }
         ++result.posted;
+        ++result.years[r.Ejercicio];
     }
     t.commit();
     return result;
@@ -193,18 +194,38 @@ PostingResult postRound(const store::YearContext &ctx, const PostingRequest &req
 
 } // namespace
 
+PostingCutShort::PostingCutShort(PostingResult posted, RowsByYear staged, std::exception_ptr cause)
+    : std::runtime_error("the draft list was posted in part")
+    , m_posted(std::move(posted))
+    , m_staged(std::move(staged))
+    , m_cause(std::move(cause))
+{
+}
+
 PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &request)
 {
     const SideInfo &info = sideInfo(request.side);
     PostingResult result;
-    for (int idle = 0; idle < kIdleRounds;) {
-        const std::set<QString> years = stagedYears(ctx, info);
-        if (years.empty())
-            break;
-        const PostingResult round = postRound(ctx, request, planRound(ctx, request, years));
-        result.posted += round.posted;
-        result.settled += round.settled;
-        idle = round.posted == 0 ? idle + 1 : 0;
+    RowsByYear staged; // as last read, less what was posted since
+    try {
+        for (int idle = 0; idle < kIdleRounds;) {
+            staged = stagedYears(ctx, info);
+            if (staged.empty())
+                break;
+            const PostingResult round = postRound(ctx, request, planRound(ctx, request, staged));
+            result.posted += round.posted;
+            result.settled += round.settled;
+            for (const auto &[year, rows] : round.years) {
+                result.years[year] += rows;
+                if ((staged[year] -= rows) <= 0)
+                    staged.erase(year);
+            }
+            idle = round.posted == 0 ? idle + 1 : 0;
+        }
+    } catch (...) {
+        if (result.posted == 0)
+            throw;
+        throw PostingCutShort(std::move(result), std::move(staged), std::current_exception());
     }
     return result;
 }

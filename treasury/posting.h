@@ -8,7 +8,8 @@
 // program posted meanwhile is no longer staged and is never collected twice.
 // A failure leaves the draft list as it was. A list reaching more than eight
 // other years' invoice files (more than SQLite attaches at once) is posted
-// in one transaction per eight years, each row whole in one of them.
+// in one transaction per eight years, each row whole in one of them; a
+// failure after the first of them says which rows went and which stay.
 #pragma once
 
 #include "platform/text/date.h"
@@ -16,6 +17,10 @@
 #include "treasury/portfolio_side.h"
 
 #include <QString>
+
+#include <exception>
+#include <map>
+#include <stdexcept>
 
 namespace treasury {
 
@@ -40,10 +45,33 @@ struct PostingRequest {
 
 // Text numbers.
 inline constexpr int DraftAlreadyPosted = 9840;
+inline constexpr int DraftPartlyPosted = 9874;
+
+// Rows of the draft list by their invoices' year (Ejercicio, "" for a row
+// without one).
+using RowsByYear = std::map<QString, int>;
 
 struct PostingResult {
     int posted = 0; // rows posted; 0 when nothing was staged (another program posted the list meanwhile)
     int settled = 0; // of them, rows settled and deleted
+    RowsByYear years; // the rows posted
+};
+
+// A posting cut short after some of its transactions were committed: their
+// rows stay posted (posted()), the rows of the later ones stay staged
+// (staged(), as the failing transaction found them), and cause() is what
+// failed.
+class PostingCutShort : public std::runtime_error {
+public:
+    PostingCutShort(PostingResult posted, RowsByYear staged, std::exception_ptr cause);
+    const PostingResult &posted() const { return m_posted; }
+    const RowsByYear &staged() const { return m_staged; }
+    const std::exception_ptr &cause() const { return m_cause; }
+
+private:
+    PostingResult m_posted;
+    RowsByYear m_staged;
+    std::exception_ptr m_cause;
 };
 
 // Posts the draft list in descending Id. Each movement carries the row's
@@ -51,9 +79,9 @@ struct PostingResult {
 // of the open year is marked in the open year's file; a row of another year
 // marks the invoice of its own year's folder when that year is there, and
 // never an invoice of the open year; an invoice of that number that is
-// another party's is never marked. Throws dao::Error, and then the
-// transaction that failed wrote nothing (rows of the years of an earlier one
-// stay posted, the rest stay staged).
+// another party's is never marked. A failure in the first transaction
+// throws what failed (dao::Error...), and nothing was written; a failure in
+// a later one throws PostingCutShort.
 PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &request);
 
 } // namespace treasury

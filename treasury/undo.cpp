@@ -2,7 +2,8 @@
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
-#include "shell/companies/later_years.h"
+#include "shell/common/counter_movements.h"
+#include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
 #include "treasury/year_invoices.h"
@@ -20,11 +21,6 @@ using text::Currency;
 // A step whose movement another program changed between the first read and
 // the transaction starts again, with the years it now needs attached.
 constexpr int kAttempts = 3;
-
-qint32 toId(const dao::Value &v)
-{
-    return v.isNull() ? 0 : static_cast<qint32>(v.toLong());
-}
 
 // The invoice a movement settles on one side: its year, party and number.
 struct InvoiceKey {
@@ -106,10 +102,10 @@ std::optional<OpenYearInvoice> readInvoice(
     if (!st.next())
         return std::nullopt;
     OpenYearInvoice inv;
-    inv.Ordre = toId(st.column(0));
+    inv.Ordre = st.column(0).toInt();
     inv.data = st.column(1).toDate();
-    inv.party = toId(st.column(2));
-    inv.descripcio = st.column(3).isNull() ? QString() : st.column(3).toString();
+    inv.party = st.column(2).toInt();
+    inv.descripcio = st.column(3).toString();
     inv.Total = st.column(4).toCurrency();
     if (!st.column(5).isNull())
         inv.Venciment = st.column(5).toDate();
@@ -199,7 +195,7 @@ void restoreOutstanding(store::YearDatabases &dbs, const InvoiceKey &k, Currency
         = db.prepare(QStringLiteral("SELECT Id, Pendiente FROM %1 WHERE %2 ORDER BY Id").arg(cartera, rowsOf(k.side)));
     row.bind(rowsOf(k));
     if (row.next()) {
-        const qint32 rowId = toId(row.column(0));
+        const qint32 rowId = row.column(0).toInt();
         const Currency pendiente = row.column(1).toCurrency();
         row.reset();
         db.execute(
@@ -261,11 +257,6 @@ bool isBack(store::YearDatabases &dbs, const InvoiceKey &k, const OpenYearInvoic
     return back;
 }
 
-QString returnConceptWith(const QString &word, Side side, const QString &concepto)
-{
-    return (word + (side == Side::Receivables ? QStringLiteral(" n/fra. ") : QStringLiteral(" ")) + concepto).left(40);
-}
-
 // The files an undo of the movement's invoices needs besides tesorer.mdb.
 std::vector<DbFile> filesFor(const std::vector<InvoiceKey> &keys)
 {
@@ -280,19 +271,19 @@ std::vector<DbFile> filesFor(const std::vector<InvoiceKey> &keys)
 TreasuryMovement movementFrom(dao::Statement &st)
 {
     TreasuryMovement m;
-    m.Id = toId(st.column(0));
+    m.Id = st.column(0).toInt();
     m.data = st.column(1).toDate();
-    m.entidad = toId(st.column(2));
-    m.cliente = toId(st.column(3));
-    m.proveedor = toId(st.column(4));
-    m.FrasOut = toId(st.column(5));
-    m.FrasIn = toId(st.column(6));
-    m.Supl = toId(st.column(7));
-    m.Otros = toId(st.column(8));
-    m.concepto = st.column(9).isNull() ? QString() : st.column(9).toString();
+    m.entidad = st.column(2).toInt();
+    m.cliente = st.column(3).toInt();
+    m.proveedor = st.column(4).toInt();
+    m.FrasOut = st.column(5).toInt();
+    m.FrasIn = st.column(6).toInt();
+    m.Supl = st.column(7).toInt();
+    m.Otros = st.column(8).toInt();
+    m.concepto = st.column(9).toString();
     m.D = st.column(10).toCurrency();
     m.H = st.column(11).toCurrency();
-    m.Ejercicio = st.column(12).isNull() ? QString() : st.column(12).toString();
+    m.Ejercicio = st.column(12).toString();
     return m;
 }
 
@@ -338,11 +329,11 @@ struct MovementStep {
     QString table(const InvoiceKey &k) const { return invoices.at(k.side).table(k.year); }
 };
 
-// The first later year that collected or paid the key's invoice; empty when
-// none. After later.lock().
-QString settledLater(shell::LaterYears &later, const InvoiceKey &k)
+// The first other year that collected or paid the key's invoice; empty when
+// none. After others.lock().
+QString settledElsewhere(shell::OtherYears &others, const InvoiceKey &k)
 {
-    return later.settling(invoiceSide(k.side), k.year, k.party, k.number);
+    return others.settling(invoiceSide(k.side), k.year, k.party, k.number);
 }
 
 dao::Error movementKeptChanging(const store::YearContext &ctx)
@@ -363,17 +354,17 @@ BackResult invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint
 {
     const SideInfo &info = sideInfo(side);
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera, DbFile::tesorer, info.invoiceFile});
-    shell::LaterYears later(ctx, Exercici);
+    shell::OtherYears others(ctx, Exercici);
     BackResult result;
     dao::Transaction t(dbs.db());
     const std::optional<OpenYearInvoice> inv = readInvoice(dbs.db(), openYearTable(dbs, side), side, number);
     if (!inv)
         return result;
     const InvoiceKey key {side, Exercici, inv->party, inv->Ordre};
-    later.lock();
-    result.laterYear = settledLater(later, key);
-    if (!result.laterYear.isEmpty()) {
-        result.outcome = BackResult::SettledLater;
+    others.lock();
+    result.otherYear = settledElsewhere(others, key);
+    if (!result.otherYear.isEmpty()) {
+        result.outcome = BackResult::SettledElsewhere;
         return result;
     }
     if (isBack(dbs, key, *inv, Exercici)) {
@@ -413,9 +404,9 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
         store::YearDatabases &dbs = step.dbs;
         dao::Database &db = dbs.db();
         const QString movimientos = step.movimientos();
-        std::optional<shell::LaterYears> later;
+        std::optional<shell::OtherYears> others;
         if (request.receivableBack || request.payableBack)
-            later.emplace(ctx, Exercici);
+            others.emplace(ctx, Exercici);
 
         dao::Transaction t(db);
         const std::optional<TreasuryMovement> found = readMovementIn(db, movimientos, request.id);
@@ -447,11 +438,11 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
                 u.settled = netSettled(dbs, k, Exercici);
             u.back = u.invoice && k.year == Exercici
                 && (k.side == Side::Receivables ? request.receivableBack : request.payableBack);
-            // Whole again here while a later year counts it collected (paid): refused.
+            // Whole again here while another year counts it collected (paid): refused.
             if (u.back) {
-                later->lock();
-                result.laterYear = settledLater(*later, k);
-                if (!result.laterYear.isEmpty())
+                others->lock();
+                result.otherYear = settledElsewhere(*others, k);
+                if (!result.otherYear.isEmpty())
                     return result;
             }
             undos.push_back(std::move(u));
@@ -503,7 +494,7 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
 
 QString returnConcept(Side side, const QString &concepto)
 {
-    return returnConceptWith(strings::str(ReturnWord), side, concepto);
+    return shell::returnConcept(invoiceSide(side), concepto);
 }
 
 ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const text::Date &date, const QString &Exercici)
@@ -544,9 +535,8 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
                                                .arg(movimientos, QLatin1String(info.amountField), movementsOf(k.side)),
                                        like)
                                      .toLong();
-            dao::Params returned {m.entidad, amount,
-                returnConceptWith(strings::spanishTable().texts.value(ReturnWord), k.side, m.concepto),
-                returnConceptWith(strings::catalanTable().texts.value(ReturnWord), k.side, m.concepto)};
+            const std::array<QString, 2> concepts = shell::returnConcepts(invoiceSide(k.side), m.concepto);
+            dao::Params returned {m.entidad, amount, concepts[0], concepts[1]};
             for (const dao::Value &v : movementsOf(k, Exercici))
                 returned.push_back(v);
             const qint64 returns = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND "

@@ -11,9 +11,10 @@
 // did meanwhile is seen and told, never done twice. Failures throw
 // dao::Error and leave every file as it was.
 //
-// A later year (a folder after the open one with its own treasury) may have
-// collected or paid an invoice of the open year: whatever would count that
-// invoice wholly outstanding again is refused, naming that year.
+// Another year (earlier or later, its folder with its own treasury) may have
+// collected or paid an invoice of the open year, the draft list spanning
+// every year: whatever would count that invoice wholly outstanding again is
+// refused, naming that year.
 #pragma once
 
 #include "platform/text/currency.h"
@@ -37,7 +38,7 @@ inline constexpr int ConfirmReturn = 6987;
 inline constexpr int MovementGone = 9841;
 inline constexpr int InvoiceGone = 9842;
 inline constexpr int InvoiceAlreadyBack = 9843;
-inline constexpr int SettledInLaterYear = 9844; // %1: the later year
+inline constexpr int SettledInOtherYear = 9844; // %1: the other year
 
 // An invoice as the portfolio takes it.
 struct OpenYearInvoice {
@@ -54,11 +55,11 @@ struct BackResult {
     enum Outcome {
         NotFound, // the number is no invoice of the open year (deleted meanwhile)
         AlreadyBack, // one row for its whole total, nothing settled: nothing written
-        SettledLater, // a later year collected or paid it: nothing written
+        SettledElsewhere, // another year collected or paid it: nothing written
         Done,
     };
     Outcome outcome = NotFound;
-    QString laterYear; // SettledLater: the first such year
+    QString otherYear; // SettledElsewhere: the first such year
 };
 // Deletes the invoice's movements of the year and its portfolio rows (those
 // of its year and party), and writes one row for its whole total.
@@ -90,9 +91,9 @@ struct MovementDeletion {
 };
 struct DeletionResult {
     bool found = false; // false: no movement of that number (deleted meanwhile), nothing done
-    // Not empty: refused, nothing written; the later year that collected or
+    // Not empty: refused, nothing written; the other year that collected or
     // paid the open year's invoice that was to go back whole.
-    QString laterYear;
+    QString otherYear;
     int rowsBack = 0; // portfolio rows written
 };
 // Deletes the movement with what it stands for, all in one transaction:

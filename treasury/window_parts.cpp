@@ -69,6 +69,11 @@ void connectLoggedCommand(QWidget *window, QAction *command, const char *key, st
 
 void tellFailure(const QWidget *window, int message, const std::exception &e)
 {
+    tellFailure(window, strings::str(message), e);
+}
+
+void tellFailure(const QWidget *window, const QString &message, const std::exception &e)
+{
     qWarning("velmora: %s: %s", qPrintable(window ? window->objectName() : QString()), e.what());
     QString cause;
     if (const auto *db = dynamic_cast<const dao::Error *>(&e)) {
@@ -78,7 +83,7 @@ void tellFailure(const QWidget *window, int message, const std::exception &e)
     } else {
         cause = shell::errorText(e);
     }
-    forms::MsgBox(strings::str(message) + QStringLiteral("\n\n") + cause, forms::vbCritical);
+    forms::MsgBox(message + QStringLiteral("\n\n") + cause, forms::vbCritical);
 }
 
 int openYear()

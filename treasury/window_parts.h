@@ -3,6 +3,7 @@
 // small picture buttons), logged commands and the year's dates.
 #pragma once
 
+#include <QString>
 #include <QStyle>
 
 #include <exception>
@@ -56,6 +57,7 @@ inline constexpr int DraftNotPosted = 9810;
 // whole failure, the statement the engine refused included, goes to the log
 // under the window's name.
 void tellFailure(const QWidget *window, int message, const std::exception &e);
+void tellFailure(const QWidget *window, const QString &message, const std::exception &e);
 
 // The open year, as a number.
 int openYear();

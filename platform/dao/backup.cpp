@@ -90,10 +90,10 @@ struct Group {
     QString schema(std::size_t position) const { return position == 0 ? QStringLiteral("main") : aliasOf(position); }
 };
 
-// Takes a read lock on every file of every group, or none: a busy file makes
-// it let all go and try again, so no writer is held up by a lock this copy
-// keeps while it waits for another file.
-void lockAll(std::vector<Group> &groups)
+// Takes a read lock on every file of every group (an exclusive one with
+// `exclusive`), or none: a busy file makes it let all go and try again, so no
+// writer is held up by a lock this copy keeps while it waits for another file.
+void lockAll(std::vector<Group> &groups, bool exclusive = false)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(busyTimeout());
@@ -106,10 +106,10 @@ void lockAll(std::vector<Group> &groups)
         std::size_t begun = 0;
         for (Group &g : groups) {
             detail::Connection &c = g.db->impl().c();
-            int rc = sqlite3_exec(c.db, "BEGIN", nullptr, nullptr, nullptr);
+            int rc = sqlite3_exec(c.db, exclusive ? "BEGIN EXCLUSIVE" : "BEGIN", nullptr, nullptr, nullptr);
             if (rc == SQLITE_OK)
                 ++begun;
-            for (std::size_t k = 0; rc == SQLITE_OK && k < g.copies.size(); ++k) {
+            for (std::size_t k = 0; !exclusive && rc == SQLITE_OK && k < g.copies.size(); ++k) {
                 const QByteArray sql
                     = QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(g.schema(k)).toUtf8();
                 rc = sqlite3_exec(c.db, sql.constData(), nullptr, nullptr, nullptr);
@@ -227,20 +227,35 @@ bool isDatabaseFile(const fs::path &file)
     return in.read(start, sizeof start) && std::memcmp(start, header, sizeof header) == 0;
 }
 
-void copyDatabases(const std::vector<FileCopy> &copies)
+namespace {
+
+// The files on as few connections as hold them: one a main file, the others attached.
+std::vector<Group> openGroups(const std::vector<fs::path> &files)
 {
     std::vector<Group> groups;
-    for (std::size_t i = 0; i < copies.size(); ++i) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
         if (i % kFilesPerConnection == 0)
             groups.emplace_back();
         groups.back().copies.push_back(i);
     }
+    for (Group &g : groups) {
+        g.db = Database::open(files[g.copies.front()]);
+        for (std::size_t k = 1; k < g.copies.size(); ++k)
+            g.db->attach(files[g.copies[k]], aliasOf(k));
+    }
+    return groups;
+}
+
+} // namespace
+
+void copyDatabases(const std::vector<FileCopy> &copies)
+{
+    std::vector<Group> groups;
     try {
-        for (Group &g : groups) {
-            g.db = Database::open(copies[g.copies.front()].from);
-            for (std::size_t k = 1; k < g.copies.size(); ++k)
-                g.db->attach(copies[g.copies[k]].from, aliasOf(k));
-        }
+        std::vector<fs::path> sources;
+        for (const FileCopy &c : copies)
+            sources.push_back(c.from);
+        groups = openGroups(sources);
         lockAll(groups);
         for (Group &g : groups)
             for (std::size_t k = 0; k < g.copies.size(); ++k) {
@@ -256,6 +271,42 @@ void copyDatabases(const std::vector<FileCopy> &copies)
         }
         throw;
     }
+}
+
+struct ExclusiveFiles::Held {
+    std::vector<Group> groups;
+    bool ended = false;
+};
+
+ExclusiveFiles::ExclusiveFiles(const std::vector<fs::path> &files)
+    : m_held(std::make_unique<Held>())
+{
+    m_held->groups = openGroups(files);
+    lockAll(m_held->groups, true);
+}
+
+ExclusiveFiles::~ExclusiveFiles()
+{
+    if (!m_held->ended)
+        for (Group &g : m_held->groups)
+            sqlite3_exec(g.db->impl().c().db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+Database &ExclusiveFiles::database(std::size_t index)
+{
+    return *m_held->groups.at(index / kFilesPerConnection).db;
+}
+
+QString ExclusiveFiles::schema(std::size_t index) const
+{
+    return m_held->groups.at(index / kFilesPerConnection).schema(index % kFilesPerConnection);
+}
+
+void ExclusiveFiles::commit()
+{
+    m_held->ended = true;
+    for (Group &g : m_held->groups)
+        g.db->commitTrans();
 }
 
 fs::path copiesAside(const fs::path &folder)

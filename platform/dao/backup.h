@@ -3,9 +3,14 @@
 // step leaves the previous set or the new one, whole, never a mix.
 #pragma once
 
+#include "platform/dao/database.h"
+
+#include <QString>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace dao {
@@ -27,6 +32,33 @@ public:
 
 private:
     int m_fd = -1;
+};
+
+// Keeps every other connection, of this program or of another, from reading
+// or writing the files while it lives, for a step that removes them (a
+// fiscal year's deletion): an exclusive lock on every file, taken on all of
+// them at once or on none, waited for as a transaction waits (holding none
+// meanwhile) and failing as it fails (Error, SQLite's busy code) once the
+// wait is spent. A connection that waited meanwhile on a file removed under
+// it finds it gone at its next transaction (Database::beginTrans()). The
+// destructor rolls back what was written and lets the files go.
+class ExclusiveFiles {
+public:
+    explicit ExclusiveFiles(const std::vector<std::filesystem::path> &files);
+    ~ExclusiveFiles();
+    ExclusiveFiles(const ExclusiveFiles &) = delete;
+    ExclusiveFiles &operator=(const ExclusiveFiles &) = delete;
+
+    // The connection holding the file at `index` of the list, and the name
+    // its tables go by there ("main" or an alias): "<schema>.table".
+    Database &database(std::size_t index);
+    QString schema(std::size_t index) const;
+    // Keeps what was written and lets every file go.
+    void commit();
+
+private:
+    struct Held;
+    std::unique_ptr<Held> m_held;
 };
 
 // Copies every database file `from` into its `to` as all of them stood at

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <random>
 #include <unordered_map>
+#include <vector>
 
 namespace dao::detail {
 
@@ -26,6 +27,8 @@ std::minstd_rand retryRandom();
 struct Connection {
     sqlite3 *db = nullptr;
     std::filesystem::path file;
+    // "main" and the alias of every file attached: what a transaction checks is still there.
+    std::vector<QByteArray> schemas {QByteArrayLiteral("main")};
     int changes = 0;
     std::unordered_map<QString, sqlite3_stmt *> cache;
     // The last statement looked up: a loop running one SQL text skips the hashing.

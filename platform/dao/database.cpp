@@ -93,15 +93,29 @@ template <class Step> auto afterRollingBack(const fs::path &file, Step step)
 // while the connection's wait lasts.
 template <class Attempt> void beginWhenFree(detail::Connection &c, const QString &sql, Attempt attempt)
 {
-    RetryingItself retrying(c);
-    for (;;) {
-        const int rc = attempt();
-        if (rc == SQLITE_OK)
-            return;
-        if (!sqlite3_get_autocommit(c.db))
-            sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        if ((rc & 0xFF) != SQLITE_BUSY || !c.pause())
-            c.fail(sql, rc);
+    {
+        RetryingItself retrying(c);
+        for (;;) {
+            const int rc = attempt();
+            if (rc == SQLITE_OK)
+                break;
+            if (!sqlite3_get_autocommit(c.db))
+                sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            if ((rc & 0xFF) != SQLITE_BUSY || !c.pause())
+                c.fail(sql, rc);
+        }
+    }
+    // A file deleted or replaced since the connection opened it: a
+    // transaction waiting while a fiscal year was deleted gets its lock on a
+    // file nobody will read again. It ends here, before it reads or writes.
+    for (const QByteArray &schema : c.schemas) {
+        int moved = 0;
+        if (sqlite3_file_control(c.db, schema.constData(), SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+            continue;
+        const char *name = sqlite3_db_filename(c.db, schema.constData());
+        sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw Error(name && *name ? fs::path(name) : c.file, sql,
+            QStringLiteral("el fichero se ha borrado o sustituido desde que se abrió"), SQLITE_READONLY_DBMOVED);
     }
 }
 
@@ -141,6 +155,8 @@ Error::Error(fs::path file, QString statement, QString message, int code)
 
 Cause causeOf(int code)
 {
+    if (code == SQLITE_READONLY_DBMOVED)
+        return Cause::Gone;
     switch (code & 0xFF) {
     case SQLITE_CANTOPEN:
         return Cause::Missing;
@@ -565,8 +581,12 @@ namespace {
 void attachOnce(Database &db, const fs::path &resolved, const QString &alias, AttachMode mode, const QString &sql)
 {
     detail::Connection &c = db.impl().c();
+    // A file opened for writing is never made when it is missing (a
+    // connection that created its main file could make one); a read-only
+    // connection attaches read-only whatever it asks.
+    const char *access = mode == AttachMode::ReadOnly || sqlite3_db_readonly(c.db, "main") == 1 ? "mode=ro" : "mode=rw";
     try {
-        c.run(sql, {Value(QString::fromUtf8(fileUri(resolved, mode == AttachMode::ReadOnly ? "mode=ro" : nullptr)))});
+        c.run(sql, {Value(QString::fromUtf8(fileUri(resolved, access)))});
     } catch (const Error &e) {
         throw Error(resolved, e.statement(), e.message(), e.code());
     }
@@ -584,6 +604,7 @@ void attachOnce(Database &db, const fs::path &resolved, const QString &alias, At
         }
         throw Error(resolved, {}, e.message(), e.code());
     }
+    c.schemas.push_back(alias.toUtf8());
 }
 
 } // namespace
@@ -612,6 +633,7 @@ void Database::detach(const QString &alias)
     c.lastSql.clear();
     c.lastStmt = nullptr;
     c.exec(QStringLiteral("DETACH DATABASE %1").arg(sqlName(alias)));
+    std::erase(c.schemas, alias.toUtf8());
 }
 
 void Database::beginTrans()

@@ -42,8 +42,10 @@ private:
 
 // What a result code of the engine means to a user who has to act on it;
 // Other for a code that names nothing of the kind (a refused statement, a
-// fault of the program). Windows word the cause in the interface language.
-enum class Cause { Other, Missing, Damaged, InUse, ReadOnly, DiskFull, DiskIO };
+// fault of the program). Gone: the file was deleted or replaced while a
+// connection had it open (SQLITE_READONLY_DBMOVED). Windows word the cause in
+// the interface language.
+enum class Cause { Other, Missing, Damaged, InUse, ReadOnly, DiskFull, DiskIO, Gone };
 Cause causeOf(int code);
 
 using Params = std::vector<Value>;
@@ -146,9 +148,9 @@ public:
     std::vector<QString> queryDefNames();
 
     // Further files on this connection, their tables named "alias.table", so one
-    // Transaction spans them all. The file must exist and be a database; the
-    // alias is a plain name (letters, digits, "_"), never user text. Not inside
-    // a transaction.
+    // Transaction spans them all. The file must exist and be a database (a
+    // missing one is never made); the alias is a plain name (letters, digits,
+    // "_"), never user text. Not inside a transaction.
     void attach(const std::filesystem::path &file, const QString &alias, AttachMode mode = AttachMode::ReadWrite);
     void detach(const QString &alias);
 
@@ -159,6 +161,10 @@ public:
     // meanwhile, and fails with SQLite's busy code once the connection's wait
     // is spent (busyTimeout()); once begun, no other connection writes the
     // files it writes until it ends, nor commits to those it reads.
+    // A file of the connection deleted or replaced since it was opened (its
+    // fiscal year deleted meanwhile) ends it at once: rolled back, an Error
+    // of cause Gone naming the file; so nothing is written into a file that
+    // is no longer there.
     void beginTrans();
     void commitTrans();
     void rollback();
@@ -167,7 +173,8 @@ public:
     // and waited for as beginTrans() waits. It takes no writer's lock, but no
     // other connection commits to its files until it ends: keep it short
     // (copy what a long step needs into temporary tables, then end it).
-    // Ending it keeps what it wrote into temporary tables.
+    // Ending it keeps what it wrote into temporary tables. A file deleted or
+    // replaced since it was opened ends it as it ends beginTrans().
     void beginRead();
 
     struct Impl;

@@ -65,12 +65,14 @@ public:
     bool isText() const { return std::holds_alternative<QString>(m_v); }
     bool isDate() const { return std::holds_alternative<Date>(m_v); }
 
-    // Conversions in the way the routines read fields. A Null reads as the
-    // empty value of the asked kind (0, "", the empty date, False), as the
-    // windows do with their "& vbNullString" and Val() idioms; call isNull()
-    // first where Null means something.
+    // Conversions in the way the routines read fields, the one way a field
+    // that may be Null is read: a Null reads as the empty value of the asked
+    // kind (0, "", the empty date, False, a zero amount), as the windows do
+    // with their "& vbNullString" and Val() idioms; call isNull() first only
+    // where Null means something.
     bool toBool() const;
     std::int64_t toLong() const;
+    qint32 toInt() const { return static_cast<qint32>(toLong()); } // a Long field: a key, a number
     double toDouble() const;
     // A Currency field reads back as it is; any other number (sum(Total), an
     // expression) is taken as ten-thousandths and rounded half to even.

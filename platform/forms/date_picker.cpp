@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace forms {
@@ -41,7 +42,12 @@ DatePicker::DatePicker(QWidget *parent)
     setFocusProxy(m_edit);
     setFocusPolicy(Qt::StrongFocus);
 
-    connect(m_edit, &QDateEdit::dateChanged, this, [this] {
+    m_seen = m_edit->date();
+    connect(m_edit, &QDateEdit::dateChanged, this, [this](QDate date) {
+        // Enter has the date edit say its date again: a change is told once.
+        if (date == m_seen)
+            return;
+        m_seen = date;
         if (m_empty)
             return;
         if (m_typedWhole && m_typing) {
@@ -72,6 +78,7 @@ void DatePicker::setValue(const text::Date &date)
     {
         const QSignalBlocker quiet(m_edit);
         m_edit->setDate(date.toQDate());
+        m_seen = m_edit->date();
     }
     m_check->setChecked(true); // tells when it was empty
     if (!wasEmpty && m_edit->date() != before)
@@ -162,7 +169,11 @@ void DatePicker::dropDown()
 
 void DatePicker::tellTyped()
 {
+    // A date half typed, or out of the limits, goes back to the last whole one.
+    if (m_typing && !m_empty)
+        m_edit->interpretText();
     m_typing = false;
+    m_yearTyped = false;
     if (!m_typedChange)
         return;
     m_typedChange = false;
@@ -170,11 +181,62 @@ void DatePicker::tellTyped()
         emit valueChanged();
 }
 
+QDateTimeEdit::Section DatePicker::partAtCursor() const
+{
+    if (!m_text)
+        return m_edit->currentSection();
+    // The parts are told apart by the one character between them.
+    const int at = m_text->hasSelectedText() ? m_text->selectionStart() : m_text->cursorPosition();
+    int part = 0;
+    for (const QChar c : m_text->text().left(at))
+        if (!c.isDigit())
+            ++part;
+    return part < m_edit->sectionCount() ? m_edit->sectionAt(part) : QDateTimeEdit::NoSection;
+}
+
+void DatePicker::selectPartAtCursor()
+{
+    if (m_text && !m_text->hasSelectedText())
+        m_edit->setSelectedSection(partAtCursor());
+}
+
+bool DatePicker::partWhole(QDateTimeEdit::Section part) const
+{
+    const char letter = part == QDateTimeEdit::DaySection ? 'd'
+        : part == QDateTimeEdit::MonthSection             ? 'M'
+        : part == QDateTimeEdit::YearSection              ? 'y'
+                                                          : '\0';
+    const qsizetype digits = letter ? m_edit->displayFormat().count(QLatin1Char(letter)) : 0;
+    const QString shown = m_edit->sectionText(part);
+    return digits > 0 && shown.size() == digits
+        && std::all_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+namespace {
+
+bool isDigitKey(const QKeyEvent *key)
+{
+    return key->text().size() == 1 && key->text().front().isDigit()
+        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+} // namespace
+
 bool DatePicker::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_calendar && m_calendar && event->type() == QEvent::Show) {
         m_typing = false; // the calendar's choice is told at once
         emit droppedDown();
+    }
+    if (watched == m_edit && event->type() == QEvent::KeyPress && !m_edit->isReadOnly()
+        && isDigitKey(static_cast<QKeyEvent *>(event))) {
+        // A part shown whole takes no digit beside its own: the digit
+        // replaces it. A part being typed takes it after what it holds.
+        const QDateTimeEdit::Section part = partAtCursor();
+        if (partWhole(part))
+            selectPartAtCursor();
+        if (part == QDateTimeEdit::YearSection)
+            m_yearTyped = true;
     }
     if (watched == m_edit && m_typedWhole) {
         switch (event->type()) {
@@ -187,9 +249,8 @@ bool DatePicker::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         case QEvent::KeyRelease:
-            // The year's last digit typed: the date is whole.
-            if (m_typing && m_text && m_edit->currentSection() == QDateTimeEdit::YearSection
-                && m_text->cursorPosition() == m_text->text().size())
+            // A digit typed into the year, which has all its digits now: the date is whole.
+            if (m_typing && m_yearTyped && partWhole(QDateTimeEdit::YearSection))
                 tellTyped();
             break;
         case QEvent::FocusOut:
@@ -204,9 +265,8 @@ bool DatePicker::eventFilter(QObject *watched, QEvent *event)
     // (typed next to a whole part, they would be refused). A drag keeps what
     // it selected.
     if (watched == m_text && m_text && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && !m_text->hasSelectedText()
-        && !m_edit->isReadOnly())
-        m_edit->setSelectedSection(m_edit->currentSection());
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && !m_edit->isReadOnly())
+        selectPartAtCursor();
     if (watched == m_edit && event->type() == QEvent::KeyPress && allowsEmpty()) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {

@@ -3,18 +3,19 @@
 // the date: unticked, the picker is empty and the date beside it is greyed;
 // ticking it (or Space in the date) gives back the date shown. A click in the
 // date selects the part under it (day, month or year), so digits typed there
-// replace it.
+// replace it; a digit typed where a bare cursor stands goes into the part the
+// cursor is in.
 #pragma once
 
 #include "platform/forms/colours.h"
 #include "platform/text/date.h"
 
+#include <QDateTimeEdit>
 #include <QPointer>
 #include <QWidget>
 
 class QCalendarWidget;
 class QCheckBox;
-class QDateEdit;
 class QLineEdit;
 
 namespace forms {
@@ -48,10 +49,12 @@ public:
     void dropDown();
 
     // Typed whole: a date typed from the keyboard changes the value as each
-    // key makes a date, but Change is told once, when the year's last digit
-    // is typed, on Enter or when the date is left, so what a change does (a
-    // search, a move of the focus) never cuts the typing short. A date chosen
-    // in the calendar, or set by code, is told at once. Off by default.
+    // key makes a date, but Change is told once, when a digit typed into the
+    // year leaves it with all its digits (four, or two where the date shows
+    // two), on Enter or when the date is left, so what a change does (a
+    // search, a move of the focus) never cuts the typing short. A date left
+    // half typed goes back to the last whole one. A date chosen in the
+    // calendar, or set by code, is told at once. Off by default.
     void setTypedWhole(bool on) { m_typedWhole = on; }
     bool typedWhole() const { return m_typedWhole; }
 
@@ -68,14 +71,23 @@ private:
     void setEmpty(bool empty);
     // A change the keys made, told now when it is pending.
     void tellTyped();
+    // The part (day, month, year) the cursor or the selection starts in.
+    QDateTimeEdit::Section partAtCursor() const;
+    // Where no part is selected, the part the cursor is in.
+    void selectPartAtCursor();
+    // The part shows all the digits the date shows it with (two for the
+    // day, four for the year, or two where the date shows two).
+    bool partWhole(QDateTimeEdit::Section part) const;
     QCheckBox *m_check;
     QDateEdit *m_edit;
     QLineEdit *m_text = nullptr; // the date edit's own text box, which takes its clicks
     QPointer<QCalendarWidget> m_calendar;
+    QDate m_seen; // the date last told or set
     bool m_empty = false;
     bool m_typedWhole = false;
     bool m_typing = false; // a key in the date is being handled
     bool m_typedChange = false; // a change the keys made, not told yet
+    bool m_yearTyped = false; // a digit went into the year since the last telling
 };
 
 } // namespace forms

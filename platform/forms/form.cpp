@@ -300,6 +300,21 @@ void Form::hideEvent(QHideEvent *event)
         emit closedOrHidden();
 }
 
+void Form::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A child window disabled while it works (a save) loses the focus it
+    // held. Its frame keeps it: the main window, active again once a message
+    // is answered, would otherwise give it to the first field of another
+    // child window, which would come in front of this one. The window's own
+    // road gives a field the focus when it enables the window again.
+    if (event->type() != QEvent::EnabledChange || isEnabled() || !d->sub || !d->sub->isVisible())
+        return;
+    QMdiArea *mdi = d->sub->mdiArea();
+    if (mdi && mdi->activeSubWindow() == d->sub && !QApplication::focusWidget())
+        d->sub->setFocus(Qt::OtherFocusReason);
+}
+
 void Form::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

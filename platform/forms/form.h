@@ -91,6 +91,7 @@ protected:
     virtual void onUnload(bool &Cancel);
     virtual void onResize() { }
 
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

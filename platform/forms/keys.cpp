@@ -1,5 +1,6 @@
 #include "platform/forms/keys.h"
 
+#include "platform/forms/events.h"
 #include "platform/text/cp1252.h"
 
 #include <QString>
@@ -232,6 +233,16 @@ QString charOfKeyAscii(int keyAscii)
     if (keyAscii <= 0 || keyAscii > 255)
         return {};
     return text::fromCp1252(QByteArray(1, static_cast<char>(keyAscii)));
+}
+
+void typeAcuteForApostrophe(ControlEvents &events)
+{
+    events.keyPress = [own = std::move(events.keyPress)](int &KeyAscii) {
+        if (KeyAscii == '\'')
+            KeyAscii = 180;
+        if (own)
+            own(KeyAscii);
+    };
 }
 
 } // namespace forms

@@ -74,4 +74,9 @@ int keyAscii(int qtKey, Qt::KeyboardModifiers modifiers, const QString &text);
 // handler changes the number.
 QString charOfKeyAscii(int keyAscii);
 
+struct ControlEvents;
+// A typed apostrophe types the acute accent "´" (180) instead, before the
+// control's own key press handling: names are written with it.
+void typeAcuteForApostrophe(ControlEvents &events);
+
 } // namespace forms

@@ -1,8 +1,9 @@
-// The older books and the template charts write an elision with the acute
-// accent ("d´oficina"), the keyboard types the apostrophe ("d'oficina") and
-// pasted text brings the typographic one ("d’oficina"). Names are stored as
-// they come, and compare with the three as one character: the collation of
-// the data layer, its LIKE and the prefix search of the list boxes.
+// The books and the template charts write an elision with the acute accent
+// ("d´oficina"), and the windows store a typed apostrophe so; older data may
+// hold the apostrophe itself ("d'oficina") and pasted text the typographic
+// one ("d’oficina"). Names compare with the three as one character: the
+// collation of the data layer, its LIKE and the prefix search of the list
+// boxes.
 #pragma once
 
 #include <QString>

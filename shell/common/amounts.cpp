@@ -2,8 +2,6 @@
 
 #include <QRegularExpression>
 
-#include <vector>
-
 namespace shell {
 
 using text::Currency;
@@ -109,47 +107,19 @@ Breakdown slotParts(Currency base, Rate iva, Rate re, bool whole)
     return {roundedShown(b, 1, whole), shownQuota(base, iva, whole), shownQuota(base, re, whole)};
 }
 
-Breakdown breakDown(Currency grossTotal, Rate iva, Rate re, bool whole)
+Breakdown breakDown(Currency total, const Withholding &withheld, Rate iva, Rate re, bool whole)
 {
-    if (grossTotal.raw() < 0) {
-        const Breakdown p = breakDown(-grossTotal, iva, re, whole);
-        return {-p.base, -p.iva, -p.re};
-    }
+    const Currency gross = total + exactQuota(withheld.base, withheld.percent);
     const text::WideInt den = static_cast<text::WideInt>(kPercent) + iva.raw() + re.raw();
     if (den <= 0)
-        return {grossTotal, Currency(), Currency()};
+        return {gross, Currency(), Currency()};
     const Currency base = Currency::fromRaw(
-        text::roundedDivide(static_cast<text::WideInt>(grossTotal.raw()) * kPercent, den, text::Rounding::HalfEven));
+        text::roundedDivide(static_cast<text::WideInt>(gross.raw()) * kPercent, den, text::Rounding::HalfEven));
     Breakdown p = slotParts(base, iva, re, whole);
-
-    // How far each part as shown lies above its exact value (raw units x 100 %).
-    struct Part {
-        Currency *shown;
-        text::WideInt over;
-    };
-    const auto overOf = [&base](Currency shown, text::WideInt rate) {
-        return static_cast<text::WideInt>(shown.raw()) * kPercent - static_cast<text::WideInt>(base.raw()) * rate;
-    };
-    std::vector<Part> parts {{&p.base, overOf(p.base, kPercent)}};
-    // A part of no rate stays 0.
-    if (!iva.isZero())
-        parts.push_back({&p.iva, overOf(p.iva, iva.raw())});
-    if (!re.isZero())
-        parts.push_back({&p.re, overOf(p.re, re.raw())});
-    const Currency unit = Currency::fromRaw(shownUnit(whole));
-    const text::WideInt step = static_cast<text::WideInt>(unit.raw()) * kPercent;
-    for (;;) {
-        const Currency sum = p.base + p.iva + p.re;
-        const bool over = sum > grossTotal;
-        if (!over && !(whole && grossTotal - sum >= unit))
-            break;
-        // Lowered: the part rounded up the most; raised: the one rounded down the most.
-        Part *pick = &parts.front();
-        for (Part &x : parts)
-            if (over ? x.over > pick->over : x.over < pick->over)
-                pick = &x;
-        *pick->shown += over ? -unit : unit;
-        pick->over += over ? -step : step;
+    const Currency over = p.base + p.iva + p.re - shownQuota(withheld.base, withheld.percent, whole) - total;
+    if (total > Currency() && over > Currency()) {
+        const std::int64_t unit = shownUnit(whole);
+        p.base -= Currency::fromRaw((over.raw() + unit - 1) / unit * unit);
     }
     return p;
 }

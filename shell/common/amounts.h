@@ -58,15 +58,23 @@ struct Breakdown {
 };
 Breakdown slotParts(text::Currency base, Rate iva, Rate re, bool wholeUnits);
 
-// A total broken down into one rate slot: the total (with the withholding
-// added back) over 1 + the rates is the base, to four decimals, and its parts
-// are slotParts'. Parts one cent short of the total stand: the save takes
-// that cent as the base outside VAT. Where the parts exceed the total the
-// part rounded up the most is one shown unit lower, so the save never
-// refuses its own breakdown: 2,77 at 21 % + 5,2 % is 2,19 + 0,46 + 0,11, a
-// cent short, and 121,72 at 21 % is 100,60 + 21,12. In whole units the parts
-// always add up, as no peseta is a cent the save may take. A negative total
-// is the positive one's parts negated.
-Breakdown breakDown(text::Currency grossTotal, Rate iva, Rate re, bool wholeUnits);
+// A withholding: its base and its percentage (0 for none).
+struct Withholding {
+    text::Currency base;
+    Rate percent;
+};
+
+// A total broken down into one rate slot, as the books have always worked
+// it: the withholding to four decimals (exactQuota) is added back to the
+// total, the sum over 1 + the rates is the base B to four decimals, and the
+// parts are slotParts' of B: B rounded, each quota B x its rate rounded once.
+// They stand a cent or a peseta off the total, a credit note's and a peseta
+// year's too: the save's checks take such a difference as the base outside
+// VAT, silently or with a question. Only where the parts less the
+// withholding as its box shows it (shownQuota) would exceed a positive total,
+// which the save refuses, is the base one shown unit lower (2,77 at
+// 21 % + 5,2 % is 2,19 + 0,46 + 0,11, a cent short, and 1,18 at 4 % + 0,5 %
+// is 1,12 + 0,05 + 0,01); a quota is never moved off its rate.
+Breakdown breakDown(text::Currency total, const Withholding &withheld, Rate iva, Rate re, bool wholeUnits);
 
 } // namespace shell

@@ -10,6 +10,7 @@
 #include "shell/common/document_kind.h"
 #include "store/store_context.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -19,6 +20,9 @@
 
 namespace dao {
 class Database;
+}
+namespace store {
+class RowsDigest;
 }
 
 namespace shell {
@@ -30,6 +34,9 @@ struct DocumentToSave {
     // The document that was reopened (kind and number); no kind for none.
     std::optional<DocumentKind> reopenedKind;
     qint64 reopenedNumber = 0;
+    // What its reopening read of it (documentDigest): the save replaces it
+    // only while it is still so.
+    QByteArray reopenedAsRead;
     // The number field's text: the number a reopened document saved under its
     // own kind keeps.
     QString numberText;
@@ -59,6 +66,7 @@ struct ReopenedDocument {
     QString nomCompte, formaPago, entidad, ccc;
     text::Currency baseIRPF, tipusIRPF, retencio;
     int lines = 0;
+    QByteArray asRead; // documentDigest, read before the rest
 };
 
 // What the sales window shows of a document at its print, as text.
@@ -96,6 +104,13 @@ struct DocumentRoutines {
     // report::ReportError; the document stays saved.
     std::function<bool(DocumentKind kind, const DocumentOnScreen &doc)> print;
 };
+
+// The rows of the document of kind and number of year (its header and its
+// lines, by Id) into digest, on db where fact.mdb is factSchema: what a
+// reopening read, for its save to read again.
+void addDocumentRows(store::RowsDigest &digest, dao::Database &db, const QString &factSchema, DocumentKind kind,
+    qint64 number, qint32 year);
+QByteArray documentDigest(dao::Database &db, const QString &factSchema, DocumentKind kind, qint64 number, qint32 year);
 
 // Registering again replaces them.
 void registerDocumentRoutines(DocumentRoutines routines);

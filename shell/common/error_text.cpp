@@ -100,6 +100,8 @@ QString databaseCause(int code, const QString &words)
         return str(7906);
     case dao::Cause::DiskIO:
         return str(7907);
+    case dao::Cause::Gone:
+        return str(9866);
     case dao::Cause::Other:
         break;
     }

@@ -2,11 +2,19 @@
 
 #include "platform/forms/busy.h"
 #include "platform/forms/form.h"
+#include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
 #include "platform/forms/trap.h"
+#include "platform/strings/strings.h"
 #include "shell/common/error_text.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <utility>
 
 namespace shell {
 
@@ -29,7 +37,38 @@ const bool trapWords = (forms::installFailureWords([](const std::exception &e) {
 // A routine called by a name nobody registered says so on the status bar.
 const bool missingRoutines = (installMissingRoutineNotice([](const QString &text) { Missatge_Barra(text); }), true);
 
+QStringList &printedFiles()
+{
+    static QStringList files;
+    return files;
+}
+
+// Told once the road that printed is over (its hourglass gone, or after a
+// few seconds at most): its own status texts would hide the notice, and the
+// prints of one road are told together.
+void tellPrintedFiles(int waited)
+{
+    if (forms::isBusyPointer() && waited < 100) {
+        QTimer::singleShot(50, QCoreApplication::instance(), [waited] { tellPrintedFiles(waited + 1); });
+        return;
+    }
+    const QStringList files = std::exchange(printedFiles(), {});
+    if (files.isEmpty())
+        return;
+    noticeOnStatusBar(strings::str(9830).arg(files.back()));
+    forms::MsgBox(files.size() == 1 ? strings::str(9830).arg(files.front())
+                                    : strings::str(9910).arg(files.join(QLatin1Char('\n'))),
+        forms::vbInformation);
+}
+
 } // namespace
+
+void Neteja_Text_SQL(QLineEdit *box)
+{
+    QString text = box->text();
+    if (Neteja_Text_SQL(text) != box->text())
+        box->setText(text);
+}
 
 void Missatge_Barra(const QString &text)
 {
@@ -45,6 +84,36 @@ void noticeOnStatusBar(const QString &text)
 {
     forms::statusPanels().setText(forms::StatusPanels::Status, text);
     shownNotice() = text;
+}
+
+void withdrawNotice(const QString &text)
+{
+    QString &notice = shownNotice();
+    if (text.isEmpty() || notice != text)
+        return;
+    notice.clear();
+    forms::StatusPanels &panels = forms::statusPanels();
+    if (panels.text(forms::StatusPanels::Status) == text)
+        panels.setText(forms::StatusPanels::Status, QString());
+}
+
+QString tellIncompleteRead(const QString &failure)
+{
+    const QString text = strings::str(9911).arg(failure);
+    noticeOnStatusBar(text);
+    return text;
+}
+
+QString tellIncompleteRead(const std::exception &e)
+{
+    return tellIncompleteRead(errorText(e));
+}
+
+void tellPrintedToFile(const QString &file)
+{
+    printedFiles() << file;
+    if (printedFiles().size() == 1)
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { tellPrintedFiles(0); });
 }
 
 void Activa_Menus(bool flag)

@@ -8,7 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
+
+class QLineEdit;
 
 namespace forms {
 class Form;
@@ -23,6 +26,17 @@ void Missatge_Barra(const QString &text);
 // end of a road or at a window's activation: where a print without a
 // printer went. The next text that is not empty replaces it.
 void noticeOnStatusBar(const QString &text);
+// The notice taken back once what it said no longer holds, when it is still shown.
+void withdrawNotice(const QString &text);
+// A read that failed and left what a window shows incomplete, said as a
+// notice: message 9911 and the failure in the user's words (errorText).
+// Returns the notice's text.
+QString tellIncompleteRead(const QString &failure);
+QString tellIncompleteRead(const std::exception &e);
+// Where prints made without a printer went, each a PDF file: told once the
+// printing road is over (the prints of one road together), in a message box
+// the user cannot miss, and kept on the status bar as a notice.
+void tellPrintedToFile(const QString &file);
 
 // Enables or disables the main window's toolbar buttons 1 to 9 and its top
 // menus Mnu1 to Mnu7. The main window installs what it does; with no main
@@ -47,10 +61,14 @@ QString Format_Preu(const dao::Value &value);
 // "&HC0FFC0" for exactly "focus", else "&HFFFFFF".
 QString Color_Focus(const QString &state);
 
-// User text before it is stored. Values reach SQL bound, never pasted, so the
-// text is kept as typed: apostrophes, "+" and "%" included. The argument is
-// written back, as the windows rely on.
+// User text as the books store it: every apostrophe "'" becomes the acute
+// accent "´", as the older books and the template charts write an elision,
+// and every "%" and "+" is dropped. The cleaned text is written back into the
+// argument and returned; a window shows it in the field it came from.
 QString Neteja_Text_SQL(QString &text);
+// The same for a text box: its text is written back only when cleaning
+// changes it, so that no change handling runs for nothing.
+void Neteja_Text_SQL(QLineEdit *box);
 
 // True for 0, False for anything else.
 bool Inverteix(int flag);

@@ -66,6 +66,9 @@ QString Color_Focus(const QString &state)
 
 QString Neteja_Text_SQL(QString &text)
 {
+    text.replace(QLatin1Char('\''), QChar(0x00B4));
+    text.remove(QLatin1Char('%'));
+    text.remove(QLatin1Char('+'));
     return text;
 }
 

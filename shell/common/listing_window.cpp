@@ -99,14 +99,12 @@ bool searchReportingFailure(QString &lastError, const std::function<void()> &sea
     try {
         search();
     } catch (const std::exception &e) {
-        lastError = errorText(e);
-        Missatge_Barra(lastError);
+        withdrawNotice(lastError);
+        lastError = tellIncompleteRead(e);
         return false;
     }
-    if (!lastError.isEmpty()) {
-        lastError.clear();
-        Missatge_Barra(QString());
-    }
+    withdrawNotice(lastError);
+    lastError.clear();
     return true;
 }
 

@@ -42,9 +42,10 @@ void setHeading(forms::FlexGrid *grid, int col, const QString &title);
 // past the last row, or while the grid is hidden (no results).
 QString currentListedText(const forms::FlexGrid *grid, int col);
 
-// Runs search; when it throws, the error's text goes to lastError and the
-// status bar and false is returned. Every activation searches, so there is no
-// box; a success clears what an earlier failure left in the status bar.
+// Runs search; when it throws, the window is said to show less than there is
+// (tellIncompleteRead), that text goes to lastError and false is returned.
+// Every activation searches, so there is no box; a success takes back what
+// an earlier failure left in the status bar.
 bool searchReportingFailure(QString &lastError, const std::function<void()> &search);
 
 } // namespace shell

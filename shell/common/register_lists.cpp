@@ -3,6 +3,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/paths.h"
+#include "shell/common/error_text.h"
 
 #include <exception>
 
@@ -36,10 +37,10 @@ void readLines(const std::filesystem::path &file, const QString &sql, NameCase n
     for (; !rs.eof(); rs.moveNext()) {
         const dao::Value key = rs.field(0);
         const dao::Value name = rs.field(1);
-        const QString text = name.isNull() ? QString() : name.toString();
+        const QString text = name.toString();
         // A fresh string of the name's length: the texts read come with room to spare.
-        into.push_back({key.isNull() ? 0 : static_cast<qint32>(key.toLong()),
-            nameCase == NameCase::Upper ? upperName(text) : QString(text.constData(), text.size())});
+        into.push_back(
+            {key.toInt(), nameCase == NameCase::Upper ? upperName(text) : QString(text.constData(), text.size())});
     }
 }
 
@@ -57,7 +58,7 @@ ListRead tolerant(const std::filesystem::path &file, const QString &sql, NameCas
         readLines(file, sql, nameCase, out.items);
     } catch (const std::exception &e) {
         out.failed = true;
-        out.failure = QString::fromUtf8(e.what());
+        out.failure = errorText(e);
     }
     return out;
 }

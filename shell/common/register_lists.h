@@ -23,8 +23,9 @@ struct ListItem {
 // How a list shows its names: as stored, or in capitals as the entry windows do.
 enum class NameCase { AsStored, Upper };
 
-// A list read: its lines, and the database's words when it failed part-way
-// (failed is then true and items holds the lines read before the failure).
+// A list read: its lines, and what failed in the user's words (errorText)
+// when it failed part-way (failed is then true and items holds the lines
+// read before the failure).
 struct ListRead {
     std::vector<ListItem> items;
     bool failed = false;

@@ -10,6 +10,11 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
+
+namespace dao {
+class FolderUse;
+}
 
 namespace shell {
 
@@ -20,6 +25,10 @@ struct OpenCompany {
     // The company folder once a company is open; the year folder once a year is.
     std::filesystem::path DirExercici;
     bool yearOpen = false;
+    // The open year's folder held in use, so that no program deletes the
+    // year under this one: from the year's opening until the main window
+    // closes (back to company selection, exit) or another company is opened.
+    std::shared_ptr<dao::FolderUse> yearInUse;
     QString NomEmpresa, DomiciliEmpresa, PoblacioEmpresa, CPEmpresa, NIFEmpresa;
     bool TresoreriaActiva = false;
     bool FacturacioActiva = false;

@@ -176,7 +176,7 @@ Failures recomputeBalances(const fs::path &companyDir, const fs::path &yearDir, 
                 continue; // nothing in the portfolio: the balance stays
             try {
                 const dao::Value &saldo = rows.field(QStringLiteral("Saldo"));
-                const Currency balance = saldo.isNull() ? Currency() : saldo.toCurrency();
+                const Currency balance = saldo.toCurrency();
                 const Currency moved = it->second.first - it->second.second;
                 update.bind({balance + (r.sign > 0 ? moved : -moved), number}).execute();
             } catch (const std::exception &e) {

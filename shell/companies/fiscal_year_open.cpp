@@ -6,6 +6,7 @@
 
 #include "platform/dao/backup.h"
 #include "platform/dao/database.h"
+#include "platform/dao/folder_use.h"
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
@@ -262,12 +263,20 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
     const std::optional<fs::path> yearDir = yearFolder(companyDir, year);
     if (!yearDir)
         return out;
+    // Held before anything of the year is read, for as long as it is open.
+    dao::FolderUse::Taking use = dao::FolderUse::take(*yearDir, dao::FolderUse::Mode::Shared);
+    if (use.outcome != dao::FolderUse::Outcome::Taken) {
+        out.outcome
+            = use.outcome == dao::FolderUse::Outcome::HeldElsewhere ? YearOpening::BeingDeleted : YearOpening::Gone;
+        return out;
+    }
     std::optional<OpenYear> settings = readOpenYear(companyDir, year);
     if (!settings) {
         out.outcome = YearOpening::NoSettings;
         return out;
     }
     out.outcome = YearOpening::Opened;
+    company.yearInUse = std::move(use.use);
     out.backup = clearLeftovers(companyDir, *yearDir);
     store::append(out.backup, Copia_Seguretat(companyDir, year, weekday));
     app().year = std::move(*settings);

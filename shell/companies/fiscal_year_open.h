@@ -39,10 +39,16 @@ void restoreYearSettings(const std::filesystem::path &companyDir, const QString 
 // as they all stood at one moment, while other programs may be saving.
 store::Failures Copia_Seguretat(const std::filesystem::path &companyDir, const QString &year, int weekday);
 
+// Text numbers of an opening refused, %1 the year.
+inline constexpr int YearBeingDeleted = 9872;
+inline constexpr int YearGone = 9873;
+
 enum class YearOpening {
     Opened,
     NotAYear, // the year text is not four digits
     NoSettings, // the settings file is missing or short: the state is left as it was
+    BeingDeleted, // another program is deleting the year: the state is left as it was
+    Gone, // the year's folder is not there (another program deleted the year)
 };
 
 struct OpenedYear {
@@ -51,10 +57,12 @@ struct OpenedYear {
     store::Failures upgrade;
 };
 
-// Opens the year of the company open in app(): settings, what killed copies
-// and saves left (the import's copies completed, super-journals no program
-// uses removed), backup (on today's weekday unless one is given), the
-// open-year state with DirExercici the year folder, and the upgrade run.
+// Opens the year of the company open in app(): the year's folder held in use
+// (OpenCompany::yearInUse) so that no program deletes it meanwhile, settings,
+// what killed copies and saves left (the import's copies completed,
+// super-journals no program uses removed), backup (on today's weekday unless
+// one is given), the open-year state with DirExercici the year folder, and
+// the upgrade run.
 OpenedYear openFiscalYear(const QString &year);
 OpenedYear openFiscalYear(const QString &year, int weekday);
 

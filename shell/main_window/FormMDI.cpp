@@ -391,14 +391,7 @@ void FormMDI::onLoad()
     installCrystal(m_crystal.get());
     if (!app().folders.shipped.empty())
         m_crystal->setTemplateFolder(app().folders.shipped / "reports");
-    // Said once the printing road is over: it empties the status text as it
-    // ends, and the window printed from empties it again when it comes back
-    // to the front. A notice outlives both.
-    m_crystal->setOutputHandler([this](const std::filesystem::path &file) {
-        const QString notice = strings::str(9830).arg(text::pathText(file));
-        QMetaObject::invokeMethod(
-            this, [notice] { noticeOnStatusBar(notice); }, Qt::QueuedConnection);
-    });
+    m_crystal->setOutputHandler([](const std::filesystem::path &file) { tellPrintedToFile(text::pathText(file)); });
     installActivaMenus([this](bool flag) { setMenusLocked(!flag); });
 
     const OpenCompany &company = app().company;
@@ -453,11 +446,13 @@ void FormMDI::onUnload(bool &Cancel)
             return;
         }
     }
-    const OpenCompany &company = app().company;
+    OpenCompany &company = app().company;
     if (company.yearOpen && !company.DirExercici.empty()) {
         std::error_code ignored;
         std::filesystem::remove(company.yearFile(QStringLiteral("usada.cfg")), ignored);
     }
+    // No window works in the year any more: another program may delete it.
+    company.yearInUse.reset();
     if (&forms::statusPanels() == m_panels.get())
         forms::installStatusPanels(nullptr);
     if (&crystal() == m_crystal.get())

@@ -417,6 +417,14 @@ void FormMenu::Obre_Exercici()
         }
         opened = openFiscalYear(year);
     }
+    if (opened.outcome == YearOpening::BeingDeleted || opened.outcome == YearOpening::Gone) {
+        setBusyPointer(false);
+        MsgBox(str(opened.outcome == YearOpening::Gone ? YearGone : YearBeingDeleted).arg(year), vbCritical);
+        // The list as the company's list now stands.
+        if (opened.outcome == YearOpening::Gone && text::pathExists(app().company.companyDir() / "exercici.LST"))
+            fillYears();
+        return;
+    }
     if (opened.outcome != YearOpening::Opened) {
         setBusyPointer(false);
         MsgBox(str(opened.outcome == YearOpening::NotAYear ? 7601 : 7602), vbCritical);
@@ -485,14 +493,54 @@ void FormMenu::Elimina_Exercici()
         MsgBox(str(7601), vbCritical);
         return;
     }
+    // Told before the questions: a year open in another program is not deleted.
+    if (yearInUseElsewhere(*yearDir)) {
+        MsgBox(str(YearOpenElsewhere).arg(year), vbCritical);
+        return;
+    }
     if (yearHoldsData(*yearDir) && MsgBox(str(126) + str(26) + str(25), vbYesNo + vbQuestion) != vbYes)
         return;
     if (MsgBox(str(127) + str(25), vbYesNo + vbQuestion) != vbYes)
         return;
-    deleteYearFiles(companyDir, year);
-    Treu_Exercici_Llista(companyDir, year);
+    setBusyPointer(true);
+    const YearDeletion deletion = deleteFiscalYear(companyDir, year);
     if (text::pathExists(companyDir / "exercici.LST"))
         fillYears();
+    setBusyPointer(false);
+    tellDeletion(year, deletion);
+}
+
+void FormMenu::tellDeletion(const QString &year, const YearDeletion &deletion)
+{
+    QStringList lines;
+    for (const std::exception_ptr &e : deletion.left)
+        lines << errorText(e);
+    switch (deletion.outcome) {
+    case YearDeletion::Outcome::Deleted:
+        if (!lines.isEmpty())
+            MsgBox(str(YearDeletedWithLeftovers).arg(year) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
+                vbExclamation);
+        break;
+    case YearDeletion::Outcome::NotAYear:
+        MsgBox(str(7601), vbCritical);
+        break;
+    case YearDeletion::Outcome::OpenElsewhere:
+        MsgBox(str(YearOpenElsewhere).arg(year), vbCritical);
+        break;
+    case YearDeletion::Outcome::NotHeld:
+        MsgBox(str(YearFilesNotHeld).arg(year) + QStringLiteral("\n\n") + errorText(deletion.error), vbCritical);
+        break;
+    case YearDeletion::Outcome::HoldsFolders: {
+        QStringList names;
+        for (const std::filesystem::path &folder : deletion.folders)
+            names << text::pathText(folder.filename());
+        MsgBox(str(YearHoldsFolders).arg(year, names.join(QStringLiteral(", "))), vbCritical);
+        break;
+    }
+    case YearDeletion::Outcome::Incomplete:
+        MsgBox(str(YearNotWhollyDeleted).arg(year) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')), vbCritical);
+        break;
+    }
 }
 
 } // namespace shell

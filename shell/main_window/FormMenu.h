@@ -24,6 +24,7 @@ class ListBox;
 
 namespace shell {
 struct NewYear;
+struct YearDeletion;
 }
 
 namespace shell {
@@ -108,6 +109,8 @@ private:
     void Obre_Exercici();
     bool restoreSettings(const QString &year);
     void Elimina_Exercici();
+    // What became of a deletion, told in the interface language.
+    void tellDeletion(const QString &year, const YearDeletion &deletion);
     void backToCompanySelection();
     void stepYear(int by);
 

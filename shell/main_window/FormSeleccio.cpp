@@ -241,13 +241,7 @@ void FormSeleccio::wireEvents()
             }
         };
     }
-    ControlEvents &nom = events(txtnom);
-    const auto nomRing = nom.keyPress;
-    nom.keyPress = [nomRing](int &KeyAscii) {
-        if (KeyAscii == '\'')
-            KeyAscii = 180; // the acute accent in place of the apostrophe
-        nomRing(KeyAscii);
-    };
+    forms::typeAcuteForApostrophe(events(txtnom));
     ControlEvents &nif = events(txtNIF);
     const auto nifRing = nif.keyPress;
     nif.keyPress = [nifRing](int &KeyAscii) {
@@ -332,6 +326,7 @@ void FormSeleccio::Obre_Empresa()
     // The folder is the company's from here, whether or not it opens.
     app().company.DirExercici = opening.company.DirExercici;
     app().company.yearOpen = false;
+    app().company.yearInUse.reset();
     if (opening.status != CompanyOpening::Opened) {
         forms::setBusyPointer(false);
         forms::MsgBox(str(6995), forms::vbCritical);

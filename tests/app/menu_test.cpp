@@ -13,6 +13,7 @@
 #include "shell/common/help.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/window_registry.h"
+#include "shell/companies/fiscal_year_delete.h"
 #include "shell/main_window/FormMDI.h"
 #include "shell/main_window/FormMenu.h"
 #include "shell/main_window/menus.h"
@@ -535,18 +536,23 @@ TEST_P(MainMenu, GoingBackToTheSelectionClosesEveryWindow)
         if (f->kind() == forms::WindowKind::MdiChild && f->isVisible())
             working << f->objectName();
     ASSERT_FALSE(working.isEmpty());
+    // While the year is open no other program deletes it; at the selection it may.
+    EXPECT_TRUE(shell::yearInUseElsewhere(testCompany.yearDir()));
     messages.clear();
     QStringList stillOpenAtSelection;
+    bool yearFreeAtSelection = false;
     forms::test::ModalScript modal;
-    modal.then([&stillOpenAtSelection](Form &) {
+    modal.then([&](Form &) {
         for (Form *f : forms::loadedForms())
             if (f->kind() == forms::WindowKind::MdiChild)
                 stillOpenAtSelection << f->objectName();
+        yearFreeAtSelection = !shell::yearInUseElsewhere(testCompany.yearDir());
     });
     shell::FormMDITesting {mdi}.menuItem(QStringLiteral("empresa"))->trigger();
     EXPECT_EQ(modal.shown(), QStringList {QStringLiteral("FormSeleccio")});
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(stillOpenAtSelection, QStringList());
+    EXPECT_TRUE(yearFreeAtSelection);
     EXPECT_EQ(forms::loadedForm<shell::FormMDI>(), nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "purchases/purchase_save.h"
 #include "sales/invoice_save.h"
 #include "shell/companies/fiscal_year_open.h"
+#include "shell/companies/invoice_as_read.h"
 #include "treasury/other_movements.h"
 
 #include "platform/dao/database.h"
@@ -238,6 +239,8 @@ TEST_F(TwoProgramsTest, ProgramsSavingAtOnceGiveEveryEntryItsOwnNumberAndLoseNon
     changed.numbering.reset();
     changed.Ordre = 2;
     changed.modification = true;
+    changed.asRead
+        = shell::readInvoiceAsRead(ctx(), store::InvoiceSide::Issued, QStringLiteral("2008"), 2, true, false);
     changed.descripcio = QStringLiteral("2");
     changed.entidad = 0;
     changed.total = Currency::fromUnits(999);

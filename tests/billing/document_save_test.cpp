@@ -94,9 +94,13 @@ protected:
         return d;
     }
 
-    SavedDocument save(const DocumentToSave &d)
+    // A reopened document as a window reopened it just now.
+    SavedDocument save(DocumentToSave d)
     {
         dao::Database db = fact();
+        if (d.reopenedKind && d.reopenedAsRead.isEmpty())
+            d.reopenedAsRead
+                = shell::documentDigest(db, QStringLiteral("main"), *d.reopenedKind, d.reopenedNumber, 2008);
         return saveDocument(db, 2008, d);
     }
 

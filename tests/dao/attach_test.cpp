@@ -25,15 +25,6 @@ namespace fs = std::filesystem;
 
 class AttachTest : public DaoTest {
 protected:
-    // Three files with one table each, as a save road's invoice, movement and receivable.
-    void makeThree()
-    {
-        for (const char *name : {"FrasOUT.mdb", "tesorer.mdb", "cartera.mdb"}) {
-            Database db = Database::create(file(name));
-            db.execute(QStringLiteral("CREATE TABLE t(k INTEGER PRIMARY KEY, v TEXT NOT NULL)"));
-            db.execute(QStringLiteral("INSERT INTO t(v) VALUES ('before')"));
-        }
-    }
     Database openThree()
     {
         Database db = Database::open(file("FrasOUT.mdb"));
@@ -44,10 +35,6 @@ protected:
     // A child killed in the middle of a transaction that wrote to two of the
     // three files, before the statement on the third.
     void killHalfWritten();
-    qint64 rows(const char *name)
-    {
-        return Database::open(file(name)).scalar(QStringLiteral("SELECT count(*) FROM t")).toLong();
-    }
 };
 
 TEST_F(AttachTest, FailureBeforeTheLastStatementLeavesEveryFileAsItWas)

@@ -38,6 +38,21 @@ protected:
     {
         return std::filesystem::path(tmp.path().toStdString()) / name;
     }
+    // Three files as a save's invoice, movement and receivable, made anew:
+    // one table t each, holding one row.
+    void makeThree()
+    {
+        for (const char *name : {"FrasOUT.mdb", "tesorer.mdb", "cartera.mdb"}) {
+            std::filesystem::remove(file(name));
+            dao::Database db = dao::Database::create(file(name));
+            db.execute(QStringLiteral("CREATE TABLE t(k INTEGER PRIMARY KEY, v TEXT NOT NULL)"));
+            db.execute(QStringLiteral("INSERT INTO t(v) VALUES ('before')"));
+        }
+    }
+    qint64 rows(const char *name)
+    {
+        return dao::Database::open(file(name)).scalar(QStringLiteral("SELECT count(*) FROM t")).toLong();
+    }
     dao::Database makeInvoices(const char *name = "FrasOUT.mdb")
     {
         dao::Database db = dao::Database::create(file(name));

@@ -202,6 +202,67 @@ TEST_F(Controls, DatePickerCalendarTakesItsColourAndTellsWhenItDropsDown)
     EXPECT_EQ(picker->calendarBackColor(), White);
 }
 
+// Digits typed where the cursor stands: a whole part (the day "31") at a
+// bare cursor is replaced by the digits, a part being typed takes them after
+// what it holds. A picker that tells the date typed whole tells it once the
+// year's digits are all typed, on Enter or when left; a year left half
+// typed goes back to the date before.
+TEST_F(Controls, DatePickerTakesDigitsAtTheCursorAndTellsADateTypedWhole)
+{
+    QWidget window;
+    auto *picker = new DatePicker(&window);
+    auto *next = new QLineEdit(&window);
+    next->move(0, 40);
+    picker->setMaxDate(text::Date(2008, 12, 31));
+    picker->setMinDate(text::Date(2008, 1, 1));
+    picker->setValue(text::Date(2008, 12, 31));
+    picker->setTypedWhole(true);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy told(picker, &DatePicker::valueChanged);
+    QDateEdit *date = picker->dateEdit();
+    auto *text = date->findChild<QLineEdit *>();
+    const auto typeAt = [&](int cursor, const char *digits) {
+        date->setFocus();
+        text->deselect();
+        text->setCursorPosition(cursor);
+        QTest::keyClicks(date, QLatin1String(digits));
+    };
+
+    typeAt(0, "3006");
+    EXPECT_EQ(picker->value(), text::Date(2008, 6, 30));
+    QTest::keyClicks(date, QStringLiteral("200"));
+    EXPECT_EQ(told.count(), 0); // three digits of the year: not whole yet
+    EXPECT_TRUE(date->hasFocus());
+    QTest::keyClicks(date, QStringLiteral("8"));
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_EQ(text->text(), QStringLiteral("30/06/2008"));
+
+    // The month alone, at a bare cursor after it, then Enter.
+    typeAt(5, "03");
+    EXPECT_EQ(told.count(), 1);
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_EQ(told.count(), 2);
+    EXPECT_EQ(picker->value(), text::Date(2008, 3, 30));
+
+    // A year left half typed gives back the date before it.
+    typeAt(0, "15");
+    typeAt(6, "20");
+    EXPECT_EQ(told.count(), 2);
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_EQ(told.count(), 3);
+    EXPECT_EQ(picker->value(), text::Date(2008, 3, 15));
+    EXPECT_EQ(text->text(), QStringLiteral("15/03/2008"));
+
+    // The day alone, then the date left.
+    typeAt(0, "01");
+    EXPECT_EQ(told.count(), 3);
+    next->setFocus();
+    EXPECT_EQ(told.count(), 4);
+    EXPECT_EQ(picker->value(), text::Date(2008, 3, 1));
+}
+
 TEST_F(Controls, DatePickerKeepsWithinItsYear)
 {
     DatePicker picker;

@@ -355,15 +355,17 @@ TEST_F(PlanTest, SavingAndReopeningAnIssuedInvoice)
     const sales::EntrySaved saved = sales::saveSalesEntry(ctx(), kYear, fresh, doc);
     EXPECT_EQ(saved.invoice.rowsWritten, 1);
 
-    const auto stored = sales::readIssuedInvoice(ctx(), kYear, 5, true);
+    const auto stored = sales::readIssuedInvoice(ctx(), kYear, 5, true, true);
     ASSERT_TRUE(stored.has_value());
     ASSERT_TRUE(sales::reopenBillingDocument(ctx(), 2008, 5).has_value());
     sales::IssuedInvoice again = issued(5);
     again.modification = true;
+    again.asRead = stored->inv.asRead;
     shell::DocumentToSave redo = doc;
     redo.invoiceNumber = 5;
     redo.reopenedKind = shell::DocumentKind::Invoice;
     redo.reopenedNumber = 5;
+    redo.reopenedAsRead = stored->inv.asRead->document;
     EXPECT_EQ(sales::saveSalesEntry(ctx(), kYear, again, redo).invoice.rowsWritten, 1);
     expectPlannedOnNumbers(watch);
 }
@@ -374,7 +376,9 @@ TEST_F(PlanTest, SavingAndReopeningAReceivedInvoice)
     EXPECT_EQ(purchases::savePurchase(ctx(), purchaseSettings(), received(0)).affected, 1);
     const auto stored = purchases::readStoredPurchase(ctx(), purchaseSettings(), QStringLiteral("5"));
     ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(purchases::savePurchase(ctx(), purchaseSettings(), received(5)).affected, 1);
+    purchases::PurchaseRecord again = received(5);
+    again.asRead = stored->asRead;
+    EXPECT_EQ(purchases::savePurchase(ctx(), purchaseSettings(), again).affected, 1);
     expectPlannedOnNumbers(watch);
 }
 
@@ -421,6 +425,7 @@ TEST_F(PlanTest, SavingReopeningListingAndDeletingABillingDocument)
     ASSERT_TRUE(reopened.has_value());
     doc.reopenedKind = shell::DocumentKind::Quotation;
     doc.reopenedNumber = 1;
+    doc.reopenedAsRead = reopened->asRead;
     doc.numberText = QStringLiteral("1");
     billing::saveDocument(fact, 2008, doc);
     billing::ListFilters f;

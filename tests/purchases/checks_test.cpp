@@ -316,6 +316,7 @@ TEST_F(ChecksTest, TheBreakdownAgainstTheTotal)
         int message; // the first message shown, 0 for none
     } cases[] = {
         {"100", "21", "0", "121", false, 0, true, "0", 0},
+        {"100%", "+21", "0", "121", false, 0, true, "0", 0}, // "%" and "+" dropped before the amounts are read
         {"100", "21", "0", "121,01", false, 0, true, "0,01", 0}, // one cent: silently exempt
         {"100", "21", "0", "120,99", false, 0, false, "0", 923}, // above a positive total
         {"100", "21", "0", "150", false, forms::vbYes, true, "29,00", 644},
@@ -344,7 +345,7 @@ TEST_F(ChecksTest, TheBreakdownAgainstTheTotal)
             ASSERT_FALSE(recorded.texts().isEmpty()) << what;
             EXPECT_TRUE(recorded.texts()[0].startsWith(str(c.message))) << what;
         } else {
-            EXPECT_TRUE(recorded.texts().isEmpty()) << what;
+            EXPECT_TRUE(recorded.texts().isEmpty()) << what << recorded.texts().join(QLatin1Char('|')).toStdString();
         }
     }
 }

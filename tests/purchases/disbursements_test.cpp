@@ -2,6 +2,7 @@
 // their order, the year's one numbering, the Suplidos row written with its
 // movement on the side of its kind, all or nothing, and read back.
 #include "purchases/disbursements.h"
+#include "shell/common/save_refused.h"
 
 #include "platform/dao/database.h"
 #include "tests/support/test_company.h"
@@ -36,6 +37,13 @@ protected:
         d.descripcio = QStringLiteral("F-12");
         d.kind = kind;
         d.entidad = bank;
+        return d;
+    }
+
+    // d as the save of stored entry n reopened just now takes it.
+    Disbursement reopened(Disbursement d, qint32 n, bool treasury) const
+    {
+        d.asRead = readDisbursement(ctx(), QString::number(n), treasury)->asRead;
         return d;
     }
 
@@ -179,22 +187,21 @@ TEST_F(DisbursementsTest, MovementSideFollowsTheKindAndIsRewrittenOnModify)
     // Modified into a provision: the same number, the movement moved to D with the client.
     Disbursement p = entry(DisbursementKind::Provision, "45", 9, 2);
     p.descripcio = QStringLiteral("-");
-    const DisbursementSave s = saveDisbursement(ctx(), p, true, n);
+    const DisbursementSave s = saveDisbursement(ctx(), reopened(p, n, true), true, n);
     EXPECT_EQ(s.number, n);
     EXPECT_EQ(s.descripcio, QStringLiteral("-")); // a modified entry keeps "-"
     EXPECT_EQ(movements(), QStringList {QStringLiteral("1 2 0 9 45,00 0,00 Provisión. -")});
     EXPECT_EQ(rowCount(), 1);
 
     // With the treasury off the old movement stays as it was.
-    saveDisbursement(ctx(), entry(DisbursementKind::Disbursement, "99", 4, 0), false, n);
+    saveDisbursement(ctx(), reopened(entry(DisbursementKind::Disbursement, "99", 4, 0), n, false), false, n);
     EXPECT_EQ(movements(), QStringList {QStringLiteral("1 2 0 9 45,00 0,00 Provisión. -")});
     EXPECT_EQ(readDisbursement(ctx(), QStringLiteral("1"), false)->kind, DisbursementKind::Disbursement);
 }
 
 TEST_F(DisbursementsTest, UpdateOfAVanishedEntryWritesNothing)
 {
-    const DisbursementSave s = saveDisbursement(ctx(), entry(DisbursementKind::Disbursement, "5"), true, 42);
-    EXPECT_EQ(s.affected, 0);
+    EXPECT_THROW(saveDisbursement(ctx(), entry(DisbursementKind::Disbursement, "5"), true, 42), shell::SaveRefused);
     EXPECT_EQ(rowCount(), 0);
     EXPECT_TRUE(movements().isEmpty());
 }
@@ -210,7 +217,7 @@ TEST_F(DisbursementsTest, AFailedMovementLeavesNoEntryAndNoLostMovement)
     }
     EXPECT_ANY_THROW(saveDisbursement(ctx(), entry(DisbursementKind::Disbursement, "6"), true, {}));
     EXPECT_EQ(rowCount(), 1);
-    EXPECT_ANY_THROW(saveDisbursement(ctx(), entry(DisbursementKind::Provision, "7"), true, n));
+    EXPECT_ANY_THROW(saveDisbursement(ctx(), reopened(entry(DisbursementKind::Provision, "7"), n, true), true, n));
     EXPECT_EQ(readDisbursement(ctx(), QString::number(n), true)->kind, DisbursementKind::Disbursement);
     EXPECT_EQ(movements().size(), 1);
 }

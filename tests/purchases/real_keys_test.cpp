@@ -3,7 +3,8 @@
 // dropped-down list while one is open, else to the field with the focus. No
 // list is closed for the typist. In a euro year and a shop's, with the
 // treasury on and off; the entry saved and found in the log. Then once on a
-// real X display (a virtual one), the keys sent through the X server.
+// real X display (a virtual one, under a window manager), the keys sent
+// through the X server.
 #include "window_fixture.h"
 
 #include "platform/dao/recordset.h"
@@ -13,11 +14,9 @@
 #include "shell/common/routine_registry.h"
 #include "shell/common/window_registry.h"
 #include "shell/main_window/menus.h"
+#include "tests/support/real_display.h"
 
 #include <QMdiArea>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 
 #include <functional>
 
@@ -29,9 +28,6 @@ namespace {
 
 using forms::test::child;
 using text::Currency;
-
-// Set in the child process that runs under the virtual X display.
-constexpr char kUnderX[] = "VELMORA_REAL_KEYS_UNDER_X";
 
 // Where the keys go: the keyboard's own road offscreen, or the X server's.
 class Keyboard {
@@ -72,24 +68,9 @@ public:
             : key == Qt::Key_F4                  ? "F4"
                                                  : nullptr;
         ASSERT_TRUE(name);
-        run({QStringLiteral("key"), QLatin1String(name)});
+        testsupport::pressKey(QLatin1String(name));
     }
-    void type(const QString &text) override
-    {
-        if (!text.isEmpty())
-            run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
-    }
-
-private:
-    static void run(const QStringList &args)
-    {
-        QProcess p;
-        p.start(QStringLiteral("xdotool"), args);
-        // The program's own events run meanwhile, as they would under a typist.
-        ASSERT_TRUE(QTest::qWaitFor([&p] { return p.state() == QProcess::NotRunning; }, 10000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        QTest::qWait(150);
-    }
+    void type(const QString &text) override { testsupport::typeKeys(text); }
 };
 
 // The main window the working windows open in, as children of its area.
@@ -324,48 +305,19 @@ TEST_F(RealKeysTest, ADisbursementTypedWithEnterAloneIsSavedAndLogged)
 
 // On a real X display the list's popup takes the keyboard as the window
 // system gives it: only there did a list dropped down again by a change of
-// its choice meet the next Enter. The test starts its own virtual display
-// (xvfb-run) and runs itself there; without xvfb-run or xdotool it is skipped.
+// its choice meet the next Enter.
 TEST_F(RealKeysTest, OnAnXDisplayTheKeysThroughTheServerSaveBoth)
 {
-    if (qEnvironmentVariableIsSet(kUnderX)) {
-        const Mode m {"euro year, treasury on", false, true};
-        buildYear(m);
-        showMainWindow();
-        XKeyboard keys;
-        typeInvoice(keys, m);
-        if (HasFatalFailure())
-            return;
-        messages.clear();
-        typeDisbursement(keys, m);
+    VELMORA_ON_REAL_DISPLAY();
+    const Mode m {"euro year, treasury on", false, true};
+    buildYear(m);
+    showMainWindow();
+    XKeyboard keys;
+    typeInvoice(keys, m);
+    if (HasFatalFailure())
         return;
-    }
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfbRun.isEmpty() || xdotool.isEmpty())
-        GTEST_SKIP() << "needs xvfb-run and xdotool on the PATH (Debian packages xvfb, xauth and xdotool)";
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(kUnderX), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    const testing::TestInfo *me = testing::UnitTest::GetInstance()->current_test_info();
-    child.start(xvfbRun,
-        {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-            QCoreApplication::applicationFilePath(),
-            QStringLiteral("--gtest_filter=%1.%2")
-                .arg(QLatin1String(me->test_suite_name()), QLatin1String(me->name()))});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    const bool ended = child.waitForFinished(120000);
-    if (!ended)
-        child.kill();
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    ASSERT_TRUE(ended) << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    messages.clear();
+    typeDisbursement(keys, m);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // treasury side, written together or not at all.
 #include "purchases/purchase_reopen.h"
 #include "purchases/purchase_save.h"
+#include "shell/companies/invoice_as_read.h"
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -66,8 +67,12 @@ protected:
         return r;
     }
 
-    purchases::SaveOutcome save(const PurchaseRecord &r, bool treasury = true)
+    purchases::SaveOutcome save(PurchaseRecord r, bool treasury = true)
     {
+        // A reopened invoice, as a window reopened it just now.
+        if (r.Ordre != 0 && !r.asRead)
+            r.asRead = shell::readInvoiceAsRead(testCompany.yearContext(), store::InvoiceSide::Received,
+                QStringLiteral("2008"), r.Ordre, treasury, false);
         return purchases::savePurchase(testCompany.yearContext(), settings(treasury), r);
     }
 
@@ -282,6 +287,7 @@ TEST_F(SaveTest, APaymentFromThePortfolioKeepsWhatWasPaid)
     testsupport::ReceivedInvoice inv;
     inv.Ordre = 5;
     inv.data = Date(2008, 2, 1);
+    inv.TOTAL = money("200");
     testsupport::addReceivedInvoice(testCompany.yearDir(), inv);
     testsupport::PortfolioRow payable;
     payable.In_Out = QStringLiteral("In");

@@ -113,8 +113,9 @@ TEST_F(WindowSaveTest, AnInvoiceOfAnotherWindowIsSavedAndTheWindowHides)
     inv.data = text::Date(2008, 2, 1);
     testsupport::addReceivedInvoice(yearDir, inv);
     FormCompres &w = open();
+    w.reopen(QStringLiteral("5"));
+    ASSERT_EQ(child<forms::Label>(&w, "lblOrdre")->caption(), QStringLiteral("5"));
     typeAcmeInvoice(w);
-    child<forms::Label>(&w, "lblOrdre")->setCaption(QStringLiteral("5"));
     save(w);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(invoices(), 1);
@@ -144,6 +145,36 @@ TEST_F(WindowSaveTest, ARefusedEntryLeavesTheWindowUsable)
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(purchases::FormCompresTesting::saveRunning(w));
     EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtProveidor"));
+}
+
+// The save stores the supplier, the account and the number as the books
+// write texts ("´" for an apostrophe, no "%"), and shows them so; a supplier
+// of older data whose name keeps the apostrophe stays the one chosen, not its
+// namesake written with "´" that the list holds first.
+TEST_F(WindowSaveTest, TextsAreSavedCleanedAndTheChosenNamesakeStays)
+{
+    build();
+    testsupport::Supplier s;
+    s.nom = QStringLiteral("L´Àncora");
+    const qint32 first = testsupport::addSupplier(yearDir, s);
+    s.nom = QStringLiteral("L'Àncora");
+    const qint32 older = testsupport::addSupplier(yearDir, s);
+    addAccount("Serveis", QStringLiteral("Luz"));
+    FormCompres &w = open();
+    typeAcmeInvoice(w);
+    forms::ListBox *list = child<forms::ListBox>(&w, "ListProv");
+    child<QLineEdit>(&w, "txtProveidor")->setText(QStringLiteral("L'ÀNCORA"));
+    ASSERT_EQ(list->itemValue(list->listIndex()), first); // the first line of the name
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemValue(i) == older)
+            list->setListIndex(i);
+    child<QLineEdit>(&w, "txtdescripcio")->setText(QStringLiteral("F'1 50%"));
+    save(w);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    dao::Database db = dao::Database::open(yearDir / "FrasIN.mdb");
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Proveidor || '|' || NomProveidor || '|' || descripcio FROM FrasIN"))
+                  .toString(),
+        QString::number(older) + QStringLiteral("|L´ÀNCORA|F´1 50"));
 }
 
 TEST(PurchasesRegistry, TheEntryWindowOpensByItsRoutineName)
@@ -181,11 +212,16 @@ TEST_F(WindowSaveTest, EachSaveAddsItsBlockToTheLogStoredOrNot)
     // A reopened invoice deleted meanwhile: nothing stored, told in red.
     const int before = log.rowCount();
     // Numbered first: the entry the group opens then belongs to this window.
-    child<forms::Label>(&w, "lblOrdre")->setCaption(QStringLiteral("9"));
+    w.reopen(QStringLiteral("1"));
+    ASSERT_EQ(child<forms::Label>(&w, "lblOrdre")->caption(), QStringLiteral("1"));
     typeAcmeInvoice(w);
+    {
+        dao::Database db = dao::Database::open(yearDir / "FrasIN.mdb");
+        db.execute(QStringLiteral("DELETE FROM FrasIN"));
+    }
     save(w);
-    EXPECT_EQ(invoices(), 1);
-    EXPECT_TRUE(messages.texts().contains(str(9403)));
+    EXPECT_EQ(invoices(), 0);
+    EXPECT_TRUE(messages.texts().contains(str(9863).arg(1))) << messages.texts().join(QLatin1Char('|')).toStdString();
     const QStringList failed = logColumn(log, before, 0);
     EXPECT_EQ(failed.value(0), str(651));
     EXPECT_FALSE(failed.contains(QStringLiteral("MODIFICAR")));

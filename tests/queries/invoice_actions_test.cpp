@@ -256,7 +256,7 @@ TEST_P(InvoiceActions, AnInvoiceSettledInALaterYearOrDeletedElsewhereIsTold)
     messages.answer(forms::vbYes);
     w.runCommand(QStringLiteral("Esborrar"));
     ASSERT_EQ(messages.messages().size(), 2u);
-    EXPECT_EQ(messages.messages()[1].text, strings::str(InvoiceSettledLater).arg(QStringLiteral("2009")));
+    EXPECT_EQ(messages.messages()[1].text, strings::str(InvoiceSettledElsewhere).arg(QStringLiteral("2009")));
     EXPECT_EQ(counts(), before);
     EXPECT_EQ(others(), 2);
 

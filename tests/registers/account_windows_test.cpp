@@ -79,6 +79,8 @@ TEST_F(AccountsWindow, EnterWalksDescriptionClassificationAndSave)
     EXPECT_TRUE(menuLocks.empty()); // this register leaves the main window unlocked
     EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "txtdescripcio"));
     type(QStringLiteral("Agua d'Osona"));
+    // The apostrophe types the acute accent, as the template charts write an elision.
+    EXPECT_EQ(child<QLineEdit>(w, "txtdescripcio")->text(), QStringLiteral("Agua d´Osona"));
     key(Qt::Key_Return);
     key(Qt::Key_Return); // no classification yet
     EXPECT_EQ(messages.texts(), QStringList {str(510)});
@@ -89,9 +91,9 @@ TEST_F(AccountsWindow, EnterWalksDescriptionClassificationAndSave)
     EXPECT_EQ(menuLocks, std::vector<bool> {true});
     EXPECT_EQ(accounts("Serveis"),
         (QStringList {QStringLiteral("1|62|Servicios|Luz|Suministros"),
-            QStringLiteral("2|62|Servicios|Agua d'Osona|Suministros")}));
+            QStringLiteral("2|62|Servicios|Agua d´Osona|Suministros")}));
     EXPECT_EQ(lines(child<forms::ListBox>(w, "ListComptes")),
-        (QStringList {QStringLiteral("AGUA D'OSONA"), QStringLiteral("LUZ")}));
+        (QStringList {QStringLiteral("AGUA D´OSONA"), QStringLiteral("LUZ")}));
     EXPECT_EQ(child<forms::ListBox>(w, "ListComptes")->listIndex(), -1);
 }
 
@@ -107,11 +109,12 @@ TEST_F(AccountsWindow, ARenameIsRefusedWhenAnotherAccountHasTheDescription)
     keypadPlus();
     EXPECT_EQ(messages.texts(), QStringList {str(6843)});
     EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::Change);
+    // Pasted, a "+" reaches the field; the save drops it, and shows so.
     child<QLineEdit>(w, "txtdescripcio")->setText(QStringLiteral("Ventas + servicios"));
     keypadPlus();
     EXPECT_EQ(messages.texts().back(), QStringLiteral("Registros guardados: 1"));
     EXPECT_EQ(rows(yearFile("FrasOUT.mdb"), QStringLiteral("SELECT NomCompte FROM FrasOut")),
-        QStringList {QStringLiteral("Ventas + servicios")});
+        QStringList {QStringLiteral("Ventas  servicios")});
     // Browsing, the keypad "+" writes nothing.
     clickLine(child<forms::ListBox>(w, "ListComptes"), 1);
     messages.clear();
@@ -164,7 +167,10 @@ TEST_F(OtherAccountsWindow, AnAccountWithItsBalanceTypeAndGroup)
     w.button(QStringLiteral("Alta"))->trigger();
     EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(&w, "txtdescripcio"));
     type(QStringLiteral("Fianza d'en Joan"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtdescripcio")->text(), QStringLiteral("Fianza d´en Joan"));
     key(Qt::Key_Return);
+    type(QStringLiteral("12'"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtsaldo")->text(), QString()); // "´" is no amount
     type(QStringLiteral("-1500.5"));
     EXPECT_EQ(child<QLineEdit>(&w, "txtsaldo")->text(), QStringLiteral("-1500,5"));
     key(Qt::Key_Return);
@@ -187,12 +193,12 @@ TEST_F(OtherAccountsWindow, AnAccountWithItsBalanceTypeAndGroup)
     w.button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts().back(), str(9302));
     EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::New);
-    child<QLineEdit>(&w, "txtNomGrup")->setText(QStringLiteral("Fianzas"));
+    child<QLineEdit>(&w, "txtNomGrup")->setText(QStringLiteral("Fianzas 100%"));
     w.button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts().back(), QStringLiteral("Registros guardados: 1"));
     EXPECT_EQ(rows(yearFile("Comptes.mdb"),
                   QStringLiteral("SELECT Grup, NomGrup, NomCompte, Saldo, Tipus FROM Otras WHERE Grup = 180")),
-        QStringList {QStringLiteral("180|Fianzas|Fianza d'en Joan|-1500.5|A")});
+        QStringList {QStringLiteral("180|Fianzas 100|Fianza d´en Joan|-1500.5|A")});
     EXPECT_EQ(QApplication::focusWidget(), child<forms::ListBox>(&w, "ListCuentas"));
 
     addMovement("cuenta", child<forms::ListBox>(&w, "ListCuentas")->itemValue(1));
@@ -211,7 +217,9 @@ TEST_F(CashAccountsWindow, ABankAccountAndItsGroup)
     EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListCuentas")), QStringList {QStringLiteral("CAJA EFECTIVO")});
     key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(child<forms::ComboBox>(&w, "cmb_grupo")->currentIndex(), 0);
-    type(QStringLiteral("Banc +"));
+    // Typed as it comes; the save writes "´" for the apostrophe and drops "%".
+    type(QStringLiteral("Banc d'Or 100%"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtcuenta")->text(), QStringLiteral("Banc d'Or 100%"));
     key(Qt::Key_Return);
     type(QStringLiteral("2100-0001"));
     key(Qt::Key_Return);
@@ -227,18 +235,19 @@ TEST_F(CashAccountsWindow, ABankAccountAndItsGroup)
     EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("Registros guardados: 1")});
     EXPECT_EQ(
         rows(yearFile("tesorer.mdb"), QStringLiteral("SELECT Grup, entidad, ccc, Saldo FROM entidades ORDER BY Id")),
-        (QStringList {QStringLiteral("570|Caja efectivo||0"), QStringLiteral("572|Banc +|2100-0001|12.5")}));
+        (QStringList {QStringLiteral("570|Caja efectivo||0"), QStringLiteral("572|Banc d´Or 100|2100-0001|12.5")}));
 
-    // A new account named like another in other letters is refused and stays typed.
+    // A new account named like another in other letters is refused and stays, cleaned.
     key(Qt::Key_A, Qt::ControlModifier);
-    type(QStringLiteral("BANC +"));
+    type(QStringLiteral("BANC D'OR 100"));
     keypadPlus();
+    EXPECT_EQ(child<QLineEdit>(&w, "txtcuenta")->text(), QStringLiteral("BANC D´OR 100"));
     EXPECT_EQ(messages.texts().back(), str(6843));
     EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::New);
     key(Qt::Key_Escape);
     EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::Browse);
     EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListCuentas")),
-        (QStringList {QStringLiteral("BANC +"), QStringLiteral("CAJA EFECTIVO")}));
+        (QStringList {QStringLiteral("BANC D´OR 100"), QStringLiteral("CAJA EFECTIVO")}));
     clickLine(child<forms::ListBox>(&w, "ListCuentas"), 0);
     EXPECT_EQ(child<forms::ComboBox>(&w, "cmb_grupo")->currentIndex(), 1);
     key(Qt::Key_F1);

@@ -67,11 +67,13 @@ TEST_F(CustomersWindow, ANewCustomerIsTypedAndSavedAsTyped)
     EXPECT_EQ(forms::backColor(child<forms::ListBox>(w, "ListClients")), Grey);
     EXPECT_EQ(w->button(QStringLiteral("Tancar"))->text(), QStringLiteral("Cancelar"));
 
-    // The main "+" types; an apostrophe stays an apostrophe.
+    // No "+" reaches a field; in the name an apostrophe types "´", elsewhere the save turns it.
     type(QStringLiteral("L'Hostal +34"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtnom")->text(), QStringLiteral("L´Hostal 34"));
     key(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "txtdireccio"));
     type(QStringLiteral("Pl. d'en Coll"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtdireccio")->text(), QStringLiteral("Pl. d'en Coll"));
     child<QLineEdit>(w, "txtsaldo")->setFocus();
     type(QStringLiteral("1234.5"));
     key(Qt::Key_Return); // formats and moves on to the surcharge box
@@ -101,21 +103,22 @@ TEST_F(CustomersWindow, ANewCustomerIsTypedAndSavedAsTyped)
     EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::Browse);
     EXPECT_EQ(statusText(), QString());
     EXPECT_EQ(menuLocks, (std::vector<bool> {false, true}));
-    EXPECT_EQ(lines(child<forms::ListBox>(w, "ListClients")), QStringList {QStringLiteral("L'HOSTAL +34")});
+    EXPECT_EQ(lines(child<forms::ListBox>(w, "ListClients")), QStringList {QStringLiteral("L´HOSTAL 34")});
     EXPECT_EQ(child<forms::ListBox>(w, "ListClients")->listIndex(), -1);
     EXPECT_TRUE(child<QLineEdit>(w, "txtnom")->text().isEmpty());
     EXPECT_EQ(forms::backColor(child<QLineEdit>(w, "txtnom")), Grey);
     EXPECT_EQ(forms::backColor(child<forms::ListBox>(w, "ListClients")), forms::White);
     EXPECT_EQ(forms::backColor(child<QLineEdit>(w, "txtBuscaNom")), forms::FocusBackColor);
-    EXPECT_EQ(customers(), QStringList {QStringLiteral("1|L'Hostal +34|Pl. d'en Coll|b123456|-1")});
+    EXPECT_EQ(customers(), QStringList {QStringLiteral("1|L´Hostal 34|Pl. d´en Coll|b123456|-1")});
     EXPECT_EQ(rows(yearFile("gest.mdb"), QStringLiteral("SELECT saldo FROM Clients")),
         QStringList {QStringLiteral("1234.5")});
     EXPECT_EQ(rows(companyFile("fact.mdb"), QStringLiteral("SELECT Client, ccc FROM comercial_clientes")),
         QStringList {QStringLiteral("1|2100")});
 
-    // Shown again as typed.
+    // Shown again as stored.
     clickLine(child<forms::ListBox>(w, "ListClients"), 0);
-    EXPECT_EQ(child<QLineEdit>(w, "txtnom")->text(), QStringLiteral("L'Hostal +34"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtnom")->text(), QStringLiteral("L´Hostal 34"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtdireccio")->text(), QStringLiteral("Pl. d´en Coll"));
     EXPECT_EQ(child<QLineEdit>(w, "txtClient")->text(), QStringLiteral("1"));
     EXPECT_TRUE(child<QCheckBox>(w, "chkRecEquiv")->isChecked());
     EXPECT_EQ(child<QLineEdit>(w, "txtsaldo")->text(), QStringLiteral("1.234,50"));
@@ -412,13 +415,15 @@ TEST_F(SuppliersWindow, AddChangeAndTheChecksOfASupplier)
     w.button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts(), QStringList {str(412)});
     type(QStringLiteral("Fusteria d'en Pou"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtnom")->text(), QStringLiteral("Fusteria d´en Pou"));
     child<QLineEdit>(&w, "txtNIF")->setFocus();
     type(QStringLiteral("12345678901234"));
     EXPECT_EQ(child<QLineEdit>(&w, "txtNIF")->text(), QStringLiteral("1234567890123")); // 13 at most
     keypadPlus();
     EXPECT_EQ(messages.texts().back(), QStringLiteral("Registros guardados: 1"));
-    EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListProv")), QStringList {QStringLiteral("FUSTERIA D'EN POU")});
+    EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListProv")), QStringList {QStringLiteral("FUSTERIA D´EN POU")});
 
+    // Rows of older data keep the apostrophe; they are the supplier's all the same.
     const qint32 supplier = child<forms::ListBox>(&w, "ListProv")->itemValue(0);
     addReceivedInvoice(1, supplier, QStringLiteral("Fusteria d'en Pou"));
     addDisbursement(1, supplier, QStringLiteral("Fusteria d'en Pou"), QStringLiteral("S"));

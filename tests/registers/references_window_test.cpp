@@ -32,7 +32,9 @@ TEST_F(ReferencesWindow, AReferenceOfSeveralLinesAndItsRefusals)
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Facturación. Administración de referencias"));
     EXPECT_EQ(QApplication::focusWidget(), child<forms::ListBox>(&w, "ListReferencias"));
     key(Qt::Key_A, Qt::ControlModifier);
-    type(QStringLiteral("tor-8 'inox'"));
+    // Typed as it comes: the save writes "´" for the apostrophe and drops "%".
+    type(QStringLiteral("tor-8 'inox' 18%"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtReferencia")->text(), QStringLiteral("tor-8 'inox' 18%"));
     key(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), child<QPlainTextEdit>(&w, "txtDescripcion"));
     w.button(QStringLiteral("Grabar"))->trigger();
@@ -40,8 +42,8 @@ TEST_F(ReferencesWindow, AReferenceOfSeveralLinesAndItsRefusals)
     child<QPlainTextEdit>(&w, "txtDescripcion")->setFocus();
     type(QStringLiteral("Cargol"));
     key(Qt::Key_Return); // a new line, not the next field
-    type(QStringLiteral("+ femella"));
-    EXPECT_EQ(child<QPlainTextEdit>(&w, "txtDescripcion")->toPlainText(), QStringLiteral("Cargol\n+ femella"));
+    type(QStringLiteral("+ femella d'acer")); // no "+" reaches a field
+    EXPECT_EQ(child<QPlainTextEdit>(&w, "txtDescripcion")->toPlainText(), QStringLiteral("Cargol\n femella d'acer"));
     child<QLineEdit>(&w, "txtPrecio")->setFocus();
     type(QStringLiteral("-"));
     EXPECT_EQ(child<QLineEdit>(&w, "txtPrecio")->text(), QStringLiteral("-"));
@@ -54,9 +56,9 @@ TEST_F(ReferencesWindow, AReferenceOfSeveralLinesAndItsRefusals)
     EXPECT_EQ(child<QLineEdit>(&w, "txtPrecio")->text(), QStringLiteral("0,35"));
     keypadPlus();
     EXPECT_EQ(messages.texts().back(), QStringLiteral("Registros guardados: 1"));
-    EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListReferencias")), QStringList {QStringLiteral("tor-8 'inox'")});
+    EXPECT_EQ(lines(child<forms::ListBox>(&w, "ListReferencias")), QStringList {QStringLiteral("tor-8 ´inox´ 18")});
     EXPECT_EQ(rows(companyFile("fact.mdb"), QStringLiteral("SELECT Referencia, Descripcion, Precio FROM Referencias")),
-        QStringList {QStringLiteral("tor-8 'inox'|Cargol\n+ femella|0.35")});
+        QStringList {QStringLiteral("tor-8 ´inox´ 18|Cargol\n femella d´acer|0.35")});
 
     // Enter in the list starts a change; a new one named like it is refused.
     child<forms::ListBox>(&w, "ListReferencias")->setListIndex(0);
@@ -65,7 +67,7 @@ TEST_F(ReferencesWindow, AReferenceOfSeveralLinesAndItsRefusals)
     EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::Change);
     EXPECT_EQ(child<QLineEdit>(&w, "txtPrecio")->text(), QStringLiteral("0,35"));
     key(Qt::Key_A, Qt::ControlModifier);
-    type(QStringLiteral("TOR-8 'INOX'"));
+    type(QStringLiteral("TOR-8 'INOX' 18"));
     child<QPlainTextEdit>(&w, "txtDescripcion")->setPlainText(QStringLiteral("x"));
     keypadPlus();
     EXPECT_EQ(messages.texts().back(), str(6843));

@@ -8,8 +8,10 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <map>
 
 namespace fit {
@@ -236,6 +238,18 @@ Measure measure(const report::TextItem &t)
     return {it->second.wrapper.width(t.text), it->second.height};
 }
 
+// A heading's advance as wide as it comes out: measured as the layout does,
+// or as the preview draws it on a screen of 96 dots an inch, whose hinting
+// widens small letters.
+double headingWidth(const report::TextItem &t)
+{
+    QImage screen(1, 1, QImage::Format_RGB32);
+    screen.setDotsPerMeterX(3780);
+    screen.setDotsPerMeterY(3780);
+    const QFontMetricsF shown(report::qtFont(t.font), &screen);
+    return std::max(measure(t).width, shown.horizontalAdvance(t.text) * 15);
+}
+
 // Where a text's letters are: its advance placed as aligned in its box, its
 // line's height from the box's top; what the box cuts off is not there.
 QRectF ink(const report::TextItem &t, const Measure &m)
@@ -310,6 +324,16 @@ QString fixedText(const Item &it, const report::FormulaValues &formulas)
     return {};
 }
 
+// The top of a band's last row of texts.
+double lastRowOf(const report::Band &b)
+{
+    double last = 0;
+    for (const Item &h : b.items)
+        if (h.kind != ItemKind::Line && h.kind != ItemKind::Box)
+            last = std::max(last, h.rect.y());
+    return last;
+}
+
 QString where(const Item &it)
 {
     return QStringLiteral("%1 en x=%2")
@@ -334,10 +358,7 @@ QStringList headingFaults(const report::ReportTemplate &t, const report::Formula
             continue;
         bool headed = false;
         for (const report::Band *b : heads) {
-            double lastRow = 0;
-            for (const Item &h : b->items)
-                if (h.kind != ItemKind::Line && h.kind != ItemKind::Box)
-                    lastRow = std::max(lastRow, h.rect.y());
+            const double lastRow = lastRowOf(*b);
             for (const Item &h : b->items) {
                 const double over = std::min(h.rect.right(), it.rect.right()) - std::max(h.rect.left(), it.rect.left());
                 headed = headed
@@ -351,6 +372,38 @@ QStringList headingFaults(const report::ReportTemplate &t, const report::Formula
                     && std::abs(c.rect.y() - it.rect.y()) < it.font.pointSize * 20);
         if (!headed)
             out << QStringLiteral("la columna %1 no tiene encabezado").arg(where(it));
+    }
+
+    // Each column heading as the preview draws it on the screen fits its box
+    // and stands a blank apart from the next of its line: one that spills out
+    // of its box runs into its neighbour ("BaseTipus %").
+    for (const report::Band *b : heads) {
+        const double lastRow = lastRowOf(*b);
+        std::vector<report::TextItem> line;
+        for (const Item &h : b->items)
+            if (const QString text = fixedText(h, formulas); !text.isEmpty() && h.rect.y() >= lastRow - 150)
+                line.push_back({h.rect, text, h.font, h.align});
+        std::sort(line.begin(), line.end(), [](const auto &x, const auto &y) { return x.rect.left() < y.rect.left(); });
+        std::vector<QRectF> inks;
+        for (const report::TextItem &h : line) {
+            const double width = headingWidth(h);
+            if (width > h.rect.width() + 0.5)
+                out << QStringLiteral("el encabezado %1 en x=%2 necesita %3 de ancho en pantalla y tiene %4")
+                           .arg(quoted(h))
+                           .arg(h.rect.x())
+                           .arg(width, 0, 'f', 0)
+                           .arg(h.rect.width(), 0, 'f', 0);
+            inks.push_back(ink(h, {width, 0}));
+        }
+        for (std::size_t i = 0; i < line.size(); ++i)
+            for (std::size_t j = i + 1; j < line.size(); ++j)
+                if (std::abs(line[i].rect.top() - line[j].rect.top()) < line[i].font.pointSize * 10
+                    && inks[j].left() - inks[i].right() < kLeastGap)
+                    out << QStringLiteral("los encabezados %1 en x=%2 y %3 en x=%4 se tocan")
+                               .arg(quoted(line[i]))
+                               .arg(line[i].rect.x())
+                               .arg(quoted(line[j]))
+                               .arg(line[j].rect.x());
     }
 
     auto captions = [&](const report::Band &b, const char *band) {

@@ -46,6 +46,7 @@
 
 #include <functional>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -330,13 +331,23 @@ TEST(FitChecker, TellsCutTouchingAndStrayTextsAndNothingElse)
     }
 }
 
-TEST(FitChecker, TellsAColumnWithoutHeadingAndATotalWithoutCaption)
+// A template of the checker's own, written as JSON and read as the program reads one.
+report::ReportTemplate templateOf(const char *json)
 {
     QTemporaryDir dir;
     const fs::path file = fs::path(dir.path().toStdString()) / "t.json";
     QFile f(QString::fromStdString(file.string()));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"({ "source": { "table": "t" },
+    if (!f.open(QIODevice::WriteOnly))
+        throw std::runtime_error("the template could not be written");
+    f.write(json);
+    f.close();
+    return report::loadTemplate(file);
+}
+
+TEST(FitChecker, TellsAColumnWithoutHeadingAndATotalWithoutCaption)
+{
+    forms::test::ensureApplication(); // headings are measured in their fonts
+    const report::ReportTemplate t = templateOf(R"({ "source": { "table": "t" },
       "pageHeader": { "height": 600, "items": [
         { "formula": "titulo", "x": 0, "y": 0, "w": 10000 },
         { "text": "Base", "x": 0, "y": 300, "w": 1000, "align": "right" },
@@ -347,8 +358,6 @@ TEST(FitChecker, TellsAColumnWithoutHeadingAndATotalWithoutCaption)
       "reportFooter": { "height": 240, "items": [
         { "formula": "lbl_total", "x": 0, "y": 0, "w": 1000 },
         { "sum": "importe", "x": 1100, "w": 1000, "format": "amount" } ] } })");
-    f.close();
-    const report::ReportTemplate t = report::loadTemplate(file);
     report::FormulaValues formulas;
     formulas.set({QStringLiteral("titulo"), QStringLiteral("Libro de ventas")});
     EXPECT_EQ(fit::headingFaults(t, formulas),
@@ -356,6 +365,28 @@ TEST(FitChecker, TellsAColumnWithoutHeadingAndATotalWithoutCaption)
             QStringLiteral("el total importe en x=1100 de pie del informe no tiene rótulo")}));
     formulas.set({QStringLiteral("lbl_importe"), QStringLiteral("Importe")});
     formulas.set({QStringLiteral("lbl_total"), QStringLiteral("Total")});
+    EXPECT_TRUE(fit::headingFaults(t, formulas).isEmpty());
+}
+
+// A heading is drawn on the screen wider than the layout measures it: one
+// that fills its box spills out of it there, into the heading before it.
+TEST(FitChecker, TellsAHeadingThatSpillsOutOfItsBoxOnTheScreen)
+{
+    forms::test::ensureApplication();
+    const report::ReportTemplate t
+        = templateOf(R"({ "source": { "table": "t" }, "font": { "family": "Arial", "size": 8 },
+      "pageHeader": { "height": 300, "items": [
+        { "text": "Base", "x": 0, "y": 0, "w": 1150, "align": "right", "font": { "bold": true } },
+        { "formula": "lbl_tit_tipo", "x": 1200, "y": 0, "w": 620, "align": "right", "font": { "bold": true } } ] },
+      "detail": { "height": 240, "items": [
+        { "field": "base", "x": 0, "w": 1150, "format": "amount" },
+        { "field": "tipus", "x": 1200, "w": 620, "format": "amount" } ] } })");
+    report::FormulaValues formulas;
+    formulas.set({QStringLiteral("lbl_tit_tipo"), QStringLiteral("Tipus %")});
+    EXPECT_EQ(fit::headingFaults(t, formulas),
+        QStringList {
+            QStringLiteral("el encabezado «Tipus %» en x=1200 necesita 629 de ancho en pantalla y tiene 620")});
+    formulas.set({QStringLiteral("lbl_tit_tipo"), QStringLiteral("Tipo %")});
     EXPECT_TRUE(fit::headingFaults(t, formulas).isEmpty());
 }
 

@@ -96,8 +96,9 @@ TEST_F(BillingWindowTest, LinesAreAddedRewrittenAndDeletedWithTheirSumsInTheVatP
     EXPECT_TRUE(messages.texts().isEmpty());
     ASSERT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 2);
     const QString id1 = gridOf(w, "GridFacturacion")->textMatrix(1, 0);
+    // The concept as the books store it: "´" for the apostrophe, no "%" or "+".
     EXPECT_EQ(row(w, 1),
-        (QStringList {id1, QStringLiteral("Llave d'Or 10% + IVA"), QStringLiteral("3,000"), QStringLiteral("12,50"),
+        (QStringList {id1, QStringLiteral("Llave d´Or 10  IVA"), QStringLiteral("3,000"), QStringLiteral("12,50"),
             QStringLiteral("10,00"), QStringLiteral("21"), QStringLiteral("33,75")}));
     EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QStringLiteral("33,75"));
     EXPECT_EQ(editOf(w, "txtdescripcio")->text(), QStringLiteral("-"));
@@ -493,6 +494,30 @@ TEST_F(BillingWindowTest, TheTabsPutTheFocusOnTheDayTheWithholdingOrTheQuantity)
     activateAgain(w);
     EXPECT_FALSE(frameOf(w, "FrameFacturacion")->isHidden());
     EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtFacturacionCantidad"));
+}
+
+// Save pressed while the lines show: the VAT panel the checks bring forward
+// comes with the general tab, never drawn over the lines under the details tab.
+TEST_F(BillingWindowTest, TheVatPanelComesForwardWithTheGeneralTab)
+{
+    FormVendes &w = openWithClient();
+    addSalesType(QStringLiteral("VENTAS"));
+    w.OMPLE_LLISTA_Vendes();
+    chooseClient(w);
+    editOf(w, "txtDia")->setText(QStringLiteral("12"));
+    editOf(w, "txtMes")->setText(QStringLiteral("3"));
+    listOf(w, "ListVendes")->setListIndex(0);
+    editOf(w, "txtTipus")->setText(listOf(w, "ListVendes")->lineText(0));
+    editOf(w, "txtTotal")->setText(QStringLiteral("116,00"));
+    tabStripOf(w, "TabFacturacion")->setSelectedItem(2);
+    ASSERT_TRUE(frameOf(w, "PanelIVA")->isHidden());
+
+    w.button(QStringLiteral("Guardar"))->trigger();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(frameOf(w, "PanelIVA")->isHidden());
+    EXPECT_EQ(tabStripOf(w, "TabFacturacion")->selectedItem().index, 1);
+    EXPECT_TRUE(frameOf(w, "FrameFacturacion")->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), editOf(w, "txtBase", 1));
 }
 
 TEST_F(BillingWindowTest, ThePaymentTermsAndTheDueDateLightUpWhileTheyHaveTheFocus)

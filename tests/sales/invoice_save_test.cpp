@@ -5,6 +5,7 @@
 
 #include "billing/document_save.h"
 #include "shell/common/billing_documents.h"
+#include "shell/companies/invoice_as_read.h"
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -96,6 +97,13 @@ protected:
         dao::Database f = open(store::DbFile::fact);
         f.execute(QStringLiteral("DELETE FROM Numeracion_Documentos"));
         f.execute(QStringLiteral("INSERT INTO Numeracion_Documentos (Ejercicio, FrasOut) VALUES (2008, ?)"), {n});
+    }
+    // inv as a window reopened it just now: what it read, for the save to check.
+    void reopened(IssuedInvoice &inv) const
+    {
+        inv.modification = true;
+        inv.asRead = shell::readInvoiceAsRead(
+            ctx(), store::InvoiceSide::Issued, QStringLiteral("2008"), inv.Ordre, inv.treasury, false);
     }
     static IssuedInvoice invoice(qint32 ordre)
     {
@@ -217,7 +225,7 @@ TEST_F(InvoiceSaveTest, ModificationRewritesTreasuryOfTheOpenYearOnly)
             QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, FrasOut, Total) VALUES ('Out', '2007', 5, 9)"));
 
     IssuedInvoice toBank = invoice(5);
-    toBank.modification = true;
+    reopened(toBank);
     toBank.entidad = 2;
     toBank.tiva[0] = c("21"); // the stored rate is kept
     EXPECT_EQ(saveIssuedInvoice(ctx(), QStringLiteral("2008"), toBank).rowsWritten, 1);
@@ -229,7 +237,7 @@ TEST_F(InvoiceSaveTest, ModificationRewritesTreasuryOfTheOpenYearOnly)
     EXPECT_EQ(open(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT TIva1 FROM FrasOut")).toCurrency(), c("16"));
 
     IssuedInvoice back = invoice(5);
-    back.modification = true;
+    reopened(back);
     back.total = c("200");
     saveIssuedInvoice(ctx(), QStringLiteral("2008"), back);
     EXPECT_EQ(count(store::DbFile::tesorer, QStringLiteral("SELECT COUNT(*) FROM movimientos")), 0);
@@ -270,7 +278,7 @@ TEST_F(InvoiceSaveTest, ReopenedBesideAnotherInvoiceOfItsNumberItShowsNoBankAndS
         EXPECT_EQ(stored->receivableDue, text::Date(2008, 4, 14));
 
         IssuedInvoice again = invoice(1);
-        again.modification = true;
+        reopened(again);
         again.entidad = stored->bankId;
         again.marca = stored->marca;
         again.vencimiento = stored->receivableDue;
@@ -300,7 +308,7 @@ TEST_F(InvoiceSaveTest, AReopenedInvoiceMovesItsOwnRowsOnly)
     const QString own = QStringLiteral(" WHERE Ejercicio = '2008' AND cliente <> 9");
 
     IssuedInvoice inv = invoice(1);
-    inv.modification = true;
+    reopened(inv);
     inv.client = 8; // unpaid, to another client
     saveIssuedInvoice(ctx(), QStringLiteral("2008"), inv);
     EXPECT_EQ(rows(store::DbFile::cartera, QStringLiteral("SELECT cliente FROM cartera") + own),
@@ -310,6 +318,7 @@ TEST_F(InvoiceSaveTest, AReopenedInvoiceMovesItsOwnRowsOnly)
 
     inv.client = 7; // paid into bank 2, back to last year's invoice's client
     inv.entidad = 2;
+    reopened(inv);
     saveIssuedInvoice(ctx(), QStringLiteral("2008"), inv);
     EXPECT_EQ(rows(store::DbFile::cartera, QStringLiteral("SELECT Id FROM cartera") + own), QStringList());
     EXPECT_EQ(rows(store::DbFile::tesorer, QStringLiteral("SELECT cliente, entidad FROM movimientos") + own),
@@ -322,6 +331,7 @@ TEST_F(InvoiceSaveTest, AReopenedInvoiceMovesItsOwnRowsOnly)
     inv.entidad = 0;
     inv.client = 8;
     inv.descripcio = QStringLiteral("F13");
+    reopened(inv);
     saveIssuedInvoice(ctx(), QStringLiteral("2008"), inv);
     EXPECT_EQ(rows(store::DbFile::tesorer, QStringLiteral("SELECT cliente, concepto FROM movimientos") + own),
         QStringList {QStringLiteral("cliente=8|concepto=F13")});
@@ -339,7 +349,7 @@ TEST_F(InvoiceSaveTest, SettledFromThePortfolioKeepsCollectionsAndCobrada)
                                 "VALUES (1, 7, 4, 'Cobro', ?, 0)"),
             {c("50")});
 
-    inv.modification = true;
+    reopened(inv);
     inv.marca = true;
     inv.client = 8;
     inv.descripcio = QStringLiteral("F13");
@@ -360,7 +370,7 @@ TEST_F(InvoiceSaveTest, SettledFromThePortfolioKeepsCollectionsAndCobrada)
 TEST_F(InvoiceSaveTest, NothingIsWrittenWhenAPartFailsOrTheRowIsGone)
 {
     IssuedInvoice gone = invoice(9);
-    gone.modification = true;
+    reopened(gone);
     EXPECT_EQ(saveIssuedInvoice(ctx(), QStringLiteral("2008"), gone).rowsWritten, 0);
     EXPECT_EQ(count(store::DbFile::cartera, QStringLiteral("SELECT COUNT(*) FROM cartera")), 0);
 
@@ -383,7 +393,7 @@ TEST_F(InvoiceSaveTest, AModificationOfANumberTwoInvoicesHoldWritesNeither)
     saveIssuedInvoice(ctx(), QStringLiteral("2008"), second);
 
     IssuedInvoice changed = invoice(4);
-    changed.modification = true;
+    reopened(changed);
     changed.total = c("999");
     const SaveResult r = saveIssuedInvoice(ctx(), QStringLiteral("2008"), changed);
     EXPECT_EQ(r.rowsWritten, 0);
@@ -439,7 +449,7 @@ TEST_F(InvoiceSaveTest, AGoneInvoiceTakesNoDocumentAndWithoutBillingRoutinesNone
 
     billing::registerSaveRoutines();
     IssuedInvoice gone = invoice(9);
-    gone.modification = true;
+    reopened(gone);
     const EntrySaved none = saveSalesEntry(ctx(), QStringLiteral("2008"), gone, doc);
     EXPECT_EQ(none.invoice.rowsWritten, 0);
     EXPECT_FALSE(none.document.has_value());

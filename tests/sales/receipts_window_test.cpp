@@ -207,7 +207,9 @@ TEST_F(ReceiptTest, EnterRunsTheLinesAndYesSavesAndPrintsTwoCopiesOfThatInvoice)
     EXPECT_EQ(control.copiesToPrinter(), 2);
     EXPECT_EQ(control.formula(2), QStringLiteral("pob= '08500-Vic'"));
     ASSERT_EQ(printed.size(), 1u);
-    for (const char *shown : {"RECIBO", "L'AVENÇ", "C/ Major 2", "Concepto 4", "116,00", "L'EMPRESA SL"})
+    // The client of older data, "L'Avenç", as the invoice stores the name: with "´".
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT NomClient FROM FrasOut")).toString(), QStringLiteral("L´AVENÇ"));
+    for (const char *shown : {"RECIBO", "L´AVENÇ", "C/ Major 2", "Concepto 4", "116,00", "L'EMPRESA SL"})
         EXPECT_TRUE(printed[0].contains(QString::fromUtf8(shown))) << shown << printed[0].toStdString();
     EXPECT_FALSE(frameOf(w, "FRAME_recibos")->isVisible());
     EXPECT_TRUE(conceptLineOf(w, 0)->text().isEmpty());

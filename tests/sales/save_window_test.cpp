@@ -3,6 +3,7 @@
 // a saved invoice from the window's own log or from another window.
 #include "sales_fixture.h"
 
+#include "platform/dao/recordset.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/report/report_error.h"
@@ -156,6 +157,63 @@ TEST_F(SaveTest, ADifferenceAskedAndRefusedLeavesNoBaseOutsideTheBreakdown)
         QStringLiteral("VENTAS TEST"));
 }
 
+// A total typed with 15 % withheld of it, broken down at 16 % as the total is
+// left, then saved: the parts as the books work them, the withholding to four
+// decimals added back; a credit note's cent goes silently outside VAT, a
+// peseta's difference is asked, and parts that would exceed a positive total
+// give up a peseta of their base.
+TEST_F(SaveTest, ATotalBrokenDownMeetsTheChecksAsTheyDecide)
+{
+    FormVendes &w = openWith(false);
+    struct Case {
+        const char *what, *currency, *total, *base, *iva, *held;
+        const char *sum, *asked; // the question's sum and base outside VAT; none: saved silently
+    };
+    const Case cases[] = {
+        {"credit note a cent apart", "Euros", "-100,21", "-99,35", "-15,90", "-15,03", nullptr, nullptr},
+        {"pesetas a peseta apart", "Ptes.", "-16", "-16", "-3", "-2", "-17,00", "1"},
+        {"pesetas above the total", "Ptes.", "16", "15", "3", "2", nullptr, nullptr},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        shell::app().year.Moneda = QString::fromUtf8(k.currency);
+        typeEntry(w, QString::fromUtf8(k.total));
+        editOf(w, "txtBaseIRPF")->setText(QString::fromUtf8(k.total));
+        editOf(w, "Text1")->setText(QStringLiteral("15"));
+        comboOf(w, "CmbIva")->setCurrentIndex(1); // 16 %
+        bool cancel = false;
+        w.events(editOf(w, "txtTotal")).validate(cancel);
+        EXPECT_EQ(editOf(w, "txtBase", 1)->text(), QString::fromUtf8(k.base));
+        EXPECT_EQ(editOf(w, "txtIVA", 1)->text(), QString::fromUtf8(k.iva));
+        EXPECT_EQ(editOf(w, "txtRetencio")->text(), QString::fromUtf8(k.held));
+        messages.clear();
+        if (k.asked)
+            messages.answer(vbYes);
+        w.GrabaApunt();
+        if (k.asked) {
+            const QString cr2 = QStringLiteral("\r\r");
+            EXPECT_EQ(messages.texts(),
+                QStringList {strings::str(644) + cr2 + strings::str(645) + QStringLiteral(" = ") + QLatin1String(k.sum)
+                    + cr2 + strings::str(646) + QStringLiteral(" = ") + QLatin1String(k.total) + cr2
+                    + QStringLiteral("NO APLICABLE IVA = ") + QLatin1String(k.asked) + cr2 + strings::str(647) + cr2
+                    + strings::str(648)});
+        } else {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        }
+        const auto c = [](const char *t) { return Currency::parse(QString::fromUtf8(t)); };
+        dao::Recordset r = db(store::DbFile::FrasOUT)
+                               .openRecordset(QStringLiteral("SELECT TOTAL, Base1, Iva1, Retencio FROM FrasOut "
+                                                             "ORDER BY Ordre DESC"),
+                                   dao::RecordsetType::Snapshot);
+        ASSERT_FALSE(r.eof());
+        EXPECT_EQ(r.field(0).toCurrency(), c(k.total));
+        EXPECT_EQ(r.field(1).toCurrency(), c(k.base));
+        EXPECT_EQ(r.field(2).toCurrency(), c(k.iva));
+        EXPECT_EQ(r.field(3).toCurrency(), c(k.held));
+    }
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 3);
+}
+
 TEST_F(SaveTest, ANewInvoiceIsNumberedWrittenWithItsMovementLoggedAndTheWindowCleared)
 {
     FormVendes &w = openWith(true);
@@ -274,6 +332,45 @@ TEST_F(SaveTest, ReopenedFromAnotherWindowTheSaveHidesTheWindow)
     EXPECT_TRUE(w.isHidden());
     // Settled through the portfolio: the save keeps it so.
     EXPECT_TRUE(db(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Cobrada FROM FrasOut")).toBool());
+}
+
+// Reopened, then collected in part from the portfolio by another program:
+// the late save writes nothing, says so in the interface language and keeps
+// the entry on screen.
+TEST_F(SaveTest, AReopenedInvoiceCollectedMeanwhileIsNotSavedOverIt)
+{
+    FormVendes &w = openWith(true);
+    typeEntry(w);
+    w.GrabaApunt();
+    ASSERT_EQ(count(store::DbFile::cartera, "cartera"), 1);
+    Modifica_FraOut(QStringLiteral("1"));
+    ASSERT_EQ(labelOf(w, "lblOrdre")->caption(), QStringLiteral("1"));
+    editOf(w, "txtdescripcio")->setText(QStringLiteral("F-1 corregida"));
+    frameOf(w, "PanelIVA")->setVisible(true);
+
+    // Meanwhile: 40 posted from the portfolio, the invoice marked.
+    db(store::DbFile::tesorer)
+        .execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
+                                "VALUES ('2008-05-02', 1, ?, 1, '2008', 'Cob. F-1', 400000, 0)"),
+            {client});
+    dao::Database(dao::Database::open(store::dbFilePath(company.yearContext(), store::DbFile::cartera)))
+        .execute(QStringLiteral("UPDATE cartera SET Pendiente = 400000"));
+    db(store::DbFile::FrasOUT).execute(QStringLiteral("UPDATE FrasOut SET Marca = -1"));
+
+    messages.clear();
+    w.GrabaApunt();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(strings::str(9863).arg(1))) << messages.texts()[0].toStdString();
+    EXPECT_EQ(editOf(w, "txtdescripcio")->text(), QStringLiteral("F-1 corregida"));
+    EXPECT_EQ(labelOf(w, "lblOrdre")->caption(), QStringLiteral("1"));
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(count(store::DbFile::tesorer, "movimientos"), 1);
+    EXPECT_EQ(db(store::DbFile::FrasOUT).scalar(QStringLiteral("SELECT Descripcio FROM FrasOut")).toString(),
+        QStringLiteral("1"));
+    EXPECT_EQ(dao::Database::open(store::dbFilePath(company.yearContext(), store::DbFile::cartera))
+                  .scalar(QStringLiteral("SELECT Pendiente FROM cartera"))
+                  .toCurrency(),
+        Currency::fromUnits(40));
 }
 
 TEST_F(SaveTest, WithBillingANewInvoiceLikeASavedOneAsksFirst)

@@ -96,7 +96,7 @@ TEST(SalesTotals, ATypedTotalBreaksDownIntoTheSlotOfItsRate)
         {"surcharge", panel("0", "", "0", "120,00"), "16", true, false, 1, "100,00", "16,00", "4,00", "0"},
         // Base to four decimals (83,3333), each quota base x rate: a cent short of the total, which stands.
         {"a cent short", panel("0", "", "0", "100,00"), "16", true, false, 1, "83,33", "13,33", "3,33", "0"},
-        // 0,41 + 0,09 would exceed 0,49: the base, rounded up the most, a cent lower.
+        // 0,41 + 0,09 would exceed 0,49, which the save refuses: the base gives the cent.
         {"a cent over", panel("0", "", "0", "0,49"), "21", false, false, 1, "0,40", "0,09", "0", "0"},
         {"121,72 at 21 %", panel("0", "", "0", "121,72"), "21", false, false, 1, "100,60", "21,12", "0", "0"},
         {"second slot", panel("0", "", "0", "107,00"), "7", false, false, 2, "100,00", "7,00", "0", "0"},

@@ -5,11 +5,13 @@
 
 #include "shell/common/help.h"
 #include "shell/companies/blockmes.h"
+#include "shell/companies/fiscal_year_delete.h"
 #include "shell/companies/month_locks.h"
 #include "shell/main_window/FormMenu.h"
 #include "shell/main_window/shell_windows.h"
 #include "shell/main_window/startup.h"
 
+#include "platform/dao/folder_use.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/interface_settings.h"
@@ -300,8 +302,8 @@ TEST_F(FiscalYearWindow, DeletingAnEmptyYearAsksOnceAndTouchesNothingElse)
 {
     ASSERT_TRUE(create("2007").listed);
     ASSERT_TRUE(create("2008").listed);
-    fs::create_directories(yearDir("2008") / "notes");
-    writeBytes(yearDir("2008") / "notes" / "kept.txt", "kept");
+    setUpTreasury("2007");
+    setUpTreasury("2008");
     // The process's working folder holds files that must stay where they are.
     const fs::path elsewhere = base / "elsewhere";
     fs::create_directories(elsewhere);
@@ -327,10 +329,8 @@ TEST_F(FiscalYearWindow, DeletingAnEmptyYearAsksOnceAndTouchesNothingElse)
     auto after = snapshot(base);
     for (auto it = before.begin(); it != before.end();) {
         const std::string &name = it->first;
-        const bool yearFileGone
-            = name.rfind("Kestlo/LLibres/12345678.EMP/2008/", 0) == 0 && name.find("notes") == std::string::npos;
-        if (yearFileGone || name == "Kestlo/LLibres/12345678.EMP/2008.DAT"
-            || name == "Kestlo/LLibres/12345678.EMP/exercici.LST")
+        const bool yearFileGone = name.rfind("Kestlo/LLibres/12345678.EMP/2008", 0) == 0;
+        if (yearFileGone || name == "Kestlo/LLibres/12345678.EMP/exercici.LST")
             it = before.erase(it);
         else
             ++it;
@@ -340,8 +340,81 @@ TEST_F(FiscalYearWindow, DeletingAnEmptyYearAsksOnceAndTouchesNothingElse)
     after.erase("Kestlo/LLibres/12345678.EMP/exercici.LST");
     after.erase("Kestlo/LLibres/12345678.EMP/exercici.cop");
     EXPECT_EQ(after, before);
-    // The sub-folder keeps the year's folder.
-    EXPECT_EQ(bytesOf(yearDir("2008") / "notes" / "kept.txt"), "kept");
+    EXPECT_FALSE(fs::exists(yearDir("2008")));
+}
+
+// A year folder holding a folder of its own is no folder the program made:
+// the year is not deleted, and the user is told what to move.
+TEST_F(FiscalYearWindow, AYearFolderHoldingAFolderIsNotDeleted)
+{
+    ASSERT_TRUE(create("2008").listed);
+    fs::create_directories(yearDir("2008") / "notes");
+    writeBytes(yearDir("2008") / "notes" / "kept.txt", "kept");
+    const auto before = snapshot(base);
+    FormMenu &w = shown();
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
+    messages.answer(vbYes);
+    click(w, "Toolbar3", "Eliminar");
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[1].text,
+        QStringLiteral(
+            "No se elimina el ejercicio 2008: su carpeta contiene otras carpetas (notes), que el programa no "
+            "crea. Muévalas a otro lugar y vuelva a eliminar el ejercicio. No se ha eliminado nada."));
+    EXPECT_EQ(messages.messages()[1].style, vbCritical);
+    EXPECT_EQ(snapshot(base), before);
+    EXPECT_EQ(entries(w), QStringList {QStringLiteral("2008")});
+}
+
+// While another program has the year open nothing is asked nor deleted;
+// what could not be removed keeps the year listed and is told.
+TEST_F(FiscalYearWindow, AYearOpenElsewhereOrNotWhollyRemovedStaysListed)
+{
+    ASSERT_TRUE(create("2008").listed);
+    setUpTreasury("2008");
+    FormMenu &w = shown();
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
+    const auto before = snapshot(base);
+    {
+        const dao::FolderUse::Taking open = dao::FolderUse::take(yearDir("2008"), dao::FolderUse::Mode::Shared);
+        click(w, "Toolbar3", "Eliminar");
+    }
+    EXPECT_EQ(messages.texts(),
+        QStringList {
+            QStringLiteral("No se puede eliminar el ejercicio 2008: otro programa lo tiene abierto. Ciérrelo en "
+                           "ese programa (vuelva a la selección de empresa) y elimínelo después.")});
+    EXPECT_EQ(snapshot(base), before);
+
+    // A file another program puts in the folder as its files go keeps it.
+    messages.clear();
+    shell::setYearDeletionHook([](const fs::path &folder) { writeBytes(folder / "intruso.txt", "x"); });
+    messages.answer(vbYes);
+    click(w, "Toolbar3", "Eliminar");
+    shell::setYearDeletionHook(nullptr);
+    ASSERT_EQ(messages.messages().size(), 2u);
+    const QString told = messages.messages()[1].text;
+    EXPECT_TRUE(told.startsWith(str(shell::YearNotWhollyDeleted).arg(QStringLiteral("2008")) + QLatin1Char('\n')))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Error en 2008: "))) << told.toStdString();
+    EXPECT_EQ(entries(w), QStringList {QStringLiteral("2008")});
+    EXPECT_TRUE(fs::exists(companyDir / "2008.DAT"));
+    EXPECT_FALSE(fs::exists(yearFile("2008", "gest.mdb")));
+
+    // Once the folder is free, deleting again finishes: the year leaves the
+    // list with its folder, and a settings file that would not go is told.
+    fs::remove(yearDir("2008") / "intruso.txt");
+    fs::remove(companyDir / "2008.DAT");
+    fs::create_directories(companyDir / "2008.DAT" / "dentro");
+    messages.clear();
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
+    messages.answer(vbYes);
+    click(w, "Toolbar3", "Eliminar");
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_TRUE(messages.messages()[1].text.startsWith(
+        str(shell::YearDeletedWithLeftovers).arg(QStringLiteral("2008")) + QStringLiteral("\nError en 2008.DAT: ")))
+        << messages.messages()[1].text.toStdString();
+    EXPECT_EQ(messages.messages()[1].style, vbExclamation);
+    EXPECT_FALSE(fs::exists(yearDir("2008")));
+    EXPECT_TRUE(entries(w).isEmpty());
 }
 
 TEST_F(FiscalYearWindow, DeletingAYearWithDataAsksTwice)
@@ -533,6 +606,36 @@ TEST_F(FiscalYearWindow, OpeningWithoutASelectionStaysAndWithoutSettingsAsks)
     EXPECT_EQ(shell::app().year.Exercici, QStringLiteral("2008"));
     EXPECT_EQ(shell::app().year.IVAVendes[0], amount("21"));
     EXPECT_NE(forms::loadedForm<FakeFormMDI>(), nullptr);
+}
+
+// A year another program is deleting does not open, nor one it deleted; the
+// list then shows the company's years as they now are.
+TEST_F(FiscalYearWindow, AYearBeingDeletedOrDeletedElsewhereDoesNotOpen)
+{
+    registerStandIns();
+    ASSERT_TRUE(create("2007").listed);
+    ASSERT_TRUE(create("2008").listed);
+    FormMenu &w = shown();
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(1);
+    {
+        const dao::FolderUse::Taking deleting = dao::FolderUse::take(yearDir("2008"), dao::FolderUse::Mode::Exclusive);
+        click(w, "Toolbar3", "Abrir");
+    }
+    EXPECT_EQ(messages.texts(),
+        QStringList {QStringLiteral("No se puede abrir el ejercicio 2008: otro programa lo está eliminando.")});
+    EXPECT_FALSE(shell::app().company.yearOpen);
+
+    ASSERT_EQ(
+        shell::deleteFiscalYear(companyDir, QStringLiteral("2008")).outcome, shell::YearDeletion::Outcome::Deleted);
+    messages.clear();
+    EXPECT_EQ(entries(w), (QStringList {QStringLiteral("2007"), QStringLiteral("2008")}));
+    click(w, "Toolbar3", "Abrir");
+    EXPECT_EQ(messages.texts(),
+        QStringList {QStringLiteral("El ejercicio 2008 ya no existe: se ha eliminado desde otro programa.")});
+    EXPECT_EQ(entries(w), QStringList {QStringLiteral("2007")});
+    EXPECT_FALSE(shell::app().company.yearOpen);
+    EXPECT_EQ(forms::loadedForm<FakeFormMDI>(), nullptr);
+    EXPECT_FALSE(fs::exists(yearDir("2008")));
 }
 
 TEST_F(FiscalYearWindow, EachOpeningLoadsTheLocksOfItsOwnYear)

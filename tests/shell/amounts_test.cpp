@@ -104,103 +104,38 @@ TEST(Amounts, ARateShowsTheDecimalsItHas)
         EXPECT_EQ(formatRate(c(rate)), QString::fromUtf8(want)) << rate;
 }
 
-// num / den rounded to a whole number, halves to even or away from zero.
-std::int64_t divided(std::int64_t num, std::int64_t den, bool halfEven)
-{
-    const std::int64_t q = num / den, r = num % den;
-    if (2 * r < den || (2 * r == den && halfEven && q % 2 == 0))
-        return q;
-    return q + 1;
-}
-
-// The breakdown of a positive total of raw ten-thousandths worked by hand:
-// the base to four decimals (halves to even), then base, VAT and surcharge
-// each rounded once to the cent (halves away from zero).
-Breakdown byHand(std::int64_t total, std::int64_t iva, std::int64_t re)
-{
-    constexpr std::int64_t hundred = 100 * Currency::Scale;
-    const std::int64_t b = divided(total * hundred, hundred + iva + re, true);
-    const auto cent
-        = [](std::int64_t num, std::int64_t den) { return Currency::fromRaw(divided(num, den * 100, false) * 100); };
-    return {cent(b, 1), cent(b * iva, hundred), cent(b * re, hundred)};
-}
-
 TEST(Amounts, ABreakdownKeepsEachQuotaOfItsBase)
 {
     struct Case {
-        const char *total, *iva, *re;
+        const char *total, *wBase, *wPct, *iva, *re;
         bool whole;
         const char *base, *vat, *surcharge;
     };
     const Case cases[] = {
-        {"121,72", "21", "0", false, "100,60", "21,12", "0"}, // adds up
-        {"100", "21", "0", false, "82,64", "17,36", "0"},
-        {"2,77", "21", "5,2", false, "2,19", "0,46", "0,11"}, // a cent short: stands
-        {"100", "16", "4", false, "83,33", "13,33", "3,33"}, // a cent short: stands
-        {"126,2", "21", "5,2", false, "100", "21", "5,2"},
-        {"0,49", "21", "0", false, "0,40", "0,09", "0"}, // 0,41 + 0,09 exceed: the base rounded up the most
-        {"1,18", "4", "0,5", false, "1,13", "0,04", "0,01"}, // 1,13 + 0,05 + 0,01 exceed: the VAT
-        {"-2,77", "21", "5,2", false, "-2,19", "-0,46", "-0,11"}, // a credit note: the parts negated
-        {"1160", "16", "0", true, "1000", "160", "0"},
-        {"1000", "16", "4", true, "833", "133", "34"}, // a peseta short: raised, as no peseta is a cent
+        {"121,72", "0", "0", "21", "0", false, "100,60", "21,12", "0"}, // adds up
+        {"100", "0", "0", "21", "0", false, "82,64", "17,36", "0"},
+        {"2,77", "0", "0", "21", "5,2", false, "2,19", "0,46", "0,11"}, // a cent short: stands
+        {"100", "0", "0", "16", "4", false, "83,33", "13,33", "3,33"}, // a cent short: stands
+        {"126,2", "0", "0", "21", "5,2", false, "100", "21", "5,2"},
+        {"0,49", "0", "0", "21", "0", false, "0,40", "0,09", "0"}, // 0,41 + 0,09 exceed: the base gives the cent
+        {"1,18", "0", "0", "4", "0,5", false, "1,12", "0,05", "0,01"}, // 1,13 + 0,05 + 0,01 exceed: the base again
+        {"-0,49", "0", "0", "21", "0", false, "-0,41", "-0,09", "0"}, // a credit note keeps its parts
+        {"-2192,43", "0", "0", "21", "5,2", false, "-1737,27", "-364,83", "-90,34"},
+        // The withholding added back to four decimals: 2,77 + 0,4155, not + 0,42.
+        {"2,77", "2,77", "15", "21", "5,2", false, "2,52", "0,53", "0,13"},
+        {"475,60", "2889,08", "7", "21", "5,2", false, "537,11", "112,79", "27,93"},
+        // Withheld 15 % of 16 pesetas, 2,4 shown as 2: 16 + 3 - 2 would exceed 16.
+        {"16", "16", "15", "16", "0", true, "15", "3", "0"},
+        {"1160", "0", "0", "16", "0", true, "1000", "160", "0"},
+        {"1000", "0", "0", "16", "4", true, "833", "133", "33"}, // a peseta short stands: the save asks
+        {"3", "0", "0", "21", "5,2", true, "2", "0", "0"},
     };
     for (const Case &k : cases) {
-        const Breakdown b = breakDown(c(k.total), c(k.iva), c(k.re), k.whole);
+        const Breakdown b = breakDown(c(k.total), {c(k.wBase), c(k.wPct)}, c(k.iva), c(k.re), k.whole);
         EXPECT_EQ(b.base, c(k.base)) << k.total << " at " << k.iva << " + " << k.re;
         EXPECT_EQ(b.iva, c(k.vat)) << k.total << " at " << k.iva << " + " << k.re;
         EXPECT_EQ(b.re, c(k.surcharge)) << k.total << " at " << k.iva << " + " << k.re;
     }
-}
-
-// Totals from 0,01 to 2.000,00 at each rate, with and without surcharge: the
-// base is the rounded quotient and each quota base x rate rounded, as worked
-// by hand; where those parts exceed the total one of them, and only one, is
-// a cent lower, and the parts then add up; elsewhere they stand, adding up
-// or a cent short. Every small total, then one in 67.
-TEST(Amounts, ABreakdownExceedsNoTotalAndMissesItByACentAtMost)
-{
-    const Currency cent = Currency::fromRaw(100);
-    int lowered = 0, short_ = 0;
-    for (const auto &[iva, re] :
-        {std::pair {"21", "0"}, {"21", "5,2"}, {"10", "0"}, {"10", "1,4"}, {"4", "0"}, {"4", "0,5"}, {"4,5", "0,5"}}) {
-        for (std::int64_t cents = 1; cents <= 200000; cents += cents < 300 ? 1 : 67) {
-            const Currency total = Currency::fromRaw(cents * 100);
-            const Breakdown got = breakDown(total, c(iva), c(re), false);
-            const Breakdown want = byHand(total.raw(), c(iva).raw(), c(re).raw());
-            const Currency sum = got.base + got.iva + got.re;
-            const auto trace = [&] { return std::to_string(cents) + " cents at " + iva + " + " + re; };
-            ASSERT_LE(sum, total) << trace();
-            ASSERT_GE(sum, total - cent) << trace();
-            const Currency wantSum = want.base + want.iva + want.re;
-            if (wantSum <= total) {
-                ASSERT_EQ(got.base, want.base) << trace();
-                ASSERT_EQ(got.iva, want.iva) << trace();
-                ASSERT_EQ(got.re, want.re) << trace();
-                short_ += wantSum < total;
-                continue;
-            }
-            ASSERT_EQ(sum, total) << trace();
-            const int moved = (got.base != want.base) + (got.iva != want.iva) + (got.re != want.re);
-            ASSERT_EQ(moved, 1) << trace();
-            ASSERT_EQ(wantSum - sum, cent) << trace();
-            ++lowered;
-        }
-    }
-    // Both roads are taken.
-    EXPECT_GT(lowered, 0);
-    EXPECT_GT(short_, 0);
-}
-
-TEST(Amounts, ABreakdownInPesetasAddsUp)
-{
-    for (const char *re : {"0", "4"})
-        for (std::int64_t pesetas = 1; pesetas <= 20000; pesetas += pesetas < 200 ? 1 : 37) {
-            const Currency total = Currency::fromUnits(pesetas);
-            const Breakdown b = breakDown(total, c("16"), c(re), true);
-            ASSERT_EQ(b.base + b.iva + b.re, total) << pesetas << " at 16 + " << re;
-            for (const Currency part : {b.base, b.iva, b.re})
-                ASSERT_EQ(part.round(0, text::Rounding::HalfEven), part) << pesetas;
-        }
 }
 
 } // namespace

@@ -94,7 +94,7 @@ TEST_F(ErrorText, EachKindOfFailureReadsInTheInterfaceLanguage)
                 dao::setBusyTimeout(before);
             },
             QString::fromUtf8("Un altre programa està desant en aquest exercici i no ha acabat a temps. No s'ha desat "
-                              "res: torneu-ho a provar d'aquí a un moment.")},
+                              "res: torni-ho a provar d'aquí a un moment.")},
     };
     for (const Case &c : cases) {
         const QString words = wordsOf(c.step);
@@ -156,7 +156,9 @@ TEST_F(ErrorText, ADatabaseCauseFollowsTheEnginesCode)
 {
     const std::pair<int, const char *> causes[] {{SQLITE_BUSY_SNAPSHOT, "és en ús per un altre programa"},
         {SQLITE_LOCKED, "és en ús per un altre programa"},
-        {SQLITE_READONLY_DBMOVED, "és només de lectura o no hi ha permís per escriure-hi"},
+        {SQLITE_READONLY_ROLLBACK, "és només de lectura o no hi ha permís per escriure-hi"},
+        {SQLITE_READONLY_DBMOVED,
+            "ja no existeix: el seu exercici s'ha eliminat (o el fitxer s'ha substituït) mentre estava obert"},
         {SQLITE_FULL, "el disc és ple"}, {SQLITE_IOERR_READ, "error de lectura o escriptura al disc"},
         {SQLITE_CORRUPT_INDEX, "no és una base de dades vàlida o està danyada"},
         {SQLITE_CONSTRAINT_NOTNULL, "engine's words"}, {0, "engine's words"}};

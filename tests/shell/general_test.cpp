@@ -3,10 +3,13 @@
 #include "platform/forms/busy.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_testing.h"
+#include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
+#include "platform/strings/strings.h"
 #include "shell/common/state.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -93,10 +96,13 @@ TEST_F(General, SmallRules)
     EXPECT_TRUE(Inverteix(0));
     EXPECT_FALSE(Inverteix(1));
     EXPECT_FALSE(Inverteix(-1));
-    // Text is stored as typed: an apostrophe, "+34" and "%" survive.
-    QString typed = QStringLiteral(" O'Neill +34 % ");
-    EXPECT_EQ(Neteja_Text_SQL(typed), QStringLiteral(" O'Neill +34 % "));
-    EXPECT_EQ(typed, QStringLiteral(" O'Neill +34 % "));
+    // The apostrophe becomes the acute accent, "+" and "%" go, every blank stays.
+    QString typed = QStringLiteral(" L'Àncora d'O'Neill +34 % ’ ");
+    const QString cleaned = QStringLiteral(" L´Àncora d´O´Neill 34  ’ ");
+    EXPECT_EQ(Neteja_Text_SQL(typed), cleaned);
+    EXPECT_EQ(typed, cleaned);
+    QString signs = QStringLiteral("%+'");
+    EXPECT_EQ(Neteja_Text_SQL(signs), QStringLiteral("´"));
 }
 
 TEST_F(General, StatusTextAndMenuLock)
@@ -112,6 +118,41 @@ TEST_F(General, StatusTextAndMenuLock)
     Activa_Menus(true);
     installActivaMenus({});
     EXPECT_EQ(seen, (std::vector<bool> {false, true}));
+}
+
+// Prints made without a printer, each a PDF: told once the road that made
+// them is over (its hourglass gone, its own status texts written), the
+// files of one road in one box, and kept on the status bar past the
+// emptying of the status text, until another text replaces it.
+TEST_F(General, PrintsWithoutAPrinterAreToldTogetherOnceTheirRoadIsOver)
+{
+    forms::test::ensureApplication();
+    forms::test::MsgBoxRecorder messages;
+    const QString invoice = QStringLiteral("/home/ana/Factura 4 - CLIENTE ALFA.pdf");
+    const QString receipt = QStringLiteral("/home/ana/Recibo 4 - CLIENTE ALFA.pdf");
+    forms::setBusyPointer(true);
+    tellPrintedToFile(invoice);
+    tellPrintedToFile(receipt);
+    QTest::qWait(200);
+    EXPECT_TRUE(messages.texts().isEmpty());
+    Missatge_Barra(QStringLiteral("Limpiando..."));
+    forms::setBusyPointer(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.texts().isEmpty(); }));
+    EXPECT_EQ(messages.texts(), QStringList {strings::str(9910).arg(invoice + QLatin1Char('\n') + receipt)});
+    EXPECT_EQ(messages.messages().front().style & 0x70, forms::vbInformation);
+    const auto status = [] { return forms::statusPanels().text(forms::StatusPanels::Status); };
+    EXPECT_EQ(status(), strings::str(9830).arg(receipt));
+    Missatge_Barra(QString());
+    EXPECT_EQ(status(), strings::str(9830).arg(receipt));
+
+    // One print alone, in its own words.
+    messages.clear();
+    tellPrintedToFile(invoice);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.texts().isEmpty(); }));
+    EXPECT_EQ(messages.texts(), QStringList {strings::str(9830).arg(invoice)});
+    Missatge_Barra(QStringLiteral("Procesando..."));
+    EXPECT_EQ(status(), QStringLiteral("Procesando..."));
+    Missatge_Barra(QString());
 }
 
 TEST_F(General, LanguageBase)

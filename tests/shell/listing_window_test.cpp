@@ -3,6 +3,7 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
+#include "platform/strings/strings.h"
 #include "shell/common/general.h"
 
 #include <QWidget>
@@ -22,7 +23,11 @@ TEST(ListingWindow, FailedSearchIsKeptAndSaidUntilOneSucceeds)
 {
     QString lastError;
     EXPECT_FALSE(shell::searchReportingFailure(lastError, [] { throw std::runtime_error("disco lleno"); }));
-    EXPECT_FALSE(lastError.isEmpty());
+    // The list may show less than there is: said in the user's words, and
+    // kept when the window's opening empties the status text.
+    EXPECT_EQ(lastError, strings::str(9911).arg(QStringLiteral("disco lleno")));
+    EXPECT_EQ(statusText(), lastError);
+    shell::Missatge_Barra(QString());
     EXPECT_EQ(statusText(), lastError);
 
     bool ran = false;

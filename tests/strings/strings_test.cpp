@@ -107,6 +107,13 @@ TEST_F(StringTable, CatalanHalfHoldsNoSpanishLeftInPlace)
         {"another word than desar for save",
             QRegularExpression(QStringLiteral(R"(\b(guard|grav|salv)(ar|at|ats|ada|ades|ant|aran|arà)\b)"),
                 QRegularExpression::CaseInsensitiveOption)},
+        // The user is addressed formally ("Torni", "Vol..."), never as vosaltres or tu.
+        {"the user addressed informally",
+            QRegularExpression(
+                QStringLiteral(R"(\b(Torneu|Proveu|Comproveu|Tanqueu|Obriu|Trieu|Escolliu|Introduïu|Deseu|Espereu|)"
+                               R"(Canvieu|Afegiu|Reviseu|Feu|Digueu|Esborreu|Seleccioneu|Indiqueu|Escriviu|Premeu|)"
+                               R"(Desfeu|Consulteu|Voleu|Podeu|Heu|Teniu|Esteu|Vols|Pots|Has|Tens|Estàs)\b)"),
+                QRegularExpression::CaseInsensitiveOption)},
     };
     const ParsedTable &ca = catalanTable();
     for (auto it = ca.texts.cbegin(); it != ca.texts.cend(); ++it)

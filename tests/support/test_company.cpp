@@ -173,6 +173,18 @@ void TestCompany::build(const CompanyOptions &options)
     shell::app().company.yearOpen = true;
 }
 
+store::YearContext TestCompany::openAnotherYear(const QString &year)
+{
+    shell::NewYear next;
+    next.year = year;
+    const shell::CreatedYear made
+        = shell::createFiscalYear(m_companyDir, next, {m_options.year}, shell::programTemplates());
+    check("createFiscalYear", made.creation);
+    if (shell::openFiscalYear(year, 1).outcome != shell::YearOpening::Opened)
+        fail("openFiscalYear", "the year did not open");
+    return shell::yearContext();
+}
+
 void TestCompany::tearDown()
 {
     if (!m_built)

@@ -86,6 +86,10 @@ public:
     std::filesystem::path yearFile(const char *name) const { return yearDir() / name; }
     // The open year's context as the program gives it to the data store now.
     store::YearContext yearContext() const;
+    // Another fiscal year, made as the fiscal-year window makes it beside the
+    // built one (from its files) and opened as the open year; its context.
+    // Throws std::runtime_error with what failed.
+    store::YearContext openAnotherYear(const QString &year);
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;

@@ -157,13 +157,7 @@ TEST_F(AcrossYearsTest, EachUndoActsOnItsOwnYearsInvoiceOnly)
         addInvoice(side, "2008", kOldParty, "100");
         const qint32 oldRow = addRow(side, "2008", kOldParty, "100", "0");
         // 2009: its invoice 1 of 300, 50 settled.
-        shell::NewYear next;
-        next.year = QStringLiteral("2009");
-        ASSERT_TRUE(
-            shell::createFiscalYear(testCompany.companyDir(), next, {QStringLiteral("2008")}, shell::programTemplates())
-                .creation.empty());
-        ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2009"), 1).outcome, shell::YearOpening::Opened);
-        const store::YearContext y2009 = shell::yearContext();
+        const store::YearContext y2009 = testCompany.openAnotherYear(QStringLiteral("2009"));
         const QString open = QStringLiteral("2009");
         addInvoice(side, "2009", newParty, "300");
         addRow(side, "2009", newParty, "300", "50");
@@ -247,12 +241,7 @@ TEST_F(AcrossYearsTest, EachUndoActsOnItsOwnYearsInvoiceOnly)
 // the invoice they settle, from what the company's files know.
 TEST_F(AcrossYearsTest, OlderMovementsGetTheirInvoicesYear)
 {
-    shell::NewYear next;
-    next.year = QStringLiteral("2009");
-    ASSERT_TRUE(
-        shell::createFiscalYear(testCompany.companyDir(), next, {QStringLiteral("2008")}, shell::programTemplates())
-            .creation.empty());
-    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2009"), 1).outcome, shell::YearOpening::Opened);
+    testCompany.openAnotherYear(QStringLiteral("2009"));
     addInvoice(Side::Receivables, "2009", 1, "300");
     addInvoice(Side::Payables, "2009", 5, "80");
     addRow(Side::Receivables, "2008", 2, "100", "40"); // 2008's invoice 1 of client 2, in the portfolio

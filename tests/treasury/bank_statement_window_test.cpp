@@ -278,6 +278,19 @@ TEST_F(StatementWindowTest, FailuresAreToldAndLeaveTheWindowUsable)
     EXPECT_FALSE(forms::isBusyPointer());
     messages.clear();
 
+    // Rebuilt, but its rows cannot be read: told the same way, no row shown.
+    {
+        dao::Database db = dao::Database::open(tesorer());
+        db.execute(QStringLiteral("DROP TRIGGER refuse"));
+        db.execute(QStringLiteral("DROP VIEW IF EXISTS Selmovimientos_extracto"));
+        db.execute(QStringLiteral("CREATE TABLE Selmovimientos_extracto (Id INTEGER)"));
+    }
+    commandOf(w, "Buscar")->trigger();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.texts().front().startsWith(QStringLiteral("ERROR: ")));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->rowCount(), 1);
+    messages.clear();
+
     // Reopening without the year's treasury file: told, the pointer and the status text back.
     std::filesystem::remove(tesorer());
     treasury::Modifica_Moviment(QStringLiteral("1"));

@@ -108,17 +108,20 @@ TEST_F(OtherMovementWindowsTest, EnterInTheAmountSavesAndAddsAJournalLine)
 {
     FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
     pickerOf(w, "Fecha")->setValue(Date(2008, 5, 2));
+    // The concept as the books store it: "´" for the apostrophe, no "+" or "%", in every row.
     typeEntry(w, QStringLiteral("O'Neill +5%"), QStringLiteral("1234,5"));
     EXPECT_EQ(entries(),
         std::vector<std::string>(
-            {"1|2008-05-02|O'Neill +5%|1234.5|" + std::to_string(bank) + "|0|0|" + std::to_string(socios)}));
+            {"1|2008-05-02|O´Neill 5|1234.5|" + std::to_string(bank) + "|0|0|" + std::to_string(socios)}));
+    EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT DISTINCT concepto FROM movimientos")),
+        std::vector<std::string>({"O´Neill 5"}));
     ASSERT_EQ(gridOf(w, "ListRegistres")->rowCount(), 2);
     const forms::FlexGrid *journal = gridOf(w, "ListRegistres");
     const QStringList line {journal->textMatrix(1, 0), journal->textMatrix(1, 1), journal->textMatrix(1, 2),
         journal->textMatrix(1, 3), journal->textMatrix(1, 4), journal->textMatrix(1, 5)};
     EXPECT_EQ(line,
         QStringList({QStringLiteral("1"), QStringLiteral("SOCIOS"), QStringLiteral("02/05/2008"),
-            QStringLiteral("O'Neill +5%"), QStringLiteral("1.234,50"), QStringLiteral("BANCO NORTE")}));
+            QStringLiteral("O´Neill 5"), QStringLiteral("1.234,50"), QStringLiteral("BANCO NORTE")}));
     EXPECT_EQ(gridOf(w, "ListRegistres")->cell(1, 0).foreColor(), 0xFF0000U);
     // Cleared for the next entry, which keeps the date.
     EXPECT_FALSE(w.entryInProgress());

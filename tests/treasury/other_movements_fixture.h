@@ -56,8 +56,12 @@ protected:
         m.cta_entra_otra = entraOther;
         return m;
     }
-    qint32 save(const treasury::OtherMovement &m, std::optional<qint32> replacing = std::nullopt)
+    // A replacing save takes the entry as a window reopened it just now.
+    qint32 save(treasury::OtherMovement m, std::optional<qint32> replacing = std::nullopt)
     {
+        if (replacing && m.asRead.isEmpty())
+            if (const auto read = treasury::readOtherMovement(ctx(), *replacing))
+                m.asRead = read->asRead;
         return treasury::saveOtherMovement(ctx(), m, replacing);
     }
 };

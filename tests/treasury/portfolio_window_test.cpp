@@ -62,6 +62,14 @@ protected:
     }
     static void press(PortfolioWindow &w, const char *key) { commandOf(w, key)->trigger(); }
     static QString status() { return forms::statusPanels().text(forms::StatusPanels::Status); }
+    // The collections window with an account and a date chosen, ready to post.
+    FormCarteraCobrar &readyToPost()
+    {
+        FormCarteraCobrar &w = open<FormCarteraCobrar>();
+        comboOf(w, "cmbEntitats")->setCurrentIndex(0);
+        pickerOf(w, "FechaCobro")->setValue(Date(2008, 6, 15));
+        return w;
+    }
 };
 
 TEST_F(PortfolioWindowTest, StagingFromTheAmountBox)
@@ -269,9 +277,7 @@ TEST_F(PortfolioWindowTest, FailedPostingIsToldAndKeepsTheDraft)
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON movimientos BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     FormCarteraPagar &pay = open<FormCarteraPagar>(); // the payments side lists no receivable
     EXPECT_TRUE(ids(gridOf(pay, "DbGrid2")).isEmpty());
-    FormCarteraCobrar &w = open<FormCarteraCobrar>();
-    comboOf(w, "cmbEntitats")->setCurrentIndex(0);
-    pickerOf(w, "FechaCobro")->setValue(Date(2008, 6, 15));
+    FormCarteraCobrar &w = readyToPost();
     MsgBoxRecorder messages;
     buttonOf(w, "btnContabilizar")->click();
     ASSERT_EQ(messages.messages().size(), 1u);
@@ -283,15 +289,39 @@ TEST_F(PortfolioWindowTest, FailedPostingIsToldAndKeepsTheDraft)
     EXPECT_EQ(ids(gridOf(w, "DbGrid2")), QStringList {QString::number(id)});
 }
 
+// A list reaching more years than one posting holds, whose later years fail:
+// the message says how many rows of which years were posted and how many
+// stay staged, and what failed; the draft list shows the rows left.
+TEST_F(PortfolioWindowTest, APostingCutShortSaysWhatWasPostedAndWhatStaysStaged)
+{
+    stageElevenYears();
+    refuseInvoiceChanges(2007, true);
+    FormCarteraCobrar &w = readyToPost();
+    MsgBoxRecorder messages;
+    buttonOf(w, "btnContabilizar")->click();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages().front().style, forms::vbCritical);
+    const QString told = messages.texts().front();
+    EXPECT_TRUE(told.startsWith(strings::str(treasury::DraftPartlyPosted)
+                                    .arg(9)
+                                    .arg(QStringLiteral("1998, 1999, 2000, 2001, 2002, 2003, 2004, 2005, 2008"))
+                                    .arg(2)
+                                    .arg(QStringLiteral("2006, 2007"))))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(strings::str(9808))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("UPDATE"), Qt::CaseInsensitive));
+    EXPECT_EQ(gridOf(w, "DbGrid2")->rowCount(), 3); // the header and the two rows left
+    EXPECT_EQ(status(), QString());
+    EXPECT_TRUE(w.isEnabled());
+}
+
 // The draft list on screen was posted by another program meanwhile: posting
 // writes nothing and says so.
 TEST_F(PortfolioWindowTest, ADraftListPostedElsewhereIsTold)
 {
     const qint32 id = receivable("100");
     treasury::stageRow(ctx(), id, Currency());
-    FormCarteraCobrar &w = open<FormCarteraCobrar>();
-    comboOf(w, "cmbEntitats")->setCurrentIndex(0);
-    pickerOf(w, "FechaCobro")->setValue(Date(2008, 6, 15));
+    FormCarteraCobrar &w = readyToPost();
     ASSERT_EQ(treasury::postDraft(ctx(), {Side::Receivables, 1, Date(2008, 6, 14), QStringLiteral("2008")}).posted, 1);
     MsgBoxRecorder messages;
     buttonOf(w, "btnContabilizar")->click();

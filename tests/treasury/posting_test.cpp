@@ -1,6 +1,4 @@
 #include "shell/common/state.h"
-#include "shell/companies/fiscal_year_create.h"
-#include "shell/companies/fiscal_year_open.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "treasury_fixture.h"
@@ -177,13 +175,7 @@ TEST_F(PostingTest, RowOfAnotherYearMarksItsOwnYearsInvoice)
     treasury::stageRow(ctx(), old, Currency());
     treasury::stageRow(ctx(), oldPart, amount("10"));
 
-    shell::NewYear next;
-    next.year = QStringLiteral("2009");
-    const auto made
-        = shell::createFiscalYear(testCompany.companyDir(), next, {QStringLiteral("2008")}, shell::programTemplates());
-    ASSERT_TRUE(made.creation.empty());
-    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2009"), 1).outcome, shell::YearOpening::Opened);
-    const store::YearContext ctx2009 = shell::yearContext();
+    const store::YearContext ctx2009 = testCompany.openAnotherYear(QStringLiteral("2009"));
     const std::filesystem::path dir2009 = ctx2009.yearDir;
     for (int i = 0; i < 2; ++i) {
         testsupport::IssuedInvoice inv;
@@ -210,27 +202,8 @@ TEST_F(PostingTest, RowOfAnotherYearMarksItsOwnYearsInvoice)
 // others staged, and posting again finishes them without posting any twice.
 TEST_F(PostingTest, ADraftListOfElevenYearsPostsEveryRowOnce)
 {
+    stageElevenYears();
     const std::filesystem::path company = testCompany.companyDir();
-    for (int year = 1998; year <= 2007; ++year) {
-        const std::filesystem::path folder = company / std::to_string(year);
-        std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(yearDir() / "FrasOUT.mdb", folder / "FrasOUT.mdb");
-    }
-    for (int year = 1998; year <= 2008; ++year) {
-        const std::filesystem::path folder = company / std::to_string(year);
-        testsupport::IssuedInvoice inv;
-        inv.data = Date(year, 3, 1);
-        inv.Client = year % 2 + 1;
-        inv.TOTAL = amount("100");
-        ASSERT_EQ(testsupport::addIssuedInvoice(folder, inv), 1);
-        testsupport::PortfolioRow row;
-        row.data = inv.data;
-        row.cliente = inv.Client;
-        row.Factura = QStringLiteral("F-%1").arg(year);
-        row.Total = amount("100");
-        row.FrasOut = 1;
-        treasury::stageRow(ctx(), testsupport::addPortfolioRow(folder, row), Currency());
-    }
     const auto marks = [&](int year) {
         return rows(company / std::to_string(year) / "FrasOUT.mdb",
             QStringLiteral("SELECT Cobrada, Marca FROM FrasOut WHERE Ordre = 1"))
@@ -240,16 +213,27 @@ TEST_F(PostingTest, ADraftListOfElevenYearsPostsEveryRowOnce)
         return rows(tesorer(), QStringLiteral("SELECT Ejercicio, count(*) FROM movimientos GROUP BY Ejercicio"));
     };
 
-    // The last years' transaction fails: the years posted before it stay posted.
-    dao::Database::open(company / "2007" / "FrasOUT.mdb")
-        .execute(
-            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON FrasOut BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    EXPECT_THROW(treasury::postDraft(ctx(), request(Side::Receivables)), dao::Error);
+    // The last years' transaction fails: the years posted before it stay
+    // posted, and the failure says which rows went and which stay staged.
+    refuseInvoiceChanges(2007, true);
+    try {
+        treasury::postDraft(ctx(), request(Side::Receivables));
+        ADD_FAILURE() << "the whole list was posted";
+    } catch (const treasury::PostingCutShort &cut) {
+        treasury::RowsByYear first {{QStringLiteral("2008"), 1}};
+        for (int year = 1998; year <= 2005; ++year)
+            first[QString::number(year)] = 1;
+        EXPECT_EQ(cut.posted().posted, 9);
+        EXPECT_EQ(cut.posted().settled, 9);
+        EXPECT_EQ(cut.posted().years, first);
+        EXPECT_EQ(cut.staged(), (treasury::RowsByYear {{QStringLiteral("2006"), 1}, {QStringLiteral("2007"), 1}}));
+        EXPECT_THROW(std::rethrow_exception(cut.cause()), dao::Error);
+    }
     EXPECT_EQ(posted().size(), 9U);
     EXPECT_EQ(treasury::draftLines(ctx(), Side::Receivables).size(), 2U);
     EXPECT_EQ(marks(2007), "0|0");
 
-    dao::Database::open(company / "2007" / "FrasOUT.mdb").execute(QStringLiteral("DROP TRIGGER refuse"));
+    refuseInvoiceChanges(2007, false);
     EXPECT_EQ(treasury::postDraft(ctx(), request(Side::Receivables)).posted, 2);
     std::vector<std::string> once;
     for (int year = 1998; year <= 2008; ++year) {

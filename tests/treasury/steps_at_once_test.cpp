@@ -3,8 +3,6 @@
 // function: the step is applied once, and the other program is told it was
 // done (nothing staged any more, already returned, movement gone).
 #include "shell/common/state.h"
-#include "shell/companies/fiscal_year_create.h"
-#include "shell/companies/fiscal_year_open.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "treasury/undo.h"
@@ -121,13 +119,7 @@ TEST_F(StepsAtOnceTest, OneCollectionIsReturnedOnce)
 // programs at once: what it settled is outstanding again once.
 TEST_F(StepsAtOnceTest, OneMovementIsDeletedOnce)
 {
-    shell::NewYear next;
-    next.year = QStringLiteral("2009");
-    ASSERT_TRUE(
-        shell::createFiscalYear(testCompany.companyDir(), next, {QStringLiteral("2008")}, shell::programTemplates())
-            .creation.empty());
-    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2009"), 1).outcome, shell::YearOpening::Opened);
-    const store::YearContext y2009 = shell::yearContext();
+    const store::YearContext y2009 = testCompany.openAnotherYear(QStringLiteral("2009"));
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         const qint32 row = receivable("100", "0", QStringLiteral("F-%1").arg(round)); // 2008's

@@ -8,6 +8,7 @@
 #include "platform/text/currency.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
+#include "treasury/staging.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,43 @@ protected:
         row.FrasIn = ordre;
         return testsupport::addPortfolioRow(yearDir(), row);
     }
+    // A draft list over the open year 2008 and the ten years before it, more
+    // invoice files than one posting attaches: in each year's folder invoice 1
+    // of 100 (clients 1 and 2 by turns) with its receivable staged whole.
+    void stageElevenYears()
+    {
+        const std::filesystem::path company = testCompany.companyDir();
+        for (int year = 1998; year <= 2007; ++year) {
+            const std::filesystem::path folder = company / std::to_string(year);
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy_file(yearDir() / "FrasOUT.mdb", folder / "FrasOUT.mdb");
+        }
+        for (int year = 1998; year <= 2008; ++year) {
+            const std::filesystem::path folder = company / std::to_string(year);
+            testsupport::IssuedInvoice inv;
+            inv.data = Date(year, 3, 1);
+            inv.Client = year % 2 + 1;
+            inv.TOTAL = amount("100");
+            ASSERT_EQ(testsupport::addIssuedInvoice(folder, inv), 1);
+            testsupport::PortfolioRow row;
+            row.data = inv.data;
+            row.cliente = inv.Client;
+            row.Factura = QStringLiteral("F-%1").arg(year);
+            row.Total = amount("100");
+            row.FrasOut = 1;
+            treasury::stageRow(ctx(), testsupport::addPortfolioRow(folder, row), Currency());
+        }
+    }
+    // The year's invoices refuse every change (as a file another program
+    // damaged would), or take them again.
+    void refuseInvoiceChanges(int year, bool refuse) const
+    {
+        dao::Database::open(testCompany.companyDir() / std::to_string(year) / "FrasOUT.mdb")
+            .execute(refuse ? QStringLiteral(
+                         "CREATE TRIGGER refuse BEFORE UPDATE ON FrasOut BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                            : QStringLiteral("DROP TRIGGER refuse"));
+    }
+
     // Borrador|Temporal|Pendiente of a portfolio row; "" when it is gone.
     std::string staging(qint32 Id) const
     {

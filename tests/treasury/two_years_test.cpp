@@ -7,8 +7,6 @@
 // collected it is refused, naming 2026.
 #include "queries/invoice_deletion.h"
 #include "shell/common/state.h"
-#include "shell/companies/fiscal_year_create.h"
-#include "shell/companies/fiscal_year_open.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "treasury/undo.h"
@@ -91,13 +89,7 @@ protected:
         ASSERT_EQ(
             treasury::postDraft(y2025, {Side::Receivables, 1, Date(2025, 6, 1), QStringLiteral("2025")}).posted, 1);
 
-        shell::NewYear next;
-        next.year = QStringLiteral("2026");
-        ASSERT_TRUE(
-            shell::createFiscalYear(testCompany.companyDir(), next, {QStringLiteral("2025")}, shell::programTemplates())
-                .creation.empty());
-        ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2026"), 1).outcome, shell::YearOpening::Opened);
-        y2026 = shell::yearContext();
+        y2026 = testCompany.openAnotherYear(QStringLiteral("2026"));
         addInvoice("2026", 2, "300", Date(2026, 1, 15), Date(2026, 2, 15));
         treasury::stageRow(y2026, rowOf("2025"), Currency()); // the other 70
         treasury::stageRow(y2026, rowOf("2026"), amount("50"));
@@ -136,7 +128,7 @@ const std::string kRow2026 = "2026-01-15|2|Out|2026|A-1/26|300|50|0|n|1|2026-02-
 const Files kBefore {
     kInvoices2025, kInvoices2026, {kCollected2025}, {kCollected2026Own, kCollected2026Old}, {kRow2026}};
 
-TEST_F(TwoYearsTest, EveryUndoActsOnItsOwnInvoiceAndALaterYearsCollectionStands)
+TEST_F(TwoYearsTest, EveryUndoActsOnItsOwnInvoiceAndAnotherYearsCollectionStands)
 {
     // What an undo said: "done", or what stood in the way.
     using Undo = std::function<std::string()>;
@@ -146,7 +138,7 @@ TEST_F(TwoYearsTest, EveryUndoActsOnItsOwnInvoiceAndALaterYearsCollectionStands)
             request.id = movementOf(folder, year);
             request.receivableBack = back;
             const treasury::DeletionResult r = treasury::deleteMovement(ctxOf(open), request, QLatin1String(open));
-            return !r.laterYear.isEmpty() ? "refused " + r.laterYear.toStdString()
+            return !r.otherYear.isEmpty() ? "refused " + r.otherYear.toStdString()
                                           : "done, rows back " + std::to_string(r.rowsBack);
         };
     };
@@ -155,7 +147,7 @@ TEST_F(TwoYearsTest, EveryUndoActsOnItsOwnInvoiceAndALaterYearsCollectionStands)
             const treasury::BackResult r
                 = treasury::invoiceBackToPortfolio(ctxOf(open), Side::Receivables, 1, QLatin1String(open));
             return r.outcome == treasury::BackResult::Done ? std::string("done")
-                                                           : "refused " + r.laterYear.toStdString();
+                                                           : "refused " + r.otherYear.toStdString();
         };
     };
     const auto erase = [this](const char *open) -> Undo {
@@ -163,7 +155,7 @@ TEST_F(TwoYearsTest, EveryUndoActsOnItsOwnInvoiceAndALaterYearsCollectionStands)
             const queries::InvoiceDeletion r
                 = queries::deleteInvoice(ctxOf(open), queries::InvoiceKind::Issued, 1, QLatin1String(open));
             return r.outcome == queries::InvoiceDeletion::Deleted ? std::string("done")
-                                                                  : "refused " + r.laterYear.toStdString();
+                                                                  : "refused " + r.otherYear.toStdString();
         };
     };
     const auto giveBack = [this](const char *open, const char *folder, const char *year, const Date &date) -> Undo {

@@ -212,8 +212,8 @@ TEST_F(UndoTest, PuttingBackAsksThroughItsCallerAndShowsNothing)
     EXPECT_EQ(treasury::backMessage(*r).text, str(6870));
     EXPECT_FALSE(treasury::backMessage(*r).warning);
     const treasury::BackMessage later
-        = treasury::backMessage({treasury::BackResult::SettledLater, QStringLiteral("2010")});
-    EXPECT_EQ(later.text, str(treasury::SettledInLaterYear).arg(QStringLiteral("2010")));
+        = treasury::backMessage({treasury::BackResult::SettledElsewhere, QStringLiteral("2010")});
+    EXPECT_EQ(later.text, str(treasury::SettledInOtherYear).arg(QStringLiteral("2010")));
     EXPECT_TRUE(later.warning);
 }
 
@@ -237,7 +237,7 @@ TEST_F(UndoTest, TheRoutinesTellAnInvoiceAlreadyBackOrGone)
 // Twelve later years, more than one connection attaches: the last one's
 // payment of the invoice is seen all the same, and only the invoice's own
 // side, year, party and number count.
-TEST_F(UndoTest, APaymentInAnyOfManyLaterYearsKeepsTheInvoiceFromComingBack)
+TEST_F(UndoTest, APaymentInAnyOfManyOtherYearsKeepsTheInvoiceFromComingBack)
 {
     const qint32 n = received("100", 3);
     for (int year = 2009; year <= 2020; ++year) {
@@ -260,8 +260,8 @@ TEST_F(UndoTest, APaymentInAnyOfManyLaterYearsKeepsTheInvoiceFromComingBack)
     paidIn("2020", 3, "2008");
     const auto before = std::make_pair(portfolioRows(), movements());
     const treasury::BackResult r = treasury::invoiceBackToPortfolio(ctx(), Side::Payables, n, year());
-    EXPECT_EQ(r.outcome, treasury::BackResult::SettledLater);
-    EXPECT_EQ(r.laterYear, QStringLiteral("2020"));
+    EXPECT_EQ(r.outcome, treasury::BackResult::SettledElsewhere);
+    EXPECT_EQ(r.otherYear, QStringLiteral("2020"));
     EXPECT_EQ(std::make_pair(portfolioRows(), movements()), before);
 }
 

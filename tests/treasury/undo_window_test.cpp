@@ -132,10 +132,21 @@ TEST_F(UndoWindowTest, TheOpeningRowAndANoAskOrChangeNothing)
     MsgBoxRecorder messages;
     FormConsEXTRACTO &w = open();
     ASSERT_EQ(gridOf(w, "DbGrid1")->rowCount(), 3);
+    // The opening row is asked about like a movement; Yes then does nothing,
+    // and the statement is not searched again.
     gridOf(w, "DbGrid1")->setRow(1);
+    gridOf(w, "DbGrid1")->setTextMatrix(2, 2, QStringLiteral("not searched again"));
+    messages.answer({forms::vbYes, forms::vbYes});
     commandOf(w, "Esborrar")->trigger();
     buttonOf(w, "btnDevolucion")->click();
-    EXPECT_TRUE(messages.texts().isEmpty());
+    const auto openingQuestion
+        = [](int message) { return str(message) + QStringLiteral("\n\nID: \nDe: \nConcep: Saldo Inicial..."); };
+    EXPECT_EQ(messages.texts(), QStringList({openingQuestion(815), openingQuestion(6987)}));
+    EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(2, 2), QStringLiteral("not searched again"));
+    gridOf(w, "DbGrid1")->setTextMatrix(2, 2, QStringLiteral("N/Fra. F-1"));
+    EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(id)}));
+    EXPECT_EQ(portfolio(), std::vector<std::string>({"100|40"}));
+    messages.clear();
 
     gridOf(w, "DbGrid1")->setRow(2);
     messages.answer({forms::vbNo, forms::vbNo});
@@ -270,7 +281,7 @@ TEST_F(UndoWindowTest, PuttingBackWholeAnInvoiceALaterYearCollectedIsRefused)
     commandOf(w, "Esborrar")->trigger();
     EXPECT_EQ(messages.texts(),
         QStringList({question(815, id, "01/04/2008", "N/Fra. F-1"), str(6869),
-            str(treasury::SettledInLaterYear).arg(QStringLiteral("2009"))}));
+            str(treasury::SettledInOtherYear).arg(QStringLiteral("2009"))}));
     EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(id)}));
     EXPECT_EQ(portfolio(), std::vector<std::string>({"100|40"}));
 }

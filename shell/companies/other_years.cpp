@@ -1,4 +1,4 @@
-#include "shell/companies/later_years.h"
+#include "shell/companies/other_years.h"
 
 #include "platform/text/paths.h"
 #include "shell/companies/fiscal_year.h"
@@ -12,13 +12,13 @@ namespace shell {
 
 namespace fs = std::filesystem;
 
-LaterYears::LaterYears(const store::YearContext &ctx, const QString &Exercici)
+OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
 {
     std::vector<std::pair<QString, fs::path>> found;
     std::error_code ec;
     for (const fs::directory_entry &entry : fs::directory_iterator(ctx.companyDir, ec)) {
         const QString year = text::pathText(entry.path().filename());
-        if (!isYearText(year) || year <= Exercici || !entry.is_directory(ec))
+        if (!isYearText(year) || year == Exercici || !entry.is_directory(ec))
             continue;
         const fs::path file = text::resolvePath(entry.path() / store::dbFileInfo(store::DbFile::tesorer).name);
         if (text::pathExists(file))
@@ -34,13 +34,13 @@ LaterYears::LaterYears(const store::YearContext &ctx, const QString &Exercici)
             m_files.push_back({year, QStringLiteral("main.movimientos"), m_connections.size() - 1});
             continue;
         }
-        const QString alias = QStringLiteral("later") + year;
+        const QString alias = QStringLiteral("year") + year;
         m_connections.back().attach(file, alias, dao::AttachMode::ReadOnly);
         m_files.push_back({year, alias + QStringLiteral(".movimientos"), m_connections.size() - 1});
     }
 }
 
-LaterYears::~LaterYears()
+OtherYears::~OtherYears()
 {
     if (!m_locked)
         return;
@@ -53,28 +53,47 @@ LaterYears::~LaterYears()
     }
 }
 
-void LaterYears::lock()
+void OtherYears::lock()
 {
     if (m_locked)
         return;
+    // Each connection takes every file it holds at one moment, and keeps
+    // their read locks until it ends; a file deleted or replaced since it was
+    // opened (its year being deleted) fails here.
     for (dao::Database &db : m_connections)
-        db.execute(QStringLiteral("BEGIN"));
+        db.beginRead();
     m_locked = true;
-    // A read inside the open transaction keeps each file's read lock until it ends.
-    for (const File &f : m_files)
-        m_connections[f.connection].scalar(QStringLiteral("SELECT Id FROM %1 LIMIT 1").arg(f.table));
 }
 
-QString LaterYears::settling(store::InvoiceSide side, const QString &year, qint32 party, qint32 number)
+QString OtherYears::settling(store::InvoiceSide side, const QString &year, qint32 party, qint32 number)
+{
+    const std::optional<Movement> m = firstMovement(side, year, party, number);
+    return m ? m->year : QString();
+}
+
+std::optional<OtherYears::Movement> OtherYears::firstMovement(
+    store::InvoiceSide side, const QString &year, qint32 party, qint32 number)
 {
     for (const File &f : m_files) {
-        const dao::Value found = m_connections[f.connection].scalar(
-            QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(f.table, store::movementsOfInvoice(side)),
+        const dao::Value entidad = m_connections[f.connection].scalar(
+            QStringLiteral("SELECT coalesce(entidad, 0) FROM %1 WHERE %2 ORDER BY Id LIMIT 1")
+                .arg(f.table, store::movementsOfInvoice(side)),
             store::movementsOfInvoice(number, party, year, f.year));
-        if (!found.isNull())
-            return f.year;
+        if (!entidad.isNull())
+            return Movement {f.year, static_cast<qint32>(entidad.toLong())};
     }
-    return {};
+    return std::nullopt;
+}
+
+void OtherYears::addMovements(
+    store::RowsDigest &digest, store::InvoiceSide side, const QString &year, qint32 party, qint32 number)
+{
+    for (const File &f : m_files) {
+        digest.label(f.year);
+        digest.add(m_connections[f.connection],
+            QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY Id").arg(f.table, store::movementsOfInvoice(side)),
+            store::movementsOfInvoice(number, party, year, f.year));
+    }
 }
 
 } // namespace shell

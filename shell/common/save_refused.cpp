@@ -1,0 +1,22 @@
+#include "shell/common/save_refused.h"
+
+#include "platform/strings/strings.h"
+
+namespace shell {
+
+void refuseChangedEntry(qint64 number)
+{
+    throw SaveRefused(strings::str(9863).arg(number));
+}
+
+void refuseChangedDocument(qint64 number)
+{
+    throw SaveRefused(strings::str(9864).arg(number));
+}
+
+void refuseSettledElsewhere(const QString &year)
+{
+    throw SaveRefused(strings::str(9865).arg(year));
+}
+
+} // namespace shell

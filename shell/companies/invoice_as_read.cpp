@@ -1,0 +1,115 @@
+#include "shell/companies/invoice_as_read.h"
+
+#include "platform/dao/database.h"
+#include "shell/common/billing_documents.h"
+#include "shell/common/save_refused.h"
+#include "store/rows_digest.h"
+#include "store/year_databases.h"
+
+#include <algorithm>
+
+namespace shell {
+
+using store::DbFile;
+using store::InvoiceSide;
+
+namespace {
+
+DbFile invoiceFile(InvoiceSide side)
+{
+    return side == InvoiceSide::Issued ? DbFile::FrasOUT : DbFile::FrasIN;
+}
+
+QString invoiceTable(store::YearDatabases &dbs, InvoiceSide side)
+{
+    return side == InvoiceSide::Issued ? dbs.table(DbFile::FrasOUT, u"FrasOut") : dbs.table(DbFile::FrasIN, u"FrasIN");
+}
+
+QLatin1String partyField(InvoiceSide side)
+{
+    return QLatin1String(side == InvoiceSide::Issued ? "Client" : "Proveidor");
+}
+
+std::vector<DbFile> filesRead(InvoiceSide side, bool treasury, bool billing)
+{
+    std::vector<DbFile> files {invoiceFile(side)};
+    if (treasury) {
+        files.push_back(DbFile::tesorer);
+        files.push_back(DbFile::cartera);
+    }
+    if (billing)
+        files.push_back(DbFile::fact);
+    return files;
+}
+
+} // namespace
+
+QByteArray invoiceDigest(store::YearDatabases &dbs, OtherYears &others, InvoiceSide side, const QString &exercici,
+    qint32 Ordre, bool treasury, bool billing)
+{
+    dao::Database &db = dbs.db();
+    const QString invoices = invoiceTable(dbs, side);
+    store::RowsDigest digest;
+    digest.label(u"invoice");
+    digest.add(db, QStringLiteral("SELECT rowid, * FROM %1 WHERE Ordre = ? ORDER BY rowid").arg(invoices), {Ordre});
+    // Its treasury rows are those of the party it is stored under.
+    const qint32 party
+        = static_cast<qint32>(db.scalar(QStringLiteral("SELECT coalesce(%1, 0) FROM %2 WHERE Ordre = ? ORDER BY rowid")
+                                            .arg(partyField(side), invoices),
+                                    {Ordre})
+                                  .toLong());
+    if (treasury) {
+        digest.label(u"movimientos");
+        digest.add(db,
+            QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY Id")
+                .arg(dbs.table(DbFile::tesorer, u"movimientos"), store::movementsOfInvoice(side)),
+            store::movementsOfInvoice(Ordre, party, exercici, exercici));
+        digest.label(u"cartera");
+        digest.add(db,
+            QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY Id")
+                .arg(dbs.table(DbFile::cartera, u"cartera"), store::portfolioRowsOfInvoice(side)),
+            store::portfolioRowsOfInvoice(side, Ordre, party, exercici));
+        others.addMovements(digest, side, exercici, party, Ordre);
+    }
+    if (billing)
+        addDocumentRows(digest, db, dbs.schema(DbFile::fact), DocumentKind::Invoice, Ordre, exercici.toInt());
+    return digest.result();
+}
+
+InvoiceAsRead readInvoiceAsRead(
+    const store::YearContext &ctx, InvoiceSide side, const QString &exercici, qint32 Ordre, bool treasury, bool billing)
+{
+    const std::vector<DbFile> files = filesRead(side, treasury, billing);
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, files, {}, files);
+    OtherYears others(ctx, exercici);
+    dao::ReadTransaction read(dbs.db());
+    InvoiceAsRead out;
+    out.treasury = treasury;
+    out.billing = billing;
+    out.digest = invoiceDigest(dbs, others, side, exercici, Ordre, treasury, billing);
+    if (billing)
+        out.document
+            = documentDigest(dbs.db(), dbs.schema(DbFile::fact), DocumentKind::Invoice, Ordre, exercici.toInt());
+    read.end();
+    return out;
+}
+
+void checkAsRead(store::YearDatabases &dbs, OtherYears &others, InvoiceSide side, const QString &exercici, qint32 Ordre,
+    const std::optional<InvoiceAsRead> &asRead)
+{
+    others.lock();
+    if (!asRead
+        || invoiceDigest(dbs, others, side, exercici, Ordre, asRead->treasury, asRead->billing) != asRead->digest)
+        refuseChangedEntry(Ordre);
+}
+
+void addAsReadFiles(std::vector<DbFile> &files, InvoiceSide side, const std::optional<InvoiceAsRead> &asRead)
+{
+    if (!asRead)
+        return;
+    for (DbFile f : filesRead(side, asRead->treasury, asRead->billing))
+        if (std::find(files.begin(), files.end(), f) == files.end())
+            files.push_back(f);
+}
+
+} // namespace shell

@@ -1,0 +1,309 @@
+// The program as a user sees it on a real display: the year opened as the
+// user opens it (the main window with its quick view), the working windows
+// opened from it, typed and clicked through the X server under a window
+// manager (tests/support/real_display.h), and what they show read from them.
+#include "app/registrations.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/date_picker.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_testing.h"
+#include "platform/forms/status_panels.h"
+#include "platform/report/crystal.h"
+#include "platform/strings/strings.h"
+#include "platform/text/paths.h"
+#include "queries/FormVistaRapida.h"
+#include "shell/common/routine_registry.h"
+#include "shell/common/state.h"
+#include "shell/common/window_registry.h"
+#include "shell/main_window/FormMDI.h"
+#include "shell/main_window/FormMenu.h"
+#include "shell/main_window/menus.h"
+#include "shell/main_window/startup.h"
+#include "shell/settings/report_setup.h"
+#include "shell/settings/settings_files.h"
+#include "tests/support/controls.h"
+#include "tests/support/real_display.h"
+#include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using forms::test::child;
+using text::Currency;
+using text::Date;
+
+// Answers each message box as a user does, with Enter through the X server,
+// keeping its text.
+class BoxAnswerer {
+public:
+    BoxAnswerer()
+    {
+        m_timer.setInterval(100);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box == m_answered || !box->isVisible() || QApplication::activeWindow() != box)
+                return;
+            m_answered = box;
+            texts << box->text();
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+    QPointer<QMessageBox> m_answered;
+};
+
+class RealDisplay : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        forms::test::ensureApplication();
+        shell::clearWindowRegistry();
+        shell::clearCommandRegistry();
+        shell::clearRoutineRegistry();
+    }
+    void TearDown() override
+    {
+        const QList<forms::Form *> open = forms::loadedForms();
+        for (auto it = open.crbegin(); it != open.crend(); ++it)
+            (*it)->unloadForm(forms::vbFormCode);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell::clearWindowRegistry();
+        shell::clearCommandRegistry();
+        shell::clearRoutineRegistry();
+        company.tearDown();
+    }
+
+    // The company built, and its year opened by the fiscal-year window's own
+    // button, as the user opens it: the main window and the quick view up.
+    shell::FormMDI &openYear(const testsupport::CompanyOptions &options)
+    {
+        company.build(options);
+        shell::writeDecimalKey(company.userDir() / "velmora3.cfg", 44);
+        shell::writeLanguage(company.userDir() / "idioma.cfg", options.language);
+        shell::registerStartWindows();
+        app::registerEverything();
+        shell::FormMenu &years = forms::form<shell::FormMenu>();
+        for (const shell::YearEntry &e : shell::readYearList(company.companyDir()))
+            child<forms::ListBox>(&years, "ListExercicis")->addItem(e.year);
+        child<QGroupBox>(&years, "FrameAlta")->hide();
+        years.showForm();
+        child<forms::ListBox>(&years, "ListExercicis")->setListIndex(0);
+        child<QAction>(child<QToolBar>(&years, "Toolbar3"), "Abrir")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell::FormMDI *mdi = forms::loadedForm<shell::FormMDI>();
+        if (!mdi || !mdi->isVisible())
+            throw std::runtime_error("the year's opening showed no main window");
+        EXPECT_TRUE(QTest::qWaitForWindowActive(mdi));
+        return *mdi;
+    }
+
+    // The working window opened by its routine, up and active.
+    template <class Open> forms::Form &openWindow(Open open, const char *name)
+    {
+        open();
+        forms::Form *w = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            w = forms::activeForm();
+            return w && w->objectName() == QLatin1String(name);
+        }));
+        QTest::qWait(200);
+        return *w;
+    }
+
+    // The date typed key by key after a click in its day, which selects the
+    // day; a key pressed first (Home) leaves a bare cursor before it.
+    static void typeDate(forms::DatePicker *picker, const QString &digits, const QString &first = {})
+    {
+        QLineEdit *text = picker->dateEdit()->findChild<QLineEdit *>();
+        const int x = text->fontMetrics().horizontalAdvance(QStringLiteral("0")) + 2;
+        testsupport::clickAt(text, QPoint(x, text->height() / 2));
+        if (!first.isEmpty())
+            testsupport::pressKey(first);
+        testsupport::typeKeys(digits);
+    }
+
+    void addClient(const QString &name)
+    {
+        testsupport::Customer c;
+        c.nom = name;
+        testsupport::addCustomer(company.yearDir(), c);
+    }
+
+    // An issued invoice of March 14th, number 4, 100 at 16 % to the one
+    // client, of the first sales type, as the sales window holds it typed.
+    static void fillEntry(forms::Form &w, const QString &total)
+    {
+        child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("14"));
+        child<QLineEdit>(&w, "txtMes")->setText(QStringLiteral("3"));
+        auto *clients = child<forms::ListBox>(&w, "ListClients");
+        clients->setListIndex(0);
+        child<QLineEdit>(&w, "txtClient")->setText(clients->selectedText());
+        auto *types = child<forms::ListBox>(&w, "ListVendes");
+        types->setListIndex(0);
+        child<QLineEdit>(&w, "txtTipus")->setText(types->selectedText());
+        child<QLineEdit>(&w, "txtdescripcio")->setText(QStringLiteral("4"));
+        child<QLineEdit>(&w, "txtTotal")->setText(total);
+        testsupport::controls::editOf(w, "txtBase", 1)->setText(QStringLiteral("100,00"));
+        testsupport::controls::editOf(w, "txtIVA", 1)->setText(QStringLiteral("16,00"));
+        child<QGroupBox>(&w, "PanelIVA")->setVisible(true);
+    }
+
+    // The working window in front of the others in the main window, and active.
+    static QString frontWindow(shell::FormMDI &mdi)
+    {
+        QMdiArea *area = mdi.findChild<QMdiArea *>();
+        const QList<QMdiSubWindow *> order = area->subWindowList(QMdiArea::StackingOrder);
+        if (order.isEmpty() || area->activeSubWindow() != order.back())
+            return QStringLiteral("(none in front and active)");
+        return order.back()->widget()->objectName();
+    }
+
+    // The status text the user sees: the status bar's panel shown with it.
+    static QString statusShown(shell::FormMDI &mdi)
+    {
+        const QString text = forms::statusPanels().text(forms::StatusPanels::Status);
+        for (const QLabel *label : mdi.findChild<QStatusBar *>()->findChildren<QLabel *>())
+            if (label->text() == text && label->isVisible() && !label->visibleRegion().isEmpty())
+                return text;
+        return QStringLiteral("(not shown)");
+    }
+
+    testsupport::TestCompany company;
+};
+
+TEST_F(RealDisplay, DatesTypedKeyByKeyStayAsTypedAndSearchTheirRange)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    testsupport::CompanyOptions o;
+    openYear(o);
+    for (const Date &day : {Date(2008, 2, 10), Date(2008, 3, 20), Date(2008, 7, 15)}) {
+        testsupport::IssuedInvoice sale;
+        sale.data = day;
+        sale.rates[0] = {Currency::fromUnits(100), Currency::fromUnits(16), Currency::fromUnits(16), {}, {}};
+        testsupport::addIssuedInvoice(company.yearDir(), sale);
+    }
+    forms::Form &w = openWindow(shell::Obre_ConsOUT, "FormConsOUT");
+    auto *from = child<forms::DatePicker>(&w, "Dtdata1");
+    auto *to = child<forms::DatePicker>(&w, "Dtdata2");
+    ASSERT_EQ(child<QLineEdit>(&w, "txtApunts")->text(), QStringLiteral("3"));
+    typeDate(from, QStringLiteral("15022008"));
+    EXPECT_EQ(from->value().toDisplay(), QStringLiteral("15/02/2008"));
+    typeDate(to, QStringLiteral("30062008"), QStringLiteral("Home"));
+    EXPECT_EQ(from->value().toDisplay(), QStringLiteral("15/02/2008"));
+    EXPECT_EQ(to->value().toDisplay(), QStringLiteral("30/06/2008"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtApunts")->text(), QStringLiteral("1"));
+}
+
+// Fault of a print without a printer: nothing was said. The receipt of a
+// saved invoice goes to a PDF in the home folder; the user is told so, in a
+// box and on the status bar, which still says it once the entry window, in
+// front again, is cleared for the next entry and when it comes back to the
+// front after another window.
+TEST_F(RealDisplay, APrintWithoutAPrinterSaysWhereItWentWithTheWindowInFront)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    shell::FormMDI &mdi = openYear({});
+    const std::filesystem::path home = company.root() / "home";
+    std::filesystem::create_directories(home);
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    addClient(QStringLiteral("CLIENTE ALFA"));
+    shell::receipts() = {true, true};
+    shell::crystal().setTemplateFolder(std::filesystem::path(VELMORA_PROGRAM_DIR) / "reports");
+    forms::Form &w = openWindow(shell::Obre_Vendes, "FormVendes");
+    fillEntry(w, QStringLiteral("116,00"));
+    child<QCheckBox>(&w, "chk_rebut")->setChecked(true);
+    child<QLineEdit>(&w, "txtRetencio")->setFocus();
+
+    BoxAnswerer boxes;
+    testsupport::pressKey(QStringLiteral("KP_Add"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty() && !QApplication::activeModalWidget(); }, 10000));
+    QTest::qWait(300);
+    const QString pdf = text::pathText(home / "Recibo 4 - CLIENTE ALFA.pdf");
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+    const QString notice = strings::str(9830).arg(pdf);
+    EXPECT_EQ(boxes.texts, QStringList {notice});
+    EXPECT_EQ(frontWindow(mdi), QStringLiteral("FormVendes"));
+    EXPECT_EQ(statusShown(mdi), notice);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(&w, "txtDia"));
+
+    QMdiArea *area = mdi.findChild<QMdiArea *>();
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(forms::form<queries::FormVistaRapida>().frameWidget()));
+    QTest::qWait(300);
+    openWindow(shell::Obre_Vendes, "FormVendes");
+    EXPECT_EQ(frontWindow(mdi), QStringLiteral("FormVendes"));
+    EXPECT_EQ(statusShown(mdi), notice);
+}
+
+// Fault of a refusal in a year with withholding, in Catalan: once the
+// refusal was answered, the entry window went behind the quick view, which
+// had become the active window during the save and showed the figures of
+// before it. Now the entry stays in front with the focus where it was, and
+// the quick view, brought to the front, shows the save.
+TEST_F(RealDisplay, ARefusedSaveLeavesTheEntryInFrontAndTheQuickViewShowsTheLastSave)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    testsupport::CompanyOptions o;
+    o.language = QStringLiteral("cat");
+    o.treasury = true;
+    shell::FormMDI &mdi = openYear(o);
+    ASSERT_EQ(frontWindow(mdi), QStringLiteral("FormVistaRapida"));
+    addClient(QStringLiteral("CLIENT ALFA"));
+    forms::Form &w = openWindow(shell::Obre_Vendes, "FormVendes");
+    // 100 at 16 % less 15 % withheld is 101: a total of 100 is refused.
+    fillEntry(w, QStringLiteral("100,00"));
+    child<QLineEdit>(&w, "txtBaseIRPF")->setText(QStringLiteral("100,00"));
+    child<QLineEdit>(&w, "Text1")->setText(QStringLiteral("15"));
+    child<QLineEdit>(&w, "txtRetencio")->setText(QStringLiteral("15,00"));
+    QLineEdit *asked = child<QLineEdit>(&w, "txtRetencio");
+    asked->setFocus();
+
+    BoxAnswerer boxes;
+    testsupport::pressKey(QStringLiteral("KP_Add"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty() && !QApplication::activeModalWidget(); }, 10000));
+    QTest::qWait(500);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts.front().startsWith(strings::str(923))) << boxes.texts.front().toStdString();
+    EXPECT_EQ(frontWindow(mdi), QStringLiteral("FormVendes"));
+    EXPECT_EQ(QApplication::focusWidget(), asked);
+
+    child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("101,00"));
+    asked->setFocus();
+    testsupport::pressKey(QStringLiteral("KP_Add"));
+    // Saved, the window is cleared for the next entry.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QLineEdit>(&w, "txtDia")->text().isEmpty(); }, 10000));
+    QTest::qWait(300);
+    EXPECT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(frontWindow(mdi), QStringLiteral("FormVendes"));
+
+    auto &quick = forms::form<queries::FormVistaRapida>();
+    mdi.findChild<QMdiArea *>()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(quick.frameWidget()));
+    QTest::qWait(300);
+    EXPECT_EQ(frontWindow(mdi), QStringLiteral("FormVistaRapida"));
+    EXPECT_EQ(child<QLineEdit>(&quick, "txtVentas")->text(), QStringLiteral("101,00"));
+}
+
+} // namespace

@@ -1,0 +1,820 @@
+// A reopened entry saved after something else happened to it meanwhile: a
+// collection or payment posted from the portfolio (by the same year or the
+// other one), a change saved, a deletion, a deletion and a new entry that took
+// the freed number, a quotation turned into an invoice. The step in between
+// runs in this process (another window) or in a child process (another
+// program). The late save is refused and writes nothing; the step in between
+// stands whole. Invoice 1 stands in both years, of two clients of one name.
+#include "billing/document_list.h"
+#include "billing/document_save.h"
+#include "purchases/disbursements.h"
+#include "purchases/purchase_reopen.h"
+#include "purchases/purchase_save.h"
+#include "queries/collection.h"
+#include "queries/disbursements_query.h"
+#include "queries/invoice_deletion.h"
+#include "sales/invoice_save.h"
+#include "shell/common/counter_movements.h"
+#include "shell/common/save_refused.h"
+#include "shell/common/state.h"
+#include "treasury/other_movements.h"
+#include "treasury/posting.h"
+#include "treasury/staging.h"
+#include "treasury/undo.h"
+
+#include "platform/dao/database.h"
+#include "store/year_databases.h"
+#include "tests/support/test_company.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using shell::DocumentKind;
+using store::DbFile;
+using text::Currency;
+using text::Date;
+namespace fs = std::filesystem;
+using Rows = std::vector<std::string>;
+
+enum class Kind { Issued, Received, Disbursement, Other, Quotation };
+enum class Step { Collect, CollectFromOtherYear, Change, Delete, DeleteAndReuse, Invoice };
+enum class Where { ThisProgram, ChildProgram };
+
+const char *kindName(Kind k)
+{
+    static const char *const names[] = {"issued", "received", "disbursement", "other", "quotation"};
+    return names[static_cast<int>(k)];
+}
+const char *stepName(Step s)
+{
+    static const char *const names[]
+        = {"collect", "collect from the other year", "change", "delete", "delete and reuse", "invoice"};
+    return names[static_cast<int>(s)];
+}
+
+// Runs step in a child process; true when it ran to its end.
+bool inChild(const std::function<void()> &step)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        try {
+            step();
+        } catch (...) {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class ReopenedSavesTest : public testsupport::CompanyTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o;
+        o.year = QStringLiteral("2025");
+        o.treasury = true;
+        o.billing = true;
+        return o;
+    }
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        billing::registerSaveRoutines();
+        y2025 = testCompany.yearContext();
+        billing::Verifica_Numeracio(y2025, 2025);
+        y2026 = testCompany.openAnotherYear(QStringLiteral("2026"));
+        billing::Verifica_Numeracio(y2026, 2026);
+    }
+    void TearDown() override
+    {
+        shell::clearDocumentRoutines();
+        CompanyTest::TearDown();
+    }
+
+    const store::YearContext &ctx(const QString &year) const { return year == QLatin1String("2025") ? y2025 : y2026; }
+    static QString otherYear(const QString &year)
+    {
+        return year == QLatin1String("2025") ? QStringLiteral("2026") : QStringLiteral("2025");
+    }
+
+    // Every row of every file of the company, both years.
+    Rows everything() const
+    {
+        Rows out;
+        for (const fs::path &file : {y2025.yearDir / "FrasOUT.mdb", y2025.yearDir / "FrasIN.mdb",
+                 y2025.yearDir / "Supl.mdb", y2025.yearDir / "tesorer.mdb", y2026.yearDir / "FrasOUT.mdb",
+                 y2026.yearDir / "FrasIN.mdb", y2026.yearDir / "Supl.mdb", y2026.yearDir / "tesorer.mdb",
+                 testCompany.companyFile("cartera.mdb"), testCompany.companyFile("fact.mdb")}) {
+            dao::Database db = dao::Database::open(file);
+            for (const QString &table : db.tableNames()) {
+                dao::Statement st
+                    = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(dao::sqlName(table)));
+                while (st.next()) {
+                    std::string row = file.filename().string() + ":" + table.toStdString();
+                    for (int c = 0; c < st.columnCount(); ++c)
+                        row += "|" + (st.column(c).isNull() ? std::string("-") : st.column(c).toString().toStdString());
+                    out.push_back(std::move(row));
+                }
+            }
+        }
+        return out;
+    }
+    qint64 scalar(const fs::path &file, const QString &sql, const dao::Params &p = {}) const
+    {
+        return dao::Database::open(file).scalar(sql, p).toLong();
+    }
+
+    // ---- The entries, saved through the program's own saves.
+
+    static sales::IssuedInvoice issued(int year, qint32 client, qint64 total)
+    {
+        sales::IssuedInvoice inv;
+        inv.numbering = sales::InvoiceNumbering {false, year, false};
+        inv.data = Date(year, 3, 10);
+        inv.vencimiento = Date(year, 4, 10);
+        inv.client = client;
+        inv.nomClient = QStringLiteral("José Núñez"); // two clients, one name
+        inv.descripcio = QStringLiteral("A-1");
+        inv.total = Currency::fromUnits(total);
+        inv.base[0] = inv.total;
+        inv.treasury = true;
+        return inv;
+    }
+    static shell::DocumentToSave document(DocumentKind kind, int year, qint32 client)
+    {
+        shell::DocumentToSave doc;
+        doc.kind = kind;
+        doc.client = client;
+        doc.fecha = Date(year, 3, 10);
+        return doc;
+    }
+    static purchases::SaveSettings purchaseSettings(const QString &year)
+    {
+        purchases::SaveSettings s;
+        s.treasury = true;
+        s.Exercici = year;
+        return s;
+    }
+    static purchases::PurchaseRecord received(int year, qint32 supplier, qint64 total)
+    {
+        purchases::PurchaseRecord r;
+        r.data = Date(year, 3, 11);
+        r.Proveidor = supplier;
+        r.NomProveidor = QStringLiteral("Muñoz Hermanos");
+        r.number = QStringLiteral("B-1");
+        r.TOTAL = Currency::fromUnits(total);
+        r.Base[0] = r.TOTAL;
+        r.Vencimiento = Date(year, 4, 11);
+        return r;
+    }
+    static purchases::Disbursement disbursement(int year, qint64 total)
+    {
+        purchases::Disbursement d;
+        d.data = Date(year, 3, 12);
+        d.Proveidor = 1;
+        d.NomProveidor = QStringLiteral("Gestoría Peña");
+        d.TOTAL = Currency::fromUnits(total);
+        d.descripcio = QStringLiteral("S-1");
+        d.entidad = 1;
+        return d;
+    }
+    static treasury::OtherMovement other(int year, qint64 amount)
+    {
+        treasury::OtherMovement m;
+        m.data = Date(year, 3, 13);
+        m.concepto = QStringLiteral("Traspaso a caja");
+        m.Importe = Currency::fromUnits(amount);
+        m.cta_sale_tesoreria = 1;
+        m.cta_entra_otra = 1;
+        return m;
+    }
+
+    // Number 1 of each kind in both years.
+    void makeEntries()
+    {
+        for (const QString &year : {QStringLiteral("2025"), QStringLiteral("2026")}) {
+            const int y = year.toInt();
+            const qint32 party = y == 2025 ? 1 : 2;
+            ASSERT_EQ(
+                sales::saveSalesEntry(ctx(year), year, issued(y, party, 100), document(DocumentKind::Invoice, y, party))
+                    .invoice.Ordre,
+                1);
+            ASSERT_EQ(purchases::savePurchase(ctx(year), purchaseSettings(year), received(y, party, 80)).Ordre, 1);
+            ASSERT_EQ(purchases::saveDisbursement(ctx(year), disbursement(y, 30), true, std::nullopt).number, 1);
+            ASSERT_EQ(treasury::saveOtherMovement(ctx(year), other(y, 20), std::nullopt), 1);
+            const auto saved
+                = sales::saveSalesEntry(ctx(year), year, std::nullopt, document(DocumentKind::Quotation, y, party));
+            ASSERT_EQ(saved.document->number, 1);
+        }
+    }
+
+    // ---- What the other window or program does in between.
+
+    qint32 portfolioRow(const QString &year, const char *side) const
+    {
+        return static_cast<qint32>(scalar(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT Id FROM cartera WHERE %1 = 1 AND Ejercicio = ? AND In_Out = ?")
+                .arg(QLatin1String(QLatin1String(side) == QLatin1String("Out") ? "FrasOut" : "FrasIn")),
+            {year, QString::fromLatin1(side)}));
+    }
+    // Posts 40 of year's invoice from program's year.
+    void collect(Kind kind, const QString &year, const QString &program) const
+    {
+        const bool issuedSide = kind == Kind::Issued;
+        const qint32 row = portfolioRow(year, issuedSide ? "Out" : "In");
+        ASSERT_NE(row, 0);
+        ASSERT_EQ(
+            treasury::stageRow(ctx(program), row, Currency::fromUnits(40)).outcome, treasury::StageResult::Staged);
+        const treasury::PostingRequest request {issuedSide ? treasury::Side::Receivables : treasury::Side::Payables, 1,
+            Date(program.toInt(), 5, 2), program};
+        ASSERT_EQ(treasury::postDraft(ctx(program), request).posted, 1);
+    }
+    void change(Kind kind, const QString &year) const
+    {
+        const store::YearContext &c = ctx(year);
+        switch (kind) {
+        case Kind::Issued: {
+            auto fresh = sales::readIssuedInvoice(c, year, 1, true, true);
+            ASSERT_TRUE(fresh);
+            sales::IssuedInvoice inv = fresh->inv;
+            inv.treasury = true;
+            inv.total = inv.base[0] = Currency::fromUnits(120);
+            inv.entidad = 1; // collected into the cash account
+            shell::DocumentToSave doc = document(DocumentKind::Invoice, year.toInt(), inv.client);
+            doc.reopenedKind = DocumentKind::Invoice;
+            doc.reopenedNumber = 1;
+            doc.reopenedAsRead = inv.asRead->document;
+            sales::saveSalesEntry(c, year, inv, doc);
+            break;
+        }
+        case Kind::Received: {
+            const auto fresh = purchases::readStoredPurchase(c, purchaseSettings(year), QStringLiteral("1"));
+            ASSERT_TRUE(fresh);
+            purchases::PurchaseRecord r = received(year.toInt(), fresh->Proveidor, 90);
+            r.Ordre = 1;
+            r.asRead = fresh->asRead;
+            purchases::savePurchase(c, purchaseSettings(year), r);
+            break;
+        }
+        case Kind::Disbursement: {
+            auto fresh = purchases::readDisbursement(c, QStringLiteral("1"), true);
+            ASSERT_TRUE(fresh);
+            fresh->TOTAL = Currency::fromUnits(300);
+            purchases::saveDisbursement(c, *fresh, true, 1);
+            break;
+        }
+        case Kind::Other: {
+            auto fresh = treasury::readOtherMovement(c, 1);
+            ASSERT_TRUE(fresh);
+            fresh->Importe = Currency::fromUnits(250);
+            treasury::saveOtherMovement(c, *fresh, 1);
+            break;
+        }
+        case Kind::Quotation: {
+            const auto fresh
+                = shell::documentRoutines()->reopen(c, year.toInt(), DocumentKind::Quotation, QStringLiteral("1"));
+            ASSERT_TRUE(fresh);
+            shell::DocumentToSave doc = document(DocumentKind::Quotation, year.toInt(), fresh->client);
+            doc.reopenedKind = DocumentKind::Quotation;
+            doc.reopenedNumber = 1;
+            doc.reopenedAsRead = fresh->asRead;
+            doc.numberText = QStringLiteral("1");
+            doc.formaPago = QStringLiteral("Contado");
+            sales::saveSalesEntry(c, year, std::nullopt, doc);
+            break;
+        }
+        }
+    }
+    void remove(Kind kind, const QString &year) const
+    {
+        const store::YearContext &c = ctx(year);
+        switch (kind) {
+        case Kind::Issued:
+            ASSERT_EQ(queries::deleteInvoice(c, queries::InvoiceKind::Issued, 1, year).outcome,
+                queries::InvoiceDeletion::Deleted);
+            break;
+        case Kind::Received:
+            ASSERT_EQ(queries::deleteInvoice(c, queries::InvoiceKind::Received, 1, year).outcome,
+                queries::InvoiceDeletion::Deleted);
+            break;
+        case Kind::Disbursement:
+            queries::deleteDisbursement(c, 1);
+            break;
+        case Kind::Other:
+            treasury::deleteOtherMovement(c, 1);
+            break;
+        case Kind::Quotation: {
+            const auto id = static_cast<qint32>(scalar(testCompany.companyFile("fact.mdb"),
+                QStringLiteral("SELECT Id FROM documentos WHERE Presupuesto = 1 AND Ejercicio = ?"), {year.toInt()}));
+            billing::deleteDocument(c, DocumentKind::Quotation, id, 1, year.toInt());
+            break;
+        }
+        }
+    }
+    // A new entry of another party or amount, which takes the freed number.
+    void reuse(Kind kind, const QString &year) const
+    {
+        const store::YearContext &c = ctx(year);
+        const int y = year.toInt();
+        switch (kind) {
+        case Kind::Issued:
+            ASSERT_EQ(sales::saveIssuedInvoice(c, year, issued(y, 3, 500)).Ordre, 1);
+            break;
+        case Kind::Received:
+            ASSERT_EQ(purchases::savePurchase(c, purchaseSettings(year), received(y, 3, 500)).Ordre, 1);
+            break;
+        case Kind::Disbursement: {
+            purchases::Disbursement d = disbursement(y, 300);
+            d.kind = purchases::DisbursementKind::Provision;
+            ASSERT_EQ(purchases::saveDisbursement(c, d, true, std::nullopt).number, 1);
+            break;
+        }
+        case Kind::Other:
+            ASSERT_EQ(treasury::saveOtherMovement(c, other(y, 300), std::nullopt), 1);
+            break;
+        case Kind::Quotation:
+            break; // a document's number is never given again
+        }
+    }
+    void invoice(const QString &year) const
+    {
+        const store::YearContext &c = ctx(year);
+        const auto fresh
+            = shell::documentRoutines()->reopen(c, year.toInt(), DocumentKind::Quotation, QStringLiteral("1"));
+        ASSERT_TRUE(fresh);
+        sales::IssuedInvoice inv = issued(year.toInt(), fresh->client, 75);
+        inv.numbering = sales::InvoiceNumbering {true, year.toInt(), true};
+        shell::DocumentToSave doc = document(DocumentKind::Invoice, year.toInt(), fresh->client);
+        doc.reopenedKind = DocumentKind::Quotation;
+        doc.reopenedNumber = 1;
+        doc.reopenedAsRead = fresh->asRead;
+        sales::saveSalesEntry(c, year, inv, doc);
+    }
+    void runStep(Kind kind, Step step, const QString &year) const
+    {
+        switch (step) {
+        case Step::Collect:
+            return collect(kind, year, year);
+        case Step::CollectFromOtherYear:
+            return collect(kind, year, otherYear(year));
+        case Step::Change:
+            return change(kind, year);
+        case Step::Delete:
+            return remove(kind, year);
+        case Step::DeleteAndReuse:
+            remove(kind, year);
+            return reuse(kind, year);
+        case Step::Invoice:
+            return invoice(year);
+        }
+    }
+
+    // ---- The late save: entry 1 as it was reopened before the step, with a new text.
+
+    std::function<void()> reopenAndChangeText(Kind kind, const QString &year) const
+    {
+        const store::YearContext &c = ctx(year);
+        switch (kind) {
+        case Kind::Issued: {
+            auto read = sales::readIssuedInvoice(c, year, 1, true, true);
+            EXPECT_TRUE(read);
+            sales::IssuedInvoice inv = read->inv;
+            inv.treasury = true;
+            inv.marca = read->marca;
+            inv.descripcio = QStringLiteral("A-1 bis");
+            shell::DocumentToSave doc = document(DocumentKind::Invoice, year.toInt(), inv.client);
+            doc.reopenedKind = DocumentKind::Invoice;
+            doc.reopenedNumber = 1;
+            doc.reopenedAsRead = inv.asRead->document;
+            return [c, year, inv, doc] { sales::saveSalesEntry(c, year, inv, doc); };
+        }
+        case Kind::Received: {
+            const auto read = purchases::readStoredPurchase(c, purchaseSettings(year), QStringLiteral("1"));
+            EXPECT_TRUE(read);
+            purchases::PurchaseRecord r = received(year.toInt(), read->Proveidor, 80);
+            r.Ordre = 1;
+            r.number = QStringLiteral("B-1 bis");
+            r.asRead = read->asRead;
+            if (read->Marca == -1)
+                r.payment = purchases::Payment::FromPortfolio;
+            return [c, year, r] { purchases::savePurchase(c, purchaseSettings(year), r); };
+        }
+        case Kind::Disbursement: {
+            auto read = purchases::readDisbursement(c, QStringLiteral("1"), true);
+            EXPECT_TRUE(read);
+            read->descripcio = QStringLiteral("S-1 bis");
+            return [c, d = *read] { purchases::saveDisbursement(c, d, true, 1); };
+        }
+        case Kind::Other: {
+            auto read = treasury::readOtherMovement(c, 1);
+            EXPECT_TRUE(read);
+            read->concepto = QStringLiteral("Traspaso corregido");
+            return [c, m = *read] { treasury::saveOtherMovement(c, m, 1); };
+        }
+        case Kind::Quotation: {
+            const auto read
+                = shell::documentRoutines()->reopen(c, year.toInt(), DocumentKind::Quotation, QStringLiteral("1"));
+            EXPECT_TRUE(read);
+            shell::DocumentToSave doc = document(DocumentKind::Quotation, year.toInt(), read->client);
+            doc.reopenedKind = DocumentKind::Quotation;
+            doc.reopenedNumber = 1;
+            doc.reopenedAsRead = read->asRead;
+            doc.numberText = QStringLiteral("1");
+            doc.formaPago = QStringLiteral("Transferencia");
+            return [c, year, doc] { sales::saveSalesEntry(c, year, std::nullopt, doc); };
+        }
+        }
+        return {};
+    }
+
+    store::YearContext y2025, y2026;
+};
+
+struct Case {
+    Kind kind;
+    Step step;
+};
+
+const Case kCases[] = {
+    {Kind::Issued, Step::Collect},
+    {Kind::Issued, Step::CollectFromOtherYear},
+    {Kind::Issued, Step::Change},
+    {Kind::Issued, Step::Delete},
+    {Kind::Issued, Step::DeleteAndReuse},
+    {Kind::Received, Step::Collect},
+    {Kind::Received, Step::CollectFromOtherYear},
+    {Kind::Received, Step::Change},
+    {Kind::Received, Step::Delete},
+    {Kind::Received, Step::DeleteAndReuse},
+    {Kind::Disbursement, Step::Change},
+    {Kind::Disbursement, Step::Delete},
+    {Kind::Disbursement, Step::DeleteAndReuse},
+    {Kind::Other, Step::Change},
+    {Kind::Other, Step::Delete},
+    {Kind::Other, Step::DeleteAndReuse},
+    {Kind::Quotation, Step::Change},
+    {Kind::Quotation, Step::Delete},
+    {Kind::Quotation, Step::Invoice},
+};
+
+TEST_F(ReopenedSavesTest, ALateSaveIsRefusedAndWhatHappenedMeanwhileStandsWhole)
+{
+    const fs::path company = testCompany.companyDir();
+    for (const Where where : {Where::ThisProgram, Where::ChildProgram}) {
+        for (const QString &year : {QStringLiteral("2025"), QStringLiteral("2026")}) {
+            for (const Case &c : kCases) {
+                SCOPED_TRACE(std::string(kindName(c.kind)) + ", " + stepName(c.step) + ", " + year.toStdString()
+                    + (where == Where::ChildProgram ? ", another program" : ", another window"));
+                // A fresh company each time: the step's own figures are then exact.
+                TearDown();
+                SetUp();
+                makeEntries();
+                const std::function<void()> lateSave = reopenAndChangeText(c.kind, year);
+                if (where == Where::ThisProgram)
+                    runStep(c.kind, c.step, year);
+                else
+                    ASSERT_TRUE(inChild([&] { runStep(c.kind, c.step, year); }));
+                const Rows meanwhile = everything();
+                EXPECT_THROW(lateSave(), shell::SaveRefused);
+                EXPECT_EQ(everything(), meanwhile);
+            }
+        }
+    }
+}
+
+// With nothing in between, the reopened save goes through: for an invoice
+// collected in part from the portfolio (in either year), its movements and
+// what was collected stay, and only its texts change.
+TEST_F(ReopenedSavesTest, NothingInBetweenSavesAndKeepsWhatThePortfolioPosted)
+{
+    makeEntries();
+    collect(Kind::Issued, QStringLiteral("2025"), QStringLiteral("2026"));
+    collect(Kind::Received, QStringLiteral("2025"), QStringLiteral("2025"));
+    for (const Kind kind : {Kind::Issued, Kind::Received, Kind::Disbursement, Kind::Other, Kind::Quotation}) {
+        SCOPED_TRACE(kindName(kind));
+        reopenAndChangeText(kind, QStringLiteral("2025"))();
+    }
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    EXPECT_EQ(scalar(cartera,
+                  QStringLiteral("SELECT Pendiente / 10000 FROM cartera WHERE FrasOut = 1 AND Ejercicio = '2025'")),
+        40);
+    EXPECT_EQ(scalar(cartera,
+                  QStringLiteral("SELECT Pendiente / 10000 FROM cartera WHERE FrasIn = 1 AND Ejercicio = '2025'")),
+        40);
+    EXPECT_EQ(
+        scalar(y2026.yearDir / "tesorer.mdb",
+            QStringLiteral("SELECT count(*) FROM movimientos WHERE FrasOut = 1 AND Ejercicio = '2025' AND D = 400000")),
+        1);
+    EXPECT_EQ(scalar(y2025.yearDir / "FrasOUT.mdb",
+                  QStringLiteral("SELECT count(*) FROM FrasOut WHERE Descripcio = 'A-1 bis'")),
+        1);
+    EXPECT_EQ(scalar(y2025.yearDir / "Supl.mdb",
+                  QStringLiteral("SELECT count(*) FROM Suplidos WHERE descripcio = 'S-1 bis'")),
+        1);
+    EXPECT_EQ(scalar(testCompany.companyFile("fact.mdb"),
+                  QStringLiteral("SELECT count(*) FROM documentos WHERE Presupuesto = 1 AND Ejercicio = 2025 "
+                                 "AND FormaPago = 'Transferencia'")),
+        1);
+}
+
+// A reopened invoice that another year collected in part may not be saved as
+// collected at entry, nor put back whole in the portfolio: that year's
+// collection would be counted twice. Refused naming that year.
+TEST_F(ReopenedSavesTest, ASaveThatWouldUndoAnotherYearsCollectionIsRefusedNamingIt)
+{
+    makeEntries();
+    collect(Kind::Issued, QStringLiteral("2025"), QStringLiteral("2026"));
+    auto read = sales::readIssuedInvoice(y2025, QStringLiteral("2025"), 1, true, false);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(read->marca);
+    for (const qint32 bank : {0, 1}) {
+        sales::IssuedInvoice inv = read->inv;
+        inv.treasury = true;
+        inv.marca = false; // as if the window had lost its "Marca"
+        inv.entidad = bank;
+        const Rows before = everything();
+        try {
+            sales::saveIssuedInvoice(y2025, QStringLiteral("2025"), inv);
+            ADD_FAILURE() << "saved";
+        } catch (const shell::SaveRefused &e) {
+            EXPECT_NE(e.message().indexOf(QStringLiteral("2026")), -1) << e.message().toStdString();
+        }
+        EXPECT_EQ(everything(), before);
+    }
+}
+
+// 2026's invoice of which 2025 collected 40: in 2026 neither back to the
+// portfolio whole, nor deleted, nor its own movement deleted with the invoice
+// put back whole; each refused naming 2025, nothing written.
+TEST_F(ReopenedSavesTest, AnEarlierYearsCollectionKeepsTheInvoiceFromComingBackOrGoing)
+{
+    makeEntries();
+    collect(Kind::Issued, QStringLiteral("2026"), QStringLiteral("2025"));
+    collect(Kind::Issued, QStringLiteral("2026"), QStringLiteral("2026"));
+    const Rows before = everything();
+    const treasury::BackResult back
+        = treasury::invoiceBackToPortfolio(y2026, treasury::Side::Receivables, 1, QStringLiteral("2026"));
+    EXPECT_EQ(back.outcome, treasury::BackResult::SettledElsewhere);
+    EXPECT_EQ(back.otherYear, QStringLiteral("2025"));
+    const queries::InvoiceDeletion gone
+        = queries::deleteInvoice(y2026, queries::InvoiceKind::Issued, 1, QStringLiteral("2026"));
+    EXPECT_EQ(gone.outcome, queries::InvoiceDeletion::SettledElsewhere);
+    EXPECT_EQ(gone.otherYear, QStringLiteral("2025"));
+    const auto own = static_cast<qint32>(scalar(y2026.yearDir / "tesorer.mdb",
+        QStringLiteral("SELECT Id FROM movimientos WHERE FrasOut = 1 AND Ejercicio = '2026'")));
+    treasury::MovementDeletion undo;
+    undo.id = own;
+    undo.receivableBack = true;
+    EXPECT_EQ(treasury::deleteMovement(y2026, undo, QStringLiteral("2026")).otherYear, QStringLiteral("2025"));
+    EXPECT_EQ(everything(), before);
+}
+
+// A collection returned, then the invoice reopened and saved under a new
+// text: its movements take the new text, and the counter-movement keeps its
+// return word before it, so the collection is still seen as returned (it
+// cannot be returned twice). Its total raised by 10 raises what is
+// outstanding by 10, whatever row the return left.
+TEST_F(ReopenedSavesTest, ARenamedInvoiceKeepsItsReturnsPairedAndItsOutstandingRight)
+{
+    makeEntries();
+    const QString year = QStringLiteral("2025");
+    const fs::path tesorer = y2025.yearDir / "tesorer.mdb";
+    const qint32 row = portfolioRow(year, "Out");
+    ASSERT_EQ(treasury::stageRow(y2025, row, Currency()).outcome, treasury::StageResult::Staged); // settles all 100
+    ASSERT_EQ(treasury::postDraft(y2025, {treasury::Side::Receivables, 1, Date(2025, 5, 2), year}).posted, 1);
+    const auto collection = static_cast<qint32>(
+        scalar(tesorer, QStringLiteral("SELECT Id FROM movimientos WHERE FrasOut = 1 AND D <> 0")));
+    ASSERT_EQ(treasury::returnMovement(y2025, collection, Date(2025, 6, 1), year), treasury::ReturnOutcome::Returned);
+
+    auto read = sales::readIssuedInvoice(y2025, year, 1, true, false);
+    ASSERT_TRUE(read && read->marca);
+    sales::IssuedInvoice inv = read->inv;
+    inv.treasury = true;
+    inv.marca = true;
+    inv.descripcio = QStringLiteral("A-1 corregida");
+    inv.total = inv.base[0] = Currency::fromUnits(110);
+    sales::saveIssuedInvoice(y2025, year, inv);
+
+    EXPECT_EQ(scalar(tesorer, QStringLiteral("SELECT count(*) FROM movimientos WHERE FrasOut = 1 AND concepto = ?"),
+                  {QStringLiteral("A-1 corregida")}),
+        1);
+    EXPECT_EQ(scalar(tesorer, QStringLiteral("SELECT count(*) FROM movimientos WHERE FrasOut = 1 AND concepto = ?"),
+                  {shell::returnConcept(store::InvoiceSide::Issued, QStringLiteral("A-1 corregida"))}),
+        1);
+    EXPECT_EQ(
+        treasury::returnMovement(y2025, collection, Date(2025, 6, 2), year), treasury::ReturnOutcome::AlreadyReturned);
+    EXPECT_EQ(scalar(testCompany.companyFile("cartera.mdb"),
+                  QStringLiteral("SELECT (Total - Pendiente) / 10000 FROM cartera WHERE FrasOut = 1 AND "
+                                 "Ejercicio = '2025' AND In_Out = 'Out'")),
+        110);
+}
+
+// The query windows' collection status reads every year's movements: 2026's
+// invoice that 2025 collected in full is not pending.
+TEST_F(ReopenedSavesTest, AnInvoiceAnotherYearCollectedIsNotShownPending)
+{
+    makeEntries();
+    const qint32 row = portfolioRow(QStringLiteral("2026"), "Out");
+    ASSERT_EQ(treasury::stageRow(y2025, row, Currency()).outcome, treasury::StageResult::Staged);
+    ASSERT_EQ(
+        treasury::postDraft(y2025, {treasury::Side::Receivables, 1, Date(2025, 12, 30), QStringLiteral("2025")}).posted,
+        1);
+    const queries::Collection c = queries::issuedCollection(y2026, 1, 2, QStringLiteral("2026"));
+    EXPECT_EQ(c.state, queries::CollectionState::InFull);
+    EXPECT_FALSE(c.account.isEmpty());
+    // 2025's own invoice 1, of the namesake, is still pending.
+    EXPECT_EQ(queries::issuedCollection(y2025, 1, 1, QStringLiteral("2025")).state, queries::CollectionState::Pending);
+}
+
+} // namespace
+
+namespace {
+
+// ---- Many programs over both years at once.
+
+// One program's round: a random step of its year on a random invoice of either year.
+void oneStep(std::mt19937 &rng, const store::YearContext &ctx, const QString &year, const fs::path &cartera)
+{
+    const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const auto scalarOf
+        = [](const fs::path &file, const QString &sql) { return dao::Database::open(file).scalar(sql).toLong(); };
+    const fs::path tesorer = ctx.yearDir / "tesorer.mdb";
+    const qint32 top = static_cast<qint32>(
+        scalarOf(ctx.yearDir / "FrasOUT.mdb", QStringLiteral("SELECT coalesce(max(Ordre), 0) FROM FrasOut")));
+    const qint32 number = top > 0 ? 1 + pick(top) : 0;
+    switch (pick(8)) {
+    case 0: { // a new invoice, collected at entry or not
+        sales::IssuedInvoice inv;
+        inv.numbering = sales::InvoiceNumbering {false, year.toInt(), false};
+        inv.data = Date(year.toInt(), 1 + pick(12), 1 + pick(28));
+        inv.client = 1 + pick(2);
+        inv.nomClient = QStringLiteral("José Núñez");
+        inv.descripcio = QStringLiteral("P-%1").arg(pick(1000));
+        inv.total = inv.base[0] = Currency::fromUnits(50 + pick(200));
+        inv.treasury = true;
+        inv.entidad = pick(4) == 0 ? 1 : 0;
+        sales::saveIssuedInvoice(ctx, year, inv);
+        break;
+    }
+    case 1:
+    case 2: { // something of a receivable of any year staged, and the draft list posted
+        const qint32 row = static_cast<qint32>(
+            scalarOf(cartera, QStringLiteral("SELECT Id FROM cartera WHERE In_Out = 'Out' ORDER BY random() LIMIT 1")));
+        if (row != 0)
+            treasury::stageRow(ctx, row, pick(2) ? Currency() : Currency::fromUnits(1 + pick(60)));
+        treasury::postDraft(ctx, {treasury::Side::Receivables, 1, Date(year.toInt(), 6, 1 + pick(28)), year});
+        break;
+    }
+    case 3: { // a collection of this year returned
+        const qint32 id = static_cast<qint32>(scalarOf(tesorer,
+            QStringLiteral("SELECT Id FROM movimientos WHERE FrasOut <> 0 AND D <> 0 ORDER BY random() LIMIT 1")));
+        if (id != 0)
+            treasury::returnMovement(ctx, id, Date(year.toInt(), 7, 1 + pick(28)), year);
+        break;
+    }
+    case 4: { // a movement of this year deleted, its invoice put back (left out, the invoice
+              // leaves the portfolio and a later return counts from nothing)
+        const qint32 id = static_cast<qint32>(scalarOf(
+            tesorer, QStringLiteral("SELECT Id FROM movimientos WHERE FrasOut <> 0 ORDER BY random() LIMIT 1")));
+        if (id != 0)
+            treasury::deleteMovement(ctx, {id, true, false}, year);
+        break;
+    }
+    case 5: // an invoice of this year back to the portfolio
+        if (number != 0)
+            treasury::invoiceBackToPortfolio(ctx, treasury::Side::Receivables, number, year);
+        break;
+    case 6: // an invoice of this year deleted
+        if (number != 0 && pick(3) == 0)
+            queries::deleteInvoice(ctx, queries::InvoiceKind::Issued, number, year);
+        break;
+    case 7: { // an invoice of this year reopened and saved again, its text or total changed
+        if (number == 0)
+            break;
+        const auto read = sales::readIssuedInvoice(ctx, year, number, true);
+        if (!read)
+            break;
+        sales::IssuedInvoice inv = read->inv;
+        inv.treasury = true;
+        inv.marca = read->marca;
+        inv.entidad = read->marca ? 0 : read->bankId;
+        inv.descripcio = QStringLiteral("R-%1").arg(pick(1000));
+        if (!read->marca && pick(2) == 0)
+            inv.total = inv.base[0] = Currency::fromUnits(50 + pick(200));
+        sales::saveIssuedInvoice(ctx, year, inv);
+        break;
+    }
+    }
+}
+
+// Seconds the programs run: a few in the suite, more when asked for.
+int soakSeconds()
+{
+    const QByteArray asked = qgetenv("VELMORA_SOAK_SECONDS");
+    return asked.isEmpty() ? 3 : asked.toInt();
+}
+
+TEST_F(ReopenedSavesTest, ManyProgramsOverTwoYearsKeepEveryInvoiceAndItsCollectionsWhole)
+{
+    constexpr int kPrograms = 4;
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    for (const QString &year : {QStringLiteral("2025"), QStringLiteral("2026")})
+        for (int i = 0; i < 6; ++i)
+            sales::saveIssuedInvoice(ctx(year), year, issued(year.toInt(), 1 + i % 2, 100 + i));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(soakSeconds());
+    std::vector<pid_t> children;
+    for (int p = 0; p < kPrograms; ++p) {
+        const QString year = p % 2 ? QStringLiteral("2026") : QStringLiteral("2025");
+        const store::YearContext c = ctx(year);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::mt19937 rng(static_cast<unsigned>(1234 + p));
+            while (std::chrono::steady_clock::now() < deadline) {
+                try {
+                    oneStep(rng, c, year, cartera);
+                } catch (const std::exception &) {
+                    // Refused, or another program kept the files too long: the next step.
+                }
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    if (qEnvironmentVariableIsSet("VELMORA_KEEP")) {
+        fs::remove_all("/tmp/keep");
+        fs::copy(testCompany.root(), "/tmp/keep", fs::copy_options::recursive);
+    } // DEBUG
+    // Every year's invoices, and every year's movements of invoices, with their years.
+    std::set<std::tuple<std::string, qint64, qint64>> invoices; // year, number, client
+    std::map<std::tuple<std::string, qint64, qint64>, qint64> totals, collected;
+    for (const QString &year : {QStringLiteral("2025"), QStringLiteral("2026")}) {
+        dao::Database fras = dao::Database::open(ctx(year).yearDir / "FrasOUT.mdb");
+        dao::Statement st = fras.prepare(QStringLiteral("SELECT Ordre, Client, TOTAL FROM FrasOut"));
+        while (st.next()) {
+            const auto key = std::tuple {year.toStdString(), st.column(0).toLong(), st.column(1).toLong()};
+            EXPECT_TRUE(invoices.insert(key).second)
+                << "invoice " << std::get<1>(key) << " twice in " << year.toStdString();
+            totals[key] = st.column(2).toCurrency().raw();
+        }
+    }
+    for (const QString &folder : {QStringLiteral("2025"), QStringLiteral("2026")}) {
+        dao::Database tes = dao::Database::open(ctx(folder).yearDir / "tesorer.mdb");
+        dao::Statement st = tes.prepare(QStringLiteral("SELECT coalesce(nullif(Ejercicio, ''), ?), FrasOut, cliente, D "
+                                                       "- H, Id FROM movimientos WHERE FrasOut <> 0"));
+        st.bind({folder});
+        while (st.next()) {
+            const auto key
+                = std::tuple {st.column(0).toString().toStdString(), st.column(1).toLong(), st.column(2).toLong()};
+            EXPECT_TRUE(invoices.count(key))
+                << "movement " << st.column(4).toLong() << " of " << folder.toStdString() << " settles invoice "
+                << std::get<1>(key) << " of " << std::get<0>(key) << ", which is gone";
+            collected[key] += st.column(3).toCurrency().raw();
+        }
+    }
+    dao::Database car = dao::Database::open(cartera);
+    dao::Statement rows = car.prepare(
+        QStringLiteral("SELECT Ejercicio, FrasOut, cliente, Pendiente, Total, Id FROM cartera WHERE In_Out = 'Out'"));
+    std::set<std::tuple<std::string, qint64, qint64>> withRow;
+    while (rows.next()) {
+        const auto key
+            = std::tuple {rows.column(0).toString().toStdString(), rows.column(1).toLong(), rows.column(2).toLong()};
+        SCOPED_TRACE("portfolio row " + std::to_string(rows.column(5).toLong()) + ": invoice "
+            + std::to_string(std::get<1>(key)) + " of " + std::get<0>(key));
+        EXPECT_TRUE(invoices.count(key)) << "without its invoice";
+        EXPECT_TRUE(withRow.insert(key).second) << "a second row";
+        // A returned collection of a settled invoice comes back as a row of
+        // the returned amount alone: rows are compared by what they leave
+        // outstanding, which every year's movements must account for.
+        const qint64 outstanding = rows.column(4).toCurrency().raw() - rows.column(3).toCurrency().raw();
+        EXPECT_EQ(outstanding, totals[key] - collected[key])
+            << "outstanding is not its total less what every year's movements collected";
+        EXPECT_GE(outstanding, 0);
+        EXPECT_LE(outstanding, totals[key]) << "outstanding above its invoice's total";
+    }
+}
+
+} // namespace

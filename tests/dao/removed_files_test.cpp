@@ -1,0 +1,173 @@
+// Files taken away from under their connections, as a fiscal year's deletion
+// does: a transaction on a file deleted or replaced since it was opened
+// writes nothing and makes nothing again; a step that holds the files
+// exclusively keeps every other connection out until it ends; a folder in
+// use is deleted by nobody.
+#include "dao_fixture.h"
+
+#include "platform/dao/backup.h"
+#include "platform/dao/connection.h"
+#include "platform/dao/folder_use.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace daotest;
+using dao::Database;
+namespace fs = std::filesystem;
+
+class RemovedFilesTest : public DaoTest {
+protected:
+    void SetUp() override { makeThree(); }
+    Database openThree()
+    {
+        Database db = Database::open(file("cartera.mdb"));
+        db.attach(file("FrasOUT.mdb"), QStringLiteral("fra"));
+        db.attach(file("tesorer.mdb"), QStringLiteral("tes"));
+        return db;
+    }
+};
+
+// Each way a file goes, for a writer's and a reader's transaction: it ends
+// at its beginning, naming the file, and no file is made in its place.
+TEST_F(RemovedFilesTest, AFileGoneSinceItWasOpenedEndsTheTransactionAtItsBeginning)
+{
+    struct Case {
+        const char *what;
+        const char *gone;
+        std::function<void(const fs::path &)> takeAway;
+    };
+    const std::vector<Case> cases = {
+        {"main file deleted", "cartera.mdb", [](const fs::path &f) { fs::remove(f); }},
+        {"attached file deleted", "FrasOUT.mdb", [](const fs::path &f) { fs::remove(f); }},
+        {"attached file replaced", "tesorer.mdb",
+            [](const fs::path &f) {
+                const fs::path fresh = f.parent_path() / "nuevo.mdb";
+                Database::create(fresh).execute(QStringLiteral("CREATE TABLE t(k INTEGER PRIMARY KEY, v TEXT)"));
+                fs::rename(fresh, f);
+            }},
+    };
+    for (const bool reader : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (reader ? ", reader" : ", writer"));
+            makeThree();
+            Database db = openThree();
+            c.takeAway(file(c.gone));
+            try {
+                if (reader) {
+                    dao::ReadTransaction t(db);
+                } else {
+                    dao::Transaction t(db);
+                }
+                ADD_FAILURE() << "the transaction began";
+            } catch (const dao::Error &e) {
+                EXPECT_EQ(dao::causeOf(e.code()), dao::Cause::Gone) << e.what();
+                EXPECT_EQ(e.file().filename(), fs::path(c.gone));
+            }
+            // Nothing was written or made again; the connection is not left in a transaction.
+            EXPECT_TRUE(sqlite3_get_autocommit(db.impl().c().db));
+            db.close();
+            for (const char *name : {"FrasOUT.mdb", "tesorer.mdb", "cartera.mdb"}) {
+                if (name != std::string(c.gone)) {
+                    EXPECT_EQ(rows(name), 1) << name;
+                }
+            }
+            if (std::string(c.what).ends_with("deleted")) {
+                EXPECT_FALSE(fs::exists(file(c.gone)));
+            } else {
+                EXPECT_EQ(rows(c.gone), 0);
+            }
+        }
+    }
+}
+
+// While the files are held no connection reads or writes them; a save that
+// waited meanwhile finds them gone once they were removed, and writes
+// nothing, not even into the file that is still there.
+TEST_F(RemovedFilesTest, HeldFilesKeepEveryConnectionOutAndAWaitingSaveFindsThemGone)
+{
+    Database saving = openThree(); // opened before the hold, as a program already saving
+    auto hold = std::make_unique<dao::ExclusiveFiles>(std::vector<fs::path> {file("FrasOUT.mdb"), file("tesorer.mdb")});
+
+    std::atomic<bool> begun {false};
+    int code = 0;
+    std::thread waiting([&] {
+        try {
+            dao::Transaction t(saving);
+            begun = true;
+            saving.execute(QStringLiteral("INSERT INTO main.t(v) VALUES ('lost')"));
+            saving.execute(QStringLiteral("INSERT INTO fra.t(v) VALUES ('lost')"));
+            t.commit();
+        } catch (const dao::Error &e) {
+            code = e.code();
+        }
+    });
+    const int before = dao::busyTimeout();
+    dao::setBusyTimeout(200);
+    try {
+        Database::open(file("tesorer.mdb")); // not even read
+        ADD_FAILURE() << "a held file was read";
+    } catch (const dao::Error &e) {
+        EXPECT_EQ(dao::causeOf(e.code()), dao::Cause::InUse) << e.what();
+    }
+    dao::setBusyTimeout(before);
+    EXPECT_FALSE(begun);
+
+    fs::remove(file("FrasOUT.mdb"));
+    fs::remove(file("tesorer.mdb"));
+    hold.reset();
+    waiting.join();
+    EXPECT_FALSE(begun);
+    EXPECT_EQ(dao::causeOf(code), dao::Cause::Gone);
+    EXPECT_EQ(rows("cartera.mdb"), 1);
+    EXPECT_FALSE(fs::exists(file("FrasOUT.mdb")));
+    EXPECT_FALSE(fs::exists(file("tesorer.mdb")));
+}
+
+// What the holder writes stays when it commits, and goes when it does not.
+TEST_F(RemovedFilesTest, TheHolderWritesItsOwnChangeOrNone)
+{
+    for (const bool commit : {false, true}) {
+        {
+            dao::ExclusiveFiles hold({file("cartera.mdb"), file("FrasOUT.mdb")});
+            hold.database(0).execute(QStringLiteral("DELETE FROM %1.t").arg(hold.schema(0)));
+            hold.database(1).execute(QStringLiteral("INSERT INTO %1.t(v) VALUES ('x')").arg(hold.schema(1)));
+            if (commit)
+                hold.commit();
+        }
+        EXPECT_EQ(rows("cartera.mdb"), commit ? 0 : 1);
+        EXPECT_EQ(rows("FrasOUT.mdb"), commit ? 2 : 1);
+    }
+}
+
+TEST_F(RemovedFilesTest, AFolderInUseIsTakenAloneByNobody)
+{
+    using dao::FolderUse;
+    const fs::path year = file("2009");
+    fs::create_directory(year);
+    {
+        FolderUse::Taking a = FolderUse::take(year, FolderUse::Mode::Shared);
+        FolderUse::Taking b = FolderUse::take(year, FolderUse::Mode::Shared);
+        EXPECT_EQ(a.outcome, FolderUse::Outcome::Taken);
+        EXPECT_EQ(b.outcome, FolderUse::Outcome::Taken);
+        EXPECT_EQ(FolderUse::take(year, FolderUse::Mode::Exclusive).outcome, FolderUse::Outcome::HeldElsewhere);
+        a.use.reset();
+        EXPECT_EQ(FolderUse::take(year, FolderUse::Mode::Exclusive).outcome, FolderUse::Outcome::HeldElsewhere);
+    }
+    FolderUse::Taking alone = FolderUse::take(year, FolderUse::Mode::Exclusive);
+    ASSERT_EQ(alone.outcome, FolderUse::Outcome::Taken);
+    EXPECT_EQ(FolderUse::take(year, FolderUse::Mode::Shared).outcome, FolderUse::Outcome::HeldElsewhere);
+    // Removed while held: nobody takes it any more, and nothing makes it again.
+    fs::remove(year);
+    alone.use.reset();
+    EXPECT_EQ(FolderUse::take(year, FolderUse::Mode::Shared).outcome, FolderUse::Outcome::Missing);
+    EXPECT_FALSE(fs::exists(year));
+}
+
+} // namespace
