@@ -57,10 +57,8 @@ RateColumnSums sumsPerRate(
             continue; // a row without a rate is at none of them
         const Currency rate = key.toCurrency();
         std::vector<Currency> sums(width);
-        for (std::size_t i = 0; i < width; ++i) {
-            const dao::Value v = groups.column(int(i) + 1);
-            sums[i] = v.isNull() ? Currency() : v.toCurrency();
-        }
+        for (std::size_t i = 0; i < width; ++i)
+            sums[i] = groups.column(int(i) + 1).toCurrency();
         bool atOne = false;
         for (std::size_t k = 0; k < rates.size(); ++k)
             if (rates[k] == rate) {
