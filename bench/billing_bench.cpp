@@ -112,13 +112,27 @@ void documentSave(benchmark::State &state)
     dao::Database fact = dao::Database::open(y.company.companyFile("fact.mdb"));
     billing::DocumentToSave d;
     d.kind = shell::DocumentKind::Quotation;
-    d.reopenedKind = d.kind;
-    d.reopenedNumber = kDocuments + 1;
     d.numberText = QString::number(kDocuments + 1);
     d.client = 1;
     d.fecha = text::Date(2008, 3, 5);
-    for (auto _ : state)
+    const qint64 number = kDocuments + 1;
+    if (!billing::reopenDocument(fact, 2008, d.kind, QString::number(number)))
+        billing::saveDocument(fact, 2008, d); // the first run writes it
+    // Each save is of the document as a clerk reopens it: its lines back in
+    // the work table and what was read of it, which the save checks.
+    d.reopenedKind = d.kind;
+    d.reopenedNumber = number;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto reopened = billing::reopenDocument(fact, 2008, d.kind, QString::number(number));
+        if (!reopened) {
+            benchsupport::fail(state, "the saved document could not be reopened");
+            return;
+        }
+        d.reopenedAsRead = reopened->asRead;
+        state.ResumeTiming();
         benchmark::DoNotOptimize(billing::saveDocument(fact, 2008, d));
+    }
 }
 BENCHMARK(documentSave)->Unit(benchmark::kMillisecond);
 
@@ -128,6 +142,14 @@ void bareInserts(benchmark::State &state)
     dao::Database fact = dao::Database::open(y.company.companyFile("fact.mdb"));
     for (auto _ : state) {
         dao::Transaction t(fact);
+        // What the save reads again of the reopened document before replacing it.
+        for (const char *table : {"documentos", "detalle"}) {
+            dao::Recordset rs = fact.openRecordset(
+                QStringLiteral("select * from %1 where Presupuesto = ? and Ejercicio = 2008").arg(QLatin1String(table)),
+                dao::RecordsetType::Snapshot, {kDocuments + 2});
+            for (; !rs.eof(); rs.moveNext())
+                benchmark::DoNotOptimize(rs.field(0));
+        }
         fact.execute(
             QStringLiteral("delete from detalle where Presupuesto = ? and Ejercicio = 2008"), {kDocuments + 2});
         fact.execute(
