@@ -48,15 +48,6 @@ struct Declared {
     Currency total;
 };
 
-QString textOf(const dao::Value &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-Currency amountOf(const dao::Value &v)
-{
-    return v.isNull() ? Currency() : v.toCurrency();
-}
-
 // The register's parties by number.
 QHash<qint64, Party> registerParties(dao::Database &db, const QString &table, const Side &side)
 {
@@ -66,12 +57,12 @@ QHash<qint64, Party> registerParties(dao::Database &db, const QString &table, co
     while (rs.next()) {
         Party p;
         p.number = rs.column(0).toLong();
-        p.name = textOf(rs.column(1));
-        p.address = textOf(rs.column(2));
-        p.town = textOf(rs.column(3));
-        p.postcode = textOf(rs.column(4));
-        p.province = textOf(rs.column(5));
-        p.nif = textOf(rs.column(6)).trimmed();
+        p.name = rs.column(1).toString();
+        p.address = rs.column(2).toString();
+        p.town = rs.column(3).toString();
+        p.postcode = rs.column(4).toString();
+        p.province = rs.column(5).toString();
+        p.nif = rs.column(6).toString().trimmed();
         out.insert(p.number, p);
     }
     return out;
@@ -101,15 +92,15 @@ std::vector<Declared> declaredParties(dao::Database &db, const QHash<qint64, Par
         } else {
             // No longer in the register: what the journal kept.
             party.number = number;
-            party.nif = textOf(rs.column(1)).trimmed();
-            party.name = textOf(rs.column(2));
+            party.nif = rs.column(1).toString().trimmed();
+            party.name = rs.column(2).toString();
         }
         const QString key = party.nif.isEmpty() ? QStringLiteral("#%1").arg(number) : party.nif.toUpper();
         Declared &d = byKey[key];
         if (!d.seen || party.number < d.party.number)
             d.party = party;
         d.seen = true;
-        const Currency amount = amountOf(rs.column(4));
+        const Currency amount = rs.column(4).toCurrency();
         d.quarters[std::size_t(quarter - 1)] = d.quarters[std::size_t(quarter - 1)] + amount;
         d.total = d.total + amount;
     }
