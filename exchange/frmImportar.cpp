@@ -15,7 +15,7 @@
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "shell/common/error_text.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/help.h"
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"

@@ -170,7 +170,8 @@ private:
     // The log block after a save that has been stored (or not): a failure
     // drawing it is told but never undoes nor hides the save's outcome.
     void logSave(int affected);
-    void focusChecked(const CheckOutcome &c);
+    // A field the checks send the focus to.
+    void focusChecked(shell::EntryField field, int slot);
     // A saved invoice read back, written into the fields as they show it.
     void fillReopened(const StoredPurchase &s);
 

@@ -19,6 +19,7 @@
 #include "shell/common/amount_box.h"
 #include "shell/common/amounts.h"
 #include "shell/common/entry_date.h"
+#include "shell/common/entry_typing.h"
 #include "shell/common/general.h"
 #include "shell/common/help.h"
 #include "shell/common/state.h"
@@ -43,19 +44,7 @@ namespace {
 const QString kAqui = QStringLiteral("aqui");
 const QString kHelpKey = QStringLiteral("Compras");
 
-using KeyPress = std::function<void(int &KeyAscii)>;
 using KeyDown = std::function<void(int &KeyCode, int Shift)>;
-
-// Enter as a key press: swallowed and acted on; any other key goes through.
-KeyPress onEnter(std::function<void()> action)
-{
-    return [action = std::move(action)](int &KeyAscii) {
-        if (KeyAscii != vbKeyReturn)
-            return;
-        KeyAscii = 0;
-        action();
-    };
-}
 
 // The arrow up moves to that control, when it is seen.
 KeyDown upTo(QWidget *to)
@@ -84,25 +73,6 @@ bool sendBack(std::initializer_list<QLineEdit *> fields, bool withBeep)
 QLineEdit *ifShown(QLineEdit *f)
 {
     return f->isHidden() ? nullptr : f;
-}
-
-// A day or month typed: no number, or a third character, is emptied with a beep.
-void dayFilter(QLineEdit *f)
-{
-    const QString t = f->text();
-    if (t.isEmpty())
-        return;
-    if (!shell::Es_Import(t) || t.size() >= 3) {
-        beep();
-        f->clear();
-    }
-}
-
-// An amount field: what is no amount is emptied as it is typed.
-void amountFilter(QLineEdit *f)
-{
-    if (!f->text().isEmpty() && !shell::Es_Import(f->text()))
-        f->clear();
 }
 
 void setHint(forms::Form &window, QWidget *control, int id)
@@ -176,7 +146,7 @@ void FormCompres::wireGroup()
             ComboOP->setListIndex(1);
         ComboOP->dropDown();
     };
-    group.keyPress = onEnter([this] {
+    group.keyPress = shell::onEnter([this] {
         ComboOP->hidePopup();
         enterGroup();
     });
@@ -201,20 +171,11 @@ void FormCompres::wireDayAndMonth()
             enterGroup();
         highlight(txtDia, lblDia);
     };
-    day.keyUp = [this](int &, int) { dayFilter(txtDia); };
+    shell::wireDayOrMonthBox(*this, txtDia);
     day.lostFocus = [this] { setBackColor(txtDia, White); };
-    day.keyPress = onEnter([this] {
-        bool whole = false;
-        const int dayNumber = txtDia->text().toInt(&whole);
-        if (txtDia->text().isEmpty() || (whole && dayNumber > 31)) {
-            beep();
+    day.keyPress = shell::onEnter([this] {
+        if (!shell::dayEntered(txtDia))
             return;
-        }
-        if (!whole) {
-            txtDia->clear();
-            beep();
-            return;
-        }
         if (!modifying()) {
             statusPanels().setText(StatusPanels::Status, str(623));
             lblproces->setCaption(str(623));
@@ -234,7 +195,7 @@ void FormCompres::wireDayAndMonth()
         toFront(FrameList);
         toFront(ListRegistres);
     };
-    month.keyUp = [this](int &, int) { dayFilter(txtMes); };
+    shell::wireDayOrMonthBox(*this, txtMes);
     month.keyDown = upTo(txtDia);
     month.keyPress = [this](int &KeyAscii) {
         if (KeyAscii != vbKeyReturn || txtMes->text().isEmpty())
@@ -280,7 +241,7 @@ void FormCompres::wireSearchFields()
                 upTo(back)(KeyCode, Shift);
             }
         };
-        e.keyPress = onEnter([field, list, panel, next] {
+        e.keyPress = shell::onEnter([field, list, panel, next] {
             if (list->listIndex() < 0)
                 return; // only a name of the list is taken
             panel->hide();
@@ -314,7 +275,7 @@ void FormCompres::wireLists()
         txtDespesa->setFocus(Qt::OtherFocusReason);
         supplierTaken();
     };
-    suppliers.keyPress = onEnter(supplierEnter);
+    suppliers.keyPress = shell::onEnter(supplierEnter);
     suppliers.gotFocus = [this] { setBackColor(ListProv, FocusBackColor); };
     suppliers.lostFocus = [this, supplierEnter] {
         supplierEnter();
@@ -331,7 +292,7 @@ void FormCompres::wireLists()
     };
     ControlEvents &accounts = events(ListDespeses);
     accounts.dblClick = accountEnter;
-    accounts.keyPress = onEnter(accountEnter);
+    accounts.keyPress = shell::onEnter(accountEnter);
     accounts.gotFocus = [this] { setBackColor(ListDespeses, FocusBackColor); };
     accounts.lostFocus = [this, accountEnter] {
         accountEnter();
@@ -351,7 +312,7 @@ void FormCompres::wireNumber()
     };
     number.lostFocus = [this] { setBackColor(txtdescripcio, White); };
     number.keyDown = upTo(txtDespesa);
-    number.keyPress = onEnter([this] {
+    number.keyPress = shell::onEnter([this] {
         if (txtdescripcio->text().isEmpty())
             txtdescripcio->setText(QStringLiteral("-"));
         txtTotal->setFocus(Qt::OtherFocusReason);
@@ -385,7 +346,7 @@ void FormCompres::wireAmountRoad()
     amountEntry(txtRetencio, lblRetencio, 718, [this, beforeTotal] {
         return beforeTotal() || sendBack({txtTotal, txtBaseIRPF, txtTipus}, false);
     });
-    events(txtBaseIRPF).change = [this] { amountFilter(txtBaseIRPF); };
+    events(txtBaseIRPF).change = [this] { shell::dropNonAmount(txtBaseIRPF); };
 
     events(txtTotal).keyDown = upTo(txtdescripcio);
     shell::wireAmountBox(*this, txtTotal, [this] {
@@ -499,7 +460,7 @@ void FormCompres::wireRate()
             CmbIva->setListIndex(0);
         highlight(CmbIva, lblcmbIVA);
     };
-    rate.keyPress = onEnter([this] {
+    rate.keyPress = shell::onEnter([this] {
         CmbIva->hidePopup();
         const std::optional<text::Currency> &total = m_entry.amounts.total.value;
         if (!total || total->isZero()) {
@@ -545,7 +506,7 @@ void FormCompres::wireBank()
             PanelIVA->focusFirstRatedBase(shell::app().year.IVACompres);
     };
     bank.dblClick = bankEnter;
-    bank.keyPress = onEnter(bankEnter);
+    bank.keyPress = shell::onEnter(bankEnter);
     bank.lostFocus = [this] {
         setBackColor(ListEntitats, White);
         setBold(FrameTesoreria, false);

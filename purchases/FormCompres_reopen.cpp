@@ -12,7 +12,7 @@
 #include "purchases/purchase_vat_panel.h"
 #include "shell/common/amounts.h"
 #include "shell/common/error_text.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/state.h"
 #include "shell/main_window/menus.h"

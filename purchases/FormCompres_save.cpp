@@ -15,8 +15,10 @@
 #include "purchases/purchase_save.h"
 #include "purchases/purchase_vat_panel.h"
 #include "shell/common/amounts.h"
+#include "shell/common/check_telling.h"
+#include "shell/common/entry_log.h"
 #include "shell/common/error_text.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/save_refused.h"
 #include "shell/common/state.h"
@@ -52,52 +54,52 @@ bool FormCompres::Verifica_compte_Despesa(const QString &name)
     return true;
 }
 
-void FormCompres::focusChecked(const CheckOutcome &c)
+void FormCompres::focusChecked(shell::EntryField field, int slot)
 {
-    QWidget *field = nullptr;
-    switch (c.focus) {
-    case EntryField::None:
-        return;
+    using shell::EntryField;
+    QWidget *to = nullptr;
+    switch (field) {
     case EntryField::Group:
-        field = ComboOP;
+        to = ComboOP;
         break;
     case EntryField::Day:
-        field = txtDia;
+        to = txtDia;
         break;
     case EntryField::Month:
-        field = txtMes;
+        to = txtMes;
         break;
-    case EntryField::Supplier:
-        field = txtProveidor;
+    case EntryField::Party:
+        to = txtProveidor;
         break;
     case EntryField::Account:
-        field = txtDespesa;
+        to = txtDespesa;
         break;
     case EntryField::Number:
-        field = txtdescripcio;
+        to = txtdescripcio;
         break;
     case EntryField::Total:
-        field = txtTotal;
+        to = txtTotal;
         break;
-    case EntryField::Base1:
-        PanelIVA->focusBase(0);
+    case EntryField::BaseIRPF:
+        to = txtBaseIRPF;
+        break;
+    case EntryField::RateIRPF:
+        to = txtTipus;
+        break;
+    case EntryField::Retencio:
+        to = txtRetencio;
+        break;
+    case EntryField::Base:
+        PanelIVA->focusBase(slot);
         return;
-    case EntryField::Amount:
-        if (c.badAmount >= 0 && c.badAmount < 4) {
-            PanelIVA->focusBase(c.badAmount);
-            return;
-        }
-        if (c.badAmount >= 4 && c.badAmount < 8) {
-            PanelIVA->focusQuota(c.badAmount - 4);
-            return;
-        }
-        field = c.badAmount == 8 ? txtBaseIRPF
-            : c.badAmount == 9   ? txtTipus
-            : c.badAmount == 10  ? txtRetencio
-                                 : txtTotal;
-        break;
+    case EntryField::Quota:
+        PanelIVA->focusQuota(slot);
+        return;
+    case EntryField::None:
+    case EntryField::Bank:
+        return;
     }
-    field->setFocus(Qt::OtherFocusReason);
+    to->setFocus(Qt::OtherFocusReason);
 }
 
 bool FormCompres::Valida_Apunt()
@@ -107,32 +109,37 @@ bool FormCompres::Valida_Apunt()
     settings.intracom = shell::app().company.IntracomunitariaActiva;
     settings.monthLocked = [](int month) { return shell::isMonthLocked(month); };
     settings.vatPanelShown = !PanelIVA->isHidden();
-    CheckOutcome c;
+    shell::CheckWindow window;
+    // What the checks tidied stays on screen, accepted or not.
+    window.tidy = [this](const shell::CheckOutcome &c) {
+        if (!m_entry.date.isNull())
+            lblFecha->setText(m_entry.date.toDisplay());
+        if (c.emptyMonth)
+            txtMes->clear();
+        showAmounts();
+        txtexempta->setText(m_entry.exempta.text);
+        if (c.showVatPanel)
+            Mostra_PanelIVA();
+        if (c.clearClassification)
+            PanelIVA->clearClassification();
+    };
+    window.endAttempt = [this] { Fi_Proces(); };
+    window.focus = [this](shell::EntryField field, int slot) { focusChecked(field, slot); };
     try {
-        c = purchases::detail::checkAndTell(shell::yearContext(), settings, m_entry);
+        const store::YearContext ctx = shell::yearContext();
+        if (!shell::passChecks(
+                [&](const shell::CheckAnswers &answers) {
+                    return purchases::Valida_Apunt(ctx, settings, m_entry, answers);
+                },
+                window))
+            return false;
     } catch (const std::exception &err) {
         // An unreadable register: told, never a silent refusal.
         MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(err), vbCritical);
         Fi_Proces();
         return false;
     }
-    // What the checks tidied stays on screen, accepted or not.
-    if (!m_entry.date.isNull())
-        lblFecha->setText(m_entry.date.toDisplay());
-    if (m_entry.mes != txtMes->text())
-        txtMes->setText(m_entry.mes);
-    showAmounts();
-    txtexempta->setText(m_entry.exempta.text);
-    if (c.showVatPanel)
-        Mostra_PanelIVA();
-    if (!c.ok) {
-        Fi_Proces();
-        focusChecked(c);
-        return false;
-    }
-    m_account = *c.account;
-    if (c.clearClassification)
-        PanelIVA->clearClassification();
+    m_account = *m_entry.expenseAccount;
     return true;
 }
 

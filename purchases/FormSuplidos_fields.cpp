@@ -15,7 +15,8 @@
 #include "shell/common/amount_box.h"
 #include "shell/common/amounts.h"
 #include "shell/common/entry_date.h"
-#include "shell/common/general.h"
+#include "shell/common/entry_typing.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/state.h"
 #include "shell/companies/month_locks.h"
 
@@ -28,42 +29,6 @@ using namespace forms;
 using purchases::detail::bankClicked;
 using purchases::detail::toFront;
 using strings::str;
-
-namespace {
-
-bool isNumber(const QString &text, int *value = nullptr)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (value)
-        *value = v;
-    return ok;
-}
-
-// No number (a "-" aside), or a third character: emptied with a beep.
-void filterDayMonth(QLineEdit *f)
-{
-    const QString t = f->text();
-    if (t.isEmpty())
-        return;
-    if ((!isNumber(t) && t != QLatin1String("-")) || t.size() >= 3) {
-        beep();
-        f->clear();
-    }
-}
-
-// Enter as a key press: swallowed and acted on.
-template <class F> std::function<void(int &)> onEnter(F action)
-{
-    return [action](int &KeyAscii) {
-        if (KeyAscii != vbKeyReturn)
-            return;
-        KeyAscii = 0;
-        action();
-    };
-}
-
-} // namespace
 
 namespace purchases {
 
@@ -89,23 +54,10 @@ void FormSuplidos::wireDay()
         toFront(FrameList);
         toFront(ListRegistres);
     };
-    day.keyUp = [this](int &, int) { filterDayMonth(txtDia); };
-    day.keyPress = onEnter([this] {
-        int typedDay = 0;
-        const QString t = txtDia->text();
-        if (t.isEmpty()) {
-            beep();
+    shell::wireDayOrMonthBox(*this, txtDia);
+    day.keyPress = shell::onEnter([this] {
+        if (!shell::dayEntered(txtDia))
             return;
-        }
-        if (!isNumber(t, &typedDay)) {
-            txtDia->clear();
-            beep();
-            return;
-        }
-        if (typedDay > 31) {
-            beep();
-            return;
-        }
         if (!modifying()) {
             shell::Missatge_Barra(str(623));
             lblproces->setCaption(QStringLiteral("Nou Registre..."));
@@ -141,8 +93,8 @@ void FormSuplidos::wireMonth()
         if (KeyCode == vbKeyUp)
             txtDia->setFocus(Qt::OtherFocusReason);
     };
-    month.keyUp = [this](int &, int) { filterDayMonth(txtMes); };
-    month.keyPress = onEnter([monthEntered] { monthEntered(true); });
+    shell::wireDayOrMonthBox(*this, txtMes);
+    month.keyPress = shell::onEnter([monthEntered] { monthEntered(true); });
     month.lostFocus = [this, monthEntered] {
         setBackColor(txtMes, White);
         if (!modifying() && !txtDia->text().isEmpty())
@@ -180,7 +132,7 @@ void FormSuplidos::wireCounterpart()
             txtMes->setFocus(Qt::OtherFocusReason);
         }
     };
-    client.keyPress = onEnter([this] {
+    client.keyPress = shell::onEnter([this] {
         if (counterpartEnter())
             txtdescripcio->setFocus(Qt::OtherFocusReason);
     });
@@ -193,7 +145,7 @@ void FormSuplidos::wireCounterpart()
         counterpartEnter();
         txtdescripcio->setFocus(Qt::OtherFocusReason);
     };
-    list.keyPress = onEnter(listEnter);
+    list.keyPress = shell::onEnter(listEnter);
     list.dblClick = [this, listEnter] {
         if (ListClients->listIndex() >= 0)
             listEnter();
@@ -222,7 +174,7 @@ void FormSuplidos::wireDescription()
         if (KeyCode == vbKeyUp)
             txtClient->setFocus(Qt::OtherFocusReason);
     };
-    desc.keyPress = onEnter([this] {
+    desc.keyPress = shell::onEnter([this] {
         if (txtdescripcio->text().isEmpty())
             txtdescripcio->setText(QStringLiteral("-"));
         txtTotal->setFocus(Qt::OtherFocusReason);
@@ -278,7 +230,7 @@ void FormSuplidos::wireBank()
         formatTotal();
         GrabaApunt();
     };
-    bank.keyPress = onEnter(bankEnter);
+    bank.keyPress = shell::onEnter(bankEnter);
     bank.dblClick = bankEnter;
     bank.lostFocus = [this] {
         setBackColor(ListEntitats, White);

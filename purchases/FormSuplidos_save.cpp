@@ -11,9 +11,10 @@
 #include "purchases/disbursement_entry.h"
 #include "purchases/disbursements.h"
 #include "shell/common/amounts.h"
+#include "shell/common/check_telling.h"
 #include "shell/common/entry_log.h"
 #include "shell/common/error_text.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/state.h"
 #include "shell/companies/month_locks.h"
@@ -38,45 +39,33 @@ bool FormSuplidos::Valida_Apunt()
 {
     const DisbursementFields f = checkedFields(
         m_entry, shell::app().year.Exercici.toInt(), shell::wholeUnits(), shell::app().company.TresoreriaActiva);
-    shell::MonthLocks locks {};
-    for (int m = 1; m <= 12; ++m)
-        locks[static_cast<std::size_t>(m - 1)] = shell::isMonthLocked(m);
     text::Date when;
-    const std::optional<DisbursementCheck> failed = purchases::Valida_Apunt(f, locks, &when);
-    if (!failed) {
-        m_entry.date = when;
-        lblFecha->setText(when.toDisplay());
-        return true;
-    }
-    if (failed->dateMessageFirst) {
-        beep();
-        MsgBox(str(619), vbCritical);
-    }
-    if (failed->emptyMonth)
-        txtMes->clear();
-    MsgBox(str(failed->message), vbInformation);
-    Fi_Proces();
-    using F = purchases::DisbursementField;
-    QWidget *to = txtDia;
-    switch (failed->field) {
-    case F::Dia:
-        to = txtDia;
-        break;
-    case F::Mes:
-        to = txtMes;
-        break;
-    case F::Client:
-        to = txtClient;
-        break;
-    case F::Total:
-        to = txtTotal;
-        break;
-    case F::Bank:
-        to = ListEntitats;
-        break;
-    }
-    to->setFocus(Qt::OtherFocusReason);
-    return false;
+    shell::CheckWindow window;
+    window.tidy = [this](const shell::CheckOutcome &c) {
+        if (c.emptyMonth)
+            txtMes->clear();
+    };
+    window.endAttempt = [this] { Fi_Proces(); };
+    window.focus = [this](shell::EntryField field, int) {
+        using shell::EntryField;
+        QWidget *to = txtDia;
+        if (field == EntryField::Month)
+            to = txtMes;
+        else if (field == EntryField::Party)
+            to = txtClient;
+        else if (field == EntryField::Total)
+            to = txtTotal;
+        else if (field == EntryField::Bank)
+            to = ListEntitats;
+        to->setFocus(Qt::OtherFocusReason);
+    };
+    if (!shell::passChecks(
+            [&](const shell::CheckAnswers &) { return purchases::Valida_Apunt(f, shell::isMonthLocked, &when); },
+            window))
+        return false;
+    m_entry.date = when;
+    lblFecha->setText(when.toDisplay());
+    return true;
 }
 
 void FormSuplidos::GrabaApunt()

@@ -28,27 +28,25 @@ QString kindName(DisbursementKind kind)
     return strings::str(kind == DisbursementKind::Provision ? 6506 : 6501).left(kKindNameLength);
 }
 
-std::optional<DisbursementCheck> Valida_Apunt(
-    const DisbursementFields &f, const shell::MonthLocks &locks, text::Date *date)
+shell::CheckOutcome Valida_Apunt(
+    const DisbursementFields &f, const std::function<bool(int month)> &monthLocked, text::Date *date)
 {
-    using F = DisbursementField;
-    const shell::EntryDateCheck when = shell::checkEntryDate(
-        f.dia, f.mes, f.year, [&locks](int month) { return locks[static_cast<std::size_t>(month - 1)]; });
-    if (when.message == 622)
-        return DisbursementCheck {622, F::Mes, false, f.newEntry};
+    using shell::CheckOutcome;
+    using shell::EntryField;
+    const shell::EntryDateCheck when = shell::checkEntryDate(f.dia, f.mes, f.year, monthLocked);
     if (!when.accepted())
-        return DisbursementCheck {when.message, F::Dia, when.noSuchDate};
+        return shell::dateOutcome(when, f.newEntry);
     if (f.client.isEmpty() || f.client != f.chosenName)
-        return DisbursementCheck {638, F::Client};
+        return CheckOutcome::told(638, EntryField::Party);
     // An empty total or one that is no amount is refused like a zero one.
     const std::optional<Currency> total = shell::readAmount(f.total, f.wholeUnits);
     if (!total || total->isZero())
-        return DisbursementCheck {643, F::Total};
+        return CheckOutcome::told(643, EntryField::Total);
     if (f.treasury && f.bankText.isEmpty())
-        return DisbursementCheck {6678, F::Bank};
+        return CheckOutcome::told(6678, EntryField::Bank);
     if (date)
         *date = when.date;
-    return std::nullopt;
+    return CheckOutcome::goOn();
 }
 
 namespace {

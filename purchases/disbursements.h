@@ -8,12 +8,13 @@
 
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
-#include "shell/companies/month_locks.h"
+#include "shell/common/check_outcome.h"
 #include "store/store_context.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace purchases {
@@ -59,21 +60,11 @@ struct DisbursementFields {
     bool newEntry = true;
 };
 
-enum class DisbursementField { Dia, Mes, Client, Total, Bank };
-
-// The first check that failed: its message, the field to go back to, whether
-// the date check's own message 619 comes first, whether the month is emptied.
-struct DisbursementCheck {
-    int message = 0;
-    DisbursementField field = DisbursementField::Dia;
-    bool dateMessageFirst = false;
-    bool emptyMonth = false;
-};
-
-// The checks in their order, the entry date's being shell::checkEntryDate's;
-// nullopt when the entry may be saved. On success date receives the entry's date.
-std::optional<DisbursementCheck> Valida_Apunt(
-    const DisbursementFields &fields, const shell::MonthLocks &locks, text::Date *date = nullptr);
+// The checks in their order, the entry date's being shell::checkEntryDate's
+// (a new entry's locked month emptied); the focus goes to Day, Month, Party
+// (the counterpart), Total or Bank. On success date receives the entry's date.
+shell::CheckOutcome Valida_Apunt(
+    const DisbursementFields &fields, const std::function<bool(int month)> &monthLocked, text::Date *date = nullptr);
 
 // The next entry number of the year: the highest Ordre + 1, 1 for none.
 // Disbursements and provisions share it.

@@ -12,7 +12,6 @@
 #include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
 #include "platform/text/apostrophes.h"
-#include "purchases/purchase_checks.h"
 #include "purchases/purchase_entry.h"
 #include "shell/common/entry_date.h"
 #include "shell/common/help.h"
@@ -200,47 +199,6 @@ std::optional<text::Date> checkTypedMonth(QLineEdit &day, QLineEdit &month, QLab
         return std::nullopt;
     }
     return date.date;
-}
-
-int msgBoxStyle(NoticeKind kind)
-{
-    switch (kind) {
-    case NoticeKind::Plain:
-        return vbOKOnly;
-    case NoticeKind::Information:
-        return vbOKOnly + vbInformation;
-    case NoticeKind::Critical:
-        return vbOKOnly + vbCritical;
-    case NoticeKind::Question:
-        return vbYesNo + vbQuestion;
-    }
-    return vbOKOnly;
-}
-
-int tell(const std::vector<Notice> &notices)
-{
-    int answer = 0;
-    for (const Notice &n : notices) {
-        if (n.beep)
-            beep();
-        answer = MsgBox(n.text, msgBoxStyle(n.kind));
-    }
-    return answer;
-}
-
-CheckOutcome checkAndTell(const store::YearContext &ctx, const CheckSettings &settings, PurchaseEntry &e)
-{
-    CheckAnswers answers;
-    for (;;) {
-        CheckOutcome c = Valida_Apunt(ctx, settings, e, answers);
-        const int answer = tell(c.notices);
-        if (c.question == EntryQuestion::None || answer != vbYes)
-            return c;
-        if (c.question == EntryQuestion::Duplicate)
-            answers.duplicate = true;
-        else
-            answers.difference = true;
-    }
 }
 
 } // namespace purchases::detail

@@ -3,8 +3,7 @@
 // share, the caption/field/frame makers and the Guardar-Ayuda-Cancelar
 // toolbar; their step runner, the bank combo's click, the keys they take
 // before their fields, the focus highlight, the frame brought to the front,
-// the month checked against the date and the month locks, and the telling of
-// what their checks say.
+// and the month checked against the date and the month locks.
 #pragma once
 
 #include "platform/forms/fonts.h"
@@ -14,7 +13,6 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -29,17 +27,8 @@ class Form;
 class ListBox;
 } // namespace forms
 
-namespace store {
-struct YearContext;
-}
-
 namespace purchases {
-struct CheckOutcome;
-struct CheckSettings;
-struct PurchaseEntry;
 struct ShownAmount;
-struct Notice;
-enum class NoticeKind;
 } // namespace purchases
 
 namespace purchases::detail {
@@ -115,14 +104,5 @@ void toFront(QWidget *panel);
 // keepTyped, the day given the focus. The date label shows the date once
 // there is one. The date when it may be saved; nothing for an empty month.
 std::optional<text::Date> checkTypedMonth(QLineEdit &day, QLineEdit &month, QLabel &dateLabel, bool keepTyped);
-
-// The message box style that shows a notice of that kind.
-int msgBoxStyle(NoticeKind kind);
-// Shows the notices in order, each after its beep; the last one's answer.
-int tell(const std::vector<Notice> &notices);
-
-// The received invoice's checks as its window runs them: what they say is
-// told, and their question asked; a Yes runs them again with it answered.
-CheckOutcome checkAndTell(const store::YearContext &ctx, const CheckSettings &settings, PurchaseEntry &e);
 
 } // namespace purchases::detail

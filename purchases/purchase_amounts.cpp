@@ -9,7 +9,7 @@ using text::Currency;
 
 bool wholeUnits(const shell::OpenYear &year)
 {
-    return year.Moneda == QLatin1String("Ptes.");
+    return year.wholeUnits();
 }
 
 BaseLeave leaveBase(const shell::OpenYear &year, AmountFields &f, int slot, bool keepQuota)

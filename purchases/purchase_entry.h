@@ -18,8 +18,15 @@
 
 namespace purchases {
 
-struct ExpenseAccount;
 struct PurchaseRecord;
+
+// An expense account as the checks find it for the line chosen.
+struct ExpenseAccount {
+    qint32 Grup = 0;
+    QString NomGrup;
+    qint32 Compte = 0;
+    QString NomCompte;
+};
 
 // One amount box: what it shows and the amount read from it, none for an
 // empty box, a lone "-" (a negative amount half typed) or what is no amount.
@@ -68,6 +75,8 @@ struct PurchaseEntry {
     std::optional<shell::ListItem> supplier; // the line chosen in the supplier list, by key
     QString despesa; // the account's name as typed
     std::optional<shell::ListItem> account; // the line chosen in the group's account list, by key
+    // The account the checks found for that line, which the save writes.
+    std::optional<ExpenseAccount> expenseAccount;
     QString number; // the invoice number; "-" asks for the entry number
     QString serie; // "", "/Abon" or "/Rect"
     AmountFields amounts;

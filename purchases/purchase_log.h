@@ -1,10 +1,10 @@
 // The summary the received-invoice window's entry log shows for a save: which
 // rows, in which order, with which texts and styles, from what the window
-// shows at the moment of the call (before it is cleared). The rows are
-// written by the entry log shared with the other entry windows.
+// shows at the moment of the call (before it is cleared). The rows are those
+// of the entry log shared with the other entry windows.
 #pragma once
 
-#include "shell/common/entry_log.h"
+#include "shell/common/entry_log_rows.h"
 
 #include <QString>
 

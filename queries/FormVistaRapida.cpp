@@ -11,7 +11,7 @@
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 #include "shell/common/error_text.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/help.h"
 #include "shell/common/state.h"
 #include "shell/main_window/FormMDI.h"

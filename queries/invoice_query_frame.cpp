@@ -5,7 +5,7 @@
 #include "queries/received_detail.h"
 
 #include "platform/forms/trap.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/state.h"
 
 #include <QAction>

@@ -11,7 +11,7 @@
 #include "platform/forms/typing_limit.h"
 #include "platform/strings/strings.h"
 #include "registers/accounts.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/state.h"
 
 #include <QGroupBox>

@@ -6,7 +6,7 @@
 #include "platform/forms/keys.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/state.h"
 
 #include <QApplication>

@@ -13,7 +13,7 @@
 #include "shell/common/amount_box.h"
 #include "shell/common/amounts.h"
 #include "shell/common/error_text.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/help.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/state.h"

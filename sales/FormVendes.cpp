@@ -22,7 +22,7 @@
 #include "shell/common/entry_log.h"
 #include "shell/common/entry_toolbar.h"
 #include "shell/common/error_text.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/help.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/lookups.h"

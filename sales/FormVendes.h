@@ -39,9 +39,11 @@ class QRadioButton;
 class QToolBar;
 
 namespace shell {
+struct CheckWindow;
 struct DocumentOnScreen;
 struct DocumentToSave;
 struct EntryDateCheck;
+enum class EntryField;
 }
 
 namespace forms {
@@ -58,10 +60,9 @@ namespace sales {
 class ReceiptFrame;
 struct EntrySaved;
 struct IssuedInvoice;
-struct Refusal;
+struct CheckSettings;
 struct SaveResult;
 struct SlotRates;
-enum class EntryField;
 
 class FormVendes : public forms::Form, private BillingPanel::Host, private SalesVatPanel::Host {
     Q_OBJECT
@@ -144,11 +145,16 @@ private:
     void Fi_Proces();
     // Asks before dropping a typed entry; hides the window when nothing is typed.
     void Cancela_Apunt();
-    // The checks of a save; false after telling the user (or silently, for a
-    // first save that only shows the VAT panel).
+    // The checks of a save (sales_checks.h), told; false has ended the
+    // attempt (Fi_Proces). A first save only shows the VAT panel.
     bool Valida_Apunt();
-    // The breakdown against the total, the question on a difference asked.
-    bool checkAmounts();
+    // The amount boxes completed as the checks count them, then the
+    // breakdown against the total checked, its question asked.
+    bool checkAmounts(CheckSettings settings);
+    // What the checks are given of the window.
+    CheckSettings checkSettings() const;
+    // How the window shows what its checks decided.
+    shell::CheckWindow checkWindow();
     // The number the save of a new invoice took, into NumApunt and, when
     // asked for, into the number field.
     void Seguent_Ordre(const SaveResult &saved, bool numberIsText);
@@ -237,11 +243,8 @@ private:
     bool bankOpen() const;
     // The day and month typed checked as the entry's date; lblFecha shows it once it is one.
     shell::EntryDateCheck checkedDate();
-    // The save's date check, told; false after telling it.
-    bool checkSavedDate();
-    // A refusal of the checks told; the focus to its field. Always false.
-    bool refuse(const Refusal &r);
-    QWidget *fieldOf(EntryField field) const;
+    // A field the checks send the focus to.
+    void focusChecked(shell::EntryField field, int slot);
     // The steps of a save: the checks run, the entry written, what follows it.
     bool runChecks();
     void saveEntry();

@@ -32,17 +32,6 @@ using detail::setBold;
 using detail::shopMode;
 using strings::str;
 
-namespace {
-
-// A text that is no amount is emptied as it is typed.
-void dropNonAmount(QLineEdit *e)
-{
-    if (!e->text().isEmpty() && !shell::Es_Import(e->text()))
-        e->clear();
-}
-
-} // namespace
-
 void FormVendes::wireAmounts()
 {
     wireWithholding();
@@ -108,7 +97,7 @@ void FormVendes::wireWithholding()
 void FormVendes::wireWithholdingBase()
 {
     ControlEvents &b = events(txtBaseIRPF);
-    b.change = [this] { dropNonAmount(txtBaseIRPF); };
+    b.change = [this] { shell::dropNonAmount(txtBaseIRPF); };
     b.gotFocus = [this] {
         Mostra_PanelIVA();
         if (withholdingGuard(false))
@@ -135,7 +124,7 @@ void FormVendes::wireWithholdingBase()
     // A base typed retotals the billing lines' amounts at once.
     b.keyUp = [this](int &, int) {
         const bool typed = !txtBaseIRPF->text().isEmpty();
-        dropNonAmount(txtBaseIRPF);
+        shell::dropNonAmount(txtBaseIRPF);
         if (typed && billingActive())
             Calcula_Totals();
     };
@@ -157,7 +146,7 @@ void FormVendes::wireWithholdingRate()
     ControlEvents &p = events(Text1);
     p.hint = str(629);
     p.change = [this] {
-        dropNonAmount(txtBaseIRPF);
+        shell::dropNonAmount(txtBaseIRPF);
         // A percentage or base that is no number leaves the amount as it is.
         const EntryAmounts &a = entry.amounts;
         if (a.baseIRPF && a.tipusIRPF)
@@ -207,7 +196,7 @@ void FormVendes::wireWithholdingRate()
     };
     p.keyUp = [this](int &, int) {
         const bool typed = !Text1->text().isEmpty();
-        dropNonAmount(Text1);
+        shell::dropNonAmount(Text1);
         if (typed && billingActive())
             Calcula_Totals();
     };

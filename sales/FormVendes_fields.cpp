@@ -18,6 +18,7 @@
 #include "shell/common/amount_box.h"
 #include "shell/common/amounts.h"
 #include "shell/common/entry_date.h"
+#include "shell/common/entry_typing.h"
 #include "shell/common/general.h"
 #include "shell/common/state.h"
 #include "shell/companies/month_locks.h"
@@ -45,19 +46,6 @@ void focusTo(QWidget *w)
 {
     if (w && w->isVisibleTo(w->window()) && w->isEnabled())
         w->setFocus(Qt::OtherFocusReason);
-}
-
-// The day and month filter: a text that is no number, or one of 3 or more
-// characters, is emptied with a beep.
-void filterDayOrMonth(QLineEdit *e)
-{
-    const QString t = e->text();
-    if (t.isEmpty())
-        return;
-    if (!shell::Es_Import(t) || t.size() >= 3) {
-        e->clear();
-        beep();
-    }
 }
 
 // The item below the selection (the first with none; the last stays).
@@ -147,23 +135,8 @@ void FormVendes::txtDia_KeyPress(int &KeyAscii)
     if (KeyAscii != vbKeyReturn)
         return;
     KeyAscii = 0;
-    const QString day = txtDia->text().trimmed();
-    if (day.isEmpty()) {
-        beep();
+    if (!shell::dayEntered(txtDia))
         return;
-    }
-    bool ok = false;
-    const int n = day.toInt(&ok);
-    if (!ok) {
-        // A day that is no number takes the error road.
-        txtDia->clear();
-        beep();
-        return;
-    }
-    if (n > 31) {
-        beep();
-        return;
-    }
     if (!entry.reopened) {
         statusPanels().setText(StatusPanels::Status, str(623));
         lblproces->setCaption(QStringLiteral("Nou Registre..."));
@@ -288,8 +261,8 @@ void FormVendes::wireDay()
 {
     ControlEvents &dia = events(txtDia);
     dia.hint = str(620);
+    shell::wireDayOrMonthBox(*this, txtDia);
     dia.change = [this] {
-        filterDayOrMonth(txtDia);
         if (!txtDia->text().isEmpty())
             button(QStringLiteral("Cancelar"))->setText(str(6408));
     };
@@ -311,7 +284,7 @@ void FormVendes::wireMonth()
 {
     ControlEvents &mes = events(txtMes);
     mes.hint = str(624);
-    mes.change = [this] { filterDayOrMonth(txtMes); };
+    shell::wireDayOrMonthBox(*this, txtMes);
     mes.keyPress = [this](int &k) {
         if (k != vbKeyReturn)
             return;

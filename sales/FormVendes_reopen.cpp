@@ -17,7 +17,7 @@
 #include "shell/common/amounts.h"
 #include "shell/common/billing_documents.h"
 #include "shell/common/error_text.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/lookups.h"
 #include "shell/common/state.h"

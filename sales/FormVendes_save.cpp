@@ -23,10 +23,11 @@
 #include "sales/sales_vat_panel.h"
 #include "shell/common/amounts.h"
 #include "shell/common/billing_documents.h"
+#include "shell/common/check_telling.h"
 #include "shell/common/entry_date.h"
 #include "shell/common/entry_log.h"
 #include "shell/common/error_text.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/lookups.h"
 #include "shell/common/routine_registry.h"
@@ -60,29 +61,31 @@ void detail::cleanAmountBox(QLineEdit *box)
         box->setText(QStringLiteral("0"));
 }
 
-QWidget *FormVendes::fieldOf(EntryField field) const
+void FormVendes::focusChecked(shell::EntryField field, int slot)
 {
+    using shell::EntryField;
     switch (field) {
     case EntryField::Day:
-        return txtDia;
+        txtDia->setFocus(Qt::OtherFocusReason);
+        return;
     case EntryField::Month:
-        return txtMes;
-    case EntryField::Client:
-        return txtClient;
-    case EntryField::SalesType:
-        return txtTipus;
+        txtMes->setFocus(Qt::OtherFocusReason);
+        return;
+    case EntryField::Party:
+        txtClient->setFocus(Qt::OtherFocusReason);
+        return;
+    case EntryField::Account:
+        txtTipus->setFocus(Qt::OtherFocusReason);
+        return;
     case EntryField::Total:
-        break;
+        txtTotal->setFocus(Qt::OtherFocusReason);
+        return;
+    case EntryField::Base:
+        PanelIVA->focusBase(slot + 1);
+        return;
+    default:
+        return;
     }
-    return txtTotal;
-}
-
-bool FormVendes::refuse(const Refusal &r)
-{
-    MsgBox(str(r.message), r.plain ? vbOKOnly : vbInformation);
-    Fi_Proces();
-    fieldOf(r.focus)->setFocus(Qt::OtherFocusReason);
-    return false;
 }
 
 shell::EntryDateCheck FormVendes::checkedDate()
@@ -94,96 +97,61 @@ shell::EntryDateCheck FormVendes::checkedDate()
     return check;
 }
 
-bool FormVendes::checkSavedDate()
+CheckSettings FormVendes::checkSettings() const
 {
-    const shell::EntryDateCheck check = checkedDate();
-    if (check.accepted())
-        return true;
-    if (check.noSuchDate) {
-        beep();
-        MsgBox(str(619), vbCritical);
-    }
-    // A new entry's locked month is typed again; a reopened one's stays.
-    if (check.message == 622 && !entry.reopened)
-        txtMes->clear();
-    const bool month = check.focus == shell::EntryDateCheck::Field::Month;
-    return refuse({check.message, month ? EntryField::Month : EntryField::Day});
+    CheckSettings settings;
+    settings.year = shell::app().year;
+    settings.monthLocked = [](int month) { return shell::isMonthLocked(month); };
+    settings.askDuplicate = FrameFacturacion->invoiceChosen() && billingActive();
+    settings.vatPanelShown = !PanelIVA->isHidden();
+    settings.intracom = shell::app().company.IntracomunitariaActiva;
+    settings.classification = PanelIVA->classification();
+    settings.shownTotal = txtTotal->text();
+    return settings;
+}
+
+shell::CheckWindow FormVendes::checkWindow()
+{
+    shell::CheckWindow window;
+    // What the checks tidied stays on screen, accepted or not.
+    window.tidy = [this](const shell::CheckOutcome &c) {
+        if (!entry.date.isNull())
+            setEntryDate(entry.date);
+        if (c.emptyMonth)
+            txtMes->clear();
+        // A shop's client, the sales of the day.
+        if (shopMode() && txtClient->text() != entry.clientName)
+            txtClient->setText(entry.clientName);
+        if (c.showVatPanel)
+            Mostra_PanelIVA();
+        if (c.clearClassification)
+            PanelIVA->clearClassification();
+    };
+    window.endAttempt = [this] { Fi_Proces(); };
+    window.focus = [this](shell::EntryField field, int slot) { focusChecked(field, slot); };
+    return window;
 }
 
 bool FormVendes::Valida_Apunt()
 {
-    if (!checkSavedDate())
+    const CheckSettings settings = checkSettings();
+    const store::YearContext ctx = shell::yearContext();
+    if (!shell::passChecks(
+            [&](const shell::CheckAnswers &answers) { return checkEntry(ctx, settings, entry, answers); },
+            checkWindow()))
         return false;
-    if (shopMode())
-        txtClient->setText(str(639));
-    EntryParties parties;
-    parties.shop = shopMode();
-    parties.client = entry.clientName;
-    parties.clientLine = entry.clientLine;
-    parties.tipus = entry.salesTypeName;
-    parties.salesLine = entry.salesLine;
-    parties.total = entry.amounts.total;
-    const PartiesCheck checked = checkParties(shell::yearContext(), parties);
-    if (checked.refusal.refused())
-        return refuse(checked.refusal);
-    entry.account = *checked.salesType;
-
-    const bool whole = shell::wholeUnits();
-    if (!entry.reopened && FrameFacturacion->invoiceChosen() && billingActive()) {
-        const qint32 client = chosenClient().value_or(0);
-        if (!shell::FraOut_Repetida(shell::formatAmount(*entry.amounts.total, whole), entry.number, client)) {
-            beep();
-            if (MsgBox(str(6754), vbYesNo | vbQuestion) != vbYes) {
-                Fi_Proces();
-                txtTotal->setFocus(Qt::OtherFocusReason);
-                return false;
-            }
-        }
-    }
-    if (!shopMode() && PanelIVA->isHidden()) {
-        Fi_Proces();
-        Mostra_PanelIVA();
-        PanelIVA->focusBase(1);
-        return false;
-    }
-    return checkAmounts();
+    return checkAmounts(settings);
 }
 
-bool FormVendes::checkAmounts()
+bool FormVendes::checkAmounts(CheckSettings settings)
 {
-    const bool whole = shell::wholeUnits();
     PanelIVA->cleanBoxes();
     for (QLineEdit *e : {txtBaseIRPF, Text1, txtRetencio, txtTotal})
         detail::cleanAmountBox(e);
-    const EntryAmounts &a = entry.amounts;
-    SumInput in;
-    for (std::size_t s = 0; s < a.vatSlots.size(); ++s) {
-        in.base[s] = a.vatSlots[s].base;
-        in.iva[s] = a.vatSlots[s].iva;
-        in.re[s] = a.vatSlots[s].re;
-    }
-    in.baseIRPF = a.baseIRPF.value_or(Currency());
-    in.retencio = a.retencio;
-    in.total = a.total.value_or(Currency());
-    in.shop = shopMode();
     doEvents();
-    const SumCheck sums = checkSums(in);
-    if (sums.outcome == SumCheck::Outcome::Refuse) {
-        MsgBox(sumsRefusalText(sums), vbCritical);
-        Fi_Proces();
-        return false;
-    }
-    // The refused difference must not reach later totals.
-    entry.baseOutsideSlots = Currency();
-    if (sums.outcome == SumCheck::Outcome::Ask
-        && MsgBox(sumsQuestionText(sums, txtTotal->text()), vbYesNo | vbQuestion) != vbYes) {
-        Fi_Proces();
-        return false;
-    }
-    if (shell::app().company.IntracomunitariaActiva)
-        PanelIVA->dropInvitingClassification();
-    entry.baseOutsideSlots = shell::asShown(sums.baseNoAplicable, whole);
-    return true;
+    settings.shownTotal = txtTotal->text();
+    return shell::passChecks(
+        [&](const shell::CheckAnswers &answers) { return checkBreakdown(settings, entry, answers); }, checkWindow());
 }
 
 void FormVendes::Seguent_Ordre(const SaveResult &saved, bool numberIsText)

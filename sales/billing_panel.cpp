@@ -14,7 +14,7 @@
 #include "sales/formvendes_p.h"
 #include "shell/common/amount_box.h"
 #include "shell/common/amounts.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/state.h"
 #include "shell/main_window/menus.h"
 

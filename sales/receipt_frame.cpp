@@ -8,7 +8,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "sales/receipts.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 
 #include <QLineEdit>
 #include <QPushButton>

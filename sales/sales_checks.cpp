@@ -1,52 +1,120 @@
 #include "sales/sales_checks.h"
 
 #include "platform/strings/strings.h"
+#include "sales/invoice_save.h"
 #include "shell/common/amounts.h"
-#include "shell/common/general.h"
+#include "shell/common/entry_date.h"
+#include "shell/common/lookups.h"
 
 namespace sales {
 
+using shell::CheckOutcome;
+using shell::EntryField;
+using shell::EntryQuestion;
+using shell::NoticeKind;
 using strings::str;
 using text::Currency;
 
 namespace {
 
-Refusal refuse(int message, EntryField focus, bool plain = false)
+const QString CR = QStringLiteral("\r");
+
+// Message 923 with the sums, for a breakdown refused against its total.
+QString sumsRefusalText(const SumCheck &sums, bool whole)
 {
-    return {message, focus, plain};
+    return str(923) + CR + CR + str(6755) + shell::formatAmount(sums.T, whole) + CR + CR + str(6756)
+        + shell::plainNumber(sums.S) + CR + CR + str(6757);
 }
 
-using shell::plainNumber;
+// Question 644 with the sums (the sum "#,##0.00" in either currency, the base
+// outside VAT as the year shows amounts) and the total as its box shows it.
+QString sumsQuestionText(const SumCheck &sums, const QString &shownTotal, bool whole)
+{
+    return str(644) + CR + CR + str(645) + QStringLiteral(" = ") + shell::formatAmount(sums.S, false) + CR + CR
+        + str(646) + QStringLiteral(" = ") + shownTotal + CR + CR + QStringLiteral("NO APLICABLE IVA = ")
+        + shell::formatAmount(sums.baseNoAplicable, whole) + CR + CR + str(647) + CR + CR + str(648);
+}
 
-const QString CR = QStringLiteral("\r");
+// The client, the sales type (found in the chart, into the entry) and the total.
+std::optional<CheckOutcome> partiesRefusal(const store::YearContext &ctx, bool shop, SalesEntry &e)
+{
+    if (!shop) {
+        if (e.clientName.isEmpty() || !e.clientLine || e.clientName != e.clientLine->text)
+            return CheckOutcome::told(638, EntryField::Party);
+        if (!clientExists(ctx, e.clientLine->key))
+            return CheckOutcome::told(640, EntryField::Party, NoticeKind::Plain);
+    }
+    if (e.salesTypeName.isEmpty() || !e.salesLine || e.salesTypeName.toUpper() != e.salesLine->text)
+        return CheckOutcome::told(641, EntryField::Account);
+    const std::optional<SalesType> found = salesType(ctx, e.salesLine->key);
+    if (!found)
+        return CheckOutcome::told(642, EntryField::Account);
+    e.account = *found;
+    // A total whose box holds no number is refused as a zero total.
+    if (!e.amounts.total || e.amounts.total->isZero())
+        return CheckOutcome::told(643, EntryField::Total);
+    return std::nullopt;
+}
 
 } // namespace
 
-PartiesCheck checkParties(const store::YearContext &ctx, const EntryParties &e)
+CheckOutcome checkEntry(
+    const store::YearContext &ctx, const CheckSettings &settings, SalesEntry &e, const shell::CheckAnswers &answers)
 {
-    PartiesCheck out;
-    if (!e.shop) {
-        if (e.client.isEmpty() || !e.clientLine || e.client != e.clientLine->text) {
-            out.refusal = refuse(638, EntryField::Client);
-            return out;
-        }
-        if (!clientExists(ctx, e.clientLine->key)) {
-            out.refusal = refuse(640, EntryField::Client, true);
-            return out;
-        }
+    const shell::EntryDateCheck date
+        = shell::checkEntryDate(e.day, e.month, settings.year.Exercici.toInt(), settings.monthLocked);
+    if (!date.date.isNull())
+        e.date = date.date;
+    // A new entry's locked month is typed again; a reopened one's stays.
+    if (!date.accepted())
+        return shell::dateOutcome(date, !e.reopened);
+    const bool shop = settings.year.isShop();
+    // A shop's tickets are sales of the day, to no client of the register.
+    if (shop)
+        e.clientName = str(639);
+    if (std::optional<CheckOutcome> refused = partiesRefusal(ctx, shop, e))
+        return *refused;
+    if (!e.reopened && settings.askDuplicate && !answers.duplicate) {
+        const qint32 client = shop ? 0 : e.client().value_or(0);
+        const QString total = shell::formatAmount(*e.amounts.total, settings.year.wholeUnits());
+        if (!shell::FraOut_Repetida(total, e.number, client, ctx.yearDir))
+            return CheckOutcome::ask(
+                EntryQuestion::Duplicate, {str(6754), NoticeKind::Question, true}, EntryField::Total);
     }
-    if (e.tipus.isEmpty() || !e.salesLine || e.tipus.toUpper() != e.salesLine->text) {
-        out.refusal = refuse(641, EntryField::SalesType);
-        return out;
+    if (!shop && !settings.vatPanelShown) {
+        CheckOutcome shown = CheckOutcome::refuse(EntryField::Base);
+        shown.showVatPanel = true;
+        return shown;
     }
-    out.salesType = salesType(ctx, e.salesLine->key);
-    if (!out.salesType) {
-        out.refusal = refuse(642, EntryField::SalesType);
-        return out;
+    return CheckOutcome::goOn();
+}
+
+CheckOutcome checkBreakdown(const CheckSettings &settings, SalesEntry &e, const shell::CheckAnswers &answers)
+{
+    const EntryAmounts &a = e.amounts;
+    SumInput in;
+    for (std::size_t s = 0; s < a.vatSlots.size(); ++s) {
+        in.base[s] = a.vatSlots[s].base;
+        in.iva[s] = a.vatSlots[s].iva;
+        in.re[s] = a.vatSlots[s].re;
     }
-    // A total whose box holds no number is refused as a zero total.
-    if (!e.total || e.total->isZero())
-        out.refusal = refuse(643, EntryField::Total);
+    in.baseIRPF = a.baseIRPF.value_or(Currency());
+    in.retencio = a.retencio;
+    in.total = a.total.value_or(Currency());
+    in.shop = settings.year.isShop();
+    const bool whole = settings.year.wholeUnits();
+    const SumCheck sums = checkSums(in);
+    if (sums.outcome == SumCheck::Outcome::Refuse)
+        return CheckOutcome::refuse(EntryField::None, {{sumsRefusalText(sums, whole), NoticeKind::Critical}});
+    // The refused difference must not reach later totals.
+    e.baseOutsideSlots = Currency();
+    if (sums.outcome == SumCheck::Outcome::Ask && !answers.difference) {
+        return CheckOutcome::ask(EntryQuestion::Difference,
+            {sumsQuestionText(sums, settings.shownTotal, whole), NoticeKind::Question}, EntryField::None);
+    }
+    e.baseOutsideSlots = shell::asShown(sums.baseNoAplicable, whole);
+    CheckOutcome out = CheckOutcome::goOn();
+    out.clearClassification = settings.intracom && settings.classification.left(5) == QLatin1String("Selec");
     return out;
 }
 
@@ -79,20 +147,6 @@ SumCheck checkSums(const SumInput &in)
     else if (r.T != zero && r.Q == zero && r.S != zero)
         r.baseNoAplicable = r.T + in.retencio;
     return r;
-}
-
-QString sumsRefusalText(const SumCheck &sums)
-{
-    return str(923) + CR + CR + str(6755) + shell::Format_Import(sums.T) + CR + CR + str(6756) + plainNumber(sums.S)
-        + CR + CR + str(6757);
-}
-
-QString sumsQuestionText(const SumCheck &sums, const QString &typedTotal)
-{
-    // The sum with its cents in either currency; the total as its box holds it.
-    return str(644) + CR + CR + str(645) + QStringLiteral(" = ") + shell::formatAmount(sums.S, false) + CR + CR
-        + str(646) + QStringLiteral(" = ") + typedTotal + CR + CR + QStringLiteral("NO APLICABLE IVA = ")
-        + shell::Format_Import(sums.baseNoAplicable) + CR + CR + str(647) + CR + CR + str(648);
 }
 
 } // namespace sales

@@ -1,58 +1,60 @@
 // The checks an issued invoice passes before it is saved, in their fixed
-// order: the entry date (shell/common/entry_date.h), the client, the sales type and
-// the total, then the breakdown against the total. They read the entry's
-// typed values and the lines chosen in its lists, and say what to tell and
-// where; the window tells it and asks its questions.
+// order: the entry date (shell/common/entry_date.h), the client, the sales
+// type and the total, the duplicate question, the VAT panel; then the
+// breakdown against the total with the one-cent rule and its question. They
+// work on the entry being edited (sales_entry.h) and open no message box:
+// their outcome (shell/common/check_outcome.h) says what to tell, the
+// questions to ask and which field gets the focus; the window tells it. What
+// they find and tidy on the way is written back into the entry.
 #pragma once
 
 #include "platform/text/currency.h"
-#include "sales/invoice_save.h"
-#include "shell/common/register_lists.h"
+#include "sales/sales_entry.h"
+#include "shell/common/check_outcome.h"
+#include "shell/common/state.h"
 #include "store/store_context.h"
 
 #include <QString>
 
 #include <array>
-#include <optional>
+#include <functional>
 
 namespace sales {
 
-// The fields a refusal sends the focus to.
-enum class EntryField { Day, Month, Client, SalesType, Total };
-
-// A message number to tell (0: nothing to tell), the field that gets the
-// focus after it, and whether it is told plain, without the information sign.
-struct Refusal {
-    int message = 0;
-    EntryField focus = EntryField::Day;
-    bool plain = false;
-
-    bool refused() const { return message != 0; }
+struct CheckSettings {
+    shell::OpenYear year; // its number, a shop's or not, how it shows amounts
+    std::function<bool(int month)> monthLocked;
+    // The billing module on and the document an invoice: a new entry like
+    // an invoice saved already is asked about.
+    bool askDuplicate = false;
+    bool vatPanelShown = false; // the VAT panel has been seen: the first save only shows it
+    bool intracom = false;
+    QString classification; // the classification combo's text
+    QString shownTotal; // the total as its box shows it, which the difference question repeats
 };
 
-// The client, sales type and total of the entry, with the lines chosen in
-// the client and sales-type lists.
-struct EntryParties {
-    bool shop = false; // a shop's ticket has no client to check
-    QString client;
-    std::optional<shell::ListItem> clientLine;
-    QString tipus;
-    std::optional<shell::ListItem> salesLine;
-    std::optional<text::Currency> total; // none when its box holds no number
-};
+// The checks up to the VAT panel: 635, 636, 637 (after 619) and 622 (a new
+// entry's month emptied) on the date; 638 a client that is not the line
+// chosen, 640 (plain) one the register no longer has; 641 a sales type that
+// is not the line chosen (letter case aside), 642 one the chart no longer
+// has; 643 no total or a zero one; the duplicate question 6754; the VAT
+// panel shown with the focus on the first base. The focus goes to Day,
+// Month, Party (the client), Account (the sales type), Total or Base. Writes
+// into the entry the date, a shop's client name (message 639) and the sales
+// account found. Throws on a failure of a look-up.
+shell::CheckOutcome checkEntry(const store::YearContext &ctx, const CheckSettings &settings, SalesEntry &e,
+    const shell::CheckAnswers &answers = {});
 
-struct PartiesCheck {
-    Refusal refusal;
-    std::optional<SalesType> salesType; // the sales type found, once it is
-};
+// The breakdown against the total, the amounts counted as their boxes are
+// completed (what holds no number is 0): refused with 923 above a positive
+// total; any other difference but one cent asks 644 (neither in a shop).
+// Writes the part of the total outside the slots into the entry, rounded as
+// the year shows amounts (0 while the question is unanswered); going on, the
+// classification that only invites a choice is left unchosen.
+shell::CheckOutcome checkBreakdown(
+    const CheckSettings &settings, SalesEntry &e, const shell::CheckAnswers &answers = {});
 
-// 638 a client that is not the line chosen; 640 a client the register no
-// longer has; 641 a sales type that is not the line chosen (letter case
-// aside); 642 one the chart no longer has; 643 no total, or a zero one.
-// Throws on a failure of a look-up.
-PartiesCheck checkParties(const store::YearContext &ctx, const EntryParties &e);
-
-// The breakdown against the total. Q is the sum of bases, VAT and surcharge of
+// The sums of the breakdown check. Q is the sum of bases, VAT and surcharge of
 // the three slots; S what the breakdown explains (Q less the withholding, or
 // withholding plus its base when there is no breakdown); T the total.
 struct SumCheck {
@@ -71,12 +73,5 @@ struct SumInput {
 };
 
 SumCheck checkSums(const SumInput &in);
-
-// Message 923 with the sums, for a breakdown refused against its total.
-QString sumsRefusalText(const SumCheck &sums);
-// Question 644 with the sums (the sum "#,##0.00" in either currency, the base
-// outside VAT as the year shows amounts) and the total as its box holds it,
-// for a breakdown that explains less or more than the total.
-QString sumsQuestionText(const SumCheck &sums, const QString &typedTotal);
 
 } // namespace sales

@@ -1,12 +1,12 @@
 // The summary the sales window's entry log shows for a save: which rows, in
 // which order, with which texts and styles, from what the window shows at the
-// moment of the call (before it is cleared). The rows are written by the entry
-// log shared with the other entry windows (shell/common/entry_log.h).
+// moment of the call (before it is cleared). The rows are those of the entry
+// log shared with the other entry windows (shell/common/entry_log_rows.h).
 #pragma once
 
 #include "platform/text/currency.h"
 #include "shell/common/document_kind.h"
-#include "shell/common/entry_log.h"
+#include "shell/common/entry_log_rows.h"
 
 #include <QString>
 

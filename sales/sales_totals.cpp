@@ -4,23 +4,12 @@
 
 namespace sales {
 
-using shell::amountOrZero;
-using shell::formatAmount;
 using text::Currency;
 
 SlotRates yearSlotRates()
 {
     const shell::OpenYear &y = shell::app().year;
     return {y.IVAVendes, y.RecarrecEquiv, shell::wholeUnits()};
-}
-
-std::optional<Currency> withholdingOf(const QString &base, const QString &percent, bool wholeUnits)
-{
-    const std::optional<Currency> b = shell::readAmount(base, wholeUnits);
-    const std::optional<Currency> p = shell::readAmount(percent, wholeUnits);
-    if (!b || !p)
-        return std::nullopt;
-    return shell::shownQuota(*b, *p, wholeUnits);
 }
 
 int slotOfRate(const SlotRates &rates, shell::Rate rate)
@@ -72,69 +61,6 @@ bool breakDownTotal(EntryAmounts &a, const SlotRates &rates, shell::Rate rate, b
         const shell::Rate re = surcharge ? rates.re[i] : shell::Rate();
         const shell::Breakdown b = shell::breakDown(*a.total, w, rates.iva[i], re, whole);
         a.vatSlots[i] = {b.base, b.iva, b.re};
-    }
-    return true;
-}
-
-namespace {
-
-// The panel's texts as the typed amounts: a withholding base typed (even one
-// that is no number) is one, its percentage only when it holds a number.
-EntryAmounts typedOf(const AmountPanel &p, bool whole)
-{
-    EntryAmounts a;
-    for (std::size_t i = 0; i < 3; ++i) {
-        const AmountPanel::Slot &s = p.vatSlots[i];
-        a.vatSlots[i] = {amountOrZero(s.base, whole), amountOrZero(s.iva, whole), amountOrZero(s.re, whole)};
-    }
-    if (!p.baseIRPF.isEmpty())
-        a.baseIRPF = amountOrZero(p.baseIRPF, whole);
-    a.tipusIRPF = shell::readAmount(p.tipusIRPF, whole);
-    a.retencio = amountOrZero(p.retencio, whole);
-    a.total = shell::readAmount(p.total, whole);
-    return a;
-}
-
-} // namespace
-
-void computeTotals(AmountPanel &p, const SlotRates &rates, bool surcharge, Currency baseNoAplicable)
-{
-    const bool whole = rates.wholeUnits;
-    if (p.tipusIRPF.isEmpty())
-        p.tipusIRPF = QStringLiteral("0");
-    if (p.baseIRPF.isEmpty())
-        p.baseIRPF = QStringLiteral("0");
-    EntryAmounts a = typedOf(p, whole);
-    computeTotals(a, rates, surcharge, baseNoAplicable);
-    for (std::size_t i = 0; i < 3; ++i) {
-        p.vatSlots[i].iva = formatAmount(a.vatSlots[i].iva, whole);
-        if (surcharge)
-            p.vatSlots[i].re = formatAmount(a.vatSlots[i].re, whole);
-    }
-    if (!a.tipusIRPF.value_or(Currency()).isZero())
-        p.retencio = formatAmount(a.retencio, whole);
-    p.total = formatAmount(*a.total, whole);
-}
-
-bool breakDownTotal(AmountPanel &p, const SlotRates &rates, shell::Rate rate, bool surcharge)
-{
-    const bool whole = rates.wholeUnits;
-    EntryAmounts a = typedOf(p, whole);
-    if (!breakDownTotal(a, rates, rate, surcharge))
-        return false;
-    if (a.baseIRPF)
-        p.retencio = formatAmount(a.retencio, whole);
-    const int k = rate.isZero() ? 0 : slotOfRate(rates, rate);
-    const QString zero = QStringLiteral("0");
-    for (std::size_t i = 0; i < 3; ++i) {
-        AmountPanel::Slot &s = p.vatSlots[i];
-        if (static_cast<int>(i) + 1 != k) {
-            s = {zero, zero, zero};
-            continue;
-        }
-        const bool re = surcharge && !rates.re[i].isZero();
-        s = {formatAmount(a.vatSlots[i].base, whole), formatAmount(a.vatSlots[i].iva, whole),
-            re ? formatAmount(a.vatSlots[i].re, whole) : zero};
     }
     return true;
 }

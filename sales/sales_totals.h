@@ -2,15 +2,12 @@
 // surcharge of each rate slot, the withholding, the total and the breakdown
 // of a typed total into one slot. Plain functions over the entry's typed
 // amounts; every amount they compute is rounded to what its box shows, so
-// that every sum adds the amounts as they are displayed. The same over the
-// boxes' texts, read and written as shell/common/amounts.h does.
+// that every sum adds the amounts as they are displayed.
 #pragma once
 
 #include "platform/text/currency.h"
 #include "sales/sales_entry.h"
 #include "shell/common/state.h"
-
-#include <QString>
 
 #include <array>
 #include <optional>
@@ -40,32 +37,7 @@ void computeTotals(EntryAmounts &a, const SlotRates &rates, bool surcharge, text
 // total or for a rate that is none of the year's.
 bool breakDownTotal(EntryAmounts &a, const SlotRates &rates, shell::Rate rate, bool surcharge);
 
-// The VAT panel, the withholding and the total as texts.
-struct AmountPanel {
-    struct Slot {
-        QString base, iva, re;
-    };
-    std::array<Slot, 3> vatSlots;
-    QString baseIRPF, tipusIRPF, retencio, total;
-};
-
-// The withholding of a base and a percentage as it is shown, rounded once;
-// nullopt when either holds no number (a lone "-" included).
-std::optional<text::Currency> withholdingOf(const QString &base, const QString &percent, bool wholeUnits);
-
 // The slot (1 to 3) of a rate: the last whose year rate equals it; 0 when none does.
 int slotOfRate(const SlotRates &rates, shell::Rate rate);
-
-// Every quota from its base, the withholding from its base and percentage
-// (kept when the percentage is 0), and the total: bases plus quotas as shown,
-// plus the base outside the vatSlots, less the withholding as shown. The
-// surcharge quotas are written only for a client who pays the surcharge.
-void computeTotals(AmountPanel &p, const SlotRates &rates, bool surcharge, text::Currency baseNoAplicable);
-
-// The typed total broken down into the slot of rate as above, each part and
-// the withholding as shown. Every other slot, and all three for rate 0, get
-// "0". The total stays. Returns false, changing nothing, when the total
-// holds no number or the rate is none of the year's.
-bool breakDownTotal(AmountPanel &p, const SlotRates &rates, shell::Rate rate, bool surcharge);
 
 } // namespace sales

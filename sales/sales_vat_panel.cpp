@@ -299,10 +299,9 @@ void SalesVatPanel::chooseClassification(const QString &text)
         CmbClasificacion->setEditText(text);
 }
 
-void SalesVatPanel::dropInvitingClassification()
+void SalesVatPanel::clearClassification()
 {
-    if (CmbClasificacion->currentText().left(5) == QLatin1String("Selec"))
-        CmbClasificacion->setCurrentIndex(-1);
+    CmbClasificacion->setCurrentIndex(-1);
 }
 
 std::array<ShownEntry::Slot, SalesVatPanel::kSlots> SalesVatPanel::slotTexts() const

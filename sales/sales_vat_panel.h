@@ -84,8 +84,8 @@ public:
     // The chosen classification's text.
     QString classification() const;
     void chooseClassification(const QString &text);
-    // The inviting line ("Seleccione...") is no classification: none chosen.
-    void dropInvitingClassification();
+    // No classification chosen (the checks drop the inviting "Seleccione...").
+    void clearClassification();
 
     // The slots' texts and captions, as the log and the print show them.
     std::array<ShownEntry::Slot, kSlots> slotTexts() const;

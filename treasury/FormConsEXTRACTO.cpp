@@ -14,7 +14,7 @@
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "shell/common/error_text.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/help.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/listing_window.h"

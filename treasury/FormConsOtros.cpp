@@ -14,7 +14,7 @@
 #include "platform/forms/twips.h"
 #include "platform/strings/strings.h"
 #include "shell/common/amounts.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/help.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/listing_window.h"

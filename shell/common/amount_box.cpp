@@ -19,10 +19,13 @@ void wireAmountBox(forms::Form &form, QLineEdit *box, std::function<void()> onEn
         }
         Separador_Decimal(KeyAscii);
     };
-    e.keyUp = [box](int &, int) {
-        if (!Es_Import(box->text()))
-            box->clear();
-    };
+    e.keyUp = [box](int &, int) { dropNonAmount(box); };
+}
+
+void dropNonAmount(QLineEdit *box)
+{
+    if (!box->text().isEmpty() && !Es_Import(box->text()))
+        box->clear();
 }
 
 } // namespace shell

@@ -16,4 +16,7 @@ namespace shell {
 // Enter, when onEnter is given, runs it and types nothing.
 void wireAmountBox(forms::Form &form, QLineEdit *box, std::function<void()> onEnter = {});
 
+// The box emptied when what it holds is no amount (Es_Import), without a beep.
+void dropNonAmount(QLineEdit *box);
+
 } // namespace shell

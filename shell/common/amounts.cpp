@@ -27,7 +27,7 @@ Currency roundedShown(text::WideInt num, text::WideInt den, bool whole)
 
 bool wholeUnits()
 {
-    return app().year.Moneda == QLatin1String("Ptes.");
+    return app().year.wholeUnits();
 }
 
 std::optional<Currency> readAmount(const QString &shown, bool whole)

@@ -1,5 +1,7 @@
 #include "shell/common/entry_date.h"
 
+#include "shell/common/general.h"
+
 #include <QDate>
 
 namespace shell {
@@ -33,6 +35,23 @@ EntryDateCheck checkEntryDate(
         out.focus = EntryDateCheck::Field::Month;
     }
     return out;
+}
+
+bool dayOrMonthRefused(const QString &typed)
+{
+    return !typed.isEmpty() && (!Es_Import(typed) || typed.size() >= 3);
+}
+
+DayOnEnter dayOnEnter(const QString &typed)
+{
+    const QString day = typed.trimmed();
+    if (day.isEmpty())
+        return DayOnEnter::Stay;
+    bool whole = false;
+    const int n = day.toInt(&whole);
+    if (!whole)
+        return DayOnEnter::Empty;
+    return n > 31 ? DayOnEnter::Stay : DayOnEnter::GoOn;
 }
 
 } // namespace shell

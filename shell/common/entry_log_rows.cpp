@@ -1,7 +1,7 @@
 // The entry log's rows as plain values (texts, styles, labels), which the
 // entry windows' logic builds without a window; entry_log.cpp writes them
 // into the log's grid.
-#include "shell/common/entry_log.h"
+#include "shell/common/entry_log_rows.h"
 
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"

@@ -1,159 +1,112 @@
 #include "shell/common/general.h"
 
-#include "platform/forms/busy.h"
-#include "platform/forms/form.h"
-#include "platform/forms/msgbox.h"
-#include "platform/forms/status_panels.h"
-#include "platform/forms/trap.h"
-#include "platform/strings/strings.h"
-#include "shell/common/error_text.h"
-#include "shell/common/routine_registry.h"
+#include "shell/common/amounts.h"
 #include "shell/common/state.h"
 
-#include <QCoreApplication>
-#include <QLineEdit>
-#include <QTimer>
-
-#include <utility>
+#include <limits>
+#include <stdexcept>
 
 namespace shell {
 
 namespace {
 
-std::function<void(bool)> &activaMenusHandler()
+text::Currency amountOf(const dao::Value &value)
 {
-    static std::function<void(bool)> handler;
-    return handler;
-}
-
-QString &shownNotice()
-{
-    static QString notice;
-    return notice;
-}
-
-// A window's failure is told in the user's words (errorText).
-const bool trapWords = (forms::installFailureWords([](const std::exception &e) { return errorText(e); }), true);
-// A routine called by a name nobody registered says so on the status bar.
-const bool missingRoutines = (installMissingRoutineNotice([](const QString &text) { Missatge_Barra(text); }), true);
-
-QStringList &printedFiles()
-{
-    static QStringList files;
-    return files;
-}
-
-// Told once the road that printed is over (its hourglass gone, or after a
-// few seconds at most): its own status texts would hide the notice, and the
-// prints of one road are told together.
-void tellPrintedFiles(int waited)
-{
-    if (forms::isBusyPointer() && waited < 100) {
-        QTimer::singleShot(50, QCoreApplication::instance(), [waited] { tellPrintedFiles(waited + 1); });
-        return;
+    if (value.isNull())
+        throw text::CurrencyError("Uso no válido de Null");
+    if (value.isText()) {
+        // Read as the boxes show it: "1.234" in a peseta year is 1234.
+        if (const std::optional<text::Currency> shown = readAmount(value.toString()))
+            return *shown;
+        return text::Currency::parse(value.toString());
     }
-    const QStringList files = std::exchange(printedFiles(), {});
-    if (files.isEmpty())
-        return;
-    noticeOnStatusBar(strings::str(9830).arg(files.back()));
-    forms::MsgBox(files.size() == 1 ? strings::str(9830).arg(files.front())
-                                    : strings::str(9910).arg(files.join(QLatin1Char('\n'))),
-        forms::vbInformation);
+    if (value.isDouble())
+        return text::Currency::fromDouble(value.toDouble());
+    if (value.isInt() || value.isBool())
+        return text::Currency::fromUnits(value.toLong());
+    return value.toCurrency();
 }
 
 } // namespace
 
-void Neteja_Text_SQL(QLineEdit *box)
+int Separador_Decimal(int &key)
 {
-    QString text = box->text();
-    if (Neteja_Text_SQL(text) != box->text())
-        box->setText(text);
+    if ((key == 44 || key == 46) && key != app().ui.SeparadorDecimal)
+        key = key == 44 ? 46 : 44;
+    return key;
 }
 
-void Missatge_Barra(const QString &text)
+QString Format_Import(const text::Currency &value)
 {
-    forms::StatusPanels &panels = forms::statusPanels();
-    QString &notice = shownNotice();
-    if (text.isEmpty() && !notice.isEmpty() && panels.text(forms::StatusPanels::Status) == notice)
-        return;
-    notice.clear();
-    panels.setText(forms::StatusPanels::Status, text);
+    return formatAmount(value, wholeUnits());
 }
 
-void noticeOnStatusBar(const QString &text)
+QString Format_Import(const dao::Value &value)
 {
-    forms::statusPanels().setText(forms::StatusPanels::Status, text);
-    shownNotice() = text;
+    return Format_Import(amountOf(value));
 }
 
-void withdrawNotice(const QString &text)
+QString Format_Preu(const text::Currency &value)
 {
-    QString &notice = shownNotice();
-    if (text.isEmpty() || notice != text)
-        return;
-    notice.clear();
-    forms::StatusPanels &panels = forms::statusPanels();
-    if (panels.text(forms::StatusPanels::Status) == text)
-        panels.setText(forms::StatusPanels::Status, QString());
+    return value.formatPrice();
 }
 
-QString tellIncompleteRead(const QString &failure)
+QString Format_Preu(const dao::Value &value)
 {
-    const QString text = strings::str(9911).arg(failure);
-    noticeOnStatusBar(text);
+    return Format_Preu(amountOf(value));
+}
+
+QString Color_Focus(const QString &state)
+{
+    return state == QLatin1String("focus") ? QStringLiteral("&HC0FFC0") : QStringLiteral("&HFFFFFF");
+}
+
+QString Neteja_Text_SQL(QString &text)
+{
+    text.replace(QLatin1Char('\''), QChar(0x00B4));
+    text.remove(QLatin1Char('%'));
+    text.remove(QLatin1Char('+'));
     return text;
 }
 
-QString tellIncompleteRead(const std::exception &e)
+bool Inverteix(int flag)
 {
-    return tellIncompleteRead(errorText(e));
+    return flag == 0;
 }
 
-void tellPrintedToFile(const QString &file)
+bool Es_Import(const QString &text)
 {
-    printedFiles() << file;
-    if (printedFiles().size() == 1)
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { tellPrintedFiles(0); });
+    if (text == QLatin1String("-"))
+        return true;
+    if (text.trimmed().isEmpty())
+        return false;
+    return text::Currency::tryParse(text).has_value();
 }
 
-void Activa_Menus(bool flag)
+qint32 Nomes_Digits(const QString &text)
 {
-    if (activaMenusHandler())
-        activaMenusHandler()(flag);
-}
-
-void installActivaMenus(std::function<void(bool)> handler)
-{
-    activaMenusHandler() = std::move(handler);
-}
-
-void Tanca_Finestres()
-{
-    // A window that stays first (the caller, already closing, or one whose
-    // QueryUnload said no) would stay first on every later pass: stop there
-    // rather than ask it again.
-    for (int pass = 0; pass < 25; ++pass) {
-        const QList<forms::Form *> open = forms::loadedForms();
-        if (open.isEmpty() || !open.first()->unloadForm(forms::vbFormCode))
-            break;
+    if (text.isEmpty())
+        return 0;
+    qint64 value = 0;
+    bool any = false;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            continue;
+        any = true;
+        value = value * 10 + (c.unicode() - '0');
+        if (value > std::numeric_limits<qint32>::max())
+            throw std::overflow_error("Desbordamiento");
     }
-    forms::setBusyPointer(false);
+    return any ? static_cast<qint32>(value) : 1;
 }
 
-void closeOtherWindows(const forms::Form *caller, const QStringList &kept)
+int Base_Idioma(const QString &Idioma)
 {
-    qsizetype i = 0;
-    qsizetype n = forms::loadedForms().size();
-    for (int rounds = 0; i != n && rounds < 25; ++rounds) {
-        const QList<forms::Form *> open = forms::loadedForms();
-        if (i >= open.size())
-            break;
-        forms::Form *f = open[i];
-        // The program unloads them: the main window asks nothing.
-        if (f == caller || kept.contains(f->objectName()) || !f->unloadForm(forms::vbFormCode))
-            ++i;
-        n = forms::loadedForms().size();
-    }
+    if (Idioma == QLatin1String("esp"))
+        return 20000;
+    if (Idioma == QLatin1String("cat"))
+        return 10000;
+    return 0;
 }
 
 } // namespace shell

@@ -9,7 +9,7 @@
 #include "platform/forms/status_panels.h"
 #include "platform/forms/trap.h"
 #include "shell/common/error_text.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/help.h"
 
 #include <exception>

@@ -53,6 +53,8 @@ struct OpenYear {
     QString Moneda = QStringLiteral("Euros"); // "Ptes." shows amounts without decimals
 
     bool isShop() const { return TipusDocs == QLatin1String("TICKETS"); }
+    // Amounts in whole units, without decimals ("1.234" is 1234).
+    bool wholeUnits() const { return Moneda == QLatin1String("Ptes."); }
 };
 
 // Interface settings besides the language (which the string table keeps).

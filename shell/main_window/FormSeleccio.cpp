@@ -12,7 +12,7 @@
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/help.h"
 #include "shell/common/reentry.h"
 #include "shell/common/state.h"

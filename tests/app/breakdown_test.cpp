@@ -117,7 +117,7 @@ Parts expected(const Parts &worked, Currency total, bool whole)
 const sales::SlotRates kSales2008 {{c("16"), c("7"), c("4")}, {c("4"), c("1"), c("0,5")}, false};
 const sales::SlotRates kSalesNow {{c("21"), c("10"), c("4")}, {c("5,2"), c("1,4"), c("0,5")}, false};
 
-// One total broken down by the issued invoice's breakdown (its boxes' texts).
+// One total broken down by the issued invoice's breakdown.
 struct SalesCase {
     Currency total, wBase, wPct;
     sales::SlotRates rates;
@@ -133,27 +133,25 @@ struct SalesResult {
 SalesResult salesBreakdown(const SalesCase &k)
 {
     const bool whole = k.rates.wholeUnits;
-    sales::AmountPanel p;
-    p.total = shell::formatAmount(k.total, whole);
-    p.baseIRPF = k.wPct.isZero() ? QStringLiteral("0") : shell::formatAmount(k.wBase, whole);
-    p.tipusIRPF = shell::plainNumber(k.wPct);
-    p.retencio = QStringLiteral("0");
-    EXPECT_TRUE(sales::breakDownTotal(p, k.rates, k.rates.iva[k.slot], k.surcharge));
-    const auto read = [whole](const QString &t) { return shell::amountOrZero(t, whole); };
+    sales::EntryAmounts a;
+    a.total = k.total;
+    a.baseIRPF = k.wPct.isZero() ? Currency() : shell::asShown(k.wBase, whole);
+    a.tipusIRPF = k.wPct;
+    EXPECT_TRUE(sales::breakDownTotal(a, k.rates, k.rates.iva[k.slot], k.surcharge));
     SalesResult r;
     for (std::size_t i = 0; i < 3; ++i) {
-        r.in.base[i] = read(p.vatSlots[i].base);
-        r.in.iva[i] = read(p.vatSlots[i].iva);
-        r.in.re[i] = read(p.vatSlots[i].re);
+        r.in.base[i] = a.vatSlots[i].base;
+        r.in.iva[i] = a.vatSlots[i].iva;
+        r.in.re[i] = a.vatSlots[i].re;
         if (i != k.slot) {
             EXPECT_TRUE(r.in.base[i].isZero() && r.in.iva[i].isZero() && r.in.re[i].isZero());
         }
     }
-    r.in.baseIRPF = read(p.baseIRPF);
-    r.in.retencio = read(p.retencio);
+    r.in.baseIRPF = *a.baseIRPF;
+    r.in.retencio = a.retencio;
     r.in.total = k.total;
     r.parts = {r.in.base[k.slot], r.in.iva[k.slot], r.in.re[k.slot], r.in.retencio};
-    EXPECT_EQ(read(p.total), k.total); // the total typed stays
+    EXPECT_EQ(a.total, k.total); // the total typed stays
     return r;
 }
 
@@ -220,8 +218,7 @@ protected:
                 dao::RecordsetType::Snapshot, {QString::fromLatin1(side)});
         std::map<qint32, Parts> out;
         for (; !r.eof(); r.moveNext())
-            out[static_cast<qint32>(r.field(0).toLong())] = {r.field(1).toCurrency(), r.field(2).toCurrency(),
-                r.field(3).isNull() ? Currency() : r.field(3).toCurrency(), {}};
+            out[r.field(0).toInt()] = {r.field(1).toCurrency(), r.field(2).toCurrency(), r.field(3).toCurrency(), {}};
         return out;
     }
 
@@ -286,14 +283,14 @@ protected:
         e.account = shell::ListItem {0, QStringLiteral("LUZ")};
         e.number = QStringLiteral("-");
         e.amounts = f;
-        purchases::CheckOutcome out = purchases::Valida_Apunt(ctx(), settings, e);
-        ASSERT_EQ(out.question == purchases::EntryQuestion::Difference, d.way == Way::Question) << trace;
+        shell::CheckOutcome out = purchases::Valida_Apunt(ctx(), settings, e);
+        ASSERT_EQ(out.question == shell::EntryQuestion::Difference, d.way == Way::Question) << trace;
         if (d.way == Way::Question) {
-            purchases::CheckAnswers yes;
+            shell::CheckAnswers yes;
             yes.difference = true;
             out = purchases::Valida_Apunt(ctx(), settings, e, yes);
         }
-        ASSERT_TRUE(out.ok) << trace;
+        ASSERT_TRUE(out.ok()) << trace;
         ASSERT_EQ(e.exempta.orZero(), d.outside) << trace;
 
         purchases::PurchaseRecord r;
@@ -301,10 +298,10 @@ protected:
         r.Proveidor = supplier;
         r.NomProveidor = e.proveidor;
         r.number = QStringLiteral("-");
-        r.Grup = out.account->Grup;
-        r.NomGrup = out.account->NomGrup;
-        r.Compte = out.account->Compte;
-        r.NomCompte = out.account->NomCompte;
+        r.Grup = e.expenseAccount->Grup;
+        r.NomGrup = e.expenseAccount->NomGrup;
+        r.Compte = e.expenseAccount->Compte;
+        r.NomCompte = e.expenseAccount->NomCompte;
         r.TOTAL = total;
         r.BaseIRPF = e.amounts.baseIRPF.orZero();
         r.TipusIRPF = e.amounts.tipus.orZero();

@@ -6,7 +6,7 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
-#include "purchases/entry_window.h"
+#include "shell/common/check_telling.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -16,9 +16,9 @@
 
 namespace {
 
-using purchases::CheckOutcome;
-using purchases::EntryField;
 using purchases::PurchaseEntry;
+using shell::CheckOutcome;
+using shell::EntryField;
 using EntryTexts = purchases::PurchaseEntry;
 using strings::str;
 using text::Currency;
@@ -73,7 +73,9 @@ protected:
     // Run as the window runs them: told, and their questions asked.
     CheckOutcome check(EntryTexts &e)
     {
-        return purchases::detail::checkAndTell(testCompany.yearContext(), settings, e);
+        return shell::tellChecks([&](const shell::CheckAnswers &answers) {
+            return purchases::Valida_Apunt(testCompany.yearContext(), settings, e, answers);
+        });
     }
 
     purchases::CheckSettings settings;
@@ -86,15 +88,15 @@ TEST_F(ChecksTest, AGoodEntryPassesWithItsAccountAndDate)
 {
     EntryTexts e = entry();
     const CheckOutcome c = check(e);
-    ASSERT_TRUE(c.ok);
+    ASSERT_TRUE(c.ok());
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(e.date.toDisplay(), QStringLiteral("15/03/2008"));
     EXPECT_EQ(e.exempta.text, QStringLiteral("0"));
-    ASSERT_TRUE(c.account);
-    EXPECT_EQ(c.account->Grup, 62);
-    EXPECT_EQ(c.account->Compte, 7);
-    EXPECT_EQ(c.account->NomCompte, QStringLiteral("Luz"));
-    EXPECT_EQ(c.account->NomGrup, QStringLiteral("Servicios"));
+    ASSERT_TRUE(e.expenseAccount);
+    EXPECT_EQ(e.expenseAccount->Grup, 62);
+    EXPECT_EQ(e.expenseAccount->Compte, 7);
+    EXPECT_EQ(e.expenseAccount->NomCompte, QStringLiteral("Luz"));
+    EXPECT_EQ(e.expenseAccount->NomGrup, QStringLiteral("Servicios"));
 }
 
 TEST_F(ChecksTest, EachRefusalTellsItsMessageAndStopsThere)
@@ -124,14 +126,14 @@ TEST_F(ChecksTest, EachRefusalTellsItsMessageAndStopsThere)
         {"locked month", [](EntryTexts &, auto &s) { s.monthLocked = [](int m) { return m == 3; }; }, {622},
             EntryField::Month},
         {"supplier in lower case", [](EntryTexts &e, auto &) { e.proveidor = QStringLiteral("o'neill"); }, {720},
-            EntryField::Supplier},
-        {"no supplier chosen", [](EntryTexts &e, auto &) { e.supplier.reset(); }, {720}, EntryField::Supplier},
+            EntryField::Party},
+        {"no supplier chosen", [](EntryTexts &e, auto &) { e.supplier.reset(); }, {720}, EntryField::Party},
         {"supplier gone",
             [](EntryTexts &e, auto &) {
                 e.proveidor = QStringLiteral("NADIE");
                 e.supplier->text = QStringLiteral("NADIE");
             },
-            {721}, EntryField::Supplier},
+            {721}, EntryField::Party},
         {"no account", [](EntryTexts &e, auto &) { e.despesa.clear(); }, {722}, EntryField::Account},
         {"account of another group", [](EntryTexts &e, auto &) { e.group = 0; }, {723}, EntryField::Account},
         {"number too long",
@@ -145,9 +147,9 @@ TEST_F(ChecksTest, EachRefusalTellsItsMessageAndStopsThere)
         {"total 0", [](EntryTexts &e, auto &) { e.amounts.total = box(QStringLiteral("0,00")); }, {643},
             EntryField::Total},
         {"total no amount", [](EntryTexts &e, auto &) { e.amounts.total = box(QStringLiteral("abc")); }, {9402},
-            EntryField::Amount},
+            EntryField::Total},
         {"base no amount", [](EntryTexts &e, auto &) { e.amounts.base[1] = box(QStringLiteral("1x")); }, {9402},
-            EntryField::Amount},
+            EntryField::Base},
     };
     const purchases::CheckSettings original = settings;
     for (const auto &c : cases) {
@@ -159,7 +161,7 @@ TEST_F(ChecksTest, EachRefusalTellsItsMessageAndStopsThere)
         QStringList expected;
         for (int n : c.messages)
             expected << str(n);
-        EXPECT_FALSE(out.ok) << c.what;
+        EXPECT_FALSE(out.ok()) << c.what;
         EXPECT_EQ(recorded.texts(), expected) << c.what;
         EXPECT_EQ(out.focus, c.focus) << c.what;
     }
@@ -167,12 +169,11 @@ TEST_F(ChecksTest, EachRefusalTellsItsMessageAndStopsThere)
     // The locked month is emptied; a bad amount names its field.
     EntryTexts e = entry();
     settings.monthLocked = [](int) { return true; };
-    check(e);
-    EXPECT_TRUE(e.mes.isEmpty());
+    EXPECT_TRUE(check(e).emptyMonth);
     settings = original;
     e = entry();
     e.amounts.base[1] = box(QStringLiteral("1x"));
-    EXPECT_EQ(check(e).badAmount, 1);
+    EXPECT_EQ(check(e).slot, 1);
 }
 
 TEST_F(ChecksTest, TheDuplicateQuestionComesForANewInvoiceOnly)
@@ -187,14 +188,14 @@ TEST_F(ChecksTest, TheDuplicateQuestionComesForANewInvoiceOnly)
     EntryTexts e = entry();
     messages.answer(forms::vbNo);
     CheckOutcome c = check(e);
-    EXPECT_FALSE(c.ok);
+    EXPECT_FALSE(c.ok());
     EXPECT_EQ(c.focus, EntryField::Total);
     EXPECT_EQ(messages.texts(), QStringList {str(6753)});
     EXPECT_EQ(messages.messages()[0].style, forms::vbYesNo + forms::vbQuestion);
     EXPECT_EQ(beeps.count(), 1);
 
     messages.answer(forms::vbYes);
-    EXPECT_TRUE(check(e).ok);
+    EXPECT_TRUE(check(e).ok());
 
     // A reopened invoice, and a number left empty, are not asked.
     for (const bool reopened : {true, false}) {
@@ -204,7 +205,7 @@ TEST_F(ChecksTest, TheDuplicateQuestionComesForANewInvoiceOnly)
             other.reopened = 1;
         if (!reopened)
             other.number.clear();
-        EXPECT_TRUE(check(other).ok);
+        EXPECT_TRUE(check(other).ok());
         EXPECT_TRUE(recorded.texts().isEmpty());
     }
 }
@@ -217,7 +218,7 @@ TEST_F(ChecksTest, TheChecksSayWhatToTellAndAskWithoutOpeningABox)
     e.dia = QStringLiteral("31");
     e.mes = QStringLiteral("4");
     CheckOutcome c = purchases::Valida_Apunt(ctx, settings, e);
-    EXPECT_FALSE(c.ok);
+    EXPECT_FALSE(c.ok());
     EXPECT_EQ(c.focus, EntryField::Day);
     ASSERT_EQ(c.notices.size(), 2u);
     EXPECT_EQ(c.notices[0].text, str(619));
@@ -235,24 +236,24 @@ TEST_F(ChecksTest, TheChecksSayWhatToTellAndAskWithoutOpeningABox)
     e = entry();
     e.amounts.total = box(QStringLiteral("150"));
     c = purchases::Valida_Apunt(ctx, settings, e);
-    EXPECT_EQ(c.question, purchases::EntryQuestion::Duplicate);
+    EXPECT_EQ(c.question, shell::EntryQuestion::Duplicate);
     EXPECT_EQ(c.focus, EntryField::Total);
     ASSERT_EQ(c.notices.size(), 1u);
     EXPECT_EQ(c.notices[0].text, str(6753));
-    EXPECT_EQ(purchases::detail::msgBoxStyle(c.notices[0].kind), forms::vbYesNo + forms::vbQuestion);
+    EXPECT_EQ(shell::msgBoxStyle(c.notices[0].kind), forms::vbYesNo + forms::vbQuestion);
     EXPECT_TRUE(c.notices[0].beep);
 
     // Then the difference question: unanswered, no exempt amount; answered, the difference.
-    purchases::CheckAnswers answers;
+    shell::CheckAnswers answers;
     answers.duplicate = true;
     c = purchases::Valida_Apunt(ctx, settings, e, answers);
-    EXPECT_EQ(c.question, purchases::EntryQuestion::Difference);
+    EXPECT_EQ(c.question, shell::EntryQuestion::Difference);
     EXPECT_EQ(e.exempta.text, QStringLiteral("0"));
     ASSERT_EQ(c.notices.size(), 1u);
     EXPECT_TRUE(c.notices[0].text.startsWith(str(644)));
     answers.difference = true;
     c = purchases::Valida_Apunt(ctx, settings, e, answers);
-    EXPECT_TRUE(c.ok);
+    EXPECT_TRUE(c.ok());
     EXPECT_TRUE(c.notices.empty());
     EXPECT_EQ(e.exempta.text, QStringLiteral("29,00"));
 
@@ -286,7 +287,7 @@ TEST_F(PesetaChecksTest, TheDuplicateQuestionFindsAStoredPesetaTotal)
         e.amounts.total = box(QLatin1String(total));
         e.amounts.base[0] = box(QStringLiteral("1.000"));
         e.amounts.iva[0] = box(QStringLiteral("234"));
-        EXPECT_FALSE(check(e).ok) << total;
+        EXPECT_FALSE(check(e).ok()) << total;
         EXPECT_EQ(recorded.texts(), QStringList {str(6753)}) << total;
     }
 }
@@ -296,13 +297,14 @@ TEST_F(ChecksTest, TheFirstSaveOnlyShowsTheVatPanel)
     EntryTexts e = entry();
     settings.vatPanelShown = false;
     const CheckOutcome c = check(e);
-    EXPECT_FALSE(c.ok);
+    EXPECT_FALSE(c.ok());
     EXPECT_TRUE(c.showVatPanel);
-    EXPECT_EQ(c.focus, EntryField::Base1);
+    EXPECT_EQ(c.focus, EntryField::Base);
+    EXPECT_EQ(c.slot, 0);
     EXPECT_TRUE(messages.texts().isEmpty());
     // In shop mode there is no panel to show.
     settings.year.TipusDocs = QStringLiteral("TICKETS");
-    EXPECT_TRUE(check(e).ok);
+    EXPECT_TRUE(check(e).ok());
 }
 
 TEST_F(ChecksTest, TheBreakdownAgainstTheTotal)
@@ -339,7 +341,7 @@ TEST_F(ChecksTest, TheBreakdownAgainstTheTotal)
         e.amounts.retencio = box(QLatin1String(c.retencio));
         e.amounts.total = box(QLatin1String(c.total));
         const std::string what = std::string(c.total) + (c.tickets ? " tickets" : "");
-        EXPECT_EQ(check(e).ok, c.ok) << what;
+        EXPECT_EQ(check(e).ok(), c.ok) << what;
         EXPECT_EQ(e.exempta.text, QLatin1String(c.exempta)) << what;
         if (c.message) {
             ASSERT_FALSE(recorded.texts().isEmpty()) << what;
@@ -354,7 +356,7 @@ TEST_F(ChecksTest, TheRefusedBreakdownShowsItsSumAsPlainNumber)
 {
     EntryTexts e = entry();
     e.amounts.total = box(QStringLiteral("120,99"));
-    EXPECT_FALSE(check(e).ok);
+    EXPECT_FALSE(check(e).ok());
     const QString cr2 = QStringLiteral("\r\r");
     EXPECT_EQ(messages.texts(),
         QStringList {str(923) + cr2 + str(6755) + QStringLiteral("120,99") + cr2 + str(6756) + QStringLiteral("121")

@@ -5,6 +5,7 @@
 #include "shell/common/save_refused.h"
 
 #include "platform/dao/database.h"
+#include "platform/strings/strings.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -90,55 +91,60 @@ TEST(DisbursementChecks, FirstFailingCheckInOrder)
         const char *name;
         void (*change)(DisbursementFields &);
         int message;
-        DisbursementField field;
+        shell::EntryField field;
         bool dateFirst, emptyMonth;
     };
-    using F = DisbursementField;
+    using F = shell::EntryField;
     const Case cases[] = {
         {"no day",
             [](DisbursementFields &f) {
                 f.dia.clear();
                 f.client.clear();
             },
-            635, F::Dia, false, false},
-        {"day no number", [](DisbursementFields &f) { f.dia = QStringLiteral("-"); }, 636, F::Dia, false, false},
-        {"day above 31", [](DisbursementFields &f) { f.dia = QStringLiteral("32"); }, 636, F::Dia, false, false},
+            635, F::Day, false, false},
+        {"day no number", [](DisbursementFields &f) { f.dia = QStringLiteral("-"); }, 636, F::Day, false, false},
+        {"day above 31", [](DisbursementFields &f) { f.dia = QStringLiteral("32"); }, 636, F::Day, false, false},
         {"no such date",
             [](DisbursementFields &f) {
                 f.dia = QStringLiteral("30");
                 f.mes = QStringLiteral("2");
             },
-            637, F::Dia, true, false},
-        {"empty month", [](DisbursementFields &f) { f.mes.clear(); }, 637, F::Dia, true, false},
-        {"locked month new", [](DisbursementFields &f) { f.mes = QStringLiteral("5"); }, 622, F::Mes, false, true},
+            637, F::Day, true, false},
+        {"empty month", [](DisbursementFields &f) { f.mes.clear(); }, 637, F::Day, true, false},
+        {"locked month new", [](DisbursementFields &f) { f.mes = QStringLiteral("5"); }, 622, F::Month, false, true},
         {"locked month reopened",
             [](DisbursementFields &f) {
                 f.mes = QStringLiteral("5");
                 f.newEntry = false;
             },
-            622, F::Mes, false, false},
-        {"no counterpart", [](DisbursementFields &f) { f.client.clear(); }, 638, F::Client, false, false},
-        {"typed not taken", [](DisbursementFields &f) { f.client = QStringLiteral("Almacenes Sur"); }, 638, F::Client,
+            622, F::Month, false, false},
+        {"no counterpart", [](DisbursementFields &f) { f.client.clear(); }, 638, F::Party, false, false},
+        {"typed not taken", [](DisbursementFields &f) { f.client = QStringLiteral("Almacenes Sur"); }, 638, F::Party,
             false, false},
-        {"nothing chosen after a kind switch", [](DisbursementFields &f) { f.chosenName.clear(); }, 638, F::Client,
+        {"nothing chosen after a kind switch", [](DisbursementFields &f) { f.chosenName.clear(); }, 638, F::Party,
             false, false},
         {"zero total", [](DisbursementFields &f) { f.total = QStringLiteral("0,00"); }, 643, F::Total, false, false},
         {"dash total", [](DisbursementFields &f) { f.total = QStringLiteral("-"); }, 643, F::Total, false, false},
         {"empty total", [](DisbursementFields &f) { f.total.clear(); }, 643, F::Total, false, false},
         {"blank bank", [](DisbursementFields &f) { f.bankText.clear(); }, 6678, F::Bank, false, false},
     };
-    shell::MonthLocks locks {};
-    locks[4] = true; // May
+    const auto mayLocked = [](int month) { return month == 5; };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DisbursementFields f = good();
         c.change(f);
-        const std::optional<DisbursementCheck> failed = Valida_Apunt(f, locks);
-        ASSERT_TRUE(failed);
-        EXPECT_EQ(failed->message, c.message);
-        EXPECT_EQ(failed->field, c.field);
-        EXPECT_EQ(failed->dateMessageFirst, c.dateFirst);
-        EXPECT_EQ(failed->emptyMonth, c.emptyMonth);
+        const shell::CheckOutcome failed = Valida_Apunt(f, mayLocked);
+        ASSERT_FALSE(failed.ok());
+        // The date check's own 619 first, after a beep; then the refusal, informing.
+        ASSERT_EQ(failed.notices.size(), c.dateFirst ? 2u : 1u);
+        if (c.dateFirst) {
+            EXPECT_EQ(failed.notices[0].text, strings::str(619));
+            EXPECT_TRUE(failed.notices[0].beep);
+        }
+        EXPECT_EQ(failed.notices.back().text, strings::str(c.message));
+        EXPECT_EQ(failed.notices.back().kind, shell::NoticeKind::Information);
+        EXPECT_EQ(failed.focus, c.field);
+        EXPECT_EQ(failed.emptyMonth, c.emptyMonth);
     }
 }
 
@@ -147,11 +153,12 @@ TEST(DisbursementChecks, PassingEntryGivesItsDate)
     Date when;
     DisbursementFields f = good();
     f.total = QStringLiteral("-12,50"); // a negative total is saved
-    EXPECT_FALSE(Valida_Apunt(f, {}, &when));
+    const auto noneLocked = [](int) { return false; };
+    EXPECT_TRUE(Valida_Apunt(f, noneLocked, &when).ok());
     EXPECT_EQ(when, Date(2008, 3, 12));
     f.treasury = false;
     f.bankText.clear();
-    EXPECT_FALSE(Valida_Apunt(f, {}));
+    EXPECT_TRUE(Valida_Apunt(f, noneLocked).ok());
 }
 
 TEST_F(DisbursementsTest, NumbersFollowOneSequenceForBothKinds)

@@ -9,7 +9,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/help.h"
 #include "shell/main_window/FormMDI.h"
 

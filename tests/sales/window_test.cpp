@@ -9,7 +9,7 @@
 #include "platform/forms/tab_strip.h"
 #include "platform/forms/twips.h"
 #include "sales/sales.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/window_registry.h"
 #include "shell/main_window/menus.h"
 

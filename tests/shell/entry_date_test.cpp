@@ -1,4 +1,5 @@
-// The entry date the three entry windows check before a save.
+// The entry date the three entry windows check before a save, and what their
+// day and month boxes refuse as they are typed.
 #include "shell/common/entry_date.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,31 @@ TEST(EntryDate, TellsWhatIsWrongAndWhere)
     EXPECT_EQ(checkEntryDate(QStringLiteral("5"), QStringLiteral("4"), 2008, {}).date, text::Date(2008, 4, 5));
     // A locked month refuses the date and still says which it is.
     EXPECT_EQ(checkEntryDate(QStringLiteral("5"), QStringLiteral("3"), 2008, lockedMarch).date, text::Date(2008, 3, 5));
+}
+
+TEST(EntryDate, WhatTheDayAndMonthBoxesRefuseAsTheyAreTyped)
+{
+    struct Case {
+        const char *typed;
+        bool refused;
+        shell::DayOnEnter onEnter;
+    };
+    using E = shell::DayOnEnter;
+    const Case cases[] = {
+        {"", false, E::Stay},
+        {"7", false, E::GoOn},
+        {"31", false, E::GoOn},
+        {"0", false, E::GoOn}, // the date check of the month refuses it
+        {"32", false, E::Stay},
+        {"-", false, E::Empty}, // half of a number as typed; no day on Enter
+        {"123", true, E::Stay},
+        {"x", true, E::Empty},
+        {"1,", false, E::Empty},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(shell::dayOrMonthRefused(QLatin1String(c.typed)), c.refused) << c.typed;
+        EXPECT_EQ(shell::dayOnEnter(QLatin1String(c.typed)), c.onEnter) << c.typed;
+    }
 }
 
 } // namespace

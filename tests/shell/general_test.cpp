@@ -1,4 +1,4 @@
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 
 #include "platform/forms/busy.h"
 #include "platform/forms/form.h"

@@ -4,7 +4,7 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 
 #include <QWidget>
 

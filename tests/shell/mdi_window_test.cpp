@@ -9,7 +9,7 @@
 #include "platform/forms/twips.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/companies/fiscal_year_open.h"
 #include "shell/settings/report_setup.h"
 #include "tests/shell/window_testing.h"

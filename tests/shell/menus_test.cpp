@@ -6,7 +6,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
-#include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/main_window/frmAbout.h"
 #include "tests/shell/window_testing.h"
 
