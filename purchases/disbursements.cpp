@@ -3,6 +3,7 @@
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
 #include "shell/common/amounts.h"
+#include "shell/common/counter_movements.h"
 #include "shell/common/entry_date.h"
 #include "shell/common/save_refused.h"
 #include "store/rows_digest.h"
@@ -134,7 +135,8 @@ DisbursementSave saveDisbursement(
         db.execute(
             QStringLiteral("INSERT INTO %1 (data, entidad, %2, Supl, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?)")
                 .arg(movimientos, provision ? QStringLiteral("cliente") : QStringLiteral("proveedor")),
-            {e.data, e.entidad, e.Proveidor, e.Ordre, (name + QStringLiteral(". ") + e.descripcio).left(40),
+            {e.data, e.entidad, e.Proveidor, e.Ordre,
+                (name + QStringLiteral(". ") + e.descripcio).left(shell::kMovementConceptLength),
                 provision ? e.TOTAL : Currency(), provision ? Currency() : e.TOTAL});
     }
     t.commit();

@@ -71,12 +71,8 @@ std::optional<CheckOutcome> breakdownRefusal(
     const Currency T = completed(f.total, {EntryField::Total}, whole);
     const Currency S = Q.isZero() ? T : Q - retencio;
 
-    if (S > T && T > Currency()) {
-        return CheckOutcome::refuse(EntryField::None,
-            {{str(923) + kTwoReturns + str(6755) + f.total.formatted(whole).text + kTwoReturns + str(6756)
-                    + shell::plainNumber(S) + kTwoReturns + str(6757),
-                NoticeKind::Critical}});
-    }
+    if (S > T && T > Currency())
+        return shell::partsAboveTotal(f.total.formatted(whole).text, S);
     const Currency D = S - T;
     const bool oneCent = D == Currency::fromRaw(100) || D == Currency::fromRaw(-100);
     if (S == T) {

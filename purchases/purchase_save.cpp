@@ -210,34 +210,26 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
 
     dao::Transaction t(db);
     // Decided on what this transaction reads, never on what the window read
-    // when it opened the invoice.
-    if (!isNew)
-        shell::checkAsRead(dbs, *others, store::InvoiceSide::Received, settings.Exercici, r.Ordre, r.asRead);
-    SaveOutcome out;
-    out.Ordre = isNew ? nextOrdre(db, frasIN) : r.Ordre;
-    out.number = numberGiven(r, out.Ordre);
-    // A reopened invoice's treasury rows carry the supplier it was stored
-    // under, read here so that no other save changes it meanwhile.
+    // when it opened the invoice. A reopened invoice's treasury rows carry
+    // the supplier it was stored under, read here, and its payable follows
+    // its total.
     qint32 oldProveidor = r.Proveidor;
     Currency oldTotal = r.TOTAL;
     if (!isNew) {
-        dao::Statement stored
-            = db.prepare(QStringLiteral("SELECT Proveidor, TOTAL FROM %1 WHERE Ordre = ? ORDER BY rowid").arg(frasIN));
-        stored.bind({out.Ordre});
-        oldProveidor = 0;
-        if (stored.next()) {
-            oldProveidor = static_cast<qint32>(stored.column(0).toLong());
-            oldTotal = stored.column(1).toCurrency();
-        }
-        stored.reset();
+        const std::optional<shell::StoredInvoiceHead> stored
+            = shell::checkAsRead(dbs, *others, store::InvoiceSide::Received, settings.Exercici, r.Ordre, r.asRead);
+        oldProveidor = stored ? stored->party : 0;
+        if (stored)
+            oldTotal = stored->total;
     }
+    SaveOutcome out;
+    out.Ordre = isNew ? nextOrdre(db, frasIN) : r.Ordre;
+    out.number = numberGiven(r, out.Ordre);
     // Another year's payment stands: neither a fresh payable or payment, nor
     // another supplier, may leave it paying nothing.
-    if (!isNew && settings.treasury && (r.payment != Payment::FromPortfolio || r.Proveidor != oldProveidor)) {
-        const QString year = others->settling(store::InvoiceSide::Received, settings.Exercici, oldProveidor, r.Ordre);
-        if (!year.isEmpty())
-            shell::refuseSettledElsewhere(year);
-    }
+    if (!isNew && settings.treasury && (r.payment != Payment::FromPortfolio || r.Proveidor != oldProveidor))
+        shell::refuseIfSettledElsewhere(
+            *others, store::InvoiceSide::Received, settings.Exercici, oldProveidor, r.Ordre);
     const Written w {db, settings, r, out.Ordre, invoiceText(r, out.Ordre),
         settings.treasury && r.payment == Payment::Paid, oldProveidor, oldTotal};
     if (isNew)

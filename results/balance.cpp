@@ -24,7 +24,7 @@ Currency sumOf(const dao::Recordset &rs, std::initializer_list<const char *> nam
 {
     Currency total;
     for (const char *name : names)
-        total += (rs.field(QString::fromLatin1(name))).toCurrency();
+        total += rs.field(QString::fromLatin1(name)).toCurrency();
     return total;
 }
 
@@ -116,7 +116,7 @@ public:
             dao::Recordset rs = query(store::DbFile::cartera,
                 QStringLiteral("select sum(Total) as tot, sum(Pendiente) as Pend from %1 where %2 <> 0")
                     .arg(table(store::DbFile::cartera, "cartera"), where));
-            return shown((rs[QStringLiteral("tot")]).toCurrency() - shown((rs[QStringLiteral("Pend")]).toCurrency()));
+            return shown(rs[QStringLiteral("tot")].toCurrency() - shown(rs[QStringLiteral("Pend")].toCurrency()));
         };
         out.push_back(balanceLine(430, str(kReceivables), outstanding(QStringLiteral("cliente")), Side::D));
         out.push_back(balanceLine(400, str(kPayables), outstanding(QStringLiteral("proveedor")), Side::H));
@@ -125,16 +125,14 @@ public:
     // Cash and banks: opening balances and movements, not rounded.
     BalanceLine treasury() const
     {
-        const Currency opening
-            = (scalar(store::DbFile::tesorer,
-                   QStringLiteral("select sum(Saldo) from %1").arg(table(store::DbFile::tesorer, "entidades"))))
-                  .toCurrency();
+        const Currency opening = scalar(store::DbFile::tesorer,
+            QStringLiteral("select sum(Saldo) from %1").arg(table(store::DbFile::tesorer, "entidades")))
+                                     .toCurrency();
         dao::Recordset rs = query(store::DbFile::tesorer,
             QStringLiteral("select sum(D) as totalD, sum(H) as totalH from %1")
                 .arg(table(store::DbFile::tesorer, "movimientos")));
         return balanceLine(570, str(kTreasury),
-            opening + (rs[QStringLiteral("totalD")]).toCurrency() - (rs[QStringLiteral("totalH")]).toCurrency(),
-            Side::D);
+            opening + rs[QStringLiteral("totalD")].toCurrency() - rs[QStringLiteral("totalH")].toCurrency(), Side::D);
     }
 
     // Received invoices by expense group, in one pass over the book.
@@ -176,7 +174,7 @@ public:
                     .arg(field, table(store::DbFile::tesorer, "otros_movimientos")));
             for (; !rs.eof(); rs.moveNext())
                 moved[rs[QStringLiteral("cta")].toLong()]
-                    += sign > 0 ? (rs[QStringLiteral("tot")]).toCurrency() : -(rs[QStringLiteral("tot")]).toCurrency();
+                    += sign > 0 ? rs[QStringLiteral("tot")].toCurrency() : -rs[QStringLiteral("tot")].toCurrency();
         }
         dao::Recordset rs = query(store::DbFile::Comptes,
             QStringLiteral("select Compte, Grup, NomGrup, Saldo, Tipus from %1 order by Compte asc")
@@ -184,7 +182,7 @@ public:
         for (; !rs.eof(); rs.moveNext()) {
             const auto it = moved.find(rs[QStringLiteral("Compte")].toLong());
             const Currency balance
-                = shown((rs[QStringLiteral("Saldo")]).toCurrency()) + (it == moved.end() ? Currency() : it->second);
+                = shown(rs[QStringLiteral("Saldo")].toCurrency()) + (it == moved.end() ? Currency() : it->second);
             const QString tipus = rs[QStringLiteral("Tipus")].toString();
             const Side side = tipus == QLatin1String("A") ? Side::D
                 : tipus == QLatin1String("P")             ? Side::H
@@ -200,10 +198,9 @@ public:
         if (!m_files.has(store::DbFile::Supl))
             throw dao::Error::missingFile(store::dbFilePath(m_ctx.year, store::DbFile::Supl));
         const auto total = [&](const QString &tipus) {
-            return shown((scalar(store::DbFile::Supl,
-                              QStringLiteral("select sum(TOTAL) from %1 where Tipus = ?")
-                                  .arg(table(store::DbFile::Supl, "Suplidos")),
-                              {tipus}))
+            return shown(scalar(store::DbFile::Supl,
+                QStringLiteral("select sum(TOTAL) from %1 where Tipus = ?").arg(table(store::DbFile::Supl, "Suplidos")),
+                {tipus})
                              .toCurrency());
         };
         out.push_back(balanceLine(554, str(kDisbursements), total(QStringLiteral("S")), Side::D));
@@ -281,7 +278,7 @@ BalanceTotals Totals_Saldos(dao::Database &saldos)
     dao::Recordset rs
         = saldos.openRecordset(QStringLiteral("select sum(SaldoD) as D, sum(SaldoH) as H from saldos group by Cuenta"));
     for (; !rs.eof(); rs.moveNext()) {
-        const Currency d = (rs[QStringLiteral("D")]).toCurrency(), h = (rs[QStringLiteral("H")]).toCurrency();
+        const Currency d = rs[QStringLiteral("D")].toCurrency(), h = rs[QStringLiteral("H")].toCurrency();
         if (d > h)
             t.TD += d - h;
         else if (h > d)

@@ -114,27 +114,6 @@ int rowsOfNumber(dao::Database &db, const QString &frasout, qint32 ordre)
         db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Ordre = ?").arg(frasout), {ordre}).toLong());
 }
 
-// The invoice as it is stored, before the save: its treasury rows carry its
-// client, even when the save gives it another, and its receivable follows a
-// change of its total.
-struct Stored {
-    qint32 client = 0;
-    Currency total;
-};
-Stored storedInvoice(dao::Database &db, const QString &frasout, qint32 ordre)
-{
-    dao::Statement st
-        = db.prepare(QStringLiteral("SELECT coalesce(Client, 0), TOTAL FROM %1 WHERE Ordre = ?").arg(frasout));
-    st.bind({ordre});
-    Stored out;
-    if (st.next()) {
-        out.client = static_cast<qint32>(st.column(0).toLong());
-        out.total = st.column(1).toCurrency();
-    }
-    st.reset();
-    return out;
-}
-
 // The invoice's row inserted, or rewritten for a modification; the rows affected.
 int writeInvoiceRow(dao::Database &db, const QString &frasout, const IssuedInvoice &inv, bool collected)
 {
@@ -189,10 +168,10 @@ int writeInvoiceRow(dao::Database &db, const QString &frasout, const IssuedInvoi
 // collected, else a receivable in the portfolio; a modification replaces
 // the old ones, or for collections posted from the portfolio follows them.
 // The old ones are those of the client the invoice was stored under.
-void writeTreasuryRows(
-    store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv, bool collected, const Stored &old)
+void writeTreasuryRows(store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv, bool collected,
+    const shell::StoredInvoiceHead &old)
 {
-    const qint32 oldClient = old.client;
+    const qint32 oldClient = old.party;
     dao::Database &db = dbs.db();
     const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
     const QString cartera = dbs.table(DbFile::cartera, u"cartera");
@@ -259,27 +238,27 @@ SaveResult writeIssuedInvoice(
     SaveResult result;
     result.Ordre = inv.Ordre;
     result.descripcio = inv.descripcio;
-    Stored old {inv.client, inv.total};
+    shell::StoredInvoiceHead old {inv.client, inv.total};
     if (inv.modification) {
         if (!others)
             throw std::logic_error("a modification's save needs the other years' treasuries");
         // Decided on what this transaction reads, never on what the window
         // read when it opened the invoice: another program or window may
         // have posted, changed, deleted or renumbered it since.
-        shell::checkAsRead(dbs, *others, store::InvoiceSide::Issued, exercici, inv.Ordre, inv.asRead);
+        const std::optional<shell::StoredInvoiceHead> stored
+            = shell::checkAsRead(dbs, *others, store::InvoiceSide::Issued, exercici, inv.Ordre, inv.asRead);
         // The row reopened is the one row of its number: when the number
         // was ever given twice, nothing is written over another.
         result.rowsFound = rowsOfNumber(dbs.db(), frasout, inv.Ordre);
-        if (result.rowsFound != 1)
+        if (result.rowsFound != 1 || !stored)
             return result;
-        old = storedInvoice(dbs.db(), frasout, inv.Ordre);
+        // Its treasury rows carry the client it is stored under, even when
+        // the save gives it another; its receivable follows its total.
+        old = *stored;
         // Another year's collection stands: neither a fresh receivable or
         // collection, nor another client, may leave it settling nothing.
-        if (inv.treasury && (!inv.marca || inv.client != old.client)) {
-            const QString year = others->settling(store::InvoiceSide::Issued, exercici, old.client, inv.Ordre);
-            if (!year.isEmpty())
-                shell::refuseSettledElsewhere(year);
-        }
+        if (inv.treasury && (!inv.marca || inv.client != old.party))
+            shell::refuseIfSettledElsewhere(*others, store::InvoiceSide::Issued, exercici, old.party, inv.Ordre);
     }
     result.rowsWritten = writeInvoiceRow(dbs.db(), frasout, inv, collected);
     if (result.rowsWritten == 0)

@@ -19,13 +19,6 @@ namespace {
 
 const QString CR = QStringLiteral("\r");
 
-// Message 923 with the sums, for a breakdown refused against its total.
-QString sumsRefusalText(const SumCheck &sums, bool whole)
-{
-    return str(923) + CR + CR + str(6755) + shell::formatAmount(sums.T, whole) + CR + CR + str(6756)
-        + shell::plainNumber(sums.S) + CR + CR + str(6757);
-}
-
 // Question 644 with the sums (the sum "#,##0.00" in either currency, the base
 // outside VAT as the year shows amounts) and the total as its box shows it.
 QString sumsQuestionText(const SumCheck &sums, const QString &shownTotal, bool whole)
@@ -105,7 +98,7 @@ CheckOutcome checkBreakdown(const CheckSettings &settings, SalesEntry &e, const 
     const bool whole = settings.year.wholeUnits();
     const SumCheck sums = checkSums(in);
     if (sums.outcome == SumCheck::Outcome::Refuse)
-        return CheckOutcome::refuse(EntryField::None, {{sumsRefusalText(sums, whole), NoticeKind::Critical}});
+        return shell::partsAboveTotal(shell::formatAmount(sums.T, whole), sums.S);
     // The refused difference must not reach later totals.
     e.baseOutsideSlots = Currency();
     if (sums.outcome == SumCheck::Outcome::Ask && !answers.difference) {

@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/text/currency.h"
+#include "shell/common/counter_movements.h"
 #include "store/year_databases.h"
 #include "treasury/year_invoices.h"
 
@@ -72,7 +73,7 @@ QString movementConcept(Side side, const QString &Factura, bool settled)
         out = Factura;
     else
         out = QLatin1String(info.conceptPrefix) + Factura;
-    return out.left(kConceptLength);
+    return out.left(shell::kMovementConceptLength);
 }
 
 text::Date defaultPostingDate(const text::Date &today, int year)

@@ -24,9 +24,6 @@
 
 namespace treasury {
 
-// movimientos.concepto holds 40 characters.
-inline constexpr int kConceptLength = 40;
-
 // The movement's concept for a row's invoice text: "N/Fra. " (payments
 // "S/Fra. ") before it, except for a fully settled receivable whose text
 // already begins with "N/Fra." (letter case counts); cut to the field.

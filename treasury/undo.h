@@ -33,7 +33,6 @@ inline constexpr int ConfirmDeleteMovement = 815;
 inline constexpr int AskReceivableBack = 6869;
 inline constexpr int InvoiceBackDone = 6870;
 inline constexpr int AskPayableBack = 6871;
-inline constexpr int ReturnWord = 6985;
 inline constexpr int ConfirmReturn = 6987;
 inline constexpr int MovementGone = 9841;
 inline constexpr int InvoiceGone = 9842;

@@ -1,6 +1,7 @@
 #include "shell/common/check_outcome.h"
 
 #include "platform/strings/strings.h"
+#include "shell/common/amounts.h"
 
 namespace shell {
 
@@ -64,6 +65,16 @@ CheckOutcome dateOutcome(const EntryDateCheck &date, bool emptyLockedMonth)
         out.notices.insert(out.notices.begin(), Notice {strings::str(619), NoticeKind::Critical, true});
     out.emptyMonth = date.message == 622 && emptyLockedMonth;
     return out;
+}
+
+CheckOutcome partsAboveTotal(const QString &shownTotal, text::Currency sum)
+{
+    using strings::str;
+    const QString twoReturns = QStringLiteral("\r\r");
+    return CheckOutcome::refuse(EntryField::None,
+        {{str(923) + twoReturns + str(6755) + shownTotal + twoReturns + str(6756) + plainNumber(sum) + twoReturns
+                + str(6757),
+            NoticeKind::Critical}});
 }
 
 } // namespace shell

@@ -6,6 +6,7 @@
 // (check_telling.h). Plain values, no window.
 #pragma once
 
+#include "platform/text/currency.h"
 #include "shell/common/entry_date.h"
 
 #include <QString>
@@ -92,5 +93,10 @@ struct CheckOutcome {
 // is emptied when emptyLockedMonth; the focus on the day, or on the month
 // for a locked one. GoOn for a date that may be saved.
 CheckOutcome dateOutcome(const EntryDateCheck &date, bool emptyLockedMonth);
+
+// The refusal of a breakdown whose parts, sum, exceed the total (923, after
+// the total as its box shows it and the sum as a plain number); the focus
+// stays where it is.
+CheckOutcome partsAboveTotal(const QString &shownTotal, text::Currency sum);
 
 } // namespace shell

@@ -16,7 +16,7 @@ namespace shell {
 
 // Message 6985, the return word, in the interface language.
 inline constexpr int kReturnWord = 6985;
-// Movement concepts hold 40 characters.
+// movimientos.concepto holds 40 characters.
 inline constexpr int kMovementConceptLength = 40;
 
 // The counter-movement's concept of a movement of concepto, with word.

@@ -42,10 +42,23 @@ std::vector<DbFile> filesRead(InvoiceSide side, bool treasury, bool billing)
     return files;
 }
 
-} // namespace
+std::optional<StoredInvoiceHead> storedHead(dao::Database &db, const QString &invoices, InvoiceSide side, qint32 Ordre)
+{
+    dao::Statement st = db.prepare(
+        QStringLiteral("SELECT %1, TOTAL FROM %2 WHERE Ordre = ? ORDER BY rowid").arg(partyField(side), invoices));
+    st.bind({Ordre});
+    if (!st.next())
+        return std::nullopt;
+    const StoredInvoiceHead head {st.column(0).toInt(), st.column(1).toCurrency()};
+    st.reset();
+    return head;
+}
 
+// The digest of invoice Ordre of the open year exercici on dbs (the side's
+// invoice file, and tesorer and cartera, fact, as asked), with the other
+// years' treasuries; head receives the invoice as stored.
 QByteArray invoiceDigest(store::YearDatabases &dbs, OtherYears &others, InvoiceSide side, const QString &exercici,
-    qint32 Ordre, bool treasury, bool billing)
+    qint32 Ordre, bool treasury, bool billing, std::optional<StoredInvoiceHead> *head = nullptr)
 {
     dao::Database &db = dbs.db();
     const QString invoices = invoiceTable(dbs, side);
@@ -53,11 +66,10 @@ QByteArray invoiceDigest(store::YearDatabases &dbs, OtherYears &others, InvoiceS
     digest.label(u"invoice");
     digest.add(db, QStringLiteral("SELECT rowid, * FROM %1 WHERE Ordre = ? ORDER BY rowid").arg(invoices), {Ordre});
     // Its treasury rows are those of the party it is stored under.
-    const qint32 party
-        = static_cast<qint32>(db.scalar(QStringLiteral("SELECT coalesce(%1, 0) FROM %2 WHERE Ordre = ? ORDER BY rowid")
-                                            .arg(partyField(side), invoices),
-                                    {Ordre})
-                                  .toLong());
+    const std::optional<StoredInvoiceHead> stored = storedHead(db, invoices, side, Ordre);
+    if (head)
+        *head = stored;
+    const qint32 party = stored ? stored->party : 0;
     if (treasury) {
         digest.label(u"movimientos");
         digest.add(db,
@@ -75,6 +87,8 @@ QByteArray invoiceDigest(store::YearDatabases &dbs, OtherYears &others, InvoiceS
         addDocumentRows(digest, db, dbs.schema(DbFile::fact), DocumentKind::Invoice, Ordre, exercici.toInt());
     return digest.result();
 }
+
+} // namespace
 
 InvoiceAsRead readInvoiceAsRead(
     const store::YearContext &ctx, InvoiceSide side, const QString &exercici, qint32 Ordre, bool treasury, bool billing)
@@ -94,13 +108,23 @@ InvoiceAsRead readInvoiceAsRead(
     return out;
 }
 
-void checkAsRead(store::YearDatabases &dbs, OtherYears &others, InvoiceSide side, const QString &exercici, qint32 Ordre,
-    const std::optional<InvoiceAsRead> &asRead)
+std::optional<StoredInvoiceHead> checkAsRead(store::YearDatabases &dbs, OtherYears &others, InvoiceSide side,
+    const QString &exercici, qint32 Ordre, const std::optional<InvoiceAsRead> &asRead)
 {
     others.lock();
+    std::optional<StoredInvoiceHead> head;
     if (!asRead
-        || invoiceDigest(dbs, others, side, exercici, Ordre, asRead->treasury, asRead->billing) != asRead->digest)
+        || invoiceDigest(dbs, others, side, exercici, Ordre, asRead->treasury, asRead->billing, &head)
+            != asRead->digest)
         refuseChangedEntry(Ordre);
+    return head;
+}
+
+void refuseIfSettledElsewhere(OtherYears &others, InvoiceSide side, const QString &exercici, qint32 party, qint32 Ordre)
+{
+    const QString year = others.settling(side, exercici, party, Ordre);
+    if (!year.isEmpty())
+        refuseSettledElsewhere(year);
 }
 
 void addAsReadFiles(std::vector<DbFile> &files, InvoiceSide side, const std::optional<InvoiceAsRead> &asRead)
