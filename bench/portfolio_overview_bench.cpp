@@ -59,7 +59,8 @@ void overviewRefill(benchmark::State &state)
         benchmark::DoNotOptimize(lines.data());
     }
 }
-BENCHMARK(overviewRefill)->Unit(benchmark::kMillisecond);
+// Long enough runs, repeated, for medians that hold from one run to the next.
+BENCHMARK(overviewRefill)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void bareJoin(benchmark::State &state)
 {
@@ -93,7 +94,7 @@ void bareJoin(benchmark::State &state)
             benchsupport::fail(state, "the rows were not read");
     }
 }
-BENCHMARK(bareJoin)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareJoin)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,10 +158,10 @@ void saveNewInvoice(benchmark::State &state)
 BENCHMARK(saveNewInvoice)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The same save alone (0) and while another program saves into the same year
-// as fast as it can (1, a child process): the time of each save, its wait for
-// the other's included, median and worst. A save should wait at most about
-// one other save's time: the median beside another program within twice the
-// save alone.
+// as fast as it can (1, a child process), each on a core of its own: the
+// time of each save, its wait for the other's included, median and worst. A
+// save should wait at most about one other save's time: the median beside
+// another program within twice the save alone.
 void saveBesideAnotherProgram(benchmark::State &state)
 {
     const store::YearContext ctx = invoiceYear(10).company.yearContext();
@@ -171,10 +172,31 @@ void saveBesideAnotherProgram(benchmark::State &state)
     inv.nomClient = QStringLiteral("Cliente");
     inv.total = text::Currency::fromUnits(116);
     inv.treasury = true;
+    // Each program on a core of its own, as on a clerk's machine of two
+    // cores: on one core the measure would be of the scheduler.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    std::vector<int> cores;
+    for (int c = 0; c < CPU_SETSIZE && cores.size() < 2; ++c)
+        if (CPU_ISSET(c, &allowed))
+            cores.push_back(c);
+    if (cores.size() < 2) {
+        state.SkipWithError("two cores are needed");
+        return;
+    }
+    const auto pinTo = [](int core) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    };
+    pinTo(cores[0]);
     pid_t other = 0;
     if (state.range(0) == 1) {
         other = fork();
         if (other == 0) {
+            pinTo(cores[1]);
             try {
                 for (;;)
                     sales::saveIssuedInvoice(ctx, QStringLiteral("2008"), inv);
@@ -193,6 +215,7 @@ void saveBesideAnotherProgram(benchmark::State &state)
         kill(other, SIGKILL);
         waitpid(other, nullptr, 0);
     }
+    sched_setaffinity(0, sizeof allowed, &allowed);
     std::sort(millis.begin(), millis.end());
     if (!millis.empty()) {
         state.counters["median_ms"] = millis[millis.size() / 2];

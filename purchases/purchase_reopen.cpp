@@ -26,64 +26,60 @@ std::optional<StoredPurchase> readStoredPurchase(
     const qint32 Ordre = number.trimmed().toInt(&whole);
     if (!whole)
         return std::nullopt;
-    // First what the save will check, then what the window shows: a change
-    // in between is then seen by the save as one.
-    shell::InvoiceAsRead asRead = shell::readInvoiceAsRead(
-        ctx, store::InvoiceSide::Received, settings.Exercici, Ordre, settings.treasury, false);
-    std::vector<DbFile> files {DbFile::FrasIN};
-    if (settings.treasury)
-        files.insert(files.end(), {DbFile::tesorer, DbFile::cartera});
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
-    dao::Database &db = dbs.db();
-
-    StoredPurchase s;
-    s.asRead = std::move(asRead);
-    {
-        dao::Recordset r = db.openRecordset(
-            QStringLiteral("SELECT * FROM %1 WHERE Ordre = ?").arg(dbs.table(DbFile::FrasIN, u"FrasIN")),
-            dao::RecordsetType::Snapshot, {Ordre});
-        if (r.eof())
-            return std::nullopt;
-        const auto amount = [&](const char *name) { return r.field(QLatin1String(name)).toCurrency(); };
-        const auto text = [&](const char *name) { return r.field(QLatin1String(name)).toString(); };
-        s.Ordre = static_cast<qint32>(r.field(QStringLiteral("Ordre")).toLong());
-        s.data = r.field(QStringLiteral("data")).toDate();
-        s.Proveidor = static_cast<qint32>(r.field(QStringLiteral("Proveidor")).toLong());
-        s.NomProveidor = text("NomProveidor");
-        s.NomCompte = text("NomCompte");
-        s.descripcio = text("descripcio");
-        if (r.hasField(QStringLiteral("Clasificacion")))
-            s.Clasificacion = text("Clasificacion");
-        s.BaseIRPF = amount("BaseIRPF");
-        s.TipusIRPF = amount("TipusIRPF");
-        s.Retencio = amount("Retencio");
-        s.TOTAL = amount("TOTAL");
-        s.Exempta = amount("Exempta");
-        for (int i = 0; i < 4; ++i) {
-            const QString n = QString::number(i + 1);
-            s.Base[i] = r.field(QStringLiteral("Base") + n).toCurrency();
-            s.Iva[i] = r.field(QStringLiteral("Iva") + n).toCurrency();
-            s.TipusIva[i] = r.field(QStringLiteral("TipusIva") + n).toCurrency();
-        }
-        s.Grup = static_cast<qint32>(r.field(QStringLiteral("Grup")).toLong());
-        s.Marca = static_cast<qint32>(r.field(QStringLiteral("Marca")).toLong());
-    }
-    if (settings.treasury) {
-        // Only the invoice's own rows: another year's or supplier's invoice
-        // of the same number shows no bank here, nor its due date.
-        const dao::Value bank = db.scalar(QStringLiteral("SELECT entidad FROM %1 WHERE %2 ORDER BY Id LIMIT 1")
-                                              .arg(dbs.table(DbFile::tesorer, u"movimientos"),
-                                                  store::movementsOfInvoice(store::InvoiceSide::Received)),
-            store::movementsOfInvoice(Ordre, s.Proveidor, settings.Exercici, settings.Exercici));
-        s.entidad = bank.toInt();
-        const dao::Value due = db.scalar(QStringLiteral("SELECT Vencimiento FROM %1 WHERE %2 ORDER BY Id LIMIT 1")
-                                             .arg(dbs.table(DbFile::cartera, u"cartera"),
-                                                 store::portfolioRowsOfInvoice(store::InvoiceSide::Received)),
-            store::portfolioRowsOfInvoice(store::InvoiceSide::Received, Ordre, s.Proveidor, settings.Exercici));
-        if (!due.isNull())
-            s.Vencimiento = due.toDate();
-    }
-    return s;
+    // What the save will check and what the window shows, in one read.
+    return shell::reopenInvoice(ctx, store::InvoiceSide::Received, settings.Exercici, Ordre, settings.treasury, false,
+        [&](store::YearDatabases &dbs, shell::InvoiceAsRead asRead) -> std::optional<StoredPurchase> {
+            dao::Database &db = dbs.db();
+            StoredPurchase s;
+            s.asRead = std::move(asRead);
+            {
+                dao::Recordset r = db.openRecordset(
+                    QStringLiteral("SELECT * FROM %1 WHERE Ordre = ?").arg(dbs.table(DbFile::FrasIN, u"FrasIN")),
+                    dao::RecordsetType::Snapshot, {Ordre});
+                if (r.eof())
+                    return std::nullopt;
+                const auto amount = [&](const char *name) { return r.field(QLatin1String(name)).toCurrency(); };
+                const auto text = [&](const char *name) { return r.field(QLatin1String(name)).toString(); };
+                s.Ordre = static_cast<qint32>(r.field(QStringLiteral("Ordre")).toLong());
+                s.data = r.field(QStringLiteral("data")).toDate();
+                s.Proveidor = static_cast<qint32>(r.field(QStringLiteral("Proveidor")).toLong());
+                s.NomProveidor = text("NomProveidor");
+                s.NomCompte = text("NomCompte");
+                s.descripcio = text("descripcio");
+                if (r.hasField(QStringLiteral("Clasificacion")))
+                    s.Clasificacion = text("Clasificacion");
+                s.BaseIRPF = amount("BaseIRPF");
+                s.TipusIRPF = amount("TipusIRPF");
+                s.Retencio = amount("Retencio");
+                s.TOTAL = amount("TOTAL");
+                s.Exempta = amount("Exempta");
+                for (int i = 0; i < 4; ++i) {
+                    const QString n = QString::number(i + 1);
+                    s.Base[i] = r.field(QStringLiteral("Base") + n).toCurrency();
+                    s.Iva[i] = r.field(QStringLiteral("Iva") + n).toCurrency();
+                    s.TipusIva[i] = r.field(QStringLiteral("TipusIva") + n).toCurrency();
+                }
+                s.Grup = static_cast<qint32>(r.field(QStringLiteral("Grup")).toLong());
+                s.Marca = static_cast<qint32>(r.field(QStringLiteral("Marca")).toLong());
+            }
+            if (settings.treasury) {
+                // Only the invoice's own rows: another year's or supplier's
+                // invoice of the same number shows no bank here, nor its due date.
+                const dao::Value bank = db.scalar(QStringLiteral("SELECT entidad FROM %1 WHERE %2 ORDER BY Id LIMIT 1")
+                                                      .arg(dbs.table(DbFile::tesorer, u"movimientos"),
+                                                          store::movementsOfInvoice(store::InvoiceSide::Received)),
+                    store::movementsOfInvoice(Ordre, s.Proveidor, settings.Exercici, settings.Exercici));
+                s.entidad = bank.toInt();
+                const dao::Value due = db.scalar(
+                    QStringLiteral("SELECT Vencimiento FROM %1 WHERE %2 ORDER BY Id LIMIT 1")
+                        .arg(dbs.table(DbFile::cartera, u"cartera"),
+                            store::portfolioRowsOfInvoice(store::InvoiceSide::Received)),
+                    store::portfolioRowsOfInvoice(store::InvoiceSide::Received, Ordre, s.Proveidor, settings.Exercici));
+                if (!due.isNull())
+                    s.Vencimiento = due.toDate();
+            }
+            return s;
+        });
 }
 
 } // namespace purchases

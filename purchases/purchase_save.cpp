@@ -3,6 +3,7 @@
 #include "platform/dao/database.h"
 #include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
+#include "shell/companies/invoice_portfolio.h"
 #include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
@@ -60,7 +61,6 @@ struct Written {
     QString descripcio;
     bool paid;
     qint32 oldProveidor;
-    Currency oldTotal; // the stored invoice's total, which its payable's follows
 };
 
 void insertInvoice(const Written &w, const QString &frasIN)
@@ -98,8 +98,10 @@ void updateInvoice(const Written &w, const QString &frasIN)
 // The invoice's side in treasury: its payment movement or its payable in the portfolio.
 class TreasurySide {
 public:
-    TreasurySide(const Written &w, const store::YearDatabases &dbs)
+    TreasurySide(const Written &w, store::YearDatabases &dbs, shell::OtherYears *others)
         : m_w(w)
+        , m_dbs(dbs)
+        , m_others(others)
         , m_movimientos(dbs.table(DbFile::tesorer, u"movimientos"))
         , m_cartera(dbs.table(DbFile::cartera, u"cartera"))
     {
@@ -169,24 +171,20 @@ private:
         m_w.db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_cartera, payablesOf()), payablesKey());
     }
 
-    // The portfolio posted the payment: its paid part and the movements'
-    // amounts stay, and the row's total moves as the invoice's does (a row a
-    // returned payment wrote holds the returned amount alone).
+    // The portfolio posted the payment: what was paid stays, in every year;
+    // the payable owes the new total less all of it.
     void followPortfolio()
     {
         const PurchaseRecord &r = m_w.r;
-        dao::Params payable {r.data, r.Proveidor, m_w.descripcio, r.TOTAL - m_w.oldTotal, r.Vencimiento};
-        for (const dao::Value &v : payablesKey())
-            payable.push_back(v);
-        m_w.db.execute(QStringLiteral("UPDATE %1 SET data = ?, proveedor = ?, Factura = ?, Total = Total + ?, "
-                                      "Vencimiento = ? WHERE %2")
-                           .arg(m_cartera, payablesOf()),
-            payable);
+        shell::followCollections(m_dbs, *m_others, store::InvoiceSide::Received, m_w.settings.Exercici, m_w.Ordre,
+            m_w.oldProveidor, {r.data, r.Proveidor, m_w.descripcio, r.TOTAL, r.Vencimiento});
         shell::renameInvoiceMovements(
             m_w.db, m_movimientos, store::InvoiceSide::Received, r.Proveidor, m_w.descripcio, paymentsKey());
     }
 
     const Written &m_w;
+    store::YearDatabases &m_dbs;
+    shell::OtherYears *m_others;
     QString m_movimientos;
     QString m_cartera;
 };
@@ -201,50 +199,45 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
         files.insert(files.end(), {DbFile::tesorer, DbFile::cartera});
     if (!isNew)
         shell::addAsReadFiles(files, store::InvoiceSide::Received, r.asRead);
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
-    dao::Database &db = dbs.db();
-    const QString frasIN = dbs.table(DbFile::FrasIN, u"FrasIN");
-    std::optional<shell::OtherYears> others;
-    if (!isNew)
-        others.emplace(ctx, settings.Exercici);
-
-    dao::Transaction t(db);
-    // Decided on what this transaction reads, never on what the window read
-    // when it opened the invoice. A reopened invoice's treasury rows carry
-    // the supplier it was stored under, read here, and its payable follows
-    // its total.
-    qint32 oldProveidor = r.Proveidor;
-    Currency oldTotal = r.TOTAL;
-    if (!isNew) {
-        const std::optional<shell::StoredInvoiceHead> stored
-            = shell::checkAsRead(dbs, *others, store::InvoiceSide::Received, settings.Exercici, r.Ordre, r.asRead);
-        oldProveidor = stored ? stored->party : 0;
-        if (stored)
-            oldTotal = stored->total;
-    }
-    SaveOutcome out;
-    out.Ordre = isNew ? nextOrdre(db, frasIN) : r.Ordre;
-    out.number = numberGiven(r, out.Ordre);
-    // Another year's payment stands: neither a fresh payable or payment, nor
-    // another supplier, may leave it paying nothing.
-    if (!isNew && settings.treasury && (r.payment != Payment::FromPortfolio || r.Proveidor != oldProveidor))
-        shell::refuseIfSettledElsewhere(
-            *others, store::InvoiceSide::Received, settings.Exercici, oldProveidor, r.Ordre);
-    const Written w {db, settings, r, out.Ordre, invoiceText(r, out.Ordre),
-        settings.treasury && r.payment == Payment::Paid, oldProveidor, oldTotal};
-    if (isNew)
-        insertInvoice(w, frasIN);
-    else
-        updateInvoice(w, frasIN);
-    out.affected = db.recordsAffected();
-    // An invoice deleted meanwhile gets no treasury side of its own; a number
-    // held by two invoices would write over the other one: nothing is kept.
-    if (out.affected != 1)
+    return shell::withOtherYearsIf(!isNew, ctx, settings.Exercici, [&](shell::OtherYears *others) {
+        store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
+        dao::Database &db = dbs.db();
+        const QString frasIN = dbs.table(DbFile::FrasIN, u"FrasIN");
+        dao::Transaction t(db, shell::readAlong(others));
+        // Decided on what this transaction reads, never on what the window
+        // read when it opened the invoice. A reopened invoice's treasury rows
+        // carry the supplier it was stored under, read here.
+        qint32 oldProveidor = r.Proveidor;
+        if (!isNew) {
+            const std::optional<shell::StoredInvoiceHead> stored
+                = shell::checkAsRead(dbs, *others, store::InvoiceSide::Received, settings.Exercici, r.Ordre, r.asRead);
+            oldProveidor = stored ? stored->party : 0;
+        }
+        SaveOutcome out;
+        out.Ordre = isNew ? nextOrdre(db, frasIN) : r.Ordre;
+        out.number = numberGiven(r, out.Ordre);
+        // Another year's payment stands: neither a fresh payable or payment,
+        // nor another supplier, may leave it paying nothing.
+        if (!isNew && settings.treasury && (r.payment != Payment::FromPortfolio || r.Proveidor != oldProveidor))
+            shell::refuseIfSettledElsewhere(
+                *others, store::InvoiceSide::Received, settings.Exercici, oldProveidor, r.Ordre);
+        const Written w {db, settings, r, out.Ordre, invoiceText(r, out.Ordre),
+            settings.treasury && r.payment == Payment::Paid, oldProveidor};
+        if (isNew)
+            insertInvoice(w, frasIN);
+        else
+            updateInvoice(w, frasIN);
+        out.affected = db.recordsAffected();
+        // An invoice deleted meanwhile gets no treasury side of its own; a
+        // number held by two invoices would write over the other one: nothing
+        // is kept.
+        if (out.affected != 1)
+            return out;
+        if (settings.treasury)
+            TreasurySide(w, dbs, others).write(isNew);
+        t.commit();
         return out;
-    if (settings.treasury)
-        TreasurySide(w, dbs).write(isNew);
-    t.commit();
-    return out;
+    });
 }
 
 } // namespace purchases

@@ -20,47 +20,48 @@ InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, q
     std::vector<DbFile> optional {DbFile::tesorer, DbFile::cartera};
     if (issued)
         optional.push_back(DbFile::fact);
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, {invoiceFile}, optional);
-    dao::Database &db = dbs.db();
-    shell::OtherYears others(ctx, Exercici);
+    return shell::withOtherYears(ctx, Exercici, [&](shell::OtherYears &others) {
+        store::YearDatabases dbs = store::YearDatabases::open(ctx, {invoiceFile}, optional);
+        dao::Database &db = dbs.db();
+        InvoiceDeletion result;
+        // Its own files and every other year's at one moment: no year collects
+        // it between the check and the deletion.
+        dao::Transaction t(db, others.connections());
+        dao::Statement st
+            = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE Ordre = ?").arg(party, dbs.table(invoiceFile, table)));
+        st.bind({number});
+        if (!st.next())
+            return result;
+        const dao::Value partyValue = st.column(0);
+        const qint32 partyKey = partyValue.toInt();
+        st.reset();
+        result.otherYear = others.settling(side, Exercici, partyKey, number);
+        if (!result.otherYear.isEmpty()) {
+            result.outcome = InvoiceDeletion::SettledElsewhere;
+            return result;
+        }
 
-    InvoiceDeletion result;
-    dao::Transaction t(db);
-    dao::Statement st
-        = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE Ordre = ?").arg(party, dbs.table(invoiceFile, table)));
-    st.bind({number});
-    if (!st.next())
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE Ordre = ?").arg(dbs.table(invoiceFile, table)), {number});
+        if (dbs.has(DbFile::tesorer))
+            // A movement of this year may settle an earlier year's invoice of the same number and party.
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE %2")
+                           .arg(dbs.table(DbFile::tesorer, u"movimientos"), store::movementsOfInvoice(side)),
+                store::movementsOfInvoice(number, partyKey, Exercici, Exercici));
+        if (dbs.has(DbFile::cartera))
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE %2")
+                           .arg(dbs.table(DbFile::cartera, u"cartera"), store::portfolioRowsOfInvoice(side)),
+                store::portfolioRowsOfInvoice(side, number, partyKey, Exercici));
+        // The invoice's billing document goes with it: left behind, its lines would
+        // come back on the next invoice of the number, and its header would refuse it.
+        if (dbs.has(DbFile::fact))
+            for (const char16_t *name : {u"detalle", u"documentos"})
+                db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasOut = ? AND FrasOut <> 0 AND Ejercicio = ?")
+                               .arg(dbs.table(DbFile::fact, name)),
+                    {number, Exercici.trimmed().toInt()});
+        t.commit();
+        result.outcome = InvoiceDeletion::Deleted;
         return result;
-    const dao::Value partyValue = st.column(0);
-    const qint32 partyKey = partyValue.toInt();
-    st.reset();
-    others.lock();
-    result.otherYear = others.settling(side, Exercici, partyKey, number);
-    if (!result.otherYear.isEmpty()) {
-        result.outcome = InvoiceDeletion::SettledElsewhere;
-        return result;
-    }
-
-    db.execute(QStringLiteral("DELETE FROM %1 WHERE Ordre = ?").arg(dbs.table(invoiceFile, table)), {number});
-    if (dbs.has(DbFile::tesorer))
-        // A movement of this year may settle an earlier year's invoice of the same number and party.
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2")
-                       .arg(dbs.table(DbFile::tesorer, u"movimientos"), store::movementsOfInvoice(side)),
-            store::movementsOfInvoice(number, partyKey, Exercici, Exercici));
-    if (dbs.has(DbFile::cartera))
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2")
-                       .arg(dbs.table(DbFile::cartera, u"cartera"), store::portfolioRowsOfInvoice(side)),
-            store::portfolioRowsOfInvoice(side, number, partyKey, Exercici));
-    // The invoice's billing document goes with it: left behind, its lines would
-    // come back on the next invoice of the number, and its header would refuse it.
-    if (dbs.has(DbFile::fact))
-        for (const char16_t *name : {u"detalle", u"documentos"})
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE FrasOut = ? AND FrasOut <> 0 AND Ejercicio = ?")
-                           .arg(dbs.table(DbFile::fact, name)),
-                {number, Exercici.trimmed().toInt()});
-    t.commit();
-    result.outcome = InvoiceDeletion::Deleted;
-    return result;
+    });
 }
 
 } // namespace queries

@@ -4,6 +4,7 @@
 #include "shell/common/billing_documents.h"
 #include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
+#include "shell/companies/invoice_portfolio.h"
 #include "shell/companies/other_years.h"
 #include "store/billing_work.h"
 #include "store/invoice_rows.h"
@@ -76,16 +77,15 @@ std::vector<DbFile> filesToSave(const IssuedInvoice &inv)
 
 SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv)
 {
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, filesToSave(inv));
-    std::optional<shell::OtherYears> others;
-    if (inv.modification)
-        others.emplace(ctx, exercici);
-    dao::Transaction t(dbs.db());
-    const SaveResult result = writeIssuedInvoice(dbs, exercici, inv, others ? &*others : nullptr);
-    // A row that is gone leaves nothing to commit.
-    if (result.rowsWritten > 0)
-        t.commit();
-    return result;
+    return shell::withOtherYearsIf(inv.modification, ctx, exercici, [&](shell::OtherYears *others) {
+        store::YearDatabases dbs = store::YearDatabases::open(ctx, filesToSave(inv));
+        dao::Transaction t(dbs.db(), shell::readAlong(others));
+        const SaveResult result = writeIssuedInvoice(dbs, exercici, inv, others);
+        // A row that is gone leaves nothing to commit.
+        if (result.rowsWritten > 0)
+            t.commit();
+        return result;
+    });
 }
 
 namespace {
@@ -168,10 +168,9 @@ int writeInvoiceRow(dao::Database &db, const QString &frasout, const IssuedInvoi
 // collected, else a receivable in the portfolio; a modification replaces
 // the old ones, or for collections posted from the portfolio follows them.
 // The old ones are those of the client the invoice was stored under.
-void writeTreasuryRows(store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv, bool collected,
-    const shell::StoredInvoiceHead &old)
+void writeTreasuryRows(store::YearDatabases &dbs, shell::OtherYears *others, const QString &exercici,
+    const IssuedInvoice &inv, bool collected, qint32 oldClient)
 {
-    const qint32 oldClient = old.party;
     dao::Database &db = dbs.db();
     const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
     const QString cartera = dbs.table(DbFile::cartera, u"cartera");
@@ -207,17 +206,10 @@ void writeTreasuryRows(store::YearDatabases &dbs, const QString &exercici, const
         insertMovement();
         deleteReceivable();
     } else if (inv.marca) {
-        // What was collected stays, and the row's total moves as the
-        // invoice's does: a row a returned collection wrote holds the
-        // returned amount alone, and stays outstanding by that.
-        dao::Params receivable {date(inv.data), inv.client, inv.descripcio, inv.total - old.total,
-            date(inv.vencimiento.isNull() ? inv.data : inv.vencimiento)};
-        for (const dao::Value &v : receivablesOf(inv.Ordre, oldClient, exercici))
-            receivable.push_back(v);
-        db.execute(QStringLiteral("UPDATE %1 SET data = ?, cliente = ?, Factura = ?, Total = Total + ?, "
-                                  "Vencimiento = ? WHERE %2")
-                       .arg(cartera, kReceivablesOf),
-            receivable);
+        // What was collected stays, in every year; the receivable owes the
+        // new total less all of it.
+        shell::followCollections(dbs, *others, store::InvoiceSide::Issued, exercici, inv.Ordre, oldClient,
+            {inv.data, inv.client, inv.descripcio, inv.total, inv.vencimiento.isNull() ? inv.data : inv.vencimiento});
         shell::renameInvoiceMovements(db, movimientos, store::InvoiceSide::Issued, inv.client, inv.descripcio,
             movementsOf(inv.Ordre, oldClient, exercici));
     } else {
@@ -238,7 +230,7 @@ SaveResult writeIssuedInvoice(
     SaveResult result;
     result.Ordre = inv.Ordre;
     result.descripcio = inv.descripcio;
-    shell::StoredInvoiceHead old {inv.client, inv.total};
+    qint32 oldClient = inv.client;
     if (inv.modification) {
         if (!others)
             throw std::logic_error("a modification's save needs the other years' treasuries");
@@ -253,18 +245,18 @@ SaveResult writeIssuedInvoice(
         if (result.rowsFound != 1 || !stored)
             return result;
         // Its treasury rows carry the client it is stored under, even when
-        // the save gives it another; its receivable follows its total.
-        old = *stored;
+        // the save gives it another.
+        oldClient = stored->party;
         // Another year's collection stands: neither a fresh receivable or
         // collection, nor another client, may leave it settling nothing.
-        if (inv.treasury && (!inv.marca || inv.client != old.party))
-            shell::refuseIfSettledElsewhere(*others, store::InvoiceSide::Issued, exercici, old.party, inv.Ordre);
+        if (inv.treasury && (!inv.marca || inv.client != oldClient))
+            shell::refuseIfSettledElsewhere(*others, store::InvoiceSide::Issued, exercici, oldClient, inv.Ordre);
     }
     result.rowsWritten = writeInvoiceRow(dbs.db(), frasout, inv, collected);
     if (result.rowsWritten == 0)
         return result; // the row is gone: nothing to hang treasury rows on
     if (inv.treasury) {
-        writeTreasuryRows(dbs, exercici, inv, collected, old);
+        writeTreasuryRows(dbs, others, exercici, inv, collected, oldClient);
         result.treasuryWritten = true;
     }
     return result;
@@ -281,28 +273,28 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
         needed = filesToSave(*inv);
     if (billing && std::find(needed.begin(), needed.end(), DbFile::fact) == needed.end())
         needed.push_back(DbFile::fact);
-    EntrySaved out;
     if (needed.empty())
+        return EntrySaved {};
+    const bool modification = inv && inv->modification;
+    return shell::withOtherYearsIf(modification, ctx, exercici, [&](shell::OtherYears *others) {
+        EntrySaved out;
+        store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
+        dao::Transaction t(dbs.db(), shell::readAlong(others));
+        std::optional<shell::DocumentToSave> document = doc;
+        if (inv) {
+            out.invoice = writeIssuedInvoice(dbs, exercici, *inv, others);
+            // The invoice's row is gone: nothing to hang a document on either.
+            if (out.invoice.rowsWritten == 0)
+                return out;
+            // An invoice's document carries the number the invoice was just given.
+            if (document && document->kind == shell::DocumentKind::Invoice)
+                document->invoiceNumber = out.invoice.Ordre;
+        }
+        if (billing)
+            out.document = billing->save(dbs.db(), dbs.schema(DbFile::fact), exercici.toInt(), *document);
+        t.commit();
         return out;
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
-    std::optional<shell::OtherYears> others;
-    if (inv && inv->modification)
-        others.emplace(ctx, exercici);
-    dao::Transaction t(dbs.db());
-    std::optional<shell::DocumentToSave> document = doc;
-    if (inv) {
-        out.invoice = writeIssuedInvoice(dbs, exercici, *inv, others ? &*others : nullptr);
-        // The invoice's row is gone: nothing to hang a document on either.
-        if (out.invoice.rowsWritten == 0)
-            return out;
-        // An invoice's document carries the number the invoice was just given.
-        if (document && document->kind == shell::DocumentKind::Invoice)
-            document->invoiceNumber = out.invoice.Ordre;
-    }
-    if (billing)
-        out.document = billing->save(dbs.db(), dbs.schema(DbFile::fact), exercici.toInt(), *document);
-    t.commit();
-    return out;
+    });
 }
 
 } // namespace sales
@@ -345,66 +337,60 @@ ClientAddress clientAddress(const store::YearContext &ctx, qint32 client)
 std::optional<StoredInvoice> readIssuedInvoice(
     const store::YearContext &ctx, const QString &exercici, qint32 Ordre, bool treasury, bool billing)
 {
-    // First what the save will check, then what the window shows: a change
-    // in between is then seen by the save as one.
-    shell::InvoiceAsRead asRead
-        = shell::readInvoiceAsRead(ctx, store::InvoiceSide::Issued, exercici, Ordre, treasury, billing);
-    std::vector<DbFile> needed {DbFile::FrasOUT};
-    if (treasury) {
-        needed.push_back(DbFile::tesorer);
-        needed.push_back(DbFile::cartera);
-    }
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
-    dao::Database &db = dbs.db();
-    dao::Statement st = db.prepare(
-        QStringLiteral("SELECT data, NomClient, NomCompte, Descripcio, BaseIRPF, TipusIRPF, Retencio, TOTAL, "
-                       "Base1, Base2, Base3, Iva1, Iva2, Iva3, RE1, RE2, RE3, TIva1, TIva2, TIva3, TRE1, TRE2, TRE3, "
-                       "Clasificacion, concepte1, concepte2, concepte3, concepte4, concepte5, Marca, Client, Compte "
-                       "FROM %1 WHERE Ordre = ?")
-            .arg(dbs.table(DbFile::FrasOUT, u"FrasOut")));
-    st.bind({Ordre});
-    if (!st.next())
-        return std::nullopt;
-    StoredInvoice s;
-    IssuedInvoice &i = s.inv;
-    i.Ordre = Ordre;
-    i.modification = true;
-    i.asRead = std::move(asRead);
-    i.data = st.column(0).toDate();
-    i.nomClient = st.column(1).toString();
-    i.NomCompte = st.column(2).toString();
-    i.descripcio = st.column(3).toString();
-    i.baseIRPF = st.column(4).toCurrency();
-    i.tipusIRPF = st.column(5).toCurrency();
-    i.retencio = st.column(6).toCurrency();
-    i.total = st.column(7).toCurrency();
-    for (int k = 0; k < 3; ++k) {
-        const auto u = static_cast<size_t>(k);
-        i.base[u] = st.column(8 + k).toCurrency();
-        i.iva[u] = st.column(11 + k).toCurrency();
-        i.re[u] = st.column(14 + k).toCurrency();
-        i.tiva[u] = st.column(17 + k).toCurrency();
-        i.tre[u] = st.column(20 + k).toCurrency();
-    }
-    i.Clasificacion = st.column(23).toString();
-    for (int k = 0; k < 5; ++k)
-        i.concepte[static_cast<size_t>(k)] = st.column(24 + k).toString();
-    s.marca = st.column(29).toLong() == -1;
-    i.client = static_cast<qint32>(st.column(30).toLong());
-    i.Compte = static_cast<qint32>(st.column(31).toLong());
-    if (treasury) {
-        // Only the invoice's own rows: another year's or client's invoice of
-        // the same number shows no bank here, nor its due date.
-        s.bankId = static_cast<qint32>(db.scalar(QStringLiteral("SELECT entidad FROM %1 WHERE %2 ORDER BY Id")
-                                                     .arg(dbs.table(DbFile::tesorer, u"movimientos"), kMovementsOf),
-                                             movementsOf(Ordre, i.client, exercici))
-                                           .toLong());
-        s.receivableDue = db.scalar(QStringLiteral("SELECT Vencimiento FROM %1 WHERE %2 ORDER BY Id")
-                                        .arg(dbs.table(DbFile::cartera, u"cartera"), kReceivablesOf),
-                                receivablesOf(Ordre, i.client, exercici))
-                              .toDate();
-    }
-    return s;
+    // What the save will check and what the window shows, in one read.
+    return shell::reopenInvoice(ctx, store::InvoiceSide::Issued, exercici, Ordre, treasury, billing,
+        [&](store::YearDatabases &dbs, shell::InvoiceAsRead asRead) -> std::optional<StoredInvoice> {
+            dao::Database &db = dbs.db();
+            dao::Statement st = db.prepare(QStringLiteral(
+                "SELECT data, NomClient, NomCompte, Descripcio, BaseIRPF, TipusIRPF, Retencio, TOTAL, Base1, Base2, "
+                "Base3, Iva1, Iva2, Iva3, RE1, RE2, RE3, TIva1, TIva2, TIva3, TRE1, TRE2, TRE3, Clasificacion, "
+                "concepte1, concepte2, concepte3, concepte4, concepte5, Marca, Client, Compte FROM %1 WHERE Ordre = ?")
+                                               .arg(dbs.table(DbFile::FrasOUT, u"FrasOut")));
+            st.bind({Ordre});
+            if (!st.next())
+                return std::nullopt;
+            StoredInvoice s;
+            IssuedInvoice &i = s.inv;
+            i.Ordre = Ordre;
+            i.modification = true;
+            i.asRead = std::move(asRead);
+            i.data = st.column(0).toDate();
+            i.nomClient = st.column(1).toString();
+            i.NomCompte = st.column(2).toString();
+            i.descripcio = st.column(3).toString();
+            i.baseIRPF = st.column(4).toCurrency();
+            i.tipusIRPF = st.column(5).toCurrency();
+            i.retencio = st.column(6).toCurrency();
+            i.total = st.column(7).toCurrency();
+            for (int k = 0; k < 3; ++k) {
+                const auto u = static_cast<size_t>(k);
+                i.base[u] = st.column(8 + k).toCurrency();
+                i.iva[u] = st.column(11 + k).toCurrency();
+                i.re[u] = st.column(14 + k).toCurrency();
+                i.tiva[u] = st.column(17 + k).toCurrency();
+                i.tre[u] = st.column(20 + k).toCurrency();
+            }
+            i.Clasificacion = st.column(23).toString();
+            for (int k = 0; k < 5; ++k)
+                i.concepte[static_cast<size_t>(k)] = st.column(24 + k).toString();
+            s.marca = st.column(29).toLong() == -1;
+            i.client = static_cast<qint32>(st.column(30).toLong());
+            i.Compte = static_cast<qint32>(st.column(31).toLong());
+            st.reset();
+            if (treasury) {
+                // Only the invoice's own rows: another year's or client's
+                // invoice of the same number shows no bank here, nor its due date.
+                s.bankId = db.scalar(QStringLiteral("SELECT entidad FROM %1 WHERE %2 ORDER BY Id")
+                                         .arg(dbs.table(DbFile::tesorer, u"movimientos"), kMovementsOf),
+                                 movementsOf(Ordre, i.client, exercici))
+                               .toInt();
+                s.receivableDue = db.scalar(QStringLiteral("SELECT Vencimiento FROM %1 WHERE %2 ORDER BY Id")
+                                                .arg(dbs.table(DbFile::cartera, u"cartera"), kReceivablesOf),
+                                        receivablesOf(Ordre, i.client, exercici))
+                                      .toDate();
+            }
+            return s;
+        });
 }
 
 std::optional<BillingDetails> reopenBillingDocument(const store::YearContext &ctx, int year, qint32 Ordre)

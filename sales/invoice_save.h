@@ -90,7 +90,8 @@ SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exerc
 // The same inside the caller's transaction on dbs (FrasOUT, and tesorer and
 // cartera for the treasury, fact for billing numbering, and the files
 // filesToSave() names, attached). others: the other years' treasuries, for
-// a modification; they are locked here.
+// a modification, which the caller's transaction reads with dbs'
+// (dao::Transaction's alsoRead).
 SaveResult writeIssuedInvoice(
     store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv, shell::OtherYears *others);
 // The files a save of inv needs, its check of what was read included.

@@ -43,7 +43,9 @@ std::vector<TableLayout> treasuryLayouts()
         {key("Id"), date("data"), lng0("entidad"), lng0("cliente"), lng0("proveedor"), lng0("cuenta"), lng0("FrasIn"),
             lng0("FrasOut"), lng0("Supl"), lng0("Otros"), text("concepto", 40, true), cur0("D"), cur0("H")},
         // The year of the invoice a movement settles: numbers restart each year.
-        {{name("Actualiza_Movimientos_Ejercicio"), {text("Ejercicio", 4, true)}, {}}}));
+        {{name("Actualiza_Movimientos_Ejercicio"), {text("Ejercicio", 4, true)}, {}},
+            // An invoice's movements are looked up by its number, in every year.
+            {name("Actualiza_Indices_Tesoreria"), {}, indexes({"FrasOut", "FrasIn"})}}));
     out.push_back(treasury("otros_movimientos", "Crea_Otros_Movimientos",
         {key("Id"), date("data"), lng0("cta_sale_tesoreria"), lng0("cta_sale_otra"), lng0("cta_entra_tesoreria"),
             lng0("cta_entra_otra"), lng0("asiento"), text("concepto", 40, true), cur0("Importe")}));
@@ -62,7 +64,8 @@ std::vector<TableLayout> treasuryLayouts()
                 text("Ejercicio", 4, false), text("Factura", 40, true), cur0("Total"), cur0("Pendiente"),
                 lng0("FrasIn"), lng0("FrasOut"), cur0("Temporal"), text("Borrador", 1, false, "n")},
             indexes({"Id"})},
-        {{name("Actualiza_Cartera_Vencimiento"), {date("Vencimiento")}, {}}}});
+        {{name("Actualiza_Cartera_Vencimiento"), {date("Vencimiento")}, {}},
+            {name("Actualiza_Indices_Tesoreria"), {}, indexes({"FrasOut", "FrasIn"})}}});
     return out;
 }
 

@@ -38,6 +38,12 @@ inline constexpr int kTextOwnerAccount = 6666; // "Cuenta personal del titular"
 // movimientos.Ejercicio, the year of the invoice a movement settles, then
 // filled in for the movements that have none (fillMovementYears).
 [[nodiscard]] Failures Actualiza_Movimientos_Ejercicio(const YearContext &ctx);
+// The indexes on the invoice's number of movimientos and cartera, which every
+// look-up of an invoice's movements and receivable or payable is planned on:
+// in the open year's and the company's files, and in every other year's
+// tesorer.mdb, which the open year reads too. Another year's file that
+// cannot take it is left as it is (its look-ups scan; its own opening says why).
+[[nodiscard]] Failures Actualiza_Indices_Tesoreria(const YearContext &ctx);
 
 // Gives each movement of an invoice (FrasOut or FrasIn not 0) that has no
 // year the year of the invoice it settles, from what the files know: the

@@ -8,6 +8,7 @@
 namespace store {
 
 using detail::Need;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -141,6 +142,27 @@ Failures Actualiza_Cartera_Vencimiento(const YearContext &ctx)
     append(out,
         detail::completeTables(
             QStringLiteral("Actualiza_Cartera_Vencimiento"), cartera(ctx), Need::Required, {"cartera"}));
+    return out;
+}
+
+Failures Actualiza_Indices_Tesoreria(const YearContext &ctx)
+{
+    if (!ctx.TresoreriaActiva)
+        return {};
+    const QString routine = QStringLiteral("Actualiza_Indices_Tesoreria");
+    Failures out;
+    if (!detail::databaseExists(tesorer(ctx)) || !detail::databaseExists(cartera(ctx)))
+        append(out, Crea_Tesoreria(ctx));
+    append(out, detail::completeTables(routine, tesorer(ctx), Need::Required, {"movimientos"}));
+    append(out, detail::completeTables(routine, cartera(ctx), Need::Required, {"cartera"}));
+    std::error_code ec;
+    for (const fs::directory_entry &entry : fs::directory_iterator(ctx.companyDir, ec)) {
+        if (!entry.is_directory(ec) || fs::equivalent(entry.path(), ctx.yearDir, ec))
+            continue;
+        const fs::path other = detail::fileIn(entry.path(), QStringLiteral("tesorer.mdb"));
+        if (detail::databaseExists(other))
+            (void)detail::completeTables(routine, other, Need::Optional, {"movimientos"}, Need::Optional);
+    }
     return out;
 }
 

@@ -38,6 +38,7 @@ Failures Actualiza_Bases(const YearContext &ctx)
     append(out, Crea_Mayor(ctx));
     append(out, Actualiza_Cartera_Vencimiento(ctx));
     append(out, Actualiza_Movimientos_Ejercicio(ctx));
+    append(out, Actualiza_Indices_Tesoreria(ctx));
     append(out, Crea_Referencias(ctx));
     return out;
 }

@@ -330,7 +330,7 @@ struct MovementStep {
 };
 
 // The first other year that collected or paid the key's invoice; empty when
-// none. After others.lock().
+// none. Inside a transaction that reads others' connections.
 QString settledElsewhere(shell::OtherYears &others, const InvoiceKey &k)
 {
     return others.settling(invoiceSide(k.side), k.year, k.party, k.number);
@@ -353,28 +353,29 @@ std::optional<OpenYearInvoice> readOpenYearInvoice(const store::YearContext &ctx
 BackResult invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint32 number, const QString &Exercici)
 {
     const SideInfo &info = sideInfo(side);
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera, DbFile::tesorer, info.invoiceFile});
-    shell::OtherYears others(ctx, Exercici);
-    BackResult result;
-    dao::Transaction t(dbs.db());
-    const std::optional<OpenYearInvoice> inv = readInvoice(dbs.db(), openYearTable(dbs, side), side, number);
-    if (!inv)
+    return shell::withOtherYears(ctx, Exercici, [&](shell::OtherYears &others) {
+        store::YearDatabases dbs
+            = store::YearDatabases::open(ctx, {DbFile::cartera, DbFile::tesorer, info.invoiceFile});
+        BackResult result;
+        dao::Transaction t(dbs.db(), others.connections());
+        const std::optional<OpenYearInvoice> inv = readInvoice(dbs.db(), openYearTable(dbs, side), side, number);
+        if (!inv)
+            return result;
+        const InvoiceKey key {side, Exercici, inv->party, inv->Ordre};
+        result.otherYear = settledElsewhere(others, key);
+        if (!result.otherYear.isEmpty()) {
+            result.outcome = BackResult::SettledElsewhere;
+            return result;
+        }
+        if (isBack(dbs, key, *inv, Exercici)) {
+            result.outcome = BackResult::AlreadyBack;
+            return result;
+        }
+        putBack(dbs, key, *inv, Exercici, true);
+        t.commit();
+        result.outcome = BackResult::Done;
         return result;
-    const InvoiceKey key {side, Exercici, inv->party, inv->Ordre};
-    others.lock();
-    result.otherYear = settledElsewhere(others, key);
-    if (!result.otherYear.isEmpty()) {
-        result.outcome = BackResult::SettledElsewhere;
-        return result;
-    }
-    if (isBack(dbs, key, *inv, Exercici)) {
-        result.outcome = BackResult::AlreadyBack;
-        return result;
-    }
-    putBack(dbs, key, *inv, Exercici, true);
-    t.commit();
-    result.outcome = BackResult::Done;
-    return result;
+    });
 }
 
 std::optional<TreasuryMovement> readMovement(const store::YearContext &ctx, qint32 id)
@@ -395,101 +396,100 @@ bool settlesOpenYearInvoice(
 
 DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDeletion &request, const QString &Exercici)
 {
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        // Read first only to learn which files to attach.
-        const std::optional<TreasuryMovement> planned = readMovement(ctx, request.id);
-        if (!planned)
-            return {};
-        MovementStep step(ctx, keysOf(*planned, Exercici), Exercici, {DbFile::Supl});
-        store::YearDatabases &dbs = step.dbs;
-        dao::Database &db = dbs.db();
-        const QString movimientos = step.movimientos();
-        std::optional<shell::OtherYears> others;
-        if (request.receivableBack || request.payableBack)
-            others.emplace(ctx, Exercici);
-
-        dao::Transaction t(db);
-        const std::optional<TreasuryMovement> found = readMovementIn(db, movimientos, request.id);
-        if (!found)
-            return {};
-        const TreasuryMovement &m = *found;
-        const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
-        if (!step.reaches(keys))
-            continue;
-        DeletionResult result;
-        result.found = true;
-
-        // Everything decided on what the transaction sees: the open year's
-        // invoice of each key and what the year's movements settled of another's.
-        struct InvoiceUndo {
-            InvoiceKey key;
-            QString table; // the invoice's year's file; empty when that year is not there
-            std::optional<OpenYearInvoice> invoice; // the key's invoice in that file
-            Currency settled; // another year's invoice: what this year's movements settled of it
-            bool back = false;
-        };
-        std::vector<InvoiceUndo> undos;
-        for (const InvoiceKey &k : keys) {
-            InvoiceUndo u;
-            u.key = k;
-            u.table = step.table(k);
-            u.invoice = invoiceOfKey(db, u.table, k);
-            if (k.year != Exercici)
-                u.settled = netSettled(dbs, k, Exercici);
-            u.back = u.invoice && k.year == Exercici
-                && (k.side == Side::Receivables ? request.receivableBack : request.payableBack);
-            // Whole again here while another year counts it collected (paid): refused.
-            if (u.back) {
-                others->lock();
-                result.otherYear = settledElsewhere(*others, k);
-                if (!result.otherYear.isEmpty())
-                    return result;
-            }
-            undos.push_back(std::move(u));
-        }
-
-        for (const InvoiceUndo &u : undos) {
-            if (u.key.year == Exercici) {
-                // The open year's invoice: unsettled, its movements and rows gone,
-                // and when asked back whole. A number that is no invoice of the
-                // party's loses its movements and rows alone.
-                if (u.invoice) {
-                    clearSettled(db, u.table, u.key);
-                    result.rowsBack += putBack(dbs, u.key, *u.invoice, Exercici, u.back);
-                } else {
-                    deleteMovementsOf(dbs, u.key, Exercici);
-                    deleteRowsOf(dbs, u.key);
-                }
+    const bool back = request.receivableBack || request.payableBack;
+    return shell::withOtherYearsIf(back, ctx, Exercici, [&](shell::OtherYears *others) -> DeletionResult {
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            // Read first only to learn which files to attach.
+            const std::optional<TreasuryMovement> planned = readMovement(ctx, request.id);
+            if (!planned)
+                return {};
+            MovementStep step(ctx, keysOf(*planned, Exercici), Exercici, {DbFile::Supl});
+            store::YearDatabases &dbs = step.dbs;
+            dao::Database &db = dbs.db();
+            const QString movimientos = step.movimientos();
+            dao::Transaction t(db, shell::readAlong(others));
+            const std::optional<TreasuryMovement> found = readMovementIn(db, movimientos, request.id);
+            if (!found)
+                return {};
+            const TreasuryMovement &m = *found;
+            const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
+            if (!step.reaches(keys))
                 continue;
+            DeletionResult result;
+            result.found = true;
+
+            // Everything decided on what the transaction sees: the open year's
+            // invoice of each key and what the year's movements settled of another's.
+            struct InvoiceUndo {
+                InvoiceKey key;
+                QString table; // the invoice's year's file; empty when that year is not there
+                std::optional<OpenYearInvoice> invoice; // the key's invoice in that file
+                Currency settled; // another year's invoice: what this year's movements settled of it
+                bool back = false;
+            };
+            std::vector<InvoiceUndo> undos;
+            for (const InvoiceKey &k : keys) {
+                InvoiceUndo u;
+                u.key = k;
+                u.table = step.table(k);
+                u.invoice = invoiceOfKey(db, u.table, k);
+                if (k.year != Exercici)
+                    u.settled = netSettled(dbs, k, Exercici);
+                u.back = u.invoice && k.year == Exercici
+                    && (k.side == Side::Receivables ? request.receivableBack : request.payableBack);
+                // Whole again here while another year counts it collected (paid): refused.
+                if (u.back) {
+                    result.otherYear = settledElsewhere(*others, k);
+                    if (!result.otherYear.isEmpty())
+                        return result;
+                }
+                undos.push_back(std::move(u));
             }
-            // Another year's invoice: what this year settled of it is outstanding
-            // again in its own year's row, and the invoice is no longer settled.
-            deleteMovementsOf(dbs, u.key, Exercici);
-            if (u.settled != Currency())
-                restoreOutstanding(dbs, u.key, u.settled,
-                    u.invoice ? rowFromInvoice(*u.invoice, u.settled)
-                              : NewRow {m.data, m.concepto, u.settled, Currency(), text::Date()});
-            if (!u.table.isEmpty())
-                clearSettled(db, u.table, u.key);
+
+            for (const InvoiceUndo &u : undos) {
+                if (u.key.year == Exercici) {
+                    // The open year's invoice: unsettled, its movements and rows gone,
+                    // and when asked back whole. A number that is no invoice of the
+                    // party's loses its movements and rows alone.
+                    if (u.invoice) {
+                        clearSettled(db, u.table, u.key);
+                        result.rowsBack += putBack(dbs, u.key, *u.invoice, Exercici, u.back);
+                    } else {
+                        deleteMovementsOf(dbs, u.key, Exercici);
+                        deleteRowsOf(dbs, u.key);
+                    }
+                    continue;
+                }
+                // Another year's invoice: what this year settled of it is outstanding
+                // again in its own year's row, and the invoice is no longer settled.
+                deleteMovementsOf(dbs, u.key, Exercici);
+                if (u.settled != Currency())
+                    restoreOutstanding(dbs, u.key, u.settled,
+                        u.invoice ? rowFromInvoice(*u.invoice, u.settled)
+                                  : NewRow {m.data, m.concepto, u.settled, Currency(), text::Date()});
+                if (!u.table.isEmpty())
+                    clearSettled(db, u.table, u.key);
+            }
+            if (!keys.empty())
+                db.execute(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(movimientos), {m.Id});
+            if (m.Supl != 0) {
+                if (dbs.has(DbFile::Supl))
+                    db.execute(
+                        QStringLiteral("DELETE FROM %1 WHERE Ordre = ?").arg(dbs.table(DbFile::Supl, u"Suplidos")),
+                        {m.Supl});
+                db.execute(QStringLiteral("DELETE FROM %1 WHERE Supl = ? AND Supl <> 0").arg(movimientos), {m.Supl});
+            }
+            if (m.Otros != 0) {
+                db.execute(QStringLiteral("DELETE FROM %1 WHERE asiento = ?")
+                               .arg(dbs.table(DbFile::tesorer, u"otros_movimientos")),
+                    {m.Otros});
+                db.execute(QStringLiteral("DELETE FROM %1 WHERE Otros = ? AND Otros <> 0").arg(movimientos), {m.Otros});
+            }
+            t.commit();
+            return result;
         }
-        if (!keys.empty())
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(movimientos), {m.Id});
-        if (m.Supl != 0) {
-            if (dbs.has(DbFile::Supl))
-                db.execute(QStringLiteral("DELETE FROM %1 WHERE Ordre = ?").arg(dbs.table(DbFile::Supl, u"Suplidos")),
-                    {m.Supl});
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE Supl = ? AND Supl <> 0").arg(movimientos), {m.Supl});
-        }
-        if (m.Otros != 0) {
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE asiento = ?")
-                           .arg(dbs.table(DbFile::tesorer, u"otros_movimientos")),
-                {m.Otros});
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE Otros = ? AND Otros <> 0").arg(movimientos), {m.Otros});
-        }
-        t.commit();
-        return result;
-    }
-    throw movementKeptChanging(ctx);
+        throw movementKeptChanging(ctx);
+    });
 }
 
 QString returnConcept(Side side, const QString &concepto)

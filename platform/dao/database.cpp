@@ -57,22 +57,6 @@ int onBusy(void *connection, int)
     return c->waitInEngine && c->pause() ? 1 : 0;
 }
 
-// While a step retries a busy file itself, the engine does not wait inside it.
-class RetryingItself {
-public:
-    explicit RetryingItself(detail::Connection &c)
-        : m_c(c)
-    {
-        m_c.waitInEngine = false;
-    }
-    ~RetryingItself() { m_c.waitInEngine = true; }
-    RetryingItself(const RetryingItself &) = delete;
-    RetryingItself &operator=(const RetryingItself &) = delete;
-
-private:
-    detail::Connection &m_c;
-};
-
 // A step that reads a file read-only, tried once more when a program that
 // died while writing left its journal, which only a writer can roll back: a
 // writer's open of the file does.
@@ -88,34 +72,115 @@ template <class Step> auto afterRollingBack(const fs::path &file, Step step)
     return step();
 }
 
-// Begins a transaction with `attempt`, which takes every file's lock at once
-// or fails: on a busy file it lets every file go, pauses and tries again,
-// while the connection's wait lasts.
-template <class Attempt> void beginWhenFree(detail::Connection &c, const QString &sql, Attempt attempt)
-{
+// While a step retries a busy file itself, the engine does not wait inside it.
+class RetryingItself {
+public:
+    explicit RetryingItself(std::vector<detail::Connection *> cs)
+        : m_cs(std::move(cs))
     {
-        RetryingItself retrying(c);
+        for (detail::Connection *c : m_cs)
+            c->waitInEngine = false;
+    }
+    ~RetryingItself()
+    {
+        for (detail::Connection *c : m_cs)
+            c->waitInEngine = true;
+    }
+    RetryingItself(const RetryingItself &) = delete;
+    RetryingItself &operator=(const RetryingItself &) = delete;
+
+private:
+    std::vector<detail::Connection *> m_cs;
+};
+
+// What one connection takes as a transaction begins: every file of it as
+// the writer (BEGIN IMMEDIATE; files opened read-only only read), or every
+// file as a reader.
+struct Taking {
+    detail::Connection *c = nullptr;
+    bool writer = false;
+    std::vector<QByteArray> reads; // a reader: one read of each file
+};
+
+Taking readerOf(detail::Connection &c)
+{
+    // A deferred transaction takes each file's read lock at its first read.
+    Taking t {&c, false, {}};
+    sqlite3_stmt *list = c.prepareNew(QStringLiteral("SELECT name FROM pragma_database_list WHERE name <> 'temp'"));
+    int rc;
+    while ((rc = sqlite3_step(list)) == SQLITE_ROW) {
+        const QString schema = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0)));
+        t.reads.push_back(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(sqlName(schema)).toUtf8());
+    }
+    sqlite3_finalize(list);
+    c.check(rc, {});
+    return t;
+}
+
+int attemptTaking(const Taking &t)
+{
+    sqlite3 *db = t.c->db;
+    if (t.writer)
+        return sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (std::size_t i = 0; rc == SQLITE_OK && i < t.reads.size(); ++i)
+        rc = sqlite3_exec(db, t.reads[i].constData(), nullptr, nullptr, nullptr);
+    return rc;
+}
+
+void letGo(detail::Connection &c)
+{
+    if (!sqlite3_get_autocommit(c.db))
+        sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// Begins every taking's transaction at one moment, or none: on a busy file
+// every file of every connection is let go, and all are tried again after a
+// short pause, while the first connection's wait lasts. So a step never
+// holds one file while it waits for another, on one connection or several,
+// and two programs taking files in other orders never wait on each other.
+void beginTogether(const std::vector<Taking> &takings, const QString &sql)
+{
+    detail::Connection &first = *takings.front().c;
+    {
+        std::vector<detail::Connection *> cs;
+        for (const Taking &t : takings)
+            cs.push_back(t.c);
+        RetryingItself retrying(cs);
         for (;;) {
-            const int rc = attempt();
-            if (rc == SQLITE_OK)
+            int rc = SQLITE_OK;
+            const Taking *failed = nullptr;
+            for (const Taking &t : takings) {
+                rc = attemptTaking(t);
+                if (rc != SQLITE_OK) {
+                    failed = &t;
+                    break;
+                }
+            }
+            if (!failed)
                 break;
-            if (!sqlite3_get_autocommit(c.db))
-                sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
-            if ((rc & 0xFF) != SQLITE_BUSY || !c.pause())
-                c.fail(sql, rc);
+            for (const Taking &t : takings)
+                letGo(*t.c);
+            if ((rc & 0xFF) != SQLITE_BUSY || !first.pause())
+                failed->c->fail(sql, rc);
         }
     }
     // A file deleted or replaced since the connection opened it: a
     // transaction waiting while a fiscal year was deleted gets its lock on a
     // file nobody will read again. It ends here, before it reads or writes.
-    for (const QByteArray &schema : c.schemas) {
-        int moved = 0;
-        if (sqlite3_file_control(c.db, schema.constData(), SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
-            continue;
-        const char *name = sqlite3_db_filename(c.db, schema.constData());
-        sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw Error(name && *name ? fs::path(name) : c.file, sql,
-            QStringLiteral("el fichero se ha borrado o sustituido desde que se abrió"), SQLITE_READONLY_DBMOVED);
+    for (const Taking &t : takings) {
+        detail::Connection &c = *t.c;
+        for (const QByteArray &schema : c.schemas) {
+            int moved = 0;
+            if (sqlite3_file_control(c.db, schema.constData(), SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+                continue;
+            const char *name = sqlite3_db_filename(c.db, schema.constData());
+            const fs::path gone = name && *name ? fs::path(name) : c.file;
+            for (const Taking &u : takings)
+                letGo(*u.c);
+            throw Error(gone, sql, QStringLiteral("el fichero se ha borrado o sustituido desde que se abrió"),
+                SQLITE_READONLY_DBMOVED);
+        }
     }
 }
 
@@ -643,38 +708,15 @@ void Database::beginTrans()
     // waiting: so every transaction begins as a writer on all its files.
     // SQLite's own wait would keep the files it already took while it waits
     // for the next one, and two programs taking them in other orders would
-    // wait on each other until both gave up. So the whole BEGIN IMMEDIATE is
-    // tried without waiting; on a busy file it has let every file go, and is
-    // tried again after a short pause, while the connection's wait lasts.
-    detail::Connection &c = m_impl->c();
+    // wait on each other until both gave up: see beginTogether().
     static const QString begin = QStringLiteral("BEGIN IMMEDIATE");
-    beginWhenFree(c, begin, [&c] { return sqlite3_exec(c.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); });
+    beginTogether({Taking {&m_impl->c(), true, {}}}, begin);
 }
 
 void Database::beginRead()
 {
-    // A deferred transaction takes each file's read lock at its first read:
-    // every file is read at once, and a busy one lets all go, as beginTrans()
-    // does, so the reader never holds a file while it waits for another.
-    detail::Connection &c = m_impl->c();
-    std::vector<QByteArray> reads;
-    {
-        sqlite3_stmt *list = c.prepareNew(QStringLiteral("SELECT name FROM pragma_database_list WHERE name <> 'temp'"));
-        int rc;
-        while ((rc = sqlite3_step(list)) == SQLITE_ROW) {
-            const QString schema = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0)));
-            reads.push_back(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(sqlName(schema)).toUtf8());
-        }
-        sqlite3_finalize(list);
-        c.check(rc, {});
-    }
     static const QString begin = QStringLiteral("BEGIN");
-    beginWhenFree(c, begin, [&c, &reads] {
-        int rc = sqlite3_exec(c.db, "BEGIN", nullptr, nullptr, nullptr);
-        for (std::size_t i = 0; rc == SQLITE_OK && i < reads.size(); ++i)
-            rc = sqlite3_exec(c.db, reads[i].constData(), nullptr, nullptr, nullptr);
-        return rc;
-    });
+    beginTogether({readerOf(m_impl->c())}, begin);
 }
 
 void Database::commitTrans()
@@ -703,10 +745,22 @@ Transaction::Transaction(Database &db)
     m_db.beginTrans();
 }
 
-Transaction::Transaction(Database &db, Read)
-    : m_db(db)
+Transaction::Transaction(Database &db, std::vector<Database *> alsoRead)
+    : Transaction(db, false, std::move(alsoRead))
 {
-    m_db.beginRead();
+}
+
+Transaction::Transaction(Database &db, bool reader, std::vector<Database *> alsoRead)
+    : m_db(db)
+    , m_readers(std::move(alsoRead))
+{
+    std::vector<Taking> takings;
+    takings.push_back(reader ? readerOf(db.impl().c()) : Taking {&db.impl().c(), true, {}});
+    for (Database *other : m_readers)
+        takings.push_back(readerOf(other->impl().c()));
+    static const QString begin = QStringLiteral("BEGIN");
+    static const QString beginImmediate = QStringLiteral("BEGIN IMMEDIATE");
+    beginTogether(takings, reader ? begin : beginImmediate);
 }
 
 Transaction::~Transaction()
@@ -718,12 +772,22 @@ Transaction::~Transaction()
     } catch (...) {
         // Nothing to add: the statement that failed already reported the cause.
     }
+    endReaders();
+}
+
+void Transaction::endReaders() noexcept
+{
+    for (Database *other : m_readers)
+        letGo(other->impl().c());
 }
 
 void Transaction::commit()
 {
     m_db.commitTrans();
     m_open = false;
+    // The other connections' reads last until the step's own files are
+    // committed: what they showed still held when it wrote.
+    endReaders();
 }
 
 // ---- Statement

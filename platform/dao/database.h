@@ -193,27 +193,38 @@ private:
 class Transaction {
 public:
     explicit Transaction(Database &db);
+    // The writer of db's files, and a reader of every file of the
+    // connections of alsoRead, all taken at one moment or none (see
+    // beginTrans): no other connection commits to what alsoRead holds until
+    // this commits or rolls back. For a step whose decision rests on files
+    // more than one connection holds (other fiscal years' treasuries). A
+    // file of any of them deleted or replaced since it was opened ends it as
+    // beginTrans() does.
+    Transaction(Database &db, std::vector<Database *> alsoRead);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     void commit();
 
 protected:
-    struct Read { };
-    Transaction(Database &db, Read);
+    // A reader of db's files (reader true) or their writer, with alsoRead.
+    Transaction(Database &db, bool reader, std::vector<Database *> alsoRead);
 
 private:
+    void endReaders() noexcept;
     Database &m_db;
+    std::vector<Database *> m_readers;
     bool m_open = true;
 };
 
 // A reader's transaction: begins in the constructor (Database::beginRead),
 // ends in end() or, unless ended, in the destructor. Ended, not rolled back:
-// what it copied into temporary tables stays.
+// what it copied into temporary tables stays. With alsoRead, every file of
+// those connections is read at the same moment as db's.
 class ReadTransaction : private Transaction {
 public:
-    explicit ReadTransaction(Database &db)
-        : Transaction(db, Read {})
+    explicit ReadTransaction(Database &db, std::vector<Database *> alsoRead = {})
+        : Transaction(db, true, std::move(alsoRead))
     {
     }
     void end() { commit(); }

@@ -1,6 +1,7 @@
 #include "shell/common/save_refused.h"
 
 #include "platform/strings/strings.h"
+#include "shell/common/general.h"
 
 namespace shell {
 
@@ -17,6 +18,11 @@ void refuseChangedDocument(qint64 number)
 void refuseSettledElsewhere(const QString &year)
 {
     throw SaveRefused(strings::str(9865).arg(year));
+}
+
+void refuseBelowSettled(bool collected, const text::Currency &settled)
+{
+    throw SaveRefused(strings::str(collected ? 9875 : 9876).arg(Format_Import(settled)));
 }
 
 } // namespace shell

@@ -6,6 +6,8 @@
 // with what to do.
 #pragma once
 
+#include "platform/text/currency.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -28,5 +30,8 @@ public:
 [[noreturn]] void refuseChangedDocument(qint64 number);
 // Message 9865: another year collected or paid the invoice; the save would undo it.
 [[noreturn]] void refuseSettledElsewhere(const QString &year);
+// Messages 9875 (collected, an issued invoice) and 9876 (paid, a received
+// one): a total below what was already collected or paid of it.
+[[noreturn]] void refuseBelowSettled(bool collected, const text::Currency &settled);
 
 } // namespace shell

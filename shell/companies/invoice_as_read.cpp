@@ -45,11 +45,11 @@ std::vector<DbFile> filesRead(InvoiceSide side, bool treasury, bool billing)
 std::optional<StoredInvoiceHead> storedHead(dao::Database &db, const QString &invoices, InvoiceSide side, qint32 Ordre)
 {
     dao::Statement st = db.prepare(
-        QStringLiteral("SELECT %1, TOTAL FROM %2 WHERE Ordre = ? ORDER BY rowid").arg(partyField(side), invoices));
+        QStringLiteral("SELECT %1 FROM %2 WHERE Ordre = ? ORDER BY rowid").arg(partyField(side), invoices));
     st.bind({Ordre});
     if (!st.next())
         return std::nullopt;
-    const StoredInvoiceHead head {st.column(0).toInt(), st.column(1).toCurrency()};
+    const StoredInvoiceHead head {st.column(0).toInt()};
     st.reset();
     return head;
 }
@@ -64,7 +64,13 @@ QByteArray invoiceDigest(store::YearDatabases &dbs, OtherYears &others, InvoiceS
     const QString invoices = invoiceTable(dbs, side);
     store::RowsDigest digest;
     digest.label(u"invoice");
-    digest.add(db, QStringLiteral("SELECT rowid, * FROM %1 WHERE Ordre = ? ORDER BY rowid").arg(invoices), {Ordre});
+    // A received invoice's exempt amount is the profit-and-loss run's to
+    // rewrite: no change of the invoice's own, left out.
+    const QString rows = QStringLiteral("SELECT rowid, * FROM %1 WHERE Ordre = ? ORDER BY rowid").arg(invoices);
+    if (side == InvoiceSide::Received)
+        digest.add(db, rows, {Ordre}, {QLatin1String("Exempta")});
+    else
+        digest.add(db, rows, {Ordre});
     // Its treasury rows are those of the party it is stored under.
     const std::optional<StoredInvoiceHead> stored = storedHead(db, invoices, side, Ordre);
     if (head)
@@ -90,13 +96,14 @@ QByteArray invoiceDigest(store::YearDatabases &dbs, OtherYears &others, InvoiceS
 
 } // namespace
 
-InvoiceAsRead readInvoiceAsRead(
-    const store::YearContext &ctx, InvoiceSide side, const QString &exercici, qint32 Ordre, bool treasury, bool billing)
+std::vector<DbFile> reopeningFiles(InvoiceSide side, bool treasury, bool billing)
 {
-    const std::vector<DbFile> files = filesRead(side, treasury, billing);
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, files, {}, files);
-    OtherYears others(ctx, exercici);
-    dao::ReadTransaction read(dbs.db());
+    return filesRead(side, treasury, billing);
+}
+
+InvoiceAsRead invoiceAsRead(store::YearDatabases &dbs, OtherYears &others, InvoiceSide side, const QString &exercici,
+    qint32 Ordre, bool treasury, bool billing)
+{
     InvoiceAsRead out;
     out.treasury = treasury;
     out.billing = billing;
@@ -104,14 +111,19 @@ InvoiceAsRead readInvoiceAsRead(
     if (billing)
         out.document
             = documentDigest(dbs.db(), dbs.schema(DbFile::fact), DocumentKind::Invoice, Ordre, exercici.toInt());
-    read.end();
     return out;
+}
+
+InvoiceAsRead readInvoiceAsRead(
+    const store::YearContext &ctx, InvoiceSide side, const QString &exercici, qint32 Ordre, bool treasury, bool billing)
+{
+    return reopenInvoice(ctx, side, exercici, Ordre, treasury, billing,
+        [](store::YearDatabases &, InvoiceAsRead asRead) { return asRead; });
 }
 
 std::optional<StoredInvoiceHead> checkAsRead(store::YearDatabases &dbs, OtherYears &others, InvoiceSide side,
     const QString &exercici, qint32 Ordre, const std::optional<InvoiceAsRead> &asRead)
 {
-    others.lock();
     std::optional<StoredInvoiceHead> head;
     if (!asRead
         || invoiceDigest(dbs, others, side, exercici, Ordre, asRead->treasury, asRead->billing, &head)

@@ -11,17 +11,13 @@
 #include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
 #include "store/store_context.h"
+#include "store/year_databases.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
 #include <vector>
-
-namespace store {
-class YearDatabases;
-enum class DbFile;
-}
 
 namespace shell {
 
@@ -33,22 +29,50 @@ struct InvoiceAsRead {
 };
 
 // The invoice as stored, its first row: the party its treasury rows carry
-// (even when a save gives it another) and its total, which its receivable or
-// payable follows.
+// (even when a save gives it another).
 struct StoredInvoiceHead {
     qint32 party = 0;
-    text::Currency total;
 };
 
-// The same on a read of its own, for a reopening: call it before reading
-// what the window shows, so that a change in between is seen as one.
+// The files a reopening reads: the side's invoice file, with the treasury
+// tesorer and cartera, with billing fact.
+std::vector<store::DbFile> reopeningFiles(store::InvoiceSide side, bool treasury, bool billing);
+
+// Inside a read of those files on dbs and of others at one moment.
+InvoiceAsRead invoiceAsRead(store::YearDatabases &dbs, OtherYears &others, store::InvoiceSide side,
+    const QString &exercici, qint32 Ordre, bool treasury, bool billing);
+
+// A reopening: what its save will check and what the window shows, read
+// together, its own files and the other years' treasuries at one moment (so
+// that it never holds one while it waits for another that a save of another
+// year holds, and never shows what it did not check). read(dbs, asRead)
+// reads what the window shows on dbs (the reopening's files, read-only)
+// and returns it.
+template <class Read>
+auto reopenInvoice(const store::YearContext &ctx, store::InvoiceSide side, const QString &exercici, qint32 Ordre,
+    bool treasury, bool billing, Read read)
+{
+    const std::vector<store::DbFile> files = reopeningFiles(side, treasury, billing);
+    return withOtherYears(ctx, exercici, [&](OtherYears &others) {
+        store::YearDatabases dbs = store::YearDatabases::open(ctx, files, {}, files);
+        dao::ReadTransaction together(dbs.db(), treasury ? others.connections() : std::vector<dao::Database *> {});
+        auto out = read(dbs, invoiceAsRead(dbs, others, side, exercici, Ordre, treasury, billing));
+        together.end();
+        return out;
+    });
+}
+
+// What a reopening reads for its save's check alone.
 InvoiceAsRead readInvoiceAsRead(const store::YearContext &ctx, store::InvoiceSide side, const QString &exercici,
     qint32 Ordre, bool treasury, bool billing);
 
-// Inside the save's transaction: locks the other years and throws SaveRefused
-// (nothing written) when asRead is missing or no longer what dbs and the
-// other years hold. dbs must hold the files asRead names. Returns the invoice
-// as stored, read on the way; nothing when no row holds its number.
+// Inside the save's transaction, which reads others' connections with its
+// own files: throws SaveRefused (nothing written) when asRead is missing or
+// no longer what dbs and the other years hold. dbs must hold the files asRead
+// names. What it compares is the invoice's own: its rows (but for what a
+// rebuild recomputes), its movements in this year and in the years that
+// hold any, its receivable or payable, its document. Returns the invoice as
+// stored, read on the way; nothing when no row holds its number.
 std::optional<StoredInvoiceHead> checkAsRead(store::YearDatabases &dbs, OtherYears &others, store::InvoiceSide side,
     const QString &exercici, qint32 Ordre, const std::optional<InvoiceAsRead> &asRead);
 

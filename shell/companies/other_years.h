@@ -1,23 +1,28 @@
 // The company's fiscal years other than the open one, earlier and later. The
 // draft list spans every year, so any year may have collected or paid an
 // invoice of any other: its movement is in that year's tesorer.mdb, with the
-// invoice's year. OtherYears reads those files; inside a step's transaction
-// it holds their read lock until the step ends, so no program of another
-// year can commit a collection between the check and the write.
+// invoice's year. OtherYears reads those files. A step whose decision rests
+// on them takes them in its own transaction, at the same moment as its own
+// files (dao::Transaction's alsoRead, connections()): no program of another
+// year then commits a collection between the check and the write, and the
+// step never holds its own files while it waits for another year's.
 //
-// A step that locks them must also be the writer of cartera.mdb, as every
-// step on an invoice's collections is: two such steps then never hold each
-// other's files, and never wait on each other.
+// A step that writes and reads them must also be the writer of cartera.mdb,
+// as every step on an invoice's collections is: two such steps then never
+// begin together, and never wait on each other's reads when they commit.
 #pragma once
 
 #include "platform/dao/database.h"
+#include "platform/text/currency.h"
 #include "store/invoice_rows.h"
 #include "store/rows_digest.h"
 #include "store/store_context.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace shell {
@@ -26,18 +31,36 @@ class OtherYears {
 public:
     // Opens the tesorer.mdb of every other year whose folder has one (several
     // connections when they are more than one connection holds); reads
-    // nothing yet. Throws dao::Error.
+    // nothing yet. A year deleted while this looks is left out. Throws
+    // dao::Error.
     OtherYears(const store::YearContext &ctx, const QString &Exercici);
-    ~OtherYears();
     OtherYears(const OtherYears &) = delete;
     OtherYears &operator=(const OtherYears &) = delete;
 
-    // Takes the read lock on every file: call it inside the step's own
-    // transaction, so both are held together; it lasts until destruction.
-    void lock();
+    // What a step's transaction reads at the same moment as its own files.
+    std::vector<dao::Database *> connections();
+    // Whether e is a file of another year gone since this was made (that
+    // year deleted meanwhile): the step, which wrote nothing, may be tried
+    // again with the years as they are now.
+    bool lost(const dao::Error &e) const;
 
-    // The first other year, earliest first, with a movement of the invoice
-    // (side, its year, party and number); empty when none.
+    // The invoice's (side, its year, party and number) movements in the
+    // other years, read once for each invoice asked: on the number's index,
+    // one look-up a year.
+    struct Movements {
+        struct Year {
+            QString year;
+            QByteArray rows; // the digest of its movements of the invoice
+            qint32 entidad = 0; // the account of its first one
+        };
+        std::vector<Year> years; // only the years that hold any, earliest first
+        // What they collected (an issued invoice) or paid (a received one), returns taken off.
+        text::Currency settled;
+    };
+    const Movements &movements(store::InvoiceSide side, const QString &year, qint32 party, qint32 number);
+
+    // The first other year, earliest first, with a movement of the invoice;
+    // empty when none.
     QString settling(store::InvoiceSide side, const QString &year, qint32 party, qint32 number);
 
     // The first movement of the invoice in another year, earliest year first.
@@ -47,7 +70,8 @@ public:
     };
     std::optional<Movement> firstMovement(store::InvoiceSide side, const QString &year, qint32 party, qint32 number);
 
-    // Every other year's movements of the invoice, year by year, into digest.
+    // The years holding movements of the invoice, each with its rows, into
+    // digest: a year made or deleted that holds none changes nothing.
     void addMovements(
         store::RowsDigest &digest, store::InvoiceSide side, const QString &year, qint32 party, qint32 number);
 
@@ -58,8 +82,43 @@ private:
         std::size_t connection = 0;
     };
     std::vector<dao::Database> m_connections;
-    std::vector<File> m_files;
-    bool m_locked = false;
+    std::vector<File> m_files; // the years with a movements table
+    std::vector<std::filesystem::path> m_opened; // every file the connections hold
+    using Key = std::tuple<store::InvoiceSide, QString, qint32, qint32>;
+    std::optional<Key> m_key;
+    Movements m_read;
 };
+
+// Runs step(others) with a fresh OtherYears of the open year Exercici, again
+// when another year was deleted while it ran (the step, refused at its
+// beginning, wrote nothing), so that no unrelated year's deletion fails it.
+template <class Step> auto withOtherYears(const store::YearContext &ctx, const QString &Exercici, Step step)
+{
+    for (int attempt = 1;; ++attempt) {
+        OtherYears others(ctx, Exercici);
+        try {
+            return step(others);
+        } catch (const dao::Error &e) {
+            if (attempt >= 3 || !others.lost(e))
+                throw;
+        }
+    }
+}
+
+// The same for a step that needs the other years only when needed; step
+// takes an OtherYears *, null when not needed.
+template <class Step>
+auto withOtherYearsIf(bool needed, const store::YearContext &ctx, const QString &Exercici, Step step)
+{
+    if (!needed)
+        return step(static_cast<OtherYears *>(nullptr));
+    return withOtherYears(ctx, Exercici, [&](OtherYears &others) { return step(&others); });
+}
+
+// What a step's transaction reads with its own files: others' connections, or none.
+inline std::vector<dao::Database *> readAlong(OtherYears *others)
+{
+    return others ? others->connections() : std::vector<dao::Database *> {};
+}
 
 } // namespace shell

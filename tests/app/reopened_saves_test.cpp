@@ -7,16 +7,21 @@
 // stands whole. Invoice 1 stands in both years, of two clients of one name.
 #include "billing/document_list.h"
 #include "billing/document_save.h"
+#include "books/journal.h"
 #include "purchases/disbursements.h"
 #include "purchases/purchase_reopen.h"
 #include "purchases/purchase_save.h"
 #include "queries/collection.h"
 #include "queries/disbursements_query.h"
 #include "queries/invoice_deletion.h"
+#include "results/explota.h"
 #include "sales/invoice_save.h"
 #include "shell/common/counter_movements.h"
+#include "shell/common/general.h"
 #include "shell/common/save_refused.h"
 #include "shell/common/state.h"
+#include "shell/companies/fiscal_year_create.h"
+#include "shell/companies/fiscal_year_delete.h"
 #include "treasury/other_movements.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
@@ -216,7 +221,12 @@ protected:
                 sales::saveSalesEntry(ctx(year), year, issued(y, party, 100), document(DocumentKind::Invoice, y, party))
                     .invoice.Ordre,
                 1);
-            ASSERT_EQ(purchases::savePurchase(ctx(year), purchaseSettings(year), received(y, party, 80)).Ordre, 1);
+            // Typed as a total: 20 of it exempt, which the save stores as 0 and
+            // the profit-and-loss run computes.
+            purchases::PurchaseRecord r = received(y, party, 80);
+            r.Base[0] = Currency::fromUnits(50);
+            r.Iva[0] = Currency::fromUnits(10);
+            ASSERT_EQ(purchases::savePurchase(ctx(year), purchaseSettings(year), r).Ordre, 1);
             ASSERT_EQ(purchases::saveDisbursement(ctx(year), disbursement(y, 30), true, std::nullopt).number, 1);
             ASSERT_EQ(treasury::saveOtherMovement(ctx(year), other(y, 20), std::nullopt), 1);
             const auto saved
@@ -499,6 +509,127 @@ TEST_F(ReopenedSavesTest, ALateSaveIsRefusedAndWhatHappenedMeanwhileStandsWhole)
     }
 }
 
+// ---- Steps that do not concern the reopened entry: another year made or
+// deleted, the profit-and-loss run (which rewrites every received invoice's
+// exempt amount), the books rebuilt, other entries saved. The late save
+// passes and is stored.
+
+enum class Harmless { CreateYear, DeleteEmptyYear, ProfitAndLoss, Books, SaveOthers };
+
+const char *harmlessName(Harmless h)
+{
+    static const char *const names[]
+        = {"another year made", "an empty year deleted", "profit and loss", "books rebuilt", "other entries saved"};
+    return names[static_cast<int>(h)];
+}
+
+class HarmlessStepsTest : public ReopenedSavesTest {
+protected:
+    void makeEmptyYear(const QString &year) const
+    {
+        shell::NewYear y;
+        y.year = year;
+        const shell::CreatedYear made = shell::createFiscalYear(
+            testCompany.companyDir(), y, {QStringLiteral("2025"), QStringLiteral("2026")}, shell::programTemplates());
+        ASSERT_TRUE(made.creation.empty());
+    }
+    void run(Harmless h, const QString &year) const
+    {
+        const store::YearContext &c = ctx(year);
+        const int y = year.toInt();
+        switch (h) {
+        case Harmless::CreateYear:
+            makeEmptyYear(QStringLiteral("2027"));
+            break;
+        case Harmless::DeleteEmptyYear:
+            ASSERT_EQ(shell::deleteFiscalYear(testCompany.companyDir(), QStringLiteral("2024")).outcome,
+                shell::YearDeletion::Outcome::Deleted);
+            break;
+        case Harmless::ProfitAndLoss:
+            results::runStatement({c, y, false}, 1, 12);
+            break;
+        case Harmless::Books:
+            books::OMPLE_DIARI_Vendes(c);
+            books::OMPLE_DIARI_Compres(c);
+            break;
+        case Harmless::SaveOthers: {
+            ASSERT_EQ(sales::saveIssuedInvoice(c, year, issued(y, 1, 70)).Ordre, 2);
+            ASSERT_EQ(purchases::savePurchase(c, purchaseSettings(year), received(y, 1, 60)).Ordre, 2);
+            ASSERT_EQ(purchases::saveDisbursement(c, disbursement(y, 10), true, std::nullopt).number, 2);
+            ASSERT_EQ(treasury::saveOtherMovement(c, other(y, 5), std::nullopt), 2);
+            // The other year's entry 1 of each kind changed, its number the same.
+            const QString then = otherYear(year);
+            for (const Kind k : {Kind::Issued, Kind::Received, Kind::Disbursement, Kind::Other})
+                change(k, then);
+            break;
+        }
+        }
+    }
+    // Whether the late save's new text is stored.
+    qint64 savedText(Kind kind, const QString &year) const
+    {
+        const store::YearContext &c = ctx(year);
+        switch (kind) {
+        case Kind::Issued:
+            return scalar(c.yearDir / "FrasOUT.mdb",
+                QStringLiteral("SELECT count(*) FROM FrasOut WHERE Ordre = 1 AND Descripcio = 'A-1 bis'"));
+        case Kind::Received:
+            return scalar(c.yearDir / "FrasIN.mdb",
+                QStringLiteral("SELECT count(*) FROM FrasIN WHERE Ordre = 1 AND descripcio = 'B-1 bis'"));
+        case Kind::Disbursement:
+            return scalar(c.yearDir / "Supl.mdb",
+                QStringLiteral("SELECT count(*) FROM Suplidos WHERE Ordre = 1 AND descripcio = 'S-1 bis'"));
+        case Kind::Other:
+            return scalar(c.yearDir / "tesorer.mdb",
+                QStringLiteral("SELECT count(*) FROM otros_movimientos WHERE asiento = 1 AND concepto = ?"),
+                {QStringLiteral("Traspaso corregido")});
+        case Kind::Quotation:
+            return scalar(testCompany.companyFile("fact.mdb"),
+                QStringLiteral("SELECT count(*) FROM documentos WHERE Presupuesto = 1 AND Ejercicio = ? "
+                               "AND FormaPago = 'Transferencia'"),
+                {year.toInt()});
+        }
+        return 0;
+    }
+};
+
+TEST_F(HarmlessStepsTest, AStepThatDoesNotConcernTheEntryNeverRefusesItsSave)
+{
+    const QString year = QStringLiteral("2025");
+    for (const Where where : {Where::ThisProgram, Where::ChildProgram}) {
+        for (const Harmless h : {Harmless::CreateYear, Harmless::DeleteEmptyYear, Harmless::ProfitAndLoss,
+                 Harmless::Books, Harmless::SaveOthers}) {
+            TearDown();
+            SetUp();
+            makeEntries();
+            // A collection posted from the portfolio by the other year: the
+            // invoices' reopenings then read that year's movements too.
+            collect(Kind::Issued, year, otherYear(year));
+            collect(Kind::Received, year, otherYear(year));
+            if (h == Harmless::DeleteEmptyYear)
+                makeEmptyYear(QStringLiteral("2024"));
+            std::vector<std::function<void()>> lateSaves;
+            for (const Kind k : {Kind::Issued, Kind::Received, Kind::Disbursement, Kind::Other, Kind::Quotation})
+                lateSaves.push_back(reopenAndChangeText(k, year));
+            if (where == Where::ThisProgram)
+                run(h, year);
+            else
+                ASSERT_TRUE(inChild([&] { run(h, year); }));
+            int k = 0;
+            for (const Kind kind : {Kind::Issued, Kind::Received, Kind::Disbursement, Kind::Other, Kind::Quotation}) {
+                SCOPED_TRACE(std::string(kindName(kind)) + ", " + harmlessName(h)
+                    + (where == Where::ChildProgram ? ", another program" : ", another window"));
+                try {
+                    lateSaves[static_cast<std::size_t>(k++)]();
+                } catch (const shell::SaveRefused &e) {
+                    ADD_FAILURE() << "refused: " << e.message().toStdString();
+                }
+                EXPECT_EQ(savedText(kind, year), 1);
+            }
+        }
+    }
+}
+
 // With nothing in between, the reopened save goes through: for an invoice
 // collected in part from the portfolio (in either year), its movements and
 // what was collected stay, and only its texts change.
@@ -626,6 +757,111 @@ TEST_F(ReopenedSavesTest, ARenamedInvoiceKeepsItsReturnsPairedAndItsOutstandingR
         110);
 }
 
+// An invoice collected (paid) from the portfolio, part by its own year and
+// the rest by the other, reopened and saved with new totals, its collections
+// then returned: at every step the portfolio owes exactly its total less
+// what every year's movements collected. Below what was collected, the save
+// is refused naming the amount, and nothing is written.
+TEST_F(ReopenedSavesTest, ACollectedInvoicesNewTotalIsOwedLessEveryYearsCollections)
+{
+    const QString year = QStringLiteral("2025");
+    for (const Kind kind : {Kind::Issued, Kind::Received}) {
+        SCOPED_TRACE(kindName(kind));
+        TearDown();
+        SetUp();
+        makeEntries();
+        const bool issuedSide = kind == Kind::Issued;
+        const char *side = issuedSide ? "Out" : "In";
+        const QString number = QLatin1String(issuedSide ? "FrasOut" : "FrasIn");
+        const fs::path cartera = testCompany.companyFile("cartera.mdb");
+        // What the portfolio owes of invoice 1 of 2025: nothing without a row.
+        const auto owed = [&] {
+            return scalar(cartera,
+                QStringLiteral("SELECT coalesce(sum(Total - Pendiente), 0) FROM cartera WHERE %1 = 1 AND "
+                               "Ejercicio = '2025' AND In_Out = ?")
+                    .arg(number),
+                {QString::fromLatin1(side)});
+        };
+        // Its total less what both years' movements collected (paid).
+        const auto totalLessSettled = [&] {
+            qint64 settled = 0;
+            for (const fs::path &tesorer : {y2025.yearDir / "tesorer.mdb", y2026.yearDir / "tesorer.mdb"})
+                settled += scalar(tesorer,
+                    QStringLiteral("SELECT coalesce(sum(%1), 0) FROM movimientos WHERE %2 = 1 AND Ejercicio = '2025'")
+                        .arg(QLatin1String(issuedSide ? "D - H" : "H - D"), number));
+            const qint64 total = issuedSide
+                ? scalar(y2025.yearDir / "FrasOUT.mdb", QStringLiteral("SELECT TOTAL + 0 FROM FrasOut WHERE Ordre = 1"))
+                : scalar(y2025.yearDir / "FrasIN.mdb", QStringLiteral("SELECT TOTAL + 0 FROM FrasIN WHERE Ordre = 1"));
+            return total - settled;
+        };
+        const auto saveAt = [&](qint64 total) {
+            if (issuedSide) {
+                auto read = sales::readIssuedInvoice(y2025, year, 1, true, false);
+                ASSERT_TRUE(read && read->marca);
+                sales::IssuedInvoice inv = read->inv;
+                inv.treasury = true;
+                inv.marca = true;
+                inv.total = inv.base[0] = Currency::fromUnits(total);
+                sales::saveIssuedInvoice(y2025, year, inv);
+            } else {
+                const auto read = purchases::readStoredPurchase(y2025, purchaseSettings(year), QStringLiteral("1"));
+                ASSERT_TRUE(read && read->Marca == -1);
+                purchases::PurchaseRecord r = received(2025, read->Proveidor, total);
+                r.Ordre = 1;
+                r.asRead = read->asRead;
+                r.payment = purchases::Payment::FromPortfolio;
+                purchases::savePurchase(y2025, purchaseSettings(year), r);
+            }
+        };
+        const auto returnFrom = [&](const store::YearContext &c, const QString &program) {
+            const auto id = static_cast<qint32>(scalar(c.yearDir / "tesorer.mdb",
+                QStringLiteral("SELECT Id FROM movimientos WHERE %1 = 1 AND Ejercicio = '2025' AND %2 <> 0 "
+                               "ORDER BY Id LIMIT 1")
+                    .arg(number, QLatin1String(issuedSide ? "D" : "H"))));
+            ASSERT_NE(id, 0);
+            ASSERT_EQ(treasury::returnMovement(c, id, Date(program.toInt(), 9, 1), program),
+                treasury::ReturnOutcome::Returned);
+        };
+
+        // 40 collected by 2026, the rest (60 or 40) by 2025 itself: the row goes.
+        collect(kind, year, QStringLiteral("2026"));
+        ASSERT_EQ(
+            treasury::stageRow(y2025, portfolioRow(year, side), Currency()).outcome, treasury::StageResult::Staged);
+        ASSERT_EQ(treasury::postDraft(y2025,
+                      {issuedSide ? treasury::Side::Receivables : treasury::Side::Payables, 1, Date(2025, 5, 3), year})
+                      .posted,
+            1);
+        const qint64 whole = issuedSide ? 100 : 80;
+        ASSERT_EQ(owed(), 0);
+        ASSERT_EQ(totalLessSettled(), 0);
+
+        saveAt(whole + 10); // 10 more owed: written back
+        EXPECT_EQ(owed(), Currency::fromUnits(10).raw());
+        EXPECT_EQ(owed(), totalLessSettled());
+        saveAt(whole); // collected in full again: out of the portfolio
+        EXPECT_EQ(owed(), 0);
+        EXPECT_EQ(owed(), totalLessSettled());
+        const Rows before = everything();
+        try {
+            saveAt(whole - 10);
+            ADD_FAILURE() << "saved below what was collected";
+        } catch (const shell::SaveRefused &e) {
+            EXPECT_NE(e.message().indexOf(shell::Format_Import(Currency::fromUnits(whole))), -1)
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(everything(), before);
+
+        returnFrom(y2025, year); // its own year's collection comes back
+        EXPECT_EQ(owed(), totalLessSettled());
+        EXPECT_GT(owed(), 0);
+        saveAt(whole + 50);
+        EXPECT_EQ(owed(), totalLessSettled());
+        returnFrom(y2026, QStringLiteral("2026")); // and the other year's
+        EXPECT_EQ(owed(), totalLessSettled());
+        EXPECT_EQ(owed(), Currency::fromUnits(whole + 50).raw());
+    }
+}
+
 // The query windows' collection status reads every year's movements: 2026's
 // invoice that 2025 collected in full is not pending.
 TEST_F(ReopenedSavesTest, AnInvoiceAnotherYearCollectedIsNotShownPending)
@@ -646,6 +882,106 @@ TEST_F(ReopenedSavesTest, AnInvoiceAnotherYearCollectedIsNotShownPending)
 } // namespace
 
 namespace {
+
+// ---- Reopenings in one year while saves go on in another.
+
+// Seconds the programs run: a few in the suite, more when asked for.
+int soakSeconds()
+{
+    const QByteArray asked = qgetenv("VELMORA_SOAK_SECONDS");
+    return asked.isEmpty() ? 3 : asked.toInt();
+}
+
+// What one program saw: its steps, how many ended busy, its slowest.
+struct StepTimes {
+    int role = 0;
+    int steps = 0;
+    int busy = 0;
+    double slowest = 0; // seconds
+};
+
+// Runs step until deadline in a child process; its times come back through a pipe.
+pid_t timedChild(
+    int out, int role, std::chrono::steady_clock::time_point deadline, const std::function<void(int)> &step)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    StepTimes t;
+    t.role = role;
+    for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            step(i);
+        } catch (const dao::Error &e) {
+            if (dao::causeOf(e.code()) == dao::Cause::InUse)
+                ++t.busy;
+        } catch (const std::exception &) {
+            // Refused: counted as a step all the same.
+        }
+        t.slowest
+            = std::max(t.slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        ++t.steps;
+    }
+    const ssize_t written = write(out, &t, sizeof t);
+    _exit(written == static_cast<ssize_t>(sizeof t) ? 0 : 1);
+}
+
+TEST_F(ReopenedSavesTest, ReopeningsInOneYearNeverWaitOnSavesOfAnother)
+{
+    const QString y25 = QStringLiteral("2025"), y26 = QStringLiteral("2026");
+    for (int i = 0; i < 8; ++i)
+        sales::saveIssuedInvoice(y2025, y25, issued(2025, 1 + i % 2, 100 + i));
+    // Invoices 1-4 collected in part by 2026: their reopenings read 2026's treasury.
+    for (int i = 1; i <= 4; ++i) {
+        const auto row = static_cast<qint32>(scalar(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT Id FROM cartera WHERE FrasOut = ? AND Ejercicio = '2025'"), {i}));
+        ASSERT_EQ(treasury::stageRow(y2026, row, Currency::fromUnits(30)).outcome, treasury::StageResult::Staged);
+    }
+    ASSERT_EQ(treasury::postDraft(y2026, {treasury::Side::Receivables, 1, Date(2026, 2, 1), y26}).posted, 4);
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(3, soakSeconds()));
+    std::vector<pid_t> children;
+    const store::YearContext c25 = y2025, c26 = y2026;
+    for (int p = 0; p < 2; ++p) {
+        // Reopens an invoice of 2025 and saves it again under a new text.
+        children.push_back(timedChild(pipeFds[1], 0, deadline, [&, p](int i) {
+            auto read = sales::readIssuedInvoice(c25, y25, 1 + (i + p) % 8, true);
+            if (!read)
+                return;
+            sales::IssuedInvoice inv = read->inv;
+            inv.treasury = true;
+            inv.marca = read->marca;
+            inv.entidad = read->marca ? 0 : read->bankId;
+            inv.descripcio = QStringLiteral("R-%1-%2").arg(p).arg(i);
+            sales::saveIssuedInvoice(c25, y25, inv);
+        }));
+        // Saves a new invoice of 2026, with its receivable or its collection.
+        children.push_back(timedChild(pipeFds[1], 1, deadline, [&, p](int i) {
+            sales::IssuedInvoice inv = issued(2026, 1 + p, 50 + i % 100);
+            inv.entidad = i % 3 == 0 ? 1 : 0;
+            sales::saveIssuedInvoice(c26, y26, inv);
+        }));
+    }
+    close(pipeFds[1]);
+    for (const pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const char *const who[] = {"reopening 2025", "saving into 2026"};
+    for (std::size_t k = 0; k < children.size(); ++k) {
+        StepTimes t;
+        ASSERT_EQ(read(pipeFds[0], &t, sizeof t), static_cast<ssize_t>(sizeof t));
+        SCOPED_TRACE(std::string("a program ") + who[t.role]);
+        EXPECT_GT(t.steps, 10);
+        EXPECT_EQ(t.busy, 0);
+        EXPECT_LT(t.slowest, 1.0) << "its slowest step took seconds";
+    }
+    close(pipeFds[0]);
+}
 
 // ---- Many programs over both years at once.
 
@@ -716,19 +1052,14 @@ void oneStep(std::mt19937 &rng, const store::YearContext &ctx, const QString &ye
         inv.marca = read->marca;
         inv.entidad = read->marca ? 0 : read->bankId;
         inv.descripcio = QStringLiteral("R-%1").arg(pick(1000));
-        if (!read->marca && pick(2) == 0)
+        // A collected invoice's new total too: owed less what was collected,
+        // or refused below it.
+        if (pick(2) == 0)
             inv.total = inv.base[0] = Currency::fromUnits(50 + pick(200));
         sales::saveIssuedInvoice(ctx, year, inv);
         break;
     }
     }
-}
-
-// Seconds the programs run: a few in the suite, more when asked for.
-int soakSeconds()
-{
-    const QByteArray asked = qgetenv("VELMORA_SOAK_SECONDS");
-    return asked.isEmpty() ? 3 : asked.toInt();
 }
 
 TEST_F(ReopenedSavesTest, ManyProgramsOverTwoYearsKeepEveryInvoiceAndItsCollectionsWhole)
@@ -747,27 +1078,29 @@ TEST_F(ReopenedSavesTest, ManyProgramsOverTwoYearsKeepEveryInvoiceAndItsCollecti
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             std::mt19937 rng(static_cast<unsigned>(1234 + p));
+            double slowest = 0;
             while (std::chrono::steady_clock::now() < deadline) {
+                const auto start = std::chrono::steady_clock::now();
                 try {
                     oneStep(rng, c, year, cartera);
                 } catch (const std::exception &) {
-                    // Refused, or another program kept the files too long: the next step.
+                    // Refused: the next step.
                 }
+                slowest = std::max(
+                    slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             }
-            _exit(0);
+            // No step waits seconds for another program's files.
+            _exit(slowest < 2.5 ? 0 : 4);
         }
         children.push_back(pid);
     }
     for (const pid_t pid : children) {
         int status = 0;
         waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a program ended with " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << " (4: a step took seconds)";
     }
 
-    if (qEnvironmentVariableIsSet("VELMORA_KEEP")) {
-        fs::remove_all("/tmp/keep");
-        fs::copy(testCompany.root(), "/tmp/keep", fs::copy_options::recursive);
-    } // DEBUG
     // Every year's invoices, and every year's movements of invoices, with their years.
     std::set<std::tuple<std::string, qint64, qint64>> invoices; // year, number, client
     std::map<std::tuple<std::string, qint64, qint64>, qint64> totals, collected;
@@ -814,6 +1147,13 @@ TEST_F(ReopenedSavesTest, ManyProgramsOverTwoYearsKeepEveryInvoiceAndItsCollecti
             << "outstanding is not its total less what every year's movements collected";
         EXPECT_GE(outstanding, 0);
         EXPECT_LE(outstanding, totals[key]) << "outstanding above its invoice's total";
+    }
+    // An invoice out of the portfolio is collected in full, whatever its total became.
+    for (const auto &key : invoices) {
+        if (withRow.count(key))
+            continue;
+        EXPECT_EQ(totals[key], collected[key]) << "invoice " << std::get<1>(key) << " of " << std::get<0>(key)
+                                               << " owes something, and the portfolio holds no row of it";
     }
 }
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -316,6 +317,74 @@ TEST_F(AttachTest, AReaderTakesEveryFileTogetherAndHoldsNoneWhileItWaits)
     reading.join();
     EXPECT_TRUE(begun);
     EXPECT_EQ(seen, 222);
+}
+
+// Two years' treasuries and the company's portfolio: a save of each year
+// writes its own treasury and the portfolio and reads the other year's; a
+// reopening of each year reads its own and the portfolio on one connection
+// and the other year's on another. Four programs at once: none waits on
+// another beyond a short while, and none runs out of its wait, because no
+// step holds one connection's files while it waits for another's.
+TEST_F(AttachTest, StepsOverSeveralConnectionsTakeEveryFileAtOnceAndNeverWaitOnEachOther)
+{
+    for (const char *name : {"2025.mdb", "2026.mdb", "cartera.mdb"}) {
+        Database db = Database::create(file(name));
+        db.execute(QStringLiteral("CREATE TABLE t(k INTEGER PRIMARY KEY, v TEXT NOT NULL)"));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto program = [&](const char *own, const char *other, bool saves) {
+        int worstMillis = 0;
+        for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            Database db = Database::open(file(own), saves ? dao::OpenMode::ReadWrite : dao::OpenMode::ReadOnly);
+            db.attach(file("cartera.mdb"), QStringLiteral("car"), saves ? AttachMode::ReadWrite : AttachMode::ReadOnly);
+            Database theirs = Database::open(file(other), dao::OpenMode::ReadOnly);
+            if (saves) {
+                dao::Transaction t(db, {&theirs});
+                db.execute(QStringLiteral("INSERT INTO main.t(v) VALUES ('movement')"));
+                db.execute(
+                    QStringLiteral("INSERT INTO car.t(v) SELECT 'row' WHERE (SELECT count(*) FROM main.t) >= 0"));
+                (void)theirs.scalar(QStringLiteral("SELECT count(*) FROM t"));
+                t.commit();
+            } else {
+                dao::ReadTransaction r(db, {&theirs});
+                (void)db.scalar(QStringLiteral("SELECT count(*) FROM main.t"));
+                (void)db.scalar(QStringLiteral("SELECT count(*) FROM car.t"));
+                // The other year read while the own files are held: a save
+                // of that year committing meanwhile is what it must not wait on.
+                (void)theirs.scalar(QStringLiteral("SELECT count(*) FROM t"));
+                r.end();
+            }
+            worstMillis = std::max(worstMillis,
+                static_cast<int>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                        .count()));
+        }
+        // Exit codes: 0 quick, 4 a step that took a second or more.
+        _exit(worstMillis < 1000 ? 0 : 4);
+    };
+    std::vector<pid_t> children;
+    for (const auto &[own, other, saves] : {std::tuple {"2025.mdb", "2026.mdb", true}, {"2026.mdb", "2025.mdb", true},
+             {"2025.mdb", "2026.mdb", false}, {"2026.mdb", "2025.mdb", false}}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            try {
+                program(own, other, saves);
+            } catch (...) {
+                _exit(3); // a step ran out of its wait, or failed
+            }
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a program ended with " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+            << " (3: failed or ran out of its wait, 4: a step took a second)";
+    }
+    EXPECT_GT(dao::Database::open(file("cartera.mdb")).scalar(QStringLiteral("SELECT count(*) FROM t")).toLong(), 10);
 }
 
 // Runs fn in a child process and waits until it writes to the pipe; the

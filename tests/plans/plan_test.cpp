@@ -22,6 +22,7 @@
 #include "results/explota.h"
 #include "sales/invoice_save.h"
 #include "shell/common/billing_documents.h"
+#include "shell/companies/fiscal_year_create.h"
 #include "store/treasury_db.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
@@ -224,6 +225,36 @@ protected:
         return s;
     }
 
+    // Year 2009, carried over from 2008, which collected and paid part of
+    // 2008's invoices 1 to 4: a reopened save reads that year's treasury too.
+    void anotherYearSettlingOthers() const
+    {
+        shell::NewYear next;
+        next.year = QStringLiteral("2009");
+        const shell::CreatedYear made
+            = shell::createFiscalYear(testCompany.companyDir(), next, {kYear}, shell::programTemplates());
+        ASSERT_TRUE(made.creation.empty());
+        const auto dir = testCompany.companyDir() / "2009";
+        for (int i = 0; i < kInvoices; ++i) {
+            Movement m;
+            m.data = Date(2009, 1, 5);
+            m.cliente = 1;
+            m.FrasOut = 1 + i % 4;
+            m.Ejercicio = kYear;
+            m.concepto = QStringLiteral("N/Fra. A-%1").arg(m.FrasOut);
+            m.D = Currency::fromUnits(10);
+            addMovement(dir, m);
+            Movement p = m;
+            p.cliente = 0;
+            p.proveedor = 1;
+            p.FrasOut = 0;
+            p.FrasIn = 1 + i % 4;
+            p.D = Currency();
+            p.H = Currency::fromUnits(10);
+            addMovement(dir, p);
+        }
+    }
+
     std::vector<qint32> collections, payments;
 };
 
@@ -344,6 +375,7 @@ TEST_F(PlanTest, ImportingAnExportedYearWithItsMovementYears)
 
 TEST_F(PlanTest, SavingAndReopeningAnIssuedInvoice)
 {
+    anotherYearSettlingOthers();
     PlanWatch watch;
     sales::IssuedInvoice fresh = issued(0);
     fresh.numbering = sales::InvoiceNumbering {true, 2008, false};
@@ -372,6 +404,7 @@ TEST_F(PlanTest, SavingAndReopeningAnIssuedInvoice)
 
 TEST_F(PlanTest, SavingAndReopeningAReceivedInvoice)
 {
+    anotherYearSettlingOthers();
     PlanWatch watch;
     EXPECT_EQ(purchases::savePurchase(ctx(), purchaseSettings(), received(0)).affected, 1);
     const auto stored = purchases::readStoredPurchase(ctx(), purchaseSettings(), QStringLiteral("5"));

@@ -1,0 +1,154 @@
+// A reopening and a reopened save of an issued invoice in a company of 1, 5
+// and 20 fiscal years of 3,000 invoices each (every invoice with its
+// collection or its receivable, and the open year's invoice 1 collected in
+// part by another year), beside the save of a new invoice in the same
+// company. The other years are read on their number's index, one look-up a
+// year: a reopened save at 20 years should stay within twice of one at 1
+// year, and within three times of a first save.
+#include "bench/bench_support.h"
+#include "platform/dao/database.h"
+#include "sales/invoice_save.h"
+#include "shell/companies/fiscal_year_create.h"
+#include "shell/companies/fiscal_year_open.h"
+#include "store/year_databases.h"
+#include "tests/support/test_company.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using text::Currency;
+
+constexpr int kInvoices = 3000;
+constexpr int kFirstYear = 2008;
+
+// One year's invoices: the odd ones collected at entry, the even ones owed.
+void fillYear(const fs::path &companyDir, int year)
+{
+    const QString y = QString::number(year);
+    const fs::path dir = companyDir / y.toStdString();
+    dao::Database db = dao::Database::open(dir / "FrasOUT.mdb");
+    db.attach(dir / "tesorer.mdb", QStringLiteral("t"));
+    db.attach(companyDir / "cartera.mdb", QStringLiteral("c"));
+    dao::Transaction t(db);
+    dao::Statement fra = db.prepare(QStringLiteral("INSERT INTO FrasOut (Ordre, Client, NomClient, Descripcio, data, "
+                                                   "TOTAL, Base1, Cobrada) VALUES (?, ?, 'Cliente', ?, ?, ?, ?, ?)"));
+    dao::Statement mov = db.prepare(QStringLiteral("INSERT INTO t.movimientos (data, entidad, cliente, FrasOut, "
+                                                   "Ejercicio, concepto, D, H) VALUES (?, 1, ?, ?, ?, ?, ?, 0)"));
+    dao::Statement car = db.prepare(QStringLiteral("INSERT INTO c.cartera (data, cliente, In_Out, Ejercicio, Factura, "
+                                                   "Total, FrasOut, Vencimiento) VALUES (?, ?, 'Out', ?, ?, ?, ?, ?)"));
+    const Currency total = Currency::fromUnits(121);
+    for (int i = 1; i <= kInvoices; ++i) {
+        const text::Date date(year, 1 + i % 12, 1 + i % 28);
+        const QString number = QStringLiteral("F-%1").arg(i);
+        const qint32 client = 1 + i % 50;
+        const bool collected = i % 2 == 1 && i != 1;
+        fra.bind({i, client, number, date, total, Currency::fromUnits(100), collected}).execute();
+        if (collected)
+            mov.bind({date, client, i, y, QStringLiteral("N/Fra. ") + number, total}).execute();
+        else
+            car.bind({date, client, y, number, total, i, date}).execute();
+    }
+    t.commit();
+}
+
+// A company of n years, kFirstYear onwards, the last one open.
+struct Company {
+    testsupport::TestCompany company;
+    QString open;
+    store::YearContext ctx;
+
+    explicit Company(int years)
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = true;
+        o.year = QString::number(kFirstYear);
+        company.build(o);
+        const fs::path dir = company.companyDir();
+        fillYear(dir, kFirstYear);
+        for (int y = kFirstYear + 1; y < kFirstYear + years; ++y) {
+            shell::NewYear next;
+            next.year = QString::number(y);
+            (void)shell::createFiscalYear(dir, next, {}, shell::programTemplates());
+            fillYear(dir, y);
+        }
+        open = QString::number(kFirstYear + years - 1);
+        // The opening upgrades the files: the indexes on the invoices' numbers.
+        (void)shell::openFiscalYear(open, 1);
+        ctx = shell::yearContext();
+        // Invoice 1 of the open year: 40 of it collected by the first year.
+        if (years > 1) {
+            dao::Database db = dao::Database::open(dir / std::to_string(kFirstYear) / "tesorer.mdb");
+            db.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, "
+                                      "D, H) VALUES (?, 1, 2, 1, ?, 'N/Fra. F-1', ?, 0)"),
+                {text::Date(kFirstYear, 12, 1), open, Currency::fromUnits(40)});
+        }
+    }
+};
+
+Company &company(int years)
+{
+    return benchsupport::oneAtATime<Company>(years);
+}
+
+void reopening(benchmark::State &state)
+{
+    Company &c = company(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sales::readIssuedInvoice(c.ctx, c.open, 1, true));
+}
+
+// As a clerk does it: reopened, then saved under a new text.
+void reopenedSave(benchmark::State &state)
+{
+    Company &c = company(static_cast<int>(state.range(0)));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto read = sales::readIssuedInvoice(c.ctx, c.open, 1, true);
+        if (!read) {
+            benchsupport::fail(state, "invoice 1 could not be reopened");
+            return;
+        }
+        sales::IssuedInvoice inv = read->inv;
+        inv.treasury = true;
+        inv.marca = read->marca;
+        inv.descripcio = QStringLiteral("F-1 %1").arg(++round);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(sales::saveIssuedInvoice(c.ctx, c.open, inv));
+    }
+}
+
+void firstSave(benchmark::State &state)
+{
+    Company &c = company(static_cast<int>(state.range(0)));
+    sales::IssuedInvoice inv;
+    inv.numbering = sales::InvoiceNumbering {false, c.open.toInt(), true};
+    inv.data = text::Date(c.open.toInt(), 3, 14);
+    inv.client = 1;
+    inv.nomClient = QStringLiteral("Cliente");
+    inv.total = Currency::fromUnits(121);
+    inv.base[0] = Currency::fromUnits(100);
+    inv.treasury = true;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sales::saveIssuedInvoice(c.ctx, c.open, inv));
+}
+
+// Size by size: one company is built at a time.
+BENCHMARK(reopening)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(reopenedSave)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstSave)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(reopening)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(reopenedSave)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstSave)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(reopening)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(reopenedSave)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstSave)->Arg(20)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return benchsupport::runBenchmarks(argc, argv);
+}
