@@ -71,18 +71,25 @@ struct Company {
             shell::NewYear next;
             next.year = QString::number(y);
             (void)shell::createFiscalYear(dir, next, {}, shell::programTemplates());
+            // Its first opening makes its treasury files.
+            (void)shell::openFiscalYear(next.year, 1);
             fillYear(dir, y);
         }
         open = QString::number(kFirstYear + years - 1);
         // The opening upgrades the files: the indexes on the invoices' numbers.
         (void)shell::openFiscalYear(open, 1);
         ctx = shell::yearContext();
-        // Invoice 1 of the open year: 40 of it collected by the first year.
+        // Invoice 1 of the open year: 40 of it collected from the portfolio, by the first year.
         if (years > 1) {
             dao::Database db = dao::Database::open(dir / std::to_string(kFirstYear) / "tesorer.mdb");
             db.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, "
                                       "D, H) VALUES (?, 1, 2, 1, ?, 'N/Fra. F-1', ?, 0)"),
                 {text::Date(kFirstYear, 12, 1), open, Currency::fromUnits(40)});
+            dao::Database car = dao::Database::open(dir / "cartera.mdb");
+            car.execute(QStringLiteral("UPDATE cartera SET Pendiente = ? WHERE FrasOut = 1 AND Ejercicio = ?"),
+                {Currency::fromUnits(40), open});
+            dao::Database fra = dao::Database::open(ctx.yearDir / "FrasOUT.mdb");
+            fra.execute(QStringLiteral("UPDATE FrasOut SET Marca = -1 WHERE Ordre = 1"));
         }
     }
 };
@@ -150,5 +157,8 @@ BENCHMARK(firstSave)->Arg(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return benchsupport::runBenchmarks(argc, argv);
+    const int status = benchsupport::runBenchmarks(argc, argv);
+    // The company goes before the program-wide state it was opened in.
+    benchsupport::letDataGo();
+    return status;
 }

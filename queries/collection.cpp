@@ -35,8 +35,9 @@ Collection collection(const store::YearContext &ctx, InvoiceSide side, qint32 nu
     } else {
         // The draft list spans every year: another year may have collected
         // (paid) it, into an account of that year's.
-        shell::OtherYears others(ctx, year);
-        if (const auto m = others.firstMovement(side, year, party, number))
+        const auto m = shell::withOtherYears(
+            ctx, year, [&](shell::OtherYears &others) { return others.firstMovement(side, year, party, number); });
+        if (m)
             c.account = shell::Nom_Entitat(m->entidad, ctx.companyDir / m->year.toStdString());
     }
     // A movement whose account is gone counts as none, as the name says nothing.

@@ -99,22 +99,17 @@ private:
 struct Taking {
     detail::Connection *c = nullptr;
     bool writer = false;
-    std::vector<QByteArray> reads; // a reader: one read of each file
+    QString reads; // a reader: one statement reading every file
 };
 
 Taking readerOf(detail::Connection &c)
 {
-    // A deferred transaction takes each file's read lock at its first read.
-    Taking t {&c, false, {}};
-    sqlite3_stmt *list = c.prepareNew(QStringLiteral("SELECT name FROM pragma_database_list WHERE name <> 'temp'"));
-    int rc;
-    while ((rc = sqlite3_step(list)) == SQLITE_ROW) {
-        const QString schema = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0)));
-        t.reads.push_back(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(sqlName(schema)).toUtf8());
-    }
-    sqlite3_finalize(list);
-    c.check(rc, {});
-    return t;
+    // A deferred transaction takes each file's read lock at its first read:
+    // one statement reads them all, kept for the connection's next reads.
+    QString sql = QStringLiteral("SELECT 0");
+    for (const QByteArray &schema : c.schemas)
+        sql += QStringLiteral(" + (SELECT count(*) FROM %1.sqlite_master)").arg(sqlName(QString::fromUtf8(schema)));
+    return {&c, false, sql};
 }
 
 int attemptTaking(const Taking &t)
@@ -123,15 +118,31 @@ int attemptTaking(const Taking &t)
     if (t.writer)
         return sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (std::size_t i = 0; rc == SQLITE_OK && i < t.reads.size(); ++i)
-        rc = sqlite3_exec(db, t.reads[i].constData(), nullptr, nullptr, nullptr);
-    return rc;
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3_stmt *read = t.c->cached(t.reads);
+    rc = sqlite3_step(read);
+    sqlite3_reset(read);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 void letGo(detail::Connection &c)
 {
     if (!sqlite3_get_autocommit(c.db))
         sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// The first file of the connection deleted or replaced since it was opened.
+std::optional<fs::path> movedFile(detail::Connection &c)
+{
+    for (const QByteArray &schema : c.schemas) {
+        int moved = 0;
+        if (sqlite3_file_control(c.db, schema.constData(), SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+            continue;
+        const char *name = sqlite3_db_filename(c.db, schema.constData());
+        return name && *name ? fs::path(name) : c.file;
+    }
+    return std::nullopt;
 }
 
 // Begins every taking's transaction at one moment, or none: on a busy file
@@ -169,16 +180,10 @@ void beginTogether(const std::vector<Taking> &takings, const QString &sql)
     // transaction waiting while a fiscal year was deleted gets its lock on a
     // file nobody will read again. It ends here, before it reads or writes.
     for (const Taking &t : takings) {
-        detail::Connection &c = *t.c;
-        for (const QByteArray &schema : c.schemas) {
-            int moved = 0;
-            if (sqlite3_file_control(c.db, schema.constData(), SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
-                continue;
-            const char *name = sqlite3_db_filename(c.db, schema.constData());
-            const fs::path gone = name && *name ? fs::path(name) : c.file;
+        if (const std::optional<fs::path> gone = movedFile(*t.c)) {
             for (const Taking &u : takings)
                 letGo(*u.c);
-            throw Error(gone, sql, QStringLiteral("el fichero se ha borrado o sustituido desde que se abrió"),
+            throw Error(*gone, sql, QStringLiteral("el fichero se ha borrado o sustituido desde que se abrió"),
                 SQLITE_READONLY_DBMOVED);
         }
     }
@@ -567,6 +572,16 @@ Database Database::open(const fs::path &file, OpenMode mode)
         impl->conn->check(rc, {});
         return Database(std::move(impl));
     });
+}
+
+bool Database::moved() const
+{
+    return movedFile(m_impl->c()).has_value();
+}
+
+bool Database::inTransaction() const
+{
+    return !sqlite3_get_autocommit(m_impl->c().db);
 }
 
 const fs::path &Database::file() const

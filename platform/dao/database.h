@@ -113,6 +113,11 @@ public:
     ~Database();
 
     const std::filesystem::path &file() const;
+    // Whether a file of the connection was deleted or replaced since it was
+    // opened: a connection kept between steps is then let go.
+    bool moved() const;
+    // Whether a transaction (or a reader's) is open on the connection.
+    bool inTransaction() const;
     void close();
 
     // Runs one statement; any failure throws and changes nothing (Jet's dbFailOnError).

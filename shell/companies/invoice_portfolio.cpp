@@ -16,9 +16,9 @@ namespace {
 // What the open year's movements collected (paid) of the invoice, returns taken off.
 Currency settledHere(store::YearDatabases &dbs, InvoiceSide side, const QString &exercici, qint32 Ordre, qint32 party)
 {
-    dao::Statement st = dbs.db().prepare(
-        QStringLiteral("SELECT coalesce(sum(D), 0), coalesce(sum(H), 0) FROM %1 WHERE %2")
-            .arg(dbs.table(DbFile::tesorer, u"movimientos"), store::movementsOfInvoice(side)));
+    dao::Statement st
+        = dbs.db().prepare(QStringLiteral("SELECT coalesce(sum(D), 0), coalesce(sum(H), 0) FROM %1 WHERE %2")
+                               .arg(dbs.table(DbFile::tesorer, u"movimientos"), store::movementsOfInvoice(side)));
     st.bind(store::movementsOfInvoice(Ordre, party, exercici, exercici));
     Currency d, h;
     if (st.next()) {

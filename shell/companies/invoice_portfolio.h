@@ -34,7 +34,7 @@ struct PortfolioRowNow {
 // others read with them): the invoice (side, the open year exercici, number
 // Ordre) stored under oldParty. Throws SaveRefused (9875, 9876) for a total
 // below what was collected or paid.
-void followCollections(store::YearDatabases &dbs, OtherYears &others, store::InvoiceSide side,
-    const QString &exercici, qint32 Ordre, qint32 oldParty, const PortfolioRowNow &now);
+void followCollections(store::YearDatabases &dbs, OtherYears &others, store::InvoiceSide side, const QString &exercici,
+    qint32 Ordre, qint32 oldParty, const PortfolioRowNow &now);
 
 } // namespace shell

@@ -8,9 +8,36 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace shell {
 
 namespace fs = std::filesystem;
+
+struct OtherYears::Files {
+    pid_t pid = 0; // the program that opened them
+    fs::path companyDir;
+    QString exercici;
+    std::vector<std::pair<QString, fs::path>> found; // the years as listed, with their treasury files
+    std::vector<dao::Database> connections;
+    std::vector<File> files; // the years with a movements table
+    std::vector<fs::path> opened; // every file the connections hold
+};
+
+namespace {
+
+// The other years' connections a program keeps between its steps. Opening a
+// file and reading its schema costs far more than the look-up a step makes,
+// and a company keeps many years: a step takes them back when the same years
+// stand in the same files (none added, deleted or replaced since), and gives
+// them back when it ends. Idle, they hold no lock.
+std::unique_ptr<OtherYears::Files> &kept()
+{
+    static std::unique_ptr<OtherYears::Files> files;
+    return files;
+}
+
+} // namespace
 
 OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
 {
@@ -20,20 +47,42 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
         const QString year = text::pathText(entry.path().filename());
         if (!isYearText(year) || year == Exercici || !entry.is_directory(ec))
             continue;
-        const fs::path file = text::resolvePath(entry.path() / store::dbFileInfo(store::DbFile::tesorer).name);
-        if (text::pathExists(file))
-            found.emplace_back(year, file);
+        // The name as the program makes it first: one look at the disk a year.
+        fs::path file = entry.path() / store::dbFileInfo(store::DbFile::tesorer).name;
+        if (!fs::exists(file, ec)) {
+            file = text::resolvePath(file);
+            if (!fs::exists(file, ec))
+                continue;
+        }
+        found.emplace_back(year, file);
     }
     std::sort(found.begin(), found.end());
+
+    std::unique_ptr<Files> &k = kept();
+    if (k && k->pid != ::getpid())
+        (void)k.release(); // a child process's copy of its parent's connections: neither used nor closed
+    // Whether a kept file was replaced or deleted since is seen when they
+    // are next read (movements(), dao::Transaction), not here.
+    if (k && k->companyDir == ctx.companyDir && k->exercici == Exercici && k->found == found) {
+        m_files = std::move(k);
+        return;
+    }
+    k.reset();
+    m_files = std::make_unique<Files>();
+    Files &f = *m_files;
+    f.pid = ::getpid();
+    f.companyDir = ctx.companyDir;
+    f.exercici = Exercici;
+    f.found = found;
     // One connection holds its main file and as many attached ones as SQLite allows.
     std::size_t slot = 0;
     for (const auto &[year, file] : found) {
         const QString schema = slot == 0 ? QStringLiteral("main") : QStringLiteral("year") + year;
         try {
             if (slot == 0)
-                m_connections.push_back(dao::Database::open(file));
+                f.connections.push_back(dao::Database::open(file));
             else
-                m_connections.back().attach(file, schema, dao::AttachMode::ReadOnly);
+                f.connections.back().attach(file, schema, dao::AttachMode::ReadOnly);
         } catch (const dao::Error &) {
             // Gone since the folder was listed: that year was deleted meanwhile.
             if (text::pathExists(file))
@@ -41,34 +90,48 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
             continue;
         }
         slot = (slot + 1) % (dao::kMaxAttached + 1);
-        m_opened.push_back(file);
+        f.opened.push_back(file);
         // A year still being made has no movements yet, nor their table.
-        if (m_connections.back()
+        if (f.connections.back()
                 .scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND "
                                        "lower(name) = 'movimientos'")
                             .arg(schema))
                 .isNull())
             continue;
-        m_files.push_back({year, schema + QStringLiteral(".movimientos"), m_connections.size() - 1});
+        f.files.push_back({year, schema + QStringLiteral(".movimientos"), f.connections.size() - 1});
     }
+}
+
+OtherYears::~OtherYears()
+{
+    // Kept for the next step unless a file went while it ran, or a
+    // transaction is still open on them (a failure left it).
+    // A year seen before its movements table was made is looked at afresh.
+    if (m_lost || !m_files || m_files->files.size() != m_files->opened.size()
+        || std::any_of(m_files->connections.begin(), m_files->connections.end(),
+            [](const dao::Database &db) { return db.inTransaction(); }))
+        return;
+    kept() = std::move(m_files);
 }
 
 std::vector<dao::Database *> OtherYears::connections()
 {
     std::vector<dao::Database *> out;
-    for (dao::Database &db : m_connections)
+    for (dao::Database &db : m_files->connections)
         out.push_back(&db);
     return out;
 }
 
-bool OtherYears::lost(const dao::Error &e) const
+bool OtherYears::lost(const dao::Error &e)
 {
     if (dao::causeOf(e.code()) != dao::Cause::Gone && dao::causeOf(e.code()) != dao::Cause::Missing)
         return false;
     std::error_code ec;
-    for (const fs::path &f : m_opened)
-        if (f == e.file() || fs::equivalent(f, e.file(), ec) || !text::pathExists(f))
+    for (const fs::path &f : m_files->opened)
+        if (f == e.file() || fs::equivalent(f, e.file(), ec) || !text::pathExists(f)) {
+            m_lost = true;
             return true;
+        }
     return false;
 }
 
@@ -80,11 +143,20 @@ const OtherYears::Movements &OtherYears::movements(
         return m_read;
     m_read = {};
     m_key.reset();
+    // Outside a step's transaction, a read of its own: every year at one
+    // moment, and a file deleted or replaced since it was opened refused.
+    std::optional<dao::ReadTransaction> read;
+    if (!m_files->connections.empty() && !m_files->connections.front().inTransaction()) {
+        std::vector<dao::Database *> rest = connections();
+        rest.erase(rest.begin());
+        read.emplace(m_files->connections.front(), std::move(rest));
+    }
     text::Currency in, out;
-    for (const File &f : m_files) {
-        dao::Statement st = m_connections[f.connection].prepare(QStringLiteral(
-            "SELECT coalesce(entidad, 0), coalesce(D, 0), coalesce(H, 0), * FROM %1 WHERE %2 ORDER BY Id")
-                                                                    .arg(f.table, store::movementsOfInvoice(side)));
+    for (const File &f : m_files->files) {
+        dao::Statement st
+            = m_files->connections[f.connection].prepare(QStringLiteral(
+                "SELECT coalesce(entidad, 0), coalesce(D, 0), coalesce(H, 0), * FROM %1 WHERE %2 ORDER BY Id")
+                                                             .arg(f.table, store::movementsOfInvoice(side)));
         st.bind(store::movementsOfInvoice(number, party, year, f.year));
         store::RowsDigest rows;
         std::optional<qint32> entidad;
@@ -98,6 +170,8 @@ const OtherYears::Movements &OtherYears::movements(
             m_read.years.push_back({f.year, rows.result(), entidad.value_or(0)});
     }
     m_read.settled = side == store::InvoiceSide::Issued ? in - out : out - in;
+    if (read)
+        read->end();
     m_key = key;
     return m_read;
 }

@@ -21,6 +21,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -34,6 +35,7 @@ public:
     // nothing yet. A year deleted while this looks is left out. Throws
     // dao::Error.
     OtherYears(const store::YearContext &ctx, const QString &Exercici);
+    ~OtherYears();
     OtherYears(const OtherYears &) = delete;
     OtherYears &operator=(const OtherYears &) = delete;
 
@@ -41,8 +43,8 @@ public:
     std::vector<dao::Database *> connections();
     // Whether e is a file of another year gone since this was made (that
     // year deleted meanwhile): the step, which wrote nothing, may be tried
-    // again with the years as they are now.
-    bool lost(const dao::Error &e) const;
+    // again with the years as they are now (whose files are then opened afresh).
+    bool lost(const dao::Error &e);
 
     // The invoice's (side, its year, party and number) movements in the
     // other years, read once for each invoice asked: on the number's index,
@@ -75,15 +77,18 @@ public:
     void addMovements(
         store::RowsDigest &digest, store::InvoiceSide side, const QString &year, qint32 party, qint32 number);
 
-private:
     struct File {
         QString year;
         QString table; // movimientos as its connection names it
         std::size_t connection = 0;
     };
-    std::vector<dao::Database> m_connections;
-    std::vector<File> m_files; // the years with a movements table
-    std::vector<std::filesystem::path> m_opened; // every file the connections hold
+    // The connections and what they hold; a program keeps them between its
+    // steps (opening a file costs far more than a step's look-up in it).
+    struct Files;
+
+private:
+    std::unique_ptr<Files> m_files;
+    bool m_lost = false;
     using Key = std::tuple<store::InvoiceSide, QString, qint32, qint32>;
     std::optional<Key> m_key;
     Movements m_read;
