@@ -424,7 +424,7 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
                 });
             else
                 faults = plan.faults;
-        } catch (const shell::YearOpenElsewhere &e) {
+        } catch (const shell::CompanyInUse &e) {
             refusal = QString::fromStdString(e.what());
         } catch (const std::exception &e) {
             failure = shell::errorText(e);

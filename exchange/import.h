@@ -164,7 +164,7 @@ using ImportProgress = std::function<void(const QString &item)>;
 // customers. Runs under the company's lock; an import of everything that
 // empties the portfolio and billing of every year (not the billing
 // product's) holds every year of the company alone first, and throws
-// shell::YearOpenElsewhere, writing nothing, while another program has any
+// shell::CompanyInUse, writing nothing, while another program has any
 // of them open, the year imported into among them.
 void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress);
 

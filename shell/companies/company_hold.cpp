@@ -27,7 +27,7 @@ std::shared_ptr<dao::FolderUse> ownUseOf(const fs::path &yearDir)
 
 } // namespace
 
-YearOpenElsewhere::YearOpenElsewhere(const QString &year)
+CompanyInUse::CompanyInUse(const QString &year)
     : std::runtime_error(strings::str(CompanyYearOpenElsewhere).arg(year).toStdString())
     , m_year(year)
 {
@@ -68,7 +68,7 @@ std::unique_ptr<CompanyHold> CompanyHold::takeOrThrow(const fs::path &companyDir
 {
     Taking taking = take(companyDir, own);
     if (!taking.hold)
-        throw YearOpenElsewhere(taking.openElsewhere);
+        throw CompanyInUse(taking.openElsewhere);
     return std::move(taking.hold);
 }
 

@@ -25,9 +25,9 @@ inline constexpr int CompanyYearOpenElsewhere = 9881;
 
 // A step on the whole company refused because another program has one of
 // its years open: what() tells it in the interface language, naming the year.
-class YearOpenElsewhere : public std::runtime_error {
+class CompanyInUse : public std::runtime_error {
 public:
-    explicit YearOpenElsewhere(const QString &year);
+    explicit CompanyInUse(const QString &year);
     const QString &year() const { return m_year; }
 
 private:
@@ -51,7 +51,7 @@ public:
         QString openElsewhere;
     };
     static Taking take(const std::filesystem::path &companyDir, OwnYear own);
-    // The same, throwing YearOpenElsewhere for a year open in another program.
+    // The same, throwing CompanyInUse for a year open in another program.
     static std::unique_ptr<CompanyHold> takeOrThrow(const std::filesystem::path &companyDir, OwnYear own);
 
     ~CompanyHold();

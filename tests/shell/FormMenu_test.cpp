@@ -652,7 +652,8 @@ TEST_F(FiscalYearWindow, AYearBeingDeletedOrDeletedElsewhereDoesNotOpen)
         click(w, "Toolbar3", "Abrir");
     }
     EXPECT_EQ(messages.texts(),
-        QStringList {QStringLiteral("No se puede abrir el ejercicio 2008: otro programa lo está eliminando.")});
+        QStringList {QStringLiteral("No se puede abrir el ejercicio 2008: otro programa lo está eliminando, o está "
+                                    "eliminando la empresa o importando en ella un fichero con todos los datos.")});
     EXPECT_FALSE(shell::app().company.yearOpen);
 
     ASSERT_EQ(
