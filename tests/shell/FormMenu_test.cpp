@@ -16,6 +16,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/interface_settings.h"
+#include "store/upgrade.h"
 
 #include <QAction>
 #include <QApplication>
@@ -473,6 +474,37 @@ TEST_F(FiscalYearWindow, DeletingAYearWithDataAsksTwice)
     EXPECT_FALSE(fs::exists(yearDir("2008")));
     EXPECT_TRUE(entries(w).isEmpty());
     EXPECT_EQ(bytesOf(companyDir / "exercici.LST"), ""); // present and empty: the company can now be deleted
+}
+
+// 2009's treasury holds a collection of 2008's invoice: deleting 2009 would
+// leave that invoice neither owed nor collected. Refused before any
+// question, naming the invoice; nothing goes.
+TEST_F(FiscalYearWindow, AYearThatCollectedAnotherYearsInvoiceIsRefusedNamingIt)
+{
+    ASSERT_TRUE(create("2008").listed);
+    ASSERT_TRUE(create("2009").listed);
+    setUpTreasury("2009");
+    store::YearContext ctx = store::YearContext::forYear(yearDir("2009"));
+    ctx.TresoreriaActiva = true;
+    ctx.str = [](int n) { return str(n); };
+    const store::Failures upgrade = store::Actualiza_Bases(ctx);
+    ASSERT_TRUE(upgrade.empty()) << upgrade.front().message.toStdString();
+    dao::Database::open(yearFile("2008", "FrasOUT.mdb"))
+        .execute(QStringLiteral("INSERT INTO FrasOut (Ordre, data, Client, NomClient, TOTAL, Descripcio, Grup) "
+                                "VALUES (3, '2008-11-02', 7, 'Muñoz Ibáñez', 1210000, 'A-3', 700)"));
+    dao::Database::open(yearFile("2009", "tesorer.mdb"))
+        .execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, concepto, D, Ejercicio) "
+                                "VALUES ('2009-01-15', 1, 7, 3, 'N/Fra. A-3', 1210000, '2008')"));
+    FormMenu &w = shown();
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(1);
+    const auto before = snapshot(base);
+    click(w, "Toolbar3", "Eliminar");
+    EXPECT_EQ(messages.texts(),
+        QStringList {str(shell::YearSettlesOtherYears).arg(QStringLiteral("2009")) + QLatin1Char('\n')
+            + QStringLiteral("- Ejercicio 2008: factura emitida nº A-3 (apunte 3), de Muñoz Ibáñez")});
+    EXPECT_EQ(messages.messages()[0].style, vbCritical);
+    EXPECT_EQ(snapshot(base), before);
+    EXPECT_EQ(entries(w), (QStringList {QStringLiteral("2008"), QStringLiteral("2009")}));
 }
 
 TEST_F(FiscalYearWindow, AYearListedTwiceGoesEntirelyAndNoSelectionDoesNothing)
