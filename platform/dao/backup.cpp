@@ -1,6 +1,7 @@
 #include "platform/dao/backup.h"
 
 #include "platform/dao/connection.h"
+#include "platform/dao/folder_use.h"
 
 #include <algorithm>
 #include <cctype>
@@ -216,15 +217,6 @@ std::vector<FolderLock::Hold *> &holds()
     return all;
 }
 
-// The folder the descriptor holds is still the one the path names.
-bool namesHeldFolder(int fd, const fs::path &folder)
-{
-    struct stat held {
-    }, named {};
-    return ::fstat(fd, &held) == 0 && held.st_nlink > 0 && ::stat(folder.c_str(), &named) == 0
-        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
 } // namespace
 
 FolderLock::FolderLock(const fs::path &folder)
@@ -269,7 +261,7 @@ FolderLock::FolderLock(const fs::path &folder)
             // Short and partly random: two programs taking turns on a list do not wait in step.
             std::this_thread::sleep_for(detail::retryPause(jitter));
         }
-        if (locked && !namesHeldFolder(fd, folder)) {
+        if (locked && !detail::stillNames(fd, folder)) {
             ::close(fd);
             continue;
         }

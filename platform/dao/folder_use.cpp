@@ -30,17 +30,15 @@ bool tryLock(int fd, FolderUse::Mode mode)
     return rc == 0 || errno != EWOULDBLOCK;
 }
 
-// The folder the descriptor holds is still the one the path names: not
-// removed, nor removed and made again, since it was opened.
-bool stillThere(int fd, const fs::path &folder)
+} // namespace
+
+bool detail::stillNames(int fd, const fs::path &folder)
 {
     struct stat held {
     }, named {};
     return ::fstat(fd, &held) == 0 && held.st_nlink > 0 && ::stat(folder.c_str(), &named) == 0
         && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
-
-} // namespace
 
 FolderUse::FolderUse(int fd, Mode mode)
     : m_fd(fd)
@@ -74,7 +72,7 @@ FolderUse::Taking FolderUse::take(const fs::path &folder, Mode mode)
             return out;
         }
         // Taken, or a disk that keeps no such locks: either way the folder must still be there.
-        if (stillThere(fd, folder)) {
+        if (detail::stillNames(fd, folder)) {
             out.outcome = Outcome::Taken;
             out.use.reset(new FolderUse(fd, mode));
             return out;

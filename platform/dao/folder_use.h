@@ -49,4 +49,10 @@ private:
     Mode m_mode = Mode::Shared;
 };
 
+namespace detail {
+// Whether the folder a descriptor was opened on is still the one the path
+// names: not removed, nor removed and made again, since.
+bool stillNames(int fd, const std::filesystem::path &folder);
+} // namespace detail
+
 } // namespace dao

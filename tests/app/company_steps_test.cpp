@@ -60,9 +60,13 @@ public:
         if (m_pid == 0) {
             close(ready[0]);
             close(release[1]);
+            // Another program's word to go on is not this one's to keep back.
+            for (int other : releaseEnds())
+                close(other);
             char c = 'r';
             try {
-                work();
+                if (work)
+                    work();
             } catch (const std::exception &e) {
                 std::fprintf(stderr, "other program: %s\n", e.what());
                 c = 'x';
@@ -84,18 +88,28 @@ public:
         close(ready[1]);
         close(release[0]);
         m_release = release[1];
+        releaseEnds().push_back(m_release);
         char c = 0;
         m_ready = m_pid > 0 && read(ready[0], &c, 1) == 1 && c == 'r';
         close(ready[0]);
     }
     ~OtherProgram() { finish(); }
     bool ready() const { return m_ready; }
+    // Lets it go on.
+    void release()
+    {
+        if (m_release < 0)
+            return;
+        std::erase(releaseEnds(), m_release);
+        close(m_release);
+        m_release = -1;
+    }
     // Lets it go on and waits for its end; true when what followed went well.
     bool finish()
     {
         if (m_pid <= 0)
             return false;
-        close(m_release);
+        release();
         int status = 0;
         waitpid(m_pid, &status, 0);
         m_pid = 0;
@@ -103,6 +117,11 @@ public:
     }
 
 private:
+    static std::vector<int> &releaseEnds()
+    {
+        static std::vector<int> open;
+        return open;
+    }
     pid_t m_pid = -1;
     int m_release = -1;
     bool m_ready = false;
@@ -264,41 +283,23 @@ TEST_F(CompanyStepsTest, CreatingAYearAnotherProgramWorksInIsRefusedAndChangesNo
 TEST_F(CompanyStepsTest, TwoProgramsChangingTheYearListAtOnceLoseNoEntry)
 {
     constexpr int kRounds = 300;
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    std::vector<pid_t> programs;
-    for (int p = 0; p < 2; ++p) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(go[1]);
-            char c;
-            if (read(go[0], &c, 1) != 0)
-                _exit(4);
-            try {
-                for (int i = 0; i < kRounds; ++i) {
-                    if (p == 0) {
-                        shell::appendYear(companyDir(), {QString::number(2100 + i), QStringLiteral("Euros")});
-                    } else {
-                        shell::appendYear(companyDir(), {QStringLiteral("1999"), QStringLiteral("Ptes.")});
-                        shell::removeYear(companyDir(), QStringLiteral("1999"));
-                    }
-                }
-            } catch (const std::exception &e) {
-                std::fprintf(stderr, "program %d: %s\n", p, e.what());
-                _exit(3);
-            }
-            _exit(0);
+    OtherProgram adding({}, [&] {
+        for (int i = 0; i < kRounds; ++i)
+            shell::appendYear(companyDir(), {QString::number(2100 + i), QStringLiteral("Euros")});
+        return true;
+    });
+    OtherProgram removing({}, [&] {
+        for (int i = 0; i < kRounds; ++i) {
+            shell::appendYear(companyDir(), {QStringLiteral("1999"), QStringLiteral("Ptes.")});
+            shell::removeYear(companyDir(), QStringLiteral("1999"));
         }
-        programs.push_back(pid);
-    }
-    close(go[0]);
-    close(go[1]);
-    for (pid_t pid : programs) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return true;
+    });
+    ASSERT_TRUE(adding.ready() && removing.ready());
+    adding.release(); // both at once
+    removing.release();
+    EXPECT_TRUE(adding.finish());
+    EXPECT_TRUE(removing.finish());
     QStringList expected {QStringLiteral("2008")};
     for (int i = 0; i < kRounds; ++i)
         expected << QString::number(2100 + i);
