@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -44,8 +43,8 @@ public:
 
     // Holds the company: its lock (waited for; dao::Error or
     // std::filesystem::filesystem_error when it cannot be had), then every
-    // year folder alone. nullopt in the result when a year is open in another
-    // program: nothing is held then, and year names the first such.
+    // year folder alone. No hold in the result when a year is open in another
+    // program: nothing is held then, and openElsewhere names the first such.
     struct Taking {
         std::unique_ptr<CompanyHold> hold;
         QString openElsewhere;

@@ -16,12 +16,12 @@
 #include "store/upgrade.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <map>
 #include <system_error>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <stdio.h>
 
 namespace fs = std::filesystem;
 using store::Failure;

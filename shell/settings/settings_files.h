@@ -74,18 +74,18 @@ struct YearEntry {
 
     friend bool operator==(const YearEntry &, const YearEntry &) = default;
 };
-// The lock of a company (dao::FolderLock on its folder): each change of its
-// year list is one read-change-write under it, so two programs that add or
-// remove years at once never lose each other's entries; a step on a year or
-// on the whole company holds it from its first look at the disk to its end.
-// Throws dao::Error (busy past the wait, or the folder gone) or
-// std::filesystem::filesystem_error.
 std::vector<YearEntry> readYearList(const path &companyDir);
-// Adds the record by writing the list anew (created when missing), under
-// the company's lock. A year already listed is not listed again: false.
+// Each change of the list is one read-change-write under the company's lock
+// (dao::FolderLock on its folder), so two programs that add or remove years
+// at once never lose each other's entries; a step on a year or on the whole
+// company holds that lock from its first look at the disk to its end and
+// changes the list under it. Besides the list's own errors, both throw
+// dao::Error (busy past the wait, the folder gone) or
+// std::filesystem::filesystem_error when the lock cannot be had.
+// Adds the record by writing the list anew (created when missing). A year
+// already listed is not listed again: false.
 bool appendYear(const path &companyDir, const YearEntry &entry);
-// Copies the list to exercici.cop, then writes it anew without year, under
-// the company's lock.
+// Copies the list to exercici.cop, then writes it anew without year.
 void removeYear(const path &companyDir, const QString &year);
 
 // <year>.DAT: the year's settings, the rates as typed.
