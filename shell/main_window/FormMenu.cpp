@@ -16,6 +16,7 @@
 #include "shell/main_window/startup.h"
 #include "shell/settings/settings_files.h"
 
+#include "platform/dao/database.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
@@ -511,7 +512,13 @@ void FormMenu::Elimina_Exercici()
         MsgBox(str(YearOpenElsewhere).arg(year), vbCritical);
         return;
     }
-    if (const std::vector<SettledInvoice> settled = invoicesSettledForOtherYears(companyDir, year); !settled.empty()) {
+    std::vector<SettledInvoice> settled;
+    try {
+        settled = invoicesSettledForOtherYears(companyDir, year);
+    } catch (const dao::Error &) {
+        // A treasury that cannot be read now is told by the deletion itself.
+    }
+    if (!settled.empty()) {
         tellSettled(year, settled);
         return;
     }
