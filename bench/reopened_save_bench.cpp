@@ -70,7 +70,7 @@ struct Company {
         for (int y = kFirstYear + 1; y < kFirstYear + years; ++y) {
             shell::NewYear next;
             next.year = QString::number(y);
-            (void)shell::createFiscalYear(dir, next, {}, shell::programTemplates());
+            (void)shell::createFiscalYear(dir, next, shell::programTemplates());
             // Its first opening makes its treasury files.
             (void)shell::openFiscalYear(next.year, 1);
             fillYear(dir, y);

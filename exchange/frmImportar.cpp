@@ -19,6 +19,7 @@
 #include "shell/common/help.h"
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"
+#include "shell/companies/company_hold.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -397,7 +398,7 @@ void frmImportar::btn_Importa_Click()
 bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
 {
     List1->clear();
-    QString failure;
+    QString failure, refusal;
     std::vector<Fault> faults;
     int skipped = 0;
     {
@@ -423,10 +424,12 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
                 });
             else
                 faults = plan.faults;
+        } catch (const shell::CompanyInUse &e) {
+            refusal = QString::fromStdString(e.what());
         } catch (const std::exception &e) {
             failure = shell::errorText(e);
         }
-        if (failure.isNull() && faults.empty())
+        if (failure.isNull() && faults.empty() && refusal.isNull())
             flush();
         else
             List1->clear(); // nothing of it was stored
@@ -434,6 +437,10 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
     }
     if (!faults.empty()) {
         MsgBox(faultsMessage(faults), vbCritical);
+        return false;
+    }
+    if (!refusal.isNull()) {
+        MsgBox(refusal, vbCritical);
         return false;
     }
     if (!failure.isNull()) {

@@ -1,6 +1,7 @@
 #include "exchange/import.h"
 
 #include "exchange/value_text.h"
+#include "shell/companies/company_hold.h"
 
 #include "platform/dao/backup.h"
 #include "platform/dao/database.h"
@@ -1125,6 +1126,15 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
     const PlanFiles f = filesOf(ctx, plan);
     if (f.files.empty())
         return;
+    // The company's lock before any file, as every step on the company takes
+    // them; an import that replaces the portfolio and billing of every year
+    // holds every year alone, refused while another program has one open.
+    std::unique_ptr<shell::CompanyHold> everyYear;
+    std::optional<dao::FolderLock> company;
+    if (plan.choice.everything && !customersOnly(plan.choice))
+        everyYear = shell::CompanyHold::takeOrThrow(ctx.companyDir, shell::CompanyHold::OwnYear::Alone);
+    else
+        company.emplace(ctx.companyDir);
     store::YearDatabases dbs = store::YearDatabases::open(ctx, f.files, f.optional);
     dao::Transaction transaction(dbs.db());
     backUp(ctx, f.emptied);

@@ -161,7 +161,11 @@ using ImportProgress = std::function<void(const QString &item)>;
 // Throws what stopped it; then the databases are as they were. An import of
 // everything backs up and empties gest, Comptes, FrasOUT, FrasIN and Supl;
 // one of the billing product's origin backs up gest and empties only the
-// customers.
+// customers. Runs under the company's lock; an import of everything that
+// empties the portfolio and billing of every year (not the billing
+// product's) holds every year of the company alone first, and throws
+// shell::CompanyInUse, writing nothing, while another program has any
+// of them open, the year imported into among them.
 void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress);
 
 // The backup copy beside a database: "_Comptes.bck" for "Comptes.mdb".

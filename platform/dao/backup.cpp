@@ -1,6 +1,7 @@
 #include "platform/dao/backup.h"
 
 #include "platform/dao/connection.h"
+#include "platform/dao/folder_use.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
@@ -30,8 +32,9 @@ namespace {
 
 CopyStepHook stepHook = nullptr;
 
-// A copy of a big company takes seconds; a program that holds the lock for
-// longer than this is stuck, and the copy gives up rather than wait for it.
+// A copy of a big company takes seconds, and so does a step on a year; a
+// program that holds the lock for longer than this is stuck (or importing a
+// very big file), and the waiter gives up rather than wait for it.
 constexpr std::chrono::seconds kLockWait {30};
 
 // A connection holds a main file and kMaxAttached more; a few connections
@@ -191,32 +194,95 @@ void copyStep()
         stepHook();
 }
 
+// A folder locked by this thread: taking it again shares the hold.
+struct FolderLock::Hold {
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::thread::id thread;
+    int count = 0;
+};
+
+namespace {
+
+std::mutex &holdsMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::vector<FolderLock::Hold *> &holds()
+{
+    static std::vector<FolderLock::Hold *> all;
+    return all;
+}
+
+} // namespace
+
 FolderLock::FolderLock(const fs::path &folder)
 {
-    m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd < 0)
-        failWith("lock", folder, errno);
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + kLockWait;
-    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        // A disk that keeps no such locks (some network shares): the copy
-        // is still made, only not kept from another program's.
-        if (err != EWOULDBLOCK && err != EINTR)
-            return;
-        if (Clock::now() >= deadline) {
-            ::close(m_fd);
-            m_fd = -1;
-            throw Error(folder, {}, QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), SQLITE_BUSY);
+    std::minstd_rand jitter = detail::retryRandom();
+    // A folder removed and made again while this waited is taken again, once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            failWith("lock", folder, errno);
+        struct stat st { };
+        if (::fstat(fd, &st) != 0) {
+            const int err = errno;
+            ::close(fd);
+            failWith("lock", folder, err);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        {
+            const std::lock_guard guard(holdsMutex());
+            for (Hold *h : holds())
+                if (h->device == st.st_dev && h->inode == st.st_ino && h->thread == std::this_thread::get_id()) {
+                    ++h->count;
+                    m_hold = h;
+                    ::close(fd);
+                    return;
+                }
+        }
+        bool locked = true;
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            // A disk that keeps no such locks (some network shares): the
+            // step still runs, only not kept from another program's.
+            if (err != EWOULDBLOCK && err != EINTR) {
+                locked = false;
+                break;
+            }
+            if (Clock::now() >= deadline) {
+                ::close(fd);
+                throw Error(folder, {}, QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), SQLITE_BUSY);
+            }
+            // Short and partly random: two programs taking turns on a list do not wait in step.
+            std::this_thread::sleep_for(detail::retryPause(jitter));
+        }
+        if (locked && !detail::stillNames(fd, folder)) {
+            ::close(fd);
+            continue;
+        }
+        auto *hold = new Hold {fd, st.st_dev, st.st_ino, std::this_thread::get_id(), 1};
+        const std::lock_guard guard(holdsMutex());
+        holds().push_back(hold);
+        m_hold = hold;
+        return;
     }
+    throw Error::missingFile(folder);
 }
 
 FolderLock::~FolderLock()
 {
-    if (m_fd >= 0)
-        ::close(m_fd); // closing lets the lock go
+    const std::lock_guard guard(holdsMutex());
+    if (--m_hold->count > 0)
+        return;
+    std::vector<Hold *> &all = holds();
+    all.erase(std::find(all.begin(), all.end(), m_hold));
+    ::close(m_hold->fd); // closing lets the lock go
+    delete m_hold;
 }
 
 bool isDatabaseFile(const fs::path &file)

@@ -19,10 +19,14 @@ struct FileCopy {
     std::filesystem::path from, to;
 };
 
-// One program at a time writes or switches the sets of copies kept under a
-// folder: a lock on the folder itself among all programs, let go when this
-// ends or the program dies. Waits for another program's copy; throws Error
-// when the wait runs out.
+// One program at a time works under a folder: writes or switches the sets of
+// copies kept there, or, on a company's folder, changes its year list or runs
+// a step on one of its years or on the company as a whole. A lock on the
+// folder itself among all programs, let go when the last FolderLock of it
+// ends or the program dies. Within one thread it is one lock: taken again
+// while held, it is the same hold, so a step under it may call another that
+// takes it. Waits for another program; throws Error when the wait runs out,
+// or, with the cause Missing, when the folder was removed meanwhile.
 class FolderLock {
 public:
     explicit FolderLock(const std::filesystem::path &folder);
@@ -30,8 +34,10 @@ public:
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
 
+    struct Hold;
+
 private:
-    int m_fd = -1;
+    Hold *m_hold = nullptr;
 };
 
 // Keeps every other connection, of this program or of another, from reading

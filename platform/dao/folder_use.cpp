@@ -1,9 +1,11 @@
 #include "platform/dao/folder_use.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -12,9 +14,25 @@ namespace dao {
 
 namespace {
 
-// The folder the descriptor holds is still the one the path names: not
-// removed, nor removed and made again, since it was opened.
-bool stillThere(int fd, const fs::path &folder)
+int lockOperation(FolderUse::Mode mode)
+{
+    return (mode == FolderUse::Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+}
+
+// One try of the lock on the descriptor: false when another holder refuses
+// it; true when taken, or on a disk that keeps no such locks.
+bool tryLock(int fd, FolderUse::Mode mode)
+{
+    int rc;
+    do
+        rc = ::flock(fd, lockOperation(mode));
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 || errno != EWOULDBLOCK;
+}
+
+} // namespace
+
+bool detail::stillNames(int fd, const fs::path &folder)
 {
     struct stat held {
     }, named {};
@@ -22,10 +40,9 @@ bool stillThere(int fd, const fs::path &folder)
         && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-} // namespace
-
-FolderUse::FolderUse(int fd)
+FolderUse::FolderUse(int fd, Mode mode)
     : m_fd(fd)
+    , m_mode(mode)
 {
 }
 
@@ -46,27 +63,39 @@ FolderUse::Taking FolderUse::take(const fs::path &folder, Mode mode)
                 return out;
             // A folder this program cannot hold: used unguarded, as on a disk without locks.
             out.outcome = Outcome::Taken;
-            out.use.reset(new FolderUse(-1));
+            out.use.reset(new FolderUse(-1, mode));
             return out;
         }
-        int rc;
-        do
-            rc = ::flock(fd, (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB);
-        while (rc != 0 && errno == EINTR);
-        if (rc != 0 && errno == EWOULDBLOCK) {
+        if (!tryLock(fd, mode)) {
             ::close(fd);
             out.outcome = Outcome::HeldElsewhere;
             return out;
         }
         // Taken, or a disk that keeps no such locks: either way the folder must still be there.
-        if (stillThere(fd, folder)) {
+        if (detail::stillNames(fd, folder)) {
             out.outcome = Outcome::Taken;
-            out.use.reset(new FolderUse(fd));
+            out.use.reset(new FolderUse(fd, mode));
             return out;
         }
         ::close(fd);
     }
     return out;
+}
+
+bool FolderUse::change(Mode mode)
+{
+    if (m_fd < 0 || mode == m_mode)
+        return true;
+    if (tryLock(m_fd, mode)) {
+        m_mode = mode;
+        return true;
+    }
+    // Refused: the lock held before may be gone already. It comes back at
+    // once but for a look of another program that takes the folder alone for
+    // a moment (whether the year is open elsewhere): tried again meanwhile.
+    for (int attempt = 0; attempt < 2000 && !tryLock(m_fd, m_mode); ++attempt)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    return false;
 }
 
 } // namespace dao

@@ -35,9 +35,24 @@ public:
     FolderUse(const FolderUse &) = delete;
     FolderUse &operator=(const FolderUse &) = delete;
 
+    // Changes how this use holds the folder, never waiting: to Exclusive only
+    // when no other program uses it (false, and the use stays as it was, when
+    // one does); back to Shared always. Not atomic on every system: the held
+    // lock is let go before the new one is taken, so call it only where no
+    // other program takes the folder exclusively meanwhile (under the lock
+    // of the company, which every step that does holds).
+    bool change(Mode mode);
+
 private:
-    explicit FolderUse(int fd);
+    FolderUse(int fd, Mode mode);
     int m_fd = -1;
+    Mode m_mode = Mode::Shared;
 };
+
+namespace detail {
+// Whether the folder a descriptor was opened on is still the one the path
+// names: not removed, nor removed and made again, since.
+bool stillNames(int fd, const std::filesystem::path &folder);
+} // namespace detail
 
 } // namespace dao

@@ -1,6 +1,7 @@
 #include "shell/companies/company.h"
 
 #include "shell/common/error_text.h"
+#include "shell/companies/company_hold.h"
 
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
@@ -231,7 +232,22 @@ CompanyDeletion deleteCompany(const fs::path &dataRoot, const QString &key)
     const fs::path folder = companyFolder(dataRoot, key);
     std::error_code ec;
     const fs::file_status st = folder.empty() ? fs::file_status() : fs::symlink_status(folder, ec);
+    // Held to the end: no program opens a year of the company while it goes.
+    std::unique_ptr<CompanyHold> hold;
     if (fs::is_directory(st)) {
+        try {
+            CompanyHold::Taking taking = CompanyHold::take(folder, CompanyHold::OwnYear::Open);
+            if (!taking.hold) {
+                out.outcome = CompanyDeletion::YearOpen;
+                out.year = taking.openElsewhere;
+                return out;
+            }
+            hold = std::move(taking.hold);
+        } catch (const std::exception &e) {
+            out.outcome = CompanyDeletion::Failed;
+            out.error = errorText(e);
+            return out;
+        }
         // Only a year list that names a year keeps the company; one that
         // cannot be read might, so it keeps it too.
         std::vector<YearEntry> years;

@@ -92,18 +92,26 @@ qint32 Esborra_Directori(const std::filesystem::path &folder);
 // as it was in Empreses.cop. An empty key, or no list, changes nothing.
 void Treu_Empresa_Llista(const std::filesystem::path &dataRoot, const QString &key);
 
+// Text number of a deletion refused, %1 the year another program has open.
+inline constexpr int CompanyYearInUse = 9889;
+
 struct CompanyDeletion {
     enum Outcome {
         Deleted, // the folder is gone (or never was) and the list lines too
         HasYears, // the fiscal-year list names a year (or cannot be read): nothing touched
+        YearOpen, // a program has one of its years open (year), listed or not: nothing touched
         Failed, // the folder could not be removed whole: the list keeps the company
     } outcome
         = Deleted;
     QString error;
+    QString year;
 };
 
 // Deletes the company of key: its folder <key>.EMP in the data root, only
-// that folder, and then its list lines. A key that is not plain deletes no
+// that folder, and then its list lines. Decided under the company's lock,
+// holding every year folder on disk alone (CompanyHold): refused while any
+// program has one of its years open, whatever the list says, and no program
+// opens one while the folder goes. A key that is not plain deletes no
 // folder; its list lines still go, as they name no company.
 CompanyDeletion deleteCompany(const std::filesystem::path &dataRoot, const QString &key);
 

@@ -3,7 +3,9 @@
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year.h"
 
+#include "platform/dao/backup.h"
 #include "platform/dao/database.h"
+#include "platform/dao/folder_use.h"
 #include "platform/dao/maintenance.h"
 #include "platform/dao/recordset.h"
 #include "platform/strings/strings.h"
@@ -14,8 +16,12 @@
 #include "store/upgrade.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <map>
 #include <system_error>
+
+#include <fcntl.h>
 
 namespace fs = std::filesystem;
 using store::Failure;
@@ -130,6 +136,22 @@ bool carryOver(
     return true;
 }
 
+// The new year's folder takes its place, never that of a folder there.
+void putInPlace(const fs::path &fresh, const fs::path &yearDir)
+{
+    int rc = ::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, yearDir.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A disk that cannot refuse a rename over a folder: whoever makes
+        // years does it under the company's lock, which this one holds.
+        if (fs::exists(yearDir))
+            errno = EEXIST;
+        else
+            rc = ::rename(fresh.c_str(), yearDir.c_str());
+    }
+    if (rc != 0)
+        throw fs::filesystem_error("rename", fresh, yearDir, std::error_code(errno, std::generic_category()));
+}
+
 // One balance routine for both registers: sign +1 for clients, -1 for suppliers.
 struct Register {
     const char *routine;
@@ -225,8 +247,7 @@ TemplateFiles programTemplates()
     return {f.programFile(QStringLiteral("Comptes.mdb")), f.programFile(QStringLiteral("tesorer.mdb"))};
 }
 
-CreatedYear createFiscalYear(
-    const fs::path &companyDir, const NewYear &year, const QStringList &entries, const TemplateFiles &templates)
+CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, const TemplateFiles &templates)
 {
     CreatedYear out;
     const std::optional<fs::path> folder = yearFolder(companyDir, year.year);
@@ -240,34 +261,91 @@ CreatedYear createFiscalYear(
         return out;
     }
     const fs::path &yearDir = *folder;
-    step(out.creation, "Alta_Exercici", [&] { fs::create_directories(yearDir); });
 
-    // The year's databases. A year that lacks one of them is not listed: it
-    // could not be worked in, and creating it again makes what is missing.
+    // What exists is decided on the disk, with no other program making,
+    // deleting or listing a year meanwhile.
+    std::optional<dao::FolderLock> company;
+    QStringList listed;
+    try {
+        company.emplace(companyDir);
+        for (const YearEntry &e : readYearList(companyDir))
+            listed << e.year;
+    } catch (const std::exception &e) {
+        out.creation.push_back(failure("Alta_Exercici", e));
+        return out;
+    }
+    if (listedEntry(listed, year.year) >= 0) {
+        out.refused = CreatedYear::Refused::Listed;
+        return out;
+    }
+    if (text::pathExists(yearDir)) {
+        // An existing year's files are never replaced, whoever has it.
+        out.refused = dao::FolderUse::take(yearDir, dao::FolderUse::Mode::Exclusive).outcome
+                == dao::FolderUse::Outcome::HeldElsewhere
+            ? CreatedYear::Refused::OpenElsewhere
+            : CreatedYear::Refused::FolderExists;
+        return out;
+    }
+
+    // Made where no program looks for a year; what a cut creation left there goes first.
+    const fs::path fresh = companyDir / ("." + year.year.toStdString() + ".nuevo");
+    std::error_code ec;
+    fs::remove_all(fresh, ec);
+    const auto giveUp = [&] {
+        fs::remove_all(fresh, ec);
+        return out;
+    };
+    step(out.creation, "Alta_Exercici", [&] { fs::create_directory(fresh); });
+    const dao::FolderUse::Taking held = dao::FolderUse::take(fresh, dao::FolderUse::Mode::Exclusive);
+    if (!out.creation.empty())
+        return giveUp();
+
+    // The year's databases: a year without one of them could not be worked in.
     using Creator = store::Failures (*)(const fs::path &);
     for (Creator creator : {store::Crea_Clients, store::Crea_Proveidors, store::Crea_Compres, store::Crea_Serveis,
              store::Crea_Tributs, store::Crea_Personal, store::Crea_Amortitzacions, store::Crea_Inversions,
              store::Crea_Ingresos, store::Crea_FrasIN, store::Crea_FrasOUT})
-        store::append(out.creation, creator(yearDir));
+        store::append(out.creation, creator(fresh));
     if (!out.creation.empty())
-        return out;
+        return giveUp();
 
-    store::append(out.completion, Copia_Plantilles_Exercici(yearDir, templates));
+    store::append(out.completion, Copia_Plantilles_Exercici(fresh, templates));
 
     // Balances start at zero when the year is the company's first or follows a
     // listed year; a year after a gap keeps what its templates gave it.
-    const bool first = entries.isEmpty();
-    out.carriedOver = !first && carryOver(companyDir, yearDir, year.year.toInt(), entries, out.completion);
+    const bool first = listed.isEmpty();
+    out.carriedOver = !first && carryOver(companyDir, fresh, year.year.toInt(), listed, out.completion);
     if (first || out.carriedOver)
-        step(out.completion, "Alta_Exercici", [&] { zeroAccountBalances(yearDir, out.completion); });
+        step(out.completion, "Alta_Exercici", [&] { zeroAccountBalances(fresh, out.completion); });
 
+    // Listed before its folder is in place: a creation cut between the two
+    // leaves a listed year without its folder, which is told when chosen and
+    // goes with a deletion; never a folder no list names.
+    const fs::path settings = text::resolvePath(companyDir / (year.year + QStringLiteral(".DAT")).toStdString());
+    bool settingsWritten = false;
     try {
         writeYearSettings(companyDir, year.settings());
+        settingsWritten = true;
         appendYear(companyDir, {year.year, year.currency});
-        out.listed = true;
     } catch (const std::exception &e) {
         out.creation.push_back(failure("Alta_Exercici", e));
+        if (settingsWritten)
+            fs::remove(settings, ec);
+        return giveUp();
     }
+    try {
+        putInPlace(fresh, yearDir);
+    } catch (const fs::filesystem_error &e) {
+        out.creation.push_back(failure("Alta_Exercici", e));
+        try {
+            removeYear(companyDir, year.year);
+            fs::remove(settings, ec);
+        } catch (const std::exception &undo) {
+            out.creation.push_back(failure("Alta_Exercici", undo));
+        }
+        return giveUp();
+    }
+    out.listed = true;
     return out;
 }
 

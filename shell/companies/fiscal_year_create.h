@@ -46,10 +46,23 @@ struct TemplateFiles {
 // The templates of the program folder.
 TemplateFiles programTemplates();
 
+// Text numbers of a creation refused because the year exists, %1 the year.
+inline constexpr int YearAlreadyListed = 9882;
+inline constexpr int YearFolderExists = 9883;
+inline constexpr int YearOpenWhileCreated = 9884;
+
 struct CreatedYear {
-    // What kept the year from being made (an unusable year text, a database
-    // or the settings file that could not be written): the year is then not
-    // listed, and creating it again completes what is missing.
+    // Why a year with a good text and rates was not made: it exists already.
+    enum class Refused {
+        No,
+        Listed, // the company's year list names it
+        FolderExists, // its folder is in the company folder, listed or not
+        OpenElsewhere, // its folder is there and another program has the year open
+    };
+    Refused refused = Refused::No;
+    // What kept the year from being made (an unusable year text, the
+    // company's lock, a database or the settings file that could not be
+    // written): nothing of it is left, and creating it again makes it.
     store::Failures creation;
     // What the year lacks although it was made and listed: template rows,
     // the carry-over, the balances.
@@ -58,12 +71,15 @@ struct CreatedYear {
     bool carriedOver = false; // the previous year's registers, accounts and treasury were taken
 };
 
-// Creates the year in the company folder. entries are the years listed now
-// (the list's entries); the previous year is carried over when it is one of
-// them. A year with a refused rate is not made. Nothing is asked and nothing
-// is shown.
-CreatedYear createFiscalYear(const std::filesystem::path &companyDir, const NewYear &year, const QStringList &entries,
-    const TemplateFiles &templates);
+// Creates the year in the company folder, under the company's lock from its
+// first look at the disk to its end: refused when the year list names it or
+// its folder is there (whatever a window listed). The year is made whole in
+// a folder of its own that no program knows, held alone, then listed with
+// its settings file and put in place with one rename; a failure leaves
+// nothing of it. The previous year is carried over when the list names it.
+// A year with a refused rate is not made. Nothing is asked and nothing is shown.
+CreatedYear createFiscalYear(
+    const std::filesystem::path &companyDir, const NewYear &year, const TemplateFiles &templates);
 
 // Fills the new year's account groups from the template chart, and its bank
 // accounts from the template treasury when the year has a treasury database.

@@ -3,6 +3,8 @@
 // the company's year list.
 #pragma once
 
+#include "store/invoice_rows.h"
+
 #include <QString>
 
 #include <exception>
@@ -17,6 +19,29 @@ inline constexpr int YearFilesNotHeld = 9868; // %1 the year; the failure follow
 inline constexpr int YearHoldsFolders = 9869; // %1 the year, %2 its folders
 inline constexpr int YearNotWhollyDeleted = 9870; // %1 the year; what is left follows
 inline constexpr int YearDeletedWithLeftovers = 9871; // %1 the year; what is left follows
+inline constexpr int YearSettlesOtherYears = 9885; // %1 the year; the invoices follow, one a line
+inline constexpr int SettledIssuedInvoice = 9886; // %1 its year, %2 its number, %3 its entry, %4 the client
+inline constexpr int SettledReceivedInvoice = 9887; // %1 its year, %2 its number, %3 its entry, %4 the supplier
+
+// An invoice of another year that a year's treasury collected or paid.
+struct SettledInvoice {
+    store::InvoiceSide side = store::InvoiceSide::Issued;
+    QString year;
+    qint32 Ordre = 0;
+    qint32 party = 0;
+    QString number; // the invoice's own number text
+    QString partyName;
+
+    friend bool operator==(const SettledInvoice &, const SettledInvoice &) = default;
+};
+// One line of the refusal, in the interface language.
+QString settledInvoiceText(const SettledInvoice &invoice);
+
+// The invoices of other years, still in their year's files, that the year's
+// treasury (tesorer.mdb) holds collections or payments of: deleting the year
+// would leave them neither owed nor collected. Earliest year first. Throws
+// dao::Error when the year's treasury cannot be read.
+std::vector<SettledInvoice> invoicesSettledForOtherYears(const std::filesystem::path &companyDir, const QString &year);
 
 // True when the year's clients, suppliers, received or issued invoices hold a
 // row. A database or table that cannot be read adds nothing.
@@ -33,11 +58,13 @@ struct YearDeletion {
         OpenElsewhere, // another program has the year open: nothing touched
         NotHeld, // its files could not be held (error): nothing touched
         HoldsFolders, // its folder holds folders of its own (folders): nothing touched
-        Incomplete, // what could not be removed is in left: the year stays listed
+        SettlesOtherYears, // its treasury collected or paid invoices of other years (settled): nothing touched
+        Incomplete, // what could not be removed is in left: the year stays listed, told as incomplete
     };
     Outcome outcome = Outcome::NotAYear;
     std::exception_ptr error;
     std::vector<std::filesystem::path> folders;
+    std::vector<SettledInvoice> settled;
     // Each failure to remove something (std::filesystem::filesystem_error,
     // dao::Error, text::ItemFileError): for Incomplete, files and the folder;
     // for Deleted, what went wrong after the folder was gone (the settings
@@ -45,16 +72,23 @@ struct YearDeletion {
     std::vector<std::exception_ptr> left;
 };
 
-// Deletes the year: refused while another program has it open (and, while
-// this runs, no program can open it). Every database of the year's folder is
-// held exclusively, with the company's portfolio, while the year's files are
-// removed: a save of another program waiting for them then finds them gone
-// and writes nothing, and no file of the year is made again. The year's
-// receivables and payables leave the portfolio with its invoice files. The
-// folder goes once it is empty; then its settings file <year>.DAT and its
-// entries of exercici.LST (Treu_Exercici_Llista). A folder holding folders
-// of its own is not deleted at all: they are no files of the program's, and
-// a year listed is a year whose folder is there.
+// Deletes the year, under the company's lock from its first look at the
+// disk to its end: refused while another program has it open (and, while
+// this runs, no program can open it), and while its treasury holds
+// collections or payments of other years' invoices. The company's portfolio
+// and every database of the year's folder are held exclusively, in that
+// order, while the year's files are removed: a save of another program
+// waiting for them then finds them gone and writes nothing, and no file of
+// the year is made again. Before anything of the year changes, its folder
+// is moved aside (deletionAside()): a listed year without its folder is one
+// whose deletion was cut short, never opened again. Then its receivables
+// and payables leave the portfolio, its files go, the folder, its settings
+// file <year>.DAT and last its entries of exercici.LST (Treu_Exercici_Llista).
+// A deletion cut short at any step leaves the year listed and incomplete,
+// and deleting it again finishes the job (a listed year whose folder is gone
+// loses what is left aside, its portfolio rows, settings file and entries).
+// A folder holding folders of its own is not deleted at all: they are no
+// files of the program's.
 YearDeletion deleteFiscalYear(const std::filesystem::path &companyDir, const QString &year);
 
 // Writes exercici.LST anew without every entry of the year, keeping the list
@@ -62,9 +96,17 @@ YearDeletion deleteFiscalYear(const std::filesystem::path &companyDir, const QSt
 // happens. A failure leaves the list as it was and is returned.
 std::exception_ptr Treu_Exercici_Llista(const std::filesystem::path &companyDir, const QString &year);
 
-// Tests stop a deletion between the removal of the year's files and that of
-// its folder: the hook runs there. No hook is set in the program.
-using YearDeletionHook = void (*)(const std::filesystem::path &yearDir);
+// Tests stop a deletion after each of its steps: the hook runs there. No
+// hook is set in the program.
+enum class YearDeletionStep {
+    MovedAside, // the folder is aside (deletionAside()); nothing else changed
+    PortfolioCleared, // the year's receivables and payables are gone
+    FilesRemoved, // the year's files are gone, the folder aside not yet
+    FolderRemoved, // the folder is gone; its settings file and entries stay
+    SettingsRemoved, // only its entries in the year list stay
+};
+// aside: where the year's folder is moved (deletionAside()).
+using YearDeletionHook = void (*)(YearDeletionStep step, const std::filesystem::path &aside);
 void setYearDeletionHook(YearDeletionHook hook);
 
 } // namespace shell

@@ -129,6 +129,20 @@ Failures clearLeftovers(const fs::path &companyDir, const fs::path &yearDir)
     return failures;
 }
 
+// Whether the company's year list names the year; a list that cannot be
+// read names it, so that nothing is said to be gone that may not be.
+bool isListed(const fs::path &companyDir, const QString &year)
+{
+    try {
+        for (const YearEntry &e : readYearList(companyDir))
+            if (e.year == year)
+                return true;
+        return false;
+    } catch (const text::ItemFileError &) {
+        return true;
+    }
+}
+
 } // namespace
 
 std::optional<OpenYear> readOpenYear(const fs::path &companyDir, const QString &year)
@@ -265,9 +279,17 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
         return out;
     // Held before anything of the year is read, for as long as it is open.
     dao::FolderUse::Taking use = dao::FolderUse::take(*yearDir, dao::FolderUse::Mode::Shared);
-    if (use.outcome != dao::FolderUse::Outcome::Taken) {
-        out.outcome
-            = use.outcome == dao::FolderUse::Outcome::HeldElsewhere ? YearOpening::BeingDeleted : YearOpening::Gone;
+    if (use.outcome == dao::FolderUse::Outcome::HeldElsewhere) {
+        out.outcome = YearOpening::BeingDeleted;
+        return out;
+    }
+    if (use.outcome == dao::FolderUse::Outcome::Missing) {
+        out.outcome = isListed(companyDir, year) ? YearOpening::Incomplete : YearOpening::Gone;
+        return out;
+    }
+    // Held, no deletion can start: what the folder holds now is what it is.
+    if (yearState(*yearDir) != YearState::Whole) {
+        out.outcome = YearOpening::Incomplete;
         return out;
     }
     std::optional<OpenYear> settings = readOpenYear(companyDir, year);

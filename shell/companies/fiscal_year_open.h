@@ -42,13 +42,15 @@ store::Failures Copia_Seguretat(const std::filesystem::path &companyDir, const Q
 // Text numbers of an opening refused, %1 the year.
 inline constexpr int YearBeingDeleted = 9872;
 inline constexpr int YearGone = 9873;
+inline constexpr int YearIncomplete = 9888;
 
 enum class YearOpening {
     Opened,
     NotAYear, // the year text is not four digits
     NoSettings, // the settings file is missing or short: the state is left as it was
     BeingDeleted, // another program is deleting the year: the state is left as it was
-    Gone, // the year's folder is not there (another program deleted the year)
+    Gone, // the year's folder is not there, nor the year listed (another program deleted it)
+    Incomplete, // its deletion (or its creation) was cut short: deleting it again finishes it
 };
 
 struct OpenedYear {
@@ -58,7 +60,9 @@ struct OpenedYear {
 };
 
 // Opens the year of the company open in app(): the year's folder held in use
-// (OpenCompany::yearInUse) so that no program deletes it meanwhile, settings,
+// (OpenCompany::yearInUse) so that no program deletes it meanwhile; a year
+// whose deletion was cut short (yearState(), or listed with its folder gone)
+// is never opened; settings,
 // what killed copies and saves left (the import's copies completed,
 // super-journals no program uses removed), backup (on today's weekday unless
 // one is given), the open-year state with DirExercici the year folder, and

@@ -16,6 +16,7 @@
 #include "shell/main_window/startup.h"
 #include "shell/settings/settings_files.h"
 
+#include "platform/dao/database.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
@@ -382,11 +383,19 @@ void FormMenu::Alta_Exercici()
         return;
 
     setBusyPointer(true);
-    const CreatedYear created = createFiscalYear(app().company.companyDir(), year, entries, programTemplates());
+    const CreatedYear created = createFiscalYear(app().company.companyDir(), year, programTemplates());
+    // The list as the company's list now stands, also after a refusal: the
+    // year another program made shows.
     fillYears();
     IVA_Defecte();
     setBusyPointer(false);
-    if (!created.creation.empty())
+    if (created.refused != CreatedYear::Refused::No) {
+        const int why = created.refused == CreatedYear::Refused::Listed ? YearAlreadyListed
+            : created.refused == CreatedYear::Refused::OpenElsewhere    ? YearOpenWhileCreated
+                                                                        : YearFolderExists;
+        forms::beep();
+        MsgBox(str(128) + str(why).arg(year.year), vbCritical);
+    } else if (!created.creation.empty())
         MsgBox(str(7603) + QLatin1Char('\n') + failuresText(created.creation), vbCritical);
     else if (!created.completion.empty())
         MsgBox(str(7604) + QLatin1Char('\n') + failuresText(created.completion), vbExclamation);
@@ -417,9 +426,13 @@ void FormMenu::Obre_Exercici()
         }
         opened = openFiscalYear(year);
     }
-    if (opened.outcome == YearOpening::BeingDeleted || opened.outcome == YearOpening::Gone) {
+    if (opened.outcome == YearOpening::BeingDeleted || opened.outcome == YearOpening::Gone
+        || opened.outcome == YearOpening::Incomplete) {
         setBusyPointer(false);
-        MsgBox(str(opened.outcome == YearOpening::Gone ? YearGone : YearBeingDeleted).arg(year), vbCritical);
+        const int why = opened.outcome == YearOpening::Gone ? YearGone
+            : opened.outcome == YearOpening::Incomplete     ? YearIncomplete
+                                                            : YearBeingDeleted;
+        MsgBox(str(why).arg(year), vbCritical);
         // The list as the company's list now stands.
         if (opened.outcome == YearOpening::Gone && text::pathExists(app().company.companyDir() / "exercici.LST"))
             fillYears();
@@ -493,9 +506,20 @@ void FormMenu::Elimina_Exercici()
         MsgBox(str(7601), vbCritical);
         return;
     }
-    // Told before the questions: a year open in another program is not deleted.
+    // Told before the questions: a year open in another program is not
+    // deleted, nor one whose treasury settled other years' invoices.
     if (yearInUseElsewhere(*yearDir)) {
         MsgBox(str(YearOpenElsewhere).arg(year), vbCritical);
+        return;
+    }
+    std::vector<SettledInvoice> settled;
+    try {
+        settled = invoicesSettledForOtherYears(companyDir, year);
+    } catch (const dao::Error &) {
+        // A treasury that cannot be read now is told by the deletion itself.
+    }
+    if (!settled.empty()) {
+        tellSettled(year, settled);
         return;
     }
     if (yearHoldsData(*yearDir) && MsgBox(str(126) + str(26) + str(25), vbYesNo + vbQuestion) != vbYes)
@@ -537,10 +561,21 @@ void FormMenu::tellDeletion(const QString &year, const YearDeletion &deletion)
         MsgBox(str(YearHoldsFolders).arg(year, names.join(QStringLiteral(", "))), vbCritical);
         break;
     }
+    case YearDeletion::Outcome::SettlesOtherYears:
+        tellSettled(year, deletion.settled);
+        break;
     case YearDeletion::Outcome::Incomplete:
         MsgBox(str(YearNotWhollyDeleted).arg(year) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')), vbCritical);
         break;
     }
+}
+
+void FormMenu::tellSettled(const QString &year, const std::vector<SettledInvoice> &settled)
+{
+    QStringList lines {str(YearSettlesOtherYears).arg(year)};
+    for (const SettledInvoice &invoice : settled)
+        lines << settledInvoiceText(invoice);
+    MsgBox(lines.join(QLatin1Char('\n')), vbCritical);
 }
 
 } // namespace shell

@@ -8,6 +8,7 @@
 #include "platform/forms/form.h"
 
 #include <array>
+#include <vector>
 
 class QAction;
 class QGroupBox;
@@ -24,8 +25,9 @@ class ListBox;
 
 namespace shell {
 struct NewYear;
+struct SettledInvoice;
 struct YearDeletion;
-}
+} // namespace shell
 
 namespace shell {
 
@@ -111,6 +113,8 @@ private:
     void Elimina_Exercici();
     // What became of a deletion, told in the interface language.
     void tellDeletion(const QString &year, const YearDeletion &deletion);
+    // The refusal of a year whose treasury settled other years' invoices, naming them.
+    void tellSettled(const QString &year, const std::vector<SettledInvoice> &settled);
     void backToCompanySelection();
     void stepYear(int by);
 

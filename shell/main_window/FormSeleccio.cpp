@@ -448,6 +448,9 @@ void FormSeleccio::Elimina_Empresa()
     case CompanyDeletion::HasYears:
         forms::MsgBox(str(26) + str(27), forms::vbInformation);
         return;
+    case CompanyDeletion::YearOpen:
+        forms::MsgBox(str(CompanyYearInUse).arg(deletion.year), forms::vbCritical);
+        return;
     case CompanyDeletion::Failed:
         forms::MsgBox(str(7252) + QStringLiteral("\n\n") + deletion.error, forms::vbCritical);
         break;

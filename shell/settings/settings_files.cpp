@@ -1,5 +1,6 @@
 #include "shell/settings/settings_files.h"
 
+#include "platform/dao/backup.h"
 #include "platform/text/cp1252.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
@@ -204,13 +205,19 @@ std::vector<YearEntry> readYearList(const path &companyDir)
     return out;
 }
 
-void appendYear(const path &companyDir, const YearEntry &entry)
+bool appendYear(const path &companyDir, const YearEntry &entry)
 {
+    const dao::FolderLock company(companyDir);
+    for (const YearEntry &e : readYearList(companyDir))
+        if (e.year == entry.year)
+            return false;
     appendLineSafely(file(companyDir, QStringLiteral("exercici.LST")), {entry.year, entry.currency});
+    return true;
 }
 
 void removeYear(const path &companyDir, const QString &year)
 {
+    const dao::FolderLock company(companyDir);
     const std::vector<YearEntry> before = readYearList(companyDir);
     keepCopy(file(companyDir, QStringLiteral("exercici.LST")), file(companyDir, QStringLiteral("exercici.cop")));
     std::vector<ItemLine> lines;

@@ -75,8 +75,16 @@ struct YearEntry {
     friend bool operator==(const YearEntry &, const YearEntry &) = default;
 };
 std::vector<YearEntry> readYearList(const path &companyDir);
-// Adds the record by writing the list anew (created when missing).
-void appendYear(const path &companyDir, const YearEntry &entry);
+// Each change of the list is one read-change-write under the company's lock
+// (dao::FolderLock on its folder), so two programs that add or remove years
+// at once never lose each other's entries; a step on a year or on the whole
+// company holds that lock from its first look at the disk to its end and
+// changes the list under it. Besides the list's own errors, both throw
+// dao::Error (busy past the wait, the folder gone) or
+// std::filesystem::filesystem_error when the lock cannot be had.
+// Adds the record by writing the list anew (created when missing). A year
+// already listed is not listed again: false.
+bool appendYear(const path &companyDir, const YearEntry &entry);
 // Copies the list to exercici.cop, then writes it anew without year.
 void removeYear(const path &companyDir, const QString &year);
 

@@ -529,8 +529,7 @@ protected:
     {
         shell::NewYear y;
         y.year = year;
-        const shell::CreatedYear made = shell::createFiscalYear(
-            testCompany.companyDir(), y, {QStringLiteral("2025"), QStringLiteral("2026")}, shell::programTemplates());
+        const shell::CreatedYear made = shell::createFiscalYear(testCompany.companyDir(), y, shell::programTemplates());
         ASSERT_TRUE(made.creation.empty());
     }
     void run(Harmless h, const QString &year) const

@@ -41,8 +41,8 @@ protected:
         CompanyTest::SetUp();
         shell::NewYear next;
         next.year = QStringLiteral("2009");
-        const shell::CreatedYear created = shell::createFiscalYear(
-            testCompany.companyDir(), next, {QStringLiteral("2008")}, shell::programTemplates());
+        const shell::CreatedYear created
+            = shell::createFiscalYear(testCompany.companyDir(), next, shell::programTemplates());
         ASSERT_TRUE(created.creation.empty()) << testsupport::describe(created.creation);
         ASSERT_TRUE(fs::exists(year2009() / "tesorer.mdb"));
         // Its files as a year worked in has them.

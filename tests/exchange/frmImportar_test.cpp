@@ -3,6 +3,7 @@
 #include "exchange/import.h"
 
 #include "platform/dao/database.h"
+#include "platform/dao/folder_use.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form_testing.h"
@@ -10,6 +11,7 @@
 #include "platform/strings/strings.h"
 #include "shell/common/help.h"
 #include "shell/common/window_registry.h"
+#include "shell/companies/company_hold.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -376,6 +378,37 @@ TEST_F(ImportPage, SuccessClosesEveryWindowAndShowsTheCompanySelection)
         selection->unloadForm();
     shell::clearWindowRegistry();
     w = &forms::form<frmImportar>(); // for the tear-down
+}
+
+// An import of everything empties the portfolio and billing of every year:
+// while another program has one of them open it is refused, told alone, and
+// nothing changes.
+TEST_F(ImportPage, EverythingWhileAnotherProgramHasAYearOpenIsRefused)
+{
+    const std::filesystem::path other = testCompany.companyDir() / "2009";
+    std::filesystem::create_directories(other);
+    chooseFile("INF 31/12/2008   23:05:09\r\nINF Otra\r\nINF C:\\Kes\\Velmora\\2008\\\r\nINF 87654321X\r\nINF V5.0\r\n"
+               "CNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n5CLI7          Nuevo\r\n");
+    ASSERT_TRUE(child<QRadioButton>(w, "OpImportaTodo")->isChecked());
+    const auto clients = [this] {
+        return dao::Database::open(testCompany.yearFile("gest.mdb"))
+            .scalar(QStringLiteral("SELECT group_concat(nom) FROM Clients"))
+            .toString();
+    };
+    const QString before = clients();
+    {
+        const dao::FolderUse::Taking open = dao::FolderUse::take(other, dao::FolderUse::Mode::Shared);
+        messages.answer(forms::vbYes);
+        child<QPushButton>(w, "btn_Importa")->click();
+    }
+    EXPECT_EQ(
+        messages.texts(), (QStringList {str(6890), str(shell::CompanyYearOpenElsewhere).arg(QStringLiteral("2009"))}));
+    EXPECT_EQ(messages.messages()[1].style, forms::vbCritical);
+    EXPECT_EQ(clients(), before);
+    EXPECT_FALSE(std::filesystem::exists(testCompany.yearFile("_gest.bck")));
+    EXPECT_EQ(child<forms::ListBox>(w, "List1")->count(), 0);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(w->isLoaded());
 }
 
 TEST_F(ImportPage, EverythingFromTheBillingProductsFileKeepsTheSuppliers)

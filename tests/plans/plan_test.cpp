@@ -232,7 +232,7 @@ protected:
         shell::NewYear next;
         next.year = QStringLiteral("2009");
         const shell::CreatedYear made
-            = shell::createFiscalYear(testCompany.companyDir(), next, {kYear}, shell::programTemplates());
+            = shell::createFiscalYear(testCompany.companyDir(), next, shell::programTemplates());
         ASSERT_TRUE(made.creation.empty());
         const auto dir = testCompany.companyDir() / "2009";
         for (int i = 0; i < kInvoices; ++i) {

@@ -6,6 +6,7 @@
 #include "shell/common/help.h"
 #include "shell/companies/blockmes.h"
 #include "shell/companies/fiscal_year_delete.h"
+#include "shell/companies/fiscal_year_open.h"
 #include "shell/companies/month_locks.h"
 #include "shell/main_window/FormMenu.h"
 #include "shell/main_window/shell_windows.h"
@@ -15,6 +16,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/interface_settings.h"
+#include "store/upgrade.h"
 
 #include <QAction>
 #include <QApplication>
@@ -255,33 +257,54 @@ TEST_F(FiscalYearWindow, AYearTextThatIsNoYearIsRefused)
 
 TEST_F(FiscalYearWindow, AYearThatCouldNotBeCreatedIsToldAndNotListed)
 {
-    fs::create_directories(yearDir("2009"));
-    writeBytes(yearFile("2009", "FrasIN.mdb"), "not a database");
+    fs::create_directories(companyDir / "2009.DAT" / "dentro"); // no settings file can be written there
     FormMenu &w = shown();
+    const auto before = snapshot(base);
     messages.answer(vbYes);
     save(w, "2009");
     ASSERT_EQ(messages.messages().size(), 2u);
-    EXPECT_TRUE(
-        messages.messages()[1].text.startsWith(QStringLiteral("No se ha podido crear el ejercicio: \nCrea_FrasIN: ")))
+    EXPECT_TRUE(messages.messages()[1].text.startsWith(
+        QStringLiteral("No se ha podido crear el ejercicio: \nAlta_Exercici: Error en 2009.DAT: ")))
         << messages.messages()[1].text.toStdString();
     EXPECT_EQ(messages.messages()[1].style, vbCritical);
     EXPECT_TRUE(entries(w).isEmpty());
-    EXPECT_FALSE(fs::exists(companyDir / "2009.DAT"));
+    EXPECT_EQ(snapshot(base), before);
+}
+
+// The year exists on the disk though the window did not list it when it was
+// shown (another program made it, or a year's folder was left unlisted):
+// refused naming it, nothing written, the list as the company's now stands.
+TEST_F(FiscalYearWindow, AYearThatExistsOnTheDiskIsRefusedWhateverTheWindowListed)
+{
+    FormMenu &w = shown();
+    ASSERT_TRUE(create("2009").listed); // by another program, after the window was shown
+    fs::create_directories(yearDir("2010"));
+    const auto before = snapshot(base);
+    for (const char *year : {"2009", "2010"}) {
+        messages.clear();
+        messages.answer(vbYes);
+        save(w, year);
+        ASSERT_EQ(messages.messages().size(), 2u) << year;
+        const int why
+            = QLatin1String(year) == QLatin1String("2009") ? shell::YearAlreadyListed : shell::YearFolderExists;
+        EXPECT_EQ(messages.messages()[1].text, str(128) + str(why).arg(QLatin1String(year)));
+        EXPECT_EQ(messages.messages()[1].style, vbCritical);
+    }
+    EXPECT_EQ(snapshot(base), before);
+    EXPECT_EQ(entries(w), QStringList {QStringLiteral("2009")});
 }
 
 TEST_F(FiscalYearWindow, WhatKeptAYearFromBeingMadeReadsInTheInterfaceLanguage)
 {
     strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
-    fs::create_directories(yearDir("2009"));
-    writeBytes(yearFile("2009", "FrasIN.mdb"), "not a database");
+    fs::create_directories(companyDir / "2009.DAT" / "dentro");
     FormMenu &w = shown();
     messages.answer(vbYes);
     save(w, "2009");
     ASSERT_EQ(messages.messages().size(), 2u);
-    EXPECT_EQ(messages.messages()[1].text,
-        QString::fromUtf8(
-            "No s'ha pogut crear l'exercici: \nCrea_FrasIN: Error de base de dades a FrasIN.mdb: no és una "
-            "base de dades vàlida o està danyada"));
+    EXPECT_TRUE(messages.messages()[1].text.startsWith(
+        QString::fromUtf8("No s'ha pogut crear l'exercici: \nAlta_Exercici: Error a 2009.DAT: no s'hi pot escriure")))
+        << messages.messages()[1].text.toStdString();
 }
 
 TEST_F(FiscalYearWindow, AnIncompleteYearIsListedAndTold)
@@ -386,7 +409,10 @@ TEST_F(FiscalYearWindow, AYearOpenElsewhereOrNotWhollyRemovedStaysListed)
 
     // A file another program puts in the folder as its files go keeps it.
     messages.clear();
-    shell::setYearDeletionHook([](const fs::path &folder) { writeBytes(folder / "intruso.txt", "x"); });
+    shell::setYearDeletionHook([](shell::YearDeletionStep step, const fs::path &folder) {
+        if (step == shell::YearDeletionStep::FilesRemoved)
+            writeBytes(folder / "intruso.txt", "x");
+    });
     messages.answer(vbYes);
     click(w, "Toolbar3", "Eliminar");
     shell::setYearDeletionHook(nullptr);
@@ -394,14 +420,17 @@ TEST_F(FiscalYearWindow, AYearOpenElsewhereOrNotWhollyRemovedStaysListed)
     const QString told = messages.messages()[1].text;
     EXPECT_TRUE(told.startsWith(str(shell::YearNotWhollyDeleted).arg(QStringLiteral("2008")) + QLatin1Char('\n')))
         << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("Error en 2008: "))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Error en .2008.eliminando: "))) << told.toStdString();
     EXPECT_EQ(entries(w), QStringList {QStringLiteral("2008")});
     EXPECT_TRUE(fs::exists(companyDir / "2008.DAT"));
     EXPECT_FALSE(fs::exists(yearFile("2008", "gest.mdb")));
 
-    // Once the folder is free, deleting again finishes: the year leaves the
-    // list with its folder, and a settings file that would not go is told.
-    fs::remove(yearDir("2008") / "intruso.txt");
+    // Never opened so; deleting again finishes: the year leaves the list with
+    // what was left of its folder, and a settings file that would not go is told.
+    messages.clear();
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
+    click(w, "Toolbar3", "Abrir");
+    EXPECT_EQ(messages.texts(), QStringList {str(shell::YearIncomplete).arg(QStringLiteral("2008"))});
     fs::remove(companyDir / "2008.DAT");
     fs::create_directories(companyDir / "2008.DAT" / "dentro");
     messages.clear();
@@ -447,10 +476,43 @@ TEST_F(FiscalYearWindow, DeletingAYearWithDataAsksTwice)
     EXPECT_EQ(bytesOf(companyDir / "exercici.LST"), ""); // present and empty: the company can now be deleted
 }
 
+// 2009's treasury holds a collection of 2008's invoice: deleting 2009 would
+// leave that invoice neither owed nor collected. Refused before any
+// question, naming the invoice; nothing goes.
+TEST_F(FiscalYearWindow, AYearThatCollectedAnotherYearsInvoiceIsRefusedNamingIt)
+{
+    ASSERT_TRUE(create("2008").listed);
+    ASSERT_TRUE(create("2009").listed);
+    setUpTreasury("2009");
+    store::YearContext ctx = store::YearContext::forYear(yearDir("2009"));
+    ctx.TresoreriaActiva = true;
+    ctx.str = [](int n) { return str(n); };
+    const store::Failures upgrade = store::Actualiza_Bases(ctx);
+    ASSERT_TRUE(upgrade.empty()) << upgrade.front().message.toStdString();
+    dao::Database::open(yearFile("2008", "FrasOUT.mdb"))
+        .execute(QStringLiteral("INSERT INTO FrasOut (Ordre, data, Client, NomClient, TOTAL, Descripcio, Grup) "
+                                "VALUES (3, '2008-11-02', 7, 'Muñoz Ibáñez', 1210000, 'A-3', 700)"));
+    dao::Database::open(yearFile("2009", "tesorer.mdb"))
+        .execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, concepto, D, Ejercicio) "
+                                "VALUES ('2009-01-15', 1, 7, 3, 'N/Fra. A-3', 1210000, '2008')"));
+    FormMenu &w = shown();
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(1);
+    const auto before = snapshot(base);
+    click(w, "Toolbar3", "Eliminar");
+    EXPECT_EQ(messages.texts(),
+        QStringList {str(shell::YearSettlesOtherYears).arg(QStringLiteral("2009")) + QLatin1Char('\n')
+            + QStringLiteral("- Ejercicio 2008: factura emitida nº A-3 (apunte 3), de Muñoz Ibáñez")});
+    EXPECT_EQ(messages.messages()[0].style, vbCritical);
+    EXPECT_EQ(snapshot(base), before);
+    EXPECT_EQ(entries(w), (QStringList {QStringLiteral("2008"), QStringLiteral("2009")}));
+}
+
 TEST_F(FiscalYearWindow, AYearListedTwiceGoesEntirelyAndNoSelectionDoesNothing)
 {
     ASSERT_TRUE(create("2008").listed);
-    shell::appendYear(companyDir, {QStringLiteral("2008"), QStringLiteral("Euros")});
+    EXPECT_FALSE(shell::appendYear(companyDir, {QStringLiteral("2008"), QStringLiteral("Euros")}));
+    writeBytes(
+        companyDir / "exercici.LST", "\"2008\",\"Euros\"\r\n\"2008\",\"Euros\"\r\n"); // as older programs left it
     FormMenu &w = shown();
     ASSERT_EQ(entries(w).size(), 2);
     click(w, "Toolbar3", "Eliminar");
@@ -622,7 +684,8 @@ TEST_F(FiscalYearWindow, AYearBeingDeletedOrDeletedElsewhereDoesNotOpen)
         click(w, "Toolbar3", "Abrir");
     }
     EXPECT_EQ(messages.texts(),
-        QStringList {QStringLiteral("No se puede abrir el ejercicio 2008: otro programa lo está eliminando.")});
+        QStringList {QStringLiteral("No se puede abrir el ejercicio 2008: otro programa lo está eliminando, o está "
+                                    "eliminando la empresa o importando en ella un fichero con todos los datos.")});
     EXPECT_FALSE(shell::app().company.yearOpen);
 
     ASSERT_EQ(

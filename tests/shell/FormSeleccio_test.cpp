@@ -3,6 +3,7 @@
 // company, and the help key. The fiscal-year window is a stand-in.
 #include "shell/main_window/FormSeleccio.h"
 
+#include "platform/dao/folder_use.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form_testing.h"
 #include "platform/strings/interface_settings.h"
@@ -433,8 +434,22 @@ TEST_F(Seleccio, DeletingACompany)
     EXPECT_EQ(messages.messages()[1].style, forms::vbInformation);
     EXPECT_TRUE(fs::exists(root / "12345678.EMP"));
 
+    // The list lost the year, but another program has it open: refused naming it.
     messages.clear();
     removeYear(root / "12345678.EMP", QStringLiteral("2008"));
+    fs::create_directories(root / "12345678.EMP" / "2008");
+    {
+        const dao::FolderUse::Taking open
+            = dao::FolderUse::take(root / "12345678.EMP" / "2008", dao::FolderUse::Mode::Shared);
+        messages.answer(forms::vbYes);
+        press("eliminar");
+    }
+    EXPECT_EQ(messages.texts(),
+        (QStringList {messages.messages()[0].text, str(shell::CompanyYearInUse).arg(QStringLiteral("2008"))}));
+    EXPECT_EQ(messages.messages()[1].style, forms::vbCritical);
+    EXPECT_TRUE(fs::exists(root / "12345678.EMP" / "2008"));
+
+    messages.clear();
     companies()->setListIndex(0);
     messages.answer(forms::vbYes);
     press("eliminar");

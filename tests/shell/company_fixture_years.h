@@ -159,7 +159,7 @@ protected:
         shell::NewYear y;
         y.year = QString::fromLatin1(year);
         y.shop = shop;
-        return shell::createFiscalYear(companyDir, y, listedYears(), shell::programTemplates());
+        return shell::createFiscalYear(companyDir, y, shell::programTemplates());
     }
 
     // The treasury set-up of a year worked in with the treasury on: its

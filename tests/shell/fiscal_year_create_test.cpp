@@ -3,10 +3,12 @@
 #include "company_fixture_years.h"
 
 #include "shell/common/error_text.h"
+#include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "store/create.h"
 #include "store/treasury_db.h"
 
+#include "platform/dao/folder_use.h"
 #include "platform/strings/interface_settings.h"
 
 using namespace yearstest;
@@ -186,8 +188,7 @@ TEST_F(CreateYear, ATextThatIsNoYearMakesNothing)
     for (const char *text : {"08", "20O8", "../2008", "2008 ", "", "/tmp", "２００８"}) {
         NewYear y;
         y.year = QString::fromUtf8(text);
-        const shell::CreatedYear created
-            = shell::createFiscalYear(companyDir, y, listedYears(), shell::programTemplates());
+        const shell::CreatedYear created = shell::createFiscalYear(companyDir, y, shell::programTemplates());
         EXPECT_FALSE(created.listed) << text;
         EXPECT_FALSE(created.creation.empty()) << text;
     }
@@ -197,30 +198,50 @@ TEST_F(CreateYear, ATextThatIsNoYearMakesNothing)
     strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
     NewYear y;
     y.year = QStringLiteral("20O8");
-    const shell::CreatedYear created = shell::createFiscalYear(companyDir, y, listedYears(), shell::programTemplates());
+    const shell::CreatedYear created = shell::createFiscalYear(companyDir, y, shell::programTemplates());
     EXPECT_EQ(shell::failuresText(created.creation),
         QString::fromUtf8("Alta_Exercici: «20O8» no és un any de quatre xifres"));
 }
 
-TEST_F(CreateYear, AYearWhoseDatabasesFailIsNotListedAndCanBeMadeAgain)
+// A year folder already there, listed or not, is never taken for the new
+// year: refused, naming why, and kept as it was.
+TEST_F(CreateYear, AYearThatExistsIsRefusedAndKeptAsItWas)
 {
     fs::create_directories(yearDir("2009"));
     writeBytes(yearFile("2009", "gest.mdb"), "not a database");
+    ASSERT_TRUE(create("2010").listed);
+    const auto before = snapshot(base);
+    EXPECT_EQ(create("2009").refused, shell::CreatedYear::Refused::FolderExists);
+    EXPECT_EQ(create("2010").refused, shell::CreatedYear::Refused::Listed);
+    EXPECT_EQ(snapshot(base), before);
+    {
+        const dao::FolderUse::Taking open = dao::FolderUse::take(yearDir("2009"), dao::FolderUse::Mode::Shared);
+        EXPECT_EQ(create("2009").refused, shell::CreatedYear::Refused::OpenElsewhere);
+    }
+    EXPECT_EQ(snapshot(base), before);
+    EXPECT_EQ(listedYears(), QStringList {QStringLiteral("2010")});
+}
 
+// A creation that fails leaves nothing of the year, and the year can be
+// made once what stopped it is gone.
+TEST_F(CreateYear, AFailedCreationLeavesNothingAndCanBeMadeAgain)
+{
+    fs::create_directories(companyDir / "2009.DAT"); // no settings file can be written there
+    const auto before = snapshot(base);
     const shell::CreatedYear failed = create("2009");
     EXPECT_FALSE(failed.listed);
-    ASSERT_FALSE(failed.creation.empty());
-    EXPECT_EQ(failed.creation.front().routine, QStringLiteral("Crea_Clients"));
-    EXPECT_FALSE(fs::exists(companyDir / "2009.DAT"));
-    EXPECT_TRUE(listedYears().isEmpty());
+    EXPECT_EQ(failed.refused, shell::CreatedYear::Refused::No);
+    EXPECT_FALSE(failed.creation.empty());
+    EXPECT_EQ(snapshot(base), before);
 
-    fs::remove(yearFile("2009", "gest.mdb"));
+    fs::remove(companyDir / "2009.DAT");
     const shell::CreatedYear again = create("2009");
     EXPECT_TRUE(again.creation.empty());
     EXPECT_TRUE(again.listed);
     EXPECT_EQ(listedYears(), QStringList {QStringLiteral("2009")});
     EXPECT_EQ(count(yearFile("2009", "Comptes.mdb"), QStringLiteral("Compres")),
         count(templateComptes(), QStringLiteral("Compres")));
+    EXPECT_EQ(shell::yearState(yearDir("2009")), shell::YearState::Whole);
 }
 
 TEST_F(CreateYear, AnEmptyTemplateTableStopsNoOther)
@@ -286,7 +307,7 @@ TEST_F(CreateYear, EveryRateMustBeANumberAboveZero)
     y.year = QStringLiteral("2008");
     y.ivaVendes[0] = QString();
     const auto before = snapshot(base);
-    const shell::CreatedYear created = shell::createFiscalYear(companyDir, y, {}, shell::programTemplates());
+    const shell::CreatedYear created = shell::createFiscalYear(companyDir, y, shell::programTemplates());
     EXPECT_FALSE(created.listed);
     EXPECT_FALSE(created.creation.empty());
     EXPECT_EQ(snapshot(base), before);

@@ -150,7 +150,7 @@ void TestCompany::build(const CompanyOptions &options)
 
     shell::NewYear year = options.newYear;
     year.year = options.year;
-    const shell::CreatedYear made = shell::createFiscalYear(m_companyDir, year, {}, shell::programTemplates());
+    const shell::CreatedYear made = shell::createFiscalYear(m_companyDir, year, shell::programTemplates());
     check("createFiscalYear", made.creation);
     check("createFiscalYear", made.completion);
     m_yearDir = m_companyDir / options.year.toStdString();
@@ -177,9 +177,10 @@ store::YearContext TestCompany::openAnotherYear(const QString &year)
 {
     shell::NewYear next;
     next.year = year;
-    const shell::CreatedYear made
-        = shell::createFiscalYear(m_companyDir, next, {m_options.year}, shell::programTemplates());
+    const shell::CreatedYear made = shell::createFiscalYear(m_companyDir, next, shell::programTemplates());
     check("createFiscalYear", made.creation);
+    if (made.refused != shell::CreatedYear::Refused::No)
+        fail("createFiscalYear", "the year exists");
     if (shell::openFiscalYear(year, 1).outcome != shell::YearOpening::Opened)
         fail("openFiscalYear", "the year did not open");
     return shell::yearContext();
