@@ -49,11 +49,9 @@ QString rateLabel(Currency rate)
 }
 
 std::vector<std::pair<int, QString>> rateFormulas(const IssuedRateTotals &totals,
-    const std::array<Currency, 3> &IVAVendes, const std::array<Currency, 3> &RecarrecEquiv)
+    const std::array<Currency, 3> &IVAVendes, const std::array<Currency, 3> &RecarrecEquiv, bool wholeUnits)
 {
-    const auto amount = [](const QString &name, Currency v) {
-        return name + QStringLiteral("='") + v.formatAmount() + QStringLiteral(" '");
-    };
+    const auto amount = [wholeUnits](const QString &name, Currency v) { return totalFormula(name, v, wholeUnits); };
     const auto rate = [](const QString &name, Currency v) {
         return name + QStringLiteral("='") + rateLabel(v) + QStringLiteral(" %'");
     };
@@ -83,7 +81,8 @@ std::vector<std::pair<int, QString>> rateFormulas(const IssuedRateTotals &totals
 void TOTALS_IVAr(report::Crystal &control, const fs::path &yearDir, const std::array<Currency, 3> &IVAVendes,
     const std::array<Currency, 3> &RecarrecEquiv)
 {
-    for (const auto &[slot, text] : rateFormulas(rateTotals(yearDir, IVAVendes), IVAVendes, RecarrecEquiv))
+    for (const auto &[slot, text] :
+        rateFormulas(rateTotals(yearDir, IVAVendes), IVAVendes, RecarrecEquiv, control.wholeUnits()))
         control.setFormula(slot, text);
 }
 

@@ -57,11 +57,13 @@ IssuedRateTotals rateTotals(const std::filesystem::path &yearDir, const std::arr
 QString rateLabel(Currency rate);
 
 // The formula slots of the totals, in the order they are set: 4 to 17 and 40,
-// then 41 to 45 only with a remainder.
+// then 41 to 45 only with a remainder; the amounts in whole units when the
+// year keeps them.
 std::vector<std::pair<int, QString>> rateFormulas(const IssuedRateTotals &totals,
-    const std::array<Currency, 3> &IVAVendes, const std::array<Currency, 3> &RecarrecEquiv);
+    const std::array<Currency, 3> &IVAVendes, const std::array<Currency, 3> &RecarrecEquiv, bool wholeUnits);
 
-// Sums SelIVAr and sets its formulas on the control. Throws as rateTotals.
+// Sums SelIVAr and sets its formulas on the control, its amounts in the
+// control's form (whole units or not). Throws as rateTotals.
 void TOTALS_IVAr(report::Crystal &control, const std::filesystem::path &yearDir,
     const std::array<Currency, 3> &IVAVendes, const std::array<Currency, 3> &RecarrecEquiv);
 

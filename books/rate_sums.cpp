@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/text/paths.h"
+#include "shell/common/amounts.h"
 
 namespace books {
 
@@ -71,6 +72,11 @@ RateColumnSums sumsPerRate(
                 out.rest[i] += sums[i];
     }
     return out;
+}
+
+QString totalFormula(const QString &name, Currency value, bool wholeUnits)
+{
+    return name + QStringLiteral("='") + shell::formatAmount(value, wholeUnits) + QStringLiteral(" '");
 }
 
 } // namespace books

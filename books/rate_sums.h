@@ -36,4 +36,9 @@ struct RateColumnSums {
 RateColumnSums sumsPerRate(const std::filesystem::path &yearDir, const QString &query, const QStringList &columns,
     std::span<const text::Currency> rates);
 
+// A rate total's formula, "base1='1.234,56 '": the amount as the book prints
+// its amounts ("#,##0.00", "#,##0" in a year kept in whole units), a blank
+// before the closing apostrophe.
+QString totalFormula(const QString &name, text::Currency value, bool wholeUnits);
+
 } // namespace books

@@ -53,11 +53,9 @@ ReceivedRateTotals receivedRateTotals(const fs::path &yearDir, const std::array<
 }
 
 std::vector<std::pair<int, QString>> receivedRateFormulas(
-    const ReceivedRateTotals &totals, const std::array<Currency, 4> &IVACompres)
+    const ReceivedRateTotals &totals, const std::array<Currency, 4> &IVACompres, bool wholeUnits)
 {
-    const auto amount = [](const QString &name, Currency v) {
-        return name + QStringLiteral("='") + v.formatAmount() + QStringLiteral(" '");
-    };
+    const auto amount = [wholeUnits](const QString &name, Currency v) { return totalFormula(name, v, wholeUnits); };
     std::vector<std::pair<int, QString>> out;
     for (std::size_t k = 0; k < 4; ++k) {
         const QString n = QString::number(k + 1);
@@ -77,7 +75,8 @@ std::vector<std::pair<int, QString>> receivedRateFormulas(
 
 void TOTALS_IVAs(report::Crystal &control, const fs::path &yearDir, const std::array<Currency, 4> &IVACompres)
 {
-    for (const auto &[slot, text] : receivedRateFormulas(receivedRateTotals(yearDir, IVACompres), IVACompres))
+    for (const auto &[slot, text] :
+        receivedRateFormulas(receivedRateTotals(yearDir, IVACompres), IVACompres, control.wholeUnits()))
         control.setFormula(slot, text);
 }
 

@@ -53,11 +53,13 @@ struct ReceivedRateTotals {
 ReceivedRateTotals receivedRateTotals(const std::filesystem::path &yearDir, const std::array<Currency, 4> &IVACompres);
 
 // The formula slots of the totals, in the order they are set: 4 to 15, then
-// 40 to 42 only with a remainder.
+// 40 to 42 only with a remainder; the amounts in whole units when the year
+// keeps them.
 std::vector<std::pair<int, QString>> receivedRateFormulas(
-    const ReceivedRateTotals &totals, const std::array<Currency, 4> &IVACompres);
+    const ReceivedRateTotals &totals, const std::array<Currency, 4> &IVACompres, bool wholeUnits);
 
-// Sums SelIVAs and sets its formulas on the control. Throws as the sums.
+// Sums SelIVAs and sets its formulas on the control, its amounts in the
+// control's form (whole units or not). Throws as the sums.
 void TOTALS_IVAs(
     report::Crystal &control, const std::filesystem::path &yearDir, const std::array<Currency, 4> &IVACompres);
 

@@ -9,12 +9,14 @@
 #include "platform/strings/strings.h"
 #include "platform/text/cp1252.h"
 #include "platform/text/paths.h"
+#include "shell/common/general.h"
 #include "store/table_layouts.h"
 #include "store/treasury_db.h"
 #include "store/year_databases.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -418,15 +420,18 @@ private:
         int keyColumn = 5;
         std::size_t keyIndex = 0;
         m_texts.assign(l.columns.size(), QStringView()); // what the progress item reads
+        m_cleaned.resize(l.columns.size());
         row.values.reserve(l.columns.size());
         int column = 5;
         for (std::size_t i = 0; i < l.columns.size(); ++i) {
             const Column &c = l.columns[i];
             const int start = column;
             column += c.width;
-            if (c.form == Form::TableName || !c.read)
+            if (c.form == Form::TableName || c.read == Read::Skipped)
                 continue;
-            const QStringView value = trimBlanks(QStringView(text).mid(start - 1, c.width));
+            QStringView value = trimBlanks(QStringView(text).mid(start - 1, c.width));
+            if (c.read == Read::Cleaned)
+                value = cleaned(value, m_cleaned[i]);
             // A balance travels only from a company with treasury; a customer's
             // is read whatever the importing company has, a supplier's only
             // when it keeps them.
@@ -577,6 +582,19 @@ private:
         return out;
     }
 
+    // A text a clerk typed at the source, as the windows here store what is
+    // typed (an apostrophe becomes "´", no "%" or "+"), so the name is found
+    // as it is typed here; into keep when cleaning changes it.
+    static QStringView cleaned(QStringView value, QString &keep)
+    {
+        const auto cleans = [](QChar ch) { return ch == u'\'' || ch == u'%' || ch == u'+'; };
+        if (std::none_of(value.begin(), value.end(), cleans))
+            return value;
+        keep = value.toString();
+        shell::Neteja_Text_SQL(keep);
+        return keep;
+    }
+
     // The treasury, portfolio and billing fields the readers never take blank.
     static bool mustBeThere(const char *field)
     {
@@ -693,6 +711,7 @@ private:
     std::map<std::pair<const Layout *, QString>, Shape>::value_type *m_lastShape = nullptr;
     std::map<const char *, QString> m_names;
     std::vector<QStringView> m_texts;
+    std::vector<QString> m_cleaned; // the texts of the row that cleaning changed
     QString m_line; // the line being read, decoded
 };
 

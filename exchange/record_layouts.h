@@ -24,11 +24,19 @@ enum class Form {
     TableName, // the name of the account table the row came from
 };
 
+// What the import does with a column. A text a clerk typed is cleaned as
+// every window cleans what is typed: an apostrophe becomes "´", no "%" or "+".
+enum class Read {
+    AsWritten, // takes the value as the file has it
+    Cleaned, // takes the text cleaned
+    Skipped, // written but not read back
+};
+
 struct Column {
     int width;
     const char *field; // the table's field, or the fixed text of a Fixed column
     Form form;
-    bool read = true; // false: written but not read back
+    Read read = Read::AsWritten;
     bool treasuryOnly = false; // present only when the exporting company has the treasury module
     bool tail = false; // added to the kind later: a line written before ends without it
 };

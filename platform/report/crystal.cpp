@@ -173,6 +173,14 @@ void Crystal::setPrintDate(const text::Date &date)
 {
     m_impl->printDate = date;
 }
+void Crystal::setWholeUnits(bool whole)
+{
+    m_impl->wholeUnits = whole;
+}
+bool Crystal::wholeUnits() const
+{
+    return m_impl->wholeUnits;
+}
 
 void Crystal::reset()
 {
@@ -207,7 +215,7 @@ Document Crystal::layout() const
             sort.push_back(parseSortField(field));
 
     DatabaseRows rows(d.dataFiles, t, d.selection, sort, formulas);
-    Document doc = layOut(t, rows, formulas, LayoutOptions {d.printDate});
+    Document doc = layOut(t, rows, formulas, LayoutOptions {d.printDate, d.wholeUnits});
     doc.title = d.title;
     doc.name = d.documentName;
     return doc;

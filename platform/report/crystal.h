@@ -127,6 +127,11 @@ public:
     void setOutputHandler(OutputHandler handler);
     // The date the print-date field shows; the empty date means today.
     void setPrintDate(const text::Date &date);
+    // Amounts in whole units, as a year kept in pesetas shows them ("862",
+    // not "862,00"); rates keep their decimals. reset() leaves it: it is the
+    // open year's, not one report's.
+    void setWholeUnits(bool whole);
+    bool wholeUnits() const;
 
 private:
     struct Impl;

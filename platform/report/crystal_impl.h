@@ -31,6 +31,7 @@ struct Crystal::Impl {
     PrintHandler print;
     OutputHandler outputHandler;
     text::Date printDate;
+    bool wholeUnits = false;
 
     template <class T, std::size_t N> static T &slot(std::array<T, N> &a, int i, const char *what)
     {

@@ -22,13 +22,16 @@ QString groupThousands(std::int64_t n)
 
 } // namespace
 
-QString formatValue(const dao::Value &v, Format f)
+QString formatValue(const dao::Value &v, Format f, bool wholeUnits)
 {
     if (v.isNull())
         return {};
-    const bool amount = f == Format::Amount || f == Format::Whole || f == Format::Price;
-    auto money = [f](Currency c) {
+    const bool amount = f == Format::Amount || f == Format::Whole || f == Format::Price || f == Format::Rate;
+    auto money = [f, wholeUnits](Currency c) {
         switch (f) {
+        case Format::Auto:
+        case Format::Amount:
+            return wholeUnits ? c.formatWhole() : c.formatAmount();
         case Format::Whole:
             return c.formatWhole();
         case Format::Price:

@@ -6,6 +6,7 @@
 
 namespace report {
 
-QString formatValue(const dao::Value &v, Format f);
+// wholeUnits: the year keeps whole units (pesetas), and Amount writes "#,##0".
+QString formatValue(const dao::Value &v, Format f, bool wholeUnits = false);
 
 } // namespace report

@@ -108,6 +108,7 @@ public:
         , m_formulas(formulas)
     {
         m_printDate = options.printDate.isNull() ? text::Date::today() : options.printDate;
+        m_wholeUnits = options.wholeUnits;
         m_doc.pageSize = t.pageSize;
         m_doc.landscape = t.landscape;
         m_doc.margins = t.margins;
@@ -154,7 +155,7 @@ public:
             ensureSpace(headHeight(m_t.reportFooter));
             placeBody(m_t.reportFooter, lastRow());
         }
-        endPage();
+        endPage(true);
 
         const std::size_t total = m_doc.pages.size();
         for (const PendingPageCount &p : m_pending) {
@@ -233,9 +234,10 @@ private:
         m_bodyBottom = m_height - (m_t.pageFooter.present() ? m_t.pageFooter.height : 0);
     }
 
-    void endPage()
+    // last: no page follows, so a footer that carries the sums forward has nothing to carry them to.
+    void endPage(bool last = false)
     {
-        if (!m_t.pageFooter.present())
+        if (!m_t.pageFooter.present() || (last && m_t.pageFooter.notOnLastPage))
             return;
         m_cursor = m_height - m_t.pageFooter.height;
         placeAt(m_t.pageFooter, lastRow());
@@ -481,12 +483,12 @@ private:
             if (!row)
                 return {};
             const dao::Value &v = (*row)[static_cast<std::size_t>(m_columnOf.at(&it))];
-            return it.blankWhenZero && isZero(v) ? QString() : formatValue(v, it.format);
+            return it.blankWhenZero && isZero(v) ? QString() : formatValue(v, it.format, m_wholeUnits);
         }
         case ItemKind::Sum:
         case ItemKind::Count: {
             const dao::Value v = m_acc[m_accIndex.at(&it)].value();
-            return it.blankWhenZero && isZero(v) ? QString() : formatValue(v, it.format);
+            return it.blankWhenZero && isZero(v) ? QString() : formatValue(v, it.format, m_wholeUnits);
         }
         case ItemKind::Special:
             switch (it.special) {
@@ -512,6 +514,7 @@ private:
     RowSource &m_rows;
     const FormulaValues &m_formulas;
     text::Date m_printDate;
+    bool m_wholeUnits = false;
     Document m_doc;
     double m_width = 0, m_height = 0, m_cursor = 0, m_bodyBottom = 0;
     bool m_bodyUsed = false;

@@ -15,6 +15,7 @@ class FormulaValues;
 
 struct LayoutOptions {
     text::Date printDate; // the empty date: today
+    bool wholeUnits = false; // the year keeps whole units (pesetas): amounts without decimals
 };
 
 // Throws ReportError (Template for a bad group level, Field for an unknown

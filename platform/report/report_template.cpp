@@ -103,7 +103,7 @@ public:
     {
         static const std::pair<const char *, Format> names[] = {{"text", Format::Text}, {"amount", Format::Amount},
             {"#,##0.00", Format::Amount}, {"whole", Format::Whole}, {"#,##0", Format::Whole}, {"price", Format::Price},
-            {"#,##0.000", Format::Price}, {"number", Format::Number}, {"date", Format::Date},
+            {"#,##0.000", Format::Price}, {"rate", Format::Rate}, {"number", Format::Number}, {"date", Format::Date},
             {"dd/mm/yyyy", Format::Date}};
         if (name.isEmpty())
             return Format::Auto;
@@ -216,9 +216,14 @@ public:
         if (v.isUndefined())
             return b;
         const QJsonObject o = object(v, where);
-        onlyKeys(o, where, {"height", "visible", "font", "items"});
+        const bool pageFooter = where == QLatin1String("pageFooter");
+        if (pageFooter)
+            onlyKeys(o, where, {"height", "visible", "font", "items", "notOnLastPage"});
+        else
+            onlyKeys(o, where, {"height", "visible", "font", "items"});
         b.height = number(o, "height", 0, where);
         b.visible = boolean(o, "visible", true, where);
+        b.notOnLastPage = pageFooter && boolean(o, "notOnLastPage", false, where);
         const FontSpec bandFont = font(o.value(QLatin1String("font")), reportFont, where);
         const QJsonValue items = o.value(QLatin1String("items"));
         if (!items.isUndefined() && !items.isArray())
@@ -227,7 +232,7 @@ public:
         for (qsizetype i = 0; i < list.size(); ++i)
             b.items.push_back(item(list.at(i), bandFont, QStringLiteral("%1, elemento %2").arg(where).arg(i + 1)));
         // The body ends where the page footer starts, so its height is known before it is filled.
-        if (b.grows() && where == QLatin1String("pageFooter"))
+        if (b.grows() && pageFooter)
             fail(where, QStringLiteral("el pie de página tiene un alto fijo: sus elementos no llevan «wrap»"));
         return b;
     }

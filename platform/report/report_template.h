@@ -18,12 +18,14 @@ namespace report {
 
 enum class ItemKind { Text, Field, Formula, Special, Sum, Count, Line, Box };
 enum class SpecialField { PageNumber, TotalPages, PageNofM, PrintDate, RecordNumber };
-// How a value is written. Auto follows the value's type: amounts "#,##0.00",
+// How a value is written. Auto follows the value's type: amounts as Amount,
 // dates dd/mm/yyyy, whole numbers as they are (1234). Amount "#,##0.00",
-// Whole "#,##0" and Price "#,##0.000" are amount forms: a plain number under
-// them is an amount computed in SQL, in ten-thousandths. Number groups
-// thousands (1.234) and writes a decimal comma.
-enum class Format { Auto, Text, Amount, Whole, Price, Number, Date };
+// Whole "#,##0", Price "#,##0.000" and Rate "#,##0.00" are amount forms: a
+// plain number under them is an amount computed in SQL, in ten-thousandths.
+// In a year kept in whole units (pesetas) Amount writes "#,##0", as Whole
+// does; Rate (a VAT rate, a discount) keeps its decimals in every year.
+// Number groups thousands (1.234) and writes a decimal comma.
+enum class Format { Auto, Text, Amount, Whole, Price, Rate, Number, Date };
 // When a sum or count starts again from zero.
 enum class Reset { Report, Page, Group };
 
@@ -51,6 +53,9 @@ struct Item {
 struct Band {
     double height = 0;
     bool visible = true;
+    // A page footer that carries the sums forward ("Suma y sigue"): printed
+    // on every page another page follows, never on the last.
+    bool notOnLastPage = false;
     std::vector<Item> items;
     bool present() const { return visible && height > 0; }
     bool grows() const

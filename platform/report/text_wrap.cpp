@@ -1,6 +1,9 @@
 #include "platform/report/text_wrap.h"
 
+#include <QImage>
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 #include <limits>
 
@@ -19,6 +22,20 @@ QFont twipsFont(const FontSpec &spec)
     font.setPixelSize(std::max(1, static_cast<int>(spec.pointSize * 20 + 0.5)));
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
+}
+
+// The preview's page: a screen of 96 dots an inch, 15 twips a pixel.
+constexpr double kTwipsPerScreenPixel = 15;
+
+const QImage &screenPage()
+{
+    static const QImage page = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        return image;
+    }();
+    return page;
 }
 
 // Where a line may break: a no-break space keeps its words together.
@@ -44,14 +61,18 @@ QFont qtFont(const FontSpec &f)
 
 TextWrapper::TextWrapper(const FontSpec &font)
     : m_metrics(twipsFont(font))
+    , m_screen(qtFont(font), &screenPage())
     , m_lineHeight(m_metrics.lineSpacing())
-    , m_widest(m_metrics.maxWidth() > 0 ? m_metrics.maxWidth() * kDeviceSlack : std::numeric_limits<double>::infinity())
+    , m_widest(m_metrics.maxWidth() > 0
+              ? std::max(m_metrics.maxWidth() * kDeviceSlack, m_screen.maxWidth() * kTwipsPerScreenPixel)
+              : std::numeric_limits<double>::infinity())
 {
 }
 
 double TextWrapper::width(const QString &text) const
 {
-    return m_metrics.horizontalAdvance(text) * kDeviceSlack;
+    return std::max(
+        m_metrics.horizontalAdvance(text) * kDeviceSlack, m_screen.horizontalAdvance(text) * kTwipsPerScreenPixel);
 }
 
 QStringList TextWrapper::wrap(const QString &text, double width) const

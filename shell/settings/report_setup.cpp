@@ -62,6 +62,8 @@ void Neteja_Informe()
 void Neteja_Informe(report::Crystal &control)
 {
     control.reset();
+    // Every print starts here: its amounts take the open year's currency.
+    control.setWholeUnits(app().year.wholeUnits());
 }
 
 bool printerAvailable()

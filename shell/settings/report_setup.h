@@ -25,7 +25,8 @@ report::Crystal &crystal();
 void installCrystal(report::Crystal *control);
 
 // Empties the report file, data files 0 to 9, formula slots 0 to 70 and the
-// selection texts, so nothing of the previous report reaches the next.
+// selection texts, so nothing of the previous report reaches the next; the
+// amounts take the open year's currency (whole units in a year of pesetas).
 void Neteja_Informe();
 void Neteja_Informe(report::Crystal &control);
 

@@ -169,6 +169,25 @@ TEST_F(ReceivedBook, TheSimplifiedBookShowsInvoiceAmountsOnceAndSumsEveryColumn)
     EXPECT_FALSE(lines().join(QLatin1Char('\n')).contains(QStringLiteral("dif.")));
 }
 
+// A year kept in pesetas: its amounts whole, in the rows, the totals and the
+// totals per rate; a rate keeps its decimals. A book of one page carries
+// nothing forward.
+TEST_F(ReceivedBook, APesetaYearPrintsWholeUnits)
+{
+    add(Date(2008, 3, 3), "F-7", 60, {slot("862", "4", "34")}, "896");
+    control.setWholeUnits(true);
+    const QStringList text = lines();
+    const QString all = text.join(QLatin1Char('\n'));
+    EXPECT_EQ(lineWith(text, QStringLiteral("F-7")),
+        QStringLiteral("1 | 03/03/2008 | F-7 | Suministros Peña | B11111111 | Material | 862 | 862 | 4,00 | 34 | 896"))
+        << all.toStdString();
+    EXPECT_EQ(lineWith(text, QStringLiteral("Total periodo")),
+        QStringLiteral("Total periodo | 862 | 0 | 0 | 0 | 0 | 0 | 862 | 34 | 0 | 896"))
+        << all.toStdString();
+    EXPECT_EQ(lineWith(text, QStringLiteral("4 %")), QStringLiteral("4 % | 862 | 34"));
+    EXPECT_FALSE(all.contains(str(6196))) << all.toStdString();
+}
+
 TEST_F(ReceivedBook, TheVatBookNumbersItsEntriesAndTheInvestmentsBookKeepsItsGroup)
 {
     add(Date(2008, 3, 3), "F-7", 60, {slot("100", "21", "21")}, "121");

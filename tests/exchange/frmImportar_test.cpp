@@ -9,6 +9,7 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/tab_strip.h"
 #include "platform/strings/strings.h"
+#include "registers/frmclients.h"
 #include "shell/common/help.h"
 #include "shell/common/window_registry.h"
 #include "shell/companies/company_hold.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolBar>
 #include <QUrl>
 
@@ -435,6 +437,47 @@ TEST_F(ImportPage, EverythingFromTheBillingProductsFileKeepsTheSuppliers)
     if (auto *selection = forms::loadedForm<SelectionStandIn>())
         selection->unloadForm();
     shell::clearWindowRegistry();
+    w = &forms::form<frmImportar>(); // for the tear-down
+}
+
+// A name a peer typed with an apostrophe comes as a clerk here types it:
+// imported from the window, it is found in the customers' register by
+// typing it with the apostrophe.
+TEST_F(ImportPage, AnImportedNameIsFoundTypedWithItsApostrophe)
+{
+    shell::registerWindow(
+        QStringLiteral("FormSeleccio"), []() -> forms::Form & { return forms::form<SelectionStandIn>(); });
+    QByteArray customer = "5CLI";
+    for (const exchange::Column &c : exchange::layout(exchange::Kind::Customers).columns) {
+        const QLatin1StringView field(c.field);
+        const QByteArray text = field == QLatin1String("client") ? QByteArray("7")
+            : field == QLatin1String("nom")                      ? QByteArray("L'Hospitalet 100% Serveis")
+            : field == QLatin1String("telefon")                  ? QByteArray("+34934000000")
+                                                                 : QByteArray();
+        customer += text.leftJustified(c.width, ' ');
+    }
+    chooseFile("INF 31/12/2008   23:05:09\r\nINF Otra\r\nINF C:\\Kes\\Otra\\2008\\\r\nINF 87654321X\r\nINF V5.0\r\n"
+               "CNT PAR\r\nDAT CLI\r\nDAT ---\r\nDAT ---\r\n"
+        + customer + "\r\n");
+    child<QCheckBox>(w, "OpChkClientesImporta")->click();
+    messages.answer(forms::vbYes);
+    child<QPushButton>(w, "btn_Importa")->click();
+    ASSERT_EQ(messages.texts(), (QStringList {str(6890), str(6611)}));
+    if (auto *selection = forms::loadedForm<SelectionStandIn>())
+        selection->unloadForm();
+    shell::clearWindowRegistry();
+    EXPECT_EQ(dao::Database::open(testCompany.yearFile("gest.mdb"))
+                  .scalar(QStringLiteral("SELECT group_concat(nom || '|' || telefon) FROM Clients WHERE nom <> 'Peña'"))
+                  .toString(),
+        QString::fromUtf8("L´Hospitalet 100 Serveis|34934000000"));
+
+    registers::frmclients &clients = forms::form<registers::frmclients>();
+    clients.showForm();
+    auto *search = child<QLineEdit>(&clients, "txtBuscaNom");
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("l'hosp"));
+    EXPECT_EQ(child<QLineEdit>(&clients, "txtnom")->text(), QString::fromUtf8("L´Hospitalet 100 Serveis"));
+    clients.unloadForm();
     w = &forms::form<frmImportar>(); // for the tear-down
 }
 

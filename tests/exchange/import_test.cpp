@@ -136,7 +136,7 @@ ImportChoice partial(bool customers, bool suppliers, bool accounts)
 
 } // namespace
 
-TEST_F(ImportTest, APartialFileAddsItsKindUnderNewNumbersAndKeepsItsTexts)
+TEST_F(ImportTest, APartialFileAddsItsKindUnderNewNumbersWithItsTextsAsTheWindowsStoreThem)
 {
     Supplier existing;
     existing.nom = QStringLiteral("Ya estaba");
@@ -150,12 +150,11 @@ TEST_F(ImportTest, APartialFileAddsItsKindUnderNewNumbersAndKeepsItsTexts)
     ASSERT_EQ(rs.recordCount(), 2);
     rs.moveNext();
     EXPECT_EQ(rs.field(QStringLiteral("proveidor")).toLong(), 2); // the file's 1 is taken: the table numbers it
-    EXPECT_EQ(
-        rs.field(QStringLiteral("nom")).toString(), QStringLiteral("Suministros O'Neill")); // the apostrophe stays
+    EXPECT_EQ(rs.field(QStringLiteral("nom")).toString(), QString::fromUtf8("Suministros O´Neill"));
     EXPECT_EQ(rs.field(QStringLiteral("telefon")).toString(), QStringLiteral("964 111 222"));
     EXPECT_TRUE(rs.field(QStringLiteral("Retencio")).toBool()); // stored, no longer dropped
     EXPECT_EQ(rs.field(QStringLiteral("saldo")).toCurrency(), text::Currency::fromRaw(1));
-    EXPECT_EQ(progress, QStringList {QStringLiteral("PRO:  Suministros O'Neill")});
+    EXPECT_EQ(progress, QStringList {QString::fromUtf8("PRO:  Suministros O´Neill")});
 }
 
 TEST_F(ImportTest, ACustomerOfACompanyWithoutTreasuryComesWithABalanceOfNothing)
@@ -167,14 +166,53 @@ TEST_F(ImportTest, ACustomerOfACompanyWithoutTreasuryComesWithABalanceOfNothing)
     ASSERT_EQ(got.size(), 2);
     dao::Database db = open("gest.mdb");
     dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Clients ORDER BY client"));
-    EXPECT_TRUE(rs.field(QStringLiteral("nom")).toString().startsWith(QStringLiteral("L'Hospitalet Ñandú € ")));
-    EXPECT_EQ(rs.field(QStringLiteral("telefon")).toString(), QStringLiteral("+34964000000")); // the plus stays
+    EXPECT_TRUE(rs.field(QStringLiteral("nom")).toString().startsWith(QString::fromUtf8("L´Hospitalet Ñandú € ")));
+    EXPECT_EQ(rs.field(QStringLiteral("telefon")).toString(), QStringLiteral("34964000000"));
     EXPECT_TRUE(rs.field(QStringLiteral("RE")).toBool());
     EXPECT_EQ(rs.field(QStringLiteral("saldo")).toCurrency(), text::Currency());
     rs.moveNext();
     EXPECT_EQ(rs.field(QStringLiteral("nom")).toString(), QStringLiteral("Blancos")); // blanks at either end are lost
     ASSERT_EQ(progress.size(), 2);
     EXPECT_EQ(progress[1], QStringLiteral("CLI: 2 Blancos")); // the number as the file has it
+}
+
+// A peer's file holds what its clerks typed as they typed it; here a typed
+// apostrophe is stored as "´" and "%" and "+" are dropped, so the name is
+// stored as a clerk here would type it.
+TEST_F(ImportTest, TypedTextsComeCleanedAsTheWindowsStoreThem)
+{
+    writeFile(file(),
+        partialHeader()
+            + record(Kind::Customers,
+                {{"client", "7"}, {"nom", "L'Hospitalet 100% Serveis"}, {"direccio", "Carrer d'Amunt, 3"},
+                    {"telefon", "+34934000000"}, {"email", "compres+web@lh.cat"}, {"NIF", "B12345678"}})
+            + "\r\n"
+            + record(Kind::Suppliers,
+                {{"proveidor", "8"}, {"nom", "Cal D'Ors"}, {"web", "www.dors.cat/100%"}, {"Retencio", "Falso"}})
+            + "\r\n"
+            + record(Kind::Accounts,
+                {{"table", "Serveis"}, {"Grup", "62"}, {"NomGrup", "Serveis"}, {"Compte", "40"},
+                    {"NomCompte", "Serveis d'arquitectura 100%"}, {"Tipus", "Serveis + exteriors"}})
+            + "\r\n");
+    QStringList progress;
+    const ImportPlan plan = import(file(), partial(true, true, true), &progress);
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+
+    dao::Database gest = open("gest.mdb");
+    EXPECT_EQ(
+        gest.scalar(QStringLiteral("SELECT nom || '|' || direccio || '|' || telefon || '|' || email || '|' || NIF "
+                                   "FROM Clients"))
+            .toString(),
+        QString::fromUtf8("L´Hospitalet 100 Serveis|Carrer d´Amunt, 3|34934000000|compresweb@lh.cat|B12345678"));
+    EXPECT_EQ(gest.scalar(QStringLiteral("SELECT nom || '|' || web FROM Proveidors")).toString(),
+        QString::fromUtf8("Cal D´Ors|www.dors.cat/100"));
+    dao::Database comptes = open("Comptes.mdb");
+    EXPECT_EQ(comptes.scalar(QStringLiteral("SELECT NomCompte || '|' || Tipus FROM Serveis")).toString(),
+        QString::fromUtf8("Serveis d´arquitectura 100|Serveis  exteriors"));
+    // The progress shows the texts as stored, the number as the file has it.
+    EXPECT_EQ(progress,
+        (QStringList {QString::fromUtf8("CLI: 7 L´Hospitalet 100 Serveis"), QString::fromUtf8("PRO:  Cal D´Ors"),
+            QString::fromUtf8("CTA:  62.40 Serveis d´arquitectura 100")}));
 }
 
 TEST_F(ImportTest, AccountsReplaceTheTablesAfterABackupAndOnlyTickedKindsAreRead)
@@ -547,15 +585,19 @@ TEST_F(ImportEverythingTest, TheGoldenFileReplacesTheYearAndExportsAgainByteForB
         {QDateTime::currentDateTime(), QStringLiteral("E"), QStringLiteral("/"), QStringLiteral("1")}, {}, {});
     const QList<QByteArray> written = readableLines(readAll(again));
     QList<QByteArray> read = readableLines(readAll(source));
-    // The one change the format makes: a text's blanks at either end are lost.
+    // The changes the format makes: a text's blanks at either end are lost,
+    // and a typed text comes back as the windows store it (the golden file's
+    // apostrophes and the one "+" are in such texts).
     ASSERT_TRUE(read[1].startsWith("5CLI2            Blancos  "));
     read[1].replace(0, 26, "5CLI2          Blancos    ");
+    for (QByteArray &line : read)
+        line.replace('\'', '\xB4').replace("+34964000000 ", "34964000000  ");
     ASSERT_EQ(written.size(), read.size());
     for (qsizetype i = 0; i < read.size(); ++i)
         EXPECT_EQ(written[i].toStdString(), read[i].toStdString());
     EXPECT_TRUE(progress.contains(QStringLiteral("VEN:  2-A-2008/002(31/12/2008)-Blancos")));
-    EXPECT_TRUE(progress.contains(QStringLiteral("REC:  1-F-77(01/03/2008)-Suministros O'Neill")));
-    EXPECT_TRUE(progress.contains(QStringLiteral("SUP:  1-Tasas registro(20/05/2008)-L'Hospitalet Ñandú")));
+    EXPECT_TRUE(progress.contains(QString::fromUtf8("REC:  1-F-77(01/03/2008)-Suministros O´Neill")));
+    EXPECT_TRUE(progress.contains(QString::fromUtf8("SUP:  1-Tasas registro(20/05/2008)-L´Hospitalet Ñandú")));
 
     // A second import overwrites the copies with the year the first one left.
     const QStringList first = all();
@@ -1329,7 +1371,7 @@ TEST_F(ImportEverythingTest, TreasuryPortfolioAndBillingComeBackInTheirForms)
         QString expected;
     } cases[] = {
         {tesorer, "SELECT group_concat(Id || ':' || entidad || ':' || ccc) FROM entidades",
-            QStringLiteral("3:Banco O'Neill + 5%:20381234561234567890")},
+            QString::fromUtf8("3:Banco O´Neill  5:20381234561234567890")},
         {tesorer, "SELECT group_concat(Id || ':' || data || ':' || entidad || ':' || D) FROM movimientos",
             QStringLiteral("7:2004-03-15:3:125000")},
         {cartera,
@@ -1347,7 +1389,7 @@ TEST_F(ImportEverythingTest, TreasuryPortfolioAndBillingComeBackInTheirForms)
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(value(c.db, c.sql).toStdString(), c.expected.toStdString());
     }
-    EXPECT_TRUE(progress.contains(QStringLiteral("TSE: 3 Banco O'Neill + 5%")));
+    EXPECT_TRUE(progress.contains(QString::fromUtf8("TSE: 3 Banco O´Neill  5")));
     EXPECT_TRUE(progress.contains(QStringLiteral("CAR: 2 F-2")));
     // The rows there before come back only from the copies.
     for (const fs::path &db : {tesorer, cartera, fact})

@@ -12,6 +12,7 @@ struct FormatCase {
     dao::Value value;
     Format format;
     const char *printed;
+    bool wholeUnits = false; // a year kept in pesetas
 };
 
 void PrintTo(const FormatCase &c, std::ostream *os)
@@ -23,7 +24,8 @@ class ValueFormat : public testing::TestWithParam<FormatCase> { };
 
 TEST_P(ValueFormat, WritesTheSpanishForm)
 {
-    EXPECT_EQ(report::formatValue(GetParam().value, GetParam().format), QString::fromUtf8(GetParam().printed));
+    EXPECT_EQ(report::formatValue(GetParam().value, GetParam().format, GetParam().wholeUnits),
+        QString::fromUtf8(GetParam().printed));
 }
 
 Currency money(const char *text)
@@ -37,6 +39,15 @@ INSTANTIATE_TEST_SUITE_P(Values, ValueFormat, testing::Values(
     FormatCase{"amount half away from zero", money("-2,345"), Format::Amount, "-2,35"},
     FormatCase{"amount without decimals", money("1234567,891"), Format::Whole, "1.234.568"},
     FormatCase{"price", money("1234,5"), Format::Price, "1.234,500"},
+    FormatCase{"pesetas", money("862"), Format::Amount, "862", true},
+    FormatCase{"pesetas field", money("862"), Format::Auto, "862", true},
+    FormatCase{"pesetas rounded", money("-1234567,5"), Format::Amount, "-1.234.568", true},
+    FormatCase{"pesetas summed in SQL", dao::Value(8620000LL), Format::Amount, "862", true},
+    FormatCase{"pesetas kept as text", dao::Value(QStringLiteral("862,00")), Format::Amount, "862", true},
+    FormatCase{"rate", money("4,5"), Format::Rate, "4,50"},
+    FormatCase{"rate in pesetas", money("0,5"), Format::Rate, "0,50", true},
+    FormatCase{"discount computed in SQL, in pesetas", dao::Value(125000.0), Format::Rate, "12,50", true},
+    FormatCase{"price in pesetas", money("1234,5"), Format::Price, "1.234,500", true},
     FormatCase{"sum computed in SQL", dao::Value(12345678LL), Format::Amount, "1.234,57"},
     FormatCase{"product computed in SQL", dao::Value(123456.0), Format::Amount, "12,35"},
     FormatCase{"whole number", dao::Value(1234), Format::Auto, "1234"},

@@ -78,16 +78,27 @@ TEST_F(Listing, GroupSubtotalsAndReportTotalAreExactAcrossPageBreaks)
     EXPECT_EQ(find(doc, QStringLiteral("Movimientos:")).second, QStringLiteral("Movimientos: | 135"));
 }
 
-TEST_F(Listing, EachPageFooterCarriesTheTotalOfEveryRowAboveIt)
+// The last page has nothing to carry forward: its totals are the report's.
+TEST_F(Listing, EachPageButTheLastCarriesTheTotalOfEveryRowAboveIt)
 {
     const report::Document doc = m_crystal.layout();
+    ASSERT_GE(doc.pages.size(), 2u);
     std::size_t printed = 0;
     for (const report::Page &page : doc.pages) {
         printed += detailLines(page).size();
         const QStringList lines = page.textLines();
-        EXPECT_EQ(lines.back(), QStringLiteral("Suma y sigue | ") + sum(m_rows, 0, printed).formatAmount());
+        if (&page != &doc.pages.back())
+            EXPECT_EQ(lines.back(), QStringLiteral("Suma y sigue | ") + sum(m_rows, 0, printed).formatAmount());
+        else
+            EXPECT_FALSE(page.contains(QStringLiteral("Suma y sigue")));
     }
     EXPECT_EQ(printed, m_rows.size());
+
+    // A report of one page is its last.
+    m_crystal.setSelectionFormula(QStringLiteral("{moviments.compte} = \"%1\"").arg(sample::accounts().back()));
+    const report::Document one = m_crystal.layout();
+    ASSERT_EQ(one.pages.size(), 1u);
+    EXPECT_FALSE(one.pages[0].contains(QStringLiteral("Suma y sigue")));
 }
 
 TEST_F(Listing, MatchesTheGoldenText)

@@ -8,7 +8,6 @@
 
 #include <QFontMetricsF>
 #include <QHash>
-#include <QImage>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -25,9 +24,19 @@ using text::Currency;
 // Twips a reader needs between two texts of a line to tell them apart: a
 // blank of the templates' letters (39 at 7 points, 44 at 8).
 constexpr double kLeastGap = 45;
+// Between two column headings a reader needs more to take them for two and
+// not one ("Ordre Data"): about two millimetres, three blanks at 6.5 points.
+constexpr double kHeadingGap = 120;
 
 const Currency kWidestAmount = Currency::parse(QStringLiteral("-9999999,99"));
 const Currency kWidestTotal = Currency::parse(QStringLiteral("-99999999,99"));
+// In pesetas: as many figures as an amount in euros has with its decimals,
+// and a total as wide as one in euros.
+const Currency kWidestWholeAmount = Currency::parse(QStringLiteral("-999999999"));
+const Currency kWidestWholeTotal = Currency::parse(QStringLiteral("-9999999999"));
+// The widest tax number a tax-number column holds on one line: an
+// intra-community one with the widest of the letters it may begin with.
+const QString kWidestNif = QStringLiteral("ESW99999999");
 const Currency kWidestRate = Currency::parse(QStringLiteral("100"));
 const Currency kWidestQuantity = Currency::parse(QStringLiteral("-99999,999"));
 constexpr qint64 kWidestWhole = 999999;
@@ -55,7 +64,8 @@ bool isQuantity(const QString &column)
 
 bool amountForm(report::Format f)
 {
-    return f == report::Format::Amount || f == report::Format::Whole || f == report::Format::Price;
+    return f == report::Format::Amount || f == report::Format::Whole || f == report::Format::Price
+        || f == report::Format::Rate;
 }
 
 // The longest text a field of that name holds in any table of the store;
@@ -95,8 +105,12 @@ template <class F> void forEachItem(const report::ReportTemplate &t, F f)
                 f(it);
 }
 
+struct Amounts {
+    Currency amount, total;
+};
+
 // The widest value of a column; an empty value when it is not known.
-std::optional<dao::Value> widest(const report::Column &c, const QString &declared, const Use &use)
+std::optional<dao::Value> widest(const report::Column &c, const QString &declared, const Use &use, const Amounts &a)
 {
     if (isRate(c.name))
         return dao::Value(kWidestRate);
@@ -112,13 +126,13 @@ std::optional<dao::Value> widest(const report::Column &c, const QString &declare
         case dao::FieldType::Memo:
             return dao::Value(QString(kMemoLength, QLatin1Char('W')));
         case dao::FieldType::Currency:
-            return dao::Value(isTotal(c.name) ? kWidestTotal : kWidestAmount);
+            return dao::Value(isTotal(c.name) ? a.total : a.amount);
         case dao::FieldType::Long:
             return dao::Value(kWidestWhole);
         case dao::FieldType::Integer:
             return dao::Value(qint64(32767));
         case dao::FieldType::Double:
-            return use.amount ? dao::Value(kWidestAmount) : dao::Value(double(kWidestWhole));
+            return use.amount ? dao::Value(a.amount) : dao::Value(double(kWidestWhole));
         case dao::FieldType::Date:
             return dao::Value(text::Date(2008, 12, 28));
         case dao::FieldType::Boolean:
@@ -127,7 +141,7 @@ std::optional<dao::Value> widest(const report::Column &c, const QString &declare
     }
     // An expression of the query: by what prints it, else by its name.
     if (use.amount)
-        return dao::Value(isTotal(c.name) ? kWidestTotal : kWidestAmount);
+        return dao::Value(isTotal(c.name) ? a.total : a.amount);
     if (use.number)
         return dao::Value(kWidestWhole);
     if (use.date)
@@ -145,8 +159,10 @@ std::optional<dao::Value> widest(const report::Column &c, const QString &declare
 
 } // namespace
 
-WidestRows::WidestRows(const report::ReportTemplate &t, const report::DataFiles &files, int rows)
+WidestRows::WidestRows(const report::ReportTemplate &t, const report::DataFiles &files, int rows, bool wholeUnits)
 {
+    const Amounts amounts
+        = wholeUnits ? Amounts {kWidestWholeAmount, kWidestWholeTotal} : Amounts {kWidestAmount, kWidestTotal};
     dao::Database db = dao::Database::open(files[static_cast<std::size_t>(t.dataFile)]);
     for (const report::AttachedFile &a : t.attached)
         db.attach(files[static_cast<std::size_t>(a.dataFile)], a.alias, dao::AttachMode::ReadOnly);
@@ -177,7 +193,7 @@ WidestRows::WidestRows(const report::ReportTemplate &t, const report::DataFiles 
     report::Row first(cols.size()), other(cols.size());
     for (const auto &[index, use] : uses) {
         const report::Column &c = m_columns->at(index);
-        const std::optional<dao::Value> v = widest(c, declared[index], use);
+        const std::optional<dao::Value> v = widest(c, declared[index], use, amounts);
         if (!v) {
             m_unknown << c.name;
             continue;
@@ -205,6 +221,8 @@ report::FormulaValues widestFormulas(const report::Crystal &control)
         if (text.trimmed().isEmpty())
             continue;
         report::Formula f = report::parseFormula(text);
+        // In pesetas a whole amount looks like a rate ("21 ") and is left as
+        // set: the year in euros measures the same width.
         if (const auto m = amount.match(f.value); m.hasMatch())
             f.value = m.captured(1) + kWidestTotal.formatAmount() + m.captured(3);
         out.set(f);
@@ -238,18 +256,6 @@ Measure measure(const report::TextItem &t)
     return {it->second.wrapper.width(t.text), it->second.height};
 }
 
-// A heading's advance as wide as it comes out: measured as the layout does,
-// or as the preview draws it on a screen of 96 dots an inch, whose hinting
-// widens small letters.
-double headingWidth(const report::TextItem &t)
-{
-    QImage screen(1, 1, QImage::Format_RGB32);
-    screen.setDotsPerMeterX(3780);
-    screen.setDotsPerMeterY(3780);
-    const QFontMetricsF shown(report::qtFont(t.font), &screen);
-    return std::max(measure(t).width, shown.horizontalAdvance(t.text) * 15);
-}
-
 // Where a text's letters are: its advance placed as aligned in its box, its
 // line's height from the box's top; what the box cuts off is not there.
 QRectF ink(const report::TextItem &t, const Measure &m)
@@ -270,8 +276,11 @@ QString quoted(const report::TextItem &t)
 
 } // namespace
 
-QStringList layoutFaults(const report::Document &doc)
+QStringList layoutFaults(const report::Document &doc, bool wholeUnits)
 {
+    // An amount of a thousand or more with its two decimals: rates ("100,00")
+    // and prices ("1.234,500") keep theirs in every year.
+    static const QRegularExpression withDecimals(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})+,\\d\\d$"));
     QStringList out;
     const QSizeF room = doc.printableSize();
     for (std::size_t p = 0; p < doc.pages.size(); ++p) {
@@ -296,6 +305,8 @@ QStringList layoutFaults(const report::Document &doc)
             const QRectF &r = inks.back();
             if (r.left() < -0.5 || r.right() > room.width() + 0.5 || r.top() < -0.5 || r.bottom() > room.height() + 0.5)
                 out << page + QStringLiteral("%1 sale del área de impresión").arg(quoted(t));
+            if (wholeUnits && withDecimals.match(t.text.trimmed()).hasMatch())
+                out << page + QStringLiteral("%1 lleva decimales en un año en pesetas").arg(quoted(t));
         }
         for (std::size_t i = 0; i < texts.size(); ++i)
             for (std::size_t j = i + 1; j < texts.size(); ++j) {
@@ -356,16 +367,20 @@ QStringList headingFaults(const report::ReportTemplate &t, const report::Formula
     for (const Item &it : t.detail.items) {
         if (it.kind != ItemKind::Field || !(amountForm(it.format) || it.format == report::Format::Number))
             continue;
-        bool headed = false;
+        bool headed = false, aligned = false;
         for (const report::Band *b : heads) {
             const double lastRow = lastRowOf(*b);
             for (const Item &h : b->items) {
                 const double over = std::min(h.rect.right(), it.rect.right()) - std::max(h.rect.left(), it.rect.left());
-                headed = headed
-                    || (h.rect.y() >= lastRow - 150 && over >= it.rect.width() / 4
-                        && h.rect.width() <= 3 * it.rect.width() && !fixedText(h, formulas).isEmpty());
+                const bool heading = h.rect.y() >= lastRow - 150 && over >= it.rect.width() / 4
+                    && h.rect.width() <= 3 * it.rect.width() && !fixedText(h, formulas).isEmpty();
+                headed = headed || heading;
+                // A heading aligned otherwise than its figures stands off them ("ORDRE" over numbers on the left).
+                aligned = aligned || (heading && h.align == it.align);
             }
         }
+        if (headed && !aligned)
+            out << QStringLiteral("el encabezado de la columna %1 no está alineado como ella").arg(where(it));
         for (const Item &c : t.detail.items)
             headed = headed
                 || (c.rect.right() <= it.rect.left() && !fixedText(c, formulas).isEmpty()
@@ -386,7 +401,7 @@ QStringList headingFaults(const report::ReportTemplate &t, const report::Formula
         std::sort(line.begin(), line.end(), [](const auto &x, const auto &y) { return x.rect.left() < y.rect.left(); });
         std::vector<QRectF> inks;
         for (const report::TextItem &h : line) {
-            const double width = headingWidth(h);
+            const double width = measure(h).width;
             if (width > h.rect.width() + 0.5)
                 out << QStringLiteral("el encabezado %1 en x=%2 necesita %3 de ancho en pantalla y tiene %4")
                            .arg(quoted(h))
@@ -398,7 +413,7 @@ QStringList headingFaults(const report::ReportTemplate &t, const report::Formula
         for (std::size_t i = 0; i < line.size(); ++i)
             for (std::size_t j = i + 1; j < line.size(); ++j)
                 if (std::abs(line[i].rect.top() - line[j].rect.top()) < line[i].font.pointSize * 10
-                    && inks[j].left() - inks[i].right() < kLeastGap)
+                    && inks[j].left() - inks[i].right() < kHeadingGap)
                     out << QStringLiteral("los encabezados %1 en x=%2 y %3 en x=%4 se tocan")
                                .arg(quoted(line[i]))
                                .arg(line[i].rect.x())
@@ -427,6 +442,83 @@ QStringList headingFaults(const report::ReportTemplate &t, const report::Formula
     captions(t.reportFooter, "pie del informe");
     for (std::size_t g = 0; g < t.groups.size(); ++g)
         captions(t.groups[g].footer, "pie de grupo");
+
+    // A rate under an amount's form would lose its decimals in a year of pesetas.
+    forEachItem(t, [&](const Item &it) {
+        if ((it.kind == ItemKind::Field || it.kind == ItemKind::Sum) && isRate(it.name)
+            && (it.format == report::Format::Amount || it.format == report::Format::Whole
+                || it.format == report::Format::Auto))
+            out << QStringLiteral("la columna %1 es un tipo y se imprime como importe: lleva «rate»").arg(where(it));
+    });
+    return out;
+}
+
+namespace {
+
+// Columns of the names of parties, accounts and groups: each word they hold is
+// printed whole on one line.
+bool namesColumn(const QString &field)
+{
+    static const QStringList names = {QStringLiteral("nom"), QStringLiteral("nomproveidor"),
+        QStringLiteral("nomclient"), QStringLiteral("nomcompte"), QStringLiteral("nomgrup"), QStringLiteral("concepte"),
+        QStringLiteral("nombrecuenta"), QStringLiteral("descripcion")};
+    return names.contains(field.toLower());
+}
+
+bool nifColumn(const QString &field)
+{
+    return field.compare(QLatin1String("nif"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QStringList columnFaults(const report::ReportTemplate &t, const QStringList &words)
+{
+    QStringList out;
+    forEachItem(t, [&](const Item &it) {
+        if (it.kind != ItemKind::Field || !it.wrap || !(namesColumn(it.name) || nifColumn(it.name)))
+            return;
+        const report::TextWrapper wrapper(it.font);
+        for (const QString &word : nifColumn(it.name) ? QStringList {kWidestNif} : words) {
+            const double width = wrapper.width(word);
+            if (width > it.rect.width() + 0.5) {
+                out << QStringLiteral("la columna %1 (%2 de ancho) parte «%3», que necesita %4")
+                           .arg(where(it))
+                           .arg(it.rect.width(), 0, 'f', 0)
+                           .arg(word)
+                           .arg(width, 0, 'f', 0);
+                return;
+            }
+        }
+    });
+    return out;
+}
+
+QStringList carriedForwardFaults(
+    const report::ReportTemplate &t, const report::FormulaValues &formulas, const report::Document &doc)
+{
+    QStringList out;
+    // A page footer with sums carries them forward; its caption says so.
+    const auto &items = t.pageFooter.items;
+    if (!t.pageFooter.present()
+        || std::none_of(items.begin(), items.end(), [](const Item &it) { return it.kind == ItemKind::Sum; }))
+        return out;
+    QStringList captions;
+    for (const Item &it : items)
+        if (const QString text = fixedText(it, formulas); !text.isEmpty())
+            captions << text;
+    for (std::size_t p = 0; p < doc.pages.size(); ++p) {
+        const bool last = p + 1 == doc.pages.size();
+        for (const QString &caption : captions) {
+            const auto &texts = doc.pages[p].texts;
+            const bool shown = std::any_of(
+                texts.begin(), texts.end(), [&](const report::TextItem &x) { return x.text.trimmed() == caption; });
+            if (shown && last)
+                out << QStringLiteral("página %1, la última: lleva «%2»").arg(p + 1).arg(caption);
+            else if (!shown && !last)
+                out << QStringLiteral("página %1: le falta «%2», y otra página sigue").arg(p + 1).arg(caption);
+        }
+    }
     return out;
 }
 

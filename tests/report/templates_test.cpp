@@ -1,9 +1,12 @@
-// Every shipped report template, in both languages, laid out as the program
-// prints it: the template, data files and formulas its printing road sets on
-// the report control (company, dates and totals as wide as they come), over
-// rows holding the widest values its columns can carry. No text may be cut
-// by its box or the page, none may touch its neighbour, every column of
-// figures has a heading and every line of totals a caption.
+// Every shipped report template, in both languages, in a year in euros and
+// in one in pesetas, laid out as the program prints it: the template, data
+// files and formulas its printing road sets on the report control (company,
+// dates and totals as wide as they come), over rows holding the widest values
+// its columns can carry. No text may be cut by its box or the page, none may
+// touch its neighbour, every column of figures has a heading apart from the
+// next and every line of totals a caption; no column of names breaks a word
+// of the program's own chart of accounts; a carried-forward line prints on
+// every page another follows and never on the last; pesetas print whole.
 #include "template_fit.h"
 
 #include "app/registrations.h"
@@ -17,6 +20,8 @@
 #include "books/received_book.h"
 #include "books/results_reports.h"
 #include "books/third_parties.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
 #include "platform/forms/form_testing.h"
 #include "platform/report/crystal.h"
 #include "platform/report/layout.h"
@@ -44,9 +49,11 @@
 #include <QFontMetricsF>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -68,6 +75,12 @@ struct Year {
     store::YearContext ctx;
     fs::path yearDir;
     QString month; // the widest month name of the interface language, as the lists show it
+    bool pesetas = false;
+    // The widest amount a window shows, in the year's currency.
+    QString widestAmount() const
+    {
+        return pesetas ? QStringLiteral("-9.999.999.999") : QStringLiteral("-99.999.999,99");
+    }
 };
 
 using Road = std::function<void(report::Crystal &, const Year &)>;
@@ -183,7 +196,7 @@ void billingInvoice(report::Crystal &c, const Year &y)
     doc.series = QStringLiteral("/Rect");
     doc.client = client;
     doc.clientName = customer.nom;
-    const QString amount = QStringLiteral("-99.999.999,99"), rate = QStringLiteral("100");
+    const QString amount = y.widestAmount(), rate = QStringLiteral("100");
     doc.baseIRPF = doc.retencio = doc.total = amount;
     doc.tipusIRPF = rate;
     for (int i = 0; i < 3; ++i) {
@@ -259,7 +272,7 @@ const std::vector<Case> &cases()
                 ASSERT_TRUE(treasury::Genera_Extracte(y.ctx, 1));
                 treasury::readStatement(y.ctx, {2008, 1, Date(2008, 1, 1), Date(2008, 12, 31)});
                 treasury::prepareStatementPrint(
-                    c, y.ctx, {y.book.NomEmpresa, widestText(40), QStringLiteral("-99.999.999,99"), kPrintDate});
+                    c, y.ctx, {y.book.NomEmpresa, widestText(40), y.widestAmount(), kPrintDate});
             }},
         {"teso_cli_2", portfolio(treasury::Side::Receivables, false)},
         {"teso_cli_3", portfolio(treasury::Side::Receivables, true)},
@@ -307,6 +320,7 @@ TEST(FitChecker, TellsCutTouchingAndStrayTextsAndNothingElse)
         const char *what;
         std::vector<report::TextItem> texts;
         QStringList faults;
+        bool wholeUnits = false; // a year kept in pesetas
     };
     const auto text = [](double x, double y, double w, const char *s, report::Align a = report::Align::Left) {
         return report::TextItem {QRectF(x, y, w, 240), QString::fromUtf8(s), {}, a};
@@ -321,13 +335,23 @@ TEST(FitChecker, TellsCutTouchingAndStrayTextsAndNothingElse)
             {QStringLiteral("página 1: «Total» sale del área de impresión")}},
         {"too low a box", {report::TextItem {QRectF(0, 0, 1000, 100), QStringLiteral("Total"), {}, {}}},
             {QStringLiteral("página 1: «Total» necesita 201 de alto y tiene 100")}},
+        {"an amount with decimals in pesetas",
+            {text(0, 0, 1500, "-9.999.999,99", report::Align::Right),
+                text(2000, 0, 600, "100,00", report::Align::Right),
+                text(3000, 0, 1200, "1.234,500", report::Align::Right),
+                text(4500, 0, 1500, "-999.999.999", report::Align::Right)},
+            {QStringLiteral("página 1: «-9.999.999,99» lleva decimales en un año en pesetas")}, true},
+        {"the same in euros",
+            {text(0, 0, 1500, "-9.999.999,99", report::Align::Right),
+                text(2000, 0, 600, "100,00", report::Align::Right)},
+            {}},
     };
     for (const PageCase &c : cases) {
         report::Document doc;
         doc.margins = QMarginsF(720, 720, 720, 720);
         doc.pageSize = QSizeF(11900, 16840);
         doc.pages.push_back({c.texts, {}, {}});
-        EXPECT_EQ(fit::layoutFaults(doc), c.faults) << c.what;
+        EXPECT_EQ(fit::layoutFaults(doc, c.wholeUnits), c.faults) << c.what;
     }
 }
 
@@ -353,8 +377,8 @@ TEST(FitChecker, TellsAColumnWithoutHeadingAndATotalWithoutCaption)
         { "text": "Base", "x": 0, "y": 300, "w": 1000, "align": "right" },
         { "formula": "lbl_importe", "x": 1100, "y": 300, "w": 1000, "align": "right" } ] },
       "detail": { "height": 240, "items": [
-        { "field": "base", "x": 0, "w": 1000, "format": "amount" },
-        { "field": "importe", "x": 1100, "w": 1000, "format": "amount" } ] },
+        { "field": "base", "x": 0, "w": 1000, "format": "amount", "align": "right" },
+        { "field": "importe", "x": 1100, "w": 1000, "format": "amount", "align": "right" } ] },
       "reportFooter": { "height": 240, "items": [
         { "formula": "lbl_total", "x": 0, "y": 0, "w": 1000 },
         { "sum": "importe", "x": 1100, "w": 1000, "format": "amount" } ] } })");
@@ -369,28 +393,85 @@ TEST(FitChecker, TellsAColumnWithoutHeadingAndATotalWithoutCaption)
 }
 
 // A heading is drawn on the screen wider than the layout measures it: one
-// that fills its box spills out of it there, into the heading before it.
-TEST(FitChecker, TellsAHeadingThatSpillsOutOfItsBoxOnTheScreen)
+// that fills its box spills out of it there, into the heading before it. Two
+// headings a blank apart read as one ("Base Tipus %"); a heading on the right
+// of numbers on the left stands off them; a rate under an amount's form
+// loses its decimals in pesetas.
+TEST(FitChecker, TellsHeadingsThatSpillTouchOrStandOffAndARatePrintedAsAnAmount)
 {
     forms::test::ensureApplication();
     const report::ReportTemplate t
         = templateOf(R"({ "source": { "table": "t" }, "font": { "family": "Arial", "size": 8 },
       "pageHeader": { "height": 300, "items": [
         { "text": "Base", "x": 0, "y": 0, "w": 1150, "align": "right", "font": { "bold": true } },
-        { "formula": "lbl_tit_tipo", "x": 1200, "y": 0, "w": 620, "align": "right", "font": { "bold": true } } ] },
+        { "formula": "lbl_tit_tipo", "x": 1200, "y": 0, "w": 620, "align": "right", "font": { "bold": true } },
+        { "text": "Orden", "x": 2500, "y": 0, "w": 600, "align": "right", "font": { "bold": true } } ] },
       "detail": { "height": 240, "items": [
-        { "field": "base", "x": 0, "w": 1150, "format": "amount" },
-        { "field": "tipus", "x": 1200, "w": 620, "format": "amount" } ] } })");
+        { "field": "base", "x": 0, "w": 1150, "format": "amount", "align": "right" },
+        { "field": "TipusIVA", "x": 1200, "w": 620, "format": "amount", "align": "right" },
+        { "field": "Ordre", "x": 2500, "w": 600, "format": "number" } ] } })");
+    const QString standsOff = QStringLiteral("el encabezado de la columna Ordre en x=2500 no está alineado como ella");
+    const QString rate
+        = QStringLiteral("la columna TipusIVA en x=1200 es un tipo y se imprime como importe: lleva «rate»");
     report::FormulaValues formulas;
     formulas.set({QStringLiteral("lbl_tit_tipo"), QStringLiteral("Tipus %")});
     EXPECT_EQ(fit::headingFaults(t, formulas),
-        QStringList {
-            QStringLiteral("el encabezado «Tipus %» en x=1200 necesita 629 de ancho en pantalla y tiene 620")});
+        (QStringList {standsOff,
+            QStringLiteral("el encabezado «Tipus %» en x=1200 necesita 629 de ancho en pantalla y tiene 620"),
+            QStringLiteral("los encabezados «Base» en x=0 y «Tipus %» en x=1200 se tocan"), rate}));
     formulas.set({QStringLiteral("lbl_tit_tipo"), QStringLiteral("Tipo %")});
-    EXPECT_TRUE(fit::headingFaults(t, formulas).isEmpty());
+    EXPECT_EQ(fit::headingFaults(t, formulas), (QStringList {standsOff, rate}));
 }
 
-class Templates : public testing::TestWithParam<const char *> {
+// A column of names breaks no word of the chart; a tax number stays on one line.
+TEST(FitChecker, TellsAColumnOfNamesThatBreaksAWord)
+{
+    forms::test::ensureApplication();
+    const report::ReportTemplate t
+        = templateOf(R"({ "source": { "table": "t" }, "font": { "family": "Arial", "size": 6.5 },
+      "detail": { "height": 240, "items": [
+        { "field": "NomCompte", "x": 0, "w": 700, "wrap": true },
+        { "field": "nif", "x": 800, "w": 600, "wrap": true },
+        { "field": "NomProveidor", "x": 1500, "w": 3000, "wrap": true },
+        { "field": "direccio", "x": 4600, "w": 300, "wrap": true } ] } })");
+    const QStringList faults = fit::columnFaults(t, {QString::fromUtf8("d´arquitectura")});
+    ASSERT_EQ(faults.size(), 2) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(
+        faults[0].startsWith(QString::fromUtf8("la columna NomCompte en x=0 (700 de ancho) parte «d´arquitectura»")));
+    EXPECT_TRUE(faults[1].startsWith(QString::fromUtf8("la columna nif en x=800 (600 de ancho) parte «ESW99999999»")));
+}
+
+// The carried-forward line: on every page another page follows, never on the last.
+TEST(FitChecker, TellsACarriedForwardLineOutOfPlace)
+{
+    forms::test::ensureApplication();
+    const report::ReportTemplate t = templateOf(R"({ "source": { "table": "t" },
+      "detail": { "height": 240, "items": [ { "field": "importe", "x": 3000, "w": 1500, "format": "amount" } ] },
+      "pageFooter": { "height": 240, "items": [
+        { "formula": "lbl_suma_sigue", "x": 0, "w": 2900 },
+        { "sum": "importe", "x": 3000, "w": 1500, "format": "amount" } ] } })");
+    report::FormulaValues formulas;
+    formulas.set({QStringLiteral("lbl_suma_sigue"), QStringLiteral("Suma y sigue")});
+    const auto page = [](bool carried) {
+        report::Page p;
+        p.texts.push_back({QRectF(3000, 0, 1500, 240), QStringLiteral("1,00"), {}, report::Align::Right});
+        if (carried)
+            p.texts.push_back({QRectF(0, 15000, 2900, 240), QStringLiteral("Suma y sigue"), {}, report::Align::Left});
+        return p;
+    };
+    report::Document doc;
+    doc.pages = {page(false), page(true)};
+    EXPECT_EQ(fit::carriedForwardFaults(t, formulas, doc),
+        (QStringList {QStringLiteral("página 1: le falta «Suma y sigue», y otra página sigue"),
+            QStringLiteral("página 2, la última: lleva «Suma y sigue»")}));
+    doc.pages = {page(true), page(false)};
+    EXPECT_TRUE(fit::carriedForwardFaults(t, formulas, doc).isEmpty());
+}
+
+// A language, and whether the year is kept in pesetas.
+using Setting = std::tuple<const char *, bool>;
+
+class Templates : public testing::TestWithParam<Setting> {
 protected:
     testsupport::TestCompany company;
 
@@ -402,7 +483,9 @@ protected:
         testsupport::CompanyOptions options;
         options.treasury = true;
         options.billing = true;
-        options.language = QString::fromLatin1(GetParam());
+        options.language = QString::fromLatin1(std::get<0>(GetParam()));
+        if (std::get<1>(GetParam()))
+            options.newYear.currency = QStringLiteral("Ptes.");
         company.build(options);
         m_printers = shell::installPrinterCheck([] { return true; });
     }
@@ -433,11 +516,35 @@ protected:
         y.book.IVAVendes = oy.IVAVendes;
         y.book.RecarrecEquiv = oy.RecarrecEquiv;
         y.book.IVACompres = oy.IVACompres;
+        y.pesetas = oy.wholeUnits();
         QFontMetricsF m(QFont(QStringLiteral("Arial"), 9));
         for (int month = 1; month <= 12; ++month)
             if (m.horizontalAdvance(str(5000 + month)) > m.horizontalAdvance(y.month))
                 y.month = str(5000 + month);
         return y;
+    }
+
+    // The words of the year's chart of accounts (the program's own, in the
+    // interface language), the widest first: a column of names holds them whole.
+    QStringList chartWords() const
+    {
+        dao::Database db = dao::Database::open(company.yearFile("Comptes.mdb"));
+        std::set<QString> words;
+        for (const char *table :
+            {"Compres", "Serveis", "Tributs", "Personal", "Amortitzacions", "Inversions", "Ingresos", "Otras"}) {
+            if (!db.tableExists(QString::fromLatin1(table)))
+                continue;
+            for (dao::Recordset rs = db.openRecordset(
+                     QStringLiteral("SELECT NomGrup || ' ' || NomCompte FROM %1").arg(QLatin1String(table)));
+                 !rs.eof(); rs.moveNext())
+                for (const QString &w : rs.field(0).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    words.insert(w);
+        }
+        const report::TextWrapper measure({});
+        QStringList out(words.begin(), words.end());
+        std::sort(out.begin(), out.end(),
+            [&](const QString &a, const QString &b) { return measure.width(a) > measure.width(b); });
+        return out.mid(0, 5);
     }
 
     shell::PrinterCheck m_printers;
@@ -455,6 +562,8 @@ TEST_P(Templates, EveryOneHoldsItsWidestValuesWithNothingCutOrTouching)
         shipped.insert(f.chopped(5));
     std::set<QString> tried;
     const Year y = year();
+    const QStringList words = chartWords();
+    ASSERT_FALSE(words.isEmpty());
     for (const Case &c : cases()) {
         const QString name = QString::fromLatin1(c.templ);
         SCOPED_TRACE(c.templ);
@@ -462,6 +571,7 @@ TEST_P(Templates, EveryOneHoldsItsWidestValuesWithNothingCutOrTouching)
         report::Crystal control;
         control.setTemplateFolder(folder);
         shell::Neteja_Informe(control);
+        ASSERT_EQ(control.wholeUnits(), y.pesetas);
         ASSERT_NO_FATAL_FAILURE(c.road(control, y));
         EXPECT_EQ(report::findTemplate(folder, control.reportFileName()), report::findTemplate(folder, name));
         const report::ReportTemplate t = report::loadTemplate(report::findTemplate(folder, name));
@@ -469,15 +579,32 @@ TEST_P(Templates, EveryOneHoldsItsWidestValuesWithNothingCutOrTouching)
         report::DataFiles files;
         for (int i = 0; i < report::Crystal::DataFileCount; ++i)
             files[static_cast<std::size_t>(i)] = control.dataFile(i);
-        fit::WidestRows rows(t, files);
+        fit::WidestRows rows(t, files, 10, y.pesetas);
         EXPECT_TRUE(rows.unknown().isEmpty()) << rows.unknown().join(QStringLiteral(", ")).toStdString();
-        const report::Document doc = report::layOut(t, rows, formulas, {kPrintDate});
-        const QStringList faults = fit::layoutFaults(doc) + fit::headingFaults(t, formulas);
+        const report::LayoutOptions options {kPrintDate, y.pesetas};
+        const report::Document doc = report::layOut(t, rows, formulas, options);
+        const QStringList faults = fit::layoutFaults(doc, y.pesetas) + fit::headingFaults(t, formulas)
+            + fit::columnFaults(t, words) + fit::carriedForwardFaults(t, formulas, doc);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+
+        // Rows enough for several pages: every page but the last carries its sums forward.
+        const auto &footer = t.pageFooter.items;
+        if (t.pageFooter.present() && std::any_of(footer.begin(), footer.end(), [](const report::Item &it) {
+                return it.kind == report::ItemKind::Sum;
+            })) {
+            fit::WidestRows many(t, files, 150, y.pesetas);
+            const report::Document pages = report::layOut(t, many, formulas, options);
+            EXPECT_GE(pages.pages.size(), 2u);
+            const QStringList carried = fit::carriedForwardFaults(t, formulas, pages);
+            EXPECT_TRUE(carried.isEmpty()) << carried.join(QLatin1Char('\n')).toStdString();
+        }
     }
     EXPECT_EQ(tried, shipped) << "every shipped template is laid out, and only those";
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, Templates, testing::Values("esp", "cat"));
+INSTANTIATE_TEST_SUITE_P(Years, Templates, testing::Combine(testing::Values("esp", "cat"), testing::Bool()),
+    [](const testing::TestParamInfo<Setting> &setting) {
+        return std::string(std::get<0>(setting.param)) + (std::get<1>(setting.param) ? "_pesetas" : "_euros");
+    });
 
 } // namespace

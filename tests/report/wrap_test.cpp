@@ -6,6 +6,8 @@
 #include "platform/report/text_wrap.h"
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -101,6 +103,27 @@ TEST(WrapLongWord, WordWiderThanTheLineIsCutWhereItMust)
     EXPECT_EQ(lines.mid(1, lines.size() - 2).join(QString()) + lines.last(), word + QStringLiteral(" nueva"));
     for (const QString &line : lines)
         EXPECT_LE(wrapper.width(line), width) << line.toStdString();
+}
+
+// A text measures as wide as it comes out anywhere: the preview on a screen of
+// 96 dots an inch draws 6.5 and 8 points wider than the page measures them
+// (its pixel sizes are whole), so a line wrapped to its width is not cut there.
+TEST(WrapWidth, AsWideAsThePreviewDrawsIt)
+{
+    QImage screen(1, 1, QImage::Format_RGB32);
+    screen.setDotsPerMeterX(3780);
+    screen.setDotsPerMeterY(3780);
+    const QString text = QString::fromUtf8("Serveis d´arquitectura i enginyeria, S.L.");
+    for (const double points : {6.0, 6.5, 8.0, 11.0}) {
+        report::FontSpec font;
+        font.pointSize = points;
+        const double drawn = QFontMetricsF(report::qtFont(font), &screen).horizontalAdvance(text) * 15;
+        const TextWrapper wrapper(font);
+        EXPECT_GE(wrapper.width(text), drawn) << points;
+        for (const QString &line : wrapper.wrap(text, drawn * 0.6))
+            EXPECT_LE(QFontMetricsF(report::qtFont(font), &screen).horizontalAdvance(line) * 15, drawn * 0.6)
+                << points << " " << line.toStdString();
+    }
 }
 
 // Billing lines with a memo concept, on small pages: a page holds ten one-line

@@ -18,6 +18,7 @@ protected:
     {
         shell::installPrinterCheck({});
         shell::crystal().reset();
+        shell::crystal().setWholeUnits(false);
         for (auto set : {&report::Crystal::setMarginLeft, &report::Crystal::setMarginRight,
                  &report::Crystal::setMarginTop, &report::Crystal::setMarginBottom})
             (shell::crystal().*set)(0);
@@ -47,6 +48,17 @@ TEST_F(ReportSetup, ResetLeavesNothingOfThePreviousReport)
         EXPECT_TRUE(c.formula(slot).isEmpty()) << slot;
     EXPECT_TRUE(c.selectionFormula().isEmpty());
     EXPECT_TRUE(c.sortField(0).isEmpty());
+}
+
+// Every print starts here: its amounts take the open year's currency.
+TEST_F(ReportSetup, TheAmountsTakeTheOpenYearsCurrency)
+{
+    report::Crystal &c = shell::crystal();
+    for (const auto &[currency, whole] : {std::pair {"Ptes.", true}, std::pair {"Euros", false}}) {
+        shell::app().year.Moneda = QString::fromLatin1(currency);
+        shell::Neteja_Informe();
+        EXPECT_EQ(c.wholeUnits(), whole) << currency;
+    }
 }
 
 TEST_F(ReportSetup, WithoutAPrinterTheUserIsToldAndNothingPrints)
