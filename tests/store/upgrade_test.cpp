@@ -7,6 +7,8 @@
 #include "store/treasury_db.h"
 #include "store/upgrade.h"
 
+#include <algorithm>
+
 using namespace store;
 using storetest::StoreTest;
 namespace fs = std::filesystem;
@@ -92,6 +94,28 @@ TEST_F(StoreUpgradeTest, FirstOpeningMakesWhatTheYearLacks)
     const std::string before = dump();
     EXPECT_NO_FAILURES(Actualiza_Bases(ctx)); // the quick view runs it again at once
     EXPECT_EQ(dump(), before);
+}
+
+// The open year reads the other years' movements of its invoices by number:
+// the opening gives every other year's treasury the number's index too, and
+// leaves a year without a treasury as it is.
+TEST_F(StoreUpgradeTest, TheOpeningIndexesEveryYearsMovementsOnTheInvoicesNumber)
+{
+    makeOldestLayout();
+    const YearContext ctx = context(true, true);
+    for (const char *year : {"2006", "2007"})
+        fs::create_directories(companyDir / year);
+    EXPECT_NO_FAILURES(Crea_Movimientos(YearContext::forYear(companyDir / "2007")));
+    EXPECT_NO_FAILURES(Actualiza_Bases(ctx));
+    for (const fs::path &tesorer : {yearFile("tesorer.mdb"), companyDir / "2007" / "tesorer.mdb"}) {
+        std::vector<QString> fields;
+        for (const dao::IndexDef &i : dao::Database::open(tesorer).indexes(QStringLiteral("movimientos")))
+            fields.push_back(i.field);
+        for (const char *number : {"FrasOut", "FrasIn"})
+            EXPECT_NE(std::find(fields.begin(), fields.end(), QLatin1String(number)), fields.end())
+                << tesorer << " " << number;
+    }
+    EXPECT_FALSE(fs::exists(companyDir / "2006" / "tesorer.mdb"));
 }
 
 TEST_F(StoreUpgradeTest, SwitchedOffModulesGetNoFiles)
