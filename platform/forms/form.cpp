@@ -153,6 +153,20 @@ void Form::showForm()
     ensureLoaded();
     if (!d->loaded)
         return; // Load unloaded it again
+    {
+        const QScopedValueRollback<bool> opening(d->opening, true);
+        showAndPlace();
+    }
+    emit opened();
+}
+
+bool Form::isOpening() const
+{
+    return d->opening;
+}
+
+void Form::showAndPlace()
+{
     QMdiArea *mdi = area();
     if (d->kind == WindowKind::MdiChild && mdi) {
         const bool opening = !d->sub;

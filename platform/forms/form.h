@@ -51,6 +51,9 @@ public:
     // window opens inside the main window's MDI area (top-level when there is
     // none), the first time where it shows whole, cascaded from the others.
     void showForm();
+    // Inside showForm: the window shows and takes the focus before it is
+    // placed; opened() says it is in place.
+    bool isOpening() const;
     // Loads and shows the window modally, centred on the window it is shown
     // from: returns once it is hidden or unloaded.
     void showModal();
@@ -80,6 +83,8 @@ public:
 signals:
     // The window was hidden or unloaded: a modal showing ends.
     void closedOrHidden();
+    // showForm ended: the window is shown where it stays.
+    void opened();
 
 protected:
     // Lifecycle hooks.
@@ -97,6 +102,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showAndPlace();
     friend class EventDispatcher;
     struct Private;
     std::unique_ptr<Private> d;
