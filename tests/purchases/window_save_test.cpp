@@ -6,6 +6,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
+#include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchases.h"
 #include "shell/common/window_registry.h"
@@ -219,9 +220,13 @@ TEST_F(WindowSaveTest, EachSaveAddsItsBlockToTheLogStoredOrNot)
         dao::Database db = dao::Database::open(yearDir / "FrasIN.mdb");
         db.execute(QStringLiteral("DELETE FROM FrasIN"));
     }
+    const QString status = forms::statusPanels().text(forms::StatusPanels::Status);
     save(w);
     EXPECT_EQ(invoices(), 0);
     EXPECT_TRUE(messages.texts().contains(str(9863).arg(1))) << messages.texts().join(QLatin1Char('|')).toStdString();
+    // The entry stays, and no longer said to be saving.
+    EXPECT_EQ(child<forms::Label>(&w, "lblproces")->caption(), QStringLiteral("Modificando apunte..."));
+    EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Status), status);
     const QStringList failed = logColumn(log, before, 0);
     EXPECT_EQ(failed.value(0), str(651));
     EXPECT_FALSE(failed.contains(QStringLiteral("MODIFICAR")));
