@@ -7,6 +7,7 @@
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/flex_grid.h"
+#include "platform/forms/form.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
@@ -192,6 +193,8 @@ void FormCompres::GrabaApunt()
 {
     if (EnProces)
         return; // a save is running
+    // A refusal that gives no field the focus leaves it where it was.
+    const KeptField asked(*this);
     EnProces = true;
     setEnabled(false);
     try {

@@ -336,6 +336,27 @@ void Form::resizeEvent(QResizeEvent *event)
         guarded(this, [this] { onResize(); });
 }
 
+KeptField::KeptField(Form &window)
+    : m_window(&window)
+{
+    // The window's field, or the one it gets back once its main window is active again.
+    QWidget *field = window.window()->focusWidget();
+    if (field && window.isAncestorOf(field))
+        m_field = field;
+}
+
+KeptField::~KeptField()
+{
+    if (!m_window || !m_field || activeForm() != m_window)
+        return;
+    if (!m_window->isVisible() || !m_window->isEnabled() || !m_field->isVisible() || !m_field->isEnabled())
+        return;
+    QWidget *now = m_window->window()->focusWidget();
+    if (now && m_window->isAncestorOf(now))
+        return;
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
 QList<Form *> loadedForms()
 {
     QList<Form *> forms;

@@ -108,6 +108,23 @@ private:
     std::unique_ptr<Private> d;
 };
 
+// A window disabled while it works (a save) takes the keyboard from its
+// field. Made before the work and gone after it, a KeptField gives that field
+// the keyboard again when the window is still shown, usable and the active
+// one, and the work gave no other field of it the keyboard: a refusal that
+// names no field leaves the user typing where they were.
+class KeptField {
+public:
+    explicit KeptField(Form &window);
+    ~KeptField();
+    KeptField(const KeptField &) = delete;
+    KeptField &operator=(const KeptField &) = delete;
+
+private:
+    QPointer<Form> m_window;
+    QPointer<QWidget> m_field;
+};
+
 // The loaded windows, oldest first.
 QList<Form *> loadedForms();
 // The window that was last activated (nullptr when none, or when it was hidden).

@@ -11,6 +11,7 @@
 #include "purchases/purchases.h"
 #include "shell/common/window_registry.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 
@@ -146,6 +147,31 @@ TEST_F(WindowSaveTest, ARefusedEntryLeavesTheWindowUsable)
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(purchases::FormCompresTesting::saveRunning(w));
     EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtProveidor"));
+}
+
+// A refusal of the breakdown, and its question answered No, move no field:
+// the keyboard is where it was when the save was asked.
+TEST_F(WindowSaveTest, ABreakdownRefusedOrNotAcceptedLeavesTheKeyboardWhereItWas)
+{
+    buildWithTreasury();
+    FormCompres &w = open();
+    typeAcmeInvoice(w);
+    QLineEdit *base = child<QLineEdit>(&w, "txtBase1");
+    struct Case {
+        const char *total;
+        int message;
+    } cases[] = {{"120,99", 923}, {"150", 644}};
+    for (const Case &c : cases) {
+        child<QLineEdit>(&w, "txtTotal")->setText(QLatin1String(c.total));
+        focus(base);
+        messages.clear();
+        messages.answer(forms::vbNo);
+        save(w);
+        ASSERT_EQ(messages.texts().size(), 1) << c.total;
+        EXPECT_TRUE(messages.texts()[0].startsWith(str(c.message))) << c.total;
+        EXPECT_EQ(invoices(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), base) << c.total;
+    }
 }
 
 // The save stores the supplier, the account and the number as the books
