@@ -10,6 +10,7 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
+#include "platform/forms/text_fit_testing.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
@@ -413,6 +414,50 @@ TEST_F(RealDisplay, TheGroupListDropsDownUnderItsBoxAsThePurchaseWindowOpens)
     EXPECT_LE(std::abs(list.left() - box.left()), 4) << list.left() << " " << box.left();
     EXPECT_TRUE(list.top() >= box.top() - list.height() && list.top() <= box.bottom() + 4)
         << list.top() << " " << box.top();
+}
+
+// Fault of the query windows: their names grew to their widest and pushed
+// the TOTAL column out of view at the size the windows open at. Invoices and
+// disbursements whose names, accounts and numbers fill their fields, with
+// totals of eight figures: every column in view, every figure whole, a name
+// cut short only with its tooltip.
+TEST_F(RealDisplay, TheQueryWindowsShowEveryColumnAtTheSizeTheyOpenAt)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    openYear({});
+    const QString party = QStringLiteral("CONSTRUCCIONES Y REFORMAS DEL MARESME SL");
+    const QString account = QStringLiteral("PRESTACIONES DE SERVICIOS ARQUITECTURA");
+    for (const qint32 units : {-12345678, 98765432, 7}) {
+        testsupport::IssuedInvoice sale;
+        sale.data = Date(2008, 11, 28);
+        sale.NomClient = party;
+        sale.NomCompte = account;
+        sale.Descripcio = QStringLiteral("2008/FRA-000123-RECTIFICATIVA-MM");
+        sale.TOTAL = Currency::fromUnits(units);
+        testsupport::addIssuedInvoice(company.yearDir(), sale);
+        testsupport::ReceivedInvoice purchase;
+        purchase.data = sale.data;
+        purchase.NomProveidor = party;
+        purchase.NomCompte = account;
+        purchase.descripcio = QStringLiteral("MMM/2008-000123456/Abon");
+        purchase.TOTAL = sale.TOTAL;
+        testsupport::addReceivedInvoice(company.yearDir(), purchase);
+        testsupport::Disbursement paid;
+        paid.data = sale.data;
+        paid.NomProveidor = party;
+        paid.descripcio = purchase.descripcio;
+        paid.TOTAL = *sale.TOTAL;
+        testsupport::addDisbursement(company.yearDir(), paid);
+    }
+    const std::pair<void (*)(), const char *> queries[] = {{shell::Obre_ConsOUT, "FormConsOUT"},
+        {shell::Obre_ConsIN, "FormConsIN"}, {shell::Obre_ConsSupl, "FormConsSupl"}};
+    for (const auto &[open, name] : queries) {
+        forms::Form &w = openWindow(open, name);
+        auto *grid = child<forms::FlexGrid>(&w, "DbGrid1");
+        ASSERT_EQ(grid->rowCount(), 4) << name;
+        EXPECT_LE(grid->columnViewportPosition(5) + grid->columnWidth(5), grid->viewport()->width()) << name;
+        EXPECT_EQ(forms::test::clippedTexts(&w).join(QLatin1Char('\n')).toStdString(), "") << name;
+    }
 }
 
 // Fault of the focus after a message: the box closed, the main window gave

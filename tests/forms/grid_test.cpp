@@ -241,6 +241,59 @@ TEST_F(Grid, ColumnWidthsInTwips)
     EXPECT_EQ(grid.columnWidth(3), 40);
 }
 
+// A grid that keeps its columns in view: the figures take what they need,
+// the names share what is left of the view, short ones whole first, none
+// below its width; a name cut short shows whole in its tooltip; the last
+// column stays in view at every size the grid is given.
+TEST_F(Grid, ColumnsKeptInViewShareTheRoomLeftByTheFigures)
+{
+    QWidget window;
+    window.resize(500, 200);
+    FlexGrid &g = *new FlexGrid(&window);
+    g.setGeometry(0, 0, 500, 200);
+    g.setColumnCount(4);
+    g.setFixedRows(1);
+    const int widths[] = {600, 1800, 1800, 900}; // 40, 120, 120 and 60 pixels
+    for (int c = 0; c < 4; ++c)
+        g.setColWidth(c, widths[c]);
+    g.setColFitsFigures(0, true);
+    g.setColFitsTexts(1, true);
+    g.setColFitsTexts(2, true);
+    g.setColFitsFigures(3, true);
+    g.setColumnsKeptInView(true);
+    window.show();
+    const QString client = QStringLiteral("CONSTRUCCIONES Y REFORMAS LLOBREGAT S.L");
+    const QString account = QStringLiteral("Obras");
+    g.addItem(QStringLiteral("ID\tCLIENTE\tCUENTA\tTOTAL"));
+    g.addItem(QStringLiteral("123456\t") + client + QLatin1Char('\t') + account + QStringLiteral("\t-99.999.999,99"));
+    g.addItem(QStringLiteral("2\tAna\tPRESTACIONES SERVICIOS ARQUITECTURA\t1,00"));
+
+    const auto lastEdge = [&g] { return g.columnViewportPosition(3) + g.columnWidth(3); };
+    EXPECT_LE(lastEdge(), g.viewport()->width());
+    EXPECT_GT(g.columnWidth(0), 40); // the figures grew whole
+    EXPECT_GT(g.columnWidth(3), 60);
+    EXPECT_GE(g.columnWidth(1), 120);
+    EXPECT_GE(g.columnWidth(2), 120);
+    EXPECT_EQ(g.model()->index(1, 1).data(Qt::ToolTipRole).toString(), client);
+    EXPECT_FALSE(g.model()->index(1, 2).data(Qt::ToolTipRole).isValid());
+    EXPECT_EQ(test::clippedTexts(&window), QStringList());
+
+    // Wider, both names show whole; narrower than the widths given, the grid scrolls.
+    g.resize(1200, 200);
+    EXPECT_FALSE(g.model()->index(1, 1).data(Qt::ToolTipRole).isValid());
+    EXPECT_FALSE(g.model()->index(2, 2).data(Qt::ToolTipRole).isValid());
+    EXPECT_LE(lastEdge(), g.viewport()->width());
+    g.resize(300, 200);
+    EXPECT_EQ(g.columnWidth(1), 120);
+    EXPECT_EQ(g.columnWidth(2), 120);
+
+    // Without the columns kept in view the names grow whole and push the total out.
+    g.resize(500, 200);
+    g.setColumnsKeptInView(false);
+    EXPECT_GT(lastEdge(), g.viewport()->width());
+    EXPECT_FALSE(g.model()->index(1, 1).data(Qt::ToolTipRole).isValid());
+}
+
 // A column of names grows to hold its widest text and is back to its width
 // when the texts are gone; a column left at its width shows the same text cut.
 TEST_F(Grid, AColumnOfNamesHoldsItsWidestText)
