@@ -31,6 +31,14 @@ Qt::Alignment toQt(CellAlign align, const QString &text)
     return horizontal | vertical;
 }
 
+void markColumn(QSet<int> &columns, int col, bool on)
+{
+    if (on)
+        columns.insert(col);
+    else
+        columns.remove(col);
+}
+
 } // namespace
 
 struct FlexGrid::Private {
@@ -556,10 +564,7 @@ bool FlexGrid::colFitsTexts(int col) const
 
 void FlexGrid::setColFitsTexts(int col, bool on)
 {
-    if (on)
-        d->fitCols.insert(col);
-    else
-        d->fitCols.remove(col);
+    markColumn(d->fitCols, col, on);
     applyLayout();
 }
 
@@ -570,10 +575,7 @@ bool FlexGrid::colFitsFigures(int col) const
 
 void FlexGrid::setColFitsFigures(int col, bool on)
 {
-    if (on)
-        d->figureCols.insert(col);
-    else
-        d->figureCols.remove(col);
+    markColumn(d->figureCols, col, on);
     applyLayout();
 }
 

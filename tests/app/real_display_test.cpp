@@ -59,36 +59,12 @@ using forms::test::child;
 using text::Currency;
 using text::Date;
 
-// Answers each message box as a user does, with Enter through the X server,
-// keeping its text.
+// Answers each message box as a user does, through the X server: a click on
+// the button of the next answer given, Enter (the default button) once they
+// are spent; keeps the boxes' texts.
 class BoxAnswerer {
 public:
-    BoxAnswerer()
-    {
-        m_timer.setInterval(100);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || box == m_answered || !box->isVisible() || QApplication::activeWindow() != box)
-                return;
-            m_answered = box;
-            texts << box->text();
-            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-        });
-        m_timer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-    QPointer<QMessageBox> m_answered;
-};
-
-// Answers each message box by clicking, through the X server, the button of
-// the next answer given (the default button once they are spent), keeping
-// its text.
-class BoxClicker {
-public:
-    explicit BoxClicker(QList<int> answers = {})
+    explicit BoxAnswerer(QList<int> answers = {})
         : m_answers(std::move(answers))
     {
         m_timer.setInterval(100);
@@ -98,17 +74,17 @@ public:
                 return;
             m_answered = box;
             texts << box->text();
-            QAbstractButton *button = box->defaultButton();
-            if (!m_answers.isEmpty()) {
-                const int answer = m_answers.takeFirst();
-                for (QAbstractButton *b : box->buttons())
-                    if (b->property("velmoraAnswer").toInt() == answer)
-                        button = b;
+            const int answer = m_answers.isEmpty() ? 0 : m_answers.takeFirst();
+            for (QAbstractButton *b : box->buttons()) {
+                if (answer == 0 || b->property("velmoraAnswer").toInt() != answer)
+                    continue;
+                const QPoint at = b->mapToGlobal(b->rect().center());
+                QProcess::execute(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                        QStringLiteral("click"), QStringLiteral("1")});
+                return;
             }
-            const QPoint at = button->mapToGlobal(button->rect().center());
-            QProcess::execute(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         });
         m_timer.start();
     }
@@ -258,10 +234,15 @@ protected:
     testsupport::TestCompany company;
 };
 
+// Fault of dates typed as people write them: after the day's two digits the
+// date moved on to the month by itself, and the "/" then moved it on again,
+// so "15/06/2025" gave 15/01/2025. Dates typed key by key, with their
+// separators or without, into a query's range and a collection's date.
 TEST_F(RealDisplay, DatesTypedKeyByKeyStayAsTypedAndSearchTheirRange)
 {
     VELMORA_ON_REAL_DISPLAY();
     testsupport::CompanyOptions o;
+    o.treasury = true;
     openYear(o);
     for (const Date &day : {Date(2008, 2, 10), Date(2008, 3, 20), Date(2008, 7, 15)}) {
         testsupport::IssuedInvoice sale;
@@ -273,41 +254,17 @@ TEST_F(RealDisplay, DatesTypedKeyByKeyStayAsTypedAndSearchTheirRange)
     auto *from = child<forms::DatePicker>(&w, "Dtdata1");
     auto *to = child<forms::DatePicker>(&w, "Dtdata2");
     ASSERT_EQ(child<QLineEdit>(&w, "txtApunts")->text(), QStringLiteral("3"));
-    typeDate(from, QStringLiteral("15022008"));
+    typeDate(from, QStringLiteral("15/02/2008"));
     EXPECT_EQ(from->value().toDisplay(), QStringLiteral("15/02/2008"));
     typeDate(to, QStringLiteral("30062008"), QStringLiteral("Home"));
     EXPECT_EQ(from->value().toDisplay(), QStringLiteral("15/02/2008"));
     EXPECT_EQ(to->value().toDisplay(), QStringLiteral("30/06/2008"));
     EXPECT_EQ(child<QLineEdit>(&w, "txtApunts")->text(), QStringLiteral("1"));
-}
-
-// Fault of dates typed as people write them: after the day's two digits
-// the date moved on to the month by itself, and the "/" then moved it on
-// again, so "15/06/2025" gave 15/01/2025. A query's start date and a
-// collection's date, typed key by key with their separators.
-TEST_F(RealDisplay, DatesTypedWithTheirSeparatorsAreTheDatesWritten)
-{
-    VELMORA_ON_REAL_DISPLAY();
-    testsupport::CompanyOptions o;
-    o.year = QStringLiteral("2025");
-    o.treasury = true;
-    openYear(o);
-    for (const Date &day : {Date(2025, 2, 10), Date(2025, 7, 15)}) {
-        testsupport::IssuedInvoice sale;
-        sale.data = day;
-        sale.rates[0] = {Currency::fromUnits(100), Currency::fromUnits(21), Currency::fromUnits(21), {}, {}};
-        testsupport::addIssuedInvoice(company.yearDir(), sale);
-    }
-    forms::Form &query = openWindow(shell::Obre_ConsOUT, "FormConsOUT");
-    auto *from = child<forms::DatePicker>(&query, "Dtdata1");
-    typeDate(from, QStringLiteral("15/06/2025"));
-    EXPECT_EQ(from->value().toDisplay(), QStringLiteral("15/06/2025"));
-    EXPECT_EQ(child<QLineEdit>(&query, "txtApunts")->text(), QStringLiteral("1"));
 
     forms::Form &collections = openWindow(shell::Obre_CarteraCobrar, "FormCarteraCobrar");
     auto *day = child<forms::DatePicker>(&collections, "FechaCobro");
-    typeDate(day, QStringLiteral("20/11/2025"));
-    EXPECT_EQ(day->value().toDisplay(), QStringLiteral("20/11/2025"));
+    typeDate(day, QStringLiteral("20/11/2008"));
+    EXPECT_EQ(day->value().toDisplay(), QStringLiteral("20/11/2008"));
 }
 
 // Fault of a print without a printer: nothing was said. The receipt of a
@@ -512,7 +469,7 @@ TEST_F(RealDisplay, AfterEveryMessageTheNextKeyLandsInTheWindowThatAsked)
     testsupport::clickAt(total, QPoint(5, total->height() / 2));
     ASSERT_EQ(QApplication::focusWidget(), total);
     {
-        BoxClicker boxes({forms::vbNo});
+        BoxAnswerer boxes({forms::vbNo});
         testsupport::pressKey(QStringLiteral("Escape"));
         ASSERT_TRUE(boxes.answered(1));
         EXPECT_EQ(boxes.texts.front(), strings::str(618) + strings::str(25));
@@ -522,7 +479,7 @@ TEST_F(RealDisplay, AfterEveryMessageTheNextKeyLandsInTheWindowThatAsked)
     // Refusal 923: a breakdown above the total.
     total->setText(QStringLiteral("100,00"));
     {
-        BoxClicker boxes;
+        BoxAnswerer boxes;
         testsupport::pressKey(QStringLiteral("KP_Add"));
         ASSERT_TRUE(boxes.answered(1));
         EXPECT_TRUE(boxes.texts.front().startsWith(strings::str(923))) << boxes.texts.front().toStdString();
@@ -532,7 +489,7 @@ TEST_F(RealDisplay, AfterEveryMessageTheNextKeyLandsInTheWindowThatAsked)
     // Question 644, a breakdown below the total, answered No.
     total->setText(QStringLiteral("120,00"));
     {
-        BoxClicker boxes({forms::vbNo});
+        BoxAnswerer boxes({forms::vbNo});
         testsupport::pressKey(QStringLiteral("KP_Add"));
         ASSERT_TRUE(boxes.answered(1));
         EXPECT_TRUE(boxes.texts.front().startsWith(strings::str(644))) << boxes.texts.front().toStdString();
@@ -557,7 +514,7 @@ TEST_F(RealDisplay, AfterEveryMessageTheNextKeyLandsInTheWindowThatAsked)
     };
     clickRow(3);
     {
-        BoxClicker boxes({forms::vbNo});
+        BoxAnswerer boxes({forms::vbNo});
         testsupport::pressKey(QStringLiteral("Delete"));
         ASSERT_TRUE(boxes.answered(1));
         EXPECT_TRUE(boxes.texts.front().startsWith(strings::str(815))) << boxes.texts.front().toStdString();
@@ -566,7 +523,7 @@ TEST_F(RealDisplay, AfterEveryMessageTheNextKeyLandsInTheWindowThatAsked)
     gridTakesTheNextKey();
     clickRow(3);
     {
-        BoxClicker boxes({forms::vbYes});
+        BoxAnswerer boxes({forms::vbYes});
         testsupport::pressKey(QStringLiteral("Delete"));
         ASSERT_TRUE(boxes.answered(1));
     }

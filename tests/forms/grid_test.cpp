@@ -18,6 +18,21 @@ QVariant heading(const FlexGrid &grid, int col, int role = Qt::DisplayRole)
     return grid.model()->headerData(col, Qt::Horizontal, role);
 }
 
+// A grid filling a window of that width, its columns each of its width in
+// twips, its first row fixed.
+FlexGrid &gridIn(QWidget &window, int width, std::initializer_list<int> colTwips)
+{
+    window.resize(width, 200);
+    auto &g = *new FlexGrid(&window);
+    g.setGeometry(0, 0, width, 200);
+    g.setColumnCount(static_cast<int>(colTwips.size()));
+    g.setFixedRows(1);
+    int c = 0;
+    for (const int twips : colTwips)
+        g.setColWidth(c++, twips);
+    return g;
+}
+
 } // namespace
 
 class Grid : public ::testing::Test {
@@ -248,14 +263,7 @@ TEST_F(Grid, ColumnWidthsInTwips)
 TEST_F(Grid, ColumnsKeptInViewShareTheRoomLeftByTheFigures)
 {
     QWidget window;
-    window.resize(500, 200);
-    FlexGrid &g = *new FlexGrid(&window);
-    g.setGeometry(0, 0, 500, 200);
-    g.setColumnCount(4);
-    g.setFixedRows(1);
-    const int widths[] = {600, 1800, 1800, 900}; // 40, 120, 120 and 60 pixels
-    for (int c = 0; c < 4; ++c)
-        g.setColWidth(c, widths[c]);
+    FlexGrid &g = gridIn(window, 500, {600, 1800, 1800, 900}); // 40, 120, 120 and 60 pixels
     g.setColFitsFigures(0, true);
     g.setColFitsTexts(1, true);
     g.setColFitsTexts(2, true);
@@ -299,13 +307,7 @@ TEST_F(Grid, ColumnsKeptInViewShareTheRoomLeftByTheFigures)
 TEST_F(Grid, AColumnOfNamesHoldsItsWidestText)
 {
     QWidget window;
-    window.resize(600, 200);
-    FlexGrid &names = *new FlexGrid(&window);
-    names.setGeometry(0, 0, 600, 200);
-    names.setColumnCount(3);
-    names.setFixedRows(1);
-    for (int c = 0; c < 3; ++c)
-        names.setColWidth(c, 1200);
+    FlexGrid &names = gridIn(window, 600, {1200, 1200, 1200});
     names.setColFitsTexts(1, true);
     const QString name = QStringLiteral("Distribuciones Fernández-Villaverde S.L.");
     names.addItem(QStringLiteral("ID\tNOMBRE\tNOMBRE"));
