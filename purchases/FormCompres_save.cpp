@@ -7,7 +7,9 @@
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/flex_grid.h"
+#include "platform/forms/form.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchase_checks.h"
 #include "purchases/purchase_entry.h"
@@ -27,6 +29,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <optional>
 
 using namespace forms;
 using strings::str;
@@ -189,6 +193,8 @@ void FormCompres::GrabaApunt()
 {
     if (EnProces)
         return; // a save is running
+    // A refusal that gives no field the focus leaves it where it was.
+    const KeptField asked(*this);
     EnProces = true;
     setEnabled(false);
     try {
@@ -210,9 +216,22 @@ void FormCompres::saveRoad()
         shell::Neteja_Text_SQL(box);
 
     setBusyPointer(true);
+    const QString shownCaption = lblproces->caption();
+    const QString shownStatus = forms::statusPanels().text(forms::StatusPanels::Status);
     lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
     shell::Missatge_Barra(str(725));
     doEvents();
+    // Nothing was written: the entry stays for another try, the label and the
+    // status bar saying of it what they said before the save.
+    const auto refused = [&](const QString &message, int style, std::optional<int> logged) {
+        lblproces->setCaption(shownCaption);
+        shell::Missatge_Barra(shownStatus);
+        setBusyPointer(false);
+        if (logged)
+            logSave(*logged);
+        MsgBox(message, style);
+        Fi_Proces();
+    };
 
     purchases::SaveSettings settings;
     settings.treasury = shell::app().company.TresoreriaActiva;
@@ -221,28 +240,18 @@ void FormCompres::saveRoad()
     purchases::SaveOutcome saved;
     try {
         saved = purchases::savePurchase(shell::yearContext(), settings, purchaseRecord(m_entry, m_account));
-    } catch (const shell::SaveRefused &refused) {
-        // Changed by another program or window since it was reopened:
-        // nothing was written, the log says so and the entry stays.
-        setBusyPointer(false);
-        logSave(0);
-        MsgBox(refused.message(), vbOKOnly + vbExclamation);
-        Fi_Proces();
+    } catch (const shell::SaveRefused &refusal) {
+        // Changed by another program or window since it was reopened: the log says so.
+        refused(refusal.message(), vbOKOnly + vbExclamation, 0);
         return;
     } catch (const std::exception &err) {
-        // Nothing was written: the entry stays for another try.
-        setBusyPointer(false);
-        MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(err), vbCritical);
-        Fi_Proces();
+        refused(str(9100) + QStringLiteral("\n\n") + shell::errorText(err), vbCritical, std::nullopt);
         return;
     }
     setBusyPointer(false);
     if (saved.affected != 1) {
-        // The reopened invoice was deleted meanwhile, or its number is held
-        // twice: nothing was written.
-        logSave(saved.affected);
-        MsgBox(saved.affected == 0 ? str(9403) : str(9861).arg(saved.Ordre), vbOKOnly + vbExclamation);
-        Fi_Proces();
+        // The reopened invoice was deleted meanwhile, or its number is held twice.
+        refused(saved.affected == 0 ? str(9403) : str(9861).arg(saved.Ordre), vbOKOnly + vbExclamation, saved.affected);
         return;
     }
     // The modify row carries the number a click on it reopens; the log shows

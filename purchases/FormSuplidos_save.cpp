@@ -5,6 +5,7 @@
 #include "platform/forms/busy.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/flex_grid.h"
+#include "platform/forms/form.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
@@ -72,6 +73,8 @@ void FormSuplidos::GrabaApunt()
 {
     if (EnProces)
         return;
+    // A refusal that gives no field the focus leaves it where it was.
+    const KeptField asked(*this);
     EnProces = true;
     setBusyPointer(true);
     setEnabled(false);

@@ -41,6 +41,11 @@ DetailPanel buildDetailPanel(
         int c = 0;
         for (int w : widths)
             g->setColWidth(c++, w);
+        // The amounts whole; what names the row shares the room they leave.
+        g->setColFitsTexts(0, true);
+        for (int col = 1; col < c; ++col)
+            g->setColFitsFigures(col, true);
+        g->setColumnsKeptInView(true);
         return place(g, name, 120, top, 4980, height);
     };
     p.MesGrid = grid("MesGrid", 1350, 1245, vatWidths);

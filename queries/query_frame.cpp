@@ -178,9 +178,13 @@ void QueryFrame::buildGrid()
     for (int c = 0; c < 6; ++c) {
         DbGrid1->setColWidth(c, m_params.columns[c].width);
         DbGrid1->setColAlignment(c, static_cast<CellAlign>(m_params.columns[c].align));
-        // The columns of texts (names, kinds, invoice numbers) grow to their widest.
-        DbGrid1->setColFitsTexts(c, static_cast<CellAlign>(m_params.columns[c].align) == CellAlign::LeftCenter);
+        // The columns of texts (names, kinds, invoice numbers) share what
+        // the figures (number, date, total) leave, all of them in view.
+        const bool texts = static_cast<CellAlign>(m_params.columns[c].align) == CellAlign::LeftCenter;
+        DbGrid1->setColFitsTexts(c, texts);
+        DbGrid1->setColFitsFigures(c, !texts);
     }
+    DbGrid1->setColumnsKeptInView(true);
 }
 
 // The count and total under the grid, and the typing order of the filters.

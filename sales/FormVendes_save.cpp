@@ -9,6 +9,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
+#include "platform/forms/form.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/trap.h"
 #include "platform/report/crystal.h"
@@ -41,7 +42,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPointer>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -177,17 +177,14 @@ void FormVendes::GrabaApunt()
 {
     if (EnProces)
         return;
-    // The field the save was asked from: disabling the window takes the focus from it.
-    const QPointer<QWidget> asked = focusWidget();
+    // A refusal that gives no field the focus leaves it where it was.
+    const KeptField asked(*this);
     EnProces = true;
     setEnabled(false);
     setBusyPointer(true);
     if (!runChecks()) {
         setBusyPointer(false);
         Fi_Proces();
-        // A refusal that gives no field the focus leaves it where it was.
-        if (asked && !focusWidget() && asked->isVisible() && asked->isEnabled())
-            asked->setFocus(Qt::OtherFocusReason);
         return;
     }
     try {

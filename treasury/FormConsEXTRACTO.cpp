@@ -409,6 +409,9 @@ void FormConsEXTRACTO::search(const QString &tag)
         DbGrid1->hide();
         return;
     }
+    // The grid is filled hidden; the keyboard it had (a deletion asked from
+    // it) comes back to it.
+    const bool gridHadFocus = window()->focusWidget() == DbGrid1;
     DbGrid1->hide();
     doEvents();
     Afegeix_SaldoInicial(shell::Format_Import(opening.value_or(text::Currency())));
@@ -436,8 +439,11 @@ void FormConsEXTRACTO::search(const QString &tag)
         Dtdata1->setFocus(Qt::OtherFocusReason);
     else if (tag == QLatin1String("Dtdata2"))
         Dtdata2->setFocus(Qt::OtherFocusReason);
-    else
+    else {
         DbGrid1->setCol(0);
+        if (gridHadFocus)
+            DbGrid1->setFocus(Qt::OtherFocusReason);
+    }
     if (button(QStringLiteral("masinfo"))->isChecked() && !currentNumber().isEmpty()) {
         MesFrame->show();
         Mes_EXTRACTO(currentNumber());

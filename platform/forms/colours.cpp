@@ -79,15 +79,18 @@ void setForeColor(QWidget *control, VbColor colour)
 {
     QPalette pal = control->palette();
     const QColor c = toQColor(colour);
-    pal.setColor(QPalette::Text, c);
-    pal.setColor(QPalette::WindowText, c);
-    pal.setColor(QPalette::ButtonText, c);
+    // A disabled control keeps the greyed text of its kind: a link or a
+    // caption that cannot be used must not look as if it could.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            pal.setColor(group, role, c);
     control->setPalette(pal);
 }
 
 VbColor foreColor(const QWidget *control)
 {
-    return fromQColor(control->palette().color(isField(control) ? QPalette::Text : QPalette::WindowText));
+    return fromQColor(
+        control->palette().color(QPalette::Active, isField(control) ? QPalette::Text : QPalette::WindowText));
 }
 
 QLabel *captionOf(const QWidget *control)

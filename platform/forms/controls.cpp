@@ -1,5 +1,6 @@
 #include "platform/forms/controls.h"
 
+#include "platform/forms/form.h"
 #include "platform/text/apostrophes.h"
 
 #include <QAbstractItemView>
@@ -166,6 +167,21 @@ void ComboBox::dropDown()
 {
     if (!isVisible() || count() == 0)
         return;
+    // A window that is opening gives its first field the focus before it is
+    // placed: the list drops down under its box once the window is in place.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        auto *form = qobject_cast<Form *>(w);
+        if (form && form->isOpening()) {
+            connect(
+                form, &Form::opened, this,
+                [this] {
+                    if (hasFocus())
+                        dropDown();
+                },
+                Qt::SingleShotConnection);
+            return;
+        }
+    }
     if (!m_enterFromList) {
         view()->installEventFilter(new DroppedListEnter(this));
         m_enterFromList = true;

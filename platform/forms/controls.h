@@ -63,7 +63,8 @@ public:
 
     // Drops the list down (a shown combo with lines). Enter in the dropped
     // list closes it on the line shown and reaches the combo as its own Enter,
-    // so a window's Enter handling goes on from the line chosen.
+    // so a window's Enter handling goes on from the line chosen. Asked while
+    // its window is opening, the list drops down once the window is placed.
     void dropDown();
 
 private:

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -220,7 +221,37 @@ bool isDigitKey(const QKeyEvent *key)
         && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+// The separators people write dates with.
+bool isSeparatorKey(const QKeyEvent *key)
+{
+    return (key->text() == QLatin1String("/") || key->text() == QLatin1String("-") || key->text() == QLatin1String("."))
+        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// Shift and the like, pressed on their own on the way to a character.
+bool isModifierKey(const QKeyEvent *key)
+{
+    const int k = key->key();
+    return (k >= Qt::Key_Shift && k <= Qt::Key_ScrollLock) || k == Qt::Key_AltGr;
+}
+
 } // namespace
+
+bool DatePicker::separatorTyped(const QKeyEvent *key)
+{
+    if (!isSeparatorKey(key))
+        return false;
+    const QDateTimeEdit::Section part = partAtCursor();
+    const bool movesOn
+        = m_digitPart == part && (part == QDateTimeEdit::DaySection || part == QDateTimeEdit::MonthSection);
+    if (movesOn) {
+        // The date edit's own separator moves on, a one-digit part taken as typed.
+        QKeyEvent slash(QEvent::KeyPress, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
+        const QScopedValueRollback<bool> sending(m_movingOn, true);
+        QCoreApplication::sendEvent(m_edit, &slash);
+    }
+    return true;
+}
 
 bool DatePicker::eventFilter(QObject *watched, QEvent *event)
 {
@@ -228,16 +259,25 @@ bool DatePicker::eventFilter(QObject *watched, QEvent *event)
         m_typing = false; // the calendar's choice is told at once
         emit droppedDown();
     }
-    if (watched == m_edit && event->type() == QEvent::KeyPress && !m_edit->isReadOnly()
-        && isDigitKey(static_cast<QKeyEvent *>(event))) {
-        // A part shown whole takes no digit beside its own: the digit
-        // replaces it. A part being typed takes it after what it holds.
-        const QDateTimeEdit::Section part = partAtCursor();
-        if (partWhole(part))
-            selectPartAtCursor();
-        if (part == QDateTimeEdit::YearSection)
-            m_yearTyped = true;
+    bool spent = false;
+    if (watched == m_edit && event->type() == QEvent::KeyPress && !m_edit->isReadOnly() && !m_movingOn) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (isDigitKey(key)) {
+            // A part shown whole takes no digit beside its own: the digit
+            // replaces it. A part being typed takes it after what it holds.
+            const QDateTimeEdit::Section part = partAtCursor();
+            if (partWhole(part))
+                selectPartAtCursor();
+            if (part == QDateTimeEdit::YearSection)
+                m_yearTyped = true;
+            m_digitPart = part;
+        } else if (!isModifierKey(key)) {
+            spent = separatorTyped(key);
+            m_digitPart = QDateTimeEdit::NoSection;
+        }
     }
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_digitPart = QDateTimeEdit::NoSection;
     if (watched == m_edit && m_typedWhole) {
         switch (event->type()) {
         case QEvent::KeyPress: {
@@ -265,8 +305,12 @@ bool DatePicker::eventFilter(QObject *watched, QEvent *event)
     // (typed next to a whole part, they would be refused). A drag keeps what
     // it selected.
     if (watched == m_text && m_text && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && !m_edit->isReadOnly())
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && !m_edit->isReadOnly()) {
         selectPartAtCursor();
+        m_digitPart = QDateTimeEdit::NoSection;
+    }
+    if (spent)
+        return true;
     if (watched == m_edit && event->type() == QEvent::KeyPress && allowsEmpty()) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {

@@ -4,7 +4,10 @@
 // ticking it (or Space in the date) gives back the date shown. A click in the
 // date selects the part under it (day, month or year), so digits typed there
 // replace it; a digit typed where a bare cursor stands goes into the part the
-// cursor is in.
+// cursor is in. A separator ("/", "-" or ".") typed after the digits of a day
+// or a month moves on to the next part, a one-digit part taken as typed
+// ("5/6/2008"); after a part the date moved on from by itself (the day "15")
+// the separator is the one the user writes there, and moves nothing.
 #pragma once
 
 #include "platform/forms/colours.h"
@@ -16,6 +19,7 @@
 
 class QCalendarWidget;
 class QCheckBox;
+class QKeyEvent;
 class QLineEdit;
 
 namespace forms {
@@ -78,6 +82,9 @@ private:
     // The part shows all the digits the date shows it with (two for the
     // day, four for the year, or two where the date shows two).
     bool partWhole(QDateTimeEdit::Section part) const;
+    // A separator typed: moves on from the day or month being typed, else
+    // nothing. True when the key is spent.
+    bool separatorTyped(const QKeyEvent *key);
     QCheckBox *m_check;
     QDateEdit *m_edit;
     QLineEdit *m_text = nullptr; // the date edit's own text box, which takes its clicks
@@ -88,6 +95,9 @@ private:
     bool m_typing = false; // a key in the date is being handled
     bool m_typedChange = false; // a change the keys made, not told yet
     bool m_yearTyped = false; // a digit went into the year since the last telling
+    // The part the last digit went into, while the cursor has not left it.
+    QDateTimeEdit::Section m_digitPart = QDateTimeEdit::NoSection;
+    bool m_movingOn = false; // the separator the date edit itself takes is being sent
 };
 
 } // namespace forms

@@ -31,6 +31,14 @@ Qt::Alignment toQt(CellAlign align, const QString &text)
     return horizontal | vertical;
 }
 
+void markColumn(QSet<int> &columns, int col, bool on)
+{
+    if (on)
+        columns.insert(col);
+    else
+        columns.remove(col);
+}
+
 } // namespace
 
 struct FlexGrid::Private {
@@ -39,6 +47,10 @@ struct FlexGrid::Private {
     QHash<int, int> colTwips;
     QHash<int, CellAlign> colAlign;
     QSet<int> fitCols;
+    QSet<int> figureCols;
+    bool keptInView = false;
+    // What each fitting column needs, in pixels: its given width, or its widest cell.
+    QHash<int, int> needs;
     // The advances of the font's first characters, measured as they come (-1: not yet).
     std::optional<QFont> advancesFont;
     std::array<qreal, 256> advances {};
@@ -156,6 +168,8 @@ public:
         const int col = index.column();
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return text(row, col);
+        if (role == Qt::ToolTipRole)
+            return m_grid->cutShort(row, col) ? QVariant(text(row, col)) : QVariant();
         const Look *l = look(row, col);
         if (!l)
             return {};
@@ -550,11 +564,35 @@ bool FlexGrid::colFitsTexts(int col) const
 
 void FlexGrid::setColFitsTexts(int col, bool on)
 {
-    if (on)
-        d->fitCols.insert(col);
-    else
-        d->fitCols.remove(col);
+    markColumn(d->fitCols, col, on);
     applyLayout();
+}
+
+bool FlexGrid::colFitsFigures(int col) const
+{
+    return d->figureCols.contains(col);
+}
+
+void FlexGrid::setColFitsFigures(int col, bool on)
+{
+    markColumn(d->figureCols, col, on);
+    applyLayout();
+}
+
+bool FlexGrid::columnsKeptInView() const
+{
+    return d->keptInView;
+}
+
+void FlexGrid::setColumnsKeptInView(bool on)
+{
+    d->keptInView = on;
+    applyLayout();
+}
+
+bool FlexGrid::fits(int col) const
+{
+    return d->fitCols.contains(col) || d->figureCols.contains(col);
 }
 
 // The room the widest cell of col in rows first..last asks for as the
@@ -614,20 +652,68 @@ int FlexGrid::widestText(int col, int first, int last) const
     return qCeil(widest) + 1 + margins + (showGrid() ? 1 : 0);
 }
 
-// The columns between firstCol and lastCol that fit their texts: at their
-// width given (growOnly: the width they have now), or wider when a text of
-// rows firstRow..lastRow needs it. A change of a few cells only widens.
+// The columns between firstCol and lastCol that fit their texts or figures:
+// at their width given (growOnly: the width they have now), or wider when a
+// text of rows firstRow..lastRow needs it. A change of a few cells only
+// widens. With the columns kept in view, what they need is placed in the view.
 void FlexGrid::fitTexts(int firstCol, int lastCol, int firstRow, int lastRow, bool growOnly)
 {
-    for (const int col : std::as_const(d->fitCols)) {
-        if (col < firstCol || col > lastCol || col >= columnCount())
+    for (int col = qMax(0, firstCol); col <= lastCol && col < columnCount(); ++col) {
+        if (!fits(col))
             continue;
-        const auto given = d->colTwips.constFind(col);
-        const int width = growOnly        ? columnWidth(col)
-            : given != d->colTwips.cend() ? twipsToPixels(*given)
-                                          : horizontalHeader()->defaultSectionSize();
-        setColumnWidth(col, qMax(width, widestText(col, firstRow, lastRow)));
+        const int now = d->keptInView ? d->needs.value(col, columnWidth(col)) : columnWidth(col);
+        const int width = growOnly ? now : givenWidth(col);
+        const int need = qMax(width, widestText(col, firstRow, lastRow));
+        d->needs[col] = need;
+        if (!d->keptInView)
+            setColumnWidth(col, need);
     }
+    if (d->keptInView)
+        placeFittingColumns();
+}
+
+int FlexGrid::givenWidth(int col) const
+{
+    const auto given = d->colTwips.constFind(col);
+    return given != d->colTwips.cend() ? twipsToPixels(*given) : horizontalHeader()->defaultSectionSize();
+}
+
+// The columns kept in view: figures at what they need, and the columns of
+// texts sharing what the others leave of the view, those needing least
+// served first, none below its given width.
+void FlexGrid::placeFittingColumns()
+{
+    const auto need = [this](int col) { return d->needs.value(col, columnWidth(col)); };
+    const auto given = [this](int col) { return givenWidth(col); };
+    std::vector<int> texts;
+    // The room of the view with a vertical scroll bar, there or to come.
+    int room = contentsRect().width() - (verticalHeader()->isVisible() ? verticalHeader()->width() : 0)
+        - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int col = 0; col < columnCount(); ++col) {
+        if (isColumnHidden(col))
+            continue;
+        if (d->fitCols.contains(col)) {
+            texts.push_back(col);
+            room -= given(col);
+            continue;
+        }
+        if (fits(col))
+            setColumnWidth(col, need(col));
+        room -= columnWidth(col);
+    }
+    std::sort(texts.begin(), texts.end(), [&](int a, int b) { return need(a) - given(a) < need(b) - given(b); });
+    int left = static_cast<int>(texts.size());
+    for (const int col : texts) {
+        const int share = qMax(0, room) / left--;
+        const int more = qMin(qMax(0, need(col) - given(col)), share);
+        setColumnWidth(col, given(col) + more);
+        room -= more;
+    }
+}
+
+bool FlexGrid::cutShort(int row, int col) const
+{
+    return d->keptInView && d->fitCols.contains(col) && widestText(col, row, row) > columnWidth(col);
 }
 
 QString FlexGrid::textMatrix(int row, int col) const
@@ -741,10 +827,17 @@ void FlexGrid::applyLayout()
 void FlexGrid::layoutColumns(int firstRow, int lastRow, bool growOnly)
 {
     for (auto it = d->colTwips.cbegin(); it != d->colTwips.cend(); ++it)
-        if (it.key() < columnCount() && !(growOnly && d->fitCols.contains(it.key())))
+        if (it.key() < columnCount() && !(growOnly && fits(it.key())))
             setColumnWidth(it.key(), twipsToPixels(it.value()));
     mirrorFixed();
     fitTexts(0, columnCount() - 1, firstRow, lastRow, growOnly);
+}
+
+void FlexGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    if (d->keptInView)
+        placeFittingColumns();
 }
 
 } // namespace forms

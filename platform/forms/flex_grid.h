@@ -107,6 +107,18 @@ public:
     // need more room than it has. colWidth() stays the width given.
     bool colFitsTexts(int col) const;
     void setColFitsTexts(int col, bool on);
+    // A column of figures (numbers, dates, amounts) grows past its width to
+    // hold its widest figure, and no figure in it is ever cut.
+    bool colFitsFigures(int col) const;
+    void setColFitsFigures(int col, bool on);
+    // Every column in view: the columns of figures and of given width keep
+    // what they need, and the columns of texts share the room left in the
+    // grid's view (never less than their given widths), so the grid never
+    // hides a column sideways at its size; a text longer than its column's
+    // share shows cut short ("...") and whole in its tooltip. Off by default:
+    // the grid scrolls sideways instead.
+    bool columnsKeptInView() const;
+    void setColumnsKeptInView(bool on);
 
     QString textMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString &text);
@@ -151,6 +163,7 @@ signals:
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     friend class GridCell;
@@ -161,7 +174,12 @@ private:
     void applyLayout();
     void layoutColumns(int firstRow, int lastRow, bool growOnly);
     int widestText(int col, int first, int last) const;
+    bool fits(int col) const;
+    int givenWidth(int col) const; // pixels
     void fitTexts(int firstCol, int lastCol, int firstRow, int lastRow, bool growOnly);
+    void placeFittingColumns();
+    // The cell's text shows cut short: its column is narrower than it needs.
+    bool cutShort(int row, int col) const;
     FlexGridModel *m_model;
     struct Private;
     std::unique_ptr<Private> d;

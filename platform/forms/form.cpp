@@ -153,6 +153,20 @@ void Form::showForm()
     ensureLoaded();
     if (!d->loaded)
         return; // Load unloaded it again
+    {
+        const QScopedValueRollback<bool> opening(d->opening, true);
+        showAndPlace();
+    }
+    emit opened();
+}
+
+bool Form::isOpening() const
+{
+    return d->opening;
+}
+
+void Form::showAndPlace()
+{
     QMdiArea *mdi = area();
     if (d->kind == WindowKind::MdiChild && mdi) {
         const bool opening = !d->sub;
@@ -320,6 +334,27 @@ void Form::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (d->loaded)
         guarded(this, [this] { onResize(); });
+}
+
+KeptField::KeptField(Form &window)
+    : m_window(&window)
+{
+    // The window's field, or the one it gets back once its main window is active again.
+    QWidget *field = window.window()->focusWidget();
+    if (field && window.isAncestorOf(field))
+        m_field = field;
+}
+
+KeptField::~KeptField()
+{
+    if (!m_window || !m_field || activeForm() != m_window)
+        return;
+    if (!m_window->isVisible() || !m_window->isEnabled() || !m_field->isVisible() || !m_field->isEnabled())
+        return;
+    QWidget *now = m_window->window()->focusWidget();
+    if (now && m_window->isAncestorOf(now))
+        return;
+    m_field->setFocus(Qt::OtherFocusReason);
 }
 
 QList<Form *> loadedForms()

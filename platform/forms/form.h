@@ -51,6 +51,9 @@ public:
     // window opens inside the main window's MDI area (top-level when there is
     // none), the first time where it shows whole, cascaded from the others.
     void showForm();
+    // Inside showForm: the window shows and takes the focus before it is
+    // placed; opened() says it is in place.
+    bool isOpening() const;
     // Loads and shows the window modally, centred on the window it is shown
     // from: returns once it is hidden or unloaded.
     void showModal();
@@ -80,6 +83,8 @@ public:
 signals:
     // The window was hidden or unloaded: a modal showing ends.
     void closedOrHidden();
+    // showForm ended: the window is shown where it stays.
+    void opened();
 
 protected:
     // Lifecycle hooks.
@@ -97,9 +102,27 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showAndPlace();
     friend class EventDispatcher;
     struct Private;
     std::unique_ptr<Private> d;
+};
+
+// A window disabled while it works (a save) takes the keyboard from its
+// field. Made before the work and gone after it, a KeptField gives that field
+// the keyboard again when the window is still shown, usable and the active
+// one, and the work gave no other field of it the keyboard: a refusal that
+// names no field leaves the user typing where they were.
+class KeptField {
+public:
+    explicit KeptField(Form &window);
+    ~KeptField();
+    KeptField(const KeptField &) = delete;
+    KeptField &operator=(const KeptField &) = delete;
+
+private:
+    QPointer<Form> m_window;
+    QPointer<QWidget> m_field;
 };
 
 // The loaded windows, oldest first.

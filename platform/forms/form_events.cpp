@@ -228,9 +228,11 @@ bool EventDispatcher::eventFilter(QObject *watched, QEvent *event)
     case QEvent::WindowActivate:
         // The main window active again (a message box answered) leaves its
         // active child window the active one: that is no activation of either.
+        // The event goes on to every child window inside it, none of which
+        // becomes active by it: the area says which one is.
         if (QMdiArea *area = mdiArea(); area && area->window() == watched && area->activeSubWindow()) {
             noteActive(qobject_cast<Form *>(area->activeSubWindow()->widget()));
-        } else if (auto *form = qobject_cast<Form *>(watched)) {
+        } else if (auto *form = qobject_cast<Form *>(watched); form && form->isWindow()) {
             noteActive(form);
         }
         return false;

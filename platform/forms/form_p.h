@@ -15,6 +15,7 @@ struct Form::Private {
     bool loaded = false;
     bool everLoaded = false;
     bool unloading = false;
+    bool opening = false; // inside showForm
     bool keyPreview = false;
     QPointer<QMdiSubWindow> sub;
     // The control that holds the focus as the window's handlers were told.

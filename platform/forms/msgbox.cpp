@@ -1,11 +1,15 @@
 #include "platform/forms/msgbox.h"
 
+#include "platform/forms/form.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/interface_settings.h"
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <vector>
@@ -61,6 +65,48 @@ QString caption(int answer, bool catalan)
 // The property that keeps a button's answer.
 const char *const AnswerProperty = "velmoraAnswer";
 
+// The window that asks a question: the window last active, the main window
+// that holds it and the field of it that has the keyboard.
+struct Asker {
+    QPointer<Form> form;
+    QPointer<QWidget> owner;
+    QPointer<QWidget> field;
+};
+
+Asker asker()
+{
+    Asker a;
+    a.owner = QApplication::activeWindow();
+    Form *form = activeForm();
+    if (form && form->isVisible() && (!a.owner || a.owner == form->window())) {
+        a.form = form;
+        a.owner = form->window();
+    }
+    // The field that has the keyboard, or will have it once its window is active again.
+    QWidget *field = a.owner ? a.owner->focusWidget() : nullptr;
+    if (field && (!a.form || a.form->isAncestorOf(field)))
+        a.field = field;
+    return a;
+}
+
+// The box closed: the keyboard goes back to the window that asked and to its
+// field, before the main window gives it to the first field of another of
+// its windows. A field hidden or disabled meanwhile is left alone (a window
+// disabled while it works gets its field back when the work ends: KeptField).
+void giveKeyboardBack(const Asker &a)
+{
+    if (!a.owner || !a.owner->isVisible())
+        return;
+    if (a.form && a.form->isVisible()) {
+        auto *sub = qobject_cast<QMdiSubWindow *>(a.form->frameWidget());
+        if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
+            sub->mdiArea()->setActiveSubWindow(sub);
+    }
+    if (a.field && a.field->isVisible() && a.field->isEnabled() && a.field->window() == a.owner)
+        a.field->setFocus(Qt::OtherFocusReason);
+    a.owner->activateWindow();
+}
+
 int showBox(const QString &prompt, int style)
 {
     const QString platform = QGuiApplication::platformName();
@@ -68,11 +114,14 @@ int showBox(const QString &prompt, int style)
         qWarning("velmora: message shown with nobody to answer it: \"%s\"", qPrintable(prompt));
         return defaultAnswer(style);
     }
-    const std::unique_ptr<QMessageBox> box = messageBox(prompt, style, QApplication::activeWindow());
+    const Asker asking = asker();
+    const std::unique_ptr<QMessageBox> box = messageBox(prompt, style, asking.owner);
     box->exec();
+    int answer = answersOf(style).back() == vbCancel ? vbCancel : defaultAnswer(style);
     if (const QAbstractButton *clicked = box->clickedButton())
-        return clicked->property(AnswerProperty).toInt();
-    return answersOf(style).back() == vbCancel ? vbCancel : defaultAnswer(style);
+        answer = clicked->property(AnswerProperty).toInt();
+    giveKeyboardBack(asking);
+    return answer;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/forms/text_fit_testing.h"
 
+#include "platform/forms/flex_grid.h"
+
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -249,12 +251,25 @@ void checkList(const QListWidget *list, QStringList &out)
 
 // A grid's cell fits when the style draws its text without eliding it: the
 // room is the column less the grid line, the need what the cell's delegate
-// asks for its text. Every row counts, in view or scrolled away.
+// asks for its text. Every row counts, in view or scrolled away. A grid that
+// keeps its columns in view shows each whole there, and may cut a text short
+// that its tooltip shows whole.
 void checkGrid(const QTableView *grid, QStringList &out)
 {
     const QAbstractItemModel *model = grid->model();
     if (!model)
         return;
+    const auto *flex = qobject_cast<const FlexGrid *>(grid);
+    const bool inView = flex && flex->columnsKeptInView();
+    for (int col = 0; inView && col < model->columnCount(); ++col)
+        if (!grid->isColumnHidden(col)
+            && grid->columnViewportPosition(col) + grid->columnWidth(col) > grid->viewport()->width())
+            out << QStringLiteral("%1: column %2 reaches out of the view: %3 + %4 in %5")
+                       .arg(nameOf(grid))
+                       .arg(col)
+                       .arg(grid->columnViewportPosition(col))
+                       .arg(grid->columnWidth(col))
+                       .arg(grid->viewport()->width());
     const int line = grid->showGrid() ? 1 : 0;
     QStyleOptionViewItem opt;
     opt.initFrom(grid);
@@ -271,7 +286,7 @@ void checkGrid(const QTableView *grid, QStringList &out)
                 continue;
             const QSize needed = grid->itemDelegateForIndex(index)->sizeHint(opt, index);
             const QSize has(grid->columnWidth(col) - line, grid->rowHeight(row) - line);
-            if (!fits(needed, has))
+            if (!fits(needed, has) && !(inView && index.data(Qt::ToolTipRole).toString() == text))
                 out << cut(grid, text, needed, has) + QStringLiteral(" (row %1, column %2)").arg(row).arg(col);
         }
     }

@@ -5,9 +5,12 @@
 #include "app/registrations.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
+#include "platform/forms/flex_grid.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_testing.h"
+#include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
+#include "platform/forms/text_fit_testing.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
@@ -26,9 +29,11 @@
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -46,17 +51,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 using forms::test::child;
 using text::Currency;
 using text::Date;
 
-// Answers each message box as a user does, with Enter through the X server,
-// keeping its text.
+// Answers each message box as a user does, through the X server: a click on
+// the button of the next answer given, Enter (the default button) once they
+// are spent; keeps the boxes' texts.
 class BoxAnswerer {
 public:
-    BoxAnswerer()
+    explicit BoxAnswerer(QList<int> answers = {})
+        : m_answers(std::move(answers))
     {
         m_timer.setInterval(100);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
@@ -65,13 +74,32 @@ public:
                 return;
             m_answered = box;
             texts << box->text();
+            const int answer = m_answers.isEmpty() ? 0 : m_answers.takeFirst();
+            for (QAbstractButton *b : box->buttons()) {
+                if (answer == 0 || b->property("velmoraAnswer").toInt() != answer)
+                    continue;
+                const QPoint at = b->mapToGlobal(b->rect().center());
+                QProcess::execute(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                        QStringLiteral("click"), QStringLiteral("1")});
+                return;
+            }
             QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         });
         m_timer.start();
     }
+    // Waits until n boxes were answered and none is up.
+    bool answered(int n)
+    {
+        const bool done
+            = QTest::qWaitFor([&] { return texts.size() >= n && !QApplication::activeModalWidget(); }, 10000);
+        QTest::qWait(500);
+        return done;
+    }
     QStringList texts;
 
 private:
+    QList<int> m_answers;
     QTimer m_timer;
     QPointer<QMessageBox> m_answered;
 };
@@ -182,6 +210,17 @@ protected:
         return order.back()->widget()->objectName();
     }
 
+    // A widget as "window/name", for what a failure says.
+    static QString named(const QWidget *w)
+    {
+        if (!w)
+            return QStringLiteral("(none)");
+        const forms::Form *form = nullptr;
+        for (const QWidget *p = w; p && !form; p = p->parentWidget())
+            form = qobject_cast<const forms::Form *>(p);
+        return (form ? form->objectName() : QStringLiteral("?")) + QLatin1Char('/') + w->objectName();
+    }
+
     // The status text the user sees: the status bar's panel shown with it.
     static QString statusShown(shell::FormMDI &mdi)
     {
@@ -195,10 +234,15 @@ protected:
     testsupport::TestCompany company;
 };
 
+// Fault of dates typed as people write them: after the day's two digits the
+// date moved on to the month by itself, and the "/" then moved it on again,
+// so "15/06/2025" gave 15/01/2025. Dates typed key by key, with their
+// separators or without, into a query's range and a collection's date.
 TEST_F(RealDisplay, DatesTypedKeyByKeyStayAsTypedAndSearchTheirRange)
 {
     VELMORA_ON_REAL_DISPLAY();
     testsupport::CompanyOptions o;
+    o.treasury = true;
     openYear(o);
     for (const Date &day : {Date(2008, 2, 10), Date(2008, 3, 20), Date(2008, 7, 15)}) {
         testsupport::IssuedInvoice sale;
@@ -210,12 +254,17 @@ TEST_F(RealDisplay, DatesTypedKeyByKeyStayAsTypedAndSearchTheirRange)
     auto *from = child<forms::DatePicker>(&w, "Dtdata1");
     auto *to = child<forms::DatePicker>(&w, "Dtdata2");
     ASSERT_EQ(child<QLineEdit>(&w, "txtApunts")->text(), QStringLiteral("3"));
-    typeDate(from, QStringLiteral("15022008"));
+    typeDate(from, QStringLiteral("15/02/2008"));
     EXPECT_EQ(from->value().toDisplay(), QStringLiteral("15/02/2008"));
     typeDate(to, QStringLiteral("30062008"), QStringLiteral("Home"));
     EXPECT_EQ(from->value().toDisplay(), QStringLiteral("15/02/2008"));
     EXPECT_EQ(to->value().toDisplay(), QStringLiteral("30/06/2008"));
     EXPECT_EQ(child<QLineEdit>(&w, "txtApunts")->text(), QStringLiteral("1"));
+
+    forms::Form &collections = openWindow(shell::Obre_CarteraCobrar, "FormCarteraCobrar");
+    auto *day = child<forms::DatePicker>(&collections, "FechaCobro");
+    typeDate(day, QStringLiteral("20/11/2008"));
+    EXPECT_EQ(day->value().toDisplay(), QStringLiteral("20/11/2008"));
 }
 
 // Fault of a print without a printer: nothing was said. The receipt of a
@@ -304,6 +353,182 @@ TEST_F(RealDisplay, ARefusedSaveLeavesTheEntryInFrontAndTheQuickViewShowsTheLast
     QTest::qWait(300);
     EXPECT_EQ(frontWindow(mdi), QStringLiteral("FormVistaRapida"));
     EXPECT_EQ(child<QLineEdit>(&quick, "txtVentas")->text(), QStringLiteral("101,00"));
+}
+
+// Fault of the received-invoice window's opening: its group takes the focus
+// and drops its list down before the window is placed in the main window,
+// and the list stood where the box had been, far to the right of it.
+TEST_F(RealDisplay, TheGroupListDropsDownUnderItsBoxAsThePurchaseWindowOpens)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    openYear({});
+    openWindow(shell::Obre_ConsOUT, "FormConsOUT");
+    forms::Form &w = openWindow(shell::Obre_Compres, "FormCompres");
+    auto *group = child<QComboBox>(&w, "ComboOP");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return group->view()->isVisible(); }, 5000));
+    const QRect list = group->view()->window()->geometry();
+    const QRect box(group->mapToGlobal(QPoint(0, 0)), group->size());
+    EXPECT_LE(std::abs(list.left() - box.left()), 4) << list.left() << " " << box.left();
+    EXPECT_TRUE(list.top() >= box.top() - list.height() && list.top() <= box.bottom() + 4)
+        << list.top() << " " << box.top();
+}
+
+// Fault of the query windows: their names grew to their widest and pushed
+// the TOTAL column out of view at the size the windows open at. Invoices and
+// disbursements whose names, accounts and numbers fill their fields, with
+// totals of eight figures: every column in view, every figure whole, a name
+// cut short only with its tooltip.
+TEST_F(RealDisplay, TheQueryWindowsShowEveryColumnAtTheSizeTheyOpenAt)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    openYear({});
+    const QString party = QStringLiteral("CONSTRUCCIONES Y REFORMAS DEL MARESME SL");
+    const QString account = QStringLiteral("PRESTACIONES DE SERVICIOS ARQUITECTURA");
+    for (const qint32 units : {-12345678, 98765432, 7}) {
+        testsupport::IssuedInvoice sale;
+        sale.data = Date(2008, 11, 28);
+        sale.NomClient = party;
+        sale.NomCompte = account;
+        sale.Descripcio = QStringLiteral("2008/FRA-000123-RECTIFICATIVA-MM");
+        sale.TOTAL = Currency::fromUnits(units);
+        testsupport::addIssuedInvoice(company.yearDir(), sale);
+        testsupport::ReceivedInvoice purchase;
+        purchase.data = sale.data;
+        purchase.NomProveidor = party;
+        purchase.NomCompte = account;
+        purchase.descripcio = QStringLiteral("MMM/2008-000123456/Abon");
+        purchase.TOTAL = sale.TOTAL;
+        testsupport::addReceivedInvoice(company.yearDir(), purchase);
+        testsupport::Disbursement paid;
+        paid.data = sale.data;
+        paid.NomProveidor = party;
+        paid.descripcio = purchase.descripcio;
+        paid.TOTAL = *sale.TOTAL;
+        testsupport::addDisbursement(company.yearDir(), paid);
+    }
+    const std::pair<void (*)(), const char *> queries[] = {{shell::Obre_ConsOUT, "FormConsOUT"},
+        {shell::Obre_ConsIN, "FormConsIN"}, {shell::Obre_ConsSupl, "FormConsSupl"}};
+    for (const auto &[open, name] : queries) {
+        forms::Form &w = openWindow(open, name);
+        auto *grid = child<forms::FlexGrid>(&w, "DbGrid1");
+        ASSERT_EQ(grid->rowCount(), 4) << name;
+        EXPECT_LE(grid->columnViewportPosition(5) + grid->columnWidth(5), grid->viewport()->width()) << name;
+        EXPECT_EQ(forms::test::clippedTexts(&w).join(QLatin1Char('\n')).toStdString(), "") << name;
+    }
+}
+
+// Fault of the focus after a message: the box closed, the main window gave
+// the keyboard to the first field of another child window (the purchase
+// window, which dropped its group list over the sales window, or the
+// disbursements window over the statement), or to no field at all after a
+// refusal, so that the next keys went nowhere or to the wrong window. Three
+// windows open; after a question answered No, a refusal and a question of
+// the breakdown answered No, and a statement deletion answered each way, the
+// window that asked is in front and active with the field that had the
+// focus, and the next key lands there.
+TEST_F(RealDisplay, AfterEveryMessageTheNextKeyLandsInTheWindowThatAsked)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    testsupport::CompanyOptions o;
+    o.treasury = true;
+    shell::FormMDI &mdi = openYear(o);
+    addClient(QStringLiteral("CLIENTE ALFA"));
+    // Two cash movements of other accounts' entries 1 and 2.
+    for (const qint32 entry : {1, 2}) {
+        testsupport::Movement m;
+        m.data = Date(2008, 3, 14);
+        m.concepto = QStringLiteral("Ingreso %1").arg(entry);
+        m.D = Currency::fromUnits(50);
+        m.Otros = entry;
+        testsupport::addMovement(company.yearDir(), m);
+    }
+    forms::Form &purchases = openWindow(shell::Obre_Compres, "FormCompres");
+    child<QComboBox>(&purchases, "ComboOP")->hidePopup();
+    forms::Form &statement = openWindow(shell::Obre_ConsExtracto, "FormConsEXTRACTO");
+    auto *accounts = child<QComboBox>(&statement, "CmbTesoreria");
+    ASSERT_GT(accounts->count(), 0);
+    accounts->setCurrentIndex(0);
+    emit accounts->activated(0);
+    auto *grid = child<forms::FlexGrid>(&statement, "DbGrid1");
+    ASSERT_EQ(grid->rowCount(), 4); // the header, the opening balance and the two movements
+    forms::Form &sales = openWindow(shell::Obre_Vendes, "FormVendes");
+
+    const auto keyLandsIn = [&](forms::Form &w, QLineEdit *field) {
+        EXPECT_EQ(QApplication::activeWindow(), &mdi);
+        EXPECT_EQ(frontWindow(mdi), w.objectName());
+        EXPECT_EQ(named(QApplication::focusWidget()), named(field));
+        const QString before = field->text();
+        testsupport::typeKeys(QStringLiteral("7"));
+        EXPECT_NE(field->text(), before);
+        field->setText(before);
+    };
+
+    // Escape asks whether to drop the entry; No keeps it, and the field.
+    fillEntry(sales, QStringLiteral("116,00"));
+    QLineEdit *total = child<QLineEdit>(&sales, "txtTotal");
+    testsupport::clickAt(total, QPoint(5, total->height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), total);
+    {
+        BoxAnswerer boxes({forms::vbNo});
+        testsupport::pressKey(QStringLiteral("Escape"));
+        ASSERT_TRUE(boxes.answered(1));
+        EXPECT_EQ(boxes.texts.front(), strings::str(618) + strings::str(25));
+    }
+    keyLandsIn(sales, total);
+
+    // Refusal 923: a breakdown above the total.
+    total->setText(QStringLiteral("100,00"));
+    {
+        BoxAnswerer boxes;
+        testsupport::pressKey(QStringLiteral("KP_Add"));
+        ASSERT_TRUE(boxes.answered(1));
+        EXPECT_TRUE(boxes.texts.front().startsWith(strings::str(923))) << boxes.texts.front().toStdString();
+    }
+    keyLandsIn(sales, total);
+
+    // Question 644, a breakdown below the total, answered No.
+    total->setText(QStringLiteral("120,00"));
+    {
+        BoxAnswerer boxes({forms::vbNo});
+        testsupport::pressKey(QStringLiteral("KP_Add"));
+        ASSERT_TRUE(boxes.answered(1));
+        EXPECT_TRUE(boxes.texts.front().startsWith(strings::str(644))) << boxes.texts.front().toStdString();
+    }
+    keyLandsIn(sales, total);
+
+    // The statement: Delete on a movement, answered No, then Yes.
+    mdi.findChild<QMdiArea *>()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(statement.frameWidget()));
+    QTest::qWait(300);
+    const auto clickRow = [&](int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 2));
+        testsupport::clickAt(grid->viewport(), cell.center());
+        EXPECT_EQ(grid->currentRow(), row);
+    };
+    const auto gridTakesTheNextKey = [&] {
+        EXPECT_EQ(QApplication::activeWindow(), &mdi);
+        EXPECT_EQ(frontWindow(mdi), QStringLiteral("FormConsEXTRACTO"));
+        EXPECT_EQ(named(QApplication::focusWidget()), named(grid));
+        const int row = grid->currentRow();
+        testsupport::pressKey(QStringLiteral("Up"));
+        EXPECT_EQ(grid->currentRow(), row - 1);
+    };
+    clickRow(3);
+    {
+        BoxAnswerer boxes({forms::vbNo});
+        testsupport::pressKey(QStringLiteral("Delete"));
+        ASSERT_TRUE(boxes.answered(1));
+        EXPECT_TRUE(boxes.texts.front().startsWith(strings::str(815))) << boxes.texts.front().toStdString();
+    }
+    EXPECT_EQ(grid->rowCount(), 4);
+    gridTakesTheNextKey();
+    clickRow(3);
+    {
+        BoxAnswerer boxes({forms::vbYes});
+        testsupport::pressKey(QStringLiteral("Delete"));
+        ASSERT_TRUE(boxes.answered(1));
+    }
+    EXPECT_EQ(grid->rowCount(), 3);
+    gridTakesTheNextKey();
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <string_view>
+
 using namespace forms;
 
 class Controls : public ::testing::Test {
@@ -261,6 +263,46 @@ TEST_F(Controls, DatePickerTakesDigitsAtTheCursorAndTellsADateTypedWhole)
     next->setFocus();
     EXPECT_EQ(told.count(), 4);
     EXPECT_EQ(picker->value(), text::Date(2008, 3, 1));
+}
+
+// Dates typed key by key as people write them, from the day selected as a
+// click leaves it: a separator after a day or a month being typed moves on,
+// one after a part the date moved on from by itself moves nothing.
+TEST_F(Controls, DatePickerTakesDatesTypedWithTheirSeparators)
+{
+    struct Case {
+        const char *keys;
+        const char *date;
+    } cases[] = {
+        {"15/06/2025", "15/06/2025"},
+        {"20-11-2025", "20/11/2025"},
+        {"5/6/2025", "05/06/2025"},
+        {"1.6.2025", "01/06/2025"},
+        {"3/1/2025", "03/01/2025"},
+        {"1/12/2025", "01/12/2025"},
+        {"31.12.2025", "31/12/2025"},
+        {"15062025", "15/06/2025"},
+        {"0105", "01/05/2025"},
+        {"15//06/2025", "15/06/2025"},
+        {"7-/8/-2025", "07/08/2025"},
+    };
+    QWidget window;
+    auto *picker = new DatePicker(&window);
+    picker->setMinDate(text::Date(2025, 1, 1));
+    picker->setMaxDate(text::Date(2025, 12, 31));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QDateEdit *date = picker->dateEdit();
+    for (const Case &c : cases) {
+        picker->setValue(text::Date(2025, 3, 9));
+        date->setFocus();
+        date->setSelectedSection(QDateTimeEdit::DaySection);
+        for (const char key : std::string_view(c.keys))
+            QTest::keyClick(date, key);
+        QTest::keyClick(date, Qt::Key_Return);
+        EXPECT_EQ(picker->value().toDisplay().toStdString(), c.date) << c.keys;
+    }
 }
 
 TEST_F(Controls, DatePickerKeepsWithinItsYear)

@@ -317,6 +317,9 @@ TEST_F(Forms, AMessageAnsweredOverAChildWindowIsNoActivation)
     main.showForm();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     setMdiArea(main.area);
+    // The main window's activation reaches every child window inside it:
+    // the one behind is no more activated by it than the one in front.
+    form<FormTres>().showForm();
     FormDues &dues = form<FormDues>();
     dues.showForm();
     lifeLog.clear();

@@ -18,6 +18,21 @@ QVariant heading(const FlexGrid &grid, int col, int role = Qt::DisplayRole)
     return grid.model()->headerData(col, Qt::Horizontal, role);
 }
 
+// A grid filling a window of that width, its columns each of its width in
+// twips, its first row fixed.
+FlexGrid &gridIn(QWidget &window, int width, std::initializer_list<int> colTwips)
+{
+    window.resize(width, 200);
+    auto &g = *new FlexGrid(&window);
+    g.setGeometry(0, 0, width, 200);
+    g.setColumnCount(static_cast<int>(colTwips.size()));
+    g.setFixedRows(1);
+    int c = 0;
+    for (const int twips : colTwips)
+        g.setColWidth(c++, twips);
+    return g;
+}
+
 } // namespace
 
 class Grid : public ::testing::Test {
@@ -241,18 +256,58 @@ TEST_F(Grid, ColumnWidthsInTwips)
     EXPECT_EQ(grid.columnWidth(3), 40);
 }
 
+// A grid that keeps its columns in view: the figures take what they need,
+// the names share what is left of the view, short ones whole first, none
+// below its width; a name cut short shows whole in its tooltip; the last
+// column stays in view at every size the grid is given.
+TEST_F(Grid, ColumnsKeptInViewShareTheRoomLeftByTheFigures)
+{
+    QWidget window;
+    FlexGrid &g = gridIn(window, 500, {600, 1800, 1800, 900}); // 40, 120, 120 and 60 pixels
+    g.setColFitsFigures(0, true);
+    g.setColFitsTexts(1, true);
+    g.setColFitsTexts(2, true);
+    g.setColFitsFigures(3, true);
+    g.setColumnsKeptInView(true);
+    window.show();
+    const QString client = QStringLiteral("CONSTRUCCIONES Y REFORMAS LLOBREGAT S.L");
+    const QString account = QStringLiteral("Obras");
+    g.addItem(QStringLiteral("ID\tCLIENTE\tCUENTA\tTOTAL"));
+    g.addItem(QStringLiteral("123456\t") + client + QLatin1Char('\t') + account + QStringLiteral("\t-99.999.999,99"));
+    g.addItem(QStringLiteral("2\tAna\tPRESTACIONES SERVICIOS ARQUITECTURA\t1,00"));
+
+    const auto lastEdge = [&g] { return g.columnViewportPosition(3) + g.columnWidth(3); };
+    EXPECT_LE(lastEdge(), g.viewport()->width());
+    EXPECT_GT(g.columnWidth(0), 40); // the figures grew whole
+    EXPECT_GT(g.columnWidth(3), 60);
+    EXPECT_GE(g.columnWidth(1), 120);
+    EXPECT_GE(g.columnWidth(2), 120);
+    EXPECT_EQ(g.model()->index(1, 1).data(Qt::ToolTipRole).toString(), client);
+    EXPECT_FALSE(g.model()->index(1, 2).data(Qt::ToolTipRole).isValid());
+    EXPECT_EQ(test::clippedTexts(&window), QStringList());
+
+    // Wider, both names show whole; narrower than the widths given, the grid scrolls.
+    g.resize(1200, 200);
+    EXPECT_FALSE(g.model()->index(1, 1).data(Qt::ToolTipRole).isValid());
+    EXPECT_FALSE(g.model()->index(2, 2).data(Qt::ToolTipRole).isValid());
+    EXPECT_LE(lastEdge(), g.viewport()->width());
+    g.resize(300, 200);
+    EXPECT_EQ(g.columnWidth(1), 120);
+    EXPECT_EQ(g.columnWidth(2), 120);
+
+    // Without the columns kept in view the names grow whole and push the total out.
+    g.resize(500, 200);
+    g.setColumnsKeptInView(false);
+    EXPECT_GT(lastEdge(), g.viewport()->width());
+    EXPECT_FALSE(g.model()->index(1, 1).data(Qt::ToolTipRole).isValid());
+}
+
 // A column of names grows to hold its widest text and is back to its width
 // when the texts are gone; a column left at its width shows the same text cut.
 TEST_F(Grid, AColumnOfNamesHoldsItsWidestText)
 {
     QWidget window;
-    window.resize(600, 200);
-    FlexGrid &names = *new FlexGrid(&window);
-    names.setGeometry(0, 0, 600, 200);
-    names.setColumnCount(3);
-    names.setFixedRows(1);
-    for (int c = 0; c < 3; ++c)
-        names.setColWidth(c, 1200);
+    FlexGrid &names = gridIn(window, 600, {1200, 1200, 1200});
     names.setColFitsTexts(1, true);
     const QString name = QStringLiteral("Distribuciones Fernández-Villaverde S.L.");
     names.addItem(QStringLiteral("ID\tNOMBRE\tNOMBRE"));

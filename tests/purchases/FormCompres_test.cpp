@@ -266,8 +266,7 @@ TEST_F(WindowTest, EnterInTheDroppedGroupListStartsTheEntry)
     FormCompres &w = open();
     focus(child<QPushButton>(&w, "btnok"));
     child<forms::ComboBox>(&w, "ComboOP")->setFocus(Qt::OtherFocusReason); // its list drops down
-    QWidget *list = QApplication::activePopupWidget();
-    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);

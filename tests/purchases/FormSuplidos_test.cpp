@@ -14,6 +14,7 @@
 #include "shell/companies/month_locks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -449,6 +450,23 @@ TEST_F(SuplidosTest, FailedCheckOrSaveKeepsTheEntryOnScreen)
     EXPECT_EQ(child<QLineEdit>(&w, "txtClient")->text(), QStringLiteral("ALMACENES SUR"));
     EXPECT_FALSE(purchases::FormSuplidosTesting::saveRunning(w));
     EXPECT_TRUE(w.isEnabled());
+}
+
+// Enter on the total saves without the treasury; a save the engine refuses
+// names no field: the keyboard stays in the total, for another try.
+TEST_F(SuplidosTest, AFailedSaveLeavesTheKeyboardWhereItWas)
+{
+    build(false);
+    {
+        dao::Database db = dao::Database::open(yearDir / "Supl.mdb");
+        db.execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON suplidos BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    }
+    FormSuplidos &w = openWindow();
+    typeEntry(w, "2", "5", "alm", "F1", "10");
+    EXPECT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(storedCount(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(&w, "txtTotal"));
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
+#include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchases.h"
 #include "shell/common/window_registry.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 
@@ -147,6 +149,31 @@ TEST_F(WindowSaveTest, ARefusedEntryLeavesTheWindowUsable)
     EXPECT_EQ(w.focusWidget(), child<QLineEdit>(&w, "txtProveidor"));
 }
 
+// A refusal of the breakdown, and its question answered No, move no field:
+// the keyboard is where it was when the save was asked.
+TEST_F(WindowSaveTest, ABreakdownRefusedOrNotAcceptedLeavesTheKeyboardWhereItWas)
+{
+    buildWithTreasury();
+    FormCompres &w = open();
+    typeAcmeInvoice(w);
+    QLineEdit *base = child<QLineEdit>(&w, "txtBase1");
+    struct Case {
+        const char *total;
+        int message;
+    } cases[] = {{"120,99", 923}, {"150", 644}};
+    for (const Case &c : cases) {
+        child<QLineEdit>(&w, "txtTotal")->setText(QLatin1String(c.total));
+        focus(base);
+        messages.clear();
+        messages.answer(forms::vbNo);
+        save(w);
+        ASSERT_EQ(messages.texts().size(), 1) << c.total;
+        EXPECT_TRUE(messages.texts()[0].startsWith(str(c.message))) << c.total;
+        EXPECT_EQ(invoices(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), base) << c.total;
+    }
+}
+
 // The save stores the supplier, the account and the number as the books
 // write texts ("´" for an apostrophe, no "%"), and shows them so; a supplier
 // of older data whose name keeps the apostrophe stays the one chosen, not its
@@ -219,9 +246,13 @@ TEST_F(WindowSaveTest, EachSaveAddsItsBlockToTheLogStoredOrNot)
         dao::Database db = dao::Database::open(yearDir / "FrasIN.mdb");
         db.execute(QStringLiteral("DELETE FROM FrasIN"));
     }
+    const QString status = forms::statusPanels().text(forms::StatusPanels::Status);
     save(w);
     EXPECT_EQ(invoices(), 0);
     EXPECT_TRUE(messages.texts().contains(str(9863).arg(1))) << messages.texts().join(QLatin1Char('|')).toStdString();
+    // The entry stays, and no longer said to be saving.
+    EXPECT_EQ(child<forms::Label>(&w, "lblproces")->caption(), QStringLiteral("Modificando apunte..."));
+    EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Status), status);
     const QStringList failed = logColumn(log, before, 0);
     EXPECT_EQ(failed.value(0), str(651));
     EXPECT_FALSE(failed.contains(QStringLiteral("MODIFICAR")));

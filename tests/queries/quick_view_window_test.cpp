@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -48,6 +49,19 @@ forms::Label *link(const FormVistaRapida &view, int number)
 {
     const QByteArray name = "lbl" + QByteArray::number(number);
     return control<forms::Label>(view, name.constData());
+}
+
+// The label draws its text in the links' blue.
+bool drawnAsLink(forms::Label *label)
+{
+    const QImage drawn = label->grab().toImage();
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 60 && c.green() < 60)
+                return true;
+        }
+    return false;
 }
 
 // A working window a link opens: counts how often it was made.
@@ -185,10 +199,14 @@ TEST_F(QuickViewWindow, LinksFollowTheShopModeAndTheTreasury)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "shop " << c.shop << " treasury " << c.treasury);
         FormVistaRapida &view = open(c.treasury, c.shop);
-        QString states;
-        for (int n = 1; n <= 18; ++n)
+        QString states, drawn;
+        for (int n = 1; n <= 18; ++n) {
             states += link(view, n)->isEnabled() ? u'1' : u'0';
+            drawn += drawnAsLink(link(view, n)) ? u'1' : u'0';
+        }
         EXPECT_EQ(states, QLatin1String(c.enabled));
+        // A link that does nothing does not look like one.
+        EXPECT_EQ(drawn, QLatin1String(c.enabled));
         EXPECT_EQ(editOf(view, "txtRecibosPendientes")->text(),
             c.treasury ? QStringLiteral("0,00") : QStringLiteral("Activar tesoreria"));
         EXPECT_EQ(editOf(view, "txtsaldobancos")->text(),
