@@ -27,6 +27,20 @@ dao::Params movementsOfInvoice(qint32 number, qint32 party, const QString &year,
     return {number, party, openYear, year};
 }
 
+text::Currency settledBy(dao::Database &db, const QString &movimientos, InvoiceSide side, const dao::Params &key)
+{
+    dao::Statement st = db.prepare(QStringLiteral("SELECT coalesce(sum(D), 0), coalesce(sum(H), 0) FROM %1 WHERE %2")
+                                       .arg(movimientos, movementsOfInvoice(side)));
+    st.bind(key);
+    text::Currency d, h;
+    if (st.next()) {
+        d = st.column(0).toCurrency();
+        h = st.column(1).toCurrency();
+    }
+    st.reset();
+    return side == InvoiceSide::Issued ? d - h : h - d;
+}
+
 QString portfolioRowsOfInvoice(InvoiceSide side)
 {
     return QStringLiteral("%1 = ? AND %1 <> 0 AND +%2 = ? AND +Ejercicio = ? AND +In_Out = ?")

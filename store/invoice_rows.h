@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/dao/database.h"
+#include "platform/text/currency.h"
 
 #include <QString>
 
@@ -19,6 +20,11 @@ enum class InvoiceSide { Issued, Received };
 // year of the file that holds it).
 QString movementsOfInvoice(InvoiceSide side);
 dao::Params movementsOfInvoice(qint32 number, qint32 party, const QString &year, const QString &openYear);
+
+// What the invoice's movements on movimientos (a table as a statement names
+// it; key as movementsOfInvoice's values) settled of it: collected (an issued
+// invoice) or paid (a received one), returns taken off.
+text::Currency settledBy(dao::Database &db, const QString &movimientos, InvoiceSide side, const dao::Params &key);
 
 // The condition on cartera and its values.
 QString portfolioRowsOfInvoice(InvoiceSide side);

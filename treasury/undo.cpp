@@ -139,17 +139,8 @@ void clearSettled(dao::Database &db, const QString &table, const InvoiceKey &k)
 // What the open year's movements of the invoice collected (paid) of it, returns deducted.
 Currency netSettled(store::YearDatabases &dbs, const InvoiceKey &k, const QString &Exercici)
 {
-    dao::Statement st
-        = dbs.db().prepare(QStringLiteral("SELECT coalesce(sum(D), 0), coalesce(sum(H), 0) FROM %1 WHERE %2")
-                               .arg(dbs.table(DbFile::tesorer, u"movimientos"), movementsOf(k.side)));
-    st.bind(movementsOf(k, Exercici));
-    Currency d, h;
-    if (st.next()) {
-        d = st.column(0).toCurrency();
-        h = st.column(1).toCurrency();
-    }
-    st.reset();
-    return k.side == Side::Receivables ? d - h : h - d;
+    return store::settledBy(
+        dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), invoiceSide(k.side), movementsOf(k, Exercici));
 }
 
 void deleteMovementsOf(store::YearDatabases &dbs, const InvoiceKey &k, const QString &Exercici)

@@ -11,31 +11,12 @@ using store::DbFile;
 using store::InvoiceSide;
 using text::Currency;
 
-namespace {
-
-// What the open year's movements collected (paid) of the invoice, returns taken off.
-Currency settledHere(store::YearDatabases &dbs, InvoiceSide side, const QString &exercici, qint32 Ordre, qint32 party)
-{
-    dao::Statement st
-        = dbs.db().prepare(QStringLiteral("SELECT coalesce(sum(D), 0), coalesce(sum(H), 0) FROM %1 WHERE %2")
-                               .arg(dbs.table(DbFile::tesorer, u"movimientos"), store::movementsOfInvoice(side)));
-    st.bind(store::movementsOfInvoice(Ordre, party, exercici, exercici));
-    Currency d, h;
-    if (st.next()) {
-        d = st.column(0).toCurrency();
-        h = st.column(1).toCurrency();
-    }
-    st.reset();
-    return side == InvoiceSide::Issued ? d - h : h - d;
-}
-
-} // namespace
-
 void followCollections(store::YearDatabases &dbs, OtherYears &others, InvoiceSide side, const QString &exercici,
     qint32 Ordre, qint32 oldParty, const PortfolioRowNow &now)
 {
-    const Currency settled
-        = settledHere(dbs, side, exercici, Ordre, oldParty) + others.movements(side, exercici, oldParty, Ordre).settled;
+    const Currency settled = store::settledBy(dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), side,
+                                 store::movementsOfInvoice(Ordre, oldParty, exercici, exercici))
+        + others.movements(side, exercici, oldParty, Ordre).settled;
     // Below what was collected: the portfolio would owe the client (supplier)
     // money that no row could hold, and a return would then owe it twice.
     const Currency owed = now.total - settled;
