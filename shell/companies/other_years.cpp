@@ -5,6 +5,7 @@
 #include "store/year_databases.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -22,6 +23,8 @@ struct OtherYears::Files {
     std::vector<dao::Database> connections;
     std::vector<File> files; // the years with a movements table
     std::vector<fs::path> opened; // every file the connections hold
+    // Each year's look-up of an invoice's movements, issued and received.
+    std::vector<std::array<std::optional<dao::Statement>, 2>> lookups;
 };
 
 namespace {
@@ -111,6 +114,11 @@ OtherYears::~OtherYears()
         || std::any_of(m_files->connections.begin(), m_files->connections.end(),
             [](const dao::Database &db) { return db.inTransaction(); }))
         return;
+    // A look-up cut short would hold its file's read lock while kept.
+    for (auto &sides : m_files->lookups)
+        for (std::optional<dao::Statement> &st : sides)
+            if (st)
+                st->reset();
     kept() = std::move(m_files);
 }
 
@@ -152,11 +160,17 @@ const OtherYears::Movements &OtherYears::movements(
         read.emplace(m_files->connections.front(), std::move(rest));
     }
     text::Currency in, out;
-    for (const File &f : m_files->files) {
-        dao::Statement st
-            = m_files->connections[f.connection].prepare(QStringLiteral(
+    const auto sideIndex = static_cast<std::size_t>(side == store::InvoiceSide::Issued ? 0 : 1);
+    m_files->lookups.resize(m_files->files.size());
+    for (std::size_t i = 0; i < m_files->files.size(); ++i) {
+        const File &f = m_files->files[i];
+        // Prepared once for as long as the connections are kept.
+        std::optional<dao::Statement> &kept = m_files->lookups[i][sideIndex];
+        if (!kept)
+            kept = m_files->connections[f.connection].prepare(QStringLiteral(
                 "SELECT coalesce(entidad, 0), coalesce(D, 0), coalesce(H, 0), * FROM %1 WHERE %2 ORDER BY Id")
-                                                             .arg(f.table, store::movementsOfInvoice(side)));
+                                                                  .arg(f.table, store::movementsOfInvoice(side)));
+        dao::Statement &st = *kept;
         st.bind(store::movementsOfInvoice(number, party, year, f.year));
         store::RowsDigest rows;
         std::optional<qint32> entidad;
