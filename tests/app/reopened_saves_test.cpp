@@ -1063,7 +1063,9 @@ void oneStep(std::mt19937 &rng, const store::YearContext &ctx, const QString &ye
 
 TEST_F(ReopenedSavesTest, ManyProgramsOverTwoYearsKeepEveryInvoiceAndItsCollectionsWhole)
 {
-    constexpr int kPrograms = 4;
+    // Four in the suite, more when asked for.
+    const QByteArray asked = qgetenv("VELMORA_SOAK_PROGRAMS");
+    const int kPrograms = asked.isEmpty() ? 4 : asked.toInt();
     const fs::path cartera = testCompany.companyFile("cartera.mdb");
     for (const QString &year : {QStringLiteral("2025"), QStringLiteral("2026")})
         for (int i = 0; i < 6; ++i)
