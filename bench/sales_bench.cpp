@@ -124,10 +124,15 @@ struct InvoiceYear {
     }
 };
 
-InvoiceYear &invoiceYear(int invoices)
+std::map<int, std::unique_ptr<InvoiceYear>> &invoiceYears()
 {
     static std::map<int, std::unique_ptr<InvoiceYear>> years;
-    auto &y = years[invoices];
+    return years;
+}
+
+InvoiceYear &invoiceYear(int invoices)
+{
+    auto &y = invoiceYears()[invoices];
     if (!y)
         y = std::make_unique<InvoiceYear>(invoices);
     return *y;
@@ -285,5 +290,6 @@ BENCHMARK(bareFirstFree)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    return benchsupport::runWithWindows(argc, argv);
+    // The years go while the application and the program-wide state still stand.
+    return benchsupport::runWithWindows(argc, argv, [] { invoiceYears().clear(); });
 }
