@@ -102,6 +102,11 @@ struct Taking {
     QString reads; // a reader: one statement reading every file
 };
 
+Taking writerOf(detail::Connection &c)
+{
+    return {&c, true, {}};
+}
+
 Taking readerOf(detail::Connection &c)
 {
     // A deferred transaction takes each file's read lock at its first read:
@@ -725,7 +730,7 @@ void Database::beginTrans()
     // for the next one, and two programs taking them in other orders would
     // wait on each other until both gave up: see beginTogether().
     static const QString begin = QStringLiteral("BEGIN IMMEDIATE");
-    beginTogether({Taking {&m_impl->c(), true, {}}}, begin);
+    beginTogether({writerOf(m_impl->c())}, begin);
 }
 
 void Database::beginRead()
@@ -755,9 +760,8 @@ int busyTimeout()
 // ---- Transaction
 
 Transaction::Transaction(Database &db)
-    : m_db(db)
+    : Transaction(db, false, {})
 {
-    m_db.beginTrans();
 }
 
 Transaction::Transaction(Database &db, std::vector<Database *> alsoRead)
@@ -770,7 +774,7 @@ Transaction::Transaction(Database &db, bool reader, std::vector<Database *> also
     , m_readers(std::move(alsoRead))
 {
     std::vector<Taking> takings;
-    takings.push_back(reader ? readerOf(db.impl().c()) : Taking {&db.impl().c(), true, {}});
+    takings.push_back(reader ? readerOf(db.impl().c()) : writerOf(db.impl().c()));
     for (Database *other : m_readers)
         takings.push_back(readerOf(other->impl().c()));
     static const QString begin = QStringLiteral("BEGIN");

@@ -30,18 +30,6 @@ QLatin1String partyField(InvoiceSide side)
     return QLatin1String(side == InvoiceSide::Issued ? "Client" : "Proveidor");
 }
 
-std::vector<DbFile> filesRead(InvoiceSide side, bool treasury, bool billing)
-{
-    std::vector<DbFile> files {invoiceFile(side)};
-    if (treasury) {
-        files.push_back(DbFile::tesorer);
-        files.push_back(DbFile::cartera);
-    }
-    if (billing)
-        files.push_back(DbFile::fact);
-    return files;
-}
-
 std::optional<StoredInvoiceHead> storedHead(dao::Database &db, const QString &invoices, InvoiceSide side, qint32 Ordre)
 {
     dao::Statement st = db.prepare(
@@ -98,7 +86,14 @@ QByteArray invoiceDigest(store::YearDatabases &dbs, OtherYears &others, InvoiceS
 
 std::vector<DbFile> reopeningFiles(InvoiceSide side, bool treasury, bool billing)
 {
-    return filesRead(side, treasury, billing);
+    std::vector<DbFile> files {invoiceFile(side)};
+    if (treasury) {
+        files.push_back(DbFile::tesorer);
+        files.push_back(DbFile::cartera);
+    }
+    if (billing)
+        files.push_back(DbFile::fact);
+    return files;
 }
 
 InvoiceAsRead invoiceAsRead(store::YearDatabases &dbs, OtherYears &others, InvoiceSide side, const QString &exercici,
@@ -143,7 +138,7 @@ void addAsReadFiles(std::vector<DbFile> &files, InvoiceSide side, const std::opt
 {
     if (!asRead)
         return;
-    for (DbFile f : filesRead(side, asRead->treasury, asRead->billing))
+    for (DbFile f : reopeningFiles(side, asRead->treasury, asRead->billing))
         if (std::find(files.begin(), files.end(), f) == files.end())
             files.push_back(f);
 }
