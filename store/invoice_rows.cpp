@@ -16,10 +16,11 @@ QLatin1String partyField(InvoiceSide side)
 
 } // namespace
 
-QString movementsOfInvoice(InvoiceSide side)
+QString movementsOfInvoice(InvoiceSide side, bool withYear)
 {
-    return QStringLiteral("%1 = ? AND %1 <> 0 AND +%2 = ? AND coalesce(nullif(Ejercicio, ''), ?) = ?")
-        .arg(numberField(side), partyField(side));
+    // The same values either way: without the column, the file's own year is the movement's.
+    return QStringLiteral("%1 = ? AND %1 <> 0 AND +%2 = ? AND coalesce(nullif(%3, ''), ?) = ?")
+        .arg(numberField(side), partyField(side), QLatin1String(withYear ? "Ejercicio" : "NULL"));
 }
 
 dao::Params movementsOfInvoice(qint32 number, qint32 party, const QString &year, const QString &openYear)

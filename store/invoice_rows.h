@@ -17,8 +17,9 @@ enum class InvoiceSide { Issued, Received };
 
 // The condition on movimientos and its values: the movements of the
 // invoice of year, a movement without a year counting as openYear's (the
-// year of the file that holds it).
-QString movementsOfInvoice(InvoiceSide side);
+// year of the file that holds it). A treasury of an older layout has no
+// year column (withYear false): all its movements are its own year's.
+QString movementsOfInvoice(InvoiceSide side, bool withYear = true);
 dao::Params movementsOfInvoice(qint32 number, qint32 party, const QString &year, const QString &openYear);
 
 // What the invoice's movements on movimientos (a table as a statement names

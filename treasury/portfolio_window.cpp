@@ -210,6 +210,11 @@ void PortfolioWindow::Passa_Borrador()
     const StageResult r = stageRow(shell::yearContext(), key, *amount);
     if (r.outcome == StageResult::NoRow)
         return;
+    if (r.outcome == StageResult::YearAway) {
+        MsgBox(str(StagingYearAway).arg(r.year), vbCritical);
+        Omple_Llistes(); // the row leaves the pending list
+        return;
+    }
     if (r.outcome == StageResult::AboveOutstanding) {
         MsgBox(str(sideInfo(m_side).aboveOutstanding), vbCritical);
         txtCobrar->setText(plainAmountText(r.outstanding));

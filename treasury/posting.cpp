@@ -1,8 +1,11 @@
 #include "treasury/posting.h"
 
 #include "platform/dao/database.h"
+#include "platform/strings/strings.h"
 #include "platform/text/currency.h"
 #include "shell/common/counter_movements.h"
+#include "shell/common/save_refused.h"
+#include "shell/companies/fiscal_year.h"
 #include "store/year_databases.h"
 #include "treasury/year_invoices.h"
 
@@ -144,6 +147,14 @@ PostingResult postRound(const store::YearContext &ctx, const PostingRequest &req
     PostingResult result;
     dao::Transaction t(db);
     const std::vector<StagedRow> rows = stagedRows(db, cartera, info);
+    // A deletion moves a year aside only while it holds the portfolio, which this holds now.
+    shell::YearsAway away(ctx.companyDir);
+    QStringList awayYears;
+    for (const StagedRow &r : rows)
+        if (away(r.Ejercicio) && !awayYears.contains(r.Ejercicio))
+            awayYears << r.Ejercicio;
+    if (!awayYears.isEmpty())
+        throw shell::SaveRefused(strings::str(DraftYearAway).arg(awayYears.join(QStringLiteral(", "))));
     dao::Statement insert = db.prepare(QStringLiteral(
         "INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                                            .arg(dbs.table(DbFile::tesorer, u"movimientos"),

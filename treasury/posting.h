@@ -71,14 +71,20 @@ private:
     std::exception_ptr m_cause;
 };
 
+// Text number of a draft list holding rows of a year out of reach, %1 the years.
+inline constexpr int DraftYearAway = 9896;
+
 // Posts the draft list in descending Id. Each movement carries the row's
 // year (Ejercicio) beside its party and invoice number. The invoice of a row
 // of the open year is marked in the open year's file; a row of another year
 // marks the invoice of its own year's folder when that year is there, and
 // never an invoice of the open year; an invoice of that number that is
-// another party's is never marked. A failure in the first transaction
-// throws what failed (dao::Error...), and nothing was written; a failure in
-// a later one throws PostingCutShort.
+// another party's is never marked. A row of a year out of reach (being
+// deleted, or its folder missing: shell::YearsAway, judged inside the
+// transaction) is never posted: the transaction that meets it writes
+// nothing and throws shell::SaveRefused naming the years. A failure in the
+// first transaction throws what failed (dao::Error...), and nothing was
+// written; a failure in a later one throws PostingCutShort.
 PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &request);
 
 } // namespace treasury

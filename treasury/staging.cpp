@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "shell/common/amounts.h"
+#include "shell/companies/fiscal_year.h"
 #include "store/year_databases.h"
 
 namespace treasury {
@@ -21,19 +22,24 @@ QString sideText(Side side)
     return QLatin1String(sideInfo(side).In_Out);
 }
 
-// Rows of the lists: Id, data, Factura and the line's amount (two columns
-// subtracted for the pending list, one for the draft list).
-std::vector<PortfolioLine> readLines(dao::Database &db, const QString &sql, const dao::Params &params, bool pending)
+// Rows of the lists: Id, data, Factura, the row's year and the line's
+// amount (two columns subtracted for the pending list, one for the draft
+// list). The pending list leaves out the rows of the years out of reach.
+std::vector<PortfolioLine> readLines(
+    const store::YearContext &ctx, dao::Database &db, const QString &sql, const dao::Params &params, bool pending)
 {
     std::vector<PortfolioLine> out;
+    shell::YearsAway away(ctx.companyDir);
     dao::Statement st = db.prepare(sql);
     st.bind(params);
     while (st.next()) {
+        if (pending && away(st.column(3).toString()))
+            continue;
         PortfolioLine line;
         line.Id = static_cast<qint32>(st.column(0).toLong());
         line.data = st.column(1).toDate();
         line.Factura = st.column(2).toString();
-        line.amount = pending ? st.column(3).toCurrency() - st.column(4).toCurrency() : st.column(3).toCurrency();
+        line.amount = pending ? st.column(4).toCurrency() - st.column(5).toCurrency() : st.column(4).toCurrency();
         out.push_back(std::move(line));
     }
     return out;
@@ -44,7 +50,7 @@ std::vector<PortfolioLine> readLines(dao::Database &db, const QString &sql, cons
 std::vector<PortfolioLine> pendingLines(const store::YearContext &ctx, Side side, std::optional<qint32> party)
 {
     store::YearDatabases dbs = openCartera(ctx);
-    QString sql = QStringLiteral("SELECT Id, data, Factura, Total, Pendiente FROM main.cartera "
+    QString sql = QStringLiteral("SELECT Id, data, Factura, Ejercicio, Total, Pendiente FROM main.cartera "
                                  "WHERE In_Out = ? AND Borrador = 'n'");
     dao::Params params {sideText(side)};
     if (party) {
@@ -52,15 +58,16 @@ std::vector<PortfolioLine> pendingLines(const store::YearContext &ctx, Side side
         params.emplace_back(*party);
     }
     sql += QStringLiteral(" ORDER BY data ASC, Id ASC");
-    return readLines(dbs.db(), sql, params, true);
+    return readLines(ctx, dbs.db(), sql, params, true);
 }
 
 std::vector<PortfolioLine> draftLines(const store::YearContext &ctx, Side side)
 {
     store::YearDatabases dbs = openCartera(ctx);
-    return readLines(dbs.db(),
-        QStringLiteral("SELECT Id, data, Factura, Temporal FROM main.cartera WHERE In_Out = ? AND Borrador = 's' "
-                       "ORDER BY data ASC, Id ASC"),
+    return readLines(ctx, dbs.db(),
+        QStringLiteral(
+            "SELECT Id, data, Factura, Ejercicio, Temporal FROM main.cartera WHERE In_Out = ? AND Borrador = 's' "
+            "ORDER BY data ASC, Id ASC"),
         {sideText(side)}, false);
 }
 
@@ -81,12 +88,19 @@ StageResult stageRow(const store::YearContext &ctx, qint32 Id, Currency typed)
     // The outstanding amount is read where it is written: a posting of
     // another program in between would leave an amount checked against the old one.
     dao::Transaction t(dbs.db());
-    dao::Statement row = dbs.db().prepare(QStringLiteral("SELECT Total, Pendiente FROM main.cartera WHERE Id = ?"));
+    dao::Statement row
+        = dbs.db().prepare(QStringLiteral("SELECT Total, Pendiente, Ejercicio FROM main.cartera WHERE Id = ?"));
     row.bind({Id});
     if (!row.next())
         return r;
     r.outstanding = row.column(0).toCurrency() - row.column(1).toCurrency();
+    r.year = row.column(2).toString();
     row.reset();
+    // Judged inside the transaction: a deletion moves a year aside only while it holds the portfolio.
+    if (shell::YearsAway(ctx.companyDir)(r.year)) {
+        r.outcome = StageResult::YearAway;
+        return r;
+    }
     if (typed > Currency() && typed > r.outstanding) {
         r.outcome = StageResult::AboveOutstanding;
         return r;
@@ -110,11 +124,26 @@ bool stageAll(const store::YearContext &ctx, Side side)
     store::YearDatabases dbs = openCartera(ctx);
     dao::Database &db = dbs.db();
     dao::Transaction t(db);
+    dao::Params params {sideText(side)};
+    QString awayYears;
+    {
+        shell::YearsAway away(ctx.companyDir);
+        dao::Statement years = db.prepare(QStringLiteral(
+            "SELECT DISTINCT coalesce(Ejercicio, '') FROM main.cartera WHERE Borrador = 'n' AND In_Out = ?"));
+        years.bind({sideText(side)});
+        while (years.next())
+            if (const QString year = years.column(0).toString(); away(year)) {
+                awayYears += awayYears.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+                params.emplace_back(year);
+            }
+    }
     // Each row's whole outstanding, also a zero or negative one.
     db.execute(
         QStringLiteral("UPDATE main.cartera SET Borrador = 's', Temporal = coalesce(Total, 0) - coalesce(Pendiente, 0) "
-                       "WHERE Borrador = 'n' AND In_Out = ?"),
-        {sideText(side)});
+                       "WHERE Borrador = 'n' AND In_Out = ?%1")
+            .arg(awayYears.isEmpty() ? QString()
+                                     : QStringLiteral(" AND coalesce(Ejercicio, '') NOT IN (%1)").arg(awayYears)),
+        params);
     const bool any = db.recordsAffected() > 0;
     t.commit();
     return any;

@@ -29,7 +29,8 @@ struct PortfolioLine {
 };
 
 // The side's rows outside the draft list, narrowed to one party when given,
-// by date and then Id.
+// by date and then Id; never a row of a year out of reach (being deleted, or
+// its folder missing: shell::YearsAway).
 std::vector<PortfolioLine> pendingLines(
     const store::YearContext &ctx, Side side, std::optional<qint32> party = std::nullopt);
 // The side's draft list, every party, by date and then Id.
@@ -43,11 +44,16 @@ struct StageResult {
         NoRow, // no portfolio row has the key: nothing happened
         Staged,
         AboveOutstanding, // refused: nothing staged
+        YearAway, // refused: the row's year is being deleted or its folder is missing (year)
     };
     Outcome outcome = NoRow;
     text::Currency outstanding; // Total - Pendiente of the row
     text::Currency staged; // what went into Temporal
+    QString year; // the row's year
 };
+
+// Text numbers.
+inline constexpr int StagingYearAway = 9897; // %1 the row's year
 
 // Stages one row: typed when it is above zero (refused above the outstanding,
 // an equal amount is taken), else the whole outstanding, negative included.
@@ -55,7 +61,8 @@ StageResult stageRow(const store::YearContext &ctx, qint32 Id, text::Currency ty
 // Takes one row out of the draft list (Temporal back to 0).
 void unstageRow(const store::YearContext &ctx, qint32 Id);
 // Stages every pending row of the side with its whole outstanding, in one
-// transaction, whatever party the window shows. False when there was none.
+// transaction, whatever party the window shows, but for the rows of a year
+// out of reach. False when there was none.
 bool stageAll(const store::YearContext &ctx, Side side);
 // Takes every row of the side out of the draft list.
 void unstageAll(const store::YearContext &ctx, Side side);

@@ -158,7 +158,6 @@ void copyOne(sqlite3 *source, const QString &schema, const fs::path &from, const
     sqlite3_close_v2(dest);
     if (rc != SQLITE_OK)
         throw Error(from, {}, message, rc);
-    syncPath(to, O_RDONLY);
 }
 
 // A place relative to the folder of a set that stays below it.
@@ -329,6 +328,11 @@ void copyDatabases(const std::vector<FileCopy> &copies)
                 copyOne(g.db->impl().c().db, g.schema(k), c.from, c.to);
                 copyStep();
             }
+        // The sources go as soon as every copy is taken: the writers they
+        // keep waiting wait for the copying alone, not for the disk.
+        groups.clear();
+        for (const FileCopy &c : copies)
+            syncPath(c.to, O_RDONLY);
     } catch (...) {
         groups.clear();
         for (const FileCopy &c : copies) {

@@ -36,7 +36,44 @@ enum class YearState {
 YearState yearState(const std::filesystem::path &yearDir);
 
 // Where a deletion moves the year's folder before it removes its files: a
-// name no program takes for a year.
+// name no program takes for a year. The deletion removes it last, once the
+// year is off the list: while it is there, the deletion was cut short.
 std::filesystem::path deletionAside(const std::filesystem::path &companyDir, const QString &year);
+
+// Where a creation makes the year before it puts it in place and lists it.
+std::filesystem::path creationAside(const std::filesystem::path &companyDir, const QString &year);
+// A mark beside the year while a creation puts it in place and lists it: a
+// year found in place, unlisted, beside it is one whose creation was cut
+// between the two, which the next creation of it finishes.
+std::filesystem::path creationMark(const std::filesystem::path &companyDir, const QString &year);
+
+// Why a listed year's folder is not in its place.
+enum class YearAbsence {
+    DeletionCutShort, // its folder aside (deletionAside()), or nothing of it left in the portfolio
+    CreationCutShort, // made whole aside (creationAside()) and listed, not yet put in place
+    FolderMissing, // no step's mark, and its receivables or payables still in the portfolio: moved by hand
+};
+// To be judged under the company's lock, which every creation and deletion
+// holds. A portfolio that cannot be read counts as holding the year's rows:
+// nothing of it is taken for a deletion's leftovers.
+YearAbsence absenceOf(const std::filesystem::path &companyDir, const QString &year);
+
+// The years whose rows of the company's portfolio are out of reach: a year
+// listed (or being deleted) whose folder is not in place. No program posts,
+// stages or collects them: the year is being deleted, or its folder is
+// missing and its invoices with it. A row without a year, or of a year this
+// company never listed, stays within reach. Looks at the disk once a year.
+class YearsAway {
+public:
+    explicit YearsAway(std::filesystem::path companyDir);
+    bool operator()(const QString &year);
+
+private:
+    bool listed(const QString &year);
+    std::filesystem::path m_companyDir;
+    std::optional<std::vector<QString>> m_listed;
+    bool m_listUnread = false;
+    std::vector<std::pair<QString, bool>> m_seen;
+};
 
 } // namespace shell

@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using store::Failure;
@@ -152,6 +153,29 @@ void putInPlace(const fs::path &fresh, const fs::path &yearDir)
         throw fs::filesystem_error("rename", fresh, yearDir, std::error_code(errno, std::generic_category()));
 }
 
+void syncFolder(const fs::path &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int err = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        throw fs::filesystem_error("sync", folder, std::error_code(err, std::generic_category()));
+}
+
+CreationHook &creationHook()
+{
+    static CreationHook hook = nullptr;
+    return hook;
+}
+
+void creationStep(CreationStep step)
+{
+    if (creationHook())
+        creationHook()(step);
+}
+
 // One balance routine for both registers: sign +1 for clients, -1 for suppliers.
 struct Register {
     const char *routine;
@@ -247,6 +271,37 @@ TemplateFiles programTemplates()
     return {f.programFile(QStringLiteral("Comptes.mdb")), f.programFile(QStringLiteral("tesorer.mdb"))};
 }
 
+namespace {
+
+void writeMark(const fs::path &mark)
+{
+    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool made = fd >= 0 && ::fsync(fd) == 0;
+    const int err = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!made)
+        throw fs::filesystem_error("mark", mark, std::error_code(err, std::generic_category()));
+    syncFolder(mark.parent_path());
+}
+
+// The year in place is listed with its settings, and the mark goes.
+void listYear(const fs::path &companyDir, const NewYear &year)
+{
+    writeYearSettings(companyDir, year.settings());
+    appendYear(companyDir, {year.year, year.currency});
+    std::error_code ec;
+    fs::remove(creationMark(companyDir, year.year), ec);
+}
+
+bool isFolder(const fs::path &path)
+{
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+} // namespace
+
 CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, const TemplateFiles &templates)
 {
     CreatedYear out;
@@ -274,25 +329,53 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
         out.creation.push_back(failure("Alta_Exercici", e));
         return out;
     }
+    const fs::path mark = creationMark(companyDir, year.year);
     if (listedEntry(listed, year.year) >= 0) {
-        out.refused = CreatedYear::Refused::Listed;
-        return out;
+        // A creation that listed the year before putting it in place (as
+        // this program once did) and was cut between the two: made anew.
+        if (isFolder(yearDir) || absenceOf(companyDir, year.year) != YearAbsence::CreationCutShort) {
+            out.refused = CreatedYear::Refused::Listed;
+            return out;
+        }
+        try {
+            removeYear(companyDir, year.year);
+        } catch (const std::exception &e) {
+            out.creation.push_back(failure("Alta_Exercici", e));
+            return out;
+        }
+        listed.removeAll(year.year);
     }
     if (text::pathExists(yearDir)) {
         // An existing year's files are never replaced, whoever has it.
-        out.refused = dao::FolderUse::take(yearDir, dao::FolderUse::Mode::Exclusive).outcome
-                == dao::FolderUse::Outcome::HeldElsewhere
-            ? CreatedYear::Refused::OpenElsewhere
-            : CreatedYear::Refused::FolderExists;
+        dao::FolderUse::Taking use = dao::FolderUse::take(yearDir, dao::FolderUse::Mode::Exclusive);
+        if (use.outcome == dao::FolderUse::Outcome::HeldElsewhere) {
+            out.refused = CreatedYear::Refused::OpenElsewhere;
+            return out;
+        }
+        // Put in place whole by a creation cut before it listed the year: listed now.
+        if (fs::exists(mark) && yearState(yearDir) == YearState::Whole) {
+            try {
+                listYear(companyDir, year);
+            } catch (const std::exception &e) {
+                out.creation.push_back(failure("Alta_Exercici", e));
+                return out;
+            }
+            out.listed = true;
+            return out;
+        }
+        out.refused = CreatedYear::Refused::FolderExists;
         return out;
     }
 
-    // Made where no program looks for a year; what a cut creation left there goes first.
-    const fs::path fresh = companyDir / ("." + year.year.toStdString() + ".nuevo");
+    // Made where no program looks for a year; what a cut creation left
+    // there goes first, and what a deletion left aside of an unlisted year.
+    const fs::path fresh = creationAside(companyDir, year.year);
     std::error_code ec;
     fs::remove_all(fresh, ec);
+    fs::remove_all(deletionAside(companyDir, year.year), ec);
     const auto giveUp = [&] {
         fs::remove_all(fresh, ec);
+        fs::remove(mark, ec);
         return out;
     };
     step(out.creation, "Alta_Exercici", [&] { fs::create_directory(fresh); });
@@ -318,35 +401,45 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     if (first || out.carriedOver)
         step(out.completion, "Alta_Exercici", [&] { zeroAccountBalances(fresh, out.completion); });
 
-    // Listed before its folder is in place: a creation cut between the two
-    // leaves a listed year without its folder, which is told when chosen and
-    // goes with a deletion; never a folder no list names.
+    // Put in place whole, then listed: never a listed year without its
+    // folder. A kill between the two leaves the mark, and the next creation
+    // lists the year it finds in place; a failure undoes what was done.
     const fs::path settings = text::resolvePath(companyDir / (year.year + QStringLiteral(".DAT")).toStdString());
     bool settingsWritten = false;
     try {
+        writeMark(mark);
         writeYearSettings(companyDir, year.settings());
         settingsWritten = true;
-        appendYear(companyDir, {year.year, year.currency});
+        creationStep(CreationStep::Marked);
+        putInPlace(fresh, yearDir);
+        syncFolder(companyDir);
     } catch (const std::exception &e) {
         out.creation.push_back(failure("Alta_Exercici", e));
         if (settingsWritten)
             fs::remove(settings, ec);
         return giveUp();
     }
+    creationStep(CreationStep::InPlace);
     try {
-        putInPlace(fresh, yearDir);
-    } catch (const fs::filesystem_error &e) {
+        appendYear(companyDir, {year.year, year.currency});
+    } catch (const std::exception &e) {
         out.creation.push_back(failure("Alta_Exercici", e));
-        try {
-            removeYear(companyDir, year.year);
+        // Held alone since it was made: no program has seen it. Taken back
+        // aside, or left in place with its mark for the next creation to list.
+        if (fs::rename(yearDir, fresh, ec); !ec) {
             fs::remove(settings, ec);
-        } catch (const std::exception &undo) {
-            out.creation.push_back(failure("Alta_Exercici", undo));
+            return giveUp();
         }
-        return giveUp();
+        return out;
     }
+    fs::remove(mark, ec);
     out.listed = true;
     return out;
+}
+
+void setCreationHook(CreationHook hook)
+{
+    creationHook() = hook;
 }
 
 Failures Copia_Plantilles_Exercici(const fs::path &yearDir, const TemplateFiles &templates)

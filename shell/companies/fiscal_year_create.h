@@ -74,12 +74,25 @@ struct CreatedYear {
 // Creates the year in the company folder, under the company's lock from its
 // first look at the disk to its end: refused when the year list names it or
 // its folder is there (whatever a window listed). The year is made whole in
-// a folder of its own that no program knows, held alone, then listed with
-// its settings file and put in place with one rename; a failure leaves
-// nothing of it. The previous year is carried over when the list names it.
-// A year with a refused rate is not made. Nothing is asked and nothing is shown.
+// a folder of its own that no program knows (creationAside()), held alone,
+// put in place with one rename, then given its settings file and listed; a
+// failure before the rename leaves nothing of it, and a kill after it leaves
+// the year in place with a mark that the next creation of it finds: it
+// lists that year. A year listed without its folder beside its made folder
+// (a creation that listed before putting in place, cut between the two) is
+// made anew. The previous year is carried over when the list names it. A
+// year with a refused rate is not made. Nothing is asked and nothing is shown.
 CreatedYear createFiscalYear(
     const std::filesystem::path &companyDir, const NewYear &year, const TemplateFiles &templates);
+
+// Tests stop a creation at its last steps: the hook runs there. No hook is
+// set in the program.
+enum class CreationStep {
+    Marked, // made whole aside, its mark and settings file written; not in place
+    InPlace, // in place beside its mark; not listed, no settings file
+};
+using CreationHook = void (*)(CreationStep step);
+void setCreationHook(CreationHook hook);
 
 // Fills the new year's account groups from the template chart, and its bank
 // accounts from the template treasury when the year has a treasury database.

@@ -11,7 +11,9 @@
 #include "platform/text/paths.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <iterator>
 #include <system_error>
 #include <tuple>
 
@@ -86,6 +88,48 @@ void runHook(YearDeletionStep step, const fs::path &yearDir)
         deletionHook(step, yearDir);
 }
 
+struct Side {
+    store::InvoiceSide side;
+    const char *number, *party, *file, *table, *invoiceParty, *text, *name;
+};
+constexpr Side kSides[] = {
+    {store::InvoiceSide::Issued, "FrasOut", "cliente", "FrasOUT.mdb", "FrasOut", "Client", "Descripcio", "NomClient"},
+    {store::InvoiceSide::Received, "FrasIn", "proveedor", "FrasIN.mdb", "FrasIN", "Proveidor", "descripcio",
+        "NomProveidor"},
+};
+
+bool hasInvoiceYear(dao::Database &db, const QString &schema)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('movimientos', ?) WHERE name = "
+                                    "'Ejercicio' COLLATE NOCASE"),
+                 {schema})
+               .toLong()
+        > 0;
+}
+
+// The invoice's number text and party name, from its table as a connection
+// names it; false when the invoice is no longer there.
+bool nameInvoice(dao::Database &db, const QString &table, const Side &side, SettledInvoice &invoice)
+{
+    dao::Recordset found = db.openRecordset(
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE Ordre = ? AND +%4 = ?")
+            .arg(QLatin1String(side.text), QLatin1String(side.name), table, QLatin1String(side.invoiceParty)),
+        dao::RecordsetType::Snapshot, {invoice.Ordre, invoice.party});
+    if (found.eof())
+        return false;
+    invoice.number = found.field(0).toString();
+    invoice.partyName = found.field(1).toString();
+    return true;
+}
+
+void sortSettled(std::vector<SettledInvoice> &out)
+{
+    std::sort(out.begin(), out.end(), [](const SettledInvoice &a, const SettledInvoice &b) {
+        return std::tie(a.year, a.side, a.Ordre, a.party, a.heldBy)
+            < std::tie(b.year, b.side, b.Ordre, b.party, b.heldBy);
+    });
+}
+
 // What the year's treasury holds of other years' invoices, read on the
 // connection that has it (as main, or attached as schema).
 std::vector<SettledInvoice> settledIn(
@@ -93,23 +137,9 @@ std::vector<SettledInvoice> settledIn(
 {
     std::vector<SettledInvoice> out;
     // A treasury that never had the invoice's year kept only its own year's movements.
-    if (db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('movimientos', ?) WHERE name = 'Ejercicio' "
-                                 "COLLATE NOCASE"),
-              {schema})
-            .toLong()
-        == 0)
+    if (!hasInvoiceYear(db, schema))
         return out;
-    struct Side {
-        store::InvoiceSide side;
-        const char *number, *party, *file, *table, *invoiceParty, *text, *name;
-    };
-    static constexpr Side sides[] = {
-        {store::InvoiceSide::Issued, "FrasOut", "cliente", "FrasOUT.mdb", "FrasOut", "Client", "Descripcio",
-            "NomClient"},
-        {store::InvoiceSide::Received, "FrasIn", "proveedor", "FrasIN.mdb", "FrasIN", "Proveidor", "descripcio",
-            "NomProveidor"},
-    };
-    for (const Side &side : sides) {
+    for (const Side &side : kSides) {
         dao::Recordset rows
             = db.openRecordset(QStringLiteral("SELECT DISTINCT Ejercicio, %1, %2 FROM %3.movimientos WHERE %1 <> 0 AND "
                                               "coalesce(nullif(Ejercicio, ''), ?) <> ? ORDER BY Ejercicio, %1, %2")
@@ -121,27 +151,67 @@ std::vector<SettledInvoice> settledIn(
             invoice.year = rows.field(0).toString();
             invoice.Ordre = static_cast<qint32>(rows.field(1).toLong());
             invoice.party = static_cast<qint32>(rows.field(2).toLong());
+            invoice.heldBy = year;
             const std::optional<fs::path> otherDir = yearFolder(companyDir, invoice.year);
             const fs::path file = otherDir ? text::resolvePath(*otherDir / side.file) : fs::path();
             // An invoice no longer there has nothing left to owe.
             if (!otherDir || !text::pathExists(file))
                 continue;
             dao::Database invoices = dao::Database::open(file, dao::OpenMode::ReadOnly);
-            dao::Recordset found
-                = invoices.openRecordset(QStringLiteral("SELECT %1, %2 FROM %3 WHERE Ordre = ? AND +%4 = ?")
-                                             .arg(QLatin1String(side.text), QLatin1String(side.name),
-                                                 QLatin1String(side.table), QLatin1String(side.invoiceParty)),
-                    dao::RecordsetType::Snapshot, {invoice.Ordre, invoice.party});
-            if (found.eof())
-                continue;
-            invoice.number = found.field(0).toString();
-            invoice.partyName = found.field(1).toString();
-            out.push_back(invoice);
+            if (nameInvoice(invoices, QLatin1String(side.table), side, invoice))
+                out.push_back(invoice);
         }
     }
-    std::sort(out.begin(), out.end(), [](const SettledInvoice &a, const SettledInvoice &b) {
-        return std::tie(a.year, a.side, a.Ordre) < std::tie(b.year, b.side, b.Ordre);
-    });
+    sortSettled(out);
+    return out;
+}
+
+// The year's invoice tables as a step reads them: a connection and the
+// table as it names it; none for a file the year lacks.
+struct InvoiceTable {
+    dao::Database *db = nullptr;
+    QString table;
+};
+using InvoiceTables = std::array<InvoiceTable, 2>; // issued, received
+
+// The movements of the year's invoices in every other year's treasury,
+// named from the year's own invoice tables.
+std::vector<SettledInvoice> settledByOthers(const fs::path &companyDir, const QString &year, const InvoiceTables &own)
+{
+    std::vector<SettledInvoice> out;
+    for (const QString &other : yearsOnDisk(companyDir)) {
+        if (other == year)
+            continue;
+        const fs::path tesorer = text::resolvePath(companyDir / other.toStdString() / "tesorer.mdb");
+        if (!text::pathExists(tesorer))
+            continue;
+        dao::Database db = dao::Database::open(tesorer, dao::OpenMode::ReadOnly);
+        // Still being made, or of the older layout: none of another year's.
+        if (!db.tableExists(QStringLiteral("movimientos")) || !hasInvoiceYear(db, QStringLiteral("main")))
+            continue;
+        for (std::size_t s = 0; s < std::size(kSides); ++s) {
+            const Side &side = kSides[s];
+            if (!own[s].db)
+                continue;
+            dao::Recordset rows = db.openRecordset(
+                QStringLiteral(
+                    "SELECT DISTINCT %1, %2 FROM movimientos WHERE %1 <> 0 AND Ejercicio = ? ORDER BY %1, %2")
+                    .arg(QLatin1String(side.number), QLatin1String(side.party)),
+                dao::RecordsetType::Snapshot, {year});
+            for (; !rows.eof(); rows.moveNext()) {
+                SettledInvoice invoice;
+                invoice.side = side.side;
+                invoice.year = year;
+                invoice.Ordre = static_cast<qint32>(rows.field(0).toLong());
+                invoice.party = static_cast<qint32>(rows.field(1).toLong());
+                invoice.heldBy = other;
+                // A movement of an invoice no longer there loses nothing more with the year.
+                if (nameInvoice(*own[s].db, own[s].table, side, invoice))
+                    out.push_back(invoice);
+            }
+        }
+    }
+    sortSettled(out);
     return out;
 }
 
@@ -164,9 +234,10 @@ void moveAside(const fs::path &yearDir, const fs::path &aside)
     syncFolder(aside.parent_path());
 }
 
-// What a deletion cut short left aside, which no program has nor finds: its
-// files, then the folder. A folder in it (no program's) keeps it, and throws.
-void removeAside(const fs::path &aside)
+// The plain files of a folder aside, which no program has nor finds; the
+// folder itself too unless keepFolder (the mark of a deletion under way).
+// A folder in it (no program's) keeps it, and throws.
+void emptyAside(const fs::path &aside, bool keepFolder)
 {
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(aside, ec)))
@@ -174,7 +245,8 @@ void removeAside(const fs::path &aside)
     for (const fs::directory_entry &entry : fs::directory_iterator(aside))
         if (!fs::is_directory(entry.symlink_status()))
             fs::remove(entry.path());
-    fs::remove(aside);
+    if (!keepFolder)
+        fs::remove(aside);
 }
 
 // The year's rows in the portfolio, removed and kept so at once.
@@ -194,9 +266,14 @@ void holdPortfolio(const fs::path &companyDir, std::optional<dao::ExclusiveFiles
         portfolio.emplace(std::vector<fs::path> {cartera});
 }
 
-// The year's files removed while no program can read or write them, then its
-// folder; true when the folder is gone.
-bool removeYearFolder(const fs::path &companyDir, const QString &year, const fs::path &yearDir, YearDeletion &out)
+bool named(const fs::path &file, const char *name)
+{
+    return text::pathText(file.filename()).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// The year's files removed while no program can read or write them; true
+// when none is left in its folder, which stays aside as the deletion's mark.
+bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::path &yearDir, YearDeletion &out)
 {
     FolderContent content;
     try {
@@ -213,24 +290,39 @@ bool removeYearFolder(const fs::path &companyDir, const QString &year, const fs:
     }
 
     // The portfolio first, as every step on an invoice's collections takes
-    // it before any other year's files; then the year's own.
+    // it before any other year's files; then the year's own. Held from the
+    // checks on: no program posts a collection of the year's invoices
+    // between them and the year's going.
     std::optional<dao::ExclusiveFiles> portfolio, files;
-    std::size_t treasury = 0;
-    bool hasTreasury = false;
     try {
         holdPortfolio(companyDir, portfolio);
         std::vector<fs::path> held;
+        std::optional<std::size_t> treasury;
+        std::array<std::optional<std::size_t>, 2> invoiceFiles;
         for (const fs::path &file : content.databases)
             if (opensAsDatabase(file)) {
-                if (text::pathText(file.filename()).compare(QLatin1String("tesorer.mdb"), Qt::CaseInsensitive) == 0) {
+                if (named(file, "tesorer.mdb"))
                     treasury = held.size();
-                    hasTreasury = true;
-                }
+                for (std::size_t s = 0; s < std::size(kSides); ++s)
+                    if (named(file, kSides[s].file))
+                        invoiceFiles[s] = held.size();
                 held.push_back(file);
             }
         files.emplace(held);
-        if (hasTreasury)
-            out.settled = settledIn(files->database(treasury), files->schema(treasury), companyDir, year);
+        if (treasury)
+            out.settled = settledIn(files->database(*treasury), files->schema(*treasury), companyDir, year);
+        if (out.settled.empty()) {
+            InvoiceTables own;
+            for (std::size_t s = 0; s < std::size(kSides); ++s)
+                if (invoiceFiles[s])
+                    own[s] = {&files->database(*invoiceFiles[s]),
+                        files->schema(*invoiceFiles[s]) + QLatin1Char('.') + QLatin1String(kSides[s].table)};
+            out.settled = settledByOthers(companyDir, year, own);
+            if (!out.settled.empty()) {
+                out.outcome = YearDeletion::Outcome::SettledByOtherYears;
+                return false;
+            }
+        }
     } catch (const dao::Error &) {
         out.outcome = YearDeletion::Outcome::NotHeld;
         out.error = std::current_exception();
@@ -246,7 +338,7 @@ bool removeYearFolder(const fs::path &companyDir, const QString &year, const fs:
     // step leaves it so, and deleting it again finishes the job.
     const fs::path aside = deletionAside(companyDir, year);
     try {
-        removeAside(aside);
+        emptyAside(aside, false);
         moveAside(yearDir, aside);
     } catch (const fs::filesystem_error &) {
         out.outcome = YearDeletion::Outcome::NotHeld;
@@ -283,9 +375,10 @@ bool removeYearFolder(const fs::path &companyDir, const QString &year, const fs:
             filesLeft.push_back(fileFailure("remove", moved, ec));
     }
     runHook(YearDeletionStep::FilesRemoved, aside);
-    if (filesLeft.empty() && !fs::remove(aside, ec) && ec)
-        filesLeft.push_back(fileFailure("remove", aside, ec));
-    // Let go only now: a save that waited for the files finds them and their folder gone.
+    // Whatever another program put there meanwhile keeps the year listed, told.
+    if (filesLeft.empty() && fs::directory_iterator(aside, ec) != fs::directory_iterator())
+        filesLeft.push_back(fileFailure("remove", aside, std::make_error_code(std::errc::directory_not_empty)));
+    // Let go only now: a save that waited for the files finds them gone.
     files.reset();
     if (filesLeft.empty())
         return true;
@@ -294,13 +387,15 @@ bool removeYearFolder(const fs::path &companyDir, const QString &year, const fs:
     return false;
 }
 
-// A listed year whose folder is gone: what a deletion cut short left of it
-// aside and in the portfolio goes too. False, with the failure noted, when
-// it cannot.
+// A listed year whose folder is gone, by a deletion or a creation cut short:
+// what was left aside and in the portfolio goes too. False, with the
+// failure noted, when it cannot.
 bool removeWhatWasLeft(const fs::path &companyDir, const QString &year, YearDeletion &out)
 {
     try {
-        removeAside(deletionAside(companyDir, year));
+        // A year made but never put in place holds nothing of anyone's.
+        emptyAside(creationAside(companyDir, year), false);
+        emptyAside(deletionAside(companyDir, year), true);
     } catch (const fs::filesystem_error &) {
         out.outcome = YearDeletion::Outcome::Incomplete;
         out.left.push_back(std::current_exception());
@@ -317,6 +412,32 @@ bool removeWhatWasLeft(const fs::path &companyDir, const QString &year, YearDele
         out.left.push_back(std::current_exception());
         return false;
     }
+}
+
+// The read-only invoice tables of the year's folder, on one connection.
+struct OwnInvoices {
+    std::optional<dao::Database> db;
+    InvoiceTables tables;
+};
+
+void openOwnInvoices(const fs::path &yearDir, OwnInvoices &own)
+{
+    for (std::size_t s = 0; s < std::size(kSides); ++s) {
+        const fs::path file = text::resolvePath(yearDir / kSides[s].file);
+        if (!text::pathExists(file))
+            continue;
+        QString schema = QStringLiteral("main");
+        if (!own.db) {
+            own.db.emplace(dao::Database::open(file, dao::OpenMode::ReadOnly));
+        } else {
+            schema = QStringLiteral("own%1").arg(s);
+            own.db->attach(file, schema, dao::AttachMode::ReadOnly);
+        }
+        own.tables[s] = {nullptr, schema + QLatin1Char('.') + QLatin1String(kSides[s].table)};
+    }
+    for (InvoiceTable &t : own.tables)
+        if (!t.table.isEmpty())
+            t.db = &*own.db;
 }
 
 } // namespace
@@ -355,19 +476,33 @@ YearDeletion deleteFiscalYear(const fs::path &companyDir, const QString &year)
         return out;
     }
     if (use.outcome == dao::FolderUse::Outcome::Taken) {
-        if (!removeYearFolder(companyDir, year, *yearDir, out))
+        if (!removeYearFiles(companyDir, year, *yearDir, out))
             return out;
+    } else if (absenceOf(companyDir, year) == YearAbsence::FolderMissing) {
+        // Moved by hand, not by a step of ours: its receivables, payables and
+        // settings stay for when it is put back.
+        out.outcome = YearDeletion::Outcome::FolderMissing;
+        out.missingAt = *yearDir;
+        return out;
     } else if (!removeWhatWasLeft(companyDir, year, out)) {
         return out;
     }
-    runHook(YearDeletionStep::FolderRemoved, deletionAside(companyDir, year));
+    const fs::path aside = deletionAside(companyDir, year);
     std::error_code ec;
     const fs::path settings = text::resolvePath(companyDir / (year + QStringLiteral(".DAT")).toStdString());
     if (!fs::remove(settings, ec) && ec)
         out.left.push_back(fileFailure("remove", settings, ec));
-    runHook(YearDeletionStep::SettingsRemoved, deletionAside(companyDir, year));
+    runHook(YearDeletionStep::SettingsRemoved, aside);
     if (std::exception_ptr e = Treu_Exercici_Llista(companyDir, year))
         out.left.push_back(e);
+    runHook(YearDeletionStep::Unlisted, aside);
+    // The mark goes last: the year is off the list.
+    try {
+        emptyAside(aside, false);
+    } catch (const fs::filesystem_error &) {
+        out.left.push_back(std::current_exception());
+    }
+    fs::remove(creationMark(companyDir, year), ec);
     out.outcome = YearDeletion::Outcome::Deleted;
     return out;
 }
@@ -382,10 +517,28 @@ std::vector<SettledInvoice> invoicesSettledForOtherYears(const fs::path &company
     return settledIn(db, QStringLiteral("main"), companyDir, year);
 }
 
+std::vector<SettledInvoice> invoicesSettledByOtherYears(const fs::path &companyDir, const QString &year)
+{
+    const std::optional<fs::path> yearDir = yearFolder(companyDir, year);
+    if (!yearDir)
+        return {};
+    OwnInvoices own;
+    openOwnInvoices(*yearDir, own);
+    if (!own.db)
+        return {};
+    return settledByOthers(companyDir, year, own.tables);
+}
+
 QString settledInvoiceText(const SettledInvoice &invoice)
 {
     return strings::str(invoice.side == store::InvoiceSide::Issued ? SettledIssuedInvoice : SettledReceivedInvoice)
         .arg(invoice.year, invoice.number, QString::number(invoice.Ordre), invoice.partyName);
+}
+
+QString settledElsewhereText(const SettledInvoice &invoice)
+{
+    return strings::str(invoice.side == store::InvoiceSide::Issued ? IssuedSettledElsewhere : ReceivedSettledElsewhere)
+        .arg(invoice.year, invoice.number, QString::number(invoice.Ordre), invoice.partyName, invoice.heldBy);
 }
 
 std::exception_ptr Treu_Exercici_Llista(const fs::path &companyDir, const QString &year)

@@ -22,6 +22,10 @@ inline constexpr int YearDeletedWithLeftovers = 9871; // %1 the year; what is le
 inline constexpr int YearSettlesOtherYears = 9885; // %1 the year; the invoices follow, one a line
 inline constexpr int SettledIssuedInvoice = 9886; // %1 its year, %2 its number, %3 its entry, %4 the client
 inline constexpr int SettledReceivedInvoice = 9887; // %1 its year, %2 its number, %3 its entry, %4 the supplier
+inline constexpr int YearSettledByOtherYears = 9893; // %1 the year; the invoices follow, one a line
+inline constexpr int IssuedSettledElsewhere = 9894; // %1-%4 as SettledIssuedInvoice, %5 the year that collected it
+inline constexpr int ReceivedSettledElsewhere = 9895; // %1-%4 as SettledReceivedInvoice, %5 the year that paid it
+inline constexpr int YearFolderMissingKept = 9892; // %1 the year, %2 where its folder was looked for
 
 // An invoice of another year that a year's treasury collected or paid.
 struct SettledInvoice {
@@ -31,17 +35,29 @@ struct SettledInvoice {
     qint32 party = 0;
     QString number; // the invoice's own number text
     QString partyName;
+    QString heldBy; // the year whose treasury holds the movement
 
     friend bool operator==(const SettledInvoice &, const SettledInvoice &) = default;
 };
-// One line of the refusal, in the interface language.
+// One line of the refusal, in the interface language: of an invoice of
+// another year that the deleted year settled, or of the deleted year's own
+// invoice that another year settled.
 QString settledInvoiceText(const SettledInvoice &invoice);
+QString settledElsewhereText(const SettledInvoice &invoice);
 
 // The invoices of other years, still in their year's files, that the year's
 // treasury (tesorer.mdb) holds collections or payments of: deleting the year
 // would leave them neither owed nor collected. Earliest year first. Throws
 // dao::Error when the year's treasury cannot be read.
 std::vector<SettledInvoice> invoicesSettledForOtherYears(const std::filesystem::path &companyDir, const QString &year);
+
+// The year's own invoices, still in its files, that other years' treasuries
+// hold collections or payments of: deleting the year would leave those
+// movements naming invoices that no longer exist (and a year made again
+// under that number would read its new invoices as settled by them).
+// Earliest invoice first. A treasury of an older layout holds only its own
+// year's movements. Throws dao::Error when a file cannot be read.
+std::vector<SettledInvoice> invoicesSettledByOtherYears(const std::filesystem::path &companyDir, const QString &year);
 
 // True when the year's clients, suppliers, received or issued invoices hold a
 // row. A database or table that cannot be read adds nothing.
@@ -59,12 +75,15 @@ struct YearDeletion {
         NotHeld, // its files could not be held (error): nothing touched
         HoldsFolders, // its folder holds folders of its own (folders): nothing touched
         SettlesOtherYears, // its treasury collected or paid invoices of other years (settled): nothing touched
+        SettledByOtherYears, // other years' treasuries collected or paid its invoices (settled): nothing touched
+        FolderMissing, // listed, its folder missing with no mark of a step, its portfolio rows there: nothing touched
         Incomplete, // what could not be removed is in left: the year stays listed, told as incomplete
     };
     Outcome outcome = Outcome::NotAYear;
     std::exception_ptr error;
     std::vector<std::filesystem::path> folders;
     std::vector<SettledInvoice> settled;
+    std::filesystem::path missingAt; // FolderMissing: where the folder was looked for
     // Each failure to remove something (std::filesystem::filesystem_error,
     // dao::Error, text::ItemFileError): for Incomplete, files and the folder;
     // for Deleted, what went wrong after the folder was gone (the settings
@@ -74,21 +93,26 @@ struct YearDeletion {
 
 // Deletes the year, under the company's lock from its first look at the
 // disk to its end: refused while another program has it open (and, while
-// this runs, no program can open it), and while its treasury holds
-// collections or payments of other years' invoices. The company's portfolio
+// this runs, no program can open it), while its treasury holds collections
+// or payments of other years' invoices, and while other years' treasuries
+// hold collections or payments of its invoices. The company's portfolio
 // and every database of the year's folder are held exclusively, in that
-// order, while the year's files are removed: a save of another program
-// waiting for them then finds them gone and writes nothing, and no file of
-// the year is made again. Before anything of the year changes, its folder
-// is moved aside (deletionAside()): a listed year without its folder is one
-// whose deletion was cut short, never opened again. Then its receivables
-// and payables leave the portfolio, its files go, the folder, its settings
-// file <year>.DAT and last its entries of exercici.LST (Treu_Exercici_Llista).
-// A deletion cut short at any step leaves the year listed and incomplete,
-// and deleting it again finishes the job (a listed year whose folder is gone
-// loses what is left aside, its portfolio rows, settings file and entries).
-// A folder holding folders of its own is not deleted at all: they are no
-// files of the program's.
+// order, from those checks until the year's files are removed: no program
+// posts meanwhile, a save of another program waiting for them then finds
+// them gone and writes nothing, and no file of the year is made again.
+// Before anything of the year changes, its folder is moved aside
+// (deletionAside()), the mark of a deletion under way: a listed year without
+// its folder is never opened, and no program posts its rows (YearsAway).
+// Then its receivables and payables leave the portfolio, its files go, its
+// settings file <year>.DAT, its entries of exercici.LST
+// (Treu_Exercici_Llista) and last the emptied folder aside. A deletion cut
+// short at any step leaves that mark, and deleting it again finishes the job
+// (what is left aside, its portfolio rows, settings file and entries). A
+// listed year whose folder is missing with no such mark is finished so only
+// when the portfolio holds nothing of it, or when a creation cut short left
+// it (absenceOf()); else its folder was moved by hand and nothing of it is
+// touched (FolderMissing). A folder holding folders of its own is not
+// deleted at all: they are no files of the program's.
 YearDeletion deleteFiscalYear(const std::filesystem::path &companyDir, const QString &year);
 
 // Writes exercici.LST anew without every entry of the year, keeping the list
@@ -101,9 +125,9 @@ std::exception_ptr Treu_Exercici_Llista(const std::filesystem::path &companyDir,
 enum class YearDeletionStep {
     MovedAside, // the folder is aside (deletionAside()); nothing else changed
     PortfolioCleared, // the year's receivables and payables are gone
-    FilesRemoved, // the year's files are gone, the folder aside not yet
-    FolderRemoved, // the folder is gone; its settings file and entries stay
-    SettingsRemoved, // only its entries in the year list stay
+    FilesRemoved, // the year's files are gone, its emptied folder stays aside
+    SettingsRemoved, // its entries in the year list and the folder aside stay
+    Unlisted, // only the emptied folder aside stays
 };
 // aside: where the year's folder is moved (deletionAside()).
 using YearDeletionHook = void (*)(YearDeletionStep step, const std::filesystem::path &aside);

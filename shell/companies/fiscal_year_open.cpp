@@ -79,6 +79,22 @@ void linkOrCopy(const fs::path &from, const fs::path &to)
         fs::copy_file(from, to);
 }
 
+// A plain file copied as it is now; one gone since the folder was listed
+// (another year's settings file, its year deleted meanwhile) is left out
+// and noted, as a failing step is skipped.
+void copyPresent(const fs::path &from, const fs::path &to, std::vector<fs::path> &vanished)
+{
+    try {
+        fs::copy_file(from, to);
+    } catch (const fs::filesystem_error &) {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(from, ec)))
+            throw;
+        vanished.push_back(from);
+    }
+    dao::copyStep();
+}
+
 // A copy that stays as it is (another year's) into the folder that replaces
 // the one holding it.
 void carryOver(const fs::path &from, const fs::path &to)
@@ -204,6 +220,7 @@ Failures Copia_Seguretat(const fs::path &companyDir, const QString &year, int we
         return failures;
     }
     const fs::path bkp = text::resolvePath(companyDir / "bkp");
+    std::vector<fs::path> vanished;
     try {
         fs::create_directories(bkp);
         // One program copies at a time; what a killed copy left goes first.
@@ -249,18 +266,17 @@ Failures Copia_Seguretat(const fs::path &companyDir, const QString &year, int we
             for (const fs::path &file : companyFiles.databases)
                 databases.push_back({file, fresh / file.filename()});
             dao::copyDatabases(databases);
-            for (const fs::path &file : yearFiles.others) {
-                fs::copy_file(file, fresh / yearName / file.filename());
-                dao::copyStep();
-            }
-            for (const fs::path &file : companyFiles.others) {
-                fs::copy_file(file, fresh / file.filename());
-                dao::copyStep();
-            }
+            for (const fs::path &file : yearFiles.others)
+                copyPresent(file, fresh / yearName / file.filename(), vanished);
+            for (const fs::path &file : companyFiles.others)
+                copyPresent(file, fresh / file.filename(), vanished);
         });
     } catch (const std::exception &e) {
         noteFailure(failures, e);
     }
+    // The copy stands without them; what went is told.
+    for (const fs::path &file : vanished)
+        failures.push_back({QStringLiteral("Copia_Seguretat"), strings::str(BackupFileGone).arg(text::pathText(file))});
     return failures;
 }
 
@@ -279,12 +295,29 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
         return out;
     // Held before anything of the year is read, for as long as it is open.
     dao::FolderUse::Taking use = dao::FolderUse::take(*yearDir, dao::FolderUse::Mode::Shared);
+    if (use.outcome == dao::FolderUse::Outcome::Missing) {
+        // Why is judged while no program creates or deletes a year: one
+        // that was being put in place meanwhile is there now.
+        std::optional<dao::FolderLock> lock;
+        try {
+            lock.emplace(companyDir);
+        } catch (const dao::Error &) {
+        }
+        use = dao::FolderUse::take(*yearDir, dao::FolderUse::Mode::Shared);
+        if (use.outcome == dao::FolderUse::Outcome::Missing) {
+            out.outcome = YearOpening::Gone;
+            if (isListed(companyDir, year)) {
+                const YearAbsence why = absenceOf(companyDir, year);
+                out.outcome = why == YearAbsence::CreationCutShort ? YearOpening::CreationCutShort
+                    : why == YearAbsence::FolderMissing            ? YearOpening::FolderMissing
+                                                                   : YearOpening::Incomplete;
+                out.missingAt = *yearDir;
+            }
+            return out;
+        }
+    }
     if (use.outcome == dao::FolderUse::Outcome::HeldElsewhere) {
         out.outcome = YearOpening::BeingDeleted;
-        return out;
-    }
-    if (use.outcome == dao::FolderUse::Outcome::Missing) {
-        out.outcome = isListed(companyDir, year) ? YearOpening::Incomplete : YearOpening::Gone;
         return out;
     }
     // Held, no deletion can start: what the folder holds now is what it is.

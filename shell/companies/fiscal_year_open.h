@@ -36,13 +36,19 @@ void restoreYearSettings(const std::filesystem::path &companyDir, const QString 
 // aside and switched in at once: a failure or a kill leaves the previous copy
 // (or no first copy at all), never part of one. Plain files only, never a
 // database's journal; the databases of the year and the company are copied
-// as they all stood at one moment, while other programs may be saving.
+// as they all stood at one moment, while other programs may be saving. A
+// plain file another program removed since the folder was listed is left
+// out and told among the failures; the copy stands without it.
 store::Failures Copia_Seguretat(const std::filesystem::path &companyDir, const QString &year, int weekday);
 
 // Text numbers of an opening refused, %1 the year.
 inline constexpr int YearBeingDeleted = 9872;
 inline constexpr int YearGone = 9873;
 inline constexpr int YearIncomplete = 9888;
+inline constexpr int YearCreationCutShort = 9890;
+inline constexpr int YearFolderMissing = 9891; // %2 where the folder was looked for
+// Text number of a file the backup left out: gone since it was listed, %1 the file.
+inline constexpr int BackupFileGone = 9898;
 
 enum class YearOpening {
     Opened,
@@ -50,19 +56,23 @@ enum class YearOpening {
     NoSettings, // the settings file is missing or short: the state is left as it was
     BeingDeleted, // another program is deleting the year: the state is left as it was
     Gone, // the year's folder is not there, nor the year listed (another program deleted it)
-    Incomplete, // its deletion (or its creation) was cut short: deleting it again finishes it
+    Incomplete, // its deletion was cut short: deleting it again finishes it
+    CreationCutShort, // listed, made aside, not put in place: creating it again makes it
+    FolderMissing, // listed, its folder moved by hand (absenceOf()): nothing of it is touched
 };
 
 struct OpenedYear {
     YearOpening outcome = YearOpening::NotAYear;
     store::Failures backup; // the opening goes on without them
     store::Failures upgrade;
+    std::filesystem::path missingAt; // FolderMissing: where the folder was looked for
 };
 
 // Opens the year of the company open in app(): the year's folder held in use
 // (OpenCompany::yearInUse) so that no program deletes it meanwhile; a year
-// whose deletion was cut short (yearState(), or listed with its folder gone)
-// is never opened; settings,
+// whose deletion or creation was cut short (yearState(), or listed with its
+// folder gone, absenceOf() judged under the company's lock) is never
+// opened, nor one whose folder is missing; settings,
 // what killed copies and saves left (the import's copies completed,
 // super-journals no program uses removed), backup (on today's weekday unless
 // one is given), the open-year state with DirExercici the year folder, and

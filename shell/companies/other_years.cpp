@@ -40,6 +40,29 @@ std::unique_ptr<OtherYears::Files> &kept()
     return files;
 }
 
+// Whether movimientos, as the connection names it in schema, has the
+// invoice's year: an older treasury, which only the opening of its own year
+// brings up to date, has not.
+bool hasInvoiceYear(dao::Database &db, const QString &schema)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('movimientos', ?) WHERE name = "
+                                    "'Ejercicio' COLLATE NOCASE"),
+                 {schema})
+               .toLong()
+        > 0;
+}
+
+// A kept year of the older layout brought up to date since (its year opened
+// by a program) is read afresh, with its column.
+bool keptLayoutsHold(OtherYears::Files &f)
+{
+    for (const OtherYears::File &file : f.files)
+        if (!file.withYear
+            && hasInvoiceYear(f.connections[file.connection], file.table.section(QLatin1Char('.'), 0, 0)))
+            return false;
+    return true;
+}
+
 } // namespace
 
 OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
@@ -66,7 +89,7 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
         (void)k.release(); // a child process's copy of its parent's connections: neither used nor closed
     // Whether a kept file was replaced or deleted since is seen when they
     // are next read (movements(), dao::Transaction), not here.
-    if (k && k->companyDir == ctx.companyDir && k->exercici == Exercici && k->found == found) {
+    if (k && k->companyDir == ctx.companyDir && k->exercici == Exercici && k->found == found && keptLayoutsHold(*k)) {
         m_files = std::move(k);
         return;
     }
@@ -101,7 +124,8 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
                             .arg(schema))
                 .isNull())
             continue;
-        f.files.push_back({year, schema + QStringLiteral(".movimientos"), f.connections.size() - 1});
+        f.files.push_back({year, schema + QStringLiteral(".movimientos"), f.connections.size() - 1,
+            hasInvoiceYear(f.connections.back(), schema)});
     }
 }
 
@@ -167,9 +191,10 @@ const OtherYears::Movements &OtherYears::movements(
         // Prepared once for as long as the connections are kept.
         std::optional<dao::Statement> &kept = m_files->lookups[i][sideIndex];
         if (!kept)
-            kept = m_files->connections[f.connection].prepare(QStringLiteral(
-                "SELECT coalesce(entidad, 0), coalesce(D, 0), coalesce(H, 0), * FROM %1 WHERE %2 ORDER BY Id")
-                                                                  .arg(f.table, store::movementsOfInvoice(side)));
+            kept = m_files->connections[f.connection].prepare(
+                QStringLiteral(
+                    "SELECT coalesce(entidad, 0), coalesce(D, 0), coalesce(H, 0), * FROM %1 WHERE %2 ORDER BY Id")
+                    .arg(f.table, store::movementsOfInvoice(side, f.withYear)));
         dao::Statement &st = *kept;
         st.bind(store::movementsOfInvoice(number, party, year, f.year));
         store::RowsDigest rows;

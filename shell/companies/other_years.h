@@ -81,6 +81,7 @@ public:
         QString year;
         QString table; // movimientos as its connection names it
         std::size_t connection = 0;
+        bool withYear = true; // false: an older layout, every movement its own year's
     };
     // The connections and what they hold; a program keeps them between its
     // steps (opening a file costs far more than a step's look-up in it).

@@ -427,11 +427,17 @@ void FormMenu::Obre_Exercici()
         opened = openFiscalYear(year);
     }
     if (opened.outcome == YearOpening::BeingDeleted || opened.outcome == YearOpening::Gone
-        || opened.outcome == YearOpening::Incomplete) {
+        || opened.outcome == YearOpening::Incomplete || opened.outcome == YearOpening::CreationCutShort
+        || opened.outcome == YearOpening::FolderMissing) {
         setBusyPointer(false);
-        const int why = opened.outcome == YearOpening::Gone ? YearGone
-            : opened.outcome == YearOpening::Incomplete     ? YearIncomplete
-                                                            : YearBeingDeleted;
+        if (opened.outcome == YearOpening::FolderMissing) {
+            MsgBox(str(YearFolderMissing).arg(year, text::pathText(opened.missingAt)), vbCritical);
+            return;
+        }
+        const int why = opened.outcome == YearOpening::Gone   ? YearGone
+            : opened.outcome == YearOpening::Incomplete       ? YearIncomplete
+            : opened.outcome == YearOpening::CreationCutShort ? YearCreationCutShort
+                                                              : YearBeingDeleted;
         MsgBox(str(why).arg(year), vbCritical);
         // The list as the company's list now stands.
         if (opened.outcome == YearOpening::Gone && text::pathExists(app().company.companyDir() / "exercici.LST"))
@@ -512,14 +518,25 @@ void FormMenu::Elimina_Exercici()
         MsgBox(str(YearOpenElsewhere).arg(year), vbCritical);
         return;
     }
-    std::vector<SettledInvoice> settled;
+    // A folder moved by hand is told before any question: nothing of it goes.
+    if (!text::pathExists(*yearDir) && absenceOf(companyDir, year) == YearAbsence::FolderMissing) {
+        MsgBox(str(YearFolderMissingKept).arg(year, text::pathText(*yearDir)), vbCritical);
+        return;
+    }
+    std::vector<SettledInvoice> settled, settledElsewhere;
     try {
         settled = invoicesSettledForOtherYears(companyDir, year);
+        if (settled.empty())
+            settledElsewhere = invoicesSettledByOtherYears(companyDir, year);
     } catch (const dao::Error &) {
         // A treasury that cannot be read now is told by the deletion itself.
     }
     if (!settled.empty()) {
         tellSettled(year, settled);
+        return;
+    }
+    if (!settledElsewhere.empty()) {
+        tellSettledElsewhere(year, settledElsewhere);
         return;
     }
     if (yearHoldsData(*yearDir) && MsgBox(str(126) + str(26) + str(25), vbYesNo + vbQuestion) != vbYes)
@@ -564,6 +581,12 @@ void FormMenu::tellDeletion(const QString &year, const YearDeletion &deletion)
     case YearDeletion::Outcome::SettlesOtherYears:
         tellSettled(year, deletion.settled);
         break;
+    case YearDeletion::Outcome::SettledByOtherYears:
+        tellSettledElsewhere(year, deletion.settled);
+        break;
+    case YearDeletion::Outcome::FolderMissing:
+        MsgBox(str(YearFolderMissingKept).arg(year, text::pathText(deletion.missingAt)), vbCritical);
+        break;
     case YearDeletion::Outcome::Incomplete:
         MsgBox(str(YearNotWhollyDeleted).arg(year) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')), vbCritical);
         break;
@@ -575,6 +598,14 @@ void FormMenu::tellSettled(const QString &year, const std::vector<SettledInvoice
     QStringList lines {str(YearSettlesOtherYears).arg(year)};
     for (const SettledInvoice &invoice : settled)
         lines << settledInvoiceText(invoice);
+    MsgBox(lines.join(QLatin1Char('\n')), vbCritical);
+}
+
+void FormMenu::tellSettledElsewhere(const QString &year, const std::vector<SettledInvoice> &settled)
+{
+    QStringList lines {str(YearSettledByOtherYears).arg(year)};
+    for (const SettledInvoice &invoice : settled)
+        lines << settledElsewhereText(invoice);
     MsgBox(lines.join(QLatin1Char('\n')), vbCritical);
 }
 

@@ -115,6 +115,7 @@ private:
     void tellDeletion(const QString &year, const YearDeletion &deletion);
     // The refusal of a year whose treasury settled other years' invoices, naming them.
     void tellSettled(const QString &year, const std::vector<SettledInvoice> &settled);
+    void tellSettledElsewhere(const QString &year, const std::vector<SettledInvoice> &settled);
     void backToCompanySelection();
     void stepYear(int by);
 

@@ -1,0 +1,411 @@
+// The edges of a fiscal year's life, each program a child process calling the
+// program's own functions: a year whose invoices another year collected or
+// paid, a deletion killed at random while another program posts its
+// receivables, a creation killed at random and at its last steps, a year
+// folder moved by hand, and another year's treasury of the older layout.
+#include "tests/app/company_steps.h"
+
+#include "platform/dao/backup.h"
+#include "platform/dao/database.h"
+#include "platform/strings/strings.h"
+#include "platform/text/paths.h"
+#include "purchases/purchase_reopen.h"
+#include "purchases/purchase_save.h"
+#include "shell/common/save_refused.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <thread>
+
+namespace {
+
+using namespace companysteps;
+using treasury::Side;
+
+class YearLifeTest : public CompanyStepsTest {
+protected:
+    const QString y2008 = QStringLiteral("2008"), y2009 = QStringLiteral("2009");
+
+    static purchases::SaveSettings purchaseSettings(const QString &year)
+    {
+        purchases::SaveSettings s;
+        s.treasury = true;
+        s.Exercici = year;
+        return s;
+    }
+    // Received invoice i of the year from Muñoz Hermanos, left payable.
+    static purchases::PurchaseRecord received(const QString &year, int i)
+    {
+        purchases::PurchaseRecord r;
+        r.data = Date(year.toInt(), 3, 11);
+        r.Proveidor = 1;
+        r.NomProveidor = QStringLiteral("Muñoz Hermanos");
+        r.number = QStringLiteral("B-%1").arg(i);
+        r.TOTAL = r.Base[0] = Currency::fromUnits(80 + i);
+        r.Vencimiento = Date(year.toInt(), 4, 11);
+        return r;
+    }
+    qint32 portfolioRow(const QString &year, Side side, qint32 number) const
+    {
+        return static_cast<qint32>(count(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT Id FROM cartera WHERE %1 = ? AND Ejercicio = ? AND In_Out = ?")
+                .arg(QLatin1String(side == Side::Receivables ? "FrasOut" : "FrasIn")),
+            {number, year, QString::fromLatin1(side == Side::Receivables ? "Out" : "In")}));
+    }
+    // Posts what is outstanding of the row from program's year.
+    void post(const QString &program, Side side, qint32 row) const
+    {
+        ASSERT_EQ(treasury::stageRow(ctxOf(program), row, Currency()).outcome, treasury::StageResult::Staged);
+        ASSERT_EQ(treasury::postDraft(ctxOf(program), {side, 1, Date(program.toInt(), 5, 2), program}).posted, 1);
+    }
+    // Movements of program's treasury that name an invoice of year.
+    qint64 movementsOf(const QString &program, const QString &year) const
+    {
+        return count(yearDir(program) / "tesorer.mdb",
+            QStringLiteral("SELECT count(*) FROM movimientos WHERE Ejercicio = ? AND (FrasOut <> 0 OR FrasIn <> 0)"),
+            {year});
+    }
+    // Undoes in program's year every movement of year's invoices.
+    void undoMovementsOf(const QString &program, const QString &year) const
+    {
+        for (;;) {
+            const auto id = static_cast<qint32>(count(yearDir(program) / "tesorer.mdb",
+                QStringLiteral("SELECT coalesce(min(Id), 0) FROM movimientos WHERE Ejercicio = ? AND "
+                               "(FrasOut <> 0 OR FrasIn <> 0)"),
+                {year}));
+            if (id == 0)
+                return;
+            treasury::MovementDeletion undo;
+            undo.id = id;
+            ASSERT_TRUE(treasury::deleteMovement(ctxOf(program), undo, program).found);
+        }
+    }
+    // What is left of a year deleted whole: nothing.
+    void expectGone(const QString &year) const
+    {
+        EXPECT_FALSE(fs::exists(yearDir(year)));
+        EXPECT_FALSE(fs::exists(shell::deletionAside(companyDir(), year)));
+        EXPECT_FALSE(fs::exists(shell::creationAside(companyDir(), year)));
+        EXPECT_FALSE(fs::exists(companyDir() / (year + QStringLiteral(".DAT")).toStdString()));
+        EXPECT_FALSE(listed().contains(year));
+        EXPECT_EQ(count(testCompany.companyFile("cartera.mdb"),
+                      QStringLiteral("SELECT count(*) FROM cartera WHERE Ejercicio = ?"), {year}),
+            0);
+        for (const QString &other : shell::yearsOnDisk(companyDir()))
+            EXPECT_EQ(movementsOf(other, year), 0)
+                << other.toStdString() << " names invoices of " << year.toStdString();
+    }
+};
+
+// 2009's issued (received) invoice collected (paid) by 2008: deleting 2009
+// would leave 2008 holding a movement of an invoice that no longer exists.
+// Refused naming it and the year that holds the movement, every file
+// unchanged; once 2008 undoes it, 2009 goes whole.
+TEST_F(YearLifeTest, AYearWhoseInvoiceAnotherYearSettledIsNotDeleted)
+{
+    for (const Side side : {Side::Receivables, Side::Payables}) {
+        SCOPED_TRACE(side == Side::Receivables ? "issued" : "received");
+        makeYear(y2009);
+        const store::YearContext c2009 = ctxOf(y2009);
+        sales::saveIssuedInvoice(c2009, y2009, invoice(y2009, 0, false));
+        ASSERT_EQ(purchases::savePurchase(c2009, purchaseSettings(y2009), received(y2009, 1)).Ordre, 1);
+        post(y2008, side, portfolioRow(y2009, side, 1));
+
+        const bool issued = side == Side::Receivables;
+        const shell::SettledInvoice settled {issued ? store::InvoiceSide::Issued : store::InvoiceSide::Received, y2009,
+            1, 1, issued ? QStringLiteral("1") : QStringLiteral("B-1"),
+            issued ? QStringLiteral("Núñez y Peña") : QStringLiteral("Muñoz Hermanos"), y2008};
+        EXPECT_EQ(
+            shell::invoicesSettledByOtherYears(companyDir(), y2009), std::vector<shell::SettledInvoice> {settled});
+        EXPECT_EQ(shell::settledElsewhereText(settled),
+            issued
+                ? QStringLiteral("- Ejercicio 2009: factura emitida nº 1 (apunte 1), de Núñez y Peña, cobrada en el "
+                                 "ejercicio 2008")
+                : QStringLiteral("- Ejercicio 2009: factura recibida nº B-1 (apunte 1), de Muñoz Hermanos, pagada en "
+                                 "el ejercicio 2008"));
+        const Rows before2008 = rowsOf(y2008), before2009 = rowsOf(y2009);
+        const YearDeletion refused = shell::deleteFiscalYear(companyDir(), y2009);
+        EXPECT_EQ(refused.outcome, YearDeletion::Outcome::SettledByOtherYears);
+        EXPECT_EQ(refused.settled, std::vector<shell::SettledInvoice> {settled});
+        EXPECT_EQ(rowsOf(y2008), before2008);
+        EXPECT_EQ(rowsOf(y2009), before2009);
+        EXPECT_EQ(listed(), (QStringList {y2008, y2009}));
+
+        undoMovementsOf(y2008, y2009);
+        EXPECT_EQ(portfolioRow(y2009, side, 1) != 0, true) << "the invoice is owed again";
+        EXPECT_EQ(shell::deleteFiscalYear(companyDir(), y2009).outcome, YearDeletion::Outcome::Deleted);
+        expectGone(y2009);
+    }
+}
+
+// A deletion of 2009 killed at random moments while another program, in
+// 2008, lists the pending receivables and posts 2009's as it finds them:
+// every round ends with 2009 whole (refused: 2008 collected one before the
+// deletion began) or deleted whole by the next deletion, and no year holds
+// a movement of an invoice that no longer exists.
+TEST_F(YearLifeTest, AYearDeletionKilledAtRandomWhileAnotherProgramPostsItsReceivables)
+{
+    std::mt19937 rng(20261214);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        makeYear(y2009);
+        for (int i = 0; i < 4; ++i)
+            sales::saveIssuedInvoice(ctxOf(y2009), y2009, invoice(y2009, i, false));
+
+        int stop[2];
+        ASSERT_EQ(pipe(stop), 0);
+        const pid_t poster = fork();
+        ASSERT_GE(poster, 0);
+        if (poster == 0) {
+            close(stop[1]);
+            fcntl(stop[0], F_SETFL, O_NONBLOCK);
+            const store::YearContext c2008 = testCompany.yearContext();
+            char c;
+            while (read(stop[0], &c, 1) < 0) {
+                try {
+                    for (const treasury::PortfolioLine &line :
+                        treasury::pendingLines(c2008, Side::Receivables, std::nullopt)) {
+                        treasury::stageRow(c2008, line.Id, Currency::fromUnits(10));
+                        break;
+                    }
+                    treasury::postDraft(c2008, {Side::Receivables, 1, Date(2008, 6, 1), y2008});
+                } catch (const std::exception &) {
+                    // Refused, or the year went meanwhile: the next round.
+                }
+            }
+            _exit(0);
+        }
+        close(stop[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 20)(rng)));
+        const pid_t deleter = fork();
+        ASSERT_GE(deleter, 0);
+        if (deleter == 0) {
+            shell::deleteFiscalYear(companyDir(), y2009);
+            _exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(rng)));
+        kill(deleter, SIGKILL);
+        int status = 0;
+        waitpid(deleter, &status, 0);
+        close(stop[1]);
+        waitpid(poster, &status, 0);
+
+        // Whole, or on its way out: never opened half.
+        const bool inPlace = fs::exists(yearDir(y2009));
+        if (inPlace) {
+            EXPECT_EQ(shell::yearState(yearDir(y2009)), shell::YearState::Whole);
+        }
+        YearDeletion finished = shell::deleteFiscalYear(companyDir(), y2009);
+        if (finished.outcome == YearDeletion::Outcome::SettledByOtherYears) {
+            EXPECT_TRUE(inPlace) << "a year on its way out was collected meanwhile";
+            undoMovementsOf(y2008, y2009);
+            finished = shell::deleteFiscalYear(companyDir(), y2009);
+        }
+        EXPECT_EQ(finished.outcome, YearDeletion::Outcome::Deleted);
+        EXPECT_TRUE(finished.left.empty());
+        expectGone(y2009);
+        EXPECT_EQ(count(testCompany.companyFile("cartera.mdb"),
+                      QStringLiteral("SELECT count(*) FROM cartera WHERE Borrador = 's'")),
+            0)
+            << "a staged row left behind";
+    }
+}
+
+shell::CreationStep stopAt = shell::CreationStep::Marked;
+
+// A creation of 2009 killed at random moments and at its last steps (made
+// aside, put in place): never a listed year without its folder, and the
+// retry makes it, whole, with its settings file.
+TEST_F(YearLifeTest, ACreationKilledAtAnyMomentIsMadeByTheRetry)
+{
+    std::mt19937 rng(1214);
+    for (int round = 0; round < 14; ++round) {
+        SCOPED_TRACE(round);
+        const int atStep = round < 2 ? round : -1;
+        stopAt = static_cast<shell::CreationStep>(std::max(atStep, 0));
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (atStep >= 0)
+                shell::setCreationHook([](shell::CreationStep step) {
+                    if (step == stopAt)
+                        _exit(0);
+                });
+            shell::NewYear y;
+            y.year = QStringLiteral("2009");
+            shell::createFiscalYear(companyDir(), y, shell::programTemplates());
+            _exit(0);
+        }
+        if (atStep < 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 150000)(rng)));
+            kill(pid, SIGKILL);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+
+        if (listed().contains(y2009)) {
+            EXPECT_EQ(shell::yearState(yearDir(y2009)), shell::YearState::Whole) << "listed without its folder";
+        }
+        shell::NewYear again;
+        again.year = y2009;
+        again.currency = QStringLiteral("Ptes.");
+        const shell::CreatedYear retried = shell::createFiscalYear(companyDir(), again, shell::programTemplates());
+        EXPECT_TRUE(retried.listed || retried.refused == shell::CreatedYear::Refused::Listed);
+        EXPECT_TRUE(retried.creation.empty()) << testsupport::describe(retried.creation);
+        EXPECT_EQ(listed(), (QStringList {y2008, y2009}));
+        EXPECT_EQ(shell::yearState(yearDir(y2009)), shell::YearState::Whole);
+        EXPECT_TRUE(shell::readOpenYear(companyDir(), y2009).has_value());
+        EXPECT_FALSE(fs::exists(shell::creationAside(companyDir(), y2009)));
+        if (atStep >= 0) {
+            // Cut at its last steps, the retry lists it as now asked.
+            EXPECT_TRUE(retried.listed);
+            EXPECT_EQ(shell::readOpenYear(companyDir(), y2009)->Moneda, QStringLiteral("Ptes."));
+        }
+        ASSERT_EQ(shell::deleteFiscalYear(companyDir(), y2009).outcome, YearDeletion::Outcome::Deleted);
+        expectGone(y2009);
+        EXPECT_FALSE(fs::exists(shell::creationMark(companyDir(), y2009)));
+    }
+}
+
+// 2009's folder renamed by hand: told as missing where it was looked for,
+// never opened, and its deletion refused: its receivables and settings
+// file stay, out of every program's reach meanwhile (not listed pending,
+// neither staged nor posted). Renamed back, it opens whole. A year whose
+// portfolio holds nothing is taken for a deletion cut short: deleting it
+// loses nothing.
+TEST_F(YearLifeTest, AYearFolderMovedByHandIsToldMissingAndKeepsItsRows)
+{
+    makeYear(y2009);
+    const store::YearContext c2008 = testCompany.yearContext();
+    for (int i = 0; i < 3; ++i)
+        sales::saveIssuedInvoice(ctxOf(y2009), y2009, invoice(y2009, i, false));
+    sales::saveIssuedInvoice(c2008, y2008, invoice(y2008, 0, false));
+    // One of 2009's staged before its folder went.
+    ASSERT_EQ(treasury::stageRow(c2008, portfolioRow(y2009, Side::Receivables, 1), Currency()).outcome,
+        treasury::StageResult::Staged);
+    const fs::path moved = companyDir() / "2009 copia";
+    fs::rename(yearDir(y2009), moved);
+    const auto portfolio = [&] {
+        Rows out;
+        dao::Database db = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+        dao::Statement st = db.prepare(QStringLiteral("SELECT * FROM cartera ORDER BY Id"));
+        while (st.next()) {
+            std::string row;
+            for (int c = 0; c < st.columnCount(); ++c)
+                row += "|" + st.column(c).toString().toStdString();
+            out.push_back(row);
+        }
+        return out;
+    };
+    const Rows before = portfolio();
+
+    const shell::OpenedYear opened = shell::openFiscalYear(y2009, 1);
+    EXPECT_EQ(opened.outcome, shell::YearOpening::FolderMissing);
+    EXPECT_EQ(opened.missingAt, yearDir(y2009));
+    EXPECT_EQ(shell::app().year.Exercici, y2008);
+    const YearDeletion refused = shell::deleteFiscalYear(companyDir(), y2009);
+    EXPECT_EQ(refused.outcome, YearDeletion::Outcome::FolderMissing);
+    EXPECT_EQ(refused.missingAt, yearDir(y2009));
+    EXPECT_TRUE(fs::exists(testCompany.companyFile("2009.DAT")));
+    EXPECT_EQ(listed(), (QStringList {y2008, y2009}));
+
+    const std::vector<treasury::PortfolioLine> pending = treasury::pendingLines(c2008, Side::Receivables);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].Id, portfolioRow(y2008, Side::Receivables, 1));
+    const treasury::StageResult staging
+        = treasury::stageRow(c2008, portfolioRow(y2009, Side::Receivables, 2), Currency());
+    EXPECT_EQ(staging.outcome, treasury::StageResult::YearAway);
+    EXPECT_EQ(staging.year, y2009);
+    try {
+        treasury::postDraft(c2008, {Side::Receivables, 1, Date(2008, 6, 1), y2008});
+        ADD_FAILURE() << "a draft list with a row of a year out of reach was posted";
+    } catch (const shell::SaveRefused &e) {
+        EXPECT_EQ(e.message(), strings::str(treasury::DraftYearAway).arg(y2009));
+    }
+    EXPECT_EQ(portfolio(), before);
+    EXPECT_EQ(movementsOf(y2008, y2009), 0);
+    // Staging every row leaves 2009's alone.
+    EXPECT_TRUE(treasury::stageAll(c2008, Side::Receivables));
+    EXPECT_EQ(count(testCompany.companyFile("cartera.mdb"),
+                  QStringLiteral("SELECT count(*) FROM cartera WHERE Borrador = 's' AND Ejercicio = '2009'")),
+        1);
+    treasury::unstageAll(c2008, Side::Receivables);
+
+    fs::rename(moved, yearDir(y2009));
+    EXPECT_EQ(treasury::pendingLines(c2008, Side::Receivables).size(), 4u);
+    EXPECT_EQ(shell::openFiscalYear(y2009, 1).outcome, shell::YearOpening::Opened);
+    EXPECT_EQ(shell::app().year.Exercici, y2009);
+
+    // Nothing in the portfolio: no more than the list and settings to lose.
+    shell::app().company.yearInUse.reset();
+    dao::Database::open(testCompany.companyFile("cartera.mdb"))
+        .execute(QStringLiteral("DELETE FROM cartera WHERE Ejercicio = '2009'"));
+    fs::rename(yearDir(y2009), moved);
+    EXPECT_EQ(shell::openFiscalYear(y2009, 1).outcome, shell::YearOpening::Incomplete);
+    EXPECT_EQ(shell::deleteFiscalYear(companyDir(), y2009).outcome, YearDeletion::Outcome::Deleted);
+    EXPECT_EQ(listed(), QStringList {y2008});
+    EXPECT_TRUE(fs::exists(moved / "FrasOUT.mdb")) << "a folder no step made is never touched";
+}
+
+// 2009's treasury of the older layout, its movements without the invoice's
+// year (all its own): in 2008, invoice 1 of Núñez y Peña (as 2009's own
+// invoice 1, which 2009 collected) is collected in part, reopened and saved,
+// put back into the portfolio, and its collection deleted: no step fails,
+// and 2009's movement counts as 2009's alone. Once 2009 is brought up to
+// date and collects 2008's invoice, 2008 sees it at once.
+TEST_F(YearLifeTest, AnotherYearsTreasuryOfTheOlderLayoutStopsNoStep)
+{
+    makeYear(y2009);
+    const store::YearContext c2008 = testCompany.yearContext(), c2009 = ctxOf(y2009);
+    sales::saveIssuedInvoice(c2009, y2009, invoice(y2009, 0, true));
+    dao::Database::open(yearDir(y2009) / "tesorer.mdb")
+        .execute(QStringLiteral("ALTER TABLE movimientos DROP COLUMN Ejercicio"));
+    sales::saveIssuedInvoice(c2008, y2008, invoice(y2008, 0, false));
+    post(y2008, Side::Receivables, portfolioRow(y2008, Side::Receivables, 1));
+
+    auto read = sales::readIssuedInvoice(c2008, y2008, 1, true, false);
+    ASSERT_TRUE(read && read->marca);
+    sales::IssuedInvoice inv = read->inv;
+    inv.treasury = true;
+    inv.marca = true;
+    inv.descripcio = QStringLiteral("A-1 corregida");
+    EXPECT_NO_THROW(sales::saveIssuedInvoice(c2008, y2008, inv));
+    EXPECT_EQ(queries::issuedCollection(c2008, 1, 1, y2008).state, queries::CollectionState::InFull);
+    EXPECT_EQ(treasury::invoiceBackToPortfolio(c2008, Side::Receivables, 1, y2008).outcome, treasury::BackResult::Done);
+    EXPECT_EQ(queries::issuedCollection(c2008, 1, 1, y2008).state, queries::CollectionState::Pending);
+
+    // Brought up to date by its opening elsewhere; the kept files are read afresh.
+    ASSERT_TRUE(store::Actualiza_Bases(c2009).empty());
+    post(y2009, Side::Receivables, portfolioRow(y2008, Side::Receivables, 1));
+    EXPECT_EQ(queries::issuedCollection(c2008, 1, 1, y2008).state, queries::CollectionState::InFull);
+    EXPECT_EQ(treasury::invoiceBackToPortfolio(c2008, Side::Receivables, 1, y2008).outcome,
+        treasury::BackResult::SettledElsewhere);
+}
+
+// The opening's backup while another program deletes a year: a settings
+// file gone since the company folder was listed is left out and told; the
+// copy stands with everything else.
+TEST_F(YearLifeTest, TheBackupCopiesWhatIsThereWhenAFileGoesMeanwhile)
+{
+    makeYear(y2009);
+    static fs::path gone;
+    gone = testCompany.companyFile("2009.DAT");
+    dao::setCopyStepHook([] {
+        std::error_code ec;
+        fs::remove(gone, ec);
+    });
+    const store::Failures failures = shell::Copia_Seguretat(companyDir(), y2008, 3);
+    dao::setCopyStepHook(nullptr);
+    ASSERT_EQ(failures.size(), 1u) << testsupport::describe(failures);
+    EXPECT_EQ(failures[0].message, strings::str(shell::BackupFileGone).arg(text::pathText(gone)));
+    const fs::path copy = companyDir() / "bkp" / "copia_v4";
+    EXPECT_TRUE(fs::exists(copy / "2008" / "FrasOUT.mdb"));
+    EXPECT_TRUE(fs::exists(copy / "2008.DAT"));
+    EXPECT_TRUE(fs::exists(copy / "exercici.LST"));
+    EXPECT_FALSE(fs::exists(copy / "2009.DAT"));
+}
+
+} // namespace
