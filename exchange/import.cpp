@@ -995,6 +995,13 @@ PlanFiles filesOf(const store::YearContext &ctx, const ImportPlan &plan)
     return out;
 }
 
+// What keys a receivable ("Out") or a payable ("In") in the portfolio, with
+// its side and year: its party and its invoice's number.
+struct PortfolioSide {
+    const char *In_Out, *party, *number;
+};
+constexpr std::array<PortfolioSide, 2> portfolioSides {{{"Out", "cliente", "FrasOut"}, {"In", "proveedor", "FrasIn"}}};
+
 // The writing of a plan into the open files, inside the run's transaction.
 class PlanWriter {
 public:
@@ -1037,6 +1044,25 @@ public:
         });
     }
 
+    // Each portfolio row the file brought back (the same side, year, party
+    // and invoice as one it replaced) falls due when that one did.
+    void giveBackDueDates()
+    {
+        if (!m_keptDueDates)
+            return;
+        const QString portfolio = m_dbs.table(DbFile::cartera, u"cartera");
+        inFile(DbFile::cartera, [&] {
+            // Each kept date looks its rows up by the invoice number's index.
+            for (const PortfolioSide &s : portfolioSides)
+                m_db.execute(QStringLiteral("UPDATE %1 AS c SET Vencimiento = k.Vencimiento FROM temp.kept_due_dates "
+                                            "AS k WHERE k.In_Out = ? AND c.In_Out = k.In_Out AND c.Ejercicio = "
+                                            "k.Ejercicio AND c.%2 = k.party AND c.%3 = k.number")
+                                 .arg(portfolio, QLatin1String(s.party), QLatin1String(s.number)),
+                    {QString::fromLatin1(s.In_Out)});
+            m_db.execute(QStringLiteral("DROP TABLE temp.kept_due_dates"));
+        });
+    }
+
 private:
     // The connection is opened on its first file: a refused statement is
     // told with the file it wrote to.
@@ -1064,11 +1090,35 @@ private:
         if (m_dbs.has(DbFile::tesorer))
             for (const char *t : {"entidades", "movimientos", "otros_movimientos"})
                 empty(DbFile::tesorer, t);
-        if (m_dbs.has(DbFile::cartera))
+        if (m_dbs.has(DbFile::cartera)) {
+            keepDueDates();
             empty(DbFile::cartera, "cartera");
+        }
         if (m_dbs.has(DbFile::fact))
             for (const char *t : {"comercial_clientes", "detalle", "documentos", "Numeracion_Documentos"})
                 empty(DbFile::fact, t);
+    }
+
+    // A portfolio row's due date does not travel: the dates of the rows about
+    // to go are kept in a table of this connection's own (left behind by a
+    // failure, it goes with the connection), by side, year, party and invoice.
+    void keepDueDates()
+    {
+        const QString portfolio = m_dbs.table(DbFile::cartera, u"cartera");
+        inFile(DbFile::cartera, [&] {
+            m_db.execute(
+                QStringLiteral("CREATE TEMP TABLE kept_due_dates (In_Out, Ejercicio, party, number, Vencimiento)"));
+            // Two rows of one key should never be; where they are, the date
+            // of the lowest Id among those with one stands for the key.
+            for (const PortfolioSide &s : portfolioSides)
+                m_db.execute(QStringLiteral("INSERT INTO temp.kept_due_dates SELECT In_Out, Ejercicio, party, number, "
+                                            "Vencimiento FROM (SELECT In_Out, Ejercicio, %2 AS party, %3 AS number, "
+                                            "Vencimiento, min(Id) FROM %1 WHERE In_Out = ? AND Vencimiento IS NOT "
+                                            "NULL GROUP BY Ejercicio, %2, %3)")
+                                 .arg(portfolio, QLatin1String(s.party), QLatin1String(s.number)),
+                    {QString::fromLatin1(s.In_Out)});
+        });
+        m_keptDueDates = true;
     }
 
     // The insert of a row's kind, with the number of fields it takes.
@@ -1087,6 +1137,7 @@ private:
     store::YearDatabases &m_dbs;
     dao::Database &m_db;
     std::map<std::pair<const Layout *, QString>, std::pair<dao::Statement, std::size_t>> m_statements;
+    bool m_keptDueDates = false;
 };
 
 // The file read again, as the check read it, each row inserted as it comes.
@@ -1160,6 +1211,7 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
     PlanWriter writer(ctx, dbs);
     writer.emptyTables(plan);
     insertFromFile(ctx, plan, writer, progress);
+    writer.giveBackDueDates();
     transaction.commit();
     if (plan.choice.everything && !customersOnly(plan.choice) && dbs.has(DbFile::tesorer))
         giveMovementsTheirYears(ctx);

@@ -165,7 +165,9 @@ using ImportProgress = std::function<void(const QString &item)>;
 // empties the portfolio and billing of every year (not the billing
 // product's) holds every year of the company alone first, and throws
 // shell::CompanyInUse, writing nothing, while another program has any
-// of them open, the year imported into among them.
+// of them open, the year imported into among them. The due date does not
+// travel: each portfolio row it brings back (the same side, year, party and
+// invoice as one it empties) keeps the date that row had.
 void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress);
 
 // The backup copy beside a database: "_Comptes.bck" for "Comptes.mdb".

@@ -1487,6 +1487,14 @@ TEST_F(ImportEverythingTest, AKillAtAnySyncOfACommitOverYearAndCompanyLeavesAllB
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     otherData();
+    // The file's receivable, due on a date: after the import it keeps it.
+    PortfolioRow due;
+    due.data = Date(2007, 11, 30);
+    due.cliente = 1;
+    due.Ejercicio = QStringLiteral("2007");
+    due.FrasOut = 120;
+    due.Vencimiento = Date(2008, 1, 15);
+    addPortfolioRow(testCompany.yearDir(), due);
     const QStringList before = all();
     const ImportPlan plan = checkFile(testCompany.yearContext(), golden("full.dat"), everythingFrom());
     ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
@@ -1508,6 +1516,10 @@ TEST_F(ImportEverythingTest, AKillAtAnySyncOfACommitOverYearAndCompanyLeavesAllB
     removeShim();
     const QStringList after = all();
     ASSERT_NE(after, before);
+    ASSERT_EQ(dao::Database::open(testCompany.companyFile("cartera.mdb"))
+                  .scalar(QStringLiteral("SELECT Vencimiento FROM cartera WHERE FrasOut = 120"))
+                  .toDate(),
+        Date(2008, 1, 15));
 
     for (int n = 1; n <= total; ++n) {
         SCOPED_TRACE(n);
@@ -1526,11 +1538,102 @@ TEST_F(ImportEverythingTest, AKillAtAnySyncOfACommitOverYearAndCompanyLeavesAllB
     }
 }
 
+// A portfolio row's due date does not travel: the rows an import of
+// everything brings back keep the dates of those they replace, in every year
+// of the company, each by its side, year, party and invoice; a row new to the
+// portfolio has none.
+TEST_F(ImportEverythingTest, EveryReceivableAndPayableKeepsItsDueDate)
+{
+    testCompany.openAnotherYear(QStringLiteral("2009"));
+    struct Case {
+        const char *name;
+        const char *In_Out, *year;
+        int party, number;
+        std::vector<Date> before; // the rows of the key before, by Id; a null date for a row without one
+        bool inFile;
+        Date expected;
+    } cases[] = {
+        {"receivable 1 of 2008", "Out", "2008", 1, 1, {Date(2008, 3, 10)}, true, Date(2008, 3, 10)},
+        {"receivable 1 of 2009", "Out", "2009", 1, 1, {Date(2009, 3, 10)}, true, Date(2009, 3, 10)},
+        {"the namesake's receivable 1 of 2009", "Out", "2009", 2, 1, {Date(2009, 4, 15)}, true, Date(2009, 4, 15)},
+        {"payable 1 of 2008", "In", "2008", 1, 1, {Date(2008, 5, 20)}, true, Date(2008, 5, 20)},
+        {"payable 1 of 2009", "In", "2009", 1, 1, {Date(2009, 5, 20)}, true, Date(2009, 5, 20)},
+        {"the namesake's payable 1 of 2009", "In", "2009", 2, 1, {Date(2009, 6, 30)}, true, Date(2009, 6, 30)},
+        {"a receivable without a due date", "Out", "2009", 1, 2, {Date()}, true, Date()},
+        {"a receivable of 2008 gone", "Out", "2008", 1, 3, {Date(2008, 9, 9)}, false, Date()},
+        {"a receivable of that number new in 2009", "Out", "2009", 1, 3, {}, true, Date()},
+        {"a receivable gone", "Out", "2009", 2, 4, {Date(2009, 9, 9)}, false, Date()},
+        {"a payable of that year, party and number new", "In", "2009", 2, 4, {}, true, Date()},
+        {"two rows of one key: the first one's", "Out", "2008", 2, 5, {Date(2008, 7, 1), Date(2008, 8, 1)}, true,
+            Date(2008, 7, 1)},
+    };
+    QByteArray lines;
+    for (int i = 1; i <= 2; ++i) {
+        lines += record(Kind::Customers, {{"client", QString::number(i)}, {"nom", "Clientes varios"}}) + "\r\n";
+        lines += record(Kind::Suppliers,
+                     {{"proveidor", QString::number(i)}, {"nom", "Suministros"}, {"Retencio", "Falso"}})
+            + "\r\n";
+    }
+    QByteArray portfolio; // the file's rows, under Ids none of the rows before has
+    int id = 100;
+    for (const Case &c : cases) {
+        const bool out = QLatin1String(c.In_Out) == QLatin1String("Out");
+        for (const Date &due : c.before) {
+            PortfolioRow p;
+            p.data = Date(2008, 1, 2);
+            p.In_Out = QString::fromLatin1(c.In_Out);
+            p.Ejercicio = QString::fromLatin1(c.year);
+            (out ? p.cliente : p.proveedor) = c.party;
+            (out ? p.FrasOut : p.FrasIn) = c.number;
+            p.Factura = QStringLiteral("Antigua");
+            p.Total = text::Currency::fromUnits(1);
+            p.Vencimiento = due;
+            addPortfolioRow(testCompany.yearDir(), p);
+        }
+        if (!c.inFile)
+            continue;
+        const QString party = QString::number(c.party), number = QString::number(c.number);
+        portfolio
+            += record(Kind::Portfolio,
+                   {{"Id", QString::number(++id)}, {"data", QStringLiteral("15/01/%1").arg(QLatin1String(c.year))},
+                       {"cliente", out ? party : QStringLiteral("0")}, {"proveedor", out ? QStringLiteral("0") : party},
+                       {"apunte", "3"}, {"In_Out", c.In_Out}, {"Ejercicio", c.year},
+                       {"Factura", QStringLiteral("F-") + number}, {"Total", "116,5"}, {"Pendiente", "16"},
+                       {"FrasIn", out ? QStringLiteral("0") : number}, {"FrasOut", out ? number : QStringLiteral("0")},
+                       {"Temporal", "2"}, {"Borrador", "s"}})
+            + "\r\n";
+    }
+    writeFile(file(), fullHeader() + lines + portfolio);
+    const ImportPlan plan = import(file(), everythingFrom());
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+
+    dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+    id = 100;
+    for (const Case &c : cases) {
+        if (!c.inFile)
+            continue;
+        SCOPED_TRACE(c.name);
+        const dao::Value due = cartera.scalar(QStringLiteral("SELECT Vencimiento FROM cartera WHERE Id = ?"), {++id});
+        EXPECT_EQ((due.isNull() ? Date() : due.toDate()).toQDate().toString(Qt::ISODate).toStdString(),
+            c.expected.toQDate().toString(Qt::ISODate).toStdString());
+    }
+    // Every other field is the file's: exported again, the lines come back as they went.
+    const fs::path again = testCompany.root() / "again.dat";
+    exportYear(testCompany.yearContext(), again,
+        {QDateTime::currentDateTime(), QStringLiteral("E"), QStringLiteral("/"), QStringLiteral("1")}, {}, {});
+    QList<QByteArray> written;
+    for (const QByteArray &line : readAll(again).split('\n'))
+        if (line.startsWith("5CAR"))
+            written << line + '\n';
+    EXPECT_EQ(written.join().toStdString(), portfolio.toStdString());
+}
+
 TEST_F(ImportEverythingTest, TheBillingProductsPortfolioLinesJoinTheRowsThatStay)
 {
     PortfolioRow p;
     p.data = Date(2008, 6, 5);
     p.Factura = QStringLiteral("Antigua");
+    p.Vencimiento = Date(2008, 9, 1);
     const qint32 staying = addPortfolioRow(testCompany.yearDir(), p);
     auto portfolioLine = [](qint32 id) {
         return record(Kind::Portfolio,
@@ -1552,5 +1655,9 @@ TEST_F(ImportEverythingTest, TheBillingProductsPortfolioLinesJoinTheRowsThatStay
                   .scalar(QStringLiteral("SELECT group_concat(Factura) FROM (SELECT * FROM cartera ORDER BY Id)"))
                   .toString(),
         QStringLiteral("Antigua,T-1"));
+    EXPECT_EQ(dao::Database::open(testCompany.companyFile("cartera.mdb"))
+                  .scalar(QStringLiteral("SELECT Vencimiento FROM cartera WHERE Id = ?"), {staying})
+                  .toDate(),
+        Date(2008, 9, 1));
     EXPECT_FALSE(fs::exists(backupPath(testCompany.companyFile("cartera.mdb"))));
 }

@@ -364,6 +364,18 @@ TEST_F(PlanTest, ImportingAnExportedYearWithItsMovementYears)
     ASSERT_TRUE(plan.clean()) << exchange::faultsMessage(plan.faults).toStdString();
     PlanWatch watch;
     exchange::writePlan(ctx(), plan, {});
+    // Each due date kept for the portfolio finds its rows by the invoice number's index.
+    int dueDates = 0;
+    for (const plans::Seen &s : watch.seen()) {
+        if (!s.sql.startsWith(QLatin1String("UPDATE")) || !s.sql.contains(QLatin1String("kept_due_dates")))
+            continue;
+        ++dueDates;
+        EXPECT_TRUE(std::any_of(s.plan.begin(), s.plan.end(), [](const QString &line) {
+            return line.contains(
+                QRegularExpression(QStringLiteral(R"(SEARCH c USING INDEX \S+ \((FrasOut|FrasIn)=\?\))")));
+        })) << s.sql.toStdString();
+    }
+    EXPECT_EQ(dueDates, 2);
     // The fill sees every movement without its year, as a file of an older program brings them.
     {
         dao::Database db = dao::Database::open(testCompany.yearFile("tesorer.mdb"));
