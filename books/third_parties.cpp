@@ -41,7 +41,7 @@ struct Party {
     QString nif, name, address, town, postcode, province;
 };
 
-struct Declared {
+struct PartyTotal {
     Party party; // the lowest-numbered party of the NIF gives the address
     bool seen = false;
     std::array<Currency, 4> quarters {};
@@ -68,8 +68,8 @@ QHash<qint64, Party> registerParties(dao::Database &db, const QString &table, co
     return out;
 }
 
-// The declared rows of one side, by the order they are written in.
-std::vector<Declared> declaredParties(dao::Database &db, const QHash<qint64, Party> &parties, const Side &side)
+// The parties of one side, by the order they are written in.
+std::vector<PartyTotal> partyTotals(dao::Database &db, const QHash<qint64, Party> &parties, const Side &side)
 {
     // Sums per party and quarter; the invoice's amount and withholding sit
     // on its first row, its classification on every row.
@@ -80,7 +80,7 @@ std::vector<Declared> declaredParties(dao::Database &db, const QHash<qint64, Par
             .arg(QLatin1String(side.party), QLatin1String(side.partyName), QLatin1String(side.amount)));
     rs.bind(1, QString::fromLatin1(side.journalSide));
 
-    std::map<QString, Declared> byKey;
+    std::map<QString, PartyTotal> byKey;
     while (rs.next()) {
         const qint64 number = rs.column(0).toLong();
         const int quarter = int(rs.column(3).toLong());
@@ -96,7 +96,7 @@ std::vector<Declared> declaredParties(dao::Database &db, const QHash<qint64, Par
             party.name = rs.column(2).toString();
         }
         const QString key = party.nif.isEmpty() ? QStringLiteral("#%1").arg(number) : party.nif.toUpper();
-        Declared &d = byKey[key];
+        PartyTotal &d = byKey[key];
         if (!d.seen || party.number < d.party.number)
             d.party = party;
         d.seen = true;
@@ -104,10 +104,9 @@ std::vector<Declared> declaredParties(dao::Database &db, const QHash<qint64, Par
         d.quarters[std::size_t(quarter - 1)] = d.quarters[std::size_t(quarter - 1)] + amount;
         d.total = d.total + amount;
     }
-    std::vector<Declared> out;
+    std::vector<PartyTotal> out;
     for (auto &[key, d] : byKey)
-        if (d.total > ThirdPartyThreshold)
-            out.push_back(std::move(d));
+        out.push_back(std::move(d));
     return out;
 }
 
@@ -143,8 +142,8 @@ void fillThirdPartyTable(const store::YearContext &ctx)
         const QString caption = str(side.caption);
         db.execute(QStringLiteral("INSERT INTO main.TercerosSecciones (Clave, Seccion, OrdenSeccion) VALUES (?, ?, ?)"),
             {QString::fromLatin1(side.key), caption, side.order});
-        const auto rows = declaredParties(db, parties[k], side);
-        for (const Declared &d : rows) {
+        const auto rows = partyTotals(db, parties[k], side);
+        for (const PartyTotal &d : rows) {
             const dao::Value values[] {QString::fromLatin1(side.key), caption, side.order, d.party.number, d.party.nif,
                 d.party.name, d.party.address, d.party.town, d.party.postcode, d.party.province, d.quarters[0],
                 d.quarters[1], d.quarters[2], d.quarters[3], d.total};

@@ -3,12 +3,12 @@
 // quarterly amounts and the yearly total, sales and purchases apart. The
 // report layer reads one table of one file, so the parties are written into
 // the working table Terceros of the year's LLibre.mdb, beside Diari (its
-// layout in store/working_tables.h).
+// layout in store/working_tables.h). The threshold is the template's, in
+// the year's currency (500.000 pesetas, 3.005,06 euros), as the amounts are.
 #pragma once
 
 #include "books/issued_book.h"
 
-#include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "store/store_context.h"
 
@@ -22,14 +22,11 @@ class Crystal;
 
 namespace books {
 
-// A party is declared when its yearly total is greater than this.
-inline const text::Currency ThirdPartyThreshold = text::Currency::fromRaw(30'050'600);
-
 // Fills Terceros from both sides of Diari (as they stand) and the registers
 // of gest.mdb: invoice totals with VAT and surcharge (Debe issued, Haber
 // received) by the quarter of the invoice date, leaving out intra-community
 // invoices and invoices that carry a withholding; one row a NIF within a key
-// (a party without NIF stays alone); only totals above the threshold. The
+// (a party without NIF stays alone); every party, whatever its total. The
 // table is made when missing and emptied and filled in one transaction: a
 // failure throws and the rows of the last run stay.
 void fillThirdPartyTable(const store::YearContext &ctx);

@@ -45,9 +45,9 @@ Currency completed(ShownAmount &amount, NotAnAmount field, bool whole)
 }
 
 // The exempt amount as its box shows it.
-ShownAmount exempt(const Currency &amount)
+ShownAmount exempt(const Currency &amount, bool whole)
 {
-    return {amount.formatAmount(), amount};
+    return {shell::formatAmount(amount, whole), amount};
 }
 
 // The breakdown against the total; writes the exempt amount. Nothing when
@@ -72,20 +72,20 @@ std::optional<CheckOutcome> breakdownRefusal(
     const Currency S = Q.isZero() ? T : Q - retencio;
 
     if (S > T && T > Currency())
-        return shell::partsAboveTotal(f.total.formatted(whole).text, S);
+        return shell::partsAboveTotal(f.total.formatted(whole).text, S, whole);
     const Currency D = S - T;
     const bool oneCent = D == Currency::fromRaw(100) || D == Currency::fromRaw(-100);
     if (S == T) {
         if (shop)
-            e.exempta = exempt(S + retencio);
+            e.exempta = exempt(S + retencio, whole);
         return std::nullopt;
     }
-    e.exempta = exempt(T - S);
+    e.exempta = exempt(T - S, whole);
     if (shop || oneCent || answers.difference)
         return std::nullopt;
-    const Notice question {str(644) + kTwoReturns + str(645) + QStringLiteral(" = ") + S.formatAmount() + kTwoReturns
-            + str(646) + QStringLiteral(" = ") + f.total.text + kTwoReturns + QStringLiteral("IVA NO APLICABLE = ")
-            + e.exempta.text + kTwoReturns + str(647) + kTwoReturns + str(648),
+    const Notice question {str(644) + kTwoReturns + str(645) + QStringLiteral(" = ") + shell::formatAmount(S, whole)
+            + kTwoReturns + str(646) + QStringLiteral(" = ") + f.total.text + kTwoReturns
+            + QStringLiteral("IVA NO APLICABLE = ") + e.exempta.text + kTwoReturns + str(647) + kTwoReturns + str(648),
         NoticeKind::Question};
     // Unanswered, the difference is nobody's: no exempt amount.
     e.exempta = ShownAmount::zero();

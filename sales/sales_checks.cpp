@@ -19,11 +19,11 @@ namespace {
 
 const QString CR = QStringLiteral("\r");
 
-// Question 644 with the sums (the sum "#,##0.00" in either currency, the base
-// outside VAT as the year shows amounts) and the total as its box shows it.
+// Question 644 with the sums as the year shows amounts and the total as its
+// box shows it.
 QString sumsQuestionText(const SumCheck &sums, const QString &shownTotal, bool whole)
 {
-    return str(644) + CR + CR + str(645) + QStringLiteral(" = ") + shell::formatAmount(sums.S, false) + CR + CR
+    return str(644) + CR + CR + str(645) + QStringLiteral(" = ") + shell::formatAmount(sums.S, whole) + CR + CR
         + str(646) + QStringLiteral(" = ") + shownTotal + CR + CR + QStringLiteral("NO APLICABLE IVA = ")
         + shell::formatAmount(sums.baseNoAplicable, whole) + CR + CR + str(647) + CR + CR + str(648);
 }
@@ -98,7 +98,7 @@ CheckOutcome checkBreakdown(const CheckSettings &settings, SalesEntry &e, const 
     const bool whole = settings.year.wholeUnits();
     const SumCheck sums = checkSums(in);
     if (sums.outcome == SumCheck::Outcome::Refuse)
-        return shell::partsAboveTotal(shell::formatAmount(sums.T, whole), sums.S);
+        return shell::partsAboveTotal(shell::formatAmount(sums.T, whole), sums.S, whole);
     // The refused difference must not reach later totals.
     e.baseOutsideSlots = Currency();
     if (sums.outcome == SumCheck::Outcome::Ask && !answers.difference) {

@@ -1,6 +1,7 @@
 // What every routine of the data store is given and what it gives back: the
 // folders of the open year and of its company, the module switches, the
-// string-table texts for seed rows, and the failures met on the way.
+// year's currency, the string-table texts for seed rows, and the failures met
+// on the way.
 #pragma once
 
 #include <QString>
@@ -18,6 +19,7 @@ struct YearContext {
     std::filesystem::path companyDir; // the folder above it ("..\"): cartera.mdb, fact.mdb
     bool FacturacioActiva = false; // billing documents module
     bool TresoreriaActiva = false; // treasury module
+    bool wholeUnits = false; // the year keeps whole pesetas: an amount it names has no decimals
     std::function<QString(int n)> str; // string-table text n in the interface language
 
     // A context whose company folder is the parent of yearDir.

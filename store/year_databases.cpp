@@ -57,9 +57,10 @@ fs::path dbFilePath(const YearContext &ctx, DbFile file)
     return text::resolvePath((info.folder == Folder::Company ? ctx.companyDir : ctx.yearDir) / info.name);
 }
 
-YearDatabases::YearDatabases(dao::Database db, DbFile main)
+YearDatabases::YearDatabases(dao::Database db, DbFile main, bool wholeUnits)
     : m_db(std::move(db))
     , m_main(main)
+    , m_wholeUnits(wholeUnits)
 {
     m_attached[indexOf(main)] = true;
 }
@@ -86,7 +87,7 @@ YearDatabases YearDatabases::open(const YearContext &ctx, const std::vector<DbFi
     const fs::path mainPath = dbFilePath(ctx, main);
     if (!isFile(mainPath))
         missing(mainPath);
-    YearDatabases out(dao::Database::open(mainPath, modeOf(main)), main);
+    YearDatabases out(dao::Database::open(mainPath, modeOf(main)), main, ctx.wholeUnits);
     auto attach = [&](DbFile f, bool need) {
         if (out.has(f))
             return;

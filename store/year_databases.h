@@ -54,6 +54,8 @@ public:
         const std::vector<DbFile> &optional = {}, const std::vector<DbFile> &readOnly = {});
 
     dao::Database &db() { return m_db; }
+    // The year keeps whole pesetas (its context's): what a refusal names is whole.
+    bool wholeUnits() const { return m_wholeUnits; }
     bool has(DbFile file) const;
     // "main" for the main file, the alias for the others; throws
     // std::logic_error for a file that is not attached.
@@ -67,9 +69,10 @@ public:
     void detach(DbFile file);
 
 private:
-    YearDatabases(dao::Database db, DbFile main);
+    YearDatabases(dao::Database db, DbFile main, bool wholeUnits);
     dao::Database m_db;
     DbFile m_main;
+    bool m_wholeUnits;
     std::array<bool, 9> m_attached {};
 };
 

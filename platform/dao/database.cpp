@@ -899,6 +899,16 @@ RawField Statement::raw(int index) const
     return out;
 }
 
+int Statement::parameterCount() const
+{
+    return sqlite3_bind_parameter_count(m_impl->stmt);
+}
+
+QString Statement::parameterName(int index) const
+{
+    return QString::fromUtf8(sqlite3_bind_parameter_name(m_impl->stmt, index));
+}
+
 int Statement::columnCount() const
 {
     return sqlite3_column_count(m_impl->stmt);

@@ -270,6 +270,9 @@ public:
 
     Statement &bind(const Params &params);
     Statement &bind(int index, const Value &v); // 1-based, as SQLite counts
+    int parameterCount() const;
+    // The name of parameter index (1-based) with its prefix (":name"); empty for "?".
+    QString parameterName(int index) const;
     // Runs a statement that returns no rows; returns the rows changed.
     int execute();
     // Steps to the next row; false at the end (the statement then resets itself).

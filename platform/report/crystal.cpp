@@ -214,7 +214,7 @@ Document Crystal::layout() const
         if (!field.trimmed().isEmpty())
             sort.push_back(parseSortField(field));
 
-    DatabaseRows rows(d.dataFiles, t, d.selection, sort, formulas);
+    DatabaseRows rows(d.dataFiles, t, d.selection, sort, formulas, d.wholeUnits);
     Document doc = layOut(t, rows, formulas, LayoutOptions {d.printDate, d.wholeUnits});
     doc.title = d.title;
     doc.name = d.documentName;

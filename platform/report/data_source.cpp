@@ -12,6 +12,9 @@ namespace {
 
 using Kind = ReportError::Kind;
 
+// The one parameter a template's SELECT may name: whether the year keeps whole units.
+const QString kWholeUnits = QStringLiteral(":wholeUnits");
+
 // The data file a template needs, checked before it is opened; what names it
 // (the source, or an alias of a SELECT) goes into the message.
 const std::filesystem::path &neededFile(
@@ -33,7 +36,7 @@ const std::filesystem::path &neededFile(
 } // namespace
 
 DatabaseRows::DatabaseRows(const DataFiles &files, const ReportTemplate &t, const QString &selection,
-    const std::vector<SortKey> &sortFields, const FormulaValues &formulas)
+    const std::vector<SortKey> &sortFields, const FormulaValues &formulas, bool wholeUnits)
 {
     open(files, t);
     // The columns come from the schema or the prepared SELECT, so every name
@@ -68,7 +71,10 @@ DatabaseRows::DatabaseRows(const DataFiles &files, const ReportTemplate &t, cons
         m_sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     try {
         m_stmt.emplace(m_db->prepare(m_sql));
-        m_stmt->bind(filter.params);
+        // The SELECT's :wholeUnits takes the year's units; the others are the selection's values, in order.
+        auto value = filter.params.begin();
+        for (int i = 1; i <= m_stmt->parameterCount(); ++i)
+            m_stmt->bind(i, m_stmt->parameterName(i) == kWholeUnits ? dao::Value(wholeUnits ? 1 : 0) : *value++);
     } catch (const dao::Error &e) {
         throw ReportError(Kind::Data, QString::fromStdString(e.what()));
     }
@@ -122,6 +128,13 @@ std::vector<Column> DatabaseRows::selectColumns(const ReportTemplate &t)
     std::vector<Column> cols;
     try {
         const dao::Statement query = m_db->prepare(t.select);
+        for (int i = 1; i <= query.parameterCount(); ++i)
+            if (query.parameterName(i) != kWholeUnits)
+                throw ReportError(Kind::Template,
+                    QStringLiteral("La consulta de la plantilla %1 lleva el parámetro «%2»: solo admite %3")
+                        .arg(pathText(t.file.filename()),
+                            query.parameterName(i).isEmpty() ? QStringLiteral("?") : query.parameterName(i),
+                            kWholeUnits));
         for (int i = 0; i < query.columnCount(); ++i) {
             const QString name = query.columnName(i);
             // The outer query names the columns; two of one name would be one.

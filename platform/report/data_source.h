@@ -31,10 +31,11 @@ class DatabaseRows final : public RowSource {
 public:
     // Opens the template's data file, with the files a SELECT source reads
     // attached read-only. sortFields replace the template's own sort when not
-    // empty. Throws ReportError (DataFile, Table, Field, Selection, Template)
-    // before any row is read.
+    // empty. A SELECT's :wholeUnits is 1 when wholeUnits, else 0. Throws
+    // ReportError (DataFile, Table, Field, Selection, Template) before any
+    // row is read.
     DatabaseRows(const DataFiles &files, const ReportTemplate &t, const QString &selection,
-        const std::vector<SortKey> &sortFields, const FormulaValues &formulas);
+        const std::vector<SortKey> &sortFields, const FormulaValues &formulas, bool wholeUnits = false);
     ~DatabaseRows() override;
 
     const Columns &columns() const override { return *m_columns; }

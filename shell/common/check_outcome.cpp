@@ -67,13 +67,13 @@ CheckOutcome dateOutcome(const EntryDateCheck &date, bool emptyLockedMonth)
     return out;
 }
 
-CheckOutcome partsAboveTotal(const QString &shownTotal, text::Currency sum)
+CheckOutcome partsAboveTotal(const QString &shownTotal, text::Currency sum, bool wholeUnits)
 {
     using strings::str;
     const QString twoReturns = QStringLiteral("\r\r");
     return CheckOutcome::refuse(EntryField::None,
-        {{str(923) + twoReturns + str(6755) + shownTotal + twoReturns + str(6756) + plainNumber(sum) + twoReturns
-                + str(6757),
+        {{str(923) + twoReturns + str(6755) + shownTotal + twoReturns + str(6756) + formatAmount(sum, wholeUnits)
+                + twoReturns + str(6757),
             NoticeKind::Critical}});
 }
 

@@ -95,8 +95,8 @@ struct CheckOutcome {
 CheckOutcome dateOutcome(const EntryDateCheck &date, bool emptyLockedMonth);
 
 // The refusal of a breakdown whose parts, sum, exceed the total (923, after
-// the total as its box shows it and the sum as a plain number); the focus
-// stays where it is.
-CheckOutcome partsAboveTotal(const QString &shownTotal, text::Currency sum);
+// the total as its box shows it and the sum as the year shows amounts, whole
+// pesetas when wholeUnits); the focus stays where it is.
+CheckOutcome partsAboveTotal(const QString &shownTotal, text::Currency sum, bool wholeUnits);
 
 } // namespace shell

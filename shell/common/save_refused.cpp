@@ -1,7 +1,7 @@
 #include "shell/common/save_refused.h"
 
 #include "platform/strings/strings.h"
-#include "shell/common/general.h"
+#include "shell/common/amounts.h"
 
 namespace shell {
 
@@ -20,9 +20,9 @@ void refuseSettledElsewhere(const QString &year)
     throw SaveRefused(strings::str(9865).arg(year));
 }
 
-void refuseBelowSettled(bool collected, const text::Currency &settled)
+void refuseBelowSettled(bool collected, const text::Currency &settled, bool wholeUnits)
 {
-    throw SaveRefused(strings::str(collected ? 9875 : 9876).arg(Format_Import(settled)));
+    throw SaveRefused(strings::str(collected ? 9875 : 9876).arg(formatAmount(settled, wholeUnits)));
 }
 
 } // namespace shell

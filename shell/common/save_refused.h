@@ -31,7 +31,8 @@ public:
 // Message 9865: another year collected or paid the invoice; the save would undo it.
 [[noreturn]] void refuseSettledElsewhere(const QString &year);
 // Messages 9875 (collected, an issued invoice) and 9876 (paid, a received
-// one): a total below what was already collected or paid of it.
-[[noreturn]] void refuseBelowSettled(bool collected, const text::Currency &settled);
+// one): a total below what was already collected or paid of it, named as
+// the year shows amounts (whole pesetas when wholeUnits).
+[[noreturn]] void refuseBelowSettled(bool collected, const text::Currency &settled, bool wholeUnits);
 
 } // namespace shell

@@ -69,6 +69,7 @@ store::YearContext yearContext()
     ctx.companyDir = c.companyDir();
     ctx.FacturacioActiva = c.FacturacioActiva;
     ctx.TresoreriaActiva = c.TresoreriaActiva;
+    ctx.wholeUnits = app().year.wholeUnits();
     ctx.str = [](int n) { return strings::str(n); };
     return ctx;
 }

@@ -21,7 +21,7 @@ void followCollections(store::YearDatabases &dbs, OtherYears &others, InvoiceSid
     // money that no row could hold, and a return would then owe it twice.
     const Currency owed = now.total - settled;
     if ((settled > Currency() && owed < Currency()) || (settled < Currency() && owed > Currency()))
-        refuseBelowSettled(side == InvoiceSide::Issued, settled);
+        refuseBelowSettled(side == InvoiceSide::Issued, settled, dbs.wholeUnits());
 
     dao::Database &db = dbs.db();
     const QString cartera = dbs.table(DbFile::cartera, u"cartera");

@@ -11,6 +11,7 @@
 #include "platform/report/crystal.h"
 #include "platform/report/document.h"
 #include "platform/strings/strings.h"
+#include "shell/settings/report_setup.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -121,11 +122,11 @@ protected:
 
 } // namespace
 
-// Each party stands for one rule: the threshold is passed only above
-// 3.005,06, credit notes count, each side is judged apart, one NIF is one
-// party, intra-community and withheld invoices stay out, and the quarter is
-// the invoice date's.
-TEST_F(ThirdParties, WhoIsDeclaredAndWithWhatAmounts)
+// Each party stands for one rule: every party is written, whatever its
+// total, credit notes count, each side is summed apart, one NIF is one party,
+// intra-community and withheld invoices stay out, and the quarter is the
+// invoice date's.
+TEST_F(ThirdParties, WhatEachPartyAddsUp)
 {
     sale(customer("Exacto", "11111111H"), Date(2024, 5, 1), "3005,06");
     sale(customer("Justo", "22222222J"), Date(2024, 5, 1), "3005,07");
@@ -160,6 +161,9 @@ TEST_F(ThirdParties, WhoIsDeclaredAndWithWhatAmounts)
         Currency T1, T2, T3, T4, Total;
     };
     const std::vector<Want> want {
+        {"B", "Abonado", "33333333P", eur("3000"), z, z, z, eur("3000")},
+        {"B", "Exacto", "11111111H", z, eur("3005,06"), z, z, eur("3005,06")},
+        {"B", "Intra GmbH", "DE123", z, eur("1000"), z, z, eur("1000")},
         {"B", "Justo", "22222222J", z, eur("3005,07"), z, z, eur("3005,07")},
         {"B", "Mixto SL", "B44444444", z, z, eur("5000"), z, eur("5000")},
         {"B", "Sin NIF A", "", z, eur("4000"), z, z, eur("4000")},
@@ -167,6 +171,7 @@ TEST_F(ThirdParties, WhoIsDeclaredAndWithWhatAmounts)
         {"B", "Trimestres", "77777777B", eur("2000"), eur("1500"), z, z, eur("3500")},
         {"B", "Uno SL", "B55555555", eur("2000"), z, z, eur("2000"), eur("4000")},
         {"A", "Grande SA", "A88888888", z, z, z, eur("6000"), eur("6000")},
+        {"A", "Mixto SL", "B44444444", z, z, eur("1000"), z, eur("1000")},
     };
     std::vector<Declared> expected;
     for (const Want &w : want)
@@ -255,6 +260,56 @@ TEST_F(ThirdParties, TheDeclarationLaidOutBySectionWithCountsAndSums)
         QStringLiteral("> 3.005,06 €"),
     };
     EXPECT_EQ(lines.mid(from, expected.size()), expected) << all.toStdString();
+}
+
+// The threshold is in the year's currency: above 500.000 pesetas in a year
+// kept in pesetas, above 3.005,06 euros otherwise; the same figures read in
+// either currency, and the footer names the threshold in it.
+TEST_F(ThirdParties, DeclaredAboveTheThresholdInTheYearsCurrency)
+{
+    struct Case {
+        const char *Moneda;
+        std::vector<const char *> declared; // the customers' totals, as the year shows amounts
+        const char *zero, *sum, *footer;
+    };
+    const Case cases[] = {
+        {"Euros", {"3.006,00", "500.000,00", "500.001,00", "600.000,00", "80.250,00"}, "0,00", "1.683.257,00",
+            "> 3.005,06 €"},
+        {"Ptes.", {"500.001", "600.000"}, "0", "1.100.001", "> 500.000 Ptes."},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.Moneda);
+        testsupport::CompanyOptions o = companyOptions();
+        o.newYear.currency = QString::fromLatin1(k.Moneda);
+        testCompany.build(o);
+        year.year = testCompany.yearContext();
+        for (const char *total : {"3005", "3006", "80250", "500000", "500001", "600000"}) {
+            const QByteArray name = QByteArray("Cliente ") + total;
+            sale(customer(name.constData(), total), Date(2024, 5, 1), total);
+        }
+        shell::Neteja_Informe(control);
+        books::prepareThirdPartyDeclaration(control, year, Date(2024, 12, 31));
+
+        const QStringList lines = control.layout().pages.at(0).textLines();
+        const QString all = lines.join(QLatin1Char('\n'));
+        const auto from = lines.indexOf(QStringLiteral("CLIENTES"));
+        ASSERT_GE(from, 0) << all.toStdString();
+        const QString captions = QStringLiteral(
+            "NIF | NOMBRE O RAZON SOCIAL | DOMICILIO | POBLACION | CP | PROVINCIA | 1T | 2T | 3T | 4T | Total");
+        const QString zero = QLatin1String(k.zero);
+        QStringList expected {QStringLiteral("CLIENTES"), captions};
+        for (const char *shown : k.declared) {
+            const QString digits = QString::fromLatin1(shown).section(QLatin1Char(','), 0, 0).remove(QLatin1Char('.'));
+            expected << QStringLiteral(
+                "%1 | Cliente %1 | Calle Mayor 1 | Lleida | 25001 | Lleida | %2 | %3 | %2 | %2 | %3")
+                            .arg(digits, zero, QLatin1String(shown));
+        }
+        expected << QStringLiteral("CLIENTES | %1 | %2 | %3 | %2 | %2 | %3")
+                        .arg(QString::number(k.declared.size()), zero, QLatin1String(k.sum))
+                 << QStringLiteral("PROVEEDORES") << captions
+                 << QStringLiteral("PROVEEDORES | 0 | %1 | %1 | %1 | %1 | %1").arg(zero) << QString::fromUtf8(k.footer);
+        EXPECT_EQ(lines.mid(from), expected) << all.toStdString();
+    }
 }
 
 namespace {

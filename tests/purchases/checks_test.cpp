@@ -352,26 +352,47 @@ TEST_F(ChecksTest, TheBreakdownAgainstTheTotal)
     }
 }
 
-TEST_F(ChecksTest, TheRefusedBreakdownShowsItsSumAsPlainNumber)
+// The refusal above the total and the question name their amounts as the
+// year shows them: 121.000 broken down as 100.000 + 21.000.
+TEST_F(ChecksTest, TheBreakdownsMessagesNameAmountsAsTheYearShowsThem)
 {
-    EntryTexts e = entry();
-    e.amounts.total = box(QStringLiteral("120,99"));
-    EXPECT_FALSE(check(e).ok());
     const QString cr2 = QStringLiteral("\r\r");
-    EXPECT_EQ(messages.texts(),
-        QStringList {str(923) + cr2 + str(6755) + QStringLiteral("120,99") + cr2 + str(6756) + QStringLiteral("121")
-            + cr2 + str(6757)});
-    EXPECT_EQ(messages.messages()[0].style, forms::vbOKOnly + forms::vbCritical);
+    struct Case {
+        const char *Moneda, *total, *sum, *exempt;
+    };
+    const Case cases[] = {
+        {"Euros", "120.000,00", "121.000,00", "29.000,00"},
+        {"Ptes.", "120.000", "121.000", "29.000"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.Moneda);
+        settings.year.Moneda = QString::fromLatin1(k.Moneda);
+        const bool whole = purchases::wholeUnits(settings.year);
+        const auto typed = [&](const char *total) {
+            EntryTexts e = entry();
+            e.amounts.base[0] = purchases::ShownAmount::read(QStringLiteral("100000"), whole);
+            e.amounts.iva[0] = purchases::ShownAmount::read(QStringLiteral("21000"), whole);
+            e.amounts.total = purchases::ShownAmount::read(QString::fromLatin1(total), whole);
+            return e;
+        };
+        forms::test::MsgBoxRecorder recorded;
+        EntryTexts e = typed("120000");
+        EXPECT_FALSE(check(e).ok());
+        EXPECT_EQ(recorded.texts(),
+            QStringList {str(923) + cr2 + str(6755) + QLatin1String(k.total) + cr2 + str(6756) + QLatin1String(k.sum)
+                + cr2 + str(6757)});
+        ASSERT_FALSE(recorded.messages().empty());
+        EXPECT_EQ(recorded.messages()[0].style, forms::vbOKOnly + forms::vbCritical);
 
-    // The question shows the sum, the total and the difference.
-    forms::test::MsgBoxRecorder recorded;
-    e = entry();
-    e.amounts.total = box(QStringLiteral("150"));
-    check(e);
-    ASSERT_EQ(recorded.texts().size(), 1);
-    EXPECT_EQ(recorded.texts()[0],
-        str(644) + cr2 + str(645) + QStringLiteral(" = 121,00") + cr2 + str(646) + QStringLiteral(" = 150") + cr2
-            + QStringLiteral("IVA NO APLICABLE = 29,00") + cr2 + str(647) + cr2 + str(648));
+        // The question shows the sum, the total as typed and the difference.
+        forms::test::MsgBoxRecorder asked;
+        e = typed("150000");
+        check(e);
+        EXPECT_EQ(asked.texts(),
+            QStringList {str(644) + cr2 + str(645) + QStringLiteral(" = ") + QLatin1String(k.sum) + cr2 + str(646)
+                + QStringLiteral(" = 150000") + cr2 + QStringLiteral("IVA NO APLICABLE = ") + QLatin1String(k.exempt)
+                + cr2 + str(647) + cr2 + str(648)});
+    }
 }
 
 TEST_F(ChecksTest, TheInvitingClassificationIsNotStored)

@@ -139,4 +139,36 @@ TEST_F(SelectSource, TextOtherThanOneQueryChangesNothing)
     }
 }
 
+// The one parameter a SELECT may name is whether the year keeps whole units,
+// bound apart from the selection's values; any other is the template's fault.
+TEST_F(SelectSource, AQueryMayAskWhetherTheYearKeepsWholeUnits)
+{
+    writeTemplate(
+        R"({ "source": { "select": "SELECT r.id, CASE WHEN :wholeUnits THEN 'Ptes.' ELSE 'Euros' END AS Moneda FROM cartera r WHERE r.import > CASE WHEN :wholeUnits THEN 5000000 ELSE 4000000 END",
+                                   "aliases": [ "cartera" ] },
+                       "sort": [ "+{cartera.id}" ],
+                       "detail": { "height": 260, "items": [ { "field": "id", "w": 1000 }, { "field": "Moneda", "x": 1500, "w": 2000 } ] } })");
+    m_crystal.setSelectionFormula(QStringLiteral("{cartera.id} <> 4"));
+    const auto ids = [this](bool whole) {
+        m_crystal.setWholeUnits(whole);
+        return m_crystal.layout().pages.at(0).textLines();
+    };
+    EXPECT_EQ(ids(false),
+        (QStringList {QStringLiteral("1 | Euros"), QStringLiteral("5 | Euros"), QStringLiteral("6 | Euros"),
+            QStringLiteral("7 | Euros"), QStringLiteral("8 | Euros")}));
+    EXPECT_EQ(ids(true),
+        (QStringList {QStringLiteral("1 | Ptes."), QStringLiteral("6 | Ptes."), QStringLiteral("8 | Ptes.")}));
+
+    for (const char *other : {":limite", "?"}) {
+        writeTemplate(QByteArray(R"({ "source": { "select": "SELECT id FROM cartera WHERE import > )") + other
+            + R"(" }, "detail": { "height": 260, "items": [ { "field": "id" } ] } })");
+        try {
+            m_crystal.layout();
+            ADD_FAILURE() << other;
+        } catch (const ReportError &e) {
+            EXPECT_EQ(e.kind(), ReportError::Kind::Template) << other;
+        }
+    }
+}
+
 } // namespace

@@ -151,6 +151,7 @@ std::optional<dao::Value> widest(const report::Column &c, const QString &declare
     // Texts a query makes under a name of its own.
     static const QHash<QString, int> computed = {
         {QStringLiteral("concepte"), 40}, // the profit and loss's group or account name
+        {QStringLiteral("umbral"), 15}, // the declaration's threshold ("> 500.000 Ptes.")
     };
     if (const int n = computed.value(c.name.toLower()))
         return dao::Value(QString(n, QLatin1Char('W')));
@@ -167,8 +168,11 @@ WidestRows::WidestRows(const report::ReportTemplate &t, const report::DataFiles 
     for (const report::AttachedFile &a : t.attached)
         db.attach(files[static_cast<std::size_t>(a.dataFile)], a.alias, dao::AttachMode::ReadOnly);
     // A view of the source gives each column its field's declared type, through stored queries and joins.
+    // A view takes no parameters: the year's own value stands in for :wholeUnits.
+    const QString select = QString(t.select).replace(
+        QStringLiteral(":wholeUnits"), wholeUnits ? QStringLiteral("1") : QStringLiteral("0"));
     db.execute(QStringLiteral("CREATE TEMP VIEW fit_source AS ")
-        + (t.select.isEmpty() ? QStringLiteral("SELECT * FROM ") + dao::sqlName(t.source) : t.select));
+        + (t.select.isEmpty() ? QStringLiteral("SELECT * FROM ") + dao::sqlName(t.source) : select));
     std::vector<report::Column> cols;
     QStringList declared;
     for (dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT name, type FROM pragma_table_info('fit_source')"));

@@ -197,37 +197,56 @@ TEST_F(SalesChecksTest, TheBreakdownAgainstTheTotal)
     EXPECT_TRUE(sales::checkBreakdown(settings, e).ok());
     EXPECT_EQ(e.baseOutsideSlots, Currency::parse(QStringLiteral("0,01")));
 
-    e = typed();
-    e.baseOutsideSlots = Currency::fromUnits(7);
-    e.amounts.total = Currency::parse(QStringLiteral("120,99"));
-    CheckOutcome c = sales::checkBreakdown(settings, e);
-    EXPECT_FALSE(c.ok());
-    EXPECT_EQ(c.focus, EntryField::None);
-    ASSERT_EQ(c.notices.size(), 1u);
-    EXPECT_EQ(c.notices[0].kind, NoticeKind::Critical);
-    EXPECT_EQ(c.notices[0].text,
-        str(923) + cr2 + str(6755) + QStringLiteral("120,99") + cr2 + str(6756) + QStringLiteral("121") + cr2
-            + str(6757));
-    EXPECT_EQ(e.baseOutsideSlots, Currency::fromUnits(7)); // a refusal leaves it
+    // The amounts they name, as the year shows them: 121.000 broken down
+    // as 100.000 + 21.000.
+    struct Case {
+        const char *Moneda, *total, *sum, *outside;
+    };
+    const Case cases[] = {
+        {"Euros", "120.000,00", "121.000,00", "29.000,00"},
+        {"Ptes.", "120.000", "121.000", "29.000"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.Moneda);
+        settings.year.Moneda = QString::fromLatin1(k.Moneda);
+        const auto thousands = [this] {
+            sales::SalesEntry t = typed();
+            t.amounts.vatSlots[0] = {Currency::fromUnits(100'000), Currency::fromUnits(21'000), {}};
+            return t;
+        };
+        e = thousands();
+        e.baseOutsideSlots = Currency::fromUnits(7);
+        e.amounts.total = Currency::fromUnits(120'000);
+        CheckOutcome c = sales::checkBreakdown(settings, e);
+        EXPECT_FALSE(c.ok());
+        EXPECT_EQ(c.focus, EntryField::None);
+        ASSERT_EQ(c.notices.size(), 1u);
+        EXPECT_EQ(c.notices[0].kind, NoticeKind::Critical);
+        EXPECT_EQ(c.notices[0].text,
+            str(923) + cr2 + str(6755) + QLatin1String(k.total) + cr2 + str(6756) + QLatin1String(k.sum) + cr2
+                + str(6757));
+        EXPECT_EQ(e.baseOutsideSlots, Currency::fromUnits(7)); // a refusal leaves it
 
-    e = typed();
-    e.amounts.total = Currency::fromUnits(150);
-    settings.shownTotal = QStringLiteral("150");
-    c = sales::checkBreakdown(settings, e);
-    EXPECT_EQ(c.question, shell::EntryQuestion::Difference);
-    ASSERT_EQ(c.notices.size(), 1u);
-    EXPECT_EQ(c.notices[0].text,
-        str(644) + cr2 + str(645) + QStringLiteral(" = 121,00") + cr2 + str(646) + QStringLiteral(" = 150") + cr2
-            + QStringLiteral("NO APLICABLE IVA = 29,00") + cr2 + str(647) + cr2 + str(648));
-    EXPECT_EQ(e.baseOutsideSlots, Currency()); // nobody's until answered
+        e = thousands();
+        e.amounts.total = Currency::fromUnits(150'000);
+        settings.shownTotal = QStringLiteral("150000");
+        c = sales::checkBreakdown(settings, e);
+        EXPECT_EQ(c.question, shell::EntryQuestion::Difference);
+        ASSERT_EQ(c.notices.size(), 1u);
+        EXPECT_EQ(c.notices[0].text,
+            str(644) + cr2 + str(645) + QStringLiteral(" = ") + QLatin1String(k.sum) + cr2 + str(646)
+                + QStringLiteral(" = 150000") + cr2 + QStringLiteral("NO APLICABLE IVA = ") + QLatin1String(k.outside)
+                + cr2 + str(647) + cr2 + str(648));
+        EXPECT_EQ(e.baseOutsideSlots, Currency()); // nobody's until answered
+    }
     shell::CheckAnswers yes;
     yes.difference = true;
     settings.intracom = true;
     settings.classification = str(6854);
-    c = sales::checkBreakdown(settings, e, yes);
+    const CheckOutcome c = sales::checkBreakdown(settings, e, yes);
     EXPECT_TRUE(c.ok());
     EXPECT_TRUE(c.clearClassification);
-    EXPECT_EQ(e.baseOutsideSlots, Currency::fromUnits(29));
+    EXPECT_EQ(e.baseOutsideSlots, Currency::fromUnits(29'000));
 }
 
 TEST_F(SalesChecksTest, ALookUpThatFailsReachesTheCaller)

@@ -4,7 +4,9 @@
 #include "sales/sales_checks.h"
 
 #include "billing/document_save.h"
+#include "platform/strings/strings.h"
 #include "shell/common/billing_documents.h"
+#include "shell/common/save_refused.h"
 #include "shell/companies/invoice_as_read.h"
 
 #include "platform/dao/database.h"
@@ -462,6 +464,61 @@ TEST_F(InvoiceSaveTest, AGoneInvoiceTakesNoDocumentAndWithoutBillingRoutinesNone
     EXPECT_EQ(alone.invoice.rowsWritten, 1);
     EXPECT_FALSE(alone.document.has_value());
     EXPECT_EQ(documents(1), 0);
+}
+
+// A company's year kept in pesetas beside its year in euros: a reopened
+// invoice collected from the portfolio, saved with a total below what was
+// collected, is refused naming that amount as its own year shows amounts,
+// whichever year was opened last.
+TEST(CollectedInvoiceTest, ATotalBelowWhatWasCollectedIsNamedInTheYearsCurrency)
+{
+    testsupport::TestCompany company;
+    testsupport::CompanyOptions o;
+    o.year = QStringLiteral("2001");
+    o.treasury = true;
+    o.newYear.currency = QStringLiteral("Ptes.");
+    company.build(o);
+    const store::YearContext pesetas = company.yearContext();
+    const store::YearContext euros = company.openAnotherYear(QStringLiteral("2002"));
+    struct Case {
+        const store::YearContext &ctx;
+        const char *year, *named;
+    };
+    const Case cases[] = {{pesetas, "2001", "100.000"}, {euros, "2002", "100.000,00"}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.year);
+        const QString year = QString::fromLatin1(k.year);
+        const auto file = [&](store::DbFile f) { return dao::Database::open(store::dbFilePath(k.ctx, f)); };
+        IssuedInvoice inv;
+        inv.Ordre = 1;
+        inv.data = text::Date(year.toInt(), 3, 14);
+        inv.client = 7;
+        inv.nomClient = QStringLiteral("L'Àvia Pons");
+        inv.descripcio = QStringLiteral("F-1");
+        inv.total = inv.base[0] = Currency::fromUnits(150'000);
+        inv.treasury = true;
+        saveIssuedInvoice(k.ctx, year, inv);
+        // 100.000 collected from the portfolio.
+        file(store::DbFile::FrasOUT).execute(QStringLiteral("UPDATE FrasOut SET Cobrada = -1, Marca = -1"));
+        file(store::DbFile::cartera)
+            .execute(QStringLiteral("UPDATE cartera SET Pendiente = ? WHERE Ejercicio = ?"),
+                {Currency::fromUnits(100'000), year});
+        file(store::DbFile::tesorer)
+            .execute(QStringLiteral("INSERT INTO movimientos (entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
+                                    "VALUES (1, 7, 1, ?, 'Cobro', ?, 0)"),
+                {year, Currency::fromUnits(100'000)});
+
+        inv.modification = true;
+        inv.marca = true;
+        inv.asRead = shell::readInvoiceAsRead(k.ctx, store::InvoiceSide::Issued, year, 1, true, false);
+        inv.total = inv.base[0] = Currency::fromUnits(90'000);
+        try {
+            saveIssuedInvoice(k.ctx, year, inv);
+            ADD_FAILURE() << "saved below what was collected";
+        } catch (const shell::SaveRefused &e) {
+            EXPECT_EQ(e.message(), strings::str(9875).arg(QLatin1String(k.named)));
+        }
+    }
 }
 
 } // namespace

@@ -131,7 +131,7 @@ TEST_F(SaveTest, ABreakdownAboveTheTotalIsRefusedShowingBoth)
     const QString cr = QStringLiteral("\r");
     EXPECT_EQ(messages.texts(),
         QStringList {strings::str(923) + cr + cr + strings::str(6755) + QStringLiteral("90,00") + cr + cr
-            + strings::str(6756) + QStringLiteral("116,5") + cr + cr + strings::str(6757)});
+            + strings::str(6756) + QStringLiteral("116,50") + cr + cr + strings::str(6757)});
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
     EXPECT_FALSE(sales::FormVendesTesting::saveRunning(w));
 }
@@ -171,7 +171,7 @@ TEST_F(SaveTest, ATotalBrokenDownMeetsTheChecksAsTheyDecide)
     };
     const Case cases[] = {
         {"credit note a cent apart", "Euros", "-100,21", "-99,35", "-15,90", "-15,03", nullptr, nullptr},
-        {"pesetas a peseta apart", "Ptes.", "-16", "-16", "-3", "-2", "-17,00", "1"},
+        {"pesetas a peseta apart", "Ptes.", "-16", "-16", "-3", "-2", "-17", "1"},
         {"pesetas above the total", "Ptes.", "16", "15", "3", "2", nullptr, nullptr},
     };
     for (const Case &k : cases) {
