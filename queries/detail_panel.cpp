@@ -16,9 +16,9 @@ DetailPanel buildDetailPanel(
     QWidget *window, std::initializer_list<int> vatWidths, std::initializer_list<int> irpfWidths)
 {
     DetailPanel p;
-    // Over the left of the result grid, where it repeats the row's number and
-    // client, down to the count and sum: the type, number and total stay in view.
-    p.MesFrame = opaqueFrame(window, "MesFrame", 120, 2770, 5220, 3660);
+    // A strip as wide as the result grid: the invoice's lines on the left,
+    // its VAT and withholding on the right.
+    p.MesFrame = opaqueFrame(window, "MesFrame", 120, 0, DetailWidthTwips, DetailHeightTwips);
     const auto line = [&p](const char *name, int top, int width = 4900) {
         return forms::label(p.MesFrame, name, 120, top, width, 225);
     };
@@ -28,7 +28,7 @@ DetailPanel buildDetailPanel(
     p.lblMesGrup = line("lblMesGrup", 690);
     p.lblMesCompte = line("lblMesCompte", 900);
     p.lblMesDescripcio = line("lblMesDescripcio", 1110);
-    p.btn_Mes_close = placed<QToolButton>(p.MesFrame, "btn_Mes_close", 4800, 60, 300, 255);
+    p.btn_Mes_close = placed<QToolButton>(p.MesFrame, "btn_Mes_close", DetailWidthTwips - 420, 60, 300, 255);
     p.btn_Mes_close->setText(QStringLiteral("×"));
     p.btn_Mes_close->setFocusPolicy(Qt::NoFocus);
 
@@ -46,12 +46,12 @@ DetailPanel buildDetailPanel(
         for (int col = 1; col < c; ++col)
             g->setColFitsFigures(col, true);
         g->setColumnsKeptInView(true);
-        return place(g, name, 120, top, 4980, height);
+        return place(g, name, 5160, top, 4980, height);
     };
-    p.MesGrid = grid("MesGrid", 1350, 1245, vatWidths);
-    p.MesGridIRPF = grid("MesGridIRPF", 2640, 510, irpfWidths);
-    p.lblMesTotal = line("lblMesTotal", 3180);
-    p.lblMesPagada = line("lblMesPagada", 3400);
+    p.MesGrid = grid("MesGrid", 60, 1245, vatWidths);
+    p.MesGridIRPF = grid("MesGridIRPF", 1350, 510, irpfWidths);
+    p.lblMesTotal = line("lblMesTotal", 1350);
+    p.lblMesPagada = line("lblMesPagada", 1560);
     bold(p.lblMesTotal);
     bold(p.lblMesPagada);
     p.MesFrame->hide();

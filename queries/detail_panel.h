@@ -1,6 +1,7 @@
 // The controls of a query window's detail panel MesFrame: the labels, the VAT
-// and withholding grids and the close picture, laid out over the left of the
-// result grid. Each window gives the grids' column widths.
+// and withholding grids and the close picture, laid out in a strip as wide as
+// the result grid, which its window places where it covers none of the grid.
+// Each window gives the grids' column widths.
 #pragma once
 
 #include <QString>
@@ -18,6 +19,10 @@ class FlexGrid;
 }
 
 namespace queries {
+
+// The panel's size, in twips.
+inline constexpr int DetailWidthTwips = 11100;
+inline constexpr int DetailHeightTwips = 1920;
 
 struct DetailPanel {
     QGroupBox *MesFrame = nullptr;

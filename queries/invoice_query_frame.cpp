@@ -5,6 +5,7 @@
 #include "queries/received_detail.h"
 
 #include "platform/forms/trap.h"
+#include "platform/forms/twips.h"
 #include "shell/common/general_windows.h"
 #include "shell/common/state.h"
 
@@ -78,6 +79,7 @@ void InvoiceQueryFrame::showTexts(const InvoicePanel &p)
     lblMesPagada->setText(p.status);
     MesFrame->setVisible(true);
     MesFrame->raise();
+    placeDetail();
 }
 
 void InvoiceQueryFrame::resetDetail()
@@ -92,6 +94,31 @@ void InvoiceQueryFrame::resetDetail()
 void InvoiceQueryFrame::hideDetail()
 {
     MesFrame->hide();
+    placeDetail();
+}
+
+void InvoiceQueryFrame::onResize()
+{
+    QueryFrame::onResize();
+    placeDetail();
+}
+
+void InvoiceQueryFrame::placeDetail()
+{
+    constexpr int gap = 120;
+    const int below = TotalsBottom + gap;
+    if (MesFrame->isHidden()) {
+        shortenList(0);
+        return;
+    }
+    if (forms::twipsHeight(this) >= below + DetailHeightTwips + gap) {
+        shortenList(0);
+        forms::setTwipsGeometry(MesFrame, ListLeft, below, DetailWidthTwips, DetailHeightTwips);
+        return;
+    }
+    shortenList(DetailHeightTwips + gap);
+    forms::setTwipsGeometry(
+        MesFrame, ListLeft, ListTop + ListHeight - DetailHeightTwips, DetailWidthTwips, DetailHeightTwips);
 }
 
 void InvoiceQueryFrame::deleteCurrent()

@@ -29,9 +29,14 @@ protected:
     void printList() override;
     void managementEntry(const QString &key) override;
     void onF11() override;
+    void onResize() override;
 
 private:
     void showTexts(const InvoicePanel &p);
+    // The panel where it covers none of the result grid: under the count and
+    // sum when the window has the room, else at the grid's foot, the grid
+    // shorter while it shows.
+    void placeDetail();
 
     const InvoiceKind m_kind;
 };

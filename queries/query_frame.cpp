@@ -166,11 +166,11 @@ void QueryFrame::buildOrder()
 // The grid of rows and the panel shown in its place when there are none.
 void QueryFrame::buildGrid()
 {
-    PanelINF = placed<QFrame>(this, "PanelINF", 120, 2850, 11100, 3450);
+    PanelINF = placed<QFrame>(this, "PanelINF", ListLeft, ListTop, ListWidth, ListHeight);
     Label4 = bold(label(PanelINF, m_params.emptyLabel, 0, 1550, 11100, 300));
     Label4->setAlignment(Qt::AlignCenter);
 
-    DbGrid1 = placed<FlexGrid>(this, "DbGrid1", 120, 2850, 11100, 3450);
+    DbGrid1 = placed<FlexGrid>(this, "DbGrid1", ListLeft, ListTop, ListWidth, ListHeight);
     DbGrid1->setColumnCount(6);
     DbGrid1->setFixedRows(1);
     DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -431,6 +431,13 @@ void QueryFrame::focusRows()
 void QueryFrame::releaseMoreInfo()
 {
     button(QStringLiteral("masinfo"))->setChecked(false);
+}
+
+void QueryFrame::shortenList(int room)
+{
+    setTwipsGeometry(DbGrid1, ListLeft, ListTop, ListWidth, ListHeight - room);
+    if (DbGrid1->currentRow() > 0)
+        DbGrid1->scrollTo(DbGrid1->model()->index(DbGrid1->currentRow(), 0));
 }
 
 void QueryFrame::showCaptions(const FrameCaptions &c)

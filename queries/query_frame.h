@@ -161,6 +161,11 @@ protected:
     virtual bool managementEnabled() const;
     // The "masinfo" button is up: the detail panel is closed.
     void releaseMoreInfo();
+    // The result grid's place, and the foot of the count and sum under it, in twips.
+    static constexpr int ListLeft = 120, ListTop = 2850, ListWidth = 11100, ListHeight = 3450, TotalsBottom = 6765;
+    // The result grid short of room at its foot (0: its whole height), its
+    // current row kept in view.
+    void shortenList(int room);
 
     const FrameParams m_params;
     QString m_lastError; // what the last search failed on; "" when it did not

@@ -13,6 +13,7 @@
 #include "platform/forms/twips.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
+#include "shell/common/amounts.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general_windows.h"
 #include "shell/common/help.h"
@@ -20,6 +21,7 @@
 #include "shell/common/listing_window.h"
 #include "shell/common/routine_names.h"
 #include "shell/common/routine_registry.h"
+#include "shell/common/save_refused.h"
 #include "shell/common/state.h"
 #include "shell/main_window/window_mode.h"
 #include "shell/settings/no_printer.h"
@@ -578,15 +580,19 @@ void FormConsEXTRACTO::Imprimeix_Llista()
     setBusyPointer(false);
 }
 
-bool FormConsEXTRACTO::confirmCurrent(int message, qint32 &id)
+QString FormConsEXTRACTO::rowQuestion(int message) const
 {
     const int row = DbGrid1->currentRow();
     if (DbGrid1->isHidden() || DbGrid1->rowCount() == 1 || row < 1)
-        return false;
-    const QString prompt = str(message) + QStringLiteral("\n\nID: ") + DbGrid1->textMatrix(row, 0)
-        + QStringLiteral("\nDe: ") + DbGrid1->textMatrix(row, 1) + QStringLiteral("\nConcep: ")
-        + DbGrid1->textMatrix(row, 2);
-    if (MsgBox(prompt, vbYesNo | vbQuestion) != vbYes)
+        return {};
+    return str(message) + QStringLiteral("\n\nID: ") + DbGrid1->textMatrix(row, 0) + QStringLiteral("\nDe: ")
+        + DbGrid1->textMatrix(row, 1) + QStringLiteral("\nConcep: ") + DbGrid1->textMatrix(row, 2);
+}
+
+bool FormConsEXTRACTO::confirmCurrent(int message, qint32 &id)
+{
+    const QString prompt = rowQuestion(message);
+    if (prompt.isEmpty() || MsgBox(prompt, vbYesNo | vbQuestion) != vbYes)
         return false;
     // The opening-balance row is asked about like any other; it has no movement to act on.
     bool isNumber = false;
@@ -596,43 +602,79 @@ bool FormConsEXTRACTO::confirmCurrent(int message, qint32 &id)
 
 void FormConsEXTRACTO::Esborra_Apunt()
 {
-    qint32 id = 0;
-    if (!confirmCurrent(ConfirmDeleteMovement, id))
+    const QString question = rowQuestion(ConfirmDeleteMovement);
+    if (question.isEmpty())
         return;
+    bool isNumber = false;
+    const qint32 id = currentNumber().toInt(&isNumber);
     const store::YearContext ctx = shell::yearContext();
     const shell::OpenYear &open = shell::app().year;
-    DeletionResult result;
-    try {
-        const std::optional<TreasuryMovement> movement = readMovement(ctx, id);
-        if (!movement) {
+    // A deletion that found other movements going than the question named
+    // wrote nothing; the question is asked again, saying why.
+    QString refused;
+    for (;;) {
+        // The question names every movement that goes with this one.
+        std::optional<std::vector<GoingMovement>> going;
+        try {
+            if (isNumber)
+                going = movementsGoing(ctx, id, open.Exercici);
+        } catch (const std::exception &e) {
             setBusyPointer(false);
-            MsgBox(str(MovementGone), vbInformation);
-            Busca_Registres(QStringLiteral("Buscar"));
+            tellFailure(this, EntryNotDeleted, e);
             return;
         }
-        // Both questions come before anything is written; only an invoice of
-        // the open year goes back into the portfolio whole.
-        MovementDeletion request;
-        request.id = id;
-        if (!open.isShop() && settlesOpenYearInvoice(ctx, *movement, Side::Receivables, open.Exercici))
-            request.receivableBack = MsgBox(str(AskReceivableBack), vbYesNo | vbQuestion) == vbYes;
-        if (settlesOpenYearInvoice(ctx, *movement, Side::Payables, open.Exercici))
-            request.payableBack = MsgBox(str(AskPayableBack), vbYesNo | vbQuestion) == vbYes;
-        result = deleteMovement(ctx, request, open.Exercici);
-    } catch (const std::exception &e) {
-        setBusyPointer(false);
-        tellFailure(this, EntryNotDeleted, e);
+        QString prompt = question;
+        if (const QString more = going ? goingText(*going, shell::wholeUnits()) : QString(); !more.isEmpty())
+            prompt += QStringLiteral("\n\n") + more;
+        if (!refused.isEmpty())
+            prompt = refused + QStringLiteral("\n\n") + prompt;
+        if (MsgBox(prompt, vbYesNo | vbQuestion) != vbYes) {
+            if (!refused.isEmpty())
+                Busca_Registres(QStringLiteral("Buscar")); // shows what changed meanwhile
+            return;
+        }
+        // The opening-balance row is asked about like any other; it has no movement to act on.
+        if (!isNumber)
+            return;
+        DeletionResult result;
+        try {
+            const std::optional<TreasuryMovement> movement = readMovement(ctx, id);
+            if (!movement || !going) {
+                setBusyPointer(false);
+                MsgBox(str(MovementGone), vbInformation);
+                Busca_Registres(QStringLiteral("Buscar"));
+                return;
+            }
+            // Both questions come before anything is written; only an invoice of
+            // the open year goes back into the portfolio whole.
+            MovementDeletion request;
+            request.id = id;
+            request.asked = going;
+            if (!open.isShop() && settlesOpenYearInvoice(ctx, *movement, Side::Receivables, open.Exercici))
+                request.receivableBack = MsgBox(str(AskReceivableBack), vbYesNo | vbQuestion) == vbYes;
+            if (settlesOpenYearInvoice(ctx, *movement, Side::Payables, open.Exercici))
+                request.payableBack = MsgBox(str(AskPayableBack), vbYesNo | vbQuestion) == vbYes;
+            result = deleteMovement(ctx, request, open.Exercici);
+        } catch (const shell::SaveRefused &refusal) {
+            setBusyPointer(false);
+            refused = refusal.message();
+            continue;
+        } catch (const std::exception &e) {
+            setBusyPointer(false);
+            tellFailure(this, EntryNotDeleted, e);
+            return;
+        }
+        if (!result.otherYear.isEmpty()) {
+            MsgBox(str(SettledInOtherYear).arg(result.otherYear), vbExclamation);
+            return;
+        }
+        if (!result.found)
+            MsgBox(str(MovementGone), vbInformation); // another program deleted it meanwhile
+        for (int i = 0; i < result.rowsBack; ++i)
+            MsgBox(str(InvoiceBackDone), vbInformation);
+        Busca_Registres(QStringLiteral("Buscar"));
         return;
     }
-    if (!result.otherYear.isEmpty()) {
-        MsgBox(str(SettledInOtherYear).arg(result.otherYear), vbExclamation);
-        return;
-    }
-    if (!result.found)
-        MsgBox(str(MovementGone), vbInformation); // another program deleted it meanwhile
-    for (int i = 0; i < result.rowsBack; ++i)
-        MsgBox(str(InvoiceBackDone), vbInformation);
-    Busca_Registres(QStringLiteral("Buscar"));
 }
 
 void FormConsEXTRACTO::Retorna_Apunt()

@@ -63,9 +63,11 @@ private:
     void modifyCurrent();
     void blankPanel();
     void toggleMoreInfo(bool down);
-    // The question of the current row with its ID, date and concept; false
-    // without a row, on No, and after Yes on the opening row, which has no
-    // movement behind it.
+    // The question of the current row with its ID, date and concept; empty
+    // without a row.
+    QString rowQuestion(int message) const;
+    // That question asked; false without a row, on No, and after Yes on the
+    // opening row, which has no movement behind it.
     bool confirmCurrent(int message, qint32 &id);
 
     bool m_searching = false;

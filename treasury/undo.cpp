@@ -2,12 +2,15 @@
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
+#include "shell/common/amounts.h"
 #include "shell/common/counter_movements.h"
+#include "shell/common/save_refused.h"
 #include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
 #include "treasury/year_invoices.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -203,13 +206,11 @@ NewRow rowFromInvoice(const OpenYearInvoice &inv, Currency amount)
     return {inv.data, inv.descripcio, inv.Total, inv.Total - amount, inv.Venciment};
 }
 
-// The undo of an open year's invoice, inside the caller's transaction: its
-// movements of the year and its portfolio rows go, and with back one row
-// returns for its whole total. Returns the rows written.
-int putBack(
+// An open year's invoice's portfolio rows go, and with back one row returns
+// for its whole total, inside the caller's transaction. Returns the rows written.
+int replaceRows(
     store::YearDatabases &dbs, const InvoiceKey &k, const OpenYearInvoice &inv, const QString &Exercici, bool back)
 {
-    deleteMovementsOf(dbs, k, Exercici);
     deleteRowsOf(dbs, k);
     if (!back)
         return 0;
@@ -221,6 +222,13 @@ int putBack(
                 QLatin1String(info.invoiceField)),
         {inv.data, inv.party, QString(QLatin1String(info.In_Out)), Exercici, inv.descripcio, inv.Total, inv.Ordre});
     return db.recordsAffected();
+}
+
+// The invoice back whole: its movements of the year go as well.
+void putBack(store::YearDatabases &dbs, const InvoiceKey &k, const OpenYearInvoice &inv, const QString &Exercici)
+{
+    deleteMovementsOf(dbs, k, Exercici);
+    replaceRows(dbs, k, inv, Exercici, true);
 }
 
 // Whether putting the invoice back would write nothing new: no movement of
@@ -290,6 +298,38 @@ std::optional<TreasuryMovement> readMovementIn(dao::Database &db, const QString 
     TreasuryMovement m = movementFrom(st);
     st.reset();
     return m;
+}
+
+// Every movement that deleting m takes, by date and number: the one
+// decision behind both the deletion's question and the deletion.
+std::vector<GoingMovement> goingWith(
+    dao::Database &db, const QString &movimientos, const TreasuryMovement &m, const QString &Exercici)
+{
+    std::vector<GoingMovement> out;
+    const auto add = [&](const QString &condition, const dao::Params &params) {
+        dao::Statement st
+            = db.prepare(QStringLiteral("SELECT Id, data, D, H FROM %1 WHERE %2").arg(movimientos, condition));
+        st.bind(params);
+        while (st.next())
+            out.push_back(
+                {st.column(0).toInt(), st.column(1).toDate(), st.column(2).toCurrency() - st.column(3).toCurrency()});
+    };
+    const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
+    for (const InvoiceKey &k : keys)
+        add(movementsOf(k.side), movementsOf(k, Exercici));
+    if (!keys.empty())
+        add(QStringLiteral("Id = ?"), {m.Id});
+    if (m.Supl != 0)
+        add(QStringLiteral("Supl = ? AND Supl <> 0"), {m.Supl});
+    if (m.Otros != 0)
+        add(QStringLiteral("Otros = ? AND Otros <> 0"), {m.Otros});
+    std::sort(out.begin(), out.end(), [](const GoingMovement &a, const GoingMovement &b) {
+        return std::pair(a.data, a.Id) < std::pair(b.data, b.Id);
+    });
+    out.erase(std::unique(
+                  out.begin(), out.end(), [](const GoingMovement &a, const GoingMovement &b) { return a.Id == b.Id; }),
+        out.end());
+    return out;
 }
 
 // The step's connection with the files a movement's undo needs, its other
@@ -362,7 +402,7 @@ BackResult invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint
             result.outcome = BackResult::AlreadyBack;
             return result;
         }
-        putBack(dbs, key, *inv, Exercici, true);
+        putBack(dbs, key, *inv, Exercici);
         t.commit();
         result.outcome = BackResult::Done;
         return result;
@@ -373,6 +413,33 @@ std::optional<TreasuryMovement> readMovement(const store::YearContext &ctx, qint
 {
     dao::Database db = dao::Database::open(store::dbFilePath(ctx, DbFile::tesorer));
     return readMovementIn(db, QStringLiteral("movimientos"), id);
+}
+
+std::optional<std::vector<GoingMovement>> movementsGoing(
+    const store::YearContext &ctx, qint32 id, const QString &Exercici)
+{
+    dao::Database db = dao::Database::open(store::dbFilePath(ctx, DbFile::tesorer), dao::OpenMode::ReadOnly);
+    const QString movimientos = QStringLiteral("movimientos");
+    dao::ReadTransaction t(db);
+    const std::optional<TreasuryMovement> m = readMovementIn(db, movimientos, id);
+    if (!m)
+        return std::nullopt;
+    return goingWith(db, movimientos, *m, Exercici);
+}
+
+QString goingText(const std::vector<GoingMovement> &going, bool wholeUnits)
+{
+    if (going.size() < 2)
+        return {};
+    QStringList lines {strings::str(GoingTogether)};
+    Currency total;
+    for (const GoingMovement &g : going) {
+        lines << strings::str(GoingLine).arg(
+            QString::number(g.Id), g.data.toDisplay(), shell::formatAmount(g.amount, wholeUnits));
+        total += g.amount;
+    }
+    lines << strings::str(GoingTotal).arg(shell::formatAmount(total, wholeUnits));
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool settlesOpenYearInvoice(
@@ -406,6 +473,10 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
             if (!step.reaches(keys))
                 continue;
+            // What goes is what the question named, or nothing does.
+            const std::vector<GoingMovement> going = goingWith(db, movimientos, m, Exercici);
+            if (request.asked && *request.asked != going)
+                throw shell::SaveRefused(strings::str(GoingChanged).arg(m.Id));
             DeletionResult result;
             result.found = true;
 
@@ -439,21 +510,19 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
 
             for (const InvoiceUndo &u : undos) {
                 if (u.key.year == Exercici) {
-                    // The open year's invoice: unsettled, its movements and rows gone,
-                    // and when asked back whole. A number that is no invoice of the
-                    // party's loses its movements and rows alone.
+                    // The open year's invoice: unsettled, its rows gone, and when
+                    // asked back whole. A number that is no invoice of the party's
+                    // loses its rows alone.
                     if (u.invoice) {
                         clearSettled(db, u.table, u.key);
-                        result.rowsBack += putBack(dbs, u.key, *u.invoice, Exercici, u.back);
+                        result.rowsBack += replaceRows(dbs, u.key, *u.invoice, Exercici, u.back);
                     } else {
-                        deleteMovementsOf(dbs, u.key, Exercici);
                         deleteRowsOf(dbs, u.key);
                     }
                     continue;
                 }
                 // Another year's invoice: what this year settled of it is outstanding
                 // again in its own year's row, and the invoice is no longer settled.
-                deleteMovementsOf(dbs, u.key, Exercici);
                 if (u.settled != Currency())
                     restoreOutstanding(dbs, u.key, u.settled,
                         u.invoice ? rowFromInvoice(*u.invoice, u.settled)
@@ -461,21 +530,15 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
                 if (!u.table.isEmpty())
                     clearSettled(db, u.table, u.key);
             }
-            if (!keys.empty())
-                db.execute(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(movimientos), {m.Id});
-            if (m.Supl != 0) {
-                if (dbs.has(DbFile::Supl))
-                    db.execute(
-                        QStringLiteral("DELETE FROM %1 WHERE Ordre = ?").arg(dbs.table(DbFile::Supl, u"Suplidos")),
-                        {m.Supl});
-                db.execute(QStringLiteral("DELETE FROM %1 WHERE Supl = ? AND Supl <> 0").arg(movimientos), {m.Supl});
-            }
-            if (m.Otros != 0) {
+            if (m.Supl != 0 && dbs.has(DbFile::Supl))
+                db.execute(QStringLiteral("DELETE FROM %1 WHERE Ordre = ?").arg(dbs.table(DbFile::Supl, u"Suplidos")),
+                    {m.Supl});
+            if (m.Otros != 0)
                 db.execute(QStringLiteral("DELETE FROM %1 WHERE asiento = ?")
                                .arg(dbs.table(DbFile::tesorer, u"otros_movimientos")),
                     {m.Otros});
-                db.execute(QStringLiteral("DELETE FROM %1 WHERE Otros = ? AND Otros <> 0").arg(movimientos), {m.Otros});
-            }
+            for (const GoingMovement &g : going)
+                db.execute(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(movimientos), {g.Id});
             t.commit();
             return result;
         }

@@ -25,6 +25,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace treasury {
 
@@ -38,6 +39,10 @@ inline constexpr int MovementGone = 9841;
 inline constexpr int InvoiceGone = 9842;
 inline constexpr int InvoiceAlreadyBack = 9843;
 inline constexpr int SettledInOtherYear = 9844; // %1: the other year
+inline constexpr int GoingChanged = 9912; // %1: the movement asked about
+inline constexpr int GoingTogether = 9913;
+inline constexpr int GoingLine = 9914; // %1 number, %2 date, %3 amount
+inline constexpr int GoingTotal = 9915; // %1: the amount
 
 // An invoice as the portfolio takes it.
 struct OpenYearInvoice {
@@ -81,12 +86,35 @@ std::optional<TreasuryMovement> readMovement(const store::YearContext &ctx, qint
 bool settlesOpenYearInvoice(
     const store::YearContext &ctx, const TreasuryMovement &m, Side side, const QString &Exercici);
 
+// A movement that a deletion takes, as its question names it.
+struct GoingMovement {
+    qint32 Id = 0;
+    text::Date data;
+    text::Currency amount; // D - H: what it brought into its account
+    bool operator==(const GoingMovement &) const = default;
+};
+// Every movement that deleting movement id takes, by date and number, read
+// as the deletion itself decides it: all the open year's movements of the
+// invoice it settles (of whichever year), of its disbursement or of its other
+// entry; none for a movement of no origin, which stays. nullopt when no
+// movement has that number.
+std::optional<std::vector<GoingMovement>> movementsGoing(
+    const store::YearContext &ctx, qint32 id, const QString &Exercici);
+// What the deletion's question adds when the movement takes others: each
+// one's number, date and amount, and their total, in the year's currency
+// (whole units: pesetas). Empty when it goes alone or nothing goes.
+QString goingText(const std::vector<GoingMovement> &going, bool wholeUnits);
+
 struct MovementDeletion {
     qint32 id = 0;
     // Per side, whether the open year's invoice goes back into the portfolio
     // (asked before anything is written).
     bool receivableBack = false;
     bool payableBack = false;
+    // What the question named: when given, a deletion whose transaction finds
+    // other movements going (another program added, changed or deleted one
+    // meanwhile) throws shell::SaveRefused (GoingChanged) and writes nothing.
+    std::optional<std::vector<GoingMovement>> asked;
 };
 struct DeletionResult {
     bool found = false; // false: no movement of that number (deleted meanwhile), nothing done

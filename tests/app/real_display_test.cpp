@@ -374,9 +374,11 @@ TEST_F(RealDisplay, TheGroupListDropsDownUnderItsBoxAsThePurchaseWindowOpens)
 }
 
 // Fault of the query windows: their names grew to their widest and pushed
-// the TOTAL column out of view at the size the windows open at. Invoices and
-// disbursements whose names, accounts and numbers fill their fields, with
-// totals of eight figures: every column in view, every figure whole, a name
+// the TOTAL column out of view at the size the windows open at; and the
+// invoices' detail panel, which opens with them, lay over the number, date
+// and name. Invoices and disbursements whose names, accounts and numbers
+// fill their fields, with totals of eight figures, in either window mode:
+// every column in view, none under the panel, every figure whole, a name
 // cut short only with its tooltip.
 TEST_F(RealDisplay, TheQueryWindowsShowEveryColumnAtTheSizeTheyOpenAt)
 {
@@ -408,12 +410,25 @@ TEST_F(RealDisplay, TheQueryWindowsShowEveryColumnAtTheSizeTheyOpenAt)
     }
     const std::pair<void (*)(), const char *> queries[] = {{shell::Obre_ConsOUT, "FormConsOUT"},
         {shell::Obre_ConsIN, "FormConsIN"}, {shell::Obre_ConsSupl, "FormConsSupl"}};
-    for (const auto &[open, name] : queries) {
-        forms::Form &w = openWindow(open, name);
-        auto *grid = child<forms::FlexGrid>(&w, "DbGrid1");
-        ASSERT_EQ(grid->rowCount(), 4) << name;
-        EXPECT_LE(grid->columnViewportPosition(5) + grid->columnWidth(5), grid->viewport()->width()) << name;
-        EXPECT_EQ(forms::test::clippedTexts(&w).join(QLatin1Char('\n')).toStdString(), "") << name;
+    for (const bool fixedSize : {false, true}) {
+        shell::app().ui.PantallesMaximitzades = fixedSize;
+        for (const auto &[open, name] : queries) {
+            SCOPED_TRACE(std::string(name) + (fixedSize ? ", fixed size" : ", maximised"));
+            forms::Form &w = openWindow(open, name);
+            auto *grid = child<forms::FlexGrid>(&w, "DbGrid1");
+            ASSERT_EQ(grid->rowCount(), 4);
+            EXPECT_LE(grid->columnViewportPosition(5) + grid->columnWidth(5), grid->viewport()->width());
+            EXPECT_EQ(forms::test::clippedTexts(&w).join(QLatin1Char('\n')).toStdString(), "");
+            if (QLatin1String(name) != QLatin1String("FormConsSupl")) {
+                const QWidget *panel = child<QWidget>(&w, "MesFrame");
+                ASSERT_TRUE(panel->isVisible());
+                EXPECT_FALSE(panel->geometry().intersects(grid->geometry()))
+                    << "panel " << panel->y() << "+" << panel->height() << ", list " << grid->y();
+                EXPECT_GE(grid->viewport()->height(), 3 * grid->rowHeight(1));
+            }
+            w.unloadForm();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 

@@ -3,8 +3,10 @@
 // and the company removed after each test.
 #pragma once
 
+#include "platform/forms/flex_grid.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/status_panels.h"
+#include "platform/forms/twips.h"
 #include "shell/common/help.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
@@ -76,6 +78,23 @@ protected:
         querytest::editOf(w, "txtImport")->selectAll();
         QTest::keyClick(querytest::editOf(w, "txtImport"), Qt::Key_Backspace);
         QTest::keyClicks(querytest::editOf(w, "txtImport"), text);
+    }
+
+    // Opened on rows, the window shows the detail panel where it covers none
+    // of the list, every column of which is in view; closed, the list has its
+    // whole height again.
+    static void expectDetailClearOfTheList(Window &w)
+    {
+        const forms::FlexGrid *grid = querytest::gridOf(w, "DbGrid1");
+        const QWidget *panel = querytest::widgetOf(w, "MesFrame");
+        ASSERT_TRUE(panel->isVisible());
+        EXPECT_FALSE(panel->geometry().intersects(grid->geometry()))
+            << "panel " << panel->y() << "+" << panel->height() << ", list " << grid->y() << "+" << grid->height();
+        for (int c = 0; c < grid->columnCount(); ++c)
+            EXPECT_LE(grid->columnViewportPosition(c) + grid->columnWidth(c), grid->viewport()->width()) << c;
+        QTest::mouseClick(querytest::toolOf(w, "btn_Mes_close"), Qt::LeftButton);
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(forms::twipsHeight(grid), 3450);
     }
 
     testsupport::TestCompany testCompany;

@@ -252,6 +252,11 @@ TEST_F(ConsInWindow, EnteringARowShowsItsDetailAndLeavesTheNifAlone)
     EXPECT_FALSE(widgetOf(w, "MesFrame")->isVisible());
 }
 
+TEST_F(ConsInWindow, TheDetailAsItOpensCoversNoneOfTheList)
+{
+    expectDetailClearOfTheList(open());
+}
+
 TEST_F(ConsInWindow, EscapeHidesAndF1OpensItsHelpPage)
 {
     FormConsIN &w = open();

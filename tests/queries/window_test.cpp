@@ -334,18 +334,13 @@ TEST_F(ConsOutWindow, EnteringAResultRowShowsItsDetail)
     EXPECT_FALSE(commandOf(w, "masinfo")->isChecked());
 }
 
-// The panel leaves the grid's type, number and total in view; a search that
-// finds nothing takes it away, with what it said of the last invoice.
-TEST_F(ConsOutWindow, TheDetailLeavesTheTypeNumberAndTotalInViewAndGoesWithAnEmptySearch)
+// The panel, up as the window opens on rows, covers none of the list; a
+// search that finds nothing takes it away, with what it said of the last
+// invoice.
+TEST_F(ConsOutWindow, TheDetailCoversNoneOfTheListAndGoesWithAnEmptySearch)
 {
     FormConsOUT &w = open();
-    gridOf(w, "DbGrid1")->setCurrentCell(1, 0);
-    ASSERT_TRUE(widgetOf(w, "MesFrame")->isVisible());
-    const QRect panel = widgetOf(w, "MesFrame")->geometry();
-    int left = gridOf(w, "DbGrid1")->x() + gridOf(w, "DbGrid1")->frameWidth();
-    for (int c = 0; c < 3; ++c)
-        left += forms::twipsToPixels(gridOf(w, "DbGrid1")->colWidth(c));
-    EXPECT_LE(panel.right(), left) << "the panel reaches into the type column";
+    expectDetailClearOfTheList(w);
 
     labelOf(w, "lblMesPagada")->setText(strings::str(6677) + QStringLiteral(" Banco"));
     editOf(w, "txtImport")->setText(QStringLiteral("999999"));

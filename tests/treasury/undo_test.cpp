@@ -5,12 +5,21 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
+#include "shell/common/save_refused.h"
 #include "shell/common/state.h"
 #include "treasury/back_to_portfolio.h"
 #include "treasury/treasury.h"
 #include "treasury/undo.h"
 
 #include <filesystem>
+#include <functional>
+
+namespace treasury {
+void PrintTo(const GoingMovement &g, std::ostream *os)
+{
+    *os << g.Id << " " << g.data.toDisplay().toStdString() << " " << g.amount.toPlainString().toStdString();
+}
+} // namespace treasury
 
 namespace {
 
@@ -94,6 +103,18 @@ protected:
         const auto r = rows(testCompany.yearFile("FrasIN.mdb"),
             QStringLiteral("SELECT Pagada FROM FrasIN WHERE Ordre = %1").arg(ordre));
         return r.empty() ? std::string() : r.front();
+    }
+    // A disbursement of 30 paid from the bank in two movements, of 30 and 5; their Ids.
+    std::pair<qint32, qint32> disbursementPaidTwice()
+    {
+        testsupport::Disbursement s;
+        s.data = Date(2008, 3, 1);
+        s.TOTAL = amount("30");
+        const qint32 supl = testsupport::addDisbursement(yearDir(), s);
+        const auto pay = [&](const Date &data, const char *concepto, const char *h) {
+            return movement(data, concepto, "0", h, [&](testsupport::Movement &m) { m.Supl = supl; });
+        };
+        return {pay(Date(2008, 3, 2), "Suplido", "30"), pay(Date(2008, 3, 3), "Suplido 2", "5")};
     }
     static std::string plain(const QString &s) { return s.toStdString(); }
     QString year() const { return shell::app().year.Exercici; }
@@ -318,13 +339,7 @@ TEST_F(UndoTest, DeletingACollectionOfAnotherYearsInvoiceMakesItPendingAgain)
 
 TEST_F(UndoTest, ADisbursementAndAnOtherEntryGoWithAllTheirMovements)
 {
-    testsupport::Disbursement s;
-    s.data = Date(2008, 3, 1);
-    s.TOTAL = amount("30");
-    const qint32 supl = testsupport::addDisbursement(yearDir(), s);
-    const qint32 paid
-        = movement(Date(2008, 3, 2), "Suplido", "0", "30", [&](testsupport::Movement &m) { m.Supl = supl; });
-    movement(Date(2008, 3, 3), "Suplido 2", "0", "5", [&](testsupport::Movement &m) { m.Supl = supl; });
+    const qint32 paid = disbursementPaidTwice().first;
     const qint32 cash = addBank(QStringLiteral("Caja"));
     const qint32 asiento = save(entry(Date(2008, 4, 1), "Traspaso", "200", bank, 0, cash, 0));
     const qint32 kept = movement(Date(2008, 5, 1), "Otro", "1", "0");
@@ -346,6 +361,129 @@ TEST_F(UndoTest, ADisbursementAndAnOtherEntryGoWithAllTheirMovements)
     EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(kept)}));
     request.id = kept + 100;
     EXPECT_FALSE(treasury::deleteMovement(ctx(), request, year()).found);
+}
+
+// What the deletion's question names is what the deletion takes: every
+// movement of the year of the invoice (of whichever year), of the
+// disbursement or of the other entry; a movement of no origin takes none.
+TEST_F(UndoTest, TheQuestionNamesWhatTheDeletionTakes)
+{
+    const qint32 n = issued("1210");
+    // Invoice n of 2007, collected twice this year, and this year's invoice n collected and returned.
+    const qint32 old1 = collection(n, "500", Date(2008, 2, 1), 1, "N/Fra. F-1", "2007");
+    const qint32 old2 = collection(n, "710", Date(2008, 1, 15), 1, "N/Fra. F-1", "2007");
+    const qint32 own = collection(n, "100", Date(2008, 4, 1));
+    const qint32 returned
+        = movement(Date(2008, 4, 2), "Devolución n/fra. N/Fra. F-1", "0", "100", [&](testsupport::Movement &m) {
+              m.FrasOut = n;
+              m.cliente = 1;
+          });
+    const qint32 once = collection(issued("50", 1, "F-2"), "50", Date(2008, 5, 1), 1, "N/Fra. F-2");
+    const auto [paid1, paid2] = disbursementPaidTwice();
+    const qint32 asiento
+        = save(entry(Date(2008, 6, 1), "Traspaso", "200", bank, 0, addBank(QStringLiteral("Caja")), 0));
+    const auto legs
+        = rows(tesorer(), QStringLiteral("SELECT Id FROM movimientos WHERE Otros = %1 ORDER BY Id").arg(asiento));
+    ASSERT_EQ(legs.size(), 2U);
+    const qint32 leg1 = std::stoi(legs[0]), leg2 = std::stoi(legs[1]);
+    const qint32 kept = movement(Date(2008, 7, 1), "Otro", "1", "0");
+
+    struct Case {
+        const char *name;
+        qint32 id;
+        std::vector<treasury::GoingMovement> going;
+    };
+    const Case cases[] = {
+        {"another year's invoice", old1,
+            {{old2, Date(2008, 1, 15), amount("710")}, {old1, Date(2008, 2, 1), amount("500")}}},
+        {"the open year's invoice with its return", returned,
+            {{own, Date(2008, 4, 1), amount("100")}, {returned, Date(2008, 4, 2), amount("-100")}}},
+        {"an invoice collected once", once, {{once, Date(2008, 5, 1), amount("50")}}},
+        {"a disbursement", paid2, {{paid1, Date(2008, 3, 2), amount("-30")}, {paid2, Date(2008, 3, 3), amount("-5")}}},
+        {"an other entry", leg2, {{leg1, Date(2008, 6, 1), amount("-200")}, {leg2, Date(2008, 6, 1), amount("200")}}},
+        {"no origin", kept, {}},
+    };
+    std::vector<std::string> left = ids("movimientos");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto going = treasury::movementsGoing(ctx(), c.id, year());
+        ASSERT_TRUE(going.has_value());
+        EXPECT_EQ(*going, c.going);
+        treasury::MovementDeletion request;
+        request.id = c.id;
+        request.asked = going;
+        EXPECT_TRUE(treasury::deleteMovement(ctx(), request, year()).found);
+        for (const treasury::GoingMovement &g : c.going)
+            std::erase(left, std::to_string(g.Id));
+        EXPECT_EQ(ids("movimientos"), left);
+    }
+    EXPECT_FALSE(treasury::movementsGoing(ctx(), kept + 100, year()).has_value());
+}
+
+// Another program adds, changes or deletes a movement that goes with the one
+// asked about between the question and the deletion: the deletion writes
+// nothing and says so; asked again, it takes what goes now.
+TEST_F(UndoTest, ADeletionTakingOtherMovementsThanAskedWritesNothing)
+{
+    const qint32 n = issued("1210");
+    portfolio(n, "1210", "1210", "2007");
+    const auto collect
+        = [&](const char *d, const Date &when) { return collection(n, d, when, 1, "N/Fra. F-1", "2007"); };
+    const qint32 first = collect("500", Date(2008, 2, 1));
+    const qint32 second = collect("710", Date(2008, 3, 1));
+    const std::function<void()> meanwhile[] = {
+        [&] { collect("1", Date(2008, 4, 1)); },
+        [&] {
+            dao::Database::open(tesorer()).execute(
+                QStringLiteral("UPDATE movimientos SET D = ? WHERE Id = ?"), {amount("700"), second});
+        },
+        [&] {
+            dao::Database::open(tesorer()).execute(QStringLiteral("DELETE FROM movimientos WHERE Id = ?"), {second});
+        },
+    };
+    for (const auto &change : meanwhile) {
+        treasury::MovementDeletion request;
+        request.id = first;
+        request.asked = treasury::movementsGoing(ctx(), first, year());
+        change();
+        const auto before = std::make_pair(movements(), portfolioRows());
+        try {
+            treasury::deleteMovement(ctx(), request, year());
+            ADD_FAILURE() << "not refused";
+        } catch (const shell::SaveRefused &refusal) {
+            EXPECT_EQ(refusal.message(), str(treasury::GoingChanged).arg(first));
+        }
+        EXPECT_EQ(std::make_pair(movements(), portfolioRows()), before);
+    }
+    treasury::MovementDeletion request;
+    request.id = first;
+    request.asked = treasury::movementsGoing(ctx(), first, year());
+    EXPECT_TRUE(treasury::deleteMovement(ctx(), request, year()).found);
+    EXPECT_TRUE(movements().empty());
+    // 2007's row counts collected no more what went: 1210 less the 500 and the 1.
+    EXPECT_EQ(portfolioRows(), std::vector<std::string>({"2008-03-01|1|0|Out|2007|F-1|1210|709|1|0|n"}));
+}
+
+// Each movement by its number, date and amount, and their total, as the
+// year's currency writes amounts: pesetas whole.
+TEST_F(UndoTest, TheQuestionsListOfWhatGoesIsInTheYearsCurrency)
+{
+    const std::vector<treasury::GoingMovement> going {
+        {2, Date(2026, 2, 1), amount("80250")}, {3, Date(2026, 3, 1), amount("600000")}};
+    struct Case {
+        bool wholeUnits;
+        const char *first, *second, *total;
+    };
+    for (const Case &c :
+        {Case {false, "80.250,00", "600.000,00", "680.250,00"}, Case {true, "80.250", "600.000", "680.250"}}) {
+        const QStringList lines {str(treasury::GoingTogether),
+            str(treasury::GoingLine).arg(QStringLiteral("2"), QStringLiteral("01/02/2026"), QLatin1String(c.first)),
+            str(treasury::GoingLine).arg(QStringLiteral("3"), QStringLiteral("01/03/2026"), QLatin1String(c.second)),
+            str(treasury::GoingTotal).arg(QLatin1String(c.total))};
+        EXPECT_EQ(plain(treasury::goingText(going, c.wholeUnits)), plain(lines.join(QLatin1Char('\n'))));
+    }
+    // A movement that goes alone is named by the question already.
+    EXPECT_EQ(plain(treasury::goingText({going.front()}, false)), "");
 }
 
 TEST_F(UndoTest, AFailureMidwayLeavesEveryFileAsItWas)

@@ -73,6 +73,46 @@ protected:
         return str(message) + QStringLiteral("\n\nID: ") + QString::number(id) + QStringLiteral("\nDe: ")
             + QLatin1String(date) + QStringLiteral("\nConcep: ") + QString::fromUtf8(concepto);
     }
+    // A company built afresh, its statement's tables and its bank.
+    void rebuild()
+    {
+        testCompany.build(companyOptions());
+        ASSERT_TRUE(store::Crea_Movimientos_Extracto(ctx()).empty());
+        ASSERT_TRUE(store::Actualiza_Extracto_Contrapartida(ctx()).empty());
+        bank = addBank(QStringLiteral("Banco Norte"));
+    }
+    // A collection from the bank of invoice 1 of 2007, whose receivable of
+    // 1.300 counts 1.210 collected.
+    qint32 collectionOf2007(const char *d, const Date &when)
+    {
+        if (portfolio().empty()) {
+            testsupport::PortfolioRow row;
+            row.data = Date(2007, 11, 5);
+            row.cliente = 1;
+            row.Ejercicio = QStringLiteral("2007");
+            row.Factura = QStringLiteral("A-1/07");
+            row.Total = amount("1300");
+            row.Pendiente = amount("1210");
+            row.FrasOut = 1;
+            testsupport::addPortfolioRow(yearDir(), row);
+        }
+        return movement(when, "N/Fra. A-1/07", d, "0", [](testsupport::Movement &m) {
+            m.FrasOut = 1;
+            m.cliente = 1;
+            m.Ejercicio = QStringLiteral("2007");
+        });
+    }
+    // What the question adds: each movement that goes, and their total.
+    static QString going(const std::vector<std::pair<qint32, QString>> &movements, const QString &total)
+    {
+        QStringList lines {str(treasury::GoingTogether)};
+        for (const auto &[id, line] : movements)
+            lines << str(treasury::GoingLine)
+                         .arg(QString::number(id), line.section(QLatin1Char(' '), 0, 0),
+                             line.section(QLatin1Char(' '), 1));
+        lines << str(treasury::GoingTotal).arg(total);
+        return lines.join(QLatin1Char('\n'));
+    }
     std::vector<std::string> portfolio() const
     {
         return rows(cartera(), QStringLiteral("SELECT Total, Pendiente FROM cartera ORDER BY Id"));
@@ -95,10 +135,7 @@ TEST_F(UndoWindowTest, DeletingAnInvoiceMovementAsksBothQuestionsFirst)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        testCompany.build(companyOptions());
-        ASSERT_TRUE(store::Crea_Movimientos_Extracto(ctx()).empty());
-        ASSERT_TRUE(store::Actualiza_Extracto_Contrapartida(ctx()).empty());
-        bank = addBank(QStringLiteral("Banco Norte"));
+        rebuild();
         shell::app().year.TipusDocs = c.shop ? QStringLiteral("TICKETS") : QStringLiteral("FACTURES");
         const qint32 id = partlyCollected();
         MsgBoxRecorder messages;
@@ -124,6 +161,88 @@ TEST_F(UndoWindowTest, DeletingAnInvoiceMovementAsksBothQuestionsFirst)
         for (forms::Form *f : forms::loadedForms())
             f->unloadForm();
     }
+}
+
+// Invoice 1 of 2007 collected twice this year, 500 and 710: the question on
+// one of its movements names both and their total, in the year's currency;
+// No keeps both, Yes takes both and 2007's receivable is outstanding whole
+// again.
+TEST_F(UndoWindowTest, DeletingAMovementThatTakesOthersNamesThemAllFirst)
+{
+    struct Case {
+        const char *name;
+        const char *moneda;
+        int answer;
+        const char *first, *second, *total;
+    };
+    const Case cases[] = {
+        {"no", "Euros", forms::vbNo, "500,00", "710,00", "1.210,00"},
+        {"yes", "Euros", forms::vbYes, "500,00", "710,00", "1.210,00"},
+        {"a peseta year", "Ptes.", forms::vbYes, "500", "710", "1.210"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rebuild();
+        shell::app().year.Moneda = QLatin1String(c.moneda);
+        const qint32 first = collectionOf2007("500", Date(2008, 2, 1));
+        const qint32 second = collectionOf2007("710", Date(2008, 3, 1));
+        MsgBoxRecorder messages;
+        messages.answer(c.answer);
+        FormConsEXTRACTO &w = open();
+        ASSERT_EQ(gridOf(w, "DbGrid1")->rowCount(), 4);
+        gridOf(w, "DbGrid1")->setRow(2);
+        commandOf(w, "Esborrar")->trigger();
+
+        EXPECT_EQ(messages.texts(),
+            QStringList({question(815, first, "01/02/2008", "N/Fra. A-1/07") + QStringLiteral("\n\n")
+                + going({{first, QStringLiteral("01/02/2008 ") + QLatin1String(c.first)},
+                            {second, QStringLiteral("01/03/2008 ") + QLatin1String(c.second)}},
+                    QLatin1String(c.total))}));
+        const bool yes = c.answer == forms::vbYes;
+        EXPECT_EQ(ids("movimientos"),
+            yes ? std::vector<std::string>()
+                : std::vector<std::string>({std::to_string(first), std::to_string(second)}));
+        EXPECT_EQ(portfolio(), std::vector<std::string>({yes ? "1300|0" : "1300|1210"}));
+        EXPECT_EQ(gridOf(w, "DbGrid1")->isHidden(), yes);
+        for (forms::Form *f : forms::loadedForms())
+            f->unloadForm();
+    }
+}
+
+// Another program collects the invoice again while the question is up: the
+// deletion writes nothing and the question comes again, saying why and naming
+// all three; Yes then takes them all.
+TEST_F(UndoWindowTest, WhatGoesChangedWhileAskedIsAskedAgain)
+{
+    const qint32 first = collectionOf2007("500", Date(2008, 2, 1));
+    const qint32 second = collectionOf2007("710", Date(2008, 3, 1));
+    FormConsEXTRACTO &w = open();
+    gridOf(w, "DbGrid1")->setRow(2);
+    QStringList asked;
+    qint32 third = 0;
+    struct Answerer {
+        forms::MsgBoxAnswerer previous;
+        ~Answerer() { forms::installMsgBoxAnswerer(previous); }
+    } answerer {forms::installMsgBoxAnswerer([&](const QString &prompt, int) {
+        asked << prompt;
+        if (asked.size() == 1) {
+            third = collectionOf2007("10", Date(2008, 4, 1));
+            dao::Database::open(cartera()).execute(
+                QStringLiteral("UPDATE cartera SET Pendiente = ?"), {amount("1220")});
+        }
+        return forms::vbYes;
+    })};
+    commandOf(w, "Esborrar")->trigger();
+
+    const QString row = question(815, first, "01/02/2008", "N/Fra. A-1/07") + QStringLiteral("\n\n");
+    const std::pair<qint32, QString> two[]
+        = {{first, QStringLiteral("01/02/2008 500,00")}, {second, QStringLiteral("01/03/2008 710,00")}};
+    EXPECT_EQ(asked,
+        QStringList({row + going({two[0], two[1]}, QStringLiteral("1.210,00")),
+            str(treasury::GoingChanged).arg(first) + QStringLiteral("\n\n") + row
+                + going({two[0], two[1], {third, QStringLiteral("01/04/2008 10,00")}}, QStringLiteral("1.220,00"))}));
+    EXPECT_TRUE(ids("movimientos").empty());
+    EXPECT_EQ(portfolio(), std::vector<std::string>({"1300|0"}));
 }
 
 TEST_F(UndoWindowTest, TheOpeningRowAndANoAskOrChangeNothing)
