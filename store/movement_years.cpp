@@ -53,17 +53,29 @@ std::vector<std::pair<QString, fs::path>> otherYears(const YearContext &ctx, con
 }
 
 // Gives the movements of one side still without a year the year when the
-// invoice file attached as alias holds their number with their party. The
-// party is written "+f.party" so the invoice is found by its number's index:
-// by the party's, one client holding every invoice would read them all for
-// each movement.
+// invoice file attached as alias holds their number with their party. What
+// the invoice file holds is read first into a table of this connection's
+// own, then the treasury is written alone: a statement that wrote it while
+// reading the invoice file would hold that file while it waits to commit,
+// as a save of that year holds its invoice file while it waits for this
+// treasury it reads. The party is written "+f.party" so the invoice is found
+// by its number's index: by the party's, one client holding every invoice
+// would read them all for each movement.
 void fillFromInvoices(dao::Database &db, const SideNames &s, const QString &missing, const QString &year)
 {
-    db.execute(QStringLiteral("UPDATE main.movimientos SET Ejercicio = ? WHERE %1 AND EXISTS (SELECT 1 FROM "
-                              "invoices.%2 f WHERE f.Ordre = movimientos.%3 AND +f.%4 = movimientos.%5)")
+    db.execute(QStringLiteral("CREATE TEMP TABLE invoice_found AS SELECT DISTINCT %3 AS number, %5 AS party FROM "
+                              "main.movimientos WHERE %1 AND EXISTS (SELECT 1 FROM invoices.%2 f WHERE f.Ordre = "
+                              "movimientos.%3 AND +f.%4 = movimientos.%5)")
                    .arg(missing, QLatin1String(s.invoiceTable), QLatin1String(s.number), QLatin1String(s.invoiceParty),
-                       QLatin1String(s.party)),
-        {year});
+                       QLatin1String(s.party)));
+    const bool any = !db.scalar(QStringLiteral("SELECT 1 FROM temp.invoice_found LIMIT 1")).isNull();
+    if (any)
+        db.execute(QStringLiteral("UPDATE main.movimientos SET Ejercicio = ? WHERE %1 AND EXISTS (SELECT 1 FROM "
+                                  "temp.invoice_found f WHERE f.number = movimientos.%2 AND f.party = movimientos.%3)")
+                       .arg(missing, QLatin1String(s.number), QLatin1String(s.party)),
+            {year});
+    // Left behind by a failure, it goes with the connection.
+    db.execute(QStringLiteral("DROP TABLE temp.invoice_found"));
 }
 
 // Gives the movements of one side still without a year the latest other
@@ -109,6 +121,11 @@ void fillMovementYears(const YearContext &ctx)
 {
     const QString open = folderName(ctx.yearDir);
     dao::Database db = dao::Database::open(detail::fileIn(ctx.yearDir, QStringLiteral("tesorer.mdb")));
+    // Nearly always every movement has its year: nothing is written, nor any other file read.
+    if (db.scalar(QStringLiteral("SELECT 1 FROM main.movimientos WHERE (Ejercicio IS NULL OR Ejercicio = '') AND "
+                                 "(FrasOut <> 0 OR FrasIn <> 0) LIMIT 1"))
+            .isNull())
+        return;
     const fs::path cartera = detail::fileIn(ctx.companyDir, QStringLiteral("cartera.mdb"));
     const bool hasCartera = detail::databaseExists(cartera);
     if (hasCartera)

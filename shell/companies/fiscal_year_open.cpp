@@ -84,13 +84,20 @@ void linkOrCopy(const fs::path &from, const fs::path &to)
 // and noted, as a failing step is skipped.
 void copyPresent(const fs::path &from, const fs::path &to, std::vector<fs::path> &vanished)
 {
-    try {
-        fs::copy_file(from, to);
-    } catch (const fs::filesystem_error &) {
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(from, ec)))
-            throw;
-        vanished.push_back(from);
+    // A file written anew by another program meanwhile is there again at the next try.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+            break;
+        } catch (const fs::filesystem_error &) {
+            std::error_code ec;
+            if (!fs::exists(fs::symlink_status(from, ec))) {
+                vanished.push_back(from);
+                break;
+            }
+            if (attempt == 3)
+                throw;
+        }
     }
     dao::copyStep();
 }

@@ -158,9 +158,12 @@ bool OtherYears::lost(const dao::Error &e)
 {
     if (dao::causeOf(e.code()) != dao::Cause::Gone && dao::causeOf(e.code()) != dao::Cause::Missing)
         return false;
+    // Named as SQLite names it, the same file may read otherwise than as it was opened.
     std::error_code ec;
+    const fs::path gone = fs::weakly_canonical(e.file(), ec);
     for (const fs::path &f : m_files->opened)
-        if (f == e.file() || fs::equivalent(f, e.file(), ec) || !text::pathExists(f)) {
+        if (f == e.file() || fs::weakly_canonical(f, ec) == gone || fs::equivalent(f, e.file(), ec)
+            || !text::pathExists(f)) {
             m_lost = true;
             return true;
         }

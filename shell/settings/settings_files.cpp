@@ -87,12 +87,19 @@ std::optional<CompanyEntry> companyLine(const QByteArray &line)
 }
 
 // Copies list to copy (replacing it) before a rewrite, as the program always kept it.
+// The copy takes its place at once: a program reading it meanwhile finds
+// the previous copy or this one, never none.
 void keepCopy(const fs::path &list, const fs::path &copy)
 {
     std::error_code ec;
-    fs::remove(copy, ec);
-    if (fs::exists(list))
-        fs::copy_file(list, copy, fs::copy_options::overwrite_existing);
+    if (!fs::exists(list)) {
+        fs::remove(copy, ec);
+        return;
+    }
+    fs::path fresh = copy;
+    fresh += ".part";
+    fs::copy_file(list, fresh, fs::copy_options::overwrite_existing);
+    fs::rename(fresh, copy);
 }
 
 } // namespace

@@ -17,8 +17,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <map>
 #include <random>
+#include <set>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -406,6 +410,301 @@ TEST_F(YearLifeTest, TheBackupCopiesWhatIsThereWhenAFileGoesMeanwhile)
     EXPECT_TRUE(fs::exists(copy / "2008.DAT"));
     EXPECT_TRUE(fs::exists(copy / "exercici.LST"));
     EXPECT_FALSE(fs::exists(copy / "2009.DAT"));
+}
+
+} // namespace
+
+namespace {
+
+using namespace companysteps;
+using treasury::Side;
+
+// Seconds and programs: a short run in the suite, longer when asked for.
+int envOr(const char *name, int fallback)
+{
+    const QByteArray asked = qgetenv(name);
+    return asked.isEmpty() ? fallback : asked.toInt();
+}
+
+// What one program saw.
+struct Tally {
+    int steps = 0, busy = 0, failed = 0;
+    double slowest = 0; // seconds
+    int slowestKind = -1;
+    char failure[240] = {};
+};
+
+// The steps a program takes, daily work among the year steps.
+enum Step {
+    NewInvoice,
+    NewPurchase,
+    PostAnyYear,
+    Reopen,
+    BackToPortfolio,
+    CreateYear,
+    DeleteYear,
+    OpenAnother,
+    ListAndBackup,
+    ImportClients,
+    kSteps
+};
+const char *const kStepNames[]
+    = {"new invoice", "new purchase", "post any year's receivable", "reopened save", "back to the portfolio",
+        "create a year", "delete a year", "open another year", "list and back up", "import clients"};
+
+class ManyProgramsTest : public CompanyStepsTest { };
+
+// Programs working in 2008 and 2009 for a while, each mixing its daily work
+// (invoices, purchases, postings of any year's receivables, reopened saves,
+// invoices back to the portfolio) with every step on a year: creating and
+// deleting 2010-2012, opening another year (and working there), listing the
+// years and backing up, importing clients. No step is busy past the wait,
+// none fails, none takes seconds; and then every year is whole or absent,
+// listed once, and every invoice owes its total less what every year
+// collected, no movement naming an invoice that is not there.
+TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndWaitOnNothing)
+{
+    const int kPrograms = envOr("VELMORA_SOAK_PROGRAMS", 8);
+    const int kSeconds = envOr("VELMORA_SOAK_SECONDS", 4);
+    makeYear(QStringLiteral("2009"));
+    for (const QString &year : {QStringLiteral("2008"), QStringLiteral("2009")})
+        for (int i = 0; i < 4; ++i)
+            sales::saveIssuedInvoice(ctxOf(year), year, invoice(year, i, i % 2 == 1));
+    const fs::path exchangeFile = testCompany.root() / "clientes.dat";
+    exchange::ExportChoice clientsOnly;
+    clientsOnly.everything = false;
+    clientsOnly.customers = true;
+    exchange::exportYear(ctxOf(QStringLiteral("2008")), exchangeFile,
+        {QDateTime::currentDateTime(), QStringLiteral("Ferretería Peña"), QStringLiteral("/"),
+            QStringLiteral("12345678Z")},
+        clientsOnly, {});
+    shell::app().company.yearInUse.reset(); // this program is back at the company selection
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSeconds);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kPrograms; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid != 0) {
+            children.push_back(pid);
+            continue;
+        }
+        close(pipeFds[0]);
+        std::mt19937 rng(static_cast<unsigned>(7 + p));
+        const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        const QString own = p % 2 ? QStringLiteral("2009") : QStringLiteral("2008");
+        Tally t;
+        const auto openOwn = [&] {
+            if (shell::openFiscalYear(own, 1 + pick(7)).outcome != shell::YearOpening::Opened)
+                throw std::runtime_error("its own year did not open");
+        };
+        try {
+            openOwn();
+        } catch (const std::exception &e) {
+            std::snprintf(t.failure, sizeof t.failure, "%s", e.what());
+            t.failed = 1;
+        }
+        while (!t.failed && std::chrono::steady_clock::now() < deadline) {
+            const int kind = pick(kSteps + 5) % kSteps; // daily work twice as often
+            const QString poolYear = QString::number(2010 + pick(3));
+            const auto start = std::chrono::steady_clock::now();
+            try {
+                const store::YearContext ctx = shell::yearContext();
+                switch (kind) {
+                case NewInvoice:
+                    sales::saveIssuedInvoice(ctx, own, invoice(own, pick(50), pick(3) == 0));
+                    break;
+                case NewPurchase: {
+                    purchases::SaveSettings s;
+                    s.treasury = true;
+                    s.Exercici = own;
+                    purchases::PurchaseRecord r;
+                    r.data = Date(own.toInt(), 3, 11);
+                    r.Proveidor = 1;
+                    r.NomProveidor = QStringLiteral("Muñoz Hermanos");
+                    r.number = QStringLiteral("B-%1").arg(pick(1000));
+                    r.TOTAL = r.Base[0] = Currency::fromUnits(80 + pick(50));
+                    purchases::savePurchase(ctx, s, r);
+                    break;
+                }
+                case PostAnyYear: {
+                    const std::vector<treasury::PortfolioLine> pending = treasury::pendingLines(ctx, Side::Receivables);
+                    if (!pending.empty())
+                        treasury::stageRow(ctx, pending[std::size_t(pick(int(pending.size())))].Id,
+                            pick(2) ? Currency() : Currency::fromUnits(1 + pick(30)));
+                    treasury::postDraft(ctx, {Side::Receivables, 1, Date(own.toInt(), 6, 1 + pick(28)), own});
+                    break;
+                }
+                case Reopen: {
+                    const auto read = sales::readIssuedInvoice(ctx, own, 1 + pick(4), true);
+                    if (!read)
+                        break;
+                    sales::IssuedInvoice inv = read->inv;
+                    inv.treasury = true;
+                    inv.marca = read->marca;
+                    inv.entidad = read->marca ? 0 : read->bankId;
+                    inv.descripcio = QStringLiteral("R-%1").arg(pick(1000));
+                    if (pick(2) == 0)
+                        inv.total = inv.base[0] = Currency::fromUnits(100 + pick(60));
+                    sales::saveIssuedInvoice(ctx, own, inv);
+                    break;
+                }
+                case BackToPortfolio:
+                    treasury::invoiceBackToPortfolio(ctx, Side::Receivables, 1 + pick(4), own);
+                    break;
+                case CreateYear: {
+                    shell::NewYear y;
+                    y.year = poolYear;
+                    shell::createFiscalYear(ctx.companyDir, y, shell::programTemplates());
+                    break;
+                }
+                case DeleteYear:
+                    shell::deleteFiscalYear(ctx.companyDir, poolYear);
+                    break;
+                case OpenAnother: {
+                    const QString other = pick(2)
+                        ? poolYear
+                        : (own == QLatin1String("2008") ? QStringLiteral("2009") : QStringLiteral("2008"));
+                    if (shell::openFiscalYear(other, 1 + pick(7)).outcome == shell::YearOpening::Opened)
+                        sales::saveIssuedInvoice(shell::yearContext(), other, invoice(other, pick(50), false));
+                    openOwn();
+                    break;
+                }
+                case ListAndBackup:
+                    shell::readYearList(ctx.companyDir);
+                    for (const store::Failure &f : shell::Copia_Seguretat(ctx.companyDir, own, 1 + pick(7)))
+                        if (!f.error) // a file gone meanwhile, told: no failure
+                            continue;
+                        else
+                            std::rethrow_exception(f.error);
+                    break;
+                case ImportClients: {
+                    exchange::ImportChoice clients;
+                    clients.customers = true;
+                    const exchange::ImportPlan plan = exchange::checkFile(ctx, exchangeFile, clients);
+                    if (plan.clean())
+                        exchange::writePlan(ctx, plan, {});
+                    break;
+                }
+                }
+            } catch (const shell::SaveRefused &) {
+                // Refused, told, nothing written: the next step.
+            } catch (const shell::CompanyInUse &) {
+            } catch (const dao::Error &e) {
+                if (dao::causeOf(e.code()) == dao::Cause::InUse)
+                    ++t.busy;
+                else
+                    ++t.failed;
+                std::snprintf(t.failure, sizeof t.failure, "%s: %s", kStepNames[kind], e.what());
+            } catch (const std::exception &e) {
+                ++t.failed;
+                std::snprintf(t.failure, sizeof t.failure, "%s: %s", kStepNames[kind], e.what());
+            }
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (took > t.slowest) {
+                t.slowest = took;
+                t.slowestKind = kind;
+            }
+            ++t.steps;
+        }
+        const ssize_t written = write(pipeFds[1], &t, sizeof t);
+        _exit(written == static_cast<ssize_t>(sizeof t) ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    for (const pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (std::size_t k = 0; k < children.size(); ++k) {
+        Tally t;
+        ASSERT_EQ(read(pipeFds[0], &t, sizeof t), static_cast<ssize_t>(sizeof t));
+        SCOPED_TRACE("a program, " + std::to_string(t.steps) + " steps");
+        EXPECT_GT(t.steps, 2);
+        EXPECT_EQ(t.busy, 0) << t.failure;
+        EXPECT_EQ(t.failed, 0) << t.failure;
+        EXPECT_LT(t.slowest, 5.0) << "its slowest step, " << (t.slowestKind >= 0 ? kStepNames[t.slowestKind] : "")
+                                  << ", took " << t.slowest << " s";
+    }
+    close(pipeFds[0]);
+
+    // Every year whole and listed once, or absent.
+    QStringList years = listed();
+    EXPECT_EQ(years.removeDuplicates(), 0) << "a year listed twice";
+    years.sort();
+    std::vector<QString> onDisk = shell::yearsOnDisk(companyDir());
+    EXPECT_EQ(QStringList(onDisk.begin(), onDisk.end()), years) << "the list is not the year folders";
+    for (const QString &year : onDisk)
+        EXPECT_EQ(shell::yearState(yearDir(year)), shell::YearState::Whole) << year.toStdString();
+    for (const char *mark : {".eliminando", ".nuevo"})
+        for (const fs::directory_entry &e : fs::directory_iterator(companyDir()))
+            EXPECT_FALSE(e.path().filename().string().ends_with(mark)) << e.path();
+
+    // Every invoice owes its total less what every year collected of it.
+    using Key = std::tuple<std::string, std::string, qint64, qint64>; // side, year, number, party
+    std::map<Key, qint64> totals, settled;
+    for (const QString &year : onDisk) {
+        for (const auto &[side, file, table, party] : {std::tuple {"Out", "FrasOUT.mdb", "FrasOut", "Client"},
+                 std::tuple {"In", "FrasIN.mdb", "FrasIN", "Proveidor"}}) {
+            dao::Database db = dao::Database::open(yearDir(year) / file);
+            dao::Statement st = db.prepare(
+                QStringLiteral("SELECT Ordre, %1, TOTAL FROM %2").arg(QLatin1String(party), QLatin1String(table)));
+            while (st.next()) {
+                const Key key {side, year.toStdString(), st.column(0).toLong(), st.column(1).toLong()};
+                EXPECT_TRUE(totals.emplace(key, st.column(2).toCurrency().raw()).second) << "an invoice twice";
+            }
+        }
+    }
+    for (const QString &year : onDisk) {
+        const fs::path tesorer = yearDir(year) / "tesorer.mdb";
+        if (!fs::exists(tesorer))
+            continue;
+        dao::Database db = dao::Database::open(tesorer);
+        dao::Statement st = db.prepare(QStringLiteral("SELECT coalesce(nullif(Ejercicio, ''), ?), FrasOut, cliente, "
+                                                      "FrasIn, proveedor, D - H, Id FROM movimientos "
+                                                      "WHERE FrasOut <> 0 OR FrasIn <> 0"));
+        st.bind({year});
+        while (st.next()) {
+            const bool issued = st.column(1).toLong() != 0;
+            const Key key {issued ? "Out" : "In", st.column(0).toString().toStdString(),
+                st.column(issued ? 1 : 3).toLong(), st.column(issued ? 2 : 4).toLong()};
+            EXPECT_TRUE(totals.count(key)) << "movement " << st.column(6).toLong() << " of " << year.toStdString()
+                                           << " names an invoice that is not there";
+            const qint64 amount = st.column(5).toCurrency().raw();
+            settled[key] += issued ? amount : -amount;
+        }
+    }
+    dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+    dao::Statement rows = cartera.prepare(QStringLiteral(
+        "SELECT In_Out, Ejercicio, FrasOut, cliente, FrasIn, proveedor, Total - Pendiente, Id FROM cartera"));
+    std::set<Key> withRow;
+    while (rows.next()) {
+        const bool issued = rows.column(0).toString() == QLatin1String("Out");
+        const Key key {issued ? "Out" : "In", rows.column(1).toString().toStdString(),
+            rows.column(issued ? 2 : 4).toLong(), rows.column(issued ? 3 : 5).toLong()};
+        SCOPED_TRACE("portfolio row " + std::to_string(rows.column(7).toLong()));
+        EXPECT_TRUE(totals.count(key)) << "without its invoice";
+        EXPECT_TRUE(withRow.insert(key).second) << "a second row of one invoice";
+        EXPECT_EQ(rows.column(6).toCurrency().raw(), totals[key] - settled[key])
+            << "owes other than its total less what was collected";
+    }
+    for (const auto &[key, total] : totals) {
+        if (withRow.count(key) || std::get<0>(key) != "Out")
+            continue;
+        EXPECT_EQ(total, settled[key]) << "invoice " << std::get<2>(key) << " of " << std::get<1>(key)
+                                       << " out of the portfolio and not collected in full";
+    }
+
+    // Every file sound.
+    for (const fs::directory_entry &e : fs::recursive_directory_iterator(companyDir())) {
+        if (!e.is_regular_file() || e.path().extension() != ".mdb" || !dao::isDatabaseFile(e.path()))
+            continue;
+        EXPECT_EQ(dao::Database::open(e.path()).scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+            QStringLiteral("ok"))
+            << e.path();
+    }
 }
 
 } // namespace
