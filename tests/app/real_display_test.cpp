@@ -564,11 +564,11 @@ TEST_F(RealDisplay, AfterEveryMessageTheNextKeyLandsInTheWindowThatAsked)
 // check named and dropped its list down over the day and month, so that a
 // letter and Enter typed next chose another group without a word. The window
 // opened by its key, the group picked from its list, day and month typed;
-// after a refusal, the breakdown's question answered No, Escape's question
-// answered No and the breakdown's question answered Yes (the invoice saved,
-// the next one begun): no list is down, the group box never had the
-// keyboard, the field named (or the one the user was in) has it, and a letter
-// and Enter typed next leave the group as picked.
+// after a refusal, the breakdown's question answered No (asked by the keypad's
+// "+" and by Enter in the last slot), Escape's question answered No and the
+// breakdown's question answered Yes (the invoice saved, the next one begun): no list is down, the group box never had
+// the keyboard, the field named (or the one the user was in) has it, and a letter and Enter typed next leave the group
+// as picked.
 TEST_F(RealDisplay, AfterEveryMessageOfTheReceivedInvoiceWindowTheGroupStaysAsPicked)
 {
     VELMORA_ON_REAL_DISPLAY();
@@ -634,6 +634,16 @@ TEST_F(RealDisplay, AfterEveryMessageOfTheReceivedInvoiceWindowTheGroupStaysAsPi
     answered(QStringLiteral("Escape"), {forms::vbNo}, strings::str(618) + strings::str(25));
     nextKeysLandIn(base);
     base->setText(QStringLiteral("100,00"));
+    // Enter in the last slot shown saves as well.
+    QLineEdit *last = base;
+    for (int slot = 2; slot <= 4; ++slot)
+        if (auto *next = child<QLineEdit>(&w, qPrintable(QStringLiteral("txtBase%1").arg(slot))); !next->isHidden())
+            last = next;
+    ASSERT_NE(last, base);
+    last->setFocus(Qt::OtherFocusReason);
+    answered(QStringLiteral("Return"), {forms::vbNo}, strings::str(644));
+    nextKeysLandIn(last);
+    last->setText(QStringLiteral("0,00"));
     answered(QStringLiteral("KP_Add"), {forms::vbYes}, strings::str(644));
     EXPECT_EQ(storedRows("FrasIN.mdb", "FrasIN"), 1);
     nextKeysLandIn(child<QLineEdit>(&w, "txtDia"));
