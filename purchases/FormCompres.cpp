@@ -274,6 +274,8 @@ void FormCompres::Neteja()
 void FormCompres::Cancela_Apunt()
 {
     if (entryInProgress()) {
+        // Either answer leaves the group's list closed: the next key is no choice of it.
+        const ListsKeptClosed closed(*this);
         if (MsgBox(str(618) + str(25), vbYesNo + vbQuestion) == vbYes) {
             Neteja();
             ComboOP->setFocus(Qt::OtherFocusReason);
@@ -507,6 +509,8 @@ void FormCompres::upFromFirstBase()
 
 void FormCompres::slotsEntered()
 {
+    // A refusal that names no field leaves the keyboard in the slot.
+    const KeptField asked(*this);
     setEnabled(false);
     doEvents();
     GrabaApunt();

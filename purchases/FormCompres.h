@@ -32,6 +32,10 @@ class ListBox;
 
 namespace purchases {
 
+namespace detail {
+struct ShownStatus;
+} // namespace detail
+
 struct PurchaseRecord;
 struct ShownPurchase;
 struct StoredPurchase;
@@ -164,8 +168,9 @@ private:
     bool Verifica_compte_Despesa(const QString &name);
     // The checks on the entry, told; false has ended the attempt (Fi_Proces).
     bool Valida_Apunt();
-    // GrabaApunt's steps after the busy flag: checks, write, clearing.
-    void saveRoad();
+    // GrabaApunt's steps after the busy flag: checks, write, clearing; a
+    // refusal gives the status bar back what it said before the save.
+    void saveRoad(const detail::ShownStatus &before);
     ShownPurchase shownPurchase() const;
     // The log block after a save that has been stored (or not): a failure
     // drawing it is told but never undoes nor hides the save's outcome.

@@ -9,7 +9,6 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/form.h"
 #include "platform/forms/msgbox.h"
-#include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchase_checks.h"
 #include "purchases/purchase_entry.h"
@@ -195,29 +194,32 @@ void FormCompres::GrabaApunt()
         return; // a save is running
     // A refusal that gives no field the focus leaves it where it was.
     const KeptField asked(*this);
+    const detail::ShownStatus before = detail::ShownStatus::now();
     EnProces = true;
     setEnabled(false);
     try {
-        saveRoad();
+        saveRoad(before);
     } catch (const std::exception &err) {
         // Whatever failed, the window is never left disabled and busy.
         setBusyPointer(false);
+        before.showAgain();
         MsgBox(str(9100) + QStringLiteral("\n\n") + shell::errorText(err), vbCritical);
         Fi_Proces();
     }
 }
 
-void FormCompres::saveRoad()
+void FormCompres::saveRoad(const detail::ShownStatus &before)
 {
-    if (!Valida_Apunt())
+    if (!Valida_Apunt()) {
+        before.showAgain();
         return;
+    }
     // The supplier, account and number as the books store them, shown so.
     for (QLineEdit *box : {txtProveidor, txtDespesa, txtdescripcio})
         shell::Neteja_Text_SQL(box);
 
     setBusyPointer(true);
     const QString shownCaption = lblproces->caption();
-    const QString shownStatus = forms::statusPanels().text(forms::StatusPanels::Status);
     lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
     shell::Missatge_Barra(str(725));
     doEvents();
@@ -225,7 +227,7 @@ void FormCompres::saveRoad()
     // status bar saying of it what they said before the save.
     const auto refused = [&](const QString &message, int style, std::optional<int> logged) {
         lblproces->setCaption(shownCaption);
-        shell::Missatge_Barra(shownStatus);
+        before.showAgain();
         setBusyPointer(false);
         if (logged)
             logSave(*logged);

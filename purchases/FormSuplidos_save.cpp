@@ -11,6 +11,7 @@
 #include "platform/text/date.h"
 #include "purchases/disbursement_entry.h"
 #include "purchases/disbursements.h"
+#include "purchases/entry_window.h"
 #include "shell/common/amounts.h"
 #include "shell/common/check_telling.h"
 #include "shell/common/entry_log.h"
@@ -75,17 +76,20 @@ void FormSuplidos::GrabaApunt()
         return;
     // A refusal that gives no field the focus leaves it where it was.
     const KeptField asked(*this);
+    const detail::ShownStatus before = detail::ShownStatus::now();
     EnProces = true;
     setBusyPointer(true);
     setEnabled(false);
     if (!Valida_Apunt()) {
         setBusyPointer(false);
         Fi_Proces();
+        before.showAgain();
         return;
     }
     // The counterpart and description as the books store them, shown so.
     for (QLineEdit *box : {txtClient, txtdescripcio})
         shell::Neteja_Text_SQL(box);
+    const QString shownCaption = lblproces->caption();
     lblproces->setCaption(QStringLiteral("Grabando Apunte..."));
     shell::Missatge_Barra(str(725));
 
@@ -95,9 +99,10 @@ void FormSuplidos::GrabaApunt()
     try {
         saved = saveDisbursement(shell::yearContext(), disbursement(m_entry, treasury), treasury, m_entry.reopened);
     } catch (const std::exception &err) {
-        // Nothing was written: the entry stays on screen to be saved again.
-        lblproces->setCaption(QString());
-        shell::Missatge_Barra(QString());
+        // Nothing was written: the entry stays on screen to be saved again,
+        // the label and the status bar saying of it what they said before.
+        lblproces->setCaption(shownCaption);
+        before.showAgain();
         setBusyPointer(false);
         Fi_Proces();
         MsgBox(shell::errorText(err), vbCritical);

@@ -175,6 +175,17 @@ void toFront(QWidget *panel)
     panel->raise();
 }
 
+ShownStatus ShownStatus::now()
+{
+    return {statusPanels().text(StatusPanels::Hint), statusPanels().text(StatusPanels::Status)};
+}
+
+void ShownStatus::showAgain() const
+{
+    statusPanels().setText(StatusPanels::Hint, hint);
+    statusPanels().setText(StatusPanels::Status, status);
+}
+
 std::optional<text::Date> checkTypedMonth(QLineEdit &day, QLineEdit &month, QLabel &dateLabel, bool keepTyped)
 {
     if (month.text().isEmpty())

@@ -3,7 +3,8 @@
 // share, the caption/field/frame makers and the Guardar-Ayuda-Cancelar
 // toolbar; their step runner, the bank combo's click, the keys they take
 // before their fields, the focus highlight, the frame brought to the front,
-// and the month checked against the date and the month locks.
+// the status bar a refused save gives back, and the month checked against
+// the date and the month locks.
 #pragma once
 
 #include "platform/forms/fonts.h"
@@ -11,13 +12,14 @@
 #include "platform/text/date.h"
 #include "shell/common/register_lists.h"
 
+#include <QString>
+
 #include <functional>
 #include <optional>
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QString;
 class QToolBar;
 class QWidget;
 
@@ -97,6 +99,15 @@ void refuseKey(forms::Form &window, QLineEdit *box, int key);
 void highlight(const std::function<void()> &clear, QWidget *field, QWidget *caption);
 // A frame of the right-hand place shown in front of the others.
 void toFront(QWidget *panel);
+
+// The status bar's hint and status as a save found them: a refused save
+// says the same again, whatever the work and the fields it left said meanwhile.
+struct ShownStatus {
+    QString hint, status;
+
+    static ShownStatus now();
+    void showAgain() const;
+};
 
 // The month typed, on Enter or on leaving it, against the date check and
 // the month locks. No such date: 619 after a beep, the month emptied and

@@ -171,6 +171,8 @@ void ComboBox::dropDown()
     // placed: the list drops down under its box once the window is in place.
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
         auto *form = qobject_cast<Form *>(w);
+        if (form && form->keepsListsClosed())
+            return;
         if (form && form->isOpening()) {
             connect(
                 form, &Form::opened, this,

@@ -3,8 +3,10 @@
 #include "platform/forms/form_p.h"
 #include "platform/forms/trap.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -296,6 +298,27 @@ void Form::tabBackward()
     focusPreviousChild();
 }
 
+bool Form::keepsListsClosed() const
+{
+    return d->listsKeptClosed > 0;
+}
+
+void Form::closeDroppedLists()
+{
+    for (QComboBox *combo : findChildren<QComboBox *>())
+        if (combo->view() && combo->view()->isVisible())
+            combo->hidePopup();
+    // Any other list of the window (a date's calendar) is a popup of its own.
+    for (QWidget *popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget()) {
+        QWidget *owner = popup->parentWidget();
+        while (owner && owner != this)
+            owner = owner->parentWidget();
+        if (!owner)
+            return;
+        popup->close();
+    }
+}
+
 void Form::onQueryUnload(bool &, UnloadMode) { }
 
 void Form::onUnload(bool &) { }
@@ -317,6 +340,17 @@ void Form::hideEvent(QHideEvent *event)
 void Form::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && isEnabled()) {
+        // Enabled again after its work: the kept field has the keyboard before
+        // the window's activation can give it to the first field in tab order.
+        QWidget *field = d->keptField;
+        if (!field || !isVisible() || activeForm() != this || !field->isVisible() || !field->isEnabled())
+            return;
+        QWidget *now = window()->focusWidget();
+        if (!now || !isAncestorOf(now))
+            field->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     // A child window disabled while it works (a save) loses the focus it
     // held. Its frame keeps it: the main window, active again once a message
     // is answered, would otherwise give it to the first field of another
@@ -336,17 +370,37 @@ void Form::resizeEvent(QResizeEvent *event)
         guarded(this, [this] { onResize(); });
 }
 
+ListsKeptClosed::ListsKeptClosed(Form &window)
+    : m_window(&window)
+{
+    ++window.d->listsKeptClosed;
+}
+
+ListsKeptClosed::~ListsKeptClosed()
+{
+    if (m_window)
+        --m_window->d->listsKeptClosed;
+}
+
 KeptField::KeptField(Form &window)
     : m_window(&window)
+    , m_outer(window.d->keptField)
+    , m_lists(window)
 {
     // The window's field, or the one it gets back once its main window is active again.
     QWidget *field = window.window()->focusWidget();
     if (field && window.isAncestorOf(field))
         m_field = field;
+    // Inside a work that already disabled the window, the field its start kept.
+    if (!m_field)
+        m_field = m_outer;
+    window.d->keptField = m_field;
 }
 
 KeptField::~KeptField()
 {
+    if (m_window)
+        m_window->d->keptField = m_outer;
     if (!m_window || !m_field || activeForm() != m_window)
         return;
     if (!m_window->isVisible() || !m_window->isEnabled() || !m_field->isVisible() || !m_field->isEnabled())

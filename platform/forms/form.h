@@ -80,6 +80,11 @@ public:
     void tabForward();
     void tabBackward();
 
+    // A ListsKeptClosed of the window lives: no list of it drops down by itself.
+    bool keepsListsClosed() const;
+    // Closes the lists of the window that are dropped down.
+    void closeDroppedLists();
+
 signals:
     // The window was hidden or unloaded: a modal showing ends.
     void closedOrHidden();
@@ -104,15 +109,35 @@ protected:
 private:
     void showAndPlace();
     friend class EventDispatcher;
+    friend class KeptField;
+    friend class ListsKeptClosed;
     struct Private;
     std::unique_ptr<Private> d;
 };
 
+// While the window works or tells something (a save and its messages, a
+// question's answer acted on), no list of it drops down by itself: a list
+// drops down when the user takes its box, never under the next key typed.
+// Made before the work and gone after it.
+class ListsKeptClosed {
+public:
+    explicit ListsKeptClosed(Form &window);
+    ~ListsKeptClosed();
+    ListsKeptClosed(const ListsKeptClosed &) = delete;
+    ListsKeptClosed &operator=(const ListsKeptClosed &) = delete;
+
+private:
+    QPointer<Form> m_window;
+};
+
 // A window disabled while it works (a save) takes the keyboard from its
 // field. Made before the work and gone after it, a KeptField gives that field
-// the keyboard again when the window is still shown, usable and the active
-// one, and the work gave no other field of it the keyboard: a refusal that
-// names no field leaves the user typing where they were.
+// the keyboard again as soon as the window is enabled, shown and the active
+// one (before any other field of it, the first in tab order, can take it),
+// and once more at its end when the work gave no other field of it the
+// keyboard: a refusal that names no field leaves the user typing where they
+// were, one that names a field sends the keyboard from there. Its lists stay
+// closed meanwhile.
 class KeptField {
 public:
     explicit KeptField(Form &window);
@@ -123,6 +148,8 @@ public:
 private:
     QPointer<Form> m_window;
     QPointer<QWidget> m_field;
+    QPointer<QWidget> m_outer; // the field an enclosing KeptField keeps
+    ListsKeptClosed m_lists;
 };
 
 // The loaded windows, oldest first.

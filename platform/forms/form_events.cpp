@@ -149,8 +149,12 @@ void EventDispatcher::noteActive(Form *form)
     const QPointer<Form> previous = m_active;
     const QPointer<Form> next = form;
     m_active = form;
-    if (previous && previous->isLoaded())
-        guarded(previous, [previous] { previous->onDeactivate(); });
+    if (previous && previous->isLoaded()) {
+        // No list of a window stays dropped down over the one in front of it.
+        guarded(previous, [previous] { previous->closeDroppedLists(); });
+        if (previous)
+            guarded(previous, [previous] { previous->onDeactivate(); });
+    }
     // The deactivation may have closed the window or made another active.
     if (!next || !next->isLoaded() || m_active != next)
         return;
@@ -305,9 +309,21 @@ bool EventDispatcher::key(QWidget *receiver, QEvent *event)
     return true;
 }
 
+namespace {
+
+// The focus went to a popup or the menu bar, or comes back from one: the
+// window's controls neither lose nor get it (a menu's command is no Validate
+// of the field, and the field is not entered again after it).
+bool byMenuOrPopup(Qt::FocusReason reason)
+{
+    return reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
+}
+
+} // namespace
+
 bool EventDispatcher::focusIn(QWidget *receiver, QFocusEvent *event)
 {
-    if (m_bouncing || event->reason() == Qt::PopupFocusReason)
+    if (m_bouncing || byMenuOrPopup(event->reason()))
         return false;
     const Target t = targetOf(receiver);
     if (!t.form)
@@ -335,7 +351,7 @@ bool EventDispatcher::focusOut(QWidget *receiver, QFocusEvent *event)
     if (m_bouncing)
         return false;
     const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+    if (byMenuOrPopup(reason) || reason == Qt::ActiveWindowFocusReason)
         return false;
     const Target t = targetOf(receiver);
     if (!t.form || t.form->d->focusControl != t.control)

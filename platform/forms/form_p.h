@@ -20,6 +20,10 @@ struct Form::Private {
     QPointer<QMdiSubWindow> sub;
     // The control that holds the focus as the window's handlers were told.
     QPointer<QWidget> focusControl;
+    // The field that gets the keyboard when the window is enabled again (KeptField).
+    QPointer<QWidget> keptField;
+    // ListsKeptClosed alive.
+    int listsKeptClosed = 0;
     std::unordered_map<const QWidget *, std::unique_ptr<ControlEvents>> events;
 };
 

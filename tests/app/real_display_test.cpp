@@ -3,6 +3,7 @@
 // opened from it, typed and clicked through the X server under a window
 // manager (tests/support/real_display.h), and what they show read from them.
 #include "app/registrations.h"
+#include "platform/dao/database.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
@@ -102,6 +103,25 @@ private:
     QList<int> m_answers;
     QTimer m_timer;
     QPointer<QMessageBox> m_answered;
+};
+
+// Counts the times a control takes the keyboard (a popup of its own or a
+// menu giving it back aside).
+class FocusCount : public QObject {
+public:
+    explicit FocusCount(QWidget *control) { control->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)
+                ++count;
+        }
+        return false;
+    }
 };
 
 class RealDisplay : public testing::Test {
@@ -229,6 +249,13 @@ protected:
             if (label->text() == text && label->isVisible() && !label->visibleRegion().isEmpty())
                 return text;
         return QStringLiteral("(not shown)");
+    }
+
+    // The rows of a table of the open year.
+    qint64 storedRows(const char *file, const char *table) const
+    {
+        dao::Database db = dao::Database::open(company.yearDir() / file);
+        return db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toLong();
     }
 
     testsupport::TestCompany company;
@@ -544,6 +571,180 @@ TEST_F(RealDisplay, AfterEveryMessageTheNextKeyLandsInTheWindowThatAsked)
     }
     EXPECT_EQ(grid->rowCount(), 3);
     gridTakesTheNextKey();
+}
+
+// Fault of the received-invoice window after its messages: the save disabled
+// the window and enabled it once the message was answered, and its first box
+// in tab order, the expense group, took the keyboard before the field the
+// check named and dropped its list down over the day and month, so that a
+// letter and Enter typed next chose another group without a word. The window
+// opened by its key, the group picked from its list, day and month typed;
+// after a refusal, the breakdown's question answered No (asked by the keypad's
+// "+" and by Enter in the last slot), Escape's question answered No and the
+// breakdown's question answered Yes (the invoice saved, the next one begun): no list is down, the group box never had
+// the keyboard, the field named (or the one the user was in) has it, and a letter and Enter typed next leave the group
+// as picked.
+TEST_F(RealDisplay, AfterEveryMessageOfTheReceivedInvoiceWindowTheGroupStaysAsPicked)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    shell::FormMDI &mdi = openYear({});
+    testsupport::addSupplier(company.yearDir(), {.nom = QStringLiteral("ACME")});
+    forms::Form &w = openWindow([] { testsupport::pressKey(QStringLiteral("F6")); }, "FormCompres");
+    auto *group = child<forms::ComboBox>(&w, "ComboOP");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return group->view()->isVisible(); }, 5000));
+    testsupport::pressKey(QStringLiteral("Down"));
+    testsupport::pressKey(QStringLiteral("Return"));
+    ASSERT_EQ(group->currentText(), strings::str(6624));
+    const int picked = group->currentIndex();
+    for (const char *typed : {"12", "3"}) {
+        testsupport::typeKeys(QLatin1String(typed));
+        testsupport::pressKey(QStringLiteral("Return"));
+    }
+    QLineEdit *supplier = child<QLineEdit>(&w, "txtProveidor");
+    ASSERT_EQ(QApplication::focusWidget(), supplier);
+
+    FocusCount groupTaken(group);
+    const auto nextKeysLandIn = [&](QWidget *field) {
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_FALSE(group->view()->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), &mdi);
+        EXPECT_EQ(frontWindow(mdi), QStringLiteral("FormCompres"));
+        EXPECT_EQ(named(QApplication::focusWidget()), named(field));
+        EXPECT_EQ(groupTaken.count, 0);
+        testsupport::typeKeys(QStringLiteral("t"));
+        testsupport::pressKey(QStringLiteral("Return"));
+        EXPECT_EQ(group->currentIndex(), picked) << group->currentText().toStdString();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    };
+    const auto answered = [](const QString &key, QList<int> answers, const QString &text) {
+        BoxAnswerer boxes(std::move(answers));
+        testsupport::pressKey(key);
+        ASSERT_TRUE(boxes.answered(1));
+        EXPECT_TRUE(boxes.texts.front().startsWith(text)) << boxes.texts.front().toStdString();
+    };
+
+    answered(QStringLiteral("KP_Add"), {}, strings::str(720));
+    nextKeysLandIn(supplier);
+    EXPECT_EQ(supplier->text(), QStringLiteral("t"));
+
+    // The rest typed in: a total of 150 against 100 + 21, asked about.
+    supplier->setText(QStringLiteral("ACME"));
+    auto *accounts = child<forms::ListBox>(&w, "ListDespeses");
+    ASSERT_GT(accounts->count(), 0);
+    accounts->setListIndex(0);
+    child<QLineEdit>(&w, "txtDespesa")->setText(accounts->selectedText());
+    child<QLineEdit>(&w, "txtdescripcio")->setText(QStringLiteral("F1"));
+    child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("150,00"));
+    QLineEdit *base = child<QLineEdit>(&w, "txtBase1");
+    base->setText(QStringLiteral("100,00"));
+    child<QLineEdit>(&w, "txtIVA1")->setText(QStringLiteral("21,00"));
+    child<QWidget>(&w, "PanelIVA")->show();
+    child<QWidget>(&w, "PanelIVA")->raise();
+    base->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), base);
+
+    answered(QStringLiteral("KP_Add"), {forms::vbNo}, strings::str(644));
+    nextKeysLandIn(base);
+    base->setText(QStringLiteral("100,00"));
+    answered(QStringLiteral("Escape"), {forms::vbNo}, strings::str(618) + strings::str(25));
+    nextKeysLandIn(base);
+    base->setText(QStringLiteral("100,00"));
+    // Enter in the last slot shown saves as well.
+    QLineEdit *last = base;
+    for (int slot = 2; slot <= 4; ++slot)
+        if (auto *next = child<QLineEdit>(&w, qPrintable(QStringLiteral("txtBase%1").arg(slot))); !next->isHidden())
+            last = next;
+    ASSERT_NE(last, base);
+    last->setFocus(Qt::OtherFocusReason);
+    answered(QStringLiteral("Return"), {forms::vbNo}, strings::str(644));
+    nextKeysLandIn(last);
+    last->setText(QStringLiteral("0,00"));
+    answered(QStringLiteral("KP_Add"), {forms::vbYes}, strings::str(644));
+    EXPECT_EQ(storedRows("FrasIN.mdb", "FrasIN"), 1);
+    nextKeysLandIn(child<QLineEdit>(&w, "txtDia"));
+}
+
+// The disbursement window's refusals: the field each names has the keyboard,
+// the bank combo's without its list down, so that the next keys work the
+// combo itself: Down twice chooses the bank, Enter saves.
+TEST_F(RealDisplay, AfterEveryRefusalOfTheDisbursementWindowTheNextKeysLandInTheFieldNamed)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    testsupport::CompanyOptions o;
+    o.treasury = true;
+    shell::FormMDI &mdi = openYear(o);
+    testsupport::addSupplier(company.yearDir(), {.nom = QStringLiteral("ACME")});
+    forms::Form &w = openWindow([] { testsupport::pressKey(QStringLiteral("ctrl+s")); }, "FormSuplidos");
+    auto *bank = child<forms::ComboBox>(&w, "ListEntitats");
+    ASSERT_GT(bank->count(), 1);
+    const auto refused = [&](const QString &text, QWidget *field) {
+        BoxAnswerer boxes;
+        testsupport::pressKey(QStringLiteral("KP_Add"));
+        ASSERT_TRUE(boxes.answered(1));
+        EXPECT_EQ(boxes.texts.front(), text);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(QApplication::activeWindow(), &mdi);
+        EXPECT_EQ(frontWindow(mdi), QStringLiteral("FormSuplidos"));
+        EXPECT_EQ(named(QApplication::focusWidget()), named(field));
+    };
+    for (const char *typed : {"12", "3"}) {
+        testsupport::typeKeys(QLatin1String(typed));
+        testsupport::pressKey(QStringLiteral("Return"));
+    }
+    QLineEdit *counterpart = child<QLineEdit>(&w, "txtClient");
+    refused(strings::str(638), counterpart);
+    testsupport::typeKeys(QStringLiteral("ac"));
+    EXPECT_EQ(counterpart->text(), QStringLiteral("ac"));
+    for (const char *typed : {"", "F1"}) {
+        testsupport::typeKeys(QLatin1String(typed));
+        testsupport::pressKey(QStringLiteral("Return"));
+    }
+    QLineEdit *total = child<QLineEdit>(&w, "txtTotal");
+    ASSERT_EQ(QApplication::focusWidget(), total);
+    refused(strings::str(643), total);
+    testsupport::typeKeys(QStringLiteral("45"));
+    EXPECT_EQ(total->text(), QStringLiteral("45"));
+    refused(strings::str(6678), bank);
+    testsupport::pressKey(QStringLiteral("Down"));
+    testsupport::pressKey(QStringLiteral("Down"));
+    EXPECT_EQ(bank->listIndex(), 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    testsupport::pressKey(QStringLiteral("Return"));
+    EXPECT_EQ(storedRows("Supl.mdb", "Suplidos"), 1);
+}
+
+// Fault of a dropped-down list whose window stops being the active one: with
+// the received-invoice window open, Alt+N and 1 brought another working
+// window to the front, and the menu, giving the group box the keyboard back
+// on its way out, dropped the group list down over that window, where the
+// next keys went. And the list dropped down as its window comes to the
+// front again closes when another window is brought in front of it.
+TEST_F(RealDisplay, NoListOfTheReceivedInvoiceWindowStaysDownOverTheWindowInFront)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    shell::FormMDI &mdi = openYear({});
+    ASSERT_EQ(frontWindow(mdi), QStringLiteral("FormVistaRapida"));
+    forms::Form &w = openWindow([] { testsupport::pressKey(QStringLiteral("F6")); }, "FormCompres");
+    auto *group = child<forms::ComboBox>(&w, "ComboOP");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return group->view()->isVisible(); }, 5000));
+    testsupport::pressKey(QStringLiteral("Escape"));
+    ASSERT_FALSE(group->view()->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), group);
+
+    testsupport::pressKey(QStringLiteral("alt+n"));
+    testsupport::pressKey(QStringLiteral("1"));
+    EXPECT_EQ(frontWindow(mdi), QStringLiteral("FormVistaRapida"));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(group->view()->isVisible());
+
+    QMdiArea *area = mdi.findChild<QMdiArea *>();
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w.frameWidget()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return group->view()->isVisible(); }, 5000));
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(forms::form<queries::FormVistaRapida>().frameWidget()));
+    QTest::qWait(300);
+    EXPECT_EQ(frontWindow(mdi), QStringLiteral("FormVistaRapida"));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(group->view()->isVisible());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "sample_form.h"
 
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -333,6 +335,35 @@ TEST_F(Forms, AMessageAnsweredOverAChildWindowIsNoActivation)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     EXPECT_TRUE(lifeLog.filter(QStringLiteral("activate")).isEmpty()) << lifeLog.join(u',').toStdString();
     EXPECT_EQ(activeForm(), &dues);
+}
+
+// A child window disabled while it works gives its field the keyboard again
+// the moment it is enabled, before anything else can take it; its lists
+// drop down meanwhile by no focus nor call.
+TEST_F(Forms, AWindowEnabledAfterItsWorkGivesItsFieldTheKeyboardAtOnce)
+{
+    FormMain &main = form<FormMain>();
+    main.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    setMdiArea(main.area);
+    FormDues &dues = form<FormDues>();
+    auto *list = new ComboBox(&dues);
+    list->addItems({QStringLiteral("COMPRAS"), QStringLiteral("TRIBUTOS")});
+    dues.showForm();
+    dues.field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), dues.field);
+    {
+        const KeptField kept(dues);
+        dues.setEnabled(false);
+        EXPECT_NE(QApplication::focusWidget(), dues.field);
+        dues.setEnabled(true);
+        EXPECT_EQ(QApplication::focusWidget(), dues.field);
+        list->dropDown();
+        EXPECT_FALSE(list->view()->isVisible());
+    }
+    list->dropDown();
+    EXPECT_TRUE(list->view()->isVisible());
+    list->hidePopup();
 }
 
 TEST_F(Forms, AModalWindowOpensCentredOnTheWindowItIsShownFrom)

@@ -453,8 +453,9 @@ TEST_F(SuplidosTest, FailedCheckOrSaveKeepsTheEntryOnScreen)
 }
 
 // Enter on the total saves without the treasury; a save the engine refuses
-// names no field: the keyboard stays in the total, for another try.
-TEST_F(SuplidosTest, AFailedSaveLeavesTheKeyboardWhereItWas)
+// names no field: the keyboard stays in the total, for another try, and the
+// status bar says what it said of the entry before.
+TEST_F(SuplidosTest, AFailedSaveLeavesTheKeyboardAndTheStatusBarAsTheyWere)
 {
     build(false);
     {
@@ -463,10 +464,20 @@ TEST_F(SuplidosTest, AFailedSaveLeavesTheKeyboardWhereItWas)
             QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON suplidos BEGIN SELECT RAISE(ABORT, 'no'); END"));
     }
     FormSuplidos &w = openWindow();
-    typeEntry(w, "2", "5", "alm", "F1", "10");
+    typeEntry(w, "2", "5", "alm", "F1", nullptr);
+    const QString progress = child<forms::Label>(&w, "lblproces")->caption();
+    ASSERT_FALSE(progress.isEmpty());
+    forms::statusPanels().setText(forms::StatusPanels::Hint, str(6633));
+    const QString status = forms::statusPanels().text(forms::StatusPanels::Status);
+    ASSERT_EQ(status, str(623));
+    typeIn(w, QStringLiteral("10"));
+    press(w, Qt::Key_Return);
     EXPECT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(storedCount(), 0);
     EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(&w, "txtTotal"));
+    EXPECT_EQ(child<forms::Label>(&w, "lblproces")->caption(), progress);
+    EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Hint), str(6633));
+    EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Status), status);
 }
 
 } // namespace

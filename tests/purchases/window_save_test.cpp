@@ -15,6 +15,8 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include <functional>
+
 using purchases::FormCompres;
 
 namespace purchasestest {
@@ -171,6 +173,78 @@ TEST_F(WindowSaveTest, ABreakdownRefusedOrNotAcceptedLeavesTheKeyboardWhereItWas
         EXPECT_TRUE(messages.texts()[0].startsWith(str(c.message))) << c.total;
         EXPECT_EQ(invoices(), 0);
         EXPECT_EQ(QApplication::focusWidget(), base) << c.total;
+    }
+}
+
+// After a message the group box may have the keyboard, never with its list
+// dropped down by itself: a key typed next would choose another group. A
+// save with no group chosen is refused (6632); Escape's question answered
+// Yes clears the window for the next group.
+TEST_F(WindowSaveTest, AfterAMessageTheGroupBoxHasTheKeyboardWithItsListClosed)
+{
+    build();
+    FormCompres &w = open();
+    auto *group = child<forms::ComboBox>(&w, "ComboOP");
+    startEntry(w);
+    typeHeader(w);
+    group->setListIndex(-1);
+    focus(child<QLineEdit>(&w, "txtDia"));
+    save(w);
+    EXPECT_EQ(messages.texts(), QStringList {str(6632)});
+    EXPECT_EQ(QApplication::focusWidget(), group);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    group->setListIndex(1);
+    focus(child<QLineEdit>(&w, "txtDia"));
+    messages.clear();
+    messages.answer(forms::vbYes);
+    key(w, Qt::Key_Escape);
+    EXPECT_EQ(messages.texts(), QStringList {str(618) + str(25)});
+    EXPECT_TRUE(child<QGroupBox>(&w, "PanelDades")->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), group);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// A refused save leaves the status bar saying what it said before: the hint
+// of the field under the mouse and the entry's progress, though the
+// withholding the save leaves empties the hint, and the save says it saves.
+TEST_F(WindowSaveTest, ARefusedSaveLeavesTheStatusBarAsItWas)
+{
+    buildWithTreasury();
+    struct Case {
+        const char *name;
+        std::function<void(FormCompres &)> refuse;
+        int message;
+    } cases[] = {
+        {"no supplier", [](FormCompres &w) { child<QLineEdit>(&w, "txtProveidor")->clear(); }, 720},
+        {"a breakdown not accepted",
+            [this](FormCompres &w) {
+                child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("150"));
+                messages.answer(forms::vbNo);
+            },
+            644},
+        {"a save the engine refuses",
+            [this](FormCompres &) {
+                dao::Database db = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+                db.deleteTable(QStringLiteral("cartera"));
+            },
+            9100},
+    };
+    FormCompres &w = open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        typeAcmeInvoice(w);
+        c.refuse(w);
+        focus(child<QLineEdit>(&w, "txtRetencio"));
+        forms::statusPanels().setText(forms::StatusPanels::Hint, str(718));
+        forms::statusPanels().setText(forms::StatusPanels::Status, str(623));
+        messages.clear();
+        save(w);
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts()[0].startsWith(str(c.message))) << messages.texts()[0].toStdString();
+        EXPECT_EQ(invoices(), 0);
+        EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Hint), str(718));
+        EXPECT_EQ(forms::statusPanels().text(forms::StatusPanels::Status), str(623));
     }
 }
 
