@@ -204,6 +204,20 @@ PostingResult postRound(const store::YearContext &ctx, const PostingRequest &req
     return result;
 }
 
+// Whether e says that a file of another year than the open one went since
+// the step opened it.
+bool anotherYearGone(const store::YearContext &ctx, const dao::Error &e)
+{
+    const dao::Cause cause = dao::causeOf(e.code());
+    if (cause != dao::Cause::Gone && cause != dao::Cause::Missing)
+        return false;
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(e.file(), ec);
+    const std::filesystem::path own = std::filesystem::weakly_canonical(ctx.yearDir, ec);
+    const std::filesystem::path company = std::filesystem::weakly_canonical(ctx.companyDir, ec);
+    return file.parent_path() != own && file.parent_path() != company;
+}
+
 } // namespace
 
 PostingCutShort::PostingCutShort(PostingResult posted, RowsByYear staged, std::exception_ptr cause)
@@ -219,12 +233,22 @@ PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &req
     const SideInfo &info = sideInfo(request.side);
     PostingResult result;
     RowsByYear staged; // as last read, less what was posted since
+    int lostYears = 0;
     try {
         for (int idle = 0; idle < kIdleRounds;) {
             staged = stagedYears(ctx, info);
             if (staged.empty())
                 break;
-            const PostingResult round = postRound(ctx, request, planRound(ctx, request, staged));
+            PostingResult round;
+            try {
+                round = postRound(ctx, request, planRound(ctx, request, staged));
+            } catch (const dao::Error &e) {
+                // Another year's invoice file gone since the round attached it: that year is
+                // being deleted. The round wrote nothing; planned again, it meets the year as it is now.
+                if (!anotherYearGone(ctx, e) || ++lostYears > kIdleRounds)
+                    throw;
+                continue;
+            }
             result.posted += round.posted;
             result.settled += round.settled;
             for (const auto &[year, rows] : round.years) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -353,6 +354,32 @@ ExclusiveFiles::ExclusiveFiles(const std::vector<fs::path> &files)
 {
     m_held->groups = openGroups(files);
     lockAll(m_held->groups, true);
+}
+
+ExclusiveFiles::ExclusiveFiles(std::unique_ptr<Held> held)
+    : m_held(std::move(held))
+{
+}
+
+std::vector<std::unique_ptr<ExclusiveFiles>> ExclusiveFiles::together(const std::vector<std::vector<fs::path>> &sets)
+{
+    std::vector<Group> all;
+    std::vector<std::size_t> sizes;
+    for (const std::vector<fs::path> &set : sets) {
+        std::vector<Group> groups = openGroups(set);
+        sizes.push_back(groups.size());
+        std::move(groups.begin(), groups.end(), std::back_inserter(all));
+    }
+    lockAll(all, true);
+    std::vector<std::unique_ptr<ExclusiveFiles>> out;
+    std::size_t next = 0;
+    for (const std::size_t size : sizes) {
+        auto held = std::make_unique<Held>();
+        for (std::size_t i = 0; i < size; ++i)
+            held->groups.push_back(std::move(all[next++]));
+        out.push_back(std::unique_ptr<ExclusiveFiles>(new ExclusiveFiles(std::move(held))));
+    }
+    return out;
 }
 
 ExclusiveFiles::~ExclusiveFiles()

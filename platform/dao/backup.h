@@ -62,8 +62,15 @@ public:
     // Keeps what was written and lets every file go.
     void commit();
 
+    // Several sets taken at one moment, each held and let go on its own:
+    // a step that commits one set before it lets the other go never holds
+    // one while it waits for the other.
+    static std::vector<std::unique_ptr<ExclusiveFiles>> together(
+        const std::vector<std::vector<std::filesystem::path>> &sets);
+
 private:
     struct Held;
+    explicit ExclusiveFiles(std::unique_ptr<Held> held);
     std::unique_ptr<Held> m_held;
 };
 

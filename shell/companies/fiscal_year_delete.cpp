@@ -257,13 +257,21 @@ void removePortfolioRows(dao::ExclusiveFiles &portfolio, const QString &year)
     portfolio.commit();
 }
 
-// Holds the company's portfolio alone, when it has one any program can open.
-void holdPortfolio(const fs::path &companyDir, std::optional<dao::ExclusiveFiles> &portfolio)
+// The company's portfolio, when it has one any program can open.
+std::vector<fs::path> portfolioFile(const fs::path &companyDir)
 {
     const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
     std::error_code ec;
     if (fs::is_regular_file(cartera, ec) && opensAsDatabase(cartera))
-        portfolio.emplace(std::vector<fs::path> {cartera});
+        return {cartera};
+    return {};
+}
+
+// Holds the company's portfolio alone, when it has one.
+void holdPortfolio(const fs::path &companyDir, std::optional<dao::ExclusiveFiles> &portfolio)
+{
+    if (const std::vector<fs::path> file = portfolioFile(companyDir); !file.empty())
+        portfolio.emplace(file);
 }
 
 bool named(const fs::path &file, const char *name)
@@ -293,9 +301,9 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
     // it before any other year's files; then the year's own. Held from the
     // checks on: no program posts a collection of the year's invoices
     // between them and the year's going.
-    std::optional<dao::ExclusiveFiles> portfolio, files;
+    std::unique_ptr<dao::ExclusiveFiles> portfolio, files;
     try {
-        holdPortfolio(companyDir, portfolio);
+        const std::vector<fs::path> portfolioFiles = portfolioFile(companyDir);
         std::vector<fs::path> held;
         std::optional<std::size_t> treasury;
         std::array<std::optional<std::size_t>, 2> invoiceFiles;
@@ -308,7 +316,11 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
                         invoiceFiles[s] = held.size();
                 held.push_back(file);
             }
-        files.emplace(held);
+        // Both at one moment: neither is held while the other is waited for.
+        auto sets = dao::ExclusiveFiles::together({portfolioFiles, held});
+        if (!portfolioFiles.empty())
+            portfolio = std::move(sets[0]);
+        files = std::move(sets[1]);
         if (treasury)
             out.settled = settledIn(files->database(*treasury), files->schema(*treasury), companyDir, year);
         if (out.settled.empty()) {

@@ -52,15 +52,47 @@ bool hasInvoiceYear(dao::Database &db, const QString &schema)
         > 0;
 }
 
+bool hasMovements(dao::Database &db, const QString &schema)
+{
+    return !db.scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND lower(name) = "
+                                     "'movimientos'")
+                          .arg(schema))
+                .isNull();
+}
+
+// Runs look on the connections in one read of all their files, taken at one
+// moment: a look at one file never waits for it while holding another.
+template <class Look> void readingAll(std::vector<dao::Database> &connections, Look look)
+{
+    if (connections.empty())
+        return;
+    std::vector<dao::Database *> rest;
+    for (std::size_t i = 1; i < connections.size(); ++i)
+        rest.push_back(&connections[i]);
+    dao::ReadTransaction read(connections.front(), std::move(rest));
+    look();
+    read.end();
+}
+
 // A kept year of the older layout brought up to date since (its year opened
-// by a program) is read afresh, with its column.
+// by a program) is read afresh, with its column; so is any kept file that
+// cannot be read as it was.
 bool keptLayoutsHold(OtherYears::Files &f)
 {
-    for (const OtherYears::File &file : f.files)
-        if (!file.withYear
-            && hasInvoiceYear(f.connections[file.connection], file.table.section(QLatin1Char('.'), 0, 0)))
-            return false;
-    return true;
+    if (std::all_of(f.files.begin(), f.files.end(), [](const OtherYears::File &file) { return file.withYear; }))
+        return true;
+    bool hold = true;
+    try {
+        readingAll(f.connections, [&] {
+            for (const OtherYears::File &file : f.files)
+                if (!file.withYear
+                    && hasInvoiceYear(f.connections[file.connection], file.table.section(QLatin1Char('.'), 0, 0)))
+                    hold = false;
+        });
+    } catch (const dao::Error &) {
+        return false;
+    }
+    return hold;
 }
 
 } // namespace
@@ -101,6 +133,11 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
     f.exercici = Exercici;
     f.found = found;
     // One connection holds its main file and as many attached ones as SQLite allows.
+    struct Opened {
+        QString year, schema;
+        std::size_t connection;
+    };
+    std::vector<Opened> opened;
     std::size_t slot = 0;
     for (const auto &[year, file] : found) {
         const QString schema = slot == 0 ? QStringLiteral("main") : QStringLiteral("year") + year;
@@ -117,15 +154,24 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
         }
         slot = (slot + 1) % (dao::kMaxAttached + 1);
         f.opened.push_back(file);
-        // A year still being made has no movements yet, nor their table.
-        if (f.connections.back()
-                .scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND "
-                                       "lower(name) = 'movimientos'")
-                            .arg(schema))
-                .isNull())
-            continue;
-        f.files.push_back({year, schema + QStringLiteral(".movimientos"), f.connections.size() - 1,
-            hasInvoiceYear(f.connections.back(), schema)});
+        opened.push_back({year, schema, f.connections.size() - 1});
+    }
+    // What each year's treasury holds, read in one read of them all.
+    try {
+        readingAll(f.connections, [&] {
+            for (const Opened &o : opened) {
+                dao::Database &db = f.connections[o.connection];
+                // A year still being made has no movements yet, nor their table.
+                if (hasMovements(db, o.schema))
+                    f.files.push_back({o.year, o.schema + QStringLiteral(".movimientos"), o.connection,
+                        hasInvoiceYear(db, o.schema)});
+            }
+        });
+    } catch (const dao::Error &e) {
+        // A year deleted since it was opened: its files are not kept, and the step, which reads them, tries again.
+        if (dao::causeOf(e.code()) != dao::Cause::Gone)
+            throw;
+        m_lost = true;
     }
 }
 

@@ -618,9 +618,13 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+    int steps = 0;
+    double slowest = 0;
     for (std::size_t k = 0; k < children.size(); ++k) {
         Tally t;
         ASSERT_EQ(read(pipeFds[0], &t, sizeof t), static_cast<ssize_t>(sizeof t));
+        steps += t.steps;
+        slowest = std::max(slowest, t.slowest);
         SCOPED_TRACE("a program, " + std::to_string(t.steps) + " steps");
         EXPECT_GT(t.steps, 2);
         EXPECT_EQ(t.busy, 0) << t.failure;
@@ -629,6 +633,7 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
                                   << ", took " << t.slowest << " s";
     }
     close(pipeFds[0]);
+    std::printf("%d programs, %d s: %d steps, the slowest %.2f s\n", kPrograms, kSeconds, steps, slowest);
 
     // Every year whole and listed once, or absent.
     QStringList years = listed();

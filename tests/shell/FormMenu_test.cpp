@@ -16,6 +16,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/interface_settings.h"
+#include "platform/text/paths.h"
 #include "store/upgrade.h"
 
 #include <QAction>
@@ -444,6 +445,41 @@ TEST_F(FiscalYearWindow, AYearOpenElsewhereOrNotWhollyRemovedStaysListed)
     EXPECT_EQ(messages.messages()[1].style, vbExclamation);
     EXPECT_FALSE(fs::exists(yearDir("2008")));
     EXPECT_TRUE(entries(w).isEmpty());
+}
+
+// A year whose folder was moved by hand while its receivables stand: told
+// where it was looked for, never opened, and its deletion refused before
+// any question, nothing changed.
+TEST_F(FiscalYearWindow, AYearWhoseFolderWasMovedIsToldMissingAndNothingOfItGoes)
+{
+    ASSERT_TRUE(create("2008").listed);
+    setUpTreasury("2008");
+    {
+        dao::Database cartera = dao::Database::open(companyDir / "cartera.mdb");
+        cartera.execute(QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, FrasOut, cliente, Total) VALUES "
+                                       "('Out', '2008', 1, 1, 1210000)"));
+    }
+    fs::rename(yearDir("2008"), companyDir / "2008 copia");
+    FormMenu &w = shown();
+    const auto before = snapshot(base);
+    const QString lookedIn = text::pathText(yearDir("2008"));
+
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
+    click(w, "Toolbar3", "Abrir");
+    EXPECT_EQ(messages.texts(), QStringList {str(shell::YearFolderMissing).arg(QStringLiteral("2008"), lookedIn)});
+    messages.clear();
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
+    messages.answer(vbYes);
+    click(w, "Toolbar3", "Eliminar");
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text,
+        QStringLiteral("No se elimina el ejercicio 2008: no se encuentra su carpeta (se ha buscado en %1) y la cartera "
+                       "aún tiene sus cobros y pagos pendientes, que se perderían con él. Si ha movido o renombrado la "
+                       "carpeta, devuélvala a su sitio. No se ha eliminado nada.")
+            .arg(lookedIn));
+    EXPECT_EQ(messages.messages()[0].style, vbCritical);
+    EXPECT_EQ(snapshot(base), before);
+    EXPECT_EQ(entries(w), QStringList {QStringLiteral("2008")});
 }
 
 TEST_F(FiscalYearWindow, DeletingAYearWithDataAsksTwice)
