@@ -28,6 +28,15 @@ dao::Params movementsOfInvoice(qint32 number, qint32 party, const QString &year,
     return {number, party, openYear, year};
 }
 
+bool movementsCarryYear(dao::Database &db, const QString &schema)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('movimientos', ?) WHERE name = "
+                                    "'Ejercicio' COLLATE NOCASE"),
+                 {schema})
+               .toLong()
+        > 0;
+}
+
 text::Currency settledBy(dao::Database &db, const QString &movimientos, InvoiceSide side, const dao::Params &key)
 {
     dao::Statement st = db.prepare(QStringLiteral("SELECT coalesce(sum(D), 0), coalesce(sum(H), 0) FROM %1 WHERE %2")

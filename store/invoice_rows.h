@@ -22,6 +22,11 @@ enum class InvoiceSide { Issued, Received };
 QString movementsOfInvoice(InvoiceSide side, bool withYear = true);
 dao::Params movementsOfInvoice(qint32 number, qint32 party, const QString &year, const QString &openYear);
 
+// Whether movimientos, as the connection names it in schema ("main" or an
+// alias), has the invoice's year: an older treasury, which only the upgrade
+// run of its own year completes, has not.
+bool movementsCarryYear(dao::Database &db, const QString &schema);
+
 // What the invoice's movements on movimientos (a table as a statement names
 // it; key as movementsOfInvoice's values) settled of it: collected (an issued
 // invoice) or paid (a received one), returns taken off.

@@ -63,10 +63,14 @@ void syncPath(const fs::path &path, int flags)
         failWith("sync", path, err);
 }
 
+} // namespace
+
 void syncFolder(const fs::path &folder)
 {
     syncPath(folder.empty() ? fs::path(".") : folder, O_RDONLY | O_DIRECTORY);
 }
+
+namespace {
 
 // Every file and folder of a tree on disk, the tree's own entry last.
 void syncTree(const fs::path &folder)

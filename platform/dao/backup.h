@@ -128,6 +128,10 @@ void clearSwitches(const std::filesystem::path &folder);
 std::vector<std::filesystem::path> removeOrphanSuperJournals(const std::vector<std::filesystem::path> &folders,
     const std::vector<std::filesystem::path> &journalFolders, std::chrono::seconds minimumAge);
 
+// Puts the folder's entries (a name just made, renamed or removed) on the
+// disk. Throws std::filesystem::filesystem_error.
+void syncFolder(const std::filesystem::path &folder);
+
 // Whether the file begins as an SQLite database does.
 bool isDatabaseFile(const std::filesystem::path &file);
 

@@ -153,17 +153,6 @@ void putInPlace(const fs::path &fresh, const fs::path &yearDir)
         throw fs::filesystem_error("rename", fresh, yearDir, std::error_code(errno, std::generic_category()));
 }
 
-void syncFolder(const fs::path &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    const int err = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced)
-        throw fs::filesystem_error("sync", folder, std::error_code(err, std::generic_category()));
-}
-
 CreationHook &creationHook()
 {
     static CreationHook hook = nullptr;
@@ -282,7 +271,7 @@ void writeMark(const fs::path &mark)
         ::close(fd);
     if (!made)
         throw fs::filesystem_error("mark", mark, std::error_code(err, std::generic_category()));
-    syncFolder(mark.parent_path());
+    dao::syncFolder(mark.parent_path());
 }
 
 // The year in place is listed with its settings, and the mark goes.
@@ -412,7 +401,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
         settingsWritten = true;
         creationStep(CreationStep::Marked);
         putInPlace(fresh, yearDir);
-        syncFolder(companyDir);
+        dao::syncFolder(companyDir);
     } catch (const std::exception &e) {
         out.creation.push_back(failure("Alta_Exercici", e));
         if (settingsWritten)

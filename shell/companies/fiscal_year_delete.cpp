@@ -98,15 +98,6 @@ constexpr Side kSides[] = {
         "NomProveidor"},
 };
 
-bool hasInvoiceYear(dao::Database &db, const QString &schema)
-{
-    return db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('movimientos', ?) WHERE name = "
-                                    "'Ejercicio' COLLATE NOCASE"),
-                 {schema})
-               .toLong()
-        > 0;
-}
-
 // The invoice's number text and party name, from its table as a connection
 // names it; false when the invoice is no longer there.
 bool nameInvoice(dao::Database &db, const QString &table, const Side &side, SettledInvoice &invoice)
@@ -137,7 +128,7 @@ std::vector<SettledInvoice> settledIn(
 {
     std::vector<SettledInvoice> out;
     // A treasury that never had the invoice's year kept only its own year's movements.
-    if (!hasInvoiceYear(db, schema))
+    if (!store::movementsCarryYear(db, schema))
         return out;
     for (const Side &side : kSides) {
         dao::Recordset rows
@@ -187,7 +178,7 @@ std::vector<SettledInvoice> settledByOthers(const fs::path &companyDir, const QS
             continue;
         dao::Database db = dao::Database::open(tesorer, dao::OpenMode::ReadOnly);
         // Still being made, or of the older layout: none of another year's.
-        if (!db.tableExists(QStringLiteral("movimientos")) || !hasInvoiceYear(db, QStringLiteral("main")))
+        if (!db.tableExists(QStringLiteral("movimientos")) || !store::movementsCarryYear(db, QStringLiteral("main")))
             continue;
         for (std::size_t s = 0; s < std::size(kSides); ++s) {
             const Side &side = kSides[s];
@@ -215,23 +206,11 @@ std::vector<SettledInvoice> settledByOthers(const fs::path &companyDir, const QS
     return out;
 }
 
-// A folder's entries as they stand on the disk, the new name of one of them included.
-void syncFolder(const fs::path &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    const int err = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced)
-        throw fs::filesystem_error("sync", folder, std::error_code(err, std::generic_category()));
-}
-
 // The year's folder moved aside, on the disk before anything of the year changes.
 void moveAside(const fs::path &yearDir, const fs::path &aside)
 {
     fs::rename(yearDir, aside);
-    syncFolder(aside.parent_path());
+    dao::syncFolder(aside.parent_path());
 }
 
 // The plain files of a folder aside, which no program has nor finds; the

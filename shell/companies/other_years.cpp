@@ -2,6 +2,7 @@
 
 #include "platform/text/paths.h"
 #include "shell/companies/fiscal_year.h"
+#include "store/invoice_rows.h"
 #include "store/year_databases.h"
 
 #include <algorithm>
@@ -40,18 +41,6 @@ std::unique_ptr<OtherYears::Files> &kept()
     return files;
 }
 
-// Whether movimientos, as the connection names it in schema, has the
-// invoice's year: an older treasury, which only the opening of its own year
-// brings up to date, has not.
-bool hasInvoiceYear(dao::Database &db, const QString &schema)
-{
-    return db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('movimientos', ?) WHERE name = "
-                                    "'Ejercicio' COLLATE NOCASE"),
-                 {schema})
-               .toLong()
-        > 0;
-}
-
 bool hasMovements(dao::Database &db, const QString &schema)
 {
     return !db.scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND lower(name) = "
@@ -86,7 +75,8 @@ bool keptLayoutsHold(OtherYears::Files &f)
         readingAll(f.connections, [&] {
             for (const OtherYears::File &file : f.files)
                 if (!file.withYear
-                    && hasInvoiceYear(f.connections[file.connection], file.table.section(QLatin1Char('.'), 0, 0)))
+                    && store::movementsCarryYear(
+                        f.connections[file.connection], file.table.section(QLatin1Char('.'), 0, 0)))
                     hold = false;
         });
     } catch (const dao::Error &) {
@@ -164,7 +154,7 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
                 // A year still being made has no movements yet, nor their table.
                 if (hasMovements(db, o.schema))
                     f.files.push_back({o.year, o.schema + QStringLiteral(".movimientos"), o.connection,
-                        hasInvoiceYear(db, o.schema)});
+                        store::movementsCarryYear(db, o.schema)});
             }
         });
     } catch (const dao::Error &e) {
