@@ -274,6 +274,28 @@ TEST_F(YearLifeTest, ACreationKilledAtAnyMomentIsMadeByTheRetry)
     }
 }
 
+// A year listed before it was put in place, as this program once did, cut
+// between the two: its made folder aside beside the entry. Told as a
+// creation cut short, never opened; created again, it is made and listed once.
+TEST_F(YearLifeTest, AYearListedBeforeItWasPutInPlaceIsMadeByTheRetry)
+{
+    makeYear(y2009);
+    fs::rename(yearDir(y2009), shell::creationAside(companyDir(), y2009));
+    EXPECT_EQ(shell::openFiscalYear(y2009, 1).outcome, shell::YearOpening::CreationCutShort);
+    shell::NewYear again;
+    again.year = y2009;
+    const shell::CreatedYear made = shell::createFiscalYear(companyDir(), again, shell::programTemplates());
+    EXPECT_TRUE(made.listed) << testsupport::describe(made.creation);
+    EXPECT_EQ(listed(), (QStringList {y2008, y2009}));
+    EXPECT_EQ(shell::yearState(yearDir(y2009)), shell::YearState::Whole);
+    EXPECT_FALSE(fs::exists(shell::creationAside(companyDir(), y2009)));
+
+    // Deleted instead, it goes whole.
+    fs::rename(yearDir(y2009), shell::creationAside(companyDir(), y2009));
+    EXPECT_EQ(shell::deleteFiscalYear(companyDir(), y2009).outcome, YearDeletion::Outcome::Deleted);
+    expectGone(y2009);
+}
+
 // 2009's folder renamed by hand: told as missing where it was looked for,
 // never opened, and its deletion refused: its receivables and settings
 // file stay, out of every program's reach meanwhile (not listed pending,
