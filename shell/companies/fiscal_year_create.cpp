@@ -283,12 +283,6 @@ void listYear(const fs::path &companyDir, const NewYear &year)
     fs::remove(creationMark(companyDir, year.year), ec);
 }
 
-bool isFolder(const fs::path &path)
-{
-    std::error_code ec;
-    return fs::is_directory(fs::symlink_status(path, ec));
-}
-
 } // namespace
 
 CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, const TemplateFiles &templates)
@@ -322,7 +316,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     if (listedEntry(listed, year.year) >= 0) {
         // A creation that listed the year before putting it in place (as
         // this program once did) and was cut between the two: made anew.
-        if (isFolder(yearDir) || absenceOf(companyDir, year.year) != YearAbsence::CreationCutShort) {
+        if (text::pathExists(yearDir) || absenceOf(companyDir, year.year) != YearAbsence::CreationCutShort) {
             out.refused = CreatedYear::Refused::Listed;
             return out;
         }

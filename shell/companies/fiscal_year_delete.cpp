@@ -12,13 +12,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <iterator>
 #include <system_error>
 #include <tuple>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -276,10 +271,9 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
         return false;
     }
 
-    // The portfolio first, as every step on an invoice's collections takes
-    // it before any other year's files; then the year's own. Held from the
-    // checks on: no program posts a collection of the year's invoices
-    // between them and the year's going.
+    // The portfolio and the year's own files, held from the checks on: no
+    // program posts a collection of the year's invoices between them and
+    // the year's going.
     std::unique_ptr<dao::ExclusiveFiles> portfolio, files;
     try {
         const std::vector<fs::path> portfolioFiles = portfolioFile(companyDir);
@@ -302,25 +296,23 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
         files = std::move(sets[1]);
         if (treasury)
             out.settled = settledIn(files->database(*treasury), files->schema(*treasury), companyDir, year);
-        if (out.settled.empty()) {
-            InvoiceTables own;
-            for (std::size_t s = 0; s < std::size(kSides); ++s)
-                if (invoiceFiles[s])
-                    own[s] = {&files->database(*invoiceFiles[s]),
-                        files->schema(*invoiceFiles[s]) + QLatin1Char('.') + QLatin1String(kSides[s].table)};
-            out.settled = settledByOthers(companyDir, year, own);
-            if (!out.settled.empty()) {
-                out.outcome = YearDeletion::Outcome::SettledByOtherYears;
-                return false;
-            }
+        if (!out.settled.empty()) {
+            out.outcome = YearDeletion::Outcome::SettlesOtherYears;
+            return false;
+        }
+        InvoiceTables own;
+        for (std::size_t s = 0; s < std::size(kSides); ++s)
+            if (invoiceFiles[s])
+                own[s] = {&files->database(*invoiceFiles[s]),
+                    files->schema(*invoiceFiles[s]) + QLatin1Char('.') + QLatin1String(kSides[s].table)};
+        out.settled = settledByOthers(companyDir, year, own);
+        if (!out.settled.empty()) {
+            out.outcome = YearDeletion::Outcome::SettledByOtherYears;
+            return false;
         }
     } catch (const dao::Error &) {
         out.outcome = YearDeletion::Outcome::NotHeld;
         out.error = std::current_exception();
-        return false;
-    }
-    if (!out.settled.empty()) {
-        out.outcome = YearDeletion::Outcome::SettlesOtherYears;
         return false;
     }
 
