@@ -10,6 +10,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/text/paths.h"
 #include "shell/common/general.h"
+#include "store/portfolio_sides.h"
 #include "store/table_layouts.h"
 #include "store/treasury_db.h"
 #include "store/year_databases.h"
@@ -995,13 +996,6 @@ PlanFiles filesOf(const store::YearContext &ctx, const ImportPlan &plan)
     return out;
 }
 
-// What keys a receivable ("Out") or a payable ("In") in the portfolio, with
-// its side and year: its party and its invoice's number.
-struct PortfolioSide {
-    const char *In_Out, *party, *number;
-};
-constexpr std::array<PortfolioSide, 2> portfolioSides {{{"Out", "cliente", "FrasOut"}, {"In", "proveedor", "FrasIn"}}};
-
 // The writing of a plan into the open files, inside the run's transaction.
 class PlanWriter {
 public:
@@ -1053,11 +1047,11 @@ public:
         const QString portfolio = m_dbs.table(DbFile::cartera, u"cartera");
         inFile(DbFile::cartera, [&] {
             // Each kept date looks its rows up by the invoice number's index.
-            for (const PortfolioSide &s : portfolioSides)
+            for (const store::PortfolioSide &s : store::portfolioSides)
                 m_db.execute(QStringLiteral("UPDATE %1 AS c SET Vencimiento = k.Vencimiento FROM temp.kept_due_dates "
                                             "AS k WHERE k.In_Out = ? AND c.In_Out = k.In_Out AND c.Ejercicio = "
                                             "k.Ejercicio AND c.%2 = k.party AND c.%3 = k.number")
-                                 .arg(portfolio, QLatin1String(s.party), QLatin1String(s.number)),
+                                 .arg(portfolio, QLatin1String(s.partyField), QLatin1String(s.invoiceField)),
                     {QString::fromLatin1(s.In_Out)});
             m_db.execute(QStringLiteral("DROP TABLE temp.kept_due_dates"));
         });
@@ -1110,12 +1104,12 @@ private:
                 QStringLiteral("CREATE TEMP TABLE kept_due_dates (In_Out, Ejercicio, party, number, Vencimiento)"));
             // Two rows of one key should never be; where they are, the date
             // of the lowest Id among those with one stands for the key.
-            for (const PortfolioSide &s : portfolioSides)
+            for (const store::PortfolioSide &s : store::portfolioSides)
                 m_db.execute(QStringLiteral("INSERT INTO temp.kept_due_dates SELECT In_Out, Ejercicio, party, number, "
                                             "Vencimiento FROM (SELECT In_Out, Ejercicio, %2 AS party, %3 AS number, "
                                             "Vencimiento, min(Id) FROM %1 WHERE In_Out = ? AND Vencimiento IS NOT "
                                             "NULL GROUP BY Ejercicio, %2, %3)")
-                                 .arg(portfolio, QLatin1String(s.party), QLatin1String(s.number)),
+                                 .arg(portfolio, QLatin1String(s.partyField), QLatin1String(s.invoiceField)),
                     {QString::fromLatin1(s.In_Out)});
         });
         m_keptDueDates = true;

@@ -1,17 +1,19 @@
 #include "store/invoice_rows.h"
 
+#include "store/portfolio_sides.h"
+
 namespace store {
 
 namespace {
 
 QLatin1String numberField(InvoiceSide side)
 {
-    return QLatin1String(side == InvoiceSide::Issued ? "FrasOut" : "FrasIn");
+    return QLatin1String(portfolioSide(side).invoiceField);
 }
 
 QLatin1String partyField(InvoiceSide side)
 {
-    return QLatin1String(side == InvoiceSide::Issued ? "cliente" : "proveedor");
+    return QLatin1String(portfolioSide(side).partyField);
 }
 
 } // namespace
@@ -59,7 +61,7 @@ QString portfolioRowsOfInvoice(InvoiceSide side)
 
 dao::Params portfolioRowsOfInvoice(InvoiceSide side, qint32 number, qint32 party, const QString &year)
 {
-    return {number, party, year, QString(QLatin1String(side == InvoiceSide::Issued ? "Out" : "In"))};
+    return {number, party, year, QString(QLatin1String(portfolioSide(side).In_Out))};
 }
 
 } // namespace store

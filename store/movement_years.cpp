@@ -3,6 +3,7 @@
 #include "store/treasury_db.h"
 
 #include "platform/text/paths.h"
+#include "store/portfolio_sides.h"
 #include "store/table_steps.h"
 
 #include <algorithm>
@@ -13,19 +14,6 @@ namespace store {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct SideNames {
-    const char *number; // the movement's and the portfolio's invoice field
-    const char *party; // the movement's and the portfolio's party field
-    const char *invoiceFile;
-    const char *invoiceTable;
-    const char *invoiceParty;
-    const char *In_Out;
-};
-constexpr std::array<SideNames, 2> kSides {{
-    {"FrasOut", "cliente", "FrasOUT.mdb", "FrasOut", "Client", "Out"},
-    {"FrasIn", "proveedor", "FrasIN.mdb", "FrasIN", "Proveidor", "In"},
-}};
 
 bool isYearName(const QString &name)
 {
@@ -61,18 +49,18 @@ std::vector<std::pair<QString, fs::path>> otherYears(const YearContext &ctx, con
 // treasury it reads. The party is written "+f.party" so the invoice is found
 // by its number's index: by the party's, one client holding every invoice
 // would read them all for each movement.
-void fillFromInvoices(dao::Database &db, const SideNames &s, const QString &missing, const QString &year)
+void fillFromInvoices(dao::Database &db, const PortfolioSide &s, const QString &missing, const QString &year)
 {
     db.execute(QStringLiteral("CREATE TEMP TABLE invoice_found AS SELECT DISTINCT %3 AS number, %5 AS party FROM "
                               "main.movimientos WHERE %1 AND EXISTS (SELECT 1 FROM invoices.%2 f WHERE f.Ordre = "
                               "movimientos.%3 AND +f.%4 = movimientos.%5)")
-                   .arg(missing, QLatin1String(s.invoiceTable), QLatin1String(s.number), QLatin1String(s.invoiceParty),
-                       QLatin1String(s.party)));
+                   .arg(missing, QLatin1String(s.invoiceTable), QLatin1String(s.invoiceField),
+                       QLatin1String(s.invoiceParty), QLatin1String(s.partyField)));
     const bool any = !db.scalar(QStringLiteral("SELECT 1 FROM temp.invoice_found LIMIT 1")).isNull();
     if (any)
         db.execute(QStringLiteral("UPDATE main.movimientos SET Ejercicio = ? WHERE %1 AND EXISTS (SELECT 1 FROM "
                                   "temp.invoice_found f WHERE f.number = movimientos.%2 AND f.party = movimientos.%3)")
-                       .arg(missing, QLatin1String(s.number), QLatin1String(s.party)),
+                       .arg(missing, QLatin1String(s.invoiceField), QLatin1String(s.partyField)),
             {year});
     // Left behind by a failure, it goes with the connection.
     db.execute(QStringLiteral("DROP TABLE temp.invoice_found"));
@@ -83,26 +71,27 @@ void fillFromInvoices(dao::Database &db, const SideNames &s, const QString &miss
 // index on the invoice's number: the latest year of each number and party is
 // gathered first into an indexed table of this connection's own, or each
 // movement would read the whole portfolio.
-void fillFromPortfolio(dao::Database &db, const SideNames &s, const QString &missing, const QString &open)
+void fillFromPortfolio(dao::Database &db, const PortfolioSide &s, const QString &missing, const QString &open)
 {
     db.execute(QStringLiteral("CREATE TEMP TABLE portfolio_years AS SELECT c.%2 AS number, c.%3 AS party, "
                               "max(c.Ejercicio) AS year FROM portfolio.cartera c WHERE c.In_Out = '%1' AND "
                               "c.Ejercicio <> ? GROUP BY c.%2, c.%3")
-                   .arg(QLatin1String(s.In_Out), QLatin1String(s.number), QLatin1String(s.party)),
+                   .arg(QLatin1String(s.In_Out), QLatin1String(s.invoiceField), QLatin1String(s.partyField)),
         {open});
     db.execute(QStringLiteral("CREATE INDEX temp.portfolio_years_key ON portfolio_years (number, party)"));
     const QString year = QStringLiteral("(SELECT p.year FROM temp.portfolio_years p WHERE p.number = "
                                         "movimientos.%1 AND p.party = movimientos.%2)")
-                             .arg(QLatin1String(s.number), QLatin1String(s.party));
+                             .arg(QLatin1String(s.invoiceField), QLatin1String(s.partyField));
     db.execute(
         QStringLiteral("UPDATE main.movimientos SET Ejercicio = %1 WHERE %2 AND %1 IS NOT NULL").arg(year, missing));
     // Left behind by a failure, it goes with the connection.
     db.execute(QStringLiteral("DROP TABLE temp.portfolio_years"));
 }
 
-void attachInvoices(dao::Database &db, const fs::path &folder, const SideNames &s, const std::function<void()> &fill)
+void attachInvoices(
+    dao::Database &db, const fs::path &folder, const PortfolioSide &s, const std::function<void()> &fill)
 {
-    const fs::path file = detail::fileIn(folder, QString::fromLatin1(s.invoiceFile));
+    const fs::path file = detail::fileIn(folder, QString::fromLatin1(dbFileInfo(s.invoiceFile).name));
     if (!detail::databaseExists(file))
         return;
     db.attach(file, QStringLiteral("invoices"), dao::AttachMode::ReadOnly);
@@ -131,9 +120,9 @@ void fillMovementYears(const YearContext &ctx)
     if (hasCartera)
         db.attach(cartera, QStringLiteral("portfolio"), dao::AttachMode::ReadOnly);
     const std::vector<std::pair<QString, fs::path>> others = otherYears(ctx, open);
-    for (const SideNames &s : kSides) {
+    for (const PortfolioSide &s : portfolioSides) {
         const QString missing
-            = QStringLiteral("(Ejercicio IS NULL OR Ejercicio = '') AND %1 <> 0").arg(QLatin1String(s.number));
+            = QStringLiteral("(Ejercicio IS NULL OR Ejercicio = '') AND %1 <> 0").arg(QLatin1String(s.invoiceField));
         // The open year's invoice of that number and party.
         attachInvoices(db, ctx.yearDir, s, [&] { fillFromInvoices(db, s, missing, open); });
         // A portfolio row of another year with that number and party.

@@ -4,10 +4,8 @@ namespace treasury {
 
 const SideInfo &sideInfo(Side side)
 {
-    static const SideInfo receivables {"Out", "cliente", "FrasOut", store::DbFile::FrasOUT, "FrasOut", "Cobrada", "D",
-        "N/Fra. ", 6702, 6703, "Client"};
-    static const SideInfo payables {"In", "proveedor", "FrasIn", store::DbFile::FrasIN, "FrasIN", "Pagada", "H",
-        "S/Fra. ", 6729, 6728, "Proveidor"};
+    static const SideInfo receivables {store::portfolioSide(store::InvoiceSide::Issued), "N/Fra. ", 6702, 6703};
+    static const SideInfo payables {store::portfolioSide(store::InvoiceSide::Received), "S/Fra. ", 6729, 6728};
     return side == Side::Receivables ? receivables : payables;
 }
 

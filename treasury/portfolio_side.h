@@ -1,26 +1,20 @@
-// The two sides of the portfolio: receivables, collected into a cash or bank
-// account, and payables, paid out of one. Everything that tells them apart is
-// in this one table; the staging, the posting and both windows read it.
+// The two sides of the portfolio as the treasury works them: receivables,
+// collected into a cash or bank account, and payables, paid out of one. The
+// rows' fields are the store's one table of sides; the staging, the posting
+// and both windows read what the treasury adds here.
 #pragma once
 
+#include "store/portfolio_sides.h"
 #include "store/year_databases.h"
 
 namespace treasury {
 
 enum class Side { Receivables, Payables };
 
-struct SideInfo {
-    const char *In_Out; // "Out" receivables, "In" payables
-    const char *partyField; // cliente / proveedor, in cartera and movimientos
-    const char *invoiceField; // FrasOut / FrasIn, in cartera and movimientos
-    store::DbFile invoiceFile; // FrasOUT.mdb / FrasIN.mdb
-    const char *invoiceTable; // FrasOut / FrasIN
-    const char *settledFlag; // Cobrada / Pagada
-    const char *amountField; // D (money in) / H (money out)
+struct SideInfo : store::PortfolioSide {
     const char *conceptPrefix; // "N/Fra. " / "S/Fra. "
     int aboveOutstanding; // message: the amount staged exceeds what is outstanding
     int noAccount; // message: no cash or bank account chosen
-    const char *invoiceParty; // the invoice's party: Client / Proveidor
 };
 
 const SideInfo &sideInfo(Side side);

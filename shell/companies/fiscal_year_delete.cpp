@@ -2,6 +2,7 @@
 
 #include "shell/companies/fiscal_year.h"
 #include "shell/settings/settings_files.h"
+#include "store/portfolio_sides.h"
 
 #include "platform/dao/backup.h"
 #include "platform/dao/database.h"
@@ -83,23 +84,21 @@ void runHook(YearDeletionStep step, const fs::path &yearDir)
         deletionHook(step, yearDir);
 }
 
-struct Side {
-    store::InvoiceSide side;
-    const char *number, *party, *file, *table, *invoiceParty, *text, *name;
-};
-constexpr Side kSides[] = {
-    {store::InvoiceSide::Issued, "FrasOut", "cliente", "FrasOUT.mdb", "FrasOut", "Client", "Descripcio", "NomClient"},
-    {store::InvoiceSide::Received, "FrasIn", "proveedor", "FrasIN.mdb", "FrasIN", "Proveidor", "descripcio",
-        "NomProveidor"},
-};
+using store::PortfolioSide;
+using store::portfolioSides;
+
+QString fileOf(const PortfolioSide &side)
+{
+    return QString::fromLatin1(store::dbFileInfo(side.invoiceFile).name);
+}
 
 // The invoice's number text and party name, from its table as a connection
 // names it; false when the invoice is no longer there.
-bool nameInvoice(dao::Database &db, const QString &table, const Side &side, SettledInvoice &invoice)
+bool nameInvoice(dao::Database &db, const QString &table, const PortfolioSide &side, SettledInvoice &invoice)
 {
-    dao::Recordset found = db.openRecordset(
-        QStringLiteral("SELECT %1, %2 FROM %3 WHERE Ordre = ? AND +%4 = ?")
-            .arg(QLatin1String(side.text), QLatin1String(side.name), table, QLatin1String(side.invoiceParty)),
+    dao::Recordset found = db.openRecordset(QStringLiteral("SELECT %1, %2 FROM %3 WHERE Ordre = ? AND +%4 = ?")
+                                                .arg(QLatin1String(side.invoiceText), QLatin1String(side.partyName),
+                                                    table, QLatin1String(side.invoiceParty)),
         dao::RecordsetType::Snapshot, {invoice.Ordre, invoice.party});
     if (found.eof())
         return false;
@@ -125,11 +124,11 @@ std::vector<SettledInvoice> settledIn(
     // A treasury that never had the invoice's year kept only its own year's movements.
     if (!store::movementsCarryYear(db, schema))
         return out;
-    for (const Side &side : kSides) {
+    for (const PortfolioSide &side : portfolioSides) {
         dao::Recordset rows
             = db.openRecordset(QStringLiteral("SELECT DISTINCT Ejercicio, %1, %2 FROM %3.movimientos WHERE %1 <> 0 AND "
                                               "coalesce(nullif(Ejercicio, ''), ?) <> ? ORDER BY Ejercicio, %1, %2")
-                                   .arg(QLatin1String(side.number), QLatin1String(side.party), schema),
+                                   .arg(QLatin1String(side.invoiceField), QLatin1String(side.partyField), schema),
                 dao::RecordsetType::Snapshot, {year, year});
         for (; !rows.eof(); rows.moveNext()) {
             SettledInvoice invoice;
@@ -139,12 +138,12 @@ std::vector<SettledInvoice> settledIn(
             invoice.party = static_cast<qint32>(rows.field(2).toLong());
             invoice.heldBy = year;
             const std::optional<fs::path> otherDir = yearFolder(companyDir, invoice.year);
-            const fs::path file = otherDir ? text::resolvePath(*otherDir / side.file) : fs::path();
+            const fs::path file = otherDir ? text::resolvePath(*otherDir / fileOf(side).toStdString()) : fs::path();
             // An invoice no longer there has nothing left to owe.
             if (!otherDir || !text::pathExists(file))
                 continue;
             dao::Database invoices = dao::Database::open(file, dao::OpenMode::ReadOnly);
-            if (nameInvoice(invoices, QLatin1String(side.table), side, invoice))
+            if (nameInvoice(invoices, QLatin1String(side.invoiceTable), side, invoice))
                 out.push_back(invoice);
         }
     }
@@ -175,14 +174,14 @@ std::vector<SettledInvoice> settledByOthers(const fs::path &companyDir, const QS
         // Still being made, or of the older layout: none of another year's.
         if (!db.tableExists(QStringLiteral("movimientos")) || !store::movementsCarryYear(db, QStringLiteral("main")))
             continue;
-        for (std::size_t s = 0; s < std::size(kSides); ++s) {
-            const Side &side = kSides[s];
+        for (std::size_t s = 0; s < portfolioSides.size(); ++s) {
+            const PortfolioSide &side = portfolioSides[s];
             if (!own[s].db)
                 continue;
             dao::Recordset rows = db.openRecordset(
                 QStringLiteral(
                     "SELECT DISTINCT %1, %2 FROM movimientos WHERE %1 <> 0 AND Ejercicio = ? ORDER BY %1, %2")
-                    .arg(QLatin1String(side.number), QLatin1String(side.party)),
+                    .arg(QLatin1String(side.invoiceField), QLatin1String(side.partyField)),
                 dao::RecordsetType::Snapshot, {year});
             for (; !rows.eof(); rows.moveNext()) {
                 SettledInvoice invoice;
@@ -248,9 +247,9 @@ void holdPortfolio(const fs::path &companyDir, std::optional<dao::ExclusiveFiles
         portfolio.emplace(file);
 }
 
-bool named(const fs::path &file, const char *name)
+bool named(const fs::path &file, const QString &name)
 {
-    return text::pathText(file.filename()).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    return text::pathText(file.filename()).compare(name, Qt::CaseInsensitive) == 0;
 }
 
 // The year's files removed while no program can read or write them; true
@@ -282,10 +281,10 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
         std::array<std::optional<std::size_t>, 2> invoiceFiles;
         for (const fs::path &file : content.databases)
             if (opensAsDatabase(file)) {
-                if (named(file, "tesorer.mdb"))
+                if (named(file, QStringLiteral("tesorer.mdb")))
                     treasury = held.size();
-                for (std::size_t s = 0; s < std::size(kSides); ++s)
-                    if (named(file, kSides[s].file))
+                for (std::size_t s = 0; s < portfolioSides.size(); ++s)
+                    if (named(file, fileOf(portfolioSides[s])))
                         invoiceFiles[s] = held.size();
                 held.push_back(file);
             }
@@ -301,10 +300,10 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
             return false;
         }
         InvoiceTables own;
-        for (std::size_t s = 0; s < std::size(kSides); ++s)
+        for (std::size_t s = 0; s < portfolioSides.size(); ++s)
             if (invoiceFiles[s])
                 own[s] = {&files->database(*invoiceFiles[s]),
-                    files->schema(*invoiceFiles[s]) + QLatin1Char('.') + QLatin1String(kSides[s].table)};
+                    files->schema(*invoiceFiles[s]) + QLatin1Char('.') + QLatin1String(portfolioSides[s].invoiceTable)};
         out.settled = settledByOthers(companyDir, year, own);
         if (!out.settled.empty()) {
             out.outcome = YearDeletion::Outcome::SettledByOtherYears;
@@ -405,8 +404,8 @@ struct OwnInvoices {
 
 void openOwnInvoices(const fs::path &yearDir, OwnInvoices &own)
 {
-    for (std::size_t s = 0; s < std::size(kSides); ++s) {
-        const fs::path file = text::resolvePath(yearDir / kSides[s].file);
+    for (std::size_t s = 0; s < portfolioSides.size(); ++s) {
+        const fs::path file = text::resolvePath(yearDir / fileOf(portfolioSides[s]).toStdString());
         if (!text::pathExists(file))
             continue;
         QString schema = QStringLiteral("main");
@@ -416,7 +415,7 @@ void openOwnInvoices(const fs::path &yearDir, OwnInvoices &own)
             schema = QStringLiteral("own%1").arg(s);
             own.db->attach(file, schema, dao::AttachMode::ReadOnly);
         }
-        own.tables[s] = {nullptr, schema + QLatin1Char('.') + QLatin1String(kSides[s].table)};
+        own.tables[s] = {nullptr, schema + QLatin1Char('.') + QLatin1String(portfolioSides[s].invoiceTable)};
     }
     for (InvoiceTable &t : own.tables)
         if (!t.table.isEmpty())
