@@ -4,6 +4,7 @@
 #include "platform/dao/recordset.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
+#include "shell/companies/year_currencies.h"
 #include "store/year_databases.h"
 
 #include <exception>
@@ -44,14 +45,22 @@ QuickFigure yearTotal(const store::YearContext &ctx, store::DbFile file, const Q
         [](const dao::Recordset &rs) { return amountOf(rs, QStringLiteral("tot")); });
 }
 
-// Pendiente holds what was already collected or paid: the rest is still owed.
+// Pendiente holds what was already collected or paid: the rest is still
+// owed. Every year's rows, each amount in the open year's currency (a year
+// kept in the other one converted row by row).
 QuickFigure outstanding(const store::YearContext &ctx, const QString &party)
 {
-    return readFigure(ctx, store::DbFile::cartera,
-        QStringLiteral("select sum(Total) as tot, sum(Pendiente) as pend from cartera where %1<>0").arg(party),
-        [](const dao::Recordset &rs) {
-            return amountOf(rs, QStringLiteral("tot")) - amountOf(rs, QStringLiteral("pend"));
-        });
+    QuickFigure figure;
+    try {
+        dao::Database db = dao::Database::open(store::dbFilePath(ctx, store::DbFile::cartera));
+        shell::YearCurrencies currencies(ctx);
+        const shell::PortfolioSums sums
+            = shell::portfolioSums(db, QStringLiteral("cartera"), party + QStringLiteral(" <> 0"), {}, currencies);
+        figure.text = shell::Format_Import(sums.Total - sums.Pendiente);
+    } catch (const std::exception &e) {
+        figure.error = shell::errorText(e);
+    }
+    return figure;
 }
 
 // Opening balances plus money in less money out. The legs of other movements

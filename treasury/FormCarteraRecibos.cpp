@@ -353,7 +353,10 @@ void FormCarteraRecibos::Treu_Rebut()
     if (MsgBox(question, vbYesNo + vbQuestion) != vbYes)
         return;
     try {
-        removeReceipt(shell::yearContext(), Id);
+        const RemovalResult r = removeReceipt(shell::yearContext(), side(), Id);
+        // Its year is away: the debt stands, listed, and nothing of it changes.
+        if (r.outcome == RemovalResult::YearAway)
+            MsgBox(str(RemovalYearAway).arg(r.year), vbCritical);
     } catch (const std::exception &e) {
         // The receipt stays; the user is told, and the list shows it still there.
         showDataError(e);

@@ -5,6 +5,8 @@
 #include "platform/strings/strings.h"
 #include "shell/common/amounts.h"
 #include "shell/common/general.h"
+#include "shell/companies/fiscal_year.h"
+#include "shell/companies/year_currencies.h"
 #include "store/year_databases.h"
 
 #include <unordered_map>
@@ -48,7 +50,7 @@ std::vector<OverviewLine> overviewLines(
     // One name per row, the register's first, as a lookup by number gives it.
     QString sql = QStringLiteral("SELECT c.Id, c.data, c.Vencimiento, "
                                  "(SELECT r.nom FROM %1 r WHERE r.%2 = c.%3 LIMIT 1), "
-                                 "c.Factura, c.Total, c.Pendiente, c.%3 FROM %4 c WHERE c.In_Out = ?")
+                                 "c.Factura, c.Total, c.Pendiente, c.%3, c.Ejercicio FROM %4 c WHERE c.In_Out = ?")
                       .arg(dbs.table(DbFile::gest, reg.table), QString::fromUtf16(reg.key), partyField,
                           dbs.table(DbFile::cartera, u"cartera"));
     dao::Params params {sideText(side)};
@@ -71,6 +73,8 @@ std::vector<OverviewLine> overviewLines(
     st.bind(params);
     // A party's name read once and shared by its rows: one client may hold them all.
     std::unordered_map<qint64, QString> names;
+    // Every year's rows in one list, each amount in the open year's currency.
+    shell::YearCurrencies currencies(ctx);
     while (st.next()) {
         OverviewLine l;
         l.Id = static_cast<qint32>(st.column(0).toLong());
@@ -85,8 +89,9 @@ std::vector<OverviewLine> overviewLines(
             l.name = name->second;
         }
         l.Factura = st.column(4).toString();
-        l.Total = st.column(5).toCurrency();
-        l.Pendiente = st.column(6).toCurrency();
+        const QString year = st.column(8).toString();
+        l.Total = currencies.shown(st.column(5).toCurrency(), year);
+        l.Pendiente = currencies.shown(st.column(6).toCurrency(), year);
         out.push_back(std::move(l));
     }
     return out;
@@ -95,13 +100,13 @@ std::vector<OverviewLine> overviewLines(
 PortfolioTotals portfolioTotals(const store::YearContext &ctx)
 {
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera});
+    shell::YearCurrencies currencies(ctx);
     const auto outstanding = [&](Side side) -> std::optional<Currency> {
-        dao::Statement st
-            = dbs.db().prepare(QStringLiteral("SELECT sum(Total), sum(Pendiente) FROM main.cartera WHERE In_Out = ?"));
-        st.bind({sideText(side)});
-        if (!st.next() || st.column(0).isNull())
+        const shell::PortfolioSums sums = shell::portfolioSums(
+            dbs.db(), QStringLiteral("main.cartera"), QStringLiteral("In_Out = ?"), {sideText(side)}, currencies);
+        if (sums.rows == 0)
             return std::nullopt;
-        return st.column(0).toCurrency() - st.column(1).toCurrency();
+        return sums.Total - sums.Pendiente;
     };
     return {outstanding(Side::Receivables), outstanding(Side::Payables)};
 }
@@ -117,11 +122,28 @@ TotalsTexts totalsTexts(const PortfolioTotals &totals)
     return t;
 }
 
-bool removeReceipt(const store::YearContext &ctx, qint32 Id)
+RemovalResult removeReceipt(const store::YearContext &ctx, Side side, qint32 Id)
 {
+    RemovalResult r;
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera});
-    dbs.db().execute(QStringLiteral("DELETE FROM main.cartera WHERE Id = ?"), {Id});
-    return dbs.db().recordsAffected() > 0;
+    dao::Database &db = dbs.db();
+    // The row's side and year are read where it is deleted: a deletion moves
+    // a year aside only while it holds the portfolio, which this holds now.
+    dao::Transaction t(db);
+    dao::Statement row = db.prepare(QStringLiteral("SELECT Ejercicio FROM main.cartera WHERE Id = ? AND In_Out = ?"));
+    row.bind({Id, sideText(side)});
+    if (!row.next())
+        return r;
+    r.year = row.column(0).toString();
+    row.reset();
+    if (shell::YearsAway(ctx.companyDir)(r.year)) {
+        r.outcome = RemovalResult::YearAway;
+        return r;
+    }
+    db.execute(QStringLiteral("DELETE FROM main.cartera WHERE Id = ?"), {Id});
+    t.commit();
+    r.outcome = RemovalResult::Removed;
+    return r;
 }
 
 QString listingTemplate(Side side, bool grouped)

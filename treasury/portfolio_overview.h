@@ -24,7 +24,8 @@ namespace treasury {
 
 enum class OverviewOrder { Date, DueDate };
 
-// One row of the overview's grid.
+// One row of the overview's grid, its amounts in the open year's currency
+// (a row of a year kept in the other one converted, YearCurrencies).
 struct OverviewLine {
     qint32 Id = 0;
     text::Date data;
@@ -41,8 +42,9 @@ struct OverviewLine {
 std::vector<OverviewLine> overviewLines(
     const store::YearContext &ctx, Side side, std::optional<qint32> party, OverviewOrder order);
 
-// Total - Pendiente summed over each side's rows of every year; nullopt for a
-// side without rows.
+// Total - Pendiente summed over each side's rows of every year, each amount
+// in the open year's currency as the grid shows it (shell::portfolioSums);
+// nullopt for a side without rows.
 struct PortfolioTotals {
     std::optional<text::Currency> toCollect, toPay;
 };
@@ -55,9 +57,20 @@ struct TotalsTexts {
 };
 TotalsTexts totalsTexts(const PortfolioTotals &totals);
 
-// Deletes the portfolio row with that key, and nothing else: the invoice and
-// the treasury movements stay as they are. False when there was no such row.
-bool removeReceipt(const store::YearContext &ctx, qint32 Id);
+struct RemovalResult {
+    enum Outcome {
+        NoRow, // no row of the side has the key (removed meanwhile): nothing happened
+        Removed,
+        YearAway, // refused: the row's year is being deleted or its folder is missing
+    };
+    Outcome outcome = NoRow;
+    QString year; // the row's year
+};
+// Deletes the side's portfolio row with that key, and nothing else: the
+// invoice and the treasury movements stay as they are. A row of a year out
+// of reach (shell::YearsAway, judged inside the transaction that deletes)
+// stays, and nothing is written.
+RemovalResult removeReceipt(const store::YearContext &ctx, Side side, qint32 Id);
 
 // The printed listing of a side: every pending receipt, whatever party the
 // window shows.
@@ -82,5 +95,7 @@ void prepareListingData(report::Crystal &control, const store::YearContext &ctx,
 
 // Text numbers of the window's title and of the listing's preview.
 inline constexpr int OverviewTitle = 6680;
+// The removal refused for a row of a year out of reach, %1 the row's year.
+inline constexpr int RemovalYearAway = 9940;
 
 } // namespace treasury

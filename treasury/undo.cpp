@@ -5,6 +5,7 @@
 #include "shell/common/amounts.h"
 #include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
+#include "shell/companies/fiscal_year.h"
 #include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
@@ -367,6 +368,16 @@ QString settledElsewhere(shell::OtherYears &others, const InvoiceKey &k)
     return others.settling(invoiceSide(k.side), k.year, k.party, k.number);
 }
 
+// No row of a year out of reach changes: judged inside the transaction, which
+// holds the portfolio, as a deletion moves a year aside only while it holds it.
+void refuseYearsAway(const store::YearContext &ctx, const std::vector<InvoiceKey> &keys)
+{
+    shell::YearsAway away(ctx.companyDir);
+    for (const InvoiceKey &k : keys)
+        if (away(k.year))
+            throw YearAwayRefused(k.year);
+}
+
 dao::Error movementKeptChanging(const store::YearContext &ctx)
 {
     return dao::Error(store::dbFilePath(ctx, DbFile::tesorer), {},
@@ -374,6 +385,12 @@ dao::Error movementKeptChanging(const store::YearContext &ctx)
 }
 
 } // namespace
+
+YearAwayRefused::YearAwayRefused(const QString &year)
+    : std::runtime_error(strings::str(UndoYearAway).arg(year).toStdString())
+    , m_year(year)
+{
+}
 
 std::optional<OpenYearInvoice> readOpenYearInvoice(const store::YearContext &ctx, Side side, qint32 number)
 {
@@ -473,6 +490,7 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
             if (!step.reaches(keys))
                 continue;
+            refuseYearsAway(ctx, keys);
             // What goes is what the question named, or nothing does.
             const std::vector<GoingMovement> going = goingWith(db, movimientos, m, Exercici);
             if (request.asked && *request.asked != going)
@@ -574,6 +592,7 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
             return ReturnOutcome::NothingToReturn;
         if (!step.reaches(keys))
             continue;
+        refuseYearsAway(ctx, keys);
 
         for (const InvoiceKey &k : keys) {
             // Refused when each like movement of the invoice already has its

@@ -25,6 +25,7 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace treasury {
@@ -43,6 +44,21 @@ inline constexpr int GoingChanged = 9912; // %1: the movement asked about
 inline constexpr int GoingTogether = 9913;
 inline constexpr int GoingLine = 9914; // %1 number, %2 date, %3 amount
 inline constexpr int GoingTotal = 9915; // %1: the amount
+inline constexpr int UndoYearAway = 9941; // %1: the invoice's year
+
+// An undo that would change a portfolio row of a year out of reach (being
+// deleted, or its folder missing: shell::YearsAway, judged inside the
+// transaction that holds the portfolio): nothing was written, the row stands
+// as it is until its year is back. what() names the year, in the interface
+// language. Not a shell::SaveRefused: asking again changes nothing.
+class YearAwayRefused : public std::runtime_error {
+public:
+    explicit YearAwayRefused(const QString &year);
+    const QString &year() const { return m_year; }
+
+private:
+    QString m_year;
+};
 
 // An invoice as the portfolio takes it.
 struct OpenYearInvoice {
@@ -133,6 +149,7 @@ struct DeletionResult {
 //   is not there) and its flag cleared in that year's file;
 // - a disbursement: the disbursement and all its movements;
 // - an other movement: the entry and both its legs.
+// Throws YearAwayRefused for a movement of an invoice of a year out of reach.
 DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDeletion &request, const QString &Exercici);
 
 // The counter-movement's concept in the interface's language, cut to the field.
@@ -148,7 +165,8 @@ enum class ReturnOutcome {
 // Returns a collection (or a payment) of the invoice the movement settles:
 // its flag cleared in its year's file, the amount pending again in its row
 // (that year's, that party's; a new row when there is none), and a
-// counter-movement on date carrying the invoice's year.
+// counter-movement on date carrying the invoice's year. Throws
+// YearAwayRefused for a movement of an invoice of a year out of reach.
 ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const text::Date &date, const QString &Exercici);
 
 } // namespace treasury

@@ -101,6 +101,16 @@ Currency asShown(Currency amount, bool wholeUnits)
     return amount.round(wholeUnits ? 0 : 2, text::Rounding::HalfAwayFromZero);
 }
 
+Currency fromOtherCurrency(Currency amount, bool toWholeUnits)
+{
+    // 166,386 pesetas a euro, in thousandths of a peseta.
+    constexpr std::int64_t kPesetasPerEuro = 166386;
+    constexpr std::int64_t kThousand = 1000;
+    const text::WideInt raw = amount.raw();
+    return toWholeUnits ? roundedShown(raw * kPesetasPerEuro, kThousand, true)
+                        : roundedShown(raw * kThousand, kPesetasPerEuro, false);
+}
+
 Breakdown slotParts(Currency base, Rate iva, Rate re, bool whole)
 {
     const text::WideInt b = base.raw();

@@ -32,6 +32,12 @@ QString formatAmount(text::Currency value, bool wholeUnits);
 QString plainNumber(text::Currency value);
 // An amount rounded as its box shows it: two decimals, none in whole units.
 text::Currency asShown(text::Currency amount, bool wholeUnits);
+// An amount of a year kept in the other currency, in the currency of the
+// year that shows it: at the fixed rate of 166,386 pesetas a euro, rounded
+// once from the exact quotient as that year rounds (whole pesetas when
+// toWholeUnits, else cents), half away from zero: 847 euros are 140.929
+// pesetas, and 140.929 pesetas 847,00 euros.
+text::Currency fromOtherCurrency(text::Currency amount, bool toWholeUnits);
 // A box's text re-written as an amount; "", "-" and what is no amount come
 // back as they are.
 QString formatAmountText(const QString &shown, bool wholeUnits);

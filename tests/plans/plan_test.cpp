@@ -490,7 +490,7 @@ TEST_F(PlanTest, ThePortfolioOverview)
     EXPECT_EQ(treasury::overviewLines(ctx(), Side::Receivables, 1, treasury::OverviewOrder::Date).size(),
         static_cast<std::size_t>(kInvoices));
     treasury::portfolioTotals(ctx());
-    ASSERT_TRUE(treasury::removeReceipt(ctx(), 1));
+    ASSERT_EQ(treasury::removeReceipt(ctx(), Side::Receivables, 1).outcome, treasury::RemovalResult::Removed);
     EXPECT_EQ(plans::describeFaults(watch.seen()), "");
 }
 

@@ -4,6 +4,7 @@
 #include "queries/quick_view.h"
 
 #include "platform/dao/database.h"
+#include "shell/companies/fiscal_year_open.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -190,6 +191,42 @@ TEST(QuickViewFigures, TableOfYears)
         expectFigure(f.payables, c.payables, "payables");
         expectFigure(f.cashAndBanks, c.cash, "cash and banks");
     }
+}
+
+// A company that kept pesetas in 2001 and keeps euros in 2025: what is owed
+// over both years reads in the open year's currency, each amount of the other
+// year converted at 166,386 pesetas a euro and rounded as the open year rounds.
+TEST(QuickViewFigures, EveryYearsPortfolioInTheOpenYearsCurrency)
+{
+    TestCompany company;
+    testsupport::CompanyOptions options;
+    options.treasury = true;
+    options.year = QStringLiteral("2025");
+    company.build(options);
+    addOwed(company, false, "2025", "900", "53"); // 847 euros owed to a supplier
+    addOwed(company, true, "2025", "100,5", "0");
+    addOwed(company, true, "2025", "0,01", "0"); // 1,66386 pesetas
+    addOwed(company, true, "2025", "0,01", "0");
+    shell::NewYear pesetas;
+    pesetas.year = QStringLiteral("2001");
+    pesetas.currency = QStringLiteral("Ptes.");
+    company.openAnotherYear(pesetas);
+    addOwed(company, true, "2001", "10000", "1000");
+    addOwed(company, false, "2001", "1000,6", "0"); // 6,0137 euros
+    addOwed(company, false, "2001", "1", "0"); // 0,006 euros
+    addOwed(company, false, "2001", "1", "0");
+
+    // In 2001: 9.000 + 16.722 (100,50 euros) + 2 + 2 (1,66386 pesetas each,
+    // as a list of them shows them); 1.002,6 + 149.747 - 8.818.
+    QuickFigures f = quickFigures(company.yearContext(), true);
+    expectFigure(f.receivables, "25.726", "receivables in pesetas");
+    expectFigure(f.payables, "141.932", "payables in pesetas");
+
+    // In 2025: 100,52 + 60,10 - 6,01; 847 + 6,01 + 0,01 twice.
+    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2025"), 1).outcome, shell::YearOpening::Opened);
+    f = quickFigures(company.yearContext(), true);
+    expectFigure(f.receivables, "154,61", "receivables in euros");
+    expectFigure(f.payables, "853,03", "payables in euros");
 }
 
 // Without its treasury file the balance is 0, and the failure is told.

@@ -97,6 +97,35 @@ TEST(Amounts, AQuotaIsRoundedOnceFromTheExactProduct)
     EXPECT_EQ(exactQuota(c("2,11"), c("4,5")), c("0,095")); // four decimals, half to even
 }
 
+// 166,386 pesetas a euro, each way rounded once from the exact quotient as
+// the year that shows the amount rounds, half away from zero.
+TEST(Amounts, AnAmountOfTheOtherCurrencyIsConvertedAtTheFixedRate)
+{
+    struct Case {
+        const char *amount;
+        bool toWholeUnits;
+        const char *want;
+    };
+    const Case cases[] = {
+        {"847", true, "140929"}, // 140.928,942
+        {"-847", true, "-140929"},
+        {"250", true, "41597"}, // 41.596,5 exactly: away from zero
+        {"-250", true, "-41597"},
+        {"1,2471", true, "207"}, // 207,4999806: to four decimals first would give 208
+        {"0,01", true, "2"}, // 1,66386
+        {"140929", false, "847"}, // 847,0003...
+        {"1", false, "0,01"}, // 0,00601...
+        {"100", false, "0,6"}, // 0,601...
+        {"3", false, "0,02"}, // 0,01803...
+        {"-3", false, "-0,02"},
+        {"5,8235", false, "0,03"}, // 0,0349999...: to four decimals first would give 0,04
+        {"1000,6", false, "6,01"}, // a peseta amount kept with decimals: 6,0137...
+        {"0", true, "0"},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(fromOtherCurrency(c(k.amount), k.toWholeUnits), c(k.want)) << k.amount;
+}
+
 TEST(Amounts, ARateShowsTheDecimalsItHas)
 {
     for (const auto &[rate, want] :

@@ -177,11 +177,16 @@ store::YearContext TestCompany::openAnotherYear(const QString &year)
 {
     shell::NewYear next;
     next.year = year;
-    const shell::CreatedYear made = shell::createFiscalYear(m_companyDir, next, shell::programTemplates());
+    return openAnotherYear(next);
+}
+
+store::YearContext TestCompany::openAnotherYear(const shell::NewYear &year)
+{
+    const shell::CreatedYear made = shell::createFiscalYear(m_companyDir, year, shell::programTemplates());
     check("createFiscalYear", made.creation);
     if (made.refused != shell::CreatedYear::Refused::No)
         fail("createFiscalYear", "the year exists");
-    if (shell::openFiscalYear(year, 1).outcome != shell::YearOpening::Opened)
+    if (shell::openFiscalYear(year.year, 1).outcome != shell::YearOpening::Opened)
         fail("openFiscalYear", "the year did not open");
     return shell::yearContext();
 }

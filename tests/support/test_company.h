@@ -90,6 +90,8 @@ public:
     // built one (from its files) and opened as the open year; its context.
     // Throws std::runtime_error with what failed.
     store::YearContext openAnotherYear(const QString &year);
+    // The same with the new-year panel's choices (its currency...).
+    store::YearContext openAnotherYear(const shell::NewYear &year);
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;

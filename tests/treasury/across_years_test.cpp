@@ -3,6 +3,7 @@
 // 2009, 2009's partly collected. Whatever is undone or collected again acts
 // on its own invoice, row and movements; the other invoice's stay exactly as
 // they were, of the same party or of another.
+#include "platform/strings/strings.h"
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/fiscal_year_open.h"
@@ -234,6 +235,53 @@ TEST_F(AcrossYearsTest, EachUndoActsOnItsOwnYearsInvoiceOnly)
         }
         }
         EXPECT_EQ(rows(dir("2008") / "tesorer.mdb", QStringLiteral("SELECT * FROM movimientos")), tesorer2008);
+    }
+}
+
+// 2008's invoice collected (or paid) in part from 2009, then 2008's folder
+// moved by hand: neither the return nor the deletion of that movement
+// changes 2008's row, nor anything else; each is refused naming 2008. Back
+// in place, the return is made.
+TEST_F(AcrossYearsTest, NoUndoChangesTheRowOfAYearAway)
+{
+    for (const Side side : {Side::Receivables, Side::Payables}) {
+        SCOPED_TRACE(side == Side::Receivables ? "collection" : "payment");
+        testCompany.build(companyOptions());
+        addInvoice(side, "2008", kOldParty, "100");
+        const qint32 oldRow = addRow(side, "2008", kOldParty, "100", "0");
+        const store::YearContext y2009 = testCompany.openAnotherYear(QStringLiteral("2009"));
+        const QString open = QStringLiteral("2009");
+        treasury::stageRow(y2009, oldRow, amount("40"));
+        treasury::postDraft(y2009, {side, 1, Date(2009, 3, 1), open});
+        const qint32 movement = movementOf(side, "2008");
+        fs::rename(dir("2008"), testCompany.companyDir() / "2008 copia");
+        const auto files = [&] {
+            return std::pair(rows(cartera(), QStringLiteral("SELECT * FROM cartera ORDER BY Id")),
+                rows(dir("2009") / "tesorer.mdb", QStringLiteral("SELECT * FROM movimientos ORDER BY Id")));
+        };
+        const auto before = files();
+
+        const auto refused = [&](auto undo) {
+            try {
+                undo();
+                ADD_FAILURE() << "an undo changed a row of a year away";
+            } catch (const treasury::YearAwayRefused &e) {
+                EXPECT_EQ(e.year(), QStringLiteral("2008"));
+                EXPECT_EQ(
+                    QString::fromUtf8(e.what()), strings::str(treasury::UndoYearAway).arg(QStringLiteral("2008")));
+            }
+            EXPECT_EQ(files(), before);
+        };
+        refused([&] { treasury::returnMovement(y2009, movement, Date(2009, 4, 1), open); });
+        refused([&] {
+            treasury::MovementDeletion request;
+            request.id = movement;
+            treasury::deleteMovement(y2009, request, open);
+        });
+
+        fs::rename(testCompany.companyDir() / "2008 copia", dir("2008"));
+        EXPECT_EQ(treasury::returnMovement(y2009, movement, Date(2009, 4, 1), open), treasury::ReturnOutcome::Returned);
+        EXPECT_EQ(portfolio(side, "2008"), std::vector<std::string> {party(kOldParty) + "|100|0|n"});
     }
 }
 

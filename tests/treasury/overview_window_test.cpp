@@ -15,6 +15,7 @@
 #include "shell/settings/report_setup.h"
 #include "treasury/FormCarteraPagar.h"
 #include "treasury/FormCarteraRecibos.h"
+#include "treasury/portfolio_overview.h"
 #include "treasury/staging.h"
 #include "treasury/treasury.h"
 #include "treasury_fixture.h"
@@ -247,6 +248,25 @@ TEST_F(OverviewWindow, ARefusedRemovalIsToldAndTheReceiptStays)
     messages.answer(forms::vbYes);
     buttonOf(w, "btnQuitar")->click();
     ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages().back().style, forms::vbCritical);
+    EXPECT_NE(staging(a), "");
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")), QList<qint32> {a});
+    EXPECT_EQ(totals(w)[0], QStringLiteral("100,00"));
+}
+
+// 2008's folder moved by hand while 2009 is open: its receipt stays listed
+// and counted, and its removal is refused naming the year.
+TEST_F(OverviewWindow, AReceiptOfAYearAwayIsToldAndStays)
+{
+    const qint32 a = row("Out", 1, Date(2008, 1, 1), {}, "100");
+    testCompany.openAnotherYear(QStringLiteral("2009"));
+    std::filesystem::rename(testCompany.companyDir() / "2008", testCompany.companyDir() / "2008 copia");
+    FormCarteraRecibos &w = open();
+    MsgBoxRecorder messages;
+    messages.answer(forms::vbYes);
+    buttonOf(w, "btnQuitar")->click();
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.texts().back(), str(treasury::RemovalYearAway).arg(QStringLiteral("2008")));
     EXPECT_EQ(messages.messages().back().style, forms::vbCritical);
     EXPECT_NE(staging(a), "");
     EXPECT_EQ(ids(gridOf(w, "DbGrid1")), QList<qint32> {a});

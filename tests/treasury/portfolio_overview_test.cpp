@@ -7,11 +7,13 @@
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
 #include "shell/common/state.h"
+#include "shell/companies/fiscal_year_open.h"
 #include "treasury/portfolio_overview.h"
 #include "treasury/staging.h"
 #include "treasury_fixture.h"
 
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -159,12 +161,87 @@ TEST_F(PortfolioOverview, RemovalTouchesOnlyThePortfolioRow)
     const auto invoiceRows = rows(testCompany.yearFile("FrasOUT.mdb"), QStringLiteral("SELECT * FROM FrasOut"));
     const auto movements = rows(tesorer(), QStringLiteral("SELECT * FROM movimientos"));
 
-    EXPECT_TRUE(treasury::removeReceipt(ctx(), gone));
-    EXPECT_FALSE(treasury::removeReceipt(ctx(), gone));
+    EXPECT_EQ(treasury::removeReceipt(ctx(), Side::Receivables, gone).outcome, treasury::RemovalResult::Removed);
+    EXPECT_EQ(treasury::removeReceipt(ctx(), Side::Receivables, gone).outcome, treasury::RemovalResult::NoRow);
     EXPECT_EQ(staging(gone), "");
     EXPECT_NE(staging(kept), "");
     EXPECT_EQ(rows(testCompany.yearFile("FrasOUT.mdb"), QStringLiteral("SELECT * FROM FrasOut")), invoiceRows);
     EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT * FROM movimientos")), movements);
+}
+
+// 2008's folder moved by hand while 2009 is open: 2008's rows are listed and
+// counted (the debt stands), but none is removed, and nothing is written;
+// back in place, they are removed as any other.
+TEST_F(PortfolioOverview, ARowOfAYearAwayIsListedButNeverRemoved)
+{
+    const qint32 old = row("Out", 1, Date(2008, 5, 1), {}, "100", "0", "2008");
+    const qint32 oldPayable = row("In", 1, Date(2008, 5, 1), {}, "40", "0", "2008");
+    const store::YearContext c2009 = testCompany.openAnotherYear(QStringLiteral("2009"));
+    const qint32 own = row("Out", 1, Date(2009, 2, 1), {}, "30", "0", "2009");
+    const auto portfolio = [&] { return rows(cartera(), QStringLiteral("SELECT * FROM cartera ORDER BY Id")); };
+    const std::filesystem::path moved = testCompany.companyDir() / "2008 copia";
+    std::filesystem::rename(testCompany.companyDir() / "2008", moved);
+    const auto before = portfolio();
+
+    for (const auto &[side, Id] : {std::pair(Side::Receivables, old), std::pair(Side::Payables, oldPayable)}) {
+        const treasury::RemovalResult refused = treasury::removeReceipt(c2009, side, Id);
+        EXPECT_EQ(refused.outcome, treasury::RemovalResult::YearAway);
+        EXPECT_EQ(refused.year, QStringLiteral("2008"));
+    }
+    EXPECT_EQ(portfolio(), before);
+    std::vector<qint32> listed;
+    for (const treasury::OverviewLine &l : treasury::overviewLines(c2009, Side::Receivables, {}, OverviewOrder::Date))
+        listed.push_back(l.Id);
+    EXPECT_EQ(listed, (std::vector<qint32> {old, own}));
+    EXPECT_EQ(treasury::portfolioTotals(c2009).toCollect, amount("130"));
+
+    // A key of the other side is no row of this one; the open year's row goes.
+    EXPECT_EQ(treasury::removeReceipt(c2009, Side::Payables, own).outcome, treasury::RemovalResult::NoRow);
+    EXPECT_EQ(treasury::removeReceipt(c2009, Side::Receivables, own).outcome, treasury::RemovalResult::Removed);
+    EXPECT_EQ(treasury::removeReceipt(c2009, Side::Receivables, own).outcome, treasury::RemovalResult::NoRow);
+
+    std::filesystem::rename(moved, testCompany.companyDir() / "2008");
+    EXPECT_EQ(treasury::removeReceipt(c2009, Side::Receivables, old).outcome, treasury::RemovalResult::Removed);
+    EXPECT_EQ(staging(old), "");
+}
+
+// A company that kept pesetas in 2001 and keeps euros in 2008: each line and
+// the totals in the open year's currency, every amount of the other year
+// converted at 166,386 pesetas a euro and rounded as the open year rounds,
+// the totals those of the amounts as the lines show them.
+TEST_F(PortfolioOverview, EveryYearsAmountsInTheOpenYearsCurrency)
+{
+    const qint32 sale = row("Out", 1, Date(2008, 5, 1), {}, "847", "0", "2008");
+    row("Out", 1, Date(2008, 5, 2), {}, "0,01", "0", "2008"); // 1,66386 pesetas
+    row("Out", 1, Date(2008, 5, 3), {}, "0,01", "0", "2008");
+    row("In", 1, Date(2008, 5, 1), {}, "900", "53", "2008");
+    shell::NewYear y2001;
+    y2001.year = QStringLiteral("2001");
+    y2001.currency = QStringLiteral("Ptes.");
+    const store::YearContext pesetas = testCompany.openAnotherYear(y2001);
+    const qint32 old = row("Out", 2, Date(2001, 3, 1), {}, "10000", "1000", "2001");
+    row("In", 1, Date(2001, 3, 1), {}, "1000,6", "0", "2001");
+
+    const auto amounts = [](const store::YearContext &c) {
+        std::map<qint32, std::string> out;
+        for (const treasury::OverviewLine &l : treasury::overviewLines(c, Side::Receivables, {}, OverviewOrder::Date))
+            out[l.Id] = (l.Total.toPlainString() + QLatin1Char('|') + l.Pendiente.toPlainString()).toStdString();
+        return out;
+    };
+    EXPECT_EQ(amounts(pesetas)[sale], "140929|0"); // 140.928,942
+    EXPECT_EQ(amounts(pesetas)[old], "10000|1000");
+    PortfolioTotals t = treasury::portfolioTotals(pesetas);
+    EXPECT_EQ(t.toCollect, amount("149933")); // 9.000 + 140.929 + 2 + 2
+    EXPECT_EQ(t.toPay, amount("141929,6")); // 1.000,6 + 149.747 - 8.818
+    EXPECT_EQ(treasury::totalsTexts(t).toPay, QStringLiteral("141.930"));
+
+    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2008"), 1).outcome, shell::YearOpening::Opened);
+    EXPECT_EQ(amounts(ctx())[sale], "847|0");
+    EXPECT_EQ(amounts(ctx())[old], "60.1|6.01"); // 60,1012 and 6,0101
+    t = treasury::portfolioTotals(ctx());
+    EXPECT_EQ(t.toCollect, amount("901,11")); // 847,02 + 60,10 - 6,01
+    EXPECT_EQ(t.toPay, amount("853,01")); // 847 + 6,01
+    EXPECT_EQ(treasury::totalsTexts(t).net, QStringLiteral("48,10"));
 }
 
 TEST_F(PortfolioOverview, MissingFilesThrow)
@@ -173,7 +250,7 @@ TEST_F(PortfolioOverview, MissingFilesThrow)
     EXPECT_THROW(treasury::overviewLines(ctx(), Side::Receivables, std::nullopt, OverviewOrder::Date), dao::Error);
     std::filesystem::remove(cartera());
     EXPECT_THROW(treasury::portfolioTotals(ctx()), dao::Error);
-    EXPECT_THROW(treasury::removeReceipt(ctx(), 1), dao::Error);
+    EXPECT_THROW(treasury::removeReceipt(ctx(), Side::Receivables, 1), dao::Error);
 }
 
 class PortfolioListing : public PortfolioOverview {

@@ -13,6 +13,7 @@
 #include "platform/strings/strings.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
+#include "shell/settings/settings_files.h"
 #include "treasury/FormConsEXTRACTO.h"
 #include "treasury/treasury.h"
 #include "treasury/undo.h"
@@ -403,6 +404,39 @@ TEST_F(UndoWindowTest, PuttingBackWholeAnInvoiceALaterYearCollectedIsRefused)
             str(treasury::SettledInOtherYear).arg(QStringLiteral("2009"))}));
     EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(id)}));
     EXPECT_EQ(portfolio(), std::vector<std::string>({"100|40"}));
+}
+
+// A collection of 2007's invoice while 2007 is listed and its folder is not
+// there (moved by hand): neither returned nor deleted, told once after the
+// step's own words, naming 2007; nothing written.
+TEST_F(UndoWindowTest, AnUndoOnTheRowOfAYearAwayIsToldOnce)
+{
+    const qint32 id = collectionOf2007("90", Date(2008, 4, 1));
+    ASSERT_TRUE(shell::appendYear(testCompany.companyDir(), {QStringLiteral("2007"), QStringLiteral("Euros")}));
+    MsgBoxRecorder messages;
+    FormConsEXTRACTO &w = open();
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        int asked, told;
+    };
+    const Case cases[] = {
+        {"return", [&] { buttonOf(w, "btnDevolucion")->click(); }, 6987, 9809},
+        {"delete", [&] { commandOf(w, "Esborrar")->trigger(); }, 815, 9807},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gridOf(w, "DbGrid1")->setRow(2);
+        messages.clear();
+        messages.answer(forms::vbYes);
+        c.act();
+        EXPECT_EQ(messages.texts(),
+            QStringList({question(c.asked, id, "01/04/2008", "N/Fra. A-1/07"),
+                str(c.told) + QStringLiteral("\n\n") + str(treasury::UndoYearAway).arg(QStringLiteral("2007"))}));
+        EXPECT_EQ(portfolio(), std::vector<std::string>({"1300|1210"}));
+        EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(id)}));
+        EXPECT_FALSE(forms::isBusyPointer());
+    }
 }
 
 TEST_F(UndoWindowTest, TheInvoiceQueriesReachTheRoutinesByName)
