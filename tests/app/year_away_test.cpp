@@ -531,3 +531,50 @@ TEST_F(BillingYearsTest, AYearsDeletionTakesItsBillingDocumentsLinesAndNumbering
 }
 
 } // namespace
+
+namespace {
+
+using namespace companysteps;
+
+class BillingOneStepTest : public CompanyStepsTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = CompanyStepsTest::companyOptions();
+        o.billing = true;
+        return o;
+    }
+};
+
+// The billing file refuses to give up 2009's documents: the deletion writes
+// nothing, its receivables stay with its billing, and 2009 is back in place
+// whole, as it was.
+TEST_F(BillingOneStepTest, TheYearsPortfolioRowsAndBillingGoInOneTransaction)
+{
+    const QString y2009 = QStringLiteral("2009");
+    makeYear(y2009);
+    sales::saveIssuedInvoice(ctxOf(y2009), y2009, invoice(y2009, 0, false));
+    testsupport::BillingDocument document;
+    document.FrasOut = 1;
+    document.Fecha = Date(2009, 3, 2);
+    document.lines = {{QStringLiteral("Tornillos"), 2, Currency::fromUnits(30)}};
+    testsupport::addBillingDocument(yearDir(y2009), document);
+    dao::Database::open(testCompany.companyFile("fact.mdb"))
+        .execute(
+            QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON documentos BEGIN SELECT raise(abort, 'kept'); END"));
+    const Rows before = rowsOf(y2009);
+    const qint64 documents
+        = count(testCompany.companyFile("fact.mdb"), QStringLiteral("SELECT count(*) FROM documentos"));
+
+    const YearDeletion refused = shell::deleteFiscalYear(companyDir(), y2009);
+    EXPECT_EQ(refused.outcome, YearDeletion::Outcome::NotHeld);
+    EXPECT_EQ(receivablesOf(y2009), 1);
+    EXPECT_EQ(count(testCompany.companyFile("fact.mdb"), QStringLiteral("SELECT count(*) FROM documentos")), documents);
+    EXPECT_EQ(rowsOf(y2009), before);
+    EXPECT_EQ(shell::yearState(yearDir(y2009)), shell::YearState::Whole);
+    EXPECT_FALSE(fs::exists(yearDir(y2009) / shell::kSignFile));
+    EXPECT_FALSE(fs::exists(shell::deletionAside(companyDir(), y2009)));
+    EXPECT_EQ(listed(), (QStringList {QStringLiteral("2008"), y2009}));
+}
+
+} // namespace
