@@ -1,12 +1,18 @@
 #include "shell/companies/fiscal_year.h"
 
-#include "platform/dao/database.h"
+#include "platform/dao/backup.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 #include "shell/settings/settings_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace shell {
 
@@ -32,68 +38,186 @@ std::optional<std::filesystem::path> yearFolder(const std::filesystem::path &com
     return text::resolvePath(companyDir / year.toStdString());
 }
 
-std::vector<QString> yearsOnDisk(const std::filesystem::path &companyDir)
+bool isFolder(const fs::path &path)
+{
+    std::error_code ec;
+    return fs::is_directory(fs::status(path, ec));
+}
+
+std::vector<QString> yearsOnDisk(const fs::path &companyDir)
 {
     std::vector<QString> out;
     std::error_code ec;
-    for (const std::filesystem::directory_entry &entry : std::filesystem::directory_iterator(companyDir, ec)) {
+    for (const fs::directory_entry &entry : fs::directory_iterator(companyDir, ec)) {
         const QString name = text::pathText(entry.path().filename());
-        std::error_code dirEc;
-        if (isYearText(name) && entry.is_directory(dirEc))
+        if (isYearText(name) && isFolder(entry.path()))
             out.push_back(name);
     }
     std::sort(out.begin(), out.end());
     return out;
 }
 
-std::filesystem::path deletionAside(const std::filesystem::path &companyDir, const QString &year)
+YearState yearState(const fs::path &yearDir)
+{
+    if (!isFolder(yearDir))
+        return YearState::Missing;
+    for (const char *made : {"gest.mdb", "Comptes.mdb", "FrasIN.mdb", "FrasOUT.mdb"})
+        if (text::pathExists(yearDir / made))
+            return YearState::Whole;
+    return YearState::Incomplete;
+}
+
+fs::path deletionAside(const fs::path &companyDir, const QString &year)
 {
     return companyDir / ("." + year.toStdString() + ".eliminando");
 }
 
-std::filesystem::path creationAside(const std::filesystem::path &companyDir, const QString &year)
+fs::path creationAside(const fs::path &companyDir, const QString &year)
 {
     return companyDir / ("." + year.toStdString() + ".nuevo");
 }
 
-std::filesystem::path creationMark(const std::filesystem::path &companyDir, const QString &year)
+fs::path creationMark(const fs::path &companyDir, const QString &year)
 {
     return companyDir / ("." + year.toStdString() + ".creando");
 }
 
-namespace {
-
-bool isFolder(const std::filesystem::path &path)
+bool isSignFile(const fs::path &file)
 {
-    std::error_code ec;
-    return std::filesystem::is_directory(std::filesystem::symlink_status(path, ec));
+    return file.filename() == kSignFile;
 }
 
-bool portfolioHolds(const std::filesystem::path &companyDir, const QString &year)
+QByteArray signOf(YearStep step, const QString &year)
 {
-    const std::filesystem::path cartera = text::resolvePath(companyDir / "cartera.mdb");
-    if (!text::pathExists(cartera))
-        return false;
-    try {
-        dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
-        return !db.scalar(QStringLiteral("SELECT 1 FROM cartera WHERE Ejercicio = ? LIMIT 1"), {year}).isNull();
-    } catch (const dao::Error &) {
-        return true;
-    }
+    const char *what = step == YearStep::Deletion ? "eliminación"
+        : step == YearStep::Creation              ? "creación"
+                                                  : "puesta en su sitio";
+    return QByteArray("Velmora: ") + what + " del ejercicio " + year.toLatin1() + "\n";
+}
+
+void writeSign(const fs::path &file, YearStep step, const QString &year)
+{
+    const QByteArray sign = signOf(step, year);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool written = fd >= 0 && ::write(fd, sign.constData(), std::size_t(sign.size())) == sign.size();
+    written = written && ::fsync(fd) == 0;
+    const int err = written ? 0 : (errno ? errno : EIO);
+    if (fd >= 0)
+        ::close(fd);
+    if (!written)
+        throw fs::filesystem_error("sign", file, std::error_code(err, std::generic_category()));
+    dao::syncFolder(file.parent_path());
+}
+
+namespace {
+
+// A file's bytes, when it is a plain file no larger than a sign.
+std::optional<QByteArray> smallFile(const fs::path &file)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::status(file, ec)) || fs::file_size(file, ec) > 256 || ec)
+        return std::nullopt;
+    QByteArray bytes(256, '\0');
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const ssize_t n = ::read(fd, bytes.data(), std::size_t(bytes.size()));
+    ::close(fd);
+    if (n < 0)
+        return std::nullopt;
+    bytes.truncate(n);
+    return bytes;
+}
+
+bool holdsNothing(const fs::path &mark)
+{
+    std::error_code ec;
+    const fs::file_status link = fs::symlink_status(mark, ec);
+    const fs::file_status target = fs::status(mark, ec);
+    if (fs::is_symlink(link) && !fs::exists(target))
+        return true; // a link to nothing
+    if (fs::is_directory(target))
+        return fs::directory_iterator(mark, ec) == fs::directory_iterator() && !ec;
+    return fs::is_regular_file(target) && fs::file_size(mark, ec) == 0 && !ec;
 }
 
 } // namespace
 
-YearAbsence absenceOf(const std::filesystem::path &companyDir, const QString &year)
+MarkState markState(const fs::path &mark, YearStep step, const QString &year)
 {
-    if (isFolder(deletionAside(companyDir, year)))
-        return YearAbsence::DeletionCutShort;
-    if (isFolder(creationAside(companyDir, year)))
-        return YearAbsence::CreationCutShort;
-    return portfolioHolds(companyDir, year) ? YearAbsence::FolderMissing : YearAbsence::DeletionCutShort;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(mark, ec)))
+        return MarkState::None;
+    const fs::path sign = step == YearStep::Placing ? mark : mark / kSignFile;
+    if (step != YearStep::Placing && !isFolder(mark))
+        return holdsNothing(mark) ? MarkState::Empty : MarkState::Foreign;
+    if (smallFile(sign) == signOf(step, year))
+        return MarkState::Ours;
+    return holdsNothing(mark) ? MarkState::Empty : MarkState::Foreign;
 }
 
-YearsAway::YearsAway(std::filesystem::path companyDir)
+void emptyMark(const fs::path &mark)
+{
+    if (!isFolder(mark))
+        return;
+    for (const fs::directory_entry &entry : fs::directory_iterator(mark))
+        if (!isSignFile(entry.path()) && !fs::is_directory(entry.symlink_status()))
+            fs::remove(entry.path());
+}
+
+bool removeMark(const fs::path &mark, YearStep step, const QString &year)
+{
+    const MarkState state = markState(mark, step, year);
+    if (state == MarkState::None)
+        return true;
+    if (state == MarkState::Foreign)
+        return false;
+    std::error_code ec;
+    const bool link = fs::is_symlink(fs::symlink_status(mark, ec));
+    if (isFolder(mark)) {
+        // The folder a link points to goes with it: the year's, moved elsewhere.
+        const fs::path folder = link ? fs::canonical(mark) : mark;
+        emptyMark(folder);
+        fs::remove(folder / kSignFile);
+        fs::remove(folder);
+        if (link)
+            fs::remove(mark);
+    } else {
+        fs::remove(mark);
+    }
+    dao::syncFolder(mark.parent_path());
+    return true;
+}
+
+namespace {
+
+// Whether the year's folder is where the list says, with its files.
+bool inPlace(const fs::path &companyDir, const QString &year)
+{
+    return yearState(text::resolvePath(companyDir / year.toStdString())) == YearState::Whole;
+}
+
+std::vector<QString> listedYears(const fs::path &companyDir)
+{
+    std::vector<QString> out;
+    for (const YearEntry &e : readYearList(companyDir))
+        if (const QString year = yearOfEntry(e.year); isYearText(year))
+            out.push_back(year);
+    return out;
+}
+
+} // namespace
+
+YearAbsence absenceOf(const fs::path &companyDir, const QString &year)
+{
+    if (markState(deletionAside(companyDir, year), YearStep::Deletion, year) == MarkState::Ours)
+        return YearAbsence::DeletionCutShort;
+    if (markState(creationAside(companyDir, year), YearStep::Creation, year) == MarkState::Ours)
+        return YearAbsence::CreationCutShort;
+    return YearAbsence::FolderMissing;
+}
+
+YearsAway::YearsAway(fs::path companyDir)
     : m_companyDir(std::move(companyDir))
 {
 }
@@ -105,8 +229,8 @@ bool YearsAway::operator()(const QString &year)
     for (const auto &[seen, away] : m_seen)
         if (seen == year)
             return away;
-    const bool away = !isFolder(text::resolvePath(m_companyDir / year.toStdString()))
-        && (listed(year) || isFolder(deletionAside(m_companyDir, year)));
+    const bool away = !inPlace(m_companyDir, year)
+        && (listed(year) || markState(deletionAside(m_companyDir, year), YearStep::Deletion, year) == MarkState::Ours);
     m_seen.emplace_back(year, away);
     return away;
 }
@@ -114,26 +238,40 @@ bool YearsAway::operator()(const QString &year)
 bool YearsAway::listed(const QString &year)
 {
     if (!m_listed) {
-        m_listed.emplace();
         try {
-            for (const YearEntry &e : readYearList(m_companyDir))
-                m_listed->push_back(e.year);
+            m_listed = listedYears(m_companyDir);
         } catch (const text::ItemFileError &) {
+            m_listed.emplace();
             m_listUnread = true; // a list that cannot be read names every year
         }
     }
     return m_listUnread || std::find(m_listed->begin(), m_listed->end(), year) != m_listed->end();
 }
 
-YearState yearState(const std::filesystem::path &yearDir)
+std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &except)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(yearDir, ec))
-        return YearState::Missing;
-    for (const char *made : {"gest.mdb", "Comptes.mdb", "FrasIN.mdb", "FrasOUT.mdb"})
-        if (text::pathExists(yearDir / made))
-            return YearState::Whole;
-    return YearState::Incomplete;
+    const auto listed = [&] {
+        try {
+            return listedYears(companyDir);
+        } catch (const text::ItemFileError &) {
+            return std::vector<QString> {};
+        }
+    };
+    std::vector<QString> out;
+    for (const QString &year : listed())
+        if (year != except && !inPlace(companyDir, year) && absenceOf(companyDir, year) == YearAbsence::FolderMissing
+            && std::find(out.begin(), out.end(), year) == out.end())
+            out.push_back(year);
+    if (out.empty())
+        return out;
+    // A deletion ends by taking its year off the list, then its mark: a year
+    // still listed now was listed when its mark was looked for.
+    const std::vector<QString> still = listed();
+    std::erase_if(out, [&](const QString &year) {
+        return std::find(still.begin(), still.end(), year) == still.end() || inPlace(companyDir, year);
+    });
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 } // namespace shell

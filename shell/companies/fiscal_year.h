@@ -1,7 +1,9 @@
 // What every road of a company's fiscal years shares: the year text, which
-// names the year's folder and files, and the year of a list entry.
+// names the year's folder and files, the year of a list entry, where a
+// year's folder is and what the steps on a year leave beside it.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <filesystem>
@@ -15,10 +17,16 @@ namespace shell {
 bool isYearText(const QString &year);
 
 // The year of an entry of the fiscal-year list: its first four characters.
+// Every step reads an entry so, and a deletion removes every entry it reads
+// as its year.
 QString yearOfEntry(const QString &entry);
 
 // The year's folder in the company folder; nullopt for a text that is no year.
 std::optional<std::filesystem::path> yearFolder(const std::filesystem::path &companyDir, const QString &year);
+
+// A folder, or a symbolic link to one (a year moved to another disk and
+// linked back): a year's folder for every step.
+bool isFolder(const std::filesystem::path &path);
 
 // The years whose folders are in the company folder now, whatever the year
 // list says, earliest first.
@@ -26,12 +34,13 @@ std::vector<QString> yearsOnDisk(const std::filesystem::path &companyDir);
 
 // What a year's folder holds. A year is made whole in a folder of its own
 // and put in place at once, and a deletion moves the folder aside before it
-// touches anything of the year: a year folder holding none of the databases
-// a creation makes is what a deletion cut short left (or an older program's).
+// touches anything of the year: no step leaves a year's folder in place
+// without its databases.
 enum class YearState {
     Whole,
-    Incomplete, // its deletion was cut short: deleting it again finishes it
-    Missing, // no folder: listed, its deletion (or creation) was cut short
+    Incomplete, // in place, holding none of the databases a creation makes: its files are not there (a disk
+                // not mounted, files moved by hand, an older program's deletion): away, never taken for a deletion
+    Missing, // no folder
 };
 YearState yearState(const std::filesystem::path &yearDir);
 
@@ -47,22 +56,59 @@ std::filesystem::path creationAside(const std::filesystem::path &companyDir, con
 // between the two, which the next creation of it finishes.
 std::filesystem::path creationMark(const std::filesystem::path &companyDir, const QString &year);
 
-// Why a listed year's folder is not in its place.
+// The steps that leave a mark of their own beside a year, each known by its
+// sign: a file the step writes before anything else, naming the step and the
+// year. The program empties or removes a mark only where its sign shows that
+// the step made it.
+enum class YearStep {
+    Deletion, // deletionAside(): the year's folder, the sign written into it before it is moved
+    Creation, // creationAside(): the folder the year is made in, the sign its first file
+    Placing, // creationMark(): a file, its content the sign
+};
+// The sign's file in a folder a step marks. It is no file of the year's: no
+// copy nor count of the year's files takes it.
+inline constexpr const char *kSignFile = ".velmora-paso";
+bool isSignFile(const std::filesystem::path &file);
+QByteArray signOf(YearStep step, const QString &year);
+// Writes the sign (into the folder's sign file, or as the mark file itself)
+// and puts it on the disk. Throws std::filesystem::filesystem_error.
+void writeSign(const std::filesystem::path &file, YearStep step, const QString &year);
+
+enum class MarkState {
+    None, // nothing of that name
+    Ours, // the step's own, its sign in it
+    Empty, // holds nothing (an empty folder or file, a link to nothing): a step cut as it began or ended; nothing
+           // of anyone's is lost with it
+    Foreign, // anything else: no step of the program's made it, and it is left as it is
+};
+MarkState markState(const std::filesystem::path &mark, YearStep step, const QString &year);
+
+// Removes the plain files of a mark that is the step's own, but for its
+// sign; for a link, in the folder it points to. Throws
+// std::filesystem::filesystem_error.
+void emptyMark(const std::filesystem::path &mark);
+// Removes a mark that is the step's own or holds nothing: its files, its
+// sign last, then the folder (for a link, the folder it points to, then the
+// link). A mark of another's is left whole: false. Throws
+// std::filesystem::filesystem_error (a folder inside it keeps it).
+bool removeMark(const std::filesystem::path &mark, YearStep step, const QString &year);
+
+// Why a listed year's folder is not in its place, or holds none of its files.
 enum class YearAbsence {
-    DeletionCutShort, // its folder aside (deletionAside()), or nothing of it left in the portfolio
+    DeletionCutShort, // its deletion's own mark (deletionAside()) holds it
     CreationCutShort, // made whole aside (creationAside()) and listed, not yet put in place
-    FolderMissing, // no step's mark, and its receivables or payables still in the portfolio: moved by hand
+    FolderMissing, // no step's mark: moved, renamed, on a disk not there, whatever the portfolio holds
 };
 // To be judged under the company's lock, which every creation and deletion
-// holds. A portfolio that cannot be read counts as holding the year's rows:
-// nothing of it is taken for a deletion's leftovers.
+// holds.
 YearAbsence absenceOf(const std::filesystem::path &companyDir, const QString &year);
 
 // The years whose rows of the company's portfolio are out of reach: a year
-// listed (or being deleted) whose folder is not in place. No program posts,
-// stages or collects them: the year is being deleted, or its folder is
-// missing and its invoices with it. A row without a year, or of a year this
-// company never listed, stays within reach. Looks at the disk once a year.
+// listed (or being deleted) whose folder is not in place, or holds none of
+// its files. No program posts, stages or collects them: the year is being
+// deleted, or its folder is missing and its invoices with it. A row without
+// a year, or of a year this company never listed, stays within reach. Looks
+// at the disk once a year.
 class YearsAway {
 public:
     explicit YearsAway(std::filesystem::path companyDir);
@@ -75,5 +121,14 @@ private:
     bool m_listUnread = false;
     std::vector<std::pair<QString, bool>> m_seen;
 };
+
+// The listed years, but `except`, whose folder is missing or holds none of
+// its files with no mark of a step's (absenceOf() FolderMissing): a step that
+// must read what every year holds (a deletion's checks, a save that counts
+// every year's collections) refuses while there is one, naming it. A year
+// whose deletion or creation was cut short holds nothing of another's. A
+// list that cannot be read is read as empty here: the steps that read it
+// fail on it themselves. Earliest first.
+std::vector<QString> yearsMissing(const std::filesystem::path &companyDir, const QString &except = {});
 
 } // namespace shell

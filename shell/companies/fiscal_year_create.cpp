@@ -2,6 +2,7 @@
 
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year.h"
+#include "shell/companies/fiscal_year_delete.h"
 
 #include "platform/dao/backup.h"
 #include "platform/dao/database.h"
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 #include <system_error>
 
 #include <fcntl.h>
@@ -65,6 +67,66 @@ template <class Step> void step(Failures &failures, const char *routine, Step &&
     }
 }
 
+// A failure of a step that writes the new year's file: told as that file's,
+// in the year's folder, whatever file the engine named (the previous year's,
+// which a carry-over copies, or the folder the year is made in).
+Failure newYearFailure(const QString &year, const fs::path &file, const std::exception_ptr &error)
+{
+    const QString routine = strings::str(NewYearFailure).arg(year);
+    try {
+        std::rethrow_exception(error);
+    } catch (const dao::Error &e) {
+        const dao::Error told(file, e.statement(), e.message(), e.code());
+        return {routine, QString::fromUtf8(told.what()), std::make_exception_ptr(told)};
+    } catch (const fs::filesystem_error &e) {
+        const fs::filesystem_error told("write", file, e.code());
+        return {routine, QString::fromUtf8(told.what()), std::make_exception_ptr(told)};
+    } catch (const std::exception &e) {
+        return {routine, QString::fromUtf8(e.what()), error};
+    } catch (...) {
+        return {routine, QString(), error};
+    }
+}
+
+// The file of the new year's folder a failure names (the file the engine
+// named there, or in the previous year's folder).
+fs::path failingFile(const fs::path &yearDir, const Failure &f, const char *fallback)
+{
+    try {
+        if (f.error)
+            std::rethrow_exception(f.error);
+    } catch (const dao::Error &e) {
+        if (!e.file().empty())
+            return yearDir / e.file().filename();
+    } catch (const fs::filesystem_error &e) {
+        if (!e.path1().empty())
+            return yearDir / e.path1().filename();
+    } catch (...) {
+    }
+    return yearDir / fallback;
+}
+
+// Runs one step that writes `file` of the new year; its failure is the
+// creation's, told as that file's.
+template <class Step> void making(Failures &failures, const QString &year, const fs::path &file, Step &&run)
+{
+    try {
+        run();
+    } catch (const std::exception &) {
+        failures.push_back(newYearFailure(year, file, std::current_exception()));
+    }
+}
+
+// What a routine of the creation reported, each failure told as the new
+// year's file it wrote (`file`, or the one its error names).
+void madeOf(
+    Failures &failures, const QString &year, const fs::path &yearDir, Failures reported, const char *file = nullptr)
+{
+    for (const Failure &f : reported)
+        failures.push_back(newYearFailure(year, file ? yearDir / file : failingFile(yearDir, f, "gest.mdb"),
+            f.error ? f.error : std::make_exception_ptr(std::runtime_error(f.message.toStdString()))));
+}
+
 // The year's file becomes a compacted copy of the previous year's. The copy
 // is made beside it first, so the year keeps its own file when the copy fails.
 void replaceByCopy(const fs::path &source, const fs::path &target)
@@ -80,61 +142,50 @@ void replaceByCopy(const fs::path &source, const fs::path &target)
 // The previous year's movements belong to it: the new year starts its
 // treasury with the same accounts, no movements and zero balances. A working
 // table the previous year never made has nothing to empty.
-void clearTreasury(const fs::path &tesorer, Failures &failures)
+void clearTreasury(const fs::path &tesorer)
 {
     dao::Database db = dao::Database::open(tesorer);
-    for (const char *table : {"mayor", "movimientos", "movimientos_extracto", "otros_movimientos"})
-        step(failures, "Alta_Exercici", [&] {
-            const QString name = QString::fromLatin1(table);
-            if (db.tableExists(name))
-                db.execute(QStringLiteral("DELETE FROM ") + dao::sqlName(name));
-        });
-    step(failures, "Alta_Exercici", [&] { db.execute(QStringLiteral("UPDATE entidades SET Saldo=0")); });
+    dao::Transaction tx(db);
+    for (const char *table : {"mayor", "movimientos", "movimientos_extracto", "otros_movimientos"}) {
+        const QString name = QString::fromLatin1(table);
+        if (db.tableExists(name))
+            db.execute(QStringLiteral("DELETE FROM ") + dao::sqlName(name));
+    }
+    db.execute(QStringLiteral("UPDATE entidades SET Saldo=0"));
+    tx.commit();
 }
 
-void zeroAccountBalances(const fs::path &yearDir, Failures &failures)
+void zeroAccountBalances(const fs::path &yearDir)
 {
     dao::Database db = dao::Database::open(fileIn(yearDir, "Comptes.mdb"));
+    dao::Transaction tx(db);
     for (const store::AccountGroup &group : store::accountGroups())
-        step(failures, "Alta_Exercici",
-            [&] { db.execute(QStringLiteral("UPDATE %1 SET Saldo=0").arg(dao::sqlName(group.table))); });
+        db.execute(QStringLiteral("UPDATE %1 SET Saldo=0").arg(dao::sqlName(group.table)));
+    tx.commit();
 }
 
 // The previous year's registers, accounts and treasury become the new
-// year's. Returns false when the previous year is not listed.
-bool carryOver(
-    const fs::path &companyDir, const fs::path &yearDir, int year, const QStringList &entries, Failures &failures)
+// year's (made in `fresh`, to be `yearDir`): each failure is the new year's.
+void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path &yearDir, const QString &year,
+    const fs::path &previousDir, Failures &failures)
 {
-    const QString previous = QString::number(year - 1);
-    bool listed = false;
-    for (const QString &entry : entries) {
-        bool ok = false;
-        if (yearOfEntry(entry).toInt(&ok) == year - 1 && ok) {
-            listed = true;
-            break;
-        }
-    }
-    if (!listed)
-        return false;
-    const fs::path previousDir = text::resolvePath(companyDir / previous.toStdString());
-
-    if (fileExists(previousDir / "gest.mdb"))
-        step(failures, "Alta_Exercici",
-            [&] { replaceByCopy(fileIn(previousDir, "gest.mdb"), fileIn(yearDir, "gest.mdb")); });
+    const auto copied = [&](const char *name) {
+        if (fileExists(previousDir / name))
+            making(
+                failures, year, yearDir / name, [&] { replaceByCopy(fileIn(previousDir, name), fileIn(fresh, name)); });
+    };
+    copied("gest.mdb");
     if (fileExists(companyDir / "cartera.mdb")) {
-        store::append(failures, Recalcula_Saldos_Clients(companyDir, yearDir));
-        store::append(failures, Recalcula_Saldos_Proveidors(companyDir, yearDir));
+        madeOf(failures, year, yearDir, Recalcula_Saldos_Clients(companyDir, fresh), "gest.mdb");
+        madeOf(failures, year, yearDir, Recalcula_Saldos_Proveidors(companyDir, fresh), "gest.mdb");
     }
-    if (fileExists(previousDir / "Comptes.mdb"))
-        step(failures, "Alta_Exercici",
-            [&] { replaceByCopy(fileIn(previousDir, "Comptes.mdb"), fileIn(yearDir, "Comptes.mdb")); });
+    copied("Comptes.mdb");
     if (fileExists(previousDir / "tesorer.mdb"))
-        step(failures, "Alta_Exercici", [&] {
-            const fs::path target = fileIn(yearDir, "tesorer.mdb");
+        making(failures, year, yearDir / "tesorer.mdb", [&] {
+            const fs::path target = fileIn(fresh, "tesorer.mdb");
             replaceByCopy(fileIn(previousDir, "tesorer.mdb"), target);
-            clearTreasury(target, failures);
+            clearTreasury(target);
         });
-    return true;
 }
 
 // The new year's folder takes its place, never that of a folder there.
@@ -209,14 +260,9 @@ Failures recomputeBalances(const fs::path &companyDir, const fs::path &yearDir, 
             const auto it = held.find(number);
             if (it == held.end())
                 continue; // nothing in the portfolio: the balance stays
-            try {
-                const dao::Value &saldo = rows.field(QStringLiteral("Saldo"));
-                const Currency balance = saldo.toCurrency();
-                const Currency moved = it->second.first - it->second.second;
-                update.bind({balance + (r.sign > 0 ? moved : -moved), number}).execute();
-            } catch (const std::exception &e) {
-                failures.push_back(failure(QStringLiteral("%1 (%2 %3)").arg(routine, key).arg(number), e));
-            }
+            const Currency balance = rows.field(QStringLiteral("Saldo")).toCurrency();
+            const Currency moved = it->second.first - it->second.second;
+            update.bind({balance + (r.sign > 0 ? moved : -moved), number}).execute();
         }
         tx.commit();
     } catch (const std::exception &e) {
@@ -262,25 +308,36 @@ TemplateFiles programTemplates()
 
 namespace {
 
-void writeMark(const fs::path &mark)
-{
-    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const bool made = fd >= 0 && ::fsync(fd) == 0;
-    const int err = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!made)
-        throw fs::filesystem_error("mark", mark, std::error_code(err, std::generic_category()));
-    dao::syncFolder(mark.parent_path());
-}
-
 // The year in place is listed with its settings, and the mark goes.
 void listYear(const fs::path &companyDir, const NewYear &year)
 {
     writeYearSettings(companyDir, year.settings());
     appendYear(companyDir, {year.year, year.currency});
-    std::error_code ec;
-    fs::remove(creationMark(companyDir, year.year), ec);
+    removeMark(creationMark(companyDir, year.year), YearStep::Placing, year.year);
+}
+
+// The year's settings file, when it is whole and names the year.
+std::optional<YearSettings> settingsOf(const fs::path &companyDir, const QString &year)
+{
+    try {
+        std::optional<YearSettings> s = readYearSettings(companyDir, year);
+        if (s && s->year == year)
+            return s;
+    } catch (const text::ItemFileError &) {
+    }
+    return std::nullopt;
+}
+
+// Why the year before cannot be carried over: nullopt when it is whole.
+std::optional<CreatedYear::Refused> previousRefused(const fs::path &companyDir, const QString &previous)
+{
+    const fs::path previousDir = text::resolvePath(companyDir / previous.toStdString());
+    const YearState state = yearState(previousDir);
+    if (state == YearState::Whole)
+        return std::nullopt;
+    if (state == YearState::Incomplete || absenceOf(companyDir, previous) == YearAbsence::FolderMissing)
+        return CreatedYear::Refused::PreviousMissing;
+    return CreatedYear::Refused::PreviousCutShort;
 }
 
 } // namespace
@@ -307,16 +364,28 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     try {
         company.emplace(companyDir);
         for (const YearEntry &e : readYearList(companyDir))
-            listed << e.year;
+            listed << yearOfEntry(e.year);
     } catch (const std::exception &e) {
         out.creation.push_back(failure("Alta_Exercici", e));
         return out;
     }
     const fs::path mark = creationMark(companyDir, year.year);
-    if (listedEntry(listed, year.year) >= 0) {
+    const fs::path fresh = creationAside(companyDir, year.year);
+    const fs::path aside = deletionAside(companyDir, year.year);
+    // A folder or file of a mark's name that no step of ours made stays as it is.
+    for (const auto &[path, step] : {std::pair {fresh, YearStep::Creation}, std::pair {aside, YearStep::Deletion},
+             std::pair {mark, YearStep::Placing}})
+        if (markState(path, step, year.year) == MarkState::Foreign) {
+            out.refused = CreatedYear::Refused::MarkNotOurs;
+            out.mark = path;
+            return out;
+        }
+    std::error_code ec;
+    if (listed.contains(year.year)) {
         // A creation that listed the year before putting it in place (as
         // this program once did) and was cut between the two: made anew.
-        if (text::pathExists(yearDir) || absenceOf(companyDir, year.year) != YearAbsence::CreationCutShort) {
+        if (fs::exists(fs::symlink_status(yearDir, ec))
+            || absenceOf(companyDir, year.year) != YearAbsence::CreationCutShort) {
             out.refused = CreatedYear::Refused::Listed;
             return out;
         }
@@ -328,40 +397,88 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
         }
         listed.removeAll(year.year);
     }
-    if (text::pathExists(yearDir)) {
+    if (text::pathExists(yearDir) || fs::exists(fs::symlink_status(yearDir, ec))) {
         // An existing year's files are never replaced, whoever has it.
         dao::FolderUse::Taking use = dao::FolderUse::take(yearDir, dao::FolderUse::Mode::Exclusive);
         if (use.outcome == dao::FolderUse::Outcome::HeldElsewhere) {
             out.refused = CreatedYear::Refused::OpenElsewhere;
             return out;
         }
-        // Put in place whole by a creation cut before it listed the year: listed now.
-        if (fs::exists(mark) && yearState(yearDir) == YearState::Whole) {
+        if (yearState(yearDir) == YearState::Whole) {
             try {
-                listYear(companyDir, year);
+                if (markState(mark, YearStep::Placing, year.year) == MarkState::Ours) {
+                    // Put in place whole by a creation cut before it listed the year: listed now, as now asked.
+                    listYear(companyDir, year);
+                    out.listed = true;
+                } else if (const std::optional<YearSettings> kept = settingsOf(companyDir, year.year)) {
+                    // Put back after it was lost to the list: listed again as it is.
+                    appendYear(companyDir, {year.year, kept->currency});
+                    out.listed = true;
+                }
             } catch (const std::exception &e) {
                 out.creation.push_back(failure("Alta_Exercici", e));
                 return out;
             }
-            out.listed = true;
-            return out;
+            if (out.listed)
+                return out;
         }
         out.refused = CreatedYear::Refused::FolderExists;
         return out;
     }
 
-    // Made where no program looks for a year; what a cut creation left
-    // there goes first, and what a deletion left aside of an unlisted year.
-    const fs::path fresh = creationAside(companyDir, year.year);
-    std::error_code ec;
-    fs::remove_all(fresh, ec);
-    fs::remove_all(deletionAside(companyDir, year.year), ec);
+    // An unlisted year whose deletion was cut after it left the list: what
+    // the deletion left goes first, as deleting it again would.
+    if (markState(aside, YearStep::Deletion, year.year) == MarkState::Ours) {
+        const YearDeletion finished = deleteFiscalYear(companyDir, year.year);
+        for (const std::exception_ptr &left : finished.left)
+            out.creation.push_back({QStringLiteral("Alta_Exercici"), QString(), left});
+        if (finished.error)
+            out.creation.push_back({QStringLiteral("Alta_Exercici"), QString(), finished.error});
+        if (finished.outcome != YearDeletion::Outcome::Deleted && out.creation.empty())
+            out.creation.push_back({QStringLiteral("Alta_Exercici"), text::pathText(aside)});
+        if (!out.creation.empty())
+            return out;
+    }
+
+    // The year before is carried over only whole: never a new year made
+    // from part of it.
+    const QString previous = QString::number(year.year.toInt() - 1);
+    const bool first = listed.isEmpty();
+    const bool carried = listed.contains(previous);
+    if (carried) {
+        if (const std::optional<CreatedYear::Refused> why = previousRefused(companyDir, previous)) {
+            out.refused = *why;
+            out.previous = previous;
+            out.lookedAt = text::resolvePath(companyDir / previous.toStdString());
+            return out;
+        }
+    }
+
+    // Made where no program looks for a year, signed as the creation's
+    // first: what a cut creation of it left there goes first.
+    try {
+        removeMark(fresh, YearStep::Creation, year.year);
+        removeMark(mark, YearStep::Placing, year.year);
+    } catch (const std::exception &e) {
+        out.creation.push_back(failure("Alta_Exercici", e));
+        return out;
+    }
+    const auto dropMark = [&] {
+        try {
+            removeMark(mark, YearStep::Placing, year.year);
+        } catch (const fs::filesystem_error &) {
+            // Beside no year in place and off the list, it names nothing.
+        }
+    };
     const auto giveUp = [&] {
         fs::remove_all(fresh, ec);
-        fs::remove(mark, ec);
+        dropMark();
         return out;
     };
-    step(out.creation, "Alta_Exercici", [&] { fs::create_directory(fresh); });
+    making(out.creation, year.year, yearDir, [&] {
+        fs::create_directory(fresh);
+        writeSign(fresh / kSignFile, YearStep::Creation, year.year);
+    });
     const dao::FolderUse::Taking held = dao::FolderUse::take(fresh, dao::FolderUse::Mode::Exclusive);
     if (!out.creation.empty())
         return giveUp();
@@ -371,18 +488,40 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     for (Creator creator : {store::Crea_Clients, store::Crea_Proveidors, store::Crea_Compres, store::Crea_Serveis,
              store::Crea_Tributs, store::Crea_Personal, store::Crea_Amortitzacions, store::Crea_Inversions,
              store::Crea_Ingresos, store::Crea_FrasIN, store::Crea_FrasOUT})
-        store::append(out.creation, creator(fresh));
+        madeOf(out.creation, year.year, yearDir, creator(fresh));
     if (!out.creation.empty())
         return giveUp();
 
-    store::append(out.completion, Copia_Plantilles_Exercici(fresh, templates));
+    // A template the program folder cannot give leaves the year without its
+    // rows, told; a file of the year that cannot take them leaves no year.
+    for (const Failure &f : Copia_Plantilles_Exercici(fresh, templates)) {
+        bool fromTemplate = false;
+        try {
+            if (f.error)
+                std::rethrow_exception(f.error);
+        } catch (const dao::Error &e) {
+            std::error_code same;
+            fromTemplate = fs::equivalent(e.file(), templates.comptes, same)
+                || fs::equivalent(e.file(), templates.tesorer, same) || e.file() == templates.comptes
+                || e.file() == templates.tesorer;
+        } catch (...) {
+        }
+        if (fromTemplate)
+            out.completion.push_back(f);
+        else
+            madeOf(out.creation, year.year, yearDir, {f}, "Comptes.mdb");
+    }
 
     // Balances start at zero when the year is the company's first or follows a
     // listed year; a year after a gap keeps what its templates gave it.
-    const bool first = listed.isEmpty();
-    out.carriedOver = !first && carryOver(companyDir, fresh, year.year.toInt(), listed, out.completion);
-    if (first || out.carriedOver)
-        step(out.completion, "Alta_Exercici", [&] { zeroAccountBalances(fresh, out.completion); });
+    if (carried)
+        carryOver(companyDir, fresh, yearDir, year.year, text::resolvePath(companyDir / previous.toStdString()),
+            out.creation);
+    out.carriedOver = carried && out.creation.empty();
+    if (out.creation.empty() && (first || carried))
+        making(out.creation, year.year, yearDir / "Comptes.mdb", [&] { zeroAccountBalances(fresh); });
+    if (!out.creation.empty())
+        return giveUp();
 
     // Put in place whole, then listed: never a listed year without its
     // folder. A kill between the two leaves the mark, and the next creation
@@ -390,23 +529,25 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     const fs::path settings = text::resolvePath(companyDir / (year.year + QStringLiteral(".DAT")).toStdString());
     bool settingsWritten = false;
     try {
-        writeMark(mark);
+        writeSign(mark, YearStep::Placing, year.year);
         writeYearSettings(companyDir, year.settings());
         settingsWritten = true;
         creationStep(CreationStep::Marked);
         putInPlace(fresh, yearDir);
         dao::syncFolder(companyDir);
     } catch (const std::exception &e) {
-        out.creation.push_back(failure("Alta_Exercici", e));
+        out.creation.push_back(failure(strings::str(NewYearFailure).arg(year.year), e));
         if (settingsWritten)
             fs::remove(settings, ec);
         return giveUp();
     }
+    // In place the creation's sign is no file of the year's.
+    fs::remove(yearDir / kSignFile, ec);
     creationStep(CreationStep::InPlace);
     try {
         appendYear(companyDir, {year.year, year.currency});
     } catch (const std::exception &e) {
-        out.creation.push_back(failure("Alta_Exercici", e));
+        out.creation.push_back(failure(strings::str(NewYearFailure).arg(year.year), e));
         // Held alone since it was made: no program has seen it. Taken back
         // aside, or left in place with its mark for the next creation to list.
         if (fs::rename(yearDir, fresh, ec); !ec) {
@@ -415,7 +556,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
         }
         return out;
     }
-    fs::remove(mark, ec);
+    dropMark();
     out.listed = true;
     return out;
 }

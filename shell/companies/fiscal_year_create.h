@@ -50,6 +50,12 @@ TemplateFiles programTemplates();
 inline constexpr int YearAlreadyListed = 9882;
 inline constexpr int YearFolderExists = 9883;
 inline constexpr int YearOpenWhileCreated = 9884;
+// Text numbers of a creation refused because of the year before it: %1 the
+// year, %2 the year before, %3 (missing) where its folder was looked for.
+inline constexpr int PreviousYearMissing = 9920;
+inline constexpr int PreviousYearCutShort = 9921;
+// The line of a failure of the new year's file, %1 the year (its cause follows).
+inline constexpr int NewYearFailure = 9925;
 
 struct CreatedYear {
     // Why a year with a good text and rates was not made: it exists already.
@@ -58,14 +64,22 @@ struct CreatedYear {
         Listed, // the company's year list names it
         FolderExists, // its folder is in the company folder, listed or not
         OpenElsewhere, // its folder is there and another program has the year open
+        PreviousMissing, // the year before is listed, its folder missing or without its files (previous, lookedAt)
+        PreviousCutShort, // the year before is listed, its deletion or creation cut short (previous)
+        MarkNotOurs, // a folder or file of a step's mark's name that no step made (mark), left as it is
     };
     Refused refused = Refused::No;
+    QString previous;
+    std::filesystem::path lookedAt;
+    std::filesystem::path mark;
     // What kept the year from being made (an unusable year text, the
-    // company's lock, a database or the settings file that could not be
-    // written): nothing of it is left, and creating it again makes it.
+    // company's lock, a file of the new year that could not be made or
+    // written, its carry-over included, each named as the new year's file
+    // with what went wrong): nothing of it is left, and creating it again
+    // makes it.
     store::Failures creation;
-    // What the year lacks although it was made and listed: template rows,
-    // the carry-over, the balances.
+    // What the year lacks although it was made and listed: the rows of a
+    // template of the program folder that could not be read.
     store::Failures completion;
     bool listed = false;
     bool carriedOver = false; // the previous year's registers, accounts and treasury were taken
@@ -74,14 +88,22 @@ struct CreatedYear {
 // Creates the year in the company folder, under the company's lock from its
 // first look at the disk to its end: refused when the year list names it or
 // its folder is there (whatever a window listed). The year is made whole in
-// a folder of its own that no program knows (creationAside()), held alone,
-// put in place with one rename, then given its settings file and listed; a
-// failure before the rename leaves nothing of it, and a kill after it leaves
-// the year in place with a mark that the next creation of it finds: it
-// lists that year. A year listed without its folder beside its made folder
-// (a creation that listed before putting in place, cut between the two) is
-// made anew. The previous year is carried over when the list names it. A
-// year with a refused rate is not made. Nothing is asked and nothing is shown.
+// a folder of its own that no program knows (creationAside(), signed as the
+// creation's), held alone, put in place with one rename, then given its
+// settings file and listed; a failure before the rename leaves nothing of
+// it, and a kill after it leaves the year in place with a mark that the next
+// creation of it finds: it lists that year. A whole year folder that is not
+// listed, its settings file beside it (put back after an older loss), is
+// listed again as it is, its data untouched. A year listed without its
+// folder beside its made folder (a creation that listed before putting in
+// place, cut between the two) is made anew; an unlisted year whose deletion
+// was cut short after it left the list is finished first. The previous year
+// is carried over when the list names it, and only from a whole year:
+// refused while its folder is missing or its deletion or creation was cut
+// short. Every file the year needs, carried over or made, is made, or none
+// is. Nothing is done while a folder or file of a mark's name is there that
+// no step made. A year with a refused rate is not made. Nothing is asked and
+// nothing is shown.
 CreatedYear createFiscalYear(
     const std::filesystem::path &companyDir, const NewYear &year, const TemplateFiles &templates);
 

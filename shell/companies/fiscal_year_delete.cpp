@@ -13,8 +13,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <string_view>
 #include <system_error>
 #include <tuple>
+
+#include <fcntl.h>
+#include <stdio.h>
 
 namespace fs = std::filesystem;
 
@@ -52,6 +57,8 @@ FolderContent contentOf(const fs::path &folder)
     FolderContent out;
     for (const fs::directory_entry &entry : fs::directory_iterator(folder)) {
         std::error_code ec;
+        if (isSignFile(entry.path()))
+            continue; // the deletion's own, removed last
         if (entry.symlink_status(ec).type() == fs::file_type::directory) {
             out.folders.push_back(entry.path());
             continue;
@@ -200,51 +207,76 @@ std::vector<SettledInvoice> settledByOthers(const fs::path &companyDir, const QS
     return out;
 }
 
-// The year's folder moved aside, on the disk before anything of the year changes.
-void moveAside(const fs::path &yearDir, const fs::path &aside)
+// The year's folder (a link to it: the link) signed as the deletion's and
+// moved aside, on the disk before anything of the year changes; never over
+// another folder.
+void moveAside(const fs::path &yearDir, const fs::path &aside, const QString &year)
 {
-    fs::rename(yearDir, aside);
+    const fs::path sign = yearDir / kSignFile;
+    try {
+        writeSign(sign, YearStep::Deletion, year);
+    } catch (const fs::filesystem_error &) {
+        std::error_code ec;
+        fs::remove(sign, ec);
+        throw;
+    }
+    if (::renameat2(AT_FDCWD, yearDir.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
+        const int err = errno;
+        std::error_code ec;
+        fs::remove(sign, ec);
+        throw fs::filesystem_error("rename", yearDir, aside, std::error_code(err, std::generic_category()));
+    }
     dao::syncFolder(aside.parent_path());
 }
 
-// The plain files of a folder aside, which no program has nor finds; the
-// folder itself too unless keepFolder (the mark of a deletion under way).
-// A folder in it (no program's) keeps it, and throws.
-void emptyAside(const fs::path &aside, bool keepFolder)
+// The company's files that hold the rows of every year: the portfolio and
+// the billing documents, those the company has and any program can open.
+struct SharedFiles {
+    std::vector<fs::path> files;
+    std::optional<std::size_t> portfolio, billing;
+};
+
+SharedFiles sharedFiles(const fs::path &companyDir)
 {
-    std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(aside, ec)))
-        return;
-    for (const fs::directory_entry &entry : fs::directory_iterator(aside))
-        if (!fs::is_directory(entry.symlink_status()))
-            fs::remove(entry.path());
-    if (!keepFolder)
-        fs::remove(aside);
+    SharedFiles out;
+    for (const char *name : {"cartera.mdb", "fact.mdb"}) {
+        const fs::path file = text::resolvePath(companyDir / name);
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec) || !opensAsDatabase(file))
+            continue;
+        (std::string_view(name) == "cartera.mdb" ? out.portfolio : out.billing) = out.files.size();
+        out.files.push_back(file);
+    }
+    return out;
 }
 
-// The year's rows in the portfolio, removed and kept so at once.
-void removePortfolioRows(dao::ExclusiveFiles &portfolio, const QString &year)
+bool hasTable(dao::Database &db, const QString &schema, const char *table)
 {
-    portfolio.database(0).execute(
-        QStringLiteral("DELETE FROM %1.cartera WHERE Ejercicio = ?").arg(portfolio.schema(0)), {year});
-    portfolio.commit();
+    return !db.scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND lower(name) = lower(?)")
+                          .arg(schema),
+                  {QString::fromLatin1(table)})
+                .isNull();
 }
 
-// The company's portfolio, when it has one any program can open.
-std::vector<fs::path> portfolioFile(const fs::path &companyDir)
+// The year's rows of the shared files, removed and kept so at once, in one
+// transaction: its receivables and payables, its billing documents with
+// their lines, and its document numbering. No other year's row is touched.
+void removeYearRows(dao::ExclusiveFiles &held, const SharedFiles &shared, const QString &year)
 {
-    const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
-    std::error_code ec;
-    if (fs::is_regular_file(cartera, ec) && opensAsDatabase(cartera))
-        return {cartera};
-    return {};
-}
-
-// Holds the company's portfolio alone, when it has one.
-void holdPortfolio(const fs::path &companyDir, std::optional<dao::ExclusiveFiles> &portfolio)
-{
-    if (const std::vector<fs::path> file = portfolioFile(companyDir); !file.empty())
-        portfolio.emplace(file);
+    if (shared.portfolio)
+        held.database(*shared.portfolio)
+            .execute(QStringLiteral("DELETE FROM %1.cartera WHERE Ejercicio = ?").arg(held.schema(*shared.portfolio)),
+                {year});
+    if (shared.billing) {
+        dao::Database &db = held.database(*shared.billing);
+        const QString schema = held.schema(*shared.billing);
+        for (const char *table : {"detalle", "documentos", "Numeracion_Documentos"})
+            if (hasTable(db, schema, table))
+                db.execute(QStringLiteral("DELETE FROM %1.%2 WHERE Ejercicio = ?")
+                               .arg(schema, dao::sqlName(QString::fromLatin1(table))),
+                    {year.toInt()});
+    }
+    held.commit();
 }
 
 bool named(const fs::path &file, const QString &name)
@@ -270,12 +302,13 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
         return false;
     }
 
-    // The portfolio and the year's own files, held from the checks on: no
-    // program posts a collection of the year's invoices between them and
-    // the year's going.
+    // The shared files and the year's own files, held from the checks on: no
+    // program posts a collection of the year's invoices, nor saves a
+    // document of it, between them and the year's going.
     std::unique_ptr<dao::ExclusiveFiles> portfolio, files;
+    SharedFiles shared;
     try {
-        const std::vector<fs::path> portfolioFiles = portfolioFile(companyDir);
+        shared = sharedFiles(companyDir);
         std::vector<fs::path> held;
         std::optional<std::size_t> treasury;
         std::array<std::optional<std::size_t>, 2> invoiceFiles;
@@ -289,8 +322,8 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
                 held.push_back(file);
             }
         // Both at one moment: neither is held while the other is waited for.
-        auto sets = dao::ExclusiveFiles::together({portfolioFiles, held});
-        if (!portfolioFiles.empty())
+        auto sets = dao::ExclusiveFiles::together({shared.files, held});
+        if (!shared.files.empty())
             portfolio = std::move(sets[0]);
         files = std::move(sets[1]);
         if (treasury)
@@ -320,22 +353,29 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
     // step leaves it so, and deleting it again finishes the job.
     const fs::path aside = deletionAside(companyDir, year);
     try {
-        emptyAside(aside, false);
-        moveAside(yearDir, aside);
+        // One of a deletion of ours that got no further, or holding nothing.
+        if (!removeMark(aside, YearStep::Deletion, year)) {
+            out.outcome = YearDeletion::Outcome::MarkNotOurs;
+            out.mark = aside;
+            return false;
+        }
+        moveAside(yearDir, aside, year);
     } catch (const fs::filesystem_error &) {
         out.outcome = YearDeletion::Outcome::NotHeld;
         out.error = std::current_exception();
         return false;
     }
     runHook(YearDeletionStep::MovedAside, aside);
-    // The year's receivables and payables go before its invoices do.
+    // The year's receivables, payables and billing go before its invoices do.
     if (portfolio) {
         try {
-            removePortfolioRows(*portfolio, year);
+            removeYearRows(*portfolio, shared, year);
         } catch (const dao::Error &) {
             // Nothing of the year changed: it is put back whole.
             std::error_code ec;
             fs::rename(aside, yearDir, ec);
+            if (!ec)
+                fs::remove(yearDir / kSignFile, ec);
             if (ec) {
                 out.outcome = YearDeletion::Outcome::Incomplete;
                 out.left.push_back(std::current_exception());
@@ -358,8 +398,12 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
     }
     runHook(YearDeletionStep::FilesRemoved, aside);
     // Whatever another program put there meanwhile keeps the year listed, told.
-    if (filesLeft.empty() && fs::directory_iterator(aside, ec) != fs::directory_iterator())
-        filesLeft.push_back(fileFailure("remove", aside, std::make_error_code(std::errc::directory_not_empty)));
+    if (filesLeft.empty())
+        for (const fs::directory_entry &entry : fs::directory_iterator(aside, ec))
+            if (!isSignFile(entry.path())) {
+                filesLeft.push_back(fileFailure("remove", aside, std::make_error_code(std::errc::directory_not_empty)));
+                break;
+            }
     // Let go only now: a save that waited for the files finds them gone.
     files.reset();
     if (filesLeft.empty())
@@ -376,18 +420,23 @@ bool removeWhatWasLeft(const fs::path &companyDir, const QString &year, YearDele
 {
     try {
         // A year made but never put in place holds nothing of anyone's.
-        emptyAside(creationAside(companyDir, year), false);
-        emptyAside(deletionAside(companyDir, year), true);
+        const fs::path made = creationAside(companyDir, year);
+        if (markState(made, YearStep::Creation, year) == MarkState::Ours)
+            removeMark(made, YearStep::Creation, year);
+        const fs::path aside = deletionAside(companyDir, year);
+        if (markState(aside, YearStep::Deletion, year) == MarkState::Ours)
+            emptyMark(aside);
     } catch (const fs::filesystem_error &) {
         out.outcome = YearDeletion::Outcome::Incomplete;
         out.left.push_back(std::current_exception());
         return false;
     }
     try {
-        std::optional<dao::ExclusiveFiles> portfolio;
-        holdPortfolio(companyDir, portfolio);
-        if (portfolio)
-            removePortfolioRows(*portfolio, year);
+        const SharedFiles shared = sharedFiles(companyDir);
+        if (!shared.files.empty()) {
+            dao::ExclusiveFiles held(shared.files);
+            removeYearRows(held, shared, year);
+        }
         return true;
     } catch (const dao::Error &) {
         out.outcome = YearDeletion::Outcome::Incomplete;
@@ -451,6 +500,12 @@ YearDeletion deleteFiscalYear(const fs::path &companyDir, const QString &year)
         out.error = std::current_exception();
         return out;
     }
+    const fs::path aside = deletionAside(companyDir, year);
+    if (markState(aside, YearStep::Deletion, year) == MarkState::Foreign) {
+        out.outcome = YearDeletion::Outcome::MarkNotOurs;
+        out.mark = aside;
+        return out;
+    }
     // Held to the end: no program opens the year while it goes.
     const dao::FolderUse::Taking use = dao::FolderUse::take(*yearDir, dao::FolderUse::Mode::Exclusive);
     if (use.outcome == dao::FolderUse::Outcome::HeldElsewhere) {
@@ -458,18 +513,29 @@ YearDeletion deleteFiscalYear(const fs::path &companyDir, const QString &year)
         return out;
     }
     if (use.outcome == dao::FolderUse::Outcome::Taken) {
+        // A folder without the year's files is not where they are: they stay.
+        if (yearState(*yearDir) != YearState::Whole) {
+            out.outcome = YearDeletion::Outcome::FolderMissing;
+            out.missingAt = *yearDir;
+            return out;
+        }
+        // What the other years hold is read whole, or the year is not deleted.
+        out.away = yearsMissing(companyDir, year);
+        if (!out.away.empty()) {
+            out.outcome = YearDeletion::Outcome::OthersMissing;
+            return out;
+        }
         if (!removeYearFiles(companyDir, year, *yearDir, out))
             return out;
     } else if (absenceOf(companyDir, year) == YearAbsence::FolderMissing) {
-        // Moved by hand, not by a step of ours: its receivables, payables and
-        // settings stay for when it is put back.
+        // Moved, renamed or on a disk not there, not by a step of ours: its
+        // receivables, payables, billing, settings and entry stay for when it is back.
         out.outcome = YearDeletion::Outcome::FolderMissing;
         out.missingAt = *yearDir;
         return out;
     } else if (!removeWhatWasLeft(companyDir, year, out)) {
         return out;
     }
-    const fs::path aside = deletionAside(companyDir, year);
     std::error_code ec;
     const fs::path settings = text::resolvePath(companyDir / (year + QStringLiteral(".DAT")).toStdString());
     if (!fs::remove(settings, ec) && ec)
@@ -480,13 +546,60 @@ YearDeletion deleteFiscalYear(const fs::path &companyDir, const QString &year)
     runHook(YearDeletionStep::Unlisted, aside);
     // The mark goes last: the year is off the list.
     try {
-        emptyAside(aside, false);
+        removeMark(aside, YearStep::Deletion, year);
+        removeMark(creationMark(companyDir, year), YearStep::Placing, year);
     } catch (const fs::filesystem_error &) {
         out.left.push_back(std::current_exception());
     }
-    fs::remove(creationMark(companyDir, year), ec);
     out.outcome = YearDeletion::Outcome::Deleted;
     return out;
+}
+
+std::optional<YearDeletion> deletionRefusal(const fs::path &companyDir, const QString &year)
+{
+    YearDeletion out;
+    const std::optional<fs::path> yearDir = yearFolder(companyDir, year);
+    if (!yearDir)
+        return out;
+    const fs::path aside = deletionAside(companyDir, year);
+    if (markState(aside, YearStep::Deletion, year) == MarkState::Foreign) {
+        out.outcome = YearDeletion::Outcome::MarkNotOurs;
+        out.mark = aside;
+        return out;
+    }
+    if (yearInUseElsewhere(*yearDir)) {
+        out.outcome = YearDeletion::Outcome::OpenElsewhere;
+        return out;
+    }
+    const YearState state = yearState(*yearDir);
+    if (state == YearState::Incomplete
+        || (state == YearState::Missing && absenceOf(companyDir, year) == YearAbsence::FolderMissing)) {
+        out.outcome = YearDeletion::Outcome::FolderMissing;
+        out.missingAt = *yearDir;
+        return out;
+    }
+    // A deletion cut short finishes what its checks let it begin.
+    if (state == YearState::Missing)
+        return std::nullopt;
+    out.away = yearsMissing(companyDir, year);
+    if (!out.away.empty()) {
+        out.outcome = YearDeletion::Outcome::OthersMissing;
+        return out;
+    }
+    try {
+        out.settled = invoicesSettledForOtherYears(companyDir, year);
+        out.outcome = YearDeletion::Outcome::SettlesOtherYears;
+        if (out.settled.empty()) {
+            out.settled = invoicesSettledByOtherYears(companyDir, year);
+            out.outcome = YearDeletion::Outcome::SettledByOtherYears;
+        }
+    } catch (const dao::Error &) {
+        // A treasury that cannot be read now is told by the deletion itself.
+        out.settled.clear();
+    }
+    if (!out.settled.empty())
+        return out;
+    return std::nullopt;
 }
 
 std::vector<SettledInvoice> invoicesSettledForOtherYears(const fs::path &companyDir, const QString &year)

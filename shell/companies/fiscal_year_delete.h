@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace shell {
@@ -26,6 +27,8 @@ inline constexpr int YearSettledByOtherYears = 9893; // %1 the year; the invoice
 inline constexpr int IssuedSettledElsewhere = 9894; // %1-%4 as SettledIssuedInvoice, %5 the year that collected it
 inline constexpr int ReceivedSettledElsewhere = 9895; // %1-%4 as SettledReceivedInvoice, %5 the year that paid it
 inline constexpr int YearFolderMissingKept = 9892; // %1 the year, %2 where its folder was looked for
+inline constexpr int YearMarkNotOurs = 9922; // %1 the mark's name, %2 the year, %3 the company folder
+inline constexpr int OtherYearsMissing = 9923; // %1 the year, %2 the years away, %3 the company folder
 
 // An invoice of another year that a year's treasury collected or paid.
 struct SettledInvoice {
@@ -76,7 +79,9 @@ struct YearDeletion {
         HoldsFolders, // its folder holds folders of its own (folders): nothing touched
         SettlesOtherYears, // its treasury collected or paid invoices of other years (settled): nothing touched
         SettledByOtherYears, // other years' treasuries collected or paid its invoices (settled): nothing touched
-        FolderMissing, // listed, its folder missing with no mark of a step, its portfolio rows there: nothing touched
+        FolderMissing, // its folder missing or without its files, with no mark of a step (absenceOf()): nothing touched
+        OthersMissing, // other listed years' folders are missing (away): nothing touched
+        MarkNotOurs, // a folder or file of the deletion's mark's name that no deletion made (mark): nothing touched
         Incomplete, // what could not be removed is in left: the year stays listed, told as incomplete
     };
     Outcome outcome = Outcome::NotAYear;
@@ -84,6 +89,8 @@ struct YearDeletion {
     std::vector<std::filesystem::path> folders;
     std::vector<SettledInvoice> settled;
     std::filesystem::path missingAt; // FolderMissing: where the folder was looked for
+    std::vector<QString> away; // OthersMissing: the years whose folders are missing
+    std::filesystem::path mark; // MarkNotOurs
     // Each failure to remove something (std::filesystem::filesystem_error,
     // dao::Error, text::ItemFileError): for Incomplete, files and the folder;
     // for Deleted, what went wrong after the folder was gone (the settings
@@ -93,27 +100,39 @@ struct YearDeletion {
 
 // Deletes the year, under the company's lock from its first look at the
 // disk to its end: refused while another program has it open (and, while
-// this runs, no program can open it), while its treasury holds collections
-// or payments of other years' invoices, and while other years' treasuries
-// hold collections or payments of its invoices. The company's portfolio
-// and every database of the year's folder are held exclusively, in that
-// order, from those checks until the year's files are removed: no program
+// this runs, no program can open it), while another listed year is away
+// (yearsMissing(): its treasury could not be read), while its treasury holds
+// collections or payments of other years' invoices, and while other years'
+// treasuries hold collections or payments of its invoices. The company's
+// shared files (the portfolio cartera.mdb and the billing fact.mdb) and
+// every database of the year's folder are held exclusively, all at one
+// moment, from those checks until the year's files are removed: no program
 // posts meanwhile, a save of another program waiting for them then finds
 // them gone and writes nothing, and no file of the year is made again.
-// Before anything of the year changes, its folder is moved aside
-// (deletionAside()), the mark of a deletion under way: a listed year without
-// its folder is never opened, and no program posts its rows (YearsAway).
-// Then its receivables and payables leave the portfolio, its files go, its
+// Before anything of the year changes, its folder (a link to one: the link)
+// is signed as the deletion's and moved aside (deletionAside()), the mark of
+// a deletion under way: a listed year without its folder is never opened,
+// and no program posts its rows (YearsAway). Then its receivables and
+// payables leave the portfolio, and its billing documents, their lines and
+// its numbering the billing file, in one transaction; its files go, its
 // settings file <year>.DAT, its entries of exercici.LST
-// (Treu_Exercici_Llista) and last the emptied folder aside. A deletion cut
-// short at any step leaves that mark, and deleting it again finishes the job
-// (what is left aside, its portfolio rows, settings file and entries). A
-// listed year whose folder is missing with no such mark is finished so only
-// when the portfolio holds nothing of it, or when a creation cut short left
-// it (absenceOf()); else its folder was moved by hand and nothing of it is
-// touched (FolderMissing). A folder holding folders of its own is not
-// deleted at all: they are no files of the program's.
+// (Treu_Exercici_Llista) and last the emptied folder aside (and the folder
+// a link pointed to). A deletion cut short at any step leaves that mark,
+// and deleting it again finishes the job (what is left aside, its rows of
+// the shared files, settings file and entries). A listed year whose folder
+// is missing, or holds none of its files, with no such mark (nor that of a
+// creation cut short) was never deleted: nothing of it is touched
+// (FolderMissing), whatever the portfolio holds. A folder holding folders of
+// its own is not deleted at all, nor is anything done while a folder or file
+// of the mark's name is there that no deletion made: they are no files of
+// the program's.
 YearDeletion deleteFiscalYear(const std::filesystem::path &companyDir, const QString &year);
+
+// Why the year's deletion would be refused, looked at before anything is
+// asked of the user: its text, another program having it open, a mark of
+// another's, its folder or another year's missing, collections or payments
+// between it and other years. nullopt when none; the deletion looks again.
+std::optional<YearDeletion> deletionRefusal(const std::filesystem::path &companyDir, const QString &year);
 
 // Writes exercici.LST anew without every entry of the year, keeping the list
 // as it was in exercici.cop. Without a list, or for an empty year, nothing

@@ -54,19 +54,52 @@ struct Listing {
     std::set<fs::path> names;
 };
 
-// The plain files of a folder, its databases apart. Throws when the folder
-// cannot be read: a copy without them would not be the folder's.
-Listing listFiles(const fs::path &from)
+// A mark a step on a year leaves beside it (".2009.creando"), or the sign in
+// a folder a step marks: never the company's nor the year's.
+bool isStepMark(const fs::path &file)
+{
+    static const QRegularExpression mark(QStringLiteral("^\\.[0-9]{4}\\.(creando|nuevo|eliminando)$"));
+    return isSignFile(file) || mark.match(text::pathText(file.filename())).hasMatch();
+}
+
+// The year a settings file <year>.DAT of the company folder is of; empty for any other file.
+QString settingsYear(const fs::path &file)
+{
+    const QString name = text::pathText(file.filename());
+    if (name.size() != 8 || !name.endsWith(QStringLiteral(".DAT"), Qt::CaseInsensitive))
+        return {};
+    const QString year = name.left(4);
+    return isYearText(year) ? year : QString();
+}
+
+// The plain files of a folder, its databases apart; in the company folder,
+// only the company's own (`companyDir`): a year's settings file with its
+// year in place. Throws when the folder cannot be read: a copy without them
+// would not be the folder's.
+Listing listFiles(const fs::path &from, const fs::path &companyDir = {})
 {
     Listing out;
     for (const fs::directory_entry &entry : fs::directory_iterator(from)) {
         std::error_code fileEc;
-        if (!entry.is_regular_file(fileEc) || isWorkFile(entry.path()))
+        if (!entry.is_regular_file(fileEc) || isWorkFile(entry.path()) || isStepMark(entry.path()))
             continue;
+        if (!companyDir.empty())
+            if (const QString year = settingsYear(entry.path());
+                !year.isEmpty() && yearState(text::resolvePath(companyDir / year.toStdString())) != YearState::Whole)
+                continue; // a year being made or deleted, or away
         out.names.insert(entry.path().filename());
         (dao::isDatabaseFile(entry.path()) ? out.databases : out.others).push_back(entry.path());
     }
     return out;
+}
+
+// A file the copy left out, as its user knows it: a year's settings by the
+// year, the company's and the year's files by their name.
+QString goneText(const fs::path &file)
+{
+    if (const QString year = settingsYear(file); !year.isEmpty())
+        return strings::str(BackupYearSettings).arg(year);
+    return strings::str(BackupFileNamed).arg(text::pathText(file.filename()));
 }
 
 // The same file under a second name, no byte copied; copied where the disk
@@ -158,7 +191,7 @@ bool isListed(const fs::path &companyDir, const QString &year)
 {
     try {
         for (const YearEntry &e : readYearList(companyDir))
-            if (e.year == year)
+            if (yearOfEntry(e.year) == year)
                 return true;
         return false;
     } catch (const text::ItemFileError &) {
@@ -203,7 +236,7 @@ void restoreYearSettings(const fs::path &companyDir, const QString &year)
     NewYear restored;
     restored.year = year;
     for (const YearEntry &e : readYearList(companyDir))
-        if (e.year == year && !e.currency.isEmpty())
+        if (yearOfEntry(e.year) == year && !e.currency.isEmpty())
             restored.currency = e.currency;
     // The business type is the third item of the first line: a file cut short may still tell it.
     const fs::path file = text::resolvePath(companyDir / (year + QStringLiteral(".DAT")).toStdString());
@@ -249,7 +282,7 @@ Failures Copia_Seguretat(const fs::path &companyDir, const QString &year, int we
         }
         const fs::path yearName = text::resolvePath(target / year.toStdString()).filename();
         const Listing yearFiles = listFiles(text::resolvePath(companyDir / year.toStdString()));
-        const Listing companyFiles = listFiles(companyDir);
+        const Listing companyFiles = listFiles(companyDir, companyDir);
         dao::switchFolder(target, [&](const fs::path &fresh) {
             std::error_code ec;
             for (const fs::directory_entry &entry : fs::directory_iterator(target, ec)) {
@@ -283,7 +316,7 @@ Failures Copia_Seguretat(const fs::path &companyDir, const QString &year, int we
     }
     // The copy stands without them; what went is told.
     for (const fs::path &file : vanished)
-        failures.push_back({QStringLiteral("Copia_Seguretat"), strings::str(BackupFileGone).arg(text::pathText(file))});
+        failures.push_back({QStringLiteral("Copia_Seguretat"), strings::str(BackupFileGone).arg(goneText(file))});
     return failures;
 }
 
@@ -328,8 +361,11 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
         return out;
     }
     // Held, no deletion can start: what the folder holds now is what it is.
+    // No step leaves a year's folder in place without its files: they are
+    // elsewhere (a disk not mounted), and the year is told as missing.
     if (yearState(*yearDir) != YearState::Whole) {
-        out.outcome = YearOpening::Incomplete;
+        out.outcome = YearOpening::FolderMissing;
+        out.missingAt = *yearDir;
         return out;
     }
     std::optional<OpenYear> settings = readOpenYear(companyDir, year);

@@ -35,10 +35,12 @@ void restoreYearSettings(const std::filesystem::path &companyDir, const QString 
 // of the same weekday; the other years' copies stay. Each copy is made whole
 // aside and switched in at once: a failure or a kill leaves the previous copy
 // (or no first copy at all), never part of one. Plain files only, never a
-// database's journal; the databases of the year and the company are copied
-// as they all stood at one moment, while other programs may be saving. A
-// plain file another program removed since the folder was listed is left
-// out and told among the failures; the copy stands without it.
+// database's journal, a step's mark or the settings file of a year not in
+// place (being made or deleted, or away); the databases of the year and the
+// company are copied as they all stood at one moment, while other programs
+// may be saving. A plain file another program removed since the folder was
+// listed is left out and told among the failures, as its user knows it
+// (a year's settings by the year); the copy stands without it.
 store::Failures Copia_Seguretat(const std::filesystem::path &companyDir, const QString &year, int weekday);
 
 // Text numbers of an opening refused, %1 the year.
@@ -47,8 +49,12 @@ inline constexpr int YearGone = 9873;
 inline constexpr int YearIncomplete = 9888;
 inline constexpr int YearCreationCutShort = 9890;
 inline constexpr int YearFolderMissing = 9891; // %2 where the folder was looked for
-// Text number of a file the backup left out: gone since it was listed, %1 the file.
+// Text number of a file the backup left out: gone since it was listed, %1
+// what it was (BackupYearSettings with the year, or BackupFileNamed with the
+// file's name).
 inline constexpr int BackupFileGone = 9898;
+inline constexpr int BackupYearSettings = 9926;
+inline constexpr int BackupFileNamed = 9927;
 
 enum class YearOpening {
     Opened,
@@ -58,7 +64,7 @@ enum class YearOpening {
     Gone, // the year's folder is not there, nor the year listed (another program deleted it)
     Incomplete, // its deletion was cut short: deleting it again finishes it
     CreationCutShort, // listed, made aside, not put in place: creating it again makes it
-    FolderMissing, // listed, its folder moved by hand (absenceOf()): nothing of it is touched
+    FolderMissing, // listed, its folder missing or without its files with no step's mark (absenceOf()): untouched
 };
 
 struct OpenedYear {

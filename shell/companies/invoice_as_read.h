@@ -55,7 +55,7 @@ auto reopenInvoice(const store::YearContext &ctx, store::InvoiceSide side, const
     const std::vector<store::DbFile> files = reopeningFiles(side, treasury, billing);
     return withOtherYears(ctx, exercici, [&](OtherYears &others) {
         store::YearDatabases dbs = store::YearDatabases::open(ctx, files, {}, files);
-        dao::ReadTransaction together(dbs.db(), treasury ? others.connections() : std::vector<dao::Database *> {});
+        dao::ReadTransaction together(dbs.db(), treasury ? others.toRead() : std::vector<dao::Database *> {});
         auto out = read(dbs, invoiceAsRead(dbs, others, side, exercici, Ordre, treasury, billing));
         together.end();
         return out;

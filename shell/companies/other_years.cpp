@@ -1,6 +1,8 @@
 #include "shell/companies/other_years.h"
 
+#include "platform/strings/strings.h"
 #include "platform/text/paths.h"
+#include "shell/common/save_refused.h"
 #include "shell/companies/fiscal_year.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
@@ -184,6 +186,18 @@ OtherYears::~OtherYears()
 
 std::vector<dao::Database *> OtherYears::connections()
 {
+    // A step that writes on what every year collected or paid does not
+    // decide without a year whose treasury is away.
+    if (const std::vector<QString> missing = yearsMissing(m_files->companyDir, m_files->exercici); !missing.empty())
+        throw SaveRefused(
+            strings::str(YearAwayForStep)
+                .arg(missing.front(),
+                    text::pathText(text::resolvePath(m_files->companyDir / missing.front().toStdString()))));
+    return toRead();
+}
+
+std::vector<dao::Database *> OtherYears::toRead()
+{
     std::vector<dao::Database *> out;
     for (dao::Database &db : m_files->connections)
         out.push_back(&db);
@@ -218,7 +232,7 @@ const OtherYears::Movements &OtherYears::movements(
     // moment, and a file deleted or replaced since it was opened refused.
     std::optional<dao::ReadTransaction> read;
     if (!m_files->connections.empty() && !m_files->connections.front().inTransaction()) {
-        std::vector<dao::Database *> rest = connections();
+        std::vector<dao::Database *> rest = toRead();
         rest.erase(rest.begin());
         read.emplace(m_files->connections.front(), std::move(rest));
     }

@@ -28,6 +28,9 @@
 
 namespace shell {
 
+// Text number of a step refused while a year is away: %1 the year, %2 where its folder was looked for.
+inline constexpr int YearAwayForStep = 9924;
+
 class OtherYears {
 public:
     // Opens the tesorer.mdb of every other year whose folder has one (several
@@ -40,7 +43,13 @@ public:
     OtherYears &operator=(const OtherYears &) = delete;
 
     // What a step's transaction reads at the same moment as its own files.
+    // Throws SaveRefused (YearAwayForStep), and the step writes nothing,
+    // while a listed year's folder is missing (yearsMissing()): what it
+    // collected or paid cannot be read.
     std::vector<dao::Database *> connections();
+    // The same for a read that writes nothing (a reopening): what it shows of
+    // a year away is what is within reach, and its save is refused.
+    std::vector<dao::Database *> toRead();
     // Whether e is a file of another year gone since this was made (that
     // year deleted meanwhile): the step, which wrote nothing, may be tried
     // again with the years as they are now (whose files are then opened afresh).

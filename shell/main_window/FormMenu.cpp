@@ -389,7 +389,15 @@ void FormMenu::Alta_Exercici()
     fillYears();
     IVA_Defecte();
     setBusyPointer(false);
-    if (created.refused != CreatedYear::Refused::No) {
+    if (created.refused == CreatedYear::Refused::PreviousMissing) {
+        MsgBox(str(PreviousYearMissing).arg(year.year, created.previous, text::pathText(created.lookedAt)), vbCritical);
+    } else if (created.refused == CreatedYear::Refused::PreviousCutShort) {
+        MsgBox(str(PreviousYearCutShort).arg(year.year, created.previous), vbCritical);
+    } else if (created.refused == CreatedYear::Refused::MarkNotOurs) {
+        MsgBox(str(YearMarkNotOurs)
+                   .arg(text::pathText(created.mark.filename()), year.year, text::pathText(app().company.companyDir())),
+            vbCritical);
+    } else if (created.refused != CreatedYear::Refused::No) {
         const int why = created.refused == CreatedYear::Refused::Listed ? YearAlreadyListed
             : created.refused == CreatedYear::Refused::OpenElsewhere    ? YearOpenWhileCreated
                                                                         : YearFolderExists;
@@ -513,30 +521,10 @@ void FormMenu::Elimina_Exercici()
         return;
     }
     // Told before the questions: a year open in another program is not
-    // deleted, nor one whose treasury settled other years' invoices.
-    if (yearInUseElsewhere(*yearDir)) {
-        MsgBox(str(YearOpenElsewhere).arg(year), vbCritical);
-        return;
-    }
-    // A folder moved by hand is told before any question: nothing of it goes.
-    if (!text::pathExists(*yearDir) && absenceOf(companyDir, year) == YearAbsence::FolderMissing) {
-        MsgBox(str(YearFolderMissingKept).arg(year, text::pathText(*yearDir)), vbCritical);
-        return;
-    }
-    std::vector<SettledInvoice> settled, settledElsewhere;
-    try {
-        settled = invoicesSettledForOtherYears(companyDir, year);
-        if (settled.empty())
-            settledElsewhere = invoicesSettledByOtherYears(companyDir, year);
-    } catch (const dao::Error &) {
-        // A treasury that cannot be read now is told by the deletion itself.
-    }
-    if (!settled.empty()) {
-        tellSettled(year, settled);
-        return;
-    }
-    if (!settledElsewhere.empty()) {
-        tellSettledElsewhere(year, settledElsewhere);
+    // deleted, nor one whose folder (or another year's) is missing, nor one
+    // whose treasury settled other years' invoices or theirs its own.
+    if (const std::optional<YearDeletion> refused = deletionRefusal(companyDir, year)) {
+        tellDeletion(year, *refused);
         return;
     }
     if (yearHoldsData(*yearDir) && MsgBox(str(126) + str(26) + str(25), vbYesNo + vbQuestion) != vbYes)
@@ -586,6 +574,18 @@ void FormMenu::tellDeletion(const QString &year, const YearDeletion &deletion)
         break;
     case YearDeletion::Outcome::FolderMissing:
         MsgBox(str(YearFolderMissingKept).arg(year, text::pathText(deletion.missingAt)), vbCritical);
+        break;
+    case YearDeletion::Outcome::OthersMissing: {
+        const QStringList away(deletion.away.begin(), deletion.away.end());
+        MsgBox(str(OtherYearsMissing)
+                   .arg(year, away.join(QStringLiteral(", ")), text::pathText(app().company.companyDir())),
+            vbCritical);
+        break;
+    }
+    case YearDeletion::Outcome::MarkNotOurs:
+        MsgBox(str(YearMarkNotOurs)
+                   .arg(text::pathText(deletion.mark.filename()), year, text::pathText(app().company.companyDir())),
+            vbCritical);
         break;
     case YearDeletion::Outcome::Incomplete:
         MsgBox(str(YearNotWhollyDeleted).arg(year) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')), vbCritical);

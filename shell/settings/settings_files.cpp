@@ -216,7 +216,7 @@ bool appendYear(const path &companyDir, const YearEntry &entry)
 {
     const dao::FolderLock company(companyDir);
     for (const YearEntry &e : readYearList(companyDir))
-        if (e.year == entry.year)
+        if (e.year.left(4) == entry.year.left(4))
             return false;
     appendLineSafely(file(companyDir, QStringLiteral("exercici.LST")), {entry.year, entry.currency});
     return true;
@@ -229,7 +229,7 @@ void removeYear(const path &companyDir, const QString &year)
     keepCopy(file(companyDir, QStringLiteral("exercici.LST")), file(companyDir, QStringLiteral("exercici.cop")));
     std::vector<ItemLine> lines;
     for (const YearEntry &e : before)
-        if (e.year != year)
+        if (e.year.left(4) != year)
             lines.push_back({e.year, e.currency});
     text::writeItemFile(file(companyDir, QStringLiteral("exercici.LST")), lines);
 }

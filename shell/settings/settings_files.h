@@ -82,10 +82,13 @@ std::vector<YearEntry> readYearList(const path &companyDir);
 // changes the list under it. Besides the list's own errors, both throw
 // dao::Error (busy past the wait, the folder gone) or
 // std::filesystem::filesystem_error when the lock cannot be had.
+// An entry names the year of its first four characters, as every window
+// and step reads it ("2009.eliminando" edited by hand is 2009's).
 // Adds the record by writing the list anew (created when missing). A year
 // already listed is not listed again: false.
 bool appendYear(const path &companyDir, const YearEntry &entry);
-// Copies the list to exercici.cop, then writes it anew without year.
+// Copies the list to exercici.cop, then writes it anew without every entry
+// that names the year.
 void removeYear(const path &companyDir, const QString &year);
 
 // <year>.DAT: the year's settings, the rates as typed.

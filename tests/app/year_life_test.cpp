@@ -275,12 +275,18 @@ TEST_F(YearLifeTest, ACreationKilledAtAnyMomentIsMadeByTheRetry)
 }
 
 // A year listed before it was put in place, as this program once did, cut
-// between the two: its made folder aside beside the entry. Told as a
-// creation cut short, never opened; created again, it is made and listed once.
+// between the two: its made folder aside, signed as the creation's, beside
+// the entry. Told as a creation cut short, never opened; created again, it
+// is made and listed once.
 TEST_F(YearLifeTest, AYearListedBeforeItWasPutInPlaceIsMadeByTheRetry)
 {
+    const auto cutShort = [&] {
+        fs::rename(yearDir(y2009), shell::creationAside(companyDir(), y2009));
+        shell::writeSign(
+            shell::creationAside(companyDir(), y2009) / shell::kSignFile, shell::YearStep::Creation, y2009);
+    };
     makeYear(y2009);
-    fs::rename(yearDir(y2009), shell::creationAside(companyDir(), y2009));
+    cutShort();
     EXPECT_EQ(shell::openFiscalYear(y2009, 1).outcome, shell::YearOpening::CreationCutShort);
     shell::NewYear again;
     again.year = y2009;
@@ -291,7 +297,7 @@ TEST_F(YearLifeTest, AYearListedBeforeItWasPutInPlaceIsMadeByTheRetry)
     EXPECT_FALSE(fs::exists(shell::creationAside(companyDir(), y2009)));
 
     // Deleted instead, it goes whole.
-    fs::rename(yearDir(y2009), shell::creationAside(companyDir(), y2009));
+    cutShort();
     EXPECT_EQ(shell::deleteFiscalYear(companyDir(), y2009).outcome, YearDeletion::Outcome::Deleted);
     expectGone(y2009);
 }
@@ -299,9 +305,7 @@ TEST_F(YearLifeTest, AYearListedBeforeItWasPutInPlaceIsMadeByTheRetry)
 // 2009's folder renamed by hand: told as missing where it was looked for,
 // never opened, and its deletion refused: its receivables and settings
 // file stay, out of every program's reach meanwhile (not listed pending,
-// neither staged nor posted). Renamed back, it opens whole. A year whose
-// portfolio holds nothing is taken for a deletion cut short: deleting it
-// loses nothing.
+// neither staged nor posted). Renamed back, it opens whole.
 TEST_F(YearLifeTest, AYearFolderMovedByHandIsToldMissingAndKeepsItsRows)
 {
     makeYear(y2009);
@@ -364,16 +368,6 @@ TEST_F(YearLifeTest, AYearFolderMovedByHandIsToldMissingAndKeepsItsRows)
     EXPECT_EQ(treasury::pendingLines(c2008, Side::Receivables).size(), 4u);
     EXPECT_EQ(shell::openFiscalYear(y2009, 1).outcome, shell::YearOpening::Opened);
     EXPECT_EQ(shell::app().year.Exercici, y2009);
-
-    // Nothing in the portfolio: no more than the list and settings to lose.
-    shell::app().company.yearInUse.reset();
-    dao::Database::open(testCompany.companyFile("cartera.mdb"))
-        .execute(QStringLiteral("DELETE FROM cartera WHERE Ejercicio = '2009'"));
-    fs::rename(yearDir(y2009), moved);
-    EXPECT_EQ(shell::openFiscalYear(y2009, 1).outcome, shell::YearOpening::Incomplete);
-    EXPECT_EQ(shell::deleteFiscalYear(companyDir(), y2009).outcome, YearDeletion::Outcome::Deleted);
-    EXPECT_EQ(listed(), QStringList {y2008});
-    EXPECT_TRUE(fs::exists(moved / "FrasOUT.mdb")) << "a folder no step made is never touched";
 }
 
 // 2009's treasury of the older layout, its movements without the invoice's
@@ -426,7 +420,11 @@ TEST_F(YearLifeTest, TheBackupCopiesWhatIsThereWhenAFileGoesMeanwhile)
     const store::Failures failures = shell::Copia_Seguretat(companyDir(), y2008, 3);
     dao::setCopyStepHook(nullptr);
     ASSERT_EQ(failures.size(), 1u) << testsupport::describe(failures);
-    EXPECT_EQ(failures[0].message, strings::str(shell::BackupFileGone).arg(text::pathText(gone)));
+    EXPECT_EQ(failures[0].message,
+        strings::str(shell::BackupFileGone).arg(strings::str(shell::BackupYearSettings).arg(y2009)));
+    EXPECT_EQ(failures[0].message,
+        QStringLiteral("No se ha copiado la configuración del ejercicio 2009: ya no estaba (se ha eliminado desde "
+                       "otro programa mientras se hacía la copia). El resto de la copia se ha hecho."));
     const fs::path copy = companyDir() / "bkp" / "copia_v4";
     EXPECT_TRUE(fs::exists(copy / "2008" / "FrasOUT.mdb"));
     EXPECT_TRUE(fs::exists(copy / "2008.DAT"));

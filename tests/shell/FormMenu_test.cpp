@@ -265,7 +265,7 @@ TEST_F(FiscalYearWindow, AYearThatCouldNotBeCreatedIsToldAndNotListed)
     save(w, "2009");
     ASSERT_EQ(messages.messages().size(), 2u);
     EXPECT_TRUE(messages.messages()[1].text.startsWith(
-        QStringLiteral("No se ha podido crear el ejercicio: \nAlta_Exercici: Error en 2009.DAT: ")))
+        QStringLiteral("No se ha podido crear el ejercicio: \nEjercicio 2009: Error en 2009.DAT: ")))
         << messages.messages()[1].text.toStdString();
     EXPECT_EQ(messages.messages()[1].style, vbCritical);
     EXPECT_TRUE(entries(w).isEmpty());
@@ -304,7 +304,7 @@ TEST_F(FiscalYearWindow, WhatKeptAYearFromBeingMadeReadsInTheInterfaceLanguage)
     save(w, "2009");
     ASSERT_EQ(messages.messages().size(), 2u);
     EXPECT_TRUE(messages.messages()[1].text.startsWith(
-        QString::fromUtf8("No s'ha pogut crear l'exercici: \nAlta_Exercici: Error a 2009.DAT: no s'hi pot escriure")))
+        QString::fromUtf8("No s'ha pogut crear l'exercici: \nExercici 2009: Error a 2009.DAT: no s'hi pot escriure")))
         << messages.messages()[1].text.toStdString();
 }
 
@@ -473,13 +473,58 @@ TEST_F(FiscalYearWindow, AYearWhoseFolderWasMovedIsToldMissingAndNothingOfItGoes
     click(w, "Toolbar3", "Eliminar");
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text,
-        QStringLiteral("No se elimina el ejercicio 2008: no se encuentra su carpeta (se ha buscado en %1) y la cartera "
-                       "aún tiene sus cobros y pagos pendientes, que se perderían con él. Si ha movido o renombrado la "
-                       "carpeta, devuélvala a su sitio. No se ha eliminado nada.")
+        QStringLiteral("No se elimina el ejercicio 2008: no se encuentra su carpeta, o no contiene sus ficheros (se ha "
+                       "buscado en %1), y lo que tenga se perdería. Si ha movido o renombrado la carpeta, o está en un "
+                       "disco que no está conectado, devuélvala a su sitio: el ejercicio se podrá abrir y eliminar. No "
+                       "se ha eliminado nada.")
             .arg(lookedIn));
     EXPECT_EQ(messages.messages()[0].style, vbCritical);
     EXPECT_EQ(snapshot(base), before);
     EXPECT_EQ(entries(w), QStringList {QStringLiteral("2008")});
+}
+
+// A year whose folder is missing stops the steps that need it, told before
+// anything is asked: deleting another year, which must read what every year
+// collected; making the year after it, which takes its registers. So does a
+// folder of a step's mark's name that no step made. Nothing changes.
+TEST_F(FiscalYearWindow, AYearAwayOrAMarkOfAnothersIsToldAndNothingChanges)
+{
+    ASSERT_TRUE(create("2008").listed);
+    ASSERT_TRUE(create("2009").listed);
+    fs::rename(yearDir("2009"), companyDir / "2009 copia");
+    FormMenu &w = shown();
+    auto before = snapshot(base);
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
+    messages.answer(vbYes);
+    click(w, "Toolbar3", "Eliminar");
+    EXPECT_EQ(messages.texts(),
+        QStringList {str(shell::OtherYearsMissing)
+                         .arg(QStringLiteral("2008"), QStringLiteral("2009"), text::pathText(companyDir))});
+    messages.clear();
+    messages.answer(vbYes);
+    save(w, "2010");
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[1].text,
+        QStringLiteral("No se crea el ejercicio 2010: el ejercicio anterior, 2009, del que toma los clientes, "
+                       "proveedores, cuentas y bancos, no tiene su carpeta o sus ficheros (se ha buscado en %1). "
+                       "Devuelva la carpeta a su sitio y vuelva a crearlo. No se ha creado nada.")
+            .arg(text::pathText(yearDir("2009"))));
+    EXPECT_EQ(snapshot(base), before);
+
+    fs::rename(companyDir / "2009 copia", yearDir("2009"));
+    fs::create_directory(companyDir / ".2010.nuevo");
+    writeBytes(companyDir / ".2010.nuevo" / "notas.txt", "de Peña");
+    before = snapshot(base);
+    messages.clear();
+    messages.answer(vbYes);
+    save(w, "2010");
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[1].text,
+        str(shell::YearMarkNotOurs)
+            .arg(QStringLiteral(".2010.nuevo"), QStringLiteral("2010"), text::pathText(companyDir)));
+    EXPECT_EQ(messages.messages()[1].style, vbCritical);
+    EXPECT_EQ(snapshot(base), before);
+    EXPECT_EQ(entries(w), (QStringList {QStringLiteral("2008"), QStringLiteral("2009")}));
 }
 
 TEST_F(FiscalYearWindow, DeletingAYearWithDataAsksTwice)

@@ -11,6 +11,8 @@
 #include "platform/dao/folder_use.h"
 #include "platform/strings/interface_settings.h"
 
+#include <functional>
+
 using namespace yearstest;
 using shell::NewYear;
 
@@ -318,6 +320,90 @@ TEST_F(CreateYear, ListedYears)
     const QStringList entries {QStringLiteral("2007"), QStringLiteral("2008"), QStringLiteral("2008")};
     EXPECT_EQ(shell::listedEntry(entries, QStringLiteral("2008")), 1);
     EXPECT_EQ(shell::listedEntry(entries, QStringLiteral("2009")), -1);
+}
+
+} // namespace
+
+namespace {
+
+// A mark is a step's own only by its sign, written for that step and that
+// year; one that holds nothing is no one's; anything else is another's, and
+// removing it leaves it whole. A link is read, and removed, with the folder
+// it points to.
+TEST_F(CreateYear, AMarkIsAStepsOwnOnlyByItsSign)
+{
+    using shell::MarkState;
+    using shell::YearStep;
+    const QString year = QStringLiteral("2009");
+    const fs::path mark = companyDir / ".2009.marca";
+    const fs::path elsewhere = base / "otro disco" / "2009";
+    const auto signedFolder = [&](const fs::path &folder, YearStep step, const QString &of) {
+        fs::create_directories(folder);
+        shell::writeSign(folder / shell::kSignFile, step, of);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        YearStep step;
+        MarkState state;
+    };
+    const std::vector<Case> cases {
+        {"nothing", [] {}, YearStep::Deletion, MarkState::None},
+        {"an empty folder", [&] { fs::create_directory(mark); }, YearStep::Deletion, MarkState::Empty},
+        {"the deletion's sign", [&] { signedFolder(mark, YearStep::Deletion, year); }, YearStep::Deletion,
+            MarkState::Ours},
+        {"the sign and the year's files",
+            [&] {
+                signedFolder(mark, YearStep::Deletion, year);
+                writeBytes(mark / "gest.mdb", "x");
+            },
+            YearStep::Deletion, MarkState::Ours},
+        {"another year's sign", [&] { signedFolder(mark, YearStep::Deletion, QStringLiteral("2010")); },
+            YearStep::Deletion, MarkState::Foreign},
+        {"another step's sign", [&] { signedFolder(mark, YearStep::Creation, year); }, YearStep::Deletion,
+            MarkState::Foreign},
+        {"a user's file in it",
+            [&] {
+                fs::create_directory(mark);
+                writeBytes(mark / "notas.txt", "de Peña");
+            },
+            YearStep::Deletion, MarkState::Foreign},
+        {"a link to a signed folder",
+            [&] {
+                signedFolder(elsewhere, YearStep::Deletion, year);
+                fs::create_directory_symlink(elsewhere, mark);
+            },
+            YearStep::Deletion, MarkState::Ours},
+        {"a link to nothing", [&] { fs::create_directory_symlink(base / "nada", mark); }, YearStep::Deletion,
+            MarkState::Empty},
+        {"a file", [&] { writeBytes(mark, "de Peña"); }, YearStep::Deletion, MarkState::Foreign},
+        {"an empty file", [&] { writeBytes(mark, ""); }, YearStep::Placing, MarkState::Empty},
+        {"the placing's sign", [&] { shell::writeSign(mark, YearStep::Placing, year); }, YearStep::Placing,
+            MarkState::Ours},
+        {"a folder for a file mark",
+            [&] {
+                fs::create_directory(mark);
+                writeBytes(mark / "notas.txt", "de Peña");
+            },
+            YearStep::Placing, MarkState::Foreign},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const auto before = snapshot(base);
+        EXPECT_EQ(shell::markState(mark, c.step, year), c.state);
+        const bool removed = shell::removeMark(mark, c.step, year);
+        EXPECT_EQ(removed, c.state != MarkState::Foreign);
+        if (removed) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(mark)));
+            EXPECT_FALSE(fs::exists(elsewhere)) << "the folder a link pointed to goes with it";
+        } else {
+            EXPECT_EQ(snapshot(base), before);
+        }
+        std::error_code ec;
+        fs::remove_all(mark, ec);
+        fs::remove_all(base / "otro disco", ec);
+    }
 }
 
 } // namespace
