@@ -321,11 +321,22 @@ bool byMenuOrPopup(Qt::FocusReason reason)
 
 } // namespace
 
+QWidget *EventDispatcher::fieldInUse(const Form *form)
+{
+    QWidget *focus = form->window()->focusWidget();
+    if (focus && form->isAncestorOf(focus))
+        return focus;
+    QWidget *last = form->d->lastField;
+    return last && form->isAncestorOf(last) ? last : nullptr;
+}
+
 bool EventDispatcher::focusIn(QWidget *receiver, QFocusEvent *event)
 {
+    const Target t = targetOf(receiver);
+    if (t.form && receiver != t.form)
+        t.form->d->lastField = receiver;
     if (m_bouncing || byMenuOrPopup(event->reason()))
         return false;
-    const Target t = targetOf(receiver);
     if (!t.form)
         return false;
     Form::Private &fd = *t.form->d;
