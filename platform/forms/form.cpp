@@ -309,12 +309,17 @@ void Form::closeDroppedLists()
         if (combo->view() && combo->view()->isVisible())
             combo->hidePopup();
     // Any other list of the window (a date's calendar) is a popup of its own.
-    for (QWidget *popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget()) {
+    // Each is asked once: one that will not close ends the closing, as it
+    // keeps any under it open.
+    QList<QWidget *> asked;
+    for (QWidget *popup = QApplication::activePopupWidget(); popup && !asked.contains(popup);
+         popup = QApplication::activePopupWidget()) {
         QWidget *owner = popup->parentWidget();
         while (owner && owner != this)
             owner = owner->parentWidget();
         if (!owner)
             return;
+        asked.append(popup);
         popup->close();
     }
 }

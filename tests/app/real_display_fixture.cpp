@@ -84,7 +84,7 @@ bool FocusCount::eventFilter(QObject *, QEvent *event)
     return false;
 }
 
-void RealDisplay::SetUp()
+void ProgramTest::SetUp()
 {
     forms::test::ensureApplication();
     shell::clearWindowRegistry();
@@ -92,7 +92,7 @@ void RealDisplay::SetUp()
     shell::clearRoutineRegistry();
 }
 
-void RealDisplay::TearDown()
+void ProgramTest::TearDown()
 {
     const QList<forms::Form *> open = forms::loadedForms();
     for (auto it = open.crbegin(); it != open.crend(); ++it)
@@ -104,7 +104,7 @@ void RealDisplay::TearDown()
     company.tearDown();
 }
 
-shell::FormMDI &RealDisplay::openYear(const testsupport::CompanyOptions &options)
+shell::FormMDI &ProgramTest::openYear(const testsupport::CompanyOptions &options)
 {
     company.build(options);
     shell::writeDecimalKey(company.userDir() / "velmora3.cfg", 44);
@@ -126,7 +126,7 @@ shell::FormMDI &RealDisplay::openYear(const testsupport::CompanyOptions &options
     return *mdi;
 }
 
-void RealDisplay::typeDate(forms::DatePicker *picker, const QString &digits, const QString &first)
+void ProgramTest::typeDate(forms::DatePicker *picker, const QString &digits, const QString &first)
 {
     QLineEdit *text = picker->dateEdit()->findChild<QLineEdit *>();
     const int x = text->fontMetrics().horizontalAdvance(QStringLiteral("0")) + 2;
@@ -136,14 +136,14 @@ void RealDisplay::typeDate(forms::DatePicker *picker, const QString &digits, con
     testsupport::typeKeys(digits);
 }
 
-void RealDisplay::addClient(const QString &name)
+void ProgramTest::addClient(const QString &name)
 {
     testsupport::Customer c;
     c.nom = name;
     testsupport::addCustomer(company.yearDir(), c);
 }
 
-void RealDisplay::fillEntry(forms::Form &w, const QString &total)
+void ProgramTest::fillEntry(forms::Form &w, const QString &total)
 {
     child<QLineEdit>(&w, "txtDia")->setText(QStringLiteral("14"));
     child<QLineEdit>(&w, "txtMes")->setText(QStringLiteral("3"));
@@ -160,7 +160,7 @@ void RealDisplay::fillEntry(forms::Form &w, const QString &total)
     child<QGroupBox>(&w, "PanelIVA")->setVisible(true);
 }
 
-QString RealDisplay::frontWindow(shell::FormMDI &mdi)
+QString ProgramTest::frontWindow(shell::FormMDI &mdi)
 {
     QMdiArea *area = mdi.findChild<QMdiArea *>();
     const QList<QMdiSubWindow *> order = area->subWindowList(QMdiArea::StackingOrder);
@@ -169,7 +169,7 @@ QString RealDisplay::frontWindow(shell::FormMDI &mdi)
     return order.back()->widget()->objectName();
 }
 
-QString RealDisplay::named(const QWidget *w)
+QString ProgramTest::named(const QWidget *w)
 {
     if (!w)
         return QStringLiteral("(none)");
@@ -179,7 +179,7 @@ QString RealDisplay::named(const QWidget *w)
     return (form ? form->objectName() : QStringLiteral("?")) + QLatin1Char('/') + w->objectName();
 }
 
-QString RealDisplay::statusShown(shell::FormMDI &mdi)
+QString ProgramTest::statusShown(shell::FormMDI &mdi)
 {
     const QString text = forms::statusPanels().text(forms::StatusPanels::Status);
     for (const QLabel *label : mdi.findChild<QStatusBar *>()->findChildren<QLabel *>())
@@ -188,7 +188,7 @@ QString RealDisplay::statusShown(shell::FormMDI &mdi)
     return QStringLiteral("(not shown)");
 }
 
-qint64 RealDisplay::storedRows(const char *file, const char *table) const
+qint64 ProgramTest::storedRows(const char *file, const char *table) const
 {
     dao::Database db = dao::Database::open(company.yearDir() / file);
     return db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toLong();

@@ -1,8 +1,8 @@
-// What the tests of the program on a real display share: the year opened as
-// the user opens it (the main window with its quick view), the working
-// windows opened from it, the message boxes answered through the X server,
-// and what the user sees read back (the window in front, the field with the
-// keyboard, the status bar).
+// What the tests of the whole program's windows share: the year opened as the
+// user opens it (the main window with its quick view), the working windows
+// opened from it, and, on a real display, the message boxes answered through
+// the X server and what the user sees read back (the window in front, the
+// field with the keyboard, the status bar).
 #pragma once
 
 #include "platform/forms/form.h"
@@ -57,7 +57,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
-class RealDisplay : public testing::Test {
+// The program as the user has it: each test opens its year, the registry
+// of windows and routines cleared before and after.
+class ProgramTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -59,10 +59,11 @@
 namespace {
 
 using apptest::BoxAnswerer;
-using apptest::RealDisplay;
 using forms::test::child;
 using text::Currency;
 using text::Date;
+
+class RealDisplay : public apptest::ProgramTest { };
 
 // Fault of dates typed as people write them: after the day's two digits the
 // date moved on to the month by itself, and the "/" then moved it on again,

@@ -47,7 +47,6 @@
 
 namespace {
 
-using apptest::RealDisplay;
 using forms::test::child;
 using strings::str;
 using testsupport::controls::editOf;
@@ -141,7 +140,7 @@ struct Row {
     std::function<void()> more = {}; // what else the row holds to
 };
 
-class RealMessages : public RealDisplay {
+class RealMessages : public apptest::ProgramTest {
 protected:
     // The working window in front, opened by its routine when it is not.
     forms::Form &front(void (*open)(), const char *name)
