@@ -332,8 +332,13 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
         return [&, total, at] {
             sales = &front(shell::Obre_Vendes, "FormVendes");
             fillEntry(*sales, QLatin1String(total));
-            editOf(*sales, "txtBase", 3)->setText(QStringLiteral("0,00"));
             focus(at(*sales));
+            // After the total, left, broke itself down: 100 at 16 %, nothing else.
+            for (int slot = 1; slot <= 3; ++slot) {
+                editOf(*sales, "txtBase", slot)->setText(slot == 1 ? QStringLiteral("100,00") : QStringLiteral("0,00"));
+                editOf(*sales, "txtIVA", slot)->setText(slot == 1 ? QStringLiteral("16,00") : QStringLiteral("0"));
+                editOf(*sales, "txtRE", slot)->setText(QStringLiteral("0"));
+            }
         };
     };
     const auto lastSlot = [](forms::Form &w) -> QWidget * { return editOf(w, "txtBase", 3); };
@@ -350,6 +355,18 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
                 noClient();
             },
             [] { key(QStringLiteral("KP_Add")); }, {forms::vbOK}, message(638), inSales("txtClient"), entryDropped});
+        rows.push_back({"sales: 641 no sales type, save key" + in, "FormVendes",
+            [&, prepare = salesEntry("116,00", salesTotal)] {
+                prepare();
+                child<QLineEdit>(sales, "txtTipus")->clear();
+            },
+            [] { key(QStringLiteral("KP_Add")); }, {forms::vbOK}, message(641), inSales("txtTipus"), entryDropped});
+        rows.push_back({"sales: 643 a total of 0, save key" + in, "FormVendes",
+            [&, prepare = salesEntry("116,00", lastSlot)] {
+                prepare();
+                child<QLineEdit>(sales, "txtTotal")->setText(QStringLiteral("0"));
+            },
+            [] { key(QStringLiteral("KP_Add")); }, {forms::vbOK}, message(643), inSales("txtTotal"), entryDropped});
         rows.push_back({"sales: 644 answered No, Enter in the last slot" + in, "FormVendes",
             salesEntry("120,00", lastSlot), [] { key(QStringLiteral("Return")); }, {forms::vbNo}, message(644),
             [&] { return editOf(*sales, "txtBase", 3); }, entryDropped});
@@ -444,6 +461,20 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
                 QTest::qWait(100);
                 groupAsPicked();
             }});
+        rows.push_back({"purchases: 722 no account, save key", "FormCompres",
+            [&] {
+                purchaseEntry("150,00", "txtBase1")();
+                line(*purchases, "txtDespesa")->clear();
+            },
+            [] { key(QStringLiteral("KP_Add")); }, {forms::vbOK}, message(722), inPurchases("txtDespesa"),
+            dropsTheEntry, groupAsPicked});
+        rows.push_back({"purchases: 643 a total of 0, save key", "FormCompres",
+            [&] {
+                purchaseEntry("150,00", "txtBase1")();
+                line(*purchases, "txtTotal")->setText(QStringLiteral("0"));
+            },
+            [] { key(QStringLiteral("KP_Add")); }, {forms::vbOK}, message(643), inPurchases("txtTotal"), dropsTheEntry,
+            groupAsPicked});
         rows.push_back({"purchases: 644 answered No, save key in a slot", "FormCompres",
             purchaseEntry("150,00", "txtBase1"), [] { key(QStringLiteral("KP_Add")); }, {forms::vbNo}, message(644),
             inPurchases("txtBase1"), dropsTheEntry, groupAsPicked});
