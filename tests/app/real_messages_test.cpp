@@ -159,7 +159,7 @@ protected:
         return *w;
     }
 
-    // The field given the keyboard as the user's click gives it.
+    // The field the user is in, with the keyboard.
     static void focus(QWidget *field)
     {
         field->setFocus(Qt::OtherFocusReason);
