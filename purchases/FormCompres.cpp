@@ -509,8 +509,6 @@ void FormCompres::upFromFirstBase()
 
 void FormCompres::slotsEntered()
 {
-    // A refusal that names no field leaves the keyboard in the slot.
-    const KeptField asked(*this);
     setEnabled(false);
     doEvents();
     GrabaApunt();

@@ -252,6 +252,8 @@ void PortfolioWindow::Contabilizar()
     const std::optional<qint32> account = shell::chosenKey(cmbEntitats);
     if (!account) {
         MsgBox(str(sideInfo(m_side).noAccount), vbCritical);
+        // The account the message names takes the keyboard, whatever the click on the button gave it to.
+        cmbEntitats->setFocus(Qt::OtherFocusReason);
         return;
     }
     const text::Date date = datePicker->value();

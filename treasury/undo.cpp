@@ -333,6 +333,12 @@ std::vector<GoingMovement> goingWith(
     return out;
 }
 
+// What goes is the movement alone, or nothing (a movement of no origin stays).
+bool goesAlone(const std::vector<GoingMovement> &going, qint32 id)
+{
+    return going.empty() || (going.size() == 1 && going.front().Id == id);
+}
+
 // The step's connection with the files a movement's undo needs, its other
 // years' invoice files attached before any transaction begins.
 struct MovementStep {
@@ -491,10 +497,12 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             if (!step.reaches(keys))
                 continue;
             refuseYearsAway(ctx, keys);
-            // What goes is what the question named, or nothing does.
+            // What goes is what was asked about, or nothing does.
             const std::vector<GoingMovement> going = goingWith(db, movimientos, m, Exercici);
             if (request.asked && *request.asked != going)
                 throw shell::SaveRefused(strings::str(GoingChanged).arg(m.Id));
+            if (!request.asked && !goesAlone(going, m.Id))
+                throw shell::SaveRefused(strings::str(GoingUnasked).arg(m.Id).arg(going.size()));
             DeletionResult result;
             result.found = true;
 

@@ -44,6 +44,7 @@ inline constexpr int GoingChanged = 9912; // %1: the movement asked about
 inline constexpr int GoingTogether = 9913;
 inline constexpr int GoingLine = 9914; // %1 number, %2 date, %3 amount
 inline constexpr int GoingTotal = 9915; // %1: the amount
+inline constexpr int GoingUnasked = 9916; // %1: the movement asked about, %2: how many would go
 inline constexpr int UndoYearAway = 9941; // %1: the invoice's year
 
 // An undo that would change a portfolio row of a year out of reach (being
@@ -127,9 +128,13 @@ struct MovementDeletion {
     // (asked before anything is written).
     bool receivableBack = false;
     bool payableBack = false;
-    // What the question named: when given, a deletion whose transaction finds
-    // other movements going (another program added, changed or deleted one
-    // meanwhile) throws shell::SaveRefused (GoingChanged) and writes nothing.
+    // What the caller asked about: the movements its question named
+    // (movementsGoing, as the question showed them); none given, the
+    // movement alone. A deletion whose transaction finds other movements
+    // going throws shell::SaveRefused and writes nothing: GoingChanged when
+    // the list named differs (another program added, changed or deleted one
+    // meanwhile), GoingUnasked when the movement alone was asked for and
+    // others would go with it.
     std::optional<std::vector<GoingMovement>> asked;
 };
 struct DeletionResult {

@@ -309,12 +309,17 @@ void Form::closeDroppedLists()
         if (combo->view() && combo->view()->isVisible())
             combo->hidePopup();
     // Any other list of the window (a date's calendar) is a popup of its own.
-    for (QWidget *popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget()) {
+    // Each is asked once: one that will not close ends the closing, as it
+    // keeps any under it open.
+    QList<QWidget *> asked;
+    for (QWidget *popup = QApplication::activePopupWidget(); popup && !asked.contains(popup);
+         popup = QApplication::activePopupWidget()) {
         QWidget *owner = popup->parentWidget();
         while (owner && owner != this)
             owner = owner->parentWidget();
         if (!owner)
             return;
+        asked.append(popup);
         popup->close();
     }
 }
@@ -341,14 +346,19 @@ void Form::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange && isEnabled()) {
-        // Enabled again after its work: the kept field has the keyboard before
-        // the window's activation can give it to the first field in tab order.
-        QWidget *field = d->keptField;
-        if (!field || !isVisible() || activeForm() != this || !field->isVisible() || !field->isEnabled())
+        // Enabled again after its work: the field kept (KeptField), else the
+        // one its disabling took the keyboard from, has it again before the
+        // window's activation can give it to the first field in tab order.
+        // That is no taking of the field by the user: its list stays closed.
+        QWidget *field = d->keptField ? d->keptField.data() : d->lastField.data();
+        if (!field || !isAncestorOf(field) || !isVisible() || activeForm() != this || !field->isVisible()
+            || !field->isEnabled())
             return;
         QWidget *now = window()->focusWidget();
-        if (!now || !isAncestorOf(now))
+        if (!now || !isAncestorOf(now)) {
+            const ListsKeptClosed closed(*this);
             field->setFocus(Qt::OtherFocusReason);
+        }
         return;
     }
     // A child window disabled while it works (a save) loses the focus it
@@ -387,10 +397,9 @@ KeptField::KeptField(Form &window)
     , m_outer(window.d->keptField)
     , m_lists(window)
 {
-    // The window's field, or the one it gets back once its main window is active again.
-    QWidget *field = window.window()->focusWidget();
-    if (field && window.isAncestorOf(field))
-        m_field = field;
+    // The window's field, or the one it gets back once its main window is
+    // active again, or the one the window's disabling took the keyboard from.
+    m_field = EventDispatcher::fieldInUse(&window);
     // Inside a work that already disabled the window, the field its start kept.
     if (!m_field)
         m_field = m_outer;

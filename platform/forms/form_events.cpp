@@ -5,7 +5,8 @@
 // preview), the control's KeyDown, then, for a key that types a character, the
 // window's KeyPress and the control's KeyPress; only then does the control
 // get the key, or the changed character, or nothing. A key release runs KeyUp
-// the same way. Focus: Validate before LostFocus; a cancelled Validate sends the
+// the same way. An Alt key that no menu's or window's command took types
+// nothing. Focus: Validate before LostFocus; a cancelled Validate sends the
 // focus back with no LostFocus or GotFocus. Focus moves within one control (a
 // date picker's parts) and window switches are not focus changes. Every
 // handler runs in the trap of its window (trap.h).
@@ -128,6 +129,21 @@ std::unique_ptr<QKeyEvent> characterEvent(int ascii, Qt::KeyboardModifiers modif
     const char16_t u = ch.isEmpty() ? char16_t(0) : ch.at(0).toUpper().unicode();
     const int qtKey = u >= 0x20 && u < 0x7F ? static_cast<int>(u) : static_cast<int>(Qt::Key_unknown);
     return std::make_unique<QKeyEvent>(QEvent::KeyPress, qtKey, modifiers, ch, autoRepeat);
+}
+
+// An Alt key: Alt and a letter or digit carrying no other character (Ctrl
+// not held: Ctrl and Alt are AltGr on some keyboards). It names a command of
+// a menu or the window, whose shortcut takes it before any control; one that
+// names none types nothing.
+bool isAltKey(const QKeyEvent *ke)
+{
+    const Qt::KeyboardModifiers mods = ke->modifiers();
+    if (!(mods & Qt::AltModifier) || (mods & Qt::ControlModifier))
+        return false;
+    const int k = ke->key();
+    if (!((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)))
+        return false;
+    return ke->text().isEmpty() || ke->text().toUpper() == QString(QChar(k));
 }
 
 } // namespace
@@ -284,14 +300,16 @@ bool EventDispatcher::key(QWidget *receiver, QEvent *event)
 
     std::unique_ptr<QKeyEvent> deliver;
     if (press) {
-        const int typed = keyAscii(ke->key(), ke->modifiers(), ke->text());
+        // An Alt key no command took reaches neither KeyPress nor the control.
+        const bool altKey = isAltKey(ke);
+        const int typed = altKey ? 0 : keyAscii(ke->key(), ke->modifiers(), ke->text());
         int ascii = typed;
         if (ascii != 0 && preview && form)
             fire(form, preview->keyPress, ascii);
         if (ascii != 0 && own && form)
             fire(form, own->keyPress, ascii);
         if (typed == 0 || (ascii == typed && keepKey)) {
-            if (keepKey)
+            if (keepKey && !altKey)
                 deliver.reset(ke->clone());
         } else if (ascii != 0) {
             deliver = characterEvent(ascii, ke->modifiers(), ke->isAutoRepeat());
@@ -321,11 +339,22 @@ bool byMenuOrPopup(Qt::FocusReason reason)
 
 } // namespace
 
+QWidget *EventDispatcher::fieldInUse(const Form *form)
+{
+    QWidget *focus = form->window()->focusWidget();
+    if (focus && form->isAncestorOf(focus))
+        return focus;
+    QWidget *last = form->d->lastField;
+    return last && form->isAncestorOf(last) ? last : nullptr;
+}
+
 bool EventDispatcher::focusIn(QWidget *receiver, QFocusEvent *event)
 {
+    const Target t = targetOf(receiver);
+    if (t.form && receiver != t.form)
+        t.form->d->lastField = receiver;
     if (m_bouncing || byMenuOrPopup(event->reason()))
         return false;
-    const Target t = targetOf(receiver);
     if (!t.form)
         return false;
     Form::Private &fd = *t.form->d;

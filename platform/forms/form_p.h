@@ -22,6 +22,10 @@ struct Form::Private {
     QPointer<QWidget> focusControl;
     // The field that gets the keyboard when the window is enabled again (KeptField).
     QPointer<QWidget> keptField;
+    // The field of the window that last had the keyboard: the one a message
+    // or the window's enabling gives it back to once it is gone from the
+    // window (the window disabled while it works takes it from its field).
+    QPointer<QWidget> lastField;
     // ListsKeptClosed alive.
     int listsKeptClosed = 0;
     std::unordered_map<const QWidget *, std::unique_ptr<ControlEvents>> events;
@@ -40,6 +44,10 @@ public:
     Form *active() const { return m_active; }
     // Wires the signals of a control whose handlers were just asked for.
     static void wire(Form *form, QWidget *control, ControlEvents *events);
+    // The window's field that has the keyboard, or, while none has it (the
+    // window disabled as it works, or another window in front), the one that
+    // had it last; nullptr when there is none.
+    static QWidget *fieldInUse(const Form *form);
 
 private:
     EventDispatcher() = default;

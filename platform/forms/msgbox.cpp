@@ -1,6 +1,7 @@
 #include "platform/forms/msgbox.h"
 
 #include "platform/forms/form.h"
+#include "platform/forms/form_p.h"
 #include "platform/forms/twips.h"
 #include "platform/strings/interface_settings.h"
 
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <optional>
 #include <vector>
 
 namespace forms {
@@ -82,10 +84,13 @@ Asker asker()
         a.form = form;
         a.owner = form->window();
     }
-    // The field that has the keyboard, or will have it once its window is active again.
-    QWidget *field = a.owner ? a.owner->focusWidget() : nullptr;
-    if (field && (!a.form || a.form->isAncestorOf(field)))
+    // The field that has the keyboard, or will have it once its window is
+    // active again, or the one the window's disabling took it from.
+    if (a.form) {
+        a.field = EventDispatcher::fieldInUse(a.form);
+    } else if (QWidget *field = a.owner ? a.owner->focusWidget() : nullptr) {
         a.field = field;
+    }
     return a;
 }
 
@@ -102,8 +107,13 @@ void giveKeyboardBack(const Asker &a)
         if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
             sub->mdiArea()->setActiveSubWindow(sub);
     }
-    if (a.field && a.field->isVisible() && a.field->isEnabled() && a.field->window() == a.owner)
+    if (a.field && a.field->isVisible() && a.field->isEnabled() && a.field->window() == a.owner) {
+        // The keyboard given back is no taking of the field: its list stays closed.
+        std::optional<ListsKeptClosed> closed;
+        if (a.form)
+            closed.emplace(*a.form);
         a.field->setFocus(Qt::OtherFocusReason);
+    }
     a.owner->activateWindow();
 }
 

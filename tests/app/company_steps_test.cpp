@@ -232,6 +232,7 @@ TEST_F(CompanyStepsTest, AYearThatCollectedAnotherYearsInvoiceIsNotDeleted)
     treasury::MovementDeletion undo;
     undo.id = static_cast<qint32>(
         count(yearDir("2009") / "tesorer.mdb", QStringLiteral("SELECT Id FROM movimientos WHERE FrasOut = 1")));
+    undo.asked = treasury::movementsGoing(ctx2009, undo.id, QStringLiteral("2009"));
     ASSERT_TRUE(treasury::deleteMovement(ctx2009, undo, QStringLiteral("2009")).found);
     const YearDeletion deleted = shell::deleteFiscalYear(companyDir(), QStringLiteral("2009"));
     EXPECT_EQ(deleted.outcome, YearDeletion::Outcome::Deleted);

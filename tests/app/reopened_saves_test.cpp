@@ -1029,7 +1029,8 @@ void oneStep(std::mt19937 &rng, const store::YearContext &ctx, const QString &ye
         const qint32 id = static_cast<qint32>(scalarOf(
             tesorer, QStringLiteral("SELECT Id FROM movimientos WHERE FrasOut <> 0 ORDER BY random() LIMIT 1")));
         if (id != 0)
-            treasury::deleteMovement(ctx, {id, true, false}, year);
+            // What goes named first, as the statement's question names it.
+            treasury::deleteMovement(ctx, {id, true, false, treasury::movementsGoing(ctx, id, year)}, year);
         break;
     }
     case 5: // an invoice of this year back to the portfolio

@@ -82,8 +82,10 @@ protected:
                 {year}));
             if (id == 0)
                 return;
+            // Asked about with all that goes with it, as the statement asks.
             treasury::MovementDeletion undo;
             undo.id = id;
+            undo.asked = treasury::movementsGoing(ctxOf(program), id, program);
             ASSERT_TRUE(treasury::deleteMovement(ctxOf(program), undo, program).found);
         }
     }

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -364,6 +365,79 @@ TEST_F(Forms, AWindowEnabledAfterItsWorkGivesItsFieldTheKeyboardAtOnce)
     list->dropDown();
     EXPECT_TRUE(list->view()->isVisible());
     list->hidePopup();
+}
+
+// A list of a window that will not close when asked (its own close refused)
+// while another window becomes the active one: it is asked once, and the
+// program goes on with the window now in front.
+TEST_F(Forms, AListThatWillNotCloseIsAskedOnceAsItsWindowStopsBeingActive)
+{
+    class Stubborn : public QWidget {
+    public:
+        explicit Stubborn(QWidget *parent)
+            : QWidget(parent, Qt::Popup)
+        {
+        }
+        int asked = 0;
+        bool gives = false;
+
+    protected:
+        void closeEvent(QCloseEvent *event) override
+        {
+            ++asked;
+            // Closing all the same after many askings, so that a loop asking for ever ends the test.
+            if (gives || asked > 100)
+                event->accept();
+            else
+                event->ignore();
+        }
+    };
+    FormMain &main = form<FormMain>();
+    main.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    setMdiArea(main.area);
+    FormDues &dues = form<FormDues>();
+    dues.showForm();
+    auto *list = new Stubborn(&dues);
+    list->resize(100, 80);
+    list->show();
+    ASSERT_EQ(QApplication::activePopupWidget(), list);
+    FormTres &tres = form<FormTres>();
+    tres.showForm();
+    EXPECT_EQ(list->asked, 1);
+    EXPECT_EQ(activeForm(), &tres);
+    EXPECT_TRUE(lifeLog.contains(QStringLiteral("FormTres activate"))) << lifeLog.join(u',').toStdString();
+    list->gives = true;
+    list->close();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// An Alt key (Alt and a letter or digit) that no menu's or window's command
+// took types nothing: the window's KeyDown sees it, no KeyPress, no text.
+// A character that Alt gives on its own (AltGr, Option) is typed.
+TEST_F(Forms, AnAltKeyThatNamesNoCommandTypesNothing)
+{
+    FormUna &una = form<FormUna>();
+    una.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&una));
+    QStringList seen;
+    ControlEvents &e = una.events(una.field);
+    e.keyDown = [&seen](int &KeyCode, int Shift) { seen << QStringLiteral("down %1 %2").arg(KeyCode).arg(Shift); };
+    e.keyPress = [&seen](int &KeyAscii) { seen << QStringLiteral("press %1").arg(KeyAscii); };
+    QTest::keyClick(una.field, Qt::Key_G, Qt::AltModifier);
+    QTest::keyClick(una.field, Qt::Key_7, Qt::AltModifier);
+    EXPECT_EQ(una.field->text(), QString());
+    EXPECT_EQ(seen,
+        (QStringList {QStringLiteral("down 18 4"), QStringLiteral("down 71 4"), QStringLiteral("down 18 4"),
+            QStringLiteral("down 55 4")}));
+    seen.clear();
+    QTest::sendKeyEvent(QTest::Click, una.field, Qt::Key_2, QStringLiteral("@"), Qt::AltModifier);
+    QTest::sendKeyEvent(
+        QTest::Click, una.field, Qt::Key_E, QString(QChar(0x20ac)), Qt::AltModifier | Qt::ControlModifier);
+    QTest::keyClick(una.field, Qt::Key_G);
+    EXPECT_EQ(una.field->text(), QStringLiteral("@") + QChar(0x20ac) + QStringLiteral("g"));
+    EXPECT_EQ(seen.filter(QStringLiteral("press")),
+        (QStringList {QStringLiteral("press 64"), QStringLiteral("press 128"), QStringLiteral("press 103")}));
 }
 
 TEST_F(Forms, AModalWindowOpensCentredOnTheWindowItIsShownFrom)

@@ -115,8 +115,9 @@ void typeKeys(const QString &text)
 void clickAt(const QWidget *widget, QPoint at)
 {
     const QPoint global = widget->mapToGlobal(at);
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-        QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+    // No --sync: with the pointer already there it would wait for ever for a move.
+    xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+        QStringLiteral("click"), QStringLiteral("1")});
 }
 
 } // namespace testsupport

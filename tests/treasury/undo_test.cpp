@@ -307,6 +307,7 @@ TEST_F(UndoTest, DeletingAnInvoiceMovementTakesAllOfItsYearAndPutsItBackOnce)
         // The second time the invoice is collected again and deleted with Yes to the portfolio.
         request.id = back ? collection(n, "100", Date(2008, 7, 1)) : first;
         request.receivableBack = back;
+        request.asked = treasury::movementsGoing(ctx(), request.id, year());
         const treasury::DeletionResult result = treasury::deleteMovement(ctx(), request, year());
         EXPECT_TRUE(result.found);
         EXPECT_EQ(result.rowsBack, back ? 1 : 0);
@@ -344,18 +345,22 @@ TEST_F(UndoTest, ADisbursementAndAnOtherEntryGoWithAllTheirMovements)
     const qint32 asiento = save(entry(Date(2008, 4, 1), "Traspaso", "200", bank, 0, cash, 0));
     const qint32 kept = movement(Date(2008, 5, 1), "Otro", "1", "0");
 
+    // Each deletion asked about what goes with it.
     treasury::MovementDeletion request;
     request.id = paid;
+    request.asked = treasury::movementsGoing(ctx(), request.id, year());
     treasury::deleteMovement(ctx(), request, year());
     EXPECT_EQ(rows(testCompany.yearFile("Supl.mdb"), QStringLiteral("SELECT Ordre FROM Suplidos")).size(), 0U);
     request.id = static_cast<qint32>(
         std::stol(rows(tesorer(), QStringLiteral("SELECT Id FROM movimientos WHERE Otros = %1 AND D <> 0").arg(asiento))
                       .front()));
+    request.asked = treasury::movementsGoing(ctx(), request.id, year());
     treasury::deleteMovement(ctx(), request, year());
     EXPECT_TRUE(entries().empty());
     EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(kept)}));
 
     // A movement of no origin stays; an unknown number is not found.
+    request.asked.reset();
     request.id = kept;
     EXPECT_TRUE(treasury::deleteMovement(ctx(), request, year()).found);
     EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(kept)}));
@@ -462,6 +467,31 @@ TEST_F(UndoTest, ADeletionTakingOtherMovementsThanAskedWritesNothing)
     EXPECT_TRUE(movements().empty());
     // 2007's row counts collected no more what went: 1210 less the 500 and the 1.
     EXPECT_EQ(portfolioRows(), std::vector<std::string>({"2008-03-01|1|0|Out|2007|F-1|1210|709|1|0|n"}));
+}
+
+// A caller that asked no question asks for the movement alone: where more
+// would go with it, nothing is written and the refusal says how many.
+TEST_F(UndoTest, ADeletionAskedForTheMovementAloneTakesNoOther)
+{
+    const qint32 n = issued("1210");
+    portfolio(n, "1210", "1210", "2007");
+    const qint32 first = collection(n, "500", Date(2008, 2, 1), 1, "N/Fra. F-1", "2007");
+    collection(n, "710", Date(2008, 3, 1), 1, "N/Fra. F-1", "2007");
+    treasury::MovementDeletion request;
+    request.id = first;
+    const auto before = std::make_pair(movements(), portfolioRows());
+    try {
+        treasury::deleteMovement(ctx(), request, year());
+        ADD_FAILURE() << "not refused";
+    } catch (const shell::SaveRefused &refusal) {
+        EXPECT_EQ(refusal.message(), str(treasury::GoingUnasked).arg(first).arg(2));
+    }
+    EXPECT_EQ(std::make_pair(movements(), portfolioRows()), before);
+    // Alone, it goes.
+    const qint32 once = collection(issued("50", 1, "F-2"), "50", Date(2008, 5, 1), 1, "N/Fra. F-2");
+    request.id = once;
+    EXPECT_TRUE(treasury::deleteMovement(ctx(), request, year()).found);
+    EXPECT_EQ(movements().size(), before.first.size());
 }
 
 // Each movement by its number, date and amount, and their total, as the
