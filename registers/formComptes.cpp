@@ -20,6 +20,7 @@
 #include <QRadioButton>
 
 #include <tuple>
+#include <utility>
 
 using namespace forms;
 using strings::str;
@@ -95,8 +96,11 @@ void formComptes::wireControls()
     ControlEvents &list = events(ListComptes);
     list.gotFocus = nullptr;
     list.lostFocus = nullptr;
+    // A fresh press in the list is its own: the release of the Esc that
+    // dropped an edit lands here too, and closes nothing.
+    list.keyDown = [this](int &, int) { m_escapeDroppedEdit = false; };
     list.keyUp = [this](int &KeyCode, int) {
-        if (KeyCode == vbKeyEscape)
+        if (KeyCode == vbKeyEscape && !std::exchange(m_escapeDroppedEdit, false))
             Tanca_Registre();
     };
 
@@ -110,7 +114,7 @@ void formComptes::wireControls()
             ComboExplotacio->setFocus(Qt::OtherFocusReason);
         } else if (KeyAscii == vbKeyEscape) {
             KeyAscii = 0;
-            Desactiva_Edicio();
+            dropEditByEscape();
         }
     };
     typeAcuteForApostrophe(events(txtdescripcio));
@@ -120,7 +124,7 @@ void formComptes::wireControls()
             Graba_Registre();
         } else if (KeyAscii == vbKeyEscape) {
             KeyAscii = 0;
-            Desactiva_Edicio();
+            dropEditByEscape();
         }
     };
 }
@@ -239,6 +243,15 @@ void formComptes::Activa_Edicio()
     paint({txtdescripcio, ComboExplotacio}, White);
     doEvents();
     txtdescripcio->setFocus(Qt::OtherFocusReason);
+}
+
+// The keyboard goes to the list, where the clerk picks the next account;
+// the window stays open.
+void formComptes::dropEditByEscape()
+{
+    Desactiva_Edicio();
+    m_escapeDroppedEdit = true;
+    ListComptes->setFocus(Qt::OtherFocusReason);
 }
 
 void formComptes::Desactiva_Edicio()

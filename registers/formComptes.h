@@ -47,9 +47,11 @@ private:
     QString Titol_Grup() const;
     void Neteja_Opcions();
     bool Prepara_Alta();
+    void dropEditByEscape();
     void fillClassifications(const store::YearContext &ctx);
 
     int m_group = -1; // the selected option; -1 for none
+    bool m_escapeDroppedEdit = false; // the Esc that dropped an edit is still held
     QLabel *lblTitolComptes = nullptr;
     QLabel *lblinfo1 = nullptr;
     forms::ListBox *ListComptes = nullptr;

@@ -735,8 +735,13 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
                 [&, r]() -> QWidget * { return child<QWidget>(reg, r.list); },
                 {{}, [&] { return !reg->isVisible(); }}});
         }
-        // Escape drops the edit.
+        // Escape drops the edit; the list has the keyboard, and the window stays open.
         const Escape dropsTheEdit {{}, [&] { return !child<QWidget>(reg, "txtdescripcio")->isEnabled(); }};
+        const auto listHasTheKeyboard = [&] {
+            QTest::qWait(200);
+            EXPECT_TRUE(reg->isVisible());
+            EXPECT_EQ(named(QApplication::focusWidget()), named(child<QWidget>(reg, "ListComptes")));
+        };
         rows.push_back({"formComptes: 509 no description, save key", "formComptes",
             [&] {
                 reg = &front(shell::Obre_Comptes, "formComptes");
@@ -746,7 +751,7 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
                     [&] { return QApplication::focusWidget() == child<QWidget>(reg, "txtdescripcio"); }, 3000));
             },
             [] { key(QStringLiteral("KP_Add")); }, {forms::vbOK}, message(509),
-            [&]() -> QWidget * { return child<QWidget>(reg, "txtdescripcio"); }, dropsTheEdit});
+            [&]() -> QWidget * { return child<QWidget>(reg, "txtdescripcio"); }, dropsTheEdit, listHasTheKeyboard});
         rows.push_back({"formComptes: 510 no classification, Enter in it", "formComptes",
             [&] {
                 reg = &front(shell::Obre_Comptes, "formComptes");
@@ -760,7 +765,7 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
                 focus(kind);
             },
             [] { key(QStringLiteral("Return")); }, {forms::vbOK}, message(510),
-            [&]() -> QWidget * { return child<QWidget>(reg, "ComboExplotacio"); }, dropsTheEdit});
+            [&]() -> QWidget * { return child<QWidget>(reg, "ComboExplotacio"); }, dropsTheEdit, listHasTheKeyboard});
     };
 
     // The billing panel of the issued-invoice window and a listing of the

@@ -142,10 +142,12 @@ TEST_F(AccountsWindow, InvoicesOfTheAccountRefuseItsDeleteEscClosesFromTheList)
     child<forms::ListBox>(w, "ListComptes")->setFocus();
     key(Qt::Key_Return);
     EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::Change);
-    key(Qt::Key_Escape); // in the description: the change is dropped
+    // In the description: the change is dropped, the list has the keyboard,
+    // and the key's release there closes nothing.
+    key(Qt::Key_Escape);
     EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::Browse);
     EXPECT_TRUE(w->isVisible());
-    child<forms::ListBox>(w, "ListComptes")->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), child<forms::ListBox>(w, "ListComptes"));
     key(Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
 }
