@@ -17,7 +17,10 @@
 // row and the write reads the file again, 13700 ms against 3702 ms before).
 // The movements carry no year, as a file of an older program brings them:
 // the import gives each its invoice's year, keeps every row's due date and
-// makes every invoice owe what it owes, in its transaction.
+// makes every invoice owe what it owes, in its transaction. Pinned to one
+// core, load 3 to 6, median of five runs: 546 ms against 229 ms at 10,000
+// (2.4 times), 6481 ms against 3027 ms at 100,000 (2.1 times); before the
+// movement-year fill was keyed, 189 to 209 s against 2.1 to 3.9 s.
 //
 // Run pinned to one core: taskset -c 2 build/bench/exchange_bench
 // The sizes run one after the other, each year built once.
@@ -82,11 +85,12 @@ void fillOthers(int kRows)
         dao::Statement insert = db.prepare(QStringLiteral(
             "INSERT INTO cartera (Id, data, cliente, In_Out, Ejercicio, Factura, Total, Pendiente, FrasOut, "
             "Borrador, Vencimiento) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        // Invoice i, collected but for its VAT: its receivable owes what its movement left.
         for (int i = 1; i <= kRows; ++i) {
-            const text::Currency total = text::Currency::fromRaw(1000000 + i * 37);
+            const text::Currency base = text::Currency::fromRaw(1000000 + i * 37);
             insert.bind({i, text::Date(2008, 1 + i % 12, 1 + i % 28), i % 500 + 1, QStringLiteral("Out"),
-                QStringLiteral("2008"), QStringLiteral("A-2008/%1").arg(i), total, total, i, QStringLiteral("0"),
-                text::Date(2008, 1 + (i + 1) % 12, 1 + i % 28)});
+                QStringLiteral("2008"), QStringLiteral("A-2008/%1").arg(i), base + base.mulDiv(16, 100), base, i,
+                QStringLiteral("0"), text::Date(2008, 1 + (i + 1) % 12, 1 + i % 28)});
             insert.execute();
         }
         db.commitTrans();

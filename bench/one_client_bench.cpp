@@ -6,6 +6,13 @@
 // twelve times of its 10,000 one: a plan on the party's index would read all
 // of the party's invoices for each row written, and grow with the square.
 //
+// The import (its movements without their year, every receivable due on a
+// date), the movement-year fill and the fill from the portfolio, pinned to
+// one core, load 3 to 5, median of five runs, at 10,000 and 100,000: 377
+// against 293 ms and 4408 against 2749 ms; 34.3 against 16.7 ms and 232
+// against 129 ms; 38.2 against 21.8 ms and 481 against 330 ms (the fill
+// stood at 73 to 917 times while its table of invoices found had no key).
+//
 // Run pinned to one core: taskset -c 2 build/bench/one_client_bench
 // The sizes run one after the other, each year built once.
 #include "bench/bare_sqlite.h"

@@ -116,6 +116,16 @@ QString sideText(const PortfolioSide &s)
 
 } // namespace
 
+QString dueDateOf(const QString &number, const QString &party, const QString &In_Out, const QString &year,
+    const QString &data, const QString &total)
+{
+    return QStringLiteral(
+        "SELECT w.Vencimiento FROM temp.went w WHERE w.number IS %1 AND w.party IS %2 AND w.In_Out = %3 "
+        "AND w.Ejercicio IS %4 AND w.data IS %5 AND w.Total IS %6 AND w.Vencimiento IS NOT NULL ORDER "
+        "BY w.Id LIMIT 1")
+        .arg(number, party, In_Out, year, data, total);
+}
+
 YearRows::YearRows(store::YearDatabases &dbs, QString year)
     : m_dbs(dbs)
     , m_db(dbs.db())
@@ -129,45 +139,29 @@ void YearRows::keep()
 {
     // Tables of this connection's own: left behind by a failure, they go with it.
     m_db.execute(QStringLiteral("CREATE TEMP TABLE crossing (In_Out TEXT, year TEXT, party INTEGER, number INTEGER)"));
-    // The year's invoices its treasury or portfolio followed, with the key of
-    // the row that followed it (none for a movement).
-    m_db.execute(QStringLiteral("CREATE TEMP TABLE followed (In_Out TEXT, party INTEGER, number INTEGER, Id INTEGER)"));
     m_kept = true;
-    if (m_dbs.has(DbFile::tesorer)) {
-        // The other years' invoices the year's treasury settled: what they
-        // owe changes with it. And the year's own it settled.
+    // The other years' invoices the year's treasury settled: what they owe changes with it.
+    if (m_dbs.has(DbFile::tesorer))
         gatherCrossing();
-        const QString movimientos = m_dbs.table(DbFile::tesorer, u"movimientos");
-        for (const PortfolioSide &s : portfolioSides)
-            m_db.execute(QStringLiteral("INSERT INTO temp.followed SELECT DISTINCT '%1', %2, %3, NULL FROM %4 WHERE %3 "
-                                        "<> 0 AND coalesce(nullif(Ejercicio, ''), ?1) = ?1")
-                             .arg(sideText(s), QLatin1String(s.partyField), QLatin1String(s.invoiceField), movimientos),
-                {m_year});
-    }
     if (!m_dbs.has(DbFile::cartera))
         return;
-    const QString cartera = m_dbs.table(DbFile::cartera, u"cartera");
-    // The year's invoices its portfolio followed.
-    for (const PortfolioSide &s : portfolioSides)
-        m_db.execute(QStringLiteral("INSERT INTO temp.followed SELECT In_Out, %1, %2, Id FROM %3 WHERE In_Out = ? AND "
-                                    "Ejercicio = ? AND %2 <> 0")
-                         .arg(QLatin1String(s.partyField), QLatin1String(s.invoiceField), cartera),
-            {sideText(s), m_year});
-    m_db.execute(QStringLiteral("CREATE INDEX temp.followed_key ON followed (number, party)"));
-    // A due date does not travel: the dates of the rows about to go, each
-    // with the debt it is (side, year, party, invoice, its date and total).
-    // Two rows of one debt should never be; where they are, the date of the
-    // lowest Id among those with one stands for it.
-    m_db.execute(QStringLiteral(
-        "CREATE TEMP TABLE kept_due_dates (In_Out, Ejercicio, party, number, data, Total, Vencimiento)"));
-    for (const PortfolioSide &s : portfolioSides)
-        m_db.execute(QStringLiteral("INSERT INTO temp.kept_due_dates SELECT In_Out, Ejercicio, party, number, data, "
-                                    "Total, Vencimiento FROM (SELECT In_Out, Ejercicio, %2 AS party, %3 AS number, "
-                                    "data, Total, Vencimiento, min(Id) FROM %1 WHERE In_Out = ? AND Ejercicio = ? AND "
-                                    "Vencimiento IS NOT NULL GROUP BY Ejercicio, %2, %3, data, Total)")
-                         .arg(cartera, QLatin1String(s.partyField), QLatin1String(s.invoiceField)),
-            {sideText(s), m_year});
-    m_db.execute(QStringLiteral("CREATE INDEX temp.kept_due_dates_key ON kept_due_dates (number, party)"));
+    // The year's receivables and payables about to go, each with the debt it
+    // is (side, year, party, invoice, its date and total): a row of the year
+    // that is the same debt takes its due date (which does not travel), and
+    // an invoice they followed is one the treasury follows.
+    QString party = QStringLiteral("CASE In_Out"), number = party;
+    for (const PortfolioSide &s : portfolioSides) {
+        party += QStringLiteral(" WHEN '%1' THEN %2").arg(sideText(s), QLatin1String(s.partyField));
+        number += QStringLiteral(" WHEN '%1' THEN %2").arg(sideText(s), QLatin1String(s.invoiceField));
+    }
+    // Typed as the portfolio's fields: a look-up by another table's number finds them by the index.
+    m_db.execute(QStringLiteral("CREATE TEMP TABLE went (In_Out TEXT, Ejercicio TEXT, party INTEGER, number INTEGER, "
+                                "data, Total INTEGER, Vencimiento, Id INTEGER)"));
+    m_db.execute(QStringLiteral("INSERT INTO temp.went SELECT In_Out, Ejercicio, %2 END, %3 END, data, Total, "
+                                "Vencimiento, Id FROM %1 WHERE Ejercicio = ?")
+                     .arg(m_dbs.table(DbFile::cartera, u"cartera"), party, number),
+        {m_year});
+    m_db.execute(QStringLiteral("CREATE INDEX temp.went_key ON went (number, party, Id)"));
 }
 
 void YearRows::gatherCrossing()
@@ -182,13 +176,21 @@ void YearRows::gatherCrossing()
 
 void YearRows::empty()
 {
+    // A table holding no other year's row is emptied whole, far faster than row by row.
+    const auto emptyOf = [&](const QString &table, const dao::Value &year) {
+        const bool others
+            = !m_db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE Ejercicio IS NOT ? LIMIT 1").arg(table), {year})
+                   .isNull();
+        if (others)
+            m_db.execute(QStringLiteral("DELETE FROM %1 WHERE Ejercicio = ?").arg(table), {year});
+        else
+            m_db.execute(QStringLiteral("DELETE FROM %1").arg(table));
+    };
     if (m_dbs.has(DbFile::cartera))
-        m_db.execute(QStringLiteral("DELETE FROM %1 WHERE Ejercicio = ?").arg(m_dbs.table(DbFile::cartera, u"cartera")),
-            {m_year});
+        emptyOf(m_dbs.table(DbFile::cartera, u"cartera"), m_year);
     if (m_dbs.has(DbFile::fact))
         for (const char16_t *t : {u"detalle", u"documentos", u"Numeracion_Documentos"})
-            m_db.execute(QStringLiteral("DELETE FROM %1 WHERE Ejercicio = ?").arg(m_dbs.table(DbFile::fact, t)),
-                {m_year.toInt()});
+            emptyOf(m_dbs.table(DbFile::fact, t), m_year.toInt());
 }
 
 QString YearRows::otherYearOf(const ImportRow &row) const
@@ -238,15 +240,10 @@ void YearRows::finish(shell::OtherYears *others, OtherYearInvoices *invoices)
         giveMovementsTheirYears(invoices);
     if (others && invoices && m_dbs.has(DbFile::tesorer) && m_dbs.has(DbFile::cartera) && m_kept)
         settle(*others, *invoices);
-    // Last, so that a receivable or payable the settling wrote back takes the
-    // date of the same debt too.
-    if (m_dbs.has(DbFile::cartera) && m_kept)
-        giveBackDueDates();
     if (m_kept) {
-        for (const char *t : {"crossing", "followed"})
-            m_db.execute(QStringLiteral("DROP TABLE temp.%1").arg(QLatin1String(t)));
+        m_db.execute(QStringLiteral("DROP TABLE temp.crossing"));
         if (m_dbs.has(DbFile::cartera))
-            m_db.execute(QStringLiteral("DROP TABLE temp.kept_due_dates"));
+            m_db.execute(QStringLiteral("DROP TABLE temp.went"));
     }
 }
 
@@ -268,48 +265,45 @@ void YearRows::giveMovementsTheirYears(OtherYearInvoices *invoices)
     store::fillMovementYears(m_db, m_year, tables, others);
 }
 
-// Each portfolio row the file brought back that is the same debt as one that
-// went (side, year, party, invoice, its date and total, a missing value
-// matching a missing one) falls due when that one did; every other row has
-// no due date.
-void YearRows::giveBackDueDates()
-{
-    const QString cartera = m_dbs.table(DbFile::cartera, u"cartera");
-    for (const PortfolioSide &s : portfolioSides)
-        m_db.execute(QStringLiteral("UPDATE %1 AS c SET Vencimiento = k.Vencimiento FROM temp.kept_due_dates AS k "
-                                    "WHERE k.In_Out = ? AND c.In_Out = k.In_Out AND c.Ejercicio IS k.Ejercicio AND "
-                                    "c.%2 IS k.party AND c.%3 IS k.number AND c.data IS k.data AND c.Total IS k.Total")
-                         .arg(cartera, QLatin1String(s.partyField), QLatin1String(s.invoiceField)),
-            {sideText(s)});
-}
-
 // Every invoice the treasury follows owes its total less what every year's
 // treasury settled of it: the year's own invoices (each number and party of
 // one invoice: a received invoice's number may repeat), and the other years'
 // invoices the year's treasury settled before the import or settles now.
-// One the treasury never followed (no receivable or payable, no movement in
-// any year, before or after: saved without the treasury) is left as it is.
+// One the treasury never followed (no receivable or payable before the
+// import or after, no movement in any year: saved without the treasury) is
+// left as it is.
 void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
 {
     const QString movimientos = m_dbs.table(DbFile::tesorer, u"movimientos");
     const QString cartera = m_dbs.table(DbFile::cartera, u"cartera");
+    // settled: what every year's treasury settled of the invoice, none when
+    // no movement of it is in any; first_row: its receivable or payable (the
+    // first, should it have several).
     m_db.execute(QStringLiteral("CREATE TEMP TABLE owed (In_Out TEXT, year TEXT, party INTEGER, number INTEGER, total "
-                                "INTEGER, data, factura TEXT, settled INTEGER, followed INTEGER, first_row INTEGER, "
-                                "reuse INTEGER)"));
+                                "INTEGER, data, factura TEXT, settled INTEGER, first_row INTEGER, PRIMARY KEY (number, "
+                                "party, year, In_Out)) WITHOUT ROWID"));
     for (const PortfolioSide &s : portfolioSides) {
-        const store::InvoiceKey key {
-            QStringLiteral("f.Ordre"), QStringLiteral("f.") + QLatin1String(s.invoiceParty), QStringLiteral("?1")};
-        const QString ofInvoice = store::movementsOfInvoice(s.side, QStringLiteral("m"), key, QStringLiteral("?1"));
-        m_db.execute(
-            QStringLiteral("INSERT INTO temp.owed SELECT '%1', ?1, f.%2, f.Ordre, coalesce(f.TOTAL, 0), "
-                           "f.data, f.%3, (SELECT %4 FROM %5 m WHERE %6), EXISTS (SELECT 1 FROM %5 m WHERE %6), "
-                           "NULL, NULL FROM %7 f WHERE f.Ordre <> 0 GROUP BY f.Ordre, f.%2 HAVING count(*) = 1")
-                .arg(sideText(s), QLatin1String(s.invoiceParty), QLatin1String(s.invoiceText),
-                    store::settledSum(s.side, QStringLiteral("m")), movimientos, ofInvoice,
-                    m_dbs.table(s.invoiceFile, QString::fromLatin1(s.invoiceTable))),
+        const QString party = QStringLiteral("f.") + QLatin1String(s.invoiceParty);
+        const QString invoicesTable = m_dbs.table(s.invoiceFile, QString::fromLatin1(s.invoiceTable));
+        const store::InvoiceKey key {QStringLiteral("f.Ordre"), party, QStringLiteral("?1")};
+        // The issued invoices' numbers are the year's own: the import gave each a free one.
+        const QString alone = s.side == InvoiceSide::Issued
+            ? QString()
+            : QStringLiteral(
+                " AND NOT EXISTS (SELECT 1 FROM %1 g WHERE g.Ordre = f.Ordre AND +g.%2 = %3 AND g.rowid <> "
+                "f.rowid)")
+                  .arg(invoicesTable, QLatin1String(s.invoiceParty), party);
+        m_db.execute(QStringLiteral("INSERT INTO temp.owed SELECT '%1', ?1, %2, f.Ordre, coalesce(f.TOTAL, 0), f.data, "
+                                    "f.%3, (SELECT sum(coalesce(m.%4, 0) - coalesce(m.%5, 0)) FROM %6 m WHERE %7), "
+                                    "(SELECT min(c.Id) FROM %8 c WHERE %9) FROM %10 f WHERE f.Ordre <> 0 AND %2 IS NOT "
+                                    "NULL%11")
+                         .arg(sideText(s), party, QLatin1String(s.invoiceText),
+                             QLatin1String(s.side == InvoiceSide::Issued ? "D" : "H"),
+                             QLatin1String(s.side == InvoiceSide::Issued ? "H" : "D"), movimientos,
+                             store::movementsOfInvoice(s.side, QStringLiteral("m"), key, QStringLiteral("?1")), cartera,
+                             store::portfolioRowsOfInvoice(s.side, QStringLiteral("c"), key), invoicesTable, alone),
             {m_year});
     }
-    m_db.execute(QStringLiteral("CREATE UNIQUE INDEX temp.owed_key ON owed (number, party, year, In_Out)"));
 
     // What the other years' treasuries settled of the year's invoices.
     m_db.execute(QStringLiteral("CREATE TEMP TABLE elsewhere (In_Out TEXT, party INTEGER, number INTEGER, amount "
@@ -319,20 +313,11 @@ void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
         for (const shell::OtherYears::Settled &e : others.settledOfYear(m_year))
             add.bind({sideText(store::portfolioSide(e.side)), e.party, e.number, e.amount}).execute();
     }
-    m_db.execute(QStringLiteral("UPDATE temp.owed AS o SET settled = o.settled + e.amount, followed = 1 FROM "
+    m_db.execute(QStringLiteral("UPDATE temp.owed AS o SET settled = coalesce(o.settled, 0) + e.amount FROM "
                                 "temp.elsewhere AS e WHERE o.number = e.number AND o.party = e.party AND o.year = ? "
                                 "AND o.In_Out = e.In_Out"),
         {m_year});
     m_db.execute(QStringLiteral("DROP TABLE temp.elsewhere"));
-    // Those its portfolio or treasury followed before the import; one written
-    // back takes the key of the row that followed it, when free, so that an
-    // import of the same file again leaves the portfolio as it was.
-    m_db.execute(QStringLiteral("UPDATE temp.owed AS o SET followed = 1, reuse = (SELECT min(r.Id) FROM temp.followed "
-                                "AS r WHERE r.number = o.number AND r.party = o.party AND r.In_Out = o.In_Out AND "
-                                "NOT EXISTS (SELECT 1 FROM %1 AS c WHERE c.Id = r.Id)) FROM temp.followed AS f WHERE "
-                                "o.number = f.number AND o.party = f.party AND o.year = ? AND o.In_Out = f.In_Out")
-                     .arg(cartera),
-        {m_year});
 
     // The other years' invoices the year's treasury settled, before or now:
     // each read from its year's file, with what every year settled of it.
@@ -345,51 +330,60 @@ void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
             crossing.emplace_back(
                 st.column(0).toString(), st.column(1).toString(), st.column(2).toInt(), st.column(3).toInt());
     }
-    {
-        dao::Statement add = m_db.prepare(
-            QStringLiteral("INSERT OR IGNORE INTO temp.owed VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, NULL, NULL)"));
-        for (const auto &[In_Out, year, party, number] : crossing) {
-            const InvoiceSide side = In_Out == QLatin1String("Out") ? InvoiceSide::Issued : InvoiceSide::Received;
-            const OtherYearInvoices::Invoice inv = invoices.invoice(year, side, number, party);
-            if (inv.count != 1)
-                continue; // no such invoice (nor its year), or more than one: its rows stay as they are
-            const text::Currency settled
-                = store::settledBy(m_db, movimientos, side, store::movementsOfInvoice(number, party, year, m_year))
-                + others.movements(side, year, party, number).settled;
-            add.bind({In_Out, year, party, number, inv.total, inv.data, inv.text, settled}).execute();
-        }
+    for (const auto &[In_Out, year, party, number] : crossing) {
+        const InvoiceSide side = In_Out == QLatin1String("Out") ? InvoiceSide::Issued : InvoiceSide::Received;
+        const OtherYearInvoices::Invoice inv = invoices.invoice(year, side, number, party);
+        if (inv.count != 1)
+            continue; // no such invoice (nor its year), or more than one: its rows stay as they are
+        const text::Currency settled
+            = store::settledBy(m_db, movimientos, side, store::movementsOfInvoice(number, party, year, m_year))
+            + others.movements(side, year, party, number).settled;
+        m_db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.owed SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, (SELECT "
+                                    "min(c.Id) FROM %1 c WHERE %2)")
+                         .arg(cartera,
+                             store::portfolioRowsOfInvoice(side, QStringLiteral("c"),
+                                 {QStringLiteral("?4"), QStringLiteral("?3"), QStringLiteral("?2")})),
+            {In_Out, year, party, number, inv.total, inv.data, inv.text, settled});
     }
 
     for (const PortfolioSide &s : portfolioSides) {
         const QString in = QStringLiteral("'%1'").arg(sideText(s));
-        // Its receivable or payable: the first, should there be several.
+        // Nothing owed: none; and never a second one.
         m_db.execute(
-            QStringLiteral("UPDATE temp.owed SET first_row = (SELECT min(c.Id) FROM %1 c WHERE %2) WHERE In_Out = %3")
+            QStringLiteral("DELETE FROM %1 WHERE Id IN (SELECT c.Id FROM temp.owed o, %1 c WHERE o.In_Out = "
+                           "%3 AND o.first_row IS NOT NULL AND %2 AND (o.total = coalesce(o.settled, 0) OR c.Id "
+                           "<> o.first_row))")
                 .arg(cartera,
                     store::portfolioRowsOfInvoice(s.side, QStringLiteral("c"),
-                        {QStringLiteral("owed.number"), QStringLiteral("owed.party"), QStringLiteral("owed.year")}),
+                        {QStringLiteral("o.number"), QStringLiteral("o.party"), QStringLiteral("o.year")}),
                     in));
-        // Nothing owed: none; and never a second one.
-        m_db.execute(QStringLiteral("DELETE FROM %1 WHERE Id IN (SELECT c.Id FROM temp.owed o, %1 c WHERE o.In_Out = "
-                                    "%3 AND %2 AND (o.total = o.settled OR c.Id <> o.first_row))")
-                         .arg(cartera,
-                             store::portfolioRowsOfInvoice(s.side, QStringLiteral("c"),
-                                 {QStringLiteral("o.number"), QStringLiteral("o.party"), QStringLiteral("o.year")}),
-                             in));
-        // Owed and without one: written back for what is owed, with what was
-        // settled as its settled part; it falls due on no date.
+        // Owed and without one, once followed by the treasury (settled in
+        // any year, or another year's, or followed by the year's portfolio
+        // before the import): written back for what is owed, with what was
+        // settled as its settled part, under the key of the row that
+        // followed it when free, due when the same debt that went was.
+        const QString went
+            = QStringLiteral("temp.went r WHERE r.number = o.number AND r.party = o.party AND r.In_Out = "
+                             "o.In_Out AND r.Ejercicio = o.year");
         m_db.execute(
-            QStringLiteral("INSERT INTO %1 (Id, data, %2, In_Out, Ejercicio, Factura, Total, Pendiente, %3) "
-                           "SELECT reuse, data, party, In_Out, year, factura, total, settled, number FROM "
-                           "temp.owed WHERE In_Out = %4 AND first_row IS NULL AND followed AND total <> settled")
-                .arg(cartera, QLatin1String(s.partyField), QLatin1String(s.invoiceField), in));
+            QStringLiteral("INSERT INTO %1 (Id, data, %2, In_Out, Ejercicio, Factura, Total, Pendiente, %3, "
+                           "Vencimiento) SELECT (SELECT min(r.Id) FROM %5 AND NOT EXISTS (SELECT 1 FROM %1 x "
+                           "WHERE x.Id = r.Id)), o.data, o.party, o.In_Out, o.year, o.factura, o.total, "
+                           "coalesce(o.settled, 0), o.number, (%6) FROM temp.owed o WHERE o.In_Out = %4 AND "
+                           "o.first_row IS NULL AND o.total <> coalesce(o.settled, 0) AND (o.settled IS NOT "
+                           "NULL OR o.year <> ?1 OR EXISTS (SELECT 1 FROM %5))")
+                .arg(cartera, QLatin1String(s.partyField), QLatin1String(s.invoiceField), in, went,
+                    dueDateOf(QStringLiteral("o.number"), QStringLiteral("o.party"), QStringLiteral("o.In_Out"),
+                        QStringLiteral("o.year"), QStringLiteral("o.data"), QStringLiteral("o.total"))),
+            {m_year});
     }
     // The one it has owes what is owed: what it settled is the rest of its
     // total, a staged amount staying staged.
     m_db.execute(
-        QStringLiteral("UPDATE %1 SET Pendiente = coalesce(cartera.Total, 0) - (o.total - o.settled) FROM temp.owed "
-                       "AS o WHERE cartera.Id = o.first_row AND o.total <> o.settled AND coalesce(cartera.Total, 0) "
-                       "- coalesce(cartera.Pendiente, 0) <> o.total - o.settled")
+        QStringLiteral("UPDATE %1 SET Pendiente = coalesce(cartera.Total, 0) - (o.total - coalesce(o.settled, "
+                       "0)) FROM temp.owed AS o WHERE cartera.Id = o.first_row AND o.total <> coalesce(o.settled, "
+                       "0) AND coalesce(cartera.Total, 0) - coalesce(cartera.Pendiente, 0) <> o.total - "
+                       "coalesce(o.settled, 0)")
             .arg(cartera));
     m_db.execute(QStringLiteral("DROP TABLE temp.owed"));
 }

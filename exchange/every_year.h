@@ -62,6 +62,14 @@ private:
     std::vector<File> m_files;
 };
 
+// The statement that gives the due date a portfolio row of the year takes:
+// the date of the row that went (YearRows::keep) and was the same debt (side,
+// year, party, invoice, its date and total, a missing value matching a
+// missing one), the lowest key's of those with one; each argument an
+// expression of the statement around it.
+QString dueDateOf(const QString &number, const QString &party, const QString &In_Out, const QString &year,
+    const QString &data, const QString &total);
+
 // The year's rows of the company's files, inside the import's transaction on
 // dbs (the year's files and the company's attached).
 class YearRows {
@@ -71,9 +79,11 @@ public:
     YearRows(const YearRows &) = delete;
     YearRows &operator=(const YearRows &) = delete;
 
+    const QString &year() const { return m_year; }
+
     // Before the year's treasury and portfolio rows go: what the run needs of
-    // them (the due dates of its receivables and payables, the invoices its
-    // treasury settled and those its portfolio followed).
+    // them (the other years' invoices its treasury settled, its receivables
+    // and payables with their due dates).
     void keep();
     // The year's portfolio rows, billing documents, lines and numbering go.
     void empty();
@@ -85,14 +95,14 @@ public:
     void termsComing(const dao::Value &client);
     // After each of them is in.
     void termsCame();
-    // Once the file's rows are in: the movements without a year get it,
-    // every invoice the treasury follows owes what it owes, and the year's
-    // portfolio rows that are the same debt as one that went take its due date.
+    // Once the file's rows are in (each portfolio row of the year that is the
+    // same debt as one that went with its due date, dueDateOf()): the
+    // movements without a year get it, and every invoice the treasury
+    // follows owes what it owes.
     void finish(shell::OtherYears *others, OtherYearInvoices *invoices);
 
 private:
     void giveMovementsTheirYears(OtherYearInvoices *invoices);
-    void giveBackDueDates();
     void settle(shell::OtherYears &others, OtherYearInvoices &invoices);
     void gatherCrossing();
 

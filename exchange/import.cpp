@@ -14,6 +14,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/text/paths.h"
 #include "shell/common/general.h"
+#include "store/portfolio_sides.h"
 #include "store/table_layouts.h"
 #include "store/year_databases.h"
 
@@ -1057,19 +1058,25 @@ public:
             if (terms)
                 inFile(DbFile::fact, [&] { m_rows->termsComing(valueOf(row, "Client")); });
         }
-        auto it = m_statements.find({row.layout, row.table});
+        const bool guarded = keyMayBeTaken(row);
+        auto it = m_statements.find({row.layout, row.table, guarded});
         if (it == m_statements.end())
-            inFile(row.layout->file,
-                [&] { it = m_statements.emplace(std::make_pair(row.layout, row.table), prepareInsert(row)).first; });
+            inFile(row.layout->file, [&] {
+                it = m_statements.emplace(std::make_tuple(row.layout, row.table, guarded), prepareInsert(row, guarded))
+                         .first;
+            });
         if (it->second.second != row.values.size())
             throw std::logic_error("rows of one kind with different fields");
         inFile(row.layout->file, [&] {
+            dao::Statement &st = it->second.first;
             int index = 0;
             for (const auto &[name, value] : row.values)
-                it->second.first.bind(++index, value);
-            if (it->second.first.parameterCount() > index)
-                it->second.first.bind(++index, highestKey(row.table));
-            it->second.first.execute();
+                st.bind(++index, value);
+            if (guarded)
+                st.bind(++index, highestKey(row.table));
+            else if (st.parameterCount() > index)
+                st.bind(++index, m_rows->year()); // a movement's invoice found in the year
+            st.execute();
             if (terms)
                 m_rows->termsCame();
         });
@@ -1122,28 +1129,89 @@ private:
         return it == m_checked.highestKeys.end() ? dao::Value(0LL) : dao::Value(static_cast<long long>(it->second));
     }
 
+    static bool shared(const Layout &l) { return l.file == DbFile::cartera || l.file == DbFile::fact; }
+
+    // Whether a row of the company's files may find its key held by a
+    // staying row of another year: only within the keys the table kept,
+    // read once before its first row comes.
+    bool keyMayBeTaken(const ImportRow &row)
+    {
+        if (!m_rows || !shared(*row.layout))
+            return false;
+        auto it = m_staying.find(row.table);
+        if (it == m_staying.end()) {
+            const QString table = m_dbs.table(row.layout->file, row.table);
+            std::optional<std::pair<std::int64_t, std::int64_t>> range;
+            inFile(row.layout->file, [&] {
+                dao::Statement st = m_db.prepare(
+                    QStringLiteral("SELECT min(%2), max(%2) FROM %1").arg(table, QLatin1String(row.layout->order)));
+                if (st.next() && !st.column(0).isNull())
+                    range.emplace(st.column(0).toLong(), st.column(1).toLong());
+                st.reset();
+            });
+            it = m_staying.emplace(row.table, range).first;
+        }
+        if (!it->second)
+            return false;
+        const std::int64_t key = valueOf(row, row.layout->order).toLong();
+        return key >= it->second->first && key <= it->second->second;
+    }
+
     // The insert of a row's kind, with the number of fields it takes. Into
     // the company's files, where other years' rows stay, a key one of them
-    // has is not the file's row's: it takes one above every key of the table
-    // and of the file (the last parameter), so that no later row of the file
-    // finds its own key taken by it.
-    std::pair<dao::Statement, std::size_t> prepareInsert(const ImportRow &row)
+    // has is not the file's row's (guarded): it takes one above every key of
+    // the table and of the file (the last parameter), so that no later row of
+    // the file finds its own key taken by it. A portfolio row of the year
+    // takes the due date of the same debt that went (side, year, party,
+    // invoice, date and total, missing matching missing), as it is written.
+    std::pair<dao::Statement, std::size_t> prepareInsert(const ImportRow &row, bool guarded)
     {
         const QString table = m_dbs.table(row.layout->file, row.table);
-        const bool shared = m_rows && (row.layout->file == DbFile::cartera || row.layout->file == DbFile::fact);
         QStringList names, values;
         for (const auto &[name, value] : row.values) {
             names << name;
             const QString mark = QStringLiteral("?%1").arg(names.size());
-            values << (shared && name == QLatin1String(row.layout->order)
+            values << (guarded && name == QLatin1String(row.layout->order)
                     ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE %2 = %3) THEN max(coalesce((SELECT "
                                      "max(%2) FROM %1), 0), ?%4) + 1 ELSE %3 END")
                           .arg(table, name, mark, QString::number(row.values.size() + 1))
                     : mark);
         }
+        if (m_rows && row.layout->kind == Kind::Movements) {
+            // A movement without its invoice's year (a file of an older
+            // program) takes the year when its invoice is the year's own, as
+            // it is written; the fill gives the others theirs afterwards.
+            const auto mark
+                = [&](const char *field) { return QStringLiteral("?%1").arg(names.indexOf(QLatin1String(field)) + 1); };
+            const qsizetype year = names.indexOf(QLatin1String("Ejercicio"));
+            if (year >= 0) {
+                const QString open = QStringLiteral("?%1").arg(names.size() + 1);
+                QString found;
+                for (const store::PortfolioSide &s : store::portfolioSides)
+                    found
+                        += QStringLiteral(" WHEN %1 <> 0 THEN (SELECT %2 FROM %3 f WHERE f.Ordre = %1 AND +f.%4 = %5)")
+                               .arg(mark(s.invoiceField), open,
+                                   m_dbs.table(s.invoiceFile, QString::fromLatin1(s.invoiceTable)),
+                                   QLatin1String(s.invoiceParty), mark(s.partyField));
+                values[year] = QStringLiteral("CASE WHEN nullif(%1, '') IS NOT NULL THEN %1 ELSE coalesce(CASE%2 END, "
+                                              "%1) END")
+                                   .arg(values[year], found);
+            }
+        }
+        if (m_rows && row.layout->kind == Kind::Portfolio && m_dbs.has(DbFile::cartera)) {
+            const auto mark
+                = [&](const char *field) { return QStringLiteral("?%1").arg(names.indexOf(QLatin1String(field)) + 1); };
+            names << QStringLiteral("Vencimiento");
+            const auto bySide = [&](const char *out, const char *in) {
+                return QStringLiteral("(CASE %1 WHEN 'Out' THEN %2 ELSE %3 END)")
+                    .arg(mark("In_Out"), mark(out), mark(in));
+            };
+            values << QStringLiteral("(%1)").arg(detail::dueDateOf(bySide("FrasOut", "FrasIn"),
+                bySide("cliente", "proveedor"), mark("In_Out"), mark("Ejercicio"), mark("data"), mark("Total")));
+        }
         const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                 .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
-        return {m_db.prepare(sql), static_cast<std::size_t>(names.size())};
+        return {m_db.prepare(sql), row.values.size()};
     }
 
     const store::YearContext &m_ctx;
@@ -1151,7 +1219,9 @@ private:
     dao::Database &m_db;
     const CheckedFile &m_checked;
     detail::YearRows *m_rows;
-    std::map<std::pair<const Layout *, QString>, std::pair<dao::Statement, std::size_t>> m_statements;
+    std::map<std::tuple<const Layout *, QString, bool>, std::pair<dao::Statement, std::size_t>> m_statements;
+    // The keys of each of the company's tables that stayed: none when it kept no row.
+    std::map<QString, std::optional<std::pair<std::int64_t, std::int64_t>>> m_staying;
 };
 
 // The file read again, as the check read it, each row inserted as it comes.

@@ -435,17 +435,17 @@ TEST_F(PlanTest, ImportingAnExportedYearWithItsMovementYears)
     ASSERT_TRUE(plan.clean()) << exchange::faultsMessage(plan.faults).toStdString();
     PlanWatch watch;
     exchange::writePlan(ctx(), plan, {});
-    // Each due date kept for the portfolio finds its rows by the invoice number's index.
+    // Each portfolio row written finds the due date of the same debt that went by its invoice's number.
     int dueDates = 0;
     for (const plans::Seen &s : watch.seen()) {
-        if (!s.sql.startsWith(QLatin1String("UPDATE")) || !s.sql.contains(QLatin1String("kept_due_dates")))
+        if (!s.sql.startsWith(QLatin1String("INSERT INTO cartera")) || !s.sql.contains(QLatin1String("temp.went w")))
             continue;
         ++dueDates;
         EXPECT_TRUE(std::any_of(s.plan.begin(), s.plan.end(), [](const QString &line) {
-            return line.contains(QRegularExpression(QStringLiteral(R"(USING INDEX \S+ \((FrasOut|FrasIn|number)=\?)")));
+            return line.contains(QRegularExpression(QStringLiteral(R"(SEARCH w USING INDEX went_key \(number=\?)")));
         })) << s.sql.toStdString();
     }
-    EXPECT_EQ(dueDates, 2);
+    EXPECT_EQ(dueDates, 3); // the file's rows, and those written back of each side
     // The fill of an opening sees every movement without its year.
     {
         dao::Database db = dao::Database::open(testCompany.yearFile("tesorer.mdb"));
