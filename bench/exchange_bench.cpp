@@ -1,5 +1,5 @@
-// Exporting a year of 100,000 issued invoices, 100,000 treasury movements,
-// 100,000 portfolio rows and 100,000 document lines against the plainest read
+// Exporting a year of 10,000 and of 100,000 issued invoices, as many treasury
+// movements, portfolio rows (each due on a date) and document lines against the plainest read
 // there is: SQLite's C API stepping "select * from <table> order by <key>"
 // over the four tables and reading every column, in the same run. The export
 // should stay within twice the raw read (on the 8-core development machine,
@@ -15,7 +15,17 @@
 // times the raw insert (same machine and run: 7095 ms against 3741 ms; pinned
 // to one core, load 9 to 12: 3743 ms against 1912 ms since the check keeps no
 // row and the write reads the file again, 13700 ms against 3702 ms before).
+// The movements carry no year, as a file of an older program brings them:
+// the import gives each its invoice's year, keeps every row's due date and
+// makes every invoice owe what it owes, in its transaction. Pinned to one
+// core, load 3 to 6, median of five runs: 546 ms against 229 ms at 10,000
+// (2.4 times), 6481 ms against 3027 ms at 100,000 (2.1 times); before the
+// movement-year fill was keyed, 189 to 209 s against 2.1 to 3.9 s.
+//
+// Run pinned to one core: taskset -c 2 build/bench/exchange_bench
+// The sizes run one after the other, each year built once.
 #include "bench/bench_main.h"
+#include "bench/bench_support.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
 
@@ -36,8 +46,11 @@
 
 namespace {
 
-constexpr int kInvoices = 100000;
-constexpr int kRows = 100000; // movements, portfolio rows and document lines each
+// The year of n invoices, n movements, portfolio rows and document lines each.
+struct Year {
+    testsupport::TestCompany company;
+    explicit Year(int n);
+};
 
 testsupport::TestCompany *company = nullptr;
 
@@ -52,7 +65,7 @@ std::vector<Source> sources()
         {company->companyFile("fact.mdb"), "detalle", "Id"}};
 }
 
-void fillOthers()
+void fillOthers(int kRows)
 {
     {
         dao::Database db = dao::Database::open(company->yearFile("tesorer.mdb"));
@@ -71,11 +84,13 @@ void fillOthers()
         db.beginTrans();
         dao::Statement insert = db.prepare(QStringLiteral(
             "INSERT INTO cartera (Id, data, cliente, In_Out, Ejercicio, Factura, Total, Pendiente, FrasOut, "
-            "Borrador) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            "Borrador, Vencimiento) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        // Invoice i, collected but for its VAT: its receivable owes what its movement left.
         for (int i = 1; i <= kRows; ++i) {
-            const text::Currency total = text::Currency::fromRaw(1000000 + i * 37);
+            const text::Currency base = text::Currency::fromRaw(1000000 + i * 37);
             insert.bind({i, text::Date(2008, 1 + i % 12, 1 + i % 28), i % 500 + 1, QStringLiteral("Out"),
-                QStringLiteral("2008"), QStringLiteral("A-2008/%1").arg(i), total, total, i, QStringLiteral("0")});
+                QStringLiteral("2008"), QStringLiteral("A-2008/%1").arg(i), base + base.mulDiv(16, 100), base, i,
+                QStringLiteral("0"), text::Date(2008, 1 + (i + 1) % 12, 1 + i % 28)});
             insert.execute();
         }
         db.commitTrans();
@@ -94,7 +109,7 @@ void fillOthers()
     db.commitTrans();
 }
 
-void fillYear()
+void fillYear(int kInvoices)
 {
     dao::Database db = dao::Database::open(company->yearFile("FrasOUT.mdb"));
     db.beginTrans();
@@ -113,8 +128,9 @@ void fillYear()
     db.commitTrans();
 }
 
-void BM_Export(benchmark::State &state)
+void BM_Export(benchmark::State &state, int n)
 {
+    company = &benchsupport::oneAtATime<Year>(n).company;
     const std::filesystem::path target = company->root() / "bench.dat";
     const exchange::HeaderFacts facts {
         QDateTime::currentDateTime(), QStringLiteral("Empresa"), QStringLiteral("/"), QStringLiteral("12345678Z")};
@@ -123,8 +139,9 @@ void BM_Export(benchmark::State &state)
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(target));
 }
 
-void BM_RawRead(benchmark::State &state)
+void BM_RawRead(benchmark::State &state, int n)
 {
+    company = &benchsupport::oneAtATime<Year>(n).company;
     const std::vector<Source> all = sources();
     for (auto _ : state)
         for (const Source &source : all) {
@@ -169,8 +186,9 @@ std::filesystem::path exported()
     return file;
 }
 
-void BM_Import(benchmark::State &state)
+void BM_Import(benchmark::State &state, int n)
 {
+    company = &benchsupport::oneAtATime<Year>(n).company;
     const std::filesystem::path file = exported();
     const exchange::ImportChoice everything {true, false, false, false, QString()};
     for (auto _ : state) {
@@ -242,8 +260,9 @@ RawTable rawTable(const Source &source, int n)
     return out;
 }
 
-void BM_RawInsert(benchmark::State &state)
+void BM_RawInsert(benchmark::State &state, int n)
 {
+    company = &benchsupport::oneAtATime<Year>(n).company;
     std::vector<RawTable> tables;
     int copies = 0;
     for (const Source &source : sources())
@@ -259,8 +278,8 @@ void BM_RawInsert(benchmark::State &state)
             for (const std::vector<Cell> &row : table.rows) {
                 for (std::size_t c = 0; c < row.size(); ++c) {
                     const int i = static_cast<int>(c) + 1;
-                    if (const auto *n = std::get_if<sqlite3_int64>(&row[c]))
-                        sqlite3_bind_int64(insert, i, *n);
+                    if (const auto *whole = std::get_if<sqlite3_int64>(&row[c]))
+                        sqlite3_bind_int64(insert, i, *whole);
                     else if (const auto *d = std::get_if<double>(&row[c]))
                         sqlite3_bind_double(insert, i, *d);
                     else if (const auto *t = std::get_if<std::string>(&row[c]))
@@ -286,27 +305,28 @@ void BM_RawInsert(benchmark::State &state)
     state.counters["rows"] = total;
 }
 
-BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond);
+Year::Year(int n)
+{
+    testsupport::CompanyOptions options;
+    options.treasury = true;
+    options.billing = true;
+    company.build(options);
+    testsupport::TestCompany *was = ::company;
+    ::company = &company;
+    fillYear(n);
+    fillOthers(n);
+    ::company = was;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    testsupport::TestCompany c;
-    testsupport::CompanyOptions options;
-    options.treasury = true;
-    options.billing = true;
-    c.build(options);
-    company = &c;
-    fillYear();
-    fillOthers();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    company = nullptr;
-    return benchsupport::status();
+    return benchsupport::runAtSizes(argc, argv,
+        {{"BM_RawRead", BM_RawRead}, {"BM_Export", BM_Export}, {"BM_RawInsert", BM_RawInsert},
+            {"BM_Import", BM_Import}},
+        {10000, 100000}, [] {
+            company = nullptr;
+            benchsupport::letDataGo();
+        });
 }

@@ -6,6 +6,13 @@
 // twelve times of its 10,000 one: a plan on the party's index would read all
 // of the party's invoices for each row written, and grow with the square.
 //
+// The import (its movements without their year, every receivable due on a
+// date), the movement-year fill and the fill from the portfolio, pinned to
+// one core, load 3 to 5, median of five runs, at 10,000 and 100,000: 377
+// against 293 ms and 4408 against 2749 ms; 34.3 against 16.7 ms and 232
+// against 129 ms; 38.2 against 21.8 ms and 481 against 330 ms (the fill
+// stood at 73 to 917 times while its table of invoices found had no key).
+//
 // Run pinned to one core: taskset -c 2 build/bench/one_client_bench
 // The sizes run one after the other, each year built once.
 #include "bench/bare_sqlite.h"
@@ -110,14 +117,15 @@ struct Year {
             t.commit();
         }
         {
-            // Every receivable staged whole for the next posting.
+            // Every receivable staged whole for the next posting, each due on a date.
             dao::Database db = dao::Database::open(company.companyFile("cartera.mdb"));
             dao::Transaction t(db);
-            dao::Statement s = db.prepare(
-                QStringLiteral("INSERT INTO cartera (data, cliente, In_Out, Ejercicio, Factura, Total, Pendiente, "
-                               "FrasOut, Temporal, Borrador) VALUES (?, 1, 'Out', '2008', ?, ?, 0, ?, ?, 's')"));
+            dao::Statement s = db.prepare(QStringLiteral(
+                "INSERT INTO cartera (data, cliente, In_Out, Ejercicio, Factura, Total, Pendiente, FrasOut, Temporal, "
+                "Borrador, Vencimiento) VALUES (?, 1, 'Out', '2008', ?, ?, 0, ?, ?, 's', ?)"));
             for (int i = 1; i <= n; ++i)
-                s.bind({kDay, QStringLiteral("A-%1").arg(i), Currency::fromUnits(116), i, Currency::fromUnits(116)})
+                s.bind({kDay, QStringLiteral("A-%1").arg(i), Currency::fromUnits(116), i, Currency::fromUnits(116),
+                           Date(2008, 4, 1 + i % 28)})
                     .execute();
             t.commit();
         }
@@ -138,10 +146,14 @@ struct Year {
             t.commit();
         }
         posted.take(company.root() / "posted", files());
+        // The exchange file of an older program: its movements without their year.
+        dao::Database::open(company.yearFile("tesorer.mdb"))
+            .execute(QStringLiteral("UPDATE movimientos SET Ejercicio = NULL"));
         exchangeFile = company.root() / "year.dat";
         exchange::exportYear(company.yearContext(), exchangeFile,
             {QDateTime::currentDateTime(), QStringLiteral("Ferretería Peña"), QStringLiteral("/"), QStringLiteral("1")},
             {}, {});
+        posted.restore();
     }
 
     std::vector<fs::path> files() const
@@ -283,8 +295,10 @@ void bareUndo(benchmark::State &state, int n)
     }
 }
 
-// ---- the import of the year's exchange file, with its movement-year fill,
-// checked and written as the exchange window does: no row kept by the check
+// ---- the import of the year's exchange file (the list posted, its
+// movements without their year) into the year with every receivable still
+// staged and due on a date, with its movement-year fill, checked and written
+// as the exchange window does: no row kept by the check
 
 void import(benchmark::State &state, int n)
 {
@@ -292,7 +306,7 @@ void import(benchmark::State &state, int n)
     const exchange::ImportChoice everything {true, false, false, false, QStringLiteral("ora\\Ke")};
     for (auto _ : state) {
         state.PauseTiming();
-        y.posted.restore();
+        y.staged.restore();
         state.ResumeTiming();
         const exchange::ImportPlan plan
             = exchange::checkFile(y.ctx(), y.exchangeFile, everything, exchange::KeepRows::No);
@@ -313,7 +327,7 @@ void bareImport(benchmark::State &state, int n)
         {"tesorer", "movimientos", "tesorer.mdb"}, {"cartera", "cartera", "cartera.mdb"}};
     for (auto _ : state) {
         state.PauseTiming();
-        y.posted.restore();
+        y.staged.restore();
         state.ResumeTiming();
         Bare b(y.company.yearFile("gest.mdb"));
         for (const auto &t : tables) {

@@ -426,6 +426,8 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
                 faults = plan.faults;
         } catch (const shell::CompanyInUse &e) {
             refusal = QString::fromStdString(e.what());
+        } catch (const YearAway &e) {
+            refusal = QString::fromStdString(e.what());
         } catch (const std::exception &e) {
             failure = shell::errorText(e);
         }

@@ -1,7 +1,11 @@
 #include "exchange/import.h"
 
+#include "exchange/every_year.h"
 #include "exchange/value_text.h"
 #include "shell/companies/company_hold.h"
+#include "shell/companies/fiscal_year.h"
+#include "shell/companies/other_years.h"
+#include "shell/settings/settings_files.h"
 
 #include "platform/dao/backup.h"
 #include "platform/dao/database.h"
@@ -12,7 +16,6 @@
 #include "shell/common/general.h"
 #include "store/portfolio_sides.h"
 #include "store/table_layouts.h"
-#include "store/treasury_db.h"
 #include "store/year_databases.h"
 
 #include <QFile>
@@ -157,6 +160,9 @@ struct CheckedFile {
     std::unordered_set<qint32> stayingIssued; // the issued invoices' numbers
     bool hasTreasury = false, hasPortfolio = false, hasBilling = false;
     std::size_t digest = 0; // of every line as read
+    // The highest key the file brings for each table whose keys it keeps: a
+    // row whose key a staying row has takes one above every key there is.
+    std::map<QString, std::int64_t> highestKeys;
 };
 
 namespace {
@@ -167,13 +173,16 @@ using RowSink = std::function<void(ImportRow &&row)>;
 class Checker {
 public:
     // progressItems: whether each row carries its progress item.
-    Checker(const store::YearContext &ctx, const CheckedFile &basis, ImportPlan &plan, RowSink sink, bool progressItems)
+    // highestKeys: where the check notes the highest key of each table, or none.
+    Checker(const store::YearContext &ctx, const CheckedFile &basis, ImportPlan &plan, RowSink sink, bool progressItems,
+        std::map<QString, std::int64_t> *highestKeys = nullptr)
         : m_ctx(ctx)
         , m_basis(basis)
         , m_plan(plan)
         , m_sink(std::move(sink))
         , m_progressItems(progressItems)
         , m_issued(basis.stayingIssued)
+        , m_highestKeys(highestKeys)
     {
     }
 
@@ -499,6 +508,11 @@ private:
             fault(number, column, l.order, Reason::KeyTaken, keyText);
             return false;
         }
+        if (m_highestKeys && keepsKey(l.kind)) {
+            auto [highest, noted] = m_highestKeys->emplace(row.table, key);
+            if (!noted && key > highest->second)
+                highest->second = key;
+        }
         return true;
     }
 
@@ -633,6 +647,11 @@ private:
                     fault(number, column, c.field, Reason::Empty, value);
                     return std::nullopt;
                 }
+                // A portfolio row's number left blank was missing where it
+                // was written: it stays so, and the row it replaces, missing
+                // it too, is found as the same debt.
+                if (l.kind == Kind::Portfolio)
+                    return dao::Value();
                 return blank;
             }
             const std::optional<std::int64_t> n = parseWhole(value);
@@ -708,6 +727,7 @@ private:
     RowSink m_sink;
     bool m_progressItems;
     std::unordered_set<qint32> m_issued; // the issued invoices' numbers taken so far
+    std::map<QString, std::int64_t> *m_highestKeys;
     std::map<std::pair<const Layout *, QString>, Shape> m_shapes;
     std::map<std::pair<const Layout *, QString>, Shape>::value_type *m_lastShape = nullptr;
     std::map<const char *, QString> m_names;
@@ -829,7 +849,7 @@ ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const 
     const bool kept = keep == KeepRows::Yes;
     RowSink sink = kept ? RowSink([&plan](ImportRow &&row) { plan.rows.push_back(std::move(row)); })
                         : RowSink([](ImportRow &&) {});
-    Checker checker(ctx, *basis, plan, std::move(sink), kept);
+    Checker checker(ctx, *basis, plan, std::move(sink), kept, &basis->highestKeys);
     int number = 0;
     bool accountLines = false;
     const bool read = readLines(
@@ -999,10 +1019,14 @@ PlanFiles filesOf(const store::YearContext &ctx, const ImportPlan &plan)
 // The writing of a plan into the open files, inside the run's transaction.
 class PlanWriter {
 public:
-    PlanWriter(const store::YearContext &ctx, store::YearDatabases &dbs)
+    // rows: an import of everything's own year rows of the company's files, or none.
+    PlanWriter(
+        const store::YearContext &ctx, store::YearDatabases &dbs, const CheckedFile &checked, detail::YearRows *rows)
         : m_ctx(ctx)
         , m_dbs(dbs)
         , m_db(dbs.db())
+        , m_checked(checked)
+        , m_rows(rows)
     {
     }
 
@@ -1021,40 +1045,42 @@ public:
                     empty(DbFile::Comptes, name);
     }
 
-    // One prepared statement a kind and table: a kind's rows carry the same fields.
-    void insert(const ImportRow &row)
+    // One prepared statement a kind and table: a kind's rows carry the same
+    // fields. A row of the company's files of another year is left out:
+    // returns its year; a null text once inserted.
+    QString insert(const ImportRow &row)
     {
-        auto it = m_statements.find({row.layout, row.table});
+        const bool terms = m_rows && row.layout->kind == Kind::ClientTerms;
+        if (m_rows) {
+            const QString other = m_rows->otherYearOf(row);
+            if (!other.isNull())
+                return other;
+            if (terms)
+                inFile(DbFile::fact, [&] { m_rows->termsComing(valueOf(row, "Client")); });
+        }
+        const bool guarded = keyMayBeTaken(row);
+        auto it = m_statements.find({row.layout, row.table, guarded});
         if (it == m_statements.end())
-            inFile(row.layout->file,
-                [&] { it = m_statements.emplace(std::make_pair(row.layout, row.table), prepareInsert(row)).first; });
+            inFile(row.layout->file, [&] {
+                it = m_statements.emplace(std::make_tuple(row.layout, row.table, guarded), prepareInsert(row, guarded))
+                         .first;
+            });
         if (it->second.second != row.values.size())
             throw std::logic_error("rows of one kind with different fields");
         inFile(row.layout->file, [&] {
+            dao::Statement &st = it->second.first;
             int index = 0;
             for (const auto &[name, value] : row.values)
-                it->second.first.bind(++index, value);
-            it->second.first.execute();
+                st.bind(++index, value);
+            if (guarded)
+                st.bind(++index, highestKey(row.table));
+            else if (st.parameterCount() > index)
+                st.bind(++index, m_rows->year()); // a movement's invoice found in the year
+            st.execute();
+            if (terms)
+                m_rows->termsCame();
         });
-    }
-
-    // Each portfolio row the file brought back (the same side, year, party
-    // and invoice as one it replaced) falls due when that one did.
-    void giveBackDueDates()
-    {
-        if (!m_keptDueDates)
-            return;
-        const QString portfolio = m_dbs.table(DbFile::cartera, u"cartera");
-        inFile(DbFile::cartera, [&] {
-            // Each kept date looks its rows up by the invoice number's index.
-            for (const store::PortfolioSide &s : store::portfolioSides)
-                m_db.execute(QStringLiteral("UPDATE %1 AS c SET Vencimiento = k.Vencimiento FROM temp.kept_due_dates "
-                                            "AS k WHERE k.In_Out = ? AND c.In_Out = k.In_Out AND c.Ejercicio = "
-                                            "k.Ejercicio AND c.%2 = k.party AND c.%3 = k.number")
-                                 .arg(portfolio, QLatin1String(s.partyField), QLatin1String(s.invoiceField)),
-                    {QString::fromLatin1(s.In_Out)});
-            m_db.execute(QStringLiteral("DROP TABLE temp.kept_due_dates"));
-        });
+        return QString();
     }
 
 private:
@@ -1069,6 +1095,14 @@ private:
         }
     }
 
+    static dao::Value valueOf(const ImportRow &row, const char *field)
+    {
+        for (const auto &[name, value] : row.values)
+            if (name == QLatin1String(field))
+                return value;
+        return dao::Value();
+    }
+
     void empty(DbFile file, const char *table)
     {
         inFile(file,
@@ -1081,57 +1115,113 @@ private:
         empty(DbFile::FrasOUT, "FrasOut");
         empty(DbFile::FrasIN, "FrasIN");
         empty(DbFile::Supl, "Suplidos");
+        // What the run needs of the year's treasury and portfolio before they go.
+        inFile(m_dbs.has(DbFile::cartera) ? DbFile::cartera : DbFile::tesorer, [&] { m_rows->keep(); });
         if (m_dbs.has(DbFile::tesorer))
             for (const char *t : {"entidades", "movimientos", "otros_movimientos"})
                 empty(DbFile::tesorer, t);
-        if (m_dbs.has(DbFile::cartera)) {
-            keepDueDates();
-            empty(DbFile::cartera, "cartera");
+        inFile(m_dbs.has(DbFile::cartera) ? DbFile::cartera : DbFile::fact, [&] { m_rows->empty(); });
+    }
+
+    dao::Value highestKey(const QString &table) const
+    {
+        const auto it = m_checked.highestKeys.find(table);
+        return it == m_checked.highestKeys.end() ? dao::Value(0LL) : dao::Value(static_cast<long long>(it->second));
+    }
+
+    static bool shared(const Layout &l) { return l.file == DbFile::cartera || l.file == DbFile::fact; }
+
+    // Whether a row of the company's files may find its key held by a
+    // staying row of another year: only within the keys the table kept,
+    // read once before its first row comes.
+    bool keyMayBeTaken(const ImportRow &row)
+    {
+        if (!m_rows || !shared(*row.layout))
+            return false;
+        auto it = m_staying.find(row.table);
+        if (it == m_staying.end()) {
+            const QString table = m_dbs.table(row.layout->file, row.table);
+            std::optional<std::pair<std::int64_t, std::int64_t>> range;
+            inFile(row.layout->file, [&] {
+                dao::Statement st = m_db.prepare(
+                    QStringLiteral("SELECT min(%2), max(%2) FROM %1").arg(table, QLatin1String(row.layout->order)));
+                if (st.next() && !st.column(0).isNull())
+                    range.emplace(st.column(0).toLong(), st.column(1).toLong());
+                st.reset();
+            });
+            it = m_staying.emplace(row.table, range).first;
         }
-        if (m_dbs.has(DbFile::fact))
-            for (const char *t : {"comercial_clientes", "detalle", "documentos", "Numeracion_Documentos"})
-                empty(DbFile::fact, t);
+        if (!it->second)
+            return false;
+        const std::int64_t key = valueOf(row, row.layout->order).toLong();
+        return key >= it->second->first && key <= it->second->second;
     }
 
-    // A portfolio row's due date does not travel: the dates of the rows about
-    // to go are kept in a table of this connection's own (left behind by a
-    // failure, it goes with the connection), by side, year, party and invoice.
-    void keepDueDates()
+    // The insert of a row's kind, with the number of fields it takes. Into
+    // the company's files, where other years' rows stay, a key one of them
+    // has is not the file's row's (guarded): it takes one above every key of
+    // the table and of the file (the last parameter), so that no later row of
+    // the file finds its own key taken by it. A portfolio row of the year
+    // takes the due date of the same debt that went (side, year, party,
+    // invoice, date and total, missing matching missing), as it is written.
+    std::pair<dao::Statement, std::size_t> prepareInsert(const ImportRow &row, bool guarded)
     {
-        const QString portfolio = m_dbs.table(DbFile::cartera, u"cartera");
-        inFile(DbFile::cartera, [&] {
-            m_db.execute(
-                QStringLiteral("CREATE TEMP TABLE kept_due_dates (In_Out, Ejercicio, party, number, Vencimiento)"));
-            // Two rows of one key should never be; where they are, the date
-            // of the lowest Id among those with one stands for the key.
-            for (const store::PortfolioSide &s : store::portfolioSides)
-                m_db.execute(QStringLiteral("INSERT INTO temp.kept_due_dates SELECT In_Out, Ejercicio, party, number, "
-                                            "Vencimiento FROM (SELECT In_Out, Ejercicio, %2 AS party, %3 AS number, "
-                                            "Vencimiento, min(Id) FROM %1 WHERE In_Out = ? AND Vencimiento IS NOT "
-                                            "NULL GROUP BY Ejercicio, %2, %3)")
-                                 .arg(portfolio, QLatin1String(s.partyField), QLatin1String(s.invoiceField)),
-                    {QString::fromLatin1(s.In_Out)});
-        });
-        m_keptDueDates = true;
-    }
-
-    // The insert of a row's kind, with the number of fields it takes.
-    std::pair<dao::Statement, std::size_t> prepareInsert(const ImportRow &row)
-    {
-        QStringList names;
-        for (const auto &[name, value] : row.values)
+        const QString table = m_dbs.table(row.layout->file, row.table);
+        QStringList names, values;
+        for (const auto &[name, value] : row.values) {
             names << name;
+            const QString mark = QStringLiteral("?%1").arg(names.size());
+            values << (guarded && name == QLatin1String(row.layout->order)
+                    ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE %2 = %3) THEN max(coalesce((SELECT "
+                                     "max(%2) FROM %1), 0), ?%4) + 1 ELSE %3 END")
+                          .arg(table, name, mark, QString::number(row.values.size() + 1))
+                    : mark);
+        }
+        if (m_rows && row.layout->kind == Kind::Movements) {
+            // A movement without its invoice's year (a file of an older
+            // program) takes the year when its invoice is the year's own, as
+            // it is written; the fill gives the others theirs afterwards.
+            const auto mark
+                = [&](const char *field) { return QStringLiteral("?%1").arg(names.indexOf(QLatin1String(field)) + 1); };
+            const qsizetype year = names.indexOf(QLatin1String("Ejercicio"));
+            if (year >= 0) {
+                const QString open = QStringLiteral("?%1").arg(names.size() + 1);
+                QString found;
+                for (const store::PortfolioSide &s : store::portfolioSides)
+                    found
+                        += QStringLiteral(" WHEN %1 <> 0 THEN (SELECT %2 FROM %3 f WHERE f.Ordre = %1 AND +f.%4 = %5)")
+                               .arg(mark(s.invoiceField), open,
+                                   m_dbs.table(s.invoiceFile, QString::fromLatin1(s.invoiceTable)),
+                                   QLatin1String(s.invoiceParty), mark(s.partyField));
+                values[year] = QStringLiteral("CASE WHEN nullif(%1, '') IS NOT NULL THEN %1 ELSE coalesce(CASE%2 END, "
+                                              "%1) END")
+                                   .arg(values[year], found);
+            }
+        }
+        if (m_rows && row.layout->kind == Kind::Portfolio && m_dbs.has(DbFile::cartera)) {
+            const auto mark
+                = [&](const char *field) { return QStringLiteral("?%1").arg(names.indexOf(QLatin1String(field)) + 1); };
+            names << QStringLiteral("Vencimiento");
+            const auto bySide = [&](const char *out, const char *in) {
+                return QStringLiteral("(CASE %1 WHEN 'Out' THEN %2 ELSE %3 END)")
+                    .arg(mark("In_Out"), mark(out), mark(in));
+            };
+            values << QStringLiteral("(%1)").arg(detail::dueDateOf(bySide("FrasOut", "FrasIn"),
+                bySide("cliente", "proveedor"), mark("In_Out"), mark("Ejercicio"), mark("data"), mark("Total")));
+        }
         const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(m_dbs.table(row.layout->file, row.table), names.join(QStringLiteral(", ")),
-                                    QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-        return {m_db.prepare(sql), static_cast<std::size_t>(names.size())};
+                                .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+        return {m_db.prepare(sql), row.values.size()};
     }
 
     const store::YearContext &m_ctx;
     store::YearDatabases &m_dbs;
     dao::Database &m_db;
-    std::map<std::pair<const Layout *, QString>, std::pair<dao::Statement, std::size_t>> m_statements;
-    bool m_keptDueDates = false;
+    const CheckedFile &m_checked;
+    detail::YearRows *m_rows;
+    std::map<std::tuple<const Layout *, QString, bool>, std::pair<dao::Statement, std::size_t>> m_statements;
+    // The keys of each of the company's tables that stayed: none when it kept no row.
+    std::map<QString, std::optional<std::pair<std::int64_t, std::int64_t>>> m_staying;
 };
 
 // The file read again, as the check read it, each row inserted as it comes.
@@ -1149,9 +1239,9 @@ void insertFromFile(
     Checker checker(
         ctx, *plan.checked, again,
         [&](ImportRow &&row) {
-            writer.insert(row);
+            const QString otherYear = writer.insert(row);
             if (progress)
-                progress(row.progress);
+                progress(otherYear.isNull() ? row.progress : str(LeftOutOfAnotherYear).arg(row.progress, otherYear));
         },
         static_cast<bool>(progress));
     int number = 0;
@@ -1168,18 +1258,30 @@ void insertFromFile(
         throw changed();
 }
 
-// Movements of a file from before the settled invoice's year was kept get it
-// from what the files know; failing that, the next opening's upgrade run gives it.
-void giveMovementsTheirYears(const store::YearContext &ctx)
+QString folderYear(const fs::path &yearDir)
 {
-    try {
-        store::fillMovementYears(ctx);
-    } catch (const std::exception &e) {
-        qWarning("velmora: exchange: the movements' years could not be filled in: %s", e.what());
-    }
+    const fs::path p = yearDir.has_filename() ? yearDir : yearDir.parent_path();
+    return text::pathText(p.filename());
+}
+
+// An import of everything decides on every year's treasury: none may be
+// away. Judged under the company's lock, which every creation and deletion
+// of a year holds.
+void refuseWhileAYearIsAway(const store::YearContext &ctx)
+{
+    shell::YearsAway away(ctx.companyDir);
+    for (const shell::YearEntry &e : shell::readYearList(ctx.companyDir))
+        if (away(e.year))
+            throw YearAway(e.year);
 }
 
 } // namespace
+
+YearAway::YearAway(const QString &year)
+    : std::runtime_error(str(9978).arg(year).toStdString())
+    , m_year(year)
+{
+}
 
 void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress)
 {
@@ -1191,24 +1293,45 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
     if (f.files.empty())
         return;
     // The company's lock before any file, as every step on the company takes
-    // them; an import that replaces the portfolio and billing of every year
-    // holds every year alone, refused while another program has one open.
-    std::unique_ptr<shell::CompanyHold> everyYear;
+    // them; an import that decides on every year's treasury and portfolio
+    // holds every year alone, refused while another program has one open,
+    // or while one is away.
+    const bool everyYear = plan.choice.everything && !customersOnly(plan.choice);
+    std::unique_ptr<shell::CompanyHold> hold;
     std::optional<dao::FolderLock> company;
-    if (plan.choice.everything && !customersOnly(plan.choice))
-        everyYear = shell::CompanyHold::takeOrThrow(ctx.companyDir, shell::CompanyHold::OwnYear::Alone);
-    else
+    if (everyYear) {
+        hold = shell::CompanyHold::takeOrThrow(ctx.companyDir, shell::CompanyHold::OwnYear::Alone);
+        refuseWhileAYearIsAway(ctx);
+    } else {
         company.emplace(ctx.companyDir);
+    }
     store::YearDatabases dbs = store::YearDatabases::open(ctx, f.files, f.optional);
-    dao::Transaction transaction(dbs.db());
+    const QString year = folderYear(ctx.yearDir);
+    // The other years' treasuries and invoices, read with the run's own files.
+    std::optional<shell::OtherYears> others;
+    std::optional<detail::OtherYearInvoices> invoices;
+    std::optional<detail::YearRows> rows;
+    std::vector<dao::Database *> alsoRead;
+    if (everyYear) {
+        rows.emplace(dbs, year);
+        if (dbs.has(DbFile::tesorer)) {
+            invoices.emplace(ctx.companyDir, year);
+            alsoRead = invoices->connections();
+            if (dbs.has(DbFile::cartera)) {
+                others.emplace(ctx, year);
+                for (dao::Database *db : others->connections())
+                    alsoRead.push_back(db);
+            }
+        }
+    }
+    dao::Transaction transaction(dbs.db(), alsoRead);
     backUp(ctx, f.emptied);
-    PlanWriter writer(ctx, dbs);
+    PlanWriter writer(ctx, dbs, *plan.checked, rows ? &*rows : nullptr);
     writer.emptyTables(plan);
     insertFromFile(ctx, plan, writer, progress);
-    writer.giveBackDueDates();
+    if (rows)
+        rows->finish(others ? &*others : nullptr, invoices ? &*invoices : nullptr);
     transaction.commit();
-    if (plan.choice.everything && !customersOnly(plan.choice) && dbs.has(DbFile::tesorer))
-        giveMovementsTheirYears(ctx);
 }
 
 } // namespace exchange

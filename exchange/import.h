@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <unordered_set>
 #include <vector>
 
@@ -161,14 +162,40 @@ using ImportProgress = std::function<void(const QString &item)>;
 // Throws what stopped it; then the databases are as they were. An import of
 // everything backs up and empties gest, Comptes, FrasOUT, FrasIN and Supl;
 // one of the billing product's origin backs up gest and empties only the
-// customers. Runs under the company's lock; an import of everything that
-// empties the portfolio and billing of every year (not the billing
-// product's) holds every year of the company alone first, and throws
-// shell::CompanyInUse, writing nothing, while another program has any
-// of them open, the year imported into among them. The due date does not
-// travel: each portfolio row it brings back (the same side, year, party and
-// invoice as one it empties) keeps the date that row had.
+// customers. Runs under the company's lock.
+//
+// Any other import of everything replaces the year's own rows of the
+// company's portfolio and billing files and leaves every other year's: the
+// file's rows of another year are left out, each told in the progress as
+// such (9979); a client's payment terms come from the file for the clients
+// it brings them for. Afterwards every invoice the treasury follows owes its
+// total less what every year's treasury collected or paid of it, with its
+// receivable or payable where something is owed (every_year.h). It decides
+// on every year's treasury: it holds every year of the company alone first,
+// and throws shell::CompanyInUse, writing nothing, while another program has
+// any of them open, the year imported into among them; and YearAway while a
+// listed year is away (being deleted, or its folder not where the list
+// says). It reads the other years' files in its transaction, at the same
+// moment as its own. The due date does not travel: a portfolio row it brings
+// back keeps the date of the row it replaced when both are the same debt
+// (side, year, party, invoice, its date and total, a missing value matching
+// a missing one); every other row has none.
 void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress);
+
+// An import of everything refused while a listed year of the company is
+// away: what() tells it in the interface language, naming the year.
+class YearAway : public std::runtime_error {
+public:
+    explicit YearAway(const QString &year);
+    const QString &year() const { return m_year; }
+
+private:
+    QString m_year;
+};
+
+// The text that tells a row of the file's portfolio or billing of another
+// year left out: its progress item and the year (9979).
+inline constexpr int LeftOutOfAnotherYear = 9979;
 
 // The backup copy beside a database: "_Comptes.bck" for "Comptes.mdb".
 std::filesystem::path backupPath(const std::filesystem::path &database);

@@ -16,13 +16,35 @@ QLatin1String partyField(InvoiceSide side)
     return QLatin1String(portfolioSide(side).partyField);
 }
 
+// The movements of an invoice: its number (never 0), its party on the
+// number's index, and its year, a movement without one counting as the
+// year of the file that holds it.
+QString movementsOf(
+    InvoiceSide side, const QString &prefix, const QString &year, const InvoiceKey &key, const QString &openYear)
+{
+    return QStringLiteral("%1%2 = %4 AND %1%2 <> 0 AND +%1%3 = %5 AND coalesce(nullif(%6, ''), %7) = %8")
+        .arg(prefix, numberField(side), partyField(side), key.number, key.party, year, openYear, key.year);
+}
+
 } // namespace
 
 QString movementsOfInvoice(InvoiceSide side, bool withYear)
 {
     // The same values either way: without the column, the file's own year is the movement's.
-    return QStringLiteral("%1 = ? AND %1 <> 0 AND +%2 = ? AND coalesce(nullif(%3, ''), ?) = ?")
-        .arg(numberField(side), partyField(side), QLatin1String(withYear ? "Ejercicio" : "NULL"));
+    const QString any = QStringLiteral("?");
+    return movementsOf(side, QString(), QLatin1String(withYear ? "Ejercicio" : "NULL"), {any, any, any}, any);
+}
+
+QString movementsOfInvoice(InvoiceSide side, const QString &m, const InvoiceKey &key, const QString &openYear)
+{
+    return movementsOf(side, m + QLatin1Char('.'), m + QLatin1String(".Ejercicio"), key, openYear);
+}
+
+QString settledSum(InvoiceSide side, const QString &m)
+{
+    const QString d = QStringLiteral("coalesce(sum(%1.D), 0)").arg(m);
+    const QString h = QStringLiteral("coalesce(sum(%1.H), 0)").arg(m);
+    return side == InvoiceSide::Issued ? d + QLatin1String(" - ") + h : h + QLatin1String(" - ") + d;
 }
 
 dao::Params movementsOfInvoice(qint32 number, qint32 party, const QString &year, const QString &openYear)
@@ -57,6 +79,13 @@ QString portfolioRowsOfInvoice(InvoiceSide side)
 {
     return QStringLiteral("%1 = ? AND %1 <> 0 AND +%2 = ? AND +Ejercicio = ? AND +In_Out = ?")
         .arg(numberField(side), partyField(side));
+}
+
+QString portfolioRowsOfInvoice(InvoiceSide side, const QString &c, const InvoiceKey &key)
+{
+    return QStringLiteral("%1.%2 = %4 AND %1.%2 <> 0 AND +%1.%3 = %5 AND +%1.Ejercicio = %6 AND +%1.In_Out = '%7'")
+        .arg(c, numberField(side), partyField(side), key.number, key.party, key.year,
+            QLatin1String(portfolioSide(side).In_Out));
 }
 
 dao::Params portfolioRowsOfInvoice(InvoiceSide side, qint32 number, qint32 party, const QString &year)

@@ -22,6 +22,18 @@ enum class InvoiceSide { Issued, Received };
 QString movementsOfInvoice(InvoiceSide side, bool withYear = true);
 dao::Params movementsOfInvoice(qint32 number, qint32 party, const QString &year, const QString &openYear);
 
+// An invoice as a statement over many of them names it: each field an
+// expression of the statement ("o.number", "?1").
+struct InvoiceKey {
+    QString number, party, year;
+};
+// The same condition on the movements named m, the invoice of key, openYear
+// (an expression) the year of the file that holds them.
+QString movementsOfInvoice(InvoiceSide side, const QString &m, const InvoiceKey &key, const QString &openYear);
+// What movements settled of their invoice, as an aggregate of the movements
+// named m: collected (D less H) or paid (H less D).
+QString settledSum(InvoiceSide side, const QString &m);
+
 // Whether movimientos, as the connection names it in schema ("main" or an
 // alias), has the invoice's year: an older treasury, which only the upgrade
 // run of its own year completes, has not.
@@ -35,5 +47,7 @@ text::Currency settledBy(dao::Database &db, const QString &movimientos, InvoiceS
 // The condition on cartera and its values.
 QString portfolioRowsOfInvoice(InvoiceSide side);
 dao::Params portfolioRowsOfInvoice(InvoiceSide side, qint32 number, qint32 party, const QString &year);
+// The same condition on the rows named c, the invoice of key.
+QString portfolioRowsOfInvoice(InvoiceSide side, const QString &c, const InvoiceKey &key);
 
 } // namespace store

@@ -40,50 +40,74 @@ std::vector<std::pair<QString, fs::path>> otherYears(const YearContext &ctx, con
     return out;
 }
 
-// Gives the movements of one side still without a year the year when the
-// invoice file attached as alias holds their number with their party. What
-// the invoice file holds is read first into a table of this connection's
-// own, then the treasury is written alone: a statement that wrote it while
-// reading the invoice file would hold that file while it waits to commit,
-// as a save of that year holds its invoice file while it waits for this
-// treasury it reads. The party is written "+f.party" so the invoice is found
-// by its number's index: by the party's, one client holding every invoice
-// would read them all for each movement.
-void fillFromInvoices(dao::Database &db, const PortfolioSide &s, const QString &missing, const QString &year)
+// A movement of one side still without a year, its columns named through
+// prefix ("m." or "").
+QString missing(const PortfolioSide &s, const QString &prefix = QString())
 {
-    db.execute(QStringLiteral("CREATE TEMP TABLE invoice_found AS SELECT DISTINCT %3 AS number, %5 AS party FROM "
-                              "main.movimientos WHERE %1 AND EXISTS (SELECT 1 FROM invoices.%2 f WHERE f.Ordre = "
-                              "movimientos.%3 AND +f.%4 = movimientos.%5)")
-                   .arg(missing, QLatin1String(s.invoiceTable), QLatin1String(s.invoiceField),
-                       QLatin1String(s.invoiceParty), QLatin1String(s.partyField)));
-    const bool any = !db.scalar(QStringLiteral("SELECT 1 FROM temp.invoice_found LIMIT 1")).isNull();
-    if (any)
-        db.execute(QStringLiteral("UPDATE main.movimientos SET Ejercicio = ? WHERE %1 AND EXISTS (SELECT 1 FROM "
-                                  "temp.invoice_found f WHERE f.number = movimientos.%2 AND f.party = movimientos.%3)")
-                       .arg(missing, QLatin1String(s.invoiceField), QLatin1String(s.partyField)),
+    return QStringLiteral("(%1Ejercicio IS NULL OR %1Ejercicio = '') AND %1%2 <> 0")
+        .arg(prefix, QLatin1String(s.invoiceField));
+}
+
+// The invoices (number and party) whose movements take one year, keyed, so
+// each movement finds its invoice by the key and not by reading them all.
+void createFound(dao::Database &db)
+{
+    db.execute(QStringLiteral(
+        "CREATE TEMP TABLE invoice_found (number INTEGER, party INTEGER, PRIMARY KEY (number, party)) WITHOUT ROWID"));
+}
+
+// The movements of the invoices found take year; the table goes (left
+// behind by a failure, it goes with the connection).
+void giveFound(dao::Database &db, const QString &movimientos, const PortfolioSide &s, const QString &year)
+{
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM temp.invoice_found LIMIT 1")).isNull())
+        db.execute(QStringLiteral("UPDATE %1 SET Ejercicio = ? WHERE %2 AND EXISTS (SELECT 1 FROM temp.invoice_found "
+                                  "f WHERE f.number = movimientos.%3 AND f.party = movimientos.%4)")
+                       .arg(movimientos, missing(s), QLatin1String(s.invoiceField), QLatin1String(s.partyField)),
             {year});
-    // Left behind by a failure, it goes with the connection.
     db.execute(QStringLiteral("DROP TABLE temp.invoice_found"));
+}
+
+// Gives the movements of one side still without a year the year when the
+// invoice table invoices holds their number with their party. What the
+// invoice file holds is read first into a table of this connection's own,
+// then the treasury is written alone: on a connection without a transaction
+// of its own, a statement that wrote it while reading the invoice file would
+// hold that file while it waits to commit, as a save of that year holds its
+// invoice file while it waits for this treasury it reads. The party is
+// written "+f.party" so the invoice is found by its number's index: by the
+// party's, one client holding every invoice would read them all for each
+// movement.
+void fillFromInvoices(
+    dao::Database &db, const QString &movimientos, const QString &invoices, const PortfolioSide &s, const QString &year)
+{
+    createFound(db);
+    db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.invoice_found SELECT m.%3, m.%5 FROM %1 m WHERE %6 AND "
+                              "EXISTS (SELECT 1 FROM %2 f WHERE f.Ordre = m.%3 AND +f.%4 = m.%5)")
+                   .arg(movimientos, invoices, QLatin1String(s.invoiceField), QLatin1String(s.invoiceParty),
+                       QLatin1String(s.partyField), missing(s, QStringLiteral("m."))));
+    giveFound(db, movimientos, s, year);
 }
 
 // Gives the movements of one side still without a year the latest other
 // year of a portfolio row of their number and party. The portfolio has no
-// index on the invoice's number: the latest year of each number and party is
-// gathered first into an indexed table of this connection's own, or each
-// movement would read the whole portfolio.
-void fillFromPortfolio(dao::Database &db, const PortfolioSide &s, const QString &missing, const QString &open)
+// index on the year: the latest year of each number and party is gathered
+// first into an indexed table of this connection's own, or each movement
+// would read the whole portfolio.
+void fillFromPortfolio(
+    dao::Database &db, const QString &movimientos, const QString &cartera, const PortfolioSide &s, const QString &open)
 {
     db.execute(QStringLiteral("CREATE TEMP TABLE portfolio_years AS SELECT c.%2 AS number, c.%3 AS party, "
-                              "max(c.Ejercicio) AS year FROM portfolio.cartera c WHERE c.In_Out = '%1' AND "
-                              "c.Ejercicio <> ? GROUP BY c.%2, c.%3")
-                   .arg(QLatin1String(s.In_Out), QLatin1String(s.invoiceField), QLatin1String(s.partyField)),
+                              "max(c.Ejercicio) AS year FROM %4 c WHERE c.In_Out = '%1' AND c.Ejercicio <> ? GROUP BY "
+                              "c.%2, c.%3")
+                   .arg(QLatin1String(s.In_Out), QLatin1String(s.invoiceField), QLatin1String(s.partyField), cartera),
         {open});
     db.execute(QStringLiteral("CREATE INDEX temp.portfolio_years_key ON portfolio_years (number, party)"));
     const QString year = QStringLiteral("(SELECT p.year FROM temp.portfolio_years p WHERE p.number = "
                                         "movimientos.%1 AND p.party = movimientos.%2)")
                              .arg(QLatin1String(s.invoiceField), QLatin1String(s.partyField));
     db.execute(
-        QStringLiteral("UPDATE main.movimientos SET Ejercicio = %1 WHERE %2 AND %1 IS NOT NULL").arg(year, missing));
+        QStringLiteral("UPDATE %1 SET Ejercicio = %2 WHERE %3 AND %2 IS NOT NULL").arg(movimientos, year, missing(s)));
     // Left behind by a failure, it goes with the connection.
     db.execute(QStringLiteral("DROP TABLE temp.portfolio_years"));
 }
@@ -115,27 +139,68 @@ void fillMovementYears(const YearContext &ctx)
                                  "(FrasOut <> 0 OR FrasIn <> 0) LIMIT 1"))
             .isNull())
         return;
+    const QString movimientos = QStringLiteral("main.movimientos");
     const fs::path cartera = detail::fileIn(ctx.companyDir, QStringLiteral("cartera.mdb"));
     const bool hasCartera = detail::databaseExists(cartera);
     if (hasCartera)
         db.attach(cartera, QStringLiteral("portfolio"), dao::AttachMode::ReadOnly);
     const std::vector<std::pair<QString, fs::path>> others = otherYears(ctx, open);
+    const QString invoices = QStringLiteral("invoices.%1");
     for (const PortfolioSide &s : portfolioSides) {
-        const QString missing
-            = QStringLiteral("(Ejercicio IS NULL OR Ejercicio = '') AND %1 <> 0").arg(QLatin1String(s.invoiceField));
+        const QString table = invoices.arg(QLatin1String(s.invoiceTable));
         // The open year's invoice of that number and party.
-        attachInvoices(db, ctx.yearDir, s, [&] { fillFromInvoices(db, s, missing, open); });
+        attachInvoices(db, ctx.yearDir, s, [&] { fillFromInvoices(db, movimientos, table, s, open); });
         // A portfolio row of another year with that number and party.
         if (hasCartera)
-            fillFromPortfolio(db, s, missing, open);
+            fillFromPortfolio(db, movimientos, QStringLiteral("portfolio.cartera"), s, open);
         // The latest other year whose invoice of that number is the party's.
         for (const auto &[year, folder] : others)
-            attachInvoices(db, folder, s, [&] { fillFromInvoices(db, s, missing, year); });
+            attachInvoices(db, folder, s, [&] { fillFromInvoices(db, movimientos, table, s, year); });
         // Nothing tells otherwise: the open year's, as it always was taken.
-        db.execute(QStringLiteral("UPDATE main.movimientos SET Ejercicio = ? WHERE %1").arg(missing), {open});
+        db.execute(QStringLiteral("UPDATE main.movimientos SET Ejercicio = ? WHERE %1").arg(missing(s)), {open});
     }
     if (hasCartera)
         db.detach(QStringLiteral("portfolio"));
+}
+
+void fillMovementYears(dao::Database &db, const QString &open, const MovementYearTables &tables,
+    const std::vector<std::pair<QString, InvoiceInYear>> &otherYears)
+{
+    if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE (Ejercicio IS NULL OR Ejercicio = '') AND (FrasOut <> 0 "
+                                 "OR FrasIn <> 0) LIMIT 1")
+                      .arg(tables.movimientos))
+            .isNull())
+        return;
+    for (const PortfolioSide &s : portfolioSides) {
+        const std::size_t side = s.side == InvoiceSide::Issued ? 0 : 1;
+        if (!tables.invoices[side].isEmpty())
+            fillFromInvoices(db, tables.movimientos, tables.invoices[side], s, open);
+        if (!tables.cartera.isEmpty())
+            fillFromPortfolio(db, tables.movimientos, tables.cartera, s, open);
+        for (const auto &[year, invoiceIn] : otherYears) {
+            // Each invoice still wanted asked once of that year.
+            std::vector<std::pair<qint32, qint32>> wanted;
+            {
+                dao::Statement st = db.prepare(QStringLiteral("SELECT DISTINCT %2, %3 FROM %1 WHERE %4")
+                                                   .arg(tables.movimientos, QLatin1String(s.invoiceField),
+                                                       QLatin1String(s.partyField), missing(s)));
+                while (st.next())
+                    wanted.emplace_back(st.column(0).toInt(), st.column(1).toInt());
+            }
+            if (wanted.empty())
+                break;
+            createFound(db);
+            {
+                dao::Statement found
+                    = db.prepare(QStringLiteral("INSERT OR IGNORE INTO temp.invoice_found VALUES (?, ?)"));
+                for (const auto &[number, party] : wanted)
+                    if (invoiceIn(s.side, number, party))
+                        found.bind({number, party}).execute();
+            }
+            giveFound(db, tables.movimientos, s, year);
+        }
+        db.execute(QStringLiteral("UPDATE %1 SET Ejercicio = ? WHERE %2").arg(tables.movimientos, missing(s)), {open});
+    }
 }
 
 Failures Actualiza_Movimientos_Ejercicio(const YearContext &ctx)

@@ -3,7 +3,17 @@
 // tables) and the company's cartera.mdb (receivables and payables).
 #pragma once
 
+#include "store/invoice_rows.h"
 #include "store/store_context.h"
+
+#include "platform/dao/database.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace store {
 
@@ -52,5 +62,19 @@ inline constexpr int kTextOwnerAccount = 6666; // "Cuenta personal del titular"
 // the latest other year folder whose invoice of that number is the party's;
 // else the open year. Movements with a year are left alone. Throws dao::Error.
 void fillMovementYears(const YearContext &ctx);
+
+// The same fill inside a step's own transaction on db, where the year's
+// movements, its invoices and the company's portfolio are attached, each
+// named as the connection names its table ("tesorer.movimientos"; an empty
+// name for a file the step lacks). Another year's invoices are asked of its
+// look-up, the latest year first, once for each invoice still without a year.
+struct MovementYearTables {
+    QString movimientos;
+    std::array<QString, 2> invoices; // the open year's FrasOut and FrasIN
+    QString cartera;
+};
+using InvoiceInYear = std::function<bool(InvoiceSide side, qint32 number, qint32 party)>;
+void fillMovementYears(dao::Database &db, const QString &open, const MovementYearTables &tables,
+    const std::vector<std::pair<QString, InvoiceInYear>> &otherYears);
 
 } // namespace store

@@ -5,12 +5,15 @@
 #include "shell/common/save_refused.h"
 #include "shell/companies/fiscal_year.h"
 #include "store/invoice_rows.h"
+#include "store/portfolio_sides.h"
 #include "store/year_databases.h"
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <map>
 #include <system_error>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -266,6 +269,42 @@ const OtherYears::Movements &OtherYears::movements(
         read->end();
     m_key = key;
     return m_read;
+}
+
+std::vector<OtherYears::Settled> OtherYears::settledOfYear(const QString &year)
+{
+    // Outside a step's transaction, a read of its own, as movements() reads.
+    std::optional<dao::ReadTransaction> read;
+    if (!m_files->connections.empty() && !m_files->connections.front().inTransaction()) {
+        std::vector<dao::Database *> rest = connections();
+        rest.erase(rest.begin());
+        read.emplace(m_files->connections.front(), std::move(rest));
+    }
+    std::map<std::tuple<store::InvoiceSide, qint32, qint32>, text::Currency> sums;
+    for (const File &f : m_files->files) {
+        // An older treasury holds its own year's movements alone.
+        if (!f.withYear && f.year != year)
+            continue;
+        for (const store::PortfolioSide &s : store::portfolioSides) {
+            dao::Statement st = m_files->connections[f.connection].prepare(
+                QStringLiteral("SELECT %2, %3, %4 FROM %1 m WHERE %3 <> 0 AND coalesce(nullif(%5, ''), ?) = ? GROUP BY "
+                               "%3, %2")
+                    .arg(f.table, QLatin1String(s.partyField), QLatin1String(s.invoiceField),
+                        store::settledSum(s.side, QStringLiteral("m")),
+                        QLatin1String(f.withYear ? "Ejercicio" : "NULL")));
+            st.bind({f.year, year});
+            while (st.next())
+                sums[{s.side, static_cast<qint32>(st.column(0).toLong()), static_cast<qint32>(st.column(1).toLong())}]
+                    += st.column(2).toCurrency();
+        }
+    }
+    if (read)
+        read->end();
+    std::vector<Settled> out;
+    out.reserve(sums.size());
+    for (const auto &[key, amount] : sums)
+        out.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), amount});
+    return out;
 }
 
 QString OtherYears::settling(store::InvoiceSide side, const QString &year, qint32 party, qint32 number)

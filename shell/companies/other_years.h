@@ -70,6 +70,16 @@ public:
     };
     const Movements &movements(store::InvoiceSide side, const QString &year, qint32 party, qint32 number);
 
+    // What the other years collected or paid of the invoices of year, each
+    // invoice that any settled once with all of it: one read of each year's
+    // movements, for a step over every invoice of a year at once.
+    struct Settled {
+        store::InvoiceSide side;
+        qint32 party = 0, number = 0;
+        text::Currency amount;
+    };
+    std::vector<Settled> settledOfYear(const QString &year);
+
     // The first other year, earliest first, with a movement of the invoice;
     // empty when none.
     QString settling(store::InvoiceSide side, const QString &year, qint32 party, qint32 number);

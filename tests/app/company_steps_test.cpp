@@ -144,10 +144,10 @@ TEST_F(CompanyStepsTest, ACompanyIsNotDeletedWhileAProgramHasOneOfItsYearsOpen)
     EXPECT_TRUE(shell::readCompanyList(testCompany.dataRoot()).empty());
 }
 
-// An import of everything empties the portfolio of every year: refused,
-// naming the year, while another program has 2009 (or 2008, the year
-// imported into) open and saves a receivable there; every row stays. With
-// no other program it runs as it always did.
+// An import of everything decides on the portfolio and the treasury of
+// every year: refused, naming the year, while another program has 2009 (or
+// 2008, the year imported into) open and saves a receivable there; every row
+// stays. With no other program it runs, and 2009's receivable stays.
 TEST_F(CompanyStepsTest, AnImportOfEverythingIsRefusedWhileAnotherProgramHasAYearOpen)
 {
     const store::YearContext ctx = testCompany.yearContext();
@@ -188,7 +188,7 @@ TEST_F(CompanyStepsTest, AnImportOfEverythingIsRefusedWhileAnotherProgramHasAYea
     const exchange::ImportPlan plan = exchange::checkFile(ctx, file, everything, exchange::KeepRows::No);
     exchange::writePlan(ctx, plan, {});
     EXPECT_EQ(count(testCompany.yearFile("FrasOUT.mdb"), QStringLiteral("SELECT count(*) FROM FrasOut")), 1);
-    EXPECT_EQ(receivablesOf(QStringLiteral("2009")), 0); // the portfolio replaced, as an import of everything does
+    EXPECT_EQ(receivablesOf(QStringLiteral("2009")), 1); // another year's rows are not the import's
     // This program still holds its year, shared again: no other program deletes it.
     EXPECT_TRUE(shell::yearInUseElsewhere(testCompany.yearDir()));
     EXPECT_EQ(dao::FolderUse::take(testCompany.yearDir(), dao::FolderUse::Mode::Shared).outcome,

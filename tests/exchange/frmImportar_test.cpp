@@ -13,6 +13,7 @@
 #include "shell/common/help.h"
 #include "shell/common/window_registry.h"
 #include "shell/companies/company_hold.h"
+#include "shell/settings/settings_files.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -382,9 +383,9 @@ TEST_F(ImportPage, SuccessClosesEveryWindowAndShowsTheCompanySelection)
     w = &forms::form<frmImportar>(); // for the tear-down
 }
 
-// An import of everything empties the portfolio and billing of every year:
-// while another program has one of them open it is refused, told alone, and
-// nothing changes.
+// An import of everything decides on the portfolio and treasury of every
+// year: while another program has one of them open it is refused, told
+// alone, and nothing changes.
 TEST_F(ImportPage, EverythingWhileAnotherProgramHasAYearOpenIsRefused)
 {
     const std::filesystem::path other = testCompany.companyDir() / "2009";
@@ -407,6 +408,25 @@ TEST_F(ImportPage, EverythingWhileAnotherProgramHasAYearOpenIsRefused)
         messages.texts(), (QStringList {str(6890), str(shell::CompanyYearOpenElsewhere).arg(QStringLiteral("2009"))}));
     EXPECT_EQ(messages.messages()[1].style, forms::vbCritical);
     EXPECT_EQ(clients(), before);
+    EXPECT_FALSE(std::filesystem::exists(testCompany.yearFile("_gest.bck")));
+    EXPECT_EQ(child<forms::ListBox>(w, "List1")->count(), 0);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(w->isLoaded());
+}
+
+// While a listed year is away (its folder not where the list says) an
+// import of everything, which decides on every year's treasury, is refused,
+// told alone naming the year, and nothing changes.
+TEST_F(ImportPage, EverythingWhileAYearIsAwayIsRefused)
+{
+    ASSERT_TRUE(shell::appendYear(testCompany.companyDir(), {QStringLiteral("2009"), QStringLiteral("Euros")}));
+    chooseFile("INF 31/12/2008   23:05:09\r\nINF Otra\r\nINF C:\\Kes\\Velmora\\2008\\\r\nINF 87654321X\r\nINF "
+               "V5.0\r\nCNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n5CLI7          Nuevo\r\n");
+    ASSERT_TRUE(child<QRadioButton>(w, "OpImportaTodo")->isChecked());
+    messages.answer(forms::vbYes);
+    child<QPushButton>(w, "btn_Importa")->click();
+    EXPECT_EQ(messages.texts(), (QStringList {str(6890), str(9978).arg(QStringLiteral("2009"))}));
+    EXPECT_EQ(messages.messages()[1].style, forms::vbCritical);
     EXPECT_FALSE(std::filesystem::exists(testCompany.yearFile("_gest.bck")));
     EXPECT_EQ(child<forms::ListBox>(w, "List1")->count(), 0);
     EXPECT_TRUE(w->isEnabled());

@@ -9,6 +9,8 @@
 #include "platform/dao/recordset.h"
 #include "platform/strings/strings.h"
 #include "platform/text/cp1252.h"
+#include "shell/companies/fiscal_year_create.h"
+#include "store/upgrade.h"
 #include "tests/dao/kill_at_step.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
@@ -531,6 +533,20 @@ protected:
             + rowsOf("fact.mdb", "Numeracion_Documentos", "Id");
     }
 
+    // Another year beside the open one, made as the fiscal-year window makes
+    // it and brought up to date as its opening does; the open year stays.
+    void makeYear(const QString &year) const
+    {
+        shell::NewYear y;
+        y.year = year;
+        const shell::CreatedYear made = shell::createFiscalYear(testCompany.companyDir(), y, shell::programTemplates());
+        ASSERT_TRUE(made.listed && made.creation.empty()) << describe(made.creation);
+        store::YearContext ctx = testCompany.yearContext();
+        ctx.yearDir = testCompany.companyDir() / year.toStdString();
+        const store::Failures upgrade = store::Actualiza_Bases(ctx);
+        ASSERT_TRUE(upgrade.empty()) << describe(upgrade);
+    }
+
     // A customer, a supplier and one row of each invoice kind, none of the golden file's.
     void otherData()
     {
@@ -599,7 +615,17 @@ TEST_F(ImportEverythingTest, TheGoldenFileReplacesTheYearAndExportsAgainByteForB
     EXPECT_TRUE(progress.contains(QString::fromUtf8("REC:  1-F-77(01/03/2008)-Suministros O´Neill")));
     EXPECT_TRUE(progress.contains(QString::fromUtf8("SUP:  1-Tasas registro(20/05/2008)-L´Hospitalet Ñandú")));
 
-    // A second import overwrites the copies with the year the first one left.
+    // The file's invoice 1 was collected in part and brings no receivable:
+    // it is given one for what it owes; its payable owes what is left of its
+    // invoice once paid.
+    EXPECT_EQ(dao::Database::open(testCompany.companyFile("cartera.mdb"))
+                  .scalar(QStringLiteral("SELECT group_concat(In_Out || Factura || ':' || Total || ':' || Pendiente, "
+                                         "',') FROM (SELECT * FROM cartera WHERE Ejercicio = '2008' ORDER BY In_Out)"))
+                  .toString(),
+        QStringLiteral("InF-77:2479200:2476700,OutA-2008/001:9966480:5005000"));
+
+    // A second import overwrites the copies with the year the first one left,
+    // and leaves it as it was (the receivable it gives back under its key).
     const QStringList first = all();
     ASSERT_TRUE(import(source, everythingFrom()).clean());
     EXPECT_EQ(all(true), first);
@@ -1335,7 +1361,7 @@ TEST_F(ImportEverythingTest, TreasuryPortfolioAndBillingComeBackInTheirForms)
                 {{"Id", "7"}, {"data", "15/03/2004"}, {"entidad", "3"}, {"concepto", "Cobro"}, {"D", "12,5"}})
             + "\r\n"
             + record(Kind::Portfolio,
-                {{"Id", "1"}, {"data", "15/03/2004"}, {"In_Out", "Out"}, {"Ejercicio", "2004"}, {"Factura", "A-1"},
+                {{"Id", "1"}, {"data", "15/03/2004"}, {"In_Out", "Out"}, {"Ejercicio", "2008"}, {"Factura", "A-1"},
                     {"Total", "12,5"}, {"Temporal", "1"}, {"Borrador", "0"}})
             + "\r\n"
             + record(Kind::Portfolio,
@@ -1348,13 +1374,13 @@ TEST_F(ImportEverythingTest, TreasuryPortfolioAndBillingComeBackInTheirForms)
             + "\r\n"
             + record(Kind::DocumentLines,
                 {{"Id", "9"}, {"fecha", "15/03/2004"}, {"concepto", "Primero$Segundo"}, {"unidades", "12,5"},
-                    {"dto", "0,3333333333333"}, {"Ejercicio", "2004"}, {"Borrador", "0"}})
+                    {"dto", "0,3333333333333"}, {"Ejercicio", "2008"}, {"Borrador", "0"}})
             + "\r\n"
             + record(Kind::Documents,
-                {{"Id", "5"}, {"Client", "1"}, {"Fecha", "15/03/2004"}, {"Ejercicio", "2004"}, {"Temp", "No"},
+                {{"Id", "5"}, {"Client", "1"}, {"Fecha", "15/03/2004"}, {"Ejercicio", "2008"}, {"Temp", "No"},
                     {"Borrador", "0"}})
             + "\r\n"
-            + record(Kind::Numbering, {{"Id", "6"}, {"FrasOut", "3"}, {"Ejercicio", "2004"}, {"Borrador", "-1"}})
+            + record(Kind::Numbering, {{"Id", "6"}, {"FrasOut", "3"}, {"Ejercicio", "2008"}, {"Borrador", "-1"}})
             + "\r\n");
     QStringList progress;
     const ImportPlan plan = import(file(), everythingFrom(), &progress);
@@ -1377,12 +1403,13 @@ TEST_F(ImportEverythingTest, TreasuryPortfolioAndBillingComeBackInTheirForms)
         {cartera,
             "SELECT group_concat(Id || ':' || In_Out || Ejercicio || Factura || ':' || Borrador, ',') FROM (SELECT * "
             "FROM cartera ORDER BY Id)",
-            QStringLiteral("1:Out2004A-1:0,2:In2008F-2:1")},
+            // The year's rows replaced; 2007's stays under its key, which the file's row 1 then does not take.
+            QStringLiteral("1:Out2007Antigua:n,2:In2008F-2:1,3:Out2008A-1:0")},
         {fact, "SELECT Entidad || ':' || ccc FROM comercial_clientes",
             entity + QStringLiteral(":20381234561234567890")},
         {fact, "SELECT concepto || ':' || unidades || ':' || printf('%.15g', dto) FROM detalle",
             QStringLiteral("Primero\nSegundo:12.5:0.3333333333333")},
-        {fact, "SELECT Id || Temp || Ejercicio || fecha FROM documentos", QStringLiteral("5No20042004-03-15")},
+        {fact, "SELECT Id || Temp || Ejercicio || fecha FROM documentos", QStringLiteral("5No20082004-03-15")},
         {fact, "SELECT Id || ':' || Borrador FROM Numeracion_Documentos", QStringLiteral("6:-1")},
     };
     for (const Case &c : cases) {
@@ -1407,13 +1434,15 @@ TEST_F(ImportEverythingTest, AMovementComesWithItsInvoicesYearOrGetsOne)
             {{"Id", id}, {"data", "15/03/2008"}, {"entidad", "1"}, {"cliente", cliente}, {"FrasOut", FrasOut},
                 {"D", "1"}, {"Ejercicio", year}});
     };
+    // Invoice 2 of client 4 is owed in the portfolio under 2006.
+    PortfolioRow owed;
+    owed.cliente = 4;
+    owed.Ejercicio = QStringLiteral("2006");
+    owed.FrasOut = 2;
+    addPortfolioRow(testCompany.yearDir(), owed);
     writeFile(file(),
         fullHeader() + movement("1", "1", "1", "2005") + "\r\n" + movement("2", "4", "2", "").left(190) + "\r\n"
-            + movement("3", "9", "3", "").left(190) + "\r\n" + movement("4", "0", "0", "").left(190) + "\r\n"
-            + record(Kind::Portfolio,
-                {{"Id", "1"}, {"cliente", "4"}, {"In_Out", "Out"}, {"Ejercicio", "2006"}, {"FrasOut", "2"},
-                    {"Borrador", "n"}})
-            + "\r\n");
+            + movement("3", "9", "3", "").left(190) + "\r\n" + movement("4", "0", "0", "").left(190) + "\r\n");
     const ImportPlan plan = import(file(), everythingFrom());
     ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
     EXPECT_EQ(
@@ -1538,94 +1567,130 @@ TEST_F(ImportEverythingTest, AKillAtAnySyncOfACommitOverYearAndCompanyLeavesAllB
     }
 }
 
-// A portfolio row's due date does not travel: the rows an import of
-// everything brings back keep the dates of those they replace, in every year
-// of the company, each by its side, year, party and invoice; a row new to the
-// portfolio has none.
-TEST_F(ImportEverythingTest, EveryReceivableAndPayableKeepsItsDueDate)
+// A portfolio row's due date does not travel: a row of the year that an
+// import of everything brings back keeps the date of the row it replaces
+// only where both are the same debt (side, year, party, invoice, its date and
+// total, a missing value matching a missing one); every other row has none.
+// Another year's rows are not the import's: they stay, with their dates.
+TEST_F(ImportEverythingTest, ARowKeepsTheDueDateOfTheSameDebtOnly)
 {
-    testCompany.openAnotherYear(QStringLiteral("2009"));
+    makeYear(QStringLiteral("2009"));
+    struct Row {
+        const char *In_Out = "Out";
+        const char *year = "2008";
+        std::optional<int> party = 1; // nullopt: missing (Null), a blank field in the file
+        int number = 1;
+        Date data = Date(2008, 1, 15);
+        int total = 100;
+    };
     struct Case {
         const char *name;
-        const char *In_Out, *year;
-        int party, number;
-        std::vector<Date> before; // the rows of the key before, by Id; a null date for a row without one
-        bool inFile;
+        std::vector<std::pair<Row, Date>> before; // the rows there before, by Id, each with its due date
+        Row inFile;
         Date expected;
     } cases[] = {
-        {"receivable 1 of 2008", "Out", "2008", 1, 1, {Date(2008, 3, 10)}, true, Date(2008, 3, 10)},
-        {"receivable 1 of 2009", "Out", "2009", 1, 1, {Date(2009, 3, 10)}, true, Date(2009, 3, 10)},
-        {"the namesake's receivable 1 of 2009", "Out", "2009", 2, 1, {Date(2009, 4, 15)}, true, Date(2009, 4, 15)},
-        {"payable 1 of 2008", "In", "2008", 1, 1, {Date(2008, 5, 20)}, true, Date(2008, 5, 20)},
-        {"payable 1 of 2009", "In", "2009", 1, 1, {Date(2009, 5, 20)}, true, Date(2009, 5, 20)},
-        {"the namesake's payable 1 of 2009", "In", "2009", 2, 1, {Date(2009, 6, 30)}, true, Date(2009, 6, 30)},
-        {"a receivable without a due date", "Out", "2009", 1, 2, {Date()}, true, Date()},
-        {"a receivable of 2008 gone", "Out", "2008", 1, 3, {Date(2008, 9, 9)}, false, Date()},
-        {"a receivable of that number new in 2009", "Out", "2009", 1, 3, {}, true, Date()},
-        {"a receivable gone", "Out", "2009", 2, 4, {Date(2009, 9, 9)}, false, Date()},
-        {"a payable of that year, party and number new", "In", "2009", 2, 4, {}, true, Date()},
-        {"two rows of one key: the first one's", "Out", "2008", 2, 5, {Date(2008, 7, 1), Date(2008, 8, 1)}, true,
+        {"the same receivable", {{Row {}, Date(2008, 3, 10)}}, Row {}, Date(2008, 3, 10)},
+        {"the same payable", {{Row {"In"}, Date(2008, 5, 20)}}, Row {"In"}, Date(2008, 5, 20)},
+        {"another date", {{Row {.number = 2}, Date(2008, 3, 11)}}, Row {.number = 2, .data = Date(2008, 1, 16)},
+            Date()},
+        {"another total", {{Row {.number = 3}, Date(2008, 3, 12)}}, Row {.number = 3, .total = 101}, Date()},
+        {"another party", {{Row {.number = 4}, Date(2008, 3, 13)}}, Row {.party = 2, .number = 4}, Date()},
+        {"a party missing in both", {{Row {.party = std::nullopt, .number = 5}, Date(2008, 3, 14)}},
+            Row {.party = std::nullopt, .number = 5}, Date(2008, 3, 14)},
+        {"a party missing before only", {{Row {.party = std::nullopt, .number = 6}, Date(2008, 3, 15)}},
+            Row {.number = 6}, Date()},
+        {"a year missing before", {{Row {.year = nullptr, .number = 7}, Date(2008, 3, 16)}}, Row {.number = 7}, Date()},
+        {"a credit note", {{Row {.number = 8, .total = -50}, Date(2008, 3, 17)}}, Row {.number = 8, .total = -50},
+            Date(2008, 3, 17)},
+        {"the credit note's number with the sale's total", {{Row {.number = 9, .total = -50}, Date(2008, 3, 18)}},
+            Row {.number = 9, .total = 50}, Date()},
+        {"the namesake's payable", {{Row {.In_Out = "In", .number = 10}, Date(2008, 3, 19)}},
+            Row {.In_Out = "In", .party = 2, .number = 10}, Date()},
+        {"two rows of one debt: the first one's",
+            {{Row {.number = 11}, Date(2008, 7, 1)}, {Row {.number = 11}, Date(2008, 8, 1)}}, Row {.number = 11},
             Date(2008, 7, 1)},
+        {"a row new to the portfolio", {}, Row {.number = 12}, Date()},
     };
-    QByteArray lines;
-    for (int i = 1; i <= 2; ++i) {
-        lines += record(Kind::Customers, {{"client", QString::number(i)}, {"nom", "Clientes varios"}}) + "\r\n";
-        lines += record(Kind::Suppliers,
-                     {{"proveidor", QString::number(i)}, {"nom", "Suministros"}, {"Retencio", "Falso"}})
-            + "\r\n";
-    }
-    QByteArray portfolio; // the file's rows, under Ids none of the rows before has
-    int id = 100;
-    for (const Case &c : cases) {
-        const bool out = QLatin1String(c.In_Out) == QLatin1String("Out");
-        for (const Date &due : c.before) {
-            PortfolioRow p;
-            p.data = Date(2008, 1, 2);
-            p.In_Out = QString::fromLatin1(c.In_Out);
-            p.Ejercicio = QString::fromLatin1(c.year);
-            (out ? p.cliente : p.proveedor) = c.party;
-            (out ? p.FrasOut : p.FrasIn) = c.number;
-            p.Factura = QStringLiteral("Antigua");
-            p.Total = text::Currency::fromUnits(1);
-            p.Vencimiento = due;
-            addPortfolioRow(testCompany.yearDir(), p);
-        }
-        if (!c.inFile)
-            continue;
-        const QString party = QString::number(c.party), number = QString::number(c.number);
-        portfolio
-            += record(Kind::Portfolio,
-                   {{"Id", QString::number(++id)}, {"data", QStringLiteral("15/01/%1").arg(QLatin1String(c.year))},
+    const auto add = [&](const Row &r, const Date &due) {
+        const bool out = QLatin1String(r.In_Out) == QLatin1String("Out");
+        PortfolioRow p;
+        p.data = r.data;
+        p.In_Out = QString::fromLatin1(r.In_Out);
+        p.Ejercicio = QString::fromLatin1(r.year ? r.year : "2008");
+        (out ? p.cliente : p.proveedor) = r.party.value_or(0);
+        (out ? p.FrasOut : p.FrasIn) = r.number;
+        p.Total = Currency::fromUnits(r.total);
+        p.Vencimiento = due;
+        const qint32 id = addPortfolioRow(testCompany.yearDir(), p);
+        dao::Database db = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+        if (!r.party)
+            db.execute(QStringLiteral("UPDATE cartera SET %1 = NULL WHERE Id = ?")
+                           .arg(QLatin1String(out ? "cliente" : "proveedor")),
+                {id});
+        if (!r.year)
+            db.execute(QStringLiteral("UPDATE cartera SET Ejercicio = NULL WHERE Id = ?"), {id});
+        return id;
+    };
+    const auto line = [](int id, const Row &r) {
+        const bool out = QLatin1String(r.In_Out) == QLatin1String("Out");
+        const QString party = r.party ? QString::number(*r.party) : QString();
+        const QString number = QString::number(r.number);
+        return record(Kind::Portfolio,
+                   {{"Id", QString::number(id)}, {"data", r.data.toQDate().toString(QStringLiteral("dd/MM/yyyy"))},
                        {"cliente", out ? party : QStringLiteral("0")}, {"proveedor", out ? QStringLiteral("0") : party},
-                       {"apunte", "3"}, {"In_Out", c.In_Out}, {"Ejercicio", c.year},
-                       {"Factura", QStringLiteral("F-") + number}, {"Total", "116,5"}, {"Pendiente", "16"},
-                       {"FrasIn", out ? QStringLiteral("0") : number}, {"FrasOut", out ? number : QStringLiteral("0")},
-                       {"Temporal", "2"}, {"Borrador", "s"}})
+                       {"In_Out", r.In_Out}, {"Ejercicio", r.year ? r.year : "2008"},
+                       {"Factura", QStringLiteral("F-") + number}, {"Total", QString::number(r.total)},
+                       {"Pendiente", "0"}, {"FrasIn", out ? QStringLiteral("0") : number},
+                       {"FrasOut", out ? number : QStringLiteral("0")}, {"Temporal", "0"}, {"Borrador", "n"}})
             + "\r\n";
+    };
+    QByteArray portfolio; // under Ids none of the rows before has
+    int id = 100;
+    std::vector<qint32> missingYear;
+    for (const Case &c : cases) {
+        for (const auto &[row, due] : c.before) {
+            const qint32 before = add(row, due);
+            if (!row.year)
+                missingYear.push_back(before);
+        }
+        portfolio += line(++id, c.inFile);
     }
-    writeFile(file(), fullHeader() + lines + portfolio);
-    const ImportPlan plan = import(file(), everythingFrom());
+    // Another year's row, and the file's row of the same debt of that year, which is left out.
+    const Row of2009 {.year = "2009", .number = 1, .data = Date(2009, 2, 1)};
+    const qint32 staying = add(of2009, Date(2009, 4, 1));
+    portfolio += line(++id, of2009);
+    writeFile(file(), fullHeader() + portfolio);
+    QStringList progress;
+    const ImportPlan plan = import(file(), everythingFrom(), &progress);
     ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
 
     dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+    const auto dueOf = [&](qint32 row) {
+        const dao::Value due = cartera.scalar(QStringLiteral("SELECT Vencimiento FROM cartera WHERE Id = ?"), {row});
+        return (due.isNull() ? Date() : due.toDate()).toQDate().toString(Qt::ISODate).toStdString();
+    };
     id = 100;
     for (const Case &c : cases) {
-        if (!c.inFile)
-            continue;
         SCOPED_TRACE(c.name);
-        const dao::Value due = cartera.scalar(QStringLiteral("SELECT Vencimiento FROM cartera WHERE Id = ?"), {++id});
-        EXPECT_EQ((due.isNull() ? Date() : due.toDate()).toQDate().toString(Qt::ISODate).toStdString(),
-            c.expected.toQDate().toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(dueOf(++id), c.expected.toQDate().toString(Qt::ISODate).toStdString());
     }
-    // Every other field is the file's: exported again, the lines come back as they went.
+    // The rows of no year and of 2009 stand, each with its date; the file's of 2009 is not in.
+    for (qint32 row : missingYear)
+        EXPECT_EQ(dueOf(row), "2008-03-16");
+    EXPECT_EQ(dueOf(staying), "2009-04-01");
+    EXPECT_EQ(cartera.scalar(QStringLiteral("SELECT count(*) FROM cartera WHERE Id = ?"), {++id}).toLong(), 0);
+    EXPECT_TRUE(progress.contains(
+        strings::str(LeftOutOfAnotherYear).arg(QStringLiteral("CAR: %1 F-1").arg(id), QStringLiteral("2009"))))
+        << progress.join(QLatin1Char('\n')).toStdString();
+    // Every other field of the year's rows is the file's: exported again, they come back as they went.
     const fs::path again = testCompany.root() / "again.dat";
     exportYear(testCompany.yearContext(), again,
         {QDateTime::currentDateTime(), QStringLiteral("E"), QStringLiteral("/"), QStringLiteral("1")}, {}, {});
     QList<QByteArray> written;
-    for (const QByteArray &line : readAll(again).split('\n'))
-        if (line.startsWith("5CAR"))
-            written << line + '\n';
-    EXPECT_EQ(written.join().toStdString(), portfolio.toStdString());
+    for (const QByteArray &l : readAll(again).split('\n'))
+        if (l.startsWith("5CAR") && l.mid(70, 10).startsWith("2008") && l.mid(4, 11).trimmed().toInt() > 100)
+            written << l + '\n';
+    EXPECT_EQ(written.join().toStdString(), portfolio.left(portfolio.size() - line(id, of2009).size()).toStdString());
 }
 
 TEST_F(ImportEverythingTest, TheBillingProductsPortfolioLinesJoinTheRowsThatStay)
@@ -1660,4 +1725,391 @@ TEST_F(ImportEverythingTest, TheBillingProductsPortfolioLinesJoinTheRowsThatStay
                   .toDate(),
         Date(2008, 9, 1));
     EXPECT_FALSE(fs::exists(backupPath(testCompany.companyFile("cartera.mdb"))));
+}
+
+// ---- an import of everything into one year of several
+
+namespace {
+
+using Key = std::tuple<QString, QString, qint64, qint64>; // side, year, number, party
+
+class ImportOneYearOfSeveralTest : public ImportEverythingTest {
+protected:
+    fs::path dirOf(const char *year) const { return testCompany.companyDir() / year; }
+
+    // Invoice n of year for client, saved as the sales window saves it with
+    // the treasury: collected into the cash account, or with its receivable.
+    void sale(const char *year, qint32 n, qint32 client, int total, bool collected, Date due = Date()) const
+    {
+        const int y = QString::fromLatin1(year).toInt();
+        IssuedInvoice inv;
+        inv.Ordre = n;
+        inv.data = Date(y, 2, n);
+        inv.Client = client;
+        inv.NomClient = client == 1 ? QStringLiteral("Peña") : QStringLiteral("García");
+        inv.Descripcio = QStringLiteral("A-%1/%2").arg(QLatin1String(year)).arg(n);
+        inv.rates[0].base = Currency::fromUnits(total);
+        inv.TOTAL = Currency::fromUnits(total);
+        addIssuedInvoice(dirOf(year), inv);
+        if (collected)
+            collect(year, year, n, client, total);
+        else
+            receivable(year, n, client, total, due);
+    }
+
+    void receivable(const char *year, qint32 n, qint32 client, int total, Date due) const
+    {
+        PortfolioRow r;
+        r.data = Date(QString::fromLatin1(year).toInt(), 2, n);
+        r.cliente = client;
+        r.Factura = QStringLiteral("A-%1/%2").arg(QLatin1String(year)).arg(n);
+        r.Total = Currency::fromUnits(total);
+        r.FrasOut = n;
+        r.Vencimiento = due;
+        addPortfolioRow(dirOf(year), r);
+    }
+
+    // A collection in year's treasury of invoice n of invoiceYear.
+    void collect(const char *year, const char *invoiceYear, qint32 n, qint32 client, int amount) const
+    {
+        Movement m;
+        m.data = Date(QString::fromLatin1(year).toInt(), 6, n);
+        m.cliente = client;
+        m.FrasOut = n;
+        m.Ejercicio = QString::fromLatin1(invoiceYear);
+        m.concepto = QStringLiteral("N/Fra. A-%1/%2").arg(QLatin1String(invoiceYear)).arg(n);
+        m.D = Currency::fromUnits(amount);
+        addMovement(dirOf(year), m);
+    }
+
+    void document(const char *year, qint32 FrasOut, qint32 Presupuesto, const char *concepto) const
+    {
+        BillingDocument d;
+        d.FrasOut = FrasOut;
+        d.Presupuesto = Presupuesto;
+        d.Fecha = Date(QString::fromLatin1(year).toInt(), 2, 1);
+        d.FormaPago = QStringLiteral("Pagaré de %1").arg(QLatin1String(year));
+        d.lines.push_back({QString::fromUtf8(concepto), 2, Currency::fromUnits(5), 0, Currency::fromUnits(5),
+            Currency::fromUnits(10), 16});
+        addBillingDocument(dirOf(year), d);
+        dao::Database::open(testCompany.companyFile("fact.mdb"))
+            .execute(
+                QStringLiteral("INSERT INTO Numeracion_Documentos (FrasOut, Presupuesto, Ejercicio) VALUES (?, ?, ?)"),
+                {FrasOut, Presupuesto, QString::fromLatin1(year).toInt()});
+    }
+
+    // The company's billing rows of year, one text a row, with their keys.
+    QStringList billingOf(const char *year) const
+    {
+        dao::Database db = dao::Database::open(testCompany.companyFile("fact.mdb"));
+        QStringList out;
+        for (const char *table : {"documentos", "detalle", "Numeracion_Documentos"}) {
+            dao::Recordset rs = db.openRecordset(
+                QStringLiteral("SELECT * FROM %1 WHERE Ejercicio = ? ORDER BY Id").arg(QLatin1String(table)),
+                dao::RecordsetType::Snapshot, {QString::fromLatin1(year).toInt()});
+            for (; !rs.eof(); rs.moveNext()) {
+                QStringList fields {QString::fromLatin1(table)};
+                for (int i = 0; i < rs.fieldCount(); ++i)
+                    fields << rs.field(i).toString();
+                out << fields.join(QLatin1Char('|'));
+            }
+        }
+        return out;
+    }
+
+    // 2008 with invoice 1 collected, 2 and 3 receivable and a payable, two
+    // documents and their numbering, client 1's terms; 2009 beside it with its
+    // invoice 1 receivable and its own documents. The older export of 2008
+    // is taken then; afterwards 2009 collects its invoice 1 in full, saves
+    // invoice 2 and collects 50 of 2008's invoice 2, and client 3 gets terms.
+    QByteArray olderExportOf2008AndWhat2009DidSince()
+    {
+        sale("2008", 1, 1, 100, true);
+        sale("2008", 2, 1, 200, false, Date(2008, 6, 30));
+        sale("2008", 3, 2, 300, false, Date(2008, 7, 31));
+        ReceivedInvoice in;
+        in.Ordre = 1;
+        in.data = Date(2008, 3, 1);
+        in.NomProveidor = QStringLiteral("Suministros Ibáñez");
+        in.TOTAL = Currency::fromUnits(80);
+        in.Pagada = false;
+        addReceivedInvoice(testCompany.yearDir(), in);
+        PortfolioRow payable;
+        payable.data = in.data;
+        payable.proveedor = 1;
+        payable.In_Out = QStringLiteral("In");
+        payable.Total = Currency::fromUnits(80);
+        payable.FrasIn = 1;
+        payable.Vencimiento = Date(2008, 5, 15);
+        addPortfolioRow(testCompany.yearDir(), payable);
+        document("2008", 2, 0, "Tornillería de 2008");
+        document("2008", 0, 1, "Presupuesto de 2008");
+        dao::Database fact = dao::Database::open(testCompany.companyFile("fact.mdb"));
+        fact.execute(QStringLiteral("INSERT INTO comercial_clientes (Client, FormaPago) VALUES (1, 'Contado')"));
+
+        makeYear(QStringLiteral("2009"));
+        sale("2009", 1, 1, 300, false, Date(2009, 4, 30));
+        document("2009", 1, 0, "Tornillería de 2009");
+        document("2009", 0, 1, "Presupuesto de 2009");
+
+        const fs::path older = testCompany.root() / "older.dat";
+        exportYear(testCompany.yearContext(), older,
+            {QDateTime::currentDateTime(), QStringLiteral("Ferretería Peña"), QStringLiteral("/"),
+                QStringLiteral("12345678Z")},
+            {}, {});
+
+        collect("2009", "2009", 1, 1, 300);
+        dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+        cartera.execute(QStringLiteral("DELETE FROM cartera WHERE Ejercicio = '2009' AND FrasOut = 1"));
+        sale("2009", 2, 1, 400, false, Date(2009, 5, 31));
+        collect("2009", "2008", 2, 1, 50);
+        cartera.execute(QStringLiteral("UPDATE cartera SET Pendiente = ? WHERE Ejercicio = '2008' AND FrasOut = 2"),
+            {Currency::fromUnits(50)});
+        fact.execute(QStringLiteral("UPDATE comercial_clientes SET FormaPago = 'Giro a 30 días' WHERE Client = 1"));
+        fact.execute(QStringLiteral("INSERT INTO comercial_clientes (Client, FormaPago) VALUES (3, 'Pagaré')"));
+        return readAll(older);
+    }
+
+    // Every invoice of 2008 and 2009 owes its total less what every year's
+    // treasury collected or paid of it: its one receivable or payable owes
+    // that, and one without owes nothing. What each owes, by side, year,
+    // number and party.
+    std::map<Key, qint64> expectEveryInvoiceOwesWhatItOwes() const
+    {
+        std::map<Key, qint64> totals, settled, owed;
+        for (const char *year : {"2008", "2009"})
+            for (const auto &[side, file, table, party] : {std::tuple {"Out", "FrasOUT.mdb", "FrasOut", "Client"},
+                     std::tuple {"In", "FrasIN.mdb", "FrasIN", "Proveidor"}}) {
+                dao::Database db = dao::Database::open(dirOf(year) / file);
+                dao::Statement st = db.prepare(
+                    QStringLiteral("SELECT Ordre, %1, TOTAL FROM %2").arg(QLatin1String(party), QLatin1String(table)));
+                while (st.next())
+                    EXPECT_TRUE(totals
+                                    .emplace(Key {QString::fromLatin1(side), QString::fromLatin1(year),
+                                                 st.column(0).toLong(), st.column(1).toLong()},
+                                        st.column(2).toCurrency().raw())
+                                    .second);
+            }
+        for (const char *year : {"2008", "2009"}) {
+            dao::Database db = dao::Database::open(dirOf(year) / "tesorer.mdb");
+            dao::Statement st
+                = db.prepare(QStringLiteral("SELECT coalesce(nullif(Ejercicio, ''), ?), FrasOut, cliente, "
+                                            "FrasIn, proveedor, D - H FROM movimientos WHERE FrasOut <> 0 "
+                                            "OR FrasIn <> 0"));
+            st.bind({QString::fromLatin1(year)});
+            while (st.next()) {
+                const bool issued = st.column(1).toLong() != 0;
+                const Key key {QLatin1String(issued ? "Out" : "In"), st.column(0).toString(),
+                    st.column(issued ? 1 : 3).toLong(), st.column(issued ? 2 : 4).toLong()};
+                const qint64 amount = st.column(5).toCurrency().raw();
+                settled[key] += issued ? amount : -amount;
+            }
+        }
+        dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+        dao::Statement rows = cartera.prepare(QStringLiteral(
+            "SELECT In_Out, Ejercicio, FrasOut, cliente, FrasIn, proveedor, Total - Pendiente, Id FROM cartera"));
+        while (rows.next()) {
+            const bool issued = rows.column(0).toString() == QLatin1String("Out");
+            const Key key {rows.column(0).toString(), rows.column(1).toString(), rows.column(issued ? 2 : 4).toLong(),
+                rows.column(issued ? 3 : 5).toLong()};
+            SCOPED_TRACE("portfolio row " + std::to_string(rows.column(7).toLong()));
+            EXPECT_TRUE(totals.count(key)) << "without its invoice";
+            EXPECT_TRUE(owed.emplace(key, rows.column(6).toCurrency().raw()).second) << "a second row of one invoice";
+            EXPECT_EQ(rows.column(6).toCurrency().raw(), totals[key] - settled[key])
+                << "owes other than its total less what every year collected";
+        }
+        for (const auto &[key, total] : totals) {
+            if (owed.count(key))
+                continue;
+            EXPECT_EQ(total, settled[key]) << "invoice " << std::get<2>(key) << " of " << std::get<1>(key).toStdString()
+                                           << " without its receivable or payable";
+        }
+        return owed;
+    }
+
+    static Key out(const char *year, qint64 number, qint64 party = 1)
+    {
+        return {QStringLiteral("Out"), QString::fromLatin1(year), number, party};
+    }
+    static qint64 units(int n) { return Currency::fromUnits(n).raw(); }
+};
+
+} // namespace
+
+// An older export of 2008 brought back into 2008 of a company of 2008 and
+// 2009: 2009 stays as it stands (its invoice 1 collected in full since, its
+// invoice 2 saved since, each as its treasury says, its documents and
+// numbering and every due date of its rows), 2008 is the file's, and 2008's
+// invoice 2 owes its total less what 2009 collected of it. The file's rows of
+// 2009 are left out, each said so.
+TEST_F(ImportOneYearOfSeveralTest, AnOlderExportLeavesTheOtherYearAsItStandsAndEveryInvoiceOwesWhatItOwes)
+{
+    const QByteArray older = olderExportOf2008AndWhat2009DidSince();
+    const QStringList billing2008 = billingOf("2008"), billing2009 = billingOf("2009");
+    writeFile(file(), older);
+    QStringList progress;
+    const ImportPlan plan = import(file(), everythingFrom(), &progress);
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+
+    const std::map<Key, qint64> owed = expectEveryInvoiceOwesWhatItOwes();
+    EXPECT_FALSE(owed.count(out("2009", 1))) << "2009's invoice 1 was collected in full";
+    EXPECT_EQ(owed.count(out("2009", 2)) ? owed.at(out("2009", 2)) : 0, units(400));
+    EXPECT_EQ(owed.count(out("2008", 2)) ? owed.at(out("2008", 2)) : 0, units(150));
+    EXPECT_EQ(owed.count(out("2008", 3, 2)) ? owed.at(out("2008", 3, 2)) : 0, units(300));
+    dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+    EXPECT_EQ(
+        cartera
+            .scalar(QStringLiteral("SELECT group_concat(Ejercicio || ':' || In_Out || FrasOut || FrasIn || ':' || "
+                                   "Vencimiento, ',') FROM (SELECT * FROM cartera ORDER BY Ejercicio, In_Out, "
+                                   "FrasOut)"))
+            .toString(),
+        QStringLiteral("2008:In01:2008-05-15,2008:Out20:2008-06-30,2008:Out30:2008-07-31,2009:Out20:2009-05-31"));
+    EXPECT_EQ(billingOf("2009"), billing2009);
+    EXPECT_EQ(billingOf("2008"), billing2008);
+    // Client 1's terms are the file's; client 3's, which it does not bring, stay.
+    EXPECT_EQ(dao::Database::open(testCompany.companyFile("fact.mdb"))
+                  .scalar(QStringLiteral("SELECT group_concat(Client || ':' || FormaPago, ',') FROM (SELECT * FROM "
+                                         "comercial_clientes ORDER BY Client)"))
+                  .toString(),
+        QStringLiteral("1:Contado,3:Pagaré"));
+    const QString leftOut = strings::str(LeftOutOfAnotherYear);
+    EXPECT_EQ(std::count_if(progress.begin(), progress.end(),
+                  [&](const QString &item) { return item.endsWith(leftOut.arg(QString(), QStringLiteral("2009"))); }),
+        7) // its receivable, and its two documents with a line and a numbering each
+        << progress.join(QLatin1Char('\n')).toStdString();
+}
+
+// Another company's 2008, whose keys are those of rows of 2009 here: 2009
+// keeps its rows, documents and numbering under their keys (the file's rows
+// take the next ones), and the collection 2009 made of invoice 2 of 2008
+// counts for the invoice of that number and client that 2008 is now.
+TEST_F(ImportOneYearOfSeveralTest, AnotherCompanysFileLeavesTheOtherYearAsItStands)
+{
+    olderExportOf2008AndWhat2009DidSince();
+    const QStringList billing2009 = billingOf("2009");
+    dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+    const QString receivable2009
+        = cartera.scalar(QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2009' AND FrasOut = 2")).toString();
+    const QString document2009 = dao::Database::open(testCompany.companyFile("fact.mdb"))
+                                     .scalar(QStringLiteral("SELECT max(Id) FROM documentos WHERE Ejercicio = 2009"))
+                                     .toString();
+    writeFile(file(),
+        fullHeader() + record(Kind::Customers, {{"client", "1"}, {"nom", "Otra Peña"}}) + "\r\n"
+            + record(Kind::IssuedInvoices,
+                {{"Ordre", "2"}, {"data", "10/03/2008"}, {"Client", "1"}, {"NomClient", "Otra Peña"}, {"TOTAL", "500"},
+                    {"Descripcio", "B-2"}, {"Cobrada", "Falso"}})
+            + "\r\n"
+            + record(Kind::IssuedInvoices,
+                {{"Ordre", "5"}, {"data", "11/03/2008"}, {"Client", "1"}, {"NomClient", "Otra Peña"}, {"TOTAL", "700"},
+                    {"Descripcio", "B-5"}, {"Cobrada", "Verdadero"}})
+            + "\r\n" + record(Kind::CashAccounts, {{"Id", "1"}, {"Grup", "570"}, {"entidad", "Caja"}}) + "\r\n"
+            + record(Kind::Movements,
+                {{"Id", "1"}, {"data", "11/03/2008"}, {"entidad", "1"}, {"cliente", "1"}, {"FrasOut", "5"},
+                    {"D", "700"}, {"Ejercicio", "2008"}})
+            + "\r\n"
+            + record(Kind::Portfolio,
+                {{"Id", receivable2009}, {"data", "10/03/2008"}, {"cliente", "1"}, {"In_Out", "Out"},
+                    {"Ejercicio", "2008"}, {"Factura", "B-2"}, {"Total", "500"}, {"FrasOut", "2"}, {"Borrador", "n"}})
+            + "\r\n"
+            + record(Kind::DocumentLines,
+                {{"Id", "1"}, {"FrasOut", "2"}, {"fecha", "10/03/2008"}, {"concepto", "Otra línea"}, {"Client", "1"},
+                    {"Ejercicio", "2008"}, {"Borrador", "0"}})
+            + "\r\n"
+            + record(Kind::Documents,
+                {{"Id", document2009}, {"FrasOut", "2"}, {"Client", "1"}, {"Fecha", "10/03/2008"},
+                    {"FormaPago", "Transferencia"}, {"Ejercicio", "2008"}, {"Temp", "no"}, {"Borrador", "0"}})
+            + "\r\n"
+            + record(Kind::Numbering, {{"Id", "1"}, {"FrasOut", "5"}, {"Ejercicio", "2008"}, {"Borrador", "0"}})
+            + "\r\n");
+    const ImportPlan plan = import(file(), everythingFrom());
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+
+    const std::map<Key, qint64> owed = expectEveryInvoiceOwesWhatItOwes();
+    EXPECT_EQ(owed.count(out("2008", 2)) ? owed.at(out("2008", 2)) : 0, units(450));
+    EXPECT_FALSE(owed.count(out("2008", 5)));
+    EXPECT_EQ(owed.count(out("2009", 2)) ? owed.at(out("2009", 2)) : 0, units(400));
+    EXPECT_EQ(cartera.scalar(QStringLiteral("SELECT Ejercicio || Factura FROM cartera WHERE Id = ?"), {receivable2009})
+                  .toString(),
+        QStringLiteral("2009A-2009/2"));
+    EXPECT_EQ(billingOf("2009"), billing2009);
+    dao::Database fact = dao::Database::open(testCompany.companyFile("fact.mdb"));
+    EXPECT_EQ(
+        fact.scalar(QStringLiteral("SELECT group_concat(FormaPago) FROM documentos WHERE Ejercicio = 2008")).toString(),
+        QStringLiteral("Transferencia"));
+    EXPECT_EQ(
+        fact.scalar(QStringLiteral("SELECT group_concat(concepto) FROM detalle WHERE Ejercicio = 2008")).toString(),
+        QStringLiteral("Otra línea"));
+    EXPECT_EQ(
+        fact.scalar(QStringLiteral("SELECT group_concat(FrasOut) FROM Numeracion_Documentos WHERE Ejercicio = 2008"))
+            .toString(),
+        QStringLiteral("5"));
+}
+
+// A file that also brings rows of a year the company lacks (2005): they are
+// left out, each said so, and the year is as an older export of its own
+// leaves it.
+TEST_F(ImportOneYearOfSeveralTest, RowsOfAYearTheCompanyLacksAreLeftOutAndSaidSo)
+{
+    const QByteArray older = olderExportOf2008AndWhat2009DidSince();
+    writeFile(file(),
+        older
+            + record(Kind::Portfolio,
+                {{"Id", "900"}, {"data", "01/02/2005"}, {"cliente", "1"}, {"In_Out", "Out"}, {"Ejercicio", "2005"},
+                    {"Factura", "A-2005/1"}, {"Total", "90"}, {"FrasOut", "1"}, {"Borrador", "n"}})
+            + "\r\n"
+            + record(Kind::Documents,
+                {{"Id", "900"}, {"Presupuesto", "1"}, {"Client", "1"}, {"Fecha", "01/02/2005"}, {"Ejercicio", "2005"},
+                    {"Temp", "no"}, {"Borrador", "0"}})
+            + "\r\n");
+    QStringList progress;
+    const ImportPlan plan = import(file(), everythingFrom(), &progress);
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    const std::map<Key, qint64> owed = expectEveryInvoiceOwesWhatItOwes();
+    EXPECT_EQ(owed.count(out("2008", 2)) ? owed.at(out("2008", 2)) : 0, units(150));
+    EXPECT_EQ(dao::Database::open(testCompany.companyFile("cartera.mdb"))
+                  .scalar(QStringLiteral("SELECT count(*) FROM cartera WHERE Ejercicio = '2005' OR Id = 900"))
+                  .toLong(),
+        0);
+    EXPECT_EQ(dao::Database::open(testCompany.companyFile("fact.mdb"))
+                  .scalar(QStringLiteral("SELECT count(*) FROM documentos WHERE Ejercicio = 2005 OR Id = 900"))
+                  .toLong(),
+        0);
+    const QString leftOut = strings::str(LeftOutOfAnotherYear);
+    EXPECT_TRUE(progress.contains(leftOut.arg(QStringLiteral("CAR: 900 A-2005/1"), QStringLiteral("2005"))))
+        << progress.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(progress.contains(leftOut.arg(QStringLiteral("FTM: 900"), QStringLiteral("2005"))));
+}
+
+// While a listed year is away (its folder not where the list says) an import
+// of everything, which decides on every year's treasury, is refused naming
+// it, and writes nothing; with the folder back it runs.
+TEST_F(ImportOneYearOfSeveralTest, AnImportOfEverythingIsRefusedWhileAYearIsAway)
+{
+    const QByteArray older = olderExportOf2008AndWhat2009DidSince();
+    writeFile(file(), older);
+    const QStringList before = all();
+    const QString cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"))
+                                .scalar(QStringLiteral("SELECT group_concat(Id || Pendiente) FROM cartera"))
+                                .toString();
+    fs::rename(dirOf("2009"), testCompany.companyDir() / "2009 movido");
+    const ImportPlan plan = checkFile(testCompany.yearContext(), file(), everythingFrom());
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    try {
+        writePlan(testCompany.yearContext(), plan, {});
+        ADD_FAILURE() << "the import ran";
+    } catch (const YearAway &e) {
+        EXPECT_EQ(e.year(), QStringLiteral("2009"));
+        EXPECT_EQ(QString::fromUtf8(e.what()), strings::str(9978).arg(QStringLiteral("2009")));
+    }
+    EXPECT_EQ(all(), before);
+    EXPECT_EQ(dao::Database::open(testCompany.companyFile("cartera.mdb"))
+                  .scalar(QStringLiteral("SELECT group_concat(Id || Pendiente) FROM cartera"))
+                  .toString(),
+        cartera);
+    for (const char *name : yearFiles)
+        EXPECT_FALSE(fs::exists(backupPath(testCompany.yearFile(name)))) << name;
+
+    fs::rename(testCompany.companyDir() / "2009 movido", dirOf("2009"));
+    EXPECT_TRUE(import(file(), everythingFrom()).clean());
+    expectEveryInvoiceOwesWhatItOwes();
 }

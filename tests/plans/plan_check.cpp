@@ -165,6 +165,58 @@ std::vector<QString> planFaults(const Seen &s)
     return out;
 }
 
+std::vector<QString> lookupFaults(const Seen &s)
+{
+    static const QRegularExpression step(QStringLiteral(R"(^(SCAN|SEARCH) (\S+)(.*)$)"));
+    std::vector<QString> out;
+    // The levels of the tree down to the line read: whether a loop was met
+    // at the level (the next one is an inner loop), and whether its steps run
+    // again for each row of the statement around them (a correlated subquery).
+    struct Level {
+        qsizetype indent = 0;
+        bool loopSeen = false, perRow = false, lastCorrelated = false;
+    };
+    std::vector<Level> levels;
+    for (const QString &line : s.plan) {
+        const QString text = line.trimmed();
+        const qsizetype indent = line.indexOf(text);
+        while (!levels.empty() && levels.back().indent > indent)
+            levels.pop_back();
+        if (levels.empty() || levels.back().indent < indent) {
+            const bool perRow = !levels.empty() && (levels.back().perRow || levels.back().lastCorrelated);
+            levels.push_back({indent, false, perRow, false});
+        }
+        Level &here = levels.back();
+        here.lastCorrelated = text.startsWith(QLatin1String("CORRELATED "));
+        const QRegularExpressionMatch m = step.match(text);
+        if (!m.hasMatch())
+            continue;
+        const QString how = m.captured(3);
+        const bool indexed = m.captured(1) == u"SEARCH" && !how.contains(QLatin1String("AUTOMATIC"));
+        const bool virtualTable = how.contains(QLatin1String("VIRTUAL TABLE")) || m.captured(2) == u"CONSTANT";
+        if (!indexed && !virtualTable && (here.loopSeen || here.perRow))
+            out.push_back(QStringLiteral("looks rows up without an index: %1").arg(text));
+        here.loopSeen = true;
+    }
+    return out;
+}
+
+std::string describeLookupFaults(const std::vector<Seen> &seen)
+{
+    QString out;
+    for (const Seen &s : seen) {
+        const std::vector<QString> faults = lookupFaults(s);
+        if (faults.empty())
+            continue;
+        out += QStringLiteral("\n%1\n").arg(s.sql);
+        for (const QString &line : s.plan)
+            out += QStringLiteral("  | %1\n").arg(line);
+        for (const QString &f : faults)
+            out += QStringLiteral("    %1\n").arg(f);
+    }
+    return out.toStdString();
+}
+
 std::string describeFaults(const std::vector<Seen> &seen)
 {
     QString out;

@@ -37,6 +37,16 @@ private:
 //   compares that number with "= ?".
 std::vector<QString> planFaults(const Seen &s);
 
+// Why the statement's plan looks rows up in a table without an index, one
+// line a step; empty when it passes. Each loop of a join but the outermost,
+// and every loop of a subquery run again for each row (correlated), must
+// search its table by an index (its key or an index of the file; an index
+// SQLite makes for the one statement is none): a scan there reads the whole
+// table once for each row of the loops around it.
+std::vector<QString> lookupFaults(const Seen &s);
+// Every statement of the watch failing lookupFaults, with its plan.
+std::string describeLookupFaults(const std::vector<Seen> &seen);
+
 // Whether the statement compares a number field with "= ?".
 bool comparesNumber(const QString &sql);
 

@@ -24,6 +24,7 @@
 #include "shell/common/billing_documents.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "store/treasury_db.h"
+#include "store/upgrade.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 #include "treasury/portfolio_overview.h"
@@ -353,9 +354,79 @@ TEST_F(PlanTest, AnInvoiceOfEachSideBackToThePortfolio)
     expectPlannedOnNumbers(watch);
 }
 
+// The check of look-ups in another table, on statements of the fill's shape:
+// a correlated look-up in a table without an index, or an inner loop of a
+// join scanning its table, is caught; the same planned on an index passes.
+TEST_F(PlanTest, TheCheckCatchesALookUpWithoutAnIndex)
+{
+    dao::Database db = dao::Database::open(testCompany.yearFile("tesorer.mdb"));
+    db.attach(testCompany.yearFile("FrasOUT.mdb"), QStringLiteral("invoices"), dao::AttachMode::ReadOnly);
+    db.execute(QStringLiteral("CREATE TEMP TABLE bare (number INTEGER, party INTEGER)"));
+    db.execute(QStringLiteral("CREATE TEMP TABLE keyed (number INTEGER, party INTEGER, PRIMARY KEY (number, party)) "
+                              "WITHOUT ROWID"));
+    const struct {
+        const char *sql;
+        bool fails;
+    } cases[] = {
+        {"UPDATE movimientos SET Ejercicio = ? WHERE EXISTS (SELECT 1 FROM temp.bare f WHERE f.number = "
+         "movimientos.FrasOut AND f.party = movimientos.cliente)",
+            true},
+        {"UPDATE movimientos SET Ejercicio = ? WHERE EXISTS (SELECT 1 FROM temp.keyed f WHERE f.number = "
+         "movimientos.FrasOut AND f.party = movimientos.cliente)",
+            false},
+        {"SELECT m.Id FROM movimientos m, temp.bare b WHERE +m.cliente = b.party AND +m.FrasOut = b.number", true},
+        {"SELECT m.Id FROM temp.bare b, movimientos m WHERE m.FrasOut = b.number AND +m.cliente = b.party", false},
+        {"INSERT INTO temp.bare SELECT m.FrasOut, m.cliente FROM movimientos m WHERE EXISTS (SELECT 1 FROM "
+         "invoices.FrasOut f WHERE f.Ordre = m.FrasOut AND +f.Client = m.cliente)",
+            false},
+        {"SELECT count(*) FROM movimientos WHERE Ejercicio = ? AND (SELECT max(number) FROM temp.bare) > 0", false},
+    };
+    for (const auto &c : cases) {
+        PlanWatch watch;
+        db.prepare(QString::fromLatin1(c.sql));
+        ASSERT_EQ(watch.seen().size(), 1u) << c.sql;
+        EXPECT_EQ(!plans::lookupFaults(watch.seen().front()).empty(), c.fails)
+            << c.sql << "\n"
+            << plans::describeLookupFaults(watch.seen());
+    }
+}
+
+// An import of everything of an exported year into it, with what its
+// transaction reads of another year (2009, which collected part of 2008's
+// invoices and holds an invoice that 2008 collected), and the movement-year
+// fill as the import runs it (the file's movements without their year, as a
+// file of an older program brings them, one of them of 2009's invoice) and as
+// an opening runs it: every look-up of a number is planned on its index, and
+// every statement that looks rows up in another table on an index.
 TEST_F(PlanTest, ImportingAnExportedYearWithItsMovementYears)
 {
+    anotherYearSettlingOthers();
+    store::YearContext ctx2009 = ctx();
+    ctx2009.yearDir = testCompany.companyDir() / "2009";
+    ASSERT_TRUE(store::Actualiza_Bases(ctx2009).empty()); // as its opening brings it up to date
+    IssuedInvoice of2009;
+    of2009.Ordre = 40;
+    of2009.data = Date(2009, 1, 2);
+    of2009.NomClient = QStringLiteral("Clientes varios");
+    of2009.rates[0] = {Currency::fromUnits(100), Currency::fromUnits(16), Currency::fromUnits(16), {}, {}};
+    addIssuedInvoice(testCompany.companyDir() / "2009", of2009);
+    Movement m;
+    m.data = Date(2008, 12, 30);
+    m.cliente = 1;
+    m.FrasOut = 40;
+    m.Ejercicio = QStringLiteral("2009");
+    m.D = Currency::fromUnits(16);
+    addMovement(testCompany.yearDir(), m);
+    {
+        // Every portfolio row falls due on a date, which the import keeps.
+        dao::Database db = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+        db.execute(QStringLiteral("UPDATE cartera SET Vencimiento = '2008-12-31'"));
+    }
     const auto file = testCompany.root() / "year.dat";
+    {
+        dao::Database db = dao::Database::open(testCompany.yearFile("tesorer.mdb"));
+        db.execute(QStringLiteral("UPDATE movimientos SET Ejercicio = NULL"));
+    }
     exchange::exportYear(ctx(), file,
         {QDateTime::currentDateTime(), QStringLiteral("Ferretería Peña"), QStringLiteral("/"), QStringLiteral("1")}, {},
         {});
@@ -364,25 +435,30 @@ TEST_F(PlanTest, ImportingAnExportedYearWithItsMovementYears)
     ASSERT_TRUE(plan.clean()) << exchange::faultsMessage(plan.faults).toStdString();
     PlanWatch watch;
     exchange::writePlan(ctx(), plan, {});
-    // Each due date kept for the portfolio finds its rows by the invoice number's index.
+    // Each portfolio row written finds the due date of the same debt that went by its invoice's number.
     int dueDates = 0;
     for (const plans::Seen &s : watch.seen()) {
-        if (!s.sql.startsWith(QLatin1String("UPDATE")) || !s.sql.contains(QLatin1String("kept_due_dates")))
+        if (!s.sql.startsWith(QLatin1String("INSERT INTO cartera")) || !s.sql.contains(QLatin1String("temp.went w")))
             continue;
         ++dueDates;
         EXPECT_TRUE(std::any_of(s.plan.begin(), s.plan.end(), [](const QString &line) {
-            return line.contains(
-                QRegularExpression(QStringLiteral(R"(SEARCH c USING INDEX \S+ \((FrasOut|FrasIn)=\?\))")));
+            return line.contains(QRegularExpression(QStringLiteral(R"(SEARCH w USING INDEX went_key \(number=\?)")));
         })) << s.sql.toStdString();
     }
-    EXPECT_EQ(dueDates, 2);
-    // The fill sees every movement without its year, as a file of an older program brings them.
+    EXPECT_EQ(dueDates, 3); // the file's rows, and those written back of each side
+    // The fill of an opening sees every movement without its year.
     {
         dao::Database db = dao::Database::open(testCompany.yearFile("tesorer.mdb"));
         db.execute(QStringLiteral("UPDATE movimientos SET Ejercicio = NULL"));
     }
     store::fillMovementYears(ctx());
     EXPECT_EQ(plans::describeFaults(watch.seen()), "");
+    EXPECT_EQ(plans::describeLookupFaults(watch.seen()), "");
+    for (const plans::Seen &s : watch.seen())
+        EXPECT_TRUE(s.error.isEmpty()) << s.sql.toStdString() << ": " << s.error.toStdString();
+    // The import's settling read what 2009 collected: a look-up of its own.
+    EXPECT_TRUE(std::any_of(watch.seen().begin(), watch.seen().end(),
+        [](const plans::Seen &s) { return s.sql.contains(QLatin1String("temp.owed")); }));
 }
 
 TEST_F(PlanTest, SavingAndReopeningAnIssuedInvoice)
