@@ -331,7 +331,9 @@ void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
                 st.column(0).toString(), st.column(1).toString(), st.column(2).toInt(), st.column(3).toInt());
     }
     for (const auto &[In_Out, year, party, number] : crossing) {
-        const InvoiceSide side = In_Out == QLatin1String("Out") ? InvoiceSide::Issued : InvoiceSide::Received;
+        const InvoiceSide side = In_Out == QLatin1String(store::portfolioSide(InvoiceSide::Issued).In_Out)
+            ? InvoiceSide::Issued
+            : InvoiceSide::Received;
         const OtherYearInvoices::Invoice inv = invoices.invoice(year, side, number, party);
         if (inv.count != 1)
             continue; // no such invoice (nor its year), or more than one: its rows stay as they are

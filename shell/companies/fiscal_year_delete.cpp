@@ -471,6 +471,18 @@ void openOwnInvoices(const fs::path &yearDir, OwnInvoices &own)
             t.db = &*own.db;
 }
 
+// A folder of the deletion's mark's name that no deletion of ours made: left
+// as it is, and the deletion refused naming it.
+bool markNotOurs(const fs::path &companyDir, const QString &year, YearDeletion &out)
+{
+    const fs::path aside = deletionAside(companyDir, year);
+    if (markState(aside, YearStep::Deletion, year) != MarkState::Foreign)
+        return false;
+    out.outcome = YearDeletion::Outcome::MarkNotOurs;
+    out.mark = aside;
+    return true;
+}
+
 } // namespace
 
 bool yearHoldsData(const fs::path &yearDir)
@@ -501,11 +513,8 @@ YearDeletion deleteFiscalYear(const fs::path &companyDir, const QString &year)
         return out;
     }
     const fs::path aside = deletionAside(companyDir, year);
-    if (markState(aside, YearStep::Deletion, year) == MarkState::Foreign) {
-        out.outcome = YearDeletion::Outcome::MarkNotOurs;
-        out.mark = aside;
+    if (markNotOurs(companyDir, year, out))
         return out;
-    }
     // Held to the end: no program opens the year while it goes.
     const dao::FolderUse::Taking use = dao::FolderUse::take(*yearDir, dao::FolderUse::Mode::Exclusive);
     if (use.outcome == dao::FolderUse::Outcome::HeldElsewhere) {
@@ -561,12 +570,8 @@ std::optional<YearDeletion> deletionRefusal(const fs::path &companyDir, const QS
     const std::optional<fs::path> yearDir = yearFolder(companyDir, year);
     if (!yearDir)
         return out;
-    const fs::path aside = deletionAside(companyDir, year);
-    if (markState(aside, YearStep::Deletion, year) == MarkState::Foreign) {
-        out.outcome = YearDeletion::Outcome::MarkNotOurs;
-        out.mark = aside;
+    if (markNotOurs(companyDir, year, out))
         return out;
-    }
     if (yearInUseElsewhere(*yearDir)) {
         out.outcome = YearDeletion::Outcome::OpenElsewhere;
         return out;

@@ -3,6 +3,7 @@
 #include "platform/dao/database.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/other_years.h"
+#include "store/portfolio_sides.h"
 #include "store/year_databases.h"
 
 namespace shell {
@@ -27,7 +28,8 @@ void followCollections(store::YearDatabases &dbs, OtherYears &others, InvoiceSid
     const QString cartera = dbs.table(DbFile::cartera, u"cartera");
     const QString rowsOf = store::portfolioRowsOfInvoice(side);
     const dao::Params key = store::portfolioRowsOfInvoice(side, Ordre, oldParty, exercici);
-    const QLatin1String partyField(side == InvoiceSide::Issued ? "cliente" : "proveedor");
+    const store::PortfolioSide &fields = store::portfolioSide(side);
+    const QLatin1String partyField(fields.partyField);
     if (owed == Currency()) {
         // Collected in full: out of the portfolio, as a full collection takes it.
         db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(cartera, rowsOf), key);
@@ -47,9 +49,9 @@ void followCollections(store::YearDatabases &dbs, OtherYears &others, InvoiceSid
     // what was collected as its collected part.
     db.execute(QStringLiteral("INSERT INTO %1 (data, %2, In_Out, Ejercicio, Factura, Total, Pendiente, %3, "
                               "Vencimiento) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                   .arg(cartera, partyField, QLatin1String(side == InvoiceSide::Issued ? "FrasOut" : "FrasIn")),
-        {now.data, now.party, QString(QLatin1String(side == InvoiceSide::Issued ? "Out" : "In")), exercici, now.factura,
-            now.total, settled, Ordre, now.vencimiento});
+                   .arg(cartera, partyField, QLatin1String(fields.invoiceField)),
+        {now.data, now.party, QString(QLatin1String(fields.In_Out)), exercici, now.factura, now.total, settled, Ordre,
+            now.vencimiento});
 }
 
 } // namespace shell
