@@ -1258,12 +1258,6 @@ void insertFromFile(
         throw changed();
 }
 
-QString folderYear(const fs::path &yearDir)
-{
-    const fs::path p = yearDir.has_filename() ? yearDir : yearDir.parent_path();
-    return text::pathText(p.filename());
-}
-
 // An import of everything decides on every year's treasury: none may be
 // away. Judged under the company's lock, which every creation and deletion
 // of a year holds.
@@ -1306,7 +1300,7 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
         company.emplace(ctx.companyDir);
     }
     store::YearDatabases dbs = store::YearDatabases::open(ctx, f.files, f.optional);
-    const QString year = folderYear(ctx.yearDir);
+    const QString year = ctx.year();
     // The other years' treasuries and invoices, read with the run's own files.
     std::optional<shell::OtherYears> others;
     std::optional<detail::OtherYearInvoices> invoices;

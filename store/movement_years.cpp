@@ -20,12 +20,6 @@ bool isYearName(const QString &name)
     return name.size() == 4 && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); });
 }
 
-QString folderName(const fs::path &dir)
-{
-    const fs::path p = dir.has_filename() ? dir : dir.parent_path();
-    return text::pathText(p.filename());
-}
-
 // The company's other year folders, the latest first.
 std::vector<std::pair<QString, fs::path>> otherYears(const YearContext &ctx, const QString &open)
 {
@@ -132,7 +126,7 @@ void attachInvoices(
 
 void fillMovementYears(const YearContext &ctx)
 {
-    const QString open = folderName(ctx.yearDir);
+    const QString open = ctx.year();
     dao::Database db = dao::Database::open(detail::fileIn(ctx.yearDir, QStringLiteral("tesorer.mdb")));
     // Nearly always every movement has its year: nothing is written, nor any other file read.
     if (db.scalar(QStringLiteral("SELECT 1 FROM main.movimientos WHERE (Ejercicio IS NULL OR Ejercicio = '') AND "

@@ -24,6 +24,8 @@ struct YearContext {
 
     // A context whose company folder is the parent of yearDir.
     static YearContext forYear(const std::filesystem::path &yearDir);
+    // The open year as text: its folder's name.
+    QString year() const;
 };
 
 // One thing the data store could not do: the routine, the failure in the

@@ -223,6 +223,21 @@ bool OtherYears::lost(const dao::Error &e)
     return false;
 }
 
+bool OtherYears::inStep() const
+{
+    return m_files->connections.empty() || m_files->connections.front().inTransaction();
+}
+
+// Outside a step's transaction, a read of its own: every year at one moment,
+// and a file deleted or replaced since it was opened refused.
+void OtherYears::beginOwnRead(std::optional<dao::ReadTransaction> &read, std::vector<dao::Database *> files)
+{
+    if (inStep())
+        return;
+    files.erase(files.begin());
+    read.emplace(m_files->connections.front(), std::move(files));
+}
+
 const OtherYears::Movements &OtherYears::movements(
     store::InvoiceSide side, const QString &year, qint32 party, qint32 number)
 {
@@ -231,14 +246,8 @@ const OtherYears::Movements &OtherYears::movements(
         return m_read;
     m_read = {};
     m_key.reset();
-    // Outside a step's transaction, a read of its own: every year at one
-    // moment, and a file deleted or replaced since it was opened refused.
     std::optional<dao::ReadTransaction> read;
-    if (!m_files->connections.empty() && !m_files->connections.front().inTransaction()) {
-        std::vector<dao::Database *> rest = toRead();
-        rest.erase(rest.begin());
-        read.emplace(m_files->connections.front(), std::move(rest));
-    }
+    beginOwnRead(read, toRead());
     text::Currency in, out;
     const auto sideIndex = static_cast<std::size_t>(side == store::InvoiceSide::Issued ? 0 : 1);
     m_files->lookups.resize(m_files->files.size());
@@ -273,13 +282,9 @@ const OtherYears::Movements &OtherYears::movements(
 
 std::vector<OtherYears::Settled> OtherYears::settledOfYear(const QString &year)
 {
-    // Outside a step's transaction, a read of its own, as movements() reads.
     std::optional<dao::ReadTransaction> read;
-    if (!m_files->connections.empty() && !m_files->connections.front().inTransaction()) {
-        std::vector<dao::Database *> rest = connections();
-        rest.erase(rest.begin());
-        read.emplace(m_files->connections.front(), std::move(rest));
-    }
+    if (!inStep())
+        beginOwnRead(read, connections());
     std::map<std::tuple<store::InvoiceSide, qint32, qint32>, text::Currency> sums;
     for (const File &f : m_files->files) {
         // An older treasury holds its own year's movements alone.

@@ -107,6 +107,10 @@ public:
     struct Files;
 
 private:
+    // Whether a step's transaction (or none to read) has the files already.
+    bool inStep() const;
+    void beginOwnRead(std::optional<dao::ReadTransaction> &read, std::vector<dao::Database *> files);
+
     std::unique_ptr<Files> m_files;
     bool m_lost = false;
     using Key = std::tuple<store::InvoiceSide, QString, qint32, qint32>;

@@ -16,20 +16,11 @@ bool isPesetas(const QString &currency)
     return y.wholeUnits();
 }
 
-// The open year's name: its folder's.
-QString folderYear(const std::filesystem::path &yearDir)
-{
-    std::filesystem::path year = yearDir.lexically_normal();
-    if (!year.has_filename()) // "…/2008/"
-        year = year.parent_path();
-    return QString::fromStdString(year.filename().string());
-}
-
 } // namespace
 
 YearCurrencies::YearCurrencies(const store::YearContext &ctx)
     : m_companyDir(ctx.companyDir)
-    , m_openYear(folderYear(ctx.yearDir))
+    , m_openYear(ctx.year())
     , m_openWholeUnits(ctx.wholeUnits)
 {
 }
