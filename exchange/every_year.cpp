@@ -33,7 +33,10 @@ OtherYearInvoices::OtherYearInvoices(const fs::path &companyDir, const QString &
 {
     // One connection holds its main file and as many attached ones as SQLite allows.
     std::size_t slot = 0;
-    for (const QString &year : shell::yearsOnDisk(companyDir)) {
+    // The company's years are the listed ones: a folder the list does not name is none of its.
+    std::vector<QString> years = shell::listedYears(companyDir);
+    std::sort(years.begin(), years.end());
+    for (const QString &year : years) {
         if (year == open)
             continue;
         for (const PortfolioSide &s : portfolioSides) {

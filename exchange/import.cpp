@@ -1266,13 +1266,13 @@ void refuseWhileAYearIsAway(const store::YearContext &ctx)
     shell::YearsAway away(ctx.companyDir);
     for (const shell::YearEntry &e : shell::readYearList(ctx.companyDir))
         if (away(e.year))
-            throw YearAway(e.year);
+            throw YearAway(shell::yearOfEntry(e.year), shell::lookedAtFor(ctx.companyDir, shell::yearOfEntry(e.year)));
 }
 
 } // namespace
 
-YearAway::YearAway(const QString &year)
-    : std::runtime_error(str(9978).arg(year).toStdString())
+YearAway::YearAway(const QString &year, const fs::path &lookedAt)
+    : std::runtime_error(str(9978).arg(year, text::pathText(lookedAt)).toStdString())
     , m_year(year)
 {
 }

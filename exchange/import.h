@@ -186,7 +186,8 @@ void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const Impo
 // away: what() tells it in the interface language, naming the year.
 class YearAway : public std::runtime_error {
 public:
-    explicit YearAway(const QString &year);
+    // lookedAt: where the year's folder was looked for.
+    YearAway(const QString &year, const std::filesystem::path &lookedAt);
     const QString &year() const { return m_year; }
 
 private:

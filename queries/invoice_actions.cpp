@@ -11,7 +11,9 @@
 #include "platform/strings/strings.h"
 #include "shell/common/routine_names.h"
 #include "shell/common/routine_registry.h"
+#include "shell/common/save_refused.h"
 #include "shell/common/state.h"
+#include "shell/companies/fiscal_year.h"
 #include "shell/settings/no_printer.h"
 #include "shell/settings/report_setup.h"
 #include "store/year_databases.h"
@@ -28,14 +30,29 @@ void deleteCurrentInvoice(QueryFrame &window, InvoiceKind kind)
     if (!ok)
         return;
     const QString party = window.currentRowText(2);
+    // A deletion reads every year's collections: refused while a year is
+    // away, before the question, as the deletion itself would refuse.
+    const shell::AppState &app = shell::app();
+    if (const std::optional<QString> refusal
+        = shell::refusalForYearsAway(app.company.companyDir(), app.year.Exercici)) {
+        forms::MsgBox(*refusal, forms::vbCritical);
+        return;
+    }
     const QString question = strings::str(815) + QStringLiteral("\r\r(") + number + QStringLiteral(") ") + party;
     if (forms::MsgBox(question, forms::vbYesNo | forms::vbQuestion) != forms::vbYes)
         return;
     // The trap tells a failure; the deletion is one transaction, so nothing went.
     InvoiceDeletion done;
     done.outcome = InvoiceDeletion::Deleted;
-    forms::guarded(
-        &window, [&] { done = deleteInvoice(shell::yearContext(), kind, ordre, shell::app().year.Exercici); });
+    forms::guarded(&window, [&] {
+        try {
+            done = deleteInvoice(shell::yearContext(), kind, ordre, app.year.Exercici);
+        } catch (const shell::SaveRefused &refusal) {
+            // Refused, nothing written: told as the refusal it is.
+            forms::MsgBox(refusal.message(), forms::vbCritical);
+            done.outcome = InvoiceDeletion::Refused;
+        }
+    });
     if (done.outcome == InvoiceDeletion::NotFound)
         forms::MsgBox(strings::str(InvoiceAlreadyDeleted), forms::vbInformation);
     else if (done.outcome == InvoiceDeletion::SettledElsewhere)

@@ -33,6 +33,7 @@ struct InvoiceDeletion {
         NotFound, // no invoice of that number in the open year (deleted meanwhile): nothing done
         SettledElsewhere, // another year collected or paid it: nothing done
         Deleted,
+        Refused, // told by the window: nothing done
     };
     Outcome outcome = NotFound;
     QString otherYear; // SettledElsewhere: the first such year

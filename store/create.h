@@ -11,6 +11,7 @@
 #include "store/store_context.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace store {
 
@@ -33,6 +34,11 @@ namespace store {
 // FrasIN.mdb and FrasOUT.mdb of the year folder: received and issued invoices.
 [[nodiscard]] Failures Crea_FrasIN(const std::filesystem::path &yearDir);
 [[nodiscard]] Failures Crea_FrasOUT(const std::filesystem::path &yearDir);
+
+// The files a whole year's folder holds: the databases its creation makes,
+// and its treasury (tesorer.mdb) where the company has the treasury on. A
+// year short of one is not whole: its files are elsewhere.
+std::vector<const char *> wholeYearFiles(bool treasury);
 
 // LLibre.mdb in the given folder (the open year's): the journal table Diari.
 [[nodiscard]] Failures Crea_LLibre(const std::filesystem::path &folder);

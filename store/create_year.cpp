@@ -67,4 +67,12 @@ Failures Crea_LLibre(const std::filesystem::path &folder)
     return create(folder, u"Diari");
 }
 
+std::vector<const char *> wholeYearFiles(bool treasury)
+{
+    std::vector<const char *> out {"gest.mdb", "Comptes.mdb", "FrasIN.mdb", "FrasOUT.mdb"};
+    if (treasury)
+        out.push_back("tesorer.mdb");
+    return out;
+}
+
 } // namespace store

@@ -22,6 +22,7 @@
 #include "shell/main_window/window_mode.h"
 #include "shell/settings/no_printer.h"
 #include "shell/settings/report_setup.h"
+#include "treasury/staging.h"
 #include "treasury/window_parts.h"
 
 #include <QAction>
@@ -140,6 +141,10 @@ void FormCarteraRecibos::buildTotals()
     txtPagar = totalBox(frameTotals, "txtPagar", 5340);
     lbltotal = label(frameTotals, "lbltotal", 7440, 360, 1500, 255);
     txtTotal = totalBox(frameTotals, "txtTotal", 9000);
+    lblAway = label(this, "lblAway", 120, 7050, 11160, 345);
+    lblAway->setWordWrap(true);
+    lblAway->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setForeColor(lblAway, 0xC0);
 }
 
 void FormCarteraRecibos::Posa_Textos()
@@ -326,6 +331,7 @@ void FormCarteraRecibos::fillGrid()
     }
     if (!lines.empty())
         DbGrid1->setRow(1);
+    lblAway->setText(yearsAwayWord(RowsOfYearAwayKept, yearsOutOfReach(shell::yearContext(), s)));
 }
 
 void FormCarteraRecibos::selectSide(Side s)
@@ -350,13 +356,23 @@ void FormCarteraRecibos::Treu_Rebut()
     const QString question = str(6686) + nl + nl + QLatin1Char('(') + DbGrid1->textMatrix(row, 0) + QStringLiteral(") ")
         + DbGrid1->textMatrix(row, 2) + nl + QStringLiteral(" Factura: ") + DbGrid1->textMatrix(row, 4) + nl
         + QStringLiteral(" Total: ") + DbGrid1->textMatrix(row, 5);
+    // A row of a year out of reach is refused before the question, as the removal would refuse it.
+    try {
+        if (const std::optional<QString> year = yearOutOfReach(shell::yearContext(), side(), Id)) {
+            MsgBox(str(RemovalYearAway).arg(*year, lookedAtText(*year)), vbCritical);
+            return;
+        }
+    } catch (const std::exception &e) {
+        showDataError(e);
+        return;
+    }
     if (MsgBox(question, vbYesNo + vbQuestion) != vbYes)
         return;
     try {
         const RemovalResult r = removeReceipt(shell::yearContext(), side(), Id);
         // Its year is away: the debt stands, listed, and nothing of it changes.
         if (r.outcome == RemovalResult::YearAway)
-            MsgBox(str(RemovalYearAway).arg(r.year), vbCritical);
+            MsgBox(str(RemovalYearAway).arg(r.year, lookedAtText(r.year)), vbCritical);
     } catch (const std::exception &e) {
         // The receipt stays; the user is told, and the list shows it still there.
         showDataError(e);

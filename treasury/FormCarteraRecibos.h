@@ -73,6 +73,7 @@ private:
     QLabel *lblClients = nullptr;
     QLabel *lblProveidors = nullptr;
     QLabel *lblQuitar = nullptr;
+    QLabel *lblAway = nullptr; // the word on the rows of years away, shown and not removed
     QLabel *lblapunts = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *lbltotal = nullptr;

@@ -609,6 +609,8 @@ void FormConsEXTRACTO::Esborra_Apunt()
     const qint32 id = currentNumber().toInt(&isNumber);
     const store::YearContext ctx = shell::yearContext();
     const shell::OpenYear &open = shell::app().year;
+    if (isNumber && refusedForYearAway(id, true))
+        return;
     // A deletion that found other movements going than the question named
     // wrote nothing; the question is asked again, saying why.
     QString refused;
@@ -655,6 +657,10 @@ void FormConsEXTRACTO::Esborra_Apunt()
             if (settlesOpenYearInvoice(ctx, *movement, Side::Payables, open.Exercici))
                 request.payableBack = MsgBox(str(AskPayableBack), vbYesNo | vbQuestion) == vbYes;
             result = deleteMovement(ctx, request, open.Exercici);
+        } catch (const YearAwayRefused &refusal) {
+            setBusyPointer(false);
+            MsgBox(refusal.message(), vbCritical);
+            return;
         } catch (const shell::SaveRefused &refusal) {
             setBusyPointer(false);
             refused = refusal.message();
@@ -677,14 +683,35 @@ void FormConsEXTRACTO::Esborra_Apunt()
     }
 }
 
+bool FormConsEXTRACTO::refusedForYearAway(qint32 id, bool everyYear)
+{
+    std::optional<QString> refusal;
+    try {
+        refusal = undoRefusal(shell::yearContext(), id, shell::app().year.Exercici, everyYear);
+    } catch (const std::exception &) {
+        return false; // the undo itself tells what cannot be read
+    }
+    if (refusal)
+        MsgBox(*refusal, vbCritical);
+    return refusal.has_value();
+}
+
 void FormConsEXTRACTO::Retorna_Apunt()
 {
+    bool isNumber = false;
+    const qint32 current = currentNumber().toInt(&isNumber);
+    if (!rowQuestion(ConfirmReturn).isEmpty() && isNumber && refusedForYearAway(current, false))
+        return;
     qint32 id = 0;
     if (!confirmCurrent(ConfirmReturn, id))
         return;
     ReturnOutcome outcome = ReturnOutcome::NotFound;
     try {
         outcome = returnMovement(shell::yearContext(), id, FechaDevolucion->value(), shell::app().year.Exercici);
+    } catch (const YearAwayRefused &refusal) {
+        setBusyPointer(false);
+        MsgBox(refusal.message(), vbCritical);
+        return;
     } catch (const std::exception &e) {
         setBusyPointer(false);
         tellFailure(this, ReceiptNotReturned, e);

@@ -1,6 +1,8 @@
 #include "treasury/back_to_portfolio.h"
 
 #include "platform/strings/strings.h"
+#include "shell/common/save_refused.h"
+#include "shell/companies/fiscal_year.h"
 
 namespace treasury {
 
@@ -15,9 +17,23 @@ std::optional<BackResult> putInvoiceBack(const store::YearContext &ctx, const sh
     qint32 number, const std::function<bool(int question)> &confirm)
 {
     const std::optional<int> question = backQuestion(side, number, year);
-    if (!question || !confirm(*question))
+    if (!question)
         return std::nullopt;
-    return invoiceBackToPortfolio(ctx, side, number, year.Exercici);
+    // It reads every year's collections: refused while a year is away, before the question.
+    BackResult refused;
+    refused.outcome = BackResult::YearAway;
+    if (const std::optional<QString> why = shell::refusalForYearsAway(ctx.companyDir, year.Exercici)) {
+        refused.refusal = *why;
+        return refused;
+    }
+    if (!confirm(*question))
+        return std::nullopt;
+    try {
+        return invoiceBackToPortfolio(ctx, side, number, year.Exercici);
+    } catch (const shell::SaveRefused &e) {
+        refused.refusal = e.message();
+        return refused;
+    }
 }
 
 BackMessage backMessage(const BackResult &r)
@@ -29,6 +45,8 @@ BackMessage backMessage(const BackResult &r)
         return {strings::str(InvoiceGone)};
     case BackResult::AlreadyBack:
         return {strings::str(InvoiceAlreadyBack)};
+    case BackResult::YearAway:
+        return {r.refusal, true};
     case BackResult::SettledElsewhere:
         break;
     }

@@ -23,13 +23,14 @@ namespace treasury {
 std::optional<int> backQuestion(Side side, qint32 number, const shell::OpenYear &year);
 
 // The question through confirm (true for Yes), then the write. Nothing when
-// no question is due or the answer is No. A failure passes to the caller.
+// no question is due or the answer is No; refused before the question while
+// a listed year is away (BackResult::YearAway). A failure passes to the caller.
 std::optional<BackResult> putInvoiceBack(const store::YearContext &ctx, const shell::OpenYear &year, Side side,
     qint32 number, const std::function<bool(int question)> &confirm);
 
 // What a put back is told with: 6870 when done; or, nothing written, what
-// stood in the way: the invoice gone, already back whole, or collected (paid)
-// in a later year, named, which warns rather than informs.
+// stood in the way: the invoice gone, already back whole, collected (paid)
+// in a later year, named, or a year away, which warn rather than inform.
 struct BackMessage {
     QString text;
     bool warning = false;

@@ -146,6 +146,16 @@ RemovalResult removeReceipt(const store::YearContext &ctx, Side side, qint32 Id)
     return r;
 }
 
+std::optional<QString> yearOutOfReach(const store::YearContext &ctx, Side side, qint32 Id)
+{
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera});
+    const dao::Value year = dbs.db().scalar(
+        QStringLiteral("SELECT Ejercicio FROM main.cartera WHERE Id = ? AND In_Out = ?"), {Id, sideText(side)});
+    if (year.isNull() || !shell::YearsAway(ctx.companyDir)(year.toString()))
+        return std::nullopt;
+    return year.toString();
+}
+
 QString listingTemplate(Side side, bool grouped)
 {
     return QStringLiteral("teso_") + (side == Side::Receivables ? QStringLiteral("cli") : QStringLiteral("pro"))

@@ -71,6 +71,9 @@ struct RemovalResult {
 // of reach (shell::YearsAway, judged inside the transaction that deletes)
 // stays, and nothing is written.
 RemovalResult removeReceipt(const store::YearContext &ctx, Side side, qint32 Id);
+// The row's year when it is out of reach, looked at before the question; the
+// removal looks again.
+std::optional<QString> yearOutOfReach(const store::YearContext &ctx, Side side, qint32 Id);
 
 // The printed listing of a side: every pending receipt, whatever party the
 // window shows.

@@ -155,6 +155,8 @@ void PortfolioWindow::Omple_Llistes()
         Totales();
         fillGrid(DbGrid1, true);
         fillGrid(DbGrid2, false);
+        // The rows left out are told where the list is.
+        lblAway->setText(yearsAwayWord(RowsOfYearAwayLeftOut, yearsOutOfReach(shell::yearContext(), m_side)));
     } catch (const dao::Error &e) {
         tellFailure(this, PortfolioUnreadable, e);
     }
@@ -211,7 +213,7 @@ void PortfolioWindow::Passa_Borrador()
     if (r.outcome == StageResult::NoRow)
         return;
     if (r.outcome == StageResult::YearAway) {
-        MsgBox(str(StagingYearAway).arg(r.year), vbCritical);
+        MsgBox(str(StagingYearAway).arg(r.year, lookedAtText(r.year)), vbCritical);
         Omple_Llistes(); // the row leaves the pending list
         return;
     }

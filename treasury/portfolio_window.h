@@ -75,6 +75,7 @@ private:
     QLabel *lblParties = nullptr; // lblClients / lblProveedores
     QLabel *Label1 = nullptr;
     QLabel *lblapunts = nullptr;
+    QLabel *lblAway = nullptr; // the word on the rows of years away that the pending list leaves out
     QLabel *Label5 = nullptr;
     QLabel *lbldesde = nullptr;
     QLabel *Label3 = nullptr;

@@ -128,6 +128,10 @@ void PortfolioWindow::build()
     txtTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setBackColor(txtTotal, kTotalBack);
     btnContabilizar = placed<QPushButton>(FrameBorrador, "btnContabilizar", 3000, 5160, 1815, 495);
+    lblAway = label(this, "lblAway", 120, framesTop + 5895 + 30, 11055, 540);
+    lblAway->setWordWrap(true);
+    lblAway->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setForeColor(lblAway, 0xC0);
 }
 
 void PortfolioWindow::Posa_Textos()

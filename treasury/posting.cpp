@@ -3,6 +3,7 @@
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
 #include "platform/text/currency.h"
+#include "platform/text/paths.h"
 #include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/fiscal_year.h"
@@ -153,8 +154,13 @@ PostingResult postRound(const store::YearContext &ctx, const PostingRequest &req
     for (const StagedRow &r : rows)
         if (away(r.Ejercicio) && !awayYears.contains(r.Ejercicio))
             awayYears << r.Ejercicio;
-    if (!awayYears.isEmpty())
-        throw shell::SaveRefused(strings::str(DraftYearAway).arg(awayYears.join(QStringLiteral(", "))));
+    if (!awayYears.isEmpty()) {
+        QStringList lookedAt;
+        for (const QString &year : awayYears)
+            lookedAt << text::pathText(shell::lookedAtFor(ctx.companyDir, year));
+        throw shell::SaveRefused(
+            strings::str(DraftYearAway).arg(awayYears.join(QStringLiteral(", ")), lookedAt.join(QStringLiteral(", "))));
+    }
     dao::Statement insert = db.prepare(QStringLiteral(
         "INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                                            .arg(dbs.table(DbFile::tesorer, u"movimientos"),

@@ -61,6 +61,20 @@ std::vector<PortfolioLine> pendingLines(const store::YearContext &ctx, Side side
     return readLines(ctx, dbs.db(), sql, params, true);
 }
 
+std::vector<QString> yearsOutOfReach(const store::YearContext &ctx, Side side)
+{
+    store::YearDatabases dbs = openCartera(ctx);
+    dao::Statement st = dbs.db().prepare(
+        QStringLiteral("SELECT DISTINCT Ejercicio FROM main.cartera WHERE In_Out = ? ORDER BY Ejercicio"));
+    st.bind({sideText(side)});
+    shell::YearsAway away(ctx.companyDir);
+    std::vector<QString> out;
+    while (st.next())
+        if (const QString year = st.column(0).toString(); away(year))
+            out.push_back(year);
+    return out;
+}
+
 std::vector<PortfolioLine> draftLines(const store::YearContext &ctx, Side side)
 {
     store::YearDatabases dbs = openCartera(ctx);

@@ -33,6 +33,9 @@ struct PortfolioLine {
 // its folder missing: shell::YearsAway).
 std::vector<PortfolioLine> pendingLines(
     const store::YearContext &ctx, Side side, std::optional<qint32> party = std::nullopt);
+// The years of the side's rows that are out of reach (shell::YearsAway):
+// what the pending list leaves out, and what nothing acts on. Earliest first.
+std::vector<QString> yearsOutOfReach(const store::YearContext &ctx, Side side);
 // The side's draft list, every party, by date and then Id.
 std::vector<PortfolioLine> draftLines(const store::YearContext &ctx, Side side);
 // The sum of the staged amounts; nullopt for an empty draft list, whose total

@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 #include "shell/common/amounts.h"
 #include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
@@ -381,7 +382,15 @@ void refuseYearsAway(const store::YearContext &ctx, const std::vector<InvoiceKey
     shell::YearsAway away(ctx.companyDir);
     for (const InvoiceKey &k : keys)
         if (away(k.year))
-            throw YearAwayRefused(k.year);
+            throw YearAwayRefused(k.year, shell::lookedAtFor(ctx.companyDir, k.year));
+}
+
+// A collection or payment is not undone while a listed year is away: what
+// that year collected or paid of the same invoice cannot be read.
+void refuseOthersAway(const store::YearContext &ctx, const QString &Exercici)
+{
+    if (const std::optional<QString> refusal = shell::refusalForYearsAway(ctx.companyDir, Exercici))
+        throw YearAwayRefused(*refusal);
 }
 
 dao::Error movementKeptChanging(const store::YearContext &ctx)
@@ -392,10 +401,30 @@ dao::Error movementKeptChanging(const store::YearContext &ctx)
 
 } // namespace
 
-YearAwayRefused::YearAwayRefused(const QString &year)
-    : std::runtime_error(strings::str(UndoYearAway).arg(year).toStdString())
-    , m_year(year)
+YearAwayRefused::YearAwayRefused(const QString &year, const std::filesystem::path &lookedAt)
+    : std::runtime_error(strings::str(UndoYearAway).arg(year, text::pathText(lookedAt)).toStdString())
 {
+}
+
+YearAwayRefused::YearAwayRefused(const QString &refusal)
+    : std::runtime_error(refusal.toStdString())
+{
+}
+
+std::optional<QString> undoRefusal(const store::YearContext &ctx, qint32 id, const QString &Exercici, bool everyYear)
+{
+    const std::optional<TreasuryMovement> m = readMovement(ctx, id);
+    if (!m)
+        return std::nullopt;
+    const std::vector<InvoiceKey> keys = keysOf(*m, Exercici);
+    try {
+        refuseYearsAway(ctx, keys);
+        if (everyYear && !keys.empty())
+            refuseOthersAway(ctx, Exercici);
+    } catch (const YearAwayRefused &e) {
+        return e.message();
+    }
+    return std::nullopt;
 }
 
 std::optional<OpenYearInvoice> readOpenYearInvoice(const store::YearContext &ctx, Side side, qint32 number)
@@ -478,7 +507,11 @@ bool settlesOpenYearInvoice(
 DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDeletion &request, const QString &Exercici)
 {
     const bool back = request.receivableBack || request.payableBack;
-    return shell::withOtherYearsIf(back, ctx, Exercici, [&](shell::OtherYears *others) -> DeletionResult {
+    // The deletion of a collection or payment reads what every year did, as
+    // every other step on an invoice's collections does.
+    const std::optional<TreasuryMovement> first = readMovement(ctx, request.id);
+    const bool settles = first && !keysOf(*first, Exercici).empty();
+    return shell::withOtherYearsIf(back || settles, ctx, Exercici, [&](shell::OtherYears *others) -> DeletionResult {
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             // Read first only to learn which files to attach.
             const std::optional<TreasuryMovement> planned = readMovement(ctx, request.id);
@@ -488,6 +521,11 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             store::YearDatabases &dbs = step.dbs;
             dao::Database &db = dbs.db();
             const QString movimientos = step.movimientos();
+            // Refused as an undo, before the other years are read: its invoice's year first.
+            if (others) {
+                refuseYearsAway(ctx, keysOf(*planned, Exercici));
+                refuseOthersAway(ctx, Exercici);
+            }
             dao::Transaction t(db, shell::readAlong(others));
             const std::optional<TreasuryMovement> found = readMovementIn(db, movimientos, request.id);
             if (!found)

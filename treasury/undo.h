@@ -24,6 +24,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -45,21 +46,29 @@ inline constexpr int GoingTogether = 9913;
 inline constexpr int GoingLine = 9914; // %1 number, %2 date, %3 amount
 inline constexpr int GoingTotal = 9915; // %1: the amount
 inline constexpr int GoingUnasked = 9916; // %1: the movement asked about, %2: how many would go
-inline constexpr int UndoYearAway = 9941; // %1: the invoice's year
+inline constexpr int UndoYearAway = 9941; // %1: the invoice's year, %2: where its folder was looked for
 
-// An undo that would change a portfolio row of a year out of reach (being
-// deleted, or its folder missing: shell::YearsAway, judged inside the
-// transaction that holds the portfolio): nothing was written, the row stands
-// as it is until its year is back. what() names the year, in the interface
-// language. Not a shell::SaveRefused: asking again changes nothing.
+// An undo refused for a year away: one that would change a portfolio row of
+// a year out of reach (being deleted, or its folder missing: shell::YearsAway,
+// judged inside the transaction that holds the portfolio; UndoYearAway), or
+// the deletion of a collection or payment while a listed year is away, whose
+// collections it cannot read (shell::refusalForYearsAway()). Nothing was
+// written. what() names the year and where its folder was looked for, in the
+// interface language. Not a shell::SaveRefused: asking again changes nothing.
 class YearAwayRefused : public std::runtime_error {
 public:
-    explicit YearAwayRefused(const QString &year);
-    const QString &year() const { return m_year; }
-
-private:
-    QString m_year;
+    // The invoice's year out of reach.
+    YearAwayRefused(const QString &year, const std::filesystem::path &lookedAt);
+    // Another listed year away, as refusalForYearsAway() words it.
+    explicit YearAwayRefused(const QString &refusal);
+    QString message() const { return QString::fromStdString(what()); }
 };
+
+// Why undoing the movement (deleting it when everyYear, else returning it)
+// would be refused for a year away, worded as the undo would refuse it: told
+// before any question. nullopt when nothing stands in the way (the undo
+// looks again); a movement no longer there has nothing to refuse.
+std::optional<QString> undoRefusal(const store::YearContext &ctx, qint32 id, const QString &Exercici, bool everyYear);
 
 // An invoice as the portfolio takes it.
 struct OpenYearInvoice {
@@ -78,9 +87,11 @@ struct BackResult {
         AlreadyBack, // one row for its whole total, nothing settled: nothing written
         SettledElsewhere, // another year collected or paid it: nothing written
         Done,
+        YearAway, // refused while a listed year is away (refusal): nothing written
     };
     Outcome outcome = NotFound;
     QString otherYear; // SettledElsewhere: the first such year
+    QString refusal; // YearAway: what the user is told
 };
 // Deletes the invoice's movements of the year and its portfolio rows (those
 // of its year and party), and writes one row for its whole total.

@@ -10,6 +10,7 @@
 #include "platform/text/paths.h"
 #include "shell/common/error_text.h"
 #include "shell/common/state.h"
+#include "shell/companies/fiscal_year.h"
 
 #include <QAction>
 #include <QLabel>
@@ -84,6 +85,19 @@ void tellFailure(const QWidget *window, const QString &message, const std::excep
         cause = shell::errorText(e);
     }
     forms::MsgBox(message + QStringLiteral("\n\n") + cause, forms::vbCritical);
+}
+
+QString lookedAtText(const QString &year)
+{
+    return text::pathText(shell::lookedAtFor(shell::app().company.companyDir(), year));
+}
+
+QString yearsAwayWord(int message, const std::vector<QString> &years)
+{
+    QStringList lines;
+    for (const QString &year : years)
+        lines << strings::str(message).arg(year, lookedAtText(year));
+    return lines.join(QLatin1Char('\n'));
 }
 
 int openYear()

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -58,6 +59,18 @@ inline constexpr int DraftNotPosted = 9810;
 // under the window's name.
 void tellFailure(const QWidget *window, int message, const std::exception &e);
 void tellFailure(const QWidget *window, const QString &message, const std::exception &e);
+
+// Text numbers of the word on rows of years away: left out of a list, or
+// shown and not acted on.
+inline constexpr int RowsOfYearAwayLeftOut = 9822;
+inline constexpr int RowsOfYearAwayKept = 9823;
+
+// Where a year's folder was looked for, as a message names it.
+QString lookedAtText(const QString &year);
+// The word of a list whose rows of years away are left out (or cannot be
+// acted on): message (%1 the year, %2 where its folder was looked for) once
+// a year, one a line; empty when there is none.
+QString yearsAwayWord(int message, const std::vector<QString> &years);
 
 // The open year, as a number.
 int openYear();

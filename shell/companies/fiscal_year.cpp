@@ -1,15 +1,20 @@
 #include "shell/companies/fiscal_year.h"
 
 #include "platform/dao/backup.h"
+#include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
+#include "shell/companies/other_years.h"
 #include "shell/settings/settings_files.h"
+#include "store/create.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -57,14 +62,40 @@ std::vector<QString> yearsOnDisk(const fs::path &companyDir)
     return out;
 }
 
+std::vector<QString> listedYears(const fs::path &companyDir)
+{
+    std::vector<QString> out;
+    for (const YearEntry &e : readYearList(companyDir))
+        if (const QString year = yearOfEntry(e.year);
+            isYearText(year) && std::find(out.begin(), out.end(), year) == out.end())
+            out.push_back(year);
+    return out;
+}
+
+std::vector<const char *> yearFiles(const fs::path &companyDir)
+{
+    bool treasury = false;
+    try {
+        treasury = readSwitchFile(text::resolvePath(companyDir / "tesorer.cfg")).value_or(false);
+    } catch (const text::ItemFileError &) {
+        // A switch that cannot be read opens no company: nothing decides on it.
+    }
+    return store::wholeYearFiles(treasury);
+}
+
 YearState yearState(const fs::path &yearDir)
+{
+    return yearState(yearDir, yearFiles(yearDir.parent_path()));
+}
+
+YearState yearState(const fs::path &yearDir, const std::vector<const char *> &needed)
 {
     if (!isFolder(yearDir))
         return YearState::Missing;
-    for (const char *made : {"gest.mdb", "Comptes.mdb", "FrasIN.mdb", "FrasOUT.mdb"})
-        if (text::pathExists(yearDir / made))
-            return YearState::Whole;
-    return YearState::Incomplete;
+    for (const char *file : needed)
+        if (!text::pathExists(yearDir / file))
+            return YearState::Incomplete;
+    return YearState::Whole;
 }
 
 fs::path deletionAside(const fs::path &companyDir, const QString &year)
@@ -87,19 +118,49 @@ bool isSignFile(const fs::path &file)
     return file.filename() == kSignFile;
 }
 
-QByteArray signOf(YearStep step, const QString &year)
+namespace {
+
+// The identity of a file or folder on the disk: its device and inode, and
+// its birth where the disk keeps one. A rename keeps it; a copy is another.
+QByteArray identityOf(int fd, const char *path)
+{
+    struct statx st { };
+    if (::statx(fd, path, path[0] ? 0 : AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0)
+        return {};
+    QByteArray out = QByteArray::number(quint64(::makedev(st.stx_dev_major, st.stx_dev_minor))) + ':'
+        + QByteArray::number(quint64(st.stx_ino));
+    if (st.stx_mask & STATX_BTIME)
+        out += ':' + QByteArray::number(qint64(st.stx_btime.tv_sec)) + '.'
+            + QByteArray::number(quint64(st.stx_btime.tv_nsec));
+    return out;
+}
+
+QByteArray identityOf(const fs::path &path)
+{
+    return identityOf(AT_FDCWD, path.c_str());
+}
+
+// The sign names the step, the year and where it was written: the folder it
+// is in (a folder mark) or the mark file itself.
+QByteArray signOf(YearStep step, const QString &year, const QByteArray &where)
 {
     const char *what = step == YearStep::Deletion ? "eliminación"
         : step == YearStep::Creation              ? "creación"
                                                   : "puesta en su sitio";
-    return QByteArray("Velmora: ") + what + " del ejercicio " + year.toLatin1() + "\n";
+    return QByteArray("Velmora: ") + what + " del ejercicio " + year.toLatin1() + " en " + where + "\n";
 }
+
+} // namespace
 
 void writeSign(const fs::path &file, YearStep step, const QString &year)
 {
-    const QByteArray sign = signOf(step, year);
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool written = fd >= 0 && ::write(fd, sign.constData(), std::size_t(sign.size())) == sign.size();
+    const QByteArray where = fd < 0 ? QByteArray()
+        : step == YearStep::Placing ? identityOf(fd, "")
+                                    : identityOf(file.parent_path());
+    const QByteArray sign = signOf(step, year, where);
+    bool written
+        = fd >= 0 && !where.isEmpty() && ::write(fd, sign.constData(), std::size_t(sign.size())) == sign.size();
     written = written && ::fsync(fd) == 0;
     const int err = written ? 0 : (errno ? errno : EIO);
     if (fd >= 0)
@@ -151,7 +212,9 @@ MarkState markState(const fs::path &mark, YearStep step, const QString &year)
     const fs::path sign = step == YearStep::Placing ? mark : mark / kSignFile;
     if (step != YearStep::Placing && !isFolder(mark))
         return holdsNothing(mark) ? MarkState::Empty : MarkState::Foreign;
-    if (smallFile(sign) == signOf(step, year))
+    // Written there: the folder (a link to one: the folder it points to) or the file itself.
+    if (const QByteArray where = identityOf(step == YearStep::Placing ? sign : mark);
+        !where.isEmpty() && smallFile(sign) == signOf(step, year, where))
         return MarkState::Ours;
     return holdsNothing(mark) ? MarkState::Empty : MarkState::Foreign;
 }
@@ -191,19 +254,10 @@ bool removeMark(const fs::path &mark, YearStep step, const QString &year)
 
 namespace {
 
-// Whether the year's folder is where the list says, with its files.
-bool inPlace(const fs::path &companyDir, const QString &year)
+// Whether the year's folder is where the list says, with the files it needs.
+bool inPlace(const fs::path &companyDir, const QString &year, const std::vector<const char *> &needed)
 {
-    return yearState(text::resolvePath(companyDir / year.toStdString())) == YearState::Whole;
-}
-
-std::vector<QString> listedYears(const fs::path &companyDir)
-{
-    std::vector<QString> out;
-    for (const YearEntry &e : readYearList(companyDir))
-        if (const QString year = yearOfEntry(e.year); isYearText(year))
-            out.push_back(year);
-    return out;
+    return yearState(text::resolvePath(companyDir / year.toStdString()), needed) == YearState::Whole;
 }
 
 } // namespace
@@ -229,7 +283,9 @@ bool YearsAway::operator()(const QString &year)
     for (const auto &[seen, away] : m_seen)
         if (seen == year)
             return away;
-    const bool away = !inPlace(m_companyDir, year)
+    if (m_needed.empty())
+        m_needed = yearFiles(m_companyDir);
+    const bool away = !inPlace(m_companyDir, year, m_needed)
         && (listed(year) || markState(deletionAside(m_companyDir, year), YearStep::Deletion, year) == MarkState::Ours);
     m_seen.emplace_back(year, away);
     return away;
@@ -257,9 +313,11 @@ std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &exc
             return std::vector<QString> {};
         }
     };
+    const std::vector<const char *> needed = yearFiles(companyDir);
     std::vector<QString> out;
     for (const QString &year : listed())
-        if (year != except && !inPlace(companyDir, year) && absenceOf(companyDir, year) == YearAbsence::FolderMissing
+        if (year != except && !inPlace(companyDir, year, needed)
+            && absenceOf(companyDir, year) == YearAbsence::FolderMissing
             && std::find(out.begin(), out.end(), year) == out.end())
             out.push_back(year);
     if (out.empty())
@@ -268,10 +326,31 @@ std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &exc
     // still listed now was listed when its mark was looked for.
     const std::vector<QString> still = listed();
     std::erase_if(out, [&](const QString &year) {
-        return std::find(still.begin(), still.end(), year) == still.end() || inPlace(companyDir, year);
+        return std::find(still.begin(), still.end(), year) == still.end() || inPlace(companyDir, year, needed);
     });
     std::sort(out.begin(), out.end());
     return out;
+}
+
+fs::path lookedAtFor(const fs::path &companyDir, const QString &year)
+{
+    return text::resolvePath(companyDir / year.toStdString());
+}
+
+std::vector<AwayYear> awayYears(const fs::path &companyDir, const QString &except)
+{
+    std::vector<AwayYear> out;
+    for (const QString &year : yearsMissing(companyDir, except))
+        out.push_back({year, lookedAtFor(companyDir, year)});
+    return out;
+}
+
+std::optional<QString> refusalForYearsAway(const fs::path &companyDir, const QString &except)
+{
+    const std::vector<QString> missing = yearsMissing(companyDir, except);
+    if (missing.empty())
+        return std::nullopt;
+    return strings::str(YearAwayForStep).arg(missing.front(), text::pathText(lookedAtFor(companyDir, missing.front())));
 }
 
 } // namespace shell

@@ -32,17 +32,29 @@ bool isFolder(const std::filesystem::path &path);
 // list says, earliest first.
 std::vector<QString> yearsOnDisk(const std::filesystem::path &companyDir);
 
+// The years the company's list names, each once, in the list's order: the
+// company's years for every step that reads other years (a folder on disk
+// that the list does not name is no year of the company's). Throws
+// text::ItemFileError when the list cannot be read.
+std::vector<QString> listedYears(const std::filesystem::path &companyDir);
+
+// The files a year's folder holds when whole (store::wholeYearFiles()), by
+// the company's treasury switch (its tesorer.cfg).
+std::vector<const char *> yearFiles(const std::filesystem::path &companyDir);
+
 // What a year's folder holds. A year is made whole in a folder of its own
 // and put in place at once, and a deletion moves the folder aside before it
-// touches anything of the year: no step leaves a year's folder in place
-// without its databases.
+// touches anything: no step leaves a year's folder in place short of a file
+// it needs.
 enum class YearState {
-    Whole,
-    Incomplete, // in place, holding none of the databases a creation makes: its files are not there (a disk
-                // not mounted, files moved by hand, an older program's deletion): away, never taken for a deletion
+    Whole, // every file yearFiles() names
+    Incomplete, // in place, short of a file the year needs: its files are not all there (a disk not mounted,
+                // files moved by hand, an older program's deletion): away, never taken for a deletion
     Missing, // no folder
 };
+// Of a year's folder in its company folder (the folder above it).
 YearState yearState(const std::filesystem::path &yearDir);
+YearState yearState(const std::filesystem::path &yearDir, const std::vector<const char *> &needed);
 
 // Where a deletion moves the year's folder before it removes its files: a
 // name no program takes for a year. The deletion removes it last, once the
@@ -57,9 +69,11 @@ std::filesystem::path creationAside(const std::filesystem::path &companyDir, con
 std::filesystem::path creationMark(const std::filesystem::path &companyDir, const QString &year);
 
 // The steps that leave a mark of their own beside a year, each known by its
-// sign: a file the step writes before anything else, naming the step and the
-// year. The program empties or removes a mark only where its sign shows that
-// the step made it.
+// sign: a file the step writes before anything else, naming the step, the
+// year and the folder (or, for a file mark, the file) it was written in, by
+// its identity on the disk. A copy of the folder or of the sign is no mark
+// of the program's: the program empties or removes a mark only where its
+// sign shows that the step made it, there.
 enum class YearStep {
     Deletion, // deletionAside(): the year's folder, the sign written into it before it is moved
     Creation, // creationAside(): the folder the year is made in, the sign its first file
@@ -69,7 +83,6 @@ enum class YearStep {
 // copy nor count of the year's files takes it.
 inline constexpr const char *kSignFile = ".velmora-paso";
 bool isSignFile(const std::filesystem::path &file);
-QByteArray signOf(YearStep step, const QString &year);
 // Writes the sign (into the folder's sign file, or as the mark file itself)
 // and puts it on the disk. Throws std::filesystem::filesystem_error.
 void writeSign(const std::filesystem::path &file, YearStep step, const QString &year);
@@ -117,6 +130,7 @@ public:
 private:
     bool listed(const QString &year);
     std::filesystem::path m_companyDir;
+    std::vector<const char *> m_needed;
     std::optional<std::vector<QString>> m_listed;
     bool m_listUnread = false;
     std::vector<std::pair<QString, bool>> m_seen;
@@ -130,5 +144,21 @@ private:
 // list that cannot be read is read as empty here: the steps that read it
 // fail on it themselves. Earliest first.
 std::vector<QString> yearsMissing(const std::filesystem::path &companyDir, const QString &except = {});
+
+// A listed year away as the user is told it: the year, and where its folder
+// was looked for.
+struct AwayYear {
+    QString year;
+    std::filesystem::path lookedAt;
+    friend bool operator==(const AwayYear &, const AwayYear &) = default;
+};
+std::filesystem::path lookedAtFor(const std::filesystem::path &companyDir, const QString &year);
+std::vector<AwayYear> awayYears(const std::filesystem::path &companyDir, const QString &except = {});
+
+// The refusal of a step that reads what every year holds while a listed year
+// but `except` is away, in the interface language, naming the first such
+// year and where its folder was looked for: told before any question, as
+// the step itself refuses (OtherYears::connections()). nullopt when none is.
+std::optional<QString> refusalForYearsAway(const std::filesystem::path &companyDir, const QString &except);
 
 } // namespace shell

@@ -14,6 +14,7 @@
 #include "platform/text/paths.h"
 #include "store/create.h"
 #include "store/table_layouts.h"
+#include "store/treasury_db.h"
 #include "store/upgrade.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <map>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include <fcntl.h>
@@ -140,8 +142,10 @@ void replaceByCopy(const fs::path &source, const fs::path &target)
 }
 
 // The previous year's movements belong to it: the new year starts its
-// treasury with the same accounts, no movements and zero balances. A working
-// table the previous year never made has nothing to empty.
+// treasury with the same accounts, no movements and zero balances. A table
+// the previous year's treasury does not have (a working table never made, or
+// every table of a treasury another program was making as it was copied) has
+// nothing to empty: the treasury's tables are completed after.
 void clearTreasury(const fs::path &tesorer)
 {
     dao::Database db = dao::Database::open(tesorer);
@@ -151,7 +155,8 @@ void clearTreasury(const fs::path &tesorer)
         if (db.tableExists(name))
             db.execute(QStringLiteral("DELETE FROM ") + dao::sqlName(name));
     }
-    db.execute(QStringLiteral("UPDATE entidades SET Saldo=0"));
+    if (db.tableExists(QStringLiteral("entidades")))
+        db.execute(QStringLiteral("UPDATE entidades SET Saldo=0"));
     tx.commit();
 }
 
@@ -520,6 +525,22 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     out.carriedOver = carried && out.creation.empty();
     if (out.creation.empty() && (first || carried))
         making(out.creation, year.year, yearDir / "Comptes.mdb", [&] { zeroAccountBalances(fresh); });
+    // With the treasury on, a year is whole with its treasury: made (or
+    // completed, a carried one) as its first opening would, before any
+    // program sees the year.
+    const std::vector<const char *> needed = yearFiles(companyDir);
+    if (out.creation.empty() && std::find_if(needed.begin(), needed.end(), [](const char *f) {
+            return std::string_view(f) == "tesorer.mdb";
+        }) != needed.end()) {
+        store::YearContext made = store::YearContext::forYear(fresh);
+        made.TresoreriaActiva = true;
+        made.str = [](int n) { return strings::str(n); };
+        madeOf(out.creation, year.year, yearDir, store::Crea_Tesoreria(made), "tesorer.mdb");
+    }
+    if (out.creation.empty() && yearState(fresh, needed) != YearState::Whole)
+        out.creation.push_back(newYearFailure(year.year, yearDir,
+            std::make_exception_ptr(
+                fs::filesystem_error("create", yearDir, std::make_error_code(std::errc::no_such_file_or_directory)))));
     if (!out.creation.empty())
         return giveUp();
 

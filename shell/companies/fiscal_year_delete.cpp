@@ -9,6 +9,7 @@
 #include "platform/dao/folder_use.h"
 #include "platform/dao/recordset.h"
 #include "platform/strings/strings.h"
+#include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 
 #include <algorithm>
@@ -171,7 +172,7 @@ using InvoiceTables = std::array<InvoiceTable, 2>; // issued, received
 std::vector<SettledInvoice> settledByOthers(const fs::path &companyDir, const QString &year, const InvoiceTables &own)
 {
     std::vector<SettledInvoice> out;
-    for (const QString &other : yearsOnDisk(companyDir)) {
+    for (const QString &other : listedYears(companyDir)) {
         if (other == year)
             continue;
         const fs::path tesorer = text::resolvePath(companyDir / other.toStdString() / "tesorer.mdb");
@@ -471,6 +472,23 @@ void openOwnInvoices(const fs::path &yearDir, OwnInvoices &own)
             t.db = &*own.db;
 }
 
+// Whether the company's year list names the year; a list that cannot be
+// read names it, so that nothing is told gone that may not be.
+bool isListed(const fs::path &companyDir, const QString &year)
+{
+    try {
+        const std::vector<QString> listed = listedYears(companyDir);
+        return std::find(listed.begin(), listed.end(), year) != listed.end();
+    } catch (const text::ItemFileError &) {
+        return true;
+    }
+}
+
+qint64 countOf(dao::Database &db, const QString &sql, const dao::Params &params)
+{
+    return db.scalar(sql, params).toLong();
+}
+
 // A folder of the deletion's mark's name that no deletion of ours made: left
 // as it is, and the deletion refused naming it.
 bool markNotOurs(const fs::path &companyDir, const QString &year, YearDeletion &out)
@@ -537,8 +555,14 @@ YearDeletion deleteFiscalYear(const fs::path &companyDir, const QString &year)
         if (!removeYearFiles(companyDir, year, *yearDir, out))
             return out;
     } else if (absenceOf(companyDir, year) == YearAbsence::FolderMissing) {
+        // Off the list and nowhere: another program deleted it, and nothing is left to do.
+        if (!isListed(companyDir, year)) {
+            out.outcome = YearDeletion::Outcome::Gone;
+            return out;
+        }
         // Moved, renamed or on a disk not there, not by a step of ours: its
-        // receivables, payables, billing, settings and entry stay for when it is back.
+        // receivables, payables, billing, settings and entry stay for when it
+        // is back, or until the user lets it go (letYearGo()).
         out.outcome = YearDeletion::Outcome::FolderMissing;
         out.missingAt = *yearDir;
         return out;
@@ -577,6 +601,11 @@ std::optional<YearDeletion> deletionRefusal(const fs::path &companyDir, const QS
         return out;
     }
     const YearState state = yearState(*yearDir);
+    if (state == YearState::Missing && absenceOf(companyDir, year) == YearAbsence::FolderMissing
+        && !isListed(companyDir, year)) {
+        out.outcome = YearDeletion::Outcome::Gone;
+        return out;
+    }
     if (state == YearState::Incomplete
         || (state == YearState::Missing && absenceOf(companyDir, year) == YearAbsence::FolderMissing)) {
         out.outcome = YearDeletion::Outcome::FolderMissing;
@@ -605,6 +634,147 @@ std::optional<YearDeletion> deletionRefusal(const fs::path &companyDir, const QS
     if (!out.settled.empty())
         return out;
     return std::nullopt;
+}
+
+std::optional<YearLetGo> yearLetGo(const fs::path &companyDir, const QString &year)
+{
+    const std::optional<fs::path> yearDir = yearFolder(companyDir, year);
+    if (!yearDir || !isListed(companyDir, year) || yearState(*yearDir) == YearState::Whole
+        || absenceOf(companyDir, year) != YearAbsence::FolderMissing)
+        return std::nullopt;
+    YearLetGo out;
+    out.year = year;
+    out.lookedAt = *yearDir;
+    out.folderThere = isFolder(*yearDir);
+    // What the shared files hold of it: read as they stand, nothing held.
+    const auto counted = [&](const char *name, const auto &count) {
+        const fs::path file = text::resolvePath(companyDir / name);
+        if (!text::pathExists(file))
+            return;
+        try {
+            dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
+            count(db);
+        } catch (const dao::Error &) {
+            // Counted as nothing: the step takes whatever is there.
+        }
+    };
+    counted("cartera.mdb", [&](dao::Database &db) {
+        const QString sql = QStringLiteral("SELECT count(*) FROM cartera WHERE Ejercicio = ? AND In_Out = ?");
+        out.receivables = countOf(db, sql, {year, QString::fromLatin1(portfolioSides[0].In_Out)});
+        out.payables = countOf(db, sql, {year, QString::fromLatin1(portfolioSides[1].In_Out)});
+    });
+    counted("fact.mdb", [&](dao::Database &db) {
+        const QString main = QStringLiteral("main");
+        qint64 *counts[] = {&out.documents, &out.lines, &out.numbering};
+        const char *tables[] = {"documentos", "detalle", "Numeracion_Documentos"};
+        for (int i = 0; i < 3; ++i)
+            if (hasTable(db, main, tables[i]))
+                *counts[i] = countOf(db,
+                    QStringLiteral("SELECT count(*) FROM %1 WHERE Ejercicio = ?")
+                        .arg(dao::sqlName(QString::fromLatin1(tables[i]))),
+                    {year.toInt()});
+    });
+    // What the other listed years' treasuries hold of its invoices.
+    for (const QString &other : listedYears(companyDir)) {
+        if (other == year)
+            continue;
+        const fs::path tesorer = text::resolvePath(companyDir / other.toStdString() / "tesorer.mdb");
+        if (!text::pathExists(tesorer))
+            continue;
+        try {
+            dao::Database db = dao::Database::open(tesorer, dao::OpenMode::ReadOnly);
+            if (!db.tableExists(QStringLiteral("movimientos"))
+                || !store::movementsCarryYear(db, QStringLiteral("main")))
+                continue;
+            if (const qint64 n = countOf(db,
+                    QStringLiteral("SELECT count(*) FROM movimientos WHERE Ejercicio = ? AND (FrasOut <> 0 OR "
+                                   "FrasIn <> 0)"),
+                    {year});
+                n > 0)
+                out.keptElsewhere.emplace_back(other, n);
+        } catch (const dao::Error &) {
+        }
+    }
+    return out;
+}
+
+QString letGoQuestion(const YearLetGo &letGo)
+{
+    QStringList lines {strings::str(LetGoAsk).arg(letGo.year, text::pathText(letGo.lookedAt))};
+    lines << strings::str(LetGoPortfolio).arg(letGo.receivables).arg(letGo.payables);
+    lines << strings::str(LetGoBilling).arg(letGo.documents).arg(letGo.lines).arg(letGo.numbering);
+    if (!letGo.keptElsewhere.empty()) {
+        lines << strings::str(LetGoKeptHeading);
+        for (const auto &[other, movements] : letGo.keptElsewhere)
+            lines << strings::str(LetGoKeptYear).arg(other).arg(movements);
+    }
+    if (letGo.folderThere)
+        lines << strings::str(LetGoFolderStays).arg(text::pathText(letGo.lookedAt));
+    lines << QString() << strings::str(LetGoQuestion);
+    return lines.join(QLatin1Char('\n'));
+}
+
+YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
+{
+    YearDeletion out;
+    const std::optional<fs::path> yearDir = yearFolder(companyDir, year);
+    if (!yearDir)
+        return out;
+    std::optional<dao::FolderLock> company;
+    try {
+        company.emplace(companyDir);
+    } catch (const std::exception &) {
+        out.outcome = YearDeletion::Outcome::NotHeld;
+        out.error = std::current_exception();
+        return out;
+    }
+    if (markNotOurs(companyDir, year, out))
+        return out;
+    // A deletion of it cut short meanwhile is finished as a deletion.
+    if (absenceOf(companyDir, year) != YearAbsence::FolderMissing)
+        return deleteFiscalYear(companyDir, year);
+    if (!isListed(companyDir, year)) {
+        out.outcome = YearDeletion::Outcome::Gone;
+        return out;
+    }
+    // A folder short of its files may be another program's open year: not taken from it.
+    std::optional<dao::FolderUse::Taking> use;
+    if (isFolder(*yearDir)) {
+        use.emplace(dao::FolderUse::take(*yearDir, dao::FolderUse::Mode::Exclusive));
+        if (use->outcome == dao::FolderUse::Outcome::HeldElsewhere) {
+            out.outcome = YearDeletion::Outcome::OpenElsewhere;
+            return out;
+        }
+    }
+    if (yearState(*yearDir) == YearState::Whole) {
+        out.outcome = YearDeletion::Outcome::BackInPlace;
+        out.missingAt = *yearDir;
+        return out;
+    }
+    // Its rows first: a cut after them leaves the year listed and away, and
+    // letting it go again finishes; never rows of a year no longer listed.
+    try {
+        const SharedFiles shared = sharedFiles(companyDir);
+        if (!shared.files.empty()) {
+            dao::ExclusiveFiles held(shared.files);
+            removeYearRows(held, shared, year);
+        }
+    } catch (const dao::Error &) {
+        out.outcome = YearDeletion::Outcome::NotHeld;
+        out.error = std::current_exception();
+        return out;
+    }
+    std::error_code ec;
+    const fs::path settings = text::resolvePath(companyDir / (year + QStringLiteral(".DAT")).toStdString());
+    if (!fs::remove(settings, ec) && ec)
+        out.left.push_back(fileFailure("remove", settings, ec));
+    if (std::exception_ptr e = Treu_Exercici_Llista(companyDir, year)) {
+        out.outcome = YearDeletion::Outcome::Incomplete;
+        out.left.push_back(e);
+        return out;
+    }
+    out.outcome = YearDeletion::Outcome::Deleted;
+    return out;
 }
 
 std::vector<SettledInvoice> invoicesSettledForOtherYears(const fs::path &companyDir, const QString &year)

@@ -28,7 +28,16 @@ inline constexpr int IssuedSettledElsewhere = 9894; // %1-%4 as SettledIssuedInv
 inline constexpr int ReceivedSettledElsewhere = 9895; // %1-%4 as SettledReceivedInvoice, %5 the year that paid it
 inline constexpr int YearFolderMissingKept = 9892; // %1 the year, %2 where its folder was looked for
 inline constexpr int YearMarkNotOurs = 9922; // %1 the mark's name, %2 the year, %3 the company folder
-inline constexpr int OtherYearsMissing = 9923; // %1 the year, %2 the years away, %3 the company folder
+inline constexpr int OtherYearsMissing = 9923; // %1 the year, %2 the years away, %3 where their folders were looked for
+// The question of letting a year away go, and what it names.
+inline constexpr int LetGoAsk = 9811; // %1 the year, %2 where its folder was looked for
+inline constexpr int LetGoPortfolio = 9812; // %1 receivables, %2 payables
+inline constexpr int LetGoBilling = 9813; // %1 documents, %2 their lines, %3 numbering rows
+inline constexpr int LetGoKeptHeading = 9814;
+inline constexpr int LetGoKeptYear = 9815; // %1 the year holding them, %2 how many movements
+inline constexpr int LetGoQuestion = 9816;
+inline constexpr int LetGoFolderStays = 9817; // %1 the folder, left as it is
+inline constexpr int YearBackInPlace = 9818; // %1 the year, %2 its folder
 
 // An invoice of another year that a year's treasury collected or paid.
 struct SettledInvoice {
@@ -82,6 +91,8 @@ struct YearDeletion {
         FolderMissing, // its folder missing or without its files, with no mark of a step (absenceOf()): nothing touched
         OthersMissing, // other listed years' folders are missing (away): nothing touched
         MarkNotOurs, // a folder or file of the deletion's mark's name that no deletion made (mark): nothing touched
+        Gone, // neither listed nor in place, no mark of a deletion: another program deleted it; nothing touched
+        BackInPlace, // letYearGo(): the year is whole in place again: nothing touched
         Incomplete, // what could not be removed is in left: the year stays listed, told as incomplete
     };
     Outcome outcome = Outcome::NotAYear;
@@ -127,6 +138,35 @@ struct YearDeletion {
 // of the mark's name is there that no deletion made: they are no files of
 // the program's.
 YearDeletion deleteFiscalYear(const std::filesystem::path &companyDir, const QString &year);
+
+// What letting a year away go takes and leaves: a listed year whose folder
+// is missing or short of a file it needs (yearState()), with no mark of a
+// step of ours (absenceOf() FolderMissing). Its list entry, its settings
+// file and its rows of the company's shared files go; its folder, if there,
+// stays as it is; the collections and payments of its invoices that other
+// years' treasuries hold stay, as those years' movements.
+struct YearLetGo {
+    QString year;
+    std::filesystem::path lookedAt; // where its folder was looked for
+    bool folderThere = false; // a folder short of files, left as it is
+    qint64 receivables = 0, payables = 0; // its portfolio rows
+    qint64 documents = 0, lines = 0, numbering = 0; // its billing rows
+    std::vector<std::pair<QString, qint64>> keptElsewhere; // other listed years, the movements of its invoices
+};
+// nullopt when the year is not away (in place, cut short, not listed). A
+// file that cannot be read counts nothing.
+std::optional<YearLetGo> yearLetGo(const std::filesystem::path &companyDir, const QString &year);
+// The question the user answers, in the interface language.
+QString letGoQuestion(const YearLetGo &letGo);
+
+// Takes a year away off the company at the user's word, as one step under
+// the company's lock, judged again there: refused while another program has
+// its folder open, when it is whole in place again (BackInPlace) or no longer
+// listed (Gone); a deletion of it cut short is finished instead. Its
+// receivables, payables, billing documents, their lines and its numbering
+// leave the shared files in one transaction, then its settings file and its
+// list entries go. Nothing is written in its folder, nor in any other year's.
+YearDeletion letYearGo(const std::filesystem::path &companyDir, const QString &year);
 
 // Why the year's deletion would be refused, looked at before anything is
 // asked of the user: its text, another program having it open, a mark of

@@ -381,7 +381,19 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
     company.DirExercici = *yearDir;
     company.yearOpen = true;
     out.upgrade = store::Actualiza_Bases(yearContext());
+    out.away = awayYears(companyDir, year);
     return out;
+}
+
+QString awayAtOpeningText(const std::vector<AwayYear> &away)
+{
+    if (away.empty())
+        return {};
+    QStringList lines {strings::str(YearsAwayAtOpening)};
+    for (const AwayYear &y : away)
+        lines << strings::str(YearAwayLine).arg(y.year, text::pathText(y.lookedAt));
+    lines << QString() << strings::str(StepsWaitingForAway);
+    return lines.join(QLatin1Char('\n'));
 }
 
 namespace {

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "shell/common/state.h"
+#include "shell/companies/fiscal_year.h"
 #include "store/store_context.h"
 
 #include <QString>
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace shell {
 
@@ -49,6 +51,10 @@ inline constexpr int YearGone = 9873;
 inline constexpr int YearIncomplete = 9888;
 inline constexpr int YearCreationCutShort = 9890;
 inline constexpr int YearFolderMissing = 9891; // %2 where the folder was looked for
+// Text numbers of the opening's word on the other years away.
+inline constexpr int YearsAwayAtOpening = 9819;
+inline constexpr int YearAwayLine = 9820; // %1 the year, %2 where its folder was looked for
+inline constexpr int StepsWaitingForAway = 9821;
 // Text number of a file the backup left out: gone since it was listed, %1
 // what it was (BackupYearSettings with the year, or BackupFileNamed with the
 // file's name).
@@ -72,7 +78,12 @@ struct OpenedYear {
     store::Failures backup; // the opening goes on without them
     store::Failures upgrade;
     std::filesystem::path missingAt; // FolderMissing: where the folder was looked for
+    std::vector<AwayYear> away; // Opened: the other listed years away (awayYears()), told once
 };
+
+// The one message of an opening that names the years away, where each was
+// looked for and the steps that wait for them; empty when none is away.
+QString awayAtOpeningText(const std::vector<AwayYear> &away);
 
 // Opens the year of the company open in app(): the year's folder held in use
 // (OpenCompany::yearInUse) so that no program deletes it meanwhile; a year

@@ -1,6 +1,7 @@
 #include "shell/companies/other_years.h"
 
 #include "platform/strings/strings.h"
+#include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/fiscal_year.h"
@@ -96,9 +97,18 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
 {
     std::vector<std::pair<QString, fs::path>> found;
     std::error_code ec;
+    // The company's years are the listed ones: a folder the list does not name is none of its.
+    std::vector<QString> listed;
+    bool listUnread = false;
+    try {
+        listed = listedYears(ctx.companyDir);
+    } catch (const text::ItemFileError &) {
+        listUnread = true; // unread, it names every year on the disk: none is left out
+    }
     for (const fs::directory_entry &entry : fs::directory_iterator(ctx.companyDir, ec)) {
         const QString year = text::pathText(entry.path().filename());
-        if (!isYearText(year) || year == Exercici || !entry.is_directory(ec))
+        if (!isYearText(year) || year == Exercici || !entry.is_directory(ec)
+            || (!listUnread && std::find(listed.begin(), listed.end(), year) == listed.end()))
             continue;
         // The name as the program makes it first: one look at the disk a year.
         fs::path file = entry.path() / store::dbFileInfo(store::DbFile::tesorer).name;

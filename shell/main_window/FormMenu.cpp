@@ -484,6 +484,9 @@ void FormMenu::Obre_Exercici()
     // The year is open and usable as far as it goes; what it lacks is told once, here.
     if (const store::Failures failures = takeOpeningFailures(); !failures.empty())
         MsgBox(str(7606) + QLatin1Char('\n') + failuresText(failures), vbExclamation);
+    // So are the other years away, and what waits for them.
+    if (!opened.away.empty())
+        MsgBox(awayAtOpeningText(opened.away), vbExclamation);
 }
 
 // Nothing could write a year's settings file again once it was lost or cut
@@ -521,10 +524,14 @@ void FormMenu::Elimina_Exercici()
         return;
     }
     // Told before the questions: a year open in another program is not
-    // deleted, nor one whose folder (or another year's) is missing, nor one
-    // whose treasury settled other years' invoices or theirs its own.
+    // deleted, nor one whose treasury settled other years' invoices or theirs
+    // its own, nor one while another year is away. A year away is asked about
+    // alone: whether to let it go.
     if (const std::optional<YearDeletion> refused = deletionRefusal(companyDir, year)) {
-        tellDeletion(year, *refused);
+        if (refused->outcome == YearDeletion::Outcome::FolderMissing)
+            letGo(year);
+        else
+            tellDeletion(year, *refused);
         return;
     }
     if (yearHoldsData(*yearDir) && MsgBox(str(126) + str(26) + str(25), vbYesNo + vbQuestion) != vbYes)
@@ -536,7 +543,31 @@ void FormMenu::Elimina_Exercici()
     if (text::pathExists(companyDir / "exercici.LST"))
         fillYears();
     setBusyPointer(false);
-    tellDeletion(year, deletion);
+    // Gone away since the questions: asked about as such.
+    if (deletion.outcome == YearDeletion::Outcome::FolderMissing)
+        letGo(year);
+    else
+        tellDeletion(year, deletion);
+}
+
+void FormMenu::letGo(const QString &year)
+{
+    const std::filesystem::path companyDir = app().company.companyDir();
+    const std::optional<YearLetGo> letting = yearLetGo(companyDir, year);
+    if (!letting) {
+        // No longer away as it was when looked at: what it is now is told.
+        const std::optional<YearDeletion> now = deletionRefusal(companyDir, year);
+        tellDeletion(year, now ? *now : YearDeletion {YearDeletion::Outcome::BackInPlace});
+        return;
+    }
+    if (MsgBox(letGoQuestion(*letting), vbYesNo + vbQuestion + vbDefaultButton2) != vbYes)
+        return;
+    setBusyPointer(true);
+    const YearDeletion done = letYearGo(companyDir, year);
+    if (text::pathExists(companyDir / "exercici.LST"))
+        fillYears();
+    setBusyPointer(false);
+    tellDeletion(year, done);
 }
 
 void FormMenu::tellDeletion(const QString &year, const YearDeletion &deletion)
@@ -577,11 +608,23 @@ void FormMenu::tellDeletion(const QString &year, const YearDeletion &deletion)
         break;
     case YearDeletion::Outcome::OthersMissing: {
         const QStringList away(deletion.away.begin(), deletion.away.end());
-        MsgBox(str(OtherYearsMissing)
-                   .arg(year, away.join(QStringLiteral(", ")), text::pathText(app().company.companyDir())),
+        QStringList lookedAt;
+        for (const QString &other : deletion.away)
+            lookedAt << text::pathText(lookedAtFor(app().company.companyDir(), other));
+        MsgBox(str(OtherYearsMissing).arg(year, away.join(QStringLiteral(", ")), lookedAt.join(QStringLiteral(", "))),
             vbCritical);
         break;
     }
+    case YearDeletion::Outcome::Gone:
+        // Another program deleted it: the list shows the years as they are now.
+        MsgBox(str(YearGone).arg(year), vbInformation);
+        if (text::pathExists(app().company.companyDir() / "exercici.LST"))
+            fillYears();
+        break;
+    case YearDeletion::Outcome::BackInPlace:
+        MsgBox(str(YearBackInPlace).arg(year, text::pathText(lookedAtFor(app().company.companyDir(), year))),
+            vbInformation);
+        break;
     case YearDeletion::Outcome::MarkNotOurs:
         MsgBox(str(YearMarkNotOurs)
                    .arg(text::pathText(deletion.mark.filename()), year, text::pathText(app().company.companyDir())),

@@ -111,6 +111,8 @@ private:
     void Obre_Exercici();
     bool restoreSettings(const QString &year);
     void Elimina_Exercici();
+    // A year away: what letting it go takes and leaves, asked (default No), and done at the user's word.
+    void letGo(const QString &year);
     // What became of a deletion, told in the interface language.
     void tellDeletion(const QString &year, const YearDeletion &deletion);
     // The refusal of a year whose treasury settled other years' invoices, naming them.

@@ -2,6 +2,7 @@
 
 #include "shell/common/document_numbers.h"
 #include "shell/common/state.h"
+#include "shell/settings/module_settings_company.h"
 #include "shell/settings/settings_files.h"
 
 #include "platform/dao/database.h"
@@ -166,13 +167,16 @@ bool saveDocumentData(const DocumentData &data, const QString &templateName)
 store::Failures applyTreasurySwitch(bool on)
 {
     const fs::path companyDir = companyFolderOrThrow();
-    writeSwitchFile(inCompany(companyDir, "tesorer.cfg"), on);
     OpenCompany &company = app().company;
+    store::Failures out;
+    if (on && !company.TresoreriaActiva)
+        out = treasuryForEveryYear(companyDir);
+    writeSwitchFile(inCompany(companyDir, "tesorer.cfg"), on);
     company.TresoreriaActiva = on;
     // The treasury windows find their files from the first use on.
     if (on && company.yearOpen)
-        return store::Crea_Tesoreria(yearContext());
-    return {};
+        store::append(out, store::Crea_Tesoreria(yearContext()));
+    return out;
 }
 
 void applyIntraSwitch(bool on)

@@ -1,9 +1,13 @@
 #include "shell/settings/module_settings_company.h"
 
+#include "platform/dao/backup.h"
+#include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
+#include "store/create.h"
 #include "store/treasury_db.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -52,10 +56,12 @@ CompanySave saveCompanyData(const CompanyRecord &record, bool treasury)
         return out;
 
     writeCompanyRecord(companyDir, key, record);
+    if (treasury && !company.TresoreriaActiva)
+        out.treasury = treasuryForEveryYear(companyDir);
     writeSwitchFile(text::resolvePath(companyDir / "tesorer.cfg"), treasury);
     company.TresoreriaActiva = treasury;
     if (treasury && company.yearOpen)
-        out.treasury = store::Crea_Tesoreria(yearContext());
+        store::append(out.treasury, store::Crea_Tesoreria(yearContext()));
 
     fs::path dataRoot = companyDir;
     if (!dataRoot.has_filename())
@@ -108,6 +114,29 @@ QString rateText(const Rate &rate)
     QString t = rate.toPlainString();
     t.replace(QLatin1Char('.'), QLatin1Char(','));
     return t;
+}
+
+store::Failures treasuryForEveryYear(const std::filesystem::path &companyDir)
+{
+    store::Failures out;
+    try {
+        // No year is made or deleted meanwhile.
+        dao::FolderLock lock(companyDir);
+        const std::vector<const char *> made = store::wholeYearFiles(false);
+        for (const YearEntry &entry : readYearList(companyDir)) {
+            const std::filesystem::path yearDir = text::resolvePath(companyDir / entry.year.left(4).toStdString());
+            if (text::pathExists(yearDir / "tesorer.mdb")
+                || !std::all_of(made.begin(), made.end(), [&](const char *f) { return text::pathExists(yearDir / f); }))
+                continue;
+            store::YearContext ctx = store::YearContext::forYear(yearDir);
+            ctx.TresoreriaActiva = true;
+            ctx.str = [](int n) { return strings::str(n); };
+            store::append(out, store::Crea_Tesoreria(ctx));
+        }
+    } catch (const std::exception &e) {
+        out.push_back({QStringLiteral("Crea_Tesoreria"), QString::fromUtf8(e.what()), std::current_exception()});
+    }
+    return out;
 }
 
 } // namespace shell

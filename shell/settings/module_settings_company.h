@@ -36,6 +36,14 @@ struct CompanySave {
 // was written before it stays.
 CompanySave saveCompanyData(const CompanyRecord &record, bool treasury);
 
+// The treasury switched on: every listed year in place that has never had a
+// treasury (its folder holds the files its creation makes, and no
+// tesorer.mdb) gets one, as its first opening with the treasury on would
+// make it, under the company's lock; a year is whole only with it from then
+// on. Run before the switch is written, and only when it goes from off to
+// on: with the treasury on, a year without its treasury has it elsewhere.
+store::Failures treasuryForEveryYear(const std::filesystem::path &companyDir);
+
 // The ten rate boxes as typed, in the order of the year's settings file.
 struct YearRates {
     std::array<QString, 3> IVAVendes;

@@ -21,6 +21,7 @@
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"
+#include "shell/companies/fiscal_year_delete.h"
 #include "shell/main_window/FormMDI.h"
 #include "shell/main_window/FormMenu.h"
 #include "shell/main_window/menus.h"
@@ -295,6 +296,94 @@ TEST_F(RealDisplay, NoListOfTheReceivedInvoiceWindowStaysDownOverTheWindowInFron
     EXPECT_EQ(frontWindow(mdi), QStringLiteral("FormVistaRapida"));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_FALSE(group->view()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+using apptest::BoxAnswerer;
+using forms::test::child;
+
+class RealYears : public apptest::ProgramTest { };
+
+// A year whose folder is lost, deleted from the fiscal-year window as the
+// user does it: its entry clicked, then "Eliminar". The question of letting
+// it go names where its folder was looked for; answered No with the mouse,
+// nothing changes; asked again and answered Yes, the year is off the list
+// and the window shows the list as it is, its receivable gone from the
+// portfolio, and the folder found elsewhere untouched.
+TEST_F(RealYears, ALostYearIsTakenOffTheCompanyThroughTheFiscalYearWindowOnlyAtTheUsersWord)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    testsupport::CompanyOptions o;
+    o.treasury = true;
+    o.stage = testsupport::YearStage::None;
+    company.build(o);
+    shell::writeDecimalKey(company.userDir() / "velmora3.cfg", 44);
+    shell::writeLanguage(company.userDir() / "idioma.cfg", o.language);
+    shell::registerStartWindows();
+    app::registerEverything();
+    const std::filesystem::path companyDir = company.companyDir();
+    for (const char *year : {"2008", "2009"}) {
+        shell::NewYear y;
+        y.year = QString::fromLatin1(year);
+        ASSERT_TRUE(shell::createFiscalYear(companyDir, y, shell::programTemplates()).listed);
+    }
+    const auto receivables = [&] {
+        return dao::Database::open(companyDir / "cartera.mdb")
+            .scalar(QStringLiteral("SELECT count(*) FROM cartera WHERE Ejercicio = '2009'"))
+            .toLong();
+    };
+    dao::Database::open(companyDir / "cartera.mdb")
+        .execute(QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, FrasOut, cliente, Total) VALUES "
+                                "('Out', '2009', 1, 1, 1210000)"));
+    const std::filesystem::path elsewhere = company.root() / "2009 en otro disco";
+    std::filesystem::rename(companyDir / "2009", elsewhere);
+    const auto listed = [&] {
+        QStringList out;
+        for (const shell::YearEntry &e : shell::readYearList(companyDir))
+            out << e.year;
+        return out;
+    };
+
+    shell::FormMenu &years = forms::form<shell::FormMenu>();
+    auto *list = child<forms::ListBox>(&years, "ListExercicis");
+    for (const QString &year : listed())
+        list->addItem(year);
+    child<QGroupBox>(&years, "FrameAlta")->hide();
+    years.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&years));
+    auto *bar = child<QToolBar>(&years, "Toolbar3");
+    QWidget *eliminar = bar->widgetForAction(child<QAction>(bar, "Eliminar"));
+    const QString question = strings::str(shell::LetGoAsk)
+                                 .arg(QStringLiteral("2009"), text::pathText(text::resolvePath(companyDir / "2009")));
+
+    testsupport::clickAt(list->viewport(), list->visualItemRect(list->item(1)).center());
+    ASSERT_EQ(list->currentRow(), 1);
+    {
+        BoxAnswerer no({forms::vbNo});
+        testsupport::clickAt(eliminar, eliminar->rect().center());
+        ASSERT_TRUE(no.answered(1));
+        EXPECT_TRUE(no.texts.front().startsWith(question)) << no.texts.front().toStdString();
+    }
+    EXPECT_EQ(listed(), (QStringList {QStringLiteral("2008"), QStringLiteral("2009")}));
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(receivables(), 1);
+
+    {
+        BoxAnswerer yes({forms::vbYes});
+        testsupport::clickAt(eliminar, eliminar->rect().center());
+        ASSERT_TRUE(yes.answered(1));
+        EXPECT_TRUE(yes.texts.front().startsWith(question));
+        EXPECT_EQ(yes.texts.size(), 1) << "nothing else told";
+    }
+    EXPECT_EQ(listed(), QStringList {QStringLiteral("2008")});
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("2008"));
+    EXPECT_EQ(receivables(), 0);
+    EXPECT_FALSE(std::filesystem::exists(companyDir / "2009.DAT"));
+    EXPECT_TRUE(std::filesystem::exists(elsewhere / "FrasOUT.mdb"));
 }
 
 } // namespace

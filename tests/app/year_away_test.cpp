@@ -380,6 +380,32 @@ TEST_F(YearAwayTest, ACreationCarriesOverFromAWholeYearOnly)
     EXPECT_EQ(count(yearDir(y2010) / "gest.mdb", QStringLiteral("SELECT count(*) FROM Clients")), clients);
 }
 
+// The user's copy of a cut deletion's folder, its sign with it, put under
+// the mark's name once the deletion was finished: no deletion of ours made
+// it there, so it is left as it is, and the year it names is neither made
+// nor deleted while it is there, the step naming it.
+TEST_F(YearAwayTest, ACopyOfACutDeletionsFolderIsLeftAsItIs)
+{
+    makeYear(y2009);
+    saveInvoice(y2009, 0, false);
+    deletionCutShort(companyDir(), y2009, shell::YearDeletionStep::MovedAside);
+    const fs::path aside = shell::deletionAside(companyDir(), y2009);
+    const fs::path copy = companyDir() / "copia de 2009";
+    fs::copy(aside, copy, fs::copy_options::recursive);
+    ASSERT_EQ(shell::deleteFiscalYear(companyDir(), y2009).outcome, YearDeletion::Outcome::Deleted);
+    fs::rename(copy, aside);
+    const auto before = filesOf(companyDir());
+    EXPECT_EQ(shell::markState(aside, shell::YearStep::Deletion, y2009), shell::MarkState::Foreign);
+    shell::NewYear again;
+    again.year = y2009;
+    const shell::CreatedYear created = shell::createFiscalYear(companyDir(), again, shell::programTemplates());
+    EXPECT_EQ(created.refused, shell::CreatedYear::Refused::MarkNotOurs);
+    EXPECT_EQ(created.mark, aside);
+    const YearDeletion deletion = shell::deleteFiscalYear(companyDir(), y2009);
+    EXPECT_EQ(deletion.outcome, YearDeletion::Outcome::MarkNotOurs);
+    EXPECT_EQ(filesOf(companyDir()), before);
+}
+
 const char *backupYear = "2008";
 int backupWeekday = 3;
 store::Failures backupFailures;

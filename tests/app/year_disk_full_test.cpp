@@ -1,9 +1,11 @@
 // Creating a fiscal year on a disk too full for it, at several levels of
 // free space: the company's folder on a small file system of its own (a
-// tmpfs mounted in a mount namespace of a child process, which needs root;
-// skipped, saying so, where it cannot be mounted). At each level the year is
-// made whole and listed, or nothing of it is left, the failure naming the
-// new year's file; with the space freed, the retry makes it.
+// tmpfs mounted in a mount namespace of a child process: in a user
+// namespace of its own, where the user is root, so that it runs as any
+// user; else as root; skipped, saying so, only where the system refuses
+// both). At each level the year is made whole and listed, or nothing of it
+// is left, the failure naming the new year's file; with the space freed,
+// the retry makes it.
 #include "tests/app/company_steps.h"
 
 #include "platform/dao/database.h"
@@ -22,12 +24,40 @@
 
 #include <cstdio>
 #include <sstream>
+#include <string>
 
 namespace {
 
 using namespace companysteps;
 
 constexpr int kCannotMount = 77;
+
+bool writeProcFile(const char *file, const std::string &text)
+{
+    const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return written;
+}
+
+// A mount namespace of this process's own: in a user namespace where this
+// user is root (any user, where the system allows them), or else as root.
+bool ownMountNamespace()
+{
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+        if (!writeProcFile("/proc/self/setgroups", "deny")
+            || !writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
+            || !writeProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return false;
+    } else if (::unshare(CLONE_NEWNS) != 0) {
+        return false;
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
 
 qint64 freeBytes(const fs::path &folder)
 {
@@ -113,7 +143,7 @@ TEST_F(DiskFullTest, ACreationOnADiskTooFullIsWholeOrAbsentAndTheRetryMakesIt)
         std::ostringstream out;
         const auto fail = [&](const std::string &what) { out << what << "\n"; };
         // The small disk, seen by this process alone and gone with it.
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        if (!ownMountNamespace())
             _exit(kCannotMount);
         std::error_code ec;
         fs::copy(companyDir(), original, fs::copy_options::recursive, ec);
@@ -194,8 +224,8 @@ TEST_F(DiskFullTest, ACreationOnADiskTooFullIsWholeOrAbsentAndTheRetryMakesIt)
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == kCannotMount)
-        GTEST_SKIP() << "no small file system can be mounted here (a tmpfs in a mount namespace of its own needs "
-                        "root): a creation on a full disk is not tried";
+        GTEST_SKIP() << "no small file system can be mounted here (the system refuses a user namespace and a mount "
+                        "namespace to this user): a creation on a full disk is not tried";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(text, "");
 }

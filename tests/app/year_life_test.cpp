@@ -355,7 +355,7 @@ TEST_F(YearLifeTest, AYearFolderMovedByHandIsToldMissingAndKeepsItsRows)
         treasury::postDraft(c2008, {Side::Receivables, 1, Date(2008, 6, 1), y2008});
         ADD_FAILURE() << "a draft list with a row of a year out of reach was posted";
     } catch (const shell::SaveRefused &e) {
-        EXPECT_EQ(e.message(), strings::str(treasury::DraftYearAway).arg(y2009));
+        EXPECT_EQ(e.message(), strings::str(treasury::DraftYearAway).arg(y2009, text::pathText(yearDir(y2009))));
     }
     EXPECT_EQ(portfolio(), before);
     EXPECT_EQ(movementsOf(y2008, y2009), 0);
@@ -481,7 +481,11 @@ class ManyProgramsTest : public CompanyStepsTest { };
 // invoices back to the portfolio) with every step on a year: creating and
 // deleting 2010-2012, opening another year (and working there), listing the
 // years and backing up, importing clients. No step is busy past the wait,
-// none fails, none takes seconds; and then every year is whole or absent,
+// none fails (a creation told a database error, a year told away or cut
+// short; the deletion of a year already gone is no failure), none takes
+// seconds. VELMORA_SOAK_SECONDS and VELMORA_SOAK_PROGRAMS make the run
+// longer (60 s, 8 programs) where it is asked for; the suite keeps it short.
+// And then every year is whole or absent,
 // listed once, and every invoice owes its total less what every year
 // collected, no movement naming an invoice that is not there.
 TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndWaitOnNothing)
@@ -579,18 +583,35 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
                 case CreateYear: {
                     shell::NewYear y;
                     y.year = poolYear;
-                    shell::createFiscalYear(ctx.companyDir, y, shell::programTemplates());
+                    // Refused as existing is no failure; a database error told to the user is.
+                    const shell::CreatedYear made
+                        = shell::createFiscalYear(ctx.companyDir, y, shell::programTemplates());
+                    if (!made.creation.empty() || !made.completion.empty())
+                        throw std::runtime_error(
+                            testsupport::describe(made.creation.empty() ? made.completion : made.creation));
                     break;
                 }
-                case DeleteYear:
-                    shell::deleteFiscalYear(ctx.companyDir, poolYear);
+                case DeleteYear: {
+                    // Deleted, already gone, open elsewhere or holding what another year needs is no
+                    // failure; a year that is there told as missing, or left half deleted, is.
+                    const YearDeletion deletion = shell::deleteFiscalYear(ctx.companyDir, poolYear);
+                    using O = YearDeletion::Outcome;
+                    if (deletion.outcome == O::FolderMissing || deletion.outcome == O::OthersMissing
+                        || deletion.outcome == O::Incomplete || deletion.outcome == O::MarkNotOurs
+                        || deletion.outcome == O::NotHeld || !deletion.left.empty())
+                        throw std::runtime_error("the deletion of " + poolYear.toStdString() + " ended as "
+                            + std::to_string(int(deletion.outcome)));
                     break;
+                }
                 case OpenAnother: {
                     const QString other = pick(2)
                         ? poolYear
                         : (own == QLatin1String("2008") ? QStringLiteral("2009") : QStringLiteral("2008"));
-                    if (shell::openFiscalYear(other, 1 + pick(7)).outcome == shell::YearOpening::Opened)
+                    const shell::YearOpening opening = shell::openFiscalYear(other, 1 + pick(7)).outcome;
+                    if (opening == shell::YearOpening::Opened)
                         sales::saveIssuedInvoice(shell::yearContext(), other, invoice(other, pick(50), false));
+                    else if (opening == shell::YearOpening::FolderMissing || opening == shell::YearOpening::Incomplete)
+                        throw std::runtime_error(other.toStdString() + " told as away or cut short");
                     openOwn();
                     break;
                 }

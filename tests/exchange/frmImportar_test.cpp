@@ -9,6 +9,7 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/tab_strip.h"
 #include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 #include "registers/frmclients.h"
 #include "shell/common/help.h"
 #include "shell/common/window_registry.h"
@@ -425,7 +426,9 @@ TEST_F(ImportPage, EverythingWhileAYearIsAwayIsRefused)
     ASSERT_TRUE(child<QRadioButton>(w, "OpImportaTodo")->isChecked());
     messages.answer(forms::vbYes);
     child<QPushButton>(w, "btn_Importa")->click();
-    EXPECT_EQ(messages.texts(), (QStringList {str(6890), str(9978).arg(QStringLiteral("2009"))}));
+    EXPECT_EQ(messages.texts(),
+        (QStringList {
+            str(6890), str(9978).arg(QStringLiteral("2009"), text::pathText(testCompany.companyDir() / "2009"))}));
     EXPECT_EQ(messages.messages()[1].style, forms::vbCritical);
     EXPECT_FALSE(std::filesystem::exists(testCompany.yearFile("_gest.bck")));
     EXPECT_EQ(child<forms::ListBox>(w, "List1")->count(), 0);

@@ -9,7 +9,9 @@
 #include "platform/dao/recordset.h"
 #include "platform/strings/strings.h"
 #include "platform/text/cp1252.h"
+#include "platform/text/paths.h"
 #include "shell/companies/fiscal_year_create.h"
+#include "shell/settings/settings_files.h"
 #include "store/upgrade.h"
 #include "tests/dao/kill_at_step.h"
 #include "tests/support/test_company.h"
@@ -1458,6 +1460,8 @@ TEST_F(ImportEverythingTest, ACompanyWithoutTreasuryPortfolioOrBillingPassesThei
     for (const fs::path &db : {testCompany.yearFile("tesorer.mdb"), testCompany.companyFile("cartera.mdb"),
              testCompany.companyFile("fact.mdb")})
         fs::remove(db);
+    // The company's treasury switched off: a year needs no treasury file.
+    shell::writeSwitchFile(testCompany.companyDir() / "tesorer.cfg", false);
     const ImportPlan plan = import(golden("full.dat"), everythingFrom());
     ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
     for (const ImportRow &row : plan.rows)
@@ -2099,7 +2103,8 @@ TEST_F(ImportOneYearOfSeveralTest, AnImportOfEverythingIsRefusedWhileAYearIsAway
         ADD_FAILURE() << "the import ran";
     } catch (const YearAway &e) {
         EXPECT_EQ(e.year(), QStringLiteral("2009"));
-        EXPECT_EQ(QString::fromUtf8(e.what()), strings::str(9978).arg(QStringLiteral("2009")));
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+            strings::str(9978).arg(QStringLiteral("2009"), text::pathText(testCompany.companyDir() / "2009")));
     }
     EXPECT_EQ(all(), before);
     EXPECT_EQ(dao::Database::open(testCompany.companyFile("cartera.mdb"))

@@ -12,6 +12,7 @@
 #include "shell/common/routine_names.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
+#include "shell/settings/settings_files.h"
 #include "tests/queries/query_controls.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
@@ -251,6 +252,7 @@ TEST_P(InvoiceActions, AnInvoiceSettledInALaterYearOrDeletedElsewhereIsTold)
     std::filesystem::create_directories(later);
     // 2009's treasury holds the movements of 2008's invoices 5 and 6.
     std::filesystem::copy_file(testCompany.yearFile("tesorer.mdb"), later / "tesorer.mdb");
+    testsupport::listYearFolder(testCompany.companyDir(), QStringLiteral("2009"));
     QueryFrame &w = openWindow();
     selectFive(w);
     messages.answer(forms::vbYes);
@@ -261,6 +263,7 @@ TEST_P(InvoiceActions, AnInvoiceSettledInALaterYearOrDeletedElsewhereIsTold)
     EXPECT_EQ(others(), 2);
 
     std::filesystem::remove_all(later);
+    shell::removeYear(testCompany.companyDir(), QStringLiteral("2009"));
     ASSERT_EQ(deleteInvoice(testCompany.yearContext(), GetParam(), 5, QStringLiteral("2008")).outcome,
         InvoiceDeletion::Deleted);
     messages.clear();

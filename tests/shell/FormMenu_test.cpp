@@ -448,18 +448,21 @@ TEST_F(FiscalYearWindow, AYearOpenElsewhereOrNotWhollyRemovedStaysListed)
 }
 
 // A year whose folder was moved by hand while its receivables stand: told
-// where it was looked for, never opened, and its deletion refused before
-// any question, nothing changed.
-TEST_F(FiscalYearWindow, AYearWhoseFolderWasMovedIsToldMissingAndNothingOfItGoes)
+// where it was looked for, never opened. Its deletion asks, alone, whether
+// to take it off the company, naming what goes and where its folder was
+// looked for, No by default: No changes nothing; Yes takes it off the list
+// with its settings and receivable, the list shown again.
+TEST_F(FiscalYearWindow, AYearWhoseFolderWasMovedIsLetGoOnlyAtTheUsersWord)
 {
     ASSERT_TRUE(create("2008").listed);
+    ASSERT_TRUE(create("2009").listed);
     setUpTreasury("2008");
     {
         dao::Database cartera = dao::Database::open(companyDir / "cartera.mdb");
         cartera.execute(QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, FrasOut, cliente, Total) VALUES "
                                        "('Out', '2008', 1, 1, 1210000)"));
     }
-    fs::rename(yearDir("2008"), companyDir / "2008 copia");
+    fs::rename(yearDir("2008"), base / "2008 en otro disco");
     FormMenu &w = shown();
     const auto before = snapshot(base);
     const QString lookedIn = text::pathText(yearDir("2008"));
@@ -469,18 +472,53 @@ TEST_F(FiscalYearWindow, AYearWhoseFolderWasMovedIsToldMissingAndNothingOfItGoes
     EXPECT_EQ(messages.texts(), QStringList {str(shell::YearFolderMissing).arg(QStringLiteral("2008"), lookedIn)});
     messages.clear();
     child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
-    messages.answer(vbYes);
+    messages.answer(vbNo);
     click(w, "Toolbar3", "Eliminar");
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text,
-        QStringLiteral("No se elimina el ejercicio 2008: no se encuentra su carpeta, o no contiene sus ficheros (se ha "
-                       "buscado en %1), y lo que tenga se perdería. Si ha movido o renombrado la carpeta, o está en un "
-                       "disco que no está conectado, devuélvala a su sitio: el ejercicio se podrá abrir y eliminar. No "
-                       "se ha eliminado nada.")
-            .arg(lookedIn));
-    EXPECT_EQ(messages.messages()[0].style, vbCritical);
+    const QString question = messages.messages()[0].text;
+    EXPECT_EQ(question,
+        QStringLiteral("El ejercicio 2008 no está en su sitio: no se encuentra su carpeta, o le falta alguno de sus "
+                       "ficheros (se ha buscado en %1), y no se puede leer nada de él. Si se ha perdido para siempre, "
+                       "se puede quitar de la empresa: se quitan su entrada en la lista de ejercicios y su "
+                       "configuración, y de los ficheros comunes de la empresa:\n"
+                       "- 1 recibos por cobrar y 0 por pagar de la cartera\n"
+                       "- 0 documentos de facturación, con 0 líneas, y 0 filas de su numeración\n\n")
+                .arg(lookedIn)
+            + str(shell::LetGoQuestion));
+    EXPECT_EQ(messages.messages()[0].style, vbYesNo + vbQuestion + forms::vbDefaultButton2);
     EXPECT_EQ(snapshot(base), before);
+    EXPECT_EQ(entries(w), (QStringList {QStringLiteral("2008"), QStringLiteral("2009")}));
+
+    messages.clear();
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
+    messages.answer(vbYes);
+    click(w, "Toolbar3", "Eliminar");
+    EXPECT_EQ(messages.texts(), QStringList {question});
+    EXPECT_EQ(entries(w), QStringList {QStringLiteral("2009")});
+    EXPECT_EQ(listedYears(), QStringList {QStringLiteral("2009")});
+    EXPECT_FALSE(fs::exists(companyDir / "2008.DAT"));
+    EXPECT_EQ(dao::Database::open(companyDir / "cartera.mdb")
+                  .scalar(QStringLiteral("SELECT count(*) FROM cartera WHERE Ejercicio = '2008'"))
+                  .toLong(),
+        0);
+    EXPECT_TRUE(fs::exists(base / "2008 en otro disco" / "FrasOUT.mdb")) << "nothing of its folder touched";
+}
+
+// A year another program deleted, still listed here: told as gone, and the
+// list shown as it is now.
+TEST_F(FiscalYearWindow, AYearDeletedElsewhereIsToldGoneAndTheListShownAgain)
+{
+    ASSERT_TRUE(create("2008").listed);
+    ASSERT_TRUE(create("2009").listed);
+    FormMenu &w = shown();
+    ASSERT_EQ(
+        shell::deleteFiscalYear(companyDir, QStringLiteral("2009")).outcome, shell::YearDeletion::Outcome::Deleted);
+    const auto before = snapshot(base);
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(1);
+    click(w, "Toolbar3", "Eliminar");
+    EXPECT_EQ(messages.texts(), QStringList {str(shell::YearGone).arg(QStringLiteral("2009"))});
     EXPECT_EQ(entries(w), QStringList {QStringLiteral("2008")});
+    EXPECT_EQ(snapshot(base), before);
 }
 
 // A year whose folder is missing stops the steps that need it, told before
@@ -499,7 +537,7 @@ TEST_F(FiscalYearWindow, AYearAwayOrAMarkOfAnothersIsToldAndNothingChanges)
     click(w, "Toolbar3", "Eliminar");
     EXPECT_EQ(messages.texts(),
         QStringList {str(shell::OtherYearsMissing)
-                         .arg(QStringLiteral("2008"), QStringLiteral("2009"), text::pathText(companyDir))});
+                         .arg(QStringLiteral("2008"), QStringLiteral("2009"), text::pathText(yearDir("2009")))});
     messages.clear();
     messages.answer(vbYes);
     save(w, "2010");
@@ -699,7 +737,9 @@ TEST_F(FiscalYearWindow, WhatTheUpgradeCouldNotDoIsToldOnceTheYearIsOpen)
     registerStandIns();
     writeBytes(userProgramDir / "splash.cfg", "0\r\n");
     ASSERT_TRUE(create("2008").listed);
+    // There, and no database: a folder without it would be a year away.
     fs::remove(yearFile("2008", "gest.mdb"));
+    writeBytes(yearFile("2008", "gest.mdb"), "no es una base de datos");
     FormMenu &w = shown();
     child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
     click(w, "Toolbar3", "Abrir");
@@ -711,6 +751,30 @@ TEST_F(FiscalYearWindow, WhatTheUpgradeCouldNotDoIsToldOnceTheYearIsOpen)
     EXPECT_TRUE(told.startsWith(str(7606) + QLatin1Char('\n'))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("gest.mdb"))) << told.toStdString();
     EXPECT_EQ(messages.messages()[0].style, vbExclamation);
+}
+
+// The opening of 2008 while 2007 and 2009 are away: the year opens, and one
+// message names both, where each was looked for and what waits for them.
+TEST_F(FiscalYearWindow, OpeningTellsTheYearsAwayInOneMessage)
+{
+    registerStandIns();
+    for (const char *year : {"2007", "2008", "2009"})
+        ASSERT_TRUE(create(year).listed);
+    fs::rename(yearDir("2007"), base / "2007 en otro disco");
+    fs::remove_all(yearDir("2009"));
+    fs::create_directory(yearDir("2009"));
+    FormMenu &w = shown();
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(1);
+    click(w, "Toolbar3", "Abrir");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shell::app().company.yearOpen);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.texts().front(),
+        str(shell::YearsAwayAtOpening) + QLatin1Char('\n')
+            + str(shell::YearAwayLine).arg(QStringLiteral("2007"), text::pathText(yearDir("2007"))) + QLatin1Char('\n')
+            + str(shell::YearAwayLine).arg(QStringLiteral("2009"), text::pathText(yearDir("2009")))
+            + QStringLiteral("\n\n") + str(shell::StepsWaitingForAway));
+    EXPECT_EQ(messages.messages().front().style, vbExclamation);
 }
 
 TEST_F(FiscalYearWindow, OpeningWithoutASelectionStaysAndWithoutSettingsAsks)

@@ -327,8 +327,9 @@ TEST_F(CreateYear, ListedYears)
 namespace {
 
 // A mark is a step's own only by its sign, written for that step and that
-// year; one that holds nothing is no one's; anything else is another's, and
-// removing it leaves it whole. A link is read, and removed, with the folder
+// year in that very folder (or file): a copy of either is not; one that
+// holds nothing is no one's; anything else is another's, and removing it
+// leaves it whole. A link is read, and removed, with the folder
 // it points to.
 TEST_F(CreateYear, AMarkIsAStepsOwnOnlyByItsSign)
 {
@@ -380,6 +381,26 @@ TEST_F(CreateYear, AMarkIsAStepsOwnOnlyByItsSign)
         {"an empty file", [&] { writeBytes(mark, ""); }, YearStep::Placing, MarkState::Empty},
         {"the placing's sign", [&] { shell::writeSign(mark, YearStep::Placing, year); }, YearStep::Placing,
             MarkState::Ours},
+        {"a copy of a signed folder",
+            [&] {
+                signedFolder(elsewhere, YearStep::Deletion, year);
+                fs::copy(elsewhere, mark, fs::copy_options::recursive);
+            },
+            YearStep::Deletion, MarkState::Foreign},
+        {"a user's folder holding a copy of the sign",
+            [&] {
+                signedFolder(elsewhere, YearStep::Deletion, year);
+                fs::create_directory(mark);
+                fs::copy_file(elsewhere / shell::kSignFile, mark / shell::kSignFile);
+            },
+            YearStep::Deletion, MarkState::Foreign},
+        {"a copy of the placing's sign",
+            [&] {
+                fs::create_directories(elsewhere);
+                shell::writeSign(elsewhere / "marca", YearStep::Placing, year);
+                fs::copy_file(elsewhere / "marca", mark);
+            },
+            YearStep::Placing, MarkState::Foreign},
         {"a folder for a file mark",
             [&] {
                 fs::create_directory(mark);

@@ -1,11 +1,13 @@
 #include "tests/support/test_company.h"
 
+#include "platform/dao/database.h"
 #include "platform/strings/interface_settings.h"
 #include "shell/common/state.h"
 #include "shell/companies/company.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/fiscal_year_open.h"
 #include "shell/settings/module_settings.h"
+#include "shell/settings/settings_files.h"
 #include "store/create.h"
 
 #include <QStorageInfo>
@@ -207,6 +209,16 @@ void TestCompany::tearDown()
         made.push_back(e.path());
     for (const fs::path &p : made)
         fs::remove_all(p, ec);
+}
+
+void listYearFolder(const fs::path &companyDir, const QString &year)
+{
+    const fs::path folder = companyDir / year.toStdString();
+    fs::create_directories(folder);
+    for (const char *file : store::wholeYearFiles(true))
+        if (!fs::exists(folder / file))
+            dao::Database::create(folder / file);
+    shell::appendYear(companyDir, {year, QStringLiteral("Euros")});
 }
 
 } // namespace testsupport

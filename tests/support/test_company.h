@@ -53,6 +53,11 @@ struct CompanyOptions {
     shell::NewYear newYear;
 };
 
+// Another year of the company made by hand around what a test put in its
+// folder (a treasury copied in): listed, its folder made whole with empty
+// databases where it has none of its own.
+void listYearFolder(const std::filesystem::path &companyDir, const QString &year);
+
 // What a store routine reported, one line a failure, for assertion messages.
 std::string describe(const store::Failures &failures);
 

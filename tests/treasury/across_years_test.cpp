@@ -4,6 +4,7 @@
 // on its own invoice, row and movements; the other invoice's stay exactly as
 // they were, of the same party or of another.
 #include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/fiscal_year_open.h"
@@ -266,9 +267,9 @@ TEST_F(AcrossYearsTest, NoUndoChangesTheRowOfAYearAway)
                 undo();
                 ADD_FAILURE() << "an undo changed a row of a year away";
             } catch (const treasury::YearAwayRefused &e) {
-                EXPECT_EQ(e.year(), QStringLiteral("2008"));
-                EXPECT_EQ(
-                    QString::fromUtf8(e.what()), strings::str(treasury::UndoYearAway).arg(QStringLiteral("2008")));
+                EXPECT_EQ(e.message(),
+                    strings::str(treasury::UndoYearAway)
+                        .arg(QStringLiteral("2008"), text::pathText(testCompany.companyDir() / "2008")));
             }
             EXPECT_EQ(files(), before);
         };

@@ -9,6 +9,7 @@
 #include "platform/report/crystal.h"
 #include "platform/report/document.h"
 #include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 #include "shell/common/help.h"
 #include "shell/common/window_registry.h"
 #include "shell/main_window/menus.h"
@@ -18,11 +19,13 @@
 #include "treasury/portfolio_overview.h"
 #include "treasury/staging.h"
 #include "treasury/treasury.h"
+#include "treasury/window_parts.h"
 #include "treasury_fixture.h"
 #include "window_fixture.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -255,18 +258,21 @@ TEST_F(OverviewWindow, ARefusedRemovalIsToldAndTheReceiptStays)
 }
 
 // 2008's folder moved by hand while 2009 is open: its receipt stays listed
-// and counted, and its removal is refused naming the year.
+// and counted, the window says so where the list is, and its removal is
+// refused before the question, naming the year and where it was looked for.
 TEST_F(OverviewWindow, AReceiptOfAYearAwayIsToldAndStays)
 {
     const qint32 a = row("Out", 1, Date(2008, 1, 1), {}, "100");
     testCompany.openAnotherYear(QStringLiteral("2009"));
     std::filesystem::rename(testCompany.companyDir() / "2008", testCompany.companyDir() / "2008 copia");
+    const QString lookedAt = text::pathText(testCompany.companyDir() / "2008");
     FormCarteraRecibos &w = open();
+    EXPECT_EQ(forms::test::child<QLabel>(&w, "lblAway")->text(),
+        str(treasury::RowsOfYearAwayKept).arg(QStringLiteral("2008"), lookedAt));
     MsgBoxRecorder messages;
-    messages.answer(forms::vbYes);
     buttonOf(w, "btnQuitar")->click();
-    ASSERT_EQ(messages.messages().size(), 2u);
-    EXPECT_EQ(messages.texts().back(), str(treasury::RemovalYearAway).arg(QStringLiteral("2008")));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.texts().back(), str(treasury::RemovalYearAway).arg(QStringLiteral("2008"), lookedAt));
     EXPECT_EQ(messages.messages().back().style, forms::vbCritical);
     EXPECT_NE(staging(a), "");
     EXPECT_EQ(ids(gridOf(w, "DbGrid1")), QList<qint32> {a});

@@ -5,6 +5,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 #include "shell/common/help.h"
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"
@@ -15,6 +16,7 @@
 #include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "treasury/treasury.h"
+#include "treasury/window_parts.h"
 #include "treasury_fixture.h"
 #include "window_fixture.h"
 
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -267,6 +270,29 @@ TEST_F(PortfolioWindowTest, RefusedStagingAndAnUnreadablePortfolioAreTold)
     EXPECT_TRUE(messages.texts().back().startsWith(strings::str(9806)));
     EXPECT_TRUE(ids(gridOf(w, "DbGrid1")).isEmpty());
     EXPECT_TRUE(w.isEnabled());
+}
+
+// 2008's folder moved by hand while 2009 is open: its receivable is left out
+// of the pending list, and the window says so under the lists, naming 2008
+// and where its folder was looked for; back in place, it is listed and
+// nothing is said.
+TEST_F(PortfolioWindowTest, TheRowsOfAYearAwayAreLeftOutAndSaidSo)
+{
+    const qint32 ofAway = receivable("100");
+    testCompany.openAnotherYear(QStringLiteral("2009"));
+    const std::filesystem::path folder = testCompany.companyDir() / "2008";
+    std::filesystem::rename(folder, testCompany.companyDir() / "2008 copia");
+    FormCarteraCobrar &w = open<FormCarteraCobrar>();
+    EXPECT_TRUE(ids(gridOf(w, "DbGrid1")).isEmpty());
+    auto *word = forms::test::child<QLabel>(&w, "lblAway");
+    EXPECT_EQ(word->text(),
+        strings::str(treasury::RowsOfYearAwayLeftOut).arg(QStringLiteral("2008"), text::pathText(folder)));
+    EXPECT_TRUE(word->isVisibleTo(&w));
+
+    std::filesystem::rename(testCompany.companyDir() / "2008 copia", folder);
+    reactivate(w);
+    EXPECT_EQ(ids(gridOf(w, "DbGrid1")), QStringList {QString::number(ofAway)});
+    EXPECT_EQ(word->text(), QString());
 }
 
 TEST_F(PortfolioWindowTest, FailedPostingIsToldAndKeepsTheDraft)

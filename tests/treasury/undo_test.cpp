@@ -265,6 +265,7 @@ TEST_F(UndoTest, APaymentInAnyOfManyOtherYearsKeepsTheInvoiceFromComingBack)
         const std::filesystem::path folder = testCompany.companyDir() / std::to_string(year);
         std::filesystem::create_directories(folder);
         std::filesystem::copy_file(tesorer(), folder / "tesorer.mdb");
+        testsupport::listYearFolder(testCompany.companyDir(), QString::number(year));
     }
     const auto paidIn = [&](const char *year, qint32 proveedor, const char *invoiceYear) {
         testsupport::Movement m;

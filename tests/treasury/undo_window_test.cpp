@@ -11,6 +11,7 @@
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
 #include "shell/settings/settings_files.h"
@@ -392,6 +393,7 @@ TEST_F(UndoWindowTest, PuttingBackWholeAnInvoiceALaterYearCollectedIsRefused)
     const std::filesystem::path later = testCompany.companyDir() / "2009";
     std::filesystem::create_directories(later);
     std::filesystem::copy_file(tesorer(), later / "tesorer.mdb");
+    testsupport::listYearFolder(testCompany.companyDir(), QStringLiteral("2009"));
     dao::Database::open(later / "tesorer.mdb")
         .execute(QStringLiteral("UPDATE movimientos SET data = '2009-01-20', Ejercicio = '2008'"));
     MsgBoxRecorder messages;
@@ -407,9 +409,9 @@ TEST_F(UndoWindowTest, PuttingBackWholeAnInvoiceALaterYearCollectedIsRefused)
 }
 
 // A collection of 2007's invoice while 2007 is listed and its folder is not
-// there (moved by hand): neither returned nor deleted, told once after the
-// step's own words, naming 2007; nothing written.
-TEST_F(UndoWindowTest, AnUndoOnTheRowOfAYearAwayIsToldOnce)
+// there (moved by hand): neither returned nor deleted, refused before any
+// question, naming 2007 and where it was looked for; nothing written.
+TEST_F(UndoWindowTest, AnUndoOnTheRowOfAYearAwayIsRefusedBeforeAnyQuestion)
 {
     const qint32 id = collectionOf2007("90", Date(2008, 4, 1));
     ASSERT_TRUE(shell::appendYear(testCompany.companyDir(), {QStringLiteral("2007"), QStringLiteral("Euros")}));
@@ -428,11 +430,11 @@ TEST_F(UndoWindowTest, AnUndoOnTheRowOfAYearAwayIsToldOnce)
         SCOPED_TRACE(c.name);
         gridOf(w, "DbGrid1")->setRow(2);
         messages.clear();
-        messages.answer(forms::vbYes);
         c.act();
         EXPECT_EQ(messages.texts(),
-            QStringList({question(c.asked, id, "01/04/2008", "N/Fra. A-1/07"),
-                str(c.told) + QStringLiteral("\n\n") + str(treasury::UndoYearAway).arg(QStringLiteral("2007"))}));
+            QStringList {str(treasury::UndoYearAway)
+                             .arg(QStringLiteral("2007"), text::pathText(testCompany.companyDir() / "2007"))});
+        EXPECT_EQ(messages.messages().front().style, forms::vbCritical);
         EXPECT_EQ(portfolio(), std::vector<std::string>({"1300|1210"}));
         EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(id)}));
         EXPECT_FALSE(forms::isBusyPointer());

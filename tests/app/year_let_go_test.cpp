@@ -1,0 +1,410 @@
+// A listed year away for good (its folder gone, an empty folder in its place,
+// its treasury file moved away) and what the company does about it: every
+// step that reads every year refused naming it, before any question; the
+// opening telling it once; its deletion asked as letting it go, nothing
+// touched without the user's word, and after it every other year's steps
+// going through again. A year another program deleted is told as gone.
+#include "tests/app/company_steps.h"
+
+#include "platform/dao/database.h"
+#include "platform/strings/strings.h"
+#include "platform/text/paths.h"
+#include "queries/invoice_deletion.h"
+#include "shell/common/save_refused.h"
+#include "shell/companies/other_years.h"
+#include "shell/settings/module_settings.h"
+#include "tests/support/test_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+
+namespace {
+
+using namespace companysteps;
+using treasury::Side;
+
+// Every file of a folder with its bytes (the backups apart, which an opening makes).
+std::map<std::string, std::string> filesOf(const fs::path &folder)
+{
+    std::map<std::string, std::string> out;
+    if (!fs::exists(folder))
+        return out;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = fs::relative(it->path(), folder).string();
+        if (name == "bkp") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        std::ifstream in(it->path(), std::ios::binary);
+        out[name] = it->is_regular_file() ? std::string(std::istreambuf_iterator<char>(in), {}) : "<dir>";
+    }
+    return out;
+}
+
+class YearLetGoTest : public CompanyStepsTest {
+protected:
+    const QString y2008 = QStringLiteral("2008"), y2009 = QStringLiteral("2009"), y2010 = QStringLiteral("2010"),
+                  y2011 = QStringLiteral("2011");
+
+    void saveInvoice(const QString &year, int i, bool collected) const
+    {
+        sales::saveIssuedInvoice(ctxOf(year), year, invoice(year, i, collected));
+    }
+    qint64 portfolioRowsOf(const QString &year) const
+    {
+        return count(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT count(*) FROM cartera WHERE Ejercicio = ?"), {year});
+    }
+    qint32 receivable(const QString &year, qint32 number) const
+    {
+        return static_cast<qint32>(count(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = ? AND FrasOut = ? AND In_Out = 'Out'"),
+            {year, number}));
+    }
+    // Movements of program's treasury that name an invoice of year.
+    qint64 movementsOf(const QString &program, const QString &year) const
+    {
+        return count(yearDir(program) / "tesorer.mdb",
+            QStringLiteral("SELECT count(*) FROM movimientos WHERE Ejercicio = ? AND (FrasOut <> 0 OR FrasIn <> 0)"),
+            {year});
+    }
+    // Posts `amount` of the year's receivable from program's year.
+    void collect(const QString &program, qint32 row, Currency amount) const
+    {
+        ASSERT_EQ(treasury::stageRow(ctxOf(program), row, amount).outcome, treasury::StageResult::Staged);
+        ASSERT_EQ(
+            treasury::postDraft(ctxOf(program), {Side::Receivables, 1, Date(program.toInt(), 5, 2), program}).posted,
+            1);
+    }
+    // The year's first issued invoice.
+    qint32 firstInvoice(const QString &year) const
+    {
+        return static_cast<qint32>(
+            count(yearDir(year) / "FrasOUT.mdb", QStringLiteral("SELECT coalesce(min(Ordre), 0) FROM FrasOut")));
+    }
+    // The year's first invoice reopened and saved with a new text: the step that counts every year's collections.
+    void reopenedSave(const QString &year) const
+    {
+        const auto read = sales::readIssuedInvoice(ctxOf(year), year, firstInvoice(year), true, false);
+        ASSERT_TRUE(read.has_value());
+        sales::IssuedInvoice inv = read->inv;
+        inv.treasury = true;
+        inv.marca = read->marca;
+        inv.entidad = read->marca ? 0 : read->bankId;
+        inv.descripcio = QStringLiteral("1 corregida");
+        sales::saveIssuedInvoice(ctxOf(year), year, inv);
+    }
+    QString awayRefusal(const QString &year) const
+    {
+        return strings::str(shell::YearAwayForStep).arg(year, text::pathText(yearDir(year)));
+    }
+
+    // 2008 and 2010 with invoices, 2009 with two receivables of which 2010
+    // collected 11 of invoice 1, and an empty 2011.
+    void makeCompany()
+    {
+        saveInvoice(y2008, 0, false);
+        makeYear(y2009);
+        saveInvoice(y2009, 0, false);
+        saveInvoice(y2009, 1, false);
+        makeYear(y2010);
+        saveInvoice(y2010, 0, false);
+        saveInvoice(y2010, 1, false);
+        collect(y2010, receivable(y2009, 1), Currency::fromUnits(11));
+        makeYear(y2011);
+        shell::app().company.yearInUse.reset(); // back at the company selection
+    }
+};
+
+struct Away {
+    const char *how;
+    std::function<void(const fs::path &yearDir, const fs::path &elsewhere)> make;
+    bool folderThere;
+};
+
+const std::vector<Away> kWaysAway {
+    {"its folder moved to another disk",
+        [](const fs::path &dir, const fs::path &to) {
+            fs::create_directories(to.parent_path());
+            fs::rename(dir, to);
+        },
+        false},
+    {"an empty folder in its place (a disk not mounted)",
+        [](const fs::path &dir, const fs::path &to) {
+            fs::create_directories(to.parent_path());
+            fs::rename(dir, to);
+            fs::create_directory(dir);
+        },
+        true},
+    {"its treasury file moved away",
+        [](const fs::path &dir, const fs::path &to) {
+            fs::create_directories(to);
+            fs::rename(dir / "tesorer.mdb", to / "tesorer.mdb");
+        },
+        true},
+};
+
+// 2009 away, each way: the steps of every other year that read every year's
+// collections are refused naming it and where it was looked for, and so is
+// any other year's deletion; 2009's own deletion is the question of letting
+// it go, naming what goes and what stays, and nothing is touched until it is
+// answered. Let go, it is off the list with its settings and shared rows,
+// 2010's collection of its invoice stays, whatever is in its folder stays as
+// it is, and every other year's steps go through again.
+TEST_F(YearLetGoTest, AYearAwayForGoodIsLetGoAtTheUsersWordAndEveryOtherYearWorksAgain)
+{
+    makeCompany();
+    for (const Away &way : kWaysAway) {
+        SCOPED_TRACE(way.how);
+        const fs::path elsewhere = testCompany.root() / "otro disco" / "2009";
+        way.make(yearDir(y2009), elsewhere);
+        const auto folderBefore = filesOf(yearDir(y2009));
+        const auto before = filesOf(companyDir());
+
+        EXPECT_EQ(shell::yearState(yearDir(y2009)),
+            way.folderThere ? shell::YearState::Incomplete : shell::YearState::Missing);
+        EXPECT_EQ(shell::yearsMissing(companyDir()), std::vector<QString> {y2009});
+        EXPECT_EQ(shell::refusalForYearsAway(companyDir(), y2010), awayRefusal(y2009));
+        try {
+            reopenedSave(y2010);
+            ADD_FAILURE() << "a reopened save went through while 2009 was away";
+        } catch (const shell::SaveRefused &e) {
+            EXPECT_EQ(e.message(), awayRefusal(y2009));
+        }
+        EXPECT_THROW(queries::deleteInvoice(ctxOf(y2008), queries::InvoiceKind::Issued, firstInvoice(y2008), y2008),
+            shell::SaveRefused);
+        const std::optional<YearDeletion> other = shell::deletionRefusal(companyDir(), y2011);
+        ASSERT_TRUE(other.has_value());
+        EXPECT_EQ(other->outcome, YearDeletion::Outcome::OthersMissing);
+        EXPECT_EQ(other->away, std::vector<QString> {y2009});
+
+        // Asked, not answered: nothing of it touched.
+        const std::optional<YearDeletion> own = shell::deletionRefusal(companyDir(), y2009);
+        ASSERT_TRUE(own.has_value());
+        EXPECT_EQ(own->outcome, YearDeletion::Outcome::FolderMissing);
+        const std::optional<shell::YearLetGo> letGo = shell::yearLetGo(companyDir(), y2009);
+        ASSERT_TRUE(letGo.has_value());
+        EXPECT_EQ(letGo->lookedAt, yearDir(y2009));
+        EXPECT_EQ(letGo->folderThere, way.folderThere);
+        EXPECT_EQ(letGo->receivables, 2);
+        EXPECT_EQ(letGo->payables, 0);
+        EXPECT_EQ(letGo->keptElsewhere, (std::vector<std::pair<QString, qint64>> {{y2010, 1}}));
+        const QString question = shell::letGoQuestion(*letGo);
+        EXPECT_TRUE(question.startsWith(
+            strings::str(shell::LetGoAsk).arg(y2009, text::pathText(yearDir(y2009))) + QLatin1Char('\n')))
+            << question.toStdString();
+        EXPECT_TRUE(question.contains(strings::str(shell::LetGoPortfolio).arg(2).arg(0)));
+        EXPECT_TRUE(question.contains(strings::str(shell::LetGoKeptYear).arg(y2010).arg(1)));
+        EXPECT_EQ(question.contains(strings::str(shell::LetGoFolderStays).arg(text::pathText(yearDir(y2009)))),
+            way.folderThere);
+        EXPECT_EQ(filesOf(companyDir()), before);
+
+        const Rows rows2010 = rowsOf(y2010);
+        const YearDeletion done = shell::letYearGo(companyDir(), y2009);
+        EXPECT_EQ(done.outcome, YearDeletion::Outcome::Deleted);
+        EXPECT_TRUE(done.left.empty());
+        EXPECT_EQ(listed(), (QStringList {y2008, y2010, y2011}));
+        EXPECT_FALSE(fs::exists(companyDir() / "2009.DAT"));
+        EXPECT_EQ(portfolioRowsOf(y2009), 0);
+        EXPECT_EQ(movementsOf(y2010, y2009), 1) << "2010's collection of its invoice stays";
+        EXPECT_EQ(rowsOf(y2010), rows2010);
+        EXPECT_EQ(filesOf(yearDir(y2009)), folderBefore) << "nothing written in its folder";
+        EXPECT_EQ(shell::letYearGo(companyDir(), y2009).outcome, YearDeletion::Outcome::Gone);
+
+        // Every other year works again.
+        EXPECT_TRUE(shell::yearsMissing(companyDir()).empty());
+        for (const QString &year : {y2008, y2010}) {
+            SCOPED_TRACE(year.toStdString());
+            EXPECT_NO_THROW(reopenedSave(year));
+            EXPECT_EQ(
+                queries::deleteInvoice(ctxOf(year), queries::InvoiceKind::Issued, firstInvoice(year), year).outcome,
+                queries::InvoiceDeletion::Deleted);
+        }
+        EXPECT_EQ(shell::deleteFiscalYear(companyDir(), y2011).outcome, YearDeletion::Outcome::Deleted);
+
+        // The next round: 2009 and 2011 as they were.
+        std::error_code ec;
+        fs::remove_all(yearDir(y2009), ec);
+        fs::remove_all(testCompany.root() / "otro disco", ec);
+        makeYear(y2009);
+        saveInvoice(y2009, 0, false);
+        saveInvoice(y2009, 1, false);
+        saveInvoice(y2008, 0, false);
+        saveInvoice(y2010, 0, false);
+        makeYear(y2011);
+        shell::app().company.yearInUse.reset();
+        ASSERT_NE(receivable(y2009, 1), 0);
+    }
+}
+
+// 2009 deleted by another program while this one still lists it: its
+// deletion here is told as gone, never as a folder to put back, nothing
+// changed; so is its opening.
+TEST_F(YearLetGoTest, AYearAnotherProgramDeletedIsToldGone)
+{
+    makeYear(y2009);
+    saveInvoice(y2009, 0, false);
+    shell::app().company.yearInUse.reset();
+    OtherProgram other([&] {
+        if (shell::deleteFiscalYear(companyDir(), y2009).outcome != YearDeletion::Outcome::Deleted)
+            throw std::runtime_error("not deleted");
+    });
+    ASSERT_TRUE(other.ready());
+    ASSERT_TRUE(other.finish());
+    const auto before = filesOf(companyDir());
+    const std::optional<YearDeletion> asked = shell::deletionRefusal(companyDir(), y2009);
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(asked->outcome, YearDeletion::Outcome::Gone);
+    EXPECT_EQ(shell::deleteFiscalYear(companyDir(), y2009).outcome, YearDeletion::Outcome::Gone);
+    EXPECT_EQ(shell::openFiscalYear(y2009, 1).outcome, shell::YearOpening::Gone);
+    EXPECT_FALSE(shell::yearLetGo(companyDir(), y2009).has_value());
+    EXPECT_EQ(filesOf(companyDir()), before);
+}
+
+// The opening of 2010 with 2009 away tells it once, where it was looked for
+// and which steps wait for it; with none away it tells nothing.
+TEST_F(YearLetGoTest, TheOpeningTellsTheYearsAwayInOneMessage)
+{
+    makeYear(y2009);
+    makeYear(y2010);
+    shell::app().company.yearInUse.reset();
+    EXPECT_TRUE(shell::openFiscalYear(y2010, 1).away.empty());
+    shell::app().company.yearInUse.reset();
+    fs::rename(yearDir(y2009), testCompany.root() / "2009 perdido");
+    const shell::OpenedYear opened = shell::openFiscalYear(y2010, 1);
+    ASSERT_EQ(opened.outcome, shell::YearOpening::Opened);
+    EXPECT_EQ(opened.away, (std::vector<shell::AwayYear> {{y2009, yearDir(y2009)}}));
+    EXPECT_EQ(shell::awayAtOpeningText(opened.away),
+        strings::str(shell::YearsAwayAtOpening) + QLatin1Char('\n')
+            + strings::str(shell::YearAwayLine).arg(y2009, text::pathText(yearDir(y2009))) + QStringLiteral("\n\n")
+            + strings::str(shell::StepsWaitingForAway));
+}
+
+// 2009 collected 11 of 2008's invoice 1; its treasury file moved away, 2009
+// is away, not a year without collections: deleting 2008's invoice 1 is
+// refused naming 2009, and nothing changes. Back in place, the deletion is
+// refused for what 2009 collected. With the treasury off the file is no
+// part of a whole year.
+TEST_F(YearLetGoTest, AYearFolderWithoutItsTreasuryFileIsAwayAndNothingIsDecidedOnIt)
+{
+    saveInvoice(y2008, 0, false);
+    makeYear(y2009);
+    collect(y2009, receivable(y2008, 1), Currency::fromUnits(11));
+    shell::app().company.yearInUse.reset();
+    const fs::path moved = testCompany.root() / "tesorer.mdb";
+    fs::rename(yearDir(y2009) / "tesorer.mdb", moved);
+    const auto before = filesOf(companyDir());
+    EXPECT_EQ(shell::yearState(yearDir(y2009)), shell::YearState::Incomplete);
+    EXPECT_EQ(shell::yearsMissing(companyDir()), std::vector<QString> {y2009});
+    EXPECT_EQ(shell::openFiscalYear(y2009, 1).outcome, shell::YearOpening::FolderMissing);
+    try {
+        queries::deleteInvoice(ctxOf(y2008), queries::InvoiceKind::Issued, 1, y2008);
+        ADD_FAILURE() << "deleted while 2009's treasury was away";
+    } catch (const shell::SaveRefused &e) {
+        EXPECT_EQ(e.message(), awayRefusal(y2009));
+    }
+    EXPECT_EQ(filesOf(companyDir()), before);
+
+    fs::rename(moved, yearDir(y2009) / "tesorer.mdb");
+    EXPECT_EQ(queries::deleteInvoice(ctxOf(y2008), queries::InvoiceKind::Issued, 1, y2008).outcome,
+        queries::InvoiceDeletion::SettledElsewhere);
+
+    shell::writeSwitchFile(companyDir() / "tesorer.cfg", false);
+    fs::rename(yearDir(y2009) / "tesorer.mdb", moved);
+    EXPECT_EQ(shell::yearState(yearDir(y2009)), shell::YearState::Whole);
+    EXPECT_TRUE(shell::yearsMissing(companyDir()).empty());
+}
+
+// In 2010, a collection of its own invoice and one of 2009's: while 2009 is
+// away, undoing either is refused before any question, naming 2009 and
+// where it was looked for, and the undo itself refuses, nothing changed.
+TEST_F(YearLetGoTest, TheUndoOfACollectionIsRefusedWhileAYearIsAway)
+{
+    makeYear(y2009);
+    saveInvoice(y2009, 0, false);
+    makeYear(y2010);
+    saveInvoice(y2010, 0, true); // collected at its entry
+    collect(y2010, receivable(y2009, 1), Currency::fromUnits(11));
+    const store::YearContext c2010 = ctxOf(y2010);
+    const auto idOf = [&](const QString &year) {
+        return static_cast<qint32>(count(yearDir(y2010) / "tesorer.mdb",
+            QStringLiteral("SELECT Id FROM movimientos WHERE Ejercicio = ? AND FrasOut = 1"), {year}));
+    };
+    const qint32 own = idOf(y2010), ofAway = idOf(y2009);
+    ASSERT_NE(own, 0);
+    ASSERT_NE(ofAway, 0);
+    fs::rename(yearDir(y2009), testCompany.root() / "2009 perdido");
+    const auto before = filesOf(companyDir());
+    const QString ofAwayText = strings::str(treasury::UndoYearAway).arg(y2009, text::pathText(yearDir(y2009)));
+    EXPECT_EQ(treasury::undoRefusal(c2010, own, y2010, true), awayRefusal(y2009));
+    EXPECT_EQ(treasury::undoRefusal(c2010, own, y2010, false), std::nullopt) << "a return reads no other year";
+    EXPECT_EQ(treasury::undoRefusal(c2010, ofAway, y2010, true), ofAwayText);
+    EXPECT_EQ(treasury::undoRefusal(c2010, ofAway, y2010, false), ofAwayText);
+    for (const qint32 id : {own, ofAway}) {
+        for (const bool back : {false, true}) {
+            treasury::MovementDeletion undo;
+            undo.id = id;
+            undo.asked = treasury::movementsGoing(c2010, id, y2010);
+            undo.receivableBack = back && id == own;
+            try {
+                treasury::deleteMovement(c2010, undo, y2010);
+                ADD_FAILURE() << "movement " << id << " undone while 2009 was away";
+            } catch (const treasury::YearAwayRefused &e) {
+                EXPECT_EQ(e.message(), id == own ? awayRefusal(y2009) : ofAwayText);
+            }
+        }
+    }
+    EXPECT_EQ(filesOf(companyDir()), before);
+}
+
+// A creation in 2010 while the treasury of 2009 is being made by another
+// program (its file there, its tables not yet): the copy carried over is
+// completed, and the new year is made whole, no database error told.
+TEST_F(YearLetGoTest, ACreationCarryingOverATreasuryBeingMadeMakesTheYearWhole)
+{
+    makeYear(y2009);
+    const fs::path tesorer = yearDir(y2009) / "tesorer.mdb";
+    fs::remove(tesorer);
+    dao::Database::create(tesorer); // as the treasury set-up has just made it
+    shell::NewYear next;
+    next.year = y2010;
+    const shell::CreatedYear made = shell::createFiscalYear(companyDir(), next, shell::programTemplates());
+    EXPECT_TRUE(made.listed && made.creation.empty()) << testsupport::describe(made.creation);
+    EXPECT_EQ(shell::yearState(yearDir(y2010)), shell::YearState::Whole);
+    dao::Database db = dao::Database::open(yearDir(y2010) / "tesorer.mdb");
+    for (const char *table : {"entidades", "movimientos", "otros_movimientos"})
+        EXPECT_TRUE(db.tableExists(QString::fromLatin1(table))) << table;
+    EXPECT_GT(count(yearDir(y2010) / "tesorer.mdb", QStringLiteral("SELECT count(*) FROM entidades")), 0)
+        << "its cash account";
+}
+
+class TreasuryLaterTest : public YearLetGoTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = YearLetGoTest::companyOptions();
+        o.treasury = false;
+        return o;
+    }
+};
+
+// Years made while the treasury was off have no treasury file; switching it
+// on gives every listed year in place its treasury, so none is away; a year
+// made with it on has one from its creation.
+TEST_F(TreasuryLaterTest, SwitchingTheTreasuryOnGivesEveryYearItsTreasury)
+{
+    makeYear(y2009);
+    fs::remove(yearDir(y2008) / "tesorer.mdb");
+    ASSERT_FALSE(fs::exists(yearDir(y2009) / "tesorer.mdb"));
+    EXPECT_TRUE(shell::applyTreasurySwitch(true).empty());
+    for (const QString &year : {y2008, y2009})
+        EXPECT_TRUE(fs::exists(yearDir(year) / "tesorer.mdb")) << year.toStdString();
+    EXPECT_TRUE(shell::yearsMissing(companyDir()).empty());
+    makeYear(y2010);
+    EXPECT_TRUE(fs::exists(yearDir(y2010) / "tesorer.mdb"));
+}
+
+} // namespace
