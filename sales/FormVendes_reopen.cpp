@@ -157,9 +157,11 @@ void FormVendes::Modifica_FraOut(const QString &number)
         PanelIVA->showInvoice(i);
         CmbIva->setVisible(false);
         lblcmbIVA->setVisible(false);
-        // Surcharge columns for a client who pays it, or an invoice that carries it.
-        if (std::all_of(i.re.begin(), i.re.end(), [](const Currency &re) { return re == Currency(); }))
-            Activa_RE();
+        // Surcharge columns for a client who pays it, or an invoice that
+        // carries it, whatever the entry before it showed.
+        const bool carriesSurcharge
+            = std::any_of(i.re.begin(), i.re.end(), [](const Currency &re) { return re != Currency(); });
+        PanelIVA->showSurcharge(carriesSurcharge || clientPaysSurcharge());
         if (!i.Clasificacion.isEmpty() && c.IntracomunitariaActiva)
             PanelIVA->chooseClassification(i.Clasificacion);
         if (shell::receipts().GnradocActiu) {

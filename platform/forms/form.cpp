@@ -228,8 +228,12 @@ void Form::hideForm()
                 next = *it;
         mdi->setActiveSubWindow(next);
     }
+    // Whatever kept the keyboard in it goes on to the window in front.
+    if (QWidget *focus = QApplication::focusWidget(); d->sub && focus && frame->isAncestorOf(focus))
+        EventDispatcher::instance().handKeyboardOn(this);
     if (!wasShown)
         emit closedOrHidden();
+    emit closed();
 }
 
 bool Form::unloadForm(UnloadMode mode)

@@ -88,6 +88,8 @@ public:
 signals:
     // The window was hidden or unloaded: a modal showing ends.
     void closedOrHidden();
+    // The window was closed: hidden by hideForm or unloaded (not minimised).
+    void closed();
     // showForm ended: the window is shown where it stays.
     void opened();
 

@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTextEdit>
 
 #include <memory>
@@ -348,9 +349,47 @@ QWidget *EventDispatcher::fieldInUse(const Form *form)
     return last && form->isAncestorOf(last) ? last : nullptr;
 }
 
+void EventDispatcher::handKeyboardOn(Form *hidden)
+{
+    if (m_handing)
+        return;
+    const QScopedValueRollback<bool> handing(m_handing, true);
+    QMdiArea *mdi = hidden->d->sub ? hidden->d->sub->mdiArea() : nullptr;
+    if (!mdi)
+        return;
+    const auto usable = [](QWidget *w, const QWidget *in) {
+        return w && in->isAncestorOf(w) && w->isVisible() && w->isEnabled() ? w : nullptr;
+    };
+    QMdiSubWindow *front = mdi->activeSubWindow();
+    if (front && front != hidden->d->sub && front->isVisible() && front->widget() && front->widget()->isVisible()) {
+        // Where the user was in it, as its activation would give it back,
+        // else its first field.
+        QWidget *window = front->widget();
+        QWidget *field = nullptr;
+        if (auto *form = qobject_cast<Form *>(window))
+            field = usable(form->d->lastField, form);
+        if (!field)
+            field = usable(window->focusWidget(), window);
+        for (QWidget *w = window->nextInFocusChain(); !field && w && w != window; w = w->nextInFocusChain())
+            if (w->focusPolicy() & Qt::TabFocus)
+                field = usable(w, window);
+        (field ? field : window)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    mdi->window()->setFocus(Qt::OtherFocusReason);
+}
+
 bool EventDispatcher::focusIn(QWidget *receiver, QFocusEvent *event)
 {
     const Target t = targetOf(receiver);
+    // A child window hidden (closed) stays a part of the main window, which
+    // Qt lets its fields take the focus while it is active: its own road
+    // giving a field the focus after the window went (a register back to
+    // browsing) would send every key after it to a window no one sees.
+    if (t.form && t.form->d->sub && !t.form->isVisible() && !t.form->d->opening) {
+        handKeyboardOn(t.form);
+        return true;
+    }
     if (t.form && receiver != t.form)
         t.form->d->lastField = receiver;
     if (m_bouncing || byMenuOrPopup(event->reason()))

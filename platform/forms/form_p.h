@@ -48,6 +48,9 @@ public:
     // window disabled as it works, or another window in front), the one that
     // had it last; nullptr when there is none.
     static QWidget *fieldInUse(const Form *form);
+    // A child window hidden or closed holds the keyboard no more: it goes to
+    // the child window in front, else to the main window.
+    void handKeyboardOn(Form *hidden);
 
 private:
     EventDispatcher() = default;
@@ -59,6 +62,7 @@ private:
     QPointer<Form> m_active;
     bool m_delivering = false; // a key we pass on to the control itself
     bool m_bouncing = false; // Validate sent the focus back
+    bool m_handing = false; // inside handKeyboardOn
     // The last mouse event handled, so a copy passed on to a parent is not handled again.
     int m_mouseType = 0;
     quint64 m_mouseTime = 0;

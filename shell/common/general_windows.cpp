@@ -118,8 +118,17 @@ void tellPrintedToFile(const QString &file)
 
 void Activa_Menus(bool flag)
 {
-    if (activaMenusHandler())
-        activaMenusHandler()(flag);
+    // The window that locks the menus (a register's edit) unlocks them when
+    // it is closed, by whatever road: a close box, the main window's own
+    // closing of its windows. Minimised, it still holds them.
+    static QMetaObject::Connection closing;
+    QObject::disconnect(closing);
+    if (!activaMenusHandler())
+        return;
+    forms::Form *holder = !flag && QCoreApplication::instance() ? forms::activeForm() : nullptr;
+    if (holder)
+        closing = QObject::connect(holder, &forms::Form::closed, holder, [] { Activa_Menus(true); });
+    activaMenusHandler()(flag);
 }
 
 void installActivaMenus(std::function<void(bool)> handler)

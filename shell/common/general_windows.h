@@ -40,7 +40,8 @@ void tellPrintedToFile(const QString &file);
 
 // Enables or disables the main window's toolbar buttons 1 to 9 and its top
 // menus Mnu1 to Mnu7. The main window installs what it does; with no main
-// window up it does nothing.
+// window up it does nothing. Menus locked from the active window are
+// unlocked when that window is hidden or closed.
 void Activa_Menus(bool flag);
 void installActivaMenus(std::function<void(bool)> handler);
 

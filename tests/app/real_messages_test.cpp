@@ -866,4 +866,180 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
     runAll(rows);
 }
 
+// Every register and working window closed as the user closes it, Escape
+// (or its close box), then Down and Enter typed on: once it is gone the
+// keyboard is in the window then in front, or in the main window, the keys
+// change nothing of the closed window, and the main window's menus and
+// buttons are as they were before it opened. Registers in Spanish and in
+// Catalan. Fault: a register closed by Escape kept the keyboard, so Down and
+// Enter began an edit no one saw and greyed every menu.
+TEST_F(RealMessages, AClosedWindowTakesNoMoreKeys)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    testsupport::CompanyOptions o;
+    o.treasury = true;
+    o.billing = true;
+    mdi = &openYear(o);
+    const std::filesystem::path year = company.yearDir();
+    addClient(QStringLiteral("CLIENTE ALFA"));
+    addClient(QStringLiteral("GARCÍA E HIJOS"));
+    testsupport::addSupplier(year, {.nom = QStringLiteral("ACME")});
+    testsupport::addSupplier(year, {.nom = QStringLiteral("PEÑA HERMANOS")});
+
+    // What the main window offers: every named command, enabled or not.
+    const auto commands = [&] {
+        QStringList out;
+        for (const QAction *a : mdi->findChildren<QAction *>()) {
+            const QObject *p = a->parent();
+            while (p && !qobject_cast<const forms::Form *>(p))
+                p = p->parent();
+            if (p == mdi && !a->objectName().isEmpty())
+                out << a->objectName() + (a->isEnabled() ? QString() : QStringLiteral(" off"));
+        }
+        return out;
+    };
+    // What a window holds: every named control's text, choice and state.
+    const auto contents = [](const forms::Form &w) {
+        QStringList out;
+        for (const QWidget *c : w.findChildren<QWidget *>()) {
+            if (c->objectName().isEmpty() || c->objectName().startsWith(QStringLiteral("qt_")))
+                continue;
+            QString v = c->objectName() + (c->isEnabled() ? QStringLiteral(":") : QStringLiteral(" off:"));
+            if (const auto *edit = qobject_cast<const QLineEdit *>(c))
+                v += edit->text();
+            else if (const auto *combo = qobject_cast<const QComboBox *>(c))
+                v += QString::number(combo->currentIndex()) + combo->currentText();
+            else if (const auto *list = qobject_cast<const QListWidget *>(c))
+                v += QString::number(list->currentRow()) + QString::number(list->selectedItems().size());
+            else if (const auto *grid = qobject_cast<const forms::FlexGrid *>(c))
+                v += QString::number(grid->currentRow());
+            out << v;
+        }
+        return out;
+    };
+    const auto viaClose = [](forms::Form &w) {
+        auto *sub = qobject_cast<QMdiSubWindow *>(w.frameWidget());
+        ASSERT_TRUE(sub);
+        sub->close();
+    };
+
+    struct Closing {
+        const char *window;
+        std::function<forms::Form &()> open; // in front, ready for the closing
+        std::function<void(forms::Form &)> close = {}; // Escape when none
+    };
+    const auto opened = [&](void (*open)(), const char *name) {
+        return [&, open, name]() -> forms::Form & { return openWindow(open, name); };
+    };
+    const auto registered = [&](const char *name) {
+        return [&, name]() -> forms::Form & {
+            return openWindow([name] { shell::registeredWindow(QLatin1String(name))->showForm(); }, name);
+        };
+    };
+    const auto run = [&](const Closing &c) {
+        SCOPED_TRACE(c.window);
+        const QStringList before = commands();
+        forms::Form &w = c.open();
+        ASSERT_EQ(frontWindow(*mdi), QLatin1String(c.window));
+        if (c.close)
+            c.close(w);
+        else
+            key(QStringLiteral("Escape"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 3000));
+        const QPointer<forms::Form> closed = &w;
+        const QStringList held = contents(w);
+        key(QStringLiteral("Down"));
+        key(QStringLiteral("Return"));
+        QTest::qWait(150);
+        EXPECT_EQ(QApplication::activeWindow(), mdi);
+        const QString front = frontWindow(*mdi);
+        QWidget *focus = QApplication::focusWidget();
+        if (focus) {
+            EXPECT_TRUE(focus->isVisible()) << named(focus).toStdString();
+            const QString in = front.startsWith(QLatin1Char('(')) ? QStringLiteral("FormMDI") : front;
+            EXPECT_TRUE(named(focus).startsWith(in + QLatin1Char('/')))
+                << named(focus).toStdString() << " in front: " << front.toStdString();
+        }
+        if (closed) {
+            EXPECT_EQ(
+                contents(*closed).join(QLatin1Char('\n')).toStdString(), held.join(QLatin1Char('\n')).toStdString());
+        }
+        const QStringList after = commands();
+        QStringList changed;
+        for (qsizetype i = 0; i < after.size() && i < before.size(); ++i)
+            if (after[i] != before[i])
+                changed << before[i] + QStringLiteral(" > ") + after[i];
+        EXPECT_EQ(changed.join(QStringLiteral(", ")).toStdString(), "");
+    };
+
+    // A register in the middle of an edit, closed by its close box: the menus it locked come back.
+    const auto editing = [&](void (*open)(), const char *name) {
+        return [&, open, name]() -> forms::Form & {
+            forms::Form &w = openWindow(open, name);
+            key(QStringLiteral("ctrl+a"));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return !mdi->findChild<QAction *>(QStringLiteral("Mnu1"))->isEnabled(); }, 3000));
+            return w;
+        };
+    };
+    const Closing registers[] = {
+        {"frmclients", opened(shell::Obre_Clients, "frmclients")},
+        {"frmProveidors", opened(shell::Obre_Proveidors, "frmProveidors")},
+    };
+    const Closing others[] = {
+        {"formComptes",
+            [&]() -> forms::Form & {
+                // Escape acts in its list only: the user is there.
+                forms::Form &w = openWindow(shell::Obre_Comptes, "formComptes");
+                focus(child<QWidget>(&w, "ListComptes"));
+                return w;
+            }},
+        {"frmTesoreria_cuentas", opened(shell::Obre_Tesoreria_Cuentas, "frmTesoreria_cuentas")},
+        {"frmTesoreria_otrascuentas", opened(shell::Obre_Tesoreria_OtrasCuentas, "frmTesoreria_otrascuentas")},
+        {"frmReferencias", opened(shell::Obre_Referencias, "frmReferencias")},
+        {"FormVendes", opened(shell::Obre_Vendes, "FormVendes")},
+        {"FormCompres",
+            [&]() -> forms::Form & {
+                forms::Form &w = openWindow(shell::Obre_Compres, "FormCompres");
+                // Its group list drops down as it opens: the first Escape closes the list.
+                auto *group = child<forms::ComboBox>(&w, "ComboOP");
+                EXPECT_TRUE(QTest::qWaitFor([&] { return group->view()->isVisible(); }, 5000));
+                key(QStringLiteral("Escape"));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !group->view()->isVisible(); }, 3000));
+                return w;
+            }},
+        {"FormSuplidos", registered("FormSuplidos")},
+        {"FrmTesoreriaOtros", opened(shell::Obre_TesoreriaOtros, "FrmTesoreriaOtros")},
+        {"FormConsOtros", opened(shell::Obre_ConsOtros, "FormConsOtros")},
+        {"FormConsEXTRACTO", opened(shell::Obre_ConsExtracto, "FormConsEXTRACTO")},
+        {"FormCarteraCobrar", opened(shell::Obre_CarteraCobrar, "FormCarteraCobrar")},
+        {"FormCarteraPagar", opened(shell::Obre_CarteraPagar, "FormCarteraPagar")},
+        {"FormCarteraRecibos", opened(shell::Obre_CarteraRecibos, "FormCarteraRecibos")},
+        {"FormConsOUT", opened(shell::Obre_ConsOUT, "FormConsOUT")},
+        {"FormConsIN", opened(shell::Obre_ConsIN, "FormConsIN")},
+        {"FormConsSupl", opened(shell::Obre_ConsSupl, "FormConsSupl")},
+        {"FormConsDOCS_Pre", registered("FormConsDOCS_Pre")},
+        {"FormConsDOCS_Bor", registered("FormConsDOCS_Bor")},
+        {"FormConsDOCS_Alb", registered("FormConsDOCS_Alb")},
+        {"FormConsDOCS_Pro", registered("FormConsDOCS_Pro")},
+        {"frmclients", editing(shell::Obre_Clients, "frmclients"), viaClose},
+        {"FormVendes", opened(shell::Obre_Vendes, "FormVendes"), viaClose},
+    };
+    shell::app().company.FacturacioActiva = true;
+    for (const Closing &c : registers)
+        run(c);
+    for (const Closing &c : others)
+        run(c);
+
+    // In Catalan, and with no window left in front: the main window has the keyboard.
+    const QList<forms::Form *> open = forms::loadedForms();
+    for (forms::Form *f : open)
+        if (f->kind() == forms::WindowKind::MdiChild)
+            f->unloadForm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
+    for (const Closing &c : registers)
+        run(c);
+}
+
 } // namespace

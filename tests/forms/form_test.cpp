@@ -338,6 +338,44 @@ TEST_F(Forms, AMessageAnsweredOverAChildWindowIsNoActivation)
     EXPECT_EQ(activeForm(), &dues);
 }
 
+// A child window hidden or closed takes no more keys: a field of it given
+// the focus afterwards (a window's own road after its hiding) hands the
+// keyboard to the field the user had in the child window in front, or to the
+// main window when none is left; typed keys reach none of its fields.
+TEST_F(Forms, AHiddenChildWindowHandsTheKeyboardOnToTheWindowInFront)
+{
+    FormMain &main = form<FormMain>();
+    main.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    setMdiArea(main.area);
+    FormTres &tres = form<FormTres>();
+    tres.showForm();
+    tres.field->setFocus();
+    FormDues &dues = form<FormDues>();
+    dues.showForm();
+    dues.field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), dues.field);
+
+    dues.hideForm();
+    EXPECT_EQ(QApplication::focusWidget(), tres.field);
+    dues.field->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), tres.field);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+    EXPECT_EQ(dues.field->text(), QString());
+    EXPECT_EQ(tres.field->text(), QStringLiteral("7"));
+
+    // None left in front: the main window has it.
+    ASSERT_TRUE(tres.unloadForm());
+    EXPECT_TRUE(!QApplication::focusWidget() || QApplication::focusWidget() == &main);
+    dues.field->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), &main);
+
+    // Shown again, the window takes the keyboard as before.
+    dues.showForm();
+    dues.field->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), dues.field);
+}
+
 // A child window disabled while it works gives its field the keyboard again
 // the moment it is enabled, before anything else can take it; its lists
 // drop down meanwhile by no focus nor call.

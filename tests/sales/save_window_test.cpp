@@ -448,6 +448,75 @@ TEST_F(SaveTest, AReopenedInvoiceShowsNoBankOfLastYearsInvoiceOfItsNumber)
     EXPECT_EQ(count(store::DbFile::tesorer, "movimientos"), 1);
 }
 
+// The surcharge columns of a reopened invoice follow what it carries, not
+// the entry typed before it: an entry for a client without the surcharge
+// dropped, an invoice with it reopened shows its surcharge and saves it
+// again; an entry for a client with it dropped, an invoice without it, of a
+// client without it, shows none.
+TEST_F(SaveTest, AReopenedInvoiceShowsItsSurchargeWhateverEntryCameBefore)
+{
+    FormVendes &w = openWith(false);
+    testsupport::Customer payer;
+    payer.nom = QStringLiteral("FERRETERÍA PEÑA");
+    payer.RE = true;
+    testsupport::addCustomer(company.yearDir(), payer);
+    w.OMPLE_LLISTA_Clients();
+    // The client chosen in its list and confirmed with Enter, as typed.
+    const auto chooseClient = [&](const QString &name) {
+        listOf(w, "ListClients")->setListIndex(listOf(w, "ListClients")->findString(name));
+        int enter = 13;
+        w.events(editOf(w, "txtClient")).keyPress(enter);
+    };
+    const auto surchargeShown
+        = [&] { return !editOf(w, "txtRE", 1)->isHidden() && !labelOf(w, "lblRE", 1)->isHidden(); };
+    const auto reopen = [&](qint32 number) {
+        Modifica_FraOut(QString::number(number));
+        ASSERT_EQ(labelOf(w, "lblOrdre")->caption(), QString::number(number));
+    };
+    const auto dropEntryFor = [&](const QString &name) {
+        editOf(w, "txtDia")->setText(QStringLiteral("15"));
+        chooseClient(name);
+        messages.answer(vbYes);
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(editOf(w, "txtDia")->text().isEmpty());
+    };
+
+    // Invoice 1, for the client who pays the surcharge: 120 is 100, 16 and 4.
+    typeEntry(w, QStringLiteral("120,00"));
+    chooseClient(QStringLiteral("FERRETERÍA PEÑA"));
+    leaveTotal(w, 1);
+    ASSERT_EQ(editOf(w, "txtRE", 1)->text(), QStringLiteral("4,00"));
+    w.GrabaApunt();
+    ASSERT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    // Invoice 2, for the client who does not.
+    typeEntry(w);
+    w.GrabaApunt();
+    ASSERT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 2);
+
+    dropEntryFor(QStringLiteral("CLIENTE"));
+    ASSERT_FALSE(surchargeShown());
+    reopen(1);
+    EXPECT_TRUE(surchargeShown());
+    EXPECT_EQ(editOf(w, "txtRE", 1)->text(), QStringLiteral("4,00"));
+    EXPECT_EQ(labelOf(w, "lblRE", 1)->caption(), QStringLiteral("4 %"));
+    EXPECT_TRUE(editOf(w, "txtRE", 1)->isEnabled());
+    listOf(w, "ListVendes")->setListIndex(listOf(w, "ListVendes")->findString(QStringLiteral("VENTAS TEST")));
+    frameOf(w, "PanelIVA")->setVisible(true);
+    messages.clear();
+    w.GrabaApunt();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(db(store::DbFile::FrasOUT)
+                  .scalar(QStringLiteral("SELECT RE1 || ' ' || TRE1 || ' ' || TOTAL FROM FrasOut WHERE Ordre = 1"))
+                  .toString(),
+        QStringLiteral("40000 40000 1200000"));
+
+    dropEntryFor(QStringLiteral("FERRETERÍA PEÑA"));
+    ASSERT_TRUE(surchargeShown());
+    reopen(2);
+    EXPECT_FALSE(surchargeShown());
+    EXPECT_EQ(editOf(w, "txtRE", 1)->text(), QStringLiteral("0"));
+}
+
 TEST_F(SaveTest, AReopenedInvoiceShowsItsBankByKeyWhenTwoShareAName)
 {
     FormVendes &w = openWith(true);

@@ -10,6 +10,7 @@
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
 #include "shell/common/general_windows.h"
+#include "shell/common/window_registry.h"
 #include "shell/companies/fiscal_year_open.h"
 #include "shell/settings/report_setup.h"
 #include "tests/shell/window_testing.h"
@@ -319,6 +320,45 @@ TEST_F(MdiWindow, ActivaMenusLocksTheToolbarAndTheSevenMenus)
         EXPECT_TRUE(shell::FormMDITesting {mdi}.toolButton(QString::fromLatin1(key))->isEnabled()) << key;
     EXPECT_TRUE(shell::pressMenuShortcut(QKeyCombination(Qt::Key_F5).toCombined()));
     EXPECT_TRUE(loadedFake(QStringLiteral("FormVendes")));
+}
+
+// A window that locked the menus (a register in the middle of an edit) and is
+// closed by a road that does not unlock them (its close box) leaves them
+// unlocked; minimised, it keeps them locked; a window closed after its
+// unlocking leaves them alone.
+TEST_F(MdiWindow, AWindowClosedLeavesTheMenusItLockedUnlocked)
+{
+    registerAll();
+    FormMDI &mdi = loadMainWindow();
+    mdi.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mdi));
+    QAction *menu = shell::FormMDITesting {mdi}.menuItem(QStringLiteral("Mnu1"));
+    const auto editing = [&](const char *name) -> forms::Form & {
+        forms::Form &w = *shell::registeredWindow(QLatin1String(name));
+        w.showForm();
+        EXPECT_EQ(forms::activeForm(), &w);
+        shell::Activa_Menus(false);
+        EXPECT_FALSE(menu->isEnabled());
+        return w;
+    };
+
+    forms::Form &clients = editing("Obre_Clients");
+    auto *sub = qobject_cast<QMdiSubWindow *>(clients.frameWidget());
+    ASSERT_TRUE(sub);
+    sub->showMinimized();
+    EXPECT_FALSE(menu->isEnabled());
+    sub->showNormal();
+    sub->close();
+    EXPECT_FALSE(clients.isLoaded());
+    EXPECT_TRUE(menu->isEnabled());
+
+    forms::Form &suppliers = editing("Obre_Proveidors");
+    shell::Activa_Menus(true);
+    forms::Form &accounts = editing("Obre_Comptes");
+    suppliers.hideForm();
+    EXPECT_FALSE(menu->isEnabled());
+    accounts.hideForm();
+    EXPECT_TRUE(menu->isEnabled());
 }
 
 TEST_F(MdiWindow, WindowMenuListsTheOpenWindows)
