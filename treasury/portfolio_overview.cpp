@@ -44,7 +44,8 @@ QString formula(const char *name, const QString &value)
 
 // The parties of a side named from each row's own year's register: numbers
 // are each year's, and two years' registers may number their parties
-// differently. Each year's register is opened once, read-only.
+// differently. Each year's register is read whole once, and let go at once:
+// a print keeps this until the next one, and holds no other year's file.
 class OwnYearNames {
 public:
     OwnYearNames(const store::YearContext &ctx, Side side)
@@ -61,49 +62,38 @@ public:
     // whose parties the open year's register names.
     std::optional<QString> name(const QString &year, qint64 party)
     {
-        dao::Statement *lookUp = lookUpOf(year);
-        if (!lookUp)
+        if (year == m_openYear || !shell::isYearText(year))
             return std::nullopt;
-        const auto key = std::pair(year, party);
-        if (const auto it = m_names.find(key); it != m_names.end())
-            return it->second;
-        lookUp->bind({party});
-        QString name = lookUp->next() ? lookUp->column(0).toString() : QString();
-        lookUp->reset();
-        return m_names.emplace(key, std::move(name)).first->second;
+        auto it = m_registers.find(year);
+        if (it == m_registers.end())
+            it = m_registers.emplace(year, read(year)).first;
+        if (!it->second)
+            return std::nullopt;
+        const auto name = it->second->find(party);
+        return name == it->second->end() ? QString() : name->second;
     }
 
 private:
-    struct YearRegister {
-        dao::Database db;
-        dao::Statement lookUp;
-    };
+    using Names = std::unordered_map<qint64, QString>;
 
-    dao::Statement *lookUpOf(const QString &year)
-    {
-        if (year == m_openYear || !shell::isYearText(year))
-            return nullptr;
-        auto it = m_registers.find(year);
-        if (it == m_registers.end())
-            it = m_registers.emplace(year, open(year)).first;
-        return it->second ? &it->second->lookUp : nullptr;
-    }
-
-    std::unique_ptr<YearRegister> open(const QString &year)
+    std::optional<Names> read(const QString &year)
     {
         const std::filesystem::path file = text::resolvePath(m_companyDir / year.toStdString() / "gest.mdb");
         if (m_away(year) || !text::pathExists(file))
-            return nullptr;
+            return std::nullopt;
         // A register that cannot be read (its year going while this looks) is not in place.
         try {
             dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
-            // The register's first of that number, as a look-up by number gives it.
             dao::Statement st
-                = db.prepare(QStringLiteral("SELECT nom FROM %1 WHERE %2 = ? LIMIT 1")
+                = db.prepare(QStringLiteral("SELECT %2, nom FROM %1 ORDER BY rowid")
                                  .arg(QString::fromUtf16(m_register.table), QString::fromUtf16(m_register.key)));
-            return std::make_unique<YearRegister>(YearRegister {std::move(db), std::move(st)});
+            Names names;
+            // The register's first of each number, as a look-up by number gives it.
+            while (st.next())
+                names.try_emplace(st.column(0).toLong(), st.column(1).toString());
+            return names;
         } catch (const dao::Error &) {
-            return nullptr;
+            return std::nullopt;
         }
     }
 
@@ -111,8 +101,7 @@ private:
     QString m_openYear;
     Register m_register;
     shell::YearsAway m_away;
-    std::map<QString, std::unique_ptr<YearRegister>> m_registers;
-    std::map<std::pair<QString, qint64>, QString> m_names;
+    std::map<QString, std::optional<Names>> m_registers;
 };
 
 } // namespace
