@@ -41,6 +41,11 @@ inline FieldDef cur0(const char *n)
 {
     return {name(n), FieldType::Currency, 0, false, false, dao::Value(text::Currency())};
 }
+// An amount that may be missing: Null says nothing was written.
+inline FieldDef cur(const char *n)
+{
+    return {name(n), FieldType::Currency};
+}
 inline FieldDef boolean(const char *n, bool dflt)
 {
     return {name(n), FieldType::Boolean, 0, false, false, dao::Value(dflt)};

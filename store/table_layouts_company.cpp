@@ -45,7 +45,9 @@ std::vector<TableLayout> treasuryLayouts()
         // The year of the invoice a movement settles: numbers restart each year.
         {{name("Actualiza_Movimientos_Ejercicio"), {text("Ejercicio", 4, true)}, {}},
             // An invoice's movements are looked up by its number, in every year.
-            {name("Actualiza_Indices_Tesoreria"), {}, indexes({"FrasOut", "FrasIn"})}}));
+            {name("Actualiza_Indices_Tesoreria"), {}, indexes({"FrasOut", "FrasIn"})},
+            // D - H in the currency of the invoice's year, where that year keeps the other one.
+            {name("Actualiza_Movimientos_ImporteFra"), {cur("ImporteFra")}, {}}}));
     out.push_back(treasury("otros_movimientos", "Crea_Otros_Movimientos",
         {key("Id"), date("data"), lng0("cta_sale_tesoreria"), lng0("cta_sale_otra"), lng0("cta_entra_tesoreria"),
             lng0("cta_entra_otra"), lng0("asiento"), text("concepto", 40, true), cur0("Importe")}));

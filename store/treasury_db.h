@@ -48,6 +48,10 @@ inline constexpr int kTextOwnerAccount = 6666; // "Cuenta personal del titular"
 // movimientos.Ejercicio, the year of the invoice a movement settles, then
 // filled in for the movements that have none (fillMovementYears).
 [[nodiscard]] Failures Actualiza_Movimientos_Ejercicio(const YearContext &ctx);
+// movimientos.ImporteFra: what a movement of an invoice of a year kept in the
+// other currency (pesetas beside euros) settled of it, D - H in that year's
+// currency; Null for every other movement.
+[[nodiscard]] Failures Actualiza_Movimientos_ImporteFra(const YearContext &ctx);
 // The indexes on the invoice's number of movimientos and cartera, which every
 // look-up of an invoice's movements and receivable or payable is planned on:
 // in the open year's and the company's files, and in every other year's

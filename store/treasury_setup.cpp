@@ -145,6 +145,19 @@ Failures Actualiza_Cartera_Vencimiento(const YearContext &ctx)
     return out;
 }
 
+Failures Actualiza_Movimientos_ImporteFra(const YearContext &ctx)
+{
+    if (!ctx.TresoreriaActiva)
+        return {};
+    Failures out;
+    if (!detail::databaseExists(tesorer(ctx)))
+        append(out, Crea_Tesoreria(ctx));
+    append(out,
+        detail::completeTables(
+            QStringLiteral("Actualiza_Movimientos_ImporteFra"), tesorer(ctx), Need::Required, {"movimientos"}));
+    return out;
+}
+
 Failures Actualiza_Indices_Tesoreria(const YearContext &ctx)
 {
     if (!ctx.TresoreriaActiva)

@@ -39,6 +39,7 @@ Failures Actualiza_Bases(const YearContext &ctx)
     append(out, Actualiza_Cartera_Vencimiento(ctx));
     append(out, Actualiza_Movimientos_Ejercicio(ctx));
     append(out, Actualiza_Indices_Tesoreria(ctx));
+    append(out, Actualiza_Movimientos_ImporteFra(ctx));
     append(out, Crea_Referencias(ctx));
     return out;
 }

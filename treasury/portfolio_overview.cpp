@@ -3,12 +3,15 @@
 #include "platform/dao/database.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 #include "shell/common/amounts.h"
 #include "shell/common/general.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_currencies.h"
 #include "store/year_databases.h"
 
+#include <map>
+#include <memory>
 #include <unordered_map>
 
 namespace treasury {
@@ -38,6 +41,68 @@ QString formula(const char *name, const QString &value)
 {
     return QLatin1String(name) + QLatin1String("= '") + value + QLatin1Char('\'');
 }
+
+// The parties of a side named from each row's own year's register: numbers
+// are each year's, and two years' registers may number their parties
+// differently. Each year's register is read whole once, and let go at once:
+// a print keeps this until the next one, and holds no other year's file.
+class OwnYearNames {
+public:
+    OwnYearNames(const store::YearContext &ctx, Side side)
+        : m_companyDir(ctx.companyDir)
+        , m_openYear(ctx.year())
+        , m_register(registerOf(side))
+        , m_away(ctx.companyDir)
+    {
+    }
+
+    // The party's name in the register of year; empty when that register
+    // lacks the number; nullopt for the open year, a row without a year, or
+    // a year not in place (its folder or register missing, being deleted),
+    // whose parties the open year's register names.
+    std::optional<QString> name(const QString &year, qint64 party)
+    {
+        if (year == m_openYear || !shell::isYearText(year))
+            return std::nullopt;
+        auto it = m_registers.find(year);
+        if (it == m_registers.end())
+            it = m_registers.emplace(year, read(year)).first;
+        if (!it->second)
+            return std::nullopt;
+        const auto name = it->second->find(party);
+        return name == it->second->end() ? QString() : name->second;
+    }
+
+private:
+    using Names = std::unordered_map<qint64, QString>;
+
+    std::optional<Names> read(const QString &year)
+    {
+        const std::filesystem::path file = text::resolvePath(m_companyDir / year.toStdString() / "gest.mdb");
+        if (m_away(year) || !text::pathExists(file))
+            return std::nullopt;
+        // A register that cannot be read (its year going while this looks) is not in place.
+        try {
+            dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
+            dao::Statement st
+                = db.prepare(QStringLiteral("SELECT %2, nom FROM %1 ORDER BY rowid")
+                                 .arg(QString::fromUtf16(m_register.table), QString::fromUtf16(m_register.key)));
+            Names names;
+            // The register's first of each number, as a look-up by number gives it.
+            while (st.next())
+                names.try_emplace(st.column(0).toLong(), st.column(1).toString());
+            return names;
+        } catch (const dao::Error &) {
+            return std::nullopt;
+        }
+    }
+
+    std::filesystem::path m_companyDir;
+    QString m_openYear;
+    Register m_register;
+    shell::YearsAway m_away;
+    std::map<QString, std::optional<Names>> m_registers;
+};
 
 } // namespace
 
@@ -73,6 +138,7 @@ std::vector<OverviewLine> overviewLines(
     st.bind(params);
     // A party's name read once and shared by its rows: one client may hold them all.
     std::unordered_map<qint64, QString> names;
+    OwnYearNames ownYear(ctx, side);
     // Every year's rows in one list, each amount in the open year's currency.
     shell::YearCurrencies currencies(ctx);
     while (st.next()) {
@@ -80,8 +146,11 @@ std::vector<OverviewLine> overviewLines(
         l.Id = static_cast<qint32>(st.column(0).toLong());
         l.data = st.column(1).toDate();
         l.Vencimiento = st.column(2).toDate();
+        const QString year = st.column(8).toString();
         if (const dao::Value rowParty = st.column(7); rowParty.isNull()) {
             l.name = st.column(3).toString();
+        } else if (std::optional<QString> own = ownYear.name(year, rowParty.toLong())) {
+            l.name = std::move(*own);
         } else {
             auto name = names.find(rowParty.toLong());
             if (name == names.end())
@@ -89,7 +158,6 @@ std::vector<OverviewLine> overviewLines(
             l.name = name->second;
         }
         l.Factura = st.column(4).toString();
-        const QString year = st.column(8).toString();
         l.Total = currencies.shown(st.column(5).toCurrency(), year);
         l.Pendiente = currencies.shown(st.column(6).toCurrency(), year);
         out.push_back(std::move(l));
@@ -181,6 +249,17 @@ void prepareListingTemplate(report::Crystal &control, const PortfolioListing &li
 
 void prepareListingData(report::Crystal &control, const store::YearContext &ctx, const PortfolioListing &listing)
 {
+    // The listing's rows as the overview shows them: each amount in the open
+    // year's currency, each party named from its own year's register.
+    auto currencies = std::make_shared<shell::YearCurrencies>(ctx);
+    control.setFunction(QStringLiteral("importe"), 2, [currencies](const std::vector<dao::Value> &a) {
+        return dao::Value(currencies->shown(a[0].toCurrency(), a[1].toString()));
+    });
+    auto names = std::make_shared<OwnYearNames>(ctx, listing.side);
+    control.setFunction(QStringLiteral("nombre"), 2, [names](const std::vector<dao::Value> &a) {
+        const std::optional<QString> own = a[1].isNull() ? std::nullopt : names->name(a[0].toString(), a[1].toLong());
+        return own ? dao::Value(*own) : dao::Value();
+    });
     control.setDataFile(0, store::dbFilePath(ctx, DbFile::cartera));
     control.setDataFile(1, store::dbFilePath(ctx, DbFile::gest));
     control.setFormula(0, formula("Nom", listing.NomEmpresa));

@@ -1,6 +1,7 @@
 // The portfolio overview: every pending receivable or payable of the company,
 // of every fiscal year and staged or not, one side at a time, each row with
-// its party's name from the open year's register; the totals to collect and
+// its party's name from its own year's register (the open year's for a year
+// not in place); the totals to collect and
 // to pay over the whole portfolio with their net; the removal of one receipt;
 // and the listing the overview prints. Plain functions on the open year's
 // context; failures throw dao::Error (the print: report::ReportError).
@@ -76,7 +77,8 @@ RemovalResult removeReceipt(const store::YearContext &ctx, Side side, qint32 Id)
 std::optional<QString> yearOutOfReach(const store::YearContext &ctx, Side side, qint32 Id);
 
 // The printed listing of a side: every pending receipt, whatever party the
-// window shows.
+// window shows, its rows as the overview shows them (amounts in the open
+// year's currency, parties named from their own year's register).
 struct PortfolioListing {
     Side side = Side::Receivables;
     bool grouped = false; // grouped by party, with subtotals

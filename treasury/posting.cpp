@@ -7,6 +7,7 @@
 #include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/fiscal_year.h"
+#include "shell/companies/year_currencies.h"
 #include "store/year_databases.h"
 #include "treasury/year_invoices.h"
 
@@ -161,8 +162,8 @@ PostingResult postRound(const store::YearContext &ctx, const PostingRequest &req
         throw shell::SaveRefused(
             strings::str(DraftYearAway).arg(awayYears.join(QStringLiteral(", ")), lookedAt.join(QStringLiteral(", "))));
     }
-    dao::Statement insert = db.prepare(QStringLiteral(
-        "INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+    dao::Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, "
+                                                      "H, ImporteFra) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
                                            .arg(dbs.table(DbFile::tesorer, u"movimientos"),
                                                QLatin1String(info.partyField), QLatin1String(info.invoiceField)));
     dao::Statement remove = db.prepare(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(cartera));
@@ -176,6 +177,7 @@ PostingResult postRound(const store::YearContext &ctx, const PostingRequest &req
         return it->second;
     };
     const bool collecting = request.side == Side::Receivables;
+    shell::YearCurrencies currencies(ctx);
 
     for (const StagedRow &r : rows) {
         // A year of a later round, or one staged since the round was planned.
@@ -184,10 +186,16 @@ PostingResult postRound(const store::YearContext &ctx, const PostingRequest &req
         const Currency paid = r.Pendiente + r.Temporal;
         // Above Total (the invoice lowered after staging) is a partial posting too.
         const bool settled = paid == r.Total;
+        // The row takes its staged amount, in its own currency; the account
+        // takes it in the open year's. Where the two differ the movement
+        // records what it took, so that its undo gives back exactly that.
+        const Currency banked = currencies.shown(r.Temporal, r.Ejercicio);
+        const dao::Value taken
+            = currencies.converts(r.Ejercicio) ? dao::Value(collecting ? r.Temporal : -r.Temporal) : dao::Value();
         insert
             .bind({request.date, request.entidad, r.party, r.invoice, r.Ejercicio,
-                movementConcept(request.side, r.Factura, settled), collecting ? r.Temporal : Currency(),
-                collecting ? Currency() : r.Temporal})
+                movementConcept(request.side, r.Factura, settled), collecting ? banked : Currency(),
+                collecting ? Currency() : banked, taken})
             .execute();
         // The invoice of the row's own year, and only when it is the row's party's.
         if (const QString invoiceTable = invoices.table(r.Ejercicio); !invoiceTable.isEmpty()) {

@@ -75,7 +75,11 @@ private:
 inline constexpr int DraftYearAway = 9896;
 
 // Posts the draft list in descending Id. Each movement carries the row's
-// year (Ejercicio) beside its party and invoice number. The invoice of a row
+// year (Ejercicio) beside its party and invoice number. The row takes its
+// staged amount (Temporal, in its own year's currency) and the account the
+// same in the open year's; a row of a year kept in the other currency gets
+// a movement of the staged amount converted, which records (ImporteFra, D - H
+// in the row's currency) what it took. The invoice of a row
 // of the open year is marked in the open year's file; a row of another year
 // marks the invoice of its own year's folder when that year is there, and
 // never an invoice of the open year; an invoice of that number that is

@@ -3,6 +3,7 @@
 #include "platform/dao/database.h"
 #include "shell/common/amounts.h"
 #include "shell/companies/fiscal_year.h"
+#include "shell/companies/year_currencies.h"
 #include "store/year_databases.h"
 
 namespace treasury {
@@ -24,22 +25,27 @@ QString sideText(Side side)
 
 // Rows of the lists: Id, data, Factura, the row's year and the line's
 // amount (two columns subtracted for the pending list, one for the draft
-// list). The pending list leaves out the rows of the years out of reach.
+// list), in the open year's currency. The pending list leaves out the rows of
+// the years out of reach.
 std::vector<PortfolioLine> readLines(
     const store::YearContext &ctx, dao::Database &db, const QString &sql, const dao::Params &params, bool pending)
 {
     std::vector<PortfolioLine> out;
     shell::YearsAway away(ctx.companyDir);
+    shell::YearCurrencies currencies(ctx);
     dao::Statement st = db.prepare(sql);
     st.bind(params);
     while (st.next()) {
-        if (pending && away(st.column(3).toString()))
+        const QString year = st.column(3).toString();
+        if (pending && away(year))
             continue;
         PortfolioLine line;
         line.Id = static_cast<qint32>(st.column(0).toLong());
         line.data = st.column(1).toDate();
         line.Factura = st.column(2).toString();
-        line.amount = pending ? st.column(4).toCurrency() - st.column(5).toCurrency() : st.column(4).toCurrency();
+        // What a collection in full, or the staged amount, puts in the bank.
+        line.amount = currencies.shown(
+            pending ? st.column(4).toCurrency() - st.column(5).toCurrency() : st.column(4).toCurrency(), year);
         out.push_back(std::move(line));
     }
     return out;
@@ -88,11 +94,33 @@ std::vector<PortfolioLine> draftLines(const store::YearContext &ctx, Side side)
 std::optional<Currency> draftTotal(const store::YearContext &ctx, Side side)
 {
     store::YearDatabases dbs = openCartera(ctx);
-    const dao::Value sum = dbs.db().scalar(
-        QStringLiteral("SELECT sum(Temporal) FROM main.cartera WHERE In_Out = ? AND Borrador = 's'"), {sideText(side)});
-    if (sum.isNull())
-        return std::nullopt;
-    return sum.toCurrency();
+    shell::YearCurrencies currencies(ctx);
+    // The sum of the draft lines as they show: a year of the open year's
+    // currency summed as it stands, one of the other's row by row, converted.
+    std::optional<Currency> total;
+    std::vector<QString> converted;
+    {
+        dao::Statement years
+            = dbs.db().prepare(QStringLiteral("SELECT Ejercicio, sum(Temporal) FROM main.cartera WHERE In_Out = ? AND "
+                                              "Borrador = 's' GROUP BY Ejercicio"));
+        years.bind({sideText(side)});
+        while (years.next()) {
+            const QString year = years.column(0).toString();
+            if (currencies.converts(year))
+                converted.push_back(year);
+            else
+                total = total.value_or(Currency()) + years.column(1).toCurrency();
+        }
+    }
+    dao::Statement rows = dbs.db().prepare(
+        QStringLiteral("SELECT Temporal FROM main.cartera WHERE In_Out = ? AND Borrador = 's' AND Ejercicio = ?"));
+    for (const QString &year : converted) {
+        rows.bind({sideText(side), year});
+        while (rows.next())
+            total = total.value_or(Currency()) + currencies.shown(rows.column(0).toCurrency(), year);
+        rows.reset();
+    }
+    return total;
 }
 
 StageResult stageRow(const store::YearContext &ctx, qint32 Id, Currency typed)
@@ -107,7 +135,7 @@ StageResult stageRow(const store::YearContext &ctx, qint32 Id, Currency typed)
     row.bind({Id});
     if (!row.next())
         return r;
-    r.outstanding = row.column(0).toCurrency() - row.column(1).toCurrency();
+    const Currency outstanding = row.column(0).toCurrency() - row.column(1).toCurrency();
     r.year = row.column(2).toString();
     row.reset();
     // Judged inside the transaction: a deletion moves a year aside only while it holds the portfolio.
@@ -115,11 +143,15 @@ StageResult stageRow(const store::YearContext &ctx, qint32 Id, Currency typed)
         r.outcome = StageResult::YearAway;
         return r;
     }
+    // Typed as the pending line shows it, in the open year's currency.
+    shell::YearCurrencies currencies(ctx);
+    r.outstanding = currencies.shown(outstanding, r.year);
     if (typed > Currency() && typed > r.outstanding) {
         r.outcome = StageResult::AboveOutstanding;
         return r;
     }
-    r.staged = typed > Currency() ? typed : r.outstanding;
+    // The line's whole amount settles the row to the last unit of its own currency.
+    r.staged = typed > Currency() && typed != r.outstanding ? currencies.inYear(typed, r.year) : outstanding;
     dbs.db().execute(
         QStringLiteral("UPDATE main.cartera SET Borrador = 's', Temporal = ? WHERE Id = ?"), {r.staged, Id});
     t.commit();

@@ -18,7 +18,16 @@
 
 namespace treasury {
 
-// One line of the pending or the draft list.
+// Which currency each figure is in. A row's Total, Pendiente and Temporal
+// (the staged amount: what the posting takes off the row) are in the
+// currency of the row's own year (Ejercicio). What the lists show, what is
+// typed and what reaches the bank are in the open year's: a row of a year
+// kept in the other currency (pesetas beside euros) is shown, and posted,
+// converted once (shell::YearCurrencies); a typed amount is staged as its
+// equivalent in the row's currency, and the line's whole amount as the
+// whole outstanding, so that a collection in full leaves nothing on the row.
+
+// One line of the pending or the draft list, its amount in the open year's currency.
 struct PortfolioLine {
     qint32 Id = 0;
     text::Date data;
@@ -38,8 +47,8 @@ std::vector<PortfolioLine> pendingLines(
 std::vector<QString> yearsOutOfReach(const store::YearContext &ctx, Side side);
 // The side's draft list, every party, by date and then Id.
 std::vector<PortfolioLine> draftLines(const store::YearContext &ctx, Side side);
-// The sum of the staged amounts; nullopt for an empty draft list, whose total
-// box stays empty.
+// The sum of the draft lines as they show; nullopt for an empty draft list,
+// whose total box stays empty.
 std::optional<text::Currency> draftTotal(const store::YearContext &ctx, Side side);
 
 struct StageResult {
@@ -50,16 +59,17 @@ struct StageResult {
         YearAway, // refused: the row's year is being deleted or its folder is missing (year)
     };
     Outcome outcome = NoRow;
-    text::Currency outstanding; // Total - Pendiente of the row
-    text::Currency staged; // what went into Temporal
+    text::Currency outstanding; // Total - Pendiente of the row, as its pending line shows it
+    text::Currency staged; // what went into Temporal, in the row's currency
     QString year; // the row's year
 };
 
 // Text numbers.
 inline constexpr int StagingYearAway = 9897; // %1 the row's year
 
-// Stages one row: typed when it is above zero (refused above the outstanding,
-// an equal amount is taken), else the whole outstanding, negative included.
+// Stages one row: typed (in the open year's currency) when it is above zero
+// (refused above the outstanding as its line shows it; that amount stages
+// the whole outstanding), else the whole outstanding, negative included.
 StageResult stageRow(const store::YearContext &ctx, qint32 Id, text::Currency typed);
 // Takes one row out of the draft list (Temporal back to 0).
 void unstageRow(const store::YearContext &ctx, qint32 Id);

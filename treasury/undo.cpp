@@ -8,6 +8,7 @@
 #include "shell/common/save_refused.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/other_years.h"
+#include "shell/companies/year_currencies.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
 #include "treasury/year_invoices.h"
@@ -141,11 +142,37 @@ void clearSettled(dao::Database &db, const QString &table, const InvoiceKey &k)
         {k.number, k.party});
 }
 
-// What the open year's movements of the invoice collected (paid) of it, returns deducted.
-Currency netSettled(store::YearDatabases &dbs, const InvoiceKey &k, const QString &Exercici)
+std::optional<Currency> recordedOf(const dao::Value &v)
 {
-    return store::settledBy(
-        dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), invoiceSide(k.side), movementsOf(k, Exercici));
+    return v.isNull() ? std::nullopt : std::optional<Currency>(v.toCurrency());
+}
+
+// What the movement took of (a counter-movement gave back to) the key's
+// invoice, in the currency of the invoice's year: collected, or paid.
+Currency takenOf(const TreasuryMovement &m, const InvoiceKey &k, shell::YearCurrencies &currencies)
+{
+    const Currency collected = currencies.ofInvoice(m.D - m.H, m.ImporteFra, k.year);
+    return k.side == Side::Receivables ? collected : -collected;
+}
+
+// What the open year's movements of the invoice collected (paid) of it,
+// returns deducted, in the currency of the invoice's year: each movement
+// counted as it took, so that an undo gives back exactly that.
+Currency netSettled(
+    store::YearDatabases &dbs, const InvoiceKey &k, const QString &Exercici, shell::YearCurrencies &currencies)
+{
+    dao::Statement st = dbs.db().prepare(QStringLiteral("SELECT D, H, ImporteFra FROM %1 WHERE %2")
+                                             .arg(dbs.table(DbFile::tesorer, u"movimientos"), movementsOf(k.side)));
+    st.bind(movementsOf(k, Exercici));
+    Currency settled;
+    while (st.next()) {
+        TreasuryMovement m;
+        m.D = st.column(0).toCurrency();
+        m.H = st.column(1).toCurrency();
+        m.ImporteFra = recordedOf(st.column(2));
+        settled += takenOf(m, k, currencies);
+    }
+    return settled;
 }
 
 void deleteMovementsOf(store::YearDatabases &dbs, const InvoiceKey &k, const QString &Exercici)
@@ -285,6 +312,7 @@ TreasuryMovement movementFrom(dao::Statement &st)
     m.D = st.column(10).toCurrency();
     m.H = st.column(11).toCurrency();
     m.Ejercicio = st.column(12).toString();
+    m.ImporteFra = recordedOf(st.column(13));
     return m;
 }
 
@@ -292,7 +320,7 @@ std::optional<TreasuryMovement> readMovementIn(dao::Database &db, const QString 
 {
     dao::Statement st
         = db.prepare(QStringLiteral("SELECT Id, data, entidad, cliente, proveedor, FrasOut, FrasIn, Supl, "
-                                    "Otros, concepto, D, H, Ejercicio FROM %1 WHERE Id = ?")
+                                    "Otros, concepto, D, H, Ejercicio, ImporteFra FROM %1 WHERE Id = ?")
                          .arg(movimientos));
     st.bind({id});
     if (!st.next())
@@ -554,13 +582,14 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
                 bool back = false;
             };
             std::vector<InvoiceUndo> undos;
+            shell::YearCurrencies currencies(ctx);
             for (const InvoiceKey &k : keys) {
                 InvoiceUndo u;
                 u.key = k;
                 u.table = step.table(k);
                 u.invoice = invoiceOfKey(db, u.table, k);
                 if (k.year != Exercici)
-                    u.settled = netSettled(dbs, k, Exercici);
+                    u.settled = netSettled(dbs, k, Exercici, currencies);
                 u.back = u.invoice && k.year == Exercici
                     && (k.side == Side::Receivables ? request.receivableBack : request.payableBack);
                 // Whole again here while another year counts it collected (paid): refused.
@@ -667,22 +696,28 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
                 return ReturnOutcome::AlreadyReturned;
         }
 
+        shell::YearCurrencies currencies(ctx);
         for (const InvoiceKey &k : keys) {
             const SideInfo &info = sideInfo(k.side);
             const Currency amount = sideAmount(m, k.side);
+            // What the movement took off the row, in the row's currency: given back as it was.
+            const Currency taken = takenOf(m, k, currencies);
             const QString table = step.table(k);
             // The invoice of the movement's year, when that year is there.
             if (!table.isEmpty())
                 clearSettled(db, table, k);
             // A receivable comes back on the return date; a payable keeps the payment's.
-            restoreOutstanding(dbs, k, amount,
-                {k.side == Side::Receivables ? date : m.data, m.concepto, amount, Currency(), text::Date()});
+            restoreOutstanding(dbs, k, taken,
+                {k.side == Side::Receivables ? date : m.data, m.concepto, taken, Currency(), text::Date()});
             const bool collected = k.side == Side::Receivables;
-            db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, H) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+            // The counter-movement records what it gives back where the movement's year and the invoice's differ.
+            const dao::Value givenBack
+                = m.ImporteFra || currencies.converts(k.year) ? dao::Value(collected ? -taken : taken) : dao::Value();
+            db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, H, ImporteFra) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
                            .arg(movimientos, QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
                 {date, m.entidad, k.party, k.number, k.year, returnConcept(k.side, m.concepto),
-                    collected ? Currency() : amount, collected ? amount : Currency()});
+                    collected ? Currency() : amount, collected ? amount : Currency(), givenBack});
         }
         t.commit();
         return ReturnOutcome::Returned;

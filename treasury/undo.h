@@ -106,6 +106,9 @@ struct TreasuryMovement {
     QString concepto;
     text::Currency D, H;
     QString Ejercicio; // the settled invoice's year; empty: the open year's
+    // D - H in the currency of the invoice's year, where that year keeps the
+    // other currency (what the movement took off its row); none elsewhere.
+    std::optional<text::Currency> ImporteFra;
 };
 std::optional<TreasuryMovement> readMovement(const store::YearContext &ctx, qint32 id);
 
@@ -179,7 +182,7 @@ enum class ReturnOutcome {
     Returned,
 };
 // Returns a collection (or a payment) of the invoice the movement settles:
-// its flag cleared in its year's file, the amount pending again in its row
+// its flag cleared in its year's file, what the movement took pending again in its row
 // (that year's, that party's; a new row when there is none), and a
 // counter-movement on date carrying the invoice's year. Throws
 // YearAwayRefused for a movement of an invoice of a year out of reach.

@@ -637,7 +637,32 @@ void callFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+void callRowFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const auto &function = *static_cast<const RowFunction *>(sqlite3_user_data(ctx));
+    try {
+        std::vector<Value> args;
+        args.reserve(static_cast<std::size_t>(argc));
+        for (int i = 0; i < argc; ++i)
+            args.push_back(detail::readValue(argv[i], ColumnKind::Plain));
+        detail::resultValue(ctx, function(args));
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
 } // namespace
+
+void Database::createFunction(const QString &name, int arguments, RowFunction function)
+{
+    detail::Connection &c = m_impl->c();
+    auto *held = new RowFunction(std::move(function));
+    const int rc
+        = sqlite3_create_function_v2(c.db, name.toUtf8().constData(), arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+            held, callRowFunction, nullptr, nullptr, [](void *p) { delete static_cast<RowFunction *>(p); });
+    if (rc != SQLITE_OK)
+        c.fail({}, rc);
+}
 
 void Database::createFunction(const QString &name, ScalarFunction function)
 {

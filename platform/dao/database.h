@@ -55,6 +55,8 @@ using Params = std::vector<Value>;
 // always the same for the same argument (SQLite may reuse it). What it throws
 // fails the statement that called it.
 using ScalarFunction = std::function<Value(const Value &)>;
+// The same rule of several arguments, given in the order the statement names them.
+using RowFunction = std::function<Value(const std::vector<Value> &)>;
 
 // One field of a table definition, as DAO's CreateField and its properties.
 struct FieldDef {
@@ -134,6 +136,8 @@ public:
     // Lets this connection's statements call function as name(x), so that one
     // statement can apply the program's own rule to every row it writes.
     void createFunction(const QString &name, ScalarFunction function);
+    // The same with arguments arguments, as name(x, y...).
+    void createFunction(const QString &name, int arguments, RowFunction function);
 
     // Table definitions.
     std::vector<QString> tableNames();

@@ -182,8 +182,19 @@ bool Crystal::wholeUnits() const
     return m_impl->wholeUnits;
 }
 
+void Crystal::setFunction(
+    const QString &name, int arguments, std::function<dao::Value(const std::vector<dao::Value> &)> function)
+{
+    m_impl->functions.push_back({name, arguments, std::move(function)});
+}
+const SqlFunctions &Crystal::functions() const
+{
+    return m_impl->functions;
+}
+
 void Crystal::reset()
 {
+    m_impl->functions.clear();
     m_impl->reportFileName.clear();
     m_impl->dataFiles.fill({});
     m_impl->formulas.fill({});
@@ -214,7 +225,7 @@ Document Crystal::layout() const
         if (!field.trimmed().isEmpty())
             sort.push_back(parseSortField(field));
 
-    DatabaseRows rows(d.dataFiles, t, d.selection, sort, formulas, d.wholeUnits);
+    DatabaseRows rows(d.dataFiles, t, d.selection, sort, formulas, d.wholeUnits, d.functions);
     Document doc = layOut(t, rows, formulas, LayoutOptions {d.printDate, d.wholeUnits});
     doc.title = d.title;
     doc.name = d.documentName;

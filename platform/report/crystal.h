@@ -24,6 +24,7 @@
 // (velmora_report), so logic fills a control and a window runs it.
 #pragma once
 
+#include "platform/report/sql_function.h"
 #include "platform/text/date.h"
 
 #include <QString>
@@ -109,8 +110,8 @@ public:
     std::filesystem::path outputFile() const;
 
     // Empties what one report leaves for the next: the report file, data
-    // files 0-9, formula slots 0-70, the selection formula, the sort fields
-    // and the document's name. Margins, copies, title and destination stay.
+    // files 0-9, formula slots 0-70, the selection formula, the sort fields,
+    // the functions and the document's name. Margins, copies, title and destination stay.
     void reset();
     // True when a report can be printed: a system printer, or else printing
     // to PDF, which Qt always offers.
@@ -132,6 +133,12 @@ public:
     // open year's, not one report's.
     void setWholeUnits(bool whole);
     bool wholeUnits() const;
+    // A rule of the program that the template's SELECT calls as
+    // name(x, y...) on each row (an amount of another year in the printing
+    // year's currency). Emptied by reset(), with the report it serves.
+    void setFunction(
+        const QString &name, int arguments, std::function<dao::Value(const std::vector<dao::Value> &)> function);
+    const SqlFunctions &functions() const;
 
 private:
     struct Impl;

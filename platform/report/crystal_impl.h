@@ -32,6 +32,7 @@ struct Crystal::Impl {
     OutputHandler outputHandler;
     text::Date printDate;
     bool wholeUnits = false;
+    SqlFunctions functions;
 
     template <class T, std::size_t N> static T &slot(std::array<T, N> &a, int i, const char *what)
     {

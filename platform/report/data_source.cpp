@@ -36,9 +36,10 @@ const std::filesystem::path &neededFile(
 } // namespace
 
 DatabaseRows::DatabaseRows(const DataFiles &files, const ReportTemplate &t, const QString &selection,
-    const std::vector<SortKey> &sortFields, const FormulaValues &formulas, bool wholeUnits)
+    const std::vector<SortKey> &sortFields, const FormulaValues &formulas, bool wholeUnits,
+    const SqlFunctions &functions)
 {
-    open(files, t);
+    open(files, t, functions);
     // The columns come from the schema or the prepared SELECT, so every name
     // that reaches SQL below is one the source really has.
     if (t.select.isEmpty())
@@ -83,7 +84,7 @@ DatabaseRows::DatabaseRows(const DataFiles &files, const ReportTemplate &t, cons
 
 DatabaseRows::~DatabaseRows() = default;
 
-void DatabaseRows::open(const DataFiles &files, const ReportTemplate &t)
+void DatabaseRows::open(const DataFiles &files, const ReportTemplate &t, const SqlFunctions &functions)
 {
     const std::filesystem::path &main = neededFile(files, t.dataFile, t);
     // Every file is checked before any is opened: a missing one is named at once.
@@ -103,6 +104,12 @@ void DatabaseRows::open(const DataFiles &files, const ReportTemplate &t)
                 QStringLiteral("No se puede abrir el fichero de datos %1 (%2): %3")
                     .arg(QString::number(a.dataFile), a.alias, QString::fromStdString(e.what())));
         }
+    }
+    try {
+        for (const SqlFunction &f : functions)
+            m_db->createFunction(f.name, f.arguments, f.function);
+    } catch (const dao::Error &e) {
+        throw ReportError(Kind::Data, QString::fromStdString(e.what()));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/report/selection.h"
+#include "platform/report/sql_function.h"
 
 #include <array>
 #include <filesystem>
@@ -30,12 +31,13 @@ public:
 class DatabaseRows final : public RowSource {
 public:
     // Opens the template's data file, with the files a SELECT source reads
-    // attached read-only. sortFields replace the template's own sort when not
-    // empty. A SELECT's :wholeUnits is 1 when wholeUnits, else 0. Throws
-    // ReportError (DataFile, Table, Field, Selection, Template) before any
-    // row is read.
+    // attached read-only and the functions it may call. sortFields replace
+    // the template's own sort when not empty. A SELECT's :wholeUnits is 1
+    // when wholeUnits, else 0. Throws ReportError (DataFile, Table, Field,
+    // Selection, Template) before any row is read.
     DatabaseRows(const DataFiles &files, const ReportTemplate &t, const QString &selection,
-        const std::vector<SortKey> &sortFields, const FormulaValues &formulas, bool wholeUnits = false);
+        const std::vector<SortKey> &sortFields, const FormulaValues &formulas, bool wholeUnits = false,
+        const SqlFunctions &functions = {});
     ~DatabaseRows() override;
 
     const Columns &columns() const override { return *m_columns; }
@@ -44,7 +46,7 @@ public:
     const QString &sql() const { return m_sql; }
 
 private:
-    void open(const DataFiles &files, const ReportTemplate &t);
+    void open(const DataFiles &files, const ReportTemplate &t, const SqlFunctions &functions);
     std::vector<Column> tableColumns(const ReportTemplate &t);
     std::vector<Column> selectColumns(const ReportTemplate &t);
 

@@ -3,6 +3,7 @@
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_delete.h"
+#include "shell/companies/year_currencies.h"
 
 #include "platform/dao/backup.h"
 #include "platform/dao/database.h"
@@ -171,9 +172,11 @@ void zeroAccountBalances(const fs::path &yearDir)
 
 // The previous year's registers, accounts and treasury become the new
 // year's (made in `fresh`, to be `yearDir`): each failure is the new year's.
-void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path &yearDir, const QString &year,
-    const fs::path &previousDir, Failures &failures)
+void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path &yearDir, const NewYear &newYear,
+    const QString &previous, Failures &failures)
 {
+    const QString &year = newYear.year;
+    const fs::path previousDir = text::resolvePath(companyDir / previous.toStdString());
     const auto copied = [&](const char *name) {
         if (fileExists(previousDir / name))
             making(
@@ -181,8 +184,11 @@ void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path
     };
     copied("gest.mdb");
     if (fileExists(companyDir / "cartera.mdb")) {
-        madeOf(failures, year, yearDir, Recalcula_Saldos_Clients(companyDir, fresh), "gest.mdb");
-        madeOf(failures, year, yearDir, Recalcula_Saldos_Proveidors(companyDir, fresh), "gest.mdb");
+        OpenYear currency;
+        currency.Moneda = newYear.currency;
+        const BalanceYears balances {year, currency.wholeUnits(), previous};
+        madeOf(failures, year, yearDir, Recalcula_Saldos_Clients(companyDir, fresh, balances), "gest.mdb");
+        madeOf(failures, year, yearDir, Recalcula_Saldos_Proveidors(companyDir, fresh, balances), "gest.mdb");
     }
     copied("Comptes.mdb");
     if (fileExists(previousDir / "tesorer.mdb"))
@@ -230,7 +236,8 @@ struct Register {
     int sign;
 };
 
-Failures recomputeBalances(const fs::path &companyDir, const fs::path &yearDir, const Register &r)
+Failures recomputeBalances(
+    const fs::path &companyDir, const fs::path &yearDir, const BalanceYears &years, const Register &r)
 {
     Failures failures;
     const QString routine = QString::fromLatin1(r.routine);
@@ -241,17 +248,15 @@ Failures recomputeBalances(const fs::path &companyDir, const fs::path &yearDir, 
         store::append(
             failures, r.sign > 0 ? store::Actualiza_Clients_Saldo(ctx) : store::Actualiza_Proveidors_Saldo(ctx));
 
-        // What the portfolio holds of each client or supplier, whatever its year.
-        std::map<qint64, std::pair<Currency, Currency>> held;
+        // What the portfolio holds of each client or supplier, whatever its
+        // year, in the new year's currency, each amount converted as the
+        // overview shows it (a year kept in the other currency's row by row).
+        YearCurrencies currencies(companyDir, years.year, years.wholeUnits);
+        std::map<qint64, PortfolioSums> held;
         {
             dao::Database portfolio = dao::Database::open(fileIn(companyDir, "cartera.mdb"));
-            const QString key = QString::fromLatin1(r.portfolioKey);
-            dao::Recordset rs = portfolio.openRecordset(
-                QStringLiteral("SELECT %1, sum(Total) AS Tot, sum(Pendiente) AS Ent FROM cartera GROUP BY %1")
-                    .arg(key));
-            for (; !rs.eof(); rs.moveNext())
-                held[rs.field(key).toLong()]
-                    = {rs.field(QStringLiteral("Tot")).toCurrency(), rs.field(QStringLiteral("Ent")).toCurrency()};
+            held = portfolioSumsBy(portfolio, QStringLiteral("cartera"), QString::fromLatin1(r.portfolioKey),
+                QStringLiteral("1"), {}, currencies);
         }
 
         dao::Database registers = dao::Database::open(fileIn(yearDir, "gest.mdb"));
@@ -260,13 +265,15 @@ Failures recomputeBalances(const fs::path &companyDir, const fs::path &yearDir, 
             = registers.openRecordset(QStringLiteral("SELECT %1, Saldo FROM %2 ORDER BY %1").arg(key, table));
         dao::Transaction tx(registers);
         dao::Statement update = registers.prepare(QStringLiteral("UPDATE %1 SET Saldo=? WHERE %2=?").arg(table, key));
+        // The balance carried is the previous year's, in its currency.
+        const bool converts = currencies.converts(years.from);
         for (; !rows.eof(); rows.moveNext()) {
             const qint64 number = rows.field(key).toLong();
             const auto it = held.find(number);
-            if (it == held.end())
+            if (it == held.end() && !converts)
                 continue; // nothing in the portfolio: the balance stays
-            const Currency balance = rows.field(QStringLiteral("Saldo")).toCurrency();
-            const Currency moved = it->second.first - it->second.second;
+            const Currency balance = currencies.shown(rows.field(QStringLiteral("Saldo")).toCurrency(), years.from);
+            const Currency moved = it == held.end() ? Currency() : it->second.Total - it->second.Pendiente;
             update.bind({balance + (r.sign > 0 ? moved : -moved), number}).execute();
         }
         tx.commit();
@@ -520,8 +527,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     // Balances start at zero when the year is the company's first or follows a
     // listed year; a year after a gap keeps what its templates gave it.
     if (carried)
-        carryOver(companyDir, fresh, yearDir, year.year, text::resolvePath(companyDir / previous.toStdString()),
-            out.creation);
+        carryOver(companyDir, fresh, yearDir, year, previous, out.creation);
     out.carriedOver = carried && out.creation.empty();
     if (out.creation.empty() && (first || carried))
         making(out.creation, year.year, yearDir / "Comptes.mdb", [&] { zeroAccountBalances(fresh); });
@@ -626,15 +632,16 @@ Failures Copia_Plantilles_Exercici(const fs::path &yearDir, const TemplateFiles 
     return failures;
 }
 
-Failures Recalcula_Saldos_Clients(const fs::path &companyDir, const fs::path &yearDir)
-{
-    return recomputeBalances(companyDir, yearDir, {"Recalcula_Saldos_Clients", "Clients", "client", "cliente", 1});
-}
-
-Failures Recalcula_Saldos_Proveidors(const fs::path &companyDir, const fs::path &yearDir)
+Failures Recalcula_Saldos_Clients(const fs::path &companyDir, const fs::path &yearDir, const BalanceYears &years)
 {
     return recomputeBalances(
-        companyDir, yearDir, {"Recalcula_Saldos_Proveidors", "Proveidors", "proveidor", "proveedor", -1});
+        companyDir, yearDir, years, {"Recalcula_Saldos_Clients", "Clients", "client", "cliente", 1});
+}
+
+Failures Recalcula_Saldos_Proveidors(const fs::path &companyDir, const fs::path &yearDir, const BalanceYears &years)
+{
+    return recomputeBalances(
+        companyDir, yearDir, years, {"Recalcula_Saldos_Proveidors", "Proveidors", "proveidor", "proveedor", -1});
 }
 
 } // namespace shell

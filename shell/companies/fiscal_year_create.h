@@ -121,12 +121,22 @@ void setCreationHook(CreationHook hook);
 // An empty template table is no failure; a failing table does not stop the others.
 store::Failures Copia_Plantilles_Exercici(const std::filesystem::path &yearDir, const TemplateFiles &templates);
 
+// The year whose balances are made, with its currency (its settings file is
+// not written yet), and the year its registers were carried from.
+struct BalanceYears {
+    QString year;
+    bool wholeUnits = false; // the year keeps whole pesetas
+    QString from;
+};
 // The balance of every client (supplier) of the year's registers, from its
 // balance and what the company's portfolio still holds of it: + (-) the total
 // of its receivables (payables), - (+) what was already collected (paid).
+// Every amount is in the year's currency: the balance carried from a year
+// kept in the other one, and each portfolio row of such a year, converted.
 // A client without a balance counts from zero.
-store::Failures Recalcula_Saldos_Clients(const std::filesystem::path &companyDir, const std::filesystem::path &yearDir);
+store::Failures Recalcula_Saldos_Clients(
+    const std::filesystem::path &companyDir, const std::filesystem::path &yearDir, const BalanceYears &years);
 store::Failures Recalcula_Saldos_Proveidors(
-    const std::filesystem::path &companyDir, const std::filesystem::path &yearDir);
+    const std::filesystem::path &companyDir, const std::filesystem::path &yearDir, const BalanceYears &years);
 
 } // namespace shell

@@ -5,6 +5,8 @@
 #include "shell/companies/fiscal_year.h"
 #include "shell/settings/settings_files.h"
 
+#include <algorithm>
+
 namespace shell {
 
 namespace {
@@ -22,6 +24,13 @@ YearCurrencies::YearCurrencies(const store::YearContext &ctx)
     : m_companyDir(ctx.companyDir)
     , m_openYear(ctx.year())
     , m_openWholeUnits(ctx.wholeUnits)
+{
+}
+
+YearCurrencies::YearCurrencies(const std::filesystem::path &companyDir, const QString &year, bool wholeUnits)
+    : m_companyDir(companyDir)
+    , m_openYear(year)
+    , m_openWholeUnits(wholeUnits)
 {
 }
 
@@ -44,6 +53,17 @@ bool YearCurrencies::converts(const QString &year)
 text::Currency YearCurrencies::shown(text::Currency amount, const QString &year)
 {
     return converts(year) ? fromOtherCurrency(amount, m_openWholeUnits) : amount;
+}
+
+text::Currency YearCurrencies::inYear(text::Currency amount, const QString &year)
+{
+    return converts(year) ? fromOtherCurrency(amount, !m_openWholeUnits) : amount;
+}
+
+text::Currency YearCurrencies::ofInvoice(
+    text::Currency movement, const std::optional<text::Currency> &recorded, const QString &year)
+{
+    return recorded ? *recorded : inYear(movement, year);
 }
 
 std::optional<bool> YearCurrencies::read(const QString &year)
@@ -69,38 +89,49 @@ std::optional<bool> YearCurrencies::read(const QString &year)
 PortfolioSums portfolioSums(dao::Database &db, const QString &table, const QString &where, const dao::Params &params,
     YearCurrencies &currencies)
 {
-    PortfolioSums sums;
+    std::map<qint64, PortfolioSums> sums
+        = portfolioSumsBy(db, table, QStringLiteral("NULL"), where, params, currencies);
+    return sums.empty() ? PortfolioSums() : sums.begin()->second;
+}
+
+std::map<qint64, PortfolioSums> portfolioSumsBy(dao::Database &db, const QString &table, const QString &group,
+    const QString &where, const dao::Params &params, YearCurrencies &currencies)
+{
+    std::map<qint64, PortfolioSums> sums;
     // A year of the open year's currency summed as it stands; one of the
     // other's read row by row, to convert each amount.
     std::vector<QString> converted;
     {
-        dao::Statement years = db.prepare(
-            QStringLiteral("SELECT Ejercicio, count(*), sum(Total), sum(Pendiente) FROM %1 WHERE %2 GROUP BY Ejercicio")
-                .arg(table, where));
+        dao::Statement years = db.prepare(QStringLiteral("SELECT %3, Ejercicio, count(*), sum(Total), sum(Pendiente) "
+                                                         "FROM %1 WHERE %2 GROUP BY %3, Ejercicio")
+                                              .arg(table, where, group));
         years.bind(params);
         while (years.next()) {
-            const QString year = years.column(0).toString();
+            const QString year = years.column(1).toString();
             if (currencies.converts(year)) {
-                converted.push_back(year);
+                if (std::find(converted.begin(), converted.end(), year) == converted.end())
+                    converted.push_back(year);
                 continue;
             }
-            sums.rows += years.column(1).toLong();
-            sums.Total += years.column(2).toCurrency();
-            sums.Pendiente += years.column(3).toCurrency();
+            PortfolioSums &s = sums[years.column(0).toLong()];
+            s.rows += years.column(2).toLong();
+            s.Total += years.column(3).toCurrency();
+            s.Pendiente += years.column(4).toCurrency();
         }
     }
     if (converted.empty())
         return sums;
-    dao::Statement rows
-        = db.prepare(QStringLiteral("SELECT Total, Pendiente FROM %1 WHERE (%2) AND Ejercicio = ?").arg(table, where));
+    dao::Statement rows = db.prepare(
+        QStringLiteral("SELECT %3, Total, Pendiente FROM %1 WHERE (%2) AND Ejercicio = ?").arg(table, where, group));
     for (const QString &year : converted) {
         dao::Params yearParams = params;
         yearParams.emplace_back(year);
         rows.bind(yearParams);
         while (rows.next()) {
-            ++sums.rows;
-            sums.Total += currencies.shown(rows.column(0).toCurrency(), year);
-            sums.Pendiente += currencies.shown(rows.column(1).toCurrency(), year);
+            PortfolioSums &s = sums[rows.column(0).toLong()];
+            ++s.rows;
+            s.Total += currencies.shown(rows.column(1).toCurrency(), year);
+            s.Pendiente += currencies.shown(rows.column(2).toCurrency(), year);
         }
         rows.reset();
     }

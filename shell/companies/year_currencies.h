@@ -20,6 +20,9 @@ class YearCurrencies {
 public:
     // The amounts are told in the open year's currency (ctx.wholeUnits).
     explicit YearCurrencies(const store::YearContext &ctx);
+    // The same for year, which keeps whole pesetas when wholeUnits: a year
+    // being made, whose settings file is not written yet.
+    YearCurrencies(const std::filesystem::path &companyDir, const QString &year, bool wholeUnits);
 
     // Whether the year keeps whole pesetas, read once a year: from its
     // settings file (<year>.DAT), else from its entry in the year list, both
@@ -32,8 +35,20 @@ public:
     // year's taken for it, as every amount without a year always was); else
     // converted at the fixed rate and rounded as the open year rounds.
     text::Currency shown(text::Currency amount, const QString &year);
-    // Whether shown() converts the year's amounts.
+    // The other way: an amount of the open year in the currency of year, as
+    // it stands or converted and rounded as that year rounds.
+    text::Currency inYear(text::Currency amount, const QString &year);
+    // Whether shown() and inYear() convert the year's amounts.
     bool converts(const QString &year);
+
+    // What a movement of the open year (its D - H, in the open year's
+    // currency) counts for of its invoice of year, in that year's currency:
+    // the figure it recorded when it was written (its ImporteFra), else its
+    // amount as that year takes it (inYear). A collection or payment in full
+    // takes the whole outstanding, which its amount converted back may miss
+    // by a unit: only the recorded figure gives back exactly what it took.
+    text::Currency ofInvoice(
+        text::Currency movement, const std::optional<text::Currency> &recorded, const QString &year);
 
 private:
     std::optional<bool> read(const QString &year);
@@ -55,5 +70,8 @@ struct PortfolioSums {
 };
 PortfolioSums portfolioSums(dao::Database &db, const QString &table, const QString &where, const dao::Params &params,
     YearCurrencies &currencies);
+// The same for each value of the field group (a party): one sum a value.
+std::map<qint64, PortfolioSums> portfolioSumsBy(dao::Database &db, const QString &table, const QString &group,
+    const QString &where, const dao::Params &params, YearCurrencies &currencies);
 
 } // namespace shell

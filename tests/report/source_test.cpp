@@ -171,4 +171,32 @@ TEST_F(SelectSource, AQueryMayAskWhetherTheYearKeepsWholeUnits)
     }
 }
 
+// A rule the print gave the control is called on each row, with as many
+// arguments as it takes; the reset takes it away with the report, and a
+// SELECT calling a rule no print gave is a query its data file cannot answer.
+TEST_F(SelectSource, AQueryCallsTheRulesItsPrintGave)
+{
+    writeTemplate(
+        R"({ "source": { "select": "SELECT r.id, doble(r.import, r.Client) AS doble FROM cartera r WHERE r.Client = 2",
+                                   "aliases": [ "cartera" ] },
+                       "sort": [ "+{cartera.id}" ],
+                       "detail": { "height": 260, "items": [ { "field": "id", "w": 1000 }, { "field": "doble", "format": "amount", "x": 1500, "w": 2000 } ] } })");
+    const auto give = [this] {
+        m_crystal.setFunction(QStringLiteral("doble"), 2,
+            [](const std::vector<dao::Value> &a) { return dao::Value(a[0].toCurrency() * a[1].toLong()); });
+    };
+    give();
+    EXPECT_EQ(m_crystal.layout().pages.at(0).textLines(),
+        (QStringList {QStringLiteral("2 | 100,00"), QStringLiteral("3 | 701,00"), QStringLiteral("9 | 240,00")}));
+    m_crystal.reset();
+    m_crystal.setReportFileName(QStringLiteral("pendientes"));
+    m_crystal.setDataFile(0, path("cartera.mdb"));
+    try {
+        m_crystal.layout();
+        ADD_FAILURE() << "a rule no print gave was called";
+    } catch (const ReportError &e) {
+        EXPECT_EQ(e.kind(), ReportError::Kind::Table) << e.what();
+    }
+}
+
 } // namespace

@@ -152,6 +152,7 @@ std::optional<dao::Value> widest(const report::Column &c, const QString &declare
     static const QHash<QString, int> computed = {
         {QStringLiteral("concepte"), 40}, // the profit and loss's group or account name
         {QStringLiteral("umbral"), 15}, // the declaration's threshold ("> 500.000 Ptes.")
+        {QStringLiteral("grupo"), 51}, // the portfolio listings' party: number and name, grouped on, never printed
     };
     if (const int n = computed.value(c.name.toLower()))
         return dao::Value(QString(n, QLatin1Char('W')));
@@ -160,13 +161,16 @@ std::optional<dao::Value> widest(const report::Column &c, const QString &declare
 
 } // namespace
 
-WidestRows::WidestRows(const report::ReportTemplate &t, const report::DataFiles &files, int rows, bool wholeUnits)
+WidestRows::WidestRows(const report::ReportTemplate &t, const report::DataFiles &files, int rows, bool wholeUnits,
+    const report::SqlFunctions &functions)
 {
     const Amounts amounts
         = wholeUnits ? Amounts {kWidestWholeAmount, kWidestWholeTotal} : Amounts {kWidestAmount, kWidestTotal};
     dao::Database db = dao::Database::open(files[static_cast<std::size_t>(t.dataFile)]);
     for (const report::AttachedFile &a : t.attached)
         db.attach(files[static_cast<std::size_t>(a.dataFile)], a.alias, dao::AttachMode::ReadOnly);
+    for (const report::SqlFunction &f : functions)
+        db.createFunction(f.name, f.arguments, f.function);
     // A view of the source gives each column its field's declared type, through stored queries and joins.
     // A view takes no parameters: the year's own value stands in for :wholeUnits.
     const QString select = QString(t.select).replace(

@@ -38,8 +38,9 @@ namespace fit {
 // the widest values its columns can hold.
 class WidestRows final : public report::RowSource {
 public:
-    // wholeUnits: the year keeps pesetas.
-    WidestRows(const report::ReportTemplate &t, const report::DataFiles &files, int rows = 10, bool wholeUnits = false);
+    // wholeUnits: the year keeps pesetas; functions: the rules the road gave the control.
+    WidestRows(const report::ReportTemplate &t, const report::DataFiles &files, int rows = 10, bool wholeUnits = false,
+        const report::SqlFunctions &functions = {});
 
     const report::Columns &columns() const override { return *m_columns; }
     bool next() override;

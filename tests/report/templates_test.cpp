@@ -579,7 +579,7 @@ TEST_P(Templates, EveryOneHoldsItsWidestValuesWithNothingCutOrTouching)
         report::DataFiles files;
         for (int i = 0; i < report::Crystal::DataFileCount; ++i)
             files[static_cast<std::size_t>(i)] = control.dataFile(i);
-        fit::WidestRows rows(t, files, 10, y.pesetas);
+        fit::WidestRows rows(t, files, 10, y.pesetas, control.functions());
         EXPECT_TRUE(rows.unknown().isEmpty()) << rows.unknown().join(QStringLiteral(", ")).toStdString();
         const report::LayoutOptions options {kPrintDate, y.pesetas};
         const report::Document doc = report::layOut(t, rows, formulas, options);
@@ -592,7 +592,7 @@ TEST_P(Templates, EveryOneHoldsItsWidestValuesWithNothingCutOrTouching)
         if (t.pageFooter.present() && std::any_of(footer.begin(), footer.end(), [](const report::Item &it) {
                 return it.kind == report::ItemKind::Sum;
             })) {
-            fit::WidestRows many(t, files, 150, y.pesetas);
+            fit::WidestRows many(t, files, 150, y.pesetas, control.functions());
             const report::Document pages = report::layOut(t, many, formulas, options);
             EXPECT_GE(pages.pages.size(), 2u);
             const QStringList carried = fit::carriedForwardFaults(t, formulas, pages);

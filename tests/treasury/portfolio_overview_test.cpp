@@ -383,4 +383,55 @@ TEST_F(PortfolioListing, PlainListingOfPayablesByDueDate)
     EXPECT_FALSE(doc.toText().contains(QStringLiteral("999")));
 }
 
+// 2001, kept in pesetas, numbers its clients otherwise than 2008: its client
+// 1 is Beta, and it has no client 2. Open in 2008, the overview and its
+// listing name each row from its own year's register and show its amounts
+// in euros; with 2001's folder away, from 2008's.
+TEST_F(PortfolioListing, EachRowInTheOpenYearsCurrencyNamedFromItsOwnYear)
+{
+    const qint32 own = row("Out", 1, Date(2008, 5, 1), {}, "100");
+    shell::NewYear y2001;
+    y2001.year = QStringLiteral("2001");
+    y2001.currency = QStringLiteral("Ptes.");
+    testCompany.openAnotherYear(y2001);
+    testsupport::Customer beta;
+    beta.nom = QStringLiteral("Beta");
+    ASSERT_EQ(testsupport::addCustomer(testCompany.companyDir() / "2001", beta), 1);
+    const qint32 old = row("Out", 1, Date(2001, 3, 1), {}, "166386", "16639", "2001");
+    const qint32 unknown = row("Out", 2, Date(2001, 4, 1), {}, "0", "0", "2001");
+    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2008"), 1).outcome, shell::YearOpening::Opened);
+
+    const auto names = [&] {
+        std::map<qint32, std::string> out;
+        for (const treasury::OverviewLine &l :
+            treasury::overviewLines(ctx(), Side::Receivables, {}, OverviewOrder::Date))
+            out[l.Id] = l.name.toStdString();
+        return out;
+    };
+    const auto printed = [&] {
+        prepare(listing(Side::Receivables, false));
+        return control.layout().toText();
+    };
+    EXPECT_EQ(names(), (std::map<qint32, std::string> {{own, "Zurita"}, {old, "Beta"}, {unknown, ""}}));
+    QString text = printed();
+    EXPECT_TRUE(text.contains(QStringLiteral("%1 | 01/03/2001 | Beta | F-2 | 1.000,00 | 100,00 | 900,00").arg(old)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("%1 | 01/04/2001 | F-3 | 0,00 | 0,00 | 0,00").arg(unknown)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Resultado: | 1.100,00 | 100,00 | 1.000,00"))) << text.toStdString();
+    // Grouped, Beta and Zurita are each their own party, though both are number 1.
+    prepare(listing(Side::Receivables, true));
+    const QStringList grouped = control.layout().pages.at(0).textLines();
+    EXPECT_TRUE(grouped.contains(QStringLiteral("1 | Beta")) && grouped.contains(QStringLiteral("1 | Zurita"))
+        && grouped.contains(QStringLiteral("Beta | 1.000,00 | 100,00 | 900,00"))
+        && grouped.contains(QStringLiteral("Zurita | 100,00 | 0,00 | 100,00")))
+        << grouped.join(QLatin1Char('\n')).toStdString();
+
+    std::filesystem::rename(testCompany.companyDir() / "2001", testCompany.companyDir() / "2001 fuera");
+    EXPECT_EQ(names(), (std::map<qint32, std::string> {{own, "Zurita"}, {old, "Zurita"}, {unknown, "Abad"}}));
+    text = printed();
+    EXPECT_TRUE(text.contains(QStringLiteral("%1 | 01/03/2001 | Zurita | F-2 | 1.000,00 | 100,00 | 900,00").arg(old)))
+        << text.toStdString();
+}
+
 } // namespace
