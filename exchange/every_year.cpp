@@ -34,7 +34,7 @@ QString sideText(const PortfolioSide &s)
 InvoiceSide sideOf(const QString &In_Out)
 {
     return In_Out == QLatin1String(store::portfolioSide(InvoiceSide::Issued).In_Out) ? InvoiceSide::Issued
-                                                                                      : InvoiceSide::Received;
+                                                                                     : InvoiceSide::Received;
 }
 
 // The side's invoice file in the year's folder, when it is there.
@@ -289,13 +289,13 @@ void YearRows::refuseContradictions(shell::OtherYears *others, OtherYearInvoices
             if ((issued ? m_facts.issued : m_facts.received).count(invoiceKey(s.number, s.party)))
                 continue;
             const PortfolioSide &side = store::portfolioSide(s.side);
-            dao::Statement st = m_db.prepare(
-                QStringLiteral("SELECT %2, %3 FROM %1 WHERE Ordre = ? AND +%4 = ? LIMIT 1")
-                    .arg(m_dbs.table(side.invoiceFile, QString::fromLatin1(side.invoiceTable)),
-                        QLatin1String(side.invoiceText), QLatin1String(side.partyName),
-                        QLatin1String(side.invoiceParty)));
+            dao::Statement st
+                = m_db.prepare(QStringLiteral("SELECT %2, %3 FROM %1 WHERE Ordre = ? AND +%4 = ? LIMIT 1")
+                                   .arg(m_dbs.table(side.invoiceFile, QString::fromLatin1(side.invoiceTable)),
+                                       QLatin1String(side.invoiceText), QLatin1String(side.partyName),
+                                       QLatin1String(side.invoiceParty)));
             st.bind({s.number, s.party});
-            QString text, name = QString::number(s.party);
+            QString text, name = str(issued ? 9998 : 9999).arg(s.party);
             if (st.next()) {
                 text = st.column(0).toString();
                 name = st.column(1).toString();
@@ -314,9 +314,9 @@ void YearRows::refuseContradictions(shell::OtherYears *others, OtherYearInvoices
             const bool issued = invoice.side == InvoiceSide::Issued;
             const std::map<qint32, QString> &names = issued ? m_facts.customers : m_facts.suppliers;
             const auto name = names.find(invoice.party);
-            lines << str(issued ? 9990 : 9991)
+            lines << str(issued ? 9946 : 9947)
                          .arg(invoice.year, named(QString(), invoice.number),
-                             name == names.end() ? QString::number(invoice.party) : name->second, m_year,
+                             name == names.end() ? str(issued ? 9998 : 9999).arg(invoice.party) : name->second, m_year,
                              amountText(amount, m_year));
         }
     }
@@ -372,7 +372,8 @@ void YearRows::empty()
         dao::Params params;
         const QString years = yearsCondition(QStringLiteral("Ejercicio"), params, numbers);
         const bool others
-            = !m_db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE Ejercicio IS NULL OR NOT %2 LIMIT 1").arg(table, years),
+            = !m_db.scalar(
+                       QStringLiteral("SELECT 1 FROM %1 WHERE Ejercicio IS NULL OR NOT %2 LIMIT 1").arg(table, years),
                        params)
                    .isNull();
         if (others)
@@ -442,7 +443,8 @@ bool YearRows::keyMayBeTaken(const ImportRow &row)
 void YearRows::shapeInsert(
     const ImportRow &row, const QString &table, bool guarded, QStringList &names, QStringList &values) const
 {
-    const auto mark = [&](const char *field) { return QStringLiteral("?%1").arg(names.indexOf(QLatin1String(field)) + 1); };
+    const auto mark
+        = [&](const char *field) { return QStringLiteral("?%1").arg(names.indexOf(QLatin1String(field)) + 1); };
     const QString extra = QStringLiteral("?%1").arg(row.values.size() + 1);
     if (guarded) {
         // A key a staying row has is not the file's row's: it takes one above
@@ -620,8 +622,8 @@ void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
         o.total = inv.total;
         o.Marca = inv.Marca;
         o.flag = inv.settled;
-        o.settled = inCurrencyOf(store::settledBy(m_db, movimientos, k.side,
-                                     store::movementsOfInvoice(k.number, k.party, k.year, m_year)),
+        o.settled = inCurrencyOf(
+            store::settledBy(m_db, movimientos, k.side, store::movementsOfInvoice(k.number, k.party, k.year, m_year)),
             m_year, k.year);
         for (const shell::OtherYears::Movements::Year &y : others.movements(k.side, k.year, k.party, k.number).years)
             o.settled += inCurrencyOf(y.settled, y.year, k.year);
@@ -677,8 +679,8 @@ void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
                     sideText(s)));
         while (st.next()) {
             const InvoiceOf k {s.side, st.column(5).toString(), st.column(6).toInt(), st.column(7).toInt()};
-            if (const auto outcome = decide(k, st.column(8).toString(), standing(st, 1), st.column(9).toCurrency(),
-                    Currency());
+            if (const auto outcome
+                = decide(k, st.column(8).toString(), standing(st, 1), st.column(9).toCurrency(), Currency());
                 outcome && outcome->step == shell::OwedRow::Step::Remove)
                 changes.push_back({Change::What::Remove, st.column(0).toLong()});
         }
@@ -722,8 +724,8 @@ void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
     // The staged amount stays staged.
     dao::Statement update
         = m_db.prepare(QStringLiteral("UPDATE %1 SET Total = ?, Pendiente = ? WHERE Id = ?").arg(cartera));
-    dao::Statement followed = m_db.prepare(QStringLiteral(
-        "UPDATE temp.owed SET followed = 1 WHERE number = ? AND party = ? AND year = ? AND In_Out = ?"));
+    dao::Statement followed = m_db.prepare(
+        QStringLiteral("UPDATE temp.owed SET followed = 1 WHERE number = ? AND party = ? AND year = ? AND In_Out = ?"));
     std::map<InvoiceSide, dao::Statement> inserts;
     for (const PortfolioSide &s : portfolioSides) {
         // Under the key of the row that followed it when free, due when the same debt that went was.

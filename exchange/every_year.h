@@ -65,8 +65,7 @@ namespace exchange::detail {
 // An invoice's number and party as one key.
 inline std::uint64_t invoiceKey(qint32 number, qint32 party)
 {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(number)) << 32)
-        | static_cast<std::uint32_t>(party);
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(number)) << 32) | static_cast<std::uint32_t>(party);
 }
 
 // An invoice of a year: its side, year, party and number.
@@ -190,8 +189,8 @@ public:
     // it; a movement without its invoice's year takes the year (that same
     // parameter) when its invoice is the year's own; a portfolio row takes
     // the due date of the same debt that went.
-    void shapeInsert(const ImportRow &row, const QString &table, bool guarded, QStringList &names,
-        QStringList &values) const;
+    void shapeInsert(
+        const ImportRow &row, const QString &table, bool guarded, QStringList &names, QStringList &values) const;
     // Before a client's terms come from the file: its terms from before go.
     void termsComing(const dao::Value &client);
     // After each of them is in.

@@ -143,7 +143,6 @@ std::optional<qint32> freeInvoiceNumber(const QString &number, const std::unorde
     }
 }
 
-
 namespace {
 
 // Where a checked row goes: into the plan, or straight into the tables.
@@ -892,8 +891,7 @@ ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const 
                         : RowSink([](ImportRow &&) {});
     // An import of everything decides its year's rows on what the file brings.
     const bool everyYear = choice.everything && !customersOnly(choice);
-    Checker checker(
-        ctx, *basis, plan, std::move(sink), kept, &basis->highestKeys, everyYear ? &basis->facts : nullptr);
+    Checker checker(ctx, *basis, plan, std::move(sink), kept, &basis->highestKeys, everyYear ? &basis->facts : nullptr);
     int number = 0;
     bool accountLines = false;
     const bool read = readLines(

@@ -2074,8 +2074,7 @@ TEST_F(ImportOneYearOfSeveralTest, RowsOfAYearTheCompanyDoesNotHaveComeInAsTheFi
         older
             + record(Kind::Portfolio,
                 {{"Id", taken}, {"data", "01/02/2005"}, {"cliente", "1"}, {"In_Out", "Out"}, {"Ejercicio", "2005"},
-                    {"Factura", "A-2005/1"}, {"Total", "90"}, {"Pendiente", "30"}, {"FrasOut", "1"},
-                    {"Borrador", "n"}})
+                    {"Factura", "A-2005/1"}, {"Total", "90"}, {"Pendiente", "30"}, {"FrasOut", "1"}, {"Borrador", "n"}})
             + "\r\n"
             + record(Kind::Documents,
                 {{"Id", "900"}, {"Presupuesto", "1"}, {"Client", "1"}, {"Fecha", "01/02/2005"}, {"Ejercicio", "2005"},
@@ -2091,17 +2090,18 @@ TEST_F(ImportOneYearOfSeveralTest, RowsOfAYearTheCompanyDoesNotHaveComeInAsTheFi
     const std::map<Key, qint64> owed = expectEveryInvoiceOwesWhatItOwes();
     EXPECT_EQ(owed.count(out("2008", 2)) ? owed.at(out("2008", 2)) : 0, units(150));
     dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
-    EXPECT_EQ(cartera
-                  .scalar(QStringLiteral("SELECT group_concat(Factura || ':' || Total || ':' || Pendiente) FROM cartera "
-                                         "WHERE Ejercicio = '2005'"))
-                  .toString(),
+    EXPECT_EQ(
+        cartera
+            .scalar(QStringLiteral("SELECT group_concat(Factura || ':' || Total || ':' || Pendiente) FROM cartera "
+                                   "WHERE Ejercicio = '2005'"))
+            .toString(),
         QStringLiteral("A-2005/1:900000:300000"));
     EXPECT_NE(cartera.scalar(QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2005'")).toString(), taken);
     EXPECT_EQ(cartera.scalar(QStringLiteral("SELECT Ejercicio FROM cartera WHERE Id = ?"), {taken}).toString(),
         QStringLiteral("2009"));
     dao::Database fact = dao::Database::open(testCompany.companyFile("fact.mdb"));
-    EXPECT_EQ(fact.scalar(QStringLiteral("SELECT count(*) FROM documentos WHERE Ejercicio = 2005 AND Id = 900")).toLong(),
-        1);
+    EXPECT_EQ(
+        fact.scalar(QStringLiteral("SELECT count(*) FROM documentos WHERE Ejercicio = 2005 AND Id = 900")).toLong(), 1);
     EXPECT_EQ(
         fact.scalar(QStringLiteral("SELECT count(*) FROM Numeracion_Documentos WHERE Ejercicio = 2005")).toLong(), 1);
     EXPECT_TRUE(progress.contains(QStringLiteral("CAR: %1 A-2005/1").arg(taken)))
