@@ -49,10 +49,19 @@ protected:
         return o;
     }
 
+    // The year as its opening sets it up: its files and its currency.
+    store::YearContext yearCtx(const QString &year) const
+    {
+        store::YearContext ctx = ctxOf(year);
+        const std::optional<shell::YearSettings> settings = shell::readYearSettings(companyDir(), year);
+        ctx.wholeUnits = settings && settings->currency == QLatin1String("Ptes.");
+        return ctx;
+    }
+
     fs::path exportOf(const QString &year, const char *name) const
     {
         const fs::path file = testCompany.root() / name;
-        exchange::exportYear(ctxOf(year), file,
+        exchange::exportYear(yearCtx(year), file,
             {QDateTime::currentDateTime(), QStringLiteral("Ferretería Peña"), QStringLiteral("/"),
                 QStringLiteral("12345678Z")},
             {}, {});
@@ -63,10 +72,11 @@ protected:
 
     exchange::ImportOutcome importInto(const QString &year, const fs::path &file) const
     {
-        const exchange::ImportPlan plan = exchange::checkFile(ctxOf(year), file, everything(), exchange::KeepRows::No);
+        const exchange::ImportPlan plan
+            = exchange::checkFile(yearCtx(year), file, everything(), exchange::KeepRows::No);
         if (!plan.clean())
             throw std::runtime_error(exchange::faultsMessage(plan.faults).toStdString());
-        return exchange::writePlan(ctxOf(year), plan, {});
+        return exchange::writePlan(yearCtx(year), plan, {});
     }
 
     // An invoice of year for Núñez y Peña, with its receivable: its number.
@@ -74,7 +84,7 @@ protected:
     {
         sales::IssuedInvoice inv = invoice(year, 0, false);
         inv.total = inv.base[0] = Currency::fromUnits(total);
-        return sales::saveIssuedInvoice(ctxOf(year), year, inv).Ordre;
+        return sales::saveIssuedInvoice(yearCtx(year), year, inv).Ordre;
     }
 
     qint32 rowOf(const QString &year, qint32 number) const
@@ -315,6 +325,37 @@ TEST_F(ImportEveryYearTest, InvoicesAnotherYearCollectedAfterTheExportReadAsThei
     importInto(y2008, older);
     EXPECT_EQ(flags(y2008, whole), 0);
     EXPECT_EQ(owed(y2008, whole), QStringLiteral("1010000:0"));
+}
+
+// 2001 kept in pesetas, 2002 in euros: 2002 collected 300 euros of 2001's
+// invoice and 2001 16.639 pesetas of 2002's. After 2002's file is imported
+// back, each invoice owes its own total less both, each converted into its
+// currency first (49.916 pesetas, 100,00 euros), never a figure of the other
+// currency taken off as it stands.
+TEST_F(ImportEveryYearTest, AfterAnImportEachInvoiceOwesInItsOwnCurrency)
+{
+    testCompany.tearDown();
+    testsupport::CompanyOptions o = companyOptions();
+    o.year = QStringLiteral("2001");
+    o.newYear.currency = QStringLiteral("Ptes.");
+    testCompany.build(o);
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
+    makeYear(y2002);
+    const qint32 ofPesetas = owedInvoice(y2001, 100'000), ofEuros = owedInvoice(y2002, 1'000);
+    const auto collection = [&](const QString &holder, const QString &year, qint32 number, Currency amount) {
+        testsupport::Movement m;
+        m.data = Date(holder.toInt(), 6, 1);
+        m.cliente = 1;
+        m.FrasOut = number;
+        m.Ejercicio = year;
+        m.D = amount;
+        testsupport::addMovement(yearDir(holder), m);
+    };
+    collection(y2002, y2001, ofPesetas, Currency::fromUnits(300));
+    collection(y2001, y2002, ofEuros, Currency::fromUnits(16'639));
+    importInto(y2002, exportOf(y2002, "2002.dat"));
+    EXPECT_EQ(owed(y2001, ofPesetas), QStringLiteral("1000000000:499160000"));
+    EXPECT_EQ(owed(y2002, ofEuros), QStringLiteral("10000000:1000000"));
 }
 
 // Another program opens 2009 and collects 2008's invoice saved after the
