@@ -552,12 +552,14 @@ void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
     const QString movimientos = m_dbs.table(DbFile::tesorer, u"movimientos");
     const QString cartera = m_dbs.table(DbFile::cartera, u"cartera");
     // settled: what every year's treasury settled of the invoice, none when
-    // no movement of it is in any; first_row: its receivable or payable (the
-    // first, should it have several); followed: the treasury follows it
-    // (marked, with a row before the import or after, or settled by another year).
-    m_db.execute(QStringLiteral("CREATE TEMP TABLE owed (In_Out TEXT, year TEXT, party INTEGER, number INTEGER, total "
-                                "INTEGER, data, factura TEXT, settled INTEGER, followed INTEGER, first_row INTEGER, "
-                                "PRIMARY KEY (number, party, year, In_Out)) WITHOUT ROWID"));
+    // no movement of it is in any; mark and flag: its Marca and settled flag
+    // as they stand; followed: another year settled it, or the settling wrote
+    // it a row; first_row: its receivable or payable (the first, should it
+    // have several).
+    m_db.execute(
+        QStringLiteral("CREATE TEMP TABLE owed (In_Out TEXT, year TEXT, party INTEGER, number INTEGER, total "
+                       "INTEGER, data, factura TEXT, settled INTEGER, mark INTEGER, flag INTEGER, followed "
+                       "INTEGER, first_row INTEGER, PRIMARY KEY (number, party, year, In_Out)) WITHOUT ROWID"));
     const QString went
         = QStringLiteral("temp.went r WHERE r.number = o.number AND r.party = o.party AND r.In_Out = o.In_Out AND "
                          "r.Ejercicio = o.year");
@@ -572,20 +574,19 @@ void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
                 " AND NOT EXISTS (SELECT 1 FROM %1 g WHERE g.Ordre = f.Ordre AND +g.%2 = %3 AND g.rowid <> "
                 "f.rowid)")
                   .arg(invoicesTable, QLatin1String(s.invoiceParty), party);
-        m_db.execute(QStringLiteral("INSERT INTO temp.owed SELECT '%1', ?1, %2, f.Ordre, coalesce(f.TOTAL, 0), f.data, "
-                                    "f.%3, (SELECT sum(coalesce(m.%4, 0) - coalesce(m.%5, 0)) FROM %6 m WHERE %7), "
-                                    "coalesce(f.Marca, 0) <> 0, (SELECT min(c.Id) FROM %8 c WHERE %9) FROM %10 f WHERE "
-                                    "f.Ordre <> 0 AND %2 IS NOT NULL%11")
-                         .arg(sideText(s), party, QLatin1String(s.invoiceText),
-                             QLatin1String(s.side == InvoiceSide::Issued ? "D" : "H"),
-                             QLatin1String(s.side == InvoiceSide::Issued ? "H" : "D"), movimientos,
-                             store::movementsOfInvoice(s.side, QStringLiteral("m"), key, QStringLiteral("?1")), cartera,
-                             store::portfolioRowsOfInvoice(s.side, QStringLiteral("c"), key), invoicesTable, alone),
+        m_db.execute(
+            QStringLiteral("INSERT INTO temp.owed SELECT '%1', ?1, %2, f.Ordre, coalesce(f.TOTAL, 0), f.data, "
+                           "f.%3, (SELECT sum(coalesce(m.%4, 0) - coalesce(m.%5, 0)) FROM %6 m WHERE %7), "
+                           "coalesce(f.Marca, 0), coalesce(f.%12, 0), 0, (SELECT min(c.Id) FROM %8 c WHERE %9) "
+                           "FROM %10 f WHERE f.Ordre <> 0 AND %2 IS NOT NULL%11")
+                .arg(sideText(s), party, QLatin1String(s.invoiceText),
+                    QLatin1String(s.side == InvoiceSide::Issued ? "D" : "H"),
+                    QLatin1String(s.side == InvoiceSide::Issued ? "H" : "D"), movimientos,
+                    store::movementsOfInvoice(s.side, QStringLiteral("m"), key, QStringLiteral("?1")), cartera,
+                    store::portfolioRowsOfInvoice(s.side, QStringLiteral("c"), key), invoicesTable, alone,
+                    QLatin1String(s.settledFlag)),
             {m_year});
     }
-    m_db.execute(QStringLiteral("UPDATE temp.owed AS o SET followed = 1 WHERE NOT followed AND (first_row IS NOT NULL "
-                                "OR EXISTS (SELECT 1 FROM %1))")
-                     .arg(went));
 
     // What the other years' treasuries settled of the year's invoices, each
     // year's amount in the year's currency.
@@ -627,13 +628,14 @@ void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
             m_year, k.year);
         for (const shell::OtherYears::Movements::Year &y : others.movements(k.side, k.year, k.party, k.number).years)
             o.settled += inCurrencyOf(y.settled, y.year, k.year);
-        m_db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.owed SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 1, (SELECT "
-                                    "min(c.Id) FROM %1 c WHERE %2)")
-                         .arg(cartera,
-                             store::portfolioRowsOfInvoice(k.side, QStringLiteral("c"),
-                                 {QStringLiteral("?4"), QStringLiteral("?3"), QStringLiteral("?2")})),
+        m_db.execute(
+            QStringLiteral("INSERT OR IGNORE INTO temp.owed SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 1, "
+                           "(SELECT min(c.Id) FROM %1 c WHERE %2)")
+                .arg(cartera,
+                    store::portfolioRowsOfInvoice(k.side, QStringLiteral("c"),
+                        {QStringLiteral("?4"), QStringLiteral("?3"), QStringLiteral("?2")})),
             {sideText(store::portfolioSide(k.side)), k.year, k.party, k.number, inv.total, inv.data, inv.text,
-                o.settled});
+                o.settled, inv.Marca, inv.settled ? -1 : 0});
         if (m_attached.count({k.year, k.side}))
             flagged.push_back(o);
     }
@@ -762,16 +764,19 @@ void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
 
     // The flags as a collection leaves them: settled in full, settled and
     // marked; in part, marked; nothing, neither. The year's own invoices the
-    // treasury follows...
+    // treasury follows (marked, settled by another year, with a row before
+    // the import or after) whose flags are otherwise...
     for (const PortfolioSide &s : portfolioSides) {
         const QString table = m_dbs.table(s.invoiceFile, QString::fromLatin1(s.invoiceTable));
-        const QString flag = QLatin1String(s.settledFlag);
-        m_db.execute(QStringLiteral("UPDATE %1 AS f SET %2 = n.flag, Marca = n.mark FROM (SELECT number, party, CASE "
-                                    "WHEN coalesce(settled, 0) <> 0 AND settled = total THEN -1 ELSE 0 END AS flag, "
-                                    "CASE WHEN coalesce(settled, 0) <> 0 THEN -1 ELSE 0 END AS mark FROM temp.owed "
-                                    "WHERE In_Out = '%3' AND year = ? AND followed) AS n WHERE f.Ordre = n.number AND "
-                                    "+f.%4 = n.party AND (f.%2 IS NOT n.flag OR f.Marca IS NOT n.mark)")
-                         .arg(table, flag, sideText(s), QLatin1String(s.invoiceParty)),
+        m_db.execute(
+            QStringLiteral("UPDATE %1 AS f SET %2 = n.new_flag, Marca = n.new_mark FROM (SELECT * FROM (SELECT "
+                           "number, party, year, In_Out, mark, flag, followed, first_row, CASE WHEN coalesce(settled, "
+                           "0) <> 0 AND settled = total THEN -1 ELSE 0 END AS new_flag, CASE WHEN coalesce(settled, "
+                           "0) <> 0 THEN -1 ELSE 0 END AS new_mark FROM temp.owed WHERE In_Out = '%3' AND year = ?) o "
+                           "WHERE (o.flag <> o.new_flag OR o.mark <> o.new_mark) AND (o.mark <> 0 OR o.followed OR "
+                           "o.first_row IS NOT NULL OR EXISTS (SELECT 1 FROM %5))) AS n WHERE f.Ordre = n.number AND "
+                           "+f.%4 = n.party")
+                .arg(table, QLatin1String(s.settledFlag), sideText(s), QLatin1String(s.invoiceParty), went),
             {m_year});
     }
     // ...and the other years' invoices whose collections the file changed.
