@@ -17,7 +17,15 @@
 // row and the write reads the file again, 13700 ms against 3702 ms before).
 // The movements carry no year, as a file of an older program brings them:
 // the import gives each its invoice's year, keeps every row's due date and
-// makes every invoice owe what it owes, in its transaction. Pinned to one
+// makes every invoice owe what it owes, in its transaction. Every invoice is
+// collected in part from the portfolio, and marked so (its flags as the
+// collection left them: the import rewrites those that are not). With the
+// import deciding every year's rows (refusing what would leave a collection
+// of an invoice no year holds, each year's collections in the invoice's
+// currency, flags as collections leave them), pinned to one core, load 8 to
+// 10, median of three to five runs: 454 ms against 179 ms at 10,000 (2.5
+// times), 5361 ms against 2315 ms at 100,000 (2.3 times); the import before
+// it, in the same hour, 461 against 186 ms and 5127 against 2294 ms. Pinned to one
 // core, load 3 to 6, median of five runs: 546 ms against 229 ms at 10,000
 // (2.4 times), 6481 ms against 3027 ms at 100,000 (2.1 times); before the
 // movement-year fill was keyed, 189 to 209 s against 2.1 to 3.9 s.
@@ -115,14 +123,14 @@ void fillYear(int kInvoices)
     db.beginTrans();
     dao::Statement insert = db.prepare(QStringLiteral(
         "INSERT INTO FrasOut (Ordre, data, Client, NomClient, Base1, Iva1, TIva1, TOTAL, Descripcio, Grup, NomGrup, "
-        "Compte, NomCompte, Cobrada, Clasificacion) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "Compte, NomCompte, Cobrada, Marca, Clasificacion) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (int i = 1; i <= kInvoices; ++i) {
         const text::Currency base = text::Currency::fromRaw(1000000 + i * 37);
         const text::Currency vat = base.mulDiv(16, 100);
         insert.bind({i, text::Date(2008, 1 + i % 12, 1 + i % 28), i % 500 + 1,
             QStringLiteral("Cliente número %1").arg(i % 500 + 1), base, vat, text::Currency::fromUnits(16), base + vat,
             QStringLiteral("A-2008/%1").arg(i), 70, QStringLiteral("Ventas"), 1,
-            QStringLiteral("Ventas de mercaderías"), i % 2 == 0, QStringLiteral("Nacional")});
+            QStringLiteral("Ventas de mercaderías"), false, -1, QStringLiteral("Nacional")});
         insert.execute();
     }
     db.commitTrans();

@@ -12,6 +12,9 @@
 // against 293 ms and 4408 against 2749 ms; 34.3 against 16.7 ms and 232
 // against 129 ms; 38.2 against 21.8 ms and 481 against 330 ms (the fill
 // stood at 73 to 917 times while its table of invoices found had no key).
+// With the import deciding every year's rows and flags, load 8 to 10, median
+// of three runs: 429 against 183 ms and 4261 against 2018 ms (2.3 and 2.1
+// times); before it, in the same hour, 2.0 and 1.5 to 2.0 times.
 //
 // Run pinned to one core: taskset -c 2 build/bench/one_client_bench
 // The sizes run one after the other, each year built once.

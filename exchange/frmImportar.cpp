@@ -401,6 +401,7 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
     QString failure, refusal;
     std::vector<Fault> faults;
     int skipped = 0;
+    ImportOutcome outcome;
     {
         BusyPointer busy;
         setEnabled(false);
@@ -417,7 +418,7 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
             const ImportPlan plan = checkFile(ctx, std::filesystem::path(file.toStdString()), choice, KeepRows::No);
             skipped = plan.skippedLines;
             if (plan.clean())
-                writePlan(ctx, plan, [&](const QString &item) {
+                outcome = writePlan(ctx, plan, [&](const QString &item) {
                     pending << item;
                     if (pending.size() >= 200)
                         flush();
@@ -427,6 +428,8 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
         } catch (const shell::CompanyInUse &e) {
             refusal = QString::fromStdString(e.what());
         } catch (const YearAway &e) {
+            refusal = QString::fromStdString(e.what());
+        } catch (const ImportRefused &e) {
             refusal = QString::fromStdString(e.what());
         } catch (const std::exception &e) {
             failure = shell::errorText(e);
@@ -452,8 +455,7 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
     addProgress(List1, QString());
     addProgress(List1, QString());
     addProgress(List1, str(6611));
-    // Lines of no known kind were passed over: the user is told how many.
-    MsgBox(skipped > 0 ? str(6611) + QStringLiteral("\n\n") + str(9975).arg(skipped) : str(6611), vbInformation);
+    MsgBox(closingMessage(outcome, skipped), vbInformation);
     return true;
 }
 

@@ -1,20 +1,14 @@
 #include "exchange/import.h"
 
-#include "exchange/every_year.h"
+#include "exchange/import_reader.h"
 #include "exchange/value_text.h"
-#include "shell/companies/company_hold.h"
-#include "shell/companies/fiscal_year.h"
-#include "shell/companies/other_years.h"
-#include "shell/settings/settings_files.h"
 
-#include "platform/dao/backup.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/strings/strings.h"
 #include "platform/text/cp1252.h"
 #include "platform/text/paths.h"
 #include "shell/common/general.h"
-#include "store/portfolio_sides.h"
 #include "store/table_layouts.h"
 #include "store/year_databases.h"
 
@@ -29,7 +23,6 @@
 #include <map>
 #include <set>
 #include <stdexcept>
-#include <tuple>
 
 namespace exchange {
 
@@ -150,21 +143,6 @@ std::optional<qint32> freeInvoiceNumber(const QString &number, const std::unorde
     }
 }
 
-// What a file was checked against and how it read, so that the write reads
-// it again into the very rows the check saw, or refuses it.
-struct CheckedFile {
-    std::set<QString> accountTables; // the account tables the year has
-    // What an import of everything finds in the rows that stay: only a file
-    // of the billing product's origin leaves any.
-    std::set<std::pair<QString, std::int64_t>> stayingKeys; // (table, key) of suppliers and accounts
-    std::unordered_set<qint32> stayingIssued; // the issued invoices' numbers
-    bool hasTreasury = false, hasPortfolio = false, hasBilling = false;
-    std::size_t digest = 0; // of every line as read
-    // The highest key the file brings for each table whose keys it keeps: a
-    // row whose key a staying row has takes one above every key there is.
-    std::map<QString, std::int64_t> highestKeys;
-};
-
 namespace {
 
 // Where a checked row goes: into the plan, or straight into the tables.
@@ -174,8 +152,9 @@ class Checker {
 public:
     // progressItems: whether each row carries its progress item.
     // highestKeys: where the check notes the highest key of each table, or none.
+    // facts: where the check notes what an import of everything decides its year's rows on, or none.
     Checker(const store::YearContext &ctx, const CheckedFile &basis, ImportPlan &plan, RowSink sink, bool progressItems,
-        std::map<QString, std::int64_t> *highestKeys = nullptr)
+        std::map<QString, std::int64_t> *highestKeys = nullptr, detail::FileFacts *facts = nullptr)
         : m_ctx(ctx)
         , m_basis(basis)
         , m_plan(plan)
@@ -183,6 +162,8 @@ public:
         , m_progressItems(progressItems)
         , m_issued(basis.stayingIssued)
         , m_highestKeys(highestKeys)
+        , m_facts(facts)
+        , m_year(ctx.year())
     {
     }
 
@@ -472,8 +453,65 @@ private:
             dueDateFromDate(row);
         if (m_progressItems)
             row.progress = progressItem(l, shape, m_texts, keyText, row, keyIndex);
+        if (m_facts)
+            noteFacts(row);
         ++m_plan.rowCount;
         m_sink(std::move(row));
+    }
+
+    static const dao::Value &valueOf(const ImportRow &row, const char *field)
+    {
+        static const dao::Value none;
+        for (const auto &[name, value] : row.values)
+            if (name == QLatin1String(field))
+                return value;
+        return none;
+    }
+
+    // What an import of everything decides its year's rows on: the file's
+    // invoices (by the number stored), what its treasury settles of other
+    // years' invoices, the names of its parties, the other years its
+    // portfolio and billing rows are of.
+    void noteFacts(const ImportRow &row)
+    {
+        detail::FileFacts &f = *m_facts;
+        const auto whole = [&](const char *field) { return static_cast<qint32>(valueOf(row, field).toLong()); };
+        switch (row.layout->kind) {
+        case Kind::Customers:
+            f.customers[whole("client")] = valueOf(row, "nom").toString();
+            break;
+        case Kind::Suppliers:
+            f.suppliers[whole("proveidor")] = valueOf(row, "nom").toString();
+            break;
+        case Kind::IssuedInvoices:
+            f.issued.insert(detail::invoiceKey(whole("Ordre"), whole("Client")));
+            break;
+        case Kind::ReceivedInvoices:
+            f.received.insert(detail::invoiceKey(whole("Ordre"), whole("Proveidor")));
+            break;
+        case Kind::Movements: {
+            const dao::Value &year = valueOf(row, "Ejercicio");
+            if (year.isNull() || year.toString().isEmpty() || year.toString() == m_year)
+                break;
+            const text::Currency in = valueOf(row, "D").toCurrency(), out = valueOf(row, "H").toCurrency();
+            if (const qint32 number = whole("FrasOut"); number != 0)
+                f.otherYears[{store::InvoiceSide::Issued, year.toString(), whole("cliente"), number}] += in - out;
+            if (const qint32 number = whole("FrasIn"); number != 0)
+                f.otherYears[{store::InvoiceSide::Received, year.toString(), whole("proveedor"), number}] += out - in;
+            break;
+        }
+        case Kind::Portfolio:
+        case Kind::DocumentLines:
+        case Kind::Documents:
+        case Kind::Numbering: {
+            const dao::Value &year = valueOf(row, "Ejercicio");
+            if (!year.isNull() && year.toString() != m_year)
+                f.years.insert(year.toString());
+            break;
+        }
+        default:
+            break;
+        }
     }
 
     bool checkKey(const Layout &l, Shape &shape, ImportRow &row, int number, int column, std::size_t keyIndex,
@@ -728,6 +766,8 @@ private:
     bool m_progressItems;
     std::unordered_set<qint32> m_issued; // the issued invoices' numbers taken so far
     std::map<QString, std::int64_t> *m_highestKeys;
+    detail::FileFacts *m_facts;
+    QString m_year; // the year imported into
     std::map<std::pair<const Layout *, QString>, Shape> m_shapes;
     std::map<std::pair<const Layout *, QString>, Shape>::value_type *m_lastShape = nullptr;
     std::map<const char *, QString> m_names;
@@ -849,7 +889,9 @@ ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const 
     const bool kept = keep == KeepRows::Yes;
     RowSink sink = kept ? RowSink([&plan](ImportRow &&row) { plan.rows.push_back(std::move(row)); })
                         : RowSink([](ImportRow &&) {});
-    Checker checker(ctx, *basis, plan, std::move(sink), kept, &basis->highestKeys);
+    // An import of everything decides its year's rows on what the file brings.
+    const bool everyYear = choice.everything && !customersOnly(choice);
+    Checker checker(ctx, *basis, plan, std::move(sink), kept, &basis->highestKeys, everyYear ? &basis->facts : nullptr);
     int number = 0;
     bool accountLines = false;
     const bool read = readLines(
@@ -877,7 +919,21 @@ ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const 
     return plan;
 }
 
-// ---- the faults told
+// ---- what is told
+
+QString closingMessage(const ImportOutcome &outcome, int skippedLines)
+{
+    // The process list goes with the window once the box is answered: the
+    // box says what the run did beyond its own year.
+    QString out = str(6611);
+    for (const auto &[year, rows] : outcome.keptOwn)
+        out += QStringLiteral("\n\n") + str(9996).arg(year).arg(rows);
+    for (const auto &[year, rows] : outcome.broughtIn)
+        out += QStringLiteral("\n\n") + str(9997).arg(year).arg(rows);
+    if (skippedLines > 0)
+        out += QStringLiteral("\n\n") + str(9975).arg(skippedLines);
+    return out;
+}
 
 QString faultText(const Fault &f)
 {
@@ -961,274 +1017,10 @@ QString faultsMessage(const std::vector<Fault> &faults)
     return out;
 }
 
-// ---- the write
+namespace detail {
 
-namespace {
-
-// The copies of the files a run empties, taken while the run is already the
-// writer of every file, so they hold exactly what it replaces: all of them as
-// they stood at one moment, written aside and put in place as one set (the
-// previous copies or these, never some of each, even when the program is
-// killed). A copy that fails stops the run before any change.
-void backUp(const store::YearContext &ctx, const std::vector<DbFile> &files)
-{
-    if (files.empty())
-        return;
-    std::vector<dao::FileCopy> copies;
-    for (DbFile file : files) {
-        const fs::path database = store::dbFilePath(ctx, file);
-        copies.push_back({database, backupPath(database)});
-    }
-    dao::FolderLock lock(ctx.companyDir);
-    dao::copyTogether(copies, dao::copiesAside(ctx.companyDir));
-}
-
-// The files a run writes: those it opens, those opened only where the year or
-// company has them (treasury, portfolio, billing), and those it empties, in
-// the order they are backed up.
-struct PlanFiles {
-    std::vector<DbFile> files;
-    std::vector<DbFile> optional;
-    std::vector<DbFile> emptied;
-};
-
-PlanFiles filesOf(const store::YearContext &ctx, const ImportPlan &plan)
-{
-    const ImportChoice &choice = plan.choice;
-    PlanFiles out;
-    if (choice.everything) {
-        out.files = {DbFile::gest, DbFile::Comptes, DbFile::FrasOUT, DbFile::FrasIN, DbFile::Supl};
-        for (DbFile f : {DbFile::tesorer, DbFile::cartera, DbFile::fact})
-            if (hasFile(ctx, f))
-                out.optional.push_back(f);
-        out.emptied = out.files;
-        out.emptied.insert(out.emptied.end(), out.optional.begin(), out.optional.end());
-        if (customersOnly(choice))
-            out.emptied = {DbFile::gest};
-    } else {
-        if (choice.customers || choice.suppliers)
-            out.files.push_back(DbFile::gest);
-        if (choice.accounts)
-            out.files.push_back(DbFile::Comptes);
-        if (plan.emptiesAccounts)
-            out.emptied.push_back(DbFile::Comptes);
-    }
-    return out;
-}
-
-// The writing of a plan into the open files, inside the run's transaction.
-class PlanWriter {
-public:
-    // rows: an import of everything's own year rows of the company's files, or none.
-    PlanWriter(
-        const store::YearContext &ctx, store::YearDatabases &dbs, const CheckedFile &checked, detail::YearRows *rows)
-        : m_ctx(ctx)
-        , m_dbs(dbs)
-        , m_db(dbs.db())
-        , m_checked(checked)
-        , m_rows(rows)
-    {
-    }
-
-    // The tables the plan starts afresh.
-    void emptyTables(const ImportPlan &plan)
-    {
-        if (plan.choice.everything) {
-            empty(DbFile::gest, "Clients");
-            if (!customersOnly(plan.choice))
-                emptyTheRestOfTheYear();
-        }
-        // Only the tables the year has: an older account database lacks Otras.
-        if (plan.emptiesAccounts)
-            for (const char *name : accountTables())
-                if (m_dbs.tableExists(DbFile::Comptes, QString::fromLatin1(name)))
-                    empty(DbFile::Comptes, name);
-    }
-
-    // One prepared statement a kind and table: a kind's rows carry the same
-    // fields. A row of the company's files of another year is left out:
-    // returns its year; a null text once inserted.
-    QString insert(const ImportRow &row)
-    {
-        const bool terms = m_rows && row.layout->kind == Kind::ClientTerms;
-        if (m_rows) {
-            const QString other = m_rows->otherYearOf(row);
-            if (!other.isNull())
-                return other;
-            if (terms)
-                inFile(DbFile::fact, [&] { m_rows->termsComing(valueOf(row, "Client")); });
-        }
-        const bool guarded = keyMayBeTaken(row);
-        auto it = m_statements.find({row.layout, row.table, guarded});
-        if (it == m_statements.end())
-            inFile(row.layout->file, [&] {
-                it = m_statements.emplace(std::make_tuple(row.layout, row.table, guarded), prepareInsert(row, guarded))
-                         .first;
-            });
-        if (it->second.second != row.values.size())
-            throw std::logic_error("rows of one kind with different fields");
-        inFile(row.layout->file, [&] {
-            dao::Statement &st = it->second.first;
-            int index = 0;
-            for (const auto &[name, value] : row.values)
-                st.bind(++index, value);
-            if (guarded)
-                st.bind(++index, highestKey(row.table));
-            else if (st.parameterCount() > index)
-                st.bind(++index, m_rows->year()); // a movement's invoice found in the year
-            st.execute();
-            if (terms)
-                m_rows->termsCame();
-        });
-        return QString();
-    }
-
-private:
-    // The connection is opened on its first file: a refused statement is
-    // told with the file it wrote to.
-    template <class Step> void inFile(DbFile file, const Step &step)
-    {
-        try {
-            step();
-        } catch (const dao::Error &e) {
-            throw dao::Error(store::dbFilePath(m_ctx, file), e.statement(), e.message(), e.code());
-        }
-    }
-
-    static dao::Value valueOf(const ImportRow &row, const char *field)
-    {
-        for (const auto &[name, value] : row.values)
-            if (name == QLatin1String(field))
-                return value;
-        return dao::Value();
-    }
-
-    void empty(DbFile file, const char *table)
-    {
-        inFile(file,
-            [&] { m_db.execute(QStringLiteral("DELETE FROM %1").arg(m_dbs.table(file, QString::fromLatin1(table)))); });
-    }
-
-    void emptyTheRestOfTheYear()
-    {
-        empty(DbFile::gest, "Proveidors");
-        empty(DbFile::FrasOUT, "FrasOut");
-        empty(DbFile::FrasIN, "FrasIN");
-        empty(DbFile::Supl, "Suplidos");
-        // What the run needs of the year's treasury and portfolio before they go.
-        inFile(m_dbs.has(DbFile::cartera) ? DbFile::cartera : DbFile::tesorer, [&] { m_rows->keep(); });
-        if (m_dbs.has(DbFile::tesorer))
-            for (const char *t : {"entidades", "movimientos", "otros_movimientos"})
-                empty(DbFile::tesorer, t);
-        inFile(m_dbs.has(DbFile::cartera) ? DbFile::cartera : DbFile::fact, [&] { m_rows->empty(); });
-    }
-
-    dao::Value highestKey(const QString &table) const
-    {
-        const auto it = m_checked.highestKeys.find(table);
-        return it == m_checked.highestKeys.end() ? dao::Value(0LL) : dao::Value(static_cast<long long>(it->second));
-    }
-
-    static bool shared(const Layout &l) { return l.file == DbFile::cartera || l.file == DbFile::fact; }
-
-    // Whether a row of the company's files may find its key held by a
-    // staying row of another year: only within the keys the table kept,
-    // read once before its first row comes.
-    bool keyMayBeTaken(const ImportRow &row)
-    {
-        if (!m_rows || !shared(*row.layout))
-            return false;
-        auto it = m_staying.find(row.table);
-        if (it == m_staying.end()) {
-            const QString table = m_dbs.table(row.layout->file, row.table);
-            std::optional<std::pair<std::int64_t, std::int64_t>> range;
-            inFile(row.layout->file, [&] {
-                dao::Statement st = m_db.prepare(
-                    QStringLiteral("SELECT min(%2), max(%2) FROM %1").arg(table, QLatin1String(row.layout->order)));
-                if (st.next() && !st.column(0).isNull())
-                    range.emplace(st.column(0).toLong(), st.column(1).toLong());
-                st.reset();
-            });
-            it = m_staying.emplace(row.table, range).first;
-        }
-        if (!it->second)
-            return false;
-        const std::int64_t key = valueOf(row, row.layout->order).toLong();
-        return key >= it->second->first && key <= it->second->second;
-    }
-
-    // The insert of a row's kind, with the number of fields it takes. Into
-    // the company's files, where other years' rows stay, a key one of them
-    // has is not the file's row's (guarded): it takes one above every key of
-    // the table and of the file (the last parameter), so that no later row of
-    // the file finds its own key taken by it. A portfolio row of the year
-    // takes the due date of the same debt that went (side, year, party,
-    // invoice, date and total, missing matching missing), as it is written.
-    std::pair<dao::Statement, std::size_t> prepareInsert(const ImportRow &row, bool guarded)
-    {
-        const QString table = m_dbs.table(row.layout->file, row.table);
-        QStringList names, values;
-        for (const auto &[name, value] : row.values) {
-            names << name;
-            const QString mark = QStringLiteral("?%1").arg(names.size());
-            values << (guarded && name == QLatin1String(row.layout->order)
-                    ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE %2 = %3) THEN max(coalesce((SELECT "
-                                     "max(%2) FROM %1), 0), ?%4) + 1 ELSE %3 END")
-                          .arg(table, name, mark, QString::number(row.values.size() + 1))
-                    : mark);
-        }
-        if (m_rows && row.layout->kind == Kind::Movements) {
-            // A movement without its invoice's year (a file of an older
-            // program) takes the year when its invoice is the year's own, as
-            // it is written; the fill gives the others theirs afterwards.
-            const auto mark
-                = [&](const char *field) { return QStringLiteral("?%1").arg(names.indexOf(QLatin1String(field)) + 1); };
-            const qsizetype year = names.indexOf(QLatin1String("Ejercicio"));
-            if (year >= 0) {
-                const QString open = QStringLiteral("?%1").arg(names.size() + 1);
-                QString found;
-                for (const store::PortfolioSide &s : store::portfolioSides)
-                    found
-                        += QStringLiteral(" WHEN %1 <> 0 THEN (SELECT %2 FROM %3 f WHERE f.Ordre = %1 AND +f.%4 = %5)")
-                               .arg(mark(s.invoiceField), open,
-                                   m_dbs.table(s.invoiceFile, QString::fromLatin1(s.invoiceTable)),
-                                   QLatin1String(s.invoiceParty), mark(s.partyField));
-                values[year] = QStringLiteral("CASE WHEN nullif(%1, '') IS NOT NULL THEN %1 ELSE coalesce(CASE%2 END, "
-                                              "%1) END")
-                                   .arg(values[year], found);
-            }
-        }
-        if (m_rows && row.layout->kind == Kind::Portfolio && m_dbs.has(DbFile::cartera)) {
-            const auto mark
-                = [&](const char *field) { return QStringLiteral("?%1").arg(names.indexOf(QLatin1String(field)) + 1); };
-            names << QStringLiteral("Vencimiento");
-            const auto bySide = [&](const char *out, const char *in) {
-                return QStringLiteral("(CASE %1 WHEN 'Out' THEN %2 ELSE %3 END)")
-                    .arg(mark("In_Out"), mark(out), mark(in));
-            };
-            values << QStringLiteral("(%1)").arg(detail::dueDateOf(bySide("FrasOut", "FrasIn"),
-                bySide("cliente", "proveedor"), mark("In_Out"), mark("Ejercicio"), mark("data"), mark("Total")));
-        }
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
-        return {m_db.prepare(sql), row.values.size()};
-    }
-
-    const store::YearContext &m_ctx;
-    store::YearDatabases &m_dbs;
-    dao::Database &m_db;
-    const CheckedFile &m_checked;
-    detail::YearRows *m_rows;
-    std::map<std::tuple<const Layout *, QString, bool>, std::pair<dao::Statement, std::size_t>> m_statements;
-    // The keys of each of the company's tables that stayed: none when it kept no row.
-    std::map<QString, std::optional<std::pair<std::int64_t, std::int64_t>>> m_staying;
-};
-
-// The file read again, as the check read it, each row inserted as it comes.
-// A file that no longer reads as it did (changed since, or unreadable) stops
-// the run: its transaction leaves every table as it was.
-void insertFromFile(
-    const store::YearContext &ctx, const ImportPlan &plan, PlanWriter &writer, const ImportProgress &progress)
+void readRowsAgain(const store::YearContext &ctx, const ImportPlan &plan, bool progressItems,
+    const std::function<void(ImportRow &&row)> &take)
 {
     const auto changed = [] { return std::runtime_error(str(9977).toStdString()); };
     QFile f(text::pathText(plan.file));
@@ -1236,14 +1028,7 @@ void insertFromFile(
         throw changed();
     ImportPlan again;
     again.choice = plan.choice;
-    Checker checker(
-        ctx, *plan.checked, again,
-        [&](ImportRow &&row) {
-            const QString otherYear = writer.insert(row);
-            if (progress)
-                progress(otherYear.isNull() ? row.progress : str(LeftOutOfAnotherYear).arg(row.progress, otherYear));
-        },
-        static_cast<bool>(progress));
+    Checker checker(ctx, *plan.checked, again, take, progressItems);
     int number = 0;
     std::size_t digest = 0;
     const bool read = readLines(
@@ -1258,74 +1043,6 @@ void insertFromFile(
         throw changed();
 }
 
-// An import of everything decides on every year's treasury: none may be
-// away. Judged under the company's lock, which every creation and deletion
-// of a year holds.
-void refuseWhileAYearIsAway(const store::YearContext &ctx)
-{
-    shell::YearsAway away(ctx.companyDir);
-    for (const shell::YearEntry &e : shell::readYearList(ctx.companyDir))
-        if (away(e.year))
-            throw YearAway(shell::yearOfEntry(e.year), shell::lookedAtFor(ctx.companyDir, shell::yearOfEntry(e.year)));
-}
-
-} // namespace
-
-YearAway::YearAway(const QString &year, const fs::path &lookedAt)
-    : std::runtime_error(str(9978).arg(year, text::pathText(lookedAt)).toStdString())
-    , m_year(year)
-{
-}
-
-void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress)
-{
-    if (!plan.clean())
-        throw std::logic_error("a file with faults is never written");
-    if (!plan.checked)
-        throw std::logic_error("a plan is written from the file it checked");
-    const PlanFiles f = filesOf(ctx, plan);
-    if (f.files.empty())
-        return;
-    // The company's lock before any file, as every step on the company takes
-    // them; an import that decides on every year's treasury and portfolio
-    // holds every year alone, refused while another program has one open,
-    // or while one is away.
-    const bool everyYear = plan.choice.everything && !customersOnly(plan.choice);
-    std::unique_ptr<shell::CompanyHold> hold;
-    std::optional<dao::FolderLock> company;
-    if (everyYear) {
-        hold = shell::CompanyHold::takeOrThrow(ctx.companyDir, shell::CompanyHold::OwnYear::Alone);
-        refuseWhileAYearIsAway(ctx);
-    } else {
-        company.emplace(ctx.companyDir);
-    }
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, f.files, f.optional);
-    const QString year = ctx.year();
-    // The other years' treasuries and invoices, read with the run's own files.
-    std::optional<shell::OtherYears> others;
-    std::optional<detail::OtherYearInvoices> invoices;
-    std::optional<detail::YearRows> rows;
-    std::vector<dao::Database *> alsoRead;
-    if (everyYear) {
-        rows.emplace(dbs, year);
-        if (dbs.has(DbFile::tesorer)) {
-            invoices.emplace(ctx.companyDir, year);
-            alsoRead = invoices->connections();
-            if (dbs.has(DbFile::cartera)) {
-                others.emplace(ctx, year);
-                for (dao::Database *db : others->connections())
-                    alsoRead.push_back(db);
-            }
-        }
-    }
-    dao::Transaction transaction(dbs.db(), alsoRead);
-    backUp(ctx, f.emptied);
-    PlanWriter writer(ctx, dbs, *plan.checked, rows ? &*rows : nullptr);
-    writer.emptyTables(plan);
-    insertFromFile(ctx, plan, writer, progress);
-    if (rows)
-        rows->finish(others ? &*others : nullptr, invoices ? &*invoices : nullptr);
-    transaction.commit();
-}
+} // namespace detail
 
 } // namespace exchange

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -152,6 +153,14 @@ QString faultsMessage(const std::vector<Fault> &faults);
 
 using ImportProgress = std::function<void(const QString &item)>;
 
+// What an import of everything did beyond its own year: the file's
+// portfolio and billing rows of other years, counted by year. Those of a
+// year the company has were left out (the year keeps its own); those of a
+// year it does not have were brought in, in place of any it held.
+struct ImportOutcome {
+    std::map<QString, int> keptOwn, broughtIn;
+};
+
 // The write phase, for a clean plan: one transaction over the attached
 // files, begun as the writer of all of them; in it first the backup copies
 // of the files it empties (all as they stood at that moment, put in place as
@@ -165,14 +174,19 @@ using ImportProgress = std::function<void(const QString &item)>;
 // customers. Runs under the company's lock.
 //
 // Any other import of everything replaces the year's own rows of the
-// company's portfolio and billing files and leaves every other year's: the
-// file's rows of another year are left out, each told in the progress as
-// such (9979); a client's payment terms come from the file for the clients
-// it brings them for. Afterwards every invoice the treasury follows owes its
-// total less what every year's treasury collected or paid of it, with its
-// receivable or payable where something is owed (every_year.h). It decides
-// on every year's treasury: it holds every year of the company alone first,
-// and throws shell::CompanyInUse, writing nothing, while another program has
+// company's portfolio and billing files, and those of the years the file
+// carries that the company does not have, and leaves every other year's:
+// the file's rows of another year the company has are left out, each told
+// in the progress as such (9979); a client's payment terms come from the
+// file for the clients it brings them for. Afterwards every invoice of
+// every year owes its total less what every year's treasury collected or
+// paid of it, each year's amounts in the invoice's currency, with its
+// receivable or payable where something is owed and its flags as a
+// collection leaves them (every_year.h). Before it writes anything, not
+// even the copies, it is refused (ImportRefused) where it would leave a
+// collection or payment of an invoice no year holds. It decides on every
+// year's treasury: it holds every year of the company alone first, and
+// throws shell::CompanyInUse, writing nothing, while another program has
 // any of them open, the year imported into among them; and YearAway while a
 // listed year is away (being deleted, or its folder not where the list
 // says). It reads the other years' files in its transaction, at the same
@@ -180,7 +194,19 @@ using ImportProgress = std::function<void(const QString &item)>;
 // back keeps the date of the row it replaced when both are the same debt
 // (side, year, party, invoice, its date and total, a missing value matching
 // a missing one); every other row has none.
-void writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress);
+ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress);
+
+// The closing message of an import that went through, in the interface
+// language: "finished" (6611), then what it did beyond its own year, year by
+// year (9996, 9997), and the lines of no known kind it passed over (9975).
+QString closingMessage(const ImportOutcome &outcome, int skippedLines);
+
+// An import of everything refused before it changed anything: what() tells
+// why in the interface language, each invoice it names on a line of its own.
+class ImportRefused : public std::runtime_error {
+public:
+    explicit ImportRefused(const QString &message);
+};
 
 // An import of everything refused while a listed year of the company is
 // away: what() tells it in the interface language, naming the year.

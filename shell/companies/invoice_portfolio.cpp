@@ -1,10 +1,15 @@
 #include "shell/companies/invoice_portfolio.h"
 
 #include "platform/dao/database.h"
+#include "platform/strings/strings.h"
+#include "shell/common/amounts.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/other_years.h"
+#include "shell/companies/year_currencies.h"
 #include "store/portfolio_sides.h"
 #include "store/year_databases.h"
+
+#include <vector>
 
 namespace shell {
 
@@ -12,17 +17,99 @@ using store::DbFile;
 using store::InvoiceSide;
 using text::Currency;
 
+namespace {
+
+// The amount as a positive total sees it: a credit note's turned.
+Currency along(Currency amount, bool negative)
+{
+    return negative ? -amount : amount;
+}
+
+} // namespace
+
+OwedRow rowFromOwed(const std::optional<StandingRow> &row, Currency total, Currency owed)
+{
+    OwedRow out;
+    const bool staged = row && row->staged && !row->Temporal.isZero();
+    if (owed.isZero()) {
+        if (!row)
+            return out;
+        out.step = staged ? OwedRow::Step::Refused : OwedRow::Step::Remove;
+        out.why = staged ? OwedRow::Why::StagedOwesNothing : OwedRow::Why::None;
+        return out;
+    }
+    // What a credit note collects is negative, as its total: seen turned.
+    const bool negative = total < Currency() || (total.isZero() && owed < Currency());
+    const Currency t = along(total, negative), collected = along(total - owed, negative);
+    if (collected > t) {
+        out.step = OwedRow::Step::Refused;
+        out.why = OwedRow::Why::CollectedAboveTotal;
+        return out;
+    }
+    // Returns beyond what was collected leave nothing collected, and the row
+    // owing more than the invoice's total.
+    out.Pendiente = collected < Currency() ? Currency() : total - owed;
+    out.Total = out.Pendiente + owed;
+    if (staged) {
+        const Currency s = along(row->Temporal, negative);
+        if (s < Currency() || s > along(owed, negative)) {
+            out.step = OwedRow::Step::Refused;
+            out.why = OwedRow::Why::StagedAboveOwed;
+            return out;
+        }
+    }
+    // A row that owes it already, its collected part within its total, stays as it is.
+    if (row && row->Total - row->Pendiente == owed) {
+        const Currency p = along(row->Pendiente, negative), r = along(row->Total, negative);
+        if (p >= Currency() && p <= r)
+            return out;
+    }
+    out.step = OwedRow::Step::Write;
+    return out;
+}
+
+QString owedRowRefusal(const OwedRow &outcome, InvoiceSide side, const QString &year, const QString &number,
+    Currency staged, Currency owed, Currency total, bool wholeUnits)
+{
+    const bool issued = side == InvoiceSide::Issued;
+    const auto amount = [wholeUnits](Currency c) { return formatAmount(c, wholeUnits); };
+    switch (outcome.why) {
+    case OwedRow::Why::StagedOwesNothing:
+        return strings::str(issued ? 9980 : 9981).arg(number, year, amount(staged));
+    case OwedRow::Why::StagedAboveOwed:
+        return strings::str(issued ? 9982 : 9983).arg(number, year, amount(staged), amount(owed));
+    case OwedRow::Why::CollectedAboveTotal:
+        return strings::str(issued ? 9984 : 9985).arg(number, year, amount(total - owed), amount(total));
+    case OwedRow::Why::None:
+        break;
+    }
+    return QString();
+}
+
+Currency inCurrencyOf(YearCurrencies &currencies, Currency amount, const QString &from, const QString &to)
+{
+    if (from == to)
+        return amount;
+    const std::optional<bool> fromWhole = currencies.wholeUnits(from), toWhole = currencies.wholeUnits(to);
+    if (!fromWhole || !toWhole || *fromWhole == *toWhole)
+        return amount;
+    return fromOtherCurrency(amount, *toWhole);
+}
+
 void followCollections(store::YearDatabases &dbs, OtherYears &others, InvoiceSide side, const QString &exercici,
     qint32 Ordre, qint32 oldParty, const PortfolioRowNow &now)
 {
-    const Currency settled = store::settledBy(dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), side,
-                                 store::movementsOfInvoice(Ordre, oldParty, exercici, exercici))
-        + others.movements(side, exercici, oldParty, Ordre).settled;
-    // Below what was collected: the portfolio would owe the client (supplier)
-    // money that no row could hold, and a return would then owe it twice.
+    // Every year's collections in the invoice's currency, each converted before they are summed.
+    store::YearContext open;
+    open.companyDir = others.companyDir();
+    open.yearDir = open.companyDir / exercici.toStdString();
+    open.wholeUnits = dbs.wholeUnits();
+    YearCurrencies currencies(open);
+    Currency settled = store::settledBy(dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), side,
+        store::movementsOfInvoice(Ordre, oldParty, exercici, exercici));
+    for (const OtherYears::Movements::Year &y : others.movements(side, exercici, oldParty, Ordre).years)
+        settled += inCurrencyOf(currencies, y.settled, y.year, exercici);
     const Currency owed = now.total - settled;
-    if ((settled > Currency() && owed < Currency()) || (settled < Currency() && owed > Currency()))
-        refuseBelowSettled(side == InvoiceSide::Issued, settled, dbs.wholeUnits());
 
     dao::Database &db = dbs.db();
     const QString cartera = dbs.table(DbFile::cartera, u"cartera");
@@ -30,27 +117,71 @@ void followCollections(store::YearDatabases &dbs, OtherYears &others, InvoiceSid
     const dao::Params key = store::portfolioRowsOfInvoice(side, Ordre, oldParty, exercici);
     const store::PortfolioSide &fields = store::portfolioSide(side);
     const QLatin1String partyField(fields.partyField);
-    if (owed == Currency()) {
+
+    // Its row (the first, should it have several: never a second one).
+    std::optional<qint64> rowId;
+    std::optional<StandingRow> row;
+    std::vector<qint64> more;
+    {
+        dao::Statement st = db.prepare(
+            QStringLiteral("SELECT Id, coalesce(Total, 0), coalesce(Pendiente, 0), coalesce(Temporal, 0), Borrador "
+                           "FROM %1 WHERE %2 ORDER BY Id")
+                .arg(cartera, rowsOf));
+        st.bind(key);
+        while (st.next()) {
+            if (rowId) {
+                more.push_back(st.column(0).toLong());
+                continue;
+            }
+            rowId = st.column(0).toLong();
+            row = StandingRow {st.column(1).toCurrency(), st.column(2).toCurrency(), st.column(3).toCurrency(),
+                st.column(4).toString() == QLatin1String("s")};
+        }
+    }
+    const OwedRow outcome = rowFromOwed(row, now.total, owed);
+    if (outcome.step == OwedRow::Step::Refused) {
+        // Below what was collected: the portfolio would owe the client
+        // (supplier) money that no row could hold, and a return would then owe it twice.
+        if (outcome.why == OwedRow::Why::CollectedAboveTotal)
+            refuseBelowSettled(side == InvoiceSide::Issued, settled, dbs.wholeUnits());
+        throw SaveRefused(
+            owedRowRefusal(outcome, side, exercici, now.factura, row->Temporal, owed, now.total, dbs.wholeUnits())
+            + u' ' + strings::str(9986));
+    }
+    // Never a second row; one staged keeps what is staged.
+    for (const qint64 id : more)
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE Id = ? AND (coalesce(Temporal, 0) = 0 OR Borrador IS NOT 's')")
+                       .arg(cartera),
+            {id});
+    switch (outcome.step) {
+    case OwedRow::Step::Remove:
         // Collected in full: out of the portfolio, as a full collection takes it.
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(cartera, rowsOf), key);
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(cartera), {*rowId});
+        return;
+    case OwedRow::Step::Unchanged:
+        if (!rowId)
+            return;
+        [[fallthrough]];
+    case OwedRow::Step::Write:
+        break;
+    case OwedRow::Step::Refused:
         return;
     }
-    // The collected part stays; the row owes what is left. A row that a
-    // returned collection wrote holds the returned amount alone.
-    dao::Params values {now.data, now.party, now.factura, owed, now.vencimiento};
-    values.insert(values.end(), key.begin(), key.end());
-    db.execute(QStringLiteral("UPDATE %1 SET data = ?, %2 = ?, Factura = ?, Total = coalesce(Pendiente, 0) + ?, "
-                              "Vencimiento = ? WHERE %3")
-                   .arg(cartera, partyField, rowsOf),
-        values);
-    if (db.recordsAffected() > 0)
+    const Currency Total = outcome.step == OwedRow::Step::Write ? outcome.Total : row->Total;
+    const Currency Pendiente = outcome.step == OwedRow::Step::Write ? outcome.Pendiente : row->Pendiente;
+    if (rowId) {
+        // The staged amount stays staged.
+        db.execute(QStringLiteral("UPDATE %1 SET data = ?, %2 = ?, Factura = ?, Total = ?, Pendiente = ?, "
+                                  "Vencimiento = ? WHERE Id = ?")
+                       .arg(cartera, partyField),
+            {now.data, now.party, now.factura, Total, Pendiente, now.vencimiento, *rowId});
         return;
-    // A full collection took its row out: written back for what is owed, with
-    // what was collected as its collected part.
+    }
+    // A full collection took its row out: written back for what is owed.
     db.execute(QStringLiteral("INSERT INTO %1 (data, %2, In_Out, Ejercicio, Factura, Total, Pendiente, %3, "
                               "Vencimiento) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
                    .arg(cartera, partyField, QLatin1String(fields.invoiceField)),
-        {now.data, now.party, QString(QLatin1String(fields.In_Out)), exercici, now.factura, now.total, settled, Ordre,
+        {now.data, now.party, QString(QLatin1String(fields.In_Out)), exercici, now.factura, Total, Pendiente, Ordre,
             now.vencimiento});
 }
 

@@ -1,10 +1,12 @@
-// A reopened invoice whose collections (an issued invoice) or payments (a
-// received one) were posted from the portfolio, saved again: its receivable
-// or payable follows the new total. What the invoice still owes is its total
-// less what every year collected or paid of it, returns taken off; the row
-// is written back when a full collection had taken it out, and goes when the
-// new total is exactly what was collected. A total below what was collected
-// is refused, naming the amount: nothing is written.
+// An invoice's receivable (an issued invoice) or payable (a received one)
+// written from what the invoice owes: its total less what every year
+// collected or paid of it, returns taken off, each year's amounts in the
+// invoice's own currency. One rule for every step that rewrites a row from
+// what is owed (a reopened invoice's save, an import of everything): the row
+// owes exactly that, its collected part never below zero nor above its
+// total; one that owes nothing goes; one owed and missing is written; a
+// staged amount stays staged, and a step that would leave it above what is
+// owed (or staged for an invoice that owes nothing) is refused, naming it.
 #pragma once
 
 #include "platform/text/currency.h"
@@ -13,6 +15,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace store {
 class YearDatabases;
 }
@@ -20,6 +24,51 @@ class YearDatabases;
 namespace shell {
 
 class OtherYears;
+class YearCurrencies;
+
+// A portfolio row as it stands.
+struct StandingRow {
+    text::Currency Total, Pendiente;
+    text::Currency Temporal; // staged for the next posting
+    bool staged = false; // Borrador "s"
+};
+
+// What the row of an invoice owing owed becomes.
+struct OwedRow {
+    enum class Step {
+        Unchanged, // it owes that already (or, none there, nothing is owed)
+        Write, // Total and Pendiente below: the row rewritten, or written when it has none
+        Remove, // nothing owed: the row goes
+        Refused, // why below: nothing is to be written
+    };
+    enum class Why {
+        None,
+        StagedOwesNothing, // staged for Temporal, and the invoice owes nothing
+        StagedAboveOwed, // staged for more than it owes (or the other way round)
+        CollectedAboveTotal, // collected more than the invoice's total
+    };
+    Step step = Step::Unchanged;
+    Why why = Why::None;
+    text::Currency Total, Pendiente;
+};
+
+// The one rule. row: the invoice's row, none when it has none; total: the
+// invoice's total; owed: what it owes. A row written has the invoice's
+// total and what was collected as its collected part; where returns took
+// off more than was collected, nothing collected and what is owed as its
+// total. Of a credit note (a negative total) the same, signs turned.
+OwedRow rowFromOwed(const std::optional<StandingRow> &row, text::Currency total, text::Currency owed);
+
+// A refusal of rowFromOwed() in the interface language: the invoice by its
+// side, year and number text; staged the row's staged amount, owed what it
+// owes, total its total, each as its year shows amounts.
+QString owedRowRefusal(const OwedRow &outcome, store::InvoiceSide side, const QString &year, const QString &number,
+    text::Currency staged, text::Currency owed, text::Currency total, bool wholeUnits);
+
+// An amount of the year from in the currency of the year to: as it stands
+// when both keep the same one (or either's cannot be told), else converted
+// at the fixed rate, rounded once as to rounds.
+text::Currency inCurrencyOf(YearCurrencies &currencies, text::Currency amount, const QString &from, const QString &to);
 
 // The receivable's or payable's fields as the save gives them.
 struct PortfolioRowNow {
@@ -30,10 +79,14 @@ struct PortfolioRowNow {
     text::Date vencimiento;
 };
 
-// Inside the save's transaction (on dbs: tesorer and cartera attached;
-// others read with them): the invoice (side, the open year exercici, number
-// Ordre) stored under oldParty. Throws SaveRefused (9875, 9876) for a total
-// below what was collected or paid.
+// A reopened invoice whose collections or payments were posted from the
+// portfolio, saved again: inside the save's transaction (on dbs: tesorer and
+// cartera attached; others read with them), the invoice (side, the open year
+// exercici, number Ordre) stored under oldParty owes its new total less what
+// every year collected or paid of it, its row written by rowFromOwed() (a
+// second row of it goes). Throws SaveRefused (9875, 9876) for a total below
+// what was collected or paid, and for a staged amount it would leave above
+// what is owed.
 void followCollections(store::YearDatabases &dbs, OtherYears &others, store::InvoiceSide side, const QString &exercici,
     qint32 Ordre, qint32 oldParty, const PortfolioRowNow &now);
 

@@ -12,9 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <map>
 #include <system_error>
-#include <tuple>
 
 #include <unistd.h>
 
@@ -217,6 +215,11 @@ std::vector<dao::Database *> OtherYears::toRead()
     return out;
 }
 
+const fs::path &OtherYears::companyDir() const
+{
+    return m_files->companyDir;
+}
+
 bool OtherYears::lost(const dao::Error &e)
 {
     if (dao::causeOf(e.code()) != dao::Cause::Gone && dao::causeOf(e.code()) != dao::Cause::Missing)
@@ -274,14 +277,18 @@ const OtherYears::Movements &OtherYears::movements(
         st.bind(store::movementsOfInvoice(number, party, year, f.year));
         store::RowsDigest rows;
         std::optional<qint32> entidad;
+        text::Currency yearIn, yearOut;
         const auto count = rows.add(st, [&](const dao::Statement &row) {
             if (!entidad)
                 entidad = row.column(0).toInt();
-            in += row.column(1).toCurrency();
-            out += row.column(2).toCurrency();
+            yearIn += row.column(1).toCurrency();
+            yearOut += row.column(2).toCurrency();
         });
         if (count > 0)
-            m_read.years.push_back({f.year, rows.result(), entidad.value_or(0)});
+            m_read.years.push_back({f.year, rows.result(), entidad.value_or(0),
+                side == store::InvoiceSide::Issued ? yearIn - yearOut : yearOut - yearIn});
+        in += yearIn;
+        out += yearOut;
     }
     m_read.settled = side == store::InvoiceSide::Issued ? in - out : out - in;
     if (read)
@@ -295,7 +302,7 @@ std::vector<OtherYears::Settled> OtherYears::settledOfYear(const QString &year)
     std::optional<dao::ReadTransaction> read;
     if (!inStep())
         beginOwnRead(read, connections());
-    std::map<std::tuple<store::InvoiceSide, qint32, qint32>, text::Currency> sums;
+    std::vector<Settled> out;
     for (const File &f : m_files->files) {
         // An older treasury holds its own year's movements alone.
         if (!f.withYear && f.year != year)
@@ -309,16 +316,12 @@ std::vector<OtherYears::Settled> OtherYears::settledOfYear(const QString &year)
                         QLatin1String(f.withYear ? "Ejercicio" : "NULL")));
             st.bind({f.year, year});
             while (st.next())
-                sums[{s.side, static_cast<qint32>(st.column(0).toLong()), static_cast<qint32>(st.column(1).toLong())}]
-                    += st.column(2).toCurrency();
+                out.push_back({s.side, static_cast<qint32>(st.column(0).toLong()),
+                    static_cast<qint32>(st.column(1).toLong()), f.year, st.column(2).toCurrency()});
         }
     }
     if (read)
         read->end();
-    std::vector<Settled> out;
-    out.reserve(sums.size());
-    for (const auto &[key, amount] : sums)
-        out.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), amount});
     return out;
 }
 

@@ -21,6 +21,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -50,6 +51,8 @@ public:
     // The same for a read that writes nothing (a reopening): what it shows of
     // a year away is what is within reach, and its save is refused.
     std::vector<dao::Database *> toRead();
+    // The company's folder.
+    const std::filesystem::path &companyDir() const;
     // Whether e is a file of another year gone since this was made (that
     // year deleted meanwhile): the step, which wrote nothing, may be tried
     // again with the years as they are now (whose files are then opened afresh).
@@ -63,19 +66,24 @@ public:
             QString year;
             QByteArray rows; // the digest of its movements of the invoice
             qint32 entidad = 0; // the account of its first one
+            text::Currency settled; // what they collected or paid, in the year's own currency
         };
         std::vector<Year> years; // only the years that hold any, earliest first
-        // What they collected (an issued invoice) or paid (a received one), returns taken off.
+        // What they collected (an issued invoice) or paid (a received one),
+        // returns taken off, each year's amounts as it keeps them: summed
+        // as they stand, whatever currency each year keeps.
         text::Currency settled;
     };
     const Movements &movements(store::InvoiceSide side, const QString &year, qint32 party, qint32 number);
 
     // What the other years collected or paid of the invoices of year, each
-    // invoice that any settled once with all of it: one read of each year's
-    // movements, for a step over every invoice of a year at once.
+    // invoice once for each year that settled any of it, with what that
+    // year settled in its own currency: one read of each year's movements,
+    // for a step over every invoice of a year at once.
     struct Settled {
         store::InvoiceSide side;
         qint32 party = 0, number = 0;
+        QString heldBy; // the year whose treasury holds the movements
         text::Currency amount;
     };
     std::vector<Settled> settledOfYear(const QString &year);

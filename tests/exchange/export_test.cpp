@@ -155,7 +155,6 @@ protected:
         a.Retencio = amount("150");
         a.Descripcio = QStringLiteral("A-2008/001");
         a.Venciment = Date(2008, 2, 15);
-        a.Cobrada = true;
         a.Clasificacion = QStringLiteral("Ventas nacionales");
         addIssuedInvoice(yearDir(), a);
         IssuedInvoice b;
@@ -164,9 +163,12 @@ protected:
         b.NomClient = QStringLiteral("Blancos");
         b.rates[0] = {amount("99,99"), amount("16"), amount("16"), {}, {}};
         b.Descripcio = QStringLiteral("A-2008/002");
+        b.Cobrada = true; // collected when saved, without the treasury
         addIssuedInvoice(yearDir(), b);
         open("FrasOUT.mdb")
             .execute(QStringLiteral("UPDATE FrasOut SET Venciment = NULL, Clasificacion = NULL WHERE Ordre = 2"));
+        // Collected in part from the portfolio: marked, not settled.
+        open("FrasOUT.mdb").execute(QStringLiteral("UPDATE FrasOut SET Marca = -1 WHERE Ordre = 1"));
 
         ReceivedInvoice r;
         r.Ordre = 1;
@@ -179,7 +181,9 @@ protected:
         r.Venciment = Date(2008, 4, 1);
         r.Periode = QStringLiteral("1T");
         r.Clasificacion = QStringLiteral("Compras");
+        r.Pagada = false; // paid in part from the portfolio: marked, not settled
         addReceivedInvoice(yearDir(), r);
+        open("FrasIN.mdb").execute(QStringLiteral("UPDATE FrasIN SET Marca = -1 WHERE Ordre = 1"));
 
         Disbursement d;
         d.Ordre = 1;

@@ -436,6 +436,58 @@ TEST_F(ImportPage, EverythingWhileAYearIsAwayIsRefused)
     EXPECT_TRUE(w->isLoaded());
 }
 
+// A company with the portfolio and the billing documents, and a folder of
+// 2009 beside its 2008.
+class ImportOfEverythingPage : public ImportPage {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = true;
+        o.billing = true;
+        return o;
+    }
+    // A line of the file: its tag and each field padded to its width.
+    static QByteArray line(const char *tag, std::initializer_list<std::pair<const char *, int>> fields)
+    {
+        QByteArray out(tag);
+        for (const auto &[text, width] : fields)
+            out += QByteArray(text).leftJustified(width, ' ', true);
+        return out + "\r\n";
+    }
+};
+
+// The closing box says what the import did beyond its own year, by year: the
+// file's rows of 2009, which the company has, left out; those of 2005, which
+// it does not, brought in. The process list goes as the box is answered.
+TEST_F(ImportOfEverythingPage, TheClosingBoxSaysWhatWasKeptAndBroughtOfOtherYears)
+{
+    std::filesystem::create_directories(testCompany.companyDir() / "2009");
+    const auto receivable = [](const char *id, const char *year) {
+        return line("5CAR",
+            {{id, 11}, {"01/02/2005", 15}, {"1", 10}, {"0", 10}, {"0", 10}, {"Out", 10}, {year, 10}, {"A-1", 45},
+                {"90", 15}, {"0", 15}, {"0", 15}, {"1", 15}, {"0", 15}, {"n", 15}});
+    };
+    chooseFile(
+        QByteArray("INF 31/12/2008   23:05:09\r\nINF Otra\r\nINF C:\\Kes\\Velmora\\2008\\\r\nINF "
+                   "87654321X\r\nINF V5.0\r\nCNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n5CLI1          Peña\r\n")
+        + receivable("1", "2009") + receivable("2", "2005")
+        + line("5FTN", {{"1", 11}, {"0", 15}, {"4", 15}, {"0", 15}, {"0", 15}, {"2005", 15}, {"0", 15}}));
+    ASSERT_TRUE(child<QRadioButton>(w, "OpImportaTodo")->isChecked());
+    messages.answer(forms::vbYes);
+    child<QPushButton>(w, "btn_Importa")->click();
+    EXPECT_EQ(messages.texts(),
+        (QStringList {str(6890),
+            str(6611) + QStringLiteral("\n\n") + str(9996).arg(QStringLiteral("2009")).arg(1) + QStringLiteral("\n\n")
+                + str(9997).arg(QStringLiteral("2005")).arg(2)}));
+    EXPECT_EQ(messages.messages()[1].style, forms::vbInformation);
+    EXPECT_EQ(dao::Database::open(testCompany.companyFile("cartera.mdb"))
+                  .scalar(QStringLiteral("SELECT group_concat(Ejercicio) FROM cartera"))
+                  .toString(),
+        QStringLiteral("2005"));
+    w = &forms::form<frmImportar>(); // for the tear-down
+}
+
 TEST_F(ImportPage, EverythingFromTheBillingProductsFileKeepsTheSuppliers)
 {
     shell::registerWindow(

@@ -618,13 +618,14 @@ TEST_F(ImportEverythingTest, TheGoldenFileReplacesTheYearAndExportsAgainByteForB
     EXPECT_TRUE(progress.contains(QString::fromUtf8("SUP:  1-Tasas registro(20/05/2008)-L´Hospitalet Ñandú")));
 
     // The file's invoice 1 was collected in part and brings no receivable:
-    // it is given one for what it owes; its payable owes what is left of its
-    // invoice once paid.
+    // it is given one for what it owes; its payable, whose total is below its
+    // invoice's, owes what is left of the invoice once paid, written with the
+    // invoice's total and what was paid.
     EXPECT_EQ(dao::Database::open(testCompany.companyFile("cartera.mdb"))
                   .scalar(QStringLiteral("SELECT group_concat(In_Out || Factura || ':' || Total || ':' || Pendiente, "
                                          "',') FROM (SELECT * FROM cartera WHERE Ejercicio = '2008' ORDER BY In_Out)"))
                   .toString(),
-        QStringLiteral("InF-77:2479200:2476700,OutA-2008/001:9966480:5005000"));
+        QStringLiteral("InF-77:2481700:2479200,OutA-2008/001:9966480:5005000"));
 
     // A second import overwrites the copies with the year the first one left,
     // and leaves it as it was (the receivable it gives back under its key).
@@ -1520,12 +1521,15 @@ TEST_F(ImportEverythingTest, AKillAtAnySyncOfACommitOverYearAndCompanyLeavesAllB
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     otherData();
-    // The file's receivable, due on a date: after the import it keeps it.
+    // The file's receivable of 2007, a year the company does not have,
+    // brought before by a file of its own, due on a date: after the import
+    // the file's row is in its place and keeps its date.
     PortfolioRow due;
     due.data = Date(2007, 11, 30);
     due.cliente = 1;
     due.Ejercicio = QStringLiteral("2007");
     due.FrasOut = 120;
+    due.Total = Currency::fromRaw(11605000);
     due.Vencimiento = Date(2008, 1, 15);
     addPortfolioRow(testCompany.yearDir(), due);
     const QStringList before = all();
@@ -1910,8 +1914,10 @@ protected:
             }
         }
         dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
-        dao::Statement rows = cartera.prepare(QStringLiteral(
-            "SELECT In_Out, Ejercicio, FrasOut, cliente, FrasIn, proveedor, Total - Pendiente, Id FROM cartera"));
+        // A year the company does not have has no invoices: its rows are as a file brought them.
+        dao::Statement rows = cartera.prepare(
+            QStringLiteral("SELECT In_Out, Ejercicio, FrasOut, cliente, FrasIn, proveedor, Total - Pendiente, Id FROM "
+                           "cartera WHERE Ejercicio IN ('2008', '2009')"));
         while (rows.next()) {
             const bool issued = rows.column(0).toString() == QLatin1String("Out");
             const Key key {rows.column(0).toString(), rows.column(1).toString(), rows.column(issued ? 2 : 4).toLong(),
@@ -2049,39 +2055,67 @@ TEST_F(ImportOneYearOfSeveralTest, AnotherCompanysFileLeavesTheOtherYearAsItStan
         QStringLiteral("5"));
 }
 
-// A file that also brings rows of a year the company lacks (2005): they are
-// left out, each said so, and the year is as an older export of its own
-// leaves it.
-TEST_F(ImportOneYearOfSeveralTest, RowsOfAYearTheCompanyLacksAreLeftOutAndSaidSo)
+// A file that also brings rows of a year the company does not have (2005):
+// they come in as the file says (a row whose key a row that stays has takes
+// another), replacing what the company held of that year, which an earlier
+// file brought; the closing message counts them, and the rows of 2009, which
+// keeps its own, left out.
+TEST_F(ImportOneYearOfSeveralTest, RowsOfAYearTheCompanyDoesNotHaveComeInAsTheFileSays)
 {
     const QByteArray older = olderExportOf2008AndWhat2009DidSince();
+    // What an earlier file brought of 2005: it gives way to this file's.
+    PortfolioRow earlier;
+    earlier.data = Date(2005, 1, 2);
+    earlier.Ejercicio = QStringLiteral("2005");
+    earlier.Factura = QStringLiteral("A-2005/9");
+    earlier.Total = Currency::fromUnits(9);
+    earlier.FrasOut = 9;
+    addPortfolioRow(testCompany.yearDir(), earlier);
+    const QString taken = dao::Database::open(testCompany.companyFile("cartera.mdb"))
+                              .scalar(QStringLiteral("SELECT max(Id) FROM cartera WHERE Ejercicio = '2009'"))
+                              .toString();
     writeFile(file(),
         older
             + record(Kind::Portfolio,
-                {{"Id", "900"}, {"data", "01/02/2005"}, {"cliente", "1"}, {"In_Out", "Out"}, {"Ejercicio", "2005"},
-                    {"Factura", "A-2005/1"}, {"Total", "90"}, {"FrasOut", "1"}, {"Borrador", "n"}})
+                {{"Id", taken}, {"data", "01/02/2005"}, {"cliente", "1"}, {"In_Out", "Out"}, {"Ejercicio", "2005"},
+                    {"Factura", "A-2005/1"}, {"Total", "90"}, {"Pendiente", "30"}, {"FrasOut", "1"}, {"Borrador", "n"}})
             + "\r\n"
             + record(Kind::Documents,
                 {{"Id", "900"}, {"Presupuesto", "1"}, {"Client", "1"}, {"Fecha", "01/02/2005"}, {"Ejercicio", "2005"},
                     {"Temp", "no"}, {"Borrador", "0"}})
+            + "\r\n"
+            + record(Kind::Numbering, {{"Id", "900"}, {"Presupuesto", "1"}, {"Ejercicio", "2005"}, {"Borrador", "0"}})
             + "\r\n");
     QStringList progress;
-    const ImportPlan plan = import(file(), everythingFrom(), &progress);
+    const store::YearContext ctx = testCompany.yearContext();
+    const ImportPlan plan = checkFile(ctx, file(), everythingFrom());
     ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    const ImportOutcome outcome = writePlan(ctx, plan, [&](const QString &item) { progress << item; });
     const std::map<Key, qint64> owed = expectEveryInvoiceOwesWhatItOwes();
     EXPECT_EQ(owed.count(out("2008", 2)) ? owed.at(out("2008", 2)) : 0, units(150));
-    EXPECT_EQ(dao::Database::open(testCompany.companyFile("cartera.mdb"))
-                  .scalar(QStringLiteral("SELECT count(*) FROM cartera WHERE Ejercicio = '2005' OR Id = 900"))
-                  .toLong(),
-        0);
-    EXPECT_EQ(dao::Database::open(testCompany.companyFile("fact.mdb"))
-                  .scalar(QStringLiteral("SELECT count(*) FROM documentos WHERE Ejercicio = 2005 OR Id = 900"))
-                  .toLong(),
-        0);
-    const QString leftOut = strings::str(LeftOutOfAnotherYear);
-    EXPECT_TRUE(progress.contains(leftOut.arg(QStringLiteral("CAR: 900 A-2005/1"), QStringLiteral("2005"))))
+    dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+    EXPECT_EQ(
+        cartera
+            .scalar(QStringLiteral("SELECT group_concat(Factura || ':' || Total || ':' || Pendiente) FROM cartera "
+                                   "WHERE Ejercicio = '2005'"))
+            .toString(),
+        QStringLiteral("A-2005/1:900000:300000"));
+    EXPECT_NE(cartera.scalar(QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2005'")).toString(), taken);
+    EXPECT_EQ(cartera.scalar(QStringLiteral("SELECT Ejercicio FROM cartera WHERE Id = ?"), {taken}).toString(),
+        QStringLiteral("2009"));
+    dao::Database fact = dao::Database::open(testCompany.companyFile("fact.mdb"));
+    EXPECT_EQ(
+        fact.scalar(QStringLiteral("SELECT count(*) FROM documentos WHERE Ejercicio = 2005 AND Id = 900")).toLong(), 1);
+    EXPECT_EQ(
+        fact.scalar(QStringLiteral("SELECT count(*) FROM Numeracion_Documentos WHERE Ejercicio = 2005")).toLong(), 1);
+    EXPECT_TRUE(progress.contains(QStringLiteral("CAR: %1 A-2005/1").arg(taken)))
         << progress.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(progress.contains(leftOut.arg(QStringLiteral("FTM: 900"), QStringLiteral("2005"))));
+    EXPECT_EQ(outcome.broughtIn, (std::map<QString, int> {{QStringLiteral("2005"), 3}}));
+    EXPECT_EQ(outcome.keptOwn, (std::map<QString, int> {{QStringLiteral("2009"), 7}}));
+    const QString closing = closingMessage(outcome, 0);
+    EXPECT_EQ(closing,
+        strings::str(6611) + QStringLiteral("\n\n") + strings::str(9996).arg(QStringLiteral("2009")).arg(7)
+            + QStringLiteral("\n\n") + strings::str(9997).arg(QStringLiteral("2005")).arg(3));
 }
 
 // While a listed year is away (its folder not where the list says) an import

@@ -401,6 +401,14 @@ TEST_F(PlanTest, TheCheckCatchesALookUpWithoutAnIndex)
 TEST_F(PlanTest, ImportingAnExportedYearWithItsMovementYears)
 {
     anotherYearSettlingOthers();
+    {
+        // 2008 collected and paid its first invoices in part: with what 2009
+        // did, never more than their totals, which an import refuses.
+        dao::Database db = dao::Database::open(testCompany.yearFile("tesorer.mdb"));
+        db.execute(QStringLiteral("UPDATE movimientos SET D = CASE WHEN D <> 0 THEN ?1 ELSE D END, H = CASE WHEN H <> "
+                                  "0 THEN ?1 ELSE H END WHERE FrasOut <> 0 OR FrasIn <> 0"),
+            {Currency::fromUnits(80)});
+    }
     store::YearContext ctx2009 = ctx();
     ctx2009.yearDir = testCompany.companyDir() / "2009";
     ASSERT_TRUE(store::Actualiza_Bases(ctx2009).empty()); // as its opening brings it up to date

@@ -521,4 +521,66 @@ TEST(CollectedInvoiceTest, ATotalBelowWhatWasCollectedIsNamedInTheYearsCurrency)
     }
 }
 
+// A 2001 invoice kept in pesetas, 10.000 of it collected by 2001 and 300
+// euros by 2002, both from the portfolio: saved again, it owes its pesetas
+// less both, 2002's converted into pesetas first (49.916), not less a figure
+// in euros; and 2002's invoice, 100 of its euros collected by 2001 as
+// 16.639 pesetas (100,00 euros), likewise.
+TEST(CollectedInvoiceTest, EveryYearsCollectionsAreInTheInvoicesCurrencyBeforeTheyAreSummed)
+{
+    testsupport::TestCompany company;
+    testsupport::CompanyOptions o;
+    o.year = QStringLiteral("2001");
+    o.treasury = true;
+    o.newYear.currency = QStringLiteral("Ptes.");
+    company.build(o);
+    const store::YearContext pesetas = company.yearContext();
+    const store::YearContext euros = company.openAnotherYear(QStringLiteral("2002"));
+    struct Case {
+        const store::YearContext &ctx, &other;
+        const char *year;
+        Currency total, own, byOther, owed;
+    };
+    const Case cases[] = {
+        {pesetas, euros, "2001", Currency::fromUnits(100'000), Currency::fromUnits(10'000), Currency::fromUnits(300),
+            Currency::fromUnits(40'084)},
+        {euros, pesetas, "2002", Currency::fromUnits(1'000), Currency::fromUnits(200), Currency::fromUnits(16'639),
+            Currency::fromUnits(700)},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.year);
+        const QString year = QString::fromLatin1(k.year);
+        IssuedInvoice inv;
+        inv.Ordre = 1;
+        inv.data = text::Date(year.toInt(), 3, 14);
+        inv.client = 7;
+        inv.nomClient = QStringLiteral("Peña");
+        inv.descripcio = QStringLiteral("F-1");
+        inv.total = inv.base[0] = k.total;
+        inv.treasury = true;
+        saveIssuedInvoice(k.ctx, year, inv);
+        const auto file = [](const store::YearContext &ctx, store::DbFile f) {
+            return dao::Database::open(store::dbFilePath(ctx, f));
+        };
+        file(k.ctx, store::DbFile::FrasOUT).execute(QStringLiteral("UPDATE FrasOut SET Marca = -1"));
+        for (const auto &[ctx, amount] : {std::pair {&k.ctx, k.own}, std::pair {&k.other, k.byOther}})
+            file(*ctx, store::DbFile::tesorer)
+                .execute(
+                    QStringLiteral("INSERT INTO movimientos (entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
+                                   "VALUES (1, 7, 1, ?, 'Cobro', ?, 0)"),
+                    {year, amount});
+
+        inv.modification = true;
+        inv.marca = true;
+        inv.asRead = shell::readInvoiceAsRead(k.ctx, store::InvoiceSide::Issued, year, 1, true, false);
+        saveIssuedInvoice(k.ctx, year, inv);
+        EXPECT_EQ(
+            file(k.ctx, store::DbFile::cartera)
+                .scalar(
+                    QStringLiteral("SELECT Total - Pendiente FROM cartera WHERE Ejercicio = ? AND FrasOut = 1"), {year})
+                .toCurrency(),
+            k.owed);
+    }
+}
+
 } // namespace

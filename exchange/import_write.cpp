@@ -1,0 +1,311 @@
+// The import's write phase: a checked plan written into the year's files
+// (and, for an import of everything, the company's) in one transaction.
+#include "exchange/every_year.h"
+#include "exchange/import.h"
+#include "exchange/import_reader.h"
+
+#include "platform/dao/backup.h"
+#include "platform/dao/database.h"
+#include "platform/strings/strings.h"
+#include "shell/companies/company_hold.h"
+#include "shell/companies/fiscal_year.h"
+#include "shell/companies/other_years.h"
+#include "shell/settings/settings_files.h"
+#include "store/year_databases.h"
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <tuple>
+
+namespace exchange {
+
+namespace fs = std::filesystem;
+using store::DbFile;
+using strings::str;
+
+namespace {
+
+bool hasFile(const store::YearContext &ctx, DbFile file)
+{
+    std::error_code ec;
+    return fs::is_regular_file(store::dbFilePath(ctx, file), ec);
+}
+
+// The copies of the files a run empties, taken while the run is already the
+// writer of every file, so they hold exactly what it replaces: all of them as
+// they stood at one moment, written aside and put in place as one set (the
+// previous copies or these, never some of each, even when the program is
+// killed). A copy that fails stops the run before any change.
+void backUp(const store::YearContext &ctx, const std::vector<DbFile> &files)
+{
+    if (files.empty())
+        return;
+    std::vector<dao::FileCopy> copies;
+    for (DbFile file : files) {
+        const fs::path database = store::dbFilePath(ctx, file);
+        copies.push_back({database, backupPath(database)});
+    }
+    dao::FolderLock lock(ctx.companyDir);
+    dao::copyTogether(copies, dao::copiesAside(ctx.companyDir));
+}
+
+// The files a run writes: those it opens, those opened only where the year or
+// company has them (treasury, portfolio, billing), and those it empties, in
+// the order they are backed up.
+struct PlanFiles {
+    std::vector<DbFile> files;
+    std::vector<DbFile> optional;
+    std::vector<DbFile> emptied;
+};
+
+PlanFiles filesOf(const store::YearContext &ctx, const ImportPlan &plan)
+{
+    const ImportChoice &choice = plan.choice;
+    PlanFiles out;
+    if (choice.everything) {
+        out.files = {DbFile::gest, DbFile::Comptes, DbFile::FrasOUT, DbFile::FrasIN, DbFile::Supl};
+        for (DbFile f : {DbFile::tesorer, DbFile::cartera, DbFile::fact})
+            if (hasFile(ctx, f))
+                out.optional.push_back(f);
+        out.emptied = out.files;
+        out.emptied.insert(out.emptied.end(), out.optional.begin(), out.optional.end());
+        if (customersOnly(choice))
+            out.emptied = {DbFile::gest};
+    } else {
+        if (choice.customers || choice.suppliers)
+            out.files.push_back(DbFile::gest);
+        if (choice.accounts)
+            out.files.push_back(DbFile::Comptes);
+        if (plan.emptiesAccounts)
+            out.emptied.push_back(DbFile::Comptes);
+    }
+    return out;
+}
+
+// The writing of a plan into the open files, inside the run's transaction.
+class PlanWriter {
+public:
+    // rows: an import of everything's own year rows of the company's files, or none.
+    PlanWriter(
+        const store::YearContext &ctx, store::YearDatabases &dbs, const CheckedFile &checked, detail::YearRows *rows)
+        : m_ctx(ctx)
+        , m_dbs(dbs)
+        , m_db(dbs.db())
+        , m_checked(checked)
+        , m_rows(rows)
+    {
+    }
+
+    // The tables the plan starts afresh.
+    void emptyTables(const ImportPlan &plan)
+    {
+        if (plan.choice.everything) {
+            empty(DbFile::gest, "Clients");
+            if (!customersOnly(plan.choice))
+                emptyTheRestOfTheYear();
+        }
+        // Only the tables the year has: an older account database lacks Otras.
+        if (plan.emptiesAccounts)
+            for (const char *name : accountTables())
+                if (m_dbs.tableExists(DbFile::Comptes, QString::fromLatin1(name)))
+                    empty(DbFile::Comptes, name);
+    }
+
+    // One prepared statement a kind and table: a kind's rows carry the same
+    // fields. A row of the company's files of another year the company has
+    // is left out: returns its year; a null text once inserted.
+    QString insert(const ImportRow &row)
+    {
+        const bool terms = m_rows && row.layout->kind == Kind::ClientTerms;
+        if (m_rows) {
+            QString year;
+            if (m_rows->coming(row, year) == detail::YearRows::Coming::LeftOut)
+                return year;
+            if (terms)
+                inFile(DbFile::fact, [&] { m_rows->termsComing(valueOf(row, "Client")); });
+        }
+        bool guarded = false;
+        if (m_rows)
+            inFile(row.layout->file, [&] { guarded = m_rows->keyMayBeTaken(row); });
+        auto it = m_statements.find({row.layout, row.table, guarded});
+        if (it == m_statements.end())
+            inFile(row.layout->file, [&] {
+                it = m_statements.emplace(std::make_tuple(row.layout, row.table, guarded), prepareInsert(row, guarded))
+                         .first;
+            });
+        if (it->second.second != row.values.size())
+            throw std::logic_error("rows of one kind with different fields");
+        inFile(row.layout->file, [&] {
+            dao::Statement &st = it->second.first;
+            int index = 0;
+            for (const auto &[name, value] : row.values)
+                st.bind(++index, value);
+            if (guarded)
+                st.bind(++index, highestKey(row.table));
+            else if (st.parameterCount() > index)
+                st.bind(++index, m_rows->year()); // a movement's invoice found in the year
+            st.execute();
+            if (terms)
+                m_rows->termsCame();
+        });
+        return QString();
+    }
+
+private:
+    // The connection is opened on its first file: a refused statement is
+    // told with the file it wrote to.
+    template <class Step> void inFile(DbFile file, const Step &step)
+    {
+        try {
+            step();
+        } catch (const dao::Error &e) {
+            throw dao::Error(store::dbFilePath(m_ctx, file), e.statement(), e.message(), e.code());
+        }
+    }
+
+    static dao::Value valueOf(const ImportRow &row, const char *field)
+    {
+        for (const auto &[name, value] : row.values)
+            if (name == QLatin1String(field))
+                return value;
+        return dao::Value();
+    }
+
+    void empty(DbFile file, const char *table)
+    {
+        inFile(file,
+            [&] { m_db.execute(QStringLiteral("DELETE FROM %1").arg(m_dbs.table(file, QString::fromLatin1(table)))); });
+    }
+
+    void emptyTheRestOfTheYear()
+    {
+        empty(DbFile::gest, "Proveidors");
+        empty(DbFile::FrasOUT, "FrasOut");
+        empty(DbFile::FrasIN, "FrasIN");
+        empty(DbFile::Supl, "Suplidos");
+        // What the run needs of the year's treasury and portfolio before they go.
+        inFile(m_dbs.has(DbFile::cartera) ? DbFile::cartera : DbFile::tesorer, [&] { m_rows->keep(); });
+        if (m_dbs.has(DbFile::tesorer))
+            for (const char *t : {"entidades", "movimientos", "otros_movimientos"})
+                empty(DbFile::tesorer, t);
+        inFile(m_dbs.has(DbFile::cartera) ? DbFile::cartera : DbFile::fact, [&] { m_rows->empty(); });
+    }
+
+    dao::Value highestKey(const QString &table) const
+    {
+        const auto it = m_checked.highestKeys.find(table);
+        return it == m_checked.highestKeys.end() ? dao::Value(0LL) : dao::Value(static_cast<long long>(it->second));
+    }
+
+    // The insert of a row's kind, with the number of fields it takes; the
+    // company's files shape theirs (detail::YearRows::shapeInsert()).
+    std::pair<dao::Statement, std::size_t> prepareInsert(const ImportRow &row, bool guarded)
+    {
+        const QString table = m_dbs.table(row.layout->file, row.table);
+        QStringList names, values;
+        for (const auto &[name, value] : row.values) {
+            names << name;
+            values << QStringLiteral("?%1").arg(names.size());
+        }
+        if (m_rows)
+            m_rows->shapeInsert(row, table, guarded, names, values);
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+        return {m_db.prepare(sql), row.values.size()};
+    }
+
+    const store::YearContext &m_ctx;
+    store::YearDatabases &m_dbs;
+    dao::Database &m_db;
+    const CheckedFile &m_checked;
+    detail::YearRows *m_rows;
+    std::map<std::tuple<const Layout *, QString, bool>, std::pair<dao::Statement, std::size_t>> m_statements;
+};
+
+// An import of everything decides on every year's treasury: none may be
+// away. Judged under the company's lock, which every creation and deletion
+// of a year holds.
+void refuseWhileAYearIsAway(const store::YearContext &ctx)
+{
+    shell::YearsAway away(ctx.companyDir);
+    for (const shell::YearEntry &e : shell::readYearList(ctx.companyDir))
+        if (away(e.year))
+            throw YearAway(shell::yearOfEntry(e.year), shell::lookedAtFor(ctx.companyDir, shell::yearOfEntry(e.year)));
+}
+
+} // namespace
+
+YearAway::YearAway(const QString &year, const fs::path &lookedAt)
+    : std::runtime_error(str(9978).arg(year, text::pathText(lookedAt)).toStdString())
+    , m_year(year)
+{
+}
+
+ImportRefused::ImportRefused(const QString &message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress)
+{
+    if (!plan.clean())
+        throw std::logic_error("a file with faults is never written");
+    if (!plan.checked)
+        throw std::logic_error("a plan is written from the file it checked");
+    const PlanFiles f = filesOf(ctx, plan);
+    if (f.files.empty())
+        return {};
+    // The company's lock before any file, as every step on the company takes
+    // them; an import that decides on every year's treasury and portfolio
+    // holds every year alone, refused while another program has one open,
+    // or while one is away.
+    const bool everyYear = plan.choice.everything && !customersOnly(plan.choice);
+    std::unique_ptr<shell::CompanyHold> hold;
+    std::optional<dao::FolderLock> company;
+    if (everyYear) {
+        hold = shell::CompanyHold::takeOrThrow(ctx.companyDir, shell::CompanyHold::OwnYear::Alone);
+        refuseWhileAYearIsAway(ctx);
+    } else {
+        company.emplace(ctx.companyDir);
+    }
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, f.files, f.optional);
+    const QString year = ctx.year();
+    // The other years' treasuries and invoices, read with the run's own files.
+    std::optional<shell::OtherYears> others;
+    std::optional<detail::OtherYearInvoices> invoices;
+    std::optional<detail::YearRows> rows;
+    std::vector<dao::Database *> alsoRead;
+    if (everyYear) {
+        rows.emplace(ctx, dbs, plan.checked->facts);
+        if (dbs.has(DbFile::tesorer)) {
+            // Attached before the transaction begins, as SQLite attaches.
+            rows->attachChangedYears();
+            invoices.emplace(ctx.companyDir, year, dbs.db(), rows->attached());
+            alsoRead = invoices->connections();
+            others.emplace(ctx, year);
+            for (dao::Database *db : others->connections())
+                alsoRead.push_back(db);
+        }
+    }
+    dao::Transaction transaction(dbs.db(), alsoRead);
+    // Nothing is written, not even the copies, when the file would leave one
+    // year contradicting another.
+    if (rows)
+        rows->refuseContradictions(others ? &*others : nullptr, invoices ? &*invoices : nullptr);
+    backUp(ctx, f.emptied);
+    PlanWriter writer(ctx, dbs, *plan.checked, rows ? &*rows : nullptr);
+    writer.emptyTables(plan);
+    detail::readRowsAgain(ctx, plan, static_cast<bool>(progress), [&](ImportRow &&row) {
+        const QString otherYear = writer.insert(row);
+        if (progress)
+            progress(otherYear.isNull() ? row.progress : str(LeftOutOfAnotherYear).arg(row.progress, otherYear));
+    });
+    if (rows)
+        rows->finish(others ? &*others : nullptr, invoices ? &*invoices : nullptr);
+    transaction.commit();
+    return rows ? rows->outcome() : ImportOutcome();
+}
+
+} // namespace exchange

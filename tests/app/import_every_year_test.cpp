@@ -1,0 +1,460 @@
+// An import of everything among the company's years, through the program's
+// own roads: a year carried to a new company brings its earlier years'
+// debts, which the new company's year collects; an older file is refused,
+// naming the invoices, where it would leave a collection of an invoice no
+// year holds, beside another program collecting too (a child process); and
+// invoices another year collected after the export read as their
+// collections say, and save again.
+#include "tests/app/company_steps.h"
+
+#include "platform/dao/database.h"
+#include "platform/text/cp1252.h"
+#include "queries/invoice_deletion.h"
+#include "shell/common/save_refused.h"
+#include "tests/support/test_rows.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+
+namespace {
+
+using namespace companysteps;
+using treasury::Side;
+
+QByteArray readFile(const fs::path &file)
+{
+    QFile f(QString::fromStdString(file.string()));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const fs::path &file, const QByteArray &bytes)
+{
+    QFile f(QString::fromStdString(file.string()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class ImportEveryYearTest : public CompanyStepsTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = CompanyStepsTest::companyOptions();
+        o.billing = true;
+        return o;
+    }
+
+    // The year as its opening sets it up: its files and its currency.
+    store::YearContext yearCtx(const QString &year) const
+    {
+        store::YearContext ctx = ctxOf(year);
+        const std::optional<shell::YearSettings> settings = shell::readYearSettings(companyDir(), year);
+        ctx.wholeUnits = settings && settings->currency == QLatin1String("Ptes.");
+        return ctx;
+    }
+
+    fs::path exportOf(const QString &year, const char *name) const
+    {
+        const fs::path file = testCompany.root() / name;
+        exchange::exportYear(yearCtx(year), file,
+            {QDateTime::currentDateTime(), QStringLiteral("Ferretería Peña"), QStringLiteral("/"),
+                QStringLiteral("12345678Z")},
+            {}, {});
+        return file;
+    }
+
+    static exchange::ImportChoice everything() { return {true, false, false, false, QStringLiteral("-")}; }
+
+    exchange::ImportOutcome importInto(const QString &year, const fs::path &file) const
+    {
+        const exchange::ImportPlan plan
+            = exchange::checkFile(yearCtx(year), file, everything(), exchange::KeepRows::No);
+        if (!plan.clean())
+            throw std::runtime_error(exchange::faultsMessage(plan.faults).toStdString());
+        return exchange::writePlan(yearCtx(year), plan, {});
+    }
+
+    // An invoice of year for Núñez y Peña, with its receivable: its number.
+    qint32 owedInvoice(const QString &year, int total) const
+    {
+        sales::IssuedInvoice inv = invoice(year, 0, false);
+        inv.total = inv.base[0] = Currency::fromUnits(total);
+        return sales::saveIssuedInvoice(yearCtx(year), year, inv).Ordre;
+    }
+
+    qint32 rowOf(const QString &year, qint32 number) const
+    {
+        return static_cast<qint32>(count(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = ? AND FrasOut = ? AND In_Out = 'Out'"),
+            {year, number}));
+    }
+
+    // The program of year collects amount (0: all it owes) of the invoice of invoiceYear.
+    void collect(const QString &year, const QString &invoiceYear, qint32 number, int amount = 0) const
+    {
+        const store::YearContext ctx = ctxOf(year);
+        ASSERT_EQ(treasury::stageRow(ctx, rowOf(invoiceYear, number), Currency::fromUnits(amount)).outcome,
+            treasury::StageResult::Staged);
+        ASSERT_EQ(treasury::postDraft(ctx, {Side::Receivables, 1, Date(year.toInt(), 6, 1), year}).posted, 1);
+    }
+
+    // The program of year undoes its collections of the invoice of invoiceYear.
+    void undoCollections(const QString &year, const QString &invoiceYear, qint32 number) const
+    {
+        const store::YearContext ctx = ctxOf(year);
+        for (;;) {
+            const qint64 id = count(yearDir(year) / "tesorer.mdb",
+                QStringLiteral("SELECT coalesce(min(Id), 0) FROM movimientos WHERE Ejercicio = ? AND FrasOut = ?"),
+                {invoiceYear, number});
+            if (id == 0)
+                return;
+            ASSERT_TRUE(treasury::deleteMovement(ctx, {static_cast<qint32>(id)}, year).found);
+        }
+    }
+
+    qint64 flags(const QString &year, qint32 number) const
+    {
+        return count(yearDir(year) / "FrasOUT.mdb",
+            QStringLiteral("SELECT Cobrada * 10 + Marca FROM FrasOut WHERE Ordre = ?"), {number});
+    }
+    QString owed(const QString &year, qint32 number) const
+    {
+        return dao::Database::open(testCompany.companyFile("cartera.mdb"))
+            .scalar(
+                QStringLiteral("SELECT group_concat(Total || ':' || Pendiente) FROM cartera WHERE Ejercicio = ? AND "
+                               "FrasOut = ? AND In_Out = 'Out'"),
+                {year, number})
+            .toString();
+    }
+    QString numberText(const QString &year, qint32 number) const
+    {
+        return dao::Database::open(yearDir(year) / "FrasOUT.mdb")
+            .scalar(QStringLiteral("SELECT Descripcio FROM FrasOut WHERE Ordre = ?"), {number})
+            .toString();
+    }
+
+    // Every file of the company, by its path, as bytes' digest.
+    std::map<std::string, QByteArray> files() const
+    {
+        std::map<std::string, QByteArray> out;
+        for (const fs::directory_entry &e : fs::recursive_directory_iterator(companyDir()))
+            if (e.is_regular_file())
+                out[e.path().string()] = QCryptographicHash::hash(readFile(e.path()), QCryptographicHash::Sha1).toHex();
+        return out;
+    }
+
+    // Every collection in any year's treasury is of an invoice its year holds.
+    void expectNoCollectionOfAnInvoiceNoYearHolds() const
+    {
+        for (const char *holder : {"2008", "2009"})
+            for (const QString &invoiceYear : {QStringLiteral("2008"), QStringLiteral("2009")}) {
+                dao::Database db = dao::Database::open(yearDir(holder) / "tesorer.mdb");
+                db.execute(QStringLiteral("ATTACH DATABASE ? AS inv"),
+                    {QString::fromStdString((yearDir(invoiceYear) / "FrasOUT.mdb").string())});
+                EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM movimientos m WHERE m.FrasOut <> 0 AND "
+                                                   "coalesce(nullif(m.Ejercicio, ''), ?) = ? AND NOT EXISTS (SELECT 1 "
+                                                   "FROM inv.FrasOut f WHERE f.Ordre = m.FrasOut AND f.Client = "
+                                                   "m.cliente)"),
+                                {QString::fromLatin1(holder), invoiceYear})
+                              .toLong(),
+                    0)
+                    << holder << " holds a collection of an invoice of " << invoiceYear.toStdString()
+                    << " no year holds";
+            }
+    }
+};
+
+// A company of 2025 and 2026 exports 2026: its file carries 2025's receivable
+// still owed, a 2025 billing document and its numbering. Imported into a new
+// company of 2026 alone, they are there as the file says (and told), the
+// receivable collected from 2026 as any other year's; exported again, every
+// portfolio and billing line of the file comes back.
+TEST_F(ImportEveryYearTest, AYearCarriedToANewCompanyBringsItsEarlierYearsDebtsAndCollectsThem)
+{
+    testCompany.tearDown();
+    testsupport::CompanyOptions o = companyOptions();
+    o.year = QStringLiteral("2025");
+    testCompany.build(o);
+    const QString y2025 = QStringLiteral("2025"), y2026 = QStringLiteral("2026");
+    const qint32 owed2025 = owedInvoice(y2025, 187);
+    testsupport::BillingDocument d;
+    d.Client = 1;
+    d.FrasOut = owed2025;
+    d.Fecha = Date(2025, 3, 1);
+    d.FormaPago = QStringLiteral("Giro a 30 días");
+    d.lines.push_back({QStringLiteral("Tornillería"), 2, Currency::fromUnits(5), 0, Currency::fromUnits(5),
+        Currency::fromUnits(10), 21});
+    testsupport::addBillingDocument(yearDir(y2025), d);
+    dao::Database::open(testCompany.companyFile("fact.mdb"))
+        .execute(QStringLiteral("INSERT INTO Numeracion_Documentos (FrasOut, Presupuesto, Ejercicio) VALUES (87, 3, "
+                                "2025)"));
+    makeYear(y2026);
+    owedInvoice(y2026, 126);
+    const QByteArray carried = readFile(exportOf(y2026, "2026.dat"));
+    const auto companyLines = [](const QByteArray &bytes) {
+        QStringList out;
+        for (const QByteArray &line : bytes.split('\n'))
+            if (line.startsWith("5CAR") || line.startsWith("5FT"))
+                out << text::fromCp1252(line);
+        out.sort();
+        return out;
+    };
+    ASSERT_EQ(companyLines(carried).filter(QStringLiteral("2025")).size(), 4)
+        << "its receivable, document, line and numbering";
+
+    // A new company, of 2026 alone.
+    testCompany.tearDown();
+    o.year = y2026;
+    o.nif = QStringLiteral("87654321X");
+    testCompany.build(o);
+    const fs::path file = testCompany.root() / "llevado.dat";
+    writeFile(file, carried);
+    const exchange::ImportOutcome outcome = importInto(y2026, file);
+    EXPECT_EQ(outcome.broughtIn, (std::map<QString, int> {{y2025, 4}}));
+    EXPECT_TRUE(outcome.keptOwn.empty());
+    EXPECT_EQ(owed(y2025, owed2025), QStringLiteral("1870000:0"));
+    EXPECT_EQ(count(testCompany.companyFile("fact.mdb"),
+                  QStringLiteral("SELECT count(*) FROM Numeracion_Documentos WHERE Ejercicio = 2025 AND FrasOut = 87")),
+        1);
+    EXPECT_EQ(companyLines(readFile(exportOf(y2026, "otra vez.dat"))), companyLines(carried));
+
+    // 2026 collects 2025's receivable as any other year's.
+    collect(y2026, y2025, owed2025);
+    EXPECT_EQ(owed(y2025, owed2025), QString());
+    EXPECT_EQ(
+        count(yearDir(y2026) / "tesorer.mdb",
+            QStringLiteral("SELECT sum(D) FROM movimientos WHERE Ejercicio = '2025' AND FrasOut = ?"), {owed2025}),
+        Currency::fromUnits(187).raw());
+}
+
+// 2008's older file, and since its export 2009 collected 2008's invoice saved
+// after it in full: the import would leave 2009 a collection of an invoice no
+// year holds. 2009's file, whose treasury collected part of 2008's invoice,
+// since undone there and the invoice deleted: the import would bring back a
+// collection of an invoice no year holds. Each refused before anything is
+// written, naming the invoice, every file as it was; with the collection
+// undone first (the invoice saved again), each goes through.
+TEST_F(ImportEveryYearTest, AnOlderFileThatWouldLeaveACollectionOfAnInvoiceNoYearHoldsIsRefusedNamingIt)
+{
+    const QString y2008 = QStringLiteral("2008"), y2009 = QStringLiteral("2009");
+    makeYear(y2009);
+    owedInvoice(y2008, 101);
+    const fs::path older2008 = exportOf(y2008, "2008.dat");
+    const qint32 later = owedInvoice(y2008, 102);
+    collect(y2009, y2008, later);
+
+    std::map<std::string, QByteArray> before = files();
+    try {
+        importInto(y2008, older2008);
+        ADD_FAILURE() << "imported";
+    } catch (const exchange::ImportRefused &e) {
+        EXPECT_EQ(QString::fromStdString(e.what()),
+            strings::str(9987) + u'\n'
+                + strings::str(9988).arg(y2008, strings::str(9992).arg(numberText(y2008, later)).arg(later),
+                    QStringLiteral("Núñez y Peña"), y2009, QStringLiteral("102,00")));
+    }
+    EXPECT_EQ(files(), before);
+    undoCollections(y2009, y2008, later);
+    EXPECT_NO_THROW(importInto(y2008, older2008));
+    EXPECT_EQ(count(yearDir(y2008) / "FrasOUT.mdb", QStringLiteral("SELECT count(*) FROM FrasOut")), 1);
+    expectNoCollectionOfAnInvoiceNoYearHolds();
+
+    // 2009's treasury collects 50 of 2008's invoice 2; its file is taken.
+    const qint32 second = owedInvoice(y2008, 200);
+    collect(y2009, y2008, second, 50);
+    const fs::path file2009 = exportOf(y2009, "2009.dat");
+    undoCollections(y2009, y2008, second);
+    ASSERT_EQ(queries::deleteInvoice(ctxOf(y2008), queries::InvoiceKind::Issued, second, y2008).outcome,
+        queries::InvoiceDeletion::Deleted);
+    before = files();
+    try {
+        importInto(y2009, file2009);
+        ADD_FAILURE() << "imported";
+    } catch (const exchange::ImportRefused &e) {
+        EXPECT_EQ(QString::fromStdString(e.what()),
+            strings::str(9987) + u'\n'
+                + strings::str(9946).arg(
+                    y2008, strings::str(9993).arg(second), strings::str(9998).arg(1), y2009, QStringLiteral("50,00")));
+    }
+    EXPECT_EQ(files(), before);
+    ASSERT_EQ(owedInvoice(y2008, 200), second);
+    EXPECT_NO_THROW(importInto(y2009, file2009));
+    EXPECT_EQ(owed(y2008, second), QStringLiteral("2000000:500000"));
+    expectNoCollectionOfAnInvoiceNoYearHolds();
+}
+
+// 2008's file taken, and since then 2009 collected one of its invoices in
+// full and another in part: after the import each owes what its collections
+// say, with its row, settled flag and mark as the collection left them
+// (settled in full: settled and marked; in part: marked), and each reopened
+// saves again.
+TEST_F(ImportEveryYearTest, InvoicesAnotherYearCollectedAfterTheExportReadAsTheirCollectionsSayAndSave)
+{
+    const QString y2008 = QStringLiteral("2008"), y2009 = QStringLiteral("2009");
+    makeYear(y2009);
+    const qint32 whole = owedInvoice(y2008, 101), part = owedInvoice(y2008, 102);
+    const fs::path older = exportOf(y2008, "2008.dat");
+    collect(y2009, y2008, whole);
+    collect(y2009, y2008, part, 40);
+    importInto(y2008, older);
+
+    EXPECT_EQ(owed(y2008, whole), QString());
+    EXPECT_EQ(flags(y2008, whole), -11);
+    EXPECT_EQ(owed(y2008, part), QStringLiteral("1020000:400000"));
+    EXPECT_EQ(flags(y2008, part), -1);
+    for (const qint32 number : {whole, part}) {
+        SCOPED_TRACE(number);
+        const auto read = sales::readIssuedInvoice(ctxOf(y2008), y2008, number, true);
+        ASSERT_TRUE(read && read->marca);
+        sales::IssuedInvoice inv = read->inv;
+        inv.treasury = true;
+        inv.marca = true;
+        EXPECT_NO_THROW(sales::saveIssuedInvoice(ctxOf(y2008), y2008, inv));
+    }
+    EXPECT_EQ(owed(y2008, whole), QString());
+    EXPECT_EQ(owed(y2008, part), QStringLiteral("1020000:400000"));
+
+    // The file's own marks where 2009 took back what it had collected.
+    undoCollections(y2009, y2008, whole);
+    undoCollections(y2009, y2008, part);
+    importInto(y2008, older);
+    EXPECT_EQ(flags(y2008, whole), 0);
+    EXPECT_EQ(owed(y2008, whole), QStringLiteral("1010000:0"));
+}
+
+// 2001 kept in pesetas, 2002 in euros: 2002 collected 300 euros of 2001's
+// invoice and 2001 16.639 pesetas of 2002's. After 2002's file is imported
+// back, each invoice owes its own total less both, each converted into its
+// currency first (49.916 pesetas, 100,00 euros), never a figure of the other
+// currency taken off as it stands.
+TEST_F(ImportEveryYearTest, AfterAnImportEachInvoiceOwesInItsOwnCurrency)
+{
+    testCompany.tearDown();
+    testsupport::CompanyOptions o = companyOptions();
+    o.year = QStringLiteral("2001");
+    o.newYear.currency = QStringLiteral("Ptes.");
+    testCompany.build(o);
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
+    makeYear(y2002);
+    const qint32 ofPesetas = owedInvoice(y2001, 100'000), ofEuros = owedInvoice(y2002, 1'000);
+    const auto collection = [&](const QString &holder, const QString &year, qint32 number, Currency amount) {
+        testsupport::Movement m;
+        m.data = Date(holder.toInt(), 6, 1);
+        m.cliente = 1;
+        m.FrasOut = number;
+        m.Ejercicio = year;
+        m.D = amount;
+        testsupport::addMovement(yearDir(holder), m);
+    };
+    collection(y2002, y2001, ofPesetas, Currency::fromUnits(300));
+    collection(y2001, y2002, ofEuros, Currency::fromUnits(16'639));
+    importInto(y2002, exportOf(y2002, "2002.dat"));
+    EXPECT_EQ(owed(y2001, ofPesetas), QStringLiteral("1000000000:499160000"));
+    EXPECT_EQ(owed(y2002, ofEuros), QStringLiteral("10000000:1000000"));
+}
+
+// Another program opens 2009 and collects 2008's invoice saved after the
+// older export, leaves the year with the collection standing, and comes back
+// to undo it, over and over, while this one imports that file into 2008
+// round after round (saving the invoice again after each import that took
+// it): a round goes through only while no collection of it stands, and is
+// refused otherwise (that program has a year open, or 2009 holds the
+// collection, named). Never does any year hold a collection of an invoice
+// no year holds.
+TEST_F(ImportEveryYearTest, ImportsBesideAnotherProgramCollectingNeverLeaveACollectionOfAnInvoiceNoYearHolds)
+{
+    const QString y2008 = QStringLiteral("2008"), y2009 = QStringLiteral("2009");
+    makeYear(y2009);
+    owedInvoice(y2008, 101);
+    const fs::path older = exportOf(y2008, "2008.dat");
+    const qint32 later = owedInvoice(y2008, 102);
+    shell::app().company.yearInUse.reset(); // this program is at its exchange window, its year closed
+
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(stop[1]);
+        fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        int failures = 0;
+        bool holding = false; // its collection of the later invoice stands
+        char c;
+        while (read(stop[0], &c, 1) < 0) {
+            try {
+                if (shell::openFiscalYear(y2009, 1).outcome == shell::YearOpening::Opened) {
+                    const store::YearContext ctx = shell::yearContext();
+                    if (!holding) {
+                        const qint64 row = dao::Database::open(ctx.companyDir / "cartera.mdb")
+                                               .scalar(QStringLiteral("SELECT coalesce(min(Id), 0) FROM cartera WHERE "
+                                                                      "Ejercicio = '2008' AND FrasOut = ?"),
+                                                   {later})
+                                               .toLong();
+                        if (row != 0
+                            && treasury::stageRow(ctx, static_cast<qint32>(row), Currency()).outcome
+                                == treasury::StageResult::Staged)
+                            holding
+                                = treasury::postDraft(ctx, {Side::Receivables, 1, Date(2009, 6, 1), y2009}).posted > 0;
+                    } else {
+                        const qint64 id = dao::Database::open(ctx.yearDir / "tesorer.mdb")
+                                              .scalar(QStringLiteral("SELECT coalesce(min(Id), 0) FROM movimientos "
+                                                                     "WHERE Ejercicio = '2008' AND FrasOut = ?"),
+                                                  {later})
+                                              .toLong();
+                        if (id != 0)
+                            treasury::deleteMovement(ctx, {static_cast<qint32>(id)}, y2009);
+                        holding = false;
+                    }
+                }
+            } catch (const shell::SaveRefused &) {
+            } catch (const dao::Error &e) {
+                if (dao::causeOf(e.code()) != dao::Cause::InUse) {
+                    std::fprintf(stderr, "other program: %s\n", e.what());
+                    ++failures;
+                }
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "other program: %s\n", e.what());
+                ++failures;
+            }
+            // Back at the company selection, for a while.
+            shell::app().company.yearInUse.reset();
+            usleep(20000);
+        }
+        _exit(failures == 0 ? 0 : 3);
+    }
+    close(stop[0]);
+    int inUse = 0, refused = 0, imported = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        try {
+            importInto(y2008, older);
+            ++imported;
+            // Saved again for the next round, as a clerk would.
+            EXPECT_EQ(owedInvoice(y2008, 102), later);
+        } catch (const shell::CompanyInUse &) {
+            ++inUse;
+        } catch (const exchange::ImportRefused &e) {
+            ++refused;
+            EXPECT_NE(QString::fromStdString(e.what()).indexOf(QStringLiteral("102,00")), -1) << e.what();
+        } catch (const dao::Error &e) {
+            ASSERT_EQ(dao::causeOf(e.code()), dao::Cause::InUse) << e.what();
+        }
+        expectNoCollectionOfAnInvoiceNoYearHolds();
+        usleep(5000);
+    }
+    close(stop[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a step of the other program failed";
+    expectNoCollectionOfAnInvoiceNoYearHolds();
+    EXPECT_GT(inUse + refused + imported, 0);
+    std::printf(
+        "%d rounds refused while 2009 was open, %d naming the collection, %d imported\n", inUse, refused, imported);
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// The one rule that writes an invoice's receivable or payable from what it
+// owes, for a reopened invoice's save and an import of everything alike; and
+// a peseta year's invoice collected by a year in euros, each year's amount
+// in the invoice's currency before they are summed.
+#include "shell/companies/invoice_portfolio.h"
+
+#include "shell/companies/year_currencies.h"
+#include "tests/support/test_company.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using shell::OwedRow;
+using shell::StandingRow;
+using text::Currency;
+
+Currency c(const char *text)
+{
+    return Currency::parse(QString::fromUtf8(text));
+}
+
+struct Case {
+    const char *name;
+    std::optional<StandingRow> row;
+    Currency total, owed;
+    OwedRow::Step step;
+    OwedRow::Why why = OwedRow::Why::None;
+    Currency Total = {}, Pendiente = {}; // when written
+};
+
+TEST(OwedRowTest, ARowOwesWhatItsInvoiceOwesItsCollectedPartWithinItsTotalAndAStagedAmountNeverDropped)
+{
+    using Step = OwedRow::Step;
+    using Why = OwedRow::Why;
+    const auto row = [](const char *Total, const char *Pendiente, const char *Temporal = "0", bool staged = false) {
+        return std::optional<StandingRow>(StandingRow {c(Total), c(Pendiente), c(Temporal), staged});
+    };
+    const Case cases[] = {
+        {"it owes that already", row("100", "40"), c("100"), c("60"), Step::Unchanged},
+        {"more collected since", row("100", "40"), c("100"), c("30"), Step::Write, Why::None, c("100"), c("70")},
+        // A full collection returned wrote a row for the returned 40 alone;
+        // then the invoice's total grew to 150 with 60 collected: the row
+        // would have owed 90 with -50 collected.
+        {"a partial return's row, the total grown", row("40", "0"), c("150"), c("90"), Step::Write, Why::None, c("150"),
+            c("60")},
+        {"a row an earlier import left below zero", row("40", "-50"), c("150"), c("90"), Step::Write, Why::None,
+            c("150"), c("60")},
+        {"returns above what was collected", row("100", "0"), c("100"), c("120"), Step::Write, Why::None, c("120"),
+            c("0")},
+        {"nothing owed: the row goes", row("100", "60"), c("100"), c("0"), Step::Remove},
+        {"nothing owed, staged", row("100", "60", "40", true), c("100"), c("0"), Step::Refused, Why::StagedOwesNothing},
+        {"staged within what is owed", row("100", "20", "30", true), c("100"), c("50"), Step::Write, Why::None,
+            c("100"), c("50")},
+        {"staged for all it owes", row("100", "20", "50", true), c("100"), c("50"), Step::Write, Why::None, c("100"),
+            c("50")},
+        {"staged above what is owed", row("100", "20", "60", true), c("100"), c("50"), Step::Refused,
+            Why::StagedAboveOwed},
+        {"a zero staged is nothing to keep", row("100", "60", "0", true), c("100"), c("0"), Step::Remove},
+        {"collected above the total", row("100", "60"), c("100"), c("-10"), Step::Refused, Why::CollectedAboveTotal},
+        {"owed and without a row: written", std::nullopt, c("100"), c("100"), Step::Write, Why::None, c("100"), c("0")},
+        {"nothing owed and without a row", std::nullopt, c("100"), c("0"), Step::Unchanged},
+        {"a credit note refunded in part", std::nullopt, c("-50"), c("-30"), Step::Write, Why::None, c("-50"),
+            c("-20")},
+        {"a credit note's row that owes it", row("-50", "-20"), c("-50"), c("-30"), Step::Unchanged},
+        {"a credit note staged for its rest", row("-50", "-20", "-30", true), c("-50"), c("-10"), Step::Refused,
+            Why::StagedAboveOwed},
+        {"a credit note refunded above its total", row("-50", "-20"), c("-50"), c("10"), Step::Refused,
+            Why::CollectedAboveTotal},
+        // A peseta invoice of 100.000 collected 10.000 by its year and 300
+        // euros (49.916 pesetas) by a year in euros.
+        {"a peseta invoice collected in euros", row("100000", "10000"), c("100000"), c("40084"), Step::Write, Why::None,
+            c("100000"), c("59916")},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const OwedRow out = shell::rowFromOwed(k.row, k.total, k.owed);
+        EXPECT_EQ(out.step, k.step);
+        EXPECT_EQ(out.why, k.why);
+        if (k.step != Step::Write)
+            continue;
+        EXPECT_EQ(out.Total, k.Total);
+        EXPECT_EQ(out.Pendiente, k.Pendiente);
+        EXPECT_EQ(out.Total - out.Pendiente, k.owed);
+    }
+}
+
+// 2001 kept in pesetas, 2002 in euros: each year's collections of an invoice
+// in the invoice's own currency, at 166,386 pesetas a euro, rounded once as
+// the invoice's year rounds.
+class YearsOfTwoCurrenciesTest : public testsupport::CompanyTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o;
+        o.year = QStringLiteral("2002");
+        return o;
+    }
+};
+
+TEST_F(YearsOfTwoCurrenciesTest, EachYearsAmountIsInTheInvoicesCurrencyBeforeItIsSummed)
+{
+    const store::YearContext euros = testCompany.yearContext();
+    shell::NewYear pesetas;
+    pesetas.year = QStringLiteral("2001");
+    pesetas.currency = QStringLiteral("Ptes.");
+    testCompany.openAnotherYear(pesetas);
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
+    shell::YearCurrencies currencies(euros);
+    // 300 euros collected of a 2001 invoice: 49.915,8 pesetas, 49.916 as 2001 rounds.
+    EXPECT_EQ(shell::inCurrencyOf(currencies, c("300"), y2002, y2001), c("49916"));
+    // 49.916 pesetas collected of a 2002 invoice: 299,9988 euros, 300,00.
+    EXPECT_EQ(shell::inCurrencyOf(currencies, c("49916"), y2001, y2002), c("300"));
+    EXPECT_EQ(shell::inCurrencyOf(currencies, c("10000"), y2001, y2001), c("10000"));
+    EXPECT_EQ(shell::inCurrencyOf(currencies, c("12,34"), y2002, y2002), c("12,34"));
+    // A year whose currency cannot be told is taken as it stands.
+    EXPECT_EQ(shell::inCurrencyOf(currencies, c("300"), QStringLiteral("1999"), y2001), c("300"));
+
+    const Currency settled = shell::inCurrencyOf(currencies, c("10000"), y2001, y2001)
+        + shell::inCurrencyOf(currencies, c("300"), y2002, y2001);
+    const OwedRow out = shell::rowFromOwed(StandingRow {c("100000"), c("10000")}, c("100000"), c("100000") - settled);
+    EXPECT_EQ(out.step, OwedRow::Step::Write);
+    EXPECT_EQ(out.Pendiente, c("59916"));
+    EXPECT_EQ(out.Total - out.Pendiente, c("40084"));
+}
+
+} // namespace
