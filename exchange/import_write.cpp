@@ -7,6 +7,7 @@
 #include "platform/dao/backup.h"
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 #include "shell/companies/company_hold.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/other_years.h"
