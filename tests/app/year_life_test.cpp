@@ -710,9 +710,12 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
         if (!fs::exists(tesorer))
             continue;
         dao::Database db = dao::Database::open(tesorer);
-        dao::Statement st = db.prepare(QStringLiteral("SELECT coalesce(nullif(Ejercicio, ''), ?), FrasOut, cliente, "
+        // A year made and never opened has its movements' year added at its first opening.
+        const bool withYear = db.fieldExists(QStringLiteral("movimientos"), QStringLiteral("Ejercicio"));
+        dao::Statement st = db.prepare(QStringLiteral("SELECT coalesce(nullif(%1, ''), ?), FrasOut, cliente, "
                                                       "FrasIn, proveedor, D - H, Id FROM movimientos "
-                                                      "WHERE FrasOut <> 0 OR FrasIn <> 0"));
+                                                      "WHERE FrasOut <> 0 OR FrasIn <> 0")
+                                           .arg(QLatin1String(withYear ? "Ejercicio" : "NULL")));
         st.bind({year});
         while (st.next()) {
             const bool issued = st.column(1).toLong() != 0;

@@ -462,7 +462,7 @@ protected:
 // it does not, brought in. The process list goes as the box is answered.
 TEST_F(ImportOfEverythingPage, TheClosingBoxSaysWhatWasKeptAndBroughtOfOtherYears)
 {
-    std::filesystem::create_directories(testCompany.companyDir() / "2009");
+    testsupport::listYearFolder(testCompany.companyDir(), QStringLiteral("2009"));
     const auto receivable = [](const char *id, const char *year) {
         return line("5CAR",
             {{id, 11}, {"01/02/2005", 15}, {"1", 10}, {"0", 10}, {"0", 10}, {"Out", 10}, {year, 10}, {"A-1", 45},
