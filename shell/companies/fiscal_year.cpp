@@ -1,13 +1,19 @@
 #include "shell/companies/fiscal_year.h"
 
 #include "platform/dao/backup.h"
+#include "platform/text/file_stamp.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 #include "shell/settings/settings_files.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <string>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -191,22 +197,84 @@ bool removeMark(const fs::path &mark, YearStep step, const QString &year)
 
 namespace {
 
-// Whether the year's folder is where the list says, with its files.
-bool inPlace(const fs::path &companyDir, const QString &year)
+// What the last looks at the company's years found, each with the stamp its
+// folder or file stood under: a step takes it again while one look at the
+// disk finds the same stamp, and looks afresh otherwise.
+struct Seen {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::pair<text::FileStamp, YearState>> folders;
+    std::unordered_map<std::string, std::pair<text::FileStamp, std::vector<QString>>> lists;
+};
+Seen &seen()
 {
-    return yearState(text::resolvePath(companyDir / year.toStdString())) == YearState::Whole;
+    static Seen s;
+    return s;
 }
 
+// yearState() of the folder as it stands now.
+YearState yearStateNow(const std::string &yearDir)
+{
+    const auto lookBegan = std::chrono::system_clock::now();
+    const std::optional<text::FileStamp> before = text::fileStamp(yearDir.c_str());
+    if (!before)
+        return YearState::Missing;
+    {
+        const std::lock_guard lock(seen().mutex);
+        const auto it = seen().folders.find(yearDir);
+        if (it != seen().folders.end() && it->second.first == *before)
+            return it->second.second;
+    }
+    const fs::path dir(yearDir);
+    const YearState state = yearState(dir);
+    // Kept only when nothing in the folder changed while it was looked at,
+    // nor can change unseen: no later change leaves its times as they are,
+    // and no name in it is a link whose target may go meanwhile.
+    const bool keep
+        = text::settled(*before, lookBegan) && text::fileStamp(yearDir.c_str()) == before && !text::holdsLinks(dir);
+    const std::lock_guard lock(seen().mutex);
+    if (keep)
+        seen().folders[yearDir] = {*before, state};
+    else
+        seen().folders.erase(yearDir);
+    return state;
+}
+
+// The list's years as read from the file as it stands now.
 std::vector<QString> listedYears(const fs::path &companyDir)
 {
+    const auto lookBegan = std::chrono::system_clock::now();
+    // The name the program writes; any other spelling is read afresh every time.
+    const std::string list = companyDir.native() + "/exercici.LST";
+    const std::optional<text::FileStamp> before = text::fileStamp(list.c_str());
+    if (before) {
+        const std::lock_guard lock(seen().mutex);
+        const auto it = seen().lists.find(list);
+        if (it != seen().lists.end() && it->second.first == *before)
+            return it->second.second;
+    }
     std::vector<QString> out;
     for (const YearEntry &e : readYearList(companyDir))
         if (const QString year = yearOfEntry(e.year); isYearText(year))
             out.push_back(year);
+    if (before && text::settled(*before, lookBegan) && text::fileStamp(list.c_str()) == before) {
+        const std::lock_guard lock(seen().mutex);
+        seen().lists[list] = {*before, out};
+    }
     return out;
 }
 
 } // namespace
+
+bool yearInPlace(const fs::path &companyDir, const QString &year)
+{
+    // The name as the program makes it first; another spelling of it is looked for only when that is not there.
+    const std::string dir = companyDir.native() + '/' + year.toStdString();
+    YearState state = yearStateNow(dir);
+    if (state == YearState::Missing)
+        if (const fs::path resolved = text::resolvePath(fs::path(dir)); resolved.native() != dir)
+            state = yearStateNow(resolved.native());
+    return state == YearState::Whole;
+}
 
 YearAbsence absenceOf(const fs::path &companyDir, const QString &year)
 {
@@ -229,7 +297,7 @@ bool YearsAway::operator()(const QString &year)
     for (const auto &[seen, away] : m_seen)
         if (seen == year)
             return away;
-    const bool away = !inPlace(m_companyDir, year)
+    const bool away = !yearInPlace(m_companyDir, year)
         && (listed(year) || markState(deletionAside(m_companyDir, year), YearStep::Deletion, year) == MarkState::Ours);
     m_seen.emplace_back(year, away);
     return away;
@@ -259,7 +327,8 @@ std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &exc
     };
     std::vector<QString> out;
     for (const QString &year : listed())
-        if (year != except && !inPlace(companyDir, year) && absenceOf(companyDir, year) == YearAbsence::FolderMissing
+        if (year != except && !yearInPlace(companyDir, year)
+            && absenceOf(companyDir, year) == YearAbsence::FolderMissing
             && std::find(out.begin(), out.end(), year) == out.end())
             out.push_back(year);
     if (out.empty())
@@ -268,7 +337,7 @@ std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &exc
     // still listed now was listed when its mark was looked for.
     const std::vector<QString> still = listed();
     std::erase_if(out, [&](const QString &year) {
-        return std::find(still.begin(), still.end(), year) == still.end() || inPlace(companyDir, year);
+        return std::find(still.begin(), still.end(), year) == still.end() || yearInPlace(companyDir, year);
     });
     std::sort(out.begin(), out.end());
     return out;

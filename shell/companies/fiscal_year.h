@@ -43,6 +43,11 @@ enum class YearState {
     Missing, // no folder
 };
 YearState yearState(const std::filesystem::path &yearDir);
+// Whether the year's folder is where the list says (the year's name in the
+// company folder), whole. Asked at every step for every year: what the last
+// look found is taken again while the folder stands as it was then
+// (text::FileStamp), one look at the disk a year.
+bool yearInPlace(const std::filesystem::path &companyDir, const QString &year);
 
 // Where a deletion moves the year's folder before it removes its files: a
 // name no program takes for a year. The deletion removes it last, once the

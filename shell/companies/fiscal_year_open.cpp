@@ -84,8 +84,7 @@ Listing listFiles(const fs::path &from, const fs::path &companyDir = {})
         if (!entry.is_regular_file(fileEc) || isWorkFile(entry.path()) || isStepMark(entry.path()))
             continue;
         if (!companyDir.empty())
-            if (const QString year = settingsYear(entry.path());
-                !year.isEmpty() && yearState(text::resolvePath(companyDir / year.toStdString())) != YearState::Whole)
+            if (const QString year = settingsYear(entry.path()); !year.isEmpty() && !yearInPlace(companyDir, year))
                 continue; // a year being made or deleted, or away
         out.names.insert(entry.path().filename());
         (dao::isDatabaseFile(entry.path()) ? out.databases : out.others).push_back(entry.path());
