@@ -155,12 +155,12 @@ void carryOver(const fs::path &from, const fs::path &to)
 std::vector<fs::path> journalFolders(const fs::path &companyDir)
 {
     std::vector<fs::path> out {companyDir};
+    const fs::path backups = text::resolvePath(companyDir / "bkp");
     std::error_code ec;
     for (const fs::directory_entry &entry : fs::directory_iterator(companyDir, ec)) {
         const std::string name = entry.path().filename().string();
         std::error_code dirEc;
-        if (entry.is_directory(dirEc) && !name.starts_with('.')
-            && text::resolvePath(entry.path()) != text::resolvePath(companyDir / "bkp"))
+        if (entry.is_directory(dirEc) && !name.starts_with('.') && entry.path() != backups)
             out.push_back(entry.path());
     }
     return out;
