@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -57,7 +58,12 @@ inline constexpr int kTextOwnerAccount = 6666; // "Cuenta personal del titular"
 // in the open year's and the company's files, and in every other year's
 // tesorer.mdb, which the open year reads too. Another year's file that
 // cannot take it is left as it is (its look-ups scan; its own opening says why).
+// A treasury file that holds them carries kTreasuryIndexed as its layout mark
+// (dao::layoutMarkOf), so that the next opening, of any year, reads its
+// header alone instead of its schema.
 [[nodiscard]] Failures Actualiza_Indices_Tesoreria(const YearContext &ctx);
+// Raised when the step adds another index.
+inline constexpr std::uint32_t kTreasuryIndexed = 1;
 
 // Gives each movement of an invoice (FrasOut or FrasIn not 0) that has no
 // year the year of the invoice it settles, from what the files know: the

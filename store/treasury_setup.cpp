@@ -5,6 +5,12 @@
 #include "store/table_steps.h"
 #include "store/upgrade.h"
 
+#include "platform/text/paths.h"
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+
 namespace store {
 
 using detail::Need;
@@ -158,6 +164,51 @@ Failures Actualiza_Movimientos_ImporteFra(const YearContext &ctx)
     return out;
 }
 
+namespace {
+
+// A year's folder: four digits.
+bool isYearFolder(const fs::path &folder)
+{
+    const std::string name = folder.filename().native();
+    return name.size() == 4 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The treasury file's movements brought to every index the step adds; a
+// year's file that holds them all is marked so, and is not opened again by
+// this step.
+Failures indexMovements(const QString &routine, const fs::path &named, Need need)
+{
+    // The name as the program makes it first: one look at the disk.
+    if (dao::layoutMarkOf(named) >= kTreasuryIndexed)
+        return {};
+    const fs::path file = text::resolvePath(named);
+    if (file != named && dao::layoutMarkOf(file) >= kTreasuryIndexed)
+        return {};
+    std::error_code ec;
+    if (need == Need::Optional && !fs::is_regular_file(file, ec))
+        return {};
+    Failures out = detail::completeTables(routine, file, need, {"movimientos"}, need);
+    // A folder aside (a year being made or deleted) is left as it is.
+    if (!out.empty() || !isYearFolder(file.parent_path()) || !fs::is_regular_file(file, ec))
+        return out;
+    // The mark only spares the next opening a look: one that cannot be set
+    // now (another program writing the file) is set by a later one.
+    try {
+        dao::Database db = dao::Database::open(file);
+        const QString table = QStringLiteral("movimientos");
+        if (!detail::hasTable(db, table))
+            return out; // a year still being made has no movements yet
+        for (const dao::IndexDef &i : tableLayout(table).addition(routine).indexes)
+            if (!detail::hasIndex(db, table, i.name))
+                return out;
+        (void)db.setLayoutMark(kTreasuryIndexed);
+    } catch (const dao::Error &) {
+    }
+    return out;
+}
+
+} // namespace
+
 Failures Actualiza_Indices_Tesoreria(const YearContext &ctx)
 {
     if (!ctx.TresoreriaActiva)
@@ -166,15 +217,14 @@ Failures Actualiza_Indices_Tesoreria(const YearContext &ctx)
     Failures out;
     if (!detail::databaseExists(tesorer(ctx)) || !detail::databaseExists(cartera(ctx)))
         append(out, Crea_Tesoreria(ctx));
-    append(out, detail::completeTables(routine, tesorer(ctx), Need::Required, {"movimientos"}));
+    append(out, indexMovements(routine, tesorer(ctx), Need::Required));
     append(out, detail::completeTables(routine, cartera(ctx), Need::Required, {"cartera"}));
     std::error_code ec;
     for (const fs::directory_entry &entry : fs::directory_iterator(ctx.companyDir, ec)) {
-        if (!entry.is_directory(ec) || fs::equivalent(entry.path(), ctx.yearDir, ec))
+        // The open year's file was brought up to date above.
+        if (!entry.is_directory(ec) || entry.path().filename() == ctx.yearDir.filename())
             continue;
-        const fs::path other = detail::fileIn(entry.path(), QStringLiteral("tesorer.mdb"));
-        if (detail::databaseExists(other))
-            (void)detail::completeTables(routine, other, Need::Optional, {"movimientos"}, Need::Optional);
+        (void)indexMovements(routine, detail::fileIn(entry.path(), QStringLiteral("tesorer.mdb")), Need::Optional);
     }
     return out;
 }

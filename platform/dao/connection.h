@@ -29,6 +29,8 @@ struct Connection {
     std::filesystem::path file;
     // "main" and the alias of every file attached: what a transaction checks is still there.
     std::vector<QByteArray> schemas {QByteArrayLiteral("main")};
+    // The statement a reader's transaction begins with, made again when the schemas change.
+    QString readerSql;
     int changes = 0;
     std::unordered_map<QString, sqlite3_stmt *> cache;
     // The last statement looked up: a loop running one SQL text skips the hashing.

@@ -111,10 +111,13 @@ Taking readerOf(detail::Connection &c)
 {
     // A deferred transaction takes each file's read lock at its first read:
     // one statement reads them all, kept for the connection's next reads.
-    QString sql = QStringLiteral("SELECT 0");
-    for (const QByteArray &schema : c.schemas)
-        sql += QStringLiteral(" + (SELECT count(*) FROM %1.sqlite_master)").arg(sqlName(QString::fromUtf8(schema)));
-    return {&c, false, sql};
+    if (c.readerSql.isEmpty()) {
+        c.readerSql = QStringLiteral("SELECT 0");
+        for (const QByteArray &schema : c.schemas)
+            c.readerSql
+                += QStringLiteral(" + (SELECT count(*) FROM %1.sqlite_master)").arg(sqlName(QString::fromUtf8(schema)));
+    }
+    return {&c, false, c.readerSql};
 }
 
 int attemptTaking(const Taking &t)
@@ -715,6 +718,7 @@ void attachOnce(Database &db, const fs::path &resolved, const QString &alias, At
         throw Error(resolved, {}, e.message(), e.code());
     }
     c.schemas.push_back(alias.toUtf8());
+    c.readerSql.clear();
 }
 
 } // namespace
@@ -744,6 +748,7 @@ void Database::detach(const QString &alias)
     c.lastStmt = nullptr;
     c.exec(QStringLiteral("DETACH DATABASE %1").arg(sqlName(alias)));
     std::erase(c.schemas, alias.toUtf8());
+    c.readerSql.clear();
 }
 
 void Database::beginTrans()

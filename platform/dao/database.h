@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -149,6 +150,11 @@ public:
     std::vector<FieldDef> fields(const QString &table);
     std::vector<IndexDef> indexes(const QString &table);
     bool fieldExists(const QString &table, const QString &field); // exact letter case, as the upgrade markers compare
+    // Sets the number the file keeps in its header for the program (SQLite's
+    // user_version, 0 in a new file): how far its layout was brought.
+    // Outside a transaction, committed at once; never waits for a file
+    // another connection writes: false then, and nothing is set.
+    bool setLayoutMark(std::uint32_t mark);
 
     // Stored queries (views): names without regard to case.
     void createQueryDef(const QString &name, const QString &sql);
@@ -193,6 +199,13 @@ private:
     explicit Database(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };
+
+// A file's layout mark (Database::setLayoutMark) read from its header alone,
+// neither opened as a database nor locked: 0 when the file cannot be read or
+// is no database. A mark raised only after what it stands for was committed
+// may be trusted so read (a save cut short never takes back what an earlier
+// one committed); a lower one only means that the file is looked at.
+std::uint32_t layoutMarkOf(const std::filesystem::path &file);
 
 // Begins in the constructor; rolls back in the destructor unless committed.
 // Over attached files the commit is atomic across all of them, also when the

@@ -6,7 +6,11 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace dao {
 
@@ -332,6 +336,35 @@ std::vector<QString> Database::queryDefNames()
     for (; !rs.eof(); rs.moveNext())
         out.push_back(rs.field(0).toString());
     return out;
+}
+
+bool Database::setLayoutMark(std::uint32_t mark)
+{
+    detail::Connection &c = m_impl->c();
+    // A pragma's value cannot be bound; a number is no user text.
+    const QString sql = QStringLiteral("PRAGMA user_version = %1").arg(static_cast<std::int32_t>(mark));
+    c.waitInEngine = false;
+    const int rc = sqlite3_exec(c.db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    c.waitInEngine = true;
+    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+        return false;
+    c.check(rc, sql);
+    return true;
+}
+
+std::uint32_t layoutMarkOf(const std::filesystem::path &file)
+{
+    // SQLite's header: its 16-byte magic text, and user_version big-endian at offset 60.
+    unsigned char header[64];
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const ssize_t n = ::pread(fd, header, sizeof header, 0);
+    ::close(fd);
+    if (n != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
+        return 0;
+    return std::uint32_t(header[60]) << 24 | std::uint32_t(header[61]) << 16 | std::uint32_t(header[62]) << 8
+        | std::uint32_t(header[63]);
 }
 
 } // namespace dao

@@ -2,7 +2,13 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <system_error>
+
+#include <dirent.h>
+#include <strings.h>
 
 namespace fs = std::filesystem;
 
@@ -10,9 +16,35 @@ namespace text {
 
 namespace {
 
-bool sameNameNoCase(const fs::path &a, const fs::path &b)
+bool isAscii(std::string_view s)
 {
-    return QString::fromStdString(a.string()).compare(QString::fromStdString(b.string()), Qt::CaseInsensitive) == 0;
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool sameNameNoCase(std::string_view a, std::string_view b)
+{
+    if (isAscii(a) && isAscii(b))
+        return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+    return QString::fromUtf8(a.data(), qsizetype(a.size()))
+               .compare(QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive)
+        == 0;
+}
+
+// The name in dir that is name without regard to case; empty when none is.
+std::string nameNoCase(const fs::path &dir, const std::string &name)
+{
+    DIR *d = ::opendir(dir.c_str());
+    if (!d)
+        return {};
+    std::string out;
+    while (const dirent *entry = ::readdir(d)) {
+        if (sameNameNoCase(entry->d_name, name)) {
+            out = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(d);
+    return out;
 }
 
 } // namespace
@@ -31,16 +63,10 @@ fs::path resolvePath(const fs::path &p)
             out = next;
             continue;
         }
-        bool found = false;
-        const fs::path dir = out.empty() ? fs::path(".") : out;
-        for (fs::directory_iterator d(dir, ec), end; !ec && d != end; d.increment(ec)) {
-            if (sameNameNoCase(d->path().filename(), part)) {
-                out /= d->path().filename();
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
+        const std::string found = nameNoCase(out.empty() ? fs::path(".") : out, part.native());
+        if (!found.empty()) {
+            out /= found;
+        } else {
             // Keep the rest as given: a new file is made in the folder that exists.
             for (; it != p.end(); ++it)
                 out /= *it;
@@ -53,7 +79,10 @@ fs::path resolvePath(const fs::path &p)
 bool pathExists(const fs::path &p)
 {
     std::error_code ec;
-    return fs::exists(resolvePath(p), ec);
+    if (fs::exists(p, ec))
+        return true;
+    const fs::path resolved = resolvePath(p);
+    return resolved != p && fs::exists(resolved, ec);
 }
 
 QString pathText(const std::filesystem::path &p)

@@ -2,6 +2,7 @@
 
 #include "platform/dao/backup.h"
 #include "platform/strings/strings.h"
+#include "platform/text/file_stamp.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 #include "shell/companies/other_years.h"
@@ -10,7 +11,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <string>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,16 +65,6 @@ std::vector<QString> yearsOnDisk(const fs::path &companyDir)
             out.push_back(name);
     }
     std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::vector<QString> listedYears(const fs::path &companyDir)
-{
-    std::vector<QString> out;
-    for (const YearEntry &e : readYearList(companyDir))
-        if (const QString year = yearOfEntry(e.year);
-            isYearText(year) && std::find(out.begin(), out.end(), year) == out.end())
-            out.push_back(year);
     return out;
 }
 
@@ -254,13 +250,94 @@ bool removeMark(const fs::path &mark, YearStep step, const QString &year)
 
 namespace {
 
-// Whether the year's folder is where the list says, with the files it needs.
-bool inPlace(const fs::path &companyDir, const QString &year, const std::vector<const char *> &needed)
+// What the last looks at the company's years found, each with the stamp its
+// folder or file stood under: a step takes it again while one look at the
+// disk finds the same stamp, and looks afresh otherwise.
+struct Seen {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::pair<text::FileStamp, YearState>> folders;
+    std::unordered_map<std::string, std::pair<text::FileStamp, std::vector<QString>>> lists;
+};
+Seen &seen()
 {
-    return yearState(text::resolvePath(companyDir / year.toStdString()), needed) == YearState::Whole;
+    static Seen s;
+    return s;
+}
+
+// yearState() of the folder as it stands now, for the files it needs.
+YearState yearStateNow(const std::string &yearDir, const std::vector<const char *> &needed)
+{
+    const auto lookBegan = std::chrono::system_clock::now();
+    const std::optional<text::FileStamp> before = text::fileStamp(yearDir.c_str());
+    if (!before)
+        return YearState::Missing;
+    // What a year needs is part of what was seen: the treasury switched on asks for one more file.
+    std::string key = yearDir;
+    for (const char *file : needed)
+        key.append(1, '\0').append(file);
+    {
+        const std::lock_guard lock(seen().mutex);
+        const auto it = seen().folders.find(key);
+        if (it != seen().folders.end() && it->second.first == *before)
+            return it->second.second;
+    }
+    const fs::path dir(yearDir);
+    const YearState state = yearState(dir, needed);
+    // Kept only when nothing in the folder changed while it was looked at,
+    // nor can change unseen: no later change leaves its times as they are,
+    // and no name in it is a link whose target may go meanwhile.
+    const bool keep
+        = text::settled(*before, lookBegan) && text::fileStamp(yearDir.c_str()) == before && !text::holdsLinks(dir);
+    const std::lock_guard lock(seen().mutex);
+    if (keep)
+        seen().folders[key] = {*before, state};
+    else
+        seen().folders.erase(key);
+    return state;
+}
+
+// The list's years as read from the file as it stands now.
+std::vector<QString> listedNow(const fs::path &companyDir)
+{
+    const auto lookBegan = std::chrono::system_clock::now();
+    // The name the program writes; any other spelling is read afresh every time.
+    const std::string list = companyDir.native() + "/exercici.LST";
+    const std::optional<text::FileStamp> before = text::fileStamp(list.c_str());
+    if (before) {
+        const std::lock_guard lock(seen().mutex);
+        const auto it = seen().lists.find(list);
+        if (it != seen().lists.end() && it->second.first == *before)
+            return it->second.second;
+    }
+    std::vector<QString> out;
+    for (const YearEntry &e : readYearList(companyDir))
+        if (const QString year = yearOfEntry(e.year);
+            isYearText(year) && std::find(out.begin(), out.end(), year) == out.end())
+            out.push_back(year);
+    if (before && text::settled(*before, lookBegan) && text::fileStamp(list.c_str()) == before) {
+        const std::lock_guard lock(seen().mutex);
+        seen().lists[list] = {*before, out};
+    }
+    return out;
 }
 
 } // namespace
+
+std::vector<QString> listedYears(const fs::path &companyDir)
+{
+    return listedNow(companyDir);
+}
+
+bool yearInPlace(const fs::path &companyDir, const QString &year, const std::vector<const char *> &needed)
+{
+    // The name as the program makes it first; another spelling of it is looked for only when that is not there.
+    const std::string dir = companyDir.native() + '/' + year.toStdString();
+    YearState state = yearStateNow(dir, needed);
+    if (state == YearState::Missing)
+        if (const fs::path resolved = text::resolvePath(fs::path(dir)); resolved.native() != dir)
+            state = yearStateNow(resolved.native(), needed);
+    return state == YearState::Whole;
+}
 
 YearAbsence absenceOf(const fs::path &companyDir, const QString &year)
 {
@@ -285,7 +362,7 @@ bool YearsAway::operator()(const QString &year)
             return away;
     if (m_needed.empty())
         m_needed = yearFiles(m_companyDir);
-    const bool away = !inPlace(m_companyDir, year, m_needed)
+    const bool away = !yearInPlace(m_companyDir, year, m_needed)
         && (listed(year) || markState(deletionAside(m_companyDir, year), YearStep::Deletion, year) == MarkState::Ours);
     m_seen.emplace_back(year, away);
     return away;
@@ -316,7 +393,7 @@ std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &exc
     const std::vector<const char *> needed = yearFiles(companyDir);
     std::vector<QString> out;
     for (const QString &year : listed())
-        if (year != except && !inPlace(companyDir, year, needed)
+        if (year != except && !yearInPlace(companyDir, year, needed)
             && absenceOf(companyDir, year) == YearAbsence::FolderMissing
             && std::find(out.begin(), out.end(), year) == out.end())
             out.push_back(year);
@@ -326,7 +403,7 @@ std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &exc
     // still listed now was listed when its mark was looked for.
     const std::vector<QString> still = listed();
     std::erase_if(out, [&](const QString &year) {
-        return std::find(still.begin(), still.end(), year) == still.end() || inPlace(companyDir, year, needed);
+        return std::find(still.begin(), still.end(), year) == still.end() || yearInPlace(companyDir, year, needed);
     });
     std::sort(out.begin(), out.end());
     return out;

@@ -55,6 +55,12 @@ enum class YearState {
 // Of a year's folder in its company folder (the folder above it).
 YearState yearState(const std::filesystem::path &yearDir);
 YearState yearState(const std::filesystem::path &yearDir, const std::vector<const char *> &needed);
+// Whether the year's folder is where the list says (the year's name in the
+// company folder), whole with the files needed (yearFiles()). Asked at every step for every year: what the last
+// look found is taken again while the folder stands as it was then
+// (text::FileStamp), one look at the disk a year.
+bool yearInPlace(
+    const std::filesystem::path &companyDir, const QString &year, const std::vector<const char *> &needed);
 
 // Where a deletion moves the year's folder before it removes its files: a
 // name no program takes for a year. The deletion removes it last, once the

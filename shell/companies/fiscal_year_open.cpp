@@ -79,13 +79,14 @@ QString settingsYear(const fs::path &file)
 Listing listFiles(const fs::path &from, const fs::path &companyDir = {})
 {
     Listing out;
+    const std::vector<const char *> needed = companyDir.empty() ? std::vector<const char *> {} : yearFiles(companyDir);
     for (const fs::directory_entry &entry : fs::directory_iterator(from)) {
         std::error_code fileEc;
         if (!entry.is_regular_file(fileEc) || isWorkFile(entry.path()) || isStepMark(entry.path()))
             continue;
         if (!companyDir.empty())
             if (const QString year = settingsYear(entry.path());
-                !year.isEmpty() && yearState(text::resolvePath(companyDir / year.toStdString())) != YearState::Whole)
+                !year.isEmpty() && !yearInPlace(companyDir, year, needed))
                 continue; // a year being made or deleted, or away
         out.names.insert(entry.path().filename());
         (dao::isDatabaseFile(entry.path()) ? out.databases : out.others).push_back(entry.path());
@@ -156,12 +157,12 @@ void carryOver(const fs::path &from, const fs::path &to)
 std::vector<fs::path> journalFolders(const fs::path &companyDir)
 {
     std::vector<fs::path> out {companyDir};
+    const fs::path backups = text::resolvePath(companyDir / "bkp");
     std::error_code ec;
     for (const fs::directory_entry &entry : fs::directory_iterator(companyDir, ec)) {
         const std::string name = entry.path().filename().string();
         std::error_code dirEc;
-        if (entry.is_directory(dirEc) && !name.starts_with('.')
-            && text::resolvePath(entry.path()) != text::resolvePath(companyDir / "bkp"))
+        if (entry.is_directory(dirEc) && !name.starts_with('.') && entry.path() != backups)
             out.push_back(entry.path());
     }
     return out;

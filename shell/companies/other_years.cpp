@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace shell {
@@ -25,6 +28,7 @@ struct OtherYears::Files {
     fs::path companyDir;
     QString exercici;
     std::vector<std::pair<QString, fs::path>> found; // the years as listed, with their treasury files
+    std::vector<QString> withoutFile; // the year folders that had none
     std::vector<dao::Database> connections;
     std::vector<File> files; // the years with a movements table
     std::vector<fs::path> opened; // every file the connections hold
@@ -67,6 +71,64 @@ template <class Look> void readingAll(std::vector<dao::Database> &connections, L
     read.end();
 }
 
+// The years whose folders the company folder holds, but exercici's, as its
+// listing names them; a name the listing gives no kind for is looked at.
+std::vector<QString> yearFolders(const fs::path &companyDir, const QString &exercici)
+{
+    std::vector<QString> out;
+    DIR *dir = ::opendir(companyDir.c_str());
+    if (!dir)
+        return out;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (std::strlen(name) != 4 || !std::all_of(name, name + 4, [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const QString year = QString::fromLatin1(name, 4);
+        if (year == exercici)
+            continue;
+        struct stat st { };
+        if (entry->d_type == DT_DIR
+            || (entry->d_type != DT_REG && ::fstatat(::dirfd(dir), name, &st, 0) == 0 && S_ISDIR(st.st_mode)))
+            out.push_back(year);
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The year folder's treasury file, the name as the program makes it first.
+std::optional<fs::path> treasuryFileIn(const fs::path &yearDir)
+{
+    std::error_code ec;
+    fs::path file = yearDir / store::dbFileInfo(store::DbFile::tesorer).name;
+    if (fs::exists(file, ec))
+        return file;
+    file = text::resolvePath(file);
+    if (fs::exists(file, ec))
+        return file;
+    return std::nullopt;
+}
+
+// Whether the kept files still stand for the years as the company folder
+// holds them now: the same year folders, none of those that had no treasury
+// file holding one now. A kept file deleted or replaced since is seen when
+// it is next read (movements(), dao::Transaction), which begins the step
+// afresh: no look at it here.
+bool keptYearsHold(const OtherYears::Files &f, const std::vector<QString> &years)
+{
+    if (years.size() != f.found.size() + f.withoutFile.size())
+        return false;
+    for (const QString &year : years) {
+        const auto isYear = [&](const auto &e) { return e.first == year; };
+        if (std::any_of(f.found.begin(), f.found.end(), isYear))
+            continue;
+        if (std::find(f.withoutFile.begin(), f.withoutFile.end(), year) == f.withoutFile.end()
+            || treasuryFileIn(f.companyDir / year.toStdString()))
+            return false;
+    }
+    return true;
+}
+
 // A kept year of the older layout brought up to date since (its year opened
 // by a program) is read afresh, with its column; so is any kept file that
 // cannot be read as it was.
@@ -93,40 +155,30 @@ bool keptLayoutsHold(OtherYears::Files &f)
 
 OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
 {
-    std::vector<std::pair<QString, fs::path>> found;
-    std::error_code ec;
+    std::vector<QString> years = yearFolders(ctx.companyDir, Exercici);
     // The company's years are the listed ones: a folder the list does not name is none of its.
-    std::vector<QString> listed;
-    bool listUnread = false;
     try {
-        listed = listedYears(ctx.companyDir);
+        const std::vector<QString> listed = listedYears(ctx.companyDir);
+        std::erase_if(years,
+            [&](const QString &year) { return std::find(listed.begin(), listed.end(), year) == listed.end(); });
     } catch (const text::ItemFileError &) {
-        listUnread = true; // unread, it names every year on the disk: none is left out
+        // unread, it names every year on the disk: none is left out
     }
-    for (const fs::directory_entry &entry : fs::directory_iterator(ctx.companyDir, ec)) {
-        const QString year = text::pathText(entry.path().filename());
-        if (!isYearText(year) || year == Exercici || !entry.is_directory(ec)
-            || (!listUnread && std::find(listed.begin(), listed.end(), year) == listed.end()))
-            continue;
-        // The name as the program makes it first: one look at the disk a year.
-        fs::path file = entry.path() / store::dbFileInfo(store::DbFile::tesorer).name;
-        if (!fs::exists(file, ec)) {
-            file = text::resolvePath(file);
-            if (!fs::exists(file, ec))
-                continue;
-        }
-        found.emplace_back(year, file);
-    }
-    std::sort(found.begin(), found.end());
-
     std::unique_ptr<Files> &k = kept();
     if (k && k->pid != ::getpid())
         (void)k.release(); // a child process's copy of its parent's connections: neither used nor closed
-    // Whether a kept file was replaced or deleted since is seen when they
-    // are next read (movements(), dao::Transaction), not here.
-    if (k && k->companyDir == ctx.companyDir && k->exercici == Exercici && k->found == found && keptLayoutsHold(*k)) {
+    if (k && k->companyDir == ctx.companyDir && k->exercici == Exercici && keptYearsHold(*k, years)
+        && keptLayoutsHold(*k)) {
         m_files = std::move(k);
         return;
+    }
+    std::vector<std::pair<QString, fs::path>> found;
+    std::vector<QString> withoutFile;
+    for (const QString &year : years) {
+        if (std::optional<fs::path> file = treasuryFileIn(ctx.companyDir / year.toStdString()))
+            found.emplace_back(year, std::move(*file));
+        else
+            withoutFile.push_back(year);
     }
     k.reset();
     m_files = std::make_unique<Files>();
@@ -135,6 +187,7 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
     f.companyDir = ctx.companyDir;
     f.exercici = Exercici;
     f.found = found;
+    f.withoutFile = std::move(withoutFile);
     // One connection holds its main file and as many attached ones as SQLite allows.
     struct Opened {
         QString year, schema;

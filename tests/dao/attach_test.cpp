@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <sys/wait.h>
@@ -188,6 +189,72 @@ TEST_F(AttachTest, AFileAnotherConnectionIsWritingFailsTheWholeTransactionOnceTh
     dao::setBusyTimeout(before);
     EXPECT_EQ(rows("FrasOUT.mdb"), 2);
     EXPECT_EQ(rows("cartera.mdb"), 1);
+}
+
+// A reader's transaction takes every file the connection holds now, also one
+// attached after the connection's first read; and one detached since is no
+// longer read.
+TEST_F(AttachTest, AReaderTakesTheFilesTheConnectionHoldsNowEveryTime)
+{
+    makeThree();
+    const int before = dao::busyTimeout();
+    dao::setBusyTimeout(150);
+    Database db = Database::open(file("FrasOUT.mdb"), dao::OpenMode::ReadOnly);
+    dao::ReadTransaction(db).end();
+    db.attach(file("cartera.mdb"), QStringLiteral("car"), AttachMode::ReadOnly);
+    const auto commitsTo = [&](const char *name) {
+        Database writer = Database::open(file(name));
+        try {
+            dao::Transaction t(writer);
+            writer.execute(QStringLiteral("INSERT INTO t(v) VALUES ('meanwhile')"));
+            t.commit();
+            return true;
+        } catch (const dao::Error &e) {
+            EXPECT_EQ(e.code() & 0xFF, SQLITE_BUSY) << e.what();
+            return false;
+        }
+    };
+    {
+        dao::ReadTransaction r(db);
+        EXPECT_FALSE(commitsTo("cartera.mdb")) << "the file attached since was not read";
+        r.end();
+    }
+    EXPECT_TRUE(commitsTo("cartera.mdb"));
+    db.detach(QStringLiteral("car"));
+    {
+        dao::ReadTransaction r(db);
+        EXPECT_TRUE(commitsTo("cartera.mdb"));
+        EXPECT_FALSE(commitsTo("FrasOUT.mdb"));
+        r.end();
+    }
+    dao::setBusyTimeout(before);
+}
+
+// The layout mark a file keeps in its header: read without opening the file
+// as a database, 0 for a new file, for any other file and for none; set
+// without waiting for a file another connection writes.
+TEST_F(AttachTest, ALayoutMarkIsReadFromTheHeaderAndSetWithoutWaiting)
+{
+    makeThree();
+    EXPECT_EQ(dao::layoutMarkOf(file("tesorer.mdb")), 0u);
+    EXPECT_EQ(dao::layoutMarkOf(file("nada.mdb")), 0u);
+    {
+        std::ofstream(file("texto.mdb")) << std::string(200, 'x');
+    }
+    EXPECT_EQ(dao::layoutMarkOf(file("texto.mdb")), 0u);
+    Database db = Database::open(file("tesorer.mdb"));
+    {
+        Database writer = Database::open(file("tesorer.mdb"));
+        dao::Transaction t(writer);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(db.setLayoutMark(3));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "it waited";
+    }
+    EXPECT_EQ(dao::layoutMarkOf(file("tesorer.mdb")), 0u);
+    EXPECT_TRUE(db.setLayoutMark(0x01020304));
+    EXPECT_EQ(dao::layoutMarkOf(file("tesorer.mdb")), 0x01020304u);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toLong(), 0x01020304);
+    EXPECT_EQ(rows("tesorer.mdb"), 1);
 }
 
 // A transaction waiting for one of its files holds none of the others, so two

@@ -8,6 +8,7 @@
 #include "store/upgrade.h"
 
 #include <algorithm>
+#include <chrono>
 
 using namespace store;
 using storetest::StoreTest;
@@ -116,6 +117,52 @@ TEST_F(StoreUpgradeTest, TheOpeningIndexesEveryYearsMovementsOnTheInvoicesNumber
                 << tesorer << " " << number;
     }
     EXPECT_FALSE(fs::exists(companyDir / "2006" / "tesorer.mdb"));
+}
+
+// A treasury file brought to the number's indexes is marked so in its header,
+// and the next opening reads that alone: an older file is indexed and marked,
+// a marked one is not opened again, and a file another program is writing is
+// neither waited for nor marked until a later opening.
+TEST_F(StoreUpgradeTest, AnIndexedTreasuryIsMarkedAndNotOpenedAgain)
+{
+    makeOldestLayout();
+    const YearContext ctx = context(true, true);
+    fs::create_directories(companyDir / "2007");
+    EXPECT_NO_FAILURES(Crea_Movimientos(YearContext::forYear(companyDir / "2007")));
+    const fs::path other = companyDir / "2007" / "tesorer.mdb";
+    EXPECT_EQ(dao::layoutMarkOf(other), 0u);
+    EXPECT_NO_FAILURES(Actualiza_Bases(ctx));
+    EXPECT_EQ(dao::layoutMarkOf(yearFile("tesorer.mdb")), kTreasuryIndexed);
+    EXPECT_EQ(dao::layoutMarkOf(other), kTreasuryIndexed);
+
+    const auto indexes = [&] { return dao::Database::open(other).indexes(QStringLiteral("movimientos")).size(); };
+    const size_t indexed = indexes();
+    {
+        // The indexes gone, the mark kept: only what the file says of itself is read.
+        dao::Database db = dao::Database::open(other);
+        for (const char *number : {"FrasOut", "FrasIn"})
+            db.execute(QStringLiteral("DROP INDEX \"movimientos.%1\"").arg(QLatin1String(number)));
+    }
+    EXPECT_NO_FAILURES(Actualiza_Bases(ctx));
+    EXPECT_EQ(indexes(), indexed - 2) << "a marked file was opened";
+
+    // An older file: no mark.
+    ASSERT_TRUE(dao::Database::open(other).setLayoutMark(0));
+    EXPECT_NO_FAILURES(Actualiza_Bases(ctx));
+    EXPECT_EQ(indexes(), indexed);
+    EXPECT_EQ(dao::layoutMarkOf(other), kTreasuryIndexed);
+
+    ASSERT_TRUE(dao::Database::open(other).setLayoutMark(0));
+    {
+        dao::Database writer = dao::Database::open(other);
+        dao::Transaction t(writer);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_NO_FAILURES(Actualiza_Bases(ctx));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "it waited for the writer";
+    }
+    EXPECT_EQ(dao::layoutMarkOf(other), 0u);
+    EXPECT_NO_FAILURES(Actualiza_Bases(ctx));
+    EXPECT_EQ(dao::layoutMarkOf(other), kTreasuryIndexed);
 }
 
 TEST_F(StoreUpgradeTest, SwitchedOffModulesGetNoFiles)

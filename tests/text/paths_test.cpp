@@ -1,9 +1,11 @@
+#include "platform/text/file_stamp.h"
 #include "platform/text/paths.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -22,4 +24,32 @@ TEST(Paths, ResolvesWithoutRegardToCase)
     // A name that does not exist keeps its spelling, in the folder that does.
     EXPECT_EQ(text::resolvePath(root / "12345678.emp" / "nou.cfg"), root / "12345678.EMP" / "nou.cfg");
     EXPECT_EQ(text::resolvePath(root / "no" / "NOU.cfg"), root / "no" / "NOU.cfg");
+}
+
+// Names with accents, told apart from one another but not by case.
+TEST(Paths, ResolvesAccentedNamesWithoutRegardToCase)
+{
+    QTemporaryDir tmp;
+    const fs::path root = tmp.path().toStdString();
+    fs::create_directories(root / "Ferretería Peña");
+    fs::create_directories(root / "Ferreteria Pena");
+    EXPECT_EQ(text::resolvePath(root / "FERRETERÍA PEÑA"), root / "Ferretería Peña");
+    EXPECT_EQ(text::resolvePath(root / "ferreteria pena"), root / "Ferreteria Pena");
+    EXPECT_FALSE(text::pathExists(root / "Ferretería Pena"));
+}
+
+// A look at a folder is kept only once its last change is older than any
+// file system's time step: three seconds, FAT keeping times to two.
+TEST(Paths, ALookIsKeptOnlyOnceTheLastChangeHasSettled)
+{
+    QTemporaryDir tmp;
+    const std::optional<text::FileStamp> stamp = text::fileStamp(fs::path(tmp.path().toStdString()));
+    ASSERT_TRUE(stamp.has_value());
+    EXPECT_FALSE(text::fileStamp(fs::path(tmp.path().toStdString()) / "nada").has_value());
+    const auto changed
+        = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(stamp->mtime.tv_sec) + std::chrono::nanoseconds(stamp->mtime.tv_nsec)));
+    const std::pair<int, bool> cases[] = {{-1000, false}, {0, false}, {2999, false}, {3000, true}, {60000, true}};
+    for (const auto &[after, settled] : cases)
+        EXPECT_EQ(text::settled(*stamp, changed + std::chrono::milliseconds(after)), settled) << after;
 }

@@ -1,0 +1,321 @@
+// Companies of 1, 20 and 60 fiscal years of 10,000 issued invoices each: a
+// reopened save of an invoice and the opening of the last year, each shown at
+// the end as a ratio to the same road in the company of one year, all in one
+// run. What grows with the years is the work a step does for every year (the
+// look at each year's folder, each year's treasury read in the step's
+// transaction, the opening's upgrade of the other years' files): a reopened
+// save at 60 years should stay within 1.5 times of one at 1 year, an opening
+// within 1.2 times.
+//
+// The three companies stand side by side and are measured in turns, a few
+// steps of each size a round, so that a machine whose load changes meanwhile
+// weighs on every size alike; the first step after a turn (the other years'
+// files opened again) is not counted. Every year is as a company keeps its
+// past: its invoices collected at entry but one in a hundred, owed in the
+// company's portfolio. The open year's invoice 1 is owed, collected in part
+// by the first year.
+//   build/bench/many_years_bench [--benchmark_filter=...]
+// Under callgrind, a fixed number of steps of each road and size, in dumps
+// named road/size (add up the dumps of a name; the machine's load does not
+// change a count), the companies built unmeasured:
+//   valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no
+//     --toggle-collect='sales::saveIssuedInvoice(store::YearContext const&, QString const&, sales::IssuedInvoice
+//     const&)'
+//     --toggle-collect='shell::openFiscalYear(QString const&, int)'
+//     build/bench/many_years_bench
+#include "bench/bench_main.h"
+#include "platform/dao/database.h"
+#include "sales/invoice_save.h"
+#include "shell/common/state.h"
+#include "shell/companies/fiscal_year_create.h"
+#include "shell/companies/fiscal_year_open.h"
+#include "tests/support/test_company.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using text::Currency;
+
+constexpr int kInvoices = 10000;
+constexpr int kFirstYear = 1967;
+constexpr std::array kSizes {1, 20, 60};
+
+// One year's invoices, every hundredth owed; the last year's invoice 1 owed too.
+void fillYear(const fs::path &companyDir, int year, int last)
+{
+    const QString y = QString::number(year);
+    const fs::path dir = companyDir / y.toStdString();
+    dao::Database db = dao::Database::open(dir / "FrasOUT.mdb");
+    db.attach(dir / "tesorer.mdb", QStringLiteral("t"));
+    db.attach(companyDir / "cartera.mdb", QStringLiteral("c"));
+    dao::Transaction t(db);
+    dao::Statement fra = db.prepare(QStringLiteral("INSERT INTO FrasOut (Ordre, Client, NomClient, Descripcio, data, "
+                                                   "TOTAL, Base1, Cobrada) VALUES (?, ?, 'Cliente', ?, ?, ?, ?, ?)"));
+    dao::Statement mov = db.prepare(QStringLiteral("INSERT INTO t.movimientos (data, entidad, cliente, FrasOut, "
+                                                   "Ejercicio, concepto, D, H) VALUES (?, 1, ?, ?, ?, ?, ?, 0)"));
+    dao::Statement car = db.prepare(QStringLiteral("INSERT INTO c.cartera (data, cliente, In_Out, Ejercicio, Factura, "
+                                                   "Total, FrasOut, Vencimiento) VALUES (?, ?, 'Out', ?, ?, ?, ?, ?)"));
+    const Currency total = Currency::fromUnits(121);
+    for (int i = 1; i <= kInvoices; ++i) {
+        const text::Date date(year, 1 + i % 12, 1 + i % 28);
+        const QString number = QStringLiteral("F-%1").arg(i);
+        const qint32 client = 1 + i % 50;
+        const bool collected = i % 100 != 0 && (i != 1 || year != last);
+        fra.bind({i, client, number, date, total, Currency::fromUnits(100), collected}).execute();
+        if (collected)
+            mov.bind({date, client, i, y, QStringLiteral("N/Fra. ") + number, total}).execute();
+        else
+            car.bind({date, client, y, number, total, i, date}).execute();
+    }
+    t.commit();
+}
+
+// A company of n years, kFirstYear onwards, the last one open, with the
+// program-wide state it was opened in.
+struct Company {
+    testsupport::TestCompany company;
+    QString open;
+    store::YearContext ctx;
+    shell::AppState state;
+
+    explicit Company(int years)
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = true;
+        o.year = QString::number(kFirstYear);
+        company.build(o);
+        const fs::path dir = company.companyDir();
+        const int last = kFirstYear + years - 1;
+        fillYear(dir, kFirstYear, last);
+        for (int y = kFirstYear + 1; y <= last; ++y) {
+            shell::NewYear next;
+            next.year = QString::number(y);
+            (void)shell::createFiscalYear(dir, next, shell::programTemplates());
+            // Its first opening makes its treasury files.
+            (void)shell::openFiscalYear(next.year, 1);
+            fillYear(dir, y, last);
+        }
+        open = QString::number(last);
+        (void)shell::openFiscalYear(open, 1);
+        ctx = shell::yearContext();
+        if (years > 1) {
+            dao::Database db = dao::Database::open(dir / std::to_string(kFirstYear) / "tesorer.mdb");
+            db.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, "
+                                      "D, H) VALUES (?, 1, 2, 1, ?, 'N/Fra. F-1', ?, 0)"),
+                {text::Date(kFirstYear, 12, 1), open, Currency::fromUnits(40)});
+            dao::Database car = dao::Database::open(dir / "cartera.mdb");
+            car.execute(QStringLiteral("UPDATE cartera SET Pendiente = ? WHERE FrasOut = 1 AND Ejercicio = ?"),
+                {Currency::fromUnits(40), open});
+            dao::Database fra = dao::Database::open(ctx.yearDir / "FrasOUT.mdb");
+            fra.execute(QStringLiteral("UPDATE FrasOut SET Marca = -1 WHERE Ordre = 1"));
+        }
+        state = shell::app();
+    }
+};
+
+// The three companies, built once; the program-wide state is the one of the
+// company measured.
+struct Companies {
+    std::map<int, std::unique_ptr<Company>> of;
+    int current = 0;
+
+    Companies()
+    {
+        for (const int n : kSizes) {
+            of[n] = std::make_unique<Company>(n);
+            current = n;
+        }
+    }
+    ~Companies()
+    {
+        // Each gives back the state it found, the last built first.
+        for (auto it = of.rbegin(); it != of.rend(); ++it) {
+            turnTo(it->first);
+            it->second.reset();
+            current = 0;
+        }
+    }
+    Company &turnTo(int n)
+    {
+        if (n != current) {
+            if (current != 0)
+                of.at(current)->state = shell::app();
+            shell::app() = of.at(n)->state;
+            current = n;
+        }
+        return *of.at(n);
+    }
+};
+
+std::unique_ptr<Companies> &companies()
+{
+    static std::unique_ptr<Companies> c;
+    return c;
+}
+
+Companies &built()
+{
+    if (!companies())
+        companies() = std::make_unique<Companies>();
+    return *companies();
+}
+
+// Each road's steps at each size, in milliseconds.
+std::map<std::string, std::map<int, std::vector<double>>> &timesOf()
+{
+    static std::map<std::string, std::map<int, std::vector<double>>> t;
+    return t;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A step of a road: prepare (not timed), then the step; false when either failed.
+struct Road {
+    const char *name;
+    int stepsATurn;
+    bool (*prepare)(benchmark::State &, Company &);
+    bool (*step)(benchmark::State &, Company &);
+};
+
+// Each iteration a round: every size in turn, its first step not counted, then stepsATurn steps timed.
+void rounds(benchmark::State &state, const Road &road)
+{
+    Companies &cs = built();
+    std::map<int, std::vector<double>> &times = timesOf()[road.name];
+    CALLGRIND_START_INSTRUMENTATION;
+    for (auto _ : state) {
+        double round = 0;
+        for (const int n : kSizes) {
+            Company &c = cs.turnTo(n);
+            if (!road.prepare(state, c) || !road.step(state, c))
+                return;
+            CALLGRIND_ZERO_STATS;
+            for (int i = 0; i < road.stepsATurn; ++i) {
+                if (!road.prepare(state, c))
+                    return;
+                const auto start = std::chrono::steady_clock::now();
+                const bool ok = road.step(state, c);
+                const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+                if (!ok)
+                    return;
+                times[n].push_back(took.count());
+                round += took.count() / 1000;
+            }
+            CALLGRIND_DUMP_STATS_AT((std::string(road.name) + "/" + std::to_string(n)).c_str());
+        }
+        state.SetIterationTime(round);
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
+    const double one = median(times[1]);
+    for (const int n : kSizes) {
+        state.counters["ms_" + std::to_string(n)] = median(times[n]);
+        if (n != 1 && one > 0)
+            state.counters["x_" + std::to_string(n)] = median(times[n]) / one;
+    }
+}
+
+// As a clerk does it: reopened, then saved under a new text.
+sales::IssuedInvoice reopened;
+int saves = 0;
+bool reopen(benchmark::State &state, Company &c)
+{
+    const auto read = sales::readIssuedInvoice(c.ctx, c.open, 1, true);
+    if (!read) {
+        benchsupport::fail(state, "invoice 1 could not be reopened");
+        return false;
+    }
+    reopened = read->inv;
+    reopened.treasury = true;
+    reopened.marca = read->marca;
+    reopened.descripcio = QStringLiteral("F-1 %1").arg(++saves);
+    return true;
+}
+bool save(benchmark::State &state, Company &c)
+{
+    if (sales::saveIssuedInvoice(c.ctx, c.open, reopened).rowsWritten == 1)
+        return true;
+    benchsupport::fail(state, "the reopened invoice was not saved");
+    return false;
+}
+
+bool nothing(benchmark::State &, Company &)
+{
+    return true;
+}
+// The open year opened again, on a weekday of its own: its backup and the upgrade run.
+bool openYear(benchmark::State &state, Company &c)
+{
+    const shell::OpenedYear opened = shell::openFiscalYear(c.open, 3);
+    if (opened.outcome == shell::YearOpening::Opened && opened.upgrade.empty() && opened.backup.empty())
+        return true;
+    benchsupport::fail(state, "the year did not open cleanly");
+    return false;
+}
+
+const Road kReopenedSave {"reopenedSave", 10, reopen, save};
+const Road kOpening {"opening", 2, nothing, openYear};
+
+void printRatios()
+{
+    std::printf("\nMedians, and their ratio to the company of 1 year:\n");
+    for (const auto &[road, at] : timesOf()) {
+        const double one = median(at.count(1) ? at.at(1) : std::vector<double> {});
+        if (one <= 0)
+            continue;
+        std::printf("  %-13s", road.c_str());
+        for (const int n : kSizes)
+            if (at.count(n))
+                std::printf("  %2d years %8.3f ms %5.2fx", n, median(at.at(n)), median(at.at(n)) / one);
+        std::printf("\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // Under callgrind a count is the same every time: a few rounds are enough.
+    const bool counting = RUNNING_ON_VALGRIND;
+    for (const auto &[road, count] : {std::pair {&kReopenedSave, counting ? 2 : 40}, {&kOpening, counting ? 2 : 15}})
+        benchmark::RegisterBenchmark(road->name, [road = road](benchmark::State &s) { rounds(s, *road); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(count);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The companies go before the program-wide state they were opened in.
+    companies().reset();
+    printRatios();
+    return benchsupport::status();
+}

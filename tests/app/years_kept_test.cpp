@@ -1,0 +1,198 @@
+// What a program keeps of the other years between its steps (what it found
+// of each year's folder and of the year list, the other years' treasury
+// files it holds open) is taken again only while it stands as it was: a
+// change another program makes between two steps is seen by the next step,
+// also one that leaves a folder's times as it found them.
+#include "tests/app/company_steps.h"
+
+#include "platform/text/paths.h"
+#include "shell/common/save_refused.h"
+#include "shell/companies/other_years.h"
+#include "store/invoice_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace companysteps;
+
+class YearsKeptTest : public CompanyStepsTest {
+protected:
+    const QString y2008 = QStringLiteral("2008"), y2009 = QStringLiteral("2009"), y2010 = QStringLiteral("2010");
+
+    static timespec changedAt(const fs::path &path)
+    {
+        struct stat st { };
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st.st_mtim;
+    }
+    static void setChangedAt(const fs::path &path, const timespec &when)
+    {
+        const timespec times[2] = {when, when};
+        EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    }
+    // As a folder or file left alone for an hour: what a step finds of it may be kept.
+    static void settle(const fs::path &path)
+    {
+        const auto hourAgo = std::chrono::system_clock::now() - std::chrono::hours(1);
+        setChangedAt(path, {std::chrono::system_clock::to_time_t(hourAgo), 0});
+    }
+    std::vector<fs::path> databasesOf(const QString &year) const
+    {
+        std::vector<fs::path> out;
+        for (const fs::directory_entry &e : fs::directory_iterator(yearDir(year)))
+            if (e.path().extension() == ".mdb")
+                out.push_back(e.path());
+        return out;
+    }
+    // A movement of the year's treasury that collects amount of 2008's invoice 1.
+    static void collectFrom(const fs::path &tesorer, int amount)
+    {
+        dao::Database db = dao::Database::open(tesorer);
+        db.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, D, "
+                                  "H) VALUES (?, 1, 1, 1, '2008', 'N/Fra. 1', ?, 0)"),
+            {Date(2009, 2, 1), Currency::fromUnits(amount)});
+    }
+    // What the other years collected of 2008's invoice 1, read as a step of 2008 reads it.
+    Currency collectedElsewhere() const
+    {
+        return shell::withOtherYears(testCompany.yearContext(), y2008, [](shell::OtherYears &others) {
+            return others.movements(store::InvoiceSide::Issued, QStringLiteral("2008"), 1, 1).settled;
+        });
+    }
+};
+
+// 2009 found whole once its folder has stood for a while; then another
+// program renames its files, names them back, puts an empty folder in its
+// place, and takes it off the list, each time leaving the times of the
+// folder (and of the list) as it found them: every next step sees it.
+TEST_F(YearsKeptTest, AYearsFolderOrTheListChangedByAnotherProgramIsLookedAtAgain)
+{
+    sales::saveIssuedInvoice(testCompany.yearContext(), y2008, invoice(y2008, 0, false));
+    makeYear(y2009);
+    const fs::path list = companyDir() / "exercici.LST";
+    settle(yearDir(y2009));
+    settle(list);
+    EXPECT_TRUE(shell::yearsMissing(companyDir()).empty());
+    EXPECT_TRUE(shell::yearsMissing(companyDir()).empty());
+    const timespec was = changedAt(yearDir(y2009));
+    const fs::path aside = testCompany.root() / "fuera";
+    const std::vector<fs::path> files = databasesOf(y2009);
+    // Renamed in place: the folder holds as many names as before.
+    const auto renamed = [](fs::path f) { return f += ".aparte"; };
+    OtherProgram takesAway([&] {
+        for (const fs::path &f : files)
+            fs::rename(f, renamed(f));
+        setChangedAt(yearDir(y2009), was);
+    });
+    ASSERT_TRUE(takesAway.ready() && takesAway.finish());
+    EXPECT_EQ(shell::yearsMissing(companyDir()), std::vector<QString> {y2009});
+    EXPECT_TRUE(shell::YearsAway(companyDir())(y2009));
+    const auto read = sales::readIssuedInvoice(testCompany.yearContext(), y2008, 1, true, false);
+    ASSERT_TRUE(read.has_value());
+    sales::IssuedInvoice inv = read->inv;
+    inv.treasury = true;
+    inv.marca = read->marca;
+    inv.entidad = read->bankId;
+    inv.descripcio = QStringLiteral("1 corregida");
+    try {
+        sales::saveIssuedInvoice(testCompany.yearContext(), y2008, inv);
+        ADD_FAILURE() << "saved while 2009 was away";
+    } catch (const shell::SaveRefused &e) {
+        EXPECT_EQ(e.message(), strings::str(shell::YearAwayForStep).arg(y2009, text::pathText(yearDir(y2009))));
+    }
+
+    OtherProgram putsBack([&] {
+        for (const fs::path &f : files)
+            fs::rename(renamed(f), f);
+        setChangedAt(yearDir(y2009), was);
+    });
+    ASSERT_TRUE(putsBack.ready() && putsBack.finish());
+    EXPECT_TRUE(shell::yearsMissing(companyDir()).empty());
+    EXPECT_EQ(sales::saveIssuedInvoice(testCompany.yearContext(), y2008, inv).rowsWritten, 1);
+
+    OtherProgram putsEmptyFolder([&] {
+        fs::create_directories(aside);
+        fs::rename(yearDir(y2009), aside / "2009");
+        fs::create_directory(yearDir(y2009));
+        setChangedAt(yearDir(y2009), was);
+    });
+    ASSERT_TRUE(putsEmptyFolder.ready() && putsEmptyFolder.finish());
+    EXPECT_EQ(shell::yearsMissing(companyDir()), std::vector<QString> {y2009});
+
+    const timespec listWas = changedAt(list);
+    OtherProgram takesOffList([&] {
+        shell::removeYear(companyDir(), y2009);
+        setChangedAt(list, listWas);
+    });
+    ASSERT_TRUE(takesOffList.ready() && takesOffList.finish());
+    EXPECT_TRUE(shell::yearsMissing(companyDir()).empty());
+    EXPECT_FALSE(shell::YearsAway(companyDir())(y2009));
+}
+
+// 2009's files moved to another disk, each linked back into its folder: the
+// folder stands as it was when the disk goes, so it is looked into at every
+// step.
+TEST_F(YearsKeptTest, AYearWhoseFilesAreLinksIsLookedIntoAtEveryStep)
+{
+    makeYear(y2009);
+    const fs::path disk = testCompany.root() / "otro disco";
+    fs::create_directories(disk);
+    for (const fs::path &f : databasesOf(y2009)) {
+        fs::rename(f, disk / f.filename());
+        fs::create_symlink(disk / f.filename(), f);
+    }
+    settle(yearDir(y2009));
+    EXPECT_TRUE(shell::yearsMissing(companyDir()).empty());
+    EXPECT_TRUE(shell::yearsMissing(companyDir()).empty());
+    OtherProgram unmounts([&] { fs::rename(disk, testCompany.root() / "desmontado"); });
+    ASSERT_TRUE(unmounts.ready() && unmounts.finish());
+    EXPECT_EQ(shell::yearsMissing(companyDir()), std::vector<QString> {y2009});
+}
+
+// 2009 and 2010 collected parts of 2008's invoice 1. Between two steps of
+// 2008, another program replaces 2009's treasury with a copy without its
+// collection, takes it away, puts the old one back, and makes 2011 with a
+// collection of its own: each next step reads the years' files as they are.
+TEST_F(YearsKeptTest, AnotherYearsTreasuryChangedBetweenTwoStepsIsReadAsItIsNow)
+{
+    sales::saveIssuedInvoice(testCompany.yearContext(), y2008, invoice(y2008, 0, false));
+    makeYear(y2009);
+    makeYear(y2010);
+    collectFrom(yearDir(y2009) / "tesorer.mdb", 40);
+    collectFrom(yearDir(y2010) / "tesorer.mdb", 7);
+    EXPECT_EQ(collectedElsewhere(), Currency::fromUnits(47));
+    EXPECT_EQ(collectedElsewhere(), Currency::fromUnits(47));
+
+    const fs::path tesorer = yearDir(y2009) / "tesorer.mdb", kept = testCompany.root() / "tesorer 2009.mdb";
+    OtherProgram replaces([&] {
+        fs::copy_file(tesorer, kept);
+        const fs::path copy = yearDir(y2009) / "tesorer.mdb.part";
+        fs::copy_file(tesorer, copy);
+        dao::Database::open(copy).execute(QStringLiteral("DELETE FROM movimientos"));
+        fs::rename(copy, tesorer);
+    });
+    ASSERT_TRUE(replaces.ready() && replaces.finish());
+    EXPECT_EQ(collectedElsewhere(), Currency::fromUnits(7));
+
+    OtherProgram takesAway([&] { fs::remove(tesorer); });
+    ASSERT_TRUE(takesAway.ready() && takesAway.finish());
+    EXPECT_EQ(collectedElsewhere(), Currency::fromUnits(7));
+
+    OtherProgram putsBack([&] { fs::copy_file(kept, tesorer); });
+    ASSERT_TRUE(putsBack.ready() && putsBack.finish());
+    EXPECT_EQ(collectedElsewhere(), Currency::fromUnits(47));
+
+    OtherProgram makes2011([&] {
+        makeYear(QStringLiteral("2011"));
+        collectFrom(yearDir("2011") / "tesorer.mdb", 3);
+    });
+    ASSERT_TRUE(makes2011.ready() && makes2011.finish());
+    EXPECT_EQ(collectedElsewhere(), Currency::fromUnits(50));
+}
+
+} // namespace
