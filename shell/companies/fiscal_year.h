@@ -59,8 +59,7 @@ YearState yearState(const std::filesystem::path &yearDir, const std::vector<cons
 // company folder), whole with the files needed (yearFiles()). Asked at every step for every year: what the last
 // look found is taken again while the folder stands as it was then
 // (text::FileStamp), one look at the disk a year.
-bool yearInPlace(
-    const std::filesystem::path &companyDir, const QString &year, const std::vector<const char *> &needed);
+bool yearInPlace(const std::filesystem::path &companyDir, const QString &year, const std::vector<const char *> &needed);
 
 // Where a deletion moves the year's folder before it removes its files: a
 // name no program takes for a year. The deletion removes it last, once the

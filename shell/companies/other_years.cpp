@@ -159,8 +159,8 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
     // The company's years are the listed ones: a folder the list does not name is none of its.
     try {
         const std::vector<QString> listed = listedYears(ctx.companyDir);
-        std::erase_if(years,
-            [&](const QString &year) { return std::find(listed.begin(), listed.end(), year) == listed.end(); });
+        std::erase_if(
+            years, [&](const QString &year) { return std::find(listed.begin(), listed.end(), year) == listed.end(); });
     } catch (const text::ItemFileError &) {
         // unread, it names every year on the disk: none is left out
     }
