@@ -204,11 +204,18 @@ public:
 
 private:
     struct Owed;
+    // What the year's movements settled of an invoice, in its currency, and
+    // how many were counted converted without a recorded figure.
+    struct Counted {
+        text::Currency settled;
+        qint64 converted = 0;
+    };
+    Counted countedHere(const InvoiceOf &k);
+    void recordWhatTheyTook(const InvoiceOf &k, text::Currency total, text::Currency elsewhere);
     void giveMovementsTheirYears(OtherYearInvoices *invoices);
     void settle(shell::OtherYears &others, OtherYearInvoices &invoices);
     void gatherCrossing();
     std::map<InvoiceOf, text::Currency> crossingNow();
-    text::Currency inCurrencyOf(text::Currency amount, const QString &from, const QString &to);
     QString amountText(text::Currency amount, const QString &year);
     QString yearsCondition(const QString &field, dao::Params &params, bool numbers) const;
 
