@@ -527,6 +527,13 @@ void YearRows::giveMovementsTheirYears(OtherYearInvoices *invoices)
     store::fillMovementYears(m_db, m_year, tables, others);
 }
 
+bool YearRows::recordsWhatTheyTook()
+{
+    if (!m_recorded)
+        m_recorded = store::movementsCarryRecorded(m_db, m_dbs.schema(DbFile::tesorer));
+    return *m_recorded;
+}
+
 YearRows::Counted YearRows::countedHere(const InvoiceOf &k)
 {
     const QString movimientos = m_dbs.table(DbFile::tesorer, u"movimientos");
@@ -563,7 +570,7 @@ YearRows::Counted YearRows::countedHere(const InvoiceOf &k)
 void YearRows::recordWhatTheyTook(const InvoiceOf &k, Currency total, Currency elsewhere)
 {
     const std::optional<bool> conversion = m_currencies.conversion(m_year, k.year);
-    if (!conversion || !store::movementsCarryRecorded(m_db, m_dbs.schema(DbFile::tesorer)))
+    if (!conversion || !recordsWhatTheyTook())
         return;
     const QString movimientos = m_dbs.table(DbFile::tesorer, u"movimientos");
     const bool issued = k.side == InvoiceSide::Issued;

@@ -211,6 +211,8 @@ private:
         qint64 converted = 0;
     };
     Counted countedHere(const InvoiceOf &k);
+    // Whether the year's movements have the column for what each took (its treasury brought up to date).
+    bool recordsWhatTheyTook();
     void recordWhatTheyTook(const InvoiceOf &k, text::Currency total, text::Currency elsewhere);
     void giveMovementsTheirYears(OtherYearInvoices *invoices);
     void settle(shell::OtherYears &others, OtherYearInvoices &invoices);
@@ -232,6 +234,7 @@ private:
     std::map<QString, std::optional<std::pair<std::int64_t, std::int64_t>>> m_staying;
     ImportOutcome m_outcome;
     bool m_kept = false, m_terms = false;
+    std::optional<bool> m_recorded;
 };
 
 } // namespace exchange::detail
