@@ -540,7 +540,7 @@ YearRows::Counted YearRows::countedHere(const InvoiceOf &k)
     const std::optional<bool> conversion = m_currencies.conversion(m_year, k.year);
     if (conversion)
         shell::convertingIn(m_db);
-    const bool recorded = store::movementsCarryRecorded(m_db, m_dbs.schema(DbFile::tesorer));
+    const bool recorded = recordsWhatTheyTook();
     dao::Statement st = m_db.prepare(
         QStringLiteral("SELECT %1, %2 FROM %3 m WHERE %4")
             .arg(shell::countedSum(k.side, QStringLiteral("m"), recorded, conversion),
