@@ -198,11 +198,6 @@ YearRows::YearRows(const store::YearContext &ctx, store::YearDatabases &dbs, con
 
 YearRows::~YearRows() = default;
 
-Currency YearRows::inCurrencyOf(Currency amount, const QString &from, const QString &to)
-{
-    return shell::inCurrencyOf(m_currencies, amount, from, to);
-}
-
 QString YearRows::amountText(Currency amount, const QString &year)
 {
     return shell::formatAmount(amount, m_currencies.wholeUnits(year).value_or(m_dbs.wholeUnits()));
@@ -532,6 +527,94 @@ void YearRows::giveMovementsTheirYears(OtherYearInvoices *invoices)
     store::fillMovementYears(m_db, m_year, tables, others);
 }
 
+bool YearRows::recordsWhatTheyTook()
+{
+    if (!m_recorded)
+        m_recorded = store::movementsCarryRecorded(m_db, m_dbs.schema(DbFile::tesorer));
+    return *m_recorded;
+}
+
+YearRows::Counted YearRows::countedHere(const InvoiceOf &k)
+{
+    const QString movimientos = m_dbs.table(DbFile::tesorer, u"movimientos");
+    const std::optional<bool> conversion = m_currencies.conversion(m_year, k.year);
+    if (conversion)
+        shell::convertingIn(m_db);
+    const bool recorded = recordsWhatTheyTook();
+    dao::Statement st = m_db.prepare(
+        QStringLiteral("SELECT %1, %2 FROM %3 m WHERE %4")
+            .arg(shell::countedSum(k.side, QStringLiteral("m"), recorded, conversion),
+                shell::convertedCount(QStringLiteral("m"), recorded, conversion), movimientos,
+                store::movementsOfInvoice(k.side, QStringLiteral("m"),
+                    {QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3")}, QStringLiteral("?4"))));
+    st.bind({k.number, k.party, k.year, m_year});
+    Counted out;
+    while (st.next()) {
+        out.settled = st.column(0).toCurrency();
+        out.converted = st.column(1).toLong();
+    }
+    return out;
+}
+
+// The year's movements of an invoice of a year kept in the other currency
+// came from the file without the figure each took of it, which the file has
+// no room for. Where they settled in full what the other years left owed of
+// it, they record again what they took, so that every later count (a
+// reopened save, an undo, a year's deletion) finds it settled to the last
+// unit: each its amount converted, the last what is left of what was owed.
+// They settled it in full where their sum in their own currency is what was
+// left owed converted into it (a collection in full banks exactly that: 1.247
+// pesetas are 7,49 euros, and 7,49 euros 1.246 pesetas), or where, converted,
+// they pass it by no more than a unit each (1.234 pesetas are 7,42 euros,
+// and 7,42 euros 1.235 pesetas).
+void YearRows::recordWhatTheyTook(const InvoiceOf &k, Currency total, Currency elsewhere)
+{
+    const std::optional<bool> conversion = m_currencies.conversion(m_year, k.year);
+    if (!conversion || !recordsWhatTheyTook())
+        return;
+    const QString movimientos = m_dbs.table(DbFile::tesorer, u"movimientos");
+    const bool issued = k.side == InvoiceSide::Issued;
+    // Collected (paid) as the invoice takes it, from D - H.
+    const auto settledOf = [issued](Currency movement) { return issued ? movement : -movement; };
+    struct Unrecorded {
+        qint64 id;
+        Currency amount; // D - H, in the year's currency
+    };
+    std::vector<Unrecorded> unrecorded;
+    Currency left = total - elsewhere, held, converted;
+    dao::Statement st = m_db.prepare(
+        QStringLiteral("SELECT Id, coalesce(D, 0) - coalesce(H, 0), ImporteFra FROM %1 m WHERE %2 ORDER BY Id")
+            .arg(movimientos,
+                store::movementsOfInvoice(k.side, QStringLiteral("m"),
+                    {QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3")}, QStringLiteral("?4"))));
+    st.bind({k.number, k.party, k.year, m_year});
+    while (st.next()) {
+        const Currency amount = st.column(1).toCurrency();
+        if (!st.column(2).isNull()) {
+            left -= settledOf(st.column(2).toCurrency());
+            continue;
+        }
+        unrecorded.push_back({st.column(0).toLong(), amount});
+        held += settledOf(amount);
+        converted += settledOf(shell::fromOtherCurrency(amount, *conversion));
+    }
+    if (unrecorded.empty())
+        return;
+    const bool inFull = shell::fromOtherCurrency(left, !*conversion) == held
+        || shell::settledAsCounted(left, converted, static_cast<qint64>(unrecorded.size()), *conversion) == left;
+    if (!inFull)
+        return;
+    dao::Statement record = m_db.prepare(QStringLiteral("UPDATE %1 SET ImporteFra = ? WHERE Id = ?").arg(movimientos));
+    Currency counted;
+    for (std::size_t i = 0; i < unrecorded.size(); ++i) {
+        const Unrecorded &u = unrecorded[i];
+        const Currency took
+            = i + 1 < unrecorded.size() ? settledOf(shell::fromOtherCurrency(u.amount, *conversion)) : left - counted;
+        counted += took;
+        record.bind({settledOf(took), u.id}).execute();
+    }
+}
+
 // An invoice as the settling decides on it.
 struct YearRows::Owed {
     InvoiceOf invoice;
@@ -589,18 +672,41 @@ void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
             {m_year});
     }
 
-    // What the other years' treasuries settled of the year's invoices, each
-    // year's amount in the year's currency.
+    // What the other years' treasuries settled of the year's invoices, in
+    // the year's currency, each movement counted as it took.
     {
-        std::map<std::tuple<QString, qint32, qint32>, Currency> elsewhere;
-        for (const shell::OtherYears::Settled &e : others.settledOfYear(m_year))
-            elsewhere[{sideText(store::portfolioSide(e.side)), e.party, e.number}]
-                += inCurrencyOf(e.amount, e.heldBy, m_year);
+        struct Elsewhere {
+            Currency counted;
+            qint64 converted = 0;
+        };
+        std::map<std::tuple<QString, qint32, qint32>, Elsewhere> elsewhere;
+        for (const shell::OtherYears::Settled &e : others.settledOfYear(m_year)) {
+            Elsewhere &sum = elsewhere[{sideText(store::portfolioSide(e.side)), e.party, e.number}];
+            sum.counted += e.counted;
+            sum.converted += e.converted;
+        }
         dao::Statement add = m_db.prepare(
             QStringLiteral("UPDATE temp.owed SET settled = coalesce(settled, 0) + ?1, followed = 1 WHERE number = ?2 "
-                           "AND party = ?3 AND year = ?4 AND In_Out = ?5"));
-        for (const auto &[key, amount] : elsewhere)
-            add.bind({amount, std::get<2>(key), std::get<1>(key), m_year, std::get<0>(key)}).execute();
+                           "AND party = ?3 AND year = ?4 AND In_Out = ?5 RETURNING total, settled"));
+        dao::Statement inFull = m_db.prepare(QStringLiteral(
+            "UPDATE temp.owed SET settled = ?1 WHERE number = ?2 AND party = ?3 AND year = ?4 AND In_Out = ?5"));
+        for (const auto &[key, sum] : elsewhere) {
+            const dao::Params invoice {sum.counted, std::get<2>(key), std::get<1>(key), m_year, std::get<0>(key)};
+            add.bind(invoice);
+            std::optional<std::pair<Currency, Currency>> now;
+            while (add.next())
+                now.emplace(add.column(0).toCurrency(), add.column(1).toCurrency());
+            // Counted converted, a collection in full may pass the total by a unit.
+            if (!now || sum.converted == 0)
+                continue;
+            const Currency settled
+                = shell::settledAsCounted(now->first, now->second, sum.converted, m_dbs.wholeUnits());
+            if (settled != now->second) {
+                dao::Params again = invoice;
+                again.front() = settled;
+                inFull.bind(again).execute();
+            }
+        }
     }
 
     // The other years' invoices the year's treasury settled, before or now:
@@ -624,11 +730,12 @@ void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
         o.total = inv.total;
         o.Marca = inv.Marca;
         o.flag = inv.settled;
-        o.settled = inCurrencyOf(
-            store::settledBy(m_db, movimientos, k.side, store::movementsOfInvoice(k.number, k.party, k.year, m_year)),
-            m_year, k.year);
-        for (const shell::OtherYears::Movements::Year &y : others.movements(k.side, k.year, k.party, k.number).years)
-            o.settled += inCurrencyOf(y.settled, y.year, k.year);
+        // Every year's collections in the invoice's currency, each movement counted as it took.
+        const shell::OtherYears::Movements &elsewhere = others.movements(k.side, k.year, k.party, k.number);
+        recordWhatTheyTook(k, inv.total, elsewhere.settled);
+        const Counted here = countedHere(k);
+        o.settled = shell::settledAsCounted(inv.total, here.settled + elsewhere.settled,
+            here.converted + elsewhere.converted, m_currencies.wholeUnits(k.year).value_or(m_dbs.wholeUnits()));
         m_db.execute(
             QStringLiteral("INSERT OR IGNORE INTO temp.owed SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 1, "
                            "(SELECT min(c.Id) FROM %1 c WHERE %2)")

@@ -204,11 +204,20 @@ public:
 
 private:
     struct Owed;
+    // What the year's movements settled of an invoice, in its currency, and
+    // how many were counted converted without a recorded figure.
+    struct Counted {
+        text::Currency settled;
+        qint64 converted = 0;
+    };
+    Counted countedHere(const InvoiceOf &k);
+    // Whether the year's movements have the column for what each took (its treasury brought up to date).
+    bool recordsWhatTheyTook();
+    void recordWhatTheyTook(const InvoiceOf &k, text::Currency total, text::Currency elsewhere);
     void giveMovementsTheirYears(OtherYearInvoices *invoices);
     void settle(shell::OtherYears &others, OtherYearInvoices &invoices);
     void gatherCrossing();
     std::map<InvoiceOf, text::Currency> crossingNow();
-    text::Currency inCurrencyOf(text::Currency amount, const QString &from, const QString &to);
     QString amountText(text::Currency amount, const QString &year);
     QString yearsCondition(const QString &field, dao::Params &params, bool numbers) const;
 
@@ -225,6 +234,7 @@ private:
     std::map<QString, std::optional<std::pair<std::int64_t, std::int64_t>>> m_staying;
     ImportOutcome m_outcome;
     bool m_kept = false, m_terms = false;
+    std::optional<bool> m_recorded;
 };
 
 } // namespace exchange::detail

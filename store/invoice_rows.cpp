@@ -52,13 +52,27 @@ dao::Params movementsOfInvoice(qint32 number, qint32 party, const QString &year,
     return {number, party, openYear, year};
 }
 
-bool movementsCarryYear(dao::Database &db, const QString &schema)
+namespace {
+
+bool movementsCarry(dao::Database &db, const QString &schema, const QString &column)
 {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('movimientos', ?) WHERE name = "
-                                    "'Ejercicio' COLLATE NOCASE"),
-                 {schema})
+    return db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('movimientos', ?) WHERE name = ? COLLATE "
+                                    "NOCASE"),
+                 {schema, column})
                .toLong()
         > 0;
+}
+
+} // namespace
+
+bool movementsCarryYear(dao::Database &db, const QString &schema)
+{
+    return movementsCarry(db, schema, QStringLiteral("Ejercicio"));
+}
+
+bool movementsCarryRecorded(dao::Database &db, const QString &schema)
+{
+    return movementsCarry(db, schema, QStringLiteral("ImporteFra"));
 }
 
 text::Currency settledBy(dao::Database &db, const QString &movimientos, InvoiceSide side, const dao::Params &key)

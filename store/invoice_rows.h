@@ -38,6 +38,10 @@ QString settledSum(InvoiceSide side, const QString &m);
 // alias), has the invoice's year: an older treasury, which only the upgrade
 // run of its own year completes, has not.
 bool movementsCarryYear(dao::Database &db, const QString &schema);
+// Whether it has ImporteFra, what a movement took of an invoice of a year
+// kept in the other currency: a treasury made by an older build has not,
+// until its year's opening brings it up to date.
+bool movementsCarryRecorded(dao::Database &db, const QString &schema);
 
 // What the invoice's movements on movimientos (a table as a statement names
 // it; key as movementsOfInvoice's values) settled of it: collected (an issued

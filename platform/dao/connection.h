@@ -33,6 +33,8 @@ struct Connection {
     QString readerSql;
     int changes = 0;
     std::unordered_map<QString, sqlite3_stmt *> cache;
+    // The names of the functions the program gave the connection (createFunction).
+    std::vector<QString> functions;
     // The last statement looked up: a loop running one SQL text skips the hashing.
     QString lastSql;
     sqlite3_stmt *lastStmt = nullptr;

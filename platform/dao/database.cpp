@@ -665,6 +665,7 @@ void Database::createFunction(const QString &name, int arguments, RowFunction fu
             held, callRowFunction, nullptr, nullptr, [](void *p) { delete static_cast<RowFunction *>(p); });
     if (rc != SQLITE_OK)
         c.fail({}, rc);
+    c.functions.push_back(name);
 }
 
 void Database::createFunction(const QString &name, ScalarFunction function)
@@ -677,6 +678,14 @@ void Database::createFunction(const QString &name, ScalarFunction function)
         held, callFunction, nullptr, nullptr, [](void *p) { delete static_cast<ScalarFunction *>(p); });
     if (rc != SQLITE_OK)
         c.fail({}, rc);
+    c.functions.push_back(name);
+}
+
+bool Database::hasFunction(const QString &name) const
+{
+    const std::vector<QString> &given = m_impl->c().functions;
+    return std::any_of(
+        given.begin(), given.end(), [&](const QString &f) { return f.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 Statement Database::prepare(const QString &sql)

@@ -139,6 +139,8 @@ public:
     void createFunction(const QString &name, ScalarFunction function);
     // The same with arguments arguments, as name(x, y...).
     void createFunction(const QString &name, int arguments, RowFunction function);
+    // Whether createFunction() gave the connection a function of that name.
+    bool hasFunction(const QString &name) const;
 
     // Table definitions.
     std::vector<QString> tableNames();

@@ -1,6 +1,8 @@
 #include "shell/companies/fiscal_year_delete.h"
 
+#include "shell/common/amounts.h"
 #include "shell/companies/fiscal_year.h"
+#include "shell/companies/year_currencies.h"
 #include "shell/settings/settings_files.h"
 #include "store/portfolio_sides.h"
 
@@ -132,27 +134,48 @@ std::vector<SettledInvoice> settledIn(
     // A treasury that never had the invoice's year kept only its own year's movements.
     if (!store::movementsCarryYear(db, schema))
         return out;
-    for (const PortfolioSide &side : portfolioSides) {
-        dao::Recordset rows
-            = db.openRecordset(QStringLiteral("SELECT DISTINCT Ejercicio, %1, %2 FROM %3.movimientos WHERE %1 <> 0 AND "
-                                              "coalesce(nullif(Ejercicio, ''), ?) <> ? ORDER BY Ejercicio, %1, %2")
-                                   .arg(QLatin1String(side.invoiceField), QLatin1String(side.partyField), schema),
-                dao::RecordsetType::Snapshot, {year, year});
-        for (; !rows.eof(); rows.moveNext()) {
-            SettledInvoice invoice;
-            invoice.side = side.side;
-            invoice.year = rows.field(0).toString();
-            invoice.Ordre = static_cast<qint32>(rows.field(1).toLong());
-            invoice.party = static_cast<qint32>(rows.field(2).toLong());
-            invoice.heldBy = year;
-            const std::optional<fs::path> otherDir = yearFolder(companyDir, invoice.year);
-            const fs::path file = otherDir ? text::resolvePath(*otherDir / fileOf(side).toStdString()) : fs::path();
-            // An invoice no longer there has nothing left to owe.
-            if (!otherDir || !text::pathExists(file))
-                continue;
-            dao::Database invoices = dao::Database::open(file, dao::OpenMode::ReadOnly);
-            if (nameInvoice(invoices, QLatin1String(side.invoiceTable), side, invoice))
-                out.push_back(invoice);
+    std::vector<QString> years; // the other years whose invoices it settled
+    {
+        dao::Recordset rows = db.openRecordset(
+            QStringLiteral("SELECT DISTINCT Ejercicio FROM %1.movimientos WHERE (FrasOut <> 0 OR FrasIn <> 0) AND "
+                           "coalesce(nullif(Ejercicio, ''), ?) <> ? ORDER BY Ejercicio")
+                .arg(schema),
+            dao::RecordsetType::Snapshot, {year, year});
+        for (; !rows.eof(); rows.moveNext())
+            years.push_back(rows.field(0).toString());
+    }
+    // Each movement counted in its invoice's currency, as it took.
+    YearCurrencies currencies(companyDir);
+    const bool recorded = store::movementsCarryRecorded(db, schema);
+    for (const QString &invoiceYear : years) {
+        const std::optional<bool> conversion = currencies.conversion(year, invoiceYear);
+        if (conversion)
+            convertingIn(db);
+        for (const PortfolioSide &side : portfolioSides) {
+            dao::Recordset rows = db.openRecordset(
+                QStringLiteral(
+                    "SELECT %1, %2, %4 FROM %3.movimientos m WHERE %1 <> 0 AND Ejercicio = ? GROUP BY %1, %2")
+                    .arg(QLatin1String(side.invoiceField), QLatin1String(side.partyField), schema,
+                        countedSum(side.side, QStringLiteral("m"), recorded, conversion)),
+                dao::RecordsetType::Snapshot, {invoiceYear});
+            for (; !rows.eof(); rows.moveNext()) {
+                SettledInvoice invoice;
+                invoice.side = side.side;
+                invoice.year = invoiceYear;
+                invoice.Ordre = static_cast<qint32>(rows.field(0).toLong());
+                invoice.party = static_cast<qint32>(rows.field(1).toLong());
+                invoice.heldBy = year;
+                invoice.amount = rows.field(2).toCurrency();
+                invoice.wholeUnits = currencies.wholeUnits(invoiceYear).value_or(false);
+                const std::optional<fs::path> otherDir = yearFolder(companyDir, invoice.year);
+                const fs::path file = otherDir ? text::resolvePath(*otherDir / fileOf(side).toStdString()) : fs::path();
+                // An invoice no longer there has nothing left to owe.
+                if (!otherDir || !text::pathExists(file))
+                    continue;
+                dao::Database invoices = dao::Database::open(file, dao::OpenMode::ReadOnly);
+                if (nameInvoice(invoices, QLatin1String(side.invoiceTable), side, invoice))
+                    out.push_back(invoice);
+            }
         }
     }
     sortSettled(out);
@@ -172,6 +195,7 @@ using InvoiceTables = std::array<InvoiceTable, 2>; // issued, received
 std::vector<SettledInvoice> settledByOthers(const fs::path &companyDir, const QString &year, const InvoiceTables &own)
 {
     std::vector<SettledInvoice> out;
+    YearCurrencies currencies(companyDir);
     for (const QString &other : listedYears(companyDir)) {
         if (other == year)
             continue;
@@ -182,14 +206,19 @@ std::vector<SettledInvoice> settledByOthers(const fs::path &companyDir, const QS
         // Still being made, or of the older layout: none of another year's.
         if (!db.tableExists(QStringLiteral("movimientos")) || !store::movementsCarryYear(db, QStringLiteral("main")))
             continue;
+        // Each movement counted in the year's currency, as it took.
+        const bool recorded = store::movementsCarryRecorded(db, QStringLiteral("main"));
+        const std::optional<bool> conversion = currencies.conversion(other, year);
+        if (conversion)
+            convertingIn(db);
         for (std::size_t s = 0; s < portfolioSides.size(); ++s) {
             const PortfolioSide &side = portfolioSides[s];
             if (!own[s].db)
                 continue;
             dao::Recordset rows = db.openRecordset(
-                QStringLiteral(
-                    "SELECT DISTINCT %1, %2 FROM movimientos WHERE %1 <> 0 AND Ejercicio = ? ORDER BY %1, %2")
-                    .arg(QLatin1String(side.invoiceField), QLatin1String(side.partyField)),
+                QStringLiteral("SELECT %1, %2, %3 FROM movimientos m WHERE %1 <> 0 AND Ejercicio = ? GROUP BY %1, %2")
+                    .arg(QLatin1String(side.invoiceField), QLatin1String(side.partyField),
+                        countedSum(side.side, QStringLiteral("m"), recorded, conversion)),
                 dao::RecordsetType::Snapshot, {year});
             for (; !rows.eof(); rows.moveNext()) {
                 SettledInvoice invoice;
@@ -198,6 +227,8 @@ std::vector<SettledInvoice> settledByOthers(const fs::path &companyDir, const QS
                 invoice.Ordre = static_cast<qint32>(rows.field(0).toLong());
                 invoice.party = static_cast<qint32>(rows.field(1).toLong());
                 invoice.heldBy = other;
+                invoice.amount = rows.field(2).toCurrency();
+                invoice.wholeUnits = currencies.wholeUnits(year).value_or(false);
                 // A movement of an invoice no longer there loses nothing more with the year.
                 if (nameInvoice(*own[s].db, own[s].table, side, invoice))
                     out.push_back(invoice);
@@ -802,13 +833,15 @@ std::vector<SettledInvoice> invoicesSettledByOtherYears(const fs::path &companyD
 QString settledInvoiceText(const SettledInvoice &invoice)
 {
     return strings::str(invoice.side == store::InvoiceSide::Issued ? SettledIssuedInvoice : SettledReceivedInvoice)
-        .arg(invoice.year, invoice.number, QString::number(invoice.Ordre), invoice.partyName);
+        .arg(invoice.year, invoice.number, QString::number(invoice.Ordre), invoice.partyName,
+            formatAmount(invoice.amount, invoice.wholeUnits));
 }
 
 QString settledElsewhereText(const SettledInvoice &invoice)
 {
     return strings::str(invoice.side == store::InvoiceSide::Issued ? IssuedSettledElsewhere : ReceivedSettledElsewhere)
-        .arg(invoice.year, invoice.number, QString::number(invoice.Ordre), invoice.partyName, invoice.heldBy);
+        .arg(invoice.year, invoice.number, QString::number(invoice.Ordre), invoice.partyName, invoice.heldBy,
+            formatAmount(invoice.amount, invoice.wholeUnits));
 }
 
 std::exception_ptr Treu_Exercici_Llista(const fs::path &companyDir, const QString &year)

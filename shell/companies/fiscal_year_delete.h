@@ -3,6 +3,7 @@
 // the company's year list.
 #pragma once
 
+#include "platform/text/currency.h"
 #include "store/invoice_rows.h"
 
 #include <QString>
@@ -21,11 +22,11 @@ inline constexpr int YearHoldsFolders = 9869; // %1 the year, %2 its folders
 inline constexpr int YearNotWhollyDeleted = 9870; // %1 the year; what is left follows
 inline constexpr int YearDeletedWithLeftovers = 9871; // %1 the year; what is left follows
 inline constexpr int YearSettlesOtherYears = 9885; // %1 the year; the invoices follow, one a line
-inline constexpr int SettledIssuedInvoice = 9886; // %1 its year, %2 its number, %3 its entry, %4 the client
-inline constexpr int SettledReceivedInvoice = 9887; // %1 its year, %2 its number, %3 its entry, %4 the supplier
+inline constexpr int SettledIssuedInvoice = 9886; // %1 year, %2 number, %3 entry, %4 client, %5 amount
+inline constexpr int SettledReceivedInvoice = 9887; // %1 year, %2 number, %3 entry, %4 supplier, %5 amount
 inline constexpr int YearSettledByOtherYears = 9893; // %1 the year; the invoices follow, one a line
-inline constexpr int IssuedSettledElsewhere = 9894; // %1-%4 as SettledIssuedInvoice, %5 the year that collected it
-inline constexpr int ReceivedSettledElsewhere = 9895; // %1-%4 as SettledReceivedInvoice, %5 the year that paid it
+inline constexpr int IssuedSettledElsewhere = 9894; // %1-%4 as 9886, %5 the year that collected it, %6 amount
+inline constexpr int ReceivedSettledElsewhere = 9895; // %1-%4 as 9887, %5 the year that paid it, %6 amount
 inline constexpr int YearFolderMissingKept = 9892; // %1 the year, %2 where its folder was looked for
 inline constexpr int YearMarkNotOurs = 9922; // %1 the mark's name, %2 the year, %3 the company folder
 inline constexpr int OtherYearsMissing = 9923; // %1 the year, %2 the years away, %3 where their folders were looked for
@@ -48,6 +49,11 @@ struct SettledInvoice {
     QString number; // the invoice's own number text
     QString partyName;
     QString heldBy; // the year whose treasury holds the movement
+    // What those movements collected or paid of it, returns taken off, in
+    // the currency of the invoice's year (whole units when wholeUnits), each
+    // counted as it took.
+    text::Currency amount;
+    bool wholeUnits = false;
 
     friend bool operator==(const SettledInvoice &, const SettledInvoice &) = default;
 };

@@ -88,27 +88,30 @@ QString owedRowRefusal(const OwedRow &outcome, InvoiceSide side, const QString &
 
 Currency inCurrencyOf(YearCurrencies &currencies, Currency amount, const QString &from, const QString &to)
 {
-    if (from == to)
-        return amount;
-    const std::optional<bool> fromWhole = currencies.wholeUnits(from), toWhole = currencies.wholeUnits(to);
-    if (!fromWhole || !toWhole || *fromWhole == *toWhole)
-        return amount;
-    return fromOtherCurrency(amount, *toWhole);
+    return currencies.between(amount, from, to);
+}
+
+Currency settledAsCounted(Currency total, Currency settled, qint64 converted, bool wholeUnits)
+{
+    if (converted <= 0)
+        return settled;
+    const bool negative = total < Currency();
+    const Currency over = along(settled - total, negative);
+    const Currency unit = Currency::fromRaw(wholeUnits ? 10000 : 100);
+    return over > Currency() && over <= unit * converted ? total : settled;
 }
 
 void followCollections(store::YearDatabases &dbs, OtherYears &others, InvoiceSide side, const QString &exercici,
     qint32 Ordre, qint32 oldParty, const PortfolioRowNow &now)
 {
-    // Every year's collections in the invoice's currency, each converted before they are summed.
-    store::YearContext open;
-    open.companyDir = others.companyDir();
-    open.yearDir = open.companyDir / exercici.toStdString();
-    open.wholeUnits = dbs.wholeUnits();
-    YearCurrencies currencies(open);
-    Currency settled = store::settledBy(dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), side,
-        store::movementsOfInvoice(Ordre, oldParty, exercici, exercici));
-    for (const OtherYears::Movements::Year &y : others.movements(side, exercici, oldParty, Ordre).years)
-        settled += inCurrencyOf(currencies, y.settled, y.year, exercici);
+    // Every year's collections in the invoice's currency, each movement
+    // counted as it took (the open year's own are in it already).
+    const OtherYears::Movements &elsewhere = others.movements(side, exercici, oldParty, Ordre);
+    const Currency settled = settledAsCounted(now.total,
+        store::settledBy(dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), side,
+            store::movementsOfInvoice(Ordre, oldParty, exercici, exercici))
+            + elsewhere.settled,
+        elsewhere.converted, dbs.wholeUnits());
     const Currency owed = now.total - settled;
 
     dao::Database &db = dbs.db();

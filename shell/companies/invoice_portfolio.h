@@ -67,8 +67,18 @@ QString owedRowRefusal(const OwedRow &outcome, store::InvoiceSide side, const QS
 
 // An amount of the year from in the currency of the year to: as it stands
 // when both keep the same one (or either's cannot be told), else converted
-// at the fixed rate, rounded once as to rounds.
+// at the fixed rate, rounded once as to rounds (YearCurrencies::between).
 text::Currency inCurrencyOf(YearCurrencies &currencies, text::Currency amount, const QString &from, const QString &to);
+
+// What every year collected or paid of an invoice of total, as the one rule
+// takes it. settled counts converted movements without a recorded figure
+// (what an exchange file brings: it has no room for one), and each of them
+// may pass what it took by a unit of the invoice's currency: 1.234 pesetas
+// collected in full are banked as 7,42 euros, which read back as 1.235.
+// Where settled passes the total by no more than a unit for each, the
+// total, all the invoice owed, else settled: a unit moves only where the
+// rule would otherwise refuse the invoice as collected above its total.
+text::Currency settledAsCounted(text::Currency total, text::Currency settled, qint64 converted, bool wholeUnits);
 
 // The receivable's or payable's fields as the save gives them.
 struct PortfolioRowNow {

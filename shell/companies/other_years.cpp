@@ -5,6 +5,7 @@
 #include "platform/text/paths.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/fiscal_year.h"
+#include "shell/companies/year_currencies.h"
 #include "store/invoice_rows.h"
 #include "store/portfolio_sides.h"
 #include "store/year_databases.h"
@@ -314,7 +315,6 @@ const OtherYears::Movements &OtherYears::movements(
     m_key.reset();
     std::optional<dao::ReadTransaction> read;
     beginOwnRead(read, toRead());
-    text::Currency in, out;
     const auto sideIndex = static_cast<std::size_t>(side == store::InvoiceSide::Issued ? 0 : 1);
     m_files->lookups.resize(m_files->files.size());
     for (std::size_t i = 0; i < m_files->files.size(); ++i) {
@@ -330,20 +330,32 @@ const OtherYears::Movements &OtherYears::movements(
         st.bind(store::movementsOfInvoice(number, party, year, f.year));
         store::RowsDigest rows;
         std::optional<qint32> entidad;
-        text::Currency yearIn, yearOut;
+        // What each movement took, where its file records it: a file of an older build has no such column.
+        std::optional<int> recordedAt;
+        text::Currency collected;
+        qint64 converted = 0;
         const auto count = rows.add(st, [&](const dao::Statement &row) {
-            if (!entidad)
+            if (!entidad) {
                 entidad = row.column(0).toInt();
-            yearIn += row.column(1).toCurrency();
-            yearOut += row.column(2).toCurrency();
+                recordedAt = -1;
+                for (int c = 3; c < row.columnCount(); ++c)
+                    if (row.columnName(c).compare(QLatin1String("ImporteFra"), Qt::CaseInsensitive) == 0)
+                        recordedAt = c;
+            }
+            const dao::Value recorded = *recordedAt >= 0 ? row.column(*recordedAt) : dao::Value();
+            const text::Currency movement = row.column(1).toCurrency() - row.column(2).toCurrency();
+            collected += currencies().ofInvoice(
+                movement, recorded.isNull() ? std::nullopt : std::optional(recorded.toCurrency()), year, f.year);
+            if (recorded.isNull() && currencies().conversion(f.year, year))
+                ++converted;
         });
-        if (count > 0)
-            m_read.years.push_back({f.year, rows.result(), entidad.value_or(0),
-                side == store::InvoiceSide::Issued ? yearIn - yearOut : yearOut - yearIn});
-        in += yearIn;
-        out += yearOut;
+        if (count > 0) {
+            const text::Currency settled = side == store::InvoiceSide::Issued ? collected : -collected;
+            m_read.years.push_back({f.year, rows.result(), entidad.value_or(0), settled, converted});
+            m_read.settled += settled;
+            m_read.converted += converted;
+        }
     }
-    m_read.settled = side == store::InvoiceSide::Issued ? in - out : out - in;
     if (read)
         read->end();
     m_key = key;
@@ -360,22 +372,38 @@ std::vector<OtherYears::Settled> OtherYears::settledOfYear(const QString &year)
         // An older treasury holds its own year's movements alone.
         if (!f.withYear && f.year != year)
             continue;
+        dao::Database &db = m_files->connections[f.connection];
+        // Each movement counted as it took, in the invoice's currency.
+        const bool recorded = store::movementsCarryRecorded(db, f.table.section(QLatin1Char('.'), 0, 0));
+        const std::optional<bool> conversion = currencies().conversion(f.year, year);
+        if (conversion)
+            convertingIn(db);
         for (const store::PortfolioSide &s : store::portfolioSides) {
-            dao::Statement st = m_files->connections[f.connection].prepare(
-                QStringLiteral("SELECT %2, %3, %4 FROM %1 m WHERE %3 <> 0 AND coalesce(nullif(%5, ''), ?) = ? GROUP BY "
-                               "%3, %2")
+            dao::Statement st = db.prepare(
+                QStringLiteral("SELECT %2, %3, %4, %6, %7 FROM %1 m WHERE %3 <> 0 AND coalesce(nullif(%5, ''), ?) = ? "
+                               "GROUP BY %3, %2")
                     .arg(f.table, QLatin1String(s.partyField), QLatin1String(s.invoiceField),
                         store::settledSum(s.side, QStringLiteral("m")),
-                        QLatin1String(f.withYear ? "Ejercicio" : "NULL")));
+                        QLatin1String(f.withYear ? "Ejercicio" : "NULL"),
+                        countedSum(s.side, QStringLiteral("m"), recorded, conversion),
+                        convertedCount(QStringLiteral("m"), recorded, conversion)));
             st.bind({f.year, year});
             while (st.next())
-                out.push_back({s.side, static_cast<qint32>(st.column(0).toLong()),
-                    static_cast<qint32>(st.column(1).toLong()), f.year, st.column(2).toCurrency()});
+                out.push_back(
+                    {s.side, static_cast<qint32>(st.column(0).toLong()), static_cast<qint32>(st.column(1).toLong()),
+                        f.year, st.column(2).toCurrency(), st.column(3).toCurrency(), st.column(4).toLong()});
         }
     }
     if (read)
         read->end();
     return out;
+}
+
+YearCurrencies &OtherYears::currencies()
+{
+    if (!m_currencies)
+        m_currencies = std::make_unique<YearCurrencies>(m_files->companyDir);
+    return *m_currencies;
 }
 
 QString OtherYears::settling(store::InvoiceSide side, const QString &year, qint32 party, qint32 number)

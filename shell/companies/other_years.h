@@ -29,6 +29,8 @@
 
 namespace shell {
 
+class YearCurrencies;
+
 // Text number of a step refused while a year is away: %1 the year, %2 where its folder was looked for.
 inline constexpr int YearAwayForStep = 9924;
 
@@ -66,25 +68,33 @@ public:
             QString year;
             QByteArray rows; // the digest of its movements of the invoice
             qint32 entidad = 0; // the account of its first one
-            text::Currency settled; // what they collected or paid, in the year's own currency
+            // What they collected or paid, in the invoice year's currency,
+            // each movement as YearCurrencies::ofInvoice() counts it.
+            text::Currency settled;
+            qint64 converted = 0; // of them, those counted converted without a recorded figure
         };
         std::vector<Year> years; // only the years that hold any, earliest first
         // What they collected (an issued invoice) or paid (a received one),
-        // returns taken off, each year's amounts as it keeps them: summed
-        // as they stand, whatever currency each year keeps.
+        // returns taken off, in the invoice year's currency, and how many
+        // were counted converted without a recorded figure.
         text::Currency settled;
+        qint64 converted = 0;
     };
     const Movements &movements(store::InvoiceSide side, const QString &year, qint32 party, qint32 number);
 
     // What the other years collected or paid of the invoices of year, each
-    // invoice once for each year that settled any of it, with what that
-    // year settled in its own currency: one read of each year's movements,
-    // for a step over every invoice of a year at once.
+    // invoice once for each year that settled any of it: one read of each
+    // year's movements, for a step over every invoice of a year at once.
     struct Settled {
         store::InvoiceSide side;
         qint32 party = 0, number = 0;
         QString heldBy; // the year whose treasury holds the movements
-        text::Currency amount;
+        text::Currency amount; // in heldBy's currency, as its treasury holds them
+        // The same in year's currency, each movement as
+        // YearCurrencies::ofInvoice() counts it, and how many were counted
+        // converted without a recorded figure.
+        text::Currency counted;
+        qint64 converted = 0;
     };
     std::vector<Settled> settledOfYear(const QString &year);
 
@@ -118,12 +128,15 @@ private:
     // Whether a step's transaction (or none to read) has the files already.
     bool inStep() const;
     void beginOwnRead(std::optional<dao::ReadTransaction> &read, std::vector<dao::Database *> files);
+    // Each year's currency, read once a step where a count needs it.
+    YearCurrencies &currencies();
 
     std::unique_ptr<Files> m_files;
     bool m_lost = false;
     using Key = std::tuple<store::InvoiceSide, QString, qint32, qint32>;
     std::optional<Key> m_key;
     Movements m_read;
+    std::unique_ptr<YearCurrencies> m_currencies;
 };
 
 // Runs step(others) with a fresh OtherYears of the open year Exercici, again

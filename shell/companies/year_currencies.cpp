@@ -34,9 +34,15 @@ YearCurrencies::YearCurrencies(const std::filesystem::path &companyDir, const QS
 {
 }
 
+YearCurrencies::YearCurrencies(const std::filesystem::path &companyDir)
+    : m_companyDir(companyDir)
+    , m_openWholeUnits(false)
+{
+}
+
 std::optional<bool> YearCurrencies::wholeUnits(const QString &year)
 {
-    if (year == m_openYear)
+    if (!m_openYear.isEmpty() && year == m_openYear)
         return m_openWholeUnits;
     auto seen = m_seen.find(year);
     if (seen == m_seen.end())
@@ -66,6 +72,28 @@ text::Currency YearCurrencies::ofInvoice(
     return recorded ? *recorded : inYear(movement, year);
 }
 
+text::Currency YearCurrencies::ofInvoice(
+    text::Currency movement, const std::optional<text::Currency> &recorded, const QString &year, const QString &heldBy)
+{
+    return recorded ? *recorded : between(movement, heldBy, year);
+}
+
+text::Currency YearCurrencies::between(text::Currency amount, const QString &from, const QString &to)
+{
+    const std::optional<bool> toWhole = conversion(from, to);
+    return toWhole ? fromOtherCurrency(amount, *toWhole) : amount;
+}
+
+std::optional<bool> YearCurrencies::conversion(const QString &from, const QString &to)
+{
+    if (from == to)
+        return std::nullopt;
+    const std::optional<bool> fromWhole = wholeUnits(from), toWhole = wholeUnits(to);
+    if (!fromWhole || !toWhole || *fromWhole == *toWhole)
+        return std::nullopt;
+    return toWhole;
+}
+
 std::optional<bool> YearCurrencies::read(const QString &year)
 {
     // The year names a file of the company folder: four digits, nothing else.
@@ -84,6 +112,45 @@ std::optional<bool> YearCurrencies::read(const QString &year)
     } catch (const text::ItemFileError &) {
     }
     return std::nullopt;
+}
+
+namespace {
+
+// A movement's D - H as its invoice counts it.
+QString countedOne(const QString &m, bool recorded, std::optional<bool> conversion)
+{
+    const QString amount = QStringLiteral("(coalesce(%1.D, 0) - coalesce(%1.H, 0))").arg(m);
+    const QString converted = conversion
+        ? QStringLiteral("other_currency(%1, %2)").arg(amount, QLatin1String(*conversion ? "1" : "0"))
+        : amount;
+    return recorded ? QStringLiteral("coalesce(%1.ImporteFra, %2)").arg(m, converted) : converted;
+}
+
+} // namespace
+
+QString countedSum(store::InvoiceSide side, const QString &m, bool recorded, std::optional<bool> conversion)
+{
+    return QStringLiteral("%1coalesce(sum(%2), 0)")
+        .arg(QLatin1String(side == store::InvoiceSide::Issued ? "" : "-"), countedOne(m, recorded, conversion));
+}
+
+QString convertedCount(const QString &m, bool recorded, std::optional<bool> conversion)
+{
+    if (!conversion)
+        return QStringLiteral("0");
+    return recorded ? QStringLiteral("count(*) - count(%1.ImporteFra)").arg(m) : QStringLiteral("count(*)");
+}
+
+void convertingIn(dao::Database &db)
+{
+    const QString name = QStringLiteral("other_currency");
+    if (db.hasFunction(name))
+        return;
+    db.createFunction(name, 2, [](const std::vector<dao::Value> &args) {
+        if (args[0].isNull())
+            return dao::Value();
+        return dao::Value(fromOtherCurrency(args[0].toCurrency(), args[1].toLong() != 0));
+    });
 }
 
 PortfolioSums portfolioSums(dao::Database &db, const QString &table, const QString &where, const dao::Params &params,

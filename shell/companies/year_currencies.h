@@ -6,6 +6,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/text/currency.h"
+#include "store/invoice_rows.h"
 #include "store/store_context.h"
 
 #include <QString>
@@ -23,6 +24,8 @@ public:
     // The same for year, which keeps whole pesetas when wholeUnits: a year
     // being made, whose settings file is not written yet.
     YearCurrencies(const std::filesystem::path &companyDir, const QString &year, bool wholeUnits);
+    // For steps between other years alone: no year open, each read from its files.
+    explicit YearCurrencies(const std::filesystem::path &companyDir);
 
     // Whether the year keeps whole pesetas, read once a year: from its
     // settings file (<year>.DAT), else from its entry in the year list, both
@@ -49,6 +52,18 @@ public:
     // by a unit: only the recorded figure gives back exactly what it took.
     text::Currency ofInvoice(
         text::Currency movement, const std::optional<text::Currency> &recorded, const QString &year);
+    // The same for a movement of the year heldBy.
+    text::Currency ofInvoice(text::Currency movement, const std::optional<text::Currency> &recorded,
+        const QString &year, const QString &heldBy);
+
+    // An amount of the year from in the currency of the year to: as it stands
+    // when both keep the same one (or either's cannot be told), else
+    // converted at the fixed rate, rounded once as to rounds.
+    text::Currency between(text::Currency amount, const QString &from, const QString &to);
+    // How an amount of the year from is converted into the currency of the
+    // year to: into whole units (true) or cents (false); none when it is
+    // taken as it stands.
+    std::optional<bool> conversion(const QString &from, const QString &to);
 
 private:
     std::optional<bool> read(const QString &year);
@@ -58,6 +73,21 @@ private:
     bool m_openWholeUnits;
     std::map<QString, std::optional<bool>> m_seen;
 };
+
+// The count of ofInvoice() in a statement over many movements: what the
+// movements named m (of one holding year, of invoices of one year) settled
+// of their invoice, summed, in the invoice year's currency: collected less
+// returns (an issued invoice) or paid (a received one), each movement its
+// recorded figure where it has one (recorded: its file has the column), else
+// its D - H as conversion() converts it (none: as it stands). A statement
+// that converts runs on a connection given convertingIn().
+QString countedSum(store::InvoiceSide side, const QString &m, bool recorded, std::optional<bool> conversion);
+// How many of them were counted converted, without a recorded figure: each
+// may pass what it took by a unit, as a collection in full converted back
+// may (see settledAsCounted()).
+QString convertedCount(const QString &m, bool recorded, std::optional<bool> conversion);
+// Gives db's statements the conversion countedSum() writes, once a connection.
+void convertingIn(dao::Database &db);
 
 // Total and Pendiente of the portfolio rows that where selects (table: the
 // portfolio table as the connection names it), summed over every year, each

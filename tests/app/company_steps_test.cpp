@@ -215,11 +215,11 @@ TEST_F(CompanyStepsTest, AYearThatCollectedAnotherYearsInvoiceIsNotDeleted)
     ASSERT_EQ(queries::issuedCollection(ctx2008, 1, 1, QStringLiteral("2008")).state, queries::CollectionState::InFull);
 
     const shell::SettledInvoice settled {store::InvoiceSide::Issued, QStringLiteral("2008"), 1, 1, QStringLiteral("1"),
-        QStringLiteral("Núñez y Peña"), QStringLiteral("2009")};
+        QStringLiteral("Núñez y Peña"), QStringLiteral("2009"), Currency::fromUnits(100)};
     EXPECT_EQ(shell::invoicesSettledForOtherYears(companyDir(), QStringLiteral("2009")),
         std::vector<shell::SettledInvoice> {settled});
     EXPECT_EQ(shell::settledInvoiceText(settled),
-        QStringLiteral("- Ejercicio 2008: factura emitida nº 1 (apunte 1), de Núñez y Peña"));
+        QStringLiteral("- Ejercicio 2008: factura emitida nº 1 (apunte 1), de Núñez y Peña; cobrado: 100,00"));
     const Rows before = rowsOf(QStringLiteral("2009"));
     const YearDeletion refused = shell::deleteFiscalYear(companyDir(), QStringLiteral("2009"));
     EXPECT_EQ(refused.outcome, YearDeletion::Outcome::SettlesOtherYears);

@@ -9,7 +9,10 @@
 
 #include "platform/dao/database.h"
 #include "platform/text/cp1252.h"
+#include "purchases/purchase_reopen.h"
+#include "purchases/purchase_save.h"
 #include "queries/invoice_deletion.h"
+#include "shell/common/amounts.h"
 #include "shell/common/save_refused.h"
 #include "tests/support/test_rows.h"
 
@@ -356,6 +359,196 @@ TEST_F(ImportEveryYearTest, AfterAnImportEachInvoiceOwesInItsOwnCurrency)
     importInto(y2002, exportOf(y2002, "2002.dat"));
     EXPECT_EQ(owed(y2001, ofPesetas), QStringLiteral("1000000000:499160000"));
     EXPECT_EQ(owed(y2002, ofEuros), QStringLiteral("10000000:1000000"));
+}
+
+// 2001 kept in pesetas, 2002 in euros, and 2002 collects (pays) 2001
+// invoices in full: 1.234 pesetas are banked as 7,42 euros, which read back
+// as 1.235; 1.247 pesetas as 7,49 euros, which read back as 1.246. Every
+// count takes what the movement took: 2001's deletion names the 1.234
+// (1.247) collected, and a reopened save keeps the invoice settled. 2002's
+// own export, whose movements carry no such figure, imported back leaves
+// each settled with no row, and each saves again; so does 2001's.
+TEST_F(ImportEveryYearTest, ACollectionInFullAcrossCurrenciesStaysSettledThroughAnExportAndBack)
+{
+    struct Case {
+        const char *name;
+        Side side;
+        int total; // pesetas
+        const char *banked; // euros
+        qint32 number = 0;
+    };
+    Case cases[] = {
+        {"collected, reading back one above", Side::Receivables, 1'234, "7,42"},
+        {"collected, reading back one below", Side::Receivables, 1'247, "7,49"},
+        {"paid, reading back one above", Side::Payables, 1'234, "7,42"},
+        {"paid, reading back one below", Side::Payables, 1'247, "7,49"},
+    };
+    testCompany.tearDown();
+    testsupport::CompanyOptions o = companyOptions();
+    o.year = QStringLiteral("2001");
+    o.newYear.currency = QStringLiteral("Ptes.");
+    testCompany.build(o);
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
+    makeYear(y2002);
+    shell::app().company.yearInUse.reset(); // at the fiscal-year window: 2001 may be deleted
+    const store::YearContext c2001 = yearCtx(y2001), c2002 = yearCtx(y2002);
+    purchases::SaveSettings settings;
+    settings.treasury = true;
+    settings.Exercici = y2001;
+    const auto bought = [](const Case &k) {
+        purchases::PurchaseRecord r;
+        r.data = Date(2001, 11, 5);
+        r.Proveidor = 1;
+        r.NomProveidor = QStringLiteral("Muñoz Hermanos");
+        r.number = QStringLiteral("B-%1").arg(k.total);
+        r.TOTAL = r.Base[0] = Currency::fromUnits(k.total);
+        r.Vencimiento = Date(2001, 12, 5);
+        return r;
+    };
+    const auto issued = [](const Case &k) { return k.side == Side::Receivables; };
+    const auto field = [&](const Case &k) { return QLatin1String(issued(k) ? "FrasOut" : "FrasIn"); };
+    const auto rows = [&](const Case &k) {
+        return count(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT count(*) FROM cartera WHERE Ejercicio = '2001' AND %1 = ? AND In_Out = ?")
+                .arg(field(k)),
+            {k.number, QString(QLatin1String(issued(k) ? "Out" : "In"))});
+    };
+    // Settled in full as its flags say: marked, and an issued invoice
+    // collected (a received one's paid flag is the purchase entry's, which
+    // a reopened save writes from the bank chosen: none for one paid from
+    // the portfolio).
+    const auto settledFlags = [&](const Case &k) {
+        return count(yearDir(y2001) / (issued(k) ? "FrasOUT.mdb" : "FrasIN.mdb"),
+                   QStringLiteral("SELECT %1 * 10 + Marca FROM %2 WHERE Ordre = ?")
+                       .arg(
+                           QLatin1String(issued(k) ? "Cobrada" : "0"), QLatin1String(issued(k) ? "FrasOut" : "FrasIN")),
+                   {k.number})
+            == (issued(k) ? -11 : -1);
+    };
+    // What 2002's movement of the invoice banked, and what it recorded it took (D - H, in pesetas).
+    const auto movement = [&](const Case &k) {
+        dao::Database db = dao::Database::open(yearDir(y2002) / "tesorer.mdb");
+        dao::Statement st
+            = db.prepare(QStringLiteral("SELECT D + H, ImporteFra FROM movimientos WHERE Ejercicio = '2001' AND %1 = ?")
+                             .arg(field(k)));
+        st.bind({k.number});
+        std::string out;
+        while (st.next())
+            out += shell::formatAmount(st.column(0).toCurrency(), false).toStdString() + " took "
+                + (st.column(1).isNull() ? std::string("-")
+                                         : shell::formatAmount(st.column(1).toCurrency(), true).toStdString());
+        return out;
+    };
+    const auto expected = [&](const Case &k) {
+        const Currency took = Currency::fromUnits(issued(k) ? k.total : -k.total);
+        return std::string(k.banked) + " took " + shell::formatAmount(took, true).toStdString();
+    };
+
+    for (Case &k : cases) {
+        k.number = issued(k) ? owedInvoice(y2001, k.total) : purchases::savePurchase(c2001, settings, bought(k)).Ordre;
+        const qint32 row = static_cast<qint32>(count(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2001' AND %1 = ? AND In_Out = ?").arg(field(k)),
+            {k.number, QString(QLatin1String(issued(k) ? "Out" : "In"))}));
+        ASSERT_EQ(treasury::stageRow(c2002, row, Currency()).outcome, treasury::StageResult::Staged);
+        ASSERT_EQ(treasury::postDraft(c2002, {k.side, 1, Date(2002, 2, 1), y2002}).settled, 1);
+        ASSERT_EQ(movement(k), expected(k)) << k.name;
+    }
+
+    const auto expectSettledInFull = [&](const char *when) {
+        SCOPED_TRACE(when);
+        // 2001's deletion names each collection at what it took.
+        const YearDeletion refused = shell::deleteFiscalYear(companyDir(), y2001);
+        EXPECT_EQ(refused.outcome, YearDeletion::Outcome::SettledByOtherYears);
+        for (const Case &k : cases) {
+            SCOPED_TRACE(k.name);
+            EXPECT_EQ(rows(k), 0);
+            EXPECT_TRUE(settledFlags(k));
+            const auto named = std::find_if(refused.settled.begin(), refused.settled.end(), [&](const auto &s) {
+                return s.Ordre == k.number
+                    && s.side == (issued(k) ? store::InvoiceSide::Issued : store::InvoiceSide::Received);
+            });
+            ASSERT_NE(named, refused.settled.end());
+            EXPECT_EQ(named->amount, Currency::fromUnits(k.total));
+            const QString line = shell::settledElsewhereText(*named);
+            EXPECT_TRUE(
+                line.endsWith(QStringLiteral("ejercicio 2002: %1").arg(shell::formatAmount(named->amount, true))))
+                << line.toStdString();
+            // Reopened in 2001 and saved again, it stays settled.
+            if (issued(k)) {
+                const auto read = sales::readIssuedInvoice(c2001, y2001, k.number, true);
+                ASSERT_TRUE(read && read->marca);
+                sales::IssuedInvoice inv = read->inv;
+                inv.treasury = true;
+                inv.marca = true;
+                EXPECT_NO_THROW(sales::saveIssuedInvoice(c2001, y2001, inv));
+            } else {
+                const auto read = purchases::readStoredPurchase(c2001, settings, QString::number(k.number));
+                ASSERT_TRUE(read && read->Marca == -1);
+                purchases::PurchaseRecord again = bought(k);
+                again.Ordre = k.number;
+                again.payment = purchases::Payment::FromPortfolio;
+                again.asRead = read->asRead;
+                EXPECT_NO_THROW(purchases::savePurchase(c2001, settings, again));
+            }
+            EXPECT_EQ(rows(k), 0);
+            EXPECT_TRUE(settledFlags(k));
+        }
+    };
+    expectSettledInFull("collected");
+
+    // The exchange file has no room for what a movement took: brought back,
+    // each records it again.
+    importInto(y2002, exportOf(y2002, "2002.dat"));
+    for (const Case &k : cases)
+        EXPECT_EQ(movement(k), expected(k)) << k.name;
+    expectSettledInFull("2002's own export imported back");
+    importInto(y2001, exportOf(y2001, "2001.dat"));
+    expectSettledInFull("2001's own export imported back");
+}
+
+// A collection in full from 2002 of a 2001 invoice of 1.234 pesetas whose
+// movement carries no figure of what it took (a file of 2002 imported while
+// the company had no 2001): its 7,42 euros read back as 1.235. Counted so,
+// the invoice would have been collected above its total and its save
+// refused; a unit above for each movement so counted is the total, all it
+// owed: a reopened save, and the import of 2001's own export, leave it
+// settled.
+TEST_F(ImportEveryYearTest, ACollectionInFullWithoutItsFigureReadsAsTheTotalNotAboveIt)
+{
+    testCompany.tearDown();
+    testsupport::CompanyOptions o = companyOptions();
+    o.year = QStringLiteral("2001");
+    o.newYear.currency = QStringLiteral("Ptes.");
+    testCompany.build(o);
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
+    makeYear(y2002);
+    const qint32 number = owedInvoice(y2001, 1'234);
+    const store::YearContext c2002 = yearCtx(y2002);
+    ASSERT_EQ(treasury::stageRow(c2002, rowOf(y2001, number), Currency()).outcome, treasury::StageResult::Staged);
+    ASSERT_EQ(treasury::postDraft(c2002, {Side::Receivables, 1, Date(2002, 2, 1), y2002}).settled, 1);
+    dao::Database::open(yearDir(y2002) / "tesorer.mdb")
+        .execute(QStringLiteral("UPDATE movimientos SET ImporteFra = NULL"));
+
+    const auto read = sales::readIssuedInvoice(yearCtx(y2001), y2001, number, true);
+    ASSERT_TRUE(read && read->marca);
+    sales::IssuedInvoice inv = read->inv;
+    inv.treasury = true;
+    inv.marca = true;
+    EXPECT_NO_THROW(sales::saveIssuedInvoice(yearCtx(y2001), y2001, inv));
+    EXPECT_EQ(owed(y2001, number), QString());
+    EXPECT_EQ(flags(y2001, number), -11);
+
+    EXPECT_NO_THROW(importInto(y2001, exportOf(y2001, "2001.dat")));
+    EXPECT_EQ(owed(y2001, number), QString());
+    EXPECT_EQ(flags(y2001, number), -11);
+    // A total lowered below what was banked is still refused.
+    const auto again = sales::readIssuedInvoice(yearCtx(y2001), y2001, number, true);
+    ASSERT_TRUE(again);
+    inv = again->inv;
+    inv.treasury = true;
+    inv.marca = true;
+    inv.total = inv.base[0] = Currency::fromUnits(1'233);
+    EXPECT_THROW(sales::saveIssuedInvoice(yearCtx(y2001), y2001, inv), shell::SaveRefused);
 }
 
 // Another program opens 2009 and collects 2008's invoice saved after the

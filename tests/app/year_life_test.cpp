@@ -123,15 +123,16 @@ TEST_F(YearLifeTest, AYearWhoseInvoiceAnotherYearSettledIsNotDeleted)
         const bool issued = side == Side::Receivables;
         const shell::SettledInvoice settled {issued ? store::InvoiceSide::Issued : store::InvoiceSide::Received, y2009,
             1, 1, issued ? QStringLiteral("1") : QStringLiteral("B-1"),
-            issued ? QStringLiteral("Núñez y Peña") : QStringLiteral("Muñoz Hermanos"), y2008};
+            issued ? QStringLiteral("Núñez y Peña") : QStringLiteral("Muñoz Hermanos"), y2008,
+            Currency::fromUnits(issued ? 100 : 81)};
         EXPECT_EQ(
             shell::invoicesSettledByOtherYears(companyDir(), y2009), std::vector<shell::SettledInvoice> {settled});
         EXPECT_EQ(shell::settledElsewhereText(settled),
             issued
                 ? QStringLiteral("- Ejercicio 2009: factura emitida nº 1 (apunte 1), de Núñez y Peña, cobrada en el "
-                                 "ejercicio 2008")
+                                 "ejercicio 2008: 100,00")
                 : QStringLiteral("- Ejercicio 2009: factura recibida nº B-1 (apunte 1), de Muñoz Hermanos, pagada en "
-                                 "el ejercicio 2008"));
+                                 "el ejercicio 2008: 81,00"));
         const Rows before2008 = rowsOf(y2008), before2009 = rowsOf(y2009);
         const YearDeletion refused = shell::deleteFiscalYear(companyDir(), y2009);
         EXPECT_EQ(refused.outcome, YearDeletion::Outcome::SettledByOtherYears);

@@ -620,7 +620,7 @@ TEST_F(FiscalYearWindow, AYearThatCollectedAnotherYearsInvoiceIsRefusedNamingIt)
     click(w, "Toolbar3", "Eliminar");
     EXPECT_EQ(messages.texts(),
         QStringList {str(shell::YearSettlesOtherYears).arg(QStringLiteral("2009")) + QLatin1Char('\n')
-            + QStringLiteral("- Ejercicio 2008: factura emitida nº A-3 (apunte 3), de Muñoz Ibáñez")});
+            + QStringLiteral("- Ejercicio 2008: factura emitida nº A-3 (apunte 3), de Muñoz Ibáñez; cobrado: 121,00")});
     EXPECT_EQ(messages.messages()[0].style, vbCritical);
     EXPECT_EQ(snapshot(base), before);
     EXPECT_EQ(entries(w), (QStringList {QStringLiteral("2008"), QStringLiteral("2009")}));

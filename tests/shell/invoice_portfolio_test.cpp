@@ -87,6 +87,35 @@ TEST(OwedRowTest, ARowOwesWhatItsInvoiceOwesItsCollectedPartWithinItsTotalAndASt
     }
 }
 
+// What was collected, counted with movements converted back without the
+// figure they took: a collection in full may pass the total by a unit of
+// the invoice's currency for each, and reads as the total, all it owed;
+// anything else as it stands.
+TEST(SettledAsCountedTest, AUnitAboveTheTotalForEachMovementCountedConvertedIsTheTotal)
+{
+    const struct {
+        const char *name;
+        const char *total, *settled;
+        qint64 converted;
+        bool wholeUnits;
+        const char *read;
+    } cases[] = {
+        {"a peseta above, one converted", "1234", "1235", 1, true, "1234"},
+        {"a peseta above, none converted", "1234", "1235", 0, true, "1235"},
+        {"two pesetas above, one converted", "1234", "1236", 1, true, "1236"},
+        {"two pesetas above, two converted", "1234", "1236", 2, true, "1234"},
+        {"a peseta below stays owed", "1247", "1246", 1, true, "1246"},
+        {"the total itself", "1234", "1234", 1, true, "1234"},
+        {"a cent above, in euros", "100", "100,01", 1, false, "100"},
+        {"two cents above, in euros", "100", "100,02", 1, false, "100,02"},
+        {"a credit note refunded a peseta beyond", "-1234", "-1235", 1, true, "-1234"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(shell::settledAsCounted(c(k.total), c(k.settled), k.converted, k.wholeUnits), c(k.read));
+    }
+}
+
 // 2001 kept in pesetas, 2002 in euros: each year's collections of an invoice
 // in the invoice's own currency, at 166,386 pesetas a euro, rounded once as
 // the invoice's year rounds.
