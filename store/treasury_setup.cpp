@@ -138,30 +138,31 @@ Failures Crea_Mayor(const YearContext &ctx)
     return out;
 }
 
-Failures Actualiza_Cartera_Vencimiento(const YearContext &ctx)
+namespace {
+
+// A treasury file's table brought to its layout, the treasury made first
+// where its file is missing.
+Failures completeTreasuryTable(const YearContext &ctx, const QString &routine, const fs::path &file, const char *table)
 {
     if (!ctx.TresoreriaActiva)
         return {};
     Failures out;
-    if (!detail::databaseExists(cartera(ctx)))
+    if (!detail::databaseExists(file))
         append(out, Crea_Tesoreria(ctx));
-    append(out,
-        detail::completeTables(
-            QStringLiteral("Actualiza_Cartera_Vencimiento"), cartera(ctx), Need::Required, {"cartera"}));
+    append(out, detail::completeTables(routine, file, Need::Required, {table}));
     return out;
+}
+
+} // namespace
+
+Failures Actualiza_Cartera_Vencimiento(const YearContext &ctx)
+{
+    return completeTreasuryTable(ctx, QStringLiteral("Actualiza_Cartera_Vencimiento"), cartera(ctx), "cartera");
 }
 
 Failures Actualiza_Movimientos_ImporteFra(const YearContext &ctx)
 {
-    if (!ctx.TresoreriaActiva)
-        return {};
-    Failures out;
-    if (!detail::databaseExists(tesorer(ctx)))
-        append(out, Crea_Tesoreria(ctx));
-    append(out,
-        detail::completeTables(
-            QStringLiteral("Actualiza_Movimientos_ImporteFra"), tesorer(ctx), Need::Required, {"movimientos"}));
-    return out;
+    return completeTreasuryTable(ctx, QStringLiteral("Actualiza_Movimientos_ImporteFra"), tesorer(ctx), "movimientos");
 }
 
 namespace {

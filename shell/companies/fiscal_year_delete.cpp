@@ -532,6 +532,22 @@ bool markNotOurs(const fs::path &companyDir, const QString &year, YearDeletion &
     return true;
 }
 
+// Takes the company's lock for a step on the year (no program makes, deletes
+// or lists a year meanwhile), and refuses a mark of the year that is not
+// ours; false, out saying why, when the step cannot go on.
+bool companyTaken(
+    const fs::path &companyDir, const QString &year, std::optional<dao::FolderLock> &company, YearDeletion &out)
+{
+    try {
+        company.emplace(companyDir);
+    } catch (const std::exception &) {
+        out.outcome = YearDeletion::Outcome::NotHeld;
+        out.error = std::current_exception();
+        return false;
+    }
+    return !markNotOurs(companyDir, year, out);
+}
+
 } // namespace
 
 bool yearHoldsData(const fs::path &yearDir)
@@ -552,18 +568,10 @@ YearDeletion deleteFiscalYear(const fs::path &companyDir, const QString &year)
     const std::optional<fs::path> yearDir = yearFolder(companyDir, year);
     if (!yearDir)
         return out;
-    // No program makes, deletes or lists a year meanwhile.
     std::optional<dao::FolderLock> company;
-    try {
-        company.emplace(companyDir);
-    } catch (const std::exception &) {
-        out.outcome = YearDeletion::Outcome::NotHeld;
-        out.error = std::current_exception();
+    if (!companyTaken(companyDir, year, company, out))
         return out;
-    }
     const fs::path aside = deletionAside(companyDir, year);
-    if (markNotOurs(companyDir, year, out))
-        return out;
     // Held to the end: no program opens the year while it goes.
     const dao::FolderUse::Taking use = dao::FolderUse::take(*yearDir, dao::FolderUse::Mode::Exclusive);
     if (use.outcome == dao::FolderUse::Outcome::HeldElsewhere) {
@@ -752,14 +760,7 @@ YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
     if (!yearDir)
         return out;
     std::optional<dao::FolderLock> company;
-    try {
-        company.emplace(companyDir);
-    } catch (const std::exception &) {
-        out.outcome = YearDeletion::Outcome::NotHeld;
-        out.error = std::current_exception();
-        return out;
-    }
-    if (markNotOurs(companyDir, year, out))
+    if (!companyTaken(companyDir, year, company, out))
         return out;
     // A deletion of it cut short meanwhile is finished as a deletion.
     if (absenceOf(companyDir, year) != YearAbsence::FolderMissing)

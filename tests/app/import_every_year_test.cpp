@@ -52,6 +52,17 @@ protected:
         return o;
     }
 
+    // The company made again as 2001, kept in pesetas, and 2002 in euros.
+    void pesetasThenEuros()
+    {
+        testCompany.tearDown();
+        testsupport::CompanyOptions o = companyOptions();
+        o.year = QStringLiteral("2001");
+        o.newYear.currency = QStringLiteral("Ptes.");
+        testCompany.build(o);
+        makeYear(QStringLiteral("2002"));
+    }
+
     // The year as its opening sets it up: its files and its currency.
     store::YearContext yearCtx(const QString &year) const
     {
@@ -337,13 +348,8 @@ TEST_F(ImportEveryYearTest, InvoicesAnotherYearCollectedAfterTheExportReadAsThei
 // currency taken off as it stands.
 TEST_F(ImportEveryYearTest, AfterAnImportEachInvoiceOwesInItsOwnCurrency)
 {
-    testCompany.tearDown();
-    testsupport::CompanyOptions o = companyOptions();
-    o.year = QStringLiteral("2001");
-    o.newYear.currency = QStringLiteral("Ptes.");
-    testCompany.build(o);
+    pesetasThenEuros();
     const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
-    makeYear(y2002);
     const qint32 ofPesetas = owedInvoice(y2001, 100'000), ofEuros = owedInvoice(y2002, 1'000);
     const auto collection = [&](const QString &holder, const QString &year, qint32 number, Currency amount) {
         testsupport::Movement m;
@@ -383,13 +389,8 @@ TEST_F(ImportEveryYearTest, ACollectionInFullAcrossCurrenciesStaysSettledThrough
         {"paid, reading back one above", Side::Payables, 1'234, "7,42"},
         {"paid, reading back one below", Side::Payables, 1'247, "7,49"},
     };
-    testCompany.tearDown();
-    testsupport::CompanyOptions o = companyOptions();
-    o.year = QStringLiteral("2001");
-    o.newYear.currency = QStringLiteral("Ptes.");
-    testCompany.build(o);
+    pesetasThenEuros();
     const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
-    makeYear(y2002);
     shell::app().company.yearInUse.reset(); // at the fiscal-year window: 2001 may be deleted
     const store::YearContext c2001 = yearCtx(y2001), c2002 = yearCtx(y2002);
     purchases::SaveSettings settings;
@@ -515,13 +516,8 @@ TEST_F(ImportEveryYearTest, ACollectionInFullAcrossCurrenciesStaysSettledThrough
 // settled.
 TEST_F(ImportEveryYearTest, ACollectionInFullWithoutItsFigureReadsAsTheTotalNotAboveIt)
 {
-    testCompany.tearDown();
-    testsupport::CompanyOptions o = companyOptions();
-    o.year = QStringLiteral("2001");
-    o.newYear.currency = QStringLiteral("Ptes.");
-    testCompany.build(o);
+    pesetasThenEuros();
     const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
-    makeYear(y2002);
     const qint32 number = owedInvoice(y2001, 1'234);
     const store::YearContext c2002 = yearCtx(y2002);
     ASSERT_EQ(treasury::stageRow(c2002, rowOf(y2001, number), Currency()).outcome, treasury::StageResult::Staged);
