@@ -193,8 +193,13 @@ bool holdsNothing(const fs::path &mark)
     const fs::file_status target = fs::status(mark, ec);
     if (fs::is_symlink(link) && !fs::exists(target))
         return true; // a link to nothing
-    if (fs::is_directory(target))
-        return fs::directory_iterator(mark, ec) == fs::directory_iterator() && !ec;
+    if (fs::is_directory(target)) {
+        // A step killed as it signed its folder leaves the sign's file empty: nothing yet.
+        for (fs::directory_iterator it(mark, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().filename() != kSignFile || !holdsNothing(it->path()) || fs::is_symlink(it->symlink_status()))
+                return false;
+        return !ec;
+    }
     return fs::is_regular_file(target) && fs::file_size(mark, ec) == 0 && !ec;
 }
 

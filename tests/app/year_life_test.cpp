@@ -260,7 +260,8 @@ TEST_F(YearLifeTest, ACreationKilledAtAnyMomentIsMadeByTheRetry)
         again.year = y2009;
         again.currency = QStringLiteral("Ptes.");
         const shell::CreatedYear retried = shell::createFiscalYear(companyDir(), again, shell::programTemplates());
-        EXPECT_TRUE(retried.listed || retried.refused == shell::CreatedYear::Refused::Listed);
+        EXPECT_TRUE(retried.listed || retried.refused == shell::CreatedYear::Refused::Listed)
+            << "refused " << static_cast<int>(retried.refused) << " " << retried.mark.string();
         EXPECT_TRUE(retried.creation.empty()) << testsupport::describe(retried.creation);
         EXPECT_EQ(listed(), (QStringList {y2008, y2009}));
         EXPECT_EQ(shell::yearState(yearDir(y2009)), shell::YearState::Whole);

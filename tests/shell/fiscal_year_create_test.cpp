@@ -351,6 +351,19 @@ TEST_F(CreateYear, AMarkIsAStepsOwnOnlyByItsSign)
     const std::vector<Case> cases {
         {"nothing", [] {}, YearStep::Deletion, MarkState::None},
         {"an empty folder", [&] { fs::create_directory(mark); }, YearStep::Deletion, MarkState::Empty},
+        {"a folder whose sign was cut as it was written",
+            [&] {
+                fs::create_directory(mark);
+                writeBytes(mark / shell::kSignFile, "");
+            },
+            YearStep::Creation, MarkState::Empty},
+        {"a folder holding an empty sign and a file",
+            [&] {
+                fs::create_directory(mark);
+                writeBytes(mark / shell::kSignFile, "");
+                writeBytes(mark / "gest.mdb", "x");
+            },
+            YearStep::Creation, MarkState::Foreign},
         {"the deletion's sign", [&] { signedFolder(mark, YearStep::Deletion, year); }, YearStep::Deletion,
             MarkState::Ours},
         {"the sign and the year's files",
