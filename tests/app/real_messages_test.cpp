@@ -39,6 +39,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolBar>
 
 #include <functional>
@@ -870,8 +871,10 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
 // (or its close box), then Down and Enter typed on: once it is gone the
 // keyboard is in the window then in front, or in the main window, the keys
 // change nothing of the closed window, and the main window's menus and
-// buttons are as they were before it opened. Registers in Spanish and in
-// Catalan. Fault: a register closed by Escape kept the keyboard, so Down and
+// buttons are as they were before it opened. The books, exchange and
+// settings windows, which hold the program while open, closed by the window
+// manager or their own button: the main window has the keyboard again.
+// Registers in Spanish and in Catalan. Fault: a register closed by Escape kept the keyboard, so Down and
 // Enter began an edit no one saw and greyed every menu.
 TEST_F(RealMessages, AClosedWindowTakesNoMoreKeys)
 {
@@ -1024,12 +1027,64 @@ TEST_F(RealMessages, AClosedWindowTakesNoMoreKeys)
         {"FormConsDOCS_Pro", registered("FormConsDOCS_Pro")},
         {"frmclients", editing(shell::Obre_Clients, "frmclients"), viaClose},
         {"FormVendes", opened(shell::Obre_Vendes, "FormVendes"), viaClose},
+        {"FormVistaRapida",
+            [&]() -> forms::Form & {
+                return openWindow(
+                    [&] { mdi->findChild<QAction *>(QStringLiteral("mnuAsistente"))->trigger(); }, "FormVistaRapida");
+            },
+            viaClose},
     };
     shell::app().company.FacturacioActiva = true;
     for (const Closing &c : registers)
         run(c);
     for (const Closing &c : others)
         run(c);
+
+    // The windows that hold the program until they close, opened from their
+    // menus and closed by the window manager (Alt+F4) or their own button.
+    struct ModalClosing {
+        const char *window;
+        const char *command;
+        std::function<void(QWidget &)> close;
+    };
+    const auto byWindowManager = [](QWidget &) { key(QStringLiteral("alt+F4")); };
+    const ModalClosing modal[] = {
+        {"FormLLibres", "mnullibres", byWindowManager},
+        {"frmImportar", "mnuimportar", byWindowManager},
+        {"FormConfiguracio", "mnuConfiguracio", byWindowManager},
+        {"FormConfiguracio", "mnuConfiguracio", [](QWidget &w) { click(child<QPushButton>(&w, "btnCancelar")); }},
+    };
+    for (const ModalClosing &m : modal) {
+        SCOPED_TRACE(m.window);
+        const QStringList before = commands();
+        bool closing = false;
+        QTimer closer;
+        closer.setInterval(50);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget *w = QApplication::activeWindow();
+            if (closing || !w || w->objectName() != QLatin1String(m.window) || !w->isVisible())
+                return;
+            closing = true;
+            QTest::qWait(200);
+            m.close(*w);
+        });
+        closer.start();
+        QAction *command = mdi->findChild<QAction *>(QLatin1String(m.command));
+        ASSERT_TRUE(command);
+        QTimer::singleShot(0, command, &QAction::trigger);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closing && !QApplication::activeModalWidget(); }, 15000));
+        closer.stop();
+        key(QStringLiteral("Down"));
+        key(QStringLiteral("Return"));
+        QTest::qWait(150);
+        EXPECT_EQ(QApplication::activeWindow(), mdi);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Return opened something";
+        if (QWidget *focus = QApplication::focusWidget()) {
+            EXPECT_TRUE(focus->isVisible()) << named(focus).toStdString();
+            EXPECT_EQ(focus->window(), mdi) << named(focus).toStdString();
+        }
+        EXPECT_EQ(commands(), before);
+    }
 
     // In Catalan, and with no window left in front: the main window has the keyboard.
     const QList<forms::Form *> open = forms::loadedForms();
