@@ -205,13 +205,16 @@ TEST_F(YearLifeTest, AYearDeletionKilledAtRandomWhileAnotherProgramPostsItsRecei
         if (inPlace) {
             EXPECT_EQ(shell::yearState(yearDir(y2009)), shell::YearState::Whole);
         }
+        // A deletion that ran to its end before the kill leaves nothing: the next is told it is gone.
+        const bool deleted = !inPlace && !listed().contains(y2009)
+            && !fs::exists(fs::symlink_status(shell::deletionAside(companyDir(), y2009)));
         YearDeletion finished = shell::deleteFiscalYear(companyDir(), y2009);
         if (finished.outcome == YearDeletion::Outcome::SettledByOtherYears) {
             EXPECT_TRUE(inPlace) << "a year on its way out was collected meanwhile";
             undoMovementsOf(y2008, y2009);
             finished = shell::deleteFiscalYear(companyDir(), y2009);
         }
-        EXPECT_EQ(finished.outcome, YearDeletion::Outcome::Deleted);
+        EXPECT_EQ(finished.outcome, deleted ? YearDeletion::Outcome::Gone : YearDeletion::Outcome::Deleted);
         EXPECT_TRUE(finished.left.empty());
         expectGone(y2009);
         EXPECT_EQ(count(testCompany.companyFile("cartera.mdb"),
