@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <QWindow>
 
+#include <utility>
+
 namespace forms {
 namespace {
 
@@ -206,10 +208,18 @@ void Form::showModal()
         return;
     if (d->kind == WindowKind::TopLevel)
         centreOnOwner(*this);
+    const QPointer<Form> self(this);
+    const bool outer = !d->inModalLoop;
+    d->inModalLoop = true;
     if (modalRunner())
         modalRunner()(*this);
     else
         runModalLoop(*this);
+    if (!self || !outer)
+        return;
+    d->inModalLoop = false;
+    if (std::exchange(d->unloadedInModalLoop, false) && !d->loaded)
+        frameWidget()->deleteLater();
 }
 
 void Form::hideForm()
@@ -253,7 +263,10 @@ bool Form::unloadForm(UnloadMode mode)
     d->loaded = false;
     registry().removeAll(this);
     hideForm();
-    frameWidget()->deleteLater();
+    if (d->inModalLoop)
+        d->unloadedInModalLoop = true;
+    else
+        frameWidget()->deleteLater();
     return true;
 }
 

@@ -16,6 +16,11 @@ struct Form::Private {
     bool everLoaded = false;
     bool unloading = false;
     bool opening = false; // inside showForm
+    // Inside its modal loop: an unload then only hides it, and the loop's end
+    // lets it go, so that nothing run meanwhile deletes the window its loop
+    // still serves.
+    bool inModalLoop = false;
+    bool unloadedInModalLoop = false;
     bool keyPreview = false;
     QPointer<QMdiSubWindow> sub;
     // The control that holds the focus as the window's handlers were told.

@@ -30,6 +30,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -1042,31 +1043,47 @@ TEST_F(RealMessages, AClosedWindowTakesNoMoreKeys)
 
     // The windows that hold the program until they close, opened from their
     // menus and closed by the window manager (Alt+F4) or their own button.
+    // The close is typed while the window's own loop runs and left to it, as
+    // a user's: nothing here waits inside that loop.
     struct ModalClosing {
         const char *window;
         const char *command;
-        std::function<void(QWidget &)> close;
+        std::function<QStringList(QWidget &)> close; // xdotool's arguments
     };
-    const auto byWindowManager = [](QWidget &) { key(QStringLiteral("alt+F4")); };
+    const auto byWindowManager = [](QWidget &) {
+        return QStringList {QStringLiteral("key"), QStringLiteral("alt+F4")};
+    };
     const ModalClosing modal[] = {
         {"FormLLibres", "mnullibres", byWindowManager},
         {"frmImportar", "mnuimportar", byWindowManager},
         {"FormConfiguracio", "mnuConfiguracio", byWindowManager},
-        {"FormConfiguracio", "mnuConfiguracio", [](QWidget &w) { click(child<QPushButton>(&w, "btnCancelar")); }},
+        {"FormConfiguracio", "mnuConfiguracio",
+            [](QWidget &w) {
+                const QWidget *cancel = child<QPushButton>(&w, "btnCancelar");
+                const QPoint at = cancel->mapToGlobal(cancel->rect().center());
+                return QStringList {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                    QStringLiteral("click"), QStringLiteral("1")};
+            }},
     };
     for (const ModalClosing &m : modal) {
         SCOPED_TRACE(m.window);
         const QStringList before = commands();
         bool closing = false;
+        QElapsedTimer up;
         QTimer closer;
         closer.setInterval(50);
         QObject::connect(&closer, &QTimer::timeout, [&] {
             QWidget *w = QApplication::activeWindow();
-            if (closing || !w || w->objectName() != QLatin1String(m.window) || !w->isVisible())
+            if (closing || !w || w->objectName() != QLatin1String(m.window) || !w->isVisible()) {
+                up.invalidate();
+                return;
+            }
+            if (!up.isValid())
+                up.start();
+            if (up.elapsed() < 200)
                 return;
             closing = true;
-            QTest::qWait(200);
-            m.close(*w);
+            EXPECT_TRUE(QProcess::startDetached(QStringLiteral("xdotool"), m.close(*w)));
         });
         closer.start();
         QAction *command = mdi->findChild<QAction *>(QLatin1String(m.command));

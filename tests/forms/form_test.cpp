@@ -11,14 +11,17 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 using namespace forms;
 
@@ -265,6 +268,35 @@ TEST_F(Forms, ModalWindowsAreDrivenByTheScript)
     EXPECT_FALSE(una.isVisible());
     EXPECT_EQ(modal.shown(), (QStringList {QStringLiteral("FormUna"), QStringLiteral("FormUna")}));
     EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("dentro")});
+}
+
+// A modal window unloaded while something run inside its loop waits on
+// its own events (a close typed by another program, a box): the window its
+// loop still serves stays until the loop ends, and goes then. Deleted
+// inside it, the loop went on with a freed window and the program crashed.
+TEST_F(Forms, AModalWindowUnloadedInsideItsLoopGoesOnlyWhenTheLoopEnds)
+{
+    test::ModalScript modal;
+    QPointer<Form> during;
+    bool aliveAtTheEnd = false;
+    modal.then([&](Form &shown) {
+        during = &shown;
+        QEventLoop inner;
+        QTimer::singleShot(0, &shown, [&] {
+            EXPECT_TRUE(shown.unloadForm());
+            QTimer::singleShot(0, &inner, &QEventLoop::quit);
+        });
+        inner.exec();
+        // Deferred deletions posted inside run here, at the loop's level.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(20);
+        aliveAtTheEnd = !during.isNull();
+    });
+    form<FormUna>().showModal();
+    EXPECT_TRUE(aliveAtTheEnd);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(during.isNull()) << "an unloaded window goes once its loop ends";
+    EXPECT_EQ(loadedForm<FormUna>(), nullptr);
 }
 
 TEST_F(Forms, AModalWindowWithNoScriptDoesNotWaitHeadless)
