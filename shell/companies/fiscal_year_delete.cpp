@@ -117,6 +117,34 @@ bool nameInvoice(dao::Database &db, const QString &table, const PortfolioSide &s
     return true;
 }
 
+// What a treasury's movements (table as its connection names it) settled
+// of each invoice of invoiceYear, one row an invoice and party: number,
+// party, amount, each movement counted as it took.
+dao::Recordset settledRows(dao::Database &db, const QString &table, const PortfolioSide &side,
+    const QString &invoiceYear, bool recorded, std::optional<bool> conversion)
+{
+    return db.openRecordset(
+        QStringLiteral("SELECT %1, %2, %3 FROM %4 m WHERE %1 <> 0 AND Ejercicio = ? GROUP BY %1, %2")
+            .arg(QLatin1String(side.invoiceField), QLatin1String(side.partyField),
+                countedSum(side.side, QStringLiteral("m"), recorded, conversion), table),
+        dao::RecordsetType::Snapshot, {invoiceYear});
+}
+
+// The invoice a row of settledRows() names, held by heldBy.
+SettledInvoice settledOf(const dao::Recordset &rows, const PortfolioSide &side, const QString &invoiceYear,
+    const QString &heldBy, bool wholeUnits)
+{
+    SettledInvoice invoice;
+    invoice.side = side.side;
+    invoice.year = invoiceYear;
+    invoice.Ordre = static_cast<qint32>(rows.field(0).toLong());
+    invoice.party = static_cast<qint32>(rows.field(1).toLong());
+    invoice.heldBy = heldBy;
+    invoice.amount = rows.field(2).toCurrency();
+    invoice.wholeUnits = wholeUnits;
+    return invoice;
+}
+
 void sortSettled(std::vector<SettledInvoice> &out)
 {
     std::sort(out.begin(), out.end(), [](const SettledInvoice &a, const SettledInvoice &b) {
@@ -152,21 +180,11 @@ std::vector<SettledInvoice> settledIn(
         if (conversion)
             convertingIn(db);
         for (const PortfolioSide &side : portfolioSides) {
-            dao::Recordset rows = db.openRecordset(
-                QStringLiteral(
-                    "SELECT %1, %2, %4 FROM %3.movimientos m WHERE %1 <> 0 AND Ejercicio = ? GROUP BY %1, %2")
-                    .arg(QLatin1String(side.invoiceField), QLatin1String(side.partyField), schema,
-                        countedSum(side.side, QStringLiteral("m"), recorded, conversion)),
-                dao::RecordsetType::Snapshot, {invoiceYear});
+            dao::Recordset rows
+                = settledRows(db, schema + QStringLiteral(".movimientos"), side, invoiceYear, recorded, conversion);
             for (; !rows.eof(); rows.moveNext()) {
-                SettledInvoice invoice;
-                invoice.side = side.side;
-                invoice.year = invoiceYear;
-                invoice.Ordre = static_cast<qint32>(rows.field(0).toLong());
-                invoice.party = static_cast<qint32>(rows.field(1).toLong());
-                invoice.heldBy = year;
-                invoice.amount = rows.field(2).toCurrency();
-                invoice.wholeUnits = currencies.wholeUnits(invoiceYear).value_or(false);
+                SettledInvoice invoice
+                    = settledOf(rows, side, invoiceYear, year, currencies.wholeUnits(invoiceYear).value_or(false));
                 const std::optional<fs::path> otherDir = yearFolder(companyDir, invoice.year);
                 const fs::path file = otherDir ? text::resolvePath(*otherDir / fileOf(side).toStdString()) : fs::path();
                 // An invoice no longer there has nothing left to owe.
@@ -215,20 +233,10 @@ std::vector<SettledInvoice> settledByOthers(const fs::path &companyDir, const QS
             const PortfolioSide &side = portfolioSides[s];
             if (!own[s].db)
                 continue;
-            dao::Recordset rows = db.openRecordset(
-                QStringLiteral("SELECT %1, %2, %3 FROM movimientos m WHERE %1 <> 0 AND Ejercicio = ? GROUP BY %1, %2")
-                    .arg(QLatin1String(side.invoiceField), QLatin1String(side.partyField),
-                        countedSum(side.side, QStringLiteral("m"), recorded, conversion)),
-                dao::RecordsetType::Snapshot, {year});
+            dao::Recordset rows = settledRows(db, QStringLiteral("movimientos"), side, year, recorded, conversion);
             for (; !rows.eof(); rows.moveNext()) {
-                SettledInvoice invoice;
-                invoice.side = side.side;
-                invoice.year = year;
-                invoice.Ordre = static_cast<qint32>(rows.field(0).toLong());
-                invoice.party = static_cast<qint32>(rows.field(1).toLong());
-                invoice.heldBy = other;
-                invoice.amount = rows.field(2).toCurrency();
-                invoice.wholeUnits = currencies.wholeUnits(year).value_or(false);
+                SettledInvoice invoice
+                    = settledOf(rows, side, year, other, currencies.wholeUnits(year).value_or(false));
                 // A movement of an invoice no longer there loses nothing more with the year.
                 if (nameInvoice(*own[s].db, own[s].table, side, invoice))
                     out.push_back(invoice);
