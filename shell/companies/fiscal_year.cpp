@@ -333,6 +333,16 @@ std::vector<QString> listedYears(const fs::path &companyDir)
     return listedNow(companyDir);
 }
 
+bool isListed(const fs::path &companyDir, const QString &year)
+{
+    try {
+        const std::vector<QString> listed = listedNow(companyDir);
+        return std::find(listed.begin(), listed.end(), year) != listed.end();
+    } catch (const text::ItemFileError &) {
+        return true;
+    }
+}
+
 bool yearInPlace(const fs::path &companyDir, const QString &year, const std::vector<const char *> &needed)
 {
     // The name as the program makes it first; another spelling of it is looked for only when that is not there.

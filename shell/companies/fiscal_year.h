@@ -37,6 +37,9 @@ std::vector<QString> yearsOnDisk(const std::filesystem::path &companyDir);
 // that the list does not name is no year of the company's). Throws
 // text::ItemFileError when the list cannot be read.
 std::vector<QString> listedYears(const std::filesystem::path &companyDir);
+// Whether the list names the year; a list that cannot be read names it, so
+// that nothing is told gone that may not be.
+bool isListed(const std::filesystem::path &companyDir, const QString &year);
 
 // The files a year's folder holds when whole (store::wholeYearFiles()), by
 // the company's treasury switch (its tesorer.cfg).

@@ -200,6 +200,30 @@ std::vector<SettledInvoice> settledIn(
     return out;
 }
 
+// Runs step(other, db) on the treasury of every other listed year that holds
+// movements carrying their invoice's year, opened read-only. A treasury that
+// cannot be read throws dao::Error, or is passed over when skipUnreadable.
+template <class Step>
+void eachOtherTreasury(const fs::path &companyDir, const QString &year, bool skipUnreadable, Step step)
+{
+    for (const QString &other : listedYears(companyDir)) {
+        if (other == year)
+            continue;
+        const fs::path tesorer = text::resolvePath(companyDir / other.toStdString() / "tesorer.mdb");
+        if (!text::pathExists(tesorer))
+            continue;
+        try {
+            dao::Database db = dao::Database::open(tesorer, dao::OpenMode::ReadOnly);
+            // Still being made, or of the older layout: none of another year's.
+            if (db.tableExists(QStringLiteral("movimientos")) && store::movementsCarryYear(db, QStringLiteral("main")))
+                step(other, db);
+        } catch (const dao::Error &) {
+            if (!skipUnreadable)
+                throw;
+        }
+    }
+}
+
 // The year's invoice tables as a step reads them: a connection and the
 // table as it names it; none for a file the year lacks.
 struct InvoiceTable {
@@ -214,16 +238,7 @@ std::vector<SettledInvoice> settledByOthers(const fs::path &companyDir, const QS
 {
     std::vector<SettledInvoice> out;
     YearCurrencies currencies(companyDir);
-    for (const QString &other : listedYears(companyDir)) {
-        if (other == year)
-            continue;
-        const fs::path tesorer = text::resolvePath(companyDir / other.toStdString() / "tesorer.mdb");
-        if (!text::pathExists(tesorer))
-            continue;
-        dao::Database db = dao::Database::open(tesorer, dao::OpenMode::ReadOnly);
-        // Still being made, or of the older layout: none of another year's.
-        if (!db.tableExists(QStringLiteral("movimientos")) || !store::movementsCarryYear(db, QStringLiteral("main")))
-            continue;
+    eachOtherTreasury(companyDir, year, false, [&](const QString &other, dao::Database &db) {
         // Each movement counted in the year's currency, as it took.
         const bool recorded = store::movementsCarryRecorded(db, QStringLiteral("main"));
         const std::optional<bool> conversion = currencies.conversion(other, year);
@@ -242,7 +257,7 @@ std::vector<SettledInvoice> settledByOthers(const fs::path &companyDir, const QS
                     out.push_back(invoice);
             }
         }
-    }
+    });
     sortSettled(out);
     return out;
 }
@@ -511,18 +526,6 @@ void openOwnInvoices(const fs::path &yearDir, OwnInvoices &own)
             t.db = &*own.db;
 }
 
-// Whether the company's year list names the year; a list that cannot be
-// read names it, so that nothing is told gone that may not be.
-bool isListed(const fs::path &companyDir, const QString &year)
-{
-    try {
-        const std::vector<QString> listed = listedYears(companyDir);
-        return std::find(listed.begin(), listed.end(), year) != listed.end();
-    } catch (const text::ItemFileError &) {
-        return true;
-    }
-}
-
 qint64 countOf(dao::Database &db, const QString &sql, const dao::Params &params)
 {
     return db.scalar(sql, params).toLong();
@@ -538,6 +541,15 @@ bool markNotOurs(const fs::path &companyDir, const QString &year, YearDeletion &
     out.outcome = YearDeletion::Outcome::MarkNotOurs;
     out.mark = aside;
     return true;
+}
+
+// The year's settings file removed; what could not be is in out.left.
+void removeSettings(const fs::path &companyDir, const QString &year, YearDeletion &out)
+{
+    std::error_code ec;
+    const fs::path settings = text::resolvePath(companyDir / (year + QStringLiteral(".DAT")).toStdString());
+    if (!fs::remove(settings, ec) && ec)
+        out.left.push_back(fileFailure("remove", settings, ec));
 }
 
 // Takes the company's lock for a step on the year (no program makes, deletes
@@ -616,10 +628,7 @@ YearDeletion deleteFiscalYear(const fs::path &companyDir, const QString &year)
     } else if (!removeWhatWasLeft(companyDir, year, out)) {
         return out;
     }
-    std::error_code ec;
-    const fs::path settings = text::resolvePath(companyDir / (year + QStringLiteral(".DAT")).toStdString());
-    if (!fs::remove(settings, ec) && ec)
-        out.left.push_back(fileFailure("remove", settings, ec));
+    removeSettings(companyDir, year, out);
     runHook(YearDeletionStep::SettingsRemoved, aside);
     if (std::exception_ptr e = Treu_Exercici_Llista(companyDir, year))
         out.left.push_back(e);
@@ -722,26 +731,14 @@ std::optional<YearLetGo> yearLetGo(const fs::path &companyDir, const QString &ye
                     {year.toInt()});
     });
     // What the other listed years' treasuries hold of its invoices.
-    for (const QString &other : listedYears(companyDir)) {
-        if (other == year)
-            continue;
-        const fs::path tesorer = text::resolvePath(companyDir / other.toStdString() / "tesorer.mdb");
-        if (!text::pathExists(tesorer))
-            continue;
-        try {
-            dao::Database db = dao::Database::open(tesorer, dao::OpenMode::ReadOnly);
-            if (!db.tableExists(QStringLiteral("movimientos"))
-                || !store::movementsCarryYear(db, QStringLiteral("main")))
-                continue;
-            if (const qint64 n = countOf(db,
-                    QStringLiteral("SELECT count(*) FROM movimientos WHERE Ejercicio = ? AND (FrasOut <> 0 OR "
-                                   "FrasIn <> 0)"),
-                    {year});
-                n > 0)
-                out.keptElsewhere.emplace_back(other, n);
-        } catch (const dao::Error &) {
-        }
-    }
+    eachOtherTreasury(companyDir, year, true, [&](const QString &other, dao::Database &db) {
+        if (const qint64 n = countOf(db,
+                QStringLiteral(
+                    "SELECT count(*) FROM movimientos WHERE Ejercicio = ? AND (FrasOut <> 0 OR FrasIn <> 0)"),
+                {year});
+            n > 0)
+            out.keptElsewhere.emplace_back(other, n);
+    });
     return out;
 }
 
@@ -804,10 +801,7 @@ YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
         out.error = std::current_exception();
         return out;
     }
-    std::error_code ec;
-    const fs::path settings = text::resolvePath(companyDir / (year + QStringLiteral(".DAT")).toStdString());
-    if (!fs::remove(settings, ec) && ec)
-        out.left.push_back(fileFailure("remove", settings, ec));
+    removeSettings(companyDir, year, out);
     if (std::exception_ptr e = Treu_Exercici_Llista(companyDir, year)) {
         out.outcome = YearDeletion::Outcome::Incomplete;
         out.left.push_back(e);

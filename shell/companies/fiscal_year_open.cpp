@@ -186,20 +186,6 @@ Failures clearLeftovers(const fs::path &companyDir, const fs::path &yearDir)
     return failures;
 }
 
-// Whether the company's year list names the year; a list that cannot be
-// read names it, so that nothing is said to be gone that may not be.
-bool isListed(const fs::path &companyDir, const QString &year)
-{
-    try {
-        for (const YearEntry &e : readYearList(companyDir))
-            if (yearOfEntry(e.year) == year)
-                return true;
-        return false;
-    } catch (const text::ItemFileError &) {
-        return true;
-    }
-}
-
 } // namespace
 
 std::optional<OpenYear> readOpenYear(const fs::path &companyDir, const QString &year)
