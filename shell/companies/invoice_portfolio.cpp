@@ -5,7 +5,6 @@
 #include "shell/common/amounts.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/other_years.h"
-#include "shell/companies/year_currencies.h"
 #include "store/portfolio_sides.h"
 #include "store/year_databases.h"
 
@@ -84,11 +83,6 @@ QString owedRowRefusal(const OwedRow &outcome, InvoiceSide side, const QString &
         break;
     }
     return QString();
-}
-
-Currency inCurrencyOf(YearCurrencies &currencies, Currency amount, const QString &from, const QString &to)
-{
-    return currencies.between(amount, from, to);
 }
 
 Currency settledAsCounted(Currency total, Currency settled, qint64 converted, bool wholeUnits)

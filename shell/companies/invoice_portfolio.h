@@ -24,7 +24,6 @@ class YearDatabases;
 namespace shell {
 
 class OtherYears;
-class YearCurrencies;
 
 // A portfolio row as it stands.
 struct StandingRow {
@@ -64,11 +63,6 @@ OwedRow rowFromOwed(const std::optional<StandingRow> &row, text::Currency total,
 // owes, total its total, each as its year shows amounts.
 QString owedRowRefusal(const OwedRow &outcome, store::InvoiceSide side, const QString &year, const QString &number,
     text::Currency staged, text::Currency owed, text::Currency total, bool wholeUnits);
-
-// An amount of the year from in the currency of the year to: as it stands
-// when both keep the same one (or either's cannot be told), else converted
-// at the fixed rate, rounded once as to rounds (YearCurrencies::between).
-text::Currency inCurrencyOf(YearCurrencies &currencies, text::Currency amount, const QString &from, const QString &to);
 
 // What every year collected or paid of an invoice of total, as the one rule
 // takes it. settled counts converted movements without a recorded figure

@@ -139,16 +139,15 @@ TEST_F(YearsOfTwoCurrenciesTest, EachYearsAmountIsInTheInvoicesCurrencyBeforeItI
     const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
     shell::YearCurrencies currencies(euros);
     // 300 euros collected of a 2001 invoice: 49.915,8 pesetas, 49.916 as 2001 rounds.
-    EXPECT_EQ(shell::inCurrencyOf(currencies, c("300"), y2002, y2001), c("49916"));
+    EXPECT_EQ(currencies.between(c("300"), y2002, y2001), c("49916"));
     // 49.916 pesetas collected of a 2002 invoice: 299,9988 euros, 300,00.
-    EXPECT_EQ(shell::inCurrencyOf(currencies, c("49916"), y2001, y2002), c("300"));
-    EXPECT_EQ(shell::inCurrencyOf(currencies, c("10000"), y2001, y2001), c("10000"));
-    EXPECT_EQ(shell::inCurrencyOf(currencies, c("12,34"), y2002, y2002), c("12,34"));
+    EXPECT_EQ(currencies.between(c("49916"), y2001, y2002), c("300"));
+    EXPECT_EQ(currencies.between(c("10000"), y2001, y2001), c("10000"));
+    EXPECT_EQ(currencies.between(c("12,34"), y2002, y2002), c("12,34"));
     // A year whose currency cannot be told is taken as it stands.
-    EXPECT_EQ(shell::inCurrencyOf(currencies, c("300"), QStringLiteral("1999"), y2001), c("300"));
+    EXPECT_EQ(currencies.between(c("300"), QStringLiteral("1999"), y2001), c("300"));
 
-    const Currency settled = shell::inCurrencyOf(currencies, c("10000"), y2001, y2001)
-        + shell::inCurrencyOf(currencies, c("300"), y2002, y2001);
+    const Currency settled = currencies.between(c("10000"), y2001, y2001) + currencies.between(c("300"), y2002, y2001);
     const OwedRow out = shell::rowFromOwed(StandingRow {c("100000"), c("10000")}, c("100000"), c("100000") - settled);
     EXPECT_EQ(out.step, OwedRow::Step::Write);
     EXPECT_EQ(out.Pendiente, c("59916"));
