@@ -161,18 +161,15 @@ Currency takenOf(const TreasuryMovement &m, const InvoiceKey &k, shell::YearCurr
 Currency netSettled(
     store::YearDatabases &dbs, const InvoiceKey &k, const QString &Exercici, shell::YearCurrencies &currencies)
 {
-    dao::Statement st = dbs.db().prepare(QStringLiteral("SELECT D, H, ImporteFra FROM %1 WHERE %2")
-                                             .arg(dbs.table(DbFile::tesorer, u"movimientos"), movementsOf(k.side)));
-    st.bind(movementsOf(k, Exercici));
-    Currency settled;
-    while (st.next()) {
-        TreasuryMovement m;
-        m.D = st.column(0).toCurrency();
-        m.H = st.column(1).toCurrency();
-        m.ImporteFra = recordedOf(st.column(2));
-        settled += takenOf(m, k, currencies);
-    }
-    return settled;
+    const std::optional<bool> conversion = currencies.conversion(Exercici, k.year);
+    if (conversion)
+        shell::convertingIn(dbs.db());
+    return dbs.db()
+        .scalar(QStringLiteral("SELECT %1 FROM %2 m WHERE %3")
+                    .arg(shell::countedSum(invoiceSide(k.side), QStringLiteral("m"), true, conversion),
+                        dbs.table(DbFile::tesorer, u"movimientos"), movementsOf(k.side)),
+            movementsOf(k, Exercici))
+        .toCurrency();
 }
 
 void deleteMovementsOf(store::YearDatabases &dbs, const InvoiceKey &k, const QString &Exercici)
