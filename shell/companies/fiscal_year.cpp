@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -57,13 +59,21 @@ bool isFolder(const fs::path &path)
 
 std::vector<QString> yearsOnDisk(const fs::path &companyDir)
 {
+    // One listing: a name it gives no kind for (or a link) is looked at, no other.
     std::vector<QString> out;
-    std::error_code ec;
-    for (const fs::directory_entry &entry : fs::directory_iterator(companyDir, ec)) {
-        const QString name = text::pathText(entry.path().filename());
-        if (isYearText(name) && isFolder(entry.path()))
-            out.push_back(name);
+    DIR *dir = ::opendir(companyDir.c_str());
+    if (!dir)
+        return out;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (std::strlen(name) != 4 || !std::all_of(name, name + 4, [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        struct stat st { };
+        if (entry->d_type == DT_DIR
+            || (entry->d_type != DT_REG && ::fstatat(::dirfd(dir), name, &st, 0) == 0 && S_ISDIR(st.st_mode)))
+            out.push_back(QString::fromLatin1(name, 4));
     }
+    ::closedir(dir);
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -12,12 +12,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace shell {
@@ -70,31 +67,6 @@ template <class Look> void readingAll(std::vector<dao::Database> &connections, L
     dao::ReadTransaction read(connections.front(), std::move(rest));
     look();
     read.end();
-}
-
-// The years whose folders the company folder holds, but exercici's, as its
-// listing names them; a name the listing gives no kind for is looked at.
-std::vector<QString> yearFolders(const fs::path &companyDir, const QString &exercici)
-{
-    std::vector<QString> out;
-    DIR *dir = ::opendir(companyDir.c_str());
-    if (!dir)
-        return out;
-    while (const dirent *entry = ::readdir(dir)) {
-        const char *name = entry->d_name;
-        if (std::strlen(name) != 4 || !std::all_of(name, name + 4, [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        const QString year = QString::fromLatin1(name, 4);
-        if (year == exercici)
-            continue;
-        struct stat st { };
-        if (entry->d_type == DT_DIR
-            || (entry->d_type != DT_REG && ::fstatat(::dirfd(dir), name, &st, 0) == 0 && S_ISDIR(st.st_mode)))
-            out.push_back(year);
-    }
-    ::closedir(dir);
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 // The year folder's treasury file, the name as the program makes it first.
@@ -156,7 +128,8 @@ bool keptLayoutsHold(OtherYears::Files &f)
 
 OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
 {
-    std::vector<QString> years = yearFolders(ctx.companyDir, Exercici);
+    std::vector<QString> years = yearsOnDisk(ctx.companyDir);
+    std::erase(years, Exercici);
     // The company's years are the listed ones: a folder the list does not name is none of its.
     try {
         const std::vector<QString> listed = listedYears(ctx.companyDir);
