@@ -311,8 +311,9 @@ YearState yearStateNow(const std::string &yearDir, const std::vector<const char 
     return state;
 }
 
-// The list's years as read from the file as it stands now.
-std::vector<QString> listedNow(const fs::path &companyDir)
+} // namespace
+
+std::vector<QString> listedYears(const fs::path &companyDir)
 {
     const auto lookBegan = std::chrono::system_clock::now();
     // The name the program writes; any other spelling is read afresh every time.
@@ -336,17 +337,10 @@ std::vector<QString> listedNow(const fs::path &companyDir)
     return out;
 }
 
-} // namespace
-
-std::vector<QString> listedYears(const fs::path &companyDir)
-{
-    return listedNow(companyDir);
-}
-
 bool isListed(const fs::path &companyDir, const QString &year)
 {
     try {
-        const std::vector<QString> listed = listedNow(companyDir);
+        const std::vector<QString> listed = listedYears(companyDir);
         return std::find(listed.begin(), listed.end(), year) != listed.end();
     } catch (const text::ItemFileError &) {
         return true;
