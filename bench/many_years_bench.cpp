@@ -24,6 +24,7 @@
 //     --toggle-collect='shell::openFiscalYear(QString const&, int)'
 //     build/bench/many_years_bench
 #include "bench/bench_main.h"
+#include "bench/issued_year_fill.h"
 #include "platform/dao/database.h"
 #include "sales/invoice_save.h"
 #include "shell/common/state.h"
@@ -66,31 +67,8 @@ constexpr std::array kSizes {1, 20, 60};
 // One year's invoices, every hundredth owed; the last year's invoice 1 owed too.
 void fillYear(const fs::path &companyDir, int year, int last)
 {
-    const QString y = QString::number(year);
-    const fs::path dir = companyDir / y.toStdString();
-    dao::Database db = dao::Database::open(dir / "FrasOUT.mdb");
-    db.attach(dir / "tesorer.mdb", QStringLiteral("t"));
-    db.attach(companyDir / "cartera.mdb", QStringLiteral("c"));
-    dao::Transaction t(db);
-    dao::Statement fra = db.prepare(QStringLiteral("INSERT INTO FrasOut (Ordre, Client, NomClient, Descripcio, data, "
-                                                   "TOTAL, Base1, Cobrada) VALUES (?, ?, 'Cliente', ?, ?, ?, ?, ?)"));
-    dao::Statement mov = db.prepare(QStringLiteral("INSERT INTO t.movimientos (data, entidad, cliente, FrasOut, "
-                                                   "Ejercicio, concepto, D, H) VALUES (?, 1, ?, ?, ?, ?, ?, 0)"));
-    dao::Statement car = db.prepare(QStringLiteral("INSERT INTO c.cartera (data, cliente, In_Out, Ejercicio, Factura, "
-                                                   "Total, FrasOut, Vencimiento) VALUES (?, ?, 'Out', ?, ?, ?, ?, ?)"));
-    const Currency total = Currency::fromUnits(121);
-    for (int i = 1; i <= kInvoices; ++i) {
-        const text::Date date(year, 1 + i % 12, 1 + i % 28);
-        const QString number = QStringLiteral("F-%1").arg(i);
-        const qint32 client = 1 + i % 50;
-        const bool collected = i % 100 != 0 && (i != 1 || year != last);
-        fra.bind({i, client, number, date, total, Currency::fromUnits(100), collected}).execute();
-        if (collected)
-            mov.bind({date, client, i, y, QStringLiteral("N/Fra. ") + number, total}).execute();
-        else
-            car.bind({date, client, y, number, total, i, date}).execute();
-    }
-    t.commit();
+    benchsupport::fillIssuedYear(
+        companyDir, year, kInvoices, [&](int i) { return i % 100 != 0 && (i != 1 || year != last); });
 }
 
 // A company of n years, kFirstYear onwards, the last one open, with the

@@ -1,0 +1,49 @@
+// A year's issued invoices written straight into its files, as a company
+// keeps its past: each collected at entry (its movement in the year's
+// treasury) or owed (its receivable in the company's portfolio), as
+// collected(number) says. For the benchmarks of companies of many years.
+#pragma once
+
+#include "platform/dao/database.h"
+#include "platform/text/currency.h"
+#include "platform/text/date.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+
+namespace benchsupport {
+
+inline void fillIssuedYear(
+    const std::filesystem::path &companyDir, int year, int invoices, const std::function<bool(int)> &collected)
+{
+    using text::Currency;
+    const QString y = QString::number(year);
+    const std::filesystem::path dir = companyDir / y.toStdString();
+    dao::Database db = dao::Database::open(dir / "FrasOUT.mdb");
+    db.attach(dir / "tesorer.mdb", QStringLiteral("t"));
+    db.attach(companyDir / "cartera.mdb", QStringLiteral("c"));
+    dao::Transaction t(db);
+    dao::Statement fra = db.prepare(QStringLiteral("INSERT INTO FrasOut (Ordre, Client, NomClient, Descripcio, data, "
+                                                   "TOTAL, Base1, Cobrada) VALUES (?, ?, 'Cliente', ?, ?, ?, ?, ?)"));
+    dao::Statement mov = db.prepare(QStringLiteral("INSERT INTO t.movimientos (data, entidad, cliente, FrasOut, "
+                                                   "Ejercicio, concepto, D, H) VALUES (?, 1, ?, ?, ?, ?, ?, 0)"));
+    dao::Statement car = db.prepare(QStringLiteral("INSERT INTO c.cartera (data, cliente, In_Out, Ejercicio, Factura, "
+                                                   "Total, FrasOut, Vencimiento) VALUES (?, ?, 'Out', ?, ?, ?, ?, ?)"));
+    const Currency total = Currency::fromUnits(121);
+    for (int i = 1; i <= invoices; ++i) {
+        const text::Date date(year, 1 + i % 12, 1 + i % 28);
+        const QString number = QStringLiteral("F-%1").arg(i);
+        const qint32 client = 1 + i % 50;
+        const bool settled = collected(i);
+        fra.bind({i, client, number, date, total, Currency::fromUnits(100), settled}).execute();
+        if (settled)
+            mov.bind({date, client, i, y, QStringLiteral("N/Fra. ") + number, total}).execute();
+        else
+            car.bind({date, client, y, number, total, i, date}).execute();
+    }
+    t.commit();
+}
+
+} // namespace benchsupport
