@@ -30,6 +30,7 @@
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/fiscal_year_open.h"
+#include "store/movement_holders.h"
 #include "tests/support/test_company.h"
 
 #include <QCoreApplication>
@@ -107,6 +108,9 @@ struct Company {
             dao::Database car = dao::Database::open(dir / "cartera.mdb");
             car.execute(QStringLiteral("UPDATE cartera SET Pendiente = ? WHERE FrasOut = 1 AND Ejercicio = ?"),
                 {Currency::fromUnits(40), open});
+            // As a collection notes it in the company's record.
+            if (store::holdersKept(car, QStringLiteral("main")))
+                store::noteHolders(car, store::kHoldersTable.toString(), QString::number(kFirstYear), {open});
             dao::Database fra = dao::Database::open(ctx.yearDir / "FrasOUT.mdb");
             fra.execute(QStringLiteral("UPDATE FrasOut SET Marca = -1 WHERE Ordre = 1"));
         }

@@ -12,6 +12,8 @@
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/other_years.h"
 #include "shell/settings/settings_files.h"
+#include "store/invoice_rows.h"
+#include "store/movement_holders.h"
 #include "store/year_databases.h"
 
 #include <map>
@@ -305,6 +307,10 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
     });
     if (rows)
         rows->finish(others ? &*others : nullptr, invoices ? &*invoices : nullptr);
+    // The company's record of the years whose invoices the year's treasury now settles.
+    if (dbs.has(DbFile::tesorer) && store::movementsCarryYear(dbs.db(), dbs.schema(DbFile::tesorer)))
+        store::noteHolders(
+            dbs, year, store::invoiceYearsIn(dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), year));
     transaction.commit();
     return rows ? rows->outcome() : ImportOutcome();
 }

@@ -199,45 +199,49 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
         files.insert(files.end(), {DbFile::tesorer, DbFile::cartera});
     if (!isNew)
         shell::addAsReadFiles(files, store::InvoiceSide::Received, r.asRead);
-    return shell::withOtherYearsIf(!isNew, ctx, settings.Exercici, [&](shell::OtherYears *others) {
-        store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
-        dao::Database &db = dbs.db();
-        const QString frasIN = dbs.table(DbFile::FrasIN, u"FrasIN");
-        dao::Transaction t(db, shell::readAlong(others));
-        // Decided on what this transaction reads, never on what the window
-        // read when it opened the invoice. A reopened invoice's treasury rows
-        // carry the supplier it was stored under, read here.
-        qint32 oldProveidor = r.Proveidor;
-        if (!isNew) {
-            const std::optional<shell::StoredInvoiceHead> stored
-                = shell::checkAsRead(dbs, *others, store::InvoiceSide::Received, settings.Exercici, r.Ordre, r.asRead);
-            oldProveidor = stored ? stored->party : 0;
-        }
-        SaveOutcome out;
-        out.Ordre = isNew ? nextOrdre(db, frasIN) : r.Ordre;
-        out.number = numberGiven(r, out.Ordre);
-        // Another year's payment stands: neither a fresh payable or payment,
-        // nor another supplier, may leave it paying nothing.
-        if (!isNew && settings.treasury && (r.payment != Payment::FromPortfolio || r.Proveidor != oldProveidor))
-            shell::refuseIfSettledElsewhere(
-                *others, store::InvoiceSide::Received, settings.Exercici, oldProveidor, r.Ordre);
-        const Written w {db, settings, r, out.Ordre, invoiceText(r, out.Ordre),
-            settings.treasury && r.payment == Payment::Paid, oldProveidor};
-        if (isNew)
-            insertInvoice(w, frasIN);
-        else
-            updateInvoice(w, frasIN);
-        out.affected = db.recordsAffected();
-        // An invoice deleted meanwhile gets no treasury side of its own; a
-        // number held by two invoices would write over the other one: nothing
-        // is kept.
-        if (out.affected != 1)
+    return shell::withOtherYearsIf(
+        !isNew, ctx, settings.Exercici,
+        [&](shell::OtherYears *others) {
+            store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
+            dao::Database &db = dbs.db();
+            const QString frasIN = dbs.table(DbFile::FrasIN, u"FrasIN");
+            dao::Transaction t(db, shell::readAlong(others));
+            shell::confirmAlong(others, dbs);
+            // Decided on what this transaction reads, never on what the window
+            // read when it opened the invoice. A reopened invoice's treasury rows
+            // carry the supplier it was stored under, read here.
+            qint32 oldProveidor = r.Proveidor;
+            if (!isNew) {
+                const std::optional<shell::StoredInvoiceHead> stored = shell::checkAsRead(
+                    dbs, *others, store::InvoiceSide::Received, settings.Exercici, r.Ordre, r.asRead);
+                oldProveidor = stored ? stored->party : 0;
+            }
+            SaveOutcome out;
+            out.Ordre = isNew ? nextOrdre(db, frasIN) : r.Ordre;
+            out.number = numberGiven(r, out.Ordre);
+            // Another year's payment stands: neither a fresh payable or payment,
+            // nor another supplier, may leave it paying nothing.
+            if (!isNew && settings.treasury && (r.payment != Payment::FromPortfolio || r.Proveidor != oldProveidor))
+                shell::refuseIfSettledElsewhere(
+                    *others, store::InvoiceSide::Received, settings.Exercici, oldProveidor, r.Ordre);
+            const Written w {db, settings, r, out.Ordre, invoiceText(r, out.Ordre),
+                settings.treasury && r.payment == Payment::Paid, oldProveidor};
+            if (isNew)
+                insertInvoice(w, frasIN);
+            else
+                updateInvoice(w, frasIN);
+            out.affected = db.recordsAffected();
+            // An invoice deleted meanwhile gets no treasury side of its own; a
+            // number held by two invoices would write over the other one: nothing
+            // is kept.
+            if (out.affected != 1)
+                return out;
+            if (settings.treasury)
+                TreasurySide(w, dbs, others).write(isNew);
+            t.commit();
             return out;
-        if (settings.treasury)
-            TreasurySide(w, dbs, others).write(isNew);
-        t.commit();
-        return out;
-    });
+        },
+        shell::concerningWith(files, settings.Exercici));
 }
 
 } // namespace purchases

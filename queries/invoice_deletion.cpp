@@ -20,13 +20,14 @@ InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, q
     std::vector<DbFile> optional {DbFile::tesorer, DbFile::cartera};
     if (issued)
         optional.push_back(DbFile::fact);
-    return shell::withOtherYears(ctx, Exercici, [&](shell::OtherYears &others) {
+    return shell::withOtherYearsOf(ctx, Exercici, Exercici, [&](shell::OtherYears &others) {
         store::YearDatabases dbs = store::YearDatabases::open(ctx, {invoiceFile}, optional);
         dao::Database &db = dbs.db();
         InvoiceDeletion result;
         // Its own files and every other year's at one moment: no year collects
         // it between the check and the deletion.
         dao::Transaction t(db, others.connections());
+        others.confirm(dbs);
         dao::Statement st
             = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE Ordre = ?").arg(party, dbs.table(invoiceFile, table)));
         st.bind({number});

@@ -77,15 +77,20 @@ std::vector<DbFile> filesToSave(const IssuedInvoice &inv)
 
 SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv)
 {
-    return shell::withOtherYearsIf(inv.modification, ctx, exercici, [&](shell::OtherYears *others) {
-        store::YearDatabases dbs = store::YearDatabases::open(ctx, filesToSave(inv));
-        dao::Transaction t(dbs.db(), shell::readAlong(others));
-        const SaveResult result = writeIssuedInvoice(dbs, exercici, inv, others);
-        // A row that is gone leaves nothing to commit.
-        if (result.rowsWritten > 0)
-            t.commit();
-        return result;
-    });
+    const std::vector<DbFile> files = filesToSave(inv);
+    return shell::withOtherYearsIf(
+        inv.modification, ctx, exercici,
+        [&](shell::OtherYears *others) {
+            store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
+            dao::Transaction t(dbs.db(), shell::readAlong(others));
+            shell::confirmAlong(others, dbs);
+            const SaveResult result = writeIssuedInvoice(dbs, exercici, inv, others);
+            // A row that is gone leaves nothing to commit.
+            if (result.rowsWritten > 0)
+                t.commit();
+            return result;
+        },
+        shell::concerningWith(files, exercici));
 }
 
 namespace {
@@ -276,25 +281,29 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
     if (needed.empty())
         return EntrySaved {};
     const bool modification = inv && inv->modification;
-    return shell::withOtherYearsIf(modification, ctx, exercici, [&](shell::OtherYears *others) {
-        EntrySaved out;
-        store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
-        dao::Transaction t(dbs.db(), shell::readAlong(others));
-        std::optional<shell::DocumentToSave> document = doc;
-        if (inv) {
-            out.invoice = writeIssuedInvoice(dbs, exercici, *inv, others);
-            // The invoice's row is gone: nothing to hang a document on either.
-            if (out.invoice.rowsWritten == 0)
-                return out;
-            // An invoice's document carries the number the invoice was just given.
-            if (document && document->kind == shell::DocumentKind::Invoice)
-                document->invoiceNumber = out.invoice.Ordre;
-        }
-        if (billing)
-            out.document = billing->save(dbs.db(), dbs.schema(DbFile::fact), exercici.toInt(), *document);
-        t.commit();
-        return out;
-    });
+    return shell::withOtherYearsIf(
+        modification, ctx, exercici,
+        [&](shell::OtherYears *others) {
+            EntrySaved out;
+            store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
+            dao::Transaction t(dbs.db(), shell::readAlong(others));
+            shell::confirmAlong(others, dbs);
+            std::optional<shell::DocumentToSave> document = doc;
+            if (inv) {
+                out.invoice = writeIssuedInvoice(dbs, exercici, *inv, others);
+                // The invoice's row is gone: nothing to hang a document on either.
+                if (out.invoice.rowsWritten == 0)
+                    return out;
+                // An invoice's document carries the number the invoice was just given.
+                if (document && document->kind == shell::DocumentKind::Invoice)
+                    document->invoiceNumber = out.invoice.Ordre;
+            }
+            if (billing)
+                out.document = billing->save(dbs.db(), dbs.schema(DbFile::fact), exercici.toInt(), *document);
+            t.commit();
+            return out;
+        },
+        shell::concerningWith(needed, exercici));
 }
 
 } // namespace sales

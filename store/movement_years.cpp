@@ -3,6 +3,7 @@
 #include "store/treasury_db.h"
 
 #include "platform/text/paths.h"
+#include "store/movement_holders.h"
 #include "store/portfolio_sides.h"
 #include "store/table_steps.h"
 
@@ -153,8 +154,19 @@ void fillMovementYears(const YearContext &ctx)
         // Nothing tells otherwise: the open year's, as it always was taken.
         db.execute(QStringLiteral("UPDATE main.movimientos SET Ejercicio = ? WHERE %1").arg(missing(s)), {open});
     }
-    if (hasCartera)
-        db.detach(QStringLiteral("portfolio"));
+    if (!hasCartera)
+        return;
+    db.detach(QStringLiteral("portfolio"));
+    // The company's record of the years whose invoices this treasury settles.
+    const QString portfolio = QStringLiteral("portfolio");
+    db.attach(cartera, portfolio);
+    {
+        dao::Transaction t(db);
+        if (holdersKept(db, portfolio))
+            noteHoldersOf(db, portfolio + u'.' + kHoldersTable.toString(), movimientos, open);
+        t.commit();
+    }
+    db.detach(portfolio);
 }
 
 void fillMovementYears(dao::Database &db, const QString &open, const MovementYearTables &tables,

@@ -8,6 +8,7 @@
 #include "shell/common/save_refused.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_currencies.h"
+#include "store/movement_holders.h"
 #include "store/year_databases.h"
 #include "treasury/year_invoices.h"
 
@@ -214,6 +215,11 @@ PostingResult postRound(const store::YearContext &ctx, const PostingRequest &req
         ++result.posted;
         ++result.years[r.Ejercicio];
     }
+    // The company's record of which years hold movements of which years' invoices.
+    std::vector<QString> years;
+    for (const auto &[year, count] : result.years)
+        years.push_back(year);
+    store::noteHolders(dbs, request.Exercici, years);
     t.commit();
     return result;
 }

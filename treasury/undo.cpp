@@ -10,6 +10,7 @@
 #include "shell/companies/other_years.h"
 #include "shell/companies/year_currencies.h"
 #include "store/invoice_rows.h"
+#include "store/movement_holders.h"
 #include "store/year_databases.h"
 #include "treasury/year_invoices.h"
 
@@ -715,6 +716,7 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
                            .arg(movimientos, QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
                 {date, m.entidad, k.party, k.number, k.year, returnConcept(k.side, m.concepto),
                     collected ? Currency() : amount, collected ? amount : Currency(), givenBack});
+            store::noteHolders(dbs, Exercici, {k.year});
         }
         t.commit();
         return ReturnOutcome::Returned;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -139,16 +141,96 @@ void lockAll(std::vector<Group> &groups, bool exclusive = false)
     }
 }
 
+// Whether the file keeps its changes in a write-ahead log, which a copy of
+// the file's bytes would leave out.
+bool keepsALog(sqlite3 *source, const QByteArray &schema)
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray sql = "PRAGMA \"" + schema + "\".journal_mode";
+    if (sqlite3_prepare_v2(source, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        return true;
+    bool log = true;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        const auto *mode = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+        log = !mode || std::strcmp(mode, "wal") == 0;
+    }
+    sqlite3_finalize(st);
+    return log;
+}
+
+// Writes all of data to fd; false with errno set when it cannot.
+bool writeAll(int fd, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The file's bytes as they stand under the read lock source holds on it:
+// in a file with a rollback journal no writer changes them meanwhile, and
+// they are the database as last committed. Read in large pieces through
+// SQLite's own handle of the file (a descriptor of ours closed in this
+// process would let go of the locks SQLite holds on it), far fewer calls
+// than a copy page by page through the engine's cache. False, and nothing
+// left at to, where the file cannot be read so: the engine copies it.
+bool copyBytes(sqlite3 *source, const QByteArray &schema, const fs::path &from, const fs::path &to)
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(source, schema.constData(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods || keepsALog(source, schema))
+        return false;
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0)
+        throw Error(
+            to, {}, QString::fromLocal8Bit(std::strerror(errno)), errno == ENOSPC ? SQLITE_FULL : SQLITE_CANTOPEN);
+    constexpr sqlite3_int64 kPiece = 1 << 20;
+    std::vector<char> piece(static_cast<std::size_t>(std::min(size, kPiece)));
+    for (sqlite3_int64 at = 0; at < size;) {
+        const int n = static_cast<int>(std::min(size - at, kPiece));
+        if (file->pMethods->xRead(file, piece.data(), n, at) != SQLITE_OK) {
+            ::close(out);
+            std::error_code ec;
+            fs::remove(to, ec);
+            return false;
+        }
+        if (!writeAll(out, piece.data(), static_cast<std::size_t>(n))) {
+            const int error = errno;
+            ::close(out);
+            throw Error(from, {}, QString::fromLocal8Bit(std::strerror(error)),
+                error == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE);
+        }
+        at += n;
+    }
+    if (::close(out) != 0)
+        throw Error(
+            from, {}, QString::fromLocal8Bit(std::strerror(errno)), errno == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_CLOSE);
+    return true;
+}
+
 void copyOne(sqlite3 *source, const QString &schema, const fs::path &from, const fs::path &to)
 {
     std::error_code ec;
     fs::remove(to, ec);
+    if (copyBytes(source, schema.toUtf8(), from, to))
+        return;
     sqlite3 *dest = nullptr;
     int rc
         = sqlite3_open_v2(to.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    // Nobody reads the copy before it is whole: it needs no journal of its own.
+    // Nobody reads the copy before it is whole: it needs no journal of its
+    // own, nor its own sync (the copies are synced together once all are
+    // made), nor a cache holding every page it writes.
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(dest, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(dest, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_backup *backup = sqlite3_backup_init(dest, "main", source, schema.toUtf8().constData());
         if (!backup) {

@@ -400,7 +400,10 @@ bool YearsAway::listed(const QString &year)
     return m_listUnread || std::find(m_listed->begin(), m_listed->end(), year) != m_listed->end();
 }
 
-std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &except)
+namespace {
+
+std::vector<QString> missingAmong(
+    const fs::path &companyDir, const QString &except, const std::vector<QString> &among, bool onlyAmong)
 {
     const auto listed = [&] {
         try {
@@ -412,8 +415,8 @@ std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &exc
     const std::vector<const char *> needed = yearFiles(companyDir);
     std::vector<QString> out;
     for (const QString &year : listed())
-        if (year != except && !yearInPlace(companyDir, year, needed)
-            && absenceOf(companyDir, year) == YearAbsence::FolderMissing
+        if (year != except && (!onlyAmong || std::find(among.begin(), among.end(), year) != among.end())
+            && !yearInPlace(companyDir, year, needed) && absenceOf(companyDir, year) == YearAbsence::FolderMissing
             && std::find(out.begin(), out.end(), year) == out.end())
             out.push_back(year);
     if (out.empty())
@@ -426,6 +429,18 @@ std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &exc
     });
     std::sort(out.begin(), out.end());
     return out;
+}
+
+} // namespace
+
+std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &except)
+{
+    return missingAmong(companyDir, except, {}, false);
+}
+
+std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &except, const std::vector<QString> &among)
+{
+    return missingAmong(companyDir, except, among, true);
 }
 
 fs::path lookedAtFor(const fs::path &companyDir, const QString &year)

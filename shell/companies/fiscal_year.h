@@ -152,6 +152,9 @@ private:
 // list that cannot be read is read as empty here: the steps that read it
 // fail on it themselves. Earliest first.
 std::vector<QString> yearsMissing(const std::filesystem::path &companyDir, const QString &except = {});
+// The same among the years of among alone.
+std::vector<QString> yearsMissing(
+    const std::filesystem::path &companyDir, const QString &except, const std::vector<QString> &among);
 
 // A listed year away as the user is told it: the year, and where its folder
 // was looked for.

@@ -4,6 +4,7 @@
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_currencies.h"
 #include "shell/settings/settings_files.h"
+#include "store/movement_holders.h"
 #include "store/portfolio_sides.h"
 
 #include "platform/dao/backup.h"
@@ -318,10 +319,14 @@ bool hasTable(dao::Database &db, const QString &schema, const char *table)
 // their lines, and its document numbering. No other year's row is touched.
 void removeYearRows(dao::ExclusiveFiles &held, const SharedFiles &shared, const QString &year)
 {
-    if (shared.portfolio)
-        held.database(*shared.portfolio)
-            .execute(QStringLiteral("DELETE FROM %1.cartera WHERE Ejercicio = ?").arg(held.schema(*shared.portfolio)),
-                {year});
+    if (shared.portfolio) {
+        dao::Database &db = held.database(*shared.portfolio);
+        const QString schema = held.schema(*shared.portfolio);
+        db.execute(QStringLiteral("DELETE FROM %1.cartera WHERE Ejercicio = ?").arg(schema), {year});
+        // Its treasury gone, it holds nobody's movements; other years' of its invoices stay theirs.
+        if (store::holdersKept(db, schema))
+            store::forgetHolder(db, schema + u'.' + store::kHoldersTable.toString(), year);
+    }
     if (shared.billing) {
         dao::Database &db = held.database(*shared.billing);
         const QString schema = held.schema(*shared.billing);

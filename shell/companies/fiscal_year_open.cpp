@@ -2,6 +2,7 @@
 
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_create.h"
+#include "shell/companies/other_years.h"
 #include "shell/settings/settings_files.h"
 
 #include "platform/dao/backup.h"
@@ -368,6 +369,7 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
     company.DirExercici = *yearDir;
     company.yearOpen = true;
     out.upgrade = store::Actualiza_Bases(yearContext());
+    store::append(out.upgrade, recordMovementHolders(yearContext()));
     out.away = awayYears(companyDir, year);
     return out;
 }

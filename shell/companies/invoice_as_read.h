@@ -53,13 +53,16 @@ auto reopenInvoice(const store::YearContext &ctx, store::InvoiceSide side, const
     bool treasury, bool billing, Read read)
 {
     const std::vector<store::DbFile> files = reopeningFiles(side, treasury, billing);
-    return withOtherYears(ctx, exercici, [&](OtherYears &others) {
-        store::YearDatabases dbs = store::YearDatabases::open(ctx, files, {}, files);
-        dao::ReadTransaction together(dbs.db(), treasury ? others.toRead() : std::vector<dao::Database *> {});
-        auto out = read(dbs, invoiceAsRead(dbs, others, side, exercici, Ordre, treasury, billing));
-        together.end();
-        return out;
-    });
+    return withOtherYearsOf(
+        ctx, exercici, treasury ? concerningWith(files, exercici) : QString(), [&](OtherYears &others) {
+            store::YearDatabases dbs = store::YearDatabases::open(ctx, files, {}, files);
+            dao::ReadTransaction together(dbs.db(), treasury ? others.toRead() : std::vector<dao::Database *> {});
+            if (treasury)
+                others.confirm(dbs);
+            auto out = read(dbs, invoiceAsRead(dbs, others, side, exercici, Ordre, treasury, billing));
+            together.end();
+            return out;
+        });
 }
 
 // What a reopening reads for its save's check alone.

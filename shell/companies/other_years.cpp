@@ -7,6 +7,7 @@
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_currencies.h"
 #include "store/invoice_rows.h"
+#include "store/movement_holders.h"
 #include "store/portfolio_sides.h"
 #include "store/year_databases.h"
 
@@ -25,6 +26,10 @@ struct OtherYears::Files {
     pid_t pid = 0; // the program that opened them
     fs::path companyDir;
     QString exercici;
+    // A step on the invoices of one year: that year, and the years the
+    // record named as holding movements of them when these were opened.
+    QString concerning;
+    std::optional<std::vector<QString>> named; // none: every year is read
     std::vector<std::pair<QString, fs::path>> found; // the years as listed, with their treasury files
     std::vector<QString> withoutFile; // the year folders that had none
     std::vector<dao::Database> connections;
@@ -40,11 +45,30 @@ namespace {
 // file and reading its schema costs far more than the look-up a step makes,
 // and a company keeps many years: a step takes them back when the same years
 // stand in the same files (none added, deleted or replaced since), and gives
-// them back when it ends. Idle, they hold no lock.
-std::unique_ptr<OtherYears::Files> &kept()
+// them back when it ends. Idle, they hold no lock. A few sets are kept, one
+// for each kind of step (every year, or those holding one year's invoices).
+std::vector<std::unique_ptr<OtherYears::Files>> &kept()
 {
-    static std::unique_ptr<OtherYears::Files> files;
+    static std::vector<std::unique_ptr<OtherYears::Files>> files;
     return files;
+}
+constexpr std::size_t kKeptSets = 4;
+
+// The years the company's record names as holding movements of year's
+// invoices, with year itself; none without a record.
+std::optional<std::vector<QString>> recordedHolders(const fs::path &companyDir, const QString &year)
+{
+    const fs::path file = companyDir / store::dbFileInfo(store::DbFile::cartera).name;
+    if (!text::pathExists(file))
+        return std::nullopt;
+    dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
+    dao::ReadTransaction read(db);
+    if (!store::holdersKept(db, QStringLiteral("main")))
+        return std::nullopt;
+    std::vector<QString> out = store::holdersOf(db, store::kHoldersTable.toString(), year);
+    read.end();
+    out.push_back(year);
+    return out;
 }
 
 bool hasMovements(dao::Database &db, const QString &schema)
@@ -126,7 +150,7 @@ bool keptLayoutsHold(OtherYears::Files &f)
 
 } // namespace
 
-OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
+OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici, const QString &concerning)
 {
     std::vector<QString> years = yearsOnDisk(ctx.companyDir);
     std::erase(years, Exercici);
@@ -138,13 +162,31 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
     } catch (const text::ItemFileError &) {
         // unread, it names every year on the disk: none is left out
     }
-    std::unique_ptr<Files> &k = kept();
-    if (k && k->pid != ::getpid())
-        (void)k.release(); // a child process's copy of its parent's connections: neither used nor closed
-    if (k && k->companyDir == ctx.companyDir && k->exercici == Exercici && keptYearsHold(*k, years)
-        && keptLayoutsHold(*k)) {
-        m_files = std::move(k);
-        return;
+    std::vector<std::unique_ptr<Files>> &sets = kept();
+    if (!sets.empty() && sets.front()->pid != ::getpid()) {
+        // A child process's copy of its parent's connections: neither used nor closed.
+        for (std::unique_ptr<Files> &f : sets)
+            (void)f.release();
+        sets.clear();
+    }
+    const auto set = std::find_if(sets.begin(), sets.end(), [&](const std::unique_ptr<Files> &f) {
+        return f->companyDir == ctx.companyDir && f->exercici == Exercici && f->concerning == concerning;
+    });
+    // The kept set's years stand for the record until confirm() reads it
+    // again; one opened without a record looks whether it is made since.
+    std::optional<std::vector<QString>> named;
+    if (!concerning.isEmpty())
+        named = set != sets.end() && (*set)->named ? (*set)->named : recordedHolders(ctx.companyDir, concerning);
+    if (named)
+        std::erase_if(
+            years, [&](const QString &year) { return std::find(named->begin(), named->end(), year) == named->end(); });
+    if (set != sets.end()) {
+        std::unique_ptr<Files> k = std::move(*set);
+        sets.erase(set);
+        if (k->named == named && keptYearsHold(*k, years) && keptLayoutsHold(*k)) {
+            m_files = std::move(k);
+            return;
+        }
     }
     std::vector<std::pair<QString, fs::path>> found;
     std::vector<QString> withoutFile;
@@ -154,12 +196,13 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici)
         else
             withoutFile.push_back(year);
     }
-    k.reset();
     m_files = std::make_unique<Files>();
     Files &f = *m_files;
     f.pid = ::getpid();
     f.companyDir = ctx.companyDir;
     f.exercici = Exercici;
+    f.concerning = concerning;
+    f.named = std::move(named);
     f.found = found;
     f.withoutFile = std::move(withoutFile);
     // One connection holds its main file and as many attached ones as SQLite allows.
@@ -219,14 +262,20 @@ OtherYears::~OtherYears()
         for (std::optional<dao::Statement> &st : sides)
             if (st)
                 st->reset();
-    kept() = std::move(m_files);
+    std::vector<std::unique_ptr<Files>> &sets = kept();
+    if (sets.size() >= kKeptSets)
+        sets.erase(sets.begin());
+    sets.push_back(std::move(m_files));
 }
 
 std::vector<dao::Database *> OtherYears::connections()
 {
     // A step that writes on what every year collected or paid does not
     // decide without a year whose treasury is away.
-    if (const std::vector<QString> missing = yearsMissing(m_files->companyDir, m_files->exercici); !missing.empty())
+    const std::vector<QString> missing = m_files->named
+        ? yearsMissing(m_files->companyDir, m_files->exercici, *m_files->named)
+        : yearsMissing(m_files->companyDir, m_files->exercici);
+    if (!missing.empty())
         throw SaveRefused(
             strings::str(YearAwayForStep)
                 .arg(missing.front(),
@@ -240,6 +289,46 @@ std::vector<dao::Database *> OtherYears::toRead()
     for (dao::Database &db : m_files->connections)
         out.push_back(&db);
     return out;
+}
+
+OtherYears::Changed::Changed()
+    : std::runtime_error("another year holds movements of the invoices since the step began")
+{
+}
+
+bool OtherYears::narrowed() const
+{
+    return m_files->named.has_value();
+}
+
+void OtherYears::confirm(store::YearDatabases &dbs)
+{
+    const Files &f = *m_files;
+    if (!f.named)
+        return;
+    if (!dbs.has(store::DbFile::cartera))
+        throw std::logic_error("a step on one year's invoices confirms the years it reads on cartera.mdb");
+    dao::Database &db = dbs.db();
+    // A record gone (the file put back from a copy) or naming another year:
+    // the step begins again, with the years as the record names them now.
+    const bool kept = store::holdersKept(db, dbs.schema(store::DbFile::cartera));
+    const std::vector<QString> holders = kept
+        ? store::holdersOf(db, dbs.table(store::DbFile::cartera, store::kHoldersTable), f.concerning)
+        : std::vector<QString> {};
+    const bool holds = kept && std::all_of(holders.begin(), holders.end(), [&](const QString &year) {
+        return year == f.exercici || std::find(f.named->begin(), f.named->end(), year) != f.named->end();
+    });
+    if (!holds) {
+        m_lost = true; // not kept: the next step reads the record afresh
+        throw Changed();
+    }
+    m_confirmed = true;
+}
+
+void OtherYears::reads(const QString &year) const
+{
+    if (m_files->named && (year != m_files->concerning || !m_confirmed))
+        throw std::logic_error("a step on one year's invoices reads them only, once confirmed");
 }
 
 const fs::path &OtherYears::companyDir() const
@@ -281,6 +370,7 @@ void OtherYears::beginOwnRead(std::optional<dao::ReadTransaction> &read, std::ve
 const OtherYears::Movements &OtherYears::movements(
     store::InvoiceSide side, const QString &year, qint32 party, qint32 number)
 {
+    reads(year);
     const Key key {side, year, party, number};
     if (m_key == key)
         return m_read;
@@ -337,6 +427,7 @@ const OtherYears::Movements &OtherYears::movements(
 
 std::vector<OtherYears::Settled> OtherYears::settledOfYear(const QString &year)
 {
+    reads(year);
     std::optional<dao::ReadTransaction> read;
     if (!inStep())
         beginOwnRead(read, connections());
@@ -370,6 +461,41 @@ std::vector<OtherYears::Settled> OtherYears::settledOfYear(const QString &year)
     if (read)
         read->end();
     return out;
+}
+
+store::Failures recordMovementHolders(const store::YearContext &ctx)
+{
+    const QString routine = QStringLiteral("Actualiza_Ejercicios_Tesoreria");
+    const fs::path file = ctx.companyDir / store::dbFileInfo(store::DbFile::cartera).name;
+    if (!ctx.TresoreriaActiva || !text::pathExists(file))
+        return {};
+    try {
+        dao::Database portfolio = dao::Database::open(file);
+        const QString main = QStringLiteral("main");
+        if (store::holdersKept(portfolio, main))
+            return {};
+        if (!yearsMissing(ctx.companyDir).empty())
+            return {};
+        // No year left out: the open one's treasury is read with the others'.
+        OtherYears every(ctx, QString());
+        dao::Transaction t(portfolio, every.connections());
+        if (store::holdersKept(portfolio, main))
+            return {};
+        store::createHolders(portfolio, main);
+        const QString holders = store::kHoldersTable.toString();
+        for (const OtherYears::File &f : every.m_files->files)
+            if (f.withYear)
+                store::noteHolders(portfolio, holders, f.year,
+                    store::invoiceYearsIn(every.m_files->connections[f.connection], f.table, f.year));
+        t.commit();
+    } catch (const SaveRefused &) {
+        // a year away since it was looked for: a later opening makes it
+    } catch (const dao::Error &e) {
+        // A year deleted meanwhile: a later opening makes it.
+        if (dao::causeOf(e.code()) != dao::Cause::Gone && dao::causeOf(e.code()) != dao::Cause::Missing)
+            return {{routine, QString::fromStdString(e.what()), std::current_exception()}};
+    }
+    return {};
 }
 
 YearCurrencies &OtherYears::currencies()

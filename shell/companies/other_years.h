@@ -17,13 +17,17 @@
 #include "store/invoice_rows.h"
 #include "store/rows_digest.h"
 #include "store/store_context.h"
+#include "store/year_databases.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -40,7 +44,13 @@ public:
     // connections when they are more than one connection holds); reads
     // nothing yet. A year deleted while this looks is left out. Throws
     // dao::Error.
-    OtherYears(const store::YearContext &ctx, const QString &Exercici);
+    //
+    // A step on the invoices of one year (concerning, its own) reads only the
+    // years the company's record names as holding movements of that year's
+    // invoices (store/movement_holders.h), with that year itself; it must
+    // call confirm() inside its transaction before it reads them. Without a
+    // record, every year is read.
+    OtherYears(const store::YearContext &ctx, const QString &Exercici, const QString &concerning = {});
     ~OtherYears();
     OtherYears(const OtherYears &) = delete;
     OtherYears &operator=(const OtherYears &) = delete;
@@ -55,6 +65,18 @@ public:
     std::vector<dao::Database *> toRead();
     // The company's folder.
     const std::filesystem::path &companyDir() const;
+    // Inside the step's transaction, which holds dbs's cartera.mdb: the record
+    // read there names no year this does not read, or the step is begun again
+    // (Changed, caught by withOtherYears). Nothing to confirm for a step that
+    // reads every year.
+    void confirm(store::YearDatabases &dbs);
+    // Whether a step on the invoices of concerning needs dbs to hold cartera.mdb for confirm().
+    bool narrowed() const;
+    // A year holds movements of the step's invoices that it was not reading.
+    struct Changed : std::runtime_error {
+        Changed();
+    };
+
     // Whether e is a file of another year gone since this was made (that
     // year deleted meanwhile): the step, which wrote nothing, may be tried
     // again with the years as they are now (whose files are then opened afresh).
@@ -125,50 +147,87 @@ public:
     struct Files;
 
 private:
+    friend store::Failures recordMovementHolders(const store::YearContext &ctx);
     // Whether a step's transaction (or none to read) has the files already.
     bool inStep() const;
+    // A read of the invoices of year: refused where this does not read every year holding them.
+    void reads(const QString &year) const;
     void beginOwnRead(std::optional<dao::ReadTransaction> &read, std::vector<dao::Database *> files);
     // Each year's currency, read once a step where a count needs it.
     YearCurrencies &currencies();
 
     std::unique_ptr<Files> m_files;
     bool m_lost = false;
+    bool m_confirmed = false;
     using Key = std::tuple<store::InvoiceSide, QString, qint32, qint32>;
     std::optional<Key> m_key;
     Movements m_read;
     std::unique_ptr<YearCurrencies> m_currencies;
 };
 
+// Makes the company's record of which years hold movements of which years'
+// invoices (store/movement_holders.h) where cartera.mdb has none yet, from
+// every listed year's treasury read at one moment, as the writer of
+// cartera.mdb. Not while a listed year is away: a later opening makes it.
+store::Failures recordMovementHolders(const store::YearContext &ctx);
+
 // Runs step(others) with a fresh OtherYears of the open year Exercici, again
 // when another year was deleted while it ran (the step, refused at its
-// beginning, wrote nothing), so that no unrelated year's deletion fails it.
-template <class Step> auto withOtherYears(const store::YearContext &ctx, const QString &Exercici, Step step)
+// beginning, wrote nothing), so that no unrelated year's deletion fails it;
+// for a step on the invoices of concerning alone (see OtherYears()), again
+// too when another program collected them meanwhile from a year not read.
+template <class Step>
+auto withOtherYearsOf(const store::YearContext &ctx, const QString &Exercici, const QString &concerning, Step step)
 {
     for (int attempt = 1;; ++attempt) {
-        OtherYears others(ctx, Exercici);
+        OtherYears others(ctx, Exercici, concerning);
         try {
             return step(others);
         } catch (const dao::Error &e) {
             if (attempt >= 3 || !others.lost(e))
                 throw;
+        } catch (const OtherYears::Changed &) {
+            if (attempt >= 5)
+                throw;
         }
     }
+}
+
+template <class Step> auto withOtherYears(const store::YearContext &ctx, const QString &Exercici, Step step)
+{
+    return withOtherYearsOf(ctx, Exercici, QString(), step);
 }
 
 // The same for a step that needs the other years only when needed; step
 // takes an OtherYears *, null when not needed.
 template <class Step>
-auto withOtherYearsIf(bool needed, const store::YearContext &ctx, const QString &Exercici, Step step)
+auto withOtherYearsIf(
+    bool needed, const store::YearContext &ctx, const QString &Exercici, Step step, const QString &concerning = {})
 {
     if (!needed)
         return step(static_cast<OtherYears *>(nullptr));
-    return withOtherYears(ctx, Exercici, [&](OtherYears &others) { return step(&others); });
+    return withOtherYearsOf(ctx, Exercici, concerning, [&](OtherYears &others) { return step(&others); });
 }
 
 // What a step's transaction reads with its own files: others' connections, or none.
 inline std::vector<dao::Database *> readAlong(OtherYears *others)
 {
     return others ? others->connections() : std::vector<dao::Database *> {};
+}
+
+// OtherYears::confirm() where there are others.
+inline void confirmAlong(OtherYears *others, store::YearDatabases &dbs)
+{
+    if (others)
+        others->confirm(dbs);
+}
+
+// The year a step on files reads the other years for: Exercici, the open
+// year's invoices alone, where files hold cartera.mdb (see OtherYears());
+// otherwise none, and every year is read.
+inline QString concerningWith(const std::vector<store::DbFile> &files, const QString &Exercici)
+{
+    return std::find(files.begin(), files.end(), store::DbFile::cartera) != files.end() ? Exercici : QString();
 }
 
 } // namespace shell

@@ -176,10 +176,11 @@ TEST_F(YearAwayTest, AWholeYearFolderNotListedIsListedAgainByItsCreationUntouche
     EXPECT_EQ(listed(), QStringList {y2008});
 }
 
-// 2009 collected 2008's invoice; 2008's folder is renamed by hand: deleting
-// 2009 cannot read whether another year's invoice needs it, and is refused
-// naming 2008, every file as it was; so is a reopened save that counts every
-// year's collections. Back in place, 2008 tells why 2009 stays.
+// 2009 collected 2008's invoice, and 2008 a part of 2009's; 2008's folder is
+// renamed by hand: deleting 2009 cannot read whether another year's invoice
+// needs it, and is refused naming 2008, every file as it was; so is a
+// reopened save of 2009's invoice, which counts 2008's collection of it.
+// Back in place, 2008 tells why 2009 stays.
 TEST_F(YearAwayTest, AStepThatReadsEveryYearIsRefusedWhileAListedYearIsAway)
 {
     saveInvoice(y2008, 0, false);
@@ -190,6 +191,13 @@ TEST_F(YearAwayTest, AStepThatReadsEveryYearIsRefusedWhileAListedYearIsAway)
     ASSERT_EQ(treasury::stageRow(ctxOf(y2009), row, Currency()).outcome, treasury::StageResult::Staged);
     ASSERT_EQ(treasury::postDraft(ctxOf(y2009), {Side::Receivables, 1, Date(2009, 5, 2), y2009}).posted, 1);
     makeYear(y2010);
+    testsupport::Movement byEarlier;
+    byEarlier.data = Date(2008, 12, 30);
+    byEarlier.cliente = 1;
+    byEarlier.FrasOut = 1;
+    byEarlier.Ejercicio = y2009;
+    byEarlier.concepto = QStringLiteral("N/Fra. 1");
+    testsupport::addMovement(yearDir(y2008), byEarlier);
 
     shell::app().company.yearInUse.reset(); // back at the company selection
     const fs::path moved = companyDir() / "2008 (copia)";
@@ -222,6 +230,47 @@ TEST_F(YearAwayTest, AStepThatReadsEveryYearIsRefusedWhileAListedYearIsAway)
     fs::rename(moved, yearDir(y2008));
     EXPECT_EQ(shell::deleteFiscalYear(companyDir(), y2009).outcome, YearDeletion::Outcome::SettlesOtherYears);
     EXPECT_EQ(listed(), (QStringList {y2008, y2009, y2010}));
+}
+
+// A save checks only the years that hold movements of its invoices: with
+// 2008 away, whose treasury holds 2009's collection of 2008's invoice but
+// nothing of 2009's, 2009's invoice is saved again; 2008's own is not.
+TEST_F(YearAwayTest, ASaveWaitsOnlyForAYearAwayHoldingItsInvoicesMovements)
+{
+    saveInvoice(y2008, 0, false);
+    makeYear(y2009);
+    saveInvoice(y2009, 0, false);
+    const auto row = static_cast<qint32>(count(testCompany.companyFile("cartera.mdb"),
+        QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2008' AND FrasOut = 1")));
+    ASSERT_EQ(treasury::stageRow(ctxOf(y2009), row, Currency()).outcome, treasury::StageResult::Staged);
+    ASSERT_EQ(treasury::postDraft(ctxOf(y2009), {Side::Receivables, 1, Date(2009, 5, 2), y2009}).posted, 1);
+    makeYear(y2010);
+    saveInvoice(y2010, 0, false);
+
+    const fs::path moved = companyDir() / "2010 (copia)";
+    fs::rename(yearDir(y2010), moved);
+    const auto resave = [&](const QString &year) {
+        const auto read = sales::readIssuedInvoice(ctxOf(year), year, 1, true, false);
+        EXPECT_TRUE(read.has_value());
+        sales::IssuedInvoice inv = read->inv;
+        inv.treasury = true;
+        inv.marca = read->marca;
+        inv.descripcio = QStringLiteral("1 corregida");
+        return sales::saveIssuedInvoice(ctxOf(year), year, inv).rowsWritten;
+    };
+    // 2010 holds nothing of either year's invoices.
+    EXPECT_EQ(resave(y2009), 1);
+    EXPECT_EQ(resave(y2008), 1);
+
+    fs::rename(moved, yearDir(y2010));
+    fs::rename(yearDir(y2009), companyDir() / "2009 (copia)");
+    EXPECT_EQ(resave(y2010), 1);
+    try {
+        resave(y2008);
+        ADD_FAILURE() << "saved while 2009, which collected it, was away";
+    } catch (const shell::SaveRefused &e) {
+        EXPECT_EQ(e.message(), strings::str(shell::YearAwayForStep).arg(y2009, text::pathText(yearDir(y2009))));
+    }
 }
 
 // 2009 moved to another disk and linked back: a year for every step. Its

@@ -114,8 +114,16 @@ protected:
         saveInvoice(y2010, 0, false);
         saveInvoice(y2010, 1, false);
         collect(y2010, receivable(y2009, 1), Currency::fromUnits(11));
+        collectFrom2009();
         makeYear(y2011);
         shell::app().company.yearInUse.reset(); // back at the company selection
+    }
+    // 2009 collects part of 2008's and of 2010's first invoice: a step on
+    // either waits for 2009.
+    void collectFrom2009() const
+    {
+        collect(y2009, receivable(y2008, firstInvoice(y2008)), Currency::fromUnits(7));
+        collect(y2009, receivable(y2010, firstInvoice(y2010)), Currency::fromUnits(5));
     }
 };
 
@@ -147,8 +155,8 @@ const std::vector<Away> kWaysAway {
         true},
 };
 
-// 2009 away, each way: the steps of every other year that read every year's
-// collections are refused naming it and where it was looked for, and so is
+// 2009 away, each way: the steps of every other year that read 2009's
+// collections of their invoices are refused naming it and where it was looked for, and so is
 // any other year's deletion; 2009's own deletion is the question of letting
 // it go, naming what goes and what stays, and nothing is touched until it is
 // answered. Let go, it is off the list with its settings and shared rows,
@@ -210,6 +218,10 @@ TEST_F(YearLetGoTest, AYearAwayForGoodIsLetGoAtTheUsersWordAndEveryOtherYearWork
         EXPECT_FALSE(fs::exists(companyDir() / "2009.DAT"));
         EXPECT_EQ(portfolioRowsOf(y2009), 0);
         EXPECT_EQ(movementsOf(y2010, y2009), 1) << "2010's collection of its invoice stays";
+        EXPECT_EQ(count(testCompany.companyFile("cartera.mdb"),
+                      QStringLiteral("SELECT count(*) FROM ejercicios_tesoreria WHERE Tesoreria = '2009'")),
+            0)
+            << "its treasury gone, the company's record names it as holding nothing";
         EXPECT_EQ(rowsOf(y2010), rows2010);
         EXPECT_EQ(filesOf(yearDir(y2009)), folderBefore) << "nothing written in its folder";
         EXPECT_EQ(shell::letYearGo(companyDir(), y2009).outcome, YearDeletion::Outcome::Gone);
@@ -234,6 +246,7 @@ TEST_F(YearLetGoTest, AYearAwayForGoodIsLetGoAtTheUsersWordAndEveryOtherYearWork
         saveInvoice(y2009, 1, false);
         saveInvoice(y2008, 0, false);
         saveInvoice(y2010, 0, false);
+        collectFrom2009();
         makeYear(y2011);
         shell::app().company.yearInUse.reset();
         ASSERT_NE(receivable(y2009, 1), 0);

@@ -74,6 +74,11 @@ TEST_F(YearsKeptTest, AYearsFolderOrTheListChangedByAnotherProgramIsLookedAtAgai
 {
     sales::saveIssuedInvoice(testCompany.yearContext(), y2008, invoice(y2008, 0, false));
     makeYear(y2009);
+    // 2009 collects part of 2008's invoice: a save of it waits for 2009.
+    const auto row = static_cast<qint32>(count(testCompany.companyFile("cartera.mdb"),
+        QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2008' AND FrasOut = 1")));
+    ASSERT_EQ(treasury::stageRow(ctxOf(y2009), row, Currency::fromUnits(7)).outcome, treasury::StageResult::Staged);
+    ASSERT_EQ(treasury::postDraft(ctxOf(y2009), {treasury::Side::Receivables, 1, Date(2009, 5, 2), y2009}).posted, 1);
     const fs::path list = companyDir() / "exercici.LST";
     settle(yearDir(y2009));
     settle(list);
@@ -113,6 +118,12 @@ TEST_F(YearsKeptTest, AYearsFolderOrTheListChangedByAnotherProgramIsLookedAtAgai
     });
     ASSERT_TRUE(putsBack.ready() && putsBack.finish());
     EXPECT_TRUE(shell::yearsMissing(companyDir()).empty());
+    // Reopened with 2009 back: what it was opened on then lacked 2009's movement.
+    const auto again = sales::readIssuedInvoice(testCompany.yearContext(), y2008, 1, true, false);
+    ASSERT_TRUE(again.has_value());
+    inv.asRead = again->inv.asRead;
+    inv.marca = again->marca;
+    inv.entidad = again->marca ? 0 : again->bankId;
     EXPECT_EQ(sales::saveIssuedInvoice(testCompany.yearContext(), y2008, inv).rowsWritten, 1);
 
     OtherProgram putsEmptyFolder([&] {

@@ -253,6 +253,7 @@ TEST_P(InvoiceActions, AnInvoiceSettledInALaterYearOrDeletedElsewhereIsTold)
     // 2009's treasury holds the movements of 2008's invoices 5 and 6.
     std::filesystem::copy_file(testCompany.yearFile("tesorer.mdb"), later / "tesorer.mdb");
     testsupport::listYearFolder(testCompany.companyDir(), QStringLiteral("2009"));
+    testsupport::noteHolder(later, QStringLiteral("2008"));
     QueryFrame &w = openWindow();
     selectFive(w);
     messages.answer(forms::vbYes);

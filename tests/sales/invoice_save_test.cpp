@@ -569,6 +569,7 @@ TEST(CollectedInvoiceTest, EveryYearsCollectionsAreInTheInvoicesCurrencyBeforeTh
                     QStringLiteral("INSERT INTO movimientos (entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
                                    "VALUES (1, 7, 1, ?, 'Cobro', ?, 0)"),
                     {year, amount});
+        testsupport::noteHolder(k.other.yearDir, year);
 
         inv.modification = true;
         inv.marca = true;

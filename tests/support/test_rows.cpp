@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "store/billing_work.h"
+#include "store/movement_holders.h"
 
 #include <QStringList>
 
@@ -107,8 +108,20 @@ qint32 addDisbursement(const fs::path &yearDir, const Disbursement &row)
     return ordre;
 }
 
+void noteHolder(const fs::path &yearDir, const QString &invoiceYear)
+{
+    const fs::path file = companyFile(yearDir, "cartera.mdb");
+    if (!fs::exists(file))
+        return;
+    dao::Database db = dao::Database::open(file);
+    if (store::holdersKept(db, QStringLiteral("main")))
+        store::noteHolders(db, store::kHoldersTable.toString(), yearOf(yearDir), {invoiceYear});
+}
+
 qint32 addMovement(const fs::path &yearDir, const Movement &row)
 {
+    if (!row.Ejercicio.isEmpty())
+        noteHolder(yearDir, row.Ejercicio);
     dao::Database db = dao::Database::open(yearDir / "tesorer.mdb");
     return insertRow(db, "movimientos",
         {{"data", row.data}, {"entidad", row.entidad}, {"cliente", row.cliente}, {"proveedor", row.proveedor},

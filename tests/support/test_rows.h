@@ -105,8 +105,12 @@ struct Movement {
     Currency D, H;
     QString Ejercicio; // the settled invoice's year; empty: the folder's for an invoice movement, else none
 };
-// Returns Id.
+// Returns Id. A movement of another year's invoice is noted in the company's
+// record of the years holding its movements, as a collection notes it.
 qint32 addMovement(const std::filesystem::path &yearDir, const Movement &row);
+// That note alone, for a movement a test writes itself: yearDir's treasury
+// holds movements of invoiceYear's invoices.
+void noteHolder(const std::filesystem::path &yearDir, const QString &invoiceYear);
 
 // cartera of the company's cartera.mdb.
 struct PortfolioRow {

@@ -1,0 +1,159 @@
+// The company's record of which years hold movements of which years'
+// invoices: every step that writes one notes it, an opening makes it where
+// the company has none, and a step on one year's invoices reads the years it
+// names, also those named by a collection another program makes after the
+// step began.
+#include "tests/app/company_steps.h"
+
+#include "shell/common/save_refused.h"
+#include "shell/companies/other_years.h"
+#include "store/movement_holders.h"
+#include "store/year_databases.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace companysteps;
+using treasury::Side;
+
+class MovementHoldersTest : public CompanyStepsTest {
+protected:
+    const QString y2008 = QStringLiteral("2008"), y2009 = QStringLiteral("2009"), y2010 = QStringLiteral("2010");
+
+    dao::Database portfolio() const { return dao::Database::open(testCompany.companyFile("cartera.mdb")); }
+    bool recordKept() const
+    {
+        dao::Database db = portfolio();
+        return store::holdersKept(db, QStringLiteral("main"));
+    }
+    // The years the record names as holding movements of year's invoices.
+    std::vector<QString> holders(const QString &year) const
+    {
+        dao::Database db = portfolio();
+        return store::holdersOf(db, store::kHoldersTable.toString(), year);
+    }
+    qint32 receivable(const QString &year, qint32 number) const
+    {
+        return static_cast<qint32>(count(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = ? AND FrasOut = ? AND In_Out = 'Out'"),
+            {year, number}));
+    }
+    // Posts amount of the year's receivable from program's year.
+    void collect(const QString &program, const QString &year, int amount) const
+    {
+        ASSERT_EQ(treasury::stageRow(ctxOf(program), receivable(year, 1), Currency::fromUnits(amount)).outcome,
+            treasury::StageResult::Staged);
+        ASSERT_EQ(
+            treasury::postDraft(ctxOf(program), {Side::Receivables, 1, Date(program.toInt(), 5, 2), program}).posted,
+            1);
+    }
+    // 2008, 2009 and 2010, each with an invoice 1 owed.
+    void makeCompany()
+    {
+        sales::saveIssuedInvoice(ctxOf(y2008), y2008, invoice(y2008, 0, false));
+        for (const QString &year : {y2009, y2010}) {
+            makeYear(year);
+            sales::saveIssuedInvoice(ctxOf(year), year, invoice(year, 0, false));
+        }
+    }
+    // What a step on 2008's invoices reads that other years collected of its invoice 1.
+    Currency collectedOf2008(int *attempts = nullptr, const std::function<void()> &meanwhile = {}) const
+    {
+        return shell::withOtherYearsOf(ctxOf(y2008), y2008, y2008, [&](shell::OtherYears &others) {
+            if (attempts && ++*attempts == 1 && meanwhile)
+                meanwhile();
+            store::YearDatabases dbs = store::YearDatabases::open(ctxOf(y2008), {store::DbFile::cartera});
+            dao::Transaction t(dbs.db(), others.connections());
+            others.confirm(dbs);
+            return others.movements(store::InvoiceSide::Issued, y2008, 1, 1).settled;
+        });
+    }
+};
+
+// A collection of another year's invoice notes its year; its return keeps the
+// note (a year named that holds nothing costs a read, never a wrong sum); a
+// collection of the year's own invoice notes nothing.
+TEST_F(MovementHoldersTest, ACollectionOfAnotherYearsInvoiceNotesTheYearHoldingIt)
+{
+    makeCompany();
+    ASSERT_TRUE(recordKept());
+    EXPECT_TRUE(holders(y2008).empty());
+    collect(y2010, y2008, 30);
+    collect(y2009, y2008, 20);
+    collect(y2010, y2010, 10);
+    EXPECT_EQ(holders(y2008), (std::vector<QString> {y2009, y2010}));
+    EXPECT_TRUE(holders(y2010).empty());
+    EXPECT_EQ(collectedOf2008(), Currency::fromUnits(50));
+
+    const auto id = static_cast<qint32>(count(yearDir(y2010) / "tesorer.mdb",
+        QStringLiteral("SELECT Id FROM movimientos WHERE Ejercicio = '2008' AND FrasOut = 1")));
+    ASSERT_EQ(treasury::returnMovement(ctxOf(y2010), id, Date(2010, 6, 1), y2010), treasury::ReturnOutcome::Returned);
+    EXPECT_EQ(holders(y2008), (std::vector<QString> {y2009, y2010}));
+    EXPECT_EQ(collectedOf2008(), Currency::fromUnits(20));
+}
+
+// A company kept before the record: its first opening makes it from every
+// year's treasury, not while a listed year is away; until then a step reads
+// every year.
+TEST_F(MovementHoldersTest, AnOpeningMakesTheRecordFromEveryYearsTreasury)
+{
+    makeCompany();
+    collect(y2009, y2008, 20);
+    collect(y2010, y2009, 15);
+    portfolio().execute(QStringLiteral("DROP TABLE ") + store::kHoldersTable.toString());
+    EXPECT_EQ(collectedOf2008(), Currency::fromUnits(20)) << "without a record every year is read";
+
+    shell::app().company.yearInUse.reset();
+    const fs::path moved = companyDir() / "2010 (copia)";
+    fs::rename(yearDir(y2010), moved);
+    ASSERT_EQ(shell::openFiscalYear(y2008, 1).outcome, shell::YearOpening::Opened);
+    EXPECT_FALSE(recordKept()) << "a year away holds what nobody can read";
+    shell::app().company.yearInUse.reset();
+    fs::rename(moved, yearDir(y2010));
+
+    const shell::OpenedYear opened = shell::openFiscalYear(y2008, 1);
+    ASSERT_EQ(opened.outcome, shell::YearOpening::Opened);
+    EXPECT_TRUE(opened.upgrade.empty()) << testsupport::describe(opened.upgrade);
+    ASSERT_TRUE(recordKept());
+    EXPECT_EQ(holders(y2008), std::vector<QString> {y2009});
+    EXPECT_EQ(holders(y2009), std::vector<QString> {y2010});
+    EXPECT_TRUE(holders(y2010).empty());
+    EXPECT_EQ(collectedOf2008(), Currency::fromUnits(20));
+}
+
+// A step on 2008's invoices begins reading the years the record names (none);
+// before its transaction, another program collects 2008's invoice from 2010:
+// the step finds 2010 named inside its transaction and begins again, reading
+// 2010 too. A reopened save then owes the invoice less that collection.
+TEST_F(MovementHoldersTest, ACollectionMadeAsAStepBeginsIsReadByIt)
+{
+    makeCompany();
+    int attempts = 0;
+    const Currency collected = collectedOf2008(&attempts, [&] {
+        OtherProgram other([&] { collect(y2010, y2008, 25); });
+        ASSERT_TRUE(other.ready() && other.finish());
+    });
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(collected, Currency::fromUnits(25));
+
+    const auto read = sales::readIssuedInvoice(ctxOf(y2008), y2008, 1, true, false);
+    ASSERT_TRUE(read.has_value());
+    sales::IssuedInvoice inv = read->inv;
+    inv.treasury = true;
+    inv.marca = read->marca;
+    inv.total = inv.base[0] = Currency::fromUnits(20);
+    try {
+        sales::saveIssuedInvoice(ctxOf(y2008), y2008, inv);
+        ADD_FAILURE() << "saved below what 2010 collected";
+    } catch (const shell::SaveRefused &) {
+    }
+    inv.total = inv.base[0] = Currency::fromUnits(90);
+    EXPECT_EQ(sales::saveIssuedInvoice(ctxOf(y2008), y2008, inv).rowsWritten, 1);
+    EXPECT_EQ(portfolio()
+                  .scalar(QStringLiteral("SELECT Pendiente FROM cartera WHERE Ejercicio = '2008' AND FrasOut = 1"))
+                  .toCurrency(),
+        Currency::fromUnits(25));
+}
+
+} // namespace
