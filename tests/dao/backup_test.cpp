@@ -131,6 +131,36 @@ TEST_F(BackupTest, AFailedCopyLeavesThePreviousOne)
     EXPECT_FALSE(dao::isDatabaseFile(file("missing.mdb")));
 }
 
+std::string bytesOf(const fs::path &f)
+{
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A copy is the database as last committed: a file with a rollback journal
+// byte for byte, and one whose latest saves are still in its write-ahead
+// log with them.
+TEST_F(BackupTest, ACopyIsTheDatabaseAsLastCommitted)
+{
+    for (int i = 0; i < 300; ++i)
+        Database::open(file("FrasOUT.mdb"))
+            .execute(QStringLiteral("INSERT INTO t(v) VALUES (?)"), {QString(200, QChar(u'a' + i % 26))});
+    sqlite3 *logged = nullptr;
+    ASSERT_EQ(sqlite3_open(file("cartera.mdb").c_str(), &logged), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(logged,
+                  "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; INSERT INTO t(v) VALUES ('en el registro');",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    ASSERT_TRUE(fs::exists(file("cartera.mdb-wal")));
+
+    dao::copyDatabases(copies());
+    sqlite3_close(logged);
+    EXPECT_EQ(bytesOf(file("copy") / "FrasOUT.mdb"), bytesOf(file("FrasOUT.mdb")));
+    EXPECT_EQ(rows(file("copy") / "FrasOUT.mdb"), 300);
+    EXPECT_EQ(rows(file("copy") / "cartera.mdb"), 1);
+    EXPECT_FALSE(fs::exists(file("copy") / "cartera.mdb-wal"));
+}
+
 // Every file under a folder with its bytes.
 std::map<std::string, std::string> contentsOf(const fs::path &folder)
 {
