@@ -74,15 +74,18 @@ void syncFolder(const fs::path &folder)
 
 namespace {
 
-// Every file and folder of a tree on disk, the tree's own entry last.
+// Every file and folder of a tree on disk, the tree's own entry last. A
+// file of more than one name is a copy an earlier switch put on disk,
+// linked in as it is: its folder's entry is all there is to sync.
 void syncTree(const fs::path &folder)
 {
     for (const fs::directory_entry &entry : fs::recursive_directory_iterator(folder)) {
         if (entry.is_symlink())
             continue;
+        std::error_code ec;
         if (entry.is_directory())
             syncFolder(entry.path());
-        else if (entry.is_regular_file())
+        else if (entry.is_regular_file() && !(entry.hard_link_count(ec) > 1 && !ec))
             syncPath(entry.path(), O_RDONLY);
     }
     syncFolder(folder);

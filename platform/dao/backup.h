@@ -105,7 +105,8 @@ void finishCopies(const std::filesystem::path &aside);
 std::filesystem::path copiesAside(const std::filesystem::path &folder);
 
 // Gives the folder `target` a new content in one step: `fill` writes it into
-// a new folder beside the target, which is synced and then exchanged with
+// a new folder beside the target (a file it links in, of more than one
+// name, must be one an earlier switch put on disk), which is synced and then exchanged with
 // the target in one rename (a plain rename when there is no target yet);
 // the previous content is then removed. A failure or a kill before the
 // exchange leaves the target as it was. To be called under a FolderLock of

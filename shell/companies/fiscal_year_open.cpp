@@ -19,6 +19,9 @@
 #include <chrono>
 #include <set>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -90,7 +93,9 @@ Listing listFiles(const fs::path &from, const fs::path &companyDir = {})
                 !year.isEmpty() && !yearInPlace(companyDir, year, needed))
                 continue; // a year being made or deleted, or away
         out.names.insert(entry.path().filename());
-        (dao::isDatabaseFile(entry.path()) ? out.databases : out.others).push_back(entry.path());
+        // A year's settings file is the program's text: no header to look at.
+        const bool database = settingsYear(entry.path()).isEmpty() && dao::isDatabaseFile(entry.path());
+        (database ? out.databases : out.others).push_back(entry.path());
     }
     return out;
 }
@@ -116,9 +121,25 @@ void linkOrCopy(const fs::path &from, const fs::path &to)
 
 // A plain file copied as it is now; one gone since the folder was listed
 // (another year's settings file, its year deleted meanwhile) is left out
-// and noted, as a failing step is skipped.
-void copyPresent(const fs::path &from, const fs::path &to, std::vector<fs::path> &vanished)
+// and noted, as a failing step is skipped. Each copy takes its file's time
+// of change as it was before copying: where the previous copy (previous)
+// has the file's size and time still, nothing changed since, and the
+// previous copy, already on disk, is linked in instead (every other year's
+// settings file, at every opening).
+void copyPresent(const fs::path &from, const fs::path &to, const fs::path &previous, std::vector<fs::path> &vanished)
 {
+    struct stat was { };
+    const bool read = ::stat(from.c_str(), &was) == 0;
+    struct stat kept { };
+    if (read && ::lstat(previous.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) && kept.st_size == was.st_size
+        && kept.st_mtim.tv_sec == was.st_mtim.tv_sec && kept.st_mtim.tv_nsec == was.st_mtim.tv_nsec) {
+        std::error_code ec;
+        fs::create_hard_link(previous, to, ec);
+        if (!ec) {
+            dao::copyStep();
+            return;
+        }
+    }
     // A file written anew by another program meanwhile is there again at the next try.
     for (int attempt = 1;; ++attempt) {
         try {
@@ -128,11 +149,16 @@ void copyPresent(const fs::path &from, const fs::path &to, std::vector<fs::path>
             std::error_code ec;
             if (!fs::exists(fs::symlink_status(from, ec))) {
                 vanished.push_back(from);
-                break;
+                dao::copyStep();
+                return;
             }
             if (attempt == 3)
                 throw;
         }
+    }
+    if (read) {
+        const timespec times[2] = {was.st_atim, was.st_mtim};
+        (void)::utimensat(AT_FDCWD, to.c_str(), times, 0);
     }
     dao::copyStep();
 }
@@ -295,9 +321,9 @@ Failures Copia_Seguretat(const fs::path &companyDir, const QString &year, int we
                 databases.push_back({file, fresh / file.filename()});
             dao::copyDatabases(databases);
             for (const fs::path &file : yearFiles.others)
-                copyPresent(file, fresh / yearName / file.filename(), vanished);
+                copyPresent(file, fresh / yearName / file.filename(), target / yearName / file.filename(), vanished);
             for (const fs::path &file : companyFiles.others)
-                copyPresent(file, fresh / file.filename(), vanished);
+                copyPresent(file, fresh / file.filename(), target / file.filename(), vanished);
         });
     } catch (const std::exception &e) {
         noteFailure(failures, e);

@@ -138,7 +138,7 @@ TEST_F(OpenYear, OpeningTwiceBacksUpAndRotatesAndTheUpgradeRunIsHarmless)
     EXPECT_FALSE(fs::exists(wednesday / "2008" / "old.mdb"));
     EXPECT_FALSE(fs::exists(wednesday / "old.cfg"));
     EXPECT_EQ(bytesOf(wednesday / "2007" / "gest.mdb"), "2007's copy");
-    // A database is copied through the engine: the same tables and rows, not the same bytes.
+    // A database's copy is the database as last committed.
     EXPECT_EQ(storetest::dumpFile(wednesday / "2008" / "gest.mdb"), storetest::dumpFile(yearFile("2008", "gest.mdb")));
     EXPECT_EQ(bytesOf(wednesday / "12345678.Dat"), bytesOf(companyDir / "12345678.Dat"));
 
@@ -148,6 +148,31 @@ TEST_F(OpenYear, OpeningTwiceBacksUpAndRotatesAndTheUpgradeRunIsHarmless)
     ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2008"), 5).outcome, YearOpening::Opened);
     EXPECT_TRUE(fs::exists(oneOff / "2008" / "gest.mdb"));
     EXPECT_FALSE(fs::exists(companyDir / "bkp" / "5"));
+}
+
+// Each copy takes every plain file as it is now: a year's settings written
+// again since the last copy of that weekday, to the same size, is copied
+// anew; one left alone is the same in the copy.
+TEST_F(OpenYear, AWeekdayCopyTakesEachSettingsFileAsItIsNow)
+{
+    ASSERT_TRUE(create("2007").listed);
+    ASSERT_TRUE(create("2008").listed);
+    const fs::path wednesday = companyDir / "bkp" / "3";
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2008"), 3).outcome, YearOpening::Opened);
+        backToCompany();
+    }
+    ASSERT_EQ(bytesOf(wednesday / "2007.DAT"), bytesOf(companyDir / "2007.DAT"));
+    std::string settings = bytesOf(companyDir / "2007.DAT");
+    const std::size_t rate = settings.find("21");
+    ASSERT_NE(rate, std::string::npos);
+    settings.replace(rate, 2, "18");
+    writeBytes(companyDir / "2007.DAT", settings);
+
+    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2008"), 3).outcome, YearOpening::Opened);
+    EXPECT_EQ(bytesOf(wednesday / "2007.DAT"), settings);
+    EXPECT_EQ(bytesOf(wednesday / "2008.DAT"), bytesOf(companyDir / "2008.DAT"));
+    EXPECT_EQ(bytesOf(wednesday / "exercici.LST"), bytesOf(companyDir / "exercici.LST"));
 }
 
 TEST_F(OpenYear, ABackupThatCannotBeMadeKeepsTheOldCopy)
