@@ -147,9 +147,10 @@ TEST_F(BackupTest, ACopyIsTheDatabaseAsLastCommitted)
             .execute(QStringLiteral("INSERT INTO t(v) VALUES (?)"), {QString(200, QChar(u'a' + i % 26))});
     sqlite3 *logged = nullptr;
     ASSERT_EQ(sqlite3_open(file("cartera.mdb").c_str(), &logged), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(logged,
-                  "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; INSERT INTO t(v) VALUES ('en el registro');",
-                  nullptr, nullptr, nullptr),
+    ASSERT_EQ(
+        sqlite3_exec(logged,
+            "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; INSERT INTO t(v) VALUES ('en el registro');",
+            nullptr, nullptr, nullptr),
         SQLITE_OK);
     ASSERT_TRUE(fs::exists(file("cartera.mdb-wal")));
 
