@@ -69,6 +69,13 @@ std::vector<QString> holdersOf(dao::Database &db, const QString &holders, const 
     return out;
 }
 
+void leaveOutHolders(const std::filesystem::path &copy)
+{
+    dao::Database db = dao::Database::open(copy);
+    if (holdersKept(db, QStringLiteral("main")))
+        db.execute(QStringLiteral("DROP TABLE ") + kHoldersTable.toString());
+}
+
 void forgetHolder(dao::Database &db, const QString &holders, const QString &holder)
 {
     db.execute(QStringLiteral("DELETE FROM %1 WHERE Tesoreria = ?").arg(holders), {holder});

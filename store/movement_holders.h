@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <filesystem>
 #include <vector>
 
 namespace store {
@@ -47,5 +48,11 @@ std::vector<QString> holdersOf(dao::Database &db, const QString &holders, const 
 
 // A year deleted: it holds nothing any more.
 void forgetHolder(dao::Database &db, const QString &holders, const QString &holder);
+
+// A backup's copy of cartera.mdb without the record: put back by hand beside
+// other years' treasuries newer than it, it would name fewer years than
+// hold movements; without one every year is read until an opening makes it
+// again from the treasuries as they are then.
+void leaveOutHolders(const std::filesystem::path &copy);
 
 } // namespace store

@@ -11,7 +11,9 @@
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
+#include "store/movement_holders.h"
 #include "store/upgrade.h"
+#include "store/year_databases.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -320,6 +322,11 @@ Failures Copia_Seguretat(const fs::path &companyDir, const QString &year, int we
             for (const fs::path &file : companyFiles.databases)
                 databases.push_back({file, fresh / file.filename()});
             dao::copyDatabases(databases);
+            for (const fs::path &file : companyFiles.databases)
+                if (text::pathText(file.filename())
+                        .compare(QLatin1String(store::dbFileInfo(store::DbFile::cartera).name), Qt::CaseInsensitive)
+                    == 0)
+                    store::leaveOutHolders(fresh / file.filename());
             for (const fs::path &file : yearFiles.others)
                 copyPresent(file, fresh / yearName / file.filename(), target / yearName / file.filename(), vanished);
             for (const fs::path &file : companyFiles.others)

@@ -122,6 +122,32 @@ TEST_F(MovementHoldersTest, AnOpeningMakesTheRecordFromEveryYearsTreasury)
     EXPECT_EQ(collectedOf2008(), Currency::fromUnits(20));
 }
 
+// The opening's backup of cartera.mdb holds no record: put back by hand
+// after 2010 collected 2008's invoice, 2010's treasury not, it names no
+// year wrongly; every year is read until an opening makes it again.
+TEST_F(MovementHoldersTest, ABackupsPortfolioPutBackByHandHoldsNoRecord)
+{
+    makeCompany();
+    collect(y2009, y2008, 20);
+    shell::app().company.yearInUse.reset();
+    ASSERT_EQ(shell::openFiscalYear(y2008, 1).outcome, shell::YearOpening::Opened);
+    const fs::path copy = companyDir() / "bkp" / "copia_v4" / "cartera.mdb";
+    ASSERT_TRUE(fs::exists(copy));
+    dao::Database copied = dao::Database::open(copy);
+    EXPECT_FALSE(store::holdersKept(copied, QStringLiteral("main")));
+    EXPECT_TRUE(recordKept());
+
+    collect(y2010, y2008, 30);
+    fs::copy_file(copy, testCompany.companyFile("cartera.mdb"), fs::copy_options::overwrite_existing);
+    EXPECT_FALSE(recordKept());
+    EXPECT_EQ(collectedOf2008(), Currency::fromUnits(50));
+
+    shell::app().company.yearInUse.reset();
+    ASSERT_EQ(shell::openFiscalYear(y2008, 2).outcome, shell::YearOpening::Opened);
+    EXPECT_EQ(holders(y2008), (std::vector<QString> {y2009, y2010}));
+    EXPECT_EQ(collectedOf2008(), Currency::fromUnits(50));
+}
+
 // A step on 2008's invoices begins reading the years the record names (none);
 // before its transaction, another program collects 2008's invoice from 2010:
 // the step finds 2010 named inside its transaction and begins again, reading
