@@ -50,6 +50,14 @@ protected:
 
     bool treasury() const { return companyOptions().treasury; }
     // Invoice i of the year, collected at its entry or left receivable (with the treasury on).
+    // 2009 collects 2008's invoice 1 in full from the portfolio.
+    void collect2008From2009() const
+    {
+        const auto row = static_cast<qint32>(count(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2008' AND FrasOut = 1")));
+        ASSERT_EQ(treasury::stageRow(ctxOf(y2009), row, Currency()).outcome, treasury::StageResult::Staged);
+        ASSERT_EQ(treasury::postDraft(ctxOf(y2009), {Side::Receivables, 1, Date(2009, 5, 2), y2009}).posted, 1);
+    }
     void saveInvoice(const QString &year, int i, bool collected) const
     {
         sales::IssuedInvoice inv = invoice(year, i, collected);
@@ -186,10 +194,7 @@ TEST_F(YearAwayTest, AStepThatReadsEveryYearIsRefusedWhileAListedYearIsAway)
     saveInvoice(y2008, 0, false);
     makeYear(y2009);
     saveInvoice(y2009, 0, true);
-    const auto row = static_cast<qint32>(count(testCompany.companyFile("cartera.mdb"),
-        QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2008' AND FrasOut = 1")));
-    ASSERT_EQ(treasury::stageRow(ctxOf(y2009), row, Currency()).outcome, treasury::StageResult::Staged);
-    ASSERT_EQ(treasury::postDraft(ctxOf(y2009), {Side::Receivables, 1, Date(2009, 5, 2), y2009}).posted, 1);
+    collect2008From2009();
     makeYear(y2010);
     testsupport::Movement byEarlier;
     byEarlier.data = Date(2008, 12, 30);
@@ -233,17 +238,15 @@ TEST_F(YearAwayTest, AStepThatReadsEveryYearIsRefusedWhileAListedYearIsAway)
 }
 
 // A save checks only the years that hold movements of its invoices: with
-// 2008 away, whose treasury holds 2009's collection of 2008's invoice but
-// nothing of 2009's, 2009's invoice is saved again; 2008's own is not.
+// 2010 away, which holds nothing of 2008's or 2009's invoices, both are
+// saved again; with 2009 away, which collected 2008's invoice, 2008's is
+// refused naming it and 2010's saved.
 TEST_F(YearAwayTest, ASaveWaitsOnlyForAYearAwayHoldingItsInvoicesMovements)
 {
     saveInvoice(y2008, 0, false);
     makeYear(y2009);
     saveInvoice(y2009, 0, false);
-    const auto row = static_cast<qint32>(count(testCompany.companyFile("cartera.mdb"),
-        QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2008' AND FrasOut = 1")));
-    ASSERT_EQ(treasury::stageRow(ctxOf(y2009), row, Currency()).outcome, treasury::StageResult::Staged);
-    ASSERT_EQ(treasury::postDraft(ctxOf(y2009), {Side::Receivables, 1, Date(2009, 5, 2), y2009}).posted, 1);
+    collect2008From2009();
     makeYear(y2010);
     saveInvoice(y2010, 0, false);
 
