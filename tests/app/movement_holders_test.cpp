@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace companysteps;
@@ -146,6 +150,35 @@ TEST_F(MovementHoldersTest, ABackupsPortfolioPutBackByHandHoldsNoRecord)
     ASSERT_EQ(shell::openFiscalYear(y2008, 2).outcome, shell::YearOpening::Opened);
     EXPECT_EQ(holders(y2008), (std::vector<QString> {y2009, y2010}));
     EXPECT_EQ(collectedOf2008(), Currency::fromUnits(50));
+}
+
+// A program killed while writing cartera.mdb leaves its journal: the next
+// step's look at the record rolls it back and goes on.
+TEST_F(MovementHoldersTest, AJournalAKilledWriterLeftIsRolledBackByTheNextStep)
+{
+    makeCompany();
+    collect(y2009, y2008, 20);
+    const qint64 rows = receivablesOf(y2008);
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dao::Database db = dao::Database::open(cartera);
+        // A cache of two pages writes the rest into the file before the commit.
+        db.execute(QStringLiteral("PRAGMA cache_size = 2"));
+        db.beginTrans();
+        db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                  "INSERT INTO cartera (In_Out, Ejercicio, Factura, Borrador) SELECT 'Out', '2008', "
+                                  "printf('%040d', i), 'n' FROM n"));
+        std::raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(fs::exists(cartera.string() + "-journal"));
+
+    EXPECT_EQ(collectedOf2008(), Currency::fromUnits(20));
+    EXPECT_EQ(receivablesOf(y2008), rows);
 }
 
 // A step on 2008's invoices begins reading the years the record names (none);
