@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <chrono>
+#include <thread>
+
 namespace text {
 
 namespace {
@@ -151,6 +154,23 @@ ItemReader::ItemReader(const std::filesystem::path &file)
     if (!f.open(QIODevice::ReadOnly))
         throw ItemFileError(m_file, ItemFileError::Kind::Unreadable, f.errorString());
     m_text = fromCp1252(f.readAll());
+}
+
+std::optional<ItemReader> ItemReader::ifPresent(const std::filesystem::path &file)
+{
+    for (int look = 1;; ++look) {
+        if (pathExists(file)) {
+            try {
+                return ItemReader(file);
+            } catch (const ItemFileError &e) {
+                if (e.kind() != ItemFileError::Kind::Missing || look == 3)
+                    throw;
+            }
+        } else if (look == 3) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
 }
 
 ItemReader ItemReader::fromBytes(const QByteArray &bytes, const std::filesystem::path &name)

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <variant>
 #include <vector>
@@ -81,6 +82,12 @@ public:
     // Throws ItemFileError when the file is missing or cannot be read.
     explicit ItemReader(const std::filesystem::path &file);
     static ItemReader fromBytes(const QByteArray &bytes, const std::filesystem::path &name = {});
+    // The file read, or nullopt when it is missing. A file another program
+    // replaces whole (a new one renamed over it) can look missing for an
+    // instant while the rename runs: missing is believed only when a look a
+    // moment later finds it missing too. Throws ItemFileError when it cannot
+    // be read.
+    static std::optional<ItemReader> ifPresent(const std::filesystem::path &file);
 
     // Each throws ItemFileError naming the file and the item when the file
     // ends first or the item is not of the asked kind.

@@ -6,6 +6,7 @@
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 
+#include <optional>
 #include <system_error>
 
 using text::pathText;
@@ -25,11 +26,11 @@ bool isRealFolder(const fs::path &p)
 // The fiscal-year list as far as it can be read; false when a fault stopped the reading.
 bool readYears(const fs::path &companyDir, std::vector<YearEntry> &years)
 {
-    const fs::path list = text::resolvePath(companyDir / "exercici.LST");
-    if (!text::pathExists(list))
-        return true;
     try {
-        text::ItemReader r(list);
+        std::optional<text::ItemReader> read = text::ItemReader::ifPresent(companyDir / "exercici.LST");
+        if (!read)
+            return true;
+        text::ItemReader &r = *read;
         while (!r.atEnd()) {
             YearEntry e;
             e.year = r.readText();

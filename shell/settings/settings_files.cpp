@@ -28,11 +28,10 @@ fs::path file(const path &dir, const QString &name)
 // nullopt when the file is missing; the reader's errors pass for anything else.
 template <class T, class Read> std::optional<T> readIfPresent(const path &f, Read read)
 {
-    const fs::path resolved = text::resolvePath(f);
-    if (!text::pathExists(resolved))
+    std::optional<ItemReader> r = ItemReader::ifPresent(f);
+    if (!r)
         return std::nullopt;
-    ItemReader r(resolved);
-    return read(r);
+    return read(*r);
 }
 
 // The whole file, or nullopt when it is missing; a file that cannot be read throws.

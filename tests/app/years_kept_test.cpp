@@ -12,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -204,6 +207,47 @@ TEST_F(YearsKeptTest, AnotherYearsTreasuryChangedBetweenTwoStepsIsReadAsItIsNow)
     });
     ASSERT_TRUE(makes2011.ready() && makes2011.finish());
     EXPECT_EQ(collectedElsewhere(), Currency::fromUnits(50));
+}
+
+// Other programs creating and deleting years write the year list anew, each
+// new list renamed over the old one; meanwhile a look at the disk may find
+// no file of that name for an instant. Read over and over meanwhile, the
+// list is never missing, and always names 2008 and 2009.
+TEST_F(YearsKeptTest, AListAnotherProgramReplacesIsNeverReadAsMissing)
+{
+    makeYear(y2009);
+    std::vector<pid_t> writers;
+    for (int w = 0; w < 3; ++w) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const QString year = QString::number(2011 + w);
+            for (int i = 0; i < 600; ++i) {
+                shell::appendYear(companyDir(), {year, QStringLiteral("Euros")});
+                shell::removeYear(companyDir(), year);
+            }
+            _exit(0);
+        }
+        writers.push_back(pid);
+    }
+    int missing = 0, reads = 0;
+    QString failure;
+    for (bool running = true; running; ++reads) {
+        try {
+            const QStringList years = listed();
+            if (!years.contains(y2008) || !years.contains(y2009))
+                ++missing;
+        } catch (const std::exception &e) {
+            ++missing;
+            failure = QString::fromUtf8(e.what());
+        }
+        running = std::any_of(
+            writers.begin(), writers.end(), [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; });
+    }
+    for (pid_t pid : writers)
+        ::waitpid(pid, nullptr, 0);
+    EXPECT_GT(reads, 1000);
+    EXPECT_EQ(missing, 0) << failure.toStdString();
 }
 
 } // namespace
