@@ -6,7 +6,10 @@
 #include "platform/text/paths.h"
 
 #include <QFile>
+
 #include <QSaveFile>
+#include <chrono>
+#include <thread>
 
 #include <system_error>
 
@@ -35,14 +38,22 @@ template <class T, class Read> std::optional<T> readIfPresent(const path &f, Rea
 }
 
 // The whole file, or nullopt when it is missing; a file that cannot be read throws.
+// As ItemReader::ifPresent(), missing is believed only when a look a moment
+// later finds it missing too.
 std::optional<QByteArray> bytesIfPresent(const fs::path &f)
 {
-    if (!text::pathExists(f))
-        return std::nullopt;
-    QFile in(pathText(text::resolvePath(f)));
-    if (!in.open(QIODevice::ReadOnly))
-        throw text::ItemFileError(f, text::ItemFileError::Kind::Unreadable, in.errorString());
-    return in.readAll();
+    for (int look = 1;; ++look) {
+        if (text::pathExists(f)) {
+            QFile in(pathText(text::resolvePath(f)));
+            if (in.open(QIODevice::ReadOnly))
+                return in.readAll();
+            if (in.exists() || look == 3)
+                throw text::ItemFileError(f, text::ItemFileError::Kind::Unreadable, in.errorString());
+        } else if (look == 3) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
 }
 
 // Writes bytes as the whole new content of f: the old file stays until the new one is complete.
