@@ -6,12 +6,11 @@
 #include "platform/text/paths.h"
 
 #include <QFile>
-
 #include <QSaveFile>
-#include <chrono>
-#include <thread>
 
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 using text::pathText;
 
