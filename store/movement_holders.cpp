@@ -53,9 +53,19 @@ std::vector<QString> invoiceYearsIn(dao::Database &db, const QString &movimiento
     return out;
 }
 
-void noteHoldersOf(dao::Database &db, const QString &holders, const QString &movimientos, const QString &holder)
+namespace {
+
+QString holdersIn(const QString &schema)
 {
-    noteHolders(db, holders, holder, invoiceYearsIn(db, movimientos, holder));
+    return dao::sqlName(schema) + u'.' + kHoldersTable.toString();
+}
+
+} // namespace
+
+void noteHoldersOf(dao::Database &db, const QString &schema, const QString &movimientos, const QString &holder)
+{
+    if (holdersKept(db, schema))
+        noteHolders(db, holdersIn(schema), holder, invoiceYearsIn(db, movimientos, holder));
 }
 
 std::vector<QString> holdersOf(dao::Database &db, const QString &holders, const QString &year)
@@ -76,9 +86,10 @@ void leaveOutHolders(const std::filesystem::path &copy)
         db.execute(QStringLiteral("DROP TABLE ") + kHoldersTable.toString());
 }
 
-void forgetHolder(dao::Database &db, const QString &holders, const QString &holder)
+void forgetHolder(dao::Database &db, const QString &schema, const QString &holder)
 {
-    db.execute(QStringLiteral("DELETE FROM %1 WHERE Tesoreria = ?").arg(holders), {holder});
+    if (holdersKept(db, schema))
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE Tesoreria = ?").arg(holdersIn(schema)), {holder});
 }
 
 } // namespace store

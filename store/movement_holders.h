@@ -37,8 +37,9 @@ void noteHolders(dao::Database &db, const QString &holders, const QString &holde
 class YearDatabases;
 void noteHolders(YearDatabases &dbs, const QString &holder, const std::vector<QString> &years);
 
-// The same for every invoice year the treasury table movimientos holds, read from it.
-void noteHoldersOf(dao::Database &db, const QString &holders, const QString &movimientos, const QString &holder);
+// The same for every invoice year the treasury table movimientos holds, read
+// from it, where schema's cartera.mdb keeps the record.
+void noteHoldersOf(dao::Database &db, const QString &schema, const QString &movimientos, const QString &holder);
 
 // The invoice years a treasury table holds movements of, its own year left out.
 std::vector<QString> invoiceYearsIn(dao::Database &db, const QString &movimientos, const QString &holder);
@@ -46,8 +47,8 @@ std::vector<QString> invoiceYearsIn(dao::Database &db, const QString &movimiento
 // The years the record names as holding movements of invoices of year.
 std::vector<QString> holdersOf(dao::Database &db, const QString &holders, const QString &year);
 
-// A year deleted: it holds nothing any more.
-void forgetHolder(dao::Database &db, const QString &holders, const QString &holder);
+// A year deleted: it holds nothing any more, where schema's cartera.mdb keeps the record.
+void forgetHolder(dao::Database &db, const QString &schema, const QString &holder);
 
 // A backup's copy of cartera.mdb without the record: put back by hand beside
 // other years' treasuries newer than it, it would name fewer years than

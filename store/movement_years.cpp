@@ -162,8 +162,7 @@ void fillMovementYears(const YearContext &ctx)
     db.attach(cartera, portfolio);
     {
         dao::Transaction t(db);
-        if (holdersKept(db, portfolio))
-            noteHoldersOf(db, portfolio + u'.' + kHoldersTable.toString(), movimientos, open);
+        noteHoldersOf(db, portfolio, movimientos, open);
         t.commit();
     }
     db.detach(portfolio);

@@ -6,9 +6,6 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <chrono>
-#include <thread>
-
 namespace text {
 
 namespace {
@@ -158,19 +155,15 @@ ItemReader::ItemReader(const std::filesystem::path &file)
 
 std::optional<ItemReader> ItemReader::ifPresent(const std::filesystem::path &file)
 {
-    for (int look = 1;; ++look) {
-        if (pathExists(file)) {
-            try {
-                return ItemReader(file);
-            } catch (const ItemFileError &e) {
-                if (e.kind() != ItemFileError::Kind::Missing || look == 3)
-                    throw;
-            }
-        } else if (look == 3) {
+    return text::ifPresent<ItemReader>(file, [&](bool last) -> std::optional<ItemReader> {
+        try {
+            return ItemReader(file);
+        } catch (const ItemFileError &e) {
+            if (e.kind() != ItemFileError::Kind::Missing || last)
+                throw;
             return std::nullopt;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+    });
 }
 
 ItemReader ItemReader::fromBytes(const QByteArray &bytes, const std::filesystem::path &name)

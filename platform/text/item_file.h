@@ -8,14 +8,17 @@
 #pragma once
 
 #include "platform/text/date.h"
+#include "platform/text/paths.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -77,16 +80,33 @@ private:
 void writeItemFile(const std::filesystem::path &file, const std::vector<ItemLine> &lines);
 void appendItemLine(const std::filesystem::path &file, const ItemLine &items);
 
+// open(last) on file, or nullopt when the file is missing. A file another
+// program replaces whole (a new one renamed over it) can look missing for an
+// instant while the rename runs: missing is believed only when two looks a
+// moment later find it missing too. open gives nullopt where the file went
+// between the look and the opening (the next look tells), and throws where
+// it cannot be read, or went at the last look.
+template <class T, class Open> std::optional<T> ifPresent(const std::filesystem::path &file, Open open)
+{
+    constexpr int kLooks = 3;
+    for (int look = 1;; ++look) {
+        if (pathExists(file)) {
+            if (std::optional<T> got = open(look == kLooks))
+                return got;
+        } else if (look == kLooks) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
 class ItemReader {
 public:
     // Throws ItemFileError when the file is missing or cannot be read.
     explicit ItemReader(const std::filesystem::path &file);
     static ItemReader fromBytes(const QByteArray &bytes, const std::filesystem::path &name = {});
-    // The file read, or nullopt when it is missing. A file another program
-    // replaces whole (a new one renamed over it) can look missing for an
-    // instant while the rename runs: missing is believed only when a look a
-    // moment later finds it missing too. Throws ItemFileError when it cannot
-    // be read.
+    // The file read, or nullopt when it is missing, as text::ifPresent()
+    // looks for it. Throws ItemFileError when it cannot be read.
     static std::optional<ItemReader> ifPresent(const std::filesystem::path &file);
 
     // Each throws ItemFileError naming the file and the item when the file

@@ -324,8 +324,7 @@ void removeYearRows(dao::ExclusiveFiles &held, const SharedFiles &shared, const 
         const QString schema = held.schema(*shared.portfolio);
         db.execute(QStringLiteral("DELETE FROM %1.cartera WHERE Ejercicio = ?").arg(schema), {year});
         // Its treasury gone, it holds nobody's movements; other years' of its invoices stay theirs.
-        if (store::holdersKept(db, schema))
-            store::forgetHolder(db, schema + u'.' + store::kHoldersTable.toString(), year);
+        store::forgetHolder(db, schema, year);
     }
     if (shared.billing) {
         dao::Database &db = held.database(*shared.billing);

@@ -296,11 +296,6 @@ OtherYears::Changed::Changed()
 {
 }
 
-bool OtherYears::narrowed() const
-{
-    return m_files->named.has_value();
-}
-
 void OtherYears::confirm(store::YearDatabases &dbs)
 {
     const Files &f = *m_files;

@@ -70,8 +70,6 @@ public:
     // (Changed, caught by withOtherYears). Nothing to confirm for a step that
     // reads every year.
     void confirm(store::YearDatabases &dbs);
-    // Whether a step on the invoices of concerning needs dbs to hold cartera.mdb for confirm().
-    bool narrowed() const;
     // A year holds movements of the step's invoices that it was not reading.
     struct Changed : std::runtime_error {
         Changed();

@@ -8,9 +8,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <chrono>
 #include <system_error>
-#include <thread>
 
 using text::pathText;
 
@@ -37,22 +35,17 @@ template <class T, class Read> std::optional<T> readIfPresent(const path &f, Rea
 }
 
 // The whole file, or nullopt when it is missing; a file that cannot be read throws.
-// As ItemReader::ifPresent(), missing is believed only when a look a moment
-// later finds it missing too.
+// Missing as text::ifPresent() looks for it.
 std::optional<QByteArray> bytesIfPresent(const fs::path &f)
 {
-    for (int look = 1;; ++look) {
-        if (text::pathExists(f)) {
-            QFile in(pathText(text::resolvePath(f)));
-            if (in.open(QIODevice::ReadOnly))
-                return in.readAll();
-            if (in.exists() || look == 3)
-                throw text::ItemFileError(f, text::ItemFileError::Kind::Unreadable, in.errorString());
-        } else if (look == 3) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+    return text::ifPresent<QByteArray>(f, [&](bool last) -> std::optional<QByteArray> {
+        QFile in(pathText(text::resolvePath(f)));
+        if (in.open(QIODevice::ReadOnly))
+            return in.readAll();
+        if (in.exists() || last)
+            throw text::ItemFileError(f, text::ItemFileError::Kind::Unreadable, in.errorString());
+        return std::nullopt;
+    });
 }
 
 // Writes bytes as the whole new content of f: the old file stays until the new one is complete.
