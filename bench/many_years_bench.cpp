@@ -54,6 +54,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -130,6 +131,12 @@ struct Companies {
             of[n] = std::make_unique<Company>(n);
             current = n;
         }
+        // What a look at a year's folder found is kept while the folder
+        // stands unchanged and settled, a few seconds after its last change,
+        // as a company's other years stand between a clerk's steps: the
+        // years just built are given that time, lest the run measure the
+        // build's last moments.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     }
     ~Companies()
     {

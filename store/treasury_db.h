@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,11 @@ inline constexpr int kTextOwnerAccount = 6666; // "Cuenta personal del titular"
 // (dao::layoutMarkOf), so that the next opening, of any year, reads its
 // header alone instead of its schema.
 [[nodiscard]] Failures Actualiza_Indices_Tesoreria(const YearContext &ctx);
+// The same on a look taken already at the other years' files.
+[[nodiscard]] Failures Actualiza_Indices_Tesoreria(const YearContext &ctx, const std::vector<std::string> &others);
+// The other years' tesorer.mdb (their paths) that do not carry
+// kTreasuryIndexed: a header read a year, none where the treasury is off.
+std::vector<std::string> treasuriesToIndex(const YearContext &ctx);
 // Raised when the step adds another index.
 inline constexpr std::uint32_t kTreasuryIndexed = 1;
 

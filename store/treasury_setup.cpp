@@ -5,6 +5,7 @@
 #include "store/table_steps.h"
 #include "store/upgrade.h"
 
+#include "platform/text/folder_entries.h"
 #include "platform/text/paths.h"
 
 #include <algorithm>
@@ -177,10 +178,10 @@ bool isYearFolder(const fs::path &folder)
 // The treasury file's movements brought to every index the step adds; a
 // year's file that holds them all is marked so, and is not opened again by
 // this step.
-Failures indexMovements(const QString &routine, const fs::path &named, Need need)
+Failures indexMovements(const QString &routine, const std::string &named, Need need)
 {
     // The name as the program makes it first: one look at the disk.
-    if (dao::layoutMarkOf(named) >= kTreasuryIndexed)
+    if (dao::layoutMarkOf(named.c_str()) >= kTreasuryIndexed)
         return {};
     const fs::path file = text::resolvePath(named);
     if (file != named && dao::layoutMarkOf(file) >= kTreasuryIndexed)
@@ -210,7 +211,32 @@ Failures indexMovements(const QString &routine, const fs::path &named, Need need
 
 } // namespace
 
+std::vector<std::string> treasuriesToIndex(const YearContext &ctx)
+{
+    std::vector<std::string> out;
+    if (!ctx.TresoreriaActiva)
+        return out;
+    std::error_code ec;
+    const std::string open = ctx.yearDir.filename().string();
+    const text::OpenFolder company(ctx.companyDir);
+    for (const text::FolderEntry &entry : text::folderEntries(ctx.companyDir, ec)) {
+        // The open year's file is brought up to date by the step itself.
+        if (!entry.isFolder() || entry.name == open)
+            continue;
+        // As the program names it: one look, from the company's folder.
+        const std::string file = entry.name + "/tesorer.mdb";
+        if (dao::layoutMarkOf(company.fd(), file.c_str()) < kTreasuryIndexed)
+            out.push_back(company.pathOf(file));
+    }
+    return out;
+}
+
 Failures Actualiza_Indices_Tesoreria(const YearContext &ctx)
+{
+    return Actualiza_Indices_Tesoreria(ctx, treasuriesToIndex(ctx));
+}
+
+Failures Actualiza_Indices_Tesoreria(const YearContext &ctx, const std::vector<std::string> &others)
 {
     if (!ctx.TresoreriaActiva)
         return {};
@@ -220,13 +246,8 @@ Failures Actualiza_Indices_Tesoreria(const YearContext &ctx)
         append(out, Crea_Tesoreria(ctx));
     append(out, indexMovements(routine, tesorer(ctx), Need::Required));
     append(out, detail::completeTables(routine, cartera(ctx), Need::Required, {"cartera"}));
-    std::error_code ec;
-    for (const fs::directory_entry &entry : fs::directory_iterator(ctx.companyDir, ec)) {
-        // The open year's file was brought up to date above.
-        if (!entry.is_directory(ec) || entry.path().filename() == ctx.yearDir.filename())
-            continue;
-        (void)indexMovements(routine, detail::fileIn(entry.path(), QStringLiteral("tesorer.mdb")), Need::Optional);
-    }
+    for (const std::string &file : others)
+        (void)indexMovements(routine, file, Need::Optional);
     return out;
 }
 

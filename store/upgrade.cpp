@@ -4,6 +4,10 @@
 #include "store/billing_db.h"
 #include "store/treasury_db.h"
 
+#include <future>
+#include <string>
+#include <vector>
+
 namespace store {
 
 Failures Actualiza_Clasificacion(const YearContext &ctx)
@@ -27,6 +31,10 @@ Failures Actualiza_Provincia_Supl(const YearContext &ctx)
 // touch a treasury file that is not there yet.
 Failures Actualiza_Bases(const YearContext &ctx)
 {
+    // Every other year's treasury header is read while the steps before the
+    // indexes run: a company of many years waits on none of those reads.
+    std::future<std::vector<std::string>> others
+        = std::async(std::launch::async | std::launch::deferred, [&ctx] { return treasuriesToIndex(ctx); });
     Failures out = Actualiza_Contacte(ctx);
     append(out, Actualiza_FrasOut_Client(ctx));
     append(out, Actualiza_Provincia_Supl(ctx));
@@ -38,7 +46,7 @@ Failures Actualiza_Bases(const YearContext &ctx)
     append(out, Crea_Mayor(ctx));
     append(out, Actualiza_Cartera_Vencimiento(ctx));
     append(out, Actualiza_Movimientos_Ejercicio(ctx));
-    append(out, Actualiza_Indices_Tesoreria(ctx));
+    append(out, Actualiza_Indices_Tesoreria(ctx, others.get()));
     append(out, Actualiza_Movimientos_ImporteFra(ctx));
     append(out, Crea_Referencias(ctx));
     return out;

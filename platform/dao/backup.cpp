@@ -2,6 +2,7 @@
 
 #include "platform/dao/connection.h"
 #include "platform/dao/folder_use.h"
+#include "platform/text/folder_entries.h"
 
 #include <algorithm>
 #include <cctype>
@@ -77,18 +78,49 @@ namespace {
 // Every file and folder of a tree on disk, the tree's own entry last. A
 // file of more than one name is a copy an earlier switch put on disk,
 // linked in as it is: its folder's entry is all there is to sync.
-void syncTree(const fs::path &folder)
+void syncTree(const fs::path &folder, const std::unordered_set<std::string> &linkedIn)
 {
-    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_symlink())
+    const text::OpenFolder open(folder);
+    for (const text::FolderEntry &entry : text::folderEntries(folder)) {
+        if (entry.link)
             continue;
-        std::error_code ec;
-        if (entry.is_directory())
-            syncFolder(entry.path());
-        else if (entry.is_regular_file() && !(entry.hard_link_count(ec) > 1 && !ec))
-            syncPath(entry.path(), O_RDONLY);
+        const std::string path = open.pathOf(entry.name);
+        struct stat st { };
+        if (entry.isFolder())
+            syncTree(path, linkedIn);
+        else if (entry.isFile() && !linkedIn.count(path)
+            && !(::fstatat(open.fd(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_nlink > 1))
+            syncPath(path, O_RDONLY);
     }
     syncFolder(folder);
+}
+
+// What a folder holds, and the folder; a link goes as a link, and what
+// cannot be removed stays.
+void removeFolderTree(const fs::path &folder)
+{
+    std::error_code ec;
+    const std::vector<text::FolderEntry> entries = text::folderEntries(folder, ec);
+    const text::OpenFolder open(folder);
+    for (const text::FolderEntry &entry : entries) {
+        if (entry.isFolder() && !entry.link)
+            removeFolderTree(open.pathOf(entry.name));
+        else
+            (void)::unlinkat(open.fd(), entry.name.c_str(), 0);
+    }
+    (void)::rmdir(folder.c_str());
+}
+
+// A tree as remove_all() removes it, without making a path of each name.
+void removeTree(const fs::path &path)
+{
+    struct stat st { };
+    if (::lstat(path.c_str(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode))
+        removeFolderTree(path);
+    else
+        (void)::unlink(path.c_str());
 }
 
 QString aliasOf(std::size_t k)
@@ -581,13 +613,20 @@ void finishCopies(const fs::path &aside)
 
 void switchFolder(const fs::path &target, const std::function<void(const fs::path &fresh)> &fill)
 {
+    switchFolder(target, [&](const fs::path &fresh, std::unordered_set<std::string> &) { fill(fresh); });
+}
+
+void switchFolder(const fs::path &target,
+    const std::function<void(const fs::path &fresh, std::unordered_set<std::string> &linkedIn)> &fill)
+{
     const fs::path fresh = besideAs(target, "new");
     const fs::path old = besideAs(target, "old");
     fs::remove_all(fresh);
     fs::create_directory(fresh);
     try {
-        fill(fresh);
-        syncTree(fresh);
+        std::unordered_set<std::string> linkedIn;
+        fill(fresh, linkedIn);
+        syncTree(fresh, linkedIn);
     } catch (...) {
         std::error_code ec;
         fs::remove_all(fresh, ec);
@@ -612,8 +651,8 @@ void switchFolder(const fs::path &target, const std::function<void(const fs::pat
     syncFolder(target.parent_path());
     copyStep();
     // What was the target: the previous content.
-    fs::remove_all(fresh, ec);
-    fs::remove_all(old, ec);
+    removeTree(fresh);
+    removeTree(old);
 }
 
 void clearSwitches(const fs::path &folder)
@@ -677,14 +716,12 @@ bool namedByAJournal(const std::string &superJournal, const std::vector<fs::path
 {
     for (const fs::path &folder : journalFolders) {
         std::error_code ec;
-        fs::directory_iterator it(folder, ec);
+        const std::vector<text::FolderEntry> entries = text::folderEntries(folder, ec);
         if (ec)
             return ec != std::errc::no_such_file_or_directory;
-        for (const fs::directory_entry &entry : it) {
-            const std::string name = entry.path().filename().string();
-            if (name.ends_with("-journal") && namesSuperJournal(entry.path(), superJournal))
+        for (const text::FolderEntry &entry : entries)
+            if (entry.name.ends_with("-journal") && namesSuperJournal(text::joined(folder, entry.name), superJournal))
                 return true;
-        }
     }
     return false;
 }
@@ -706,17 +743,30 @@ std::optional<std::string> mainFileOf(const std::string &name)
 std::vector<fs::path> removeOrphanSuperJournals(
     const std::vector<fs::path> &folders, const std::vector<fs::path> &journalFolders, std::chrono::seconds minimumAge)
 {
+    return removeOrphanSuperJournals(
+        folders, [&] { return journalFolders; }, minimumAge);
+}
+
+std::vector<fs::path> removeOrphanSuperJournals(const std::vector<fs::path> &folders,
+    const std::function<std::vector<fs::path>()> &journalFoldersNow, std::chrono::seconds minimumAge)
+{
     std::vector<fs::path> removed;
+    std::optional<std::vector<fs::path>> journalFolders;
     const fs::file_time_type oldest = fs::file_time_type::clock::now() - minimumAge;
     for (const fs::path &folder : folders) {
         std::vector<std::pair<fs::path, fs::path>> found; // super-journal, main file
         std::error_code ec;
-        for (const fs::directory_entry &entry : fs::directory_iterator(folder, ec)) {
+        for (const text::FolderEntry &entry : text::folderEntries(folder, ec)) {
+            const std::optional<std::string> main = mainFileOf(entry.name);
+            if (!main || !entry.isFile())
+                continue;
             std::error_code fileEc;
-            const std::optional<std::string> main = mainFileOf(entry.path().filename().string());
-            if (main && entry.is_regular_file(fileEc) && entry.last_write_time(fileEc) < oldest && !fileEc)
-                found.emplace_back(entry.path(), folder / *main);
+            const fs::path file = text::joined(folder, entry.name);
+            if (fs::last_write_time(file, fileEc) < oldest && !fileEc)
+                found.emplace_back(file, folder / *main);
         }
+        if (!found.empty() && !journalFolders)
+            journalFolders = journalFoldersNow();
         for (const auto &[superJournal, main] : found) {
             // A commit in progress holds its main file as the writer: while
             // this holds it, none is, and no journal can come to name this one.
@@ -726,7 +776,7 @@ std::vector<fs::path> removeOrphanSuperJournals(
                 sqlite3_busy_timeout(db, 0);
                 free = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
             }
-            if (free && !namedByAJournal(superJournal.filename().string(), journalFolders)) {
+            if (free && !namedByAJournal(superJournal.filename().string(), *journalFolders)) {
                 std::error_code removeEc;
                 if (fs::remove(superJournal, removeEc))
                     removed.push_back(superJournal);

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace dao {
@@ -114,6 +116,10 @@ std::filesystem::path copiesAside(const std::filesystem::path &folder);
 // throws, or std::filesystem::filesystem_error.
 void switchFolder(
     const std::filesystem::path &target, const std::function<void(const std::filesystem::path &fresh)> &fill);
+// The same, `fill` noting in `linkedIn` the paths of the files it linked in
+// from an earlier switch: nothing of them to sync but their folder's entry.
+void switchFolder(const std::filesystem::path &target,
+    const std::function<void(const std::filesystem::path &fresh, std::unordered_set<std::string> &linkedIn)> &fill);
 
 // Removes what killed switches left in `folder`: a new content not switched
 // in, a previous content not removed yet; a target that a switch without
@@ -128,6 +134,9 @@ void clearSwitches(const std::filesystem::path &folder);
 // removed.
 std::vector<std::filesystem::path> removeOrphanSuperJournals(const std::vector<std::filesystem::path> &folders,
     const std::vector<std::filesystem::path> &journalFolders, std::chrono::seconds minimumAge);
+// The same, the journal folders listed only where a super-journal is found.
+std::vector<std::filesystem::path> removeOrphanSuperJournals(const std::vector<std::filesystem::path> &folders,
+    const std::function<std::vector<std::filesystem::path>()> &journalFolders, std::chrono::seconds minimumAge);
 
 // Puts the folder's entries (a name just made, renamed or removed) on the
 // disk. Throws std::filesystem::filesystem_error.

@@ -208,6 +208,9 @@ private:
 // may be trusted so read (a save cut short never takes back what an earlier
 // one committed); a lower one only means that the file is looked at.
 std::uint32_t layoutMarkOf(const std::filesystem::path &file);
+std::uint32_t layoutMarkOf(const char *file);
+// The same for a file named from an open folder (openat()).
+std::uint32_t layoutMarkOf(int folder, const char *file);
 
 // Begins in the constructor; rolls back in the destructor unless committed.
 // Over attached files the commit is atomic across all of them, also when the

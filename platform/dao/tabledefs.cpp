@@ -354,9 +354,19 @@ bool Database::setLayoutMark(std::uint32_t mark)
 
 std::uint32_t layoutMarkOf(const std::filesystem::path &file)
 {
+    return layoutMarkOf(file.c_str());
+}
+
+std::uint32_t layoutMarkOf(const char *file)
+{
+    return layoutMarkOf(AT_FDCWD, file);
+}
+
+std::uint32_t layoutMarkOf(int folder, const char *file)
+{
     // SQLite's header: its 16-byte magic text, and user_version big-endian at offset 60.
     unsigned char header[64];
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::openat(folder, file, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0;
     const ssize_t n = ::pread(fd, header, sizeof header, 0);

@@ -1,6 +1,9 @@
 #include "platform/text/file_stamp.h"
 
-#include <dirent.h>
+#include "platform/text/folder_entries.h"
+
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -30,25 +33,12 @@ bool settled(const FileStamp &stamp, std::chrono::system_clock::time_point lookB
 
 bool holdsLinks(const std::filesystem::path &folder)
 {
-    DIR *dir = ::opendir(folder.c_str());
-    if (!dir)
-        return true;
-    bool links = false;
-    while (const dirent *entry = ::readdir(dir)) {
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat st { };
-            type = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? DT_LNK
-                : S_ISLNK(st.st_mode)                                                    ? DT_LNK
-                                                                                         : DT_REG;
-        }
-        if (type == DT_LNK) {
-            links = true;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return links;
+    std::error_code ec;
+    const std::vector<FolderEntry> entries = folderEntries(folder, ec);
+    // a name of no kind the listing could tell may be a link as well
+    return ec || std::any_of(entries.begin(), entries.end(), [](const FolderEntry &e) {
+        return e.link || e.kind == FolderEntry::Kind::Other;
+    });
 }
 
 } // namespace text

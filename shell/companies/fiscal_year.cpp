@@ -3,6 +3,7 @@
 #include "platform/dao/backup.h"
 #include "platform/strings/strings.h"
 #include "platform/text/file_stamp.h"
+#include "platform/text/folder_entries.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 #include "shell/companies/other_years.h"
@@ -59,21 +60,13 @@ bool isFolder(const fs::path &path)
 
 std::vector<QString> yearsOnDisk(const fs::path &companyDir)
 {
-    // One listing: a name it gives no kind for (or a link) is looked at, no other.
     std::vector<QString> out;
-    DIR *dir = ::opendir(companyDir.c_str());
-    if (!dir)
-        return out;
-    while (const dirent *entry = ::readdir(dir)) {
-        const char *name = entry->d_name;
-        if (std::strlen(name) != 4 || !std::all_of(name, name + 4, [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        struct stat st { };
-        if (entry->d_type == DT_DIR
-            || (entry->d_type != DT_REG && ::fstatat(::dirfd(dir), name, &st, 0) == 0 && S_ISDIR(st.st_mode)))
-            out.push_back(QString::fromLatin1(name, 4));
-    }
-    ::closedir(dir);
+    std::error_code ec;
+    for (const text::FolderEntry &entry : text::folderEntries(companyDir, ec))
+        if (entry.name.size() == 4
+            && std::all_of(entry.name.begin(), entry.name.end(), [](char c) { return c >= '0' && c <= '9'; })
+            && entry.isFolder())
+            out.push_back(QString::fromLatin1(entry.name.data(), 4));
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -367,8 +360,26 @@ YearAbsence absenceOf(const fs::path &companyDir, const QString &year)
     return YearAbsence::FolderMissing;
 }
 
+YearsInPlace::YearsInPlace(fs::path companyDir)
+    : m_companyDir(std::move(companyDir))
+{
+}
+
+bool YearsInPlace::operator()(const QString &year)
+{
+    for (const auto &[seen, inPlace] : m_seen)
+        if (seen == year)
+            return inPlace;
+    if (!m_needed)
+        m_needed = yearFiles(m_companyDir);
+    const bool inPlace = yearInPlace(m_companyDir, year, *m_needed);
+    m_seen.emplace_back(year, inPlace);
+    return inPlace;
+}
+
 YearsAway::YearsAway(fs::path companyDir)
     : m_companyDir(std::move(companyDir))
+    , m_inPlace(m_companyDir)
 {
 }
 
@@ -379,9 +390,7 @@ bool YearsAway::operator()(const QString &year)
     for (const auto &[seen, away] : m_seen)
         if (seen == year)
             return away;
-    if (m_needed.empty())
-        m_needed = yearFiles(m_companyDir);
-    const bool away = !yearInPlace(m_companyDir, year, m_needed)
+    const bool away = !m_inPlace(year)
         && (listed(year) || markState(deletionAside(m_companyDir, year), YearStep::Deletion, year) == MarkState::Ours);
     m_seen.emplace_back(year, away);
     return away;
@@ -402,8 +411,8 @@ bool YearsAway::listed(const QString &year)
 
 namespace {
 
-std::vector<QString> missingAmong(
-    const fs::path &companyDir, const QString &except, const std::vector<QString> &among, bool onlyAmong)
+std::vector<QString> missingAmong(const fs::path &companyDir, const QString &except, const std::vector<QString> &among,
+    bool onlyAmong, YearsInPlace *look = nullptr)
 {
     const auto listed = [&] {
         try {
@@ -416,7 +425,8 @@ std::vector<QString> missingAmong(
     std::vector<QString> out;
     for (const QString &year : listed())
         if (year != except && (!onlyAmong || std::find(among.begin(), among.end(), year) != among.end())
-            && !yearInPlace(companyDir, year, needed) && absenceOf(companyDir, year) == YearAbsence::FolderMissing
+            && !(look ? (*look)(year) : yearInPlace(companyDir, year, needed))
+            && absenceOf(companyDir, year) == YearAbsence::FolderMissing
             && std::find(out.begin(), out.end(), year) == out.end())
             out.push_back(year);
     if (out.empty())
@@ -450,9 +460,15 @@ fs::path lookedAtFor(const fs::path &companyDir, const QString &year)
 
 std::vector<AwayYear> awayYears(const fs::path &companyDir, const QString &except)
 {
+    YearsInPlace look(companyDir);
+    return awayYears(look, except);
+}
+
+std::vector<AwayYear> awayYears(YearsInPlace &look, const QString &except)
+{
     std::vector<AwayYear> out;
-    for (const QString &year : yearsMissing(companyDir, except))
-        out.push_back({year, lookedAtFor(companyDir, year)});
+    for (const QString &year : missingAmong(look.companyDir(), except, {}, false, &look))
+        out.push_back({year, lookedAtFor(look.companyDir(), year)});
     return out;
 }
 

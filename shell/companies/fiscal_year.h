@@ -64,6 +64,21 @@ YearState yearState(const std::filesystem::path &yearDir, const std::vector<cons
 // (text::FileStamp), one look at the disk a year.
 bool yearInPlace(const std::filesystem::path &companyDir, const QString &year, const std::vector<const char *> &needed);
 
+// yearInPlace() of a company's years, each looked at once: a step that
+// decides several things on every year (an opening's backup and its word on
+// the years away) decides them all on one look.
+class YearsInPlace {
+public:
+    explicit YearsInPlace(std::filesystem::path companyDir);
+    bool operator()(const QString &year);
+    const std::filesystem::path &companyDir() const { return m_companyDir; }
+
+private:
+    std::filesystem::path m_companyDir;
+    std::optional<std::vector<const char *>> m_needed;
+    std::vector<std::pair<QString, bool>> m_seen;
+};
+
 // Where a deletion moves the year's folder before it removes its files: a
 // name no program takes for a year. The deletion removes it last, once the
 // year is off the list: while it is there, the deletion was cut short.
@@ -138,7 +153,7 @@ public:
 private:
     bool listed(const QString &year);
     std::filesystem::path m_companyDir;
-    std::vector<const char *> m_needed;
+    YearsInPlace m_inPlace;
     std::optional<std::vector<QString>> m_listed;
     bool m_listUnread = false;
     std::vector<std::pair<QString, bool>> m_seen;
@@ -165,6 +180,8 @@ struct AwayYear {
 };
 std::filesystem::path lookedAtFor(const std::filesystem::path &companyDir, const QString &year);
 std::vector<AwayYear> awayYears(const std::filesystem::path &companyDir, const QString &except = {});
+// The same, on the look a step took already.
+std::vector<AwayYear> awayYears(YearsInPlace &look, const QString &except);
 
 // The refusal of a step that reads what every year holds while a listed year
 // but `except` is away, in the interface language, naming the first such

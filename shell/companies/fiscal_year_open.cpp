@@ -9,6 +9,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/folder_use.h"
 #include "platform/strings/strings.h"
+#include "platform/text/folder_entries.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 #include "store/movement_holders.h"
@@ -16,16 +17,20 @@
 #include "store/year_databases.h"
 
 #include <QDate>
-#include <QRegularExpression>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <set>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <utility>
-#include <vector>
 
 namespace fs = std::filesystem;
 using store::Failures;
@@ -48,67 +53,80 @@ void noteFailure(Failures &failures, const std::exception &e)
 // A file SQLite makes beside a database while it is written (the rollback
 // journal, the super-journal of a save over several files, a WAL and its
 // index), or a copy not yet finished: never part of a copy.
-bool isWorkFile(const fs::path &file)
+bool isWorkFile(std::string_view name)
 {
-    static const QRegularExpression work(
-        QStringLiteral("(-journal|-wal|-shm|-mj[0-9a-f]+|\\.part)$"), QRegularExpression::CaseInsensitiveOption);
-    return work.match(text::pathText(file.filename())).hasMatch();
+    std::string lower(name);
+    for (char &c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.ends_with("-journal") || lower.ends_with("-wal") || lower.ends_with("-shm") || lower.ends_with(".part"))
+        return true;
+    // "-mj" and the hexadecimal digits of a super-journal
+    const std::size_t at = lower.rfind("-mj");
+    return at != std::string::npos && at + 3 < lower.size()
+        && std::all_of(lower.begin() + static_cast<std::ptrdiff_t>(at) + 3, lower.end(),
+            [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
+// A folder's plain files by name, its databases apart.
 struct Listing {
-    std::vector<fs::path> databases, others;
-    std::set<fs::path> names;
+    fs::path folder;
+    std::vector<std::string> databases, others;
+    std::unordered_set<std::string> names;
 };
 
 // A mark a step on a year leaves beside it (".2009.creando"), or the sign in
 // a folder a step marks: never the company's nor the year's.
-bool isStepMark(const fs::path &file)
+bool isStepMark(const std::string &name)
 {
-    static const QRegularExpression mark(QStringLiteral("^\\.[0-9]{4}\\.(creando|nuevo|eliminando)$"));
-    return isSignFile(file) || mark.match(text::pathText(file.filename())).hasMatch();
+    if (name == kSignFile)
+        return true;
+    if (name.size() < 7 || name[0] != '.' || name[5] != '.'
+        || !std::all_of(name.begin() + 1, name.begin() + 5, [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const std::string_view step = std::string_view(name).substr(6);
+    return step == "creando" || step == "nuevo" || step == "eliminando";
 }
 
 // The year a settings file <year>.DAT of the company folder is of; empty for any other file.
-QString settingsYear(const fs::path &file)
+QString settingsYear(const std::string &name)
 {
-    const QString name = text::pathText(file.filename());
-    if (name.size() != 8 || !name.endsWith(QStringLiteral(".DAT"), Qt::CaseInsensitive))
+    if (name.size() != 8 || name[4] != '.' || std::toupper(static_cast<unsigned char>(name[5])) != 'D'
+        || std::toupper(static_cast<unsigned char>(name[6])) != 'A'
+        || std::toupper(static_cast<unsigned char>(name[7])) != 'T')
         return {};
-    const QString year = name.left(4);
+    const QString year = QString::fromLatin1(name.data(), 4);
     return isYearText(year) ? year : QString();
 }
 
 // The plain files of a folder, its databases apart; in the company folder,
-// only the company's own (`companyDir`): a year's settings file with its
-// year in place. Throws when the folder cannot be read: a copy without them
+// only the company's own (`company`): a year's settings file with its year
+// in place. Throws when the folder cannot be read: a copy without them
 // would not be the folder's.
-Listing listFiles(const fs::path &from, const fs::path &companyDir = {})
+Listing listFiles(const fs::path &from, YearsInPlace *company = nullptr)
 {
     Listing out;
-    const std::vector<const char *> needed = companyDir.empty() ? std::vector<const char *> {} : yearFiles(companyDir);
-    for (const fs::directory_entry &entry : fs::directory_iterator(from)) {
-        std::error_code fileEc;
-        if (!entry.is_regular_file(fileEc) || isWorkFile(entry.path()) || isStepMark(entry.path()))
+    out.folder = from;
+    for (text::FolderEntry &entry : text::folderEntries(from)) {
+        if (!entry.isFile() || isWorkFile(entry.name) || isStepMark(entry.name))
             continue;
-        if (!companyDir.empty())
-            if (const QString year = settingsYear(entry.path());
-                !year.isEmpty() && !yearInPlace(companyDir, year, needed))
-                continue; // a year being made or deleted, or away
-        out.names.insert(entry.path().filename());
+        const QString year = settingsYear(entry.name);
+        if (company && !year.isEmpty() && !(*company)(year))
+            continue; // a year being made or deleted, or away
         // A year's settings file is the program's text: no header to look at.
-        const bool database = settingsYear(entry.path()).isEmpty() && dao::isDatabaseFile(entry.path());
-        (database ? out.databases : out.others).push_back(entry.path());
+        const bool database = year.isEmpty() && dao::isDatabaseFile(text::joined(from, entry.name));
+        out.names.insert(entry.name);
+        (database ? out.databases : out.others).push_back(std::move(entry.name));
     }
     return out;
 }
 
 // A file the copy left out, as its user knows it: a year's settings by the
 // year, the company's and the year's files by their name.
-QString goneText(const fs::path &file)
+QString goneText(const std::string &name)
 {
-    if (const QString year = settingsYear(file); !year.isEmpty())
+    if (const QString year = settingsYear(name); !year.isEmpty())
         return strings::str(BackupYearSettings).arg(year);
-    return strings::str(BackupFileNamed).arg(text::pathText(file.filename()));
+    return strings::str(BackupFileNamed).arg(QString::fromStdString(name));
 }
 
 // The same file under a second name, no byte copied; copied where the disk
@@ -128,29 +146,31 @@ void linkOrCopy(const fs::path &from, const fs::path &to)
 // has the file's size and time still, nothing changed since, and the
 // previous copy, already on disk, is linked in instead (every other year's
 // settings file, at every opening).
-void copyPresent(const fs::path &from, const fs::path &to, const fs::path &previous, std::vector<fs::path> &vanished)
+void copyPresent(const text::OpenFolder &from, const text::OpenFolder &to, const text::OpenFolder &previous,
+    const std::string &name, std::vector<std::string> &vanished, std::unordered_set<std::string> &linkedIn)
 {
     struct stat was { };
-    const bool read = ::stat(from.c_str(), &was) == 0;
+    const bool read = ::fstatat(from.fd(), name.c_str(), &was, 0) == 0;
     struct stat kept { };
-    if (read && ::lstat(previous.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) && kept.st_size == was.st_size
-        && kept.st_mtim.tv_sec == was.st_mtim.tv_sec && kept.st_mtim.tv_nsec == was.st_mtim.tv_nsec) {
-        std::error_code ec;
-        fs::create_hard_link(previous, to, ec);
-        if (!ec) {
-            dao::copyStep();
-            return;
-        }
+    if (read && previous.valid() && ::fstatat(previous.fd(), name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(kept.st_mode) && kept.st_size == was.st_size && kept.st_mtim.tv_sec == was.st_mtim.tv_sec
+        && kept.st_mtim.tv_nsec == was.st_mtim.tv_nsec
+        && ::linkat(previous.fd(), name.c_str(), to.fd(), name.c_str(), 0) == 0) {
+        linkedIn.insert(to.pathOf(name));
+        dao::copyStep();
+        return;
     }
+    const fs::path source = from.pathOf(name);
+    const fs::path copy = to.pathOf(name);
     // A file written anew by another program meanwhile is there again at the next try.
     for (int attempt = 1;; ++attempt) {
         try {
-            fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+            fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
             break;
         } catch (const fs::filesystem_error &) {
             std::error_code ec;
-            if (!fs::exists(fs::symlink_status(from, ec))) {
-                vanished.push_back(from);
+            if (!fs::exists(fs::symlink_status(source, ec))) {
+                vanished.push_back(name);
                 dao::copyStep();
                 return;
             }
@@ -160,7 +180,7 @@ void copyPresent(const fs::path &from, const fs::path &to, const fs::path &previ
     }
     if (read) {
         const timespec times[2] = {was.st_atim, was.st_mtim};
-        (void)::utimensat(AT_FDCWD, to.c_str(), times, 0);
+        (void)::utimensat(AT_FDCWD, copy.c_str(), times, 0);
     }
     dao::copyStep();
 }
@@ -170,14 +190,14 @@ void copyPresent(const fs::path &from, const fs::path &to, const fs::path &previ
 void carryOver(const fs::path &from, const fs::path &to)
 {
     fs::create_directory(to);
-    for (const fs::directory_entry &entry : fs::directory_iterator(from)) {
-        const fs::path into = to / entry.path().filename();
-        if (entry.is_symlink())
-            fs::copy_symlink(entry.path(), into);
-        else if (entry.is_directory())
-            carryOver(entry.path(), into);
-        else if (entry.is_regular_file() && !isWorkFile(entry.path()))
-            linkOrCopy(entry.path(), into);
+    for (const text::FolderEntry &entry : text::folderEntries(from)) {
+        const std::string into = text::joined(to, entry.name);
+        if (entry.link)
+            fs::copy_symlink(text::joined(from, entry.name), into);
+        else if (entry.isFolder())
+            carryOver(text::joined(from, entry.name), into);
+        else if (entry.isFile() && !isWorkFile(entry.name))
+            linkOrCopy(text::joined(from, entry.name), into);
     }
 }
 
@@ -186,14 +206,11 @@ void carryOver(const fs::path &from, const fs::path &to)
 std::vector<fs::path> journalFolders(const fs::path &companyDir)
 {
     std::vector<fs::path> out {companyDir};
-    const fs::path backups = text::resolvePath(companyDir / "bkp");
+    const std::string backups = text::resolvePath(companyDir / "bkp").filename().string();
     std::error_code ec;
-    for (const fs::directory_entry &entry : fs::directory_iterator(companyDir, ec)) {
-        const std::string name = entry.path().filename().string();
-        std::error_code dirEc;
-        if (entry.is_directory(dirEc) && !name.starts_with('.') && entry.path() != backups)
-            out.push_back(entry.path());
-    }
+    for (const text::FolderEntry &entry : text::folderEntries(companyDir, ec))
+        if (entry.isFolder() && !entry.name.starts_with('.') && entry.name != backups)
+            out.push_back(text::joined(companyDir, entry.name));
     return out;
 }
 
@@ -211,7 +228,8 @@ Failures clearLeftovers(const fs::path &companyDir, const fs::path &yearDir)
     } catch (const std::exception &e) {
         noteFailure(failures, e);
     }
-    dao::removeOrphanSuperJournals({yearDir, companyDir}, journalFolders(companyDir), std::chrono::hours(1));
+    dao::removeOrphanSuperJournals(
+        {yearDir, companyDir}, [&] { return journalFolders(companyDir); }, std::chrono::hours(1));
     return failures;
 }
 
@@ -270,13 +288,20 @@ void restoreYearSettings(const fs::path &companyDir, const QString &year)
 
 Failures Copia_Seguretat(const fs::path &companyDir, const QString &year, int weekday)
 {
+    YearsInPlace look(companyDir);
+    return Copia_Seguretat(year, weekday, look);
+}
+
+Failures Copia_Seguretat(const QString &year, int weekday, YearsInPlace &look)
+{
+    const fs::path &companyDir = look.companyDir();
     Failures failures;
     if (!isYearText(year) || weekday < 1 || weekday > 7) {
         failures.push_back({QStringLiteral("Copia_Seguretat"), strings::str(7650).arg(year)});
         return failures;
     }
     const fs::path bkp = text::resolvePath(companyDir / "bkp");
-    std::vector<fs::path> vanished;
+    std::vector<std::string> vanished;
     try {
         fs::create_directories(bkp);
         // One program copies at a time; what a killed copy left goes first.
@@ -296,47 +321,50 @@ Failures Copia_Seguretat(const fs::path &companyDir, const QString &year, int we
             // The copy of the same weekday is replaced; the other years' stay.
             replaceAll = text::pathExists(target / year.toStdString() / "gest.mdb");
         }
-        const fs::path yearName = text::resolvePath(target / year.toStdString()).filename();
+        const std::string yearName = text::resolvePath(target / year.toStdString()).filename().string();
         const Listing yearFiles = listFiles(text::resolvePath(companyDir / year.toStdString()));
-        const Listing companyFiles = listFiles(companyDir, companyDir);
-        dao::switchFolder(target, [&](const fs::path &fresh) {
+        const Listing companyFiles = listFiles(companyDir, &look);
+        dao::switchFolder(target, [&](const fs::path &fresh, std::unordered_set<std::string> &linkedIn) {
             std::error_code ec;
-            for (const fs::directory_entry &entry : fs::directory_iterator(target, ec)) {
-                const fs::path name = entry.path().filename();
-                if (entry.is_directory()) {
+            for (const text::FolderEntry &entry : text::folderEntries(target, ec)) {
+                const std::string &name = entry.name;
+                if (entry.isFolder()) {
                     if (name != yearName)
-                        carryOver(entry.path(), fresh / name);
-                } else if (!replaceAll && entry.is_regular_file() && !companyFiles.names.count(name)
-                    && !isWorkFile(name)) {
+                        carryOver(text::joined(target, name), text::joined(fresh, name));
+                } else if (!replaceAll && entry.isFile() && !companyFiles.names.count(name) && !isWorkFile(name)) {
                     // A first copy of a year on that folder deletes nothing.
-                    linkOrCopy(entry.path(), fresh / name);
+                    linkOrCopy(text::joined(target, name), text::joined(fresh, name));
                 }
             }
-            fs::create_directory(fresh / yearName);
+            const fs::path freshYear = fresh / yearName;
+            const fs::path targetYear = target / yearName;
+            fs::create_directory(freshYear);
             // The databases of the year and of the company as they all stood
             // at one moment, whatever another program is saving: an invoice
             // is in the copy with its movement or receivable, or not at all.
             std::vector<dao::FileCopy> databases;
-            for (const fs::path &file : yearFiles.databases)
-                databases.push_back({file, fresh / yearName / file.filename()});
-            for (const fs::path &file : companyFiles.databases)
-                databases.push_back({file, fresh / file.filename()});
+            for (const std::string &name : yearFiles.databases)
+                databases.push_back({yearFiles.folder / name, freshYear / name});
+            for (const std::string &name : companyFiles.databases)
+                databases.push_back({companyDir / name, fresh / name});
             dao::copyDatabases(databases);
-            for (const fs::path &file : companyFiles.databases)
-                if (text::pathText(file.filename())
-                        .compare(QLatin1String(store::dbFileInfo(store::DbFile::cartera).name), Qt::CaseInsensitive)
+            for (const std::string &name : companyFiles.databases)
+                if (QString::fromStdString(name).compare(
+                        QLatin1String(store::dbFileInfo(store::DbFile::cartera).name), Qt::CaseInsensitive)
                     == 0)
-                    store::leaveOutHolders(fresh / file.filename());
-            for (const fs::path &file : yearFiles.others)
-                copyPresent(file, fresh / yearName / file.filename(), target / yearName / file.filename(), vanished);
-            for (const fs::path &file : companyFiles.others)
-                copyPresent(file, fresh / file.filename(), target / file.filename(), vanished);
+                    store::leaveOutHolders(fresh / name);
+            const text::OpenFolder yearFrom(yearFiles.folder), yearTo(freshYear), yearBefore(targetYear);
+            for (const std::string &name : yearFiles.others)
+                copyPresent(yearFrom, yearTo, yearBefore, name, vanished, linkedIn);
+            const text::OpenFolder companyFrom(companyDir), companyTo(fresh), companyBefore(target);
+            for (const std::string &name : companyFiles.others)
+                copyPresent(companyFrom, companyTo, companyBefore, name, vanished, linkedIn);
         });
     } catch (const std::exception &e) {
         noteFailure(failures, e);
     }
     // The copy stands without them; what went is told.
-    for (const fs::path &file : vanished)
+    for (const std::string &file : vanished)
         failures.push_back({QStringLiteral("Copia_Seguretat"), strings::str(BackupFileGone).arg(goneText(file))});
     return failures;
 }
@@ -397,13 +425,15 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
     out.outcome = YearOpening::Opened;
     company.yearInUse = std::move(use.use);
     out.backup = clearLeftovers(companyDir, *yearDir);
-    store::append(out.backup, Copia_Seguretat(companyDir, year, weekday));
+    // One look at the years for the copy and for the word on the years away.
+    YearsInPlace look(companyDir);
+    store::append(out.backup, Copia_Seguretat(year, weekday, look));
     app().year = std::move(*settings);
     company.DirExercici = *yearDir;
     company.yearOpen = true;
     out.upgrade = store::Actualiza_Bases(yearContext());
     store::append(out.upgrade, recordMovementHolders(yearContext()));
-    out.away = awayYears(companyDir, year);
+    out.away = awayYears(look, year);
     return out;
 }
 

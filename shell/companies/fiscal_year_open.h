@@ -44,6 +44,8 @@ void restoreYearSettings(const std::filesystem::path &companyDir, const QString 
 // listed is left out and told among the failures, as its user knows it
 // (a year's settings by the year); the copy stands without it.
 store::Failures Copia_Seguretat(const std::filesystem::path &companyDir, const QString &year, int weekday);
+// The same, on the look at the company's years the opening took.
+store::Failures Copia_Seguretat(const QString &year, int weekday, YearsInPlace &look);
 
 // Text numbers of an opening refused, %1 the year.
 inline constexpr int YearBeingDeleted = 9872;

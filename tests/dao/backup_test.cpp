@@ -274,6 +274,31 @@ TEST_F(BackupTest, AKillAtAnyStepOfASwitchLeavesTheFolderAsItWasOrAsItIsNow)
     EXPECT_EQ(leftovers(), 0);
 }
 
+// The previous content goes whole, its links as links: what they lead to,
+// and another name of a file it held, stay.
+TEST_F(BackupTest, ASwitchRemovesThePreviousContentAndNothingItsLinksLeadTo)
+{
+    const fs::path week = file("4");
+    const fs::path elsewhere = file("elsewhere");
+    writeText(elsewhere / "kept.txt", "kept");
+    writeText(elsewhere / "Núñez.cfg", "another name of it");
+    writeText(week / "a.mdb", "old a");
+    writeText(week / "2008" / "b.mdb", "old b");
+    fs::create_directory_symlink(elsewhere, week / "2008" / "folder-link");
+    fs::create_symlink(elsewhere / "kept.txt", week / "file-link");
+    fs::create_hard_link(elsewhere / "Núñez.cfg", week / "Núñez.cfg");
+    {
+        dao::FolderLock lock(file(""));
+        dao::clearSwitches(file(""));
+        dao::switchFolder(week, [](const fs::path &fresh) { writeText(fresh / "a.mdb", "new a"); });
+    }
+    EXPECT_EQ(contentsOf(week), (std::map<std::string, std::string> {{"a.mdb", "new a"}}));
+    EXPECT_EQ(contentsOf(elsewhere),
+        (std::map<std::string, std::string> {{"Núñez.cfg", "another name of it"}, {"kept.txt", "kept"}}));
+    for (const auto &e : fs::directory_iterator(file("")))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".4.")) << e.path();
+}
+
 TEST_F(BackupTest, OneProgramAtATimeHoldsTheCopiesOfAFolder)
 {
     int held[2];

@@ -175,6 +175,39 @@ TEST_F(OpenYear, AWeekdayCopyTakesEachSettingsFileAsItIsNow)
     EXPECT_EQ(bytesOf(wednesday / "exercici.LST"), bytesOf(companyDir / "exercici.LST"));
 }
 
+// A copy is the folders' own files: what SQLite works with beside a
+// database, a copy not finished and a step's mark or sign are none of them,
+// nor, in the company's folder, the settings of a year not in place; a name
+// only like one of those is.
+TEST_F(OpenYear, ACopyLeavesOutWorkFilesAndMarksAndTakesEveryOtherFile)
+{
+    ASSERT_TRUE(create("2008").listed);
+    const std::vector<std::string> leftOut {"old.mdb-journal", "old.mdb-MJ0a1B2c", "old.mdb-wal", "old.mdb-SHM",
+        "notas.cfg.part", ".2011.creando", ".2011.nuevo", ".2011.eliminando", shell::kSignFile};
+    const std::vector<std::string> taken {
+        "notas-mj.txt", "a-mjxyz", "journal.txt", ".2011.otro", "2010.DAT.txt", "Núñez y Peña.cfg"};
+    for (const std::string &name : leftOut) {
+        writeBytes(companyDir / name, name);
+        writeBytes(yearDir("2008") / name, name);
+    }
+    for (const std::string &name : taken) {
+        writeBytes(companyDir / name, name);
+        writeBytes(yearDir("2008") / name, name);
+    }
+    writeBytes(companyDir / "2010.DAT", "a year with no folder");
+
+    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2008"), 3).outcome, YearOpening::Opened);
+    const fs::path copy = companyDir / "bkp" / "copia_v4";
+    EXPECT_FALSE(fs::exists(copy / "2010.DAT"));
+    for (const fs::path &folder : {copy, copy / "2008"}) {
+        SCOPED_TRACE(folder.string());
+        for (const std::string &name : leftOut)
+            EXPECT_FALSE(fs::exists(folder / name)) << name;
+        for (const std::string &name : taken)
+            EXPECT_EQ(bytesOf(folder / name), name);
+    }
+}
+
 TEST_F(OpenYear, ABackupThatCannotBeMadeKeepsTheOldCopy)
 {
     ASSERT_TRUE(create("2008").listed);
