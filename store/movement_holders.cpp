@@ -53,14 +53,10 @@ std::vector<QString> invoiceYearsIn(dao::Database &db, const QString &movimiento
     return out;
 }
 
-namespace {
-
 QString holdersIn(const QString &schema)
 {
     return dao::sqlName(schema) + u'.' + kHoldersTable.toString();
 }
-
-} // namespace
 
 void noteHoldersOf(dao::Database &db, const QString &schema, const QString &movimientos, const QString &holder)
 {

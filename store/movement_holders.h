@@ -37,6 +37,9 @@ void noteHolders(dao::Database &db, const QString &holders, const QString &holde
 class YearDatabases;
 void noteHolders(YearDatabases &dbs, const QString &holder, const std::vector<QString> &years);
 
+// The record's table in schema's cartera.mdb, as a statement names it.
+QString holdersIn(const QString &schema);
+
 // The same for every invoice year the treasury table movimientos holds, read
 // from it, where schema's cartera.mdb keeps the record.
 void noteHoldersOf(dao::Database &db, const QString &schema, const QString &movimientos, const QString &holder);

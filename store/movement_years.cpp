@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <vector>
 
 namespace store {
 
@@ -51,15 +53,25 @@ void createFound(dao::Database &db)
         "CREATE TEMP TABLE invoice_found (number INTEGER, party INTEGER, PRIMARY KEY (number, party)) WITHOUT ROWID"));
 }
 
+// Notes in the company's record, before a write gives movements those
+// years, that the treasury holds movements of their invoices: killed in
+// between, the record names a year more, never one less. Empty where the
+// fill runs inside a step that notes them with its writes.
+using NoteFirst = std::function<void(const std::vector<QString> &years)>;
+
 // The movements of the invoices found take year; the table goes (left
 // behind by a failure, it goes with the connection).
-void giveFound(dao::Database &db, const QString &movimientos, const PortfolioSide &s, const QString &year)
+void giveFound(dao::Database &db, const QString &movimientos, const PortfolioSide &s, const QString &year,
+    const NoteFirst &noteFirst)
 {
-    if (!db.scalar(QStringLiteral("SELECT 1 FROM temp.invoice_found LIMIT 1")).isNull())
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM temp.invoice_found LIMIT 1")).isNull()) {
+        if (noteFirst)
+            noteFirst({year});
         db.execute(QStringLiteral("UPDATE %1 SET Ejercicio = ? WHERE %2 AND EXISTS (SELECT 1 FROM temp.invoice_found "
                                   "f WHERE f.number = movimientos.%3 AND f.party = movimientos.%4)")
                        .arg(movimientos, missing(s), QLatin1String(s.invoiceField), QLatin1String(s.partyField)),
             {year});
+    }
     db.execute(QStringLiteral("DROP TABLE temp.invoice_found"));
 }
 
@@ -73,15 +85,15 @@ void giveFound(dao::Database &db, const QString &movimientos, const PortfolioSid
 // written "+f.party" so the invoice is found by its number's index: by the
 // party's, one client holding every invoice would read them all for each
 // movement.
-void fillFromInvoices(
-    dao::Database &db, const QString &movimientos, const QString &invoices, const PortfolioSide &s, const QString &year)
+void fillFromInvoices(dao::Database &db, const QString &movimientos, const QString &invoices, const PortfolioSide &s,
+    const QString &year, const NoteFirst &noteFirst = {})
 {
     createFound(db);
     db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.invoice_found SELECT m.%3, m.%5 FROM %1 m WHERE %6 AND "
                               "EXISTS (SELECT 1 FROM %2 f WHERE f.Ordre = m.%3 AND +f.%4 = m.%5)")
                    .arg(movimientos, invoices, QLatin1String(s.invoiceField), QLatin1String(s.invoiceParty),
                        QLatin1String(s.partyField), missing(s, QStringLiteral("m."))));
-    giveFound(db, movimientos, s, year);
+    giveFound(db, movimientos, s, year, noteFirst);
 }
 
 // Gives the movements of one side still without a year the latest other
@@ -89,8 +101,8 @@ void fillFromInvoices(
 // index on the year: the latest year of each number and party is gathered
 // first into an indexed table of this connection's own, or each movement
 // would read the whole portfolio.
-void fillFromPortfolio(
-    dao::Database &db, const QString &movimientos, const QString &cartera, const PortfolioSide &s, const QString &open)
+void fillFromPortfolio(dao::Database &db, const QString &movimientos, const QString &cartera, const PortfolioSide &s,
+    const QString &open, const NoteFirst &noteFirst = {})
 {
     db.execute(QStringLiteral("CREATE TEMP TABLE portfolio_years AS SELECT c.%2 AS number, c.%3 AS party, "
                               "max(c.Ejercicio) AS year FROM %4 c WHERE c.In_Out = '%1' AND c.Ejercicio <> ? GROUP BY "
@@ -101,6 +113,14 @@ void fillFromPortfolio(
     const QString year = QStringLiteral("(SELECT p.year FROM temp.portfolio_years p WHERE p.number = "
                                         "movimientos.%1 AND p.party = movimientos.%2)")
                              .arg(QLatin1String(s.invoiceField), QLatin1String(s.partyField));
+    if (noteFirst) {
+        std::vector<QString> given;
+        dao::Statement st = db.prepare(QStringLiteral("SELECT DISTINCT %2 FROM %1 WHERE %3 AND %2 IS NOT NULL")
+                                           .arg(movimientos, year, missing(s)));
+        while (st.next())
+            given.push_back(st.column(0).toString());
+        noteFirst(given);
+    }
     db.execute(
         QStringLiteral("UPDATE %1 SET Ejercicio = %2 WHERE %3 AND %2 IS NOT NULL").arg(movimientos, year, missing(s)));
     // Left behind by a failure, it goes with the connection.
@@ -137,8 +157,16 @@ void fillMovementYears(const YearContext &ctx)
     const QString movimientos = QStringLiteral("main.movimientos");
     const fs::path cartera = detail::fileIn(ctx.companyDir, QStringLiteral("cartera.mdb"));
     const bool hasCartera = detail::databaseExists(cartera);
-    if (hasCartera)
-        db.attach(cartera, QStringLiteral("portfolio"), dao::AttachMode::ReadOnly);
+    const QString portfolio = QStringLiteral("portfolio");
+    NoteFirst noteFirst;
+    if (hasCartera) {
+        db.attach(cartera, portfolio);
+        // The company's record of the years whose invoices this treasury settles.
+        noteFirst = [&db, &portfolio, &open](const std::vector<QString> &years) {
+            if (holdersKept(db, portfolio))
+                noteHolders(db, holdersIn(portfolio), open, years);
+        };
+    }
     const std::vector<std::pair<QString, fs::path>> others = otherYears(ctx, open);
     const QString invoices = QStringLiteral("invoices.%1");
     for (const PortfolioSide &s : portfolioSides) {
@@ -147,19 +175,17 @@ void fillMovementYears(const YearContext &ctx)
         attachInvoices(db, ctx.yearDir, s, [&] { fillFromInvoices(db, movimientos, table, s, open); });
         // A portfolio row of another year with that number and party.
         if (hasCartera)
-            fillFromPortfolio(db, movimientos, QStringLiteral("portfolio.cartera"), s, open);
+            fillFromPortfolio(db, movimientos, QStringLiteral("portfolio.cartera"), s, open, noteFirst);
         // The latest other year whose invoice of that number is the party's.
         for (const auto &[year, folder] : others)
-            attachInvoices(db, folder, s, [&] { fillFromInvoices(db, movimientos, table, s, year); });
+            attachInvoices(db, folder, s, [&] { fillFromInvoices(db, movimientos, table, s, year, noteFirst); });
         // Nothing tells otherwise: the open year's, as it always was taken.
         db.execute(QStringLiteral("UPDATE main.movimientos SET Ejercicio = ? WHERE %1").arg(missing(s)), {open});
     }
     if (!hasCartera)
         return;
-    db.detach(QStringLiteral("portfolio"));
-    // The company's record of the years whose invoices this treasury settles.
-    const QString portfolio = QStringLiteral("portfolio");
-    db.attach(cartera, portfolio);
+    // A record another program's opening made while the fill ran was made
+    // from the treasury as it stood then: what it gave since is noted too.
     {
         dao::Transaction t(db);
         noteHoldersOf(db, portfolio, movimientos, open);
@@ -202,7 +228,7 @@ void fillMovementYears(dao::Database &db, const QString &open, const MovementYea
                     if (invoiceIn(s.side, number, party))
                         found.bind({number, party}).execute();
             }
-            giveFound(db, tables.movimientos, s, year);
+            giveFound(db, tables.movimientos, s, year, {});
         }
         db.execute(QStringLiteral("UPDATE %1 SET Ejercicio = ? WHERE %2").arg(tables.movimientos, missing(s)), {open});
     }

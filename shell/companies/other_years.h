@@ -23,7 +23,6 @@
 #include <QString>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <memory>
 #include <optional>

@@ -5,9 +5,11 @@
 // step began.
 #include "tests/app/company_steps.h"
 
+#include "platform/dao/statement_observer.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/other_years.h"
 #include "store/movement_holders.h"
+#include "store/treasury_db.h"
 #include "store/year_databases.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +181,73 @@ TEST_F(MovementHoldersTest, AJournalAKilledWriterLeftIsRolledBackByTheNextStep)
 
     EXPECT_EQ(collectedOf2008(), Currency::fromUnits(20));
     EXPECT_EQ(receivablesOf(y2008), rows);
+}
+
+// An older treasury's movements are given their invoices' years once, at
+// its year's opening: 2010's, from 2008's portfolio row of invoice 2 and from
+// 2008's invoice 3 itself. A program killed at any statement of that fill
+// leaves the record naming 2010 for every year its movements then carry.
+TEST_F(MovementHoldersTest, AFillKilledAtAnyStatementLeavesTheRecordNamingEveryYearItGave)
+{
+    makeCompany();
+    sales::saveIssuedInvoice(ctxOf(y2008), y2008, invoice(y2008, 1, false));
+    sales::saveIssuedInvoice(ctxOf(y2008), y2008, invoice(y2008, 2, false));
+    portfolio().execute(QStringLiteral("DELETE FROM cartera WHERE Ejercicio = '2008' AND FrasOut = 3"));
+    const fs::path tesorer = yearDir(y2010) / "tesorer.mdb";
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    for (const int number : {1, 2, 3})
+        dao::Database::open(tesorer).execute(
+            QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, D) VALUES (?, 1, 1, ?, 10)"),
+            {Date(2010, 4, 1), number});
+    ASSERT_TRUE(recordKept());
+    const fs::path aside = companyDir() / "as-before";
+    fs::create_directories(aside);
+    fs::copy_file(tesorer, aside / "tesorer.mdb");
+    fs::copy_file(cartera, aside / "cartera.mdb");
+
+    bool done = false, gave = false;
+    for (int step = 1; !done && step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int prepared = 0;
+            dao::setStatementObserver([&](sqlite3 *, const QString &) {
+                if (++prepared == step)
+                    std::raise(SIGKILL);
+            });
+            try {
+                store::fillMovementYears(ctxOf(y2010));
+            } catch (...) {
+                _exit(3);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        done = WIFEXITED(status);
+        ASSERT_TRUE(done ? WEXITSTATUS(status) == 0 : WIFSIGNALED(status)) << status;
+        // As the next program finds it, a killed writer's journal rolled back.
+        dao::Database db = dao::Database::open(tesorer);
+        dao::Statement years = db.prepare(QStringLiteral("SELECT DISTINCT Ejercicio FROM movimientos WHERE Ejercicio "
+                                                         "<> '2010' AND Ejercicio <> '' AND FrasOut <> 0"));
+        while (years.next()) {
+            const QString year = years.column(0).toString();
+            gave = gave || year == y2008;
+            const std::vector<QString> named = holders(year);
+            EXPECT_NE(std::find(named.begin(), named.end(), y2010), named.end()) << year.toStdString();
+        }
+        if (done) {
+            EXPECT_EQ(count(tesorer, QStringLiteral("SELECT count(*) FROM movimientos WHERE Ejercicio = '2008'")), 2);
+            break;
+        }
+        for (const fs::path &file : {tesorer, cartera}) {
+            fs::remove(file.string() + "-journal");
+            fs::copy_file(aside / file.filename(), file, fs::copy_options::overwrite_existing);
+        }
+    }
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(gave);
 }
 
 // A step on 2008's invoices begins reading the years the record names (none);
