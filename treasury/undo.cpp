@@ -328,10 +328,33 @@ std::optional<TreasuryMovement> readMovementIn(dao::Database &db, const QString 
     return m;
 }
 
+// The year of the invoice m settles when the company no longer lists it;
+// empty when it settles none, or one of the open year's or a listed year's.
+// A list that cannot be read names every year (shell::isListed()).
+QString notListedOf(const store::YearContext &ctx, const TreasuryMovement &m, const QString &Exercici)
+{
+    const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
+    if (keys.empty() || keys.front().year == Exercici || shell::isListed(ctx.companyDir, keys.front().year))
+        return {};
+    return keys.front().year;
+}
+
+// The question no longer says what the undo of m would do: the invoice's
+// year left the list, or came back to it, since it was asked.
+void refuseIfListChanged(const TreasuryMovement &m, const QString &notListed, const QString &asked)
+{
+    if (notListed == asked)
+        return;
+    if (!notListed.isEmpty())
+        throw shell::SaveRefused(strings::str(YearNotListedSinceAsked).arg(QString::number(m.Id), notListed));
+    throw shell::SaveRefused(strings::str(YearListedSinceAsked).arg(QString::number(m.Id), asked));
+}
+
 // Every movement that deleting m takes, by date and number: the one
-// decision behind both the deletion's question and the deletion.
+// decision behind both the deletion's question and the deletion. Of an
+// invoice of a year no longer listed (notListed), the movement alone.
 std::vector<GoingMovement> goingWith(
-    dao::Database &db, const QString &movimientos, const TreasuryMovement &m, const QString &Exercici)
+    dao::Database &db, const QString &movimientos, const TreasuryMovement &m, const QString &Exercici, bool notListed)
 {
     std::vector<GoingMovement> out;
     const auto add = [&](const QString &condition, const dao::Params &params) {
@@ -343,8 +366,9 @@ std::vector<GoingMovement> goingWith(
                 {st.column(0).toInt(), st.column(1).toDate(), st.column(2).toCurrency() - st.column(3).toCurrency()});
     };
     const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
-    for (const InvoiceKey &k : keys)
-        add(movementsOf(k.side), movementsOf(k, Exercici));
+    if (!notListed)
+        for (const InvoiceKey &k : keys)
+            add(movementsOf(k.side), movementsOf(k, Exercici));
     if (!keys.empty())
         add(QStringLiteral("Id = ?"), {m.Id});
     if (m.Supl != 0)
@@ -502,7 +526,13 @@ std::optional<std::vector<GoingMovement>> movementsGoing(
     const std::optional<TreasuryMovement> m = readMovementIn(db, movimientos, id);
     if (!m)
         return std::nullopt;
-    return goingWith(db, movimientos, *m, Exercici);
+    return goingWith(db, movimientos, *m, Exercici, !notListedOf(ctx, *m, Exercici).isEmpty());
+}
+
+QString yearNotListed(const store::YearContext &ctx, qint32 id, const QString &Exercici)
+{
+    const std::optional<TreasuryMovement> m = readMovement(ctx, id);
+    return m ? notListedOf(ctx, *m, Exercici) : QString();
 }
 
 QString goingText(const std::vector<GoingMovement> &going, bool wholeUnits)
@@ -557,12 +587,18 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             if (!found)
                 return {};
             const TreasuryMovement &m = *found;
-            const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
-            if (!step.reaches(keys))
+            const std::vector<InvoiceKey> named = keysOf(m, Exercici);
+            if (!step.reaches(named))
                 continue;
-            refuseYearsAway(ctx, keys);
+            refuseYearsAway(ctx, named);
+            // An invoice of a year no longer listed: nothing of it is written,
+            // the list read while this holds the portfolio.
+            const QString notListed = notListedOf(ctx, m, Exercici);
+            if (request.asked)
+                refuseIfListChanged(m, notListed, request.notListed);
+            const std::vector<InvoiceKey> keys = notListed.isEmpty() ? named : std::vector<InvoiceKey> {};
             // What goes is what was asked about, or nothing does.
-            const std::vector<GoingMovement> going = goingWith(db, movimientos, m, Exercici);
+            const std::vector<GoingMovement> going = goingWith(db, movimientos, m, Exercici, !notListed.isEmpty());
             if (request.asked && *request.asked != going)
                 throw shell::SaveRefused(strings::str(GoingChanged).arg(m.Id));
             if (!request.asked && !goesAlone(going, m.Id))
@@ -642,7 +678,8 @@ QString returnConcept(Side side, const QString &concepto)
     return shell::returnConcept(invoiceSide(side), concepto);
 }
 
-ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const text::Date &date, const QString &Exercici)
+ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const text::Date &date, const QString &Exercici,
+    const std::optional<QString> &notListedAsked)
 {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::optional<TreasuryMovement> planned = readMovement(ctx, id);
@@ -666,6 +703,10 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
         if (!step.reaches(keys))
             continue;
         refuseYearsAway(ctx, keys);
+        // An invoice of a year no longer listed: the counter-movement alone.
+        const QString notListed = notListedOf(ctx, m, Exercici);
+        if (notListedAsked)
+            refuseIfListChanged(m, notListed, *notListedAsked);
 
         for (const InvoiceKey &k : keys) {
             // Refused when each like movement of the invoice already has its
@@ -700,13 +741,15 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
             const Currency amount = sideAmount(m, k.side);
             // What the movement took off the row, in the row's currency: given back as it was.
             const Currency taken = takenOf(m, k, currencies);
-            const QString table = step.table(k);
-            // The invoice of the movement's year, when that year is there.
-            if (!table.isEmpty())
-                clearSettled(db, table, k);
-            // A receivable comes back on the return date; a payable keeps the payment's.
-            restoreOutstanding(dbs, k, taken,
-                {k.side == Side::Receivables ? date : m.data, m.concepto, taken, Currency(), text::Date()});
+            if (notListed.isEmpty()) {
+                const QString table = step.table(k);
+                // The invoice of the movement's year, when that year is there.
+                if (!table.isEmpty())
+                    clearSettled(db, table, k);
+                // A receivable comes back on the return date; a payable keeps the payment's.
+                restoreOutstanding(dbs, k, taken,
+                    {k.side == Side::Receivables ? date : m.data, m.concepto, taken, Currency(), text::Date()});
+            }
             const bool collected = k.side == Side::Receivables;
             // The counter-movement records what it gives back where the movement's year and the invoice's differ.
             const dao::Value givenBack
@@ -716,7 +759,8 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
                            .arg(movimientos, QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
                 {date, m.entidad, k.party, k.number, k.year, returnConcept(k.side, m.concepto),
                     collected ? Currency() : amount, collected ? amount : Currency(), givenBack});
-            store::noteHolders(dbs, Exercici, {k.year});
+            if (notListed.isEmpty())
+                store::noteHolders(dbs, Exercici, {k.year});
         }
         t.commit();
         return ReturnOutcome::Returned;

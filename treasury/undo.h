@@ -15,6 +15,11 @@
 // collected or paid an invoice of the open year, the draft list spanning
 // every year: whatever would count that invoice wholly outstanding again is
 // refused, naming that year.
+//
+// A movement of an invoice of a year the company no longer lists (let go, or
+// never one of its years: what a carried file brought) is undone alone:
+// nothing is written of that year, neither a portfolio row nor its invoice,
+// and the question says so (yearNotListed()).
 #pragma once
 
 #include "platform/text/currency.h"
@@ -47,6 +52,10 @@ inline constexpr int GoingLine = 9914; // %1 number, %2 date, %3 amount
 inline constexpr int GoingTotal = 9915; // %1: the amount
 inline constexpr int GoingUnasked = 9916; // %1: the movement asked about, %2: how many would go
 inline constexpr int UndoYearAway = 9941; // %1: the invoice's year, %2: where its folder was looked for
+inline constexpr int DeletionYearNotListed = 9660; // %1: the invoice's year
+inline constexpr int ReturnYearNotListed = 9661; // %1: the invoice's year
+inline constexpr int YearNotListedSinceAsked = 9662; // %1: the movement asked about, %2: the invoice's year
+inline constexpr int YearListedSinceAsked = 9663; // %1: the movement asked about, %2: the invoice's year
 
 // An undo refused for a year away: one that would change a portfolio row of
 // a year out of reach (being deleted, or its folder missing: shell::YearsAway,
@@ -96,6 +105,13 @@ struct BackResult {
 // Deletes the invoice's movements of the year and its portfolio rows (those
 // of its year and party), and writes one row for its whole total.
 BackResult invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint32 number, const QString &Exercici);
+
+// The year of the invoice movement id settles when the company no longer
+// lists it: its undo takes the movement alone and writes nothing of that
+// year; the question adds DeletionYearNotListed or ReturnYearNotListed.
+// Empty when the movement settles no invoice, one of the open year's or of a
+// listed year's, or is gone. A list that cannot be read names every year.
+QString yearNotListed(const store::YearContext &ctx, qint32 id, const QString &Exercici);
 
 // One row of movimientos, as the undo reads it.
 struct TreasuryMovement {
@@ -150,6 +166,11 @@ struct MovementDeletion {
     // meanwhile), GoingUnasked when the movement alone was asked for and
     // others would go with it.
     std::optional<std::vector<GoingMovement>> asked;
+    // With asked: the year the question told as no longer the company's
+    // (yearNotListed()), empty when it told none. A transaction that finds
+    // otherwise throws shell::SaveRefused (YearNotListedSinceAsked,
+    // YearListedSinceAsked) and writes nothing.
+    QString notListed;
 };
 struct DeletionResult {
     bool found = false; // false: no movement of that number (deleted meanwhile), nothing done
@@ -166,6 +187,7 @@ struct DeletionResult {
 //   they settled outstanding again in that year's row (when it is gone, a
 //   new row from that year's invoice, or from the movement when the invoice
 //   is not there) and its flag cleared in that year's file;
+// - an invoice of a year no longer listed: the movement alone;
 // - a disbursement: the disbursement and all its movements;
 // - an other movement: the entry and both its legs.
 // Throws YearAwayRefused for a movement of an invoice of a year out of reach.
@@ -184,8 +206,13 @@ enum class ReturnOutcome {
 // Returns a collection (or a payment) of the invoice the movement settles:
 // its flag cleared in its year's file, what the movement took pending again in its row
 // (that year's, that party's; a new row when there is none), and a
-// counter-movement on date carrying the invoice's year. Throws
+// counter-movement on date carrying the invoice's year. Of an invoice of a
+// year no longer listed, the counter-movement alone. Throws
 // YearAwayRefused for a movement of an invoice of a year out of reach.
-ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const text::Date &date, const QString &Exercici);
+// notListedAsked, where a question was asked: the year it told as no longer
+// the company's (yearNotListed()), empty for none; a transaction that finds
+// otherwise throws shell::SaveRefused and writes nothing.
+ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const text::Date &date, const QString &Exercici,
+    const std::optional<QString> &notListedAsked = std::nullopt);
 
 } // namespace treasury

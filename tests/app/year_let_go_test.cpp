@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -371,6 +372,142 @@ TEST_F(YearLetGoTest, TheUndoOfACollectionIsRefusedWhileAYearIsAway)
         }
     }
     EXPECT_EQ(filesOf(companyDir()), before);
+}
+
+// In 2010, two collections of 2009's invoice 1 (11 and 4), beside 2008's and
+// 2010's own invoice 1: once 2009 is let go, its folder gone or left holding
+// its invoices, or where the collections name a year the company never listed
+// (what a carried file brought), each is undone alone. The deletion takes the
+// movement alone, the return writes its counter-movement alone, both asked
+// saying so, and nothing else of any year changes: no receivable written,
+// no invoice of that year (nor 2010's namesake) marked. Asked before the
+// year left the list, or told gone while it is listed, the undo writes
+// nothing and says the question no longer holds.
+TEST_F(YearLetGoTest, TheUndoOfACollectionOfAYearNoLongerListedTakesTheMovementAlone)
+{
+    struct Case {
+        const char *how;
+        const char *year; // the year the collections name
+        std::function<void()> unlist;
+    };
+    const fs::path elsewhere = testCompany.root() / "otro disco";
+    const auto letGo
+        = [&] { ASSERT_EQ(shell::letYearGo(companyDir(), y2009).outcome, YearDeletion::Outcome::Deleted); };
+    const Case cases[] = {
+        {"2009 let go, its folder gone", "2009",
+            [&] {
+                fs::create_directories(elsewhere);
+                fs::rename(yearDir(y2009), elsewhere / "2009");
+                letGo();
+            }},
+        {"2009 let go, its invoices left in its folder", "2009",
+            [&] {
+                fs::create_directories(elsewhere);
+                fs::rename(yearDir(y2009) / "tesorer.mdb", elsewhere / "tesorer.mdb");
+                letGo();
+            }},
+        {"a year never listed", "2005",
+            [&] {
+                dao::Database::open(yearDir(y2010) / "tesorer.mdb")
+                    .execute(QStringLiteral("UPDATE movimientos SET Ejercicio = '2005' WHERE Ejercicio = '2009'"));
+                dao::Database::open(testCompany.companyFile("cartera.mdb"))
+                    .execute(QStringLiteral("INSERT INTO cartera (data, cliente, In_Out, Ejercicio, Factura, Total, "
+                                            "Pendiente, FrasOut) VALUES ('2005-03-01', 1, 'Out', '2005', "
+                                            "'1', 100, 15, 1)"));
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        testCompany.build(companyOptions());
+        saveInvoice(y2008, 0, false);
+        makeYear(y2009);
+        saveInvoice(y2009, 0, false);
+        makeYear(y2010);
+        saveInvoice(y2010, 0, false);
+        collect(y2010, receivable(y2009, 1), Currency::fromUnits(11));
+        collect(y2010, receivable(y2009, 1), Currency::fromUnits(4));
+        shell::app().company.yearInUse.reset();
+        const store::YearContext c2010 = ctxOf(y2010);
+        const QString year = QLatin1String(c.year);
+        const fs::path tesorer2010 = yearDir(y2010) / "tesorer.mdb";
+        const auto ids = [&] {
+            Rows out;
+            dao::Database db = dao::Database::open(tesorer2010);
+            dao::Statement st = db.prepare(QStringLiteral("SELECT Id, Ejercicio, D, H FROM movimientos ORDER BY Id"));
+            while (st.next())
+                out.push_back(st.column(0).toString().toStdString() + "|" + st.column(1).toString().toStdString() + "|"
+                    + st.column(2).toCurrency().toPlainString().toStdString() + "|"
+                    + st.column(3).toCurrency().toPlainString().toStdString());
+            return out;
+        };
+        const Rows collections = ids();
+        ASSERT_EQ(collections.size(), 2U);
+        const qint32 first = std::stoi(collections[0]), second = std::stoi(collections[1]);
+
+        // Asked while 2009 is listed, told as gone: the question no longer holds.
+        if (year == y2009) {
+            treasury::MovementDeletion told;
+            told.id = first;
+            told.asked = treasury::movementsGoing(c2010, first, y2010);
+            told.notListed = y2009;
+            try {
+                treasury::deleteMovement(c2010, told, y2010);
+                ADD_FAILURE() << "deleted as of a year no longer listed while it is listed";
+            } catch (const shell::SaveRefused &e) {
+                EXPECT_EQ(e.message(), strings::str(treasury::YearListedSinceAsked).arg(QString::number(first), y2009));
+            }
+            EXPECT_EQ(ids(), collections);
+        }
+        const treasury::MovementDeletion askedListed {
+            first, false, false, treasury::movementsGoing(c2010, first, y2010)};
+        c.unlist();
+        const Rows unlisted = ids(); // what the collections name now
+
+        // Every file but 2010's by its bytes' hash, and 2010's rows but its movements.
+        const auto rest = [&] {
+            std::map<std::string, std::size_t> files;
+            for (const auto &[name, bytes] : filesOf(companyDir()))
+                if (!name.starts_with("2010"))
+                    files[name] = std::hash<std::string> {}(bytes);
+            Rows own = rowsOf(y2010);
+            std::erase_if(own, [](const std::string &r) { return r.starts_with("tesorer.mdb:movimientos"); });
+            return std::pair(files, own);
+        };
+        const auto before = rest();
+        EXPECT_EQ(treasury::yearNotListed(c2010, first, y2010), year);
+        EXPECT_EQ(treasury::undoRefusal(c2010, first, y2010, true), std::nullopt);
+        EXPECT_EQ(treasury::undoRefusal(c2010, first, y2010, false), std::nullopt);
+        const std::optional<std::vector<treasury::GoingMovement>> going = treasury::movementsGoing(c2010, first, y2010);
+        ASSERT_TRUE(going.has_value());
+        ASSERT_EQ(going->size(), 1U);
+        EXPECT_EQ(going->front().Id, first);
+
+        // Asked before the year left the list: nothing written.
+        try {
+            treasury::deleteMovement(c2010, askedListed, y2010);
+            ADD_FAILURE() << "deleted on a question that told nothing of the year";
+        } catch (const shell::SaveRefused &e) {
+            EXPECT_EQ(e.message(), strings::str(treasury::YearNotListedSinceAsked).arg(QString::number(first), year));
+        }
+        EXPECT_THROW(treasury::returnMovement(c2010, second, Date(2010, 6, 1), y2010, QString()), shell::SaveRefused);
+        EXPECT_EQ(ids(), unlisted);
+
+        treasury::MovementDeletion undo {first, true, false, going};
+        undo.notListed = year;
+        const treasury::DeletionResult deleted = treasury::deleteMovement(c2010, undo, y2010);
+        EXPECT_TRUE(deleted.found);
+        EXPECT_EQ(deleted.rowsBack, 0);
+        EXPECT_EQ(deleted.otherYear, QString());
+        EXPECT_EQ(
+            treasury::returnMovement(c2010, second, Date(2010, 6, 1), y2010, year), treasury::ReturnOutcome::Returned);
+        const std::string counter = std::to_string(second + 1);
+        EXPECT_EQ(ids(), (Rows {unlisted[1], counter + "|" + year.toStdString() + "|0|4"}));
+        EXPECT_EQ(rest(), before) << "nothing of any other year, nor of 2010 but its treasury, changed";
+        EXPECT_EQ(treasury::returnMovement(c2010, second, Date(2010, 6, 2), y2010, year),
+            treasury::ReturnOutcome::AlreadyReturned);
+        std::error_code ec;
+        fs::remove_all(elsewhere, ec);
+    }
 }
 
 // A creation in 2010 while the treasury of 2009 is being made by another

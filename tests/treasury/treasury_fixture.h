@@ -6,12 +6,14 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/currency.h"
+#include "shell/settings/settings_files.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 #include "treasury/staging.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,17 @@ protected:
     std::filesystem::path cartera() const { return testCompany.companyFile("cartera.mdb"); }
     std::filesystem::path tesorer() const { return testCompany.yearFile("tesorer.mdb"); }
     store::YearContext ctx() const { return testCompany.yearContext(); }
+    // Another year of the company in that currency, in place and listed:
+    // the open year's files, as they are now, copied into its folder.
+    void listYear(const QString &year, const QString &Moneda = QStringLiteral("Euros")) const
+    {
+        const std::filesystem::path folder = testCompany.companyDir() / year.toStdString();
+        std::filesystem::create_directories(folder);
+        for (const std::filesystem::directory_entry &e : std::filesystem::directory_iterator(yearDir()))
+            if (e.path().extension() == ".mdb")
+                std::filesystem::copy_file(e.path(), folder / e.path().filename());
+        ASSERT_TRUE(shell::appendYear(testCompany.companyDir(), {year, Moneda}));
+    }
 
     // A receivable (payable when In_Out is "In") of the open year with its invoice.
     qint32 receivable(const char *total, const char *pendiente = "0", const QString &factura = QStringLiteral("F-1"),

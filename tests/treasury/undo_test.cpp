@@ -325,6 +325,7 @@ TEST_F(UndoTest, DeletingAnInvoiceMovementTakesAllOfItsYearAndPutsItBackOnce)
 // The open year's invoice of that number (another client's) is no part of it.
 TEST_F(UndoTest, DeletingACollectionOfAnotherYearsInvoiceMakesItPendingAgain)
 {
+    listYear(QStringLiteral("2007"));
     const qint32 n = issued("100", 1);
     const qint32 old = collection(n, "55", Date(2008, 2, 1), 4, "N/Fra. F-1", "2007"); // 2007's invoice n, client 4
     portfolio(n, "70", "55", "2007", 4);
@@ -370,14 +371,19 @@ TEST_F(UndoTest, ADisbursementAndAnOtherEntryGoWithAllTheirMovements)
 }
 
 // What the deletion's question names is what the deletion takes: every
-// movement of the year of the invoice (of whichever year), of the
-// disbursement or of the other entry; a movement of no origin takes none.
+// movement of the year of the invoice (of whichever listed year), of the
+// disbursement or of the other entry; of an invoice of a year the company
+// does not list, the movement alone; a movement of no origin takes none.
 TEST_F(UndoTest, TheQuestionNamesWhatTheDeletionTakes)
 {
+    listYear(QStringLiteral("2007"));
     const qint32 n = issued("1210");
     // Invoice n of 2007, collected twice this year, and this year's invoice n collected and returned.
     const qint32 old1 = collection(n, "500", Date(2008, 2, 1), 1, "N/Fra. F-1", "2007");
     const qint32 old2 = collection(n, "710", Date(2008, 1, 15), 1, "N/Fra. F-1", "2007");
+    // Invoice n of 2006, no year of the company's, collected twice too.
+    const qint32 unlisted1 = collection(n, "30", Date(2008, 1, 10), 1, "N/Fra. F-1", "2006");
+    collection(n, "20", Date(2008, 1, 11), 1, "N/Fra. F-1", "2006");
     const qint32 own = collection(n, "100", Date(2008, 4, 1));
     const qint32 returned
         = movement(Date(2008, 4, 2), "Devolución n/fra. N/Fra. F-1", "0", "100", [&](testsupport::Movement &m) {
@@ -402,6 +408,7 @@ TEST_F(UndoTest, TheQuestionNamesWhatTheDeletionTakes)
     const Case cases[] = {
         {"another year's invoice", old1,
             {{old2, Date(2008, 1, 15), amount("710")}, {old1, Date(2008, 2, 1), amount("500")}}},
+        {"an invoice of a year not listed", unlisted1, {{unlisted1, Date(2008, 1, 10), amount("30")}}},
         {"the open year's invoice with its return", returned,
             {{own, Date(2008, 4, 1), amount("100")}, {returned, Date(2008, 4, 2), amount("-100")}}},
         {"an invoice collected once", once, {{once, Date(2008, 5, 1), amount("50")}}},
@@ -418,6 +425,7 @@ TEST_F(UndoTest, TheQuestionNamesWhatTheDeletionTakes)
         treasury::MovementDeletion request;
         request.id = c.id;
         request.asked = going;
+        request.notListed = treasury::yearNotListed(ctx(), c.id, year());
         EXPECT_TRUE(treasury::deleteMovement(ctx(), request, year()).found);
         for (const treasury::GoingMovement &g : c.going)
             std::erase(left, std::to_string(g.Id));
@@ -431,6 +439,7 @@ TEST_F(UndoTest, TheQuestionNamesWhatTheDeletionTakes)
 // nothing and says so; asked again, it takes what goes now.
 TEST_F(UndoTest, ADeletionTakingOtherMovementsThanAskedWritesNothing)
 {
+    listYear(QStringLiteral("2007"));
     const qint32 n = issued("1210");
     portfolio(n, "1210", "1210", "2007");
     const auto collect
@@ -474,6 +483,7 @@ TEST_F(UndoTest, ADeletionTakingOtherMovementsThanAskedWritesNothing)
 // would go with it, nothing is written and the refusal says how many.
 TEST_F(UndoTest, ADeletionAskedForTheMovementAloneTakesNoOther)
 {
+    listYear(QStringLiteral("2007"));
     const qint32 n = issued("1210");
     portfolio(n, "1210", "1210", "2007");
     const qint32 first = collection(n, "500", Date(2008, 2, 1), 1, "N/Fra. F-1", "2007");
@@ -594,17 +604,33 @@ TEST_F(UndoTest, ASettledReceiptAndAPaymentComeBackAsNewRows)
     EXPECT_EQ(pagada(p), "-1"); // invoice p is supplier 1's, not supplier 3's
 }
 
+// A return of a collection of an earlier year's invoice gives back to that
+// year's row; of a year the company does not list (what a carried file
+// brought), the counter-movement alone comes, that year's row as it was.
 TEST_F(UndoTest, ReturningACollectionOfAnEarlierYearsInvoiceReachesItsRow)
 {
-    const qint32 n = issued("100", 1);
-    portfolio(n, "100", "0");
-    portfolio(n, "70", "55", "2007", 4); // 2007's invoice n of client 4, 55 collected this year
-    const qint32 id = collection(n, "55", Date(2008, 2, 1), 4, "N/Fra. F-1", "2007");
-    EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 1), year()), treasury::ReturnOutcome::Returned);
-    EXPECT_EQ(portfolioRows(),
-        std::vector<std::string>(
-            {"2008-03-01|1|0|Out|2008|F-1|100|0|1|0|n", "2008-03-01|4|0|Out|2007|F-1|70|0|1|0|n"}));
-    EXPECT_EQ(cobrada(n), "-1|0"); // the open year's invoice n is client 1's
+    struct Case {
+        bool listed;
+        const char *row; // 2007's receivable afterwards
+    };
+    for (const Case c : {Case {true, "2008-03-01|4|0|Out|2007|F-1|70|0|1|0|n"},
+             Case {false, "2008-03-01|4|0|Out|2007|F-1|70|55|1|0|n"}}) {
+        SCOPED_TRACE(c.listed);
+        testCompany.build(companyOptions());
+        bank = addBank(QStringLiteral("Banco Norte"));
+        if (c.listed)
+            listYear(QStringLiteral("2007"));
+        const qint32 n = issued("100", 1);
+        portfolio(n, "100", "0");
+        portfolio(n, "70", "55", "2007", 4); // 2007's invoice n of client 4, 55 collected this year
+        const qint32 id = collection(n, "55", Date(2008, 2, 1), 4, "N/Fra. F-1", "2007");
+        EXPECT_EQ(treasury::yearNotListed(ctx(), id, year()), c.listed ? QString() : QStringLiteral("2007"));
+        EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 1), year()), treasury::ReturnOutcome::Returned);
+        EXPECT_EQ(portfolioRows(), std::vector<std::string>({"2008-03-01|1|0|Out|2008|F-1|100|0|1|0|n", c.row}));
+        EXPECT_EQ(
+            movements().back(), "2008-06-01|" + std::to_string(bank) + "|4|0|1|0|Devolución n/fra. N/Fra. F-1|0|55");
+        EXPECT_EQ(cobrada(n), "-1|0"); // the open year's invoice n is client 1's
+    }
 }
 
 TEST_F(UndoTest, AMovementWithoutAConceptCanBeReturnedOnce)
