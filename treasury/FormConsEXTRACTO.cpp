@@ -589,17 +589,6 @@ QString FormConsEXTRACTO::rowQuestion(int message) const
         + DbGrid1->textMatrix(row, 1) + QStringLiteral("\nConcep: ") + DbGrid1->textMatrix(row, 2);
 }
 
-bool FormConsEXTRACTO::confirmCurrent(int message, qint32 &id)
-{
-    const QString prompt = rowQuestion(message);
-    if (prompt.isEmpty() || MsgBox(prompt, vbYesNo | vbQuestion) != vbYes)
-        return false;
-    // The opening-balance row is asked about like any other; it has no movement to act on.
-    bool isNumber = false;
-    id = currentNumber().toInt(&isNumber);
-    return isNumber;
-}
-
 void FormConsEXTRACTO::Esborra_Apunt()
 {
     const QString question = rowQuestion(ConfirmDeleteMovement);
@@ -615,11 +604,15 @@ void FormConsEXTRACTO::Esborra_Apunt()
     // wrote nothing; the question is asked again, saying why.
     QString refused;
     for (;;) {
-        // The question names every movement that goes with this one.
+        // The question names every movement that goes with this one, and an
+        // invoice's year no longer listed, of which nothing is written.
         std::optional<std::vector<GoingMovement>> going;
+        QString notListed;
         try {
-            if (isNumber)
+            if (isNumber) {
                 going = movementsGoing(ctx, id, open.Exercici);
+                notListed = yearNotListed(ctx, id, open.Exercici);
+            }
         } catch (const std::exception &e) {
             setBusyPointer(false);
             tellFailure(this, EntryNotDeleted, e);
@@ -628,6 +621,8 @@ void FormConsEXTRACTO::Esborra_Apunt()
         QString prompt = question;
         if (const QString more = going ? goingText(*going, shell::wholeUnits()) : QString(); !more.isEmpty())
             prompt += QStringLiteral("\n\n") + more;
+        if (!notListed.isEmpty())
+            prompt += QStringLiteral("\n\n") + str(DeletionYearNotListed).arg(notListed);
         if (!refused.isEmpty())
             prompt = refused + QStringLiteral("\n\n") + prompt;
         if (MsgBox(prompt, vbYesNo | vbQuestion) != vbYes) {
@@ -652,6 +647,7 @@ void FormConsEXTRACTO::Esborra_Apunt()
             MovementDeletion request;
             request.id = id;
             request.asked = going;
+            request.notListed = notListed;
             if (!open.isShop() && settlesOpenYearInvoice(ctx, *movement, Side::Receivables, open.Exercici))
                 request.receivableBack = MsgBox(str(AskReceivableBack), vbYesNo | vbQuestion) == vbYes;
             if (settlesOpenYearInvoice(ctx, *movement, Side::Payables, open.Exercici))
@@ -698,33 +694,67 @@ bool FormConsEXTRACTO::refusedForYearAway(qint32 id, bool everyYear)
 
 void FormConsEXTRACTO::Retorna_Apunt()
 {
+    const QString question = rowQuestion(ConfirmReturn);
+    if (question.isEmpty())
+        return;
     bool isNumber = false;
-    const qint32 current = currentNumber().toInt(&isNumber);
-    if (!rowQuestion(ConfirmReturn).isEmpty() && isNumber && refusedForYearAway(current, false))
+    const qint32 id = currentNumber().toInt(&isNumber);
+    const store::YearContext ctx = shell::yearContext();
+    const QString Exercici = shell::app().year.Exercici;
+    if (isNumber && refusedForYearAway(id, false))
         return;
-    qint32 id = 0;
-    if (!confirmCurrent(ConfirmReturn, id))
-        return;
-    ReturnOutcome outcome = ReturnOutcome::NotFound;
-    try {
-        outcome = returnMovement(shell::yearContext(), id, FechaDevolucion->value(), shell::app().year.Exercici);
-    } catch (const YearAwayRefused &refusal) {
+    // A return that found the invoice's year listed otherwise than the
+    // question told wrote nothing; the question is asked again, saying why.
+    QString refused;
+    for (;;) {
+        QString notListed;
+        try {
+            if (isNumber)
+                notListed = yearNotListed(ctx, id, Exercici);
+        } catch (const std::exception &e) {
+            setBusyPointer(false);
+            tellFailure(this, ReceiptNotReturned, e);
+            return;
+        }
+        QString prompt = question;
+        if (!notListed.isEmpty())
+            prompt += QStringLiteral("\n\n") + str(ReturnYearNotListed).arg(notListed);
+        if (!refused.isEmpty())
+            prompt = refused + QStringLiteral("\n\n") + prompt;
+        if (MsgBox(prompt, vbYesNo | vbQuestion) != vbYes) {
+            if (!refused.isEmpty())
+                Busca_Registres(QStringLiteral("Buscar")); // shows what changed meanwhile
+            return;
+        }
+        // The opening-balance row is asked about like any other; it has no movement to act on.
+        if (!isNumber)
+            return;
+        ReturnOutcome outcome = ReturnOutcome::NotFound;
+        try {
+            outcome = returnMovement(ctx, id, FechaDevolucion->value(), Exercici, notListed);
+        } catch (const YearAwayRefused &refusal) {
+            setBusyPointer(false);
+            MsgBox(refusal.message(), vbCritical);
+            return;
+        } catch (const shell::SaveRefused &refusal) {
+            setBusyPointer(false);
+            refused = refusal.message();
+            continue;
+        } catch (const std::exception &e) {
+            setBusyPointer(false);
+            tellFailure(this, ReceiptNotReturned, e);
+            return;
+        }
         setBusyPointer(false);
-        MsgBox(refusal.message(), vbCritical);
-        return;
-    } catch (const std::exception &e) {
-        setBusyPointer(false);
-        tellFailure(this, ReceiptNotReturned, e);
+        if (outcome == ReturnOutcome::AlreadyReturned)
+            MsgBox(str(ReturnedBefore), vbInformation);
+        if (outcome == ReturnOutcome::NotFound)
+            MsgBox(str(MovementGone), vbInformation); // another program deleted it meanwhile
+        if (outcome == ReturnOutcome::Returned || outcome == ReturnOutcome::NothingToReturn
+            || outcome == ReturnOutcome::NotFound)
+            Busca_Registres(QStringLiteral("Buscar"));
         return;
     }
-    setBusyPointer(false);
-    if (outcome == ReturnOutcome::AlreadyReturned)
-        MsgBox(str(ReturnedBefore), vbInformation);
-    if (outcome == ReturnOutcome::NotFound)
-        MsgBox(str(MovementGone), vbInformation); // another program deleted it meanwhile
-    if (outcome == ReturnOutcome::Returned || outcome == ReturnOutcome::NothingToReturn
-        || outcome == ReturnOutcome::NotFound)
-        Busca_Registres(QStringLiteral("Buscar"));
 }
 
 void FormConsEXTRACTO::Tanca_Consulta()

@@ -66,9 +66,6 @@ private:
     // The question of the current row with its ID, date and concept; empty
     // without a row.
     QString rowQuestion(int message) const;
-    // That question asked; false without a row, on No, and after Yes on the
-    // opening row, which has no movement behind it.
-    bool confirmCurrent(int message, qint32 &id);
     // The undo of movement id refused for a year away (undoRefusal()), told
     // before any question: true when it was.
     bool refusedForYearAway(qint32 id, bool everyYear);

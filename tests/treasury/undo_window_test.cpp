@@ -14,6 +14,7 @@
 #include "platform/text/paths.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
+#include "shell/companies/fiscal_year_delete.h"
 #include "shell/settings/settings_files.h"
 #include "treasury/FormConsEXTRACTO.h"
 #include "treasury/treasury.h"
@@ -165,10 +166,10 @@ TEST_F(UndoWindowTest, DeletingAnInvoiceMovementAsksBothQuestionsFirst)
     }
 }
 
-// Invoice 1 of 2007 collected twice this year, 500 and 710: the question on
-// one of its movements names both and their total, in the year's currency;
-// No keeps both, Yes takes both and 2007's receivable is outstanding whole
-// again.
+// Invoice 1 of 2007, a listed year, collected twice this year, 500 and 710:
+// the question on one of its movements names both and their total, in the
+// year's currency; No keeps both, Yes takes both and 2007's receivable is
+// outstanding whole again.
 TEST_F(UndoWindowTest, DeletingAMovementThatTakesOthersNamesThemAllFirst)
 {
     struct Case {
@@ -185,6 +186,7 @@ TEST_F(UndoWindowTest, DeletingAMovementThatTakesOthersNamesThemAllFirst)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rebuild();
+        listYear(QStringLiteral("2007"), QLatin1String(c.moneda));
         shell::app().year.Moneda = QLatin1String(c.moneda);
         const qint32 first = collectionOf2007("500", Date(2008, 2, 1));
         const qint32 second = collectionOf2007("710", Date(2008, 3, 1));
@@ -216,6 +218,7 @@ TEST_F(UndoWindowTest, DeletingAMovementThatTakesOthersNamesThemAllFirst)
 // all three; Yes then takes them all.
 TEST_F(UndoWindowTest, WhatGoesChangedWhileAskedIsAskedAgain)
 {
+    listYear(QStringLiteral("2007"));
     const qint32 first = collectionOf2007("500", Date(2008, 2, 1));
     const qint32 second = collectionOf2007("710", Date(2008, 3, 1));
     FormConsEXTRACTO &w = open();
@@ -245,6 +248,87 @@ TEST_F(UndoWindowTest, WhatGoesChangedWhileAskedIsAskedAgain)
                 + going({two[0], two[1], {third, QStringLiteral("01/04/2008 10,00")}}, QStringLiteral("1.220,00"))}));
     EXPECT_TRUE(ids("movimientos").empty());
     EXPECT_EQ(portfolio(), std::vector<std::string>({"1300|0"}));
+}
+
+// Collections of invoice 1 of 2007, a year the company does not list (what
+// a carried file brought): the deletion's question and the return's say that
+// nothing of 2007 is written, in the interface language; Yes takes the
+// movement alone, and writes the counter-movement alone, 2007's receivable
+// as it was.
+TEST_F(UndoWindowTest, TheUndoOfAYearNotListedSaysNothingOfItIsWritten)
+{
+    struct Case {
+        const char *language;
+        const char *says; // what both questions add, in that language
+    };
+    const Case cases[] = {
+        {"esp", "que ya no es un ejercicio de la empresa"},
+        {"cat", "que ja no és un exercici de l'empresa"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        testsupport::CompanyOptions options = companyOptions();
+        options.language = QLatin1String(c.language);
+        testCompany.build(options);
+        ASSERT_TRUE(store::Crea_Movimientos_Extracto(ctx()).empty());
+        ASSERT_TRUE(store::Actualiza_Extracto_Contrapartida(ctx()).empty());
+        bank = addBank(QStringLiteral("Banco Norte"));
+        const qint32 first = collectionOf2007("500", Date(2008, 2, 1));
+        const qint32 second = collectionOf2007("710", Date(2008, 3, 1));
+        MsgBoxRecorder messages;
+        messages.answer({forms::vbYes, forms::vbYes});
+        FormConsEXTRACTO &w = open();
+        pickerOf(w, "FechaDevolucion")->setValue(Date(2008, 6, 15));
+        gridOf(w, "DbGrid1")->setRow(2);
+        commandOf(w, "Esborrar")->trigger();
+        ASSERT_EQ(gridOf(w, "DbGrid1")->rowCount(), 3);
+        gridOf(w, "DbGrid1")->setRow(2);
+        buttonOf(w, "btnDevolucion")->click();
+
+        const QString deletion = str(treasury::DeletionYearNotListed).arg(QStringLiteral("2007"));
+        const QString back = str(treasury::ReturnYearNotListed).arg(QStringLiteral("2007"));
+        EXPECT_TRUE(deletion.contains(QString::fromUtf8(c.says))) << deletion.toStdString();
+        EXPECT_TRUE(back.contains(QString::fromUtf8(c.says))) << back.toStdString();
+        EXPECT_EQ(messages.texts(),
+            QStringList({question(815, first, "01/02/2008", "N/Fra. A-1/07") + QStringLiteral("\n\n") + deletion,
+                question(6987, second, "01/03/2008", "N/Fra. A-1/07") + QStringLiteral("\n\n") + back}));
+        EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(second), std::to_string(second + 1)}));
+        EXPECT_EQ(portfolio(), std::vector<std::string>({"1300|1210"}));
+        ASSERT_EQ(gridOf(w, "DbGrid1")->rowCount(), 4); // searched again: the counter-movement shows
+        for (forms::Form *f : forms::loadedForms())
+            f->unloadForm();
+    }
+}
+
+// 2007 leaves the list while the deletion's question is up: the deletion
+// writes nothing, and the question comes again saying why and that only the
+// movement goes; Yes then takes it alone, 2007's receivable as it was.
+TEST_F(UndoWindowTest, AYearLeavingTheListWhileAskedIsAskedAgain)
+{
+    listYear(QStringLiteral("2007"));
+    const qint32 id = collectionOf2007("500", Date(2008, 2, 1));
+    FormConsEXTRACTO &w = open();
+    gridOf(w, "DbGrid1")->setRow(2);
+    QStringList asked;
+    struct Answerer {
+        forms::MsgBoxAnswerer previous;
+        ~Answerer() { forms::installMsgBoxAnswerer(previous); }
+    } answerer {forms::installMsgBoxAnswerer([&](const QString &prompt, int) {
+        asked << prompt;
+        if (asked.size() == 1 && shell::Treu_Exercici_Llista(testCompany.companyDir(), QStringLiteral("2007")))
+            ADD_FAILURE() << "2007 stays listed";
+        return forms::vbYes;
+    })};
+    commandOf(w, "Esborrar")->trigger();
+
+    const QString row = question(815, id, "01/02/2008", "N/Fra. A-1/07");
+    EXPECT_EQ(asked,
+        QStringList({row,
+            str(treasury::YearNotListedSinceAsked).arg(QString::number(id), QStringLiteral("2007"))
+                + QStringLiteral("\n\n") + row + QStringLiteral("\n\n")
+                + str(treasury::DeletionYearNotListed).arg(QStringLiteral("2007"))}));
+    EXPECT_TRUE(ids("movimientos").empty());
+    EXPECT_EQ(portfolio(), std::vector<std::string>({"1300|1210"}));
 }
 
 TEST_F(UndoWindowTest, TheOpeningRowAndANoAskOrChangeNothing)
