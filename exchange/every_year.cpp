@@ -534,85 +534,68 @@ bool YearRows::recordsWhatTheyTook()
     return *m_recorded;
 }
 
-YearRows::Counted YearRows::countedHere(const InvoiceOf &k)
-{
-    const QString movimientos = m_dbs.table(DbFile::tesorer, u"movimientos");
-    const std::optional<bool> conversion = m_currencies.conversion(m_year, k.year);
-    if (conversion)
-        shell::convertingIn(m_db);
-    const bool recorded = recordsWhatTheyTook();
-    dao::Statement st = m_db.prepare(
-        QStringLiteral("SELECT %1, %2 FROM %3 m WHERE %4")
-            .arg(shell::countedSum(k.side, QStringLiteral("m"), recorded, conversion),
-                shell::convertedCount(QStringLiteral("m"), recorded, conversion), movimientos,
-                store::movementsOfInvoice(k.side, QStringLiteral("m"),
-                    {QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3")}, QStringLiteral("?4"))));
-    st.bind({k.number, k.party, k.year, m_year});
-    Counted out;
-    while (st.next()) {
-        out.settled = st.column(0).toCurrency();
-        out.converted = st.column(1).toLong();
-    }
-    return out;
-}
-
 // The year's movements of an invoice of a year kept in the other currency
 // came from the file without the figure each took of it, which the file has
-// no room for. Where they settled in full what the other years left owed of
-// it, they record again what they took, so that every later count (a
-// reopened save, an undo, a year's deletion) finds it settled to the last
-// unit: each its amount converted, the last what is left of what was owed.
-// They settled it in full where their sum in their own currency is what was
-// left owed converted into it (a collection in full banks exactly that: 1.247
-// pesetas are 7,49 euros, and 7,49 euros 1.246 pesetas), or where, converted,
-// they pass it by no more than a unit each (1.234 pesetas are 7,42 euros,
-// and 7,42 euros 1.235 pesetas).
-void YearRows::recordWhatTheyTook(const InvoiceOf &k, Currency total, Currency elsewhere)
+// no room for: replayed with every other year's movements of it, as the
+// posting took them, each records it again (a part its amount converted, a
+// collection in full all that was left, a return what its collection took),
+// so that every later count (a reopened save, an undo, a year's deletion)
+// finds what it took to the last unit. Where a figure cannot be known and
+// the count reads the invoice settled in full, the year's last such
+// movement takes what makes it so.
+std::optional<Currency> YearRows::settledWithTheYears(
+    const InvoiceOf &k, Currency total, const std::vector<shell::Taking> &elsewhere)
 {
     const std::optional<bool> conversion = m_currencies.conversion(m_year, k.year);
-    if (!conversion || !recordsWhatTheyTook())
-        return;
-    const QString movimientos = m_dbs.table(DbFile::tesorer, u"movimientos");
+    const bool recorded = recordsWhatTheyTook();
     const bool issued = k.side == InvoiceSide::Issued;
-    // Collected (paid) as the invoice takes it, from D - H.
-    const auto settledOf = [issued](Currency movement) { return issued ? movement : -movement; };
-    struct Unrecorded {
-        qint64 id;
-        Currency amount; // D - H, in the year's currency
-    };
-    std::vector<Unrecorded> unrecorded;
-    Currency left = total - elsewhere, held, converted;
-    dao::Statement st = m_db.prepare(
-        QStringLiteral("SELECT Id, coalesce(D, 0) - coalesce(H, 0), ImporteFra FROM %1 m WHERE %2 ORDER BY Id")
-            .arg(movimientos,
-                store::movementsOfInvoice(k.side, QStringLiteral("m"),
-                    {QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3")}, QStringLiteral("?4"))));
-    st.bind({k.number, k.party, k.year, m_year});
-    while (st.next()) {
-        const Currency amount = st.column(1).toCurrency();
-        if (!st.column(2).isNull()) {
-            left -= settledOf(st.column(2).toCurrency());
-            continue;
+    std::vector<shell::Taking> takings = elsewhere;
+    const std::size_t first = takings.size();
+    std::vector<qint64> ids;
+    {
+        dao::Statement st = m_db.prepare(
+            QStringLiteral("SELECT Id, coalesce(entidad, 0), concepto, coalesce(D, 0) - coalesce(H, 0), %1 FROM %2 m "
+                           "WHERE %3 ORDER BY Id")
+                .arg(QLatin1String(recorded ? "ImporteFra" : "NULL"), m_dbs.table(DbFile::tesorer, u"movimientos"),
+                    store::movementsOfInvoice(k.side, QStringLiteral("m"),
+                        {QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3")}, QStringLiteral("?4"))));
+        st.bind({k.number, k.party, k.year, m_year});
+        while (st.next()) {
+            const Currency amount = st.column(3).toCurrency();
+            shell::Taking t {m_year, st.column(1).toInt(), st.column(2).toString(), issued ? amount : -amount};
+            if (!st.column(4).isNull())
+                t.known = issued ? st.column(4).toCurrency() : -st.column(4).toCurrency();
+            else if (!conversion)
+                t.known = t.amount;
+            else
+                t.toWholeUnits = *conversion;
+            takings.push_back(std::move(t));
+            ids.push_back(st.column(0).toLong());
         }
-        unrecorded.push_back({st.column(0).toLong(), amount});
-        held += settledOf(amount);
-        converted += settledOf(shell::fromOtherCurrency(amount, *conversion));
     }
-    if (unrecorded.empty())
-        return;
-    const bool inFull = shell::fromOtherCurrency(left, !*conversion) == held
-        || shell::settledAsCounted(left, converted, static_cast<qint64>(unrecorded.size()), *conversion) == left;
-    if (!inFull)
-        return;
-    dao::Statement record = m_db.prepare(QStringLiteral("UPDATE %1 SET ImporteFra = ? WHERE Id = ?").arg(movimientos));
-    Currency counted;
-    for (std::size_t i = 0; i < unrecorded.size(); ++i) {
-        const Unrecorded &u = unrecorded[i];
-        const Currency took
-            = i + 1 < unrecorded.size() ? settledOf(shell::fromOtherCurrency(u.amount, *conversion)) : left - counted;
-        counted += took;
-        record.bind({settledOf(took), u.id}).execute();
+    if (takings.empty())
+        return std::nullopt;
+    const shell::Taken taken
+        = shell::replayTakings(total, takings, k.side, m_currencies.wholeUnits(k.year).value_or(m_dbs.wholeUnits()));
+    if (!conversion || !recorded || ids.empty())
+        return taken.settled;
+    // The last movement the count could only estimate, when it is the year's.
+    std::optional<std::size_t> last;
+    for (std::size_t i = 0; i < takings.size(); ++i)
+        if (taken.estimated[i] && (!last || takings[i].heldBy >= takings[*last].heldBy))
+            last = i;
+    Currency sum;
+    for (const Currency &took : taken.took)
+        sum += took;
+    dao::Statement record = m_db.prepare(
+        QStringLiteral("UPDATE %1 SET ImporteFra = ? WHERE Id = ?").arg(m_dbs.table(DbFile::tesorer, u"movimientos")));
+    for (std::size_t i = first; i < takings.size(); ++i) {
+        if (takings[i].known)
+            continue;
+        const Currency took = taken.took[i] + (last == i ? taken.settled - sum : Currency());
+        record.bind({issued ? took : -took, ids[i - first]}).execute();
     }
+    return taken.settled;
 }
 
 // An invoice as the settling decides on it.
@@ -621,6 +604,7 @@ struct YearRows::Owed {
     Currency total, settled;
     qint32 Marca = 0;
     bool flag = false; // its settled flag as it stands
+    bool moved = false; // a year holds a movement of it
 };
 
 // Every invoice the treasury follows owes its total less what every year's
@@ -696,11 +680,16 @@ void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
             std::optional<std::pair<Currency, Currency>> now;
             while (add.next())
                 now.emplace(add.column(0).toCurrency(), add.column(1).toCurrency());
-            // Counted converted, a collection in full may pass the total by a unit.
+            // Counted converted without the figures they took: replayed
+            // as the posting took them, after the year's own.
             if (!now || sum.converted == 0)
                 continue;
-            const Currency settled
-                = shell::settledAsCounted(now->first, now->second, sum.converted, m_dbs.wholeUnits());
+            const InvoiceSide side = sideOf(std::get<0>(key));
+            std::vector<shell::Taking> takings
+                = others.movements(side, m_year, std::get<1>(key), std::get<2>(key)).takings;
+            const Currency own = now->second - sum.counted;
+            takings.push_back({m_year, 0, QString(), own, own});
+            const Currency settled = shell::replayTakings(now->first, takings, side, m_dbs.wholeUnits()).settled;
             if (settled != now->second) {
                 dao::Params again = invoice;
                 again.front() = settled;
@@ -731,11 +720,10 @@ void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
         o.Marca = inv.Marca;
         o.flag = inv.settled;
         // Every year's collections in the invoice's currency, each movement counted as it took.
-        const shell::OtherYears::Movements &elsewhere = others.movements(k.side, k.year, k.party, k.number);
-        recordWhatTheyTook(k, inv.total, elsewhere.settled);
-        const Counted here = countedHere(k);
-        o.settled = shell::settledAsCounted(inv.total, here.settled + elsewhere.settled,
-            here.converted + elsewhere.converted, m_currencies.wholeUnits(k.year).value_or(m_dbs.wholeUnits()));
+        const std::optional<Currency> settled
+            = settledWithTheYears(k, inv.total, others.movements(k.side, k.year, k.party, k.number).takings);
+        o.settled = settled.value_or(Currency());
+        o.moved = settled.has_value();
         m_db.execute(
             QStringLiteral("INSERT OR IGNORE INTO temp.owed SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 1, "
                            "(SELECT min(c.Id) FROM %1 c WHERE %2)")
@@ -870,17 +858,17 @@ void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
         }
     }
 
-    // The flags as a collection leaves them: settled in full, settled and
-    // marked; in part, marked; nothing, neither. The year's own invoices the
-    // treasury follows (marked, settled by another year, with a row before
-    // the import or after) whose flags are otherwise...
+    // The flags as a collection leaves them (shell::flagsAsCollected()). The
+    // year's own invoices the treasury follows (marked, settled by another
+    // year, with a row before the import or after) whose flags are otherwise...
+    shell::flagsAsCollectedIn(m_db);
     for (const PortfolioSide &s : portfolioSides) {
         const QString table = m_dbs.table(s.invoiceFile, QString::fromLatin1(s.invoiceTable));
         m_db.execute(
             QStringLiteral("UPDATE %1 AS f SET %2 = n.new_flag, Marca = n.new_mark FROM (SELECT * FROM (SELECT "
-                           "number, party, year, In_Out, mark, flag, followed, first_row, CASE WHEN coalesce(settled, "
-                           "0) <> 0 AND settled = total THEN -1 ELSE 0 END AS new_flag, CASE WHEN coalesce(settled, "
-                           "0) <> 0 THEN -1 ELSE 0 END AS new_mark FROM temp.owed WHERE In_Out = '%3' AND year = ?) o "
+                           "number, party, year, In_Out, mark, flag, followed, first_row, settled_flag(total, "
+                           "settled) AS new_flag, settled_mark(total, settled) AS new_mark FROM temp.owed WHERE "
+                           "In_Out = '%3' AND year = ?) o "
                            "WHERE (o.flag <> o.new_flag OR o.mark <> o.new_mark) AND (o.mark <> 0 OR o.followed OR "
                            "o.first_row IS NOT NULL OR EXISTS (SELECT 1 FROM %5))) AS n WHERE f.Ordre = n.number AND "
                            "+f.%4 = n.party")
@@ -889,8 +877,10 @@ void YearRows::settle(shell::OtherYears &others, OtherYearInvoices &invoices)
     }
     // ...and the other years' invoices whose collections the file changed.
     for (const Owed &o : flagged) {
-        const bool settledFlag = !o.settled.isZero() && o.settled == o.total;
-        const qint32 mark = o.settled.isZero() ? 0 : -1;
+        const shell::SettledFlags now
+            = shell::flagsAsCollected(o.total, o.moved ? std::optional(o.settled) : std::nullopt);
+        const bool settledFlag = now.settled;
+        const qint32 mark = now.marked ? -1 : 0;
         if (settledFlag == o.flag && mark == o.Marca)
             continue;
         const PortfolioSide &s = store::portfolioSide(o.invoice.side);

@@ -15,8 +15,10 @@
 //   rounded once as the invoice's year rounds), with its receivable or
 //   payable written by shell::rowFromOwed() where something is owed and none
 //   where nothing is, and its settled flag and mark as a collection leaves
-//   them: settled in full, settled and marked; in part, marked; nothing,
-//   neither. An invoice the treasury never followed (saved collected, or
+//   them (shell::flagsAsCollected()): settled in full, settled and marked;
+//   in part, or given back, marked; no movement in any year, neither. Every
+//   movement of the year of an invoice kept in the other currency records
+//   what it took again (shell::replayTakings()). An invoice the treasury never followed (saved collected, or
 //   without the treasury) keeps its flags.
 //
 // Before anything is written, the import is refused, naming each invoice
@@ -37,6 +39,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/text/currency.h"
+#include "shell/companies/invoice_takings.h"
 #include "shell/companies/year_currencies.h"
 #include "store/invoice_rows.h"
 
@@ -204,16 +207,14 @@ public:
 
 private:
     struct Owed;
-    // What the year's movements settled of an invoice, in its currency, and
-    // how many were counted converted without a recorded figure.
-    struct Counted {
-        text::Currency settled;
-        qint64 converted = 0;
-    };
-    Counted countedHere(const InvoiceOf &k);
     // Whether the year's movements have the column for what each took (its treasury brought up to date).
     bool recordsWhatTheyTook();
-    void recordWhatTheyTook(const InvoiceOf &k, text::Currency total, text::Currency elsewhere);
+    // What every year settled of the invoice of another year k (total its
+    // total, elsewhere the other years' movements of it), each movement
+    // replayed as the posting took it; the year's own movements of it record
+    // what they took. None when no year holds a movement of it.
+    std::optional<text::Currency> settledWithTheYears(
+        const InvoiceOf &k, text::Currency total, const std::vector<shell::Taking> &elsewhere);
     void giveMovementsTheirYears(OtherYearInvoices *invoices);
     void settle(shell::OtherYears &others, OtherYearInvoices &invoices);
     void gatherCrossing();

@@ -21,7 +21,9 @@ namespace purchases {
 enum class Payment {
     Unpaid, // no bank chosen: a payable
     Paid, // a bank chosen: its payment movement
-    FromPortfolio, // a reopened invoice whose payment came from the payment portfolio ("Marca")
+    // A reopened invoice whose payment came from the payment portfolio
+    // ("Marca"): its payable, Pagada and Marca follow what it owes.
+    FromPortfolio,
 };
 
 // The gathered values of the entry, as typed and checked.

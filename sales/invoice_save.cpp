@@ -153,8 +153,9 @@ int writeInvoiceRow(dao::Database &db, const QString &frasout, const IssuedInvoi
             marks << QStringLiteral("?");
         db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(frasout, columns, marks.join(u',')), values);
     } else {
-        // The stored rates, Marca and, for an invoice settled from the
-        // portfolio, Cobrada stay as they are.
+        // The stored rates and Marca stay as they are; for an invoice
+        // collected from the portfolio so does Cobrada, until its
+        // follow-up writes both from what it owes.
         QStringList sets;
         for (const QString &n : common.split(QStringLiteral(", ")))
             sets << n + QStringLiteral(" = ?");

@@ -4,6 +4,7 @@
 #include "platform/strings/strings.h"
 #include "shell/common/amounts.h"
 #include "shell/common/save_refused.h"
+#include "shell/companies/invoice_takings.h"
 #include "shell/companies/other_years.h"
 #include "store/portfolio_sides.h"
 #include "store/year_databases.h"
@@ -89,26 +90,53 @@ Currency settledAsCounted(Currency total, Currency settled, qint64 converted, bo
 {
     if (converted <= 0)
         return settled;
-    const bool negative = total < Currency();
-    const Currency over = along(settled - total, negative);
+    const Currency off = settled - total;
     const Currency unit = Currency::fromRaw(wholeUnits ? 10000 : 100);
-    return over > Currency() && over <= unit * converted ? total : settled;
+    return !off.isZero() && (off < Currency() ? -off : off) <= unit * converted ? total : settled;
+}
+
+SettledFlags flagsAsCollected(Currency total, const std::optional<Currency> &settled)
+{
+    if (!settled)
+        return {};
+    return {!settled->isZero() && *settled == total, true};
+}
+
+void flagsAsCollectedIn(dao::Database &db)
+{
+    const QString flag = QStringLiteral("settled_flag"), mark = QStringLiteral("settled_mark");
+    if (db.hasFunction(flag))
+        return;
+    const auto flags = [](const std::vector<dao::Value> &args) {
+        return flagsAsCollected(args[0].isNull() ? Currency() : args[0].toCurrency(),
+            args[1].isNull() ? std::nullopt : std::optional(args[1].toCurrency()));
+    };
+    db.createFunction(
+        flag, 2, [flags](const std::vector<dao::Value> &args) { return dao::Value(flags(args).settled ? -1 : 0); });
+    db.createFunction(
+        mark, 2, [flags](const std::vector<dao::Value> &args) { return dao::Value(flags(args).marked ? -1 : 0); });
 }
 
 void followCollections(store::YearDatabases &dbs, OtherYears &others, InvoiceSide side, const QString &exercici,
     qint32 Ordre, qint32 oldParty, const PortfolioRowNow &now)
 {
-    // Every year's collections in the invoice's currency, each movement
-    // counted as it took (the open year's own are in it already).
-    const OtherYears::Movements &elsewhere = others.movements(side, exercici, oldParty, Ordre);
-    const Currency settled = settledAsCounted(now.total,
-        store::settledBy(dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), side,
-            store::movementsOfInvoice(Ordre, oldParty, exercici, exercici))
-            + elsewhere.settled,
-        elsewhere.converted, dbs.wholeUnits());
-    const Currency owed = now.total - settled;
-
     dao::Database &db = dbs.db();
+    // Every year's collections in the invoice's currency, each movement
+    // counted as it took: the open year's own as they stand, in its currency.
+    std::vector<Taking> takings = others.movements(side, exercici, oldParty, Ordre).takings;
+    {
+        dao::Statement st
+            = db.prepare(QStringLiteral("SELECT count(*), coalesce(sum(D), 0) - coalesce(sum(H), 0) FROM %1 WHERE %2")
+                             .arg(dbs.table(DbFile::tesorer, u"movimientos"), store::movementsOfInvoice(side)));
+        st.bind(store::movementsOfInvoice(Ordre, oldParty, exercici, exercici));
+        if (st.next() && st.column(0).toLong() > 0) {
+            const Currency own = along(st.column(1).toCurrency(), side == InvoiceSide::Received);
+            takings.push_back({exercici, 0, QString(), own, own});
+        }
+        st.reset();
+    }
+    const Currency settled = replayTakings(now.total, takings, side, dbs.wholeUnits()).settled;
+    const Currency owed = now.total - settled;
     const QString cartera = dbs.table(DbFile::cartera, u"cartera");
     const QString rowsOf = store::portfolioRowsOfInvoice(side);
     const dao::Params key = store::portfolioRowsOfInvoice(side, Ordre, oldParty, exercici);
@@ -144,6 +172,15 @@ void followCollections(store::YearDatabases &dbs, OtherYears &others, InvoiceSid
         throw SaveRefused(
             owedRowRefusal(outcome, side, exercici, now.factura, row->Temporal, owed, now.total, dbs.wholeUnits())
             + u' ' + strings::str(9986));
+    }
+    // The flags as a collection leaves them, from what is owed now.
+    const SettledFlags flags
+        = flagsAsCollected(now.total, takings.empty() ? std::nullopt : std::optional<Currency>(settled));
+    {
+        const QString invoices = dbs.table(fields.invoiceFile, QString::fromLatin1(fields.invoiceTable));
+        db.execute(QStringLiteral("UPDATE %1 SET %2 = ?, Marca = ? WHERE Ordre = ? AND +%3 = ?")
+                       .arg(invoices, QLatin1String(fields.settledFlag), QLatin1String(fields.invoiceParty)),
+            {flags.settled, flags.marked ? -1 : 0, Ordre, now.party});
     }
     // Never a second row; one staged keeps what is staged.
     for (const qint64 id : more)

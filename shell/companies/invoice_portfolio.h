@@ -9,6 +9,7 @@
 // owed (or staged for an invoice that owes nothing) is refused, naming it.
 #pragma once
 
+#include "platform/dao/database.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "store/invoice_rows.h"
@@ -65,14 +66,30 @@ QString owedRowRefusal(const OwedRow &outcome, store::InvoiceSide side, const QS
     text::Currency staged, text::Currency owed, text::Currency total, bool wholeUnits);
 
 // What every year collected or paid of an invoice of total, as the one rule
-// takes it. settled counts converted movements without a recorded figure
-// (what an exchange file brings: it has no room for one), and each of them
-// may pass what it took by a unit of the invoice's currency: 1.234 pesetas
-// collected in full are banked as 7,42 euros, which read back as 1.235.
-// Where settled passes the total by no more than a unit for each, the
-// total, all the invoice owed, else settled: a unit moves only where the
-// rule would otherwise refuse the invoice as collected above its total.
+// takes it. settled counts converted movements whose figure cannot be known
+// (see invoice_takings.h), and each of them may miss what it took by a unit
+// of the invoice's currency either way: 1.234 pesetas collected in full are
+// banked as 7,42 euros, which read back as 1.235; 1.247 as 7,49, which read
+// back as 1.246. Where settled is off the total by no more than a unit for
+// each, the total, all the invoice owed; else settled as it stands. Without
+// such a movement (every figure known) nothing moves: a part that left a
+// unit owed stays owed.
 text::Currency settledAsCounted(text::Currency total, text::Currency settled, qint64 converted, bool wholeUnits);
+
+// The settled flag (Cobrada, Pagada) and mark (Marca) of an invoice as a
+// collection or payment leaves them, from what every year settled of it
+// (none: no year holds a movement of it): settled in full, settled and
+// marked; in part, marked; nothing, neither. Settled and then given back
+// stays marked, as a return leaves it: its movements stand, and its
+// reopening follows them.
+struct SettledFlags {
+    bool settled = false;
+    bool marked = false;
+};
+SettledFlags flagsAsCollected(text::Currency total, const std::optional<text::Currency> &settled);
+// The same rule in db's statements: settled_flag(total, settled) and
+// settled_mark(total, settled), -1 or 0, settled NULL for no movement.
+void flagsAsCollectedIn(dao::Database &db);
 
 // The receivable's or payable's fields as the save gives them.
 struct PortfolioRowNow {
@@ -87,8 +104,9 @@ struct PortfolioRowNow {
 // portfolio, saved again: inside the save's transaction (on dbs: tesorer and
 // cartera attached; others read with them), the invoice (side, the open year
 // exercici, number Ordre) stored under oldParty owes its new total less what
-// every year collected or paid of it, its row written by rowFromOwed() (a
-// second row of it goes). Throws SaveRefused (9875, 9876) for a total below
+// every year collected or paid of it (each movement as replayTakings()
+// counts it), its row written by rowFromOwed() (a second row of it goes), and
+// its settled flag and mark as flagsAsCollected() gives them. Throws SaveRefused (9875, 9876) for a total below
 // what was collected or paid, and for a staged amount it would leave above
 // what is owed.
 void followCollections(store::YearDatabases &dbs, OtherYears &others, store::InvoiceSide side, const QString &exercici,

@@ -390,22 +390,36 @@ const OtherYears::Movements &OtherYears::movements(
         std::optional<qint32> entidad;
         // What each movement took, where its file records it: a file of an older build has no such column.
         std::optional<int> recordedAt;
+        int conceptAt = -1;
         text::Currency collected;
         qint64 converted = 0;
+        const std::optional<bool> conversion = currencies().conversion(f.year, year);
+        const bool issued = side == store::InvoiceSide::Issued;
         const auto count = rows.add(st, [&](const dao::Statement &row) {
             if (!entidad) {
                 entidad = row.column(0).toInt();
                 recordedAt = -1;
-                for (int c = 3; c < row.columnCount(); ++c)
+                for (int c = 3; c < row.columnCount(); ++c) {
                     if (row.columnName(c).compare(QLatin1String("ImporteFra"), Qt::CaseInsensitive) == 0)
                         recordedAt = c;
+                    else if (row.columnName(c).compare(QLatin1String("concepto"), Qt::CaseInsensitive) == 0)
+                        conceptAt = c;
+                }
             }
             const dao::Value recorded = *recordedAt >= 0 ? row.column(*recordedAt) : dao::Value();
             const text::Currency movement = row.column(1).toCurrency() - row.column(2).toCurrency();
-            collected += currencies().ofInvoice(
-                movement, recorded.isNull() ? std::nullopt : std::optional(recorded.toCurrency()), year, f.year);
-            if (recorded.isNull() && currencies().conversion(f.year, year))
+            const std::optional<text::Currency> figure
+                = recorded.isNull() ? std::nullopt : std::optional(recorded.toCurrency());
+            collected += currencies().ofInvoice(movement, figure, year, f.year);
+            if (recorded.isNull() && conversion)
                 ++converted;
+            Taking t {f.year, row.column(0).toInt(), conceptAt >= 0 ? row.column(conceptAt).toString() : QString(),
+                issued ? movement : -movement};
+            if (figure || !conversion)
+                t.known = issued ? figure.value_or(movement) : -figure.value_or(movement);
+            else
+                t.toWholeUnits = *conversion;
+            m_read.takings.push_back(std::move(t));
         });
         if (count > 0) {
             const text::Currency settled = side == store::InvoiceSide::Issued ? collected : -collected;

@@ -14,6 +14,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/text/currency.h"
+#include "shell/companies/invoice_takings.h"
 #include "store/invoice_rows.h"
 #include "store/rows_digest.h"
 #include "store/store_context.h"
@@ -98,6 +99,8 @@ public:
         // were counted converted without a recorded figure.
         text::Currency settled;
         qint64 converted = 0;
+        // Each of them as the count replays it (invoice_takings.h).
+        std::vector<Taking> takings;
     };
     const Movements &movements(store::InvoiceSide side, const QString &year, qint32 party, qint32 number);
 

@@ -414,17 +414,14 @@ TEST_F(ImportEveryYearTest, ACollectionInFullAcrossCurrenciesStaysSettledThrough
                 .arg(field(k)),
             {k.number, QString(QLatin1String(issued(k) ? "Out" : "In"))});
     };
-    // Settled in full as its flags say: marked, and an issued invoice
-    // collected (a received one's paid flag is the purchase entry's, which
-    // a reopened save writes from the bank chosen: none for one paid from
-    // the portfolio).
+    // Settled in full as its flags say: settled and marked.
     const auto settledFlags = [&](const Case &k) {
         return count(yearDir(y2001) / (issued(k) ? "FrasOUT.mdb" : "FrasIN.mdb"),
                    QStringLiteral("SELECT %1 * 10 + Marca FROM %2 WHERE Ordre = ?")
-                       .arg(
-                           QLatin1String(issued(k) ? "Cobrada" : "0"), QLatin1String(issued(k) ? "FrasOut" : "FrasIN")),
+                       .arg(QLatin1String(issued(k) ? "Cobrada" : "Pagada"),
+                           QLatin1String(issued(k) ? "FrasOut" : "FrasIN")),
                    {k.number})
-            == (issued(k) ? -11 : -1);
+            == -11;
     };
     // What 2002's movement of the invoice banked, and what it recorded it took (D - H, in pesetas).
     const auto movement = [&](const Case &k) {
@@ -545,6 +542,165 @@ TEST_F(ImportEveryYearTest, ACollectionInFullWithoutItsFigureReadsAsTheTotalNotA
     inv.marca = true;
     inv.total = inv.base[0] = Currency::fromUnits(1'233);
     EXPECT_THROW(sales::saveIssuedInvoice(yearCtx(y2001), y2001, inv), shell::SaveRefused);
+}
+
+// A 2001 invoice in pesetas collected (paid) from 2002 in euros, at once or
+// a part and then all the rest, each movement without the figure it took (a
+// file of 2002 brought in, or movements written before the figure was
+// kept): the last banked what the rest converts to, 1.247 pesetas 7,49
+// euros, which read back 1.246. Reopened in 2001 and saved unchanged, it
+// owes nothing: no row is written, and it reads settled. A part whose
+// figure is kept and left a peseta owed still owes it.
+TEST_F(ImportEveryYearTest, APesetaInvoiceCollectedInEurosWithoutItsFiguresSavesAgainOwingNothing)
+{
+    const struct {
+        const char *name;
+        Side side;
+        int total; // pesetas
+        std::vector<const char *> parts; // euros typed, each posted alone
+        bool rest; // then all it owes
+        bool figures; // the figures each took kept
+        const char *owed; // Total - Pendiente, pesetas; "" for no row
+        qint64 flags; // settled flag * 10 + mark
+    } cases[] = {
+        {"collected at once, 1.247 by 7,49", Side::Receivables, 1'247, {}, true, false, "", -11},
+        {"collected at once, 1.004 by 6,03", Side::Receivables, 1'004, {}, true, false, "", -11},
+        {"1,01, then the rest of 1.079 by 6,48", Side::Receivables, 1'247, {"1,01"}, true, false, "", -11},
+        {"1,01, then the rest of 836 by 5,02", Side::Receivables, 1'004, {"1,01"}, true, false, "", -11},
+        {"paid at once, 1.247 by 7,49", Side::Payables, 1'247, {}, true, false, "", -11},
+        {"paid 1,01, then the rest of 836 by 5,02", Side::Payables, 1'004, {"1,01"}, true, false, "", -11},
+        {"a part of 5,01 took 834 of 835, its figure kept", Side::Receivables, 835, {"5,01"}, false, true, "1", -1},
+    };
+    pesetasThenEuros();
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
+    const store::YearContext c2001 = yearCtx(y2001), c2002 = yearCtx(y2002);
+    purchases::SaveSettings settings;
+    settings.treasury = true;
+    settings.Exercici = y2001;
+    const auto bought = [](int total) {
+        purchases::PurchaseRecord r;
+        r.data = Date(2001, 11, 5);
+        r.Proveidor = 1;
+        r.NomProveidor = QStringLiteral("Muñoz Hermanos");
+        r.number = QStringLiteral("B-%1").arg(total);
+        r.TOTAL = r.Base[0] = Currency::fromUnits(total);
+        r.Vencimiento = Date(2001, 12, 5);
+        return r;
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        const bool issued = k.side == Side::Receivables;
+        const QLatin1String field(issued ? "FrasOut" : "FrasIn");
+        const QString In_Out = QLatin1String(issued ? "Out" : "In");
+        const qint32 number
+            = issued ? owedInvoice(y2001, k.total) : purchases::savePurchase(c2001, settings, bought(k.total)).Ordre;
+        const fs::path cartera = testCompany.companyFile("cartera.mdb");
+        const auto post = [&](Currency typed) {
+            const auto row = static_cast<qint32>(count(cartera,
+                QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2001' AND %1 = ? AND In_Out = ?").arg(field),
+                {number, In_Out}));
+            ASSERT_EQ(treasury::stageRow(c2002, row, typed).outcome, treasury::StageResult::Staged);
+            ASSERT_EQ(treasury::postDraft(c2002, {k.side, 1, Date(2002, 2, 1), y2002}).posted, 1);
+        };
+        for (const char *part : k.parts)
+            post(Currency::parse(QString::fromLatin1(part)));
+        if (k.rest)
+            post(Currency());
+        if (!k.figures)
+            dao::Database::open(yearDir(y2002) / "tesorer.mdb")
+                .execute(QStringLiteral("UPDATE movimientos SET ImporteFra = NULL WHERE %1 = ?").arg(field), {number});
+
+        if (issued) {
+            const auto read = sales::readIssuedInvoice(c2001, y2001, number, true);
+            ASSERT_TRUE(read && read->marca);
+            sales::IssuedInvoice inv = read->inv;
+            inv.treasury = true;
+            inv.marca = true;
+            EXPECT_NO_THROW(sales::saveIssuedInvoice(c2001, y2001, inv));
+        } else {
+            const auto read = purchases::readStoredPurchase(c2001, settings, QString::number(number));
+            ASSERT_TRUE(read && read->Marca == -1);
+            purchases::PurchaseRecord again = bought(k.total);
+            again.Ordre = number;
+            again.payment = purchases::Payment::FromPortfolio;
+            again.asRead = read->asRead;
+            EXPECT_NO_THROW(purchases::savePurchase(c2001, settings, again));
+        }
+        const QString owes = dao::Database::open(cartera)
+                                 .scalar(QStringLiteral("SELECT group_concat((Total - Pendiente) / 10000) FROM cartera "
+                                                        "WHERE Ejercicio = '2001' AND %1 = ? AND In_Out = ?")
+                                             .arg(field),
+                                     {number, In_Out})
+                                 .toString();
+        EXPECT_EQ(owes, QString::fromLatin1(k.owed));
+        EXPECT_EQ(
+            count(yearDir(y2001) / (issued ? "FrasOUT.mdb" : "FrasIN.mdb"),
+                QStringLiteral("SELECT %1 * 10 + Marca FROM %2 WHERE Ordre = ?")
+                    .arg(QLatin1String(issued ? "Cobrada" : "Pagada"), QLatin1String(issued ? "FrasOut" : "FrasIN")),
+                {number}),
+            k.flags);
+    }
+}
+
+// 2001's invoice of 100.000 pesetas collected from 2002 in seven parts, the
+// last all that was left (51.542 pesetas, banked as 309,77 euros, which read
+// back 51.541), and the part of 12,34 euros returned: it owes that part,
+// 2.053 pesetas. 2002's own export imported back gives every movement the
+// figure it took again (the return what its part took), not only where they
+// settle the invoice in full: it owes the same to the peseta, and the next
+// collection of all it owes banks 12,34 euros for those 2.053 and settles it.
+TEST_F(ImportEveryYearTest, AnImportGivesEveryMovementBackTheFigureItTook)
+{
+    pesetasThenEuros();
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
+    const store::YearContext c2002 = yearCtx(y2002);
+    const qint32 number = owedInvoice(y2001, 100'000);
+    const auto post = [&](Currency typed) {
+        ASSERT_EQ(treasury::stageRow(c2002, rowOf(y2001, number), typed).outcome, treasury::StageResult::Staged);
+        ASSERT_EQ(treasury::postDraft(c2002, {Side::Receivables, 1, Date(2002, 2, 1), y2002}).posted, 1);
+    };
+    for (const char *part : {"100", "50", "12,34", "75,55", "33,33", "20,02"})
+        post(Currency::parse(QString::fromLatin1(part)));
+    post(Currency());
+    const fs::path tesorer = yearDir(y2002) / "tesorer.mdb";
+    const auto part = static_cast<qint32>(
+        count(tesorer, QStringLiteral("SELECT Id FROM movimientos WHERE Ejercicio = '2001' AND FrasOut = ? AND D = ?"),
+            {number, Currency::parse(QStringLiteral("12,34"))}));
+    ASSERT_EQ(treasury::returnMovement(c2002, part, Date(2002, 3, 1), y2002), treasury::ReturnOutcome::Returned);
+
+    // Each movement: what it banked and what it took, in pesetas.
+    const auto figures = [&] {
+        dao::Database db = dao::Database::open(tesorer);
+        dao::Statement st = db.prepare(QStringLiteral("SELECT D - H, ImporteFra FROM movimientos WHERE Ejercicio = "
+                                                      "'2001' AND FrasOut = ? ORDER BY Id"));
+        st.bind({number});
+        std::vector<std::string> out;
+        while (st.next())
+            out.push_back(shell::formatAmount(st.column(0).toCurrency(), false).toStdString() + " took "
+                + (st.column(1).isNull() ? std::string("-")
+                                         : shell::formatAmount(st.column(1).toCurrency(), true).toStdString()));
+        return out;
+    };
+    const auto owes = [&] {
+        return count(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT (Total - Pendiente) / 10000 FROM cartera WHERE Ejercicio = '2001' AND FrasOut = ? "
+                           "AND In_Out = 'Out'"),
+            {number});
+    };
+    const std::vector<std::string> posted = figures();
+    ASSERT_EQ(posted.size(), 8u);
+    EXPECT_EQ(posted[6], "309,77 took 51.542");
+    EXPECT_EQ(posted[7], "-12,34 took -2.053");
+    EXPECT_EQ(owes(), 2'053);
+
+    importInto(y2002, exportOf(y2002, "2002.dat"));
+    EXPECT_EQ(figures(), posted);
+    EXPECT_EQ(owes(), 2'053);
+
+    post(Currency());
+    EXPECT_EQ(figures().back(), "12,34 took 2.053");
+    EXPECT_EQ(owed(y2001, number), QString());
+    EXPECT_EQ(flags(y2001, number), -11);
 }
 
 // Another program opens 2009 and collects 2008's invoice saved after the

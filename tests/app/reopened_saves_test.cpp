@@ -8,6 +8,8 @@
 #include "billing/document_list.h"
 #include "billing/document_save.h"
 #include "books/journal.h"
+#include "exchange/export.h"
+#include "exchange/record_layouts.h"
 #include "purchases/disbursements.h"
 #include "purchases/purchase_reopen.h"
 #include "purchases/purchase_save.h"
@@ -30,6 +32,8 @@
 #include "platform/dao/database.h"
 #include "store/year_databases.h"
 #include "tests/support/test_company.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -858,6 +862,142 @@ TEST_F(ReopenedSavesTest, ACollectedInvoicesNewTotalIsOwedLessEveryYearsCollecti
         returnFrom(y2026, QStringLiteral("2026")); // and the other year's
         EXPECT_EQ(owed(), totalLessSettled());
         EXPECT_EQ(owed(), Currency::fromUnits(whole + 50).raw());
+    }
+}
+
+// Reopened saves of 2025's invoices after 2026 collected (paid) them from
+// the portfolio: the settled flag and mark say what each owes afterwards,
+// as a collection would have left them (settled in full: settled and marked;
+// in part: marked), whatever they said before; a collection given back
+// leaves the invoice marked, its movements standing. A total below what
+// was collected is refused and changes nothing. 2025's export writes each
+// flag as it now stands.
+TEST_F(ReopenedSavesTest, AReopenedSaveLeavesTheFlagAndMarkAsWhatIsOwed)
+{
+    enum class Before { InFull, Forty, FortyGivenBack };
+    const struct {
+        const char *name;
+        Before before;
+        int total; // the total saved
+        const char *owed; // Total - Pendiente afterwards, "" for no row; nullptr: refused
+        qint64 flags; // settled flag * 10 + mark afterwards
+    } cases[] = {
+        {"collected in full, the total raised by 50", Before::InFull, 150, "50", -1},
+        {"collected in full, unchanged", Before::InFull, 100, "", -11},
+        {"40 collected, lowered to 40", Before::Forty, 40, "", -11},
+        {"40 collected, unchanged", Before::Forty, 100, "60", -1},
+        {"40 collected, lowered below it", Before::Forty, 30, nullptr, -1},
+        {"40 collected and given back, unchanged", Before::FortyGivenBack, 100, "100", -1},
+    };
+    const QString y25 = QStringLiteral("2025"), y26 = QStringLiteral("2026");
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    struct Saved {
+        Kind kind;
+        qint32 number;
+        bool flag;
+    };
+    std::vector<Saved> saved;
+    for (const Kind kind : {Kind::Issued, Kind::Received}) {
+        const bool issuedSide = kind == Kind::Issued;
+        const QLatin1String field(issuedSide ? "FrasOut" : "FrasIn");
+        const QString In_Out = QLatin1String(issuedSide ? "Out" : "In");
+        const fs::path invoices = y2025.yearDir / (issuedSide ? "FrasOUT.mdb" : "FrasIN.mdb");
+        const QString flagsOf = QStringLiteral("SELECT %1 * 10 + Marca FROM %2 WHERE Ordre = ?")
+                                    .arg(QLatin1String(issuedSide ? "Cobrada" : "Pagada"),
+                                        QLatin1String(issuedSide ? "FrasOut" : "FrasIN"));
+        for (const auto &k : cases) {
+            SCOPED_TRACE(std::string(kindName(kind)) + ", " + k.name);
+            // Each case its own invoice of 100, of the same client (supplier).
+            const qint32 number = issuedSide
+                ? sales::saveIssuedInvoice(y2025, y25, issued(2025, 1, 100)).Ordre
+                : purchases::savePurchase(y2025, purchaseSettings(y25), received(2025, 1, 100)).Ordre;
+            const auto row = static_cast<qint32>(scalar(cartera,
+                QStringLiteral("SELECT Id FROM cartera WHERE %1 = ? AND Ejercicio = '2025' AND In_Out = ?").arg(field),
+                {number, In_Out}));
+            ASSERT_EQ(treasury::stageRow(y2026, row, k.before == Before::InFull ? Currency() : Currency::fromUnits(40))
+                          .outcome,
+                treasury::StageResult::Staged);
+            ASSERT_EQ(
+                treasury::postDraft(y2026,
+                    {issuedSide ? treasury::Side::Receivables : treasury::Side::Payables, 1, Date(2026, 5, 2), y26})
+                    .posted,
+                1);
+            if (k.before == Before::FortyGivenBack) {
+                const auto id = static_cast<qint32>(scalar(y2026.yearDir / "tesorer.mdb",
+                    QStringLiteral("SELECT Id FROM movimientos WHERE %1 = ? AND Ejercicio = '2025'").arg(field),
+                    {number}));
+                ASSERT_EQ(
+                    treasury::returnMovement(y2026, id, Date(2026, 9, 1), y26), treasury::ReturnOutcome::Returned);
+            }
+            const Rows before = everything();
+            const auto save = [&] {
+                if (issuedSide) {
+                    auto read = sales::readIssuedInvoice(y2025, y25, number, true, false);
+                    ASSERT_TRUE(read && read->marca);
+                    sales::IssuedInvoice inv = read->inv;
+                    inv.treasury = true;
+                    inv.marca = true;
+                    inv.total = inv.base[0] = Currency::fromUnits(k.total);
+                    sales::saveIssuedInvoice(y2025, y25, inv);
+                } else {
+                    const auto read
+                        = purchases::readStoredPurchase(y2025, purchaseSettings(y25), QString::number(number));
+                    ASSERT_TRUE(read && read->Marca == -1);
+                    purchases::PurchaseRecord r = received(2025, read->Proveidor, k.total);
+                    r.Ordre = number;
+                    r.asRead = read->asRead;
+                    r.payment = purchases::Payment::FromPortfolio;
+                    purchases::savePurchase(y2025, purchaseSettings(y25), r);
+                }
+            };
+            if (!k.owed) {
+                EXPECT_THROW(save(), shell::SaveRefused);
+                EXPECT_EQ(everything(), before);
+            } else {
+                save();
+                EXPECT_EQ(dao::Database::open(cartera)
+                              .scalar(QStringLiteral("SELECT group_concat((Total - Pendiente) / 10000) FROM cartera "
+                                                     "WHERE %1 = ? AND Ejercicio = '2025' AND In_Out = ?")
+                                          .arg(field),
+                                  {number, In_Out})
+                              .toString(),
+                    QString::fromLatin1(k.owed));
+            }
+            const qint64 flags = scalar(invoices, flagsOf, {number});
+            EXPECT_EQ(flags, k.flags);
+            saved.push_back({kind, number, flags / 10 != 0});
+        }
+    }
+
+    // The export writes each flag as it stands: its kind's line of that number.
+    const fs::path file = testCompany.root() / "2025.dat";
+    exchange::exportYear(y2025, file,
+        {QDateTime::currentDateTime(), QStringLiteral("Ferretería Peña"), QStringLiteral("/"),
+            QStringLiteral("12345678Z")},
+        {}, {});
+    QFile f(QString::fromStdString(file.string()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    const auto exported = [&](Kind kind, qint32 number) -> std::string {
+        const exchange::Layout &l = exchange::layout(
+            kind == Kind::Issued ? exchange::Kind::IssuedInvoices : exchange::Kind::ReceivedInvoices);
+        const char *flagField = kind == Kind::Issued ? "Cobrada" : "Pagada";
+        int at = 4, width = 0;
+        for (const exchange::Column &c : l.columns) {
+            if (QLatin1String(c.field) == QLatin1String(flagField)) {
+                width = c.width;
+                break;
+            }
+            at += c.width;
+        }
+        for (const QByteArray &line : lines)
+            if (line.startsWith(l.tag) && line.mid(4, l.columns[0].width).trimmed().toInt() == number)
+                return line.mid(at, width).trimmed().toStdString();
+        return "no line";
+    };
+    for (const Saved &s : saved) {
+        SCOPED_TRACE(std::string(kindName(s.kind)) + " " + std::to_string(s.number));
+        EXPECT_EQ(exported(s.kind, s.number), s.flag ? "Verdadero" : "Falso");
     }
 }
 

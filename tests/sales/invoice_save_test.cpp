@@ -340,7 +340,10 @@ TEST_F(InvoiceSaveTest, AReopenedInvoiceMovesItsOwnRowsOnly)
     EXPECT_EQ(othersRows(), untouched);
 }
 
-TEST_F(InvoiceSaveTest, SettledFromThePortfolioKeepsCollectionsAndCobrada)
+// Collected 50 from the portfolio, and read as collected in full: saved at
+// 120, it keeps its collection and reads as what it owes, marked, not
+// collected.
+TEST_F(InvoiceSaveTest, SettledFromThePortfolioKeepsCollectionsAndFlagsWhatIsOwed)
 {
     IssuedInvoice inv = invoice(4);
     saveIssuedInvoice(ctx(), QStringLiteral("2008"), inv);
@@ -358,7 +361,7 @@ TEST_F(InvoiceSaveTest, SettledFromThePortfolioKeepsCollectionsAndCobrada)
     inv.total = c("120");
     saveIssuedInvoice(ctx(), QStringLiteral("2008"), inv);
     dao::Database fras = open(store::DbFile::FrasOUT);
-    EXPECT_TRUE(fras.scalar(QStringLiteral("SELECT Cobrada FROM FrasOut")).toBool());
+    EXPECT_FALSE(fras.scalar(QStringLiteral("SELECT Cobrada FROM FrasOut")).toBool());
     EXPECT_EQ(fras.scalar(QStringLiteral("SELECT Marca FROM FrasOut")).toLong(), -1);
     dao::Database car = open(store::DbFile::cartera);
     EXPECT_EQ(car.scalar(QStringLiteral("SELECT Total FROM cartera")).toCurrency(), c("120"));

@@ -4,6 +4,8 @@
 // in the invoice's currency before they are summed.
 #include "shell/companies/invoice_portfolio.h"
 
+#include "shell/common/counter_movements.h"
+#include "shell/companies/invoice_takings.h"
 #include "shell/companies/year_currencies.h"
 #include "tests/support/test_company.h"
 
@@ -88,10 +90,10 @@ TEST(OwedRowTest, ARowOwesWhatItsInvoiceOwesItsCollectedPartWithinItsTotalAndASt
 }
 
 // What was collected, counted with movements converted back without the
-// figure they took: a collection in full may pass the total by a unit of
-// the invoice's currency for each, and reads as the total, all it owed;
-// anything else as it stands.
-TEST(SettledAsCountedTest, AUnitAboveTheTotalForEachMovementCountedConvertedIsTheTotal)
+// figure they took: a collection in full may miss the total by a unit of the
+// invoice's currency either way for each, and reads as the total, all it
+// owed; anything else, and anything with every figure known, as it stands.
+TEST(SettledAsCountedTest, AUnitEitherWayOfTheTotalForEachMovementCountedConvertedIsTheTotal)
 {
     const struct {
         const char *name;
@@ -104,7 +106,10 @@ TEST(SettledAsCountedTest, AUnitAboveTheTotalForEachMovementCountedConvertedIsTh
         {"a peseta above, none converted", "1234", "1235", 0, true, "1235"},
         {"two pesetas above, one converted", "1234", "1236", 1, true, "1236"},
         {"two pesetas above, two converted", "1234", "1236", 2, true, "1234"},
-        {"a peseta below stays owed", "1247", "1246", 1, true, "1246"},
+        {"a peseta below, one converted", "1247", "1246", 1, true, "1247"},
+        {"a peseta below, every figure known, stays owed", "1247", "1246", 0, true, "1246"},
+        {"two pesetas below, one converted", "1247", "1245", 1, true, "1245"},
+        {"a cent below, in euros", "100", "99,99", 1, false, "100"},
         {"the total itself", "1234", "1234", 1, true, "1234"},
         {"a cent above, in euros", "100", "100,01", 1, false, "100"},
         {"two cents above, in euros", "100", "100,02", 1, false, "100,02"},
@@ -113,6 +118,69 @@ TEST(SettledAsCountedTest, AUnitAboveTheTotalForEachMovementCountedConvertedIsTh
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_EQ(shell::settledAsCounted(c(k.total), c(k.settled), k.converted, k.wholeUnits), c(k.read));
+    }
+}
+
+// An invoice's movements replayed as the posting took them: 2001 kept in
+// pesetas, 2002 in euros. A collection that banked what the rest converts
+// to took all of it, though its euros read back a peseta short or above; a
+// part typed in euros took its amount converted; a return gave back what its
+// collection took. Only where no figure tells does a unit move.
+TEST(ReplayTakingsTest, EachMovementTakesWhatThePostingTookToThePeseta)
+{
+    const auto euros = [](const char *amount, const char *concepto = "N/Fra. A-7") {
+        shell::Taking t {QStringLiteral("2002"), 1, QString::fromUtf8(concepto), c(amount)};
+        t.toWholeUnits = true;
+        return t;
+    };
+    const auto returned = [&](const char *amount, const char *concepto = "N/Fra. A-7") {
+        shell::Taking t = euros(amount);
+        t.amount = -t.amount;
+        t.concepto = shell::returnConcept(store::InvoiceSide::Issued, QString::fromUtf8(concepto));
+        return t;
+    };
+    const auto pesetas = [](const char *amount) {
+        return shell::Taking {QStringLiteral("2001"), 2, QStringLiteral("Cobro"), c(amount), c(amount)};
+    };
+    const auto recorded = [&](const char *amount, const char *took) {
+        shell::Taking t = euros(amount);
+        t.known = c(took);
+        return t;
+    };
+    const struct {
+        const char *name;
+        const char *total;
+        std::vector<shell::Taking> movements;
+        std::vector<const char *> took;
+        const char *settled;
+    } cases[] = {
+        {"1.247 in full by 7,49, which read back 1.246", "1247", {euros("7,49")}, {"1247"}, "1247"},
+        {"1.004 in full by 6,03, which read back 1.003", "1004", {euros("6,03")}, {"1004"}, "1004"},
+        {"1.234 in full by 7,42, which read back 1.235", "1234", {euros("7,42")}, {"1234"}, "1234"},
+        {"a part, then the rest in full", "1247", {euros("1,01"), euros("6,48")}, {"168", "1079"}, "1247"},
+        {"the year's own first, then the rest in full", "1247", {euros("6,48"), pesetas("168")}, {"1079", "168"},
+            "1247"},
+        {"a part of 100,00 leaves the rest owed", "100000", {euros("100")}, {"16639"}, "16639"},
+        {"the rest in full returned gives back all it took", "1247", {euros("7,49"), returned("7,49")},
+            {"1247", "-1247"}, "0"},
+        // A part of 7,49 took 1.246; the rest, 1.247, banked 7,49 too.
+        {"a return finds its collection by its concept", "2493",
+            {euros("7,49", "Cobro parcial"), euros("7,49"), returned("7,49", "Cobro parcial")},
+            {"1246", "1247", "-1246"}, "1247"},
+        // Without the figure it took, a part that left a peseta owed reads
+        // as all: the count cannot tell it from a collection in full that
+        // converts back a unit short. With its figure, the peseta stays owed.
+        {"a peseta short where no figure tells", "1000", {pesetas("500"), euros("3")}, {"500", "499"}, "1000"},
+        {"the same with its figure recorded", "1000", {pesetas("500"), recorded("3", "499")}, {"500", "499"}, "999"},
+        {"a credit note refunded in full", "-1247", {euros("-7,49")}, {"-1247"}, "-1247"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        const shell::Taken out = shell::replayTakings(c(k.total), k.movements, store::InvoiceSide::Issued, true);
+        ASSERT_EQ(out.took.size(), k.took.size());
+        for (std::size_t i = 0; i < k.took.size(); ++i)
+            EXPECT_EQ(out.took[i], c(k.took[i])) << "movement " << i;
+        EXPECT_EQ(out.settled, c(k.settled));
     }
 }
 
