@@ -1,8 +1,11 @@
 // A party of 2026 over two years whose registers number it apart: the
 // pending lists and the overview narrowed to it hold its rows of both years
-// and no other party's; every row is named from its own year's register;
-// with 2025's folder away, by number and year, and left out of a party's rows.
+// and no other party's; every row, and every movement of the statement and
+// its detail, is named from its own year's register; with 2025's folder away,
+// by number and year, and left out of a party's rows.
+#include "store/treasury_db.h"
 #include "swapped_registers_fixture.h"
+#include "treasury/bank_statement.h"
 #include "treasury/portfolio_overview.h"
 
 namespace {
@@ -66,6 +69,39 @@ TEST_F(PartiesTest, WithTheEarlierYearAwayItsRowsAreNamedAsOfThatYearAndNobodysH
             "A-1/26|Martí", "A-2/26|Àngels"}));
     EXPECT_EQ(overview(Side::Payables, 2), std::vector<std::string> {"P-2/26|Núria"});
     EXPECT_EQ(treasury::partyRows(ctx(), Side::Payables, 2).unread, std::vector<QString> {QStringLiteral("2025")});
+}
+
+TEST_F(PartiesTest, TheStatementAndItsDetailNameACollectionFromTheYearItSettles)
+{
+    settle(Side::Receivables, {"A-1/25", "A-1/26"});
+    settle(Side::Payables, {"P-1/25"});
+    ASSERT_TRUE(store::Crea_Movimientos_Extracto(ctx()).empty());
+    ASSERT_TRUE(store::Actualiza_Extracto_Contrapartida(ctx()).empty());
+    const auto statement = [&] {
+        EXPECT_TRUE(treasury::Genera_Extracte(ctx(), 1));
+        return rows(dir("2026") / "tesorer.mdb",
+            QStringLiteral("SELECT concepto, contrapartida FROM movimientos_extracto ORDER BY concepto"));
+    };
+    EXPECT_EQ(
+        statement(), (std::vector<std::string> {"N/Fra. A-1/25|Àngels", "N/Fra. A-1/26|Martí", "S/Fra. P-1/25|Núria"}));
+    const auto movement = [&](const char *concepto) {
+        return std::stoi(rows(dir("2026") / "tesorer.mdb",
+            QStringLiteral("SELECT Id FROM movimientos WHERE concepto = '%1'").arg(QLatin1String(concepto)))
+                             .front());
+    };
+    const auto detail = [&](qint32 id) {
+        const std::optional<treasury::MovementDetail> d = treasury::movementDetail(ctx(), id);
+        return d ? (d->CuentaDebe + QLatin1Char('|') + d->CuentaHaber).toStdString() : std::string();
+    };
+    EXPECT_EQ(detail(movement("N/Fra. A-1/25")), "(57.1)  Caja efectivo|Àngels  (430.1)");
+    EXPECT_EQ(detail(movement("N/Fra. A-1/26")), "(57.1)  Caja efectivo|Martí  (430.1)");
+    EXPECT_EQ(detail(movement("S/Fra. P-1/25")), "Núria  (400.1)|(57.1)  Caja efectivo");
+
+    take2025Away();
+    EXPECT_EQ(statement(),
+        (std::vector<std::string> {"N/Fra. A-1/25|cliente nº 1 del ejercicio 2025", "N/Fra. A-1/26|Martí",
+            "S/Fra. P-1/25|proveedor nº 1 del ejercicio 2025"}));
+    EXPECT_EQ(detail(movement("N/Fra. A-1/25")), "(57.1)  Caja efectivo|cliente nº 1 del ejercicio 2025  (430.1)");
 }
 
 } // namespace

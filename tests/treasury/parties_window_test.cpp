@@ -1,7 +1,8 @@
 // From 2026, whose registers number 2025's parties the other way round, the
 // windows headless as a user sees them: the collections and payments
 // windows and the overview with each party chosen, the overview's listing,
-// and the overview with 2025's folder away.
+// and the statement, its detail panel and its print naming 2026's collection
+// of Àngels' 2025 invoice; and the overview with 2025's folder away.
 #include "platform/forms/controls.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/form_testing.h"
@@ -12,10 +13,12 @@
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "shell/settings/report_setup.h"
+#include "store/treasury_db.h"
 #include "swapped_registers_fixture.h"
 #include "treasury/FormCarteraCobrar.h"
 #include "treasury/FormCarteraPagar.h"
 #include "treasury/FormCarteraRecibos.h"
+#include "treasury/FormConsEXTRACTO.h"
 #include "treasury/window_parts.h"
 #include "window_fixture.h"
 
@@ -151,6 +154,29 @@ TEST_F(PartiesWindowTest, WithTheEarlierYearAwayTheOverviewNamesItsRowsAsOfThatY
     EXPECT_EQ(labelOf(w, "lblAway")->text(),
         str(treasury::PartyRowsUnreadClients).arg(QStringLiteral("2025"), lookedAt("2025")));
     EXPECT_TRUE(labelOf(w, "lblAway")->isVisibleTo(&w));
+}
+
+TEST_F(PartiesWindowTest, TheStatementItsDetailAndItsPrintNameACollectionFromTheYearItSettles)
+{
+    settle(Side::Receivables, {"A-1/25"});
+    settle(Side::Receivables, {"A-1/26"});
+    treasury::FormConsEXTRACTO &w = open<treasury::FormConsEXTRACTO>();
+    pick(comboOf(w, "CmbTesoreria"), QStringLiteral("CAJA EFECTIVO"));
+    EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {2, 3}),
+        (std::vector<std::string> {"Saldo Inicial...|", "N/Fra. A-1/25|Àngels", "N/Fra. A-1/26|Martí"}));
+    gridOf(w, "DbGrid1")->setRow(2);
+    commandOf(w, "masinfo")->trigger();
+    EXPECT_EQ(labelOf(w, "lblCuentaHaber")->text(), QStringLiteral("Àngels  (430.1)"));
+    gridOf(w, "DbGrid1")->setRow(3);
+    EXPECT_EQ(labelOf(w, "lblCuentaHaber")->text(), QStringLiteral("Martí  (430.1)"));
+
+    commandOf(w, "Imprimir")->trigger();
+    ASSERT_EQ(previews.size(), 1u);
+    const QStringList lines = previews[0]->pages.at(0).textLines();
+    EXPECT_TRUE(lines.filter(QStringLiteral("N/Fra. A-1/25 | Àngels")).size() == 1)
+        << previews[0]->toText().toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("N/Fra. A-1/26 | Martí")).size() == 1)
+        << previews[0]->toText().toStdString();
 }
 
 } // namespace
