@@ -17,7 +17,7 @@ PartyRows partyRows(const store::YearContext &ctx, Side side, qint32 party)
     {
         store::YearDatabases dbs = store::YearDatabases::open(ctx, {store::DbFile::cartera});
         dao::Statement st = dbs.db().prepare(
-            QStringLiteral("SELECT DISTINCT Ejercicio FROM main.cartera WHERE In_Out = ? ORDER BY Ejercicio"));
+            QStringLiteral("SELECT DISTINCT Ejercicio COLLATE BINARY FROM main.cartera WHERE In_Out = ? ORDER BY 1"));
         st.bind({QString(QLatin1String(sideInfo(side).In_Out))});
         while (st.next())
             years.push_back(st.column(0).toString());
@@ -30,14 +30,15 @@ PartyRows partyRows(const store::YearContext &ctx, Side side, qint32 party)
 
 QString partyCondition(Side side, const PartyRows &rows, const QString &c, dao::Params &params)
 {
-    // The pairs as one list SQLite looks each row up in, whatever their number.
+    // The pairs as one list SQLite looks each row up in, whatever their
+    // number; a year is four digits, compared as they stand.
     QStringList pairs;
     for (const auto &[year, number] : rows.keys) {
         pairs << QStringLiteral("(?, ?)");
         params.emplace_back(year);
         params.emplace_back(number);
     }
-    return QStringLiteral("(%1.Ejercicio, %1.%2) IN (VALUES %3)")
+    return QStringLiteral("(%1.Ejercicio COLLATE BINARY, %1.%2) IN (VALUES %3)")
         .arg(c, QLatin1String(sideInfo(side).partyField), pairs.join(QStringLiteral(", ")));
 }
 

@@ -60,12 +60,12 @@ std::vector<OverviewLine> overviewLines(
     const QString openYear = ctx.year();
     // The open year's rows named in the statement, the register's first of
     // each number as a lookup by number gives it; another year's from its own.
-    QString sql
-        = QStringLiteral("SELECT c.Id, c.data, c.Vencimiento, "
-                         "CASE WHEN c.Ejercicio = ? THEN (SELECT r.nom FROM %1 r WHERE r.%2 = c.%3 LIMIT 1) END, "
-                         "c.Factura, c.Total, c.Pendiente, c.%3, c.Ejercicio FROM %4 c WHERE c.In_Out = ?")
-              .arg(dbs.table(DbFile::gest, reg.table), QString::fromUtf16(reg.key), partyField,
-                  dbs.table(DbFile::cartera, u"cartera"));
+    QString sql = QStringLiteral(
+        "SELECT c.Id, c.data, c.Vencimiento, "
+        "CASE WHEN c.Ejercicio = ? COLLATE BINARY THEN (SELECT r.nom FROM %1 r WHERE r.%2 = c.%3 LIMIT 1) END, "
+        "c.Factura, c.Total, c.Pendiente, c.%3, c.Ejercicio FROM %4 c WHERE c.In_Out = ?")
+                      .arg(dbs.table(DbFile::gest, reg.table), QString::fromUtf16(reg.key), partyField,
+                          dbs.table(DbFile::cartera, u"cartera"));
     dao::Params params {sideText(side)};
     QString narrowed;
     if (party)
