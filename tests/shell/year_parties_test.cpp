@@ -5,6 +5,7 @@
 #include "shell/companies/year_parties.h"
 
 #include "platform/dao/database.h"
+#include "platform/strings/interface_settings.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -131,6 +132,10 @@ TEST_F(YearPartiesTest, AYearAwayIsNamedByNumberAndYearAndIsNobodysRows)
     EXPECT_EQ(clients.ownerOf(y25, 1), std::nullopt);
     // A year the company never had tells nobody's name either.
     EXPECT_EQ(clients.nameOf(QStringLiteral("1999"), 1), QStringLiteral("cliente nº 1 del ejercicio 1999"));
+    strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
+    EXPECT_EQ(clients.nameOf(y25, 1), QStringLiteral("client núm. 1 de l'exercici 2025"));
+    EXPECT_EQ(shell::partyOfYearText(shell::PartyKind::Supplier, 7, y25),
+        QStringLiteral("proveïdor núm. 7 de l'exercici 2025"));
 }
 
 } // namespace
