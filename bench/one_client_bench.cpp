@@ -29,6 +29,7 @@
 #include "sales/invoice_save.h"
 #include "store/treasury_db.h"
 #include "tests/support/test_company.h"
+#include "treasury/portfolio_overview.h"
 #include "treasury/posting.h"
 #include "treasury/undo.h"
 
@@ -626,6 +627,46 @@ void bareReceivedSaveReopen(benchmark::State &state, int n)
     }
 }
 
+// ---- the portfolio overview narrowed to the one client, whose rows are all
+// of its side: its rows of every year found in one statement, not row by row
+
+void overviewOfTheClient(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    y.staged.restore();
+    for (auto _ : state) {
+        const auto lines
+            = treasury::overviewLines(y.ctx(), treasury::Side::Receivables, 1, treasury::OverviewOrder::Date);
+        if (static_cast<int>(lines.size()) != n || lines.front().name.isEmpty())
+            benchsupport::fail(state, "the client's rows were not read with their names");
+        benchmark::DoNotOptimize(lines.data());
+    }
+}
+
+void bareOverviewOfTheClient(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    y.staged.restore();
+    for (auto _ : state) {
+        Bare b(y.company.companyFile("cartera.mdb"));
+        b.attach(y.company.yearFile("gest.mdb"), "gest");
+        sqlite3_stmt *s = b.prepare("SELECT c.Id, c.data, c.Vencimiento, r.nom, c.Factura, c.Total, c.Pendiente "
+                                    "FROM cartera c LEFT JOIN gest.Clients r ON r.Client = c.cliente "
+                                    "WHERE c.In_Out = 'Out' AND c.cliente = 1 ORDER BY c.data, c.Id");
+        int rows = 0;
+        std::string line;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            line.assign(reinterpret_cast<const char *>(sqlite3_column_text(s, 3)));
+            line.append(reinterpret_cast<const char *>(sqlite3_column_text(s, 4)));
+            benchmark::DoNotOptimize(sqlite3_column_int64(s, 5) + sqlite3_column_int64(s, 6));
+            ++rows;
+        }
+        sqlite3_finalize(s);
+        if (rows != n)
+            benchsupport::fail(state, "the client's rows were not read");
+    }
+}
+
 // ---- the issued-invoice query of the one client: every invoice of the year
 
 queries::Filters oneClient()
@@ -692,6 +733,8 @@ int main(int argc, char **argv)
             {"bareIssuedSaveReopen50", bareIssuedSaveReopen},
             {"receivedSaveReopen50", receivedSaveReopen},
             {"bareReceivedSaveReopen50", bareReceivedSaveReopen},
+            {"overviewOfTheClient", overviewOfTheClient},
+            {"bareOverviewOfTheClient", bareOverviewOfTheClient},
             {"issuedQuery", issuedQuery},
             {"bareIssuedQuery", bareIssuedQuery},
         },

@@ -2,6 +2,8 @@
 
 #include "platform/dao/database.h"
 #include "platform/text/date.h"
+#include "shell/companies/year_parties.h"
+#include "store/invoice_rows.h"
 #include "store/treasury_db.h"
 #include "store/year_databases.h"
 
@@ -49,6 +51,9 @@ const Side kSuppliers {DbFile::FrasIN, "Proveidors", "proveidor",
 void rebuild(const store::YearContext &year, int exercici, Party party, const Side &side)
 {
     (void)store::Crea_Mayor(year); // a missing table fails below, with its own words
+    // Other years' registers, each read once: who their movements' parties are.
+    shell::YearParties parties(
+        year, side.invoices == DbFile::FrasOUT ? shell::PartyKind::Client : shell::PartyKind::Supplier);
     // The register and the invoices are only read; tesorer.mdb holds both
     // the movements read and the ledger written.
     store::YearDatabases files = store::YearDatabases::open(
@@ -100,15 +105,34 @@ void rebuild(const store::YearContext &year, int exercici, Party party, const Si
             + (party ? QString::fromLatin1(side.invoiceFilter) : QString()) + QString::fromLatin1(side.invoiceOrder),
         filter);
 
-    // The bank's D (money in) is the party's credit: the sides swap.
+    // The bank's D (money in) is the party's credit: the sides swap. A
+    // movement of another year's invoice carries that year's number for its
+    // party: it is the open year's party that year's register names
+    // (shell::YearParties), and a movement nobody of the open year is stands
+    // apart, under no number, named as of its year.
     const QString movementKey = QString::fromLatin1(side.movementKey);
-    db.execute(QStringLiteral("INSERT INTO %1 (data, cuenta, nombrecuenta, contrapartida, documento, D, H) "
-                              "SELECT m.data, m.%5, coalesce(p.nom, ''), '57.' || coalesce(m.entidad, 0) || ' - ' || "
-                              "coalesce(e.entidad, ''), %6, coalesce(m.H, 0), coalesce(m.D, 0) FROM %2 m "
-                              "LEFT JOIN %3 p ON p.%7 = m.%5 LEFT JOIN %4 e ON e.Id = m.entidad "
-                              "WHERE m.%5 <> 0%8 ORDER BY m.data ASC, m.Id ASC")
-                   .arg(rows, movements, registerTable, banks, movementKey, QString::fromLatin1(side.document), key,
-                       party ? QStringLiteral(" AND m.%1 = ?").arg(movementKey) : QString()),
+    const QString openYear = dao::sqlLiteral(dao::Value(year.year()));
+    const QString movementYear = store::movementsCarryYear(db, files.schema(DbFile::tesorer))
+        ? QStringLiteral("coalesce(nullif(m.Ejercicio, ''), %1)").arg(openYear)
+        : openYear;
+    db.createFunction(QStringLiteral("titular"), 2, [&parties](const std::vector<dao::Value> &a) {
+        const std::optional<qint64> owner = parties.ownerOf(a[0].toString(), a[1].toLong());
+        return owner ? dao::Value(*owner) : dao::Value();
+    });
+    db.createFunction(QStringLiteral("nombre_ejercicio"), 2, [&parties](const std::vector<dao::Value> &a) {
+        return dao::Value(parties.nameOf(a[0].toString(), a[1].toLong()));
+    });
+    db.execute(
+        QStringLiteral("INSERT INTO %1 (data, cuenta, nombrecuenta, contrapartida, documento, D, H) "
+                       "SELECT m.data, m.parte, CASE WHEN m.parte IS NULL THEN nombre_ejercicio(m.de_ejercicio, m.%5) "
+                       "ELSE coalesce(p.nom, '') END, '57.' || coalesce(m.entidad, 0) || ' - ' || "
+                       "coalesce(e.entidad, ''), %6, coalesce(m.H, 0), coalesce(m.D, 0) FROM "
+                       "(SELECT m.*, CASE WHEN m.de_ejercicio = %9 THEN m.%5 ELSE titular(m.de_ejercicio, m.%5) END "
+                       "AS parte FROM (SELECT m.*, %10 AS de_ejercicio FROM %2 m WHERE m.%5 <> 0) m) m "
+                       "LEFT JOIN %3 p ON p.%7 = m.parte LEFT JOIN %4 e ON e.Id = m.entidad "
+                       "WHERE 1%8 ORDER BY m.data ASC, m.Id ASC")
+            .arg(rows, movements, registerTable, banks, movementKey, QString::fromLatin1(side.document), key,
+                party ? QStringLiteral(" AND m.parte = ?") : QString(), openYear, movementYear),
         filter);
     read.end();
 

@@ -321,9 +321,12 @@ void FormCarteraRecibos::fillGrid()
 {
     const Side s = side();
     const ComboBox *parties = s == Side::Receivables ? CmbClients : CmbProveidors;
-    const std::optional<qint32> party = shell::chosenKey(parties);
+    const store::YearContext ctx = shell::yearContext();
+    std::optional<PartyRows> party;
+    if (const std::optional<qint32> key = shell::chosenKey(parties))
+        party = partyRows(ctx, s, *key);
     const OverviewOrder order = OpFecha->isChecked() ? OverviewOrder::Date : OverviewOrder::DueDate;
-    const std::vector<OverviewLine> lines = overviewLines(shell::yearContext(), s, party, order);
+    const std::vector<OverviewLine> lines = overviewLines(ctx, s, party ? &*party : nullptr, order);
     const QChar tab = QLatin1Char('\t');
     for (const OverviewLine &l : lines) {
         DbGrid1->addItem(QString::number(l.Id) + tab + l.data.toDisplay() + tab + l.Vencimiento.toDisplay() + tab
@@ -331,7 +334,13 @@ void FormCarteraRecibos::fillGrid()
     }
     if (!lines.empty())
         DbGrid1->setRow(1);
-    lblAway->setText(yearsAwayWord(RowsOfYearAwayKept, yearsOutOfReach(shell::yearContext(), s)));
+    // Every party's list keeps the rows of a year away, named by number and
+    // year; one party's leaves out every row nobody can tell is its.
+    if (party)
+        lblAway->setText(
+            yearsAwayWord(s == Side::Receivables ? PartyRowsUnreadClients : PartyRowsUnreadSuppliers, party->unread));
+    else
+        lblAway->setText(yearsAwayWord(RowsOfYearAwayKept, yearsOutOfReach(ctx, s)));
 }
 
 void FormCarteraRecibos::selectSide(Side s)

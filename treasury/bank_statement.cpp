@@ -5,6 +5,8 @@
 #include "platform/strings/strings.h"
 #include "shell/common/general.h"
 #include "shell/common/lookups.h"
+#include "shell/companies/year_parties.h"
+#include "store/invoice_rows.h"
 #include "store/year_databases.h"
 
 namespace treasury {
@@ -22,16 +24,44 @@ dao::Database openTesorer(const store::YearContext &ctx)
 
 // The counterpart's name by the movement's origin: a client, else a
 // supplier, else the other account an other movement enters, else the one it
-// leaves; a transfer between two cash or bank accounts has none. A name the
-// register no longer holds is an empty text.
+// leaves; a transfer between two cash or bank accounts has none. A party is
+// named from the register of the year whose invoice the movement settles
+// (%1 that year, %2 the open year): the open year's in the statement, another
+// year's by nombre_ejercicio(year, side, number). A name the register no
+// longer holds is an empty text.
 const char kCounterpart[] = R"(CASE
- WHEN coalesce(m.cliente, 0) <> 0 THEN coalesce((SELECT c.nom FROM gest.Clients c WHERE c.Client = m.cliente), '')
- WHEN coalesce(m.proveedor, 0) <> 0 THEN coalesce((SELECT p.nom FROM gest.Proveidors p WHERE p.proveidor = m.proveedor), '')
+ WHEN coalesce(m.cliente, 0) <> 0 THEN CASE WHEN %1 = %2
+   THEN coalesce((SELECT c.nom FROM gest.Clients c WHERE c.Client = m.cliente), '')
+   ELSE nombre_ejercicio(%1, 0, m.cliente) END
+ WHEN coalesce(m.proveedor, 0) <> 0 THEN CASE WHEN %1 = %2
+   THEN coalesce((SELECT p.nom FROM gest.Proveidors p WHERE p.proveidor = m.proveedor), '')
+   ELSE nombre_ejercicio(%1, 1, m.proveedor) END
  WHEN coalesce(m.Otros, 0) <> 0 THEN coalesce((SELECT CASE
      WHEN coalesce(o.cta_entra_otra, 0) <> 0 THEN (SELECT a.NomCompte FROM comptes.Otras a WHERE a.Compte = o.cta_entra_otra)
      WHEN coalesce(o.cta_sale_otra, 0) <> 0 THEN (SELECT a.NomCompte FROM comptes.Otras a WHERE a.Compte = o.cta_sale_otra)
    END FROM otros_movimientos o WHERE o.asiento = m.Otros LIMIT 1), '')
  ELSE '' END)";
+
+// The clients and suppliers of every year a statement names, each register read once.
+struct PartiesOfYears {
+    explicit PartiesOfYears(const store::YearContext &ctx)
+        : clients(ctx, shell::PartyKind::Client)
+        , suppliers(ctx, shell::PartyKind::Supplier)
+    {
+    }
+    shell::YearParties &of(bool supplier) { return supplier ? suppliers : clients; }
+    shell::YearParties clients, suppliers;
+};
+
+// The year of the invoice a movement of the open year's treasury settles: its
+// own where it names one, else the open year (an older treasury names none).
+QString movementYear(dao::Database &db, const QString &m, const QString &openYear)
+{
+    const QString open = dao::sqlLiteral(dao::Value(openYear));
+    return store::movementsCarryYear(db, QStringLiteral("main"))
+        ? QStringLiteral("coalesce(nullif(%1.Ejercicio, ''), %2)").arg(m, open)
+        : open;
+}
 
 QString formula(const char *name, const QString &value)
 {
@@ -57,9 +87,16 @@ bool Genera_Extracte(const store::YearContext &ctx, qint32 account)
     const std::optional<Currency> opening = openingBalance(ctx, account);
     if (!opening)
         return false;
+    PartiesOfYears parties(ctx);
     dao::Database db = openTesorer(ctx);
     db.attach(store::dbFilePath(ctx, DbFile::gest), QStringLiteral("gest"), dao::AttachMode::ReadOnly);
     db.attach(store::dbFilePath(ctx, DbFile::Comptes), QStringLiteral("comptes"), dao::AttachMode::ReadOnly);
+    db.createFunction(QStringLiteral("nombre_ejercicio"), 3, [&parties](const std::vector<dao::Value> &a) {
+        return dao::Value(parties.of(a[1].toLong() != 0).nameOf(a[0].toString(), a[2].toLong()));
+    });
+    const QString counterpart
+        = QString::fromLatin1(kCounterpart)
+              .arg(movementYear(db, QStringLiteral("m"), ctx.year()), dao::sqlLiteral(dao::Value(ctx.year())));
     // One statement writes every row with its balance: the values are bound,
     // amounts add up exactly as whole ten-thousandths, and movements of one
     // date follow their Id.
@@ -70,7 +107,7 @@ bool Genera_Extracte(const store::YearContext &ctx, qint32 account)
                               "? + sum(coalesce(m.D, 0) - coalesce(m.H, 0)) OVER (ORDER BY m.data, m.Id "
                               "ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) "
                               "FROM movimientos m WHERE m.entidad = ? ORDER BY m.data, m.Id")
-                   .arg(QLatin1String(kCounterpart)),
+                   .arg(counterpart),
         {*opening, account});
     t.commit();
     return true;
@@ -121,16 +158,20 @@ std::optional<MovementDetail> movementDetail(const store::YearContext &ctx, qint
         text::Date data;
         QString concepto;
         Currency D, H;
+        QString year; // of the invoice it settles
     };
     std::optional<Movement> m;
     {
         dao::Database db = openTesorer(ctx);
-        dao::Statement st = db.prepare(QStringLiteral(
-            "SELECT entidad, cliente, proveedor, Otros, data, concepto, D, H FROM movimientos WHERE Id = ?"));
+        dao::Statement st = db.prepare(
+            QStringLiteral("SELECT m.entidad, m.cliente, m.proveedor, m.Otros, m.data, m.concepto, m.D, m.H, %1 "
+                           "FROM movimientos m WHERE m.Id = ?")
+                .arg(movementYear(db, QStringLiteral("m"), ctx.year())));
         st.bind({id});
         if (st.next())
             m = Movement {st.column(0).toInt(), st.column(1).toInt(), st.column(2).toInt(), st.column(3).toInt(),
-                st.column(4).toDate(), st.column(5).toString(), st.column(6).toCurrency(), st.column(7).toCurrency()};
+                st.column(4).toDate(), st.column(5).toString(), st.column(6).toCurrency(), st.column(7).toCurrency(),
+                st.column(8).toString()};
         st.reset();
     }
     if (!m)
@@ -157,12 +198,19 @@ std::optional<MovementDetail> movementDetail(const store::YearContext &ctx, qint
         }
         d.Descripcio = m->concepto;
     };
+    // A party named from the register of the year whose invoice the movement settles.
+    const auto partyName = [&](shell::PartyKind kind, qint32 number) {
+        if (m->year == ctx.year())
+            return kind == shell::PartyKind::Client ? shell::Nom_Client(number, dir)
+                                                    : shell::Nom_Proveidor(number, dir);
+        return shell::YearParties(ctx, kind).nameOf(m->year, number);
+    };
     if (m->cliente != 0)
-        party(shell::Nom_Client(m->cliente, dir) + QStringLiteral("  (430.") + QString::number(m->cliente)
+        party(partyName(shell::PartyKind::Client, m->cliente) + QStringLiteral("  (430.") + QString::number(m->cliente)
             + QLatin1Char(')'));
     if (m->proveedor != 0)
-        party(shell::Nom_Proveidor(m->proveedor, dir) + QStringLiteral("  (400.") + QString::number(m->proveedor)
-            + QLatin1Char(')'));
+        party(partyName(shell::PartyKind::Supplier, m->proveedor) + QStringLiteral("  (400.")
+            + QString::number(m->proveedor) + QLatin1Char(')'));
     if (m->Otros != 0) {
         dao::Database db = openTesorer(ctx);
         dao::Statement st

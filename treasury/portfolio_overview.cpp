@@ -3,14 +3,12 @@
 #include "platform/dao/database.h"
 #include "platform/report/crystal.h"
 #include "platform/strings/strings.h"
-#include "platform/text/paths.h"
 #include "shell/common/amounts.h"
 #include "shell/common/general.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_currencies.h"
+#include "shell/companies/year_parties.h"
 #include "store/year_databases.h"
 
-#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -42,103 +40,53 @@ QString formula(const char *name, const QString &value)
     return QLatin1String(name) + QLatin1String("= '") + value + QLatin1Char('\'');
 }
 
-// The parties of a side named from each row's own year's register: numbers
-// are each year's, and two years' registers may number their parties
-// differently. Each year's register is read whole once, and let go at once:
-// a print keeps this until the next one, and holds no other year's file.
-class OwnYearNames {
-public:
-    OwnYearNames(const store::YearContext &ctx, Side side)
-        : m_companyDir(ctx.companyDir)
-        , m_openYear(ctx.year())
-        , m_register(registerOf(side))
-        , m_away(ctx.companyDir)
-    {
-    }
-
-    // The party's name in the register of year; empty when that register
-    // lacks the number; nullopt for the open year, a row without a year, or
-    // a year not in place (its folder or register missing, being deleted),
-    // whose parties the open year's register names.
-    std::optional<QString> name(const QString &year, qint64 party)
-    {
-        if (year == m_openYear || !shell::isYearText(year))
-            return std::nullopt;
-        auto it = m_registers.find(year);
-        if (it == m_registers.end())
-            it = m_registers.emplace(year, read(year)).first;
-        if (!it->second)
-            return std::nullopt;
-        const auto name = it->second->find(party);
-        return name == it->second->end() ? QString() : name->second;
-    }
-
-private:
-    using Names = std::unordered_map<qint64, QString>;
-
-    std::optional<Names> read(const QString &year)
-    {
-        const std::filesystem::path file = text::resolvePath(m_companyDir / year.toStdString() / "gest.mdb");
-        if (m_away(year) || !text::pathExists(file))
-            return std::nullopt;
-        // A register that cannot be read (its year going while this looks) is not in place.
-        try {
-            dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
-            dao::Statement st
-                = db.prepare(QStringLiteral("SELECT %2, nom FROM %1 ORDER BY rowid")
-                                 .arg(QString::fromUtf16(m_register.table), QString::fromUtf16(m_register.key)));
-            Names names;
-            // The register's first of each number, as a look-up by number gives it.
-            while (st.next())
-                names.try_emplace(st.column(0).toLong(), st.column(1).toString());
-            return names;
-        } catch (const dao::Error &) {
-            return std::nullopt;
-        }
-    }
-
-    std::filesystem::path m_companyDir;
-    QString m_openYear;
-    Register m_register;
-    shell::YearsAway m_away;
-    std::map<QString, std::optional<Names>> m_registers;
-};
-
 } // namespace
 
 std::vector<OverviewLine> overviewLines(
     const store::YearContext &ctx, Side side, std::optional<qint32> party, OverviewOrder order)
 {
+    if (!party)
+        return overviewLines(ctx, side, nullptr, order);
+    const PartyRows rows = partyRows(ctx, side, *party);
+    return overviewLines(ctx, side, &rows, order);
+}
+
+std::vector<OverviewLine> overviewLines(
+    const store::YearContext &ctx, Side side, const PartyRows *party, OverviewOrder order)
+{
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera, DbFile::gest});
     const Register reg = registerOf(side);
     const QString partyField = QLatin1String(sideInfo(side).partyField);
-    // One name per row, the register's first, as a lookup by number gives it.
-    QString sql = QStringLiteral("SELECT c.Id, c.data, c.Vencimiento, "
-                                 "(SELECT r.nom FROM %1 r WHERE r.%2 = c.%3 LIMIT 1), "
-                                 "c.Factura, c.Total, c.Pendiente, c.%3, c.Ejercicio FROM %4 c WHERE c.In_Out = ?")
+    const QString openYear = ctx.year();
+    // The open year's rows named in the statement, the register's first of
+    // each number as a lookup by number gives it; another year's from its own.
+    QString sql = QStringLiteral(
+        "SELECT c.Id, c.data, c.Vencimiento, "
+        "CASE WHEN c.Ejercicio = ? COLLATE BINARY THEN (SELECT r.nom FROM %1 r WHERE r.%2 = c.%3 LIMIT 1) END, "
+        "c.Factura, c.Total, c.Pendiente, c.%3, c.Ejercicio FROM %4 c WHERE c.In_Out = ?")
                       .arg(dbs.table(DbFile::gest, reg.table), QString::fromUtf16(reg.key), partyField,
                           dbs.table(DbFile::cartera, u"cartera"));
     dao::Params params {sideText(side)};
-    if (party) {
-        sql += QStringLiteral(" AND c.%1 = ?").arg(partyField);
-        params.emplace_back(*party);
-    }
+    QString narrowed;
+    if (party)
+        narrowed = QStringLiteral(" AND ") + partyCondition(side, *party, QStringLiteral("c"), params);
+    sql += narrowed;
     sql += order == OverviewOrder::Date ? QStringLiteral(" ORDER BY c.data ASC, c.Id ASC")
                                         : QStringLiteral(" ORDER BY c.Vencimiento ASC, c.Id ASC");
     std::vector<OverviewLine> out;
     // Room for every row at once: growing a large list copies it to fresh memory again and again.
-    {
-        QString count = QStringLiteral("SELECT count(*) FROM %1 c WHERE c.In_Out = ?")
-                            .arg(dbs.table(DbFile::cartera, u"cartera"));
-        if (party)
-            count += QStringLiteral(" AND c.%1 = ?").arg(partyField);
-        out.reserve(static_cast<std::size_t>(dbs.db().scalar(count, params).toLong()));
-    }
+    out.reserve(static_cast<std::size_t>(dbs.db()
+                                             .scalar(QStringLiteral("SELECT count(*) FROM %1 c WHERE c.In_Out = ?")
+                                                         .arg(dbs.table(DbFile::cartera, u"cartera"))
+                                                     + narrowed,
+                                                 params)
+                                             .toLong()));
     dao::Statement st = dbs.db().prepare(sql);
+    params.insert(params.begin(), openYear);
     st.bind(params);
     // A party's name read once and shared by its rows: one client may hold them all.
     std::unordered_map<qint64, QString> names;
-    OwnYearNames ownYear(ctx, side);
+    shell::YearParties ownYear(ctx, partyKind(side));
     // Every year's rows in one list, each amount in the open year's currency.
     shell::YearCurrencies currencies(ctx);
     while (st.next()) {
@@ -148,9 +96,9 @@ std::vector<OverviewLine> overviewLines(
         l.Vencimiento = st.column(2).toDate();
         const QString year = st.column(8).toString();
         if (const dao::Value rowParty = st.column(7); rowParty.isNull()) {
-            l.name = st.column(3).toString();
-        } else if (std::optional<QString> own = ownYear.name(year, rowParty.toLong())) {
-            l.name = std::move(*own);
+            // No party: no name.
+        } else if (year != openYear) {
+            l.name = ownYear.nameOf(year, rowParty.toLong());
         } else {
             auto name = names.find(rowParty.toLong());
             if (name == names.end())
@@ -255,10 +203,23 @@ void prepareListingData(report::Crystal &control, const store::YearContext &ctx,
     control.setFunction(QStringLiteral("importe"), 2, [currencies](const std::vector<dao::Value> &a) {
         return dao::Value(currencies->shown(a[0].toCurrency(), a[1].toString()));
     });
-    auto names = std::make_shared<OwnYearNames>(ctx, listing.side);
+    // The open year's rows are named by the template from the open year's
+    // register; another year's here, or by number and year where that
+    // year's register cannot be read.
+    auto names = std::make_shared<shell::YearParties>(ctx, partyKind(listing.side));
     control.setFunction(QStringLiteral("nombre"), 2, [names](const std::vector<dao::Value> &a) {
-        const std::optional<QString> own = a[1].isNull() ? std::nullopt : names->name(a[0].toString(), a[1].toLong());
-        return own ? dao::Value(*own) : dao::Value();
+        const QString year = a[0].toString();
+        if (a[1].isNull() || year == names->openYear())
+            return dao::Value();
+        return dao::Value(names->nameOf(year, a[1].toLong()));
+    });
+    // A grouped listing gathers each party's rows of every year under the
+    // open year's number for it; a row nobody of the open year is has none.
+    control.setFunction(QStringLiteral("titular"), 2, [names](const std::vector<dao::Value> &a) {
+        if (a[1].isNull())
+            return dao::Value();
+        const std::optional<qint64> owner = names->ownerOf(a[0].toString(), a[1].toLong());
+        return owner ? dao::Value(*owner) : dao::Value();
     });
     control.setDataFile(0, store::dbFilePath(ctx, DbFile::cartera));
     control.setDataFile(1, store::dbFilePath(ctx, DbFile::gest));

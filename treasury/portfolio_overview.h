@@ -1,7 +1,7 @@
 // The portfolio overview: every pending receivable or payable of the company,
 // of every fiscal year and staged or not, one side at a time, each row with
-// its party's name from its own year's register (the open year's for a year
-// not in place); the totals to collect and
+// its party's name from its own year's register (by number and year where
+// that register cannot be read); the totals to collect and
 // to pay over the whole portfolio with their net; the removal of one receipt;
 // and the listing the overview prints. Plain functions on the open year's
 // context; failures throw dao::Error (the print: report::ReportError).
@@ -10,6 +10,7 @@
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "store/store_context.h"
+#include "treasury/party_rows.h"
 #include "treasury/portfolio_side.h"
 
 #include <QString>
@@ -31,17 +32,23 @@ struct OverviewLine {
     qint32 Id = 0;
     text::Date data;
     text::Date Vencimiento; // null when the row has none
-    QString name; // the party's name; empty when the register lacks the number
+    // The party's name from the register of the row's own year: empty when
+    // that register lacks the number, by number and year when it cannot be
+    // read (shell::YearParties::nameOf).
+    QString name;
     QString Factura;
     text::Currency Total;
     text::Currency Pendiente; // what is already collected or paid
 };
 
-// The side's rows, narrowed to one party when given, by invoice date or due
-// date and then Id. One statement over the portfolio with the year's
-// register attached, so a missing cartera.mdb or Gest.mdb throws.
+// The side's rows, narrowed to one party of the open year's register when
+// given (its rows of every year, party_rows.h), by invoice date or due date
+// and then Id. One statement over the portfolio with the year's register
+// attached, so a missing cartera.mdb or Gest.mdb throws.
 std::vector<OverviewLine> overviewLines(
     const store::YearContext &ctx, Side side, std::optional<qint32> party, OverviewOrder order);
+std::vector<OverviewLine> overviewLines(
+    const store::YearContext &ctx, Side side, const PartyRows *party, OverviewOrder order);
 
 // Total - Pendiente summed over each side's rows of every year, each amount
 // in the open year's currency as the grid shows it (shell::portfolioSums);

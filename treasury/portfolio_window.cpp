@@ -30,6 +30,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace treasury {
 
 using namespace forms;
@@ -153,22 +155,35 @@ void PortfolioWindow::Omple_Llistes()
     // A portfolio that cannot be read leaves the lists as far as they came, and says so.
     try {
         Totales();
-        fillGrid(DbGrid1, true);
-        fillGrid(DbGrid2, false);
-        // The rows left out are told where the list is.
-        lblAway->setText(yearsAwayWord(RowsOfYearAwayLeftOut, yearsOutOfReach(shell::yearContext(), m_side)));
+        const store::YearContext ctx = shell::yearContext();
+        // The party narrows the pending list alone, to its rows of every year.
+        std::optional<PartyRows> party;
+        if (CmbParties->isVisibleTo(this))
+            if (const std::optional<qint32> key = shell::chosenKey(CmbParties))
+                party = partyRows(ctx, m_side, *key);
+        fillGrid(DbGrid1, party ? pendingLines(ctx, m_side, *party) : pendingLines(ctx, m_side));
+        fillGrid(DbGrid2, draftLines(ctx, m_side));
+        // The rows left out are told where the list is: a year away's
+        // always, and, for a party, those of a year whose clients or
+        // suppliers cannot be read.
+        const std::vector<QString> away = yearsOutOfReach(ctx, m_side);
+        QStringList words {yearsAwayWord(RowsOfYearAwayLeftOut, away)};
+        if (party) {
+            std::vector<QString> unread = party->unread;
+            std::erase_if(
+                unread, [&](const QString &y) { return std::find(away.begin(), away.end(), y) != away.end(); });
+            words << yearsAwayWord(
+                m_side == Side::Receivables ? PartyRowsUnreadClients : PartyRowsUnreadSuppliers, unread);
+        }
+        words.removeAll(QString());
+        lblAway->setText(words.join(QLatin1Char('\n')));
     } catch (const dao::Error &e) {
         tellFailure(this, PortfolioUnreadable, e);
     }
 }
 
-void PortfolioWindow::fillGrid(FlexGrid *g, bool pending)
+void PortfolioWindow::fillGrid(FlexGrid *g, const std::vector<PortfolioLine> &lines)
 {
-    const store::YearContext ctx = shell::yearContext();
-    std::optional<qint32> party;
-    if (pending && CmbParties->isVisibleTo(this))
-        party = shell::chosenKey(CmbParties);
-    const std::vector<PortfolioLine> lines = pending ? pendingLines(ctx, m_side, party) : draftLines(ctx, m_side);
     for (const PortfolioLine &l : lines) {
         g->addItem(QString::number(l.Id) + QLatin1Char('\t') + l.data.toDisplay() + QLatin1Char('\t') + l.Factura
             + QLatin1Char('\t') + shell::Format_Import(l.amount));

@@ -9,6 +9,8 @@
 #include "platform/forms/form.h"
 #include "treasury/portfolio_side.h"
 
+#include <vector>
+
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -26,6 +28,7 @@ class FlexGrid;
 namespace treasury {
 
 class PostingCutShort;
+struct PortfolioLine;
 
 class PortfolioWindow : public forms::Form {
     Q_OBJECT
@@ -59,7 +62,7 @@ private:
     void Posa_Textos();
     void Capcalera_Grid();
     void Omple_Combos();
-    void fillGrid(forms::FlexGrid *grid, bool pending);
+    void fillGrid(forms::FlexGrid *grid, const std::vector<PortfolioLine> &lines);
     // Key of the current row of a list; 0 for the header row or none.
     qint32 currentKey(forms::FlexGrid *grid) const;
     void runStaging(void (PortfolioWindow::*operation)());

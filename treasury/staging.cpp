@@ -51,20 +51,32 @@ std::vector<PortfolioLine> readLines(
     return out;
 }
 
+std::vector<PortfolioLine> pendingLines(const store::YearContext &ctx, Side side, const PartyRows *party)
+{
+    store::YearDatabases dbs = openCartera(ctx);
+    QString sql
+        = QStringLiteral("SELECT c.Id, c.data, c.Factura, c.Ejercicio, c.Total, c.Pendiente FROM main.cartera c "
+                         "WHERE c.In_Out = ? AND c.Borrador = 'n'");
+    dao::Params params {sideText(side)};
+    if (party)
+        sql += QStringLiteral(" AND ") + partyCondition(side, *party, QStringLiteral("c"), params);
+    sql += QStringLiteral(" ORDER BY c.data ASC, c.Id ASC");
+    return readLines(ctx, dbs.db(), sql, params, true);
+}
+
 } // namespace
 
 std::vector<PortfolioLine> pendingLines(const store::YearContext &ctx, Side side, std::optional<qint32> party)
 {
-    store::YearDatabases dbs = openCartera(ctx);
-    QString sql = QStringLiteral("SELECT Id, data, Factura, Ejercicio, Total, Pendiente FROM main.cartera "
-                                 "WHERE In_Out = ? AND Borrador = 'n'");
-    dao::Params params {sideText(side)};
-    if (party) {
-        sql += QStringLiteral(" AND %1 = ?").arg(QLatin1String(sideInfo(side).partyField));
-        params.emplace_back(*party);
-    }
-    sql += QStringLiteral(" ORDER BY data ASC, Id ASC");
-    return readLines(ctx, dbs.db(), sql, params, true);
+    if (!party)
+        return pendingLines(ctx, side, nullptr);
+    const PartyRows rows = partyRows(ctx, side, *party);
+    return pendingLines(ctx, side, &rows);
+}
+
+std::vector<PortfolioLine> pendingLines(const store::YearContext &ctx, Side side, const PartyRows &party)
+{
+    return pendingLines(ctx, side, &party);
 }
 
 std::vector<QString> yearsOutOfReach(const store::YearContext &ctx, Side side)

@@ -9,6 +9,7 @@
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "store/store_context.h"
+#include "treasury/party_rows.h"
 #include "treasury/portfolio_side.h"
 
 #include <QString>
@@ -37,11 +38,13 @@ struct PortfolioLine {
     text::Currency amount;
 };
 
-// The side's rows outside the draft list, narrowed to one party when given,
-// by date and then Id; never a row of a year out of reach (being deleted, or
-// its folder missing: shell::YearsAway).
+// The side's rows outside the draft list, narrowed to one party of the open
+// year's register when given (its rows of every year, party_rows.h), by date
+// and then Id; never a row of a year out of reach (being deleted, or its
+// folder missing: shell::YearsAway).
 std::vector<PortfolioLine> pendingLines(
     const store::YearContext &ctx, Side side, std::optional<qint32> party = std::nullopt);
+std::vector<PortfolioLine> pendingLines(const store::YearContext &ctx, Side side, const PartyRows &party);
 // The years of the side's rows that are out of reach (shell::YearsAway):
 // what the pending list leaves out, and what nothing acts on. Earliest first.
 std::vector<QString> yearsOutOfReach(const store::YearContext &ctx, Side side);

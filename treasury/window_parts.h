@@ -64,6 +64,10 @@ void tellFailure(const QWidget *window, const QString &message, const std::excep
 // shown and not acted on.
 inline constexpr int RowsOfYearAwayLeftOut = 9822;
 inline constexpr int RowsOfYearAwayKept = 9823;
+// The word of a party's list on the years whose rows it leaves out, their
+// register unread: nobody can tell whose they are.
+inline constexpr int PartyRowsUnreadClients = 9503;
+inline constexpr int PartyRowsUnreadSuppliers = 9504;
 
 // Where a year's folder was looked for, as a message names it.
 QString lookedAtText(const QString &year);

@@ -4,6 +4,7 @@
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_delete.h"
 #include "shell/companies/year_currencies.h"
+#include "shell/companies/year_parties.h"
 
 #include "platform/dao/backup.h"
 #include "platform/dao/database.h"
@@ -172,8 +173,9 @@ void zeroAccountBalances(const fs::path &yearDir)
 
 // The previous year's registers, accounts and treasury become the new
 // year's (made in `fresh`, to be `yearDir`): each failure is the new year's.
+// What its balances could not count is what the new year lacks (completion).
 void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path &yearDir, const NewYear &newYear,
-    const QString &previous, Failures &failures)
+    const QString &previous, Failures &failures, Failures &completion)
 {
     const QString &year = newYear.year;
     const fs::path previousDir = text::resolvePath(companyDir / previous.toStdString());
@@ -187,8 +189,14 @@ void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path
         OpenYear currency;
         currency.Moneda = newYear.currency;
         const BalanceYears balances {year, currency.wholeUnits(), previous};
-        madeOf(failures, year, yearDir, Recalcula_Saldos_Clients(companyDir, fresh, balances), "gest.mdb");
-        madeOf(failures, year, yearDir, Recalcula_Saldos_Proveidors(companyDir, fresh, balances), "gest.mdb");
+        for (const auto &[recompute, notCarriedText] : {std::pair {&Recalcula_Saldos_Clients, ClientRowsNotCarried},
+                 std::pair {&Recalcula_Saldos_Proveidors, SupplierRowsNotCarried}}) {
+            CarriedBalances carried = recompute(companyDir, fresh, balances);
+            madeOf(failures, year, yearDir, std::move(carried.failures), "gest.mdb");
+            for (const QString &away : carried.notCarried)
+                completion.push_back({strings::str(NewYearFailure).arg(year),
+                    strings::str(notCarriedText).arg(away, text::pathText(lookedAtFor(companyDir, away)))});
+        }
     }
     copied("Comptes.mdb");
     if (fileExists(previousDir / "tesorer.mdb"))
@@ -236,10 +244,12 @@ struct Register {
     int sign;
 };
 
-Failures recomputeBalances(
+CarriedBalances recomputeBalances(
     const fs::path &companyDir, const fs::path &yearDir, const BalanceYears &years, const Register &r)
 {
-    Failures failures;
+    CarriedBalances out;
+    Failures &failures = out.failures;
+    std::vector<QString> &notCarried = out.notCarried;
     const QString routine = QString::fromLatin1(r.routine);
     try {
         // The balance field comes with the treasury; a register carried over
@@ -251,12 +261,37 @@ Failures recomputeBalances(
         // What the portfolio holds of each client or supplier, whatever its
         // year, in the new year's currency, each amount converted as the
         // overview shows it (a year kept in the other currency's row by row).
+        // Another year's rows are the party its own register names, where
+        // the new year's register agrees on who that is: the number alone
+        // would carry one party's debt to another.
         YearCurrencies currencies(companyDir, years.year, years.wholeUnits);
+        YearParties parties(companyDir, years.year, yearDir, r.sign > 0 ? PartyKind::Client : PartyKind::Supplier);
+        const QString portfolioKey = QString::fromLatin1(r.portfolioKey);
         std::map<qint64, PortfolioSums> held;
         {
             dao::Database portfolio = dao::Database::open(fileIn(companyDir, "cartera.mdb"));
-            held = portfolioSumsBy(portfolio, QStringLiteral("cartera"), QString::fromLatin1(r.portfolioKey),
-                QStringLiteral("1"), {}, currencies);
+            std::vector<QString> portfolioYears;
+            {
+                dao::Statement st = portfolio.prepare(
+                    QStringLiteral("SELECT DISTINCT Ejercicio FROM cartera WHERE %1 <> 0 ORDER BY Ejercicio")
+                        .arg(portfolioKey));
+                while (st.next())
+                    portfolioYears.push_back(st.column(0).toString());
+            }
+            for (const QString &year : portfolioYears) {
+                if (!parties.registerOf(year)) {
+                    notCarried.push_back(year);
+                    continue;
+                }
+                for (const auto &[number, sums] : portfolioSumsBy(portfolio, QStringLiteral("cartera"), portfolioKey,
+                         QStringLiteral("Ejercicio = ?"), {year}, currencies))
+                    if (const std::optional<qint64> owner = parties.ownerOf(year, number)) {
+                        PortfolioSums &to = held[*owner];
+                        to.rows += sums.rows;
+                        to.Total += sums.Total;
+                        to.Pendiente += sums.Pendiente;
+                    }
+            }
         }
 
         dao::Database registers = dao::Database::open(fileIn(yearDir, "gest.mdb"));
@@ -280,7 +315,7 @@ Failures recomputeBalances(
     } catch (const std::exception &e) {
         failures.push_back(failure(routine, e));
     }
-    return failures;
+    return out;
 }
 
 } // namespace
@@ -527,7 +562,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     // Balances start at zero when the year is the company's first or follows a
     // listed year; a year after a gap keeps what its templates gave it.
     if (carried)
-        carryOver(companyDir, fresh, yearDir, year, previous, out.creation);
+        carryOver(companyDir, fresh, yearDir, year, previous, out.creation, out.completion);
     out.carriedOver = carried && out.creation.empty();
     if (out.creation.empty() && (first || carried))
         making(out.creation, year.year, yearDir / "Comptes.mdb", [&] { zeroAccountBalances(fresh); });
@@ -632,13 +667,14 @@ Failures Copia_Plantilles_Exercici(const fs::path &yearDir, const TemplateFiles 
     return failures;
 }
 
-Failures Recalcula_Saldos_Clients(const fs::path &companyDir, const fs::path &yearDir, const BalanceYears &years)
+CarriedBalances Recalcula_Saldos_Clients(const fs::path &companyDir, const fs::path &yearDir, const BalanceYears &years)
 {
     return recomputeBalances(
         companyDir, yearDir, years, {"Recalcula_Saldos_Clients", "Clients", "client", "cliente", 1});
 }
 
-Failures Recalcula_Saldos_Proveidors(const fs::path &companyDir, const fs::path &yearDir, const BalanceYears &years)
+CarriedBalances Recalcula_Saldos_Proveidors(
+    const fs::path &companyDir, const fs::path &yearDir, const BalanceYears &years)
 {
     return recomputeBalances(
         companyDir, yearDir, years, {"Recalcula_Saldos_Proveidors", "Proveidors", "proveidor", "proveedor", -1});

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <filesystem>
+#include <vector>
 
 namespace shell {
 
@@ -56,6 +57,10 @@ inline constexpr int PreviousYearMissing = 9920;
 inline constexpr int PreviousYearCutShort = 9921;
 // The line of a failure of the new year's file, %1 the year (its cause follows).
 inline constexpr int NewYearFailure = 9925;
+// What the carried balances do not count: %1 the year whose rows they leave
+// out, %2 where its folder was looked for.
+inline constexpr int ClientRowsNotCarried = 9505;
+inline constexpr int SupplierRowsNotCarried = 9506;
 
 struct CreatedYear {
     // Why a year with a good text and rates was not made: it exists already.
@@ -79,7 +84,8 @@ struct CreatedYear {
     // makes it.
     store::Failures creation;
     // What the year lacks although it was made and listed: the rows of a
-    // template of the program folder that could not be read.
+    // template of the program folder that could not be read, the rows of a
+    // year the carried balances could not count.
     store::Failures completion;
     bool listed = false;
     bool carriedOver = false; // the previous year's registers, accounts and treasury were taken
@@ -133,10 +139,18 @@ struct BalanceYears {
 // of its receivables (payables), - (+) what was already collected (paid).
 // Every amount is in the year's currency: the balance carried from a year
 // kept in the other one, and each portfolio row of such a year, converted.
-// A client without a balance counts from zero.
-store::Failures Recalcula_Saldos_Clients(
+// A client without a balance counts from zero. A row of another year is the
+// client its own year's register names, where the year's register agrees on
+// who that is (year_parties.h), each row counted once; the rows of a year
+// whose register cannot be read (away, never in the company's folder) count
+// for nobody, and that year is named.
+struct CarriedBalances {
+    store::Failures failures;
+    std::vector<QString> notCarried; // the years whose rows no balance counts
+};
+CarriedBalances Recalcula_Saldos_Clients(
     const std::filesystem::path &companyDir, const std::filesystem::path &yearDir, const BalanceYears &years);
-store::Failures Recalcula_Saldos_Proveidors(
+CarriedBalances Recalcula_Saldos_Proveidors(
     const std::filesystem::path &companyDir, const std::filesystem::path &yearDir, const BalanceYears &years);
 
 } // namespace shell

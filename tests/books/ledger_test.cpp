@@ -248,6 +248,50 @@ TEST_F(Ledger, AFailedRebuildLeavesTheLastLedgerWhole)
     EXPECT_EQ(rows(), before);
 }
 
+// 2025's register numbers 2024's clients the other way round: its 1 is
+// Martí, its 2 Àngels. 2025 collects Àngels' 2024 invoice: the movement is
+// Àngels' in 2025's ledger, under her 2025 number, never Martí's; with
+// 2024's folder away it is nobody's there, named as of 2024.
+TEST_F(Ledger, AMovementOfAnotherYearsInvoiceIsThePartyItsOwnYearNames)
+{
+    customer("Àngels", "0");
+    customer("Martí", "0");
+    sale(1, "Àngels", Date(2024, 11, 1), "A-1/24", "100");
+    const store::YearContext y2025 = testCompany.openAnotherYear(QStringLiteral("2025"));
+    execute(y2025.yearDir / "gest.mdb",
+        QStringLiteral("UPDATE Clients SET nom = CASE client WHEN 1 THEN 'Martí' ELSE 'Àngels' END"));
+    testsupport::Movement m;
+    m.data = Date(2025, 2, 1);
+    m.cliente = 1;
+    m.FrasOut = 1;
+    m.Ejercicio = QStringLiteral("2024");
+    m.concepto = QStringLiteral("N/Fra. A-1/24");
+    m.D = eur("100");
+    testsupport::addMovement(y2025.yearDir, m);
+    // cuenta|nombrecuenta|documento of 2025's ledger.
+    const auto ledger = [&](books::Party party) {
+        books::OMPLE_MAJOR_Clients(y2025, 2025, party);
+        std::vector<std::string> out;
+        dao::Database db = dao::Database::open(y2025.yearDir / "tesorer.mdb");
+        for (dao::Statement st = db.prepare(QStringLiteral(
+                 "SELECT coalesce(cuenta, 0), nombrecuenta, documento FROM mayor ORDER BY cuenta, data, Id"));
+             st.next();)
+            out.push_back((st.column(0).toString() + QLatin1Char('|') + st.column(1).toString() + QLatin1Char('|')
+                + st.column(2).toString())
+                              .toStdString());
+        return out;
+    };
+    const std::string martiOpens = "1|Martí|Saldo inicial ...", angelsOpens = "2|Àngels|Saldo inicial ...";
+    EXPECT_EQ(ledger(2), (std::vector<std::string> {angelsOpens, "2|Àngels|Pag. N/Fra. A-1/24"}));
+    EXPECT_EQ(ledger(1), std::vector<std::string> {martiOpens});
+    EXPECT_EQ(ledger({}), (std::vector<std::string> {martiOpens, angelsOpens, "2|Àngels|Pag. N/Fra. A-1/24"}));
+
+    std::filesystem::rename(testCompany.yearDir(), testCompany.companyDir() / "2024 fuera");
+    EXPECT_EQ(ledger(2), std::vector<std::string> {angelsOpens});
+    EXPECT_EQ(ledger({}),
+        (std::vector<std::string> {"0|cliente nº 1 del ejercicio 2024|Pag. N/Fra. A-1/24", martiOpens, angelsOpens}));
+}
+
 namespace {
 
 // In a child process: the statement that works out the running balances

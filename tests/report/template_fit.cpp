@@ -153,9 +153,13 @@ std::optional<dao::Value> widest(const report::Column &c, const QString &declare
         {QStringLiteral("concepte"), 40}, // the profit and loss's group or account name
         {QStringLiteral("umbral"), 15}, // the declaration's threshold ("> 500.000 Ptes.")
         {QStringLiteral("grupo"), 51}, // the portfolio listings' party: number and name, grouped on, never printed
+        {QStringLiteral("nomgrupo"), 40}, // the grouped portfolio listings' party as the open year names it
     };
     if (const int n = computed.value(c.name.toLower()))
         return dao::Value(QString(n, QLatin1Char('W')));
+    // The grouped portfolio listings' party: the open year's number for it.
+    if (c.name.compare(QLatin1String("parte"), Qt::CaseInsensitive) == 0)
+        return dao::Value(kWidestWhole);
     return std::nullopt;
 }
 

@@ -10,6 +10,8 @@
 
 #include "platform/dao/folder_use.h"
 #include "platform/strings/interface_settings.h"
+#include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 
 #include <functional>
 
@@ -166,6 +168,64 @@ TEST_F(CreateYear, RegistersWithoutBalancesGetThemFromThePortfolio)
     EXPECT_TRUE(created.completion.empty()) << created.completion.front().message.toStdString();
     EXPECT_EQ(rows(yearFile("2008", "gest.mdb"), QStringLiteral("SELECT client, saldo FROM Clients")),
         (std::vector<std::string> {"1|60"}));
+}
+
+// 2024 numbered its clients Martí 1 and Àngels 2, its suppliers Núria 1 and
+// Joan Puig 2; 2025 the other way round, Martí with a NIF 2024 did not give
+// him. 2026, made from 2025, carries each party the rows of every year that
+// are its by who their own year's register says they are; the rows of 2023,
+// whose folder is away, nobody's, and the creation names that year.
+TEST_F(CreateYear, EachBalanceCarriesItsPartysRowsOfEveryYearByWhoTheyAre)
+{
+    for (const char *year : {"2023", "2024"})
+        ASSERT_TRUE(create(year).listed);
+    setUpTreasury("2024");
+    {
+        dao::Database gest = dao::Database::open(yearFile("2024", "gest.mdb"));
+        gest.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Martí'), ('Àngels')"));
+        gest.execute(
+            QStringLiteral("INSERT INTO Proveidors (nom, nif) VALUES ('Núria', '22222222J'), ('Joan Puig', '')"));
+    }
+    ASSERT_TRUE(create("2025").listed);
+    {
+        dao::Database gest = dao::Database::open(yearFile("2025", "gest.mdb"));
+        gest.execute(QStringLiteral("UPDATE Clients SET nom = 'Àngels' WHERE client = 1"));
+        gest.execute(QStringLiteral("UPDATE Clients SET nom = 'Martí', NIF = '44444444A' WHERE client = 2"));
+        gest.execute(QStringLiteral("UPDATE Proveidors SET nom = 'Joan Puig', nif = '' WHERE proveidor = 1"));
+        gest.execute(
+            QStringLiteral("UPDATE Proveidors SET nom = 'Núria Vidal SL', nif = '22222222J' WHERE proveidor = 2"));
+        dao::Database cartera = dao::Database::open(companyDir / "cartera.mdb");
+        const auto row = [&](const char *year, int client, int supplier, const char *total, const char *paid) {
+            cartera.execute(QStringLiteral("INSERT INTO cartera (data, cliente, proveedor, In_Out, Ejercicio, Total, "
+                                           "Pendiente) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {text::Date(QString::fromLatin1(year).toInt(), 6, 1), client, supplier,
+                    client ? QStringLiteral("Out") : QStringLiteral("In"), QString::fromLatin1(year), amount(total),
+                    amount(paid)});
+        };
+        row("2024", 1, 0, "200", "50"); // Martí
+        row("2024", 2, 0, "100", "0"); // Àngels
+        row("2025", 1, 0, "30", "0"); // Àngels
+        row("2025", 2, 0, "40", "0"); // Martí
+        row("2023", 1, 0, "70", "0"); // 2023's client 1, whoever that was
+        row("2024", 0, 1, "50", "0"); // Núria
+        row("2025", 0, 1, "60", "0"); // Joan Puig
+    }
+    fs::rename(yearDir("2023"), companyDir / "2023 fuera");
+
+    const shell::CreatedYear created = create("2026");
+    ASSERT_TRUE(created.listed);
+    EXPECT_TRUE(created.creation.empty());
+    EXPECT_EQ(
+        rows(yearFile("2026", "gest.mdb"), QStringLiteral("SELECT client, nom, saldo FROM Clients ORDER BY client")),
+        (std::vector<std::string> {"1|Àngels|130", "2|Martí|190"}));
+    EXPECT_EQ(rows(yearFile("2026", "gest.mdb"),
+                  QStringLiteral("SELECT proveidor, nom, saldo FROM Proveidors ORDER BY proveidor")),
+        (std::vector<std::string> {"1|Joan Puig|-60", "2|Núria Vidal SL|-50"}));
+    ASSERT_EQ(created.completion.size(), 1u);
+    EXPECT_EQ(shell::failuresText(created.completion),
+        strings::str(shell::NewYearFailure).arg(QStringLiteral("2026")) + QStringLiteral(": ")
+            + strings::str(shell::ClientRowsNotCarried)
+                  .arg(QStringLiteral("2023"), text::pathText(shell::lookedAtFor(companyDir, QStringLiteral("2023")))));
 }
 
 TEST_F(CreateYear, AYearAfterAGapStartsFromTheTemplates)

@@ -83,8 +83,9 @@ TEST_F(PortfolioOverview, EachSideWithItsNamesFilterAndOrder)
     treasury::stageRow(ctx(), staged, Currency());
     const auto id = [](qint32 n) { return std::to_string(n) + "|"; };
 
+    // 2007 is no year of the company's: its register tells nobody's name.
     EXPECT_EQ(lines(Side::Receivables),
-        (std::vector<std::string> {id(old) + "05/11/2007|05/01/2008|Abad|F-4|70|0",
+        (std::vector<std::string> {id(old) + "05/11/2007|05/01/2008|cliente nº 2 del ejercicio 2007|F-4|70|0",
             id(b) + "01/03/2008||Abad|F-2|50|20", id(c) + "01/04/2008|30/06/2008||F-3|10|0",
             id(a) + "01/05/2008|30/06/2008|Zurita|F-1|100|0"}));
     // By due date: no due date first, the same due date by Id.
@@ -95,7 +96,8 @@ TEST_F(PortfolioOverview, EachSideWithItsNamesFilterAndOrder)
         return out;
     };
     EXPECT_EQ(ids(Side::Receivables, std::nullopt, OverviewOrder::DueDate), (std::vector<qint32> {b, old, a, c}));
-    EXPECT_EQ(ids(Side::Receivables, 2, OverviewOrder::Date), (std::vector<qint32> {old, b}));
+    EXPECT_EQ(ids(Side::Receivables, 2, OverviewOrder::Date), (std::vector<qint32> {b}));
+    EXPECT_EQ(treasury::partyRows(ctx(), Side::Receivables, 2).unread, std::vector<QString> {QStringLiteral("2007")});
     EXPECT_EQ(ids(Side::Receivables, 5, OverviewOrder::Date), std::vector<qint32> {});
     // The payables, staged rows listed like the others.
     EXPECT_EQ(lines(Side::Payables),
@@ -386,7 +388,7 @@ TEST_F(PortfolioListing, PlainListingOfPayablesByDueDate)
 // 2001, kept in pesetas, numbers its clients otherwise than 2008: its client
 // 1 is Beta, and it has no client 2. Open in 2008, the overview and its
 // listing name each row from its own year's register and show its amounts
-// in euros; with 2001's folder away, from 2008's.
+// in euros; with 2001's folder away, by number and year, never from 2008's.
 TEST_F(PortfolioListing, EachRowInTheOpenYearsCurrencyNamedFromItsOwnYear)
 {
     const qint32 own = row("Out", 1, Date(2008, 5, 1), {}, "100");
@@ -419,18 +421,23 @@ TEST_F(PortfolioListing, EachRowInTheOpenYearsCurrencyNamedFromItsOwnYear)
     EXPECT_TRUE(text.contains(QStringLiteral("%1 | 01/04/2001 | F-3 | 0,00 | 0,00 | 0,00").arg(unknown)))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Resultado: | 1.100,00 | 100,00 | 1.000,00"))) << text.toStdString();
-    // Grouped, Beta and Zurita are each their own party, though both are number 1.
+    // Grouped, Beta and Zurita are each their own party, though both are
+    // number 1: Beta is nobody of 2008's and has no number here.
     prepare(listing(Side::Receivables, true));
     const QStringList grouped = control.layout().pages.at(0).textLines();
-    EXPECT_TRUE(grouped.contains(QStringLiteral("1 | Beta")) && grouped.contains(QStringLiteral("1 | Zurita"))
+    EXPECT_TRUE(grouped.contains(QStringLiteral("Beta")) && grouped.contains(QStringLiteral("1 | Zurita"))
         && grouped.contains(QStringLiteral("Beta | 1.000,00 | 100,00 | 900,00"))
         && grouped.contains(QStringLiteral("Zurita | 100,00 | 0,00 | 100,00")))
         << grouped.join(QLatin1Char('\n')).toStdString();
 
     std::filesystem::rename(testCompany.companyDir() / "2001", testCompany.companyDir() / "2001 fuera");
-    EXPECT_EQ(names(), (std::map<qint32, std::string> {{own, "Zurita"}, {old, "Zurita"}, {unknown, "Abad"}}));
+    EXPECT_EQ(names(),
+        (std::map<qint32, std::string> {
+            {own, "Zurita"}, {old, "cliente nº 1 del ejercicio 2001"}, {unknown, "cliente nº 2 del ejercicio 2001"}}));
     text = printed();
-    EXPECT_TRUE(text.contains(QStringLiteral("%1 | 01/03/2001 | Zurita | F-2 | 1.000,00 | 100,00 | 900,00").arg(old)))
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("%1 | 01/03/2001 | cliente nº 1 del ejercicio 2001 | F-2 | 1.000,00 | 100,00 | 900,00")
+            .arg(old)))
         << text.toStdString();
 }
 

@@ -1,0 +1,182 @@
+// From 2026, whose registers number 2025's parties the other way round, the
+// windows headless as a user sees them: the collections and payments
+// windows and the overview with each party chosen, the overview's listing,
+// and the statement, its detail panel and its print naming 2026's collection
+// of Àngels' 2025 invoice; and the overview with 2025's folder away.
+#include "platform/forms/controls.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/form_testing.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/tab_strip.h"
+#include "platform/report/crystal.h"
+#include "platform/report/document.h"
+#include "platform/strings/strings.h"
+#include "platform/text/paths.h"
+#include "shell/settings/report_setup.h"
+#include "store/treasury_db.h"
+#include "swapped_registers_fixture.h"
+#include "treasury/FormCarteraCobrar.h"
+#include "treasury/FormCarteraPagar.h"
+#include "treasury/FormCarteraRecibos.h"
+#include "treasury/FormConsEXTRACTO.h"
+#include "treasury/window_parts.h"
+#include "window_fixture.h"
+
+#include <QLabel>
+
+namespace {
+
+using namespace treasurytest;
+using forms::test::MsgBoxRecorder;
+using strings::str;
+
+class PartiesWindowTest : public WindowTest<SwappedRegistersTest> {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        report::Crystal &control = shell::crystal();
+        control.setTemplateFolder(VELMORA_REPORTS_DIR);
+        control.setPreviewHandler([this](std::shared_ptr<const report::Document> doc, const QString &) {
+            previews.push_back(std::move(doc));
+        });
+        shell::installPrinterCheck([] { return true; });
+    }
+    void TearDown() override
+    {
+        shell::crystal().setPreviewHandler({});
+        WindowTest::TearDown();
+    }
+    // The grid's rows under the header: the cells of the columns given, joined by "|".
+    static std::vector<std::string> cells(const forms::FlexGrid *g, std::initializer_list<int> columns)
+    {
+        std::vector<std::string> out;
+        for (int r = 1; r < g->rowCount(); ++r) {
+            QStringList row;
+            for (int c : columns)
+                row << g->textMatrix(r, c);
+            out.push_back(row.join(QLatin1Char('|')).toStdString());
+        }
+        return out;
+    }
+    // As when the user comes back to the window from another one.
+    template <class T, class Other> void reactivate(T &w)
+    {
+        open<Other>();
+        w.showForm();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    QString lookedAt(const char *year) const { return text::pathText(dir(year)); }
+
+    std::vector<std::shared_ptr<const report::Document>> previews;
+};
+
+TEST_F(PartiesWindowTest, TheCollectionsAndPaymentsWindowsListAPartysRowsOfBothYears)
+{
+    // A staged row of Martí stays in the draft list whoever is chosen.
+    ASSERT_EQ(treasury::stageRow(ctx(), ids.at("A-2/25"), Currency()).outcome, treasury::StageResult::Staged);
+    {
+        treasury::FormCarteraCobrar &w = open<treasury::FormCarteraCobrar>();
+        pick(comboOf(w, "CmbClients"), QStringLiteral("ÀNGELS"));
+        EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {2, 3}), (std::vector<std::string> {"A-1/25|100,00", "A-2/26|400,00"}));
+        EXPECT_EQ(cells(gridOf(w, "DbGrid2"), {2}), std::vector<std::string> {"A-2/25"});
+        pick(comboOf(w, "CmbClients"), QStringLiteral("MARTÍ"));
+        EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {2}), std::vector<std::string> {"A-1/26"});
+        EXPECT_EQ(labelOf(w, "lblAway")->text(), QString());
+    }
+    treasury::FormCarteraPagar &w = open<treasury::FormCarteraPagar>();
+    pick(comboOf(w, "CmbProveidors"), QStringLiteral("NÚRIA"));
+    EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {2}), (std::vector<std::string> {"P-1/25", "P-2/26"}));
+    pick(comboOf(w, "CmbProveidors"), QStringLiteral("JOAN PUIG"));
+    EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {2}), (std::vector<std::string> {"P-2/25", "P-1/26"}));
+
+    // A payable of a year the company never had: nobody knows whose, and the window says so.
+    testsupport::PortfolioRow old;
+    old.data = Date(1999, 5, 1);
+    old.proveedor = 1;
+    old.In_Out = QStringLiteral("In");
+    old.Ejercicio = QStringLiteral("1999");
+    old.Factura = QStringLiteral("P-9/99");
+    old.Total = amount("10");
+    testsupport::addPortfolioRow(dir("2026"), old);
+    reactivate<treasury::FormCarteraPagar, treasury::FormCarteraCobrar>(w);
+    EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {2}),
+        (std::vector<std::string> {"P-9/99", "P-1/25", "P-2/25", "P-1/26", "P-2/26"}));
+    pick(comboOf(w, "CmbProveidors"), QStringLiteral("JOAN PUIG"));
+    EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {2}), (std::vector<std::string> {"P-2/25", "P-1/26"}));
+    EXPECT_EQ(labelOf(w, "lblAway")->text(),
+        str(treasury::PartyRowsUnreadSuppliers).arg(QStringLiteral("1999"), lookedAt("1999")));
+}
+
+TEST_F(PartiesWindowTest, TheOverviewNamesEachRowFromItsOwnYearAndNarrowsToAPartysRows)
+{
+    treasury::FormCarteraRecibos &w = open<treasury::FormCarteraRecibos>();
+    EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {4, 3}),
+        (std::vector<std::string> {"A-1/25|Àngels", "A-2/25|Martí", "A-1/26|Martí", "A-2/26|Àngels"}));
+    pick(comboOf(w, "CmbClients"), QStringLiteral("ÀNGELS"));
+    EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {4, 3}), (std::vector<std::string> {"A-1/25|Àngels", "A-2/26|Àngels"}));
+    // The totals stay the whole portfolio's.
+    EXPECT_EQ(editOf(w, "txtCobrar")->text(), QStringLiteral("1.000,00"));
+    pick(comboOf(w, "CmbProveidors"), QStringLiteral("NÚRIA"));
+    EXPECT_EQ(tabStripOf(w, "TabStrip1")->selectedItem().index, 2);
+    EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {4, 3}), (std::vector<std::string> {"P-1/25|Núria", "P-2/26|Núria"}));
+
+    // The listing, every party's rows, grouped: each party's rows of both
+    // years under 2026's number for it, each row named from its own year.
+    MsgBoxRecorder messages;
+    messages.answer(forms::vbYes);
+    tabStripOf(w, "TabStrip1")->setSelectedItem(1);
+    checkOf(w, "OpGrupo")->setChecked(true);
+    commandOf(w, "Imprimir")->trigger();
+    ASSERT_EQ(previews.size(), 1u);
+    const QStringList lines = previews[0]->pages.at(0).textLines();
+    const qsizetype angels = lines.indexOf(QStringLiteral("2 | Àngels"));
+    ASSERT_GE(angels, 0) << previews[0]->toText().toStdString();
+    EXPECT_TRUE(lines.value(angels + 1).contains(QStringLiteral("01/03/2025 | Àngels | A-1/25")))
+        << previews[0]->toText().toStdString();
+    EXPECT_TRUE(lines.value(angels + 2).contains(QStringLiteral("01/03/2026 | Àngels | A-2/26")))
+        << previews[0]->toText().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Àngels | 500,00 | 0,00 | 500,00")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Martí | 500,00 | 0,00 | 500,00")));
+}
+
+TEST_F(PartiesWindowTest, WithTheEarlierYearAwayTheOverviewNamesItsRowsAsOfThatYearAndLeavesThemOutOfAParty)
+{
+    take2025Away();
+    treasury::FormCarteraRecibos &w = open<treasury::FormCarteraRecibos>();
+    EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {4, 3}),
+        (std::vector<std::string> {"A-1/25|cliente nº 1 del ejercicio 2025", "A-2/25|cliente nº 2 del ejercicio 2025",
+            "A-1/26|Martí", "A-2/26|Àngels"}));
+    EXPECT_EQ(
+        labelOf(w, "lblAway")->text(), str(treasury::RowsOfYearAwayKept).arg(QStringLiteral("2025"), lookedAt("2025")));
+    pick(comboOf(w, "CmbClients"), QStringLiteral("ÀNGELS"));
+    EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {4, 3}), std::vector<std::string> {"A-2/26|Àngels"});
+    EXPECT_EQ(labelOf(w, "lblAway")->text(),
+        str(treasury::PartyRowsUnreadClients).arg(QStringLiteral("2025"), lookedAt("2025")));
+    EXPECT_TRUE(labelOf(w, "lblAway")->isVisibleTo(&w));
+}
+
+TEST_F(PartiesWindowTest, TheStatementItsDetailAndItsPrintNameACollectionFromTheYearItSettles)
+{
+    settle(Side::Receivables, {"A-1/25"});
+    settle(Side::Receivables, {"A-1/26"});
+    treasury::FormConsEXTRACTO &w = open<treasury::FormConsEXTRACTO>();
+    pick(comboOf(w, "CmbTesoreria"), QStringLiteral("CAJA EFECTIVO"));
+    EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {2, 3}),
+        (std::vector<std::string> {"Saldo Inicial...|", "N/Fra. A-1/25|Àngels", "N/Fra. A-1/26|Martí"}));
+    gridOf(w, "DbGrid1")->setRow(2);
+    commandOf(w, "masinfo")->trigger();
+    EXPECT_EQ(labelOf(w, "lblCuentaHaber")->text(), QStringLiteral("Àngels  (430.1)"));
+    gridOf(w, "DbGrid1")->setRow(3);
+    EXPECT_EQ(labelOf(w, "lblCuentaHaber")->text(), QStringLiteral("Martí  (430.1)"));
+
+    commandOf(w, "Imprimir")->trigger();
+    ASSERT_EQ(previews.size(), 1u);
+    const QStringList lines = previews[0]->pages.at(0).textLines();
+    EXPECT_TRUE(lines.filter(QStringLiteral("N/Fra. A-1/25 | Àngels")).size() == 1)
+        << previews[0]->toText().toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("N/Fra. A-1/26 | Martí")).size() == 1)
+        << previews[0]->toText().toStdString();
+}
+
+} // namespace
