@@ -110,6 +110,11 @@ fs::path creationMark(const fs::path &companyDir, const QString &year)
     return companyDir / ("." + year.toStdString() + ".creando");
 }
 
+fs::path letGoMark(const fs::path &companyDir, const QString &year)
+{
+    return companyDir / ("." + year.toStdString() + ".soltando");
+}
+
 bool isSignFile(const fs::path &file)
 {
     return file.filename() == kSignFile;
@@ -143,6 +148,7 @@ QByteArray signOf(YearStep step, const QString &year, const QByteArray &where)
 {
     const char *what = step == YearStep::Deletion ? "eliminación"
         : step == YearStep::Creation              ? "creación"
+        : step == YearStep::LetGo                 ? "abandono"
                                                   : "puesta en su sitio";
     return QByteArray("Velmora: ") + what + " del ejercicio " + year.toLatin1() + " en " + where + "\n";
 }
@@ -388,8 +394,12 @@ bool YearsAway::operator()(const QString &year)
     for (const auto &[seen, away] : m_seen)
         if (seen == year)
             return away;
-    const bool away = !m_inPlace(year)
-        && (listed(year) || markState(deletionAside(m_companyDir, year), YearStep::Deletion, year) == MarkState::Ours);
+    // Off the list by a let-go cut short, its rows wait for the next step to take them.
+    const bool away
+        = (!m_inPlace(year)
+              && (listed(year)
+                  || markState(deletionAside(m_companyDir, year), YearStep::Deletion, year) == MarkState::Ours))
+        || (!listed(year) && markState(letGoMark(m_companyDir, year), YearStep::LetGo, year) == MarkState::Ours);
     m_seen.emplace_back(year, away);
     return away;
 }

@@ -90,6 +90,11 @@ std::filesystem::path creationAside(const std::filesystem::path &companyDir, con
 // year found in place, unlisted, beside it is one whose creation was cut
 // between the two, which the next creation of it finishes.
 std::filesystem::path creationMark(const std::filesystem::path &companyDir, const QString &year);
+// A folder beside the year while the user's letting it go takes it off the
+// company: listed beside it, the year is as it was (the step got no
+// further); off the list, the year is gone and what is left of it (its
+// settings file, its rows of the shared files) goes with the next step.
+std::filesystem::path letGoMark(const std::filesystem::path &companyDir, const QString &year);
 
 // The steps that leave a mark of their own beside a year, each known by its
 // sign: a file the step writes before anything else, naming the step, the
@@ -101,6 +106,7 @@ enum class YearStep {
     Deletion, // deletionAside(): the year's folder, the sign written into it before it is moved
     Creation, // creationAside(): the folder the year is made in, the sign its first file
     Placing, // creationMark(): a file, its content the sign
+    LetGo, // letGoMark(): a folder made for it, the sign its only file
 };
 // The sign's file in a folder a step marks. It is no file of the year's: no
 // copy nor count of the year's files takes it.
@@ -141,10 +147,9 @@ YearAbsence absenceOf(const std::filesystem::path &companyDir, const QString &ye
 
 // The years whose rows of the company's portfolio are out of reach: a year
 // listed (or being deleted) whose folder is not in place, or holds none of
-// its files. No program posts, stages or collects them: the year is being
-// deleted, or its folder is missing and its invoices with it. A row without
-// a year, or of a year this company never listed, stays within reach. Looks
-// at the disk once a year.
+// its files, and a year a let-go cut short took off the list. No program posts, stages or collects them: the year is
+// being deleted, or its folder is missing and its invoices with it. A row without a year, or of a year this company
+// never listed, stays within reach. Looks at the disk once a year.
 class YearsAway {
 public:
     explicit YearsAway(std::filesystem::path companyDir);

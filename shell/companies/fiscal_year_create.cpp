@@ -419,9 +419,10 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     const fs::path mark = creationMark(companyDir, year.year);
     const fs::path fresh = creationAside(companyDir, year.year);
     const fs::path aside = deletionAside(companyDir, year.year);
+    const fs::path letGo = letGoMark(companyDir, year.year);
     // A folder or file of a mark's name that no step of ours made stays as it is.
     for (const auto &[path, step] : {std::pair {fresh, YearStep::Creation}, std::pair {aside, YearStep::Deletion},
-             std::pair {mark, YearStep::Placing}})
+             std::pair {mark, YearStep::Placing}, std::pair {letGo, YearStep::LetGo}})
         if (markState(path, step, year.year) == MarkState::Foreign) {
             out.refused = CreatedYear::Refused::MarkNotOurs;
             out.mark = path;
@@ -443,6 +444,21 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
             return out;
         }
         listed.removeAll(year.year);
+    }
+    // An unlisted year whose let-go was cut after it left the list: what is
+    // left of it goes first, its folder, if there, no year of the company's.
+    if (markState(letGo, YearStep::LetGo, year.year) == MarkState::Ours) {
+        const YearDeletion finished = letYearGo(companyDir, year.year);
+        if (finished.outcome == YearDeletion::Outcome::OpenElsewhere) {
+            out.refused = CreatedYear::Refused::OpenElsewhere;
+            return out;
+        }
+        for (const std::exception_ptr &left : finished.left)
+            out.creation.push_back({QStringLiteral("Alta_Exercici"), QString(), left});
+        if (finished.error)
+            out.creation.push_back({QStringLiteral("Alta_Exercici"), QString(), finished.error});
+        if (!out.creation.empty())
+            return out;
     }
     if (text::pathExists(yearDir) || fs::exists(fs::symlink_status(yearDir, ec))) {
         // An existing year's files are never replaced, whoever has it.

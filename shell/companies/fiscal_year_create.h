@@ -103,7 +103,7 @@ struct CreatedYear {
 // listed again as it is, its data untouched. A year listed without its
 // folder beside its made folder (a creation that listed before putting in
 // place, cut between the two) is made anew; an unlisted year whose deletion
-// was cut short after it left the list is finished first. The previous year
+// (or let-go) was cut short after it left the list is finished first. The previous year
 // is carried over when the list names it, and only from a whole year:
 // refused while its folder is missing or its deletion or creation was cut
 // short. Every file the year needs, carried over or made, is made, or none

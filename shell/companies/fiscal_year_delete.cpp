@@ -12,6 +12,7 @@
 #include "platform/dao/folder_use.h"
 #include "platform/dao/recordset.h"
 #include "platform/strings/strings.h"
+#include "platform/text/folder_entries.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 
@@ -535,16 +536,18 @@ qint64 countOf(dao::Database &db, const QString &sql, const dao::Params &params)
     return db.scalar(sql, params).toLong();
 }
 
-// A folder of the deletion's mark's name that no deletion of ours made: left
-// as it is, and the deletion refused naming it.
+// A folder of the name of a deletion's or a let-go's mark that no step of
+// ours made: left as it is, and the step refused naming it.
 bool markNotOurs(const fs::path &companyDir, const QString &year, YearDeletion &out)
 {
-    const fs::path aside = deletionAside(companyDir, year);
-    if (markState(aside, YearStep::Deletion, year) != MarkState::Foreign)
-        return false;
-    out.outcome = YearDeletion::Outcome::MarkNotOurs;
-    out.mark = aside;
-    return true;
+    for (const auto &[mark, step] : {std::pair {deletionAside(companyDir, year), YearStep::Deletion},
+             std::pair {letGoMark(companyDir, year), YearStep::LetGo}})
+        if (markState(mark, step, year) == MarkState::Foreign) {
+            out.outcome = YearDeletion::Outcome::MarkNotOurs;
+            out.mark = mark;
+            return true;
+        }
+    return false;
 }
 
 // The year's settings file removed; what could not be is in out.left.
@@ -572,6 +575,141 @@ bool companyTaken(
     return !markNotOurs(companyDir, year, out);
 }
 
+// Whether the list names the year, read now; a list that cannot be read
+// names it, so that nothing is taken for gone that may not be.
+bool listedNow(const fs::path &companyDir, const QString &year)
+{
+    try {
+        for (const YearEntry &e : readYearList(companyDir))
+            if (yearOfEntry(e.year) == year)
+                return true;
+        return false;
+    } catch (const text::ItemFileError &) {
+        return true;
+    }
+}
+
+// Whether a let-go of the year was cut short: its own mark is beside it.
+bool letGoCut(const fs::path &companyDir, const QString &year)
+{
+    return markState(letGoMark(companyDir, year), YearStep::LetGo, year) == MarkState::Ours;
+}
+
+// The let-go's mark, made and signed before it writes anything else. Throws
+// std::filesystem::filesystem_error.
+void markLetGo(const fs::path &mark, const QString &year)
+{
+    removeMark(mark, YearStep::LetGo, year);
+    std::error_code ec;
+    if (!fs::create_directory(mark, ec) && ec)
+        throw fs::filesystem_error("mkdir", mark, ec);
+    try {
+        writeSign(mark / kSignFile, YearStep::LetGo, year);
+        dao::syncFolder(mark.parent_path());
+    } catch (const fs::filesystem_error &) {
+        // Unsigned, it names nothing: not left for another step to wonder at.
+        fs::remove(mark / kSignFile, ec);
+        fs::remove(mark, ec);
+        throw;
+    }
+}
+
+// The shared files held alone, all at one moment; none where the company
+// has none. Throws dao::Error.
+std::unique_ptr<dao::ExclusiveFiles> holdShared(const SharedFiles &shared)
+{
+    if (shared.files.empty())
+        return nullptr;
+    return std::make_unique<dao::ExclusiveFiles>(shared.files);
+}
+
+// What a let-go takes once its year is off the list: its settings file, its
+// rows of the shared files (held), then its mark. What fails is in
+// out.left, the mark kept: the next step finishes.
+void letGoRest(const fs::path &companyDir, const QString &year, dao::ExclusiveFiles *held, const SharedFiles &shared,
+    YearDeletion &out)
+{
+    const fs::path mark = letGoMark(companyDir, year);
+    removeSettings(companyDir, year, out);
+    runHook(YearDeletionStep::LetGoSettingsRemoved, mark);
+    if (held) {
+        try {
+            removeYearRows(*held, shared, year);
+        } catch (const dao::Error &) {
+            out.left.push_back(std::current_exception());
+        }
+    }
+    runHook(YearDeletionStep::LetGoRowsRemoved, mark);
+    if (!out.left.empty())
+        return;
+    try {
+        removeMark(mark, YearStep::LetGo, year);
+    } catch (const fs::filesystem_error &) {
+        out.left.push_back(std::current_exception());
+    }
+}
+
+// A let-go cut short after its year left the list, finished under the
+// year's place: what is left of it goes.
+YearDeletion finishLetGo(const fs::path &companyDir, const QString &year)
+{
+    YearDeletion out;
+    SharedFiles shared;
+    std::unique_ptr<dao::ExclusiveFiles> held;
+    try {
+        shared = sharedFiles(companyDir);
+        held = holdShared(shared);
+    } catch (const dao::Error &) {
+        out.outcome = YearDeletion::Outcome::NotHeld;
+        out.error = std::current_exception();
+        return out;
+    }
+    letGoRest(companyDir, year, held.get(), shared, out);
+    out.outcome = YearDeletion::Outcome::Deleted;
+    return out;
+}
+
+// The let-goes of the company cut short, each finished, under the company's
+// lock: beside a year still listed the let-go got no further than its mark,
+// which goes; a year it took off the list loses what is left of it, under
+// its place (a year another program has open waits for the next step).
+// What became of year's own, where it had one off the list.
+std::optional<YearDeletion> finishLetGos(const fs::path &companyDir, const QString &year)
+{
+    std::optional<YearDeletion> own;
+    std::error_code ec;
+    for (const text::FolderEntry &entry : text::folderEntries(companyDir, ec)) {
+        if (entry.name.size() < 6 || entry.name[0] != '.')
+            continue;
+        const QString cut = QString::fromLatin1(entry.name.data() + 1, 4);
+        if (!isYearText(cut) || letGoMark(companyDir, cut).filename().native() != entry.name)
+            continue;
+        const fs::path mark = letGoMark(companyDir, cut);
+        const MarkState state = markState(mark, YearStep::LetGo, cut);
+        if (state == MarkState::Foreign)
+            continue; // the step on that year refuses, naming it
+        if (state == MarkState::Empty || listedNow(companyDir, cut)) {
+            try {
+                removeMark(mark, YearStep::LetGo, cut);
+            } catch (const fs::filesystem_error &) {
+                // Beside a listed year it changes nothing: gone with the next step.
+            }
+            continue;
+        }
+        const dao::FolderUse::Taking place
+            = dao::FolderUse::takePlace(*yearFolder(companyDir, cut), dao::FolderUse::Mode::Exclusive);
+        if (place.outcome == dao::FolderUse::Outcome::HeldElsewhere) {
+            if (cut == year)
+                own.emplace().outcome = YearDeletion::Outcome::OpenElsewhere;
+            continue;
+        }
+        YearDeletion done = finishLetGo(companyDir, cut);
+        if (cut == year)
+            own = std::move(done);
+    }
+    return own;
+}
+
 } // namespace
 
 bool yearHoldsData(const fs::path &yearDir)
@@ -595,9 +733,13 @@ YearDeletion deleteFiscalYear(const fs::path &companyDir, const QString &year)
     std::optional<dao::FolderLock> company;
     if (!companyTaken(companyDir, year, company, out))
         return out;
+    // A let-go of it cut short off the list is finished: its folder, if
+    // there, is no year of the company's any more, and stays as it is.
+    if (std::optional<YearDeletion> finished = finishLetGos(companyDir, year))
+        return std::move(*finished);
     const fs::path aside = deletionAside(companyDir, year);
-    // Held to the end: no program opens the year while it goes.
-    const dao::FolderUse::Taking use = dao::FolderUse::take(*yearDir, dao::FolderUse::Mode::Exclusive);
+    // Held to the end, its place too: no program opens the year while it goes.
+    const dao::FolderUse::Taking use = dao::FolderUse::takePlace(*yearDir, dao::FolderUse::Mode::Exclusive);
     if (use.outcome == dao::FolderUse::Outcome::HeldElsewhere) {
         out.outcome = YearDeletion::Outcome::OpenElsewhere;
         return out;
@@ -656,6 +798,11 @@ std::optional<YearDeletion> deletionRefusal(const fs::path &companyDir, const QS
         return out;
     if (markNotOurs(companyDir, year, out))
         return out;
+    // Let go, cut short off the list: what is left of it goes with the next step.
+    if (letGoCut(companyDir, year) && !listedNow(companyDir, year)) {
+        out.outcome = YearDeletion::Outcome::Gone;
+        return out;
+    }
     if (yearInUseElsewhere(*yearDir)) {
         out.outcome = YearDeletion::Outcome::OpenElsewhere;
         return out;
@@ -771,46 +918,68 @@ YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
     std::optional<dao::FolderLock> company;
     if (!companyTaken(companyDir, year, company, out))
         return out;
+    // A let-go of it cut short off the list is finished, as every other's is.
+    if (std::optional<YearDeletion> finished = finishLetGos(companyDir, year))
+        return std::move(*finished);
     // A deletion of it cut short meanwhile is finished as a deletion.
     if (absenceOf(companyDir, year) != YearAbsence::FolderMissing)
         return deleteFiscalYear(companyDir, year);
-    if (!isListed(companyDir, year)) {
+    // Its place held from here to the end, whether or not its folder is
+    // there: a folder put back meanwhile opens in no program, and a folder
+    // short of its files that another program has open is not taken from it.
+    const dao::FolderUse::Taking place = dao::FolderUse::takePlace(*yearDir, dao::FolderUse::Mode::Exclusive);
+    if (place.outcome == dao::FolderUse::Outcome::HeldElsewhere) {
+        out.outcome = YearDeletion::Outcome::OpenElsewhere;
+        return out;
+    }
+    if (!listedNow(companyDir, year)) {
         out.outcome = YearDeletion::Outcome::Gone;
         return out;
     }
-    // A folder short of its files may be another program's open year: not taken from it.
-    std::optional<dao::FolderUse::Taking> use;
-    if (isFolder(*yearDir)) {
-        use.emplace(dao::FolderUse::take(*yearDir, dao::FolderUse::Mode::Exclusive));
-        if (use->outcome == dao::FolderUse::Outcome::HeldElsewhere) {
-            out.outcome = YearDeletion::Outcome::OpenElsewhere;
-            return out;
-        }
-    }
-    if (yearState(*yearDir) == YearState::Whole) {
-        out.outcome = YearDeletion::Outcome::BackInPlace;
-        out.missingAt = *yearDir;
-        return out;
-    }
-    // Its rows first: a cut after them leaves the year listed and away, and
-    // letting it go again finishes; never rows of a year no longer listed.
+    // The shared files held before anything is written: a program busy in
+    // them refuses the step with nothing changed, and no program reads the
+    // year's rows between its going off the list and theirs.
+    SharedFiles shared;
+    std::unique_ptr<dao::ExclusiveFiles> held;
     try {
-        const SharedFiles shared = sharedFiles(companyDir);
-        if (!shared.files.empty()) {
-            dao::ExclusiveFiles held(shared.files);
-            removeYearRows(held, shared, year);
-        }
+        shared = sharedFiles(companyDir);
+        held = holdShared(shared);
     } catch (const dao::Error &) {
         out.outcome = YearDeletion::Outcome::NotHeld;
         out.error = std::current_exception();
         return out;
     }
-    removeSettings(companyDir, year, out);
+    // Back in place before anything is written: nothing is taken.
+    if (yearState(*yearDir) == YearState::Whole) {
+        out.outcome = YearDeletion::Outcome::BackInPlace;
+        out.missingAt = *yearDir;
+        return out;
+    }
+    // Its mark first, then off the list: a kill before that leaves the year
+    // as it was, after it a year gone, whose settings file and rows the next
+    // step takes if this one does not.
+    const fs::path mark = letGoMark(companyDir, year);
+    try {
+        markLetGo(mark, year);
+    } catch (const fs::filesystem_error &) {
+        out.outcome = YearDeletion::Outcome::NotHeld;
+        out.error = std::current_exception();
+        return out;
+    }
+    runHook(YearDeletionStep::LetGoMarked, mark);
     if (std::exception_ptr e = Treu_Exercici_Llista(companyDir, year)) {
+        // The list as it was: so is the year.
+        try {
+            removeMark(mark, YearStep::LetGo, year);
+        } catch (const fs::filesystem_error &) {
+            // Beside a listed year it changes nothing: gone with the next step.
+        }
         out.outcome = YearDeletion::Outcome::Incomplete;
         out.left.push_back(e);
         return out;
     }
+    runHook(YearDeletionStep::LetGoUnlisted, mark);
+    letGoRest(companyDir, year, held.get(), shared, out);
     out.outcome = YearDeletion::Outcome::Deleted;
     return out;
 }

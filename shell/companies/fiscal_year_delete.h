@@ -96,8 +96,10 @@ struct YearDeletion {
         SettledByOtherYears, // other years' treasuries collected or paid its invoices (settled): nothing touched
         FolderMissing, // its folder missing or without its files, with no mark of a step (absenceOf()): nothing touched
         OthersMissing, // other listed years' folders are missing (away): nothing touched
-        MarkNotOurs, // a folder or file of the deletion's mark's name that no deletion made (mark): nothing touched
-        Gone, // neither listed nor in place, no mark of a deletion: another program deleted it; nothing touched
+        MarkNotOurs, // a folder or file of the name of a deletion's or let-go's mark that no step made (mark): nothing
+                     // touched
+        Gone, // neither listed nor in place, no mark of a deletion (or let go, cut short off the list): another
+              // program deleted it; nothing touched
         BackInPlace, // letYearGo(): the year is whole in place again: nothing touched
         Incomplete, // what could not be removed is in left: the year stays listed, told as incomplete
     };
@@ -117,7 +119,8 @@ struct YearDeletion {
 
 // Deletes the year, under the company's lock from its first look at the
 // disk to its end: refused while another program has it open (and, while
-// this runs, no program can open it), while another listed year is away
+// this runs, no program can open it: its place is held, whether or not its
+// folder is there), while another listed year is away
 // (yearsMissing(): its treasury could not be read), while its treasury holds
 // collections or payments of other years' invoices, and while other years'
 // treasuries hold collections or payments of its invoices. The company's
@@ -142,7 +145,9 @@ struct YearDeletion {
 // (FolderMissing), whatever the portfolio holds. A folder holding folders of
 // its own is not deleted at all, nor is anything done while a folder or file
 // of the mark's name is there that no deletion made: they are no files of
-// the program's.
+// the program's. Every let-go cut short is finished first (letYearGo()); the
+// year's own, off the list, is all the deletion does: its folder, if there,
+// stays as it is.
 YearDeletion deleteFiscalYear(const std::filesystem::path &companyDir, const QString &year);
 
 // What letting a year away go takes and leaves: a listed year whose folder
@@ -167,17 +172,26 @@ QString letGoQuestion(const YearLetGo &letGo);
 
 // Takes a year away off the company at the user's word, as one step under
 // the company's lock, judged again there: refused while another program has
-// its folder open, when it is whole in place again (BackInPlace) or no longer
-// listed (Gone); a deletion of it cut short is finished instead. Its
-// receivables, payables, billing documents, their lines and its numbering
-// leave the shared files in one transaction, then its settings file and its
-// list entries go. Nothing is written in its folder, nor in any other year's.
+// it open, when it is whole in place again (BackInPlace) or no longer listed
+// (Gone); a deletion of it cut short is finished instead. The year's place
+// (dao::FolderUse::takePlace()) is held from its first look to its end,
+// whether or not its folder is there: a folder put back meanwhile opens in
+// no program until the step is over. The shared files are held before
+// anything is written, then the year's own mark (letGoMark()) is made, its
+// list entries go, its settings file, and its receivables, payables, billing
+// documents, their lines and its numbering in one transaction, with its
+// place in the record of movement holders; the mark goes last. Cut short
+// before it is off the list, the year is as it was; after, it is gone, and
+// the next let-go or deletion (of any year), or the creation of that year,
+// takes what is left of it. Nothing is written in its folder, nor in any
+// other year's.
 YearDeletion letYearGo(const std::filesystem::path &companyDir, const QString &year);
 
 // Why the year's deletion would be refused, looked at before anything is
 // asked of the user: its text, another program having it open, a mark of
-// another's, its folder or another year's missing, collections or payments
-// between it and other years. nullopt when none; the deletion looks again.
+// another's, a let-go of it cut short off the list (Gone), its folder or
+// another year's missing, collections or payments between it and other
+// years. nullopt when none; the deletion looks again.
 std::optional<YearDeletion> deletionRefusal(const std::filesystem::path &companyDir, const QString &year);
 
 // Writes exercici.LST anew without every entry of the year, keeping the list
@@ -185,16 +199,20 @@ std::optional<YearDeletion> deletionRefusal(const std::filesystem::path &company
 // happens. A failure leaves the list as it was and is returned.
 std::exception_ptr Treu_Exercici_Llista(const std::filesystem::path &companyDir, const QString &year);
 
-// Tests stop a deletion after each of its steps: the hook runs there. No
-// hook is set in the program.
+// Tests stop a deletion or a let-go after each of its steps: the hook runs
+// there. No hook is set in the program.
 enum class YearDeletionStep {
     MovedAside, // the folder is aside (deletionAside()); nothing else changed
     PortfolioCleared, // the year's receivables and payables are gone
     FilesRemoved, // the year's files are gone, its emptied folder stays aside
     SettingsRemoved, // its entries in the year list and the folder aside stay
     Unlisted, // only the emptied folder aside stays
+    LetGoMarked, // the let-go's mark is there (letGoMark()); nothing else changed
+    LetGoUnlisted, // the year is off the list; its settings file and rows stay
+    LetGoSettingsRemoved, // its settings file is gone too; its rows stay
+    LetGoRowsRemoved, // its rows are gone (or, failing, stay); only the mark stays
 };
-// aside: where the year's folder is moved (deletionAside()).
+// aside: where the year's folder is moved (deletionAside()), or the let-go's mark.
 using YearDeletionHook = void (*)(YearDeletionStep step, const std::filesystem::path &aside);
 void setYearDeletionHook(YearDeletionHook hook);
 

@@ -22,6 +22,12 @@
 #include <map>
 #include <string>
 
+#include <random>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace companysteps;
@@ -529,6 +535,287 @@ TEST_F(YearLetGoTest, ACreationCarryingOverATreasuryBeingMadeMakesTheYearWhole)
         EXPECT_TRUE(db.tableExists(QString::fromLatin1(table))) << table;
     EXPECT_GT(count(yearDir(y2010) / "tesorer.mdb", QStringLiteral("SELECT count(*) FROM entidades")), 0)
         << "its cash account";
+}
+
+shell::YearDeletionStep letGoCutAt = shell::YearDeletionStep::LetGoMarked;
+
+// Lets the year go in a child process killed at the step.
+void letGoCutShort(const fs::path &companyDir, const QString &year, shell::YearDeletionStep step)
+{
+    letGoCutAt = step;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        shell::setYearDeletionHook([](shell::YearDeletionStep reached, const fs::path &) {
+            if (reached == letGoCutAt)
+                _exit(0);
+        });
+        shell::letYearGo(companyDir, year);
+        _exit(9);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not killed at its step";
+}
+
+class LetGoCutTest : public YearLetGoTest {
+protected:
+    fs::path elsewhere(const QString &year) const { return testCompany.root() / "otro disco" / year.toStdString(); }
+    bool settingsOf(const QString &year) const
+    {
+        return fs::exists(companyDir() / (year + QStringLiteral(".DAT")).toStdString());
+    }
+    // How many other years' invoices the company's record names the year's treasury as holding movements of.
+    qint64 holdings(const QString &year) const
+    {
+        return count(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT count(*) FROM ejercicios_tesoreria WHERE Tesoreria = ?"), {year});
+    }
+    // The year with two receivables, a collection of 2008's invoice 1 in
+    // its treasury (the record naming it), its folder moved away.
+    void yearAway(const QString &year)
+    {
+        makeYear(year);
+        saveInvoice(year, 0, false);
+        saveInvoice(year, 1, false);
+        collect(year, receivable(y2008, 1), Currency::fromUnits(1));
+        ASSERT_EQ(holdings(year), 1);
+        fs::create_directories(elsewhere(year).parent_path());
+        fs::rename(yearDir(year), elsewhere(year));
+    }
+    // Listed with its settings file, its rows and its place in the record, as before the let-go.
+    void expectWhole(const QString &year) const
+    {
+        EXPECT_TRUE(listed().contains(year));
+        EXPECT_TRUE(settingsOf(year));
+        EXPECT_EQ(portfolioRowsOf(year), 2);
+        EXPECT_EQ(holdings(year), 1);
+    }
+    // Off the list; nothing of it left, its folder (if there) as it was.
+    void expectGone(const QString &year, const std::map<std::string, std::string> &folder) const
+    {
+        EXPECT_FALSE(listed().contains(year));
+        EXPECT_FALSE(settingsOf(year));
+        EXPECT_EQ(portfolioRowsOf(year), 0);
+        EXPECT_EQ(holdings(year), 0);
+        EXPECT_FALSE(fs::exists(shell::letGoMark(companyDir(), year)));
+        EXPECT_EQ(filesOf(yearDir(year)), folder);
+    }
+};
+
+// A let-go killed at each of its steps, its folder then put back or not:
+// killed before the year left the list, it is whole, listed, as it was;
+// after, it is gone, its remaining rows out of every program's reach, told
+// as gone. The next let-go or deletion, of it or of another year, or its
+// creation, finishes the job, leaving nothing of it but its folder; a
+// year whole in place again is let go no more.
+TEST_F(LetGoCutTest, ALetGoKilledAtAnyStepLeavesTheYearWholeOrGoneAndTheNextStepFinishesIt)
+{
+    using Step = shell::YearDeletionStep;
+    enum class Next { LetGo, Deletion, OtherDeletion, Creation };
+    struct Case {
+        Step step;
+        bool back;
+        Next next;
+    };
+    const Case cases[] = {
+        {Step::LetGoMarked, false, Next::LetGo},
+        {Step::LetGoMarked, true, Next::LetGo},
+        {Step::LetGoMarked, false, Next::OtherDeletion},
+        {Step::LetGoMarked, true, Next::Deletion},
+        {Step::LetGoUnlisted, false, Next::LetGo},
+        {Step::LetGoUnlisted, true, Next::Deletion},
+        {Step::LetGoUnlisted, true, Next::Creation},
+        {Step::LetGoSettingsRemoved, false, Next::Creation},
+        {Step::LetGoSettingsRemoved, true, Next::LetGo},
+        {Step::LetGoRowsRemoved, true, Next::OtherDeletion},
+        {Step::LetGoRowsRemoved, false, Next::Deletion},
+    };
+    saveInvoice(y2008, 0, false);
+    makeYear(y2011);
+    QString year = QStringLiteral("2013");
+    for (const Case &c : cases) {
+        static const char *const stepNames[] = {"its mark", "off the list", "its settings gone", "its rows gone"};
+        static const char *const nextNames[] = {"let go again", "deleted", "another year deleted", "made again"};
+        SCOPED_TRACE(testing::Message() << year.toStdString() << " killed at "
+                                        << stepNames[int(c.step) - int(Step::LetGoMarked)]
+                                        << (c.back ? ", its folder back" : ", its folder away") << ", then "
+                                        << nextNames[int(c.next)]);
+        yearAway(year);
+        letGoCutShort(companyDir(), year, c.step);
+        if (c.back)
+            fs::rename(elsewhere(year), yearDir(year));
+        const auto folder = filesOf(yearDir(year));
+        const bool whole = c.step == Step::LetGoMarked;
+        if (whole) {
+            expectWhole(year);
+        } else {
+            EXPECT_FALSE(listed().contains(year));
+            EXPECT_TRUE(portfolioRowsOf(year) == 0 || shell::YearsAway(companyDir())(year)) << "its rows out of reach";
+            const std::optional<YearDeletion> asked = shell::deletionRefusal(companyDir(), year);
+            ASSERT_TRUE(asked.has_value());
+            EXPECT_EQ(asked->outcome, YearDeletion::Outcome::Gone);
+            EXPECT_FALSE(shell::yearLetGo(companyDir(), year).has_value());
+        }
+
+        switch (c.next) {
+        case Next::LetGo: {
+            const YearDeletion again = shell::letYearGo(companyDir(), year);
+            EXPECT_TRUE(again.left.empty());
+            if (whole && c.back) {
+                EXPECT_EQ(again.outcome, YearDeletion::Outcome::BackInPlace);
+                expectWhole(year);
+            } else {
+                EXPECT_EQ(again.outcome, YearDeletion::Outcome::Deleted);
+                expectGone(year, folder);
+            }
+            break;
+        }
+        case Next::Deletion: {
+            const YearDeletion deletion = shell::deleteFiscalYear(companyDir(), year);
+            if (whole) {
+                EXPECT_EQ(deletion.outcome,
+                    c.back ? YearDeletion::Outcome::SettlesOtherYears : YearDeletion::Outcome::FolderMissing)
+                    << "it collected 2008's";
+                expectWhole(year);
+            } else {
+                EXPECT_EQ(deletion.outcome, YearDeletion::Outcome::Deleted);
+                EXPECT_TRUE(deletion.left.empty());
+                expectGone(year, folder);
+            }
+            break;
+        }
+        case Next::OtherDeletion:
+            EXPECT_EQ(shell::deleteFiscalYear(companyDir(), y2011).outcome,
+                whole && !c.back ? YearDeletion::Outcome::OthersMissing : YearDeletion::Outcome::Deleted);
+            if (whole)
+                expectWhole(year);
+            else
+                expectGone(year, folder);
+            break;
+        case Next::Creation: {
+            shell::NewYear again;
+            again.year = year;
+            const shell::CreatedYear made = shell::createFiscalYear(companyDir(), again, shell::programTemplates());
+            EXPECT_TRUE(made.creation.empty()) << testsupport::describe(made.creation);
+            if (c.back) {
+                EXPECT_EQ(made.refused, shell::CreatedYear::Refused::FolderExists);
+                expectGone(year, folder);
+            } else {
+                // Made anew: none of the year let go is its.
+                EXPECT_TRUE(made.listed);
+                EXPECT_EQ(portfolioRowsOf(year), 0);
+                EXPECT_EQ(holdings(year), 0);
+                EXPECT_FALSE(fs::exists(shell::letGoMark(companyDir(), year)));
+            }
+            break;
+        }
+        }
+        EXPECT_FALSE(fs::exists(shell::letGoMark(companyDir(), year))) << "no mark left";
+
+        // The next round on a year of its own, every year but 2008 and 2011 let go.
+        if (listed().contains(year)) {
+            if (fs::exists(yearDir(year)))
+                fs::rename(yearDir(year), testCompany.root() / "papelera");
+            ASSERT_EQ(shell::letYearGo(companyDir(), year).outcome, YearDeletion::Outcome::Deleted);
+        }
+        std::error_code ec;
+        fs::remove_all(yearDir(year), ec);
+        fs::remove_all(elsewhere(year), ec);
+        fs::remove_all(testCompany.root() / "papelera", ec);
+        if (!listed().contains(y2011))
+            makeYear(y2011);
+        year = QString::number(year.toInt() + 2);
+    }
+}
+
+// Rounds of a race: a few in the suite, more when asked for.
+int roundsAsked(int fallback)
+{
+    const QByteArray asked = qgetenv("VELMORA_SOAK_ROUNDS");
+    return asked.isEmpty() ? fallback : asked.toInt();
+}
+
+// 2009 away is let go, on a slow disk, while another program puts its
+// folder back, after a moment of its own, and opens the year as soon as it
+// can, saving an invoice there: every round, either the let-go is refused and 2009 stays
+// listed with its settings and every receivable (the other program's too),
+// or it goes through and 2009 is gone, no receivable left of it, the other
+// program never having it open.
+TEST_F(LetGoCutTest, ALetGoRacedByTheFolderComingBackAndAnOpeningLeavesTheYearWholeOrGone)
+{
+    const int rounds = roundsAsked(4);
+    std::minstd_rand random(20090);
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        if (!listed().contains(y2009)) {
+            std::error_code ec;
+            fs::remove_all(yearDir(y2009), ec);
+            makeYear(y2009);
+            saveInvoice(y2009, 0, false);
+            shell::app().company.yearInUse.reset();
+        }
+        fs::create_directories(elsewhere(y2009).parent_path());
+        fs::rename(yearDir(y2009), elsewhere(y2009));
+        const qint64 before = receivablesOf(y2009);
+        const int putBackAfter = static_cast<int>(random() % 40000), letGoAfter = static_cast<int>(random() % 10000);
+
+        int said[2], done[2];
+        ASSERT_EQ(pipe(said), 0);
+        ASSERT_EQ(pipe(done), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(said[0]);
+            close(done[1]);
+            fcntl(done[0], F_SETFL, O_NONBLOCK);
+            usleep(static_cast<useconds_t>(putBackAfter));
+            fs::rename(elsewhere(y2009), yearDir(y2009));
+            char opened = 'n';
+            for (bool last = false; !last;) {
+                char word;
+                last = read(done[0], &word, 1) == 1;
+                if (shell::openFiscalYear(y2009, 1).outcome == shell::YearOpening::Opened) {
+                    sales::saveIssuedInvoice(shell::yearContext(), y2009, invoice(y2009, 5, false));
+                    opened = 'o';
+                    break;
+                }
+                usleep(500);
+            }
+            _exit(write(said[1], &opened, 1) == 1 ? 0 : 4);
+        }
+        close(said[1]);
+        close(done[0]);
+        usleep(static_cast<useconds_t>(letGoAfter));
+        // A slow disk: the let-go's steps take their time once it has decided.
+        shell::setYearDeletionHook([](shell::YearDeletionStep step, const fs::path &) {
+            if (step == shell::YearDeletionStep::LetGoMarked)
+                usleep(20000);
+        });
+        const YearDeletion outcome = shell::letYearGo(companyDir(), y2009);
+        shell::setYearDeletionHook(nullptr);
+        const char word = 'd';
+        ASSERT_EQ(write(done[1], &word, 1), 1);
+        char opened = 0;
+        ASSERT_EQ(read(said[0], &opened, 1), 1);
+        close(said[0]);
+        close(done[1]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        if (listed().contains(y2009)) {
+            EXPECT_NE(outcome.outcome, YearDeletion::Outcome::Deleted);
+            EXPECT_TRUE(settingsOf(y2009));
+            EXPECT_EQ(receivablesOf(y2009), before + (opened == 'o' ? 1 : 0));
+        } else {
+            EXPECT_EQ(outcome.outcome, YearDeletion::Outcome::Deleted);
+            EXPECT_EQ(opened, 'n') << "opened while it was let go";
+            EXPECT_FALSE(settingsOf(y2009));
+            EXPECT_EQ(receivablesOf(y2009), 0) << "a receivable of a year no longer listed";
+        }
+        EXPECT_FALSE(fs::exists(shell::letGoMark(companyDir(), y2009)));
+    }
 }
 
 class TreasuryLaterTest : public YearLetGoTest {

@@ -170,4 +170,34 @@ TEST_F(RemovedFilesTest, AFolderInUseIsTakenAloneByNobody)
     EXPECT_FALSE(fs::exists(year));
 }
 
+// A place held where no folder is: a folder put there meanwhile is taken by
+// nobody else until the hold ends; the place of another name is free.
+TEST_F(RemovedFilesTest, APlaceHeldKeepsOutAFolderPutThereMeanwhile)
+{
+    using dao::FolderUse;
+    const fs::path year = file("2009");
+    FolderUse::Taking place = FolderUse::takePlace(year, FolderUse::Mode::Exclusive);
+    ASSERT_EQ(place.outcome, FolderUse::Outcome::Missing);
+    ASSERT_TRUE(place.use);
+    EXPECT_EQ(FolderUse::take(year, FolderUse::Mode::Shared).outcome, FolderUse::Outcome::HeldElsewhere);
+    fs::create_directory(year);
+    EXPECT_EQ(FolderUse::take(year, FolderUse::Mode::Shared).outcome, FolderUse::Outcome::HeldElsewhere);
+    fs::create_directory(file("2010"));
+    EXPECT_EQ(FolderUse::take(file("2010"), FolderUse::Mode::Exclusive).outcome, FolderUse::Outcome::Taken);
+    place.use.reset();
+    FolderUse::Taking open = FolderUse::take(year, FolderUse::Mode::Shared);
+    ASSERT_EQ(open.outcome, FolderUse::Outcome::Taken);
+    // Open, its folder moved away: its place is still held.
+    fs::rename(year, file("2009 movido"));
+    EXPECT_EQ(FolderUse::takePlace(year, FolderUse::Mode::Exclusive).outcome, FolderUse::Outcome::HeldElsewhere);
+    // Taken alone while another shares it: refused, and the use shares it still.
+    FolderUse::Taking other = FolderUse::take(file("2009 movido"), FolderUse::Mode::Shared);
+    ASSERT_EQ(other.outcome, FolderUse::Outcome::Taken);
+    EXPECT_FALSE(open.use->change(FolderUse::Mode::Exclusive));
+    EXPECT_EQ(FolderUse::takePlace(year, FolderUse::Mode::Exclusive).outcome, FolderUse::Outcome::HeldElsewhere);
+    other.use.reset();
+    EXPECT_TRUE(open.use->change(FolderUse::Mode::Exclusive));
+    EXPECT_EQ(FolderUse::takePlace(year, FolderUse::Mode::Shared).outcome, FolderUse::Outcome::HeldElsewhere);
+}
+
 } // namespace

@@ -846,6 +846,28 @@ TEST_F(FiscalYearWindow, AYearBeingDeletedOrDeletedElsewhereDoesNotOpen)
     EXPECT_FALSE(fs::exists(yearDir("2008")));
 }
 
+// A year another program let go while the window listed it, its folder
+// then put back whole: told as gone and the list shown as it is now; it is
+// not opened, nor given settings again.
+TEST_F(FiscalYearWindow, AYearLetGoElsewhereDoesNotOpenWhenItsFolderIsBack)
+{
+    registerStandIns();
+    ASSERT_TRUE(create("2008").listed);
+    ASSERT_TRUE(create("2009").listed);
+    FormMenu &w = shown();
+    fs::rename(yearDir("2009"), base / "2009 en otro disco");
+    ASSERT_EQ(shell::letYearGo(companyDir, QStringLiteral("2009")).outcome, shell::YearDeletion::Outcome::Deleted);
+    fs::rename(base / "2009 en otro disco", yearDir("2009"));
+    const auto before = snapshot(base);
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(1);
+    messages.answer(vbYes);
+    click(w, "Toolbar3", "Abrir");
+    EXPECT_EQ(messages.texts(), QStringList {str(shell::YearGone).arg(QStringLiteral("2009"))});
+    EXPECT_EQ(entries(w), QStringList {QStringLiteral("2008")});
+    EXPECT_FALSE(shell::app().company.yearOpen);
+    EXPECT_EQ(snapshot(base), before);
+}
+
 TEST_F(FiscalYearWindow, EachOpeningLoadsTheLocksOfItsOwnYear)
 {
     ASSERT_TRUE(create("2007").listed);

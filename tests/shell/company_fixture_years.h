@@ -11,6 +11,7 @@
 #include "shell/settings/settings_files.h"
 
 #include "platform/dao/database.h"
+#include "platform/dao/folder_use.h"
 #include "platform/dao/recordset.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_testing.h"
@@ -48,12 +49,15 @@ inline void writeBytes(const fs::path &file, const std::string &bytes)
     out << bytes;
 }
 
-// Every file under a folder with its bytes, to tell that nothing moved.
+// Every file under a folder with its bytes, to tell that nothing moved. The
+// file of the year folders' places holds no bytes, only locks: made at the
+// first use of a year, it moves nothing.
 inline std::map<std::string, std::string> snapshot(const fs::path &folder)
 {
     std::map<std::string, std::string> out;
     for (const auto &e : fs::recursive_directory_iterator(folder))
-        out[fs::relative(e.path(), folder).string()] = e.is_regular_file() ? bytesOf(e.path()) : "<dir>";
+        if (e.path().filename() != dao::kPlaceFile)
+            out[fs::relative(e.path(), folder).string()] = e.is_regular_file() ? bytesOf(e.path()) : "<dir>";
     return out;
 }
 
