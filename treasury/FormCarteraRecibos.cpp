@@ -134,7 +134,7 @@ void FormCarteraRecibos::buildRows()
 // The totals of the whole portfolio.
 void FormCarteraRecibos::buildTotals()
 {
-    frameTotals = frame(this, "frameTotals", 120, 6240, 11160, 780);
+    frameTotals = frame(this, "frameTotals", 120, 6210, 11160, 780);
     lblapunts = label(frameTotals, "lblapunts", 240, 360, 1500, 255);
     txtCobrar = totalBox(frameTotals, "txtCobrar", 1740);
     Label1 = label(frameTotals, "Label1", 3840, 360, 1500, 255);
@@ -231,7 +231,7 @@ void FormCarteraRecibos::onActivate()
 
 void FormCarteraRecibos::onResize()
 {
-    shell::keepDesignSize(frameWidget());
+    shell::keepDesignSize(frameWidget(), designHeightWith(*this, lblAway));
 }
 
 // Each refill clears its party choice: the next activation shows every party.
@@ -336,11 +336,9 @@ void FormCarteraRecibos::fillGrid()
         DbGrid1->setRow(1);
     // Every party's list keeps the rows of a year away, named by number and
     // year; one party's leaves out every row nobody can tell is its.
-    if (party)
-        lblAway->setText(
-            yearsAwayWord(s == Side::Receivables ? PartyRowsUnreadClients : PartyRowsUnreadSuppliers, party->unread));
-    else
-        lblAway->setText(yearsAwayWord(RowsOfYearAwayKept, yearsOutOfReach(ctx, s)));
+    showWordUnder(*this, lblAway,
+        party ? yearsAwayWord(s == Side::Receivables ? PartyRowsUnreadClients : PartyRowsUnreadSuppliers, party->unread)
+              : yearsAwayWord(RowsOfYearAwayKept, yearsOutOfReach(ctx, s)));
 }
 
 void FormCarteraRecibos::selectSide(Side s)

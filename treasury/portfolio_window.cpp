@@ -112,7 +112,7 @@ void PortfolioWindow::onActivate()
 
 void PortfolioWindow::onResize()
 {
-    shell::keepDesignSize(frameWidget());
+    shell::keepDesignSize(frameWidget(), designHeightWith(*this, lblAway));
 }
 
 void PortfolioWindow::Omple_Combos()
@@ -176,7 +176,7 @@ void PortfolioWindow::Omple_Llistes()
                 m_side == Side::Receivables ? PartyRowsUnreadClients : PartyRowsUnreadSuppliers, unread);
         }
         words.removeAll(QString());
-        lblAway->setText(words.join(QLatin1Char('\n')));
+        showWordUnder(*this, lblAway, words.join(QLatin1Char('\n')));
     } catch (const dao::Error &e) {
         tellFailure(this, PortfolioUnreadable, e);
     }

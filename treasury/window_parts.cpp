@@ -11,11 +11,14 @@
 #include "shell/common/error_text.h"
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year.h"
+#include "shell/main_window/window_mode.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace treasury {
 
@@ -90,6 +93,26 @@ void tellFailure(const QWidget *window, const QString &message, const std::excep
 QString lookedAtText(const QString &year)
 {
     return text::pathText(shell::lookedAtFor(shell::app().company.companyDir(), year));
+}
+
+int designHeightWith(forms::Form &window, const QLabel *label)
+{
+    if (label->text().isEmpty())
+        return shell::kWorkingHeightTwips;
+    // What the frame takes around the window (its title and borders), and a
+    // line's spacing under the word.
+    const int around = std::max(0, window.frameWidget()->height() - window.height());
+    const int client = forms::twipsToPixels(shell::kWorkingHeightTwips) - around;
+    const int needed = label->geometry().bottom() + 1 + label->fontMetrics().descent();
+    return shell::kWorkingHeightTwips + forms::pixelsToTwips(std::max(0, needed - client));
+}
+
+void showWordUnder(forms::Form &window, QLabel *label, const QString &word)
+{
+    label->setText(word);
+    if (!word.isEmpty())
+        label->resize(label->width(), label->heightForWidth(label->width()));
+    shell::keepDesignSize(window.frameWidget(), designHeightWith(window, label));
 }
 
 QString yearsAwayWord(int message, const std::vector<QString> &years)

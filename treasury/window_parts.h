@@ -69,6 +69,14 @@ inline constexpr int RowsOfYearAwayKept = 9823;
 inline constexpr int PartyRowsUnreadClients = 9503;
 inline constexpr int PartyRowsUnreadSuppliers = 9504;
 
+// The word under a working window's controls (the rows a list leaves out):
+// its label as high as its lines need. In the fixed-size mode the window
+// grows by what the label needs below the design's client area, so the word
+// shows whole, and is back at its design size without one.
+void showWordUnder(forms::Form &window, QLabel *label, const QString &word);
+// The window's design height, in twips, with the label's word under its controls.
+int designHeightWith(forms::Form &window, const QLabel *label);
+
 // Where a year's folder was looked for, as a message names it.
 QString lookedAtText(const QString &year);
 // The word of a list whose rows of years away are left out (or cannot be

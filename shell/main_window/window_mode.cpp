@@ -17,14 +17,14 @@ void applyWindowMode(QWidget *frame)
     }
 }
 
-void keepDesignSize(QWidget *frame)
+void keepDesignSize(QWidget *frame, int heightTwips)
 {
     if (!app().ui.PantallesMaximitzades || frame->isMinimized())
         return;
     if (frame->isMaximized())
         frame->showNormal();
-    if (forms::twipsWidth(frame) != kWorkingWidthTwips || forms::twipsHeight(frame) != kWorkingHeightTwips)
-        forms::resizeTwips(frame, kWorkingWidthTwips, kWorkingHeightTwips);
+    if (forms::twipsWidth(frame) != kWorkingWidthTwips || forms::twipsHeight(frame) != heightTwips)
+        forms::resizeTwips(frame, kWorkingWidthTwips, heightTwips);
 }
 
 } // namespace shell

@@ -16,8 +16,9 @@ inline constexpr int kWorkingHeightTwips = 7425;
 // frame is what moves and sizes as the window (Form::frameWidget()).
 void applyWindowMode(QWidget *frame);
 // On resize: in the fixed-size mode a maximised window goes back to normal
-// and takes its design size again; a minimised one is left alone. Nothing in
-// the classic mode.
-void keepDesignSize(QWidget *frame);
+// and takes its design size again (heightTwips high: a window showing a word
+// under its controls is higher by it); a minimised one is left alone.
+// Nothing in the classic mode.
+void keepDesignSize(QWidget *frame, int heightTwips = kWorkingHeightTwips);
 
 } // namespace shell

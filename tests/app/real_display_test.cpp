@@ -52,6 +52,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -384,6 +385,146 @@ TEST_F(RealYears, ALostYearIsTakenOffTheCompanyThroughTheFiscalYearWindowOnlyAtT
     EXPECT_EQ(receivables(), 0);
     EXPECT_FALSE(std::filesystem::exists(companyDir / "2009.DAT"));
     EXPECT_TRUE(std::filesystem::exists(elsewhere / "FrasOUT.mdb"));
+}
+
+} // namespace
+
+namespace {
+
+using apptest::BoxAnswerer;
+using forms::test::child;
+using text::Currency;
+using text::Date;
+
+class RealParties : public apptest::ProgramTest {
+protected:
+    // 2025 and 2026, each year's register numbering its two clients the other
+    // way round (2025: 1 Àngels, 2 Martí; 2026: 1 Martí, 2 Àngels), each with
+    // an invoice of each client and its receivable; 2026 opened through the
+    // fiscal-year window.
+    shell::FormMDI &openSwapped()
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = true;
+        o.year = QStringLiteral("2025");
+        company.build(o);
+        shell::writeDecimalKey(company.userDir() / "velmora3.cfg", 44);
+        shell::writeLanguage(company.userDir() / "idioma.cfg", o.language);
+        shell::registerStartWindows();
+        app::registerEverything();
+        const std::filesystem::path companyDir = company.companyDir();
+        testsupport::addCustomer(
+            companyDir / "2025", {.nom = QStringLiteral("Àngels"), .NIF = QStringLiteral("11111111H")});
+        testsupport::addCustomer(companyDir / "2025", {.nom = QStringLiteral("Martí")});
+        company.openAnotherYear(QStringLiteral("2026"));
+        dao::Database gest = dao::Database::open(companyDir / "2026" / "gest.mdb");
+        gest.execute(QStringLiteral("UPDATE Clients SET nom = 'Martí', NIF = '' WHERE client = 1"));
+        gest.execute(QStringLiteral("UPDATE Clients SET nom = 'Àngels', NIF = '11111111H' WHERE client = 2"));
+        invoice("2025", 1, "A-1/25", 100);
+        invoice("2025", 2, "A-2/25", 200);
+        invoice("2026", 1, "A-1/26", 300);
+        invoice("2026", 2, "A-2/26", 400);
+
+        shell::FormMenu &years = forms::form<shell::FormMenu>();
+        auto *list = child<forms::ListBox>(&years, "ListExercicis");
+        for (const shell::YearEntry &e : shell::readYearList(companyDir))
+            list->addItem(e.year);
+        child<QGroupBox>(&years, "FrameAlta")->hide();
+        years.showForm();
+        list->setListIndex(1);
+        child<QAction>(child<QToolBar>(&years, "Toolbar3"), "Abrir")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell::FormMDI *mdi = forms::loadedForm<shell::FormMDI>();
+        if (!mdi || !mdi->isVisible())
+            throw std::runtime_error("the year's opening showed no main window");
+        EXPECT_EQ(shell::app().year.Exercici, QStringLiteral("2026"));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(mdi));
+        return *mdi;
+    }
+
+    void invoice(const char *year, qint32 client, const char *factura, qint64 total)
+    {
+        const std::filesystem::path dir = company.companyDir() / year;
+        testsupport::IssuedInvoice inv;
+        inv.data = Date(QString::fromLatin1(year).toInt(), 3, 1);
+        inv.Client = client;
+        inv.TOTAL = Currency::fromUnits(total);
+        inv.Descripcio = QString::fromLatin1(factura);
+        testsupport::PortfolioRow row;
+        row.data = inv.data;
+        row.Ejercicio = QString::fromLatin1(year);
+        row.Factura = inv.Descripcio;
+        row.Total = Currency::fromUnits(total);
+        row.cliente = client;
+        row.FrasOut = testsupport::addIssuedInvoice(dir, inv);
+        testsupport::addPortfolioRow(dir, row);
+    }
+
+    // The client chosen in a party list as a user chooses one: the list
+    // opened with a click, the first letters of the name typed, Enter.
+    static void chooseByKeys(QComboBox *parties, const QString &letters)
+    {
+        testsupport::clickAt(parties, parties->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return parties->view()->isVisible(); }, 5000));
+        testsupport::typeKeys(letters);
+        testsupport::pressKey(QStringLiteral("Return"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !parties->view()->isVisible(); }, 5000));
+        QTest::qWait(200);
+    }
+
+    // A grid's column over its data rows.
+    static QStringList column(forms::FlexGrid *grid, int col)
+    {
+        QStringList out;
+        for (int r = 1; r < grid->rowCount(); ++r)
+            out << grid->textMatrix(r, col);
+        return out;
+    }
+};
+
+// Fault of a client chosen in the collections window and the portfolio
+// overview: the rows of 2025 were taken by 2026's number, so Martí, chosen by
+// his first letters, was shown Àngels' 2025 invoice to collect, and the
+// overview named it as his. Chosen now as a user does it, each window lists
+// his rows of both years alone, each named from its own year's register.
+TEST_F(RealParties, AClientChosenByKeysListsHisRowsOfEveryYearAndNoOneElses)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    openSwapped();
+
+    forms::Form &collections = openWindow(shell::Obre_CarteraCobrar, "FormCarteraCobrar");
+    auto *pending = child<forms::FlexGrid>(&collections, "DbGrid1");
+    EXPECT_EQ(column(pending, 2).size(), 4);
+    chooseByKeys(child<QComboBox>(&collections, "CmbClients"), QStringLiteral("MAR"));
+    EXPECT_EQ(child<QComboBox>(&collections, "CmbClients")->currentText(), QStringLiteral("MARTÍ"));
+    EXPECT_EQ(column(pending, 2), (QStringList {QStringLiteral("A-2/25"), QStringLiteral("A-1/26")}));
+
+    forms::Form &overview = openWindow(shell::Obre_CarteraRecibos, "FormCarteraRecibos");
+    auto *rows = child<forms::FlexGrid>(&overview, "DbGrid1");
+    EXPECT_EQ(column(rows, 3).size(), 4);
+    chooseByKeys(child<QComboBox>(&overview, "CmbClients"), QStringLiteral("MAR"));
+    EXPECT_EQ(column(rows, 4), (QStringList {QStringLiteral("A-2/25"), QStringLiteral("A-1/26")}));
+    EXPECT_EQ(column(rows, 3), (QStringList {QStringLiteral("Martí"), QStringLiteral("Martí")}));
+
+    // 2025's folder away: its rows, which no register can tell, are left out
+    // of his, and the window says so under its rows, where it can be read whole.
+    std::filesystem::rename(company.companyDir() / "2025", company.root() / "2025 fuera");
+    auto *clear = child<QToolButton>(&overview, "Toolbar1");
+    testsupport::clickAt(clear, clear->rect().center());
+    chooseByKeys(child<QComboBox>(&overview, "CmbClients"), QStringLiteral("MAR"));
+    EXPECT_EQ(column(rows, 4), QStringList {QStringLiteral("A-1/26")});
+    auto *away = child<QLabel>(&overview, "lblAway");
+    EXPECT_TRUE(away->isVisible());
+    EXPECT_TRUE(away->text().contains(QStringLiteral("2025"))) << away->text().toStdString();
+    EXPECT_EQ(forms::test::clippedTexts(&overview), QStringList {});
+
+    forms::Form &again = openWindow(shell::Obre_CarteraCobrar, "FormCarteraCobrar");
+    chooseByKeys(child<QComboBox>(&again, "CmbClients"), QStringLiteral("MAR"));
+    EXPECT_EQ(column(pending, 2), QStringList {QStringLiteral("A-1/26")});
+    EXPECT_TRUE(child<QLabel>(&again, "lblAway")->text().contains(QStringLiteral("2025")));
+    EXPECT_EQ(forms::test::clippedTexts(&again), QStringList {});
+    if (const char *shot = std::getenv("VELMORA_SHOT"))
+        again.window()->grab().save(QString::fromLocal8Bit(shot));
 }
 
 } // namespace
