@@ -7,6 +7,8 @@
 #include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/fiscal_year.h"
+#include "shell/companies/invoice_portfolio.h"
+#include "shell/companies/invoice_takings.h"
 #include "shell/companies/other_years.h"
 #include "shell/companies/year_currencies.h"
 #include "store/invoice_rows.h"
@@ -134,18 +136,51 @@ QString openYearTable(store::YearDatabases &dbs, Side side)
     return dbs.table(info.invoiceFile, QString::fromLatin1(info.invoiceTable));
 }
 
-// The invoice of the key in its year's table, when it is the key's party's.
-void clearSettled(dao::Database &db, const QString &table, const InvoiceKey &k)
-{
-    const SideInfo &info = sideInfo(k.side);
-    db.execute(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE Ordre = ? AND +%3 = ?")
-                   .arg(table, QLatin1String(info.settledFlag), QLatin1String(info.invoiceParty)),
-        {k.number, k.party});
-}
-
 std::optional<Currency> recordedOf(const dao::Value &v)
 {
     return v.isNull() ? std::nullopt : std::optional<Currency>(v.toCurrency());
+}
+
+// The settled flag and mark of the key's invoice (of total, in its year's
+// table) as a collection or payment leaves them, from what every year
+// settles of it once the step's own treasury stands as the step leaves it:
+// each movement counted as a reopened save counts it
+// (shell::followCollections()), none anywhere leaving neither. Inside the
+// step's transaction, which reads others' connections.
+void flagsAsOwed(store::YearDatabases &dbs, shell::OtherYears &others, const QString &table, const InvoiceKey &k,
+    Currency total, const QString &Exercici, shell::YearCurrencies &currencies)
+{
+    const store::InvoiceSide side = invoiceSide(k.side);
+    const bool issued = k.side == Side::Receivables;
+    std::vector<shell::Taking> takings = others.movements(side, k.year, k.party, k.number).takings;
+    // This year's, in its currency: what each recorded it took where the
+    // invoice's year keeps the other one, else its amount as it stands.
+    const std::optional<bool> conversion = currencies.conversion(Exercici, k.year);
+    dao::Database &db = dbs.db();
+    dao::Statement st = db.prepare(QStringLiteral("SELECT coalesce(entidad, 0), concepto, coalesce(D, 0) - "
+                                                  "coalesce(H, 0), ImporteFra FROM %1 WHERE %2 ORDER BY Id")
+                                       .arg(dbs.table(DbFile::tesorer, u"movimientos"), movementsOf(k.side)));
+    st.bind(movementsOf(k, Exercici));
+    while (st.next()) {
+        const Currency amount = st.column(2).toCurrency();
+        shell::Taking t {Exercici, st.column(0).toInt(), st.column(1).toString(), issued ? amount : -amount};
+        if (const std::optional<Currency> recorded = recordedOf(st.column(3)))
+            t.known = issued ? *recorded : -*recorded;
+        else if (!conversion)
+            t.known = t.amount;
+        else
+            t.toWholeUnits = *conversion;
+        takings.push_back(std::move(t));
+    }
+    std::optional<Currency> settled;
+    if (!takings.empty())
+        settled = shell::replayTakings(total, takings, side, currencies.wholeUnits(k.year).value_or(dbs.wholeUnits()))
+                      .settled;
+    const shell::SettledFlags flags = shell::flagsAsCollected(total, settled);
+    const SideInfo &info = sideInfo(k.side);
+    db.execute(QStringLiteral("UPDATE %1 SET %2 = ?, Marca = ? WHERE Ordre = ? AND +%3 = ?")
+                   .arg(table, QLatin1String(info.settledFlag), QLatin1String(info.invoiceParty)),
+        {flags.settled, flags.marked ? -1 : 0, k.number, k.party});
 }
 
 // What the movement took of (a counter-movement gave back to) the key's
@@ -259,7 +294,8 @@ void putBack(store::YearDatabases &dbs, const InvoiceKey &k, const OpenYearInvoi
 }
 
 // Whether putting the invoice back would write nothing new: no movement of
-// the year, and one row for its whole total, nothing settled, not staged.
+// the year, neither flag nor mark, and one row for its whole total, nothing
+// settled, not staged.
 bool isBack(store::YearDatabases &dbs, const InvoiceKey &k, const OpenYearInvoice &inv, const QString &Exercici)
 {
     dao::Database &db = dbs.db();
@@ -267,6 +303,14 @@ bool isBack(store::YearDatabases &dbs, const InvoiceKey &k, const OpenYearInvoic
                                                .arg(dbs.table(DbFile::tesorer, u"movimientos"), movementsOf(k.side)),
         movementsOf(k, Exercici));
     if (!movements.isNull())
+        return false;
+    const SideInfo &info = sideInfo(k.side);
+    const dao::Value flagged = db.scalar(
+        QStringLiteral("SELECT 1 FROM %1 WHERE Ordre = ? AND +%2 = ? AND (coalesce(%3, 0) <> 0 OR "
+                       "coalesce(Marca, 0) <> 0)")
+            .arg(openYearTable(dbs, k.side), QLatin1String(info.invoiceParty), QLatin1String(info.settledFlag)),
+        {k.number, k.party});
+    if (!flagged.isNull())
         return false;
     dao::Params params {inv.data, inv.descripcio, inv.Total};
     for (const dao::Value &v : rowsOf(k))
@@ -469,7 +513,8 @@ std::optional<QString> undoRefusal(const store::YearContext &ctx, qint32 id, con
     const std::vector<InvoiceKey> keys = keysOf(*m, Exercici);
     try {
         refuseYearsAway(ctx, keys);
-        if (everyYear && !keys.empty())
+        // A return writes nothing of a year no longer listed, and so reads no other year for it.
+        if (!keys.empty() && (everyYear || notListedOf(ctx, *m, Exercici).isEmpty()))
             refuseOthersAway(ctx, Exercici);
     } catch (const YearAwayRefused &e) {
         return e.message();
@@ -505,6 +550,9 @@ BackResult invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint
             return result;
         }
         putBack(dbs, key, *inv, Exercici);
+        // No year holds a movement of it now: it owes its whole total.
+        shell::YearCurrencies currencies(ctx);
+        flagsAsOwed(dbs, others, openYearTable(dbs, side), key, inv->Total, Exercici, currencies);
         t.commit();
         result.outcome = BackResult::Done;
         return result;
@@ -597,6 +645,10 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             if (request.asked)
                 refuseIfListChanged(m, notListed, request.notListed);
             const std::vector<InvoiceKey> keys = notListed.isEmpty() ? named : std::vector<InvoiceKey> {};
+            // Its invoice's flags are counted on every year: a movement that
+            // settles one now, read first as settling none, has changed meanwhile.
+            if (!others && !keys.empty())
+                throw movementKeptChanging(ctx);
             // What goes is what was asked about, or nothing does.
             const std::vector<GoingMovement> going = goingWith(db, movimientos, m, Exercici, !notListed.isEmpty());
             if (request.asked && *request.asked != going)
@@ -637,25 +689,21 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
 
             for (const InvoiceUndo &u : undos) {
                 if (u.key.year == Exercici) {
-                    // The open year's invoice: unsettled, its rows gone, and when
-                    // asked back whole. A number that is no invoice of the party's
+                    // The open year's invoice: its rows gone, and when asked
+                    // back whole. A number that is no invoice of the party's
                     // loses its rows alone.
-                    if (u.invoice) {
-                        clearSettled(db, u.table, u.key);
+                    if (u.invoice)
                         result.rowsBack += replaceRows(dbs, u.key, *u.invoice, Exercici, u.back);
-                    } else {
+                    else
                         deleteRowsOf(dbs, u.key);
-                    }
                     continue;
                 }
                 // Another year's invoice: what this year settled of it is outstanding
-                // again in its own year's row, and the invoice is no longer settled.
+                // again in its own year's row.
                 if (u.settled != Currency())
                     restoreOutstanding(dbs, u.key, u.settled,
                         u.invoice ? rowFromInvoice(*u.invoice, u.settled)
                                   : NewRow {m.data, m.concepto, u.settled, Currency(), text::Date()});
-                if (!u.table.isEmpty())
-                    clearSettled(db, u.table, u.key);
             }
             if (m.Supl != 0 && dbs.has(DbFile::Supl))
                 db.execute(QStringLiteral("DELETE FROM %1 WHERE Ordre = ?").arg(dbs.table(DbFile::Supl, u"Suplidos")),
@@ -666,6 +714,10 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
                     {m.Otros});
             for (const GoingMovement &g : going)
                 db.execute(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(movimientos), {g.Id});
+            // Each invoice's flags from the movements that stay, in every year.
+            for (const InvoiceUndo &u : undos)
+                if (u.invoice)
+                    flagsAsOwed(dbs, *others, u.table, u.key, u.invoice->Total, Exercici, currencies);
             t.commit();
             return result;
         }
@@ -681,91 +733,108 @@ QString returnConcept(Side side, const QString &concepto)
 ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const text::Date &date, const QString &Exercici,
     const std::optional<QString> &notListedAsked)
 {
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const std::optional<TreasuryMovement> planned = readMovement(ctx, id);
-        if (!planned)
-            return ReturnOutcome::NotFound;
-        MovementStep step(ctx, keysOf(*planned, Exercici), Exercici);
-        store::YearDatabases &dbs = step.dbs;
-        dao::Database &db = dbs.db();
-        const QString movimientos = step.movimientos();
-
-        dao::Transaction t(db);
-        const std::optional<TreasuryMovement> found = readMovementIn(db, movimientos, id);
-        if (!found)
-            return ReturnOutcome::NotFound;
-        const TreasuryMovement &m = *found;
-        if (m.concepto.left(7) == QLatin1String("Devoluc"))
-            return ReturnOutcome::Refused;
-        const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
-        if (keys.empty())
-            return ReturnOutcome::NothingToReturn;
-        if (!step.reaches(keys))
-            continue;
-        refuseYearsAway(ctx, keys);
-        // An invoice of a year no longer listed: the counter-movement alone.
-        const QString notListed = notListedOf(ctx, m, Exercici);
-        if (notListedAsked)
-            refuseIfListChanged(m, notListed, *notListedAsked);
-
-        for (const InvoiceKey &k : keys) {
-            // Refused when each like movement of the invoice already has its
-            // counter-movement, in whichever language it was written.
-            const SideInfo &info = sideInfo(k.side);
-            const QString otherField = k.side == Side::Receivables ? QStringLiteral("H") : QStringLiteral("D");
-            const Currency amount = sideAmount(m, k.side);
-            dao::Params like {m.entidad, amount, m.concepto};
-            for (const dao::Value &v : movementsOf(k, Exercici))
-                like.push_back(v);
-            const qint64 likes = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND "
-                                                          "ifnull(concepto, '') = ? AND %3")
-                                               .arg(movimientos, QLatin1String(info.amountField), movementsOf(k.side)),
-                                       like)
-                                     .toLong();
-            const std::array<QString, 2> concepts = shell::returnConcepts(invoiceSide(k.side), m.concepto);
-            dao::Params returned {m.entidad, amount, concepts[0], concepts[1]};
-            for (const dao::Value &v : movementsOf(k, Exercici))
-                returned.push_back(v);
-            const qint64 returns = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND "
-                                                            "concepto IN (?, ?) AND %3")
-                                                 .arg(movimientos, otherField, movementsOf(k.side)),
-                                         returned)
-                                       .toLong();
-            if (returns >= likes)
-                return ReturnOutcome::AlreadyReturned;
-        }
-
-        shell::YearCurrencies currencies(ctx);
-        for (const InvoiceKey &k : keys) {
-            const SideInfo &info = sideInfo(k.side);
-            const Currency amount = sideAmount(m, k.side);
-            // What the movement took off the row, in the row's currency: given back as it was.
-            const Currency taken = takenOf(m, k, currencies);
-            if (notListed.isEmpty()) {
-                const QString table = step.table(k);
-                // The invoice of the movement's year, when that year is there.
-                if (!table.isEmpty())
-                    clearSettled(db, table, k);
-                // A receivable comes back on the return date; a payable keeps the payment's.
-                restoreOutstanding(dbs, k, taken,
-                    {k.side == Side::Receivables ? date : m.data, m.concepto, taken, Currency(), text::Date()});
+    // The invoice's flags afterwards rest on what every year did, read as
+    // the deletion reads it; of a year no longer listed nothing is written.
+    const std::optional<TreasuryMovement> first = readMovement(ctx, id);
+    const bool counts = first && !keysOf(*first, Exercici).empty() && notListedOf(ctx, *first, Exercici).isEmpty();
+    return shell::withOtherYearsIf(counts, ctx, Exercici, [&](shell::OtherYears *others) -> ReturnOutcome {
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            const std::optional<TreasuryMovement> planned = readMovement(ctx, id);
+            if (!planned)
+                return ReturnOutcome::NotFound;
+            MovementStep step(ctx, keysOf(*planned, Exercici), Exercici);
+            store::YearDatabases &dbs = step.dbs;
+            dao::Database &db = dbs.db();
+            const QString movimientos = step.movimientos();
+            if (others) {
+                refuseYearsAway(ctx, keysOf(*planned, Exercici));
+                refuseOthersAway(ctx, Exercici);
             }
-            const bool collected = k.side == Side::Receivables;
-            // The counter-movement records what it gives back where the movement's year and the invoice's differ.
-            const dao::Value givenBack
-                = m.ImporteFra || currencies.converts(k.year) ? dao::Value(collected ? -taken : taken) : dao::Value();
-            db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, H, ImporteFra) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                           .arg(movimientos, QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
-                {date, m.entidad, k.party, k.number, k.year, returnConcept(k.side, m.concepto),
-                    collected ? Currency() : amount, collected ? amount : Currency(), givenBack});
-            if (notListed.isEmpty())
+
+            dao::Transaction t(db, shell::readAlong(others));
+            const std::optional<TreasuryMovement> found = readMovementIn(db, movimientos, id);
+            if (!found)
+                return ReturnOutcome::NotFound;
+            const TreasuryMovement &m = *found;
+            if (m.concepto.left(7) == QLatin1String("Devoluc"))
+                return ReturnOutcome::Refused;
+            const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
+            if (keys.empty())
+                return ReturnOutcome::NothingToReturn;
+            if (!step.reaches(keys))
+                continue;
+            refuseYearsAway(ctx, keys);
+            // An invoice of a year no longer listed: the counter-movement alone.
+            const QString notListed = notListedOf(ctx, m, Exercici);
+            if (notListedAsked)
+                refuseIfListChanged(m, notListed, *notListedAsked);
+            // Read first as settling none, or one of a year no longer listed: changed meanwhile.
+            if (!others && notListed.isEmpty())
+                throw movementKeptChanging(ctx);
+
+            for (const InvoiceKey &k : keys) {
+                // Refused when each like movement of the invoice already has its
+                // counter-movement, in whichever language it was written.
+                const SideInfo &info = sideInfo(k.side);
+                const QString otherField = k.side == Side::Receivables ? QStringLiteral("H") : QStringLiteral("D");
+                const Currency amount = sideAmount(m, k.side);
+                dao::Params like {m.entidad, amount, m.concepto};
+                for (const dao::Value &v : movementsOf(k, Exercici))
+                    like.push_back(v);
+                const qint64 likes
+                    = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND "
+                                               "ifnull(concepto, '') = ? AND %3")
+                                    .arg(movimientos, QLatin1String(info.amountField), movementsOf(k.side)),
+                            like)
+                          .toLong();
+                const std::array<QString, 2> concepts = shell::returnConcepts(invoiceSide(k.side), m.concepto);
+                dao::Params returned {m.entidad, amount, concepts[0], concepts[1]};
+                for (const dao::Value &v : movementsOf(k, Exercici))
+                    returned.push_back(v);
+                const qint64 returns = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? "
+                                                                "AND concepto IN (?, ?) AND %3")
+                                                     .arg(movimientos, otherField, movementsOf(k.side)),
+                                             returned)
+                                           .toLong();
+                if (returns >= likes)
+                    return ReturnOutcome::AlreadyReturned;
+            }
+
+            shell::YearCurrencies currencies(ctx);
+            for (const InvoiceKey &k : keys) {
+                const SideInfo &info = sideInfo(k.side);
+                const Currency amount = sideAmount(m, k.side);
+                // What the movement took off the row, in the row's currency: given back as it was.
+                const Currency taken = takenOf(m, k, currencies);
+                // A receivable comes back on the return date; a payable keeps the payment's.
+                if (notListed.isEmpty())
+                    restoreOutstanding(dbs, k, taken,
+                        {k.side == Side::Receivables ? date : m.data, m.concepto, taken, Currency(), text::Date()});
+                const bool collected = k.side == Side::Receivables;
+                // The counter-movement records what it gives back where the movement's year and the invoice's
+                // differ.
+                const dao::Value givenBack = m.ImporteFra || currencies.converts(k.year)
+                    ? dao::Value(collected ? -taken : taken)
+                    : dao::Value();
+                db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, H, "
+                                          "ImporteFra) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                               .arg(movimientos, QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
+                    {date, m.entidad, k.party, k.number, k.year, returnConcept(k.side, m.concepto),
+                        collected ? Currency() : amount, collected ? amount : Currency(), givenBack});
+                if (!notListed.isEmpty())
+                    continue;
                 store::noteHolders(dbs, Exercici, {k.year});
+                // The invoice of the movement's year, when that year is there: the
+                // collection and its counter-movement both stand.
+                const QString table = step.table(k);
+                if (const std::optional<OpenYearInvoice> inv = invoiceOfKey(db, table, k))
+                    flagsAsOwed(dbs, *others, table, k, inv->Total, Exercici, currencies);
+            }
+            t.commit();
+            return ReturnOutcome::Returned;
         }
-        t.commit();
-        return ReturnOutcome::Returned;
-    }
-    throw movementKeptChanging(ctx);
+        throw movementKeptChanging(ctx);
+    });
 }
 
 } // namespace treasury

@@ -60,8 +60,9 @@ inline constexpr int YearListedSinceAsked = 9663; // %1: the movement asked abou
 // An undo refused for a year away: one that would change a portfolio row of
 // a year out of reach (being deleted, or its folder missing: shell::YearsAway,
 // judged inside the transaction that holds the portfolio; UndoYearAway), or
-// the deletion of a collection or payment while a listed year is away, whose
-// collections it cannot read (shell::refusalForYearsAway()). Nothing was
+// the deletion or return of a collection or payment while a listed year is
+// away, whose collections it cannot read (shell::refusalForYearsAway(); a
+// return of one of a year no longer listed reads none). Nothing was
 // written. what() names the year and where its folder was looked for, in the
 // interface language. Not a shell::SaveRefused: asking again changes nothing.
 class YearAwayRefused : public std::runtime_error {
@@ -93,7 +94,7 @@ std::optional<OpenYearInvoice> readOpenYearInvoice(const store::YearContext &ctx
 struct BackResult {
     enum Outcome {
         NotFound, // the number is no invoice of the open year (deleted meanwhile)
-        AlreadyBack, // one row for its whole total, nothing settled: nothing written
+        AlreadyBack, // one row for its whole total, nothing settled, no flag nor mark: nothing written
         SettledElsewhere, // another year collected or paid it: nothing written
         Done,
         YearAway, // refused while a listed year is away (refusal): nothing written
@@ -103,7 +104,8 @@ struct BackResult {
     QString refusal; // YearAway: what the user is told
 };
 // Deletes the invoice's movements of the year and its portfolio rows (those
-// of its year and party), and writes one row for its whole total.
+// of its year and party), and writes one row for its whole total; no year
+// then holds a movement of it, and its settled flag and mark are cleared.
 BackResult invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint32 number, const QString &Exercici);
 
 // The year of the invoice movement id settles when the company no longer
@@ -180,13 +182,16 @@ struct DeletionResult {
     int rowsBack = 0; // portfolio rows written
 };
 // Deletes the movement with what it stands for, all in one transaction:
-// - an open year's invoice: its flag cleared, its movements of the year and
-//   its portfolio rows deleted, and when asked one row back for its whole
-//   total;
+// - an open year's invoice: its movements of the year and its portfolio rows
+//   deleted, and when asked one row back for its whole total;
 // - an invoice of another year: its movements of the open year deleted, what
 //   they settled outstanding again in that year's row (when it is gone, a
 //   new row from that year's invoice, or from the movement when the invoice
-//   is not there) and its flag cleared in that year's file;
+//   is not there);
+// - either way, the invoice's settled flag and mark in its year's file as a
+//   collection or payment leaves them, from what the movements every year
+//   still holds settle of it (shell::flagsAsCollected()): in full, both; in
+//   part or given back, marked; none anywhere, neither;
 // - an invoice of a year no longer listed: the movement alone;
 // - a disbursement: the disbursement and all its movements;
 // - an other movement: the entry and both its legs.
@@ -204,9 +209,12 @@ enum class ReturnOutcome {
     Returned,
 };
 // Returns a collection (or a payment) of the invoice the movement settles:
-// its flag cleared in its year's file, what the movement took pending again in its row
-// (that year's, that party's; a new row when there is none), and a
-// counter-movement on date carrying the invoice's year. Of an invoice of a
+// what the movement took pending again in its row (that year's, that
+// party's; a new row when there is none), a counter-movement on date
+// carrying the invoice's year, and the invoice's settled flag and mark in its
+// year's file as the deletion leaves them: marked, the movement and its
+// counter-movement both standing; settled only where others still settle it
+// in full. Of an invoice of a
 // year no longer listed, the counter-movement alone. Throws
 // YearAwayRefused for a movement of an invoice of a year out of reach.
 // notListedAsked, where a question was asked: the year it told as no longer

@@ -1001,6 +1001,135 @@ TEST_F(ReopenedSavesTest, AReopenedSaveLeavesTheFlagAndMarkAsWhatIsOwed)
     }
 }
 
+// 2025's invoices collected (paid) from the portfolio by 2025, by 2026 or
+// both, then undone: after a deletion, a return or a putting back, the
+// settled flag and mark say what every year's movements still settle of it,
+// as a collection would have left them (in full: settled and marked; in part
+// or given back: marked; nothing anywhere: neither). 2026's invoice of the
+// same number, of a namesake client (supplier) and collected in full, stays
+// as it was.
+TEST_F(ReopenedSavesTest, AnUndoLeavesTheFlagAndMarkAsWhatIsOwed)
+{
+    enum class Collected { TwoParts, InFull, GivenBackThenInFull };
+    enum class Undo { DeleteOwn, DeleteLater, DeleteBoth, DeleteOwnAndPutBack, PutBack, ReturnOwn, ReturnLater };
+    const struct {
+        const char *name;
+        Collected collected;
+        Undo undo;
+        qint64 flags; // settled flag * 10 + mark afterwards
+    } cases[] = {
+        {"40 by 2025 and 60 by 2026, 2025's deleted", Collected::TwoParts, Undo::DeleteOwn, -1},
+        {"40 by 2025 and 60 by 2026, 2026's deleted", Collected::TwoParts, Undo::DeleteLater, -1},
+        {"40 by 2025 and 60 by 2026, both deleted", Collected::TwoParts, Undo::DeleteBoth, 0},
+        {"40 by 2025 and 60 by 2026, 2026's returned", Collected::TwoParts, Undo::ReturnLater, -1},
+        {"in full by 2025, returned", Collected::InFull, Undo::ReturnOwn, -1},
+        {"in full by 2025, put back", Collected::InFull, Undo::PutBack, 0},
+        {"in full by 2025, deleted and put back", Collected::InFull, Undo::DeleteOwnAndPutBack, 0},
+        {"40 by 2025 given back, in full by 2026, 2025's deleted", Collected::GivenBackThenInFull, Undo::DeleteOwn,
+            -11},
+    };
+    const QString y25 = QStringLiteral("2025"), y26 = QStringLiteral("2026");
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    for (const Kind kind : {Kind::Issued, Kind::Received}) {
+        const bool issuedSide = kind == Kind::Issued;
+        const treasury::Side side = issuedSide ? treasury::Side::Receivables : treasury::Side::Payables;
+        const QLatin1String field(issuedSide ? "FrasOut" : "FrasIn");
+        const QString In_Out = QLatin1String(issuedSide ? "Out" : "In");
+        const char *invoiceFile = issuedSide ? "FrasOUT.mdb" : "FrasIN.mdb";
+        const QString flagsOf = QStringLiteral("SELECT %1 * 10 + Marca FROM %2 WHERE Ordre = ?")
+                                    .arg(QLatin1String(issuedSide ? "Cobrada" : "Pagada"),
+                                        QLatin1String(issuedSide ? "FrasOut" : "FrasIN"));
+        const auto save = [&](const store::YearContext &c, const QString &year, qint32 party) {
+            return issuedSide
+                ? sales::saveIssuedInvoice(c, year, issued(year.toInt(), party, 100)).Ordre
+                : purchases::savePurchase(c, purchaseSettings(year), received(year.toInt(), party, 100)).Ordre;
+        };
+        // Stages the invoice's row (typed empty: all it owes) and posts it from program.
+        const auto post = [&](const QString &year, qint32 number, const QString &program, qint64 typed) {
+            const auto row = static_cast<qint32>(scalar(cartera,
+                QStringLiteral("SELECT Id FROM cartera WHERE %1 = ? AND Ejercicio = ? AND In_Out = ?").arg(field),
+                {number, year, In_Out}));
+            ASSERT_NE(row, 0);
+            ASSERT_EQ(treasury::stageRow(ctx(program), row, Currency::fromUnits(typed)).outcome,
+                treasury::StageResult::Staged);
+            ASSERT_EQ(treasury::postDraft(ctx(program), {side, 1, Date(program.toInt(), 5, 2), program}).posted, 1);
+        };
+        // The first movement of 2025's invoice that program's treasury holds.
+        const auto movementIn = [&](const QString &program, qint32 number) {
+            return static_cast<qint32>(scalar(ctx(program).yearDir / "tesorer.mdb",
+                QStringLiteral("SELECT Id FROM movimientos WHERE %1 = ? AND Ejercicio = '2025' ORDER BY Id LIMIT 1")
+                    .arg(field),
+                {number}));
+        };
+        const auto deletion = [&](const QString &program, qint32 id, bool back) {
+            ASSERT_NE(id, 0);
+            treasury::MovementDeletion request;
+            request.id = id;
+            request.receivableBack = back && issuedSide;
+            request.payableBack = back && !issuedSide;
+            request.asked = treasury::movementsGoing(ctx(program), id, program);
+            request.notListed = treasury::yearNotListed(ctx(program), id, program);
+            const treasury::DeletionResult done = treasury::deleteMovement(ctx(program), request, program);
+            ASSERT_TRUE(done.found);
+            ASSERT_TRUE(done.otherYear.isEmpty());
+        };
+        const auto giveBack = [&](const QString &program, qint32 id) {
+            ASSERT_NE(id, 0);
+            ASSERT_EQ(treasury::returnMovement(ctx(program), id, Date(program.toInt(), 9, 1), program),
+                treasury::ReturnOutcome::Returned);
+        };
+        for (const auto &k : cases) {
+            SCOPED_TRACE(std::string(kindName(kind)) + ", " + k.name);
+            const qint32 number = save(y2025, y25, 1);
+            ASSERT_EQ(save(y2026, y26, 2), number);
+            post(y26, number, y26, 0);
+            switch (k.collected) {
+            case Collected::TwoParts:
+                post(y25, number, y25, 40);
+                post(y25, number, y26, 0);
+                break;
+            case Collected::InFull:
+                post(y25, number, y25, 0);
+                break;
+            case Collected::GivenBackThenInFull:
+                post(y25, number, y25, 40);
+                giveBack(y25, movementIn(y25, number));
+                post(y25, number, y26, 0);
+                break;
+            }
+            ASSERT_EQ(scalar(y2025.yearDir / invoiceFile, flagsOf, {number}), -11);
+
+            switch (k.undo) {
+            case Undo::DeleteOwn:
+                deletion(y25, movementIn(y25, number), false);
+                break;
+            case Undo::DeleteLater:
+                deletion(y26, movementIn(y26, number), false);
+                break;
+            case Undo::DeleteBoth:
+                deletion(y25, movementIn(y25, number), false);
+                deletion(y26, movementIn(y26, number), false);
+                break;
+            case Undo::DeleteOwnAndPutBack:
+                deletion(y25, movementIn(y25, number), true);
+                break;
+            case Undo::PutBack:
+                ASSERT_EQ(
+                    treasury::invoiceBackToPortfolio(y2025, side, number, y25).outcome, treasury::BackResult::Done);
+                break;
+            case Undo::ReturnOwn:
+                giveBack(y25, movementIn(y25, number));
+                break;
+            case Undo::ReturnLater:
+                giveBack(y26, movementIn(y26, number));
+                break;
+            }
+            EXPECT_EQ(scalar(y2025.yearDir / invoiceFile, flagsOf, {number}), k.flags);
+            EXPECT_EQ(scalar(y2026.yearDir / invoiceFile, flagsOf, {number}), -11) << "2026's invoice of the number";
+        }
+    }
+}
+
 // The query windows' collection status reads every year's movements: 2026's
 // invoice that 2025 collected in full is not pending.
 TEST_F(ReopenedSavesTest, AnInvoiceAnotherYearCollectedIsNotShownPending)

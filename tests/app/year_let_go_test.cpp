@@ -360,10 +360,16 @@ TEST_F(YearLetGoTest, TheUndoOfACollectionIsRefusedWhileAYearIsAway)
     const auto before = filesOf(companyDir());
     const QString ofAwayText = strings::str(treasury::UndoYearAway).arg(y2009, text::pathText(yearDir(y2009)));
     EXPECT_EQ(treasury::undoRefusal(c2010, own, y2010, true), awayRefusal(y2009));
-    EXPECT_EQ(treasury::undoRefusal(c2010, own, y2010, false), std::nullopt) << "a return reads no other year";
+    EXPECT_EQ(treasury::undoRefusal(c2010, own, y2010, false), awayRefusal(y2009));
     EXPECT_EQ(treasury::undoRefusal(c2010, ofAway, y2010, true), ofAwayText);
     EXPECT_EQ(treasury::undoRefusal(c2010, ofAway, y2010, false), ofAwayText);
     for (const qint32 id : {own, ofAway}) {
+        try {
+            treasury::returnMovement(c2010, id, Date(2010, 6, 1), y2010);
+            ADD_FAILURE() << "movement " << id << " returned while 2009 was away";
+        } catch (const treasury::YearAwayRefused &e) {
+            EXPECT_EQ(e.message(), id == own ? awayRefusal(y2009) : ofAwayText);
+        }
         for (const bool back : {false, true}) {
             treasury::MovementDeletion undo;
             undo.id = id;

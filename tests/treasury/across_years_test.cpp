@@ -196,7 +196,8 @@ TEST_F(AcrossYearsTest, EachUndoActsOnItsOwnYearsInvoiceOnly)
             request.id = movementOf(side, "2008");
             request.receivableBack = request.payableBack = true; // not asked: 2008's is no invoice of the year
             EXPECT_EQ(treasury::deleteMovement(y2009, request, open).rowsBack, 0);
-            EXPECT_EQ(state(side, "2008"), (State {"0|-1", pendingAgain, {}}));
+            // No year holds a movement of it any more: neither flag nor mark.
+            EXPECT_EQ(state(side, "2008"), (State {"0|0", pendingAgain, {}}));
             EXPECT_EQ(state(side, "2009"), before2009);
             break;
         }

@@ -160,12 +160,13 @@ TEST_F(OtherCurrencyTest, AnUndoGivesBackExactlyWhatEachMovementTook)
         const char *part; // collected first, in euros; none when empty
         Undo undo;
         std::vector<std::string> rowsAfter; // Total|Pendiente|Borrador
+        const char *flags; // settled flag|Marca of the invoice afterwards
     };
     const Case cases[] = {
-        {"whole, returned", Side::Receivables, "", Undo::Return, {"1234|0|n"}},
-        {"whole, deleted", Side::Payables, "", Undo::Delete, {"1234|0|n"}},
-        {"rest returned", Side::Payables, "5", Undo::Return, {"402|0|n"}},
-        {"rest deleted with the part", Side::Receivables, "5", Undo::Delete, {"1234|0|n"}},
+        {"whole, returned", Side::Receivables, "", Undo::Return, {"1234|0|n"}, "0|-1"},
+        {"whole, deleted", Side::Payables, "", Undo::Delete, {"1234|0|n"}, "0|0"},
+        {"rest returned", Side::Payables, "5", Undo::Return, {"402|0|n"}, "0|-1"},
+        {"rest deleted with the part", Side::Receivables, "5", Undo::Delete, {"1234|0|n"}, "0|0"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -194,13 +195,75 @@ TEST_F(OtherCurrencyTest, AnUndoGivesBackExactlyWhatEachMovementTook)
             ASSERT_TRUE(treasury::deleteMovement(c, request, QStringLiteral("2002")).found);
         }
         EXPECT_EQ(portfolio(k.side), k.rowsAfter);
-        EXPECT_EQ(invoice(k.side, "2001"), "0|-1");
+        EXPECT_EQ(invoice(k.side, "2001"), k.flags);
         // What is owed again is collected in full again, to the last peseta.
         const std::vector<treasury::PortfolioLine> pending = treasury::pendingLines(c, k.side);
         ASSERT_EQ(pending.size(), 1u);
         treasury::stageRow(c, pending.front().Id, Currency());
         EXPECT_EQ(post(c, k.side, 2002).settled, 1);
         EXPECT_EQ(portfolio(k.side), std::vector<std::string> {});
+    }
+}
+
+// 2001's invoice of 1.234 pesetas collected (paid) by 2001 and by 2002 in
+// euros, 2002's movement without the figure of what it took (as an exchange
+// file brings it): after one of the two years' movements is deleted, the flag
+// and mark say what the other still settles. 7,42 euros, all 1.234 pesetas
+// converted, took all that was owed though they read back as 1.235.
+TEST_F(OtherCurrencyTest, ADeletionLeavesTheFlagAndMarkAsWhatTheOtherYearStillSettles)
+{
+    enum class Deleted { Own, Later, Both };
+    struct Case {
+        const char *name;
+        Side side;
+        const char *own; // collected by 2001, in pesetas; empty: all it owed
+        const char *later; // by 2002, in euros; empty: all the rest, posted
+        Deleted deleted;
+        const char *flags; // settled flag|Marca afterwards
+    };
+    const Case cases[] = {
+        {"1.000 by 2001, the rest by 2002: 2001's deleted", Side::Receivables, "1000", "", Deleted::Own, "0|-1"},
+        {"1.000 by 2001, the rest by 2002: 2002's deleted", Side::Payables, "1000", "", Deleted::Later, "0|-1"},
+        {"all by 2001, 7,42 again by 2002: 2001's deleted", Side::Receivables, "", "7,42", Deleted::Own, "-1|-1"},
+        {"all by 2001, 7,42 again by 2002: 2001's deleted", Side::Payables, "", "7,42", Deleted::Own, "-1|-1"},
+        {"all by 2001, 7,42 again by 2002: both deleted", Side::Receivables, "", "7,42", Deleted::Both, "0|0"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.name) + (out(k.side) ? ", collected" : ", paid"));
+        testCompany.build(companyOptions());
+        const qint32 id = debt(k.side, "2001", "1234");
+        const store::YearContext c2001 = ctx();
+        treasury::stageRow(c2001, id, *k.own ? amount(k.own) : Currency());
+        ASSERT_EQ(post(c2001, k.side, 2001).posted, 1);
+        const qint32 own = lastMovement("2001");
+        const store::YearContext c2002 = open2002();
+        if (*k.later) {
+            testsupport::Movement m;
+            m.data = Date(2002, 2, 1);
+            (out(k.side) ? m.cliente : m.proveedor) = 1;
+            (out(k.side) ? m.FrasOut : m.FrasIn) = 1;
+            (out(k.side) ? m.D : m.H) = amount(k.later);
+            m.Ejercicio = QStringLiteral("2001");
+            m.concepto = QStringLiteral("F-1");
+            testsupport::addMovement(dir("2002"), m);
+        } else {
+            treasury::stageRow(c2002, id, Currency());
+            ASSERT_EQ(post(c2002, k.side, 2002).settled, 1);
+            dao::Database::open(dir("2002") / "tesorer.mdb")
+                .execute(QStringLiteral("UPDATE movimientos SET ImporteFra = NULL"));
+        }
+        ASSERT_EQ(invoice(k.side, "2001"), "-1|-1");
+        const auto deleteIn = [&](const store::YearContext &c, const QString &year, qint32 movement) {
+            treasury::MovementDeletion request;
+            request.id = movement;
+            request.asked = treasury::movementsGoing(c, movement, year);
+            ASSERT_TRUE(treasury::deleteMovement(c, request, year).found);
+        };
+        if (k.deleted != Deleted::Later)
+            deleteIn(c2001, QStringLiteral("2001"), own);
+        if (k.deleted != Deleted::Own)
+            deleteIn(c2002, QStringLiteral("2002"), lastMovement("2002"));
+        EXPECT_EQ(invoice(k.side, "2001"), k.flags);
     }
 }
 

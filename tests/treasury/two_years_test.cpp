@@ -166,6 +166,8 @@ TEST_F(TwoYearsTest, EveryUndoActsOnItsOwnInvoiceAndAnotherYearsCollectionStands
         };
     };
     const std::string uncollected2025 = "1|1|José Núñez|2025-03-10|100|A-1/25|2025-04-10|0|-1";
+    // No year holds a movement of 2026's invoice any more: neither flag nor mark.
+    const Rows owedWhole2026 {"1|2|José Núñez|2026-01-15|300|A-1/26|2026-02-15|0|0"};
 
     struct Case {
         const char *name;
@@ -184,12 +186,12 @@ TEST_F(TwoYearsTest, EveryUndoActsOnItsOwnInvoiceAndAnotherYearsCollectionStands
                 {kRow2026, "2026-03-01|1|Out|2025|N/Fra. A-1/25|70|0|0|n|1|Null"}}},
         {"2026 deletes its own invoice's collection, back whole", deletion("2026", "2026", "2026", true),
             "done, rows back 1",
-            {kInvoices2025, kInvoices2026, {kCollected2025}, {kCollected2026Old},
+            {kInvoices2025, owedWhole2026, {kCollected2025}, {kCollected2026Old},
                 {"2026-01-15|2|Out|2026|A-1/26|300|0|0|n|1|Null"}}},
         {"2026 deletes its own invoice's collection, not back", deletion("2026", "2026", "2026", false),
-            "done, rows back 0", {kInvoices2025, kInvoices2026, {kCollected2025}, {kCollected2026Old}, {}}},
+            "done, rows back 0", {kInvoices2025, owedWhole2026, {kCollected2025}, {kCollected2026Old}, {}}},
         {"2026's invoice back to the portfolio", back("2026"), "done",
-            {kInvoices2025, kInvoices2026, {kCollected2025}, {kCollected2026Old},
+            {kInvoices2025, owedWhole2026, {kCollected2025}, {kCollected2026Old},
                 {"2026-01-15|2|Out|2026|A-1/26|300|0|0|n|1|Null"}}},
         {"2026's invoice deleted", erase("2026"), "done",
             {kInvoices2025, {}, {kCollected2025}, {kCollected2026Old}, {}}},

@@ -138,8 +138,8 @@ TEST_F(UndoTest, AnInvoiceComesBackOnceForItsTotalAndOtherYearsAndPartiesStay)
         EXPECT_EQ(
             movements(), std::vector<std::string>({"2008-05-01|" + std::to_string(bank) + "|2|0|1|0|N/Fra. F-1|25|0"}));
     }
-    // Cobrada and Marca are left as they were.
-    EXPECT_EQ(cobrada(n), "-1|0");
+    // Owing its whole total, collected nowhere: neither flag nor mark.
+    EXPECT_EQ(cobrada(n), "0|0");
 }
 
 TEST_F(UndoTest, AReceivedInvoiceComesBackAsAPayable)
@@ -152,7 +152,7 @@ TEST_F(UndoTest, AReceivedInvoiceComesBackAsAPayable)
     ASSERT_EQ(treasury::invoiceBackToPortfolio(ctx(), Side::Payables, n, year()).outcome, treasury::BackResult::Done);
     EXPECT_EQ(portfolioRows(), std::vector<std::string>({"2008-03-05|0|3|In|2008|P-7|80.5|0|0|1|n"}));
     EXPECT_TRUE(movements().empty());
-    EXPECT_EQ(pagada(n), "-1");
+    EXPECT_EQ(pagada(n), "0");
 }
 
 TEST_F(UndoTest, ANumberThatIsNoInvoiceOfTheYearOrAMissingPortfolioChangesNothing)
@@ -566,7 +566,7 @@ TEST_F(UndoTest, ReturningAPartialCollectionMakesItPendingAgainOnce)
     const std::vector<std::string> after {"2008-04-01|" + account + "|1|0|1|0|N/Fra. F-1|40|0",
         "2008-06-15|" + account + "|1|0|1|0|Devolución n/fra. N/Fra. F-1|0|40"};
     EXPECT_EQ(movements(), after);
-    EXPECT_EQ(cobrada(n), "0|0");
+    EXPECT_EQ(cobrada(n), "0|-1"); // marked: the collection and its return stand
 
     // Neither the same movement again nor its counter-movement.
     EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 16), year()), treasury::ReturnOutcome::AlreadyReturned);
@@ -600,7 +600,7 @@ TEST_F(UndoTest, ASettledReceiptAndAPaymentComeBackAsNewRows)
     ASSERT_EQ(all.size(), 4U);
     EXPECT_EQ(all[2], "2008-06-01|" + account + "|1|0|1|0|Devolución n/fra. N/Fra. F-1 con un text|0|100");
     EXPECT_EQ(all[3], "2008-06-02|" + account + "|0|3|0|1|Devolución S/Fra. P-7|80|0");
-    EXPECT_EQ(cobrada(n), "0|0");
+    EXPECT_EQ(cobrada(n), "0|-1");
     EXPECT_EQ(pagada(p), "-1"); // invoice p is supplier 1's, not supplier 3's
 }
 
