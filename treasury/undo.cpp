@@ -141,45 +141,78 @@ std::optional<Currency> recordedOf(const dao::Value &v)
     return v.isNull() ? std::nullopt : std::optional<Currency>(v.toCurrency());
 }
 
-// The settled flag and mark of the key's invoice (of total, in its year's
-// table) as a collection or payment leaves them, from what every year
-// settles of it once the step's own treasury stands as the step leaves it:
-// each movement counted as a reopened save counts it
-// (shell::followCollections()), none anywhere leaving neither. Inside the
-// step's transaction, which reads others' connections.
-void flagsAsOwed(store::YearDatabases &dbs, shell::OtherYears &others, const QString &table, const InvoiceKey &k,
-    Currency total, const QString &Exercici, shell::YearCurrencies &currencies)
+// Every year's movements of the key's invoice as the count meets them, once
+// the step's own treasury stands as the step leaves it so far: the other
+// years' from others, then this year's in their order, each with its Id
+// (ids, 0 for another year's).
+struct Counted {
+    std::vector<shell::Taking> takings;
+    std::vector<qint32> ids;
+};
+Counted countedMovements(store::YearDatabases &dbs, shell::OtherYears &others, const InvoiceKey &k,
+    const QString &Exercici, shell::YearCurrencies &currencies)
 {
     const store::InvoiceSide side = invoiceSide(k.side);
     const bool issued = k.side == Side::Receivables;
-    std::vector<shell::Taking> takings = others.movements(side, k.year, k.party, k.number).takings;
+    Counted out;
+    out.takings = others.movements(side, k.year, k.party, k.number).takings;
+    out.ids.assign(out.takings.size(), 0);
     // This year's, in its currency: what each recorded it took where the
     // invoice's year keeps the other one, else its amount as it stands.
     const std::optional<bool> conversion = currencies.conversion(Exercici, k.year);
-    dao::Database &db = dbs.db();
-    dao::Statement st = db.prepare(QStringLiteral("SELECT coalesce(entidad, 0), concepto, coalesce(D, 0) - "
-                                                  "coalesce(H, 0), ImporteFra FROM %1 WHERE %2 ORDER BY Id")
-                                       .arg(dbs.table(DbFile::tesorer, u"movimientos"), movementsOf(k.side)));
+    dao::Statement st = dbs.db().prepare(QStringLiteral("SELECT Id, coalesce(entidad, 0), concepto, coalesce(D, 0) - "
+                                                        "coalesce(H, 0), ImporteFra FROM %1 WHERE %2 ORDER BY Id")
+                                             .arg(dbs.table(DbFile::tesorer, u"movimientos"), movementsOf(k.side)));
     st.bind(movementsOf(k, Exercici));
     while (st.next()) {
-        const Currency amount = st.column(2).toCurrency();
-        shell::Taking t {Exercici, st.column(0).toInt(), st.column(1).toString(), issued ? amount : -amount};
-        if (const std::optional<Currency> recorded = recordedOf(st.column(3)))
+        const Currency amount = st.column(3).toCurrency();
+        shell::Taking t {Exercici, st.column(1).toInt(), st.column(2).toString(), issued ? amount : -amount};
+        if (const std::optional<Currency> recorded = recordedOf(st.column(4)))
             t.known = issued ? *recorded : -*recorded;
         else if (!conversion)
             t.known = t.amount;
         else
             t.toWholeUnits = *conversion;
-        takings.push_back(std::move(t));
+        out.takings.push_back(std::move(t));
+        out.ids.push_back(st.column(0).toInt());
     }
+    return out;
+}
+
+// What this year's movements of ids took of the key's invoice inv, as the
+// count replays every year's movements of it: what their undo gives back.
+Currency tookBy(store::YearDatabases &dbs, shell::OtherYears &others, const InvoiceKey &k, const OpenYearInvoice &inv,
+    const QString &Exercici, shell::YearCurrencies &currencies, const std::vector<qint32> &ids)
+{
+    const Counted counted = countedMovements(dbs, others, k, Exercici, currencies);
+    const shell::Taken taken = shell::replayTakings(
+        inv.Total, counted.takings, invoiceSide(k.side), currencies.wholeUnits(k.year).value_or(dbs.wholeUnits()));
+    Currency out;
+    for (std::size_t i = 0; i < counted.ids.size(); ++i)
+        if (counted.ids[i] != 0 && std::find(ids.begin(), ids.end(), counted.ids[i]) != ids.end())
+            out += taken.took[i];
+    return out;
+}
+
+// The settled flag and mark of the key's invoice (inv, in its year's table)
+// as a collection or payment leaves them, from what every year settles of
+// it once the step's own treasury stands as the step leaves it: each
+// movement counted as a reopened save counts it (shell::followCollections()),
+// none anywhere leaving neither. Inside the step's transaction, which reads
+// others' connections.
+void flagsAsOwed(store::YearDatabases &dbs, shell::OtherYears &others, const QString &table, const InvoiceKey &k,
+    const OpenYearInvoice &inv, const QString &Exercici, shell::YearCurrencies &currencies)
+{
+    const Counted counted = countedMovements(dbs, others, k, Exercici, currencies);
     std::optional<Currency> settled;
-    if (!takings.empty())
-        settled = shell::replayTakings(total, takings, side, currencies.wholeUnits(k.year).value_or(dbs.wholeUnits()))
+    if (!counted.takings.empty())
+        settled = shell::replayTakings(
+            inv.Total, counted.takings, invoiceSide(k.side), currencies.wholeUnits(k.year).value_or(dbs.wholeUnits()))
                       .settled;
-    const shell::SettledFlags flags = shell::flagsAsCollected(total, settled);
+    const shell::SettledFlags flags = shell::flagsAsCollected(inv.Total, settled);
     const SideInfo &info = sideInfo(k.side);
-    db.execute(QStringLiteral("UPDATE %1 SET %2 = ?, Marca = ? WHERE Ordre = ? AND +%3 = ?")
-                   .arg(table, QLatin1String(info.settledFlag), QLatin1String(info.invoiceParty)),
+    dbs.db().execute(QStringLiteral("UPDATE %1 SET %2 = ?, Marca = ? WHERE Ordre = ? AND +%3 = ?")
+                         .arg(table, QLatin1String(info.settledFlag), QLatin1String(info.invoiceParty)),
         {flags.settled, flags.marked ? -1 : 0, k.number, k.party});
 }
 
@@ -552,7 +585,7 @@ BackResult invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint
         putBack(dbs, key, *inv, Exercici);
         // No year holds a movement of it now: it owes its whole total.
         shell::YearCurrencies currencies(ctx);
-        flagsAsOwed(dbs, others, openYearTable(dbs, side), key, inv->Total, Exercici, currencies);
+        flagsAsOwed(dbs, others, openYearTable(dbs, side), key, *inv, Exercici, currencies);
         t.commit();
         result.outcome = BackResult::Done;
         return result;
@@ -669,13 +702,19 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             };
             std::vector<InvoiceUndo> undos;
             shell::YearCurrencies currencies(ctx);
+            std::vector<qint32> goingIds;
+            for (const GoingMovement &g : going)
+                goingIds.push_back(g.Id);
             for (const InvoiceKey &k : keys) {
                 InvoiceUndo u;
                 u.key = k;
                 u.table = step.table(k);
                 u.invoice = invoiceOfKey(db, u.table, k);
+                // What this year's movements that go took of it, counted as
+                // every year's are where its year's file is read.
                 if (k.year != Exercici)
-                    u.settled = netSettled(dbs, k, Exercici, currencies);
+                    u.settled = u.invoice ? tookBy(dbs, *others, k, *u.invoice, Exercici, currencies, goingIds)
+                                          : netSettled(dbs, k, Exercici, currencies);
                 u.back = u.invoice && k.year == Exercici
                     && (k.side == Side::Receivables ? request.receivableBack : request.payableBack);
                 // Whole again here while another year counts it collected (paid): refused.
@@ -717,7 +756,7 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             // Each invoice's flags from the movements that stay, in every year.
             for (const InvoiceUndo &u : undos)
                 if (u.invoice)
-                    flagsAsOwed(dbs, *others, u.table, u.key, u.invoice->Total, Exercici, currencies);
+                    flagsAsOwed(dbs, *others, u.table, u.key, *u.invoice, Exercici, currencies);
             t.commit();
             return result;
         }
@@ -804,8 +843,14 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
             for (const InvoiceKey &k : keys) {
                 const SideInfo &info = sideInfo(k.side);
                 const Currency amount = sideAmount(m, k.side);
-                // What the movement took off the row, in the row's currency: given back as it was.
-                const Currency taken = takenOf(m, k, currencies);
+                // The invoice of the movement's year, when that year is there.
+                const QString table = notListed.isEmpty() ? step.table(k) : QString();
+                const std::optional<OpenYearInvoice> inv = invoiceOfKey(db, table, k);
+                // What the movement took off the row, in the row's currency,
+                // given back as it was: as the count replays every year's
+                // movements of the invoice where it can be read.
+                const Currency taken
+                    = inv ? tookBy(dbs, *others, k, *inv, Exercici, currencies, {m.Id}) : takenOf(m, k, currencies);
                 // A receivable comes back on the return date; a payable keeps the payment's.
                 if (notListed.isEmpty())
                     restoreOutstanding(dbs, k, taken,
@@ -824,11 +869,9 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
                 if (!notListed.isEmpty())
                     continue;
                 store::noteHolders(dbs, Exercici, {k.year});
-                // The invoice of the movement's year, when that year is there: the
-                // collection and its counter-movement both stand.
-                const QString table = step.table(k);
-                if (const std::optional<OpenYearInvoice> inv = invoiceOfKey(db, table, k))
-                    flagsAsOwed(dbs, *others, table, k, inv->Total, Exercici, currencies);
+                // The collection and its counter-movement both stand.
+                if (inv)
+                    flagsAsOwed(dbs, *others, table, k, *inv, Exercici, currencies);
             }
             t.commit();
             return ReturnOutcome::Returned;

@@ -210,9 +210,9 @@ TEST_F(OtherCurrencyTest, AnUndoGivesBackExactlyWhatEachMovementTook)
 // file brings it): after one of the two years' movements is deleted, the flag
 // and mark say what the other still settles. 7,42 euros, all 1.234 pesetas
 // converted, took all that was owed though they read back as 1.235.
-TEST_F(OtherCurrencyTest, ADeletionLeavesTheFlagAndMarkAsWhatTheOtherYearStillSettles)
+TEST_F(OtherCurrencyTest, AnUndoGivesBackWhatTheMovementTookAndLeavesTheFlagsAsWhatTheOtherYearStillSettles)
 {
-    enum class Deleted { Own, Later, Both };
+    enum class Deleted { Own, Later, Both, LaterReturned };
     struct Case {
         const char *name;
         Side side;
@@ -220,13 +220,20 @@ TEST_F(OtherCurrencyTest, ADeletionLeavesTheFlagAndMarkAsWhatTheOtherYearStillSe
         const char *later; // by 2002, in euros; empty: all the rest, posted
         Deleted deleted;
         const char *flags; // settled flag|Marca afterwards
+        std::vector<std::string> rows; // the invoice's row afterwards: what 2002's deletion gives back
     };
+    // What a movement without its figure took is the rest where it banked what
+    // the rest converts to: 7,42 euros took 1.234 pesetas, not the 1.235 they read back as.
     const Case cases[] = {
-        {"1.000 by 2001, the rest by 2002: 2001's deleted", Side::Receivables, "1000", "", Deleted::Own, "0|-1"},
-        {"1.000 by 2001, the rest by 2002: 2002's deleted", Side::Payables, "1000", "", Deleted::Later, "0|-1"},
-        {"all by 2001, 7,42 again by 2002: 2001's deleted", Side::Receivables, "", "7,42", Deleted::Own, "-1|-1"},
-        {"all by 2001, 7,42 again by 2002: 2001's deleted", Side::Payables, "", "7,42", Deleted::Own, "-1|-1"},
-        {"all by 2001, 7,42 again by 2002: both deleted", Side::Receivables, "", "7,42", Deleted::Both, "0|0"},
+        {"1.000 by 2001, the rest by 2002: 2001's deleted", Side::Receivables, "1000", "", Deleted::Own, "0|-1", {}},
+        {"1.000 by 2001, the rest by 2002: 2002's deleted", Side::Payables, "1000", "", Deleted::Later, "0|-1",
+            {"1234|1000|n"}},
+        {"all by 2001, 7,42 again by 2002: 2001's deleted", Side::Receivables, "", "7,42", Deleted::Own, "-1|-1", {}},
+        {"all by 2001, 7,42 again by 2002: 2001's deleted", Side::Payables, "", "7,42", Deleted::Own, "-1|-1", {}},
+        {"all by 2001, 7,42 again by 2002: both deleted", Side::Receivables, "", "7,42", Deleted::Both, "0|0",
+            {"1234|0|n"}},
+        {"1.000 by 2001, the rest by 2002: 2002's returned", Side::Receivables, "1000", "", Deleted::LaterReturned,
+            "0|-1", {"234|0|n"}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(std::string(k.name) + (out(k.side) ? ", collected" : ", paid"));
@@ -259,11 +266,16 @@ TEST_F(OtherCurrencyTest, ADeletionLeavesTheFlagAndMarkAsWhatTheOtherYearStillSe
             request.asked = treasury::movementsGoing(c, movement, year);
             ASSERT_TRUE(treasury::deleteMovement(c, request, year).found);
         };
-        if (k.deleted != Deleted::Later)
+        if (k.deleted == Deleted::LaterReturned) {
+            ASSERT_EQ(treasury::returnMovement(c2002, lastMovement("2002"), Date(2002, 4, 1), QStringLiteral("2002")),
+                treasury::ReturnOutcome::Returned);
+        }
+        if (k.deleted == Deleted::Own || k.deleted == Deleted::Both)
             deleteIn(c2001, QStringLiteral("2001"), own);
-        if (k.deleted != Deleted::Own)
+        if (k.deleted == Deleted::Later || k.deleted == Deleted::Both)
             deleteIn(c2002, QStringLiteral("2002"), lastMovement("2002"));
         EXPECT_EQ(invoice(k.side, "2001"), k.flags);
+        EXPECT_EQ(portfolio(k.side), k.rows);
     }
 }
 
