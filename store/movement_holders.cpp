@@ -2,6 +2,8 @@
 
 #include "store/year_databases.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 
 #include <fcntl.h>
@@ -30,15 +32,12 @@ void createHolders(dao::Database &db, const QString &schema)
 QString treasuryStamp(const dao::FileHeader &header)
 {
     const text::FileStamp &s = header.stamp;
-    return QStringLiteral("%1:%2:%3:%4.%5:%6.%7:%8")
-        .arg(quint64(s.dev))
-        .arg(quint64(s.ino))
-        .arg(qint64(s.size))
-        .arg(qint64(s.mtime.tv_sec))
-        .arg(qint64(s.mtime.tv_nsec))
-        .arg(qint64(s.ctime.tv_sec))
-        .arg(qint64(s.ctime.tv_nsec))
-        .arg(header.changeCounter);
+    char text[160];
+    const int n = std::snprintf(text, sizeof text, "%llu:%llu:%lld:%lld.%ld:%lld.%ld:%u",
+        static_cast<unsigned long long>(s.dev), static_cast<unsigned long long>(s.ino), static_cast<long long>(s.size),
+        static_cast<long long>(s.mtime.tv_sec), s.mtime.tv_nsec, static_cast<long long>(s.ctime.tv_sec),
+        s.ctime.tv_nsec, header.changeCounter);
+    return QString::fromLatin1(text, std::clamp(n, 0, int(sizeof text) - 1));
 }
 
 QString fileIdentity(const std::filesystem::path &file)

@@ -444,6 +444,13 @@ std::vector<QString> missingAmong(const fs::path &companyDir, const QString &exc
 YearsLook lookAtYears(
     const fs::path &companyDir, const QString &except, const std::optional<std::vector<QString>> &among)
 {
+    YearsInPlace look(companyDir);
+    return lookAtYears(look, except, among);
+}
+
+YearsLook lookAtYears(YearsInPlace &inPlace, const QString &except, const std::optional<std::vector<QString>> &among)
+{
+    const fs::path &companyDir = inPlace.companyDir();
     YearsLook out;
     std::vector<QString> years;
     bool listRead = true;
@@ -454,7 +461,6 @@ YearsLook lookAtYears(
         listRead = false;
     }
     std::sort(years.begin(), years.end());
-    YearsInPlace inPlace(companyDir);
     for (const QString &year : years) {
         if (year == except || (among && std::find(among->begin(), among->end(), year) == among->end()))
             continue;

@@ -181,6 +181,10 @@ struct YearsLook {
 };
 YearsLook lookAtYears(const std::filesystem::path &companyDir, const QString &except,
     const std::optional<std::vector<QString>> &among = std::nullopt);
+class YearsInPlace;
+// The same on a look a step took already.
+YearsLook lookAtYears(
+    YearsInPlace &look, const QString &except, const std::optional<std::vector<QString>> &among = std::nullopt);
 
 // A listed year away as the user is told it: the year, and where its folder
 // was looked for.

@@ -436,7 +436,7 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
     // treasuries' headers the upgrade looked at.
     std::vector<store::TreasuryHeader> headers;
     out.upgrade = store::Actualiza_Bases(yearContext(), headers);
-    store::append(out.upgrade, recordMovementHolders(yearContext(), headers));
+    store::append(out.upgrade, recordMovementHolders(yearContext(), headers, look));
     out.away = awayYears(look, year);
     return out;
 }

@@ -507,10 +507,12 @@ std::vector<OtherYears::Settled> OtherYears::settledOfYear(const QString &year)
 
 store::Failures recordMovementHolders(const store::YearContext &ctx)
 {
-    return recordMovementHolders(ctx, store::treasuryHeaders(ctx));
+    YearsInPlace look(ctx.companyDir);
+    return recordMovementHolders(ctx, store::treasuryHeaders(ctx), look);
 }
 
-store::Failures recordMovementHolders(const store::YearContext &ctx, const std::vector<store::TreasuryHeader> &headers)
+store::Failures recordMovementHolders(
+    const store::YearContext &ctx, const std::vector<store::TreasuryHeader> &headers, YearsInPlace &inPlace)
 {
     const QString routine = QStringLiteral("Actualiza_Ejercicios_Tesoreria");
     const fs::path file = ctx.companyDir / store::dbFileInfo(store::DbFile::cartera).name;
@@ -529,10 +531,14 @@ store::Failures recordMovementHolders(const store::YearContext &ctx, const std::
             read.end();
         }
         const bool whole = !seen;
-        const YearsLook look = lookAtYears(ctx.companyDir, QString());
+        // The open year is in place, whatever the look found before the
+        // upgrade made its files.
+        const QString open = ctx.year();
+        YearsLook look = lookAtYears(inPlace, open);
         // Made whole only from every listed year: a later opening makes it.
         if (whole && !look.away.empty())
             return {};
+        look.inPlace.push_back(open);
         // Each year in place whose treasury changed since the record read it
         // (every year, made whole), with its stamp as found before anything
         // of it is read: a change after that look is seen by the next opening.
@@ -543,15 +549,17 @@ store::Failures recordMovementHolders(const store::YearContext &ctx, const std::
         };
         std::vector<ToRead> toRead;
         for (const QString &year : look.inPlace) {
-            const auto h = std::find_if(headers.begin(), headers.end(),
-                [&](const store::TreasuryHeader &t) { return t.folder == year.toStdString(); });
-            fs::path treasury
-                = h != headers.end() ? fs::path(h->file) : ctx.companyDir / year.toStdString() / "tesorer.mdb";
-            std::optional<dao::FileHeader> header = h != headers.end() ? h->header : std::nullopt;
-            if (!header) {
+            const std::string folder = year.toStdString();
+            const auto h = std::find_if(
+                headers.begin(), headers.end(), [&](const store::TreasuryHeader &t) { return t.folder == folder; });
+            std::optional<fs::path> treasury;
+            std::optional<dao::FileHeader> header;
+            if (h != headers.end() && h->header) {
+                header = h->header;
+            } else {
                 // Made by the upgrade, or named otherwise: looked at now.
-                treasury = text::resolvePath(treasury);
-                header = dao::headerOf(AT_FDCWD, treasury.c_str());
+                treasury = text::resolvePath(ctx.companyDir / folder / "tesorer.mdb");
+                header = dao::headerOf(AT_FDCWD, treasury->c_str());
             }
             if (!header) {
                 if (whole)
@@ -565,7 +573,7 @@ store::Failures recordMovementHolders(const store::YearContext &ctx, const std::
                 changed = was == seen->end() || was->second != stamp;
             }
             if (changed)
-                toRead.push_back({year, treasury, stamp});
+                toRead.push_back({year, treasury ? *treasury : fs::path(h->file), stamp});
         }
         if (toRead.empty() && !whole)
             return {};

@@ -37,6 +37,7 @@ struct TreasuryHeader;
 namespace shell {
 
 class YearCurrencies;
+class YearsInPlace;
 
 // Text number of a step refused while a year is away: %1 the year, %2 where its folder was looked for.
 inline constexpr int YearAwayForStep = 9924;
@@ -182,15 +183,17 @@ private:
 
 // The company's record of which years hold movements of which years'
 // invoices (store/movement_holders.h), checked at an opening against every
-// listed year's treasury: each one whose stamp (as headers, the opening's
-// look at them, found it) is not the one the record last read is read again
+// listed year's treasury in place (as look, the opening's, finds them): each
+// one whose stamp (as headers, the opening's look at them, found it) is not
+// the one the record last read is read again
 // and its invoice years noted, as the writer of cartera.mdb. Where
 // cartera.mdb has no record, or one put there from another file, every
 // listed year is read, at one moment; not while a listed year is away: a
 // later opening makes it. A year away keeps what the record says of it
 // until it is back.
-store::Failures recordMovementHolders(const store::YearContext &ctx, const std::vector<store::TreasuryHeader> &headers);
-// The same, looking at the headers itself.
+store::Failures recordMovementHolders(
+    const store::YearContext &ctx, const std::vector<store::TreasuryHeader> &headers, YearsInPlace &look);
+// The same, looking at the headers and the years itself.
 store::Failures recordMovementHolders(const store::YearContext &ctx);
 
 // A year folder listed again as it is, after it was lost to the list: what
