@@ -5,7 +5,9 @@
 // look at each year's folder, each year's treasury read in the step's
 // transaction, the opening's upgrade of the other years' files): a reopened
 // save at 60 years should stay within 1.5 times of one at 1 year, an opening
-// within 1.2 times.
+// within 1.2 times. Between two openings the open year's treasury changes,
+// as a day's work changes it, and the opening reads it again for the
+// company's record of the years holding movements.
 //
 // The three companies stand side by side and are measured in turns, a few
 // steps of each size a round, so that a machine whose load changes meanwhile
@@ -254,9 +256,17 @@ bool save(benchmark::State &state, Company &c)
     return false;
 }
 
-bool nothing(benchmark::State &, Company &)
+// A day's work between two openings: a movement of the open year's treasury changed.
+int changes = 0;
+bool workInTreasury(benchmark::State &state, Company &c)
 {
-    return true;
+    dao::Database db = dao::Database::open(c.ctx.yearDir / "tesorer.mdb");
+    db.execute(QStringLiteral("UPDATE movimientos SET concepto = ? WHERE Id = (SELECT min(Id) FROM movimientos)"),
+        {QStringLiteral("Cobro %1").arg(++changes)});
+    if (db.recordsAffected() == 1)
+        return true;
+    benchsupport::fail(state, "the open year's treasury holds no movement");
+    return false;
 }
 // The open year opened again, on a weekday of its own: its backup and the upgrade run.
 bool openYear(benchmark::State &state, Company &c)
@@ -269,7 +279,7 @@ bool openYear(benchmark::State &state, Company &c)
 }
 
 const Road kReopenedSave {"reopenedSave", 10, reopen, save};
-const Road kOpening {"opening", 2, nothing, openYear};
+const Road kOpening {"opening", 2, workInTreasury, openYear};
 
 void printRatios()
 {

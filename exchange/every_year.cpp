@@ -1,4 +1,5 @@
 #include "exchange/every_year.h"
+#include "exchange/import.h"
 
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
@@ -86,8 +87,12 @@ OtherYearInvoices::OtherYearInvoices(
             std::error_code ec;
             if (!fs::exists(file, ec)) {
                 file = text::resolvePath(file);
-                if (!fs::exists(file, ec))
+                if (!fs::exists(file, ec)) {
+                    // A year away cannot tell which invoices it holds: the import waits for it.
+                    if (!shell::lookAtYears(companyDir, open, std::vector<QString> {year}).away.empty())
+                        throw YearAway(year, shell::lookedAtFor(companyDir, year));
                     continue;
+                }
             }
             found.push_back({year, s.side, file});
         }

@@ -99,6 +99,7 @@ struct FileFacts {
 // folders, opened read-only, several on a connection; one look-up a year on
 // the invoice's number. A file the step's own connection has attached (to
 // write) is looked up there instead (onMain: its table by year and side).
+// Throws YearAway where a listed year without the file is away.
 class OtherYearInvoices {
 public:
     using Tables = std::map<std::pair<QString, store::InvoiceSide>, QString>;

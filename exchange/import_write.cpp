@@ -51,7 +51,13 @@ void backUp(const store::YearContext &ctx, const std::vector<DbFile> &files)
         copies.push_back({database, backupPath(database)});
     }
     dao::FolderLock lock(ctx.companyDir);
-    dao::copyTogether(copies, dao::copiesAside(ctx.companyDir));
+    // A copy of cartera.mdb put back by hand is not to name fewer years than
+    // hold movements: it goes without the company's record, as the opening's
+    // backup does.
+    dao::copyTogether(copies, dao::copiesAside(ctx.companyDir), [&](std::size_t i, const fs::path &copy) {
+        if (files[i] == DbFile::cartera)
+            store::leaveOutHolders(copy);
+    });
 }
 
 // The files a run writes: those it opens, those opened only where the year or

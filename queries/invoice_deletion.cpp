@@ -20,7 +20,9 @@ InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, q
     std::vector<DbFile> optional {DbFile::tesorer, DbFile::cartera};
     if (issued)
         optional.push_back(DbFile::fact);
-    return shell::withOtherYearsOf(ctx, Exercici, Exercici, [&](shell::OtherYears &others) {
+    // Every listed year's treasury, whatever the company's record names: a
+    // deletion is rare, and what it takes away is decided on every year.
+    return shell::withOtherYears(ctx, Exercici, [&](shell::OtherYears &others) {
         store::YearDatabases dbs = store::YearDatabases::open(ctx, {invoiceFile}, optional);
         dao::Database &db = dbs.db();
         InvoiceDeletion result;

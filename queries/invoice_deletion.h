@@ -12,8 +12,9 @@
 //
 // An invoice that another year (earlier or later, its folder with its own
 // treasury) collected or paid is not deleted: that year's movement would be
-// left settling an invoice that is gone. The check reads that year's
-// treasury inside the deletion's transaction, under a read lock.
+// left settling an invoice that is gone. The check reads every listed
+// year's treasury inside the deletion's transaction, under a read lock, and
+// is refused while one of them is away.
 #pragma once
 
 #include "store/store_context.h"

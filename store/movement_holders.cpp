@@ -2,7 +2,12 @@
 
 #include "store/year_databases.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace store {
 
@@ -16,9 +21,79 @@ bool holdersKept(dao::Database &db, const QString &schema)
 
 void createHolders(dao::Database &db, const QString &schema)
 {
-    db.execute(QStringLiteral("CREATE TABLE %1.%2 (Ejercicio TEXT NOT NULL, Tesoreria TEXT NOT NULL, UNIQUE "
-                              "(Ejercicio, Tesoreria))")
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (Ejercicio TEXT NOT NULL, Tesoreria TEXT NOT NULL, "
+                              "UNIQUE (Ejercicio, Tesoreria))")
                    .arg(dao::sqlName(schema), kHoldersTable));
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (Tesoreria TEXT NOT NULL PRIMARY KEY, Sello TEXT NOT "
+                              "NULL)")
+                   .arg(dao::sqlName(schema), kReadTable));
+}
+
+QString treasuryStamp(const dao::FileHeader &header)
+{
+    const text::FileStamp &s = header.stamp;
+    char text[160];
+    const int n = std::snprintf(text, sizeof text, "%llu:%llu:%lld:%lld.%ld:%lld.%ld:%u",
+        static_cast<unsigned long long>(s.dev), static_cast<unsigned long long>(s.ino), static_cast<long long>(s.size),
+        static_cast<long long>(s.mtime.tv_sec), s.mtime.tv_nsec, static_cast<long long>(s.ctime.tv_sec),
+        s.ctime.tv_nsec, header.changeCounter);
+    return QString::fromLatin1(text, std::clamp(n, 0, int(sizeof text) - 1));
+}
+
+QString fileIdentity(const std::filesystem::path &file)
+{
+    struct statx st { };
+    if (::statx(AT_FDCWD, file.c_str(), 0, STATX_INO | STATX_BTIME, &st) != 0)
+        return {};
+    QString out = QStringLiteral("%1:%2:%3").arg(st.stx_dev_major).arg(st.stx_dev_minor).arg(quint64(st.stx_ino));
+    if (st.stx_mask & STATX_BTIME)
+        out += QStringLiteral(":%1.%2").arg(qint64(st.stx_btime.tv_sec)).arg(quint64(st.stx_btime.tv_nsec));
+    return out;
+}
+
+namespace {
+
+bool readKept(dao::Database &db, const QString &schema)
+{
+    return !db.scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?")
+                          .arg(dao::sqlName(schema)),
+                  {kReadTable.toString()})
+                .isNull();
+}
+
+} // namespace
+
+std::optional<std::map<QString, QString>> stampsRead(dao::Database &db, const QString &schema)
+{
+    if (!holdersKept(db, schema) || !readKept(db, schema))
+        return std::nullopt;
+    std::map<QString, QString> out;
+    dao::Statement st = db.prepare(QStringLiteral("SELECT Tesoreria, Sello FROM %1.%2 WHERE Tesoreria <> ?")
+                                       .arg(dao::sqlName(schema), kReadTable));
+    st.bind({kOwnFile.toString()});
+    while (st.next())
+        out[st.column(0).toString()] = st.column(1).toString();
+    return out;
+}
+
+void noteRead(dao::Database &db, const QString &schema, const QString &holder, const QString &stamp)
+{
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO %1.%2 (Tesoreria, Sello) VALUES (?, ?)")
+                   .arg(dao::sqlName(schema), kReadTable),
+        {holder, stamp});
+}
+
+bool recordIsOwn(dao::Database &db, const QString &schema, const std::filesystem::path &file)
+{
+    if (!readKept(db, schema))
+        return false;
+    const QString identity = fileIdentity(file);
+    return !identity.isEmpty()
+        && db.scalar(
+                 QStringLiteral("SELECT Sello FROM %1.%2 WHERE Tesoreria = ?").arg(dao::sqlName(schema), kReadTable),
+                 {kOwnFile.toString()})
+               .toString()
+        == identity;
 }
 
 void noteHolders(dao::Database &db, const QString &holders, const QString &holder, const std::vector<QString> &years)
@@ -78,14 +153,19 @@ std::vector<QString> holdersOf(dao::Database &db, const QString &holders, const 
 void leaveOutHolders(const std::filesystem::path &copy)
 {
     dao::Database db = dao::Database::open(copy);
-    if (holdersKept(db, QStringLiteral("main")))
-        db.execute(QStringLiteral("DROP TABLE ") + kHoldersTable.toString());
+    dao::Transaction t(db);
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kHoldersTable.toString());
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kReadTable.toString());
+    t.commit();
 }
 
 void forgetHolder(dao::Database &db, const QString &schema, const QString &holder)
 {
     if (holdersKept(db, schema))
         db.execute(QStringLiteral("DELETE FROM %1 WHERE Tesoreria = ?").arg(holdersIn(schema)), {holder});
+    if (readKept(db, schema))
+        db.execute(
+            QStringLiteral("DELETE FROM %1.%2 WHERE Tesoreria = ?").arg(dao::sqlName(schema), kReadTable), {holder});
 }
 
 } // namespace store

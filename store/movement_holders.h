@@ -8,6 +8,12 @@
 // another year's invoice notes its year here in the same transaction, as the
 // writer of cartera.mdb. A file without the table has no record yet: every
 // year is read, as before it, until an opening builds one.
+//
+// A hand, a copy or another installation may change a treasury without a
+// step of ours: the record keeps, for each year, the stamp of its treasury
+// as it last read it, and an opening reads again each one that changed
+// since. It keeps the identity of its own file too: cartera.mdb put back
+// from a copy is not trusted until an opening has read every year again.
 #pragma once
 
 #include "platform/dao/database.h"
@@ -16,6 +22,8 @@
 #include <QStringView>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace store {
@@ -23,11 +31,37 @@ namespace store {
 // The record's table in cartera.mdb: (Ejercicio, the invoice's year; Tesoreria, the year holding its movements).
 inline constexpr QStringView kHoldersTable = u"ejercicios_tesoreria";
 
+// What the record last read of each year's treasury: (Tesoreria, the year;
+// Sello, the stamp of its file as read then).
+inline constexpr QStringView kReadTable = u"ejercicios_tesoreria_leidos";
+// The row of that table that holds the identity of the file the record is in.
+inline constexpr QStringView kOwnFile = u"cartera.mdb";
+
 // Whether schema's cartera.mdb keeps the record.
 bool holdersKept(dao::Database &db, const QString &schema);
 
-// Makes the record's table in schema, empty.
+// Makes the record's tables in schema, empty, those missing.
 void createHolders(dao::Database &db, const QString &schema);
+
+// A treasury's stamp as the record keeps it: the file (device and inode),
+// its size, its times (the change time, which no copy sets back) and
+// SQLite's change counter, as one look at its header found them.
+QString treasuryStamp(const dao::FileHeader &header);
+// The identity of a file on the disk: device, inode and birth where the
+// disk keeps one. A copy put in its place is another; empty when none can
+// be read.
+QString fileIdentity(const std::filesystem::path &file);
+
+// The stamps the record in schema's cartera.mdb keeps, by year; nullopt
+// where it keeps none (a record made by an older build, or none at all).
+std::optional<std::map<QString, QString>> stampsRead(dao::Database &db, const QString &schema);
+// Notes what was read of holder's treasury: its stamp, or for kOwnFile the
+// identity of the record's file.
+void noteRead(dao::Database &db, const QString &schema, const QString &holder, const QString &stamp);
+// Whether the record in schema's cartera.mdb, read there, was last checked
+// in that very file, file: one put back from a copy, or one of an older
+// build, is not (every year is read until an opening has read them again).
+bool recordIsOwn(dao::Database &db, const QString &schema, const std::filesystem::path &file);
 
 // Notes that holder's treasury holds movements of invoices of years (its own
 // and empty ones are no note). holders is the table as the statement names it.
@@ -50,13 +84,15 @@ std::vector<QString> invoiceYearsIn(dao::Database &db, const QString &movimiento
 // The years the record names as holding movements of invoices of year.
 std::vector<QString> holdersOf(dao::Database &db, const QString &holders, const QString &year);
 
-// A year deleted: it holds nothing any more, where schema's cartera.mdb keeps the record.
+// A year deleted: it holds nothing any more, where schema's cartera.mdb
+// keeps the record; its treasury, should it come back, is read again.
 void forgetHolder(dao::Database &db, const QString &schema, const QString &holder);
 
-// A backup's copy of cartera.mdb without the record: put back by hand beside
-// other years' treasuries newer than it, it would name fewer years than
-// hold movements; without one every year is read until an opening makes it
-// again from the treasuries as they are then.
+// A copy of cartera.mdb (the opening's backup, the import's safety copy)
+// without the record: put back by hand beside other years' treasuries newer
+// than it, it would name fewer years than hold movements; without one every
+// year is read until an opening makes it again from the treasuries as they
+// are then.
 void leaveOutHolders(const std::filesystem::path &copy);
 
 } // namespace store

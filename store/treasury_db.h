@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,8 +66,18 @@ inline constexpr int kTextOwnerAccount = 6666; // "Cuenta personal del titular"
 [[nodiscard]] Failures Actualiza_Indices_Tesoreria(const YearContext &ctx);
 // The same on a look taken already at the other years' files.
 [[nodiscard]] Failures Actualiza_Indices_Tesoreria(const YearContext &ctx, const std::vector<std::string> &others);
+// Each folder's tesorer.mdb in the company folder, the open year's too, as
+// one look at its header finds it (dao::headerOf(); none where the file
+// cannot be read): a header read a year, none where the treasury is off.
+struct TreasuryHeader {
+    std::string folder; // the folder's name
+    std::string file; // its path
+    std::optional<dao::FileHeader> header;
+};
+std::vector<TreasuryHeader> treasuryHeaders(const YearContext &ctx);
 // The other years' tesorer.mdb (their paths) that do not carry
-// kTreasuryIndexed: a header read a year, none where the treasury is off.
+// kTreasuryIndexed, from those headers or from a look of its own.
+std::vector<std::string> treasuriesToIndex(const YearContext &ctx, const std::vector<TreasuryHeader> &headers);
 std::vector<std::string> treasuriesToIndex(const YearContext &ctx);
 // Raised when the step adds another index.
 inline constexpr std::uint32_t kTreasuryIndexed = 1;

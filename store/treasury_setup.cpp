@@ -211,24 +211,39 @@ Failures indexMovements(const QString &routine, const std::string &named, Need n
 
 } // namespace
 
-std::vector<std::string> treasuriesToIndex(const YearContext &ctx)
+std::vector<TreasuryHeader> treasuryHeaders(const YearContext &ctx)
+{
+    std::vector<TreasuryHeader> out;
+    if (!ctx.TresoreriaActiva)
+        return out;
+    std::error_code ec;
+    const text::OpenFolder company(ctx.companyDir);
+    for (const text::FolderEntry &entry : text::folderEntries(ctx.companyDir, ec)) {
+        if (!entry.isFolder())
+            continue;
+        // As the program names it: one look, from the company's folder.
+        const std::string file = entry.name + "/tesorer.mdb";
+        out.push_back({entry.name, company.pathOf(file), dao::headerOf(company.fd(), file.c_str())});
+    }
+    return out;
+}
+
+std::vector<std::string> treasuriesToIndex(const YearContext &ctx, const std::vector<TreasuryHeader> &headers)
 {
     std::vector<std::string> out;
     if (!ctx.TresoreriaActiva)
         return out;
-    std::error_code ec;
     const std::string open = ctx.yearDir.filename().string();
-    const text::OpenFolder company(ctx.companyDir);
-    for (const text::FolderEntry &entry : text::folderEntries(ctx.companyDir, ec)) {
+    for (const TreasuryHeader &h : headers)
         // The open year's file is brought up to date by the step itself.
-        if (!entry.isFolder() || entry.name == open)
-            continue;
-        // As the program names it: one look, from the company's folder.
-        const std::string file = entry.name + "/tesorer.mdb";
-        if (dao::layoutMarkOf(company.fd(), file.c_str()) < kTreasuryIndexed)
-            out.push_back(company.pathOf(file));
-    }
+        if (h.folder != open && (!h.header || h.header->layoutMark < kTreasuryIndexed))
+            out.push_back(h.file);
     return out;
+}
+
+std::vector<std::string> treasuriesToIndex(const YearContext &ctx)
+{
+    return treasuriesToIndex(ctx, treasuryHeaders(ctx));
 }
 
 Failures Actualiza_Indices_Tesoreria(const YearContext &ctx)

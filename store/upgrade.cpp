@@ -31,10 +31,16 @@ Failures Actualiza_Provincia_Supl(const YearContext &ctx)
 // touch a treasury file that is not there yet.
 Failures Actualiza_Bases(const YearContext &ctx)
 {
-    // Every other year's treasury header is read while the steps before the
+    std::vector<TreasuryHeader> headers;
+    return Actualiza_Bases(ctx, headers);
+}
+
+Failures Actualiza_Bases(const YearContext &ctx, std::vector<TreasuryHeader> &headers)
+{
+    // Every year's treasury header is read while the steps before the
     // indexes run: a company of many years waits on none of those reads.
-    std::future<std::vector<std::string>> others
-        = std::async(std::launch::async | std::launch::deferred, [&ctx] { return treasuriesToIndex(ctx); });
+    std::future<std::vector<TreasuryHeader>> read
+        = std::async(std::launch::async | std::launch::deferred, [&ctx] { return treasuryHeaders(ctx); });
     Failures out = Actualiza_Contacte(ctx);
     append(out, Actualiza_FrasOut_Client(ctx));
     append(out, Actualiza_Provincia_Supl(ctx));
@@ -46,7 +52,8 @@ Failures Actualiza_Bases(const YearContext &ctx)
     append(out, Crea_Mayor(ctx));
     append(out, Actualiza_Cartera_Vencimiento(ctx));
     append(out, Actualiza_Movimientos_Ejercicio(ctx));
-    append(out, Actualiza_Indices_Tesoreria(ctx, others.get()));
+    headers = read.get();
+    append(out, Actualiza_Indices_Tesoreria(ctx, treasuriesToIndex(ctx, headers)));
     append(out, Actualiza_Movimientos_ImporteFra(ctx));
     append(out, Crea_Referencias(ctx));
     return out;

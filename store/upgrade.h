@@ -9,6 +9,8 @@
 
 #include "store/store_context.h"
 
+#include <vector>
+
 namespace store {
 
 // gest.mdb: fax, email, web; then cp, provincia; in Clients and Proveidors.
@@ -39,5 +41,9 @@ namespace store {
 // ones before it met. Billing steps that make fact.mdb run only with
 // FacturacioActiva; treasury steps only with TresoreriaActiva.
 [[nodiscard]] Failures Actualiza_Bases(const YearContext &ctx);
+// The same, giving what its look at the years' treasury headers found as the
+// run began (treasuryHeaders()).
+struct TreasuryHeader;
+[[nodiscard]] Failures Actualiza_Bases(const YearContext &ctx, std::vector<TreasuryHeader> &headers);
 
 } // namespace store

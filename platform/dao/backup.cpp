@@ -534,6 +534,12 @@ fs::path copiesAside(const fs::path &folder)
 
 void copyTogether(const std::vector<FileCopy> &copies, const fs::path &aside)
 {
+    copyTogether(copies, aside, {});
+}
+
+void copyTogether(const std::vector<FileCopy> &copies, const fs::path &aside,
+    const std::function<void(std::size_t, const fs::path &)> &prepare)
+{
     finishCopies(aside);
     const fs::path home = aside.parent_path();
     std::string list;
@@ -549,6 +555,11 @@ void copyTogether(const std::vector<FileCopy> &copies, const fs::path &aside)
     fs::create_directory(aside);
     try {
         copyDatabases(staged);
+        if (prepare)
+            for (std::size_t i = 0; i < staged.size(); ++i) {
+                prepare(i, staged[i].to);
+                syncPath(staged[i].to, O_RDONLY);
+            }
         {
             std::ofstream out(aside / kListPart, std::ios::binary | std::ios::trunc);
             out << list;

@@ -97,6 +97,11 @@ void copyDatabases(const std::vector<FileCopy> &copies);
 // Throws (Error, or std::filesystem::filesystem_error for a `to` that a
 // file cannot take the place of) before any `to` changes.
 void copyTogether(const std::vector<FileCopy> &copies, const std::filesystem::path &aside);
+// The same, each copy handed to prepare (with its index in copies) once
+// written and before the set is made the new one: what it changes of a
+// copy is in the set, or the set is not made.
+void copyTogether(const std::vector<FileCopy> &copies, const std::filesystem::path &aside,
+    const std::function<void(std::size_t, const std::filesystem::path &)> &prepare);
 
 // What a killed copyTogether() left in `aside`: a set whose list was
 // renamed is moved into place, a set that never got so far is thrown away.

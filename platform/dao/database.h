@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/dao/value.h"
+#include "platform/text/file_stamp.h"
 
 #include <QString>
 
@@ -211,6 +212,17 @@ std::uint32_t layoutMarkOf(const std::filesystem::path &file);
 std::uint32_t layoutMarkOf(const char *file);
 // The same for a file named from an open folder (openat()).
 std::uint32_t layoutMarkOf(int folder, const char *file);
+
+// What one look at a database file finds, neither opened as a database nor
+// locked: its layout mark, SQLite's change counter (which every commit that
+// changes the file raises) and the file's stamp as the system gives it at
+// that moment. nullopt when the file cannot be read or is no database.
+struct FileHeader {
+    std::uint32_t layoutMark = 0;
+    std::uint32_t changeCounter = 0;
+    text::FileStamp stamp;
+};
+std::optional<FileHeader> headerOf(int folder, const char *file);
 
 // Begins in the constructor; rolls back in the destructor unless committed.
 // Over attached files the commit is atomic across all of them, also when the

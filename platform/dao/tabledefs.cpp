@@ -364,17 +364,28 @@ std::uint32_t layoutMarkOf(const char *file)
 
 std::uint32_t layoutMarkOf(int folder, const char *file)
 {
-    // SQLite's header: its 16-byte magic text, and user_version big-endian at offset 60.
+    const std::optional<FileHeader> header = headerOf(folder, file);
+    return header ? header->layoutMark : 0;
+}
+
+std::optional<FileHeader> headerOf(int folder, const char *file)
+{
+    // SQLite's header: its 16-byte magic text, the change counter big-endian
+    // at offset 24 and user_version at offset 60.
     unsigned char header[64];
     const int fd = ::openat(folder, file, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return 0;
+        return std::nullopt;
     const ssize_t n = ::pread(fd, header, sizeof header, 0);
+    const std::optional<text::FileStamp> stamp = text::fileStampOf(fd);
     ::close(fd);
-    if (n != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
-        return 0;
-    return std::uint32_t(header[60]) << 24 | std::uint32_t(header[61]) << 16 | std::uint32_t(header[62]) << 8
-        | std::uint32_t(header[63]);
+    if (n != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0 || !stamp)
+        return std::nullopt;
+    const auto at = [&](int offset) {
+        return std::uint32_t(header[offset]) << 24 | std::uint32_t(header[offset + 1]) << 16
+            | std::uint32_t(header[offset + 2]) << 8 | std::uint32_t(header[offset + 3]);
+    };
+    return FileHeader {at(60), at(24), *stamp};
 }
 
 } // namespace dao

@@ -22,12 +22,28 @@ std::optional<FileStamp> fileStamp(const char *path)
     return FileStamp {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
+std::optional<FileStamp> fileStampOf(int fd)
+{
+    struct stat st { };
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return FileStamp {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+namespace {
+
+std::chrono::system_clock::time_point timeOf(const timespec &t)
+{
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+}
+
+} // namespace
+
 bool settled(const FileStamp &stamp, std::chrono::system_clock::time_point lookBegan)
 {
-    const auto changed
-        = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::seconds(stamp.mtime.tv_sec) + std::chrono::nanoseconds(stamp.mtime.tv_nsec)));
-    return changed + std::chrono::seconds(3) <= lookBegan;
+    const auto last = std::max(timeOf(stamp.mtime), timeOf(stamp.ctime));
+    return last + std::chrono::seconds(3) <= lookBegan;
 }
 
 bool holdsLinks(const std::filesystem::path &folder)

@@ -3,7 +3,10 @@
 // stands under the same stamp: adding, removing or renaming a name in it
 // changes its times. A look is kept only once settled: its last change older
 // than the coarsest time step of the file systems a company may live on, so
-// that no later change can leave the same times behind.
+// that no later change can leave the same times behind. The change time
+// counts as much as the modification time: a copy that keeps times, or a
+// network share's clock, may set the latter back, and nothing sets the
+// former back.
 #pragma once
 
 #include <chrono>
@@ -30,9 +33,12 @@ inline std::optional<FileStamp> fileStamp(const std::filesystem::path &path)
 {
     return fileStamp(path.c_str());
 }
+// The same of a file open as fd.
+std::optional<FileStamp> fileStampOf(int fd);
 
 // Whether a look begun at lookBegan at what stamp describes may be kept:
-// its last change at least three seconds older (FAT keeps times to two).
+// its last modification and its last change both at least three seconds
+// older (FAT keeps times to two).
 bool settled(const FileStamp &stamp, std::chrono::system_clock::time_point lookBegan);
 
 // Whether any name in the folder is a link: what a link points to may go

@@ -451,6 +451,47 @@ std::vector<QString> missingAmong(const fs::path &companyDir, const QString &exc
 
 } // namespace
 
+YearsLook lookAtYears(
+    const fs::path &companyDir, const QString &except, const std::optional<std::vector<QString>> &among)
+{
+    YearsInPlace look(companyDir);
+    return lookAtYears(look, except, among);
+}
+
+YearsLook lookAtYears(YearsInPlace &inPlace, const QString &except, const std::optional<std::vector<QString>> &among)
+{
+    const fs::path &companyDir = inPlace.companyDir();
+    YearsLook out;
+    std::vector<QString> years;
+    bool listRead = true;
+    try {
+        years = listedYears(companyDir);
+    } catch (const text::ItemFileError &) {
+        years = yearsOnDisk(companyDir);
+        listRead = false;
+    }
+    std::sort(years.begin(), years.end());
+    for (const QString &year : years) {
+        if (year == except || (among && std::find(among->begin(), among->end(), year) == among->end()))
+            continue;
+        if (inPlace(year))
+            out.inPlace.push_back(year);
+        else if (listRead && absenceOf(companyDir, year) == YearAbsence::FolderMissing)
+            out.away.push_back(year);
+    }
+    if (!out.away.empty()) {
+        // A deletion ends by taking its year off the list, then its mark: a
+        // year still listed now was listed when its mark was looked for.
+        try {
+            const std::vector<QString> still = listedYears(companyDir);
+            std::erase_if(out.away,
+                [&](const QString &year) { return std::find(still.begin(), still.end(), year) == still.end(); });
+        } catch (const text::ItemFileError &) {
+        }
+    }
+    return out;
+}
+
 std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &except)
 {
     return missingAmong(companyDir, except, {}, false);

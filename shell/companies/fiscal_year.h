@@ -176,6 +176,21 @@ std::vector<QString> yearsMissing(const std::filesystem::path &companyDir, const
 std::vector<QString> yearsMissing(
     const std::filesystem::path &companyDir, const QString &except, const std::vector<QString> &among);
 
+// One look at the company's listed years but `except` (those of `among`
+// alone, where given), earliest first: the years in place (yearInPlace()),
+// and those away (yearsMissing()). What a step reads of the other years and
+// its word on the years away come from one such look. A list that cannot be
+// read names every year folder on the disk, none of them away.
+struct YearsLook {
+    std::vector<QString> inPlace, away;
+};
+YearsLook lookAtYears(const std::filesystem::path &companyDir, const QString &except,
+    const std::optional<std::vector<QString>> &among = std::nullopt);
+class YearsInPlace;
+// The same on a look a step took already.
+YearsLook lookAtYears(
+    YearsInPlace &look, const QString &except, const std::optional<std::vector<QString>> &among = std::nullopt);
+
 // A listed year away as the user is told it: the year, and where its folder
 // was looked for.
 struct AwayYear {

@@ -3,6 +3,7 @@
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_delete.h"
+#include "shell/companies/other_years.h"
 #include "shell/companies/year_currencies.h"
 #include "shell/companies/year_parties.h"
 
@@ -474,7 +475,10 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
                     listYear(companyDir, year);
                     out.listed = true;
                 } else if (const std::optional<YearSettings> kept = settingsOf(companyDir, year.year)) {
-                    // Put back after it was lost to the list: listed again as it is.
+                    // Put back after it was lost to the list: listed again as
+                    // it is, the years whose invoices its treasury settles
+                    // noted first.
+                    noteHoldersOfYear(companyDir, year.year);
                     appendYear(companyDir, {year.year, kept->currency});
                     out.listed = true;
                 }

@@ -189,9 +189,14 @@ std::vector<SettledInvoice> settledIn(
                     = settledOf(rows, side, invoiceYear, year, currencies.wholeUnits(invoiceYear).value_or(false));
                 const std::optional<fs::path> otherDir = yearFolder(companyDir, invoice.year);
                 const fs::path file = otherDir ? text::resolvePath(*otherDir / fileOf(side).toStdString()) : fs::path();
-                // An invoice no longer there has nothing left to owe.
-                if (!otherDir || !text::pathExists(file))
+                if (!otherDir || !text::pathExists(file)) {
+                    // An invoice of a year away cannot be told gone.
+                    const YearsLook now = lookAtYears(companyDir, year, std::vector<QString> {invoice.year});
+                    if (!now.away.empty())
+                        throw OtherYearsAway(now.away);
+                    // An invoice no longer there has nothing left to owe.
                     continue;
+                }
                 dao::Database invoices = dao::Database::open(file, dao::OpenMode::ReadOnly);
                 if (nameInvoice(invoices, QLatin1String(side.invoiceTable), side, invoice))
                     out.push_back(invoice);
@@ -234,13 +239,43 @@ struct InvoiceTable {
 };
 using InvoiceTables = std::array<InvoiceTable, 2>; // issued, received
 
-// The movements of the year's invoices in every other year's treasury,
-// named from the year's own invoice tables.
+// The movements of the year's invoices in every other listed year's
+// treasury, named from the year's own invoice tables: the years from one
+// look, each in place or the check refused; their treasuries read at one
+// moment.
 std::vector<SettledInvoice> settledByOthers(const fs::path &companyDir, const QString &year, const InvoiceTables &own)
 {
+    const YearsLook look = lookAtYears(companyDir, year);
+    if (!look.away.empty())
+        throw OtherYearsAway(look.away);
+    std::vector<QString> years;
+    std::vector<dao::Database> treasuries;
+    for (const QString &other : look.inPlace) {
+        const fs::path tesorer = text::resolvePath(companyDir / other.toStdString() / "tesorer.mdb");
+        if (!text::pathExists(tesorer)) {
+            // In place without one, the treasury off; gone since the look, away or deleted.
+            const YearsLook now = lookAtYears(companyDir, year, std::vector<QString> {other});
+            if (!now.away.empty())
+                throw OtherYearsAway(now.away);
+            continue;
+        }
+        treasuries.push_back(dao::Database::open(tesorer, dao::OpenMode::ReadOnly));
+        years.push_back(other);
+    }
     std::vector<SettledInvoice> out;
+    if (treasuries.empty())
+        return out;
+    std::vector<dao::Database *> rest;
+    for (std::size_t i = 1; i < treasuries.size(); ++i)
+        rest.push_back(&treasuries[i]);
+    dao::ReadTransaction read(treasuries.front(), std::move(rest));
     YearCurrencies currencies(companyDir);
-    eachOtherTreasury(companyDir, year, false, [&](const QString &other, dao::Database &db) {
+    for (std::size_t t = 0; t < treasuries.size(); ++t) {
+        dao::Database &db = treasuries[t];
+        const QString &other = years[t];
+        // Still being made, or of the older layout: none of another year's.
+        if (!db.tableExists(QStringLiteral("movimientos")) || !store::movementsCarryYear(db, QStringLiteral("main")))
+            continue;
         // Each movement counted in the year's currency, as it took.
         const bool recorded = store::movementsCarryRecorded(db, QStringLiteral("main"));
         const std::optional<bool> conversion = currencies.conversion(other, year);
@@ -259,7 +294,8 @@ std::vector<SettledInvoice> settledByOthers(const fs::path &companyDir, const QS
                     out.push_back(invoice);
             }
         }
-    });
+    }
+    read.end();
     sortSettled(out);
     return out;
 }
@@ -402,6 +438,10 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
             out.outcome = YearDeletion::Outcome::SettledByOtherYears;
             return false;
         }
+    } catch (const OtherYearsAway &e) {
+        out.outcome = YearDeletion::Outcome::OthersMissing;
+        out.away = e.years;
+        return false;
     } catch (const dao::Error &) {
         out.outcome = YearDeletion::Outcome::NotHeld;
         out.error = std::current_exception();
@@ -834,6 +874,11 @@ std::optional<YearDeletion> deletionRefusal(const fs::path &companyDir, const QS
             out.settled = invoicesSettledByOtherYears(companyDir, year);
             out.outcome = YearDeletion::Outcome::SettledByOtherYears;
         }
+    } catch (const OtherYearsAway &e) {
+        out.settled.clear();
+        out.outcome = YearDeletion::Outcome::OthersMissing;
+        out.away = e.years;
+        return out;
     } catch (const dao::Error &) {
         // A treasury that cannot be read now is told by the deletion itself.
         out.settled.clear();
@@ -982,6 +1027,12 @@ YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
     letGoRest(companyDir, year, held.get(), shared, out);
     out.outcome = YearDeletion::Outcome::Deleted;
     return out;
+}
+
+OtherYearsAway::OtherYearsAway(std::vector<QString> away)
+    : std::runtime_error("another listed year is away")
+    , years(std::move(away))
+{
 }
 
 std::vector<SettledInvoice> invoicesSettledForOtherYears(const fs::path &companyDir, const QString &year)

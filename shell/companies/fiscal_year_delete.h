@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace shell {
@@ -63,18 +64,29 @@ struct SettledInvoice {
 QString settledInvoiceText(const SettledInvoice &invoice);
 QString settledElsewhereText(const SettledInvoice &invoice);
 
+// Another listed year found away (yearsMissing()) by a check that reads
+// what the years hold: what it holds cannot be read, and the check cannot
+// be made.
+struct OtherYearsAway : std::runtime_error {
+    explicit OtherYearsAway(std::vector<QString> away);
+    std::vector<QString> years;
+};
+
 // The invoices of other years, still in their year's files, that the year's
 // treasury (tesorer.mdb) holds collections or payments of: deleting the year
 // would leave them neither owed nor collected. Earliest year first. Throws
-// dao::Error when the year's treasury cannot be read.
+// dao::Error when the year's treasury cannot be read, OtherYearsAway when
+// the year of such an invoice is away.
 std::vector<SettledInvoice> invoicesSettledForOtherYears(const std::filesystem::path &companyDir, const QString &year);
 
 // The year's own invoices, still in its files, that other years' treasuries
 // hold collections or payments of: deleting the year would leave those
 // movements naming invoices that no longer exist (and a year made again
 // under that number would read its new invoices as settled by them).
-// Earliest invoice first. A treasury of an older layout holds only its own
-// year's movements. Throws dao::Error when a file cannot be read.
+// Every other listed year's treasury is read, from one look at the years,
+// all at one moment. Earliest invoice first. A treasury of an older layout
+// holds only its own year's movements. Throws dao::Error when a file cannot
+// be read, OtherYearsAway while another listed year is away.
 std::vector<SettledInvoice> invoicesSettledByOtherYears(const std::filesystem::path &companyDir, const QString &year);
 
 // True when the year's clients, suppliers, received or issued invoices hold a

@@ -13,6 +13,7 @@
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 #include "store/movement_holders.h"
+#include "store/treasury_db.h"
 #include "store/upgrade.h"
 #include "store/year_databases.h"
 
@@ -431,8 +432,11 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
     app().year = std::move(*settings);
     company.DirExercici = *yearDir;
     company.yearOpen = true;
-    out.upgrade = store::Actualiza_Bases(yearContext());
-    store::append(out.upgrade, recordMovementHolders(yearContext()));
+    // The record of the years holding movements checked against the
+    // treasuries' headers the upgrade looked at.
+    std::vector<store::TreasuryHeader> headers;
+    out.upgrade = store::Actualiza_Bases(yearContext(), headers);
+    store::append(out.upgrade, recordMovementHolders(yearContext(), headers, look));
     out.away = awayYears(look, year);
     return out;
 }

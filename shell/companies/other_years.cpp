@@ -9,13 +9,16 @@
 #include "store/invoice_rows.h"
 #include "store/movement_holders.h"
 #include "store/portfolio_sides.h"
+#include "store/treasury_db.h"
 #include "store/year_databases.h"
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace shell {
@@ -30,8 +33,8 @@ struct OtherYears::Files {
     // record named as holding movements of them when these were opened.
     QString concerning;
     std::optional<std::vector<QString>> named; // none: every year is read
-    std::vector<std::pair<QString, fs::path>> found; // the years as listed, with their treasury files
-    std::vector<QString> withoutFile; // the year folders that had none
+    std::vector<std::pair<QString, fs::path>> found; // the years read, with their treasury files
+    std::vector<QString> withoutFile; // the year folders in place that had none
     std::vector<dao::Database> connections;
     std::vector<File> files; // the years with a movements table
     std::vector<fs::path> opened; // every file the connections hold
@@ -66,7 +69,11 @@ std::optional<std::vector<QString>> recordedHolders(const fs::path &companyDir, 
     if (!store::holdersKept(db, QStringLiteral("main")))
         return std::nullopt;
     std::vector<QString> out = store::holdersOf(db, store::kHoldersTable.toString(), year);
+    // Looked at once the record is read: a file put in its place meanwhile is not trusted either.
+    const bool own = store::recordIsOwn(db, QStringLiteral("main"), text::resolvePath(file));
     read.end();
+    if (!own)
+        return std::nullopt;
     out.push_back(year);
     return out;
 }
@@ -152,16 +159,6 @@ bool keptLayoutsHold(OtherYears::Files &f)
 
 OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici, const QString &concerning)
 {
-    std::vector<QString> years = yearsOnDisk(ctx.companyDir);
-    std::erase(years, Exercici);
-    // The company's years are the listed ones: a folder the list does not name is none of its.
-    try {
-        const std::vector<QString> listed = listedYears(ctx.companyDir);
-        std::erase_if(
-            years, [&](const QString &year) { return std::find(listed.begin(), listed.end(), year) == listed.end(); });
-    } catch (const text::ItemFileError &) {
-        // unread, it names every year on the disk: none is left out
-    }
     std::vector<std::unique_ptr<Files>> &sets = kept();
     if (!sets.empty() && sets.front()->pid != ::getpid()) {
         // A child process's copy of its parent's connections: neither used nor closed.
@@ -177,9 +174,12 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici, c
     std::optional<std::vector<QString>> named;
     if (!concerning.isEmpty())
         named = set != sets.end() && (*set)->named ? (*set)->named : recordedHolders(ctx.companyDir, concerning);
-    if (named)
-        std::erase_if(
-            years, [&](const QString &year) { return std::find(named->begin(), named->end(), year) == named->end(); });
+    // One look at the years this reads: the listed ones (a folder the list
+    // does not name is none of the company's) but Exercici, those the record
+    // names where it names them, each in place or away.
+    YearsLook look = lookAtYears(ctx.companyDir, Exercici, named);
+    m_away = std::move(look.away);
+    const std::vector<QString> &years = look.inPlace;
     if (set != sets.end()) {
         std::unique_ptr<Files> k = std::move(*set);
         sets.erase(set);
@@ -188,11 +188,11 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici, c
             return;
         }
     }
-    std::vector<std::pair<QString, fs::path>> found;
+    std::vector<std::pair<QString, fs::path>> inFolders;
     std::vector<QString> withoutFile;
     for (const QString &year : years) {
         if (std::optional<fs::path> file = treasuryFileIn(ctx.companyDir / year.toStdString()))
-            found.emplace_back(year, std::move(*file));
+            inFolders.emplace_back(year, std::move(*file));
         else
             withoutFile.push_back(year);
     }
@@ -203,7 +203,6 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici, c
     f.exercici = Exercici;
     f.concerning = concerning;
     f.named = std::move(named);
-    f.found = found;
     f.withoutFile = std::move(withoutFile);
     // One connection holds its main file and as many attached ones as SQLite allows.
     struct Opened {
@@ -212,7 +211,7 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici, c
     };
     std::vector<Opened> opened;
     std::size_t slot = 0;
-    for (const auto &[year, file] : found) {
+    for (const auto &[year, file] : inFolders) {
         const QString schema = slot == 0 ? QStringLiteral("main") : QStringLiteral("year") + year;
         try {
             if (slot == 0)
@@ -220,12 +219,14 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici, c
             else
                 f.connections.back().attach(file, schema, dao::AttachMode::ReadOnly);
         } catch (const dao::Error &) {
-            // Gone since the folder was listed: that year was deleted meanwhile.
+            // Gone since the folder was looked at: that year was deleted, or is
+            // away, meanwhile; the look inside the step's transaction tells which.
             if (text::pathExists(file))
                 throw;
             continue;
         }
         slot = (slot + 1) % (dao::kMaxAttached + 1);
+        f.found.emplace_back(year, file);
         f.opened.push_back(file);
         opened.push_back({year, schema, f.connections.size() - 1});
     }
@@ -241,10 +242,13 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici, c
             }
         });
     } catch (const dao::Error &e) {
-        // A year deleted since it was opened: its files are not kept, and the step, which reads them, tries again.
+        // A year deleted or away since it was opened: its files are not
+        // kept, and the step, which would read them, begins again (its
+        // folder may be back by then, its file the same).
         if (dao::causeOf(e.code()) != dao::Cause::Gone)
             throw;
         m_lost = true;
+        m_unread = true;
     }
 }
 
@@ -268,19 +272,55 @@ OtherYears::~OtherYears()
     sets.push_back(std::move(m_files));
 }
 
+namespace {
+
+SaveRefused awayForStep(const fs::path &companyDir, const QString &year)
+{
+    return SaveRefused(
+        strings::str(YearAwayForStep).arg(year, text::pathText(text::resolvePath(companyDir / year.toStdString()))));
+}
+
+} // namespace
+
 std::vector<dao::Database *> OtherYears::connections()
 {
     // A step that writes on what every year collected or paid does not
     // decide without a year whose treasury is away.
-    const std::vector<QString> missing = m_files->named
-        ? yearsMissing(m_files->companyDir, m_files->exercici, *m_files->named)
-        : yearsMissing(m_files->companyDir, m_files->exercici);
-    if (!missing.empty())
-        throw SaveRefused(
-            strings::str(YearAwayForStep)
-                .arg(missing.front(),
-                    text::pathText(text::resolvePath(m_files->companyDir / missing.front().toStdString()))));
+    m_refusesAway = true;
+    if (!m_away.empty())
+        throw awayForStep(m_files->companyDir, m_away.front());
     return toRead();
+}
+
+void OtherYears::lookInStep()
+{
+    if (m_unread)
+        throw Changed();
+    const Files &f = *m_files;
+    const YearsLook now = lookAtYears(f.companyDir, f.exercici, f.named);
+    if (m_refusesAway && !now.away.empty())
+        throw awayForStep(f.companyDir, now.away.front());
+    // A year come back, made or listed since this opened its files: the step
+    // begins again with the years as they are now.
+    if (!keptYearsHold(f, now.inPlace)) {
+        m_lost = true;
+        throw Changed();
+    }
+}
+
+void OtherYears::refuseWhileAway()
+{
+    const YearsLook now = lookAtYears(m_files->companyDir, m_files->exercici, m_files->named);
+    if (!now.away.empty())
+        throw awayForStep(m_files->companyDir, now.away.front());
+}
+
+void OtherYears::lookOnce(bool ownRead)
+{
+    if (ownRead || !m_lookedInStep)
+        lookInStep();
+    if (!ownRead)
+        m_lookedInStep = true;
 }
 
 std::vector<dao::Database *> OtherYears::toRead()
@@ -299,14 +339,18 @@ OtherYears::Changed::Changed()
 void OtherYears::confirm(store::YearDatabases &dbs)
 {
     const Files &f = *m_files;
-    if (!f.named)
+    if (!f.named) {
+        lookOnce(false);
         return;
+    }
     if (!dbs.has(store::DbFile::cartera))
         throw std::logic_error("a step on one year's invoices confirms the years it reads on cartera.mdb");
     dao::Database &db = dbs.db();
     // A record gone (the file put back from a copy) or naming another year:
     // the step begins again, with the years as the record names them now.
-    const bool kept = store::holdersKept(db, dbs.schema(store::DbFile::cartera));
+    const bool kept = store::holdersKept(db, dbs.schema(store::DbFile::cartera))
+        && store::recordIsOwn(db, dbs.schema(store::DbFile::cartera),
+            text::resolvePath(f.companyDir / store::dbFileInfo(store::DbFile::cartera).name));
     const std::vector<QString> holders = kept
         ? store::holdersOf(db, dbs.table(store::DbFile::cartera, store::kHoldersTable), f.concerning)
         : std::vector<QString> {};
@@ -317,6 +361,7 @@ void OtherYears::confirm(store::YearDatabases &dbs)
         m_lost = true; // not kept: the next step reads the record afresh
         throw Changed();
     }
+    lookOnce(false);
     m_confirmed = true;
 }
 
@@ -373,6 +418,7 @@ const OtherYears::Movements &OtherYears::movements(
     m_key.reset();
     std::optional<dao::ReadTransaction> read;
     beginOwnRead(read, toRead());
+    lookOnce(read.has_value());
     const auto sideIndex = static_cast<std::size_t>(side == store::InvoiceSide::Issued ? 0 : 1);
     m_files->lookups.resize(m_files->files.size());
     for (std::size_t i = 0; i < m_files->files.size(); ++i) {
@@ -440,6 +486,7 @@ std::vector<OtherYears::Settled> OtherYears::settledOfYear(const QString &year)
     std::optional<dao::ReadTransaction> read;
     if (!inStep())
         beginOwnRead(read, connections());
+    lookOnce(read.has_value());
     std::vector<Settled> out;
     for (const File &f : m_files->files) {
         // An older treasury holds its own year's movements alone.
@@ -474,6 +521,13 @@ std::vector<OtherYears::Settled> OtherYears::settledOfYear(const QString &year)
 
 store::Failures recordMovementHolders(const store::YearContext &ctx)
 {
+    YearsInPlace look(ctx.companyDir);
+    return recordMovementHolders(ctx, store::treasuryHeaders(ctx), look);
+}
+
+store::Failures recordMovementHolders(
+    const store::YearContext &ctx, const std::vector<store::TreasuryHeader> &headers, YearsInPlace &inPlace)
+{
     const QString routine = QStringLiteral("Actualiza_Ejercicios_Tesoreria");
     const fs::path file = ctx.companyDir / store::dbFileInfo(store::DbFile::cartera).name;
     if (!ctx.TresoreriaActiva || !text::pathExists(file))
@@ -481,30 +535,108 @@ store::Failures recordMovementHolders(const store::YearContext &ctx)
     try {
         dao::Database portfolio = dao::Database::open(file);
         const QString main = QStringLiteral("main");
-        if (store::holdersKept(portfolio, main))
+        // The stamps of the treasuries as the record last read them; none
+        // where it is of another file, of an older build, or not made yet.
+        std::optional<std::map<QString, QString>> seen;
+        {
+            dao::ReadTransaction read(portfolio);
+            if (store::holdersKept(portfolio, main) && store::recordIsOwn(portfolio, main, text::resolvePath(file)))
+                seen = store::stampsRead(portfolio, main);
+            read.end();
+        }
+        const bool whole = !seen;
+        // The open year is in place, whatever the look found before the
+        // upgrade made its files.
+        const QString open = ctx.year();
+        YearsLook look = lookAtYears(inPlace, open);
+        // Made whole only from every listed year: a later opening makes it.
+        if (whole && !look.away.empty())
             return {};
-        if (!yearsMissing(ctx.companyDir).empty())
+        look.inPlace.push_back(open);
+        // Each year in place whose treasury changed since the record read it
+        // (every year, made whole), with its stamp as found before anything
+        // of it is read: a change after that look is seen by the next opening.
+        struct ToRead {
+            QString year;
+            fs::path file;
+            QString stamp;
+        };
+        std::vector<ToRead> toRead;
+        for (const QString &year : look.inPlace) {
+            const std::string folder = year.toStdString();
+            const auto h = std::find_if(
+                headers.begin(), headers.end(), [&](const store::TreasuryHeader &t) { return t.folder == folder; });
+            std::optional<fs::path> treasury;
+            std::optional<dao::FileHeader> header;
+            if (h != headers.end() && h->header) {
+                header = h->header;
+            } else {
+                // Made by the upgrade, or named otherwise: looked at now.
+                treasury = text::resolvePath(ctx.companyDir / folder / "tesorer.mdb");
+                header = dao::headerOf(AT_FDCWD, treasury->c_str());
+            }
+            if (!header) {
+                if (whole)
+                    return {}; // a year in place whose treasury cannot be read: a later opening makes it
+                continue;
+            }
+            const QString stamp = store::treasuryStamp(*header);
+            bool changed = whole;
+            if (!changed) {
+                const auto was = seen->find(year);
+                changed = was == seen->end() || was->second != stamp;
+            }
+            if (changed)
+                toRead.push_back({year, treasury ? *treasury : fs::path(h->file), stamp});
+        }
+        if (toRead.empty() && !whole)
             return {};
-        // No year left out: the open one's treasury is read with the others'.
-        OtherYears every(ctx, QString());
-        dao::Transaction t(portfolio, every.connections());
-        if (store::holdersKept(portfolio, main))
-            return {};
+        std::vector<dao::Database> treasuries;
+        treasuries.reserve(toRead.size());
+        for (const ToRead &r : toRead)
+            treasuries.push_back(dao::Database::open(r.file));
+        std::vector<dao::Database *> alsoRead;
+        for (dao::Database &db : treasuries)
+            alsoRead.push_back(&db);
+        // Read at one moment with the record, as the writer of cartera.mdb:
+        // no step notes a year between the read and the write.
+        dao::Transaction t(portfolio, alsoRead);
         store::createHolders(portfolio, main);
         const QString holders = store::kHoldersTable.toString();
-        for (const OtherYears::File &f : every.m_files->files)
-            if (f.withYear)
-                store::noteHolders(portfolio, holders, f.year,
-                    store::invoiceYearsIn(every.m_files->connections[f.connection], f.table, f.year));
+        for (std::size_t i = 0; i < toRead.size(); ++i) {
+            dao::Database &db = treasuries[i];
+            // Still being made, or of the older layout: none of another year's.
+            if (hasMovements(db, main) && store::movementsCarryYear(db, main))
+                store::noteHolders(portfolio, holders, toRead[i].year,
+                    store::invoiceYearsIn(db, QStringLiteral("movimientos"), toRead[i].year));
+            store::noteRead(portfolio, main, toRead[i].year, toRead[i].stamp);
+        }
+        if (whole)
+            store::noteRead(portfolio, main, store::kOwnFile.toString(), store::fileIdentity(text::resolvePath(file)));
         t.commit();
-    } catch (const SaveRefused &) {
-        // a year away since it was looked for: a later opening makes it
     } catch (const dao::Error &e) {
-        // A year deleted meanwhile: a later opening makes it.
+        // A year deleted or away meanwhile: a later opening reads it.
         if (dao::causeOf(e.code()) != dao::Cause::Gone && dao::causeOf(e.code()) != dao::Cause::Missing)
             return {{routine, QString::fromStdString(e.what()), std::current_exception()}};
     }
     return {};
+}
+
+void noteHoldersOfYear(const fs::path &companyDir, const QString &year)
+{
+    const fs::path cartera = text::resolvePath(companyDir / store::dbFileInfo(store::DbFile::cartera).name);
+    const std::optional<fs::path> treasury = treasuryFileIn(companyDir / year.toStdString());
+    if (!treasury || !text::pathExists(cartera))
+        return;
+    dao::Database portfolio = dao::Database::open(cartera);
+    dao::Database movements = dao::Database::open(*treasury);
+    const QString main = QStringLiteral("main");
+    dao::Transaction t(portfolio, {&movements});
+    if (store::holdersKept(portfolio, main) && hasMovements(movements, main)
+        && store::movementsCarryYear(movements, main))
+        store::noteHolders(portfolio, store::kHoldersTable.toString(), year,
+            store::invoiceYearsIn(movements, QStringLiteral("movimientos"), year));
+    t.commit();
 }
 
 YearCurrencies &OtherYears::currencies()

@@ -31,19 +31,24 @@
 #include <tuple>
 #include <vector>
 
+namespace store {
+struct TreasuryHeader;
+}
+
 namespace shell {
 
 class YearCurrencies;
+class YearsInPlace;
 
 // Text number of a step refused while a year is away: %1 the year, %2 where its folder was looked for.
 inline constexpr int YearAwayForStep = 9924;
 
 class OtherYears {
 public:
-    // Opens the tesorer.mdb of every other year whose folder has one (several
-    // connections when they are more than one connection holds); reads
-    // nothing yet. A year deleted while this looks is left out. Throws
-    // dao::Error.
+    // Opens the tesorer.mdb of every other listed year in place (several
+    // connections when they are more than one connection holds), from one
+    // look at the years (lookAtYears()); reads nothing yet. A year deleted
+    // while this looks is left out. Throws dao::Error.
     //
     // A step on the invoices of one year (concerning, its own) reads only the
     // years the company's record names as holding movements of that year's
@@ -58,7 +63,8 @@ public:
     // What a step's transaction reads at the same moment as its own files.
     // Throws SaveRefused (YearAwayForStep), and the step writes nothing,
     // while a listed year's folder is missing (yearsMissing()): what it
-    // collected or paid cannot be read.
+    // collected or paid cannot be read. So too, at its first read inside the
+    // transaction, where a look then finds one missing.
     std::vector<dao::Database *> connections();
     // The same for a read that writes nothing (a reopening): what it shows of
     // a year away is what is within reach, and its save is refused.
@@ -79,6 +85,9 @@ public:
     // year deleted meanwhile): the step, which wrote nothing, may be tried
     // again with the years as they are now (whose files are then opened afresh).
     bool lost(const dao::Error &e);
+    // Throws SaveRefused (YearAwayForStep) where a year this reads is away
+    // now: why a file it held went, as the user is told it.
+    void refuseWhileAway();
 
     // The invoice's (side, its year, party and number) movements in the
     // other years, read once for each invoice asked: on the number's index,
@@ -147,9 +156,15 @@ public:
     struct Files;
 
 private:
-    friend store::Failures recordMovementHolders(const store::YearContext &ctx);
     // Whether a step's transaction (or none to read) has the files already.
     bool inStep() const;
+    // A look at the years taken inside the step's transaction (or a read of
+    // its own), under its locks: they are the years it reads, in place, or
+    // the step is refused naming the one away (once connections() was
+    // asked for) or begun again (Changed). Once a step, at every read of
+    // its own.
+    void lookInStep();
+    void lookOnce(bool ownRead);
     // A read of the invoices of year: refused where this does not read every year holding them.
     void reads(const QString &year) const;
     void beginOwnRead(std::optional<dao::ReadTransaction> &read, std::vector<dao::Database *> files);
@@ -157,6 +172,10 @@ private:
     YearCurrencies &currencies();
 
     std::unique_ptr<Files> m_files;
+    std::vector<QString> m_away; // as the first look found them
+    bool m_refusesAway = false;
+    bool m_unread = false; // a file went as it was read: not every year's is known
+    bool m_lookedInStep = false;
     bool m_lost = false;
     bool m_confirmed = false;
     using Key = std::tuple<store::InvoiceSide, QString, qint32, qint32>;
@@ -165,11 +184,25 @@ private:
     std::unique_ptr<YearCurrencies> m_currencies;
 };
 
-// Makes the company's record of which years hold movements of which years'
-// invoices (store/movement_holders.h) where cartera.mdb has none yet, from
-// every listed year's treasury read at one moment, as the writer of
-// cartera.mdb. Not while a listed year is away: a later opening makes it.
+// The company's record of which years hold movements of which years'
+// invoices (store/movement_holders.h), checked at an opening against every
+// listed year's treasury in place (as look, the opening's, finds them): each
+// one whose stamp (as headers, the opening's look at them, found it) is not
+// the one the record last read is read again
+// and its invoice years noted, as the writer of cartera.mdb. Where
+// cartera.mdb has no record, or one put there from another file, every
+// listed year is read, at one moment; not while a listed year is away: a
+// later opening makes it. A year away keeps what the record says of it
+// until it is back.
+store::Failures recordMovementHolders(
+    const store::YearContext &ctx, const std::vector<store::TreasuryHeader> &headers, YearsInPlace &look);
+// The same, looking at the headers and the years itself.
 store::Failures recordMovementHolders(const store::YearContext &ctx);
+
+// A year folder listed again as it is, after it was lost to the list: what
+// its treasury holds of other years' invoices noted in the record before
+// it is listed. Throws dao::Error (and the year is not listed).
+void noteHoldersOfYear(const std::filesystem::path &companyDir, const QString &year);
 
 // Runs step(others) with a fresh OtherYears of the open year Exercici, again
 // when another year was deleted while it ran (the step, refused at its
@@ -184,11 +217,17 @@ auto withOtherYearsOf(const store::YearContext &ctx, const QString &Exercici, co
         try {
             return step(others);
         } catch (const dao::Error &e) {
-            if (attempt >= 3 || !others.lost(e))
+            if (!others.lost(e))
                 throw;
+            if (attempt >= 3) {
+                others.refuseWhileAway();
+                throw;
+            }
         } catch (const OtherYears::Changed &) {
-            if (attempt >= 5)
+            if (attempt >= 5) {
+                others.refuseWhileAway();
                 throw;
+            }
         }
     }
 }

@@ -1,11 +1,13 @@
 // The company's record of which years hold movements of which years'
 // invoices: every step that writes one notes it, an opening makes it where
-// the company has none, and a step on one year's invoices reads the years it
-// names, also those named by a collection another program makes after the
-// step began.
+// the company has none and reads again every treasury changed since (a year
+// folder or the portfolio put back by hand), and a step on one year's
+// invoices reads the years it names, also those named by a collection
+// another program makes after the step began.
 #include "tests/app/company_steps.h"
 
 #include "platform/dao/statement_observer.h"
+#include "queries/invoice_deletion.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/other_years.h"
 #include "store/movement_holders.h"
@@ -53,6 +55,37 @@ protected:
         ASSERT_EQ(
             treasury::postDraft(ctxOf(program), {Side::Receivables, 1, Date(program.toInt(), 5, 2), program}).posted,
             1);
+    }
+    // What 2008's invoice owes once reopened and saved again as it stands:
+    // its total less what every year collected of it.
+    Currency owedAfterResave(qint32 number) const
+    {
+        const auto read = sales::readIssuedInvoice(ctxOf(y2008), y2008, number, true, false);
+        if (!read)
+            throw std::runtime_error("the invoice could not be reopened");
+        sales::IssuedInvoice inv = read->inv;
+        inv.treasury = true;
+        inv.marca = read->marca;
+        inv.entidad = read->marca ? 0 : read->bankId;
+        inv.descripcio = QStringLiteral("Núria %1").arg(number);
+        if (sales::saveIssuedInvoice(ctxOf(y2008), y2008, inv).rowsWritten != 1)
+            throw std::runtime_error("the invoice was not saved");
+        return Currency::fromRaw(count(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT coalesce(sum(Total - Pendiente), 0) FROM cartera WHERE Ejercicio = '2008' AND "
+                           "FrasOut = ? AND In_Out = 'Out'"),
+            {number}));
+    }
+    // The invoice's deletion, refused where another year collected it.
+    queries::InvoiceDeletion deletion(qint32 number) const
+    {
+        return queries::deleteInvoice(ctxOf(y2008), queries::InvoiceKind::Issued, number, y2008);
+    }
+    void reopen(const QString &year, int weekday) const
+    {
+        shell::app().company.yearInUse.reset();
+        const shell::OpenedYear opened = shell::openFiscalYear(year, weekday);
+        ASSERT_EQ(opened.outcome, shell::YearOpening::Opened);
+        ASSERT_TRUE(opened.upgrade.empty()) << testsupport::describe(opened.upgrade);
     }
     // 2008, 2009 and 2010, each with an invoice 1 owed.
     void makeCompany()
@@ -282,6 +315,196 @@ TEST_F(MovementHoldersTest, ACollectionMadeAsAStepBeginsIsReadByIt)
                   .scalar(QStringLiteral("SELECT Pendiente FROM cartera WHERE Ejercicio = '2008' AND FrasOut = 1"))
                   .toCurrency(),
         Currency::fromUnits(25));
+}
+
+// 2008's invoices 1 to 3 owed (100, 101, 102), the record looked at by an
+// opening; then 2009's treasury put in place by hand, holding collections
+// of them the record was never told of. Every deletion of them is refused
+// naming 2009, before any opening; the next opening reads 2009's treasury
+// again, and every reopened save owes its total less 2009's collections.
+class TreasuryPutBackTest : public MovementHoldersTest {
+protected:
+    void SetUp() override
+    {
+        MovementHoldersTest::SetUp();
+        makeCompany();
+        for (int i = 1; i <= 2; ++i)
+            sales::saveIssuedInvoice(ctxOf(y2008), y2008, invoice(y2008, i, false));
+        reopen(y2008, 1);
+    }
+    // The invoices 2009 collected, by number, with what every year collected
+    // of them; the years the record then names as holding 2008's movements.
+    void expectEveryStepReads2009(const std::map<qint32, int> &collected, const std::vector<QString> &named)
+    {
+        for (const auto &[number, amount] : collected) {
+            SCOPED_TRACE(number);
+            const queries::InvoiceDeletion refused = deletion(number);
+            EXPECT_EQ(refused.outcome, queries::InvoiceDeletion::SettledElsewhere);
+            EXPECT_EQ(refused.otherYear, y2009);
+        }
+        shell::app().company.yearInUse.reset();
+        EXPECT_EQ(shell::deleteFiscalYear(companyDir(), y2008).outcome, YearDeletion::Outcome::SettledByOtherYears);
+        EXPECT_EQ(shell::deleteFiscalYear(companyDir(), y2009).outcome, YearDeletion::Outcome::SettlesOtherYears);
+
+        reopen(y2008, 2);
+        EXPECT_EQ(holders(y2008), named);
+        for (const auto &[number, amount] : collected) {
+            SCOPED_TRACE(number);
+            EXPECT_EQ(owedAfterResave(number), Currency::fromUnits(99 + number - amount));
+            EXPECT_EQ(deletion(number).outcome, queries::InvoiceDeletion::SettledElsewhere);
+        }
+        QStringList years = listed();
+        years.sort();
+        EXPECT_EQ(years, (QStringList {y2008, y2009, y2010}));
+    }
+};
+
+// 2010 collected 1 of 2008's invoices 2 and 3 from the portfolio; then
+// 2009 was worked on in a copy of the company on another computer: it
+// collected the rest of invoice 2 and 30 of invoice 3 there, and its folder
+// was copied back.
+TEST_F(TreasuryPutBackTest, AYearFolderCopiedBackFromAnotherComputer)
+{
+    for (const qint32 number : {2, 3}) {
+        const auto row = static_cast<qint32>(count(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2008' AND FrasOut = ?"), {number}));
+        ASSERT_EQ(treasury::stageRow(ctxOf(y2010), row, Currency::fromUnits(1)).outcome, treasury::StageResult::Staged);
+    }
+    ASSERT_EQ(treasury::postDraft(ctxOf(y2010), {Side::Receivables, 1, Date(2010, 1, 8), y2010}).posted, 2);
+    reopen(y2008, 3);
+    const fs::path elsewhere = testCompany.root() / "portátil de Àngels";
+    fs::copy(companyDir(), elsewhere, fs::copy_options::recursive);
+    store::YearContext there = ctxOf(y2009);
+    there.companyDir = elsewhere;
+    there.yearDir = elsewhere / "2009";
+    for (const auto &[number, amount] : {std::pair {2, 0}, {3, 30}}) {
+        const auto row = static_cast<qint32>(count(elsewhere / "cartera.mdb",
+            QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2008' AND FrasOut = ?"), {number}));
+        ASSERT_EQ(treasury::stageRow(there, row, Currency::fromUnits(amount)).outcome, treasury::StageResult::Staged);
+    }
+    ASSERT_EQ(treasury::postDraft(there, {Side::Receivables, 1, Date(2009, 5, 2), y2009}).posted, 2);
+    fs::remove_all(yearDir(y2009));
+    fs::copy(elsewhere / "2009", yearDir(y2009), fs::copy_options::recursive);
+    EXPECT_EQ(holders(y2008), std::vector<QString> {y2010});
+
+    expectEveryStepReads2009({{2, 101}, {3, 31}}, {y2009, y2010});
+}
+
+// 2009 collected 40 of 2008's invoice 1 when its opening backed it up; the
+// collection undone, 2009 was deleted and made again, and opened; then its
+// folder was put back from the backup.
+TEST_F(TreasuryPutBackTest, AYearFolderPutBackFromTheOpeningsBackupAfterItWasMadeAgain)
+{
+    collect(y2009, y2008, 40);
+    reopen(y2009, 1);
+    const fs::path backup = companyDir() / "bkp" / "copia_v4" / "2009";
+    ASSERT_TRUE(fs::exists(backup / "tesorer.mdb"));
+    shell::app().company.yearInUse.reset();
+    const auto id = static_cast<qint32>(count(yearDir(y2009) / "tesorer.mdb",
+        QStringLiteral("SELECT Id FROM movimientos WHERE Ejercicio = '2008' AND FrasOut = 1")));
+    const treasury::DeletionResult undone = treasury::deleteMovement(
+        ctxOf(y2009), {id, true, false, treasury::movementsGoing(ctxOf(y2009), id, y2009)}, y2009);
+    ASSERT_TRUE(undone.found && undone.otherYear.isEmpty());
+    ASSERT_EQ(shell::deleteFiscalYear(companyDir(), y2009).outcome, YearDeletion::Outcome::Deleted);
+    makeYear(y2009);
+    reopen(y2009, 1);
+    shell::app().company.yearInUse.reset();
+    EXPECT_TRUE(holders(y2008).empty());
+
+    fs::remove_all(yearDir(y2009));
+    fs::copy(backup, yearDir(y2009), fs::copy_options::recursive);
+    expectEveryStepReads2009({{1, 40}}, {y2009});
+}
+
+// cartera.mdb put back by hand after 2010 collected 30 of 2008's invoice 1,
+// from a copy taken before: the portfolio owes that invoice in full again,
+// and the copy's record names no year. A step reads every year until the
+// next opening has read them all again; the reopened save owes 70.
+class PortfolioPutBackTest : public MovementHoldersTest {
+protected:
+    void putBackAfterACollection(const std::function<fs::path()> &copy, bool renamed)
+    {
+        makeCompany();
+        reopen(y2008, 1);
+        const fs::path copied = copy();
+        collect(y2010, y2008, 30);
+        ASSERT_EQ(holders(y2008), std::vector<QString> {y2010});
+        const fs::path cartera = testCompany.companyFile("cartera.mdb");
+        if (renamed)
+            fs::rename(copied, cartera);
+        else
+            fs::copy_file(copied, cartera, fs::copy_options::overwrite_existing);
+        EXPECT_TRUE(!recordKept() || holders(y2008).empty());
+
+        EXPECT_EQ(collectedOf2008(), Currency::fromUnits(30));
+        const queries::InvoiceDeletion refused = deletion(1);
+        EXPECT_EQ(refused.outcome, queries::InvoiceDeletion::SettledElsewhere);
+        EXPECT_EQ(refused.otherYear, y2010);
+
+        reopen(y2008, 2);
+        EXPECT_EQ(holders(y2008), std::vector<QString> {y2010});
+        EXPECT_EQ(owedAfterResave(1), Currency::fromUnits(70));
+    }
+};
+
+// The user's own copy, its record with it, put back under the file's name:
+// another file than the one the record was checked in.
+TEST_F(PortfolioPutBackTest, AUsersCopyWithItsRecord)
+{
+    putBackAfterACollection(
+        [&] {
+            const fs::path copy = testCompany.root() / "cartera de Martí.mdb";
+            fs::copy_file(testCompany.companyFile("cartera.mdb"), copy);
+            dao::Database db = dao::Database::open(copy);
+            EXPECT_TRUE(store::holdersKept(db, QStringLiteral("main")));
+            return copy;
+        },
+        true);
+}
+
+// The import's safety copy _cartera.bck, copied over the file: it holds no record.
+TEST_F(PortfolioPutBackTest, TheImportsSafetyCopy)
+{
+    putBackAfterACollection(
+        [&] {
+            const fs::path file = testCompany.root() / "2008.txt";
+            exchange::exportYear(ctxOf(y2008), file,
+                {QDateTime::currentDateTime(), QStringLiteral("Ferretería Núñez"), QStringLiteral("/"),
+                    QStringLiteral("12345678Z")},
+                {}, {});
+            const exchange::ImportChoice everything {true, false, false, false, QStringLiteral("-")};
+            const exchange::ImportPlan plan
+                = exchange::checkFile(ctxOf(y2008), file, everything, exchange::KeepRows::No);
+            EXPECT_TRUE(plan.clean()) << exchange::faultsMessage(plan.faults).toStdString();
+            exchange::writePlan(ctxOf(y2008), plan, {});
+            const fs::path copy = companyDir() / "_cartera.bck";
+            dao::Database db = dao::Database::open(copy);
+            EXPECT_FALSE(store::holdersKept(db, QStringLiteral("main")));
+            EXPECT_TRUE(recordKept());
+            return copy;
+        },
+        false);
+}
+
+// 2009, which collected 2008's invoice, lost to the list and forgotten by
+// the record (as a year let go is), its folder whole: listed again by its
+// creation, the record names it at once.
+TEST_F(MovementHoldersTest, AYearListedAgainByItsCreationIsNotedAsItIsListed)
+{
+    makeCompany();
+    collect(y2009, y2008, 20);
+    shell::removeYear(companyDir(), y2009);
+    {
+        dao::Database db = portfolio();
+        store::forgetHolder(db, QStringLiteral("main"), y2009);
+    }
+    EXPECT_TRUE(holders(y2008).empty());
+    shell::NewYear again;
+    again.year = y2009;
+    const shell::CreatedYear relisted = shell::createFiscalYear(companyDir(), again, shell::programTemplates());
+    ASSERT_TRUE(relisted.listed) << testsupport::describe(relisted.creation);
+    EXPECT_EQ(holders(y2008), std::vector<QString> {y2009});
+    EXPECT_EQ(collectedOf2008(), Currency::fromUnits(20));
 }
 
 } // namespace

@@ -1,13 +1,14 @@
 // A fiscal year away from where the list says (its folder renamed by hand,
-// on a disk not there, linked from another folder), the marks of the year
-// steps, and what the company's shared files hold of a deleted year; each
-// step through the program's own functions, a deletion cut short in a child
-// process killed at its step.
+// on a disk not there, linked from another folder, away for a moment beside
+// other programs), the marks of the year steps, and what the company's
+// shared files hold of a deleted year; each step through the program's own
+// functions, a deletion cut short in a child process killed at its step.
 #include "tests/app/company_steps.h"
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
+#include "queries/invoice_deletion.h"
 #include "sales/invoice_save.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/other_years.h"
@@ -15,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
+#include <random>
+#include <thread>
 
 namespace {
 
@@ -653,6 +657,122 @@ TEST_F(BillingOneStepTest, TheYearsPortfolioRowsAndBillingGoInOneTransaction)
     EXPECT_FALSE(fs::exists(yearDir(y2009) / shell::kSignFile));
     EXPECT_FALSE(fs::exists(shell::deletionAside(companyDir(), y2009)));
     EXPECT_EQ(listed(), (QStringList {QStringLiteral("2008"), y2009}));
+}
+
+} // namespace
+
+namespace {
+
+using namespace companysteps;
+
+// Seconds the programs run: a few in the suite, more when asked for.
+int soakSeconds()
+{
+    const QByteArray asked = qgetenv("VELMORA_SOAK_SECONDS");
+    return asked.isEmpty() ? 3 : asked.toInt();
+}
+
+class YearAwayAndBackTest : public CompanyStepsTest { };
+
+// A hand moves 2010's folder away and back, again and again, beside two
+// programs of 2008 that reopen its invoices and save them with new totals,
+// and delete them. 2010 collected 10 of invoices 1 to 12. A step that finds
+// 2010 away at any moment is refused; none goes on without it: afterwards
+// every invoice of 2008 owes its total less 2010's collections, and no
+// movement of 2010 collects an invoice 2008 no longer holds.
+TEST_F(YearAwayAndBackTest, NoSaveNorDeletionGoesOnWithoutAYearAwayForAMoment)
+{
+    const QString y2008 = QStringLiteral("2008"), y2010 = QStringLiteral("2010");
+    for (int i = 0; i < 16; ++i)
+        sales::saveIssuedInvoice(ctxOf(y2008), y2008, invoice(y2008, i, false));
+    makeYear(y2010);
+    for (qint32 number = 1; number <= 12; ++number) {
+        const auto row = static_cast<qint32>(count(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2008' AND FrasOut = ?"), {number}));
+        ASSERT_EQ(
+            treasury::stageRow(ctxOf(y2010), row, Currency::fromUnits(10)).outcome, treasury::StageResult::Staged);
+    }
+    ASSERT_EQ(treasury::postDraft(ctxOf(y2010), {treasury::Side::Receivables, 1, Date(2010, 2, 1), y2010}).posted, 12);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(soakSeconds());
+    std::vector<pid_t> children;
+    const pid_t hand = fork();
+    ASSERT_GE(hand, 0);
+    if (hand == 0) {
+        std::mt19937 rng(7);
+        const fs::path away = companyDir() / "2010 fuera";
+        std::error_code ec;
+        while (std::chrono::steady_clock::now() < deadline) {
+            fs::rename(yearDir(y2010), away, ec);
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(0, 3000)(rng)));
+            fs::rename(away, yearDir(y2010), ec);
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(0, 5000)(rng)));
+        }
+        _exit(fs::exists(yearDir(y2010)) ? 0 : 1);
+    }
+    children.push_back(hand);
+    for (int p = 0; p < 2; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::mt19937 rng(static_cast<unsigned>(100 + p));
+            const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+            while (std::chrono::steady_clock::now() < deadline) {
+                const qint32 number = 1 + pick(16);
+                try {
+                    if (pick(4) == 0) {
+                        queries::deleteInvoice(ctxOf(y2008), queries::InvoiceKind::Issued, number, y2008);
+                        continue;
+                    }
+                    const auto read = sales::readIssuedInvoice(ctxOf(y2008), y2008, number, true, false);
+                    if (!read)
+                        continue;
+                    sales::IssuedInvoice inv = read->inv;
+                    inv.treasury = true;
+                    inv.marca = read->marca;
+                    inv.entidad = read->marca ? 0 : read->bankId;
+                    inv.total = inv.base[0] = Currency::fromUnits(20 + pick(200));
+                    sales::saveIssuedInvoice(ctxOf(y2008), y2008, inv);
+                } catch (const std::exception &) {
+                    // Refused: the next step.
+                }
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    std::map<qint64, qint64> totals, collected; // by invoice number
+    {
+        dao::Database fras = dao::Database::open(yearDir(y2008) / "FrasOUT.mdb");
+        dao::Statement st = fras.prepare(QStringLiteral("SELECT Ordre, TOTAL FROM FrasOut"));
+        while (st.next())
+            totals[st.column(0).toLong()] = st.column(1).toCurrency().raw();
+    }
+    {
+        dao::Database tes = dao::Database::open(yearDir(y2010) / "tesorer.mdb");
+        dao::Statement st = tes.prepare(
+            QStringLiteral("SELECT FrasOut, D - H FROM movimientos WHERE Ejercicio = '2008' AND FrasOut <> 0"));
+        while (st.next()) {
+            EXPECT_TRUE(totals.count(st.column(0).toLong()))
+                << "2010 collects invoice " << st.column(0).toLong() << " of 2008, which is gone";
+            collected[st.column(0).toLong()] += st.column(1).toCurrency().raw();
+        }
+    }
+    EXPECT_EQ(collected.size(), 12u);
+    for (const auto &[number, total] : totals) {
+        SCOPED_TRACE(number);
+        const qint64 owed = count(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT coalesce(sum(Total - Pendiente), 0) FROM cartera WHERE Ejercicio = '2008' AND "
+                           "FrasOut = ? AND In_Out = 'Out'"),
+            {number});
+        EXPECT_EQ(owed, total - collected[number]) << "owed is not its total less what 2010 collected";
+    }
 }
 
 } // namespace
