@@ -60,7 +60,8 @@ std::optional<StoredPurchase> readStoredPurchase(
                     s.TipusIva[i] = r.field(QStringLiteral("TipusIva") + n).toCurrency();
                 }
                 s.Grup = static_cast<qint32>(r.field(QStringLiteral("Grup")).toLong());
-                s.Marca = static_cast<qint32>(r.field(QStringLiteral("Marca")).toLong());
+                s.Marca
+                    = s.asRead.settledElsewhere ? -1 : static_cast<qint32>(r.field(QStringLiteral("Marca")).toLong());
             }
             if (settings.treasury) {
                 // Only the invoice's own rows: another year's or supplier's

@@ -383,7 +383,7 @@ std::optional<StoredInvoice> readIssuedInvoice(
             i.Clasificacion = st.column(23).toString();
             for (int k = 0; k < 5; ++k)
                 i.concepte[static_cast<size_t>(k)] = st.column(24 + k).toString();
-            s.marca = st.column(29).toLong() == -1;
+            s.marca = st.column(29).toLong() == -1 || i.asRead->settledElsewhere;
             i.client = static_cast<qint32>(st.column(30).toLong());
             i.Compte = static_cast<qint32>(st.column(31).toLong());
             st.reset();

@@ -108,7 +108,8 @@ Listing listFiles(const fs::path &from, YearsInPlace *company = nullptr)
     Listing out;
     out.folder = from;
     for (text::FolderEntry &entry : text::folderEntries(from)) {
-        if (!entry.isFile() || isWorkFile(entry.name) || isStepMark(entry.name))
+        // The years' place locks are the running programs', not the company's data.
+        if (!entry.isFile() || isWorkFile(entry.name) || isStepMark(entry.name) || entry.name == dao::kPlaceFile)
             continue;
         const QString year = settingsYear(entry.name);
         if (company && !year.isEmpty() && !(*company)(year))
@@ -408,6 +409,12 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
     }
     if (use.outcome == dao::FolderUse::Outcome::HeldElsewhere) {
         out.outcome = YearOpening::BeingDeleted;
+        return out;
+    }
+    // Its place held, no let-go can start: a folder of a year off the list
+    // (let go, its folder back) is no year of the company's.
+    if (!isListed(companyDir, year)) {
+        out.outcome = YearOpening::Gone;
         return out;
     }
     // Held, no deletion can start: what the folder holds now is what it is.

@@ -69,7 +69,7 @@ enum class YearOpening {
     NotAYear, // the year text is not four digits
     NoSettings, // the settings file is missing or short: the state is left as it was
     BeingDeleted, // another program is deleting the year: the state is left as it was
-    Gone, // the year's folder is not there, nor the year listed (another program deleted it)
+    Gone, // the year not listed (another program deleted it or let it go), its folder there or not
     Incomplete, // its deletion was cut short: deleting it again finishes it
     CreationCutShort, // listed, made aside, not put in place: creating it again makes it
     FolderMissing, // listed, its folder missing or without its files with no step's mark (absenceOf()): untouched

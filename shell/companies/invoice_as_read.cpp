@@ -102,7 +102,9 @@ InvoiceAsRead invoiceAsRead(store::YearDatabases &dbs, OtherYears &others, Invoi
     InvoiceAsRead out;
     out.treasury = treasury;
     out.billing = billing;
-    out.digest = invoiceDigest(dbs, others, side, exercici, Ordre, treasury, billing);
+    std::optional<StoredInvoiceHead> head;
+    out.digest = invoiceDigest(dbs, others, side, exercici, Ordre, treasury, billing, &head);
+    out.settledElsewhere = treasury && head && !others.settling(side, exercici, head->party, Ordre).isEmpty();
     if (billing)
         out.document
             = documentDigest(dbs.db(), dbs.schema(DbFile::fact), DocumentKind::Invoice, Ordre, exercici.toInt());

@@ -26,6 +26,10 @@ struct InvoiceAsRead {
     bool treasury = false;
     bool billing = false; // issued invoices only
     QByteArray document; // with billing, its document's rows alone, which the document's save checks
+    // With the treasury, whether another year's treasury holds a movement of
+    // it: settled through the portfolio, whatever its mark says (a year's
+    // folder put back by hand brings movements its mark does not know).
+    bool settledElsewhere = false;
 };
 
 // The invoice as stored, its first row: the party its treasury rows carry

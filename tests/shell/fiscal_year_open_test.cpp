@@ -2,9 +2,11 @@
 // backups and how they rotate, the upgrade run, and the refusals.
 #include "company_fixture_years.h"
 
+#include "shell/companies/fiscal_year_delete.h"
 #include "shell/companies/fiscal_year_open.h"
 
 #include "platform/dao/backup.h"
+#include "platform/dao/folder_use.h"
 #include "tests/dao/kill_at_step.h"
 #include "tests/store/store_fixture.h"
 
@@ -27,8 +29,10 @@ protected:
     std::set<std::string> filesIn(const fs::path &folder) const
     {
         std::set<std::string> out;
+        // The years' place locks are the running programs', which no copy takes.
         for (const auto &e : fs::directory_iterator(folder))
-            out.insert(e.path().filename().string() + (e.is_directory() ? "/" : ""));
+            if (e.path().filename() != dao::kPlaceFile)
+                out.insert(e.path().filename().string() + (e.is_directory() ? "/" : ""));
         return out;
     }
 };
@@ -270,7 +274,7 @@ std::map<std::string, std::string> contentOf(const fs::path &companyLevel, const
     std::map<std::string, std::string> out;
     for (const auto &[level, folder] : {std::pair {"company/", companyLevel}, std::pair {"year/", yearLevel}})
         for (const auto &e : fs::directory_iterator(folder))
-            if (e.is_regular_file() && !isWorkFile(e.path()))
+            if (e.is_regular_file() && !isWorkFile(e.path()) && e.path().filename() != dao::kPlaceFile)
                 out[level + e.path().filename().string()]
                     = dao::isDatabaseFile(e.path()) ? rowsOf(e.path()) : bytesOf(e.path());
     return out;
@@ -396,6 +400,22 @@ TEST_F(OpenYear, AYearWithoutSettingsIsRefusedAndNothingChanges)
     EXPECT_EQ(shell::app().year.Exercici, QStringLiteral("2005"));
     EXPECT_EQ(shell::app().year.TipusDocs, QStringLiteral("TICKETS"));
     EXPECT_EQ(snapshot(companyDir), before); // no backup, no upgrade
+}
+
+// A year let go while its folder was away, the folder back in place whole
+// with its settings: off the list, it is no year of the company's and is
+// never opened, whatever window or routine asks.
+TEST_F(OpenYear, AYearFolderOffTheListIsNotOpened)
+{
+    ASSERT_TRUE(create("2008").listed);
+    ASSERT_TRUE(create("2009").listed);
+    ASSERT_EQ(shell::Treu_Exercici_Llista(companyDir, QStringLiteral("2009")), nullptr);
+    const auto before = snapshot(companyDir);
+
+    EXPECT_EQ(shell::openFiscalYear(QStringLiteral("2009"), 2).outcome, YearOpening::Gone);
+    EXPECT_FALSE(shell::app().company.yearOpen);
+    EXPECT_EQ(snapshot(companyDir), before); // no backup, no upgrade
+    EXPECT_EQ(shell::openFiscalYear(QStringLiteral("2008"), 2).outcome, YearOpening::Opened);
 }
 
 TEST_F(OpenYear, AMissingOrShortSettingsFileIsWrittenAgainWithTheDefaultRates)
