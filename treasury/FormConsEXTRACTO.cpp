@@ -623,13 +623,8 @@ void FormConsEXTRACTO::Esborra_Apunt()
             prompt += QStringLiteral("\n\n") + more;
         if (!notListed.isEmpty())
             prompt += QStringLiteral("\n\n") + str(DeletionYearNotListed).arg(notListed);
-        if (!refused.isEmpty())
-            prompt = refused + QStringLiteral("\n\n") + prompt;
-        if (MsgBox(prompt, vbYesNo | vbQuestion) != vbYes) {
-            if (!refused.isEmpty())
-                Busca_Registres(QStringLiteral("Buscar")); // shows what changed meanwhile
+        if (!askUndo(prompt, refused))
             return;
-        }
         // The opening-balance row is asked about like any other; it has no movement to act on.
         if (!isNumber)
             return;
@@ -679,6 +674,16 @@ void FormConsEXTRACTO::Esborra_Apunt()
     }
 }
 
+bool FormConsEXTRACTO::askUndo(const QString &question, const QString &refused)
+{
+    const QString prompt = refused.isEmpty() ? question : refused + QStringLiteral("\n\n") + question;
+    if (MsgBox(prompt, vbYesNo | vbQuestion) == vbYes)
+        return true;
+    if (!refused.isEmpty())
+        Busca_Registres(QStringLiteral("Buscar")); // shows what changed meanwhile
+    return false;
+}
+
 bool FormConsEXTRACTO::refusedForYearAway(qint32 id, bool everyYear)
 {
     std::optional<QString> refusal;
@@ -719,13 +724,8 @@ void FormConsEXTRACTO::Retorna_Apunt()
         QString prompt = question;
         if (!notListed.isEmpty())
             prompt += QStringLiteral("\n\n") + str(ReturnYearNotListed).arg(notListed);
-        if (!refused.isEmpty())
-            prompt = refused + QStringLiteral("\n\n") + prompt;
-        if (MsgBox(prompt, vbYesNo | vbQuestion) != vbYes) {
-            if (!refused.isEmpty())
-                Busca_Registres(QStringLiteral("Buscar")); // shows what changed meanwhile
+        if (!askUndo(prompt, refused))
             return;
-        }
         // The opening-balance row is asked about like any other; it has no movement to act on.
         if (!isNumber)
             return;

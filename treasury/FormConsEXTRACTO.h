@@ -69,6 +69,10 @@ private:
     // The undo of movement id refused for a year away (undoRefusal()), told
     // before any question: true when it was.
     bool refusedForYearAway(qint32 id, bool everyYear);
+    // An undo's question, with why it is asked again (refused: what changed
+    // since the last answer) in front. No after a change shows the statement
+    // as it stands now.
+    bool askUndo(const QString &question, const QString &refused);
 
     bool m_searching = false;
     QString m_pendingTag;

@@ -663,6 +663,22 @@ std::unique_ptr<dao::ExclusiveFiles> holdShared(const SharedFiles &shared)
     return std::make_unique<dao::ExclusiveFiles>(shared.files);
 }
 
+// The shared files held for a step on a year: false, out told why
+// (NotHeld), when a program busy in them keeps them.
+bool holdSharedFor(
+    const fs::path &companyDir, SharedFiles &shared, std::unique_ptr<dao::ExclusiveFiles> &held, YearDeletion &out)
+{
+    try {
+        shared = sharedFiles(companyDir);
+        held = holdShared(shared);
+        return true;
+    } catch (const dao::Error &) {
+        out.outcome = YearDeletion::Outcome::NotHeld;
+        out.error = std::current_exception();
+        return false;
+    }
+}
+
 // What a let-go takes once its year is off the list: its settings file, its
 // rows of the shared files (held), then its mark. What fails is in
 // out.left, the mark kept: the next step finishes.
@@ -696,14 +712,8 @@ YearDeletion finishLetGo(const fs::path &companyDir, const QString &year)
     YearDeletion out;
     SharedFiles shared;
     std::unique_ptr<dao::ExclusiveFiles> held;
-    try {
-        shared = sharedFiles(companyDir);
-        held = holdShared(shared);
-    } catch (const dao::Error &) {
-        out.outcome = YearDeletion::Outcome::NotHeld;
-        out.error = std::current_exception();
+    if (!holdSharedFor(companyDir, shared, held, out))
         return out;
-    }
     letGoRest(companyDir, year, held.get(), shared, out);
     out.outcome = YearDeletion::Outcome::Deleted;
     return out;
@@ -986,14 +996,8 @@ YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
     // year's rows between its going off the list and theirs.
     SharedFiles shared;
     std::unique_ptr<dao::ExclusiveFiles> held;
-    try {
-        shared = sharedFiles(companyDir);
-        held = holdShared(shared);
-    } catch (const dao::Error &) {
-        out.outcome = YearDeletion::Outcome::NotHeld;
-        out.error = std::current_exception();
+    if (!holdSharedFor(companyDir, shared, held, out))
         return out;
-    }
     // Back in place before anything is written: nothing is taken.
     if (yearState(*yearDir) == YearState::Whole) {
         out.outcome = YearDeletion::Outcome::BackInPlace;

@@ -104,13 +104,18 @@ void ProgramTest::TearDown()
     company.tearDown();
 }
 
-shell::FormMDI &ProgramTest::openYear(const testsupport::CompanyOptions &options)
+void ProgramTest::buildProgram(const testsupport::CompanyOptions &options)
 {
     company.build(options);
     shell::writeDecimalKey(company.userDir() / "velmora3.cfg", 44);
     shell::writeLanguage(company.userDir() / "idioma.cfg", options.language);
     shell::registerStartWindows();
     app::registerEverything();
+}
+
+shell::FormMDI &ProgramTest::openYear(const testsupport::CompanyOptions &options)
+{
+    buildProgram(options);
     shell::FormMenu &years = forms::form<shell::FormMenu>();
     for (const shell::YearEntry &e : shell::readYearList(company.companyDir()))
         child<forms::ListBox>(&years, "ListExercicis")->addItem(e.year);

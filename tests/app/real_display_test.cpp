@@ -320,11 +320,7 @@ TEST_F(RealYears, ALostYearIsTakenOffTheCompanyThroughTheFiscalYearWindowOnlyAtT
     testsupport::CompanyOptions o;
     o.treasury = true;
     o.stage = testsupport::YearStage::None;
-    company.build(o);
-    shell::writeDecimalKey(company.userDir() / "velmora3.cfg", 44);
-    shell::writeLanguage(company.userDir() / "idioma.cfg", o.language);
-    shell::registerStartWindows();
-    app::registerEverything();
+    buildProgram(o);
     const std::filesystem::path companyDir = company.companyDir();
     for (const char *year : {"2008", "2009"}) {
         shell::NewYear y;
@@ -407,11 +403,7 @@ protected:
         testsupport::CompanyOptions o;
         o.treasury = true;
         o.year = QStringLiteral("2025");
-        company.build(o);
-        shell::writeDecimalKey(company.userDir() / "velmora3.cfg", 44);
-        shell::writeLanguage(company.userDir() / "idioma.cfg", o.language);
-        shell::registerStartWindows();
-        app::registerEverything();
+        buildProgram(o);
         const std::filesystem::path companyDir = company.companyDir();
         testsupport::addCustomer(
             companyDir / "2025", {.nom = QStringLiteral("Àngels"), .NIF = QStringLiteral("11111111H")});
