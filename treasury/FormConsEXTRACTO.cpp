@@ -629,12 +629,11 @@ void FormConsEXTRACTO::Esborra_Apunt()
         if (!isNumber)
             return;
         DeletionResult result;
-        try {
+        bool gone = false;
+        const StepRun run = runUndoStep(EntryNotDeleted, refused, [&] {
             const std::optional<TreasuryMovement> movement = readMovement(ctx, id);
             if (!movement || !going) {
-                setBusyPointer(false);
-                MsgBox(str(MovementGone), vbInformation);
-                Busca_Registres(QStringLiteral("Buscar"));
+                gone = true;
                 return;
             }
             // Both questions come before anything is written; only an invoice of
@@ -648,17 +647,15 @@ void FormConsEXTRACTO::Esborra_Apunt()
             if (settlesOpenYearInvoice(ctx, *movement, Side::Payables, open.Exercici))
                 request.payableBack = MsgBox(str(AskPayableBack), vbYesNo | vbQuestion) == vbYes;
             result = deleteMovement(ctx, request, open.Exercici);
-        } catch (const YearAwayRefused &refusal) {
-            setBusyPointer(false);
-            MsgBox(refusal.message(), vbCritical);
-            return;
-        } catch (const shell::SaveRefused &refusal) {
-            setBusyPointer(false);
-            refused = refusal.message();
+        });
+        if (run == StepRun::Again)
             continue;
-        } catch (const std::exception &e) {
+        if (run == StepRun::Stopped)
+            return;
+        if (gone) {
             setBusyPointer(false);
-            tellFailure(this, EntryNotDeleted, e);
+            MsgBox(str(MovementGone), vbInformation);
+            Busca_Registres(QStringLiteral("Buscar"));
             return;
         }
         if (!result.otherYear.isEmpty()) {
@@ -672,6 +669,26 @@ void FormConsEXTRACTO::Esborra_Apunt()
         Busca_Registres(QStringLiteral("Buscar"));
         return;
     }
+}
+
+FormConsEXTRACTO::StepRun FormConsEXTRACTO::runUndoStep(
+    int failure, QString &refused, const std::function<void()> &step)
+{
+    try {
+        step();
+        return StepRun::Done;
+    } catch (const YearAwayRefused &refusal) {
+        setBusyPointer(false);
+        MsgBox(refusal.message(), vbCritical);
+    } catch (const shell::SaveRefused &refusal) {
+        setBusyPointer(false);
+        refused = refusal.message();
+        return StepRun::Again;
+    } catch (const std::exception &e) {
+        setBusyPointer(false);
+        tellFailure(this, failure, e);
+    }
+    return StepRun::Stopped;
 }
 
 bool FormConsEXTRACTO::askUndo(const QString &question, const QString &refused)
@@ -730,21 +747,12 @@ void FormConsEXTRACTO::Retorna_Apunt()
         if (!isNumber)
             return;
         ReturnOutcome outcome = ReturnOutcome::NotFound;
-        try {
-            outcome = returnMovement(ctx, id, FechaDevolucion->value(), Exercici, notListed);
-        } catch (const YearAwayRefused &refusal) {
-            setBusyPointer(false);
-            MsgBox(refusal.message(), vbCritical);
-            return;
-        } catch (const shell::SaveRefused &refusal) {
-            setBusyPointer(false);
-            refused = refusal.message();
+        const StepRun run = runUndoStep(ReceiptNotReturned, refused,
+            [&] { outcome = returnMovement(ctx, id, FechaDevolucion->value(), Exercici, notListed); });
+        if (run == StepRun::Again)
             continue;
-        } catch (const std::exception &e) {
-            setBusyPointer(false);
-            tellFailure(this, ReceiptNotReturned, e);
+        if (run == StepRun::Stopped)
             return;
-        }
         setBusyPointer(false);
         if (outcome == ReturnOutcome::AlreadyReturned)
             MsgBox(str(ReturnedBefore), vbInformation);

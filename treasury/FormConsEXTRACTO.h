@@ -7,6 +7,8 @@
 
 #include "platform/forms/form.h"
 
+#include <functional>
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -73,6 +75,11 @@ private:
     // since the last answer) in front. No after a change shows the statement
     // as it stands now.
     bool askUndo(const QString &question, const QString &refused);
+    // An undo's or a return's step run: Again when another program changed
+    // what was asked (refused says what), Stopped when it was refused or
+    // failed, the user told.
+    enum class StepRun { Done, Again, Stopped };
+    StepRun runUndoStep(int failure, QString &refused, const std::function<void()> &step);
 
     bool m_searching = false;
     QString m_pendingTag;
