@@ -696,10 +696,12 @@ void letGoRest(const fs::path &companyDir, const QString &year, dao::ExclusiveFi
         }
     }
     runHook(YearDeletionStep::LetGoRowsRemoved, mark);
+    out.finishedLater = true;
     if (!out.left.empty())
         return;
     try {
         removeMark(mark, YearStep::LetGo, year);
+        out.finishedLater = false;
     } catch (const fs::filesystem_error &) {
         out.left.push_back(std::current_exception());
     }

@@ -22,6 +22,7 @@ inline constexpr int YearFilesNotHeld = 9868; // %1 the year; the failure follow
 inline constexpr int YearHoldsFolders = 9869; // %1 the year, %2 its folders
 inline constexpr int YearNotWhollyDeleted = 9870; // %1 the year; what is left follows
 inline constexpr int YearDeletedWithLeftovers = 9871; // %1 the year; what is left follows
+inline constexpr int LetGoFinishedLater = 9929; // %1 the year
 inline constexpr int YearSettlesOtherYears = 9885; // %1 the year; the invoices follow, one a line
 inline constexpr int SettledIssuedInvoice = 9886; // %1 year, %2 number, %3 entry, %4 client, %5 amount
 inline constexpr int SettledReceivedInvoice = 9887; // %1 year, %2 number, %3 entry, %4 supplier, %5 amount
@@ -127,6 +128,9 @@ struct YearDeletion {
     // for Deleted, what went wrong after the folder was gone (the settings
     // file, the year list, the portfolio rows).
     std::vector<std::exception_ptr> left;
+    // Deleted by a let-go with something left: its mark kept, the next
+    // deletion or let-go in the company (or the year made again) takes it.
+    bool finishedLater = false;
 };
 
 // Deletes the year, under the company's lock from its first look at the

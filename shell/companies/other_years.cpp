@@ -308,11 +308,12 @@ void OtherYears::lookInStep()
     }
 }
 
-void OtherYears::refuseWhileAway()
+void OtherYears::refuseAfterAttempts()
 {
     const YearsLook now = lookAtYears(m_files->companyDir, m_files->exercici, m_files->named);
     if (!now.away.empty())
         throw awayForStep(m_files->companyDir, now.away.front());
+    throw SaveRefused(strings::str(YearsKeptChanging));
 }
 
 void OtherYears::lookOnce(bool ownRead)

@@ -42,6 +42,10 @@ class YearsInPlace;
 
 // Text number of a step refused while a year is away: %1 the year, %2 where its folder was looked for.
 inline constexpr int YearAwayForStep = 9924;
+// Other programs made, deleted or changed other years each time a step began.
+inline constexpr int YearsKeptChanging = 9928;
+// How often a step is begun again for other years made or deleted meanwhile.
+inline constexpr int kOtherYearsAttempts = 8;
 
 class OtherYears {
 public:
@@ -85,9 +89,10 @@ public:
     // year deleted meanwhile): the step, which wrote nothing, may be tried
     // again with the years as they are now (whose files are then opened afresh).
     bool lost(const dao::Error &e);
-    // Throws SaveRefused (YearAwayForStep) where a year this reads is away
-    // now: why a file it held went, as the user is told it.
-    void refuseWhileAway();
+    // A step begun again as often as it may: throws SaveRefused,
+    // YearAwayForStep where a year this reads is away now (why a file it
+    // held went, as the user is told it), else YearsKeptChanging.
+    [[noreturn]] void refuseAfterAttempts();
 
     // The invoice's (side, its year, party and number) movements in the
     // other years, read once for each invoice asked: on the number's index,
@@ -219,15 +224,11 @@ auto withOtherYearsOf(const store::YearContext &ctx, const QString &Exercici, co
         } catch (const dao::Error &e) {
             if (!others.lost(e))
                 throw;
-            if (attempt >= 3) {
-                others.refuseWhileAway();
-                throw;
-            }
+            if (attempt >= kOtherYearsAttempts)
+                others.refuseAfterAttempts();
         } catch (const OtherYears::Changed &) {
-            if (attempt >= 5) {
-                others.refuseWhileAway();
-                throw;
-            }
+            if (attempt >= kOtherYearsAttempts)
+                others.refuseAfterAttempts();
         }
     }
 }

@@ -585,6 +585,8 @@ void FormMenu::tellDeletion(const QString &year, const YearDeletion &deletion)
         lines << errorText(e);
     switch (deletion.outcome) {
     case YearDeletion::Outcome::Deleted:
+        if (deletion.finishedLater)
+            lines << QString() << str(LetGoFinishedLater).arg(year);
         if (!lines.isEmpty())
             MsgBox(str(YearDeletedWithLeftovers).arg(year) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
                 vbExclamation);

@@ -250,4 +250,25 @@ TEST_F(YearsKeptTest, AListAnotherProgramReplacesIsNeverReadAsMissing)
     EXPECT_EQ(missing, 0) << failure.toStdString();
 }
 
+// Another program makes a year each time a step of 2008 begins: the step
+// begins again on the years as they are, and after its last try it is
+// refused, nothing done, the user told to try again; never a bare error.
+TEST_F(YearsKeptTest, AStepOtherProgramsKeepChangingTheYearsUnderIsRefusedAndSaysToTryAgain)
+{
+    sales::saveIssuedInvoice(testCompany.yearContext(), y2008, invoice(y2008, 0, false));
+    int attempts = 0;
+    try {
+        shell::withOtherYears(testCompany.yearContext(), y2008, [&](shell::OtherYears &others) {
+            makeYear(QString::number(2009 + attempts++));
+            return others.movements(store::InvoiceSide::Issued, y2008, 1, 1).settled;
+        });
+        ADD_FAILURE() << "read while the years kept changing";
+    } catch (const shell::SaveRefused &e) {
+        EXPECT_EQ(e.message(), strings::str(shell::YearsKeptChanging));
+    }
+    EXPECT_EQ(attempts, shell::kOtherYearsAttempts);
+    // Once they stand, the same step reads them.
+    EXPECT_EQ(collectedElsewhere(), Currency());
+}
+
 } // namespace

@@ -504,6 +504,43 @@ TEST_F(FiscalYearWindow, AYearWhoseFolderWasMovedIsLetGoOnlyAtTheUsersWord)
     EXPECT_TRUE(fs::exists(base / "2008 en otro disco" / "FrasOUT.mdb")) << "nothing of its folder touched";
 }
 
+// A let-go whose settings file will not go: the year leaves the company all
+// the same, the user told what is left and that the next deletion takes it;
+// deleting another year then does.
+TEST_F(FiscalYearWindow, ALetGoThatCouldNotTakeEverythingSaysWhenTheRestGoes)
+{
+    ASSERT_TRUE(create("2008").listed);
+    ASSERT_TRUE(create("2009").listed);
+    ASSERT_TRUE(create("2010").listed);
+    fs::rename(yearDir("2008"), base / "2008 en otro disco");
+    fs::remove(companyDir / "2008.DAT");
+    fs::create_directories(companyDir / "2008.DAT" / "dentro");
+    FormMenu &w = shown();
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
+    messages.answer(vbYes);
+    click(w, "Toolbar3", "Eliminar");
+    ASSERT_EQ(messages.messages().size(), 2u);
+    const QString told = messages.messages()[1].text;
+    EXPECT_TRUE(told.startsWith(
+        str(shell::YearDeletedWithLeftovers).arg(QStringLiteral("2008")) + QStringLiteral("\nError en 2008.DAT: ")))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("\n\n") + str(shell::LetGoFinishedLater).arg(QStringLiteral("2008"))))
+        << told.toStdString();
+    EXPECT_EQ(entries(w), (QStringList {QStringLiteral("2009"), QStringLiteral("2010")}));
+    EXPECT_TRUE(fs::exists(shell::letGoMark(companyDir, QStringLiteral("2008"))));
+
+    fs::remove_all(companyDir / "2008.DAT");
+    fs::create_directories(companyDir / "2008.DAT"); // an empty folder of its name goes as a file would
+    messages.clear();
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(1);
+    messages.answer(vbYes);
+    click(w, "Toolbar3", "Eliminar");
+    EXPECT_EQ(entries(w), QStringList {QStringLiteral("2009")});
+    EXPECT_FALSE(fs::exists(companyDir / "2008.DAT"));
+    EXPECT_FALSE(fs::exists(shell::letGoMark(companyDir, QStringLiteral("2008"))));
+    EXPECT_TRUE(fs::exists(base / "2008 en otro disco" / "FrasOUT.mdb")) << "nothing of its folder touched";
+}
+
 // A year another program deleted, still listed here: told as gone, and the
 // list shown as it is now.
 TEST_F(FiscalYearWindow, AYearDeletedElsewhereIsToldGoneAndTheListShownAgain)
