@@ -332,8 +332,10 @@ std::vector<dao::Database *> OtherYears::toRead()
     return out;
 }
 
+// Begun again where it is caught; where not (a step that cannot begin
+// again), the user reads why and what to do.
 OtherYears::Changed::Changed()
-    : std::runtime_error("another year holds movements of the invoices since the step began")
+    : std::runtime_error(strings::str(YearsKeptChanging).toStdString())
 {
 }
 

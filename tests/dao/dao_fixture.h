@@ -3,6 +3,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "tests/support/memory_dir.h"
 
 #include <QTemporaryDir>
 
@@ -33,7 +34,8 @@ inline dao::TableDef invoiceTable()
 
 class DaoTest : public testing::Test {
 protected:
-    QTemporaryDir tmp;
+    std::unique_ptr<QTemporaryDir> root = testsupport::makeTestRoot();
+    QTemporaryDir &tmp = *root;
     std::filesystem::path file(const char *name) const
     {
         return std::filesystem::path(tmp.path().toStdString()) / name;

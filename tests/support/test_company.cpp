@@ -1,4 +1,5 @@
 #include "tests/support/test_company.h"
+#include "tests/support/memory_dir.h"
 
 #include "platform/dao/database.h"
 #include "platform/strings/interface_settings.h"
@@ -9,9 +10,6 @@
 #include "shell/settings/module_settings.h"
 #include "shell/settings/settings_files.h"
 #include "store/create.h"
-
-#include <QStorageInfo>
-#include <QTemporaryDir>
 
 #include <stdexcept>
 #include <vector>
@@ -48,22 +46,6 @@ void makeProgramFolder(const fs::path &dir, bool chartTemplates)
         check("empty chart of accounts", creator(dir));
 }
 
-// Every commit flushes the database files, which on a busy disk costs far
-// more than the tests themselves: the root is in memory when the machine
-// has room there for many tests at once (each takes a megabyte or two), and
-// in the usual temporary folder otherwise.
-std::unique_ptr<QTemporaryDir> makeRoot()
-{
-    const QString memory = QStringLiteral("/dev/shm");
-    const QStorageInfo room(memory);
-    if (room.isValid() && room.isReady() && !room.isReadOnly() && room.bytesAvailable() > (qint64(32) << 20)) {
-        auto dir = std::make_unique<QTemporaryDir>(memory + QStringLiteral("/velmora-test-XXXXXX"));
-        if (dir->isValid())
-            return dir;
-    }
-    return std::make_unique<QTemporaryDir>();
-}
-
 } // namespace
 
 std::string describe(const store::Failures &failures)
@@ -75,7 +57,7 @@ std::string describe(const store::Failures &failures)
 }
 
 TestCompany::TestCompany()
-    : m_root(makeRoot())
+    : m_root(makeTestRoot())
 {
 }
 
