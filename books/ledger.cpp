@@ -112,9 +112,8 @@ void rebuild(const store::YearContext &year, int exercici, Party party, const Si
     // apart, under no number, named as of its year.
     const QString movementKey = QString::fromLatin1(side.movementKey);
     const QString openYear = dao::sqlLiteral(dao::Value(year.year()));
-    const QString movementYear = store::movementsCarryYear(db, files.schema(DbFile::tesorer))
-        ? QStringLiteral("coalesce(nullif(m.Ejercicio, ''), %1)").arg(openYear)
-        : openYear;
+    const QString movementYear
+        = store::movementYear(db, files.schema(DbFile::tesorer), QStringLiteral("m"), year.year());
     db.createFunction(QStringLiteral("titular"), 2, [&parties](const std::vector<dao::Value> &a) {
         const std::optional<qint64> owner = parties.ownerOf(a[0].toString(), a[1].toLong());
         return owner ? dao::Value(*owner) : dao::Value();

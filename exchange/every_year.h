@@ -18,8 +18,9 @@
 //   them (shell::flagsAsCollected()): settled in full, settled and marked;
 //   in part, or given back, marked; no movement in any year, neither. Every
 //   movement of the year of an invoice kept in the other currency records
-//   what it took again (shell::replayTakings()). An invoice the treasury never followed (saved collected, or
-//   without the treasury) keeps its flags.
+//   what it took again (shell::replayTakings()). An invoice the treasury
+//   never followed (saved collected, or without the treasury) keeps its
+//   flags.
 //
 // Before anything is written, the import is refused, naming each invoice
 // (ImportRefused), where it would leave a collection or payment of an

@@ -70,6 +70,13 @@ bool movementsCarryYear(dao::Database &db, const QString &schema)
     return movementsCarry(db, schema, QStringLiteral("Ejercicio"));
 }
 
+QString movementYear(dao::Database &db, const QString &schema, const QString &m, const QString &openYear)
+{
+    const QString open = dao::sqlLiteral(dao::Value(openYear));
+    return movementsCarryYear(db, schema) ? QStringLiteral("coalesce(nullif(%1.Ejercicio, ''), %2)").arg(m, open)
+                                          : open;
+}
+
 bool movementsCarryRecorded(dao::Database &db, const QString &schema)
 {
     return movementsCarry(db, schema, QStringLiteral("ImporteFra"));

@@ -38,6 +38,10 @@ QString settledSum(InvoiceSide side, const QString &m);
 // alias), has the invoice's year: an older treasury, which only the upgrade
 // run of its own year completes, has not.
 bool movementsCarryYear(dao::Database &db, const QString &schema);
+// The year of the invoice a movement named m of schema's movimientos
+// settles, as an expression: its own where it names one, else openYear (an
+// older treasury names none).
+QString movementYear(dao::Database &db, const QString &schema, const QString &m, const QString &openYear);
 // Whether it has ImporteFra, what a movement took of an invoice of a year
 // kept in the other currency: a treasury made by an older build has not,
 // until its year's opening brings it up to date.

@@ -53,16 +53,6 @@ struct PartiesOfYears {
     shell::YearParties clients, suppliers;
 };
 
-// The year of the invoice a movement of the open year's treasury settles: its
-// own where it names one, else the open year (an older treasury names none).
-QString movementYear(dao::Database &db, const QString &m, const QString &openYear)
-{
-    const QString open = dao::sqlLiteral(dao::Value(openYear));
-    return store::movementsCarryYear(db, QStringLiteral("main"))
-        ? QStringLiteral("coalesce(nullif(%1.Ejercicio, ''), %2)").arg(m, open)
-        : open;
-}
-
 QString formula(const char *name, const QString &value)
 {
     return QLatin1String(name) + QLatin1String("= '") + value + QLatin1Char('\'');
@@ -96,7 +86,8 @@ bool Genera_Extracte(const store::YearContext &ctx, qint32 account)
     });
     const QString counterpart
         = QString::fromLatin1(kCounterpart)
-              .arg(movementYear(db, QStringLiteral("m"), ctx.year()), dao::sqlLiteral(dao::Value(ctx.year())));
+              .arg(store::movementYear(db, QStringLiteral("main"), QStringLiteral("m"), ctx.year()),
+                  dao::sqlLiteral(dao::Value(ctx.year())));
     // One statement writes every row with its balance: the values are bound,
     // amounts add up exactly as whole ten-thousandths, and movements of one
     // date follow their Id.
@@ -166,7 +157,7 @@ std::optional<MovementDetail> movementDetail(const store::YearContext &ctx, qint
         dao::Statement st = db.prepare(
             QStringLiteral("SELECT m.entidad, m.cliente, m.proveedor, m.Otros, m.data, m.concepto, m.D, m.H, %1 "
                            "FROM movimientos m WHERE m.Id = ?")
-                .arg(movementYear(db, QStringLiteral("m"), ctx.year())));
+                .arg(store::movementYear(db, QStringLiteral("main"), QStringLiteral("m"), ctx.year())));
         st.bind({id});
         if (st.next())
             m = Movement {st.column(0).toInt(), st.column(1).toInt(), st.column(2).toInt(), st.column(3).toInt(),

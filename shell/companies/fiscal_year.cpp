@@ -417,40 +417,6 @@ bool YearsAway::listed(const QString &year)
     return m_listUnread || std::find(m_listed->begin(), m_listed->end(), year) != m_listed->end();
 }
 
-namespace {
-
-std::vector<QString> missingAmong(const fs::path &companyDir, const QString &except, const std::vector<QString> &among,
-    bool onlyAmong, YearsInPlace *look = nullptr)
-{
-    const auto listed = [&] {
-        try {
-            return listedYears(companyDir);
-        } catch (const text::ItemFileError &) {
-            return std::vector<QString> {};
-        }
-    };
-    const std::vector<const char *> needed = yearFiles(companyDir);
-    std::vector<QString> out;
-    for (const QString &year : listed())
-        if (year != except && (!onlyAmong || std::find(among.begin(), among.end(), year) != among.end())
-            && !(look ? (*look)(year) : yearInPlace(companyDir, year, needed))
-            && absenceOf(companyDir, year) == YearAbsence::FolderMissing
-            && std::find(out.begin(), out.end(), year) == out.end())
-            out.push_back(year);
-    if (out.empty())
-        return out;
-    // A deletion ends by taking its year off the list, then its mark: a year
-    // still listed now was listed when its mark was looked for.
-    const std::vector<QString> still = listed();
-    std::erase_if(out, [&](const QString &year) {
-        return std::find(still.begin(), still.end(), year) == still.end() || yearInPlace(companyDir, year, needed);
-    });
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-} // namespace
-
 YearsLook lookAtYears(
     const fs::path &companyDir, const QString &except, const std::optional<std::vector<QString>> &among)
 {
@@ -492,14 +458,30 @@ YearsLook lookAtYears(YearsInPlace &inPlace, const QString &except, const std::o
     return out;
 }
 
+namespace {
+
+// The years away as one look finds them, less those back in place since.
+std::vector<QString> missingAmong(const fs::path &companyDir, const QString &except,
+    const std::optional<std::vector<QString>> &among, YearsInPlace *look = nullptr)
+{
+    YearsInPlace own(companyDir);
+    std::vector<QString> out = lookAtYears(look ? *look : own, except, among).away;
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    const std::vector<const char *> needed = yearFiles(companyDir);
+    std::erase_if(out, [&](const QString &year) { return yearInPlace(companyDir, year, needed); });
+    return out;
+}
+
+} // namespace
+
 std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &except)
 {
-    return missingAmong(companyDir, except, {}, false);
+    return missingAmong(companyDir, except, std::nullopt);
 }
 
 std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &except, const std::vector<QString> &among)
 {
-    return missingAmong(companyDir, except, among, true);
+    return missingAmong(companyDir, except, among);
 }
 
 fs::path lookedAtFor(const fs::path &companyDir, const QString &year)
@@ -516,7 +498,7 @@ std::vector<AwayYear> awayYears(const fs::path &companyDir, const QString &excep
 std::vector<AwayYear> awayYears(YearsInPlace &look, const QString &except)
 {
     std::vector<AwayYear> out;
-    for (const QString &year : missingAmong(look.companyDir(), except, {}, false, &look))
+    for (const QString &year : missingAmong(look.companyDir(), except, std::nullopt, &look))
         out.push_back({year, lookedAtFor(look.companyDir(), year)});
     return out;
 }

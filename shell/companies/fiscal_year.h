@@ -147,9 +147,11 @@ YearAbsence absenceOf(const std::filesystem::path &companyDir, const QString &ye
 
 // The years whose rows of the company's portfolio are out of reach: a year
 // listed (or being deleted) whose folder is not in place, or holds none of
-// its files, and a year a let-go cut short took off the list. No program posts, stages or collects them: the year is
-// being deleted, or its folder is missing and its invoices with it. A row without a year, or of a year this company
-// never listed, stays within reach. Looks at the disk once a year.
+// its files, and a year a let-go cut short took off the list. No program
+// posts, stages or collects them: the year is being deleted, or its folder
+// is missing and its invoices with it. A row without a year, or of a year
+// this company never listed, stays within reach. Looks at the disk once a
+// year.
 class YearsAway {
 public:
     explicit YearsAway(std::filesystem::path companyDir);

@@ -209,9 +209,8 @@ std::vector<SettledInvoice> settledIn(
 
 // Runs step(other, db) on the treasury of every other listed year that holds
 // movements carrying their invoice's year, opened read-only. A treasury that
-// cannot be read throws dao::Error, or is passed over when skipUnreadable.
-template <class Step>
-void eachOtherTreasury(const fs::path &companyDir, const QString &year, bool skipUnreadable, Step step)
+// cannot be read is passed over.
+template <class Step> void eachOtherTreasury(const fs::path &companyDir, const QString &year, Step step)
 {
     for (const QString &other : listedYears(companyDir)) {
         if (other == year)
@@ -225,8 +224,7 @@ void eachOtherTreasury(const fs::path &companyDir, const QString &year, bool ski
             if (db.tableExists(QStringLiteral("movimientos")) && store::movementsCarryYear(db, QStringLiteral("main")))
                 step(other, db);
         } catch (const dao::Error &) {
-            if (!skipUnreadable)
-                throw;
+            // what cannot be read is no count of the question's
         }
     }
 }
@@ -939,7 +937,7 @@ std::optional<YearLetGo> yearLetGo(const fs::path &companyDir, const QString &ye
                     {year.toInt()});
     });
     // What the other listed years' treasuries hold of its invoices.
-    eachOtherTreasury(companyDir, year, true, [&](const QString &other, dao::Database &db) {
+    eachOtherTreasury(companyDir, year, [&](const QString &other, dao::Database &db) {
         if (const qint64 n = countOf(db,
                 QStringLiteral(
                     "SELECT count(*) FROM movimientos WHERE Ejercicio = ? AND (FrasOut <> 0 OR FrasIn <> 0)"),

@@ -86,6 +86,16 @@ bool hasMovements(dao::Database &db, const QString &schema)
                 .isNull();
 }
 
+// What year's treasury holds of other years' invoices, noted in the record
+// on portfolio: none while it is being made, or of the older layout.
+void noteTreasury(dao::Database &portfolio, dao::Database &treasury, const QString &year)
+{
+    const QString main = QStringLiteral("main");
+    if (hasMovements(treasury, main) && store::movementsCarryYear(treasury, main))
+        store::noteHolders(portfolio, store::kHoldersTable.toString(), year,
+            store::invoiceYearsIn(treasury, QStringLiteral("movimientos"), year));
+}
+
 // Runs look on the connections in one read of all their files, taken at one
 // moment: a look at one file never waits for it while holding another.
 template <class Look> void readingAll(std::vector<dao::Database> &connections, Look look)
@@ -441,7 +451,6 @@ const OtherYears::Movements &OtherYears::movements(
         std::optional<int> recordedAt;
         int conceptAt = -1;
         text::Currency collected;
-        qint64 converted = 0;
         const std::optional<bool> conversion = currencies().conversion(f.year, year);
         const bool issued = side == store::InvoiceSide::Issued;
         const auto count = rows.add(st, [&](const dao::Statement &row) {
@@ -460,8 +469,6 @@ const OtherYears::Movements &OtherYears::movements(
             const std::optional<text::Currency> figure
                 = recorded.isNull() ? std::nullopt : std::optional(recorded.toCurrency());
             collected += currencies().ofInvoice(movement, figure, year, f.year);
-            if (recorded.isNull() && conversion)
-                ++converted;
             Taking t {f.year, row.column(0).toInt(), conceptAt >= 0 ? row.column(conceptAt).toString() : QString(),
                 issued ? movement : -movement};
             if (figure || !conversion)
@@ -471,10 +478,8 @@ const OtherYears::Movements &OtherYears::movements(
             m_read.takings.push_back(std::move(t));
         });
         if (count > 0) {
-            const text::Currency settled = side == store::InvoiceSide::Issued ? collected : -collected;
-            m_read.years.push_back({f.year, rows.result(), entidad.value_or(0), settled, converted});
-            m_read.settled += settled;
-            m_read.converted += converted;
+            m_read.years.push_back({f.year, rows.result(), entidad.value_or(0)});
+            m_read.settled += side == store::InvoiceSide::Issued ? collected : -collected;
         }
     }
     if (read)
@@ -605,13 +610,8 @@ store::Failures recordMovementHolders(
         // no step notes a year between the read and the write.
         dao::Transaction t(portfolio, alsoRead);
         store::createHolders(portfolio, main);
-        const QString holders = store::kHoldersTable.toString();
         for (std::size_t i = 0; i < toRead.size(); ++i) {
-            dao::Database &db = treasuries[i];
-            // Still being made, or of the older layout: none of another year's.
-            if (hasMovements(db, main) && store::movementsCarryYear(db, main))
-                store::noteHolders(portfolio, holders, toRead[i].year,
-                    store::invoiceYearsIn(db, QStringLiteral("movimientos"), toRead[i].year));
+            noteTreasury(portfolio, treasuries[i], toRead[i].year);
             store::noteRead(portfolio, main, toRead[i].year, toRead[i].stamp);
         }
         if (whole)
@@ -635,10 +635,8 @@ void noteHoldersOfYear(const fs::path &companyDir, const QString &year)
     dao::Database movements = dao::Database::open(*treasury);
     const QString main = QStringLiteral("main");
     dao::Transaction t(portfolio, {&movements});
-    if (store::holdersKept(portfolio, main) && hasMovements(movements, main)
-        && store::movementsCarryYear(movements, main))
-        store::noteHolders(portfolio, store::kHoldersTable.toString(), year,
-            store::invoiceYearsIn(movements, QStringLiteral("movimientos"), year));
+    if (store::holdersKept(portfolio, main))
+        noteTreasury(portfolio, movements, year);
     t.commit();
 }
 

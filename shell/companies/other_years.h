@@ -102,17 +102,12 @@ public:
             QString year;
             QByteArray rows; // the digest of its movements of the invoice
             qint32 entidad = 0; // the account of its first one
-            // What they collected or paid, in the invoice year's currency,
-            // each movement as YearCurrencies::ofInvoice() counts it.
-            text::Currency settled;
-            qint64 converted = 0; // of them, those counted converted without a recorded figure
         };
         std::vector<Year> years; // only the years that hold any, earliest first
         // What they collected (an issued invoice) or paid (a received one),
-        // returns taken off, in the invoice year's currency, and how many
-        // were counted converted without a recorded figure.
+        // returns taken off, in the invoice year's currency, each movement
+        // as YearCurrencies::ofInvoice() counts it.
         text::Currency settled;
-        qint64 converted = 0;
         // Each of them as the count replays it (invoice_takings.h).
         std::vector<Taking> takings;
     };

@@ -426,14 +426,6 @@ void FormMenu::Obre_Exercici()
     }
     takeOpeningFailures(); // what an earlier load of the main window left is not this opening's
     const QString year = yearOfEntry(ListExercicis->lineText(selected));
-    // Taken off the list since it was filled (let go by another program,
-    // its folder back or not): no year of the company's any more.
-    if (!isListed(app().company.companyDir(), year)) {
-        setBusyPointer(false);
-        MsgBox(str(YearGone).arg(year), vbCritical);
-        fillYears();
-        return;
-    }
     OpenedYear opened = openFiscalYear(year);
     if (opened.outcome == YearOpening::NoSettings) {
         if (!restoreSettings(year)) {
