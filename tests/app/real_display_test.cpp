@@ -306,7 +306,48 @@ namespace {
 using apptest::BoxAnswerer;
 using forms::test::child;
 
-class RealYears : public apptest::ProgramTest { };
+class RealYears : public apptest::ProgramTest {
+protected:
+    // The company with the years made, none open yet.
+    std::filesystem::path makeYears(std::initializer_list<const char *> made)
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = true;
+        o.stage = testsupport::YearStage::None;
+        buildProgram(o);
+        const std::filesystem::path companyDir = company.companyDir();
+        for (const char *year : made) {
+            shell::NewYear y;
+            y.year = QString::fromLatin1(year);
+            EXPECT_TRUE(shell::createFiscalYear(companyDir, y, shell::programTemplates()).listed);
+        }
+        return companyDir;
+    }
+    QStringList listed() const
+    {
+        QStringList out;
+        for (const shell::YearEntry &e : shell::readYearList(company.companyDir()))
+            out << e.year;
+        return out;
+    }
+    // The fiscal-year window up and active, the years listed as the list has them.
+    shell::FormMenu &showYears()
+    {
+        shell::FormMenu &years = forms::form<shell::FormMenu>();
+        auto *list = child<forms::ListBox>(&years, "ListExercicis");
+        for (const QString &year : listed())
+            list->addItem(year);
+        child<QGroupBox>(&years, "FrameAlta")->hide();
+        years.showForm();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&years));
+        return years;
+    }
+    static QWidget *deleteButton(shell::FormMenu &years)
+    {
+        auto *bar = child<QToolBar>(&years, "Toolbar3");
+        return bar->widgetForAction(child<QAction>(bar, "Eliminar"));
+    }
+};
 
 // A year whose folder is lost, deleted from the fiscal-year window as the
 // user does it: its entry clicked, then "Eliminar". The question of letting
@@ -317,16 +358,7 @@ class RealYears : public apptest::ProgramTest { };
 TEST_F(RealYears, ALostYearIsTakenOffTheCompanyThroughTheFiscalYearWindowOnlyAtTheUsersWord)
 {
     VELMORA_ON_REAL_DISPLAY();
-    testsupport::CompanyOptions o;
-    o.treasury = true;
-    o.stage = testsupport::YearStage::None;
-    buildProgram(o);
-    const std::filesystem::path companyDir = company.companyDir();
-    for (const char *year : {"2008", "2009"}) {
-        shell::NewYear y;
-        y.year = QString::fromLatin1(year);
-        ASSERT_TRUE(shell::createFiscalYear(companyDir, y, shell::programTemplates()).listed);
-    }
+    const std::filesystem::path companyDir = makeYears({"2008", "2009"});
     const auto receivables = [&] {
         return dao::Database::open(companyDir / "cartera.mdb")
             .scalar(QStringLiteral("SELECT count(*) FROM cartera WHERE Ejercicio = '2009'"))
@@ -337,22 +369,10 @@ TEST_F(RealYears, ALostYearIsTakenOffTheCompanyThroughTheFiscalYearWindowOnlyAtT
                                 "('Out', '2009', 1, 1, 1210000)"));
     const std::filesystem::path elsewhere = company.root() / "2009 en otro disco";
     std::filesystem::rename(companyDir / "2009", elsewhere);
-    const auto listed = [&] {
-        QStringList out;
-        for (const shell::YearEntry &e : shell::readYearList(companyDir))
-            out << e.year;
-        return out;
-    };
 
-    shell::FormMenu &years = forms::form<shell::FormMenu>();
+    shell::FormMenu &years = showYears();
     auto *list = child<forms::ListBox>(&years, "ListExercicis");
-    for (const QString &year : listed())
-        list->addItem(year);
-    child<QGroupBox>(&years, "FrameAlta")->hide();
-    years.showForm();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&years));
-    auto *bar = child<QToolBar>(&years, "Toolbar3");
-    QWidget *eliminar = bar->widgetForAction(child<QAction>(bar, "Eliminar"));
+    QWidget *eliminar = deleteButton(years);
     const QString question = strings::str(shell::LetGoAsk)
                                  .arg(QStringLiteral("2009"), text::pathText(text::resolvePath(companyDir / "2009")));
 
@@ -381,6 +401,38 @@ TEST_F(RealYears, ALostYearIsTakenOffTheCompanyThroughTheFiscalYearWindowOnlyAtT
     EXPECT_EQ(receivables(), 0);
     EXPECT_FALSE(std::filesystem::exists(companyDir / "2009.DAT"));
     EXPECT_TRUE(std::filesystem::exists(elsewhere / "FrasOUT.mdb"));
+}
+
+// A lost year let go whose settings file will not go: after the user's Yes,
+// the notice says what is left and that the next deletion takes it; Enter
+// closes it, and the keyboard is back on the list of years.
+TEST_F(RealYears, ALetGoThatLeftSomethingSaysSoAndGivesTheListBackItsKeyboard)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    const std::filesystem::path companyDir = makeYears({"2008", "2009"});
+    std::filesystem::rename(companyDir / "2009", company.root() / "2009 en otro disco");
+    std::filesystem::remove(companyDir / "2009.DAT");
+    std::filesystem::create_directories(companyDir / "2009.DAT" / "dentro");
+
+    shell::FormMenu &years = showYears();
+    auto *list = child<forms::ListBox>(&years, "ListExercicis");
+    QWidget *eliminar = deleteButton(years);
+    testsupport::clickAt(list->viewport(), list->visualItemRect(list->item(1)).center());
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    {
+        BoxAnswerer yesThenEnter({forms::vbYes});
+        testsupport::clickAt(eliminar, eliminar->rect().center());
+        ASSERT_TRUE(yesThenEnter.answered(2));
+        const QString notice = yesThenEnter.texts.back();
+        EXPECT_TRUE(notice.startsWith(strings::str(shell::YearDeletedWithLeftovers).arg(QStringLiteral("2009"))))
+            << notice.toStdString();
+        EXPECT_TRUE(notice.endsWith(strings::str(shell::LetGoFinishedLater).arg(QStringLiteral("2009"))))
+            << notice.toStdString();
+    }
+    EXPECT_EQ(listed(), QStringList {QStringLiteral("2008")});
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(QApplication::activeWindow(), years.frameWidget());
+    EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
 } // namespace
