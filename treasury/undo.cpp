@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace treasury {
@@ -520,6 +521,25 @@ void refuseOthersAway(const store::YearContext &ctx, const QString &Exercici)
         throw YearAwayRefused(*refusal);
 }
 
+// An undo's files, planned on the movement as read before its transaction
+// (only to learn which files to attach); with the other years read, refused
+// as an undo first while its invoice's year, then another listed year, is
+// away. None when the movement is gone.
+std::unique_ptr<MovementStep> planStep(const store::YearContext &ctx, qint32 id, const QString &Exercici,
+    const shell::OtherYears *others, const std::vector<DbFile> &optional = {})
+{
+    const std::optional<TreasuryMovement> m = readMovement(ctx, id);
+    if (!m)
+        return nullptr;
+    const std::vector<InvoiceKey> keys = keysOf(*m, Exercici);
+    auto step = std::make_unique<MovementStep>(ctx, keys, Exercici, optional);
+    if (others) {
+        refuseYearsAway(ctx, keys);
+        refuseOthersAway(ctx, Exercici);
+    }
+    return step;
+}
+
 dao::Error movementKeptChanging(const store::YearContext &ctx)
 {
     return dao::Error(store::dbFilePath(ctx, DbFile::tesorer), {},
@@ -650,19 +670,13 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
     const bool settles = first && !keysOf(*first, Exercici).empty();
     return shell::withOtherYearsIf(back || settles, ctx, Exercici, [&](shell::OtherYears *others) -> DeletionResult {
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            // Read first only to learn which files to attach.
-            const std::optional<TreasuryMovement> planned = readMovement(ctx, request.id);
+            const std::unique_ptr<MovementStep> planned = planStep(ctx, request.id, Exercici, others, {DbFile::Supl});
             if (!planned)
                 return {};
-            MovementStep step(ctx, keysOf(*planned, Exercici), Exercici, {DbFile::Supl});
+            MovementStep &step = *planned;
             store::YearDatabases &dbs = step.dbs;
             dao::Database &db = dbs.db();
             const QString movimientos = step.movimientos();
-            // Refused as an undo, before the other years are read: its invoice's year first.
-            if (others) {
-                refuseYearsAway(ctx, keysOf(*planned, Exercici));
-                refuseOthersAway(ctx, Exercici);
-            }
             dao::Transaction t(db, shell::readAlong(others));
             const std::optional<TreasuryMovement> found = readMovementIn(db, movimientos, request.id);
             if (!found)
@@ -778,17 +792,13 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
     const bool counts = first && !keysOf(*first, Exercici).empty() && notListedOf(ctx, *first, Exercici).isEmpty();
     return shell::withOtherYearsIf(counts, ctx, Exercici, [&](shell::OtherYears *others) -> ReturnOutcome {
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            const std::optional<TreasuryMovement> planned = readMovement(ctx, id);
+            const std::unique_ptr<MovementStep> planned = planStep(ctx, id, Exercici, others);
             if (!planned)
                 return ReturnOutcome::NotFound;
-            MovementStep step(ctx, keysOf(*planned, Exercici), Exercici);
+            MovementStep &step = *planned;
             store::YearDatabases &dbs = step.dbs;
             dao::Database &db = dbs.db();
             const QString movimientos = step.movimientos();
-            if (others) {
-                refuseYearsAway(ctx, keysOf(*planned, Exercici));
-                refuseOthersAway(ctx, Exercici);
-            }
 
             dao::Transaction t(db, shell::readAlong(others));
             const std::optional<TreasuryMovement> found = readMovementIn(db, movimientos, id);
