@@ -27,6 +27,7 @@
 #include "purchases/purchase_save.h"
 #include "queries/search.h"
 #include "sales/invoice_save.h"
+#include "shell/companies/fiscal_year_create.h"
 #include "store/treasury_db.h"
 #include "tests/support/test_company.h"
 #include "treasury/portfolio_overview.h"
@@ -37,6 +38,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -667,6 +669,78 @@ void bareOverviewOfTheClient(benchmark::State &state, int n)
     }
 }
 
+// ---- the next year made from the year, its balances carried from the
+// portfolio, where the one client holds every receivable
+
+// The company folder's own files as they were before the year was made.
+struct CompanyFiles {
+    fs::path aside;
+    std::vector<fs::path> files;
+    void take(const fs::path &companyDir, const fs::path &to)
+    {
+        aside = to;
+        fs::create_directories(aside);
+        for (const fs::directory_entry &e : fs::directory_iterator(companyDir))
+            if (e.is_regular_file()) {
+                files.push_back(e.path());
+                fs::copy_file(e.path(), aside / e.path().filename(), fs::copy_options::overwrite_existing);
+            }
+    }
+    // The made year taken away, every file of the company folder as it was.
+    void restore(const fs::path &companyDir, const char *made) const
+    {
+        fs::remove_all(companyDir / made);
+        for (const fs::directory_entry &e : fs::directory_iterator(companyDir))
+            if (e.is_regular_file() && std::find(files.begin(), files.end(), e.path()) == files.end())
+                fs::remove(e.path());
+        for (const fs::path &f : files)
+            fs::copy_file(aside / f.filename(), f, fs::copy_options::overwrite_existing);
+    }
+};
+
+void newYear(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    y.staged.restore();
+    const fs::path companyDir = y.company.companyDir();
+    CompanyFiles before;
+    before.take(companyDir, y.company.root() / "company_files");
+    for (auto _ : state) {
+        state.PauseTiming();
+        before.restore(companyDir, "2009");
+        state.ResumeTiming();
+        shell::NewYear next;
+        next.year = QStringLiteral("2009");
+        const shell::CreatedYear made = shell::createFiscalYear(companyDir, next, shell::programTemplates());
+        if (!made.creation.empty() || !made.completion.empty())
+            benchsupport::fail(state, "the year was not made whole");
+    }
+    before.restore(companyDir, "2009");
+}
+
+// The year's registers, accounts and treasury copied, and one update of the
+// balances from the portfolio grouped by party and year.
+void bareNewYear(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    y.staged.restore();
+    const fs::path companyDir = y.company.companyDir();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(companyDir / "2009");
+        state.ResumeTiming();
+        fs::create_directories(companyDir / "2009");
+        for (const char *file : {"gest.mdb", "Comptes.mdb", "tesorer.mdb"})
+            fs::copy_file(y.company.yearFile(file), companyDir / "2009" / file);
+        Bare b(companyDir / "2009" / "gest.mdb");
+        b.attach(y.company.companyFile("cartera.mdb"), "portfolio");
+        b.exec("UPDATE Clients SET Saldo = coalesce(Saldo, 0) + s.owed FROM (SELECT cliente, "
+               "sum(Total) - sum(Pendiente) AS owed FROM portfolio.cartera WHERE cliente <> 0 "
+               "GROUP BY cliente, Ejercicio) AS s WHERE s.cliente = Clients.client");
+    }
+    fs::remove_all(companyDir / "2009");
+}
+
 // ---- the issued-invoice query of the one client: every invoice of the year
 
 queries::Filters oneClient()
@@ -735,6 +809,8 @@ int main(int argc, char **argv)
             {"bareReceivedSaveReopen50", bareReceivedSaveReopen},
             {"overviewOfTheClient", overviewOfTheClient},
             {"bareOverviewOfTheClient", bareOverviewOfTheClient},
+            {"newYear", newYear},
+            {"bareNewYear", bareNewYear},
             {"issuedQuery", issuedQuery},
             {"bareIssuedQuery", bareIssuedQuery},
         },

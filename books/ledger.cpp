@@ -119,7 +119,7 @@ void rebuild(const store::YearContext &year, int exercici, Party party, const Si
         return owner ? dao::Value(*owner) : dao::Value();
     });
     db.createFunction(QStringLiteral("nombre_ejercicio"), 2, [&parties](const std::vector<dao::Value> &a) {
-        return dao::Value(parties.nameOf(a[0].toString(), a[1].toLong()));
+        return dao::Value(parties.toldName(a[0].toString(), a[1].toLong()));
     });
     db.execute(
         QStringLiteral("INSERT INTO %1 (data, cuenta, nombrecuenta, contrapartida, documento, D, H) "
@@ -137,11 +137,13 @@ void rebuild(const store::YearContext &year, int exercici, Party party, const Si
 
     // Each party's rows by date and gathering order: its first row's own
     // saldo (the opening balance, or 0 for a party missing from the
-    // register) and D - H so far.
+    // register) and D - H so far; each party of another year that nobody of
+    // the open year is, apart, by its name told.
     db.execute(QStringLiteral(
         "UPDATE temp.ledger_rows SET saldo = w.s FROM (SELECT rowid AS r, first_value(saldo) OVER p + sum(D - H) "
-        "OVER p AS s FROM temp.ledger_rows WINDOW p AS (PARTITION BY cuenta ORDER BY data ASC, rowid ASC ROWS "
-        "UNBOUNDED PRECEDING)) AS w WHERE ledger_rows.rowid = w.r"));
+        "OVER p AS s FROM temp.ledger_rows WINDOW p AS (PARTITION BY cuenta, CASE WHEN cuenta IS NULL THEN "
+        "nombrecuenta END ORDER BY data ASC, rowid ASC ROWS UNBOUNDED PRECEDING)) AS w "
+        "WHERE ledger_rows.rowid = w.r"));
 
     files.detach(DbFile::gest);
     files.detach(side.invoices);

@@ -2,6 +2,10 @@
 
 #include "platform/dao/recordset.h"
 #include "registers/register_db.h"
+#include "shell/companies/year_parties.h"
+#include "store/invoice_rows.h"
+
+#include <memory>
 
 #include <QStringList>
 
@@ -168,12 +172,41 @@ DeleteResult deleteParty(const store::YearContext &ctx, PartyKind kind, qint32 k
 {
     const PartyTable &t = partyTable(kind);
     using db::DbFile;
+    // A movement or portfolio row of another year carries that year's number
+    // for its party: it is this party's where the two years' registers agree
+    // on who it is, never by the number alone. The other years' registers
+    // are read first: the deletion holds no other year's file.
+    auto parties = std::make_shared<shell::YearParties>(
+        ctx, kind == PartyKind::Customer ? shell::PartyKind::Client : shell::PartyKind::Supplier);
+    (void)parties->registerOf(ctx.year());
+    const auto owes = [parties](dao::Statement st, qint32 party) {
+        while (st.next())
+            if (!st.column(1).isNull() && parties->ownerOf(st.column(0).toString(), st.column(1).toLong()) == party)
+                return true;
+        return false;
+    };
+    const QString column = t.movementColumn;
+    const QString openYear = ctx.year();
     std::vector<db::DeleteCheck> checks {
         {t.invoiceFile, t.invoiceTable, t.invoiceParty + QStringLiteral(" = ?"), t.hasInvoices},
         {DbFile::Supl, QStringLiteral("Suplidos"),
             QStringLiteral("Proveidor = ? AND Tipus = '%1'").arg(t.disbursementType), t.hasDisbursements},
-        {DbFile::tesorer, QStringLiteral("movimientos"), t.movementColumn + QStringLiteral(" = ?"), t.hasMovements},
-        {DbFile::cartera, QStringLiteral("cartera"), t.movementColumn + QStringLiteral(" = ?"), t.hasPortfolio},
+        {DbFile::tesorer, QStringLiteral("movimientos"), {}, t.hasMovements,
+            [=](store::YearDatabases &dbs, const QString &table, qint32 party) {
+                const QString year
+                    = store::movementYear(dbs.db(), dbs.schema(DbFile::tesorer), QStringLiteral("m"), openYear);
+                return owes(
+                    dbs.db().prepare(
+                        QStringLiteral("SELECT DISTINCT %1, m.%2 FROM %3 m WHERE m.%2 <> 0").arg(year, column, table)),
+                    party);
+            }},
+        {DbFile::cartera, QStringLiteral("cartera"), {}, t.hasPortfolio,
+            [=](store::YearDatabases &dbs, const QString &table, qint32 party) {
+                return owes(dbs.db().prepare(
+                                QStringLiteral("SELECT DISTINCT Ejercicio COLLATE BINARY, %1 FROM %2 WHERE %1 <> 0")
+                                    .arg(column, table)),
+                    party);
+            }},
     };
     db::Files files {{DbFile::gest}, {t.invoiceFile, DbFile::Supl, DbFile::tesorer, DbFile::cartera}};
     const bool billing = kind == PartyKind::Customer && ctx.FacturacioActiva;

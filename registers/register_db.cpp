@@ -93,9 +93,10 @@ DeleteResult deleteUnlessReferenced(const store::YearContext &ctx, const Files &
         for (const DeleteCheck &check : checks) {
             if (!dbs.has(check.file))
                 continue;
-            const QString sql
-                = QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(dbs.table(check.file, check.table), check.where);
-            if (anyRow(dbs.db(), sql, {key})) {
+            const QString table = dbs.table(check.file, check.table);
+            if (check.finds
+                    ? check.finds(dbs, table, key)
+                    : anyRow(dbs.db(), QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, check.where), {key})) {
                 r.status = DeleteResult::Refused;
                 r.message = check.message;
                 return r;

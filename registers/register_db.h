@@ -56,11 +56,14 @@ void writeRecord(dao::Database &database, SaveResult &r, bool isNew, const QStri
 
 // A check before a delete: the rows of a table that still name the record
 // (where holds one "?" for its key), and the text number of the refusal.
+// Where the rows cannot tell by a condition whose they are, finds looks
+// instead (inside the delete's transaction, the table as the files name it).
 struct DeleteCheck {
     DbFile file;
     QString table;
     QString where;
     int message = 0;
+    std::function<bool(store::YearDatabases &, const QString &table, qint32 key)> finds = nullptr;
 };
 
 // Opens the files and runs the checks in order with the record's key bound;

@@ -324,7 +324,7 @@ void FormCarteraRecibos::fillGrid()
     const store::YearContext ctx = shell::yearContext();
     std::optional<PartyRows> party;
     if (const std::optional<qint32> key = shell::chosenKey(parties))
-        party = partyRows(ctx, s, *key);
+        party.emplace(ctx, s, *key);
     const OverviewOrder order = OpFecha->isChecked() ? OverviewOrder::Date : OverviewOrder::DueDate;
     const std::vector<OverviewLine> lines = overviewLines(ctx, s, party ? &*party : nullptr, order);
     const QChar tab = QLatin1Char('\t');
@@ -336,9 +336,8 @@ void FormCarteraRecibos::fillGrid()
         DbGrid1->setRow(1);
     // Every party's list keeps the rows of a year away, named by number and
     // year; one party's leaves out every row nobody can tell is its.
-    showWordUnder(*this, lblAway,
-        party ? yearsAwayWord(s == Side::Receivables ? PartyRowsUnreadClients : PartyRowsUnreadSuppliers, party->unread)
-              : yearsAwayWord(RowsOfYearAwayKept, yearsOutOfReach(ctx, s)));
+    showWordUnder(
+        *this, lblAway, party ? partyLeftOutWord(*party) : yearsAwayWord(RowsOfYearAwayKept, yearsOutOfReach(ctx, s)));
 }
 
 void FormCarteraRecibos::selectSide(Side s)

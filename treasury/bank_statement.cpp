@@ -189,19 +189,27 @@ std::optional<MovementDetail> movementDetail(const store::YearContext &ctx, qint
         }
         d.Descripcio = m->concepto;
     };
-    // A party named from the register of the year whose invoice the movement settles.
-    const auto partyName = [&](shell::PartyKind kind, qint32 number) {
-        if (m->year == ctx.year())
-            return kind == shell::PartyKind::Client ? shell::Nom_Client(number, dir)
-                                                    : shell::Nom_Proveidor(number, dir);
-        return shell::YearParties(ctx, kind).nameOf(m->year, number);
+    // The party's account as the open year's ledger names it: a movement of
+    // another year's invoice carries that year's number, which is the open
+    // year's party its register agrees on (shell::YearParties); one nobody
+    // of the open year is, as its own year names it, with the year.
+    const auto partyText = [&](shell::PartyKind kind, qint32 number, const char *account) {
+        qint32 own = number;
+        if (!m->year.isEmpty() && m->year != ctx.year()) {
+            shell::YearParties parties(ctx, kind);
+            const std::optional<qint64> owner = parties.ownerOf(m->year, number);
+            if (!owner)
+                return parties.toldName(m->year, number);
+            own = static_cast<qint32>(*owner);
+        }
+        const QString name
+            = kind == shell::PartyKind::Client ? shell::Nom_Client(own, dir) : shell::Nom_Proveidor(own, dir);
+        return name + QStringLiteral("  (") + QLatin1String(account) + QString::number(own) + QLatin1Char(')');
     };
     if (m->cliente != 0)
-        party(partyName(shell::PartyKind::Client, m->cliente) + QStringLiteral("  (430.") + QString::number(m->cliente)
-            + QLatin1Char(')'));
+        party(partyText(shell::PartyKind::Client, m->cliente, "430."));
     if (m->proveedor != 0)
-        party(partyName(shell::PartyKind::Supplier, m->proveedor) + QStringLiteral("  (400.")
-            + QString::number(m->proveedor) + QLatin1Char(')'));
+        party(partyText(shell::PartyKind::Supplier, m->proveedor, "400."));
     if (m->Otros != 0) {
         dao::Database db = openTesorer(ctx);
         dao::Statement st

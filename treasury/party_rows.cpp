@@ -1,9 +1,5 @@
 #include "treasury/party_rows.h"
 
-#include "store/year_databases.h"
-
-#include <algorithm>
-
 namespace treasury {
 
 shell::PartyKind partyKind(Side side)
@@ -11,35 +7,33 @@ shell::PartyKind partyKind(Side side)
     return side == Side::Receivables ? shell::PartyKind::Client : shell::PartyKind::Supplier;
 }
 
-PartyRows partyRows(const store::YearContext &ctx, Side side, qint32 party)
+PartyRows::PartyRows(const store::YearContext &ctx, Side side, qint32 party)
+    : m_side(side)
+    , m_party(party)
+    , m_parties(ctx, partyKind(side))
 {
-    std::vector<QString> years;
-    {
-        store::YearDatabases dbs = store::YearDatabases::open(ctx, {store::DbFile::cartera});
-        dao::Statement st = dbs.db().prepare(
-            QStringLiteral("SELECT DISTINCT Ejercicio COLLATE BINARY FROM main.cartera WHERE In_Out = ? ORDER BY 1"));
-        st.bind({QString(QLatin1String(sideInfo(side).In_Out))});
-        while (st.next())
-            years.push_back(st.column(0).toString());
-    }
-    shell::YearParties parties(ctx, partyKind(side));
-    shell::YearParties::Rows found = parties.rowsOf(party, years);
-    std::sort(found.unread.begin(), found.unread.end());
-    return {std::move(found.keys), std::move(found.unread)};
 }
 
-QString partyCondition(Side side, const PartyRows &rows, const QString &c, dao::Params &params)
+QString PartyRows::condition(const QString &c, dao::Params &params) const
 {
-    // The pairs as one list SQLite looks each row up in, whatever their
-    // number; a year is four digits, compared as they stand.
-    QStringList pairs;
-    for (const auto &[year, number] : rows.keys) {
-        pairs << QStringLiteral("(?, ?)");
-        params.emplace_back(year);
-        params.emplace_back(number);
+    // A year is four digits, compared as they stand; a row without one is the open year's.
+    params.insert(params.end(), {m_parties.openYear(), m_parties.openYear(), m_party});
+    return QStringLiteral("(coalesce(%1.Ejercicio, ?) COLLATE BINARY <> ? OR %1.%2 = ?)")
+        .arg(c, QLatin1String(sideInfo(m_side).partyField));
+}
+
+bool PartyRows::keeps(const QString &year, qint64 number)
+{
+    if (year.isEmpty() || year == m_parties.openYear())
+        return number == m_party;
+    if (!m_parties.registerOf(year) || !m_parties.registerOf(m_parties.openYear())) {
+        m_unread.insert(year);
+        return false;
     }
-    return QStringLiteral("(%1.Ejercicio COLLATE BINARY, %1.%2) IN (VALUES %3)")
-        .arg(c, QLatin1String(sideInfo(side).partyField), pairs.join(QStringLiteral(", ")));
+    const std::optional<qint64> owner = m_parties.ownerOf(year, number);
+    if (!owner)
+        ++m_nobody;
+    return owner == m_party;
 }
 
 } // namespace treasury

@@ -1,10 +1,11 @@
 // One party of the open year's register over the portfolio rows of every
-// year of its side: the open year's rows of its number, and each other
-// year's rows whose own year's register names that same party
-// (shell::YearParties). The number alone never decides: another year may
-// give it to someone else. Rows of a year whose register cannot be read
-// (away, being deleted, never in the company's folder) are nobody's here:
-// left out, and the years named for the window to tell.
+// year of its side: the open year's rows of its number (and those without a
+// year), and each other year's rows whose own year's register names that
+// same party (shell::YearParties). The number alone never decides: another
+// year may give it to someone else. A row of another year that no party of
+// the open year is, and the rows of a year whose register cannot be read
+// (away, being deleted, never in the company's folder), are nobody's here:
+// left out, counted and named for the window to tell.
 #pragma once
 
 #include "platform/dao/database.h"
@@ -14,25 +15,42 @@
 
 #include <QString>
 
-#include <utility>
+#include <set>
 #include <vector>
 
 namespace treasury {
 
-struct PartyRows {
-    std::vector<std::pair<QString, qint64>> keys; // (Ejercicio, party number) of the party's rows
-    std::vector<QString> unread; // the years whose rows are left out, earliest first
-};
-
 shell::PartyKind partyKind(Side side);
 
-// The party's rows among the side's rows of every year of the portfolio,
-// each other year's register read once. Throws dao::Error when the
-// portfolio cannot be read.
-PartyRows partyRows(const store::YearContext &ctx, Side side, qint32 party);
+// Decided row by row as a list reads the side's rows, each other year's
+// register read once: which rows are the party's, and what was left out.
+class PartyRows {
+public:
+    PartyRows(const store::YearContext &ctx, Side side, qint32 party);
 
-// The condition narrowing the side's rows named c to the party's (one look-up
-// of each row's year and number), its values appended to params.
-QString partyCondition(Side side, const PartyRows &rows, const QString &c, dao::Params &params);
+    Side side() const { return m_side; }
+    qint32 party() const { return m_party; }
+
+    // The condition that leaves out in the statement the open year's rows of
+    // other numbers (the rows named c), its values appended to params; the
+    // rows it lets through go to keeps().
+    QString condition(const QString &c, dao::Params &params) const;
+    // Whether a row read of year (its column as it stands: empty is the open
+    // year) and party number is the party's; a row that is not, of another
+    // year, is noted as nobody's or as of a year unread.
+    bool keeps(const QString &year, qint64 number);
+
+    // The years whose rows were left out unread, earliest first.
+    std::vector<QString> unread() const { return {m_unread.begin(), m_unread.end()}; }
+    // How many rows read belong to no party of the open year.
+    int nobody() const { return m_nobody; }
+
+private:
+    Side m_side;
+    qint32 m_party;
+    shell::YearParties m_parties;
+    std::set<QString> m_unread;
+    int m_nobody = 0;
+};
 
 } // namespace treasury

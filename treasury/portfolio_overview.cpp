@@ -47,42 +47,41 @@ std::vector<OverviewLine> overviewLines(
 {
     if (!party)
         return overviewLines(ctx, side, nullptr, order);
-    const PartyRows rows = partyRows(ctx, side, *party);
+    PartyRows rows(ctx, side, *party);
     return overviewLines(ctx, side, &rows, order);
 }
 
-std::vector<OverviewLine> overviewLines(
-    const store::YearContext &ctx, Side side, const PartyRows *party, OverviewOrder order)
+std::vector<OverviewLine> overviewLines(const store::YearContext &ctx, Side side, PartyRows *party, OverviewOrder order)
 {
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera, DbFile::gest});
     const Register reg = registerOf(side);
     const QString partyField = QLatin1String(sideInfo(side).partyField);
     const QString openYear = ctx.year();
-    // The open year's rows named in the statement, the register's first of
-    // each number as a lookup by number gives it; another year's from its own.
+    // The open year's rows (a row without a year is one) named in the
+    // statement, the register's first of each number as a lookup by number
+    // gives it; another year's from its own.
     QString sql = QStringLiteral(
         "SELECT c.Id, c.data, c.Vencimiento, "
-        "CASE WHEN c.Ejercicio = ? COLLATE BINARY THEN (SELECT r.nom FROM %1 r WHERE r.%2 = c.%3 LIMIT 1) END, "
-        "c.Factura, c.Total, c.Pendiente, c.%3, c.Ejercicio FROM %4 c WHERE c.In_Out = ?")
+        "CASE WHEN coalesce(c.Ejercicio, ?1) = ?1 COLLATE BINARY THEN (SELECT r.nom FROM %1 r WHERE r.%2 = c.%3 "
+        "LIMIT 1) END, c.Factura, c.Total, c.Pendiente, c.%3, c.Ejercicio FROM %4 c WHERE c.In_Out = ?2")
                       .arg(dbs.table(DbFile::gest, reg.table), QString::fromUtf16(reg.key), partyField,
                           dbs.table(DbFile::cartera, u"cartera"));
-    dao::Params params {sideText(side)};
-    QString narrowed;
+    dao::Params params {openYear, sideText(side)};
+    // One pass over the side: the party's rows of other years are told
+    // apart as they come, never by a scan of their own.
     if (party)
-        narrowed = QStringLiteral(" AND ") + partyCondition(side, *party, QStringLiteral("c"), params);
-    sql += narrowed;
+        sql += QStringLiteral(" AND ") + party->condition(QStringLiteral("c"), params);
     sql += order == OverviewOrder::Date ? QStringLiteral(" ORDER BY c.data ASC, c.Id ASC")
                                         : QStringLiteral(" ORDER BY c.Vencimiento ASC, c.Id ASC");
     std::vector<OverviewLine> out;
-    // Room for every row at once: growing a large list copies it to fresh memory again and again.
-    out.reserve(static_cast<std::size_t>(dbs.db()
-                                             .scalar(QStringLiteral("SELECT count(*) FROM %1 c WHERE c.In_Out = ?")
-                                                         .arg(dbs.table(DbFile::cartera, u"cartera"))
-                                                     + narrowed,
-                                                 params)
-                                             .toLong()));
+    // Room for every row at once: growing a large list copies it to fresh
+    // memory again and again. The table's rows, counted without reading
+    // them, are as many as the list can hold.
+    out.reserve(static_cast<std::size_t>(
+        dbs.db()
+            .scalar(QStringLiteral("SELECT count(*) FROM %1").arg(dbs.table(DbFile::cartera, u"cartera")))
+            .toLong()));
     dao::Statement st = dbs.db().prepare(sql);
-    params.insert(params.begin(), openYear);
     st.bind(params);
     // A party's name read once and shared by its rows: one client may hold them all.
     std::unordered_map<qint64, QString> names;
@@ -90,12 +89,17 @@ std::vector<OverviewLine> overviewLines(
     // Every year's rows in one list, each amount in the open year's currency.
     shell::YearCurrencies currencies(ctx);
     while (st.next()) {
+        QString year = st.column(8).toString();
+        const dao::Value rowParty = st.column(7);
+        if (party && !party->keeps(year, rowParty.toLong()))
+            continue;
+        if (year.isEmpty())
+            year = openYear;
         OverviewLine l;
         l.Id = static_cast<qint32>(st.column(0).toLong());
         l.data = st.column(1).toDate();
         l.Vencimiento = st.column(2).toDate();
-        const QString year = st.column(8).toString();
-        if (const dao::Value rowParty = st.column(7); rowParty.isNull()) {
+        if (rowParty.isNull()) {
             // No party: no name.
         } else if (year != openYear) {
             l.name = ownYear.nameOf(year, rowParty.toLong());
@@ -209,17 +213,24 @@ void prepareListingData(report::Crystal &control, const store::YearContext &ctx,
     auto names = std::make_shared<shell::YearParties>(ctx, partyKind(listing.side));
     control.setFunction(QStringLiteral("nombre"), 2, [names](const std::vector<dao::Value> &a) {
         const QString year = a[0].toString();
-        if (a[1].isNull() || year == names->openYear())
+        if (a[1].isNull() || year.isEmpty() || year == names->openYear())
             return dao::Value();
         return dao::Value(names->nameOf(year, a[1].toLong()));
     });
     // A grouped listing gathers each party's rows of every year under the
-    // open year's number for it; a row nobody of the open year is has none.
+    // open year's number for it; a row nobody of the open year is has none,
+    // and is grouped apart under its party as its year names it, number and
+    // year told.
     control.setFunction(QStringLiteral("titular"), 2, [names](const std::vector<dao::Value> &a) {
         if (a[1].isNull())
             return dao::Value();
         const std::optional<qint64> owner = names->ownerOf(a[0].toString(), a[1].toLong());
         return owner ? dao::Value(*owner) : dao::Value();
+    });
+    control.setFunction(QStringLiteral("ajeno"), 2, [names](const std::vector<dao::Value> &a) {
+        if (a[1].isNull() || names->ownerOf(a[0].toString(), a[1].toLong()))
+            return dao::Value();
+        return dao::Value(names->toldName(a[0].toString(), a[1].toLong()));
     });
     control.setDataFile(0, store::dbFilePath(ctx, DbFile::cartera));
     control.setDataFile(1, store::dbFilePath(ctx, DbFile::gest));

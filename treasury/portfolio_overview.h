@@ -47,8 +47,10 @@ struct OverviewLine {
 // attached, so a missing cartera.mdb or Gest.mdb throws.
 std::vector<OverviewLine> overviewLines(
     const store::YearContext &ctx, Side side, std::optional<qint32> party, OverviewOrder order);
+// The same for a party whose rows are decided as they are read: afterwards
+// it tells what it left out.
 std::vector<OverviewLine> overviewLines(
-    const store::YearContext &ctx, Side side, const PartyRows *party, OverviewOrder order);
+    const store::YearContext &ctx, Side side, PartyRows *party, OverviewOrder order);
 
 // Total - Pendiente summed over each side's rows of every year, each amount
 // in the open year's currency as the grid shows it (shell::portfolioSums);

@@ -160,21 +160,16 @@ void PortfolioWindow::Omple_Llistes()
         std::optional<PartyRows> party;
         if (CmbParties->isVisibleTo(this))
             if (const std::optional<qint32> key = shell::chosenKey(CmbParties))
-                party = partyRows(ctx, m_side, *key);
+                party.emplace(ctx, m_side, *key);
         fillGrid(DbGrid1, party ? pendingLines(ctx, m_side, *party) : pendingLines(ctx, m_side));
         fillGrid(DbGrid2, draftLines(ctx, m_side));
         // The rows left out are told where the list is: a year away's
         // always, and, for a party, those of a year whose clients or
-        // suppliers cannot be read.
+        // suppliers cannot be read and those nobody of this year is.
         const std::vector<QString> away = yearsOutOfReach(ctx, m_side);
         QStringList words {yearsAwayWord(RowsOfYearAwayLeftOut, away)};
-        if (party) {
-            std::vector<QString> unread = party->unread;
-            std::erase_if(
-                unread, [&](const QString &y) { return std::find(away.begin(), away.end(), y) != away.end(); });
-            words << yearsAwayWord(
-                m_side == Side::Receivables ? PartyRowsUnreadClients : PartyRowsUnreadSuppliers, unread);
-        }
+        if (party)
+            words << partyLeftOutWord(*party, away);
         words.removeAll(QString());
         showWordUnder(*this, lblAway, words.join(QLatin1Char('\n')));
     } catch (const dao::Error &e) {

@@ -27,8 +27,9 @@ QString sideText(Side side)
 // amount (two columns subtracted for the pending list, one for the draft
 // list), in the open year's currency. The pending list leaves out the rows of
 // the years out of reach.
-std::vector<PortfolioLine> readLines(
-    const store::YearContext &ctx, dao::Database &db, const QString &sql, const dao::Params &params, bool pending)
+// A party's list reads its party number after them, for the party to keep.
+std::vector<PortfolioLine> readLines(const store::YearContext &ctx, dao::Database &db, const QString &sql,
+    const dao::Params &params, bool pending, PartyRows *party = nullptr)
 {
     std::vector<PortfolioLine> out;
     shell::YearsAway away(ctx.companyDir);
@@ -38,6 +39,8 @@ std::vector<PortfolioLine> readLines(
     while (st.next()) {
         const QString year = st.column(3).toString();
         if (pending && away(year))
+            continue;
+        if (party && !party->keeps(year, st.column(6).toLong()))
             continue;
         PortfolioLine line;
         line.Id = static_cast<qint32>(st.column(0).toLong());
@@ -51,17 +54,17 @@ std::vector<PortfolioLine> readLines(
     return out;
 }
 
-std::vector<PortfolioLine> pendingLines(const store::YearContext &ctx, Side side, const PartyRows *party)
+std::vector<PortfolioLine> pendingLines(const store::YearContext &ctx, Side side, PartyRows *party)
 {
     store::YearDatabases dbs = openCartera(ctx);
-    QString sql
-        = QStringLiteral("SELECT c.Id, c.data, c.Factura, c.Ejercicio, c.Total, c.Pendiente FROM main.cartera c "
-                         "WHERE c.In_Out = ? AND c.Borrador = 'n'");
+    QString sql = QStringLiteral("SELECT c.Id, c.data, c.Factura, c.Ejercicio, c.Total, c.Pendiente, c.%1 "
+                                 "FROM main.cartera c WHERE c.In_Out = ? AND c.Borrador = 'n'")
+                      .arg(QLatin1String(sideInfo(side).partyField));
     dao::Params params {sideText(side)};
     if (party)
-        sql += QStringLiteral(" AND ") + partyCondition(side, *party, QStringLiteral("c"), params);
+        sql += QStringLiteral(" AND ") + party->condition(QStringLiteral("c"), params);
     sql += QStringLiteral(" ORDER BY c.data ASC, c.Id ASC");
-    return readLines(ctx, dbs.db(), sql, params, true);
+    return readLines(ctx, dbs.db(), sql, params, true, party);
 }
 
 } // namespace
@@ -70,11 +73,11 @@ std::vector<PortfolioLine> pendingLines(const store::YearContext &ctx, Side side
 {
     if (!party)
         return pendingLines(ctx, side, nullptr);
-    const PartyRows rows = partyRows(ctx, side, *party);
+    PartyRows rows(ctx, side, *party);
     return pendingLines(ctx, side, &rows);
 }
 
-std::vector<PortfolioLine> pendingLines(const store::YearContext &ctx, Side side, const PartyRows &party)
+std::vector<PortfolioLine> pendingLines(const store::YearContext &ctx, Side side, PartyRows &party)
 {
     return pendingLines(ctx, side, &party);
 }

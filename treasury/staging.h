@@ -44,7 +44,9 @@ struct PortfolioLine {
 // folder missing: shell::YearsAway).
 std::vector<PortfolioLine> pendingLines(
     const store::YearContext &ctx, Side side, std::optional<qint32> party = std::nullopt);
-std::vector<PortfolioLine> pendingLines(const store::YearContext &ctx, Side side, const PartyRows &party);
+// The same for a party whose rows are decided as they are read: afterwards
+// it tells what it left out.
+std::vector<PortfolioLine> pendingLines(const store::YearContext &ctx, Side side, PartyRows &party);
 // The years of the side's rows that are out of reach (shell::YearsAway):
 // what the pending list leaves out, and what nothing acts on. Earliest first.
 std::vector<QString> yearsOutOfReach(const store::YearContext &ctx, Side side);

@@ -123,6 +123,18 @@ QString yearsAwayWord(int message, const std::vector<QString> &years)
     return lines.join(QLatin1Char('\n'));
 }
 
+QString partyLeftOutWord(const PartyRows &party, const std::vector<QString> &told)
+{
+    const bool clients = partyKind(party.side()) == shell::PartyKind::Client;
+    std::vector<QString> unread = party.unread();
+    std::erase_if(unread, [&](const QString &y) { return std::find(told.begin(), told.end(), y) != told.end(); });
+    QStringList words {yearsAwayWord(clients ? PartyRowsUnreadClients : PartyRowsUnreadSuppliers, unread)};
+    if (party.nobody() > 0)
+        words << strings::str(clients ? PartyRowsOfNobodyClients : PartyRowsOfNobodySuppliers).arg(party.nobody());
+    words.removeAll(QString());
+    return words.join(QLatin1Char('\n'));
+}
+
 int openYear()
 {
     return shell::app().year.Exercici.toInt();

@@ -3,6 +3,8 @@
 // small picture buttons), logged commands and the year's dates.
 #pragma once
 
+#include "treasury/party_rows.h"
+
 #include <QString>
 #include <QStyle>
 
@@ -68,6 +70,10 @@ inline constexpr int RowsOfYearAwayKept = 9823;
 // register unread: nobody can tell whose they are.
 inline constexpr int PartyRowsUnreadClients = 9503;
 inline constexpr int PartyRowsUnreadSuppliers = 9504;
+// The word of a party's list on the rows of other years it leaves out that
+// no party of the open year is, %1 how many.
+inline constexpr int PartyRowsOfNobodyClients = 9507;
+inline constexpr int PartyRowsOfNobodySuppliers = 9508;
 
 // The word under a working window's controls (the rows a list leaves out):
 // its label as high as its lines need. In the fixed-size mode the window
@@ -83,6 +89,11 @@ QString lookedAtText(const QString &year);
 // acted on): message (%1 the year, %2 where its folder was looked for) once
 // a year, one a line; empty when there is none.
 QString yearsAwayWord(int message, const std::vector<QString> &years);
+
+// The word of a party's list on what it left out: the rows of the years
+// whose register was unread (those of told aside: the years away the list
+// tells itself) and the rows nobody of the open year is. Empty when none.
+QString partyLeftOutWord(const PartyRows &party, const std::vector<QString> &told = {});
 
 // The open year, as a number.
 int openYear();

@@ -1,5 +1,6 @@
 #include "shell/companies/fiscal_year_create.h"
 
+#include "shell/common/amounts.h"
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_delete.h"
@@ -190,13 +191,21 @@ void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path
         OpenYear currency;
         currency.Moneda = newYear.currency;
         const BalanceYears balances {year, currency.wholeUnits(), previous};
-        for (const auto &[recompute, notCarriedText] : {std::pair {&Recalcula_Saldos_Clients, ClientRowsNotCarried},
-                 std::pair {&Recalcula_Saldos_Proveidors, SupplierRowsNotCarried}}) {
-            CarriedBalances carried = recompute(companyDir, fresh, balances);
+        struct Side {
+            CarriedBalances (*recompute)(const fs::path &, const fs::path &, const BalanceYears &);
+            int notCarriedText, nobodyText;
+        };
+        for (const Side &side : {Side {&Recalcula_Saldos_Clients, ClientRowsNotCarried, ClientRowOfNobody},
+                 Side {&Recalcula_Saldos_Proveidors, SupplierRowsNotCarried, SupplierRowOfNobody}}) {
+            CarriedBalances carried = side.recompute(companyDir, fresh, balances);
             madeOf(failures, year, yearDir, std::move(carried.failures), "gest.mdb");
             for (const QString &away : carried.notCarried)
                 completion.push_back({strings::str(NewYearFailure).arg(year),
-                    strings::str(notCarriedText).arg(away, text::pathText(lookedAtFor(companyDir, away)))});
+                    strings::str(side.notCarriedText).arg(away, text::pathText(lookedAtFor(companyDir, away)))});
+            for (const RowNotCarried &row : carried.nobodys)
+                completion.push_back({strings::str(NewYearFailure).arg(year),
+                    strings::str(side.nobodyText)
+                        .arg(row.Factura, row.year, row.party, formatAmount(row.outstanding, balances.wholeUnits))});
         }
     }
     copied("Comptes.mdb");
@@ -245,6 +254,78 @@ struct Register {
     int sign;
 };
 
+// What the portfolio holds of each party number of each year (a row without
+// a year is the new year's), in the new year's currency: one pass grouped by
+// year and number as they stand, a year kept in the other currency read
+// again row by row to convert each amount.
+std::map<std::pair<QString, qint64>, PortfolioSums> portfolioSumsByYear(
+    dao::Database &db, const QString &partyField, YearCurrencies &currencies)
+{
+    std::map<std::pair<QString, qint64>, PortfolioSums> sums;
+    std::vector<QString> converted;
+    {
+        dao::Statement st = db.prepare(
+            QStringLiteral("SELECT coalesce(Ejercicio, '') COLLATE BINARY, %1, count(*), sum(Total), sum(Pendiente) "
+                           "FROM cartera WHERE %1 <> 0 GROUP BY 1, 2")
+                .arg(partyField));
+        while (st.next()) {
+            const QString year = st.column(0).toString();
+            if (currencies.converts(year)) {
+                if (converted.empty() || converted.back() != year)
+                    converted.push_back(year);
+                continue;
+            }
+            PortfolioSums &s = sums[{year, st.column(1).toLong()}];
+            s.rows += st.column(2).toLong();
+            s.Total += st.column(3).toCurrency();
+            s.Pendiente += st.column(4).toCurrency();
+        }
+    }
+    dao::Statement rows = db.prepare(
+        QStringLiteral("SELECT %1, Total, Pendiente FROM cartera WHERE %1 <> 0 AND Ejercicio = ?").arg(partyField));
+    for (const QString &year : converted) {
+        rows.bind({year});
+        while (rows.next()) {
+            PortfolioSums &s = sums[{year, rows.column(0).toLong()}];
+            ++s.rows;
+            s.Total += currencies.shown(rows.column(1).toCurrency(), year);
+            s.Pendiente += currencies.shown(rows.column(2).toCurrency(), year);
+        }
+        rows.reset();
+    }
+    return sums;
+}
+
+// The rows of the party numbers of other years that nobody of the new year
+// is, each named as its year has it, earliest year first.
+std::vector<RowNotCarried> rowsOfNobody(dao::Database &db, const QString &partyField,
+    const std::vector<std::pair<QString, qint64>> &keys, YearCurrencies &currencies, YearParties &parties)
+{
+    std::vector<RowNotCarried> out;
+    if (keys.empty())
+        return out;
+    QStringList pairs;
+    dao::Params params;
+    for (const auto &[year, number] : keys) {
+        pairs << QStringLiteral("(?, ?)");
+        params.emplace_back(year);
+        params.emplace_back(number);
+    }
+    dao::Statement st
+        = db.prepare(QStringLiteral("SELECT Ejercicio, %1, Factura, Total, Pendiente FROM cartera WHERE %1 <> 0 AND "
+                                    "(Ejercicio COLLATE BINARY, %1) IN (VALUES %2) AND Total <> Pendiente "
+                                    "ORDER BY Ejercicio COLLATE BINARY, Id")
+                         .arg(partyField, pairs.join(QStringLiteral(", "))));
+    st.bind(params);
+    while (st.next()) {
+        const QString year = st.column(0).toString();
+        const qint64 number = st.column(1).toLong();
+        out.push_back({year, st.column(2).toString(), parties.toldName(year, number),
+            currencies.shown(st.column(3).toCurrency(), year) - currencies.shown(st.column(4).toCurrency(), year)});
+    }
+    return out;
+}
+
 CarriedBalances recomputeBalances(
     const fs::path &companyDir, const fs::path &yearDir, const BalanceYears &years, const Register &r)
 {
@@ -264,35 +345,31 @@ CarriedBalances recomputeBalances(
         // overview shows it (a year kept in the other currency's row by row).
         // Another year's rows are the party its own register names, where
         // the new year's register agrees on who that is: the number alone
-        // would carry one party's debt to another.
+        // would carry one party's debt to another. A row nobody of the new
+        // year is carries to nobody, and is named for the user to carry.
         YearCurrencies currencies(companyDir, years.year, years.wholeUnits);
-        YearParties parties(companyDir, years.year, yearDir, r.sign > 0 ? PartyKind::Client : PartyKind::Supplier);
+        const PartyKind kind = r.sign > 0 ? PartyKind::Client : PartyKind::Supplier;
+        YearParties parties(companyDir, years.year, yearDir, kind);
         const QString portfolioKey = QString::fromLatin1(r.portfolioKey);
         std::map<qint64, PortfolioSums> held;
         {
             dao::Database portfolio = dao::Database::open(fileIn(companyDir, "cartera.mdb"));
-            std::vector<QString> portfolioYears;
-            {
-                dao::Statement st = portfolio.prepare(
-                    QStringLiteral("SELECT DISTINCT Ejercicio FROM cartera WHERE %1 <> 0 ORDER BY Ejercicio")
-                        .arg(portfolioKey));
-                while (st.next())
-                    portfolioYears.push_back(st.column(0).toString());
-            }
-            for (const QString &year : portfolioYears) {
+            std::vector<std::pair<QString, qint64>> nobodys;
+            for (const auto &[key, sums] : portfolioSumsByYear(portfolio, portfolioKey, currencies)) {
+                const auto &[year, number] = key;
                 if (!parties.registerOf(year)) {
-                    notCarried.push_back(year);
-                    continue;
+                    if (notCarried.empty() || notCarried.back() != year)
+                        notCarried.push_back(year);
+                } else if (const std::optional<qint64> owner = parties.ownerOf(year, number)) {
+                    PortfolioSums &to = held[*owner];
+                    to.rows += sums.rows;
+                    to.Total += sums.Total;
+                    to.Pendiente += sums.Pendiente;
+                } else if (sums.Total != sums.Pendiente) {
+                    nobodys.push_back(key);
                 }
-                for (const auto &[number, sums] : portfolioSumsBy(portfolio, QStringLiteral("cartera"), portfolioKey,
-                         QStringLiteral("Ejercicio = ?"), {year}, currencies))
-                    if (const std::optional<qint64> owner = parties.ownerOf(year, number)) {
-                        PortfolioSums &to = held[*owner];
-                        to.rows += sums.rows;
-                        to.Total += sums.Total;
-                        to.Pendiente += sums.Pendiente;
-                    }
             }
+            out.nobodys = rowsOfNobody(portfolio, portfolioKey, nobodys, currencies, parties);
         }
 
         dao::Database registers = dao::Database::open(fileIn(yearDir, "gest.mdb"));

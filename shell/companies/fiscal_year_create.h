@@ -61,6 +61,10 @@ inline constexpr int NewYearFailure = 9925;
 // out, %2 where its folder was looked for.
 inline constexpr int ClientRowsNotCarried = 9505;
 inline constexpr int SupplierRowsNotCarried = 9506;
+// A row no balance counts, nobody of the new year being its party: %1 the
+// invoice, %2 its year, %3 its party as that year names it, %4 what it owes.
+inline constexpr int ClientRowOfNobody = 9509;
+inline constexpr int SupplierRowOfNobody = 9510;
 
 struct CreatedYear {
     // Why a year with a good text and rates was not made: it exists already.
@@ -144,9 +148,18 @@ struct BalanceYears {
 // who that is (year_parties.h), each row counted once; the rows of a year
 // whose register cannot be read (away, never in the company's folder) count
 // for nobody, and that year is named.
+// A row of another year that no party of the new year is: no balance counts
+// it, and the user is told, to carry it by hand.
+struct RowNotCarried {
+    QString year;
+    QString Factura;
+    QString party; // as its year names it, with its number and year
+    text::Currency outstanding; // Total - Pendiente, in the new year's currency
+};
 struct CarriedBalances {
     store::Failures failures;
     std::vector<QString> notCarried; // the years whose rows no balance counts
+    std::vector<RowNotCarried> nobodys;
 };
 CarriedBalances Recalcula_Saldos_Clients(
     const std::filesystem::path &companyDir, const std::filesystem::path &yearDir, const BalanceYears &years);

@@ -10,9 +10,6 @@ namespace shell {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A NIF as written by hand: "12.345.678-z" is "12345678Z".
 QString nifKey(const QString &nif)
 {
     QString key;
@@ -20,22 +17,57 @@ QString nifKey(const QString &nif)
     for (const QChar c : nif)
         if (c.isLetterOrNumber())
             key += c.toUpper();
+    // A Spanish NIF never begins with two letters: "ES" there is the country.
+    if (key.size() > 2 && key.startsWith(QLatin1String("ES")))
+        key.remove(0, 2);
     return key;
 }
 
-bool hasName(const QString &nom)
+bool nifTells(const QString &key)
 {
-    return !nom.trimmed().isEmpty();
+    return std::any_of(key.begin(), key.end(), [](QChar c) { return c.isDigit() && c != QLatin1Char('0'); });
+}
+
+QString nameKey(const QString &nom)
+{
+    const QString apart = nom.normalized(QString::NormalizationForm_KD);
+    QString key;
+    key.reserve(apart.size());
+    bool blank = false;
+    for (const QChar c : apart) {
+        if (c.isLetterOrNumber()) {
+            if (blank && !key.isEmpty())
+                key += QLatin1Char(' ');
+            blank = false;
+            key += c.toUpper();
+        } else if (c.isSpace()) {
+            blank = true;
+        }
+        // Accents (marks once the letter is taken apart) and punctuation go.
+    }
+    return key;
+}
+
+namespace {
+
+bool sameFolded(const QString &nifA, const QString &nameA, const QString &nifB, const QString &nameB)
+{
+    if (!nifA.isEmpty() && !nifB.isEmpty())
+        return nifA == nifB;
+    return !nameA.isEmpty() && nameA == nameB;
+}
+
+QString tellingNif(const QString &nif)
+{
+    QString key = nifKey(nif);
+    return nifTells(key) ? key : QString();
 }
 
 } // namespace
 
 bool sameParty(const PartyEntry &a, const PartyEntry &b)
 {
-    const QString nifA = nifKey(a.nif), nifB = nifKey(b.nif);
-    if (!nifA.isEmpty() && !nifB.isEmpty())
-        return nifA == nifB;
-    return hasName(a.nom) && hasName(b.nom) && dao::compareNames(a.nom, b.nom) == 0;
+    return sameFolded(tellingNif(a.nif), nameKey(a.nom), tellingNif(b.nif), nameKey(b.nom));
 }
 
 QString partyOfYearText(PartyKind kind, qint64 number, const QString &year)
@@ -62,63 +94,81 @@ std::optional<YearParties::Register> YearParties::read(const fs::path &file) con
     if (!text::pathExists(file))
         return std::nullopt;
     const bool clients = m_kind == PartyKind::Client;
+    Register entries;
     // A register that cannot be read (its year going while this looks) tells nobody's name.
     try {
         dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
         dao::Statement st
             = db.prepare(clients ? QStringLiteral("SELECT client, nom, NIF FROM Clients ORDER BY rowid")
                                  : QStringLiteral("SELECT proveidor, nom, nif FROM Proveidors ORDER BY rowid"));
-        Register entries;
-        while (st.next())
-            entries.try_emplace(st.column(0).toLong(), PartyEntry {st.column(1).toString(), st.column(2).toString()});
-        return entries;
+        while (st.next()) {
+            const QString nom = st.column(1).toString(), nif = st.column(2).toString();
+            entries.try_emplace(st.column(0).toLong(), Entry {nom, tellingNif(nif), nameKey(nom)});
+        }
     } catch (const dao::Error &) {
         return std::nullopt;
     }
+    // A NIF two parties of the register share (two branches of one firm)
+    // tells neither: their names do.
+    std::unordered_map<QString, int> shared;
+    for (const auto &[number, entry] : entries)
+        if (!entry.nif.isEmpty())
+            ++shared[entry.nif];
+    for (auto &[number, entry] : entries)
+        if (!entry.nif.isEmpty() && shared[entry.nif] > 1)
+            entry.nif.clear();
+    return entries;
 }
 
 const YearParties::Register *YearParties::registerOf(const QString &year)
 {
-    auto it = m_registers.find(year);
+    const QString &y = yearOf(year);
+    auto it = m_registers.find(y);
     if (it == m_registers.end()) {
         std::optional<Register> entries;
-        if (year == m_openYear)
+        if (y == m_openYear)
             entries = read(text::resolvePath(m_openYearDir / "gest.mdb"));
-        else if (isYearText(year) && !m_away(year))
-            entries = read(text::resolvePath(m_companyDir / year.toStdString() / "gest.mdb"));
-        it = m_registers.emplace(year, std::move(entries)).first;
+        else if (isYearText(y) && !m_away(y))
+            entries = read(text::resolvePath(m_companyDir / y.toStdString() / "gest.mdb"));
+        it = m_registers.emplace(y, std::move(entries)).first;
     }
     return it->second ? &*it->second : nullptr;
 }
 
 QString YearParties::nameOf(const QString &year, qint64 number)
 {
-    const Register *entries = registerOf(year);
+    const QString &y = yearOf(year);
+    const Register *entries = registerOf(y);
     if (!entries)
-        return partyOfYearText(m_kind, number, year);
+        return partyOfYearText(m_kind, number, y);
     const auto it = entries->find(number);
-    return it == entries->end() ? QString() : it->second.nom;
+    if (it != entries->end())
+        return it->second.nom;
+    return y == m_openYear ? QString() : partyOfYearText(m_kind, number, y);
+}
+
+QString YearParties::toldName(const QString &year, qint64 number)
+{
+    const QString of = partyOfYearText(m_kind, number, yearOf(year));
+    const QString name = nameOf(year, number);
+    return name.isEmpty() || name == of ? of : name + QStringLiteral("  (") + of + QLatin1Char(')');
 }
 
 YearParties::Rows YearParties::rowsOf(qint64 party, const std::vector<QString> &years)
 {
     Rows out;
     out.keys.emplace_back(m_openYear, party);
-    const Register *open = registerOf(m_openYear);
-    const auto own = open ? open->find(party) : Register::const_iterator();
     for (const QString &year : years) {
-        if (year == m_openYear)
+        if (yearOf(year) == m_openYear)
             continue;
         const Register *entries = registerOf(year);
-        // Without the open year's entry nobody of another year is known to be the party.
-        if (!entries || !open) {
+        // Without the open year's register nobody of another year is known to be the party.
+        if (!entries || !registerOf(m_openYear)) {
             out.unread.push_back(year);
             continue;
         }
-        if (own == open->end())
-            continue;
         for (const auto &[number, entry] : *entries)
-            if (sameParty(own->second, entry))
+            if (ownerOf(year, number) == party)
                 out.keys.emplace_back(year, number);
     }
     return out;
@@ -126,54 +176,50 @@ YearParties::Rows YearParties::rowsOf(qint64 party, const std::vector<QString> &
 
 void YearParties::index()
 {
-    m_byName.emplace();
+    m_indexed = true;
     const Register *open = registerOf(m_openYear);
     if (!open)
         return;
     for (const auto &[number, entry] : *open) {
-        if (hasName(entry.nom))
-            m_byName->emplace_back(entry.nom, number);
-        if (const QString key = nifKey(entry.nif); !key.isEmpty())
-            m_byNif.emplace(key, number);
+        if (!entry.nif.isEmpty())
+            m_byNif.emplace(entry.nif, number);
+        if (!entry.name.isEmpty())
+            m_byName.emplace(entry.name, number);
     }
-    std::sort(m_byName->begin(), m_byName->end(), [](const auto &a, const auto &b) {
-        const int c = dao::compareNames(a.first, b.first);
-        return c != 0 ? c < 0 : a.second < b.second;
-    });
 }
 
 std::optional<qint64> YearParties::ownerOf(const QString &year, qint64 number)
 {
-    if (year == m_openYear)
+    const QString &y = yearOf(year);
+    if (y == m_openYear)
         return number;
-    const Register *entries = registerOf(year);
+    const auto known = m_owners.find({y, number});
+    if (known != m_owners.end())
+        return known->second;
+    std::optional<qint64> owner;
+    const Register *entries = registerOf(y);
     const Register *open = registerOf(m_openYear);
-    if (!entries || !open)
-        return std::nullopt;
-    const auto row = entries->find(number);
-    if (row == entries->end())
-        return std::nullopt;
-    const PartyEntry &entry = row->second;
-    if (const auto same = open->find(number); same != open->end() && sameParty(entry, same->second))
-        return number;
-    if (!m_byName)
-        index();
-    // The candidates by NIF and by name; the rule decides among them.
-    std::optional<qint64> first;
-    const auto consider = [&](qint64 candidate) {
-        if ((!first || candidate < *first) && sameParty(entry, open->at(candidate)))
-            first = candidate;
-    };
-    if (const QString key = nifKey(entry.nif); !key.isEmpty())
-        for (auto [it, end] = m_byNif.equal_range(key); it != end; ++it)
-            consider(it->second);
-    if (hasName(entry.nom)) {
-        const auto byName = std::equal_range(m_byName->begin(), m_byName->end(), std::pair {entry.nom, qint64 {0}},
-            [](const auto &a, const auto &b) { return dao::compareNames(a.first, b.first) < 0; });
-        for (auto it = byName.first; it != byName.second; ++it)
-            consider(it->second);
+    const auto row = entries ? entries->find(number) : Register::const_iterator();
+    if (entries && open && row != entries->end()) {
+        if (!m_indexed)
+            index();
+        const Entry &entry = row->second;
+        if (const auto byNif = entry.nif.isEmpty() ? m_byNif.end() : m_byNif.find(entry.nif); byNif != m_byNif.end()) {
+            owner = byNif->second;
+        } else {
+            // Where the NIF does not decide, the name does, once.
+            std::vector<qint64> named;
+            for (auto [it, end] = m_byName.equal_range(entry.name); it != end; ++it)
+                if (entry.nif.isEmpty() || open->at(it->second).nif.isEmpty())
+                    named.push_back(it->second);
+            if (named.size() == 1)
+                owner = named.front();
+            else if (std::find(named.begin(), named.end(), number) != named.end())
+                owner = number;
+        }
     }
-    return first;
+    m_owners.emplace(std::pair {y, number}, owner);
+    return owner;
 }
 
 } // namespace shell

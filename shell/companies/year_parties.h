@@ -1,19 +1,23 @@
 // Who a client or supplier of another year is. Each year keeps its own
 // register, so two years may give one number to two parties, or two numbers
-// to one. A row of another year (a receivable, a payable, a movement that
-// settles that year's invoice) carries its party's number in that year's
-// register: it is named from that register, and it is a party of the open
-// year only where both registers agree on who it is: the same NIF where both
-// have one, else the same name. The number alone never decides. The open
-// year's own rows are its register's by number. A year whose register
-// cannot be read (away, being deleted, never in the company's folder) tells
-// nobody's name: its rows are named by number and year, and are left out of
-// any party's rows, which the caller tells.
+// to one, and clerks keep two years' registers apart in small ways (a NIF
+// with its country code, a name without its accents). A row of another year
+// (a receivable, a payable, a movement that settles that year's invoice)
+// carries its party's number in that year's register: it is named from that
+// register, and it is a party of the open year where the two agree on who
+// it is as a clerk would: the same NIF as the tax office reads it, where
+// both have one that tells a party; else the same name, folded. The number
+// alone never decides, and a row is never two parties'. The open year's own
+// rows (and those without a year) are its register's by number. A year
+// whose register cannot be read (away, being deleted, never in the
+// company's folder) tells nobody's name: its rows are named by number and
+// year, and are left out of any party's rows, which the caller tells.
 #pragma once
 
 #include "shell/companies/fiscal_year.h"
 #include "store/store_context.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <filesystem>
@@ -33,14 +37,23 @@ struct PartyEntry {
     QString nif;
 };
 
-// Whether two years' entries are one party: the same NIF where both have one
-// (letter case, blanks, dots and dashes aside), else the same name as the
-// register compares names (dao::compareNames). An entry with neither is
-// nobody's.
+// A NIF as the tax office reads it: blanks, dots, dashes and letter case
+// dropped, and a leading "ES" country code ("ES B-16161616" is "B16161616").
+QString nifKey(const QString &nif);
+// Whether a NIF so read can tell a party: a placeholder (no digits, or all
+// of them zeros, as on counter sales) tells nobody.
+bool nifTells(const QString &key);
+// A name as a clerk reads it: accents, letter case and punctuation dropped,
+// blanks one between words ("Hnos. Pérez, S.L. " is "HNOS PEREZ SL").
+QString nameKey(const QString &nom);
+
+// Whether two years' entries are one party, neither NIF shared by another
+// party of its register: the same NIF where both have one that tells a
+// party, else the same name folded. An entry with neither is nobody's.
 bool sameParty(const PartyEntry &a, const PartyEntry &b);
 
-// A party of a year whose register cannot be read: "cliente nº 3 del
-// ejercicio 2025" in the interface language.
+// A party of a year whose register cannot be read, or lacks its number:
+// "cliente nº 3 del ejercicio 2025" in the interface language.
 QString partyOfYearText(PartyKind kind, qint64 number, const QString &year);
 
 // The registers of one kind of the company's years, each read whole once
@@ -57,36 +70,51 @@ public:
     const QString &openYear() const { return m_openYear; }
     PartyKind kind() const { return m_kind; }
 
+    // An entry as the rule reads it: its NIF read (empty where it does not
+    // tell a party: none, a placeholder, or one another party of the same
+    // register shares) and its name folded.
+    struct Entry {
+        QString nom;
+        QString nif;
+        QString name;
+    };
     // The year's register, the first entry of each number as a look-up by
-    // number gives it; nullptr when it cannot be read.
-    using Register = std::unordered_map<qint64, PartyEntry>;
+    // number gives it; nullptr when it cannot be read. A row without a year
+    // is the open year's.
+    using Register = std::unordered_map<qint64, Entry>;
     const Register *registerOf(const QString &year);
 
-    // The name a row of year shows for its party: its own year's register's,
-    // empty when that register lacks the number, partyOfYearText() when it
-    // cannot be read.
+    // The name a row of year shows for its party: its own year's register's;
+    // partyOfYearText() when that register cannot be read or, for another
+    // year, lacks the number; empty for a number the open year's lacks.
     QString nameOf(const QString &year, qint64 number);
 
+    // A row of year that no party of the open year is, as it is told: its
+    // name in its year's register with its number and year ("Àngels Ribas
+    // (cliente nº 17 del ejercicio 2008)"), or those alone.
+    QString toldName(const QString &year, qint64 number);
+
     // The rows of the open year's party among those of years: each year's
-    // numbers that are that party, by (year, number); the years whose
-    // register cannot be read, whose rows are nobody's here. The open year's
-    // own number is always among them.
+    // numbers whose owner (ownerOf) is that party, by (year, number); the
+    // years whose register cannot be read, whose rows are nobody's here.
+    // The open year's own number is always among them.
     struct Rows {
         std::vector<std::pair<QString, qint64>> keys;
         std::vector<QString> unread;
     };
     Rows rowsOf(qint64 party, const std::vector<QString> &years);
 
-    // The one party of the open year a row of year is, for a step that must
-    // count each row once (namesakes without NIF in the open year are all
-    // the row's party): the open year's party of the same number where the
-    // two agree, else the first of the open year's register that agrees;
-    // nullopt when none does or year's register cannot be read.
+    // The one party of the open year a row of year is: the one whose NIF
+    // tells the same party; else the one whose folded name is the same
+    // (where either has no NIF that tells); among several of that name, the
+    // one at the row's number, else nobody. nullopt when nobody of the open
+    // year is the row's party, or year's register cannot be read.
     std::optional<qint64> ownerOf(const QString &year, qint64 number);
 
 private:
+    const QString &yearOf(const QString &year) const { return year.isEmpty() ? m_openYear : year; }
     std::optional<Register> read(const std::filesystem::path &file) const;
-    // The open year's register by name and by NIF, for ownerOf().
+    // The open year's register by NIF and by name, for ownerOf().
     void index();
 
     std::filesystem::path m_companyDir;
@@ -95,8 +123,11 @@ private:
     PartyKind m_kind;
     YearsAway m_away;
     std::map<QString, std::optional<Register>> m_registers;
-    std::optional<std::vector<std::pair<QString, qint64>>> m_byName; // by name, then number
-    std::multimap<QString, qint64> m_byNif;
+    bool m_indexed = false;
+    std::unordered_map<QString, qint64> m_byNif;
+    std::unordered_multimap<QString, qint64> m_byName;
+    // Each other year's row once decided.
+    std::map<std::pair<QString, qint64>, std::optional<qint64>> m_owners;
 };
 
 // Text numbers.

@@ -12,6 +12,7 @@
 #include "purchases/purchase_reopen.h"
 #include "purchases/purchase_save.h"
 #include "shell/common/save_refused.h"
+#include "tests/support/test_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -497,6 +498,9 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
 {
     const int kPrograms = envOr("VELMORA_SOAK_PROGRAMS", 8);
     const int kSeconds = envOr("VELMORA_SOAK_SECONDS", 4);
+    // The client every invoice names, in every year's register: a year made
+    // carries its receivables to it.
+    testsupport::addCustomer(testCompany.yearDir(), {.nom = QStringLiteral("Peña García")});
     makeYear(QStringLiteral("2009"));
     for (const QString &year : {QStringLiteral("2008"), QStringLiteral("2009")})
         for (int i = 0; i < 4; ++i)
@@ -591,9 +595,17 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
                     // Refused as existing is no failure; a database error told to the user is.
                     const shell::CreatedYear made
                         = shell::createFiscalYear(ctx.companyDir, y, shell::programTemplates());
-                    if (!made.creation.empty() || !made.completion.empty())
+                    // A row no party of the new year is, told to be carried by
+                    // hand, is no failure: a year made without the one before
+                    // it starts with no client of the years that have them.
+                    store::Failures completion = made.completion;
+                    std::erase_if(completion, [](const store::Failure &f) {
+                        return f.message.startsWith(strings::str(shell::ClientRowOfNobody).section(u'%', 0, 0))
+                            || f.message.startsWith(strings::str(shell::SupplierRowOfNobody).section(u'%', 0, 0));
+                    });
+                    if (!made.creation.empty() || !completion.empty())
                         throw std::runtime_error(
-                            testsupport::describe(made.creation.empty() ? made.completion : made.creation));
+                            testsupport::describe(made.creation.empty() ? completion : made.creation));
                     break;
                 }
                 case DeleteYear: {

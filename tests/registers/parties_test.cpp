@@ -227,9 +227,14 @@ TEST_P(Parties, EveryRowThatNamesThePartyRefusesTheDelete)
             addDisbursement(1, key, QStringLiteral("Named"), ownType());
         else if (what == QStringLiteral("movement"))
             addMovement(movementColumn(), key);
-        else
-            addPortfolioRow(movementColumn(), key,
-                what.contains(QStringLiteral("another")) ? QStringLiteral("2008") : QStringLiteral("2009"));
+        else if (what.contains(QStringLiteral("another"))) {
+            // 2008's register names the party as 2009's does.
+            std::filesystem::create_directories(companyDir / "2008");
+            std::filesystem::copy_file(yearFile("gest.mdb"), companyDir / "2008" / "gest.mdb",
+                std::filesystem::copy_options::overwrite_existing);
+            addPortfolioRow(movementColumn(), key, QStringLiteral("2008"));
+        } else
+            addPortfolioRow(movementColumn(), key, QStringLiteral("2009"));
         setSwitches(c.treasury, false);
         const DeleteResult d = deleteParty(ctx, kind(), key);
         EXPECT_EQ(d.status, DeleteResult::Refused);

@@ -6,12 +6,14 @@
 
 #include "platform/dao/database.h"
 #include "platform/strings/interface_settings.h"
+#include "tests/support/clerk_registers.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 using shell::PartyEntry;
 using shell::YearParties;
@@ -19,7 +21,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(SameParty, NifWhereBothHaveOneElseTheName)
+std::vector<std::pair<QString, qint64>> sorted(std::vector<std::pair<QString, qint64>> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+TEST(SameParty, TheNifAsTheTaxOfficeReadsItElseTheNameAsAClerkReadsIt)
 {
     struct Case {
         const char *why;
@@ -30,23 +38,78 @@ TEST(SameParty, NifWhereBothHaveOneElseTheName)
     const Case cases[] = {
         {"one NIF, another name", {angels, QStringLiteral("11111111H")},
             {QStringLiteral("Ribas SL"), QStringLiteral("11111111H")}, true},
-        {"one name, two NIFs", {angels, QStringLiteral("11111111H")}, {angels, QStringLiteral("22222222J")}, false},
+        {"one name, two NIFs: nobody can tell", {angels, QStringLiteral("11111111H")},
+            {angels, QStringLiteral("11111111J")}, false},
         {"a NIF as typed by hand", {angels, QStringLiteral(" 11.111.111-h ")}, {angels, QStringLiteral("11111111H")},
             true},
+        {"a NIF with its country code", {QStringLiteral("Norte"), QStringLiteral("ESB44444444")},
+            {QStringLiteral("Norte SA"), QStringLiteral("B44444444")}, true},
+        {"the country code apart", {QStringLiteral("Sur"), QStringLiteral("es b-16161616")},
+            {QStringLiteral("Talleres Sur"), QStringLiteral("B16161616")}, true},
+        {"a placeholder NIF tells nobody: the names differ",
+            {QStringLiteral("ROSA VIDAL"), QStringLiteral("00000000T")},
+            {QStringLiteral("VENTAS MOSTRADOR"), QStringLiteral("00000000T")}, false},
+        {"a placeholder NIF, the same name", {QStringLiteral("Ventas mostrador"), QStringLiteral("00000000T")},
+            {QStringLiteral("VENTAS MOSTRADOR"), QStringLiteral("B12345678")}, true},
+        {"a NIF without digits tells nobody", {QStringLiteral("Luna"), QStringLiteral("EXTRANJERO")},
+            {QStringLiteral("Sol"), QStringLiteral("EXTRANJERO")}, false},
         {"a NIF in one year only: the name, in any letter case", {angels, QStringLiteral("11111111H")},
             {QStringLiteral("ÀNGELS RIBAS"), QString()}, true},
         {"namesakes without NIF", {QStringLiteral("Joan Puig"), QString()}, {QStringLiteral("Joan Puig"), QString()},
             true},
-        {"an accent tells two names apart", {QStringLiteral("Martí"), QString()}, {QStringLiteral("Marti"), QString()},
-            false},
+        {"a name without its accents", {QStringLiteral("JOSE MARIA NUÑEZ"), QString()},
+            {QStringLiteral("José María Núñez"), QString()}, true},
+        {"an eñe without its tilde", {QStringLiteral("Peña"), QString()}, {QStringLiteral("PENA"), QString()}, true},
+        {"punctuation and blanks", {QStringLiteral("  HNOS. PEREZ,  S.L. "), QString()},
+            {QStringLiteral("Hnos Pérez SL"), QString()}, true},
+        {"a Catalan middle dot", {QStringLiteral("Col·legi Sant Martí"), QString()},
+            {QStringLiteral("COLLEGI SANT MARTI"), QString()}, true},
         {"another name without NIF", {QStringLiteral("Núria"), QString()}, {QStringLiteral("Nuria Puig"), QString()},
             false},
-        {"neither name nor NIF", {QString(), QString()}, {QStringLiteral(" "), QString()}, false},
+        {"neither name nor NIF", {QString(), QString()}, {QStringLiteral(" . "), QString()}, false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(shell::sameParty(c.a, c.b), c.same) << c.why;
         EXPECT_EQ(shell::sameParty(c.b, c.a), c.same) << c.why;
     }
+}
+
+// The registers of 2008 and 2009 as clerks keep them (clerk_registers.h):
+// each 2008 client is, from 2009, the one a clerk names, or nobody; and a
+// 2009 client's rows of 2008 are those, never another's of its number.
+class ClerkRegistersParties : public testsupport::CompanyTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = true;
+        return o;
+    }
+};
+
+TEST_F(ClerkRegistersParties, EachRowOfTheEarlierYearIsThePartyAClerkNames)
+{
+    const store::YearContext y2009 = testsupport::buildClerkYears(testCompany);
+    const QString y08 = QStringLiteral("2008"), y09 = QStringLiteral("2009");
+    YearParties parties(y2009, shell::PartyKind::Client);
+    std::map<qint64, std::vector<std::pair<QString, qint64>>> expected;
+    for (const testsupport::ClerkCase &c : testsupport::kClerkCases) {
+        EXPECT_EQ(parties.ownerOf(y08, c.before.number), c.after) << c.why;
+        if (c.after)
+            expected[*c.after].emplace_back(y08, c.before.number);
+        // Named as its own year has it; told with its number and year.
+        EXPECT_EQ(parties.nameOf(y08, c.before.number), QString::fromUtf8(c.before.nom)) << c.why;
+    }
+    for (const testsupport::ClerkEntry &e : testsupport::kClerkRegister2009) {
+        std::vector<std::pair<QString, qint64>> rows = expected[e.number];
+        rows.emplace_back(y09, e.number);
+        EXPECT_EQ(sorted(parties.rowsOf(e.number, {y08, y09}).keys), sorted(rows)) << e.nom;
+    }
+    EXPECT_EQ(parties.toldName(y08, 10), QStringLiteral("ROSA VIDAL  (cliente nº 10 del ejercicio 2008)"));
+    EXPECT_EQ(parties.toldName(y08, 99), QStringLiteral("cliente nº 99 del ejercicio 2008"));
+    // A row without a year is the open year's, by its number.
+    EXPECT_EQ(parties.ownerOf(QString(), 11), 11);
+    EXPECT_EQ(parties.nameOf(QString(), 11), QStringLiteral("Transportes Roca"));
 }
 
 // 2025: 1 Àngels (NIF), 2 Martí, 3 Joan Puig, 4 Núria (NIF), 5 Joan Puig
@@ -75,11 +138,6 @@ protected:
             gest.execute(QStringLiteral("UPDATE Clients SET nom = ?, NIF = ? WHERE client = ?"),
                 {QString::fromUtf8(then[n - 1].first), QString::fromLatin1(then[n - 1].second), n});
     }
-    static std::vector<std::pair<QString, qint64>> sorted(std::vector<std::pair<QString, qint64>> keys)
-    {
-        std::sort(keys.begin(), keys.end());
-        return keys;
-    }
 
     store::YearContext y2026;
 };
@@ -96,7 +154,7 @@ TEST_F(YearPartiesTest, EachYearsRowsOfAPartyAndTheOnePartyARowCountsFor)
         {2, {{y25, 1}, {y26, 2}}}, // Àngels, by NIF
         {3, {{y25, 3}, {y25, 5}, {y26, 3}}}, // JOAN PUIG without NIF: both of 2025's by name
         {4, {{y25, 4}, {y26, 4}}}, // Núria renamed, by NIF
-        {5, {{y25, 3}, {y26, 5}}}, // Joan Puig of another NIF than 2025's 5
+        {5, {{y26, 5}}}, // Joan Puig of another NIF than 2025's 5: 2025's namesakes are the other's
         {9, {{y26, 9}}}, // no such client: its number alone
     };
     YearParties parties(y2026, shell::PartyKind::Client);
@@ -105,8 +163,8 @@ TEST_F(YearPartiesTest, EachYearsRowsOfAPartyAndTheOnePartyARowCountsFor)
         EXPECT_EQ(sorted(rows.keys), c.rows) << "party " << c.party;
         EXPECT_TRUE(rows.unread.empty());
     }
-    // Each row of 2025 counts once: for the party of its number where the two
-    // agree, else for the first that agrees; nobody's when none does.
+    // Each row of 2025 counts once: for the party of its NIF, else of its
+    // name, among namesakes the one at its number; nobody's when none is.
     const std::pair<qint64, std::optional<qint64>> owners[]
         = {{1, 2}, {2, 1}, {3, 3}, {4, 4}, {5, 3}, {6, std::nullopt}};
     for (const auto &[number, owner] : owners)
@@ -114,7 +172,7 @@ TEST_F(YearPartiesTest, EachYearsRowsOfAPartyAndTheOnePartyARowCountsFor)
     EXPECT_EQ(parties.ownerOf(y26, 1), 1);
     EXPECT_EQ(parties.nameOf(y25, 1), QStringLiteral("Àngels"));
     EXPECT_EQ(parties.nameOf(y26, 1), QStringLiteral("Martí"));
-    EXPECT_EQ(parties.nameOf(y25, 6), QString());
+    EXPECT_EQ(parties.nameOf(y25, 6), QStringLiteral("cliente nº 6 del ejercicio 2025"));
 }
 
 TEST_F(YearPartiesTest, AYearAwayIsNamedByNumberAndYearAndIsNobodysRows)

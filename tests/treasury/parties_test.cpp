@@ -50,7 +50,10 @@ TEST_F(PartiesTest, APartyChosenHasItsRowsOfEveryYearAndNoOthers)
         SCOPED_TRACE(testing::Message() << (c.side == Side::Receivables ? "client " : "supplier ") << c.party);
         EXPECT_EQ(pending(c.side, c.party), c.pending);
         EXPECT_EQ(overview(c.side, c.party), c.overview);
-        EXPECT_TRUE(treasury::partyRows(ctx(), c.side, c.party).unread.empty());
+        treasury::PartyRows rows(ctx(), c.side, c.party);
+        treasury::overviewLines(ctx(), c.side, &rows, OverviewOrder::Date);
+        EXPECT_TRUE(rows.unread().empty());
+        EXPECT_EQ(rows.nobody(), 0);
     }
     // Every party's list names each row from its own year's register.
     EXPECT_EQ(overview(Side::Receivables), (Rows {"A-1/25|Àngels", "A-2/25|Martí", "A-1/26|Martí", "A-2/26|Àngels"}));
@@ -68,7 +71,9 @@ TEST_F(PartiesTest, WithTheEarlierYearAwayItsRowsAreNamedAsOfThatYearAndNobodysH
         (std::vector<std::string> {"A-1/25|cliente nº 1 del ejercicio 2025", "A-2/25|cliente nº 2 del ejercicio 2025",
             "A-1/26|Martí", "A-2/26|Àngels"}));
     EXPECT_EQ(overview(Side::Payables, 2), std::vector<std::string> {"P-2/26|Núria"});
-    EXPECT_EQ(treasury::partyRows(ctx(), Side::Payables, 2).unread, std::vector<QString> {QStringLiteral("2025")});
+    treasury::PartyRows rows(ctx(), Side::Payables, 2);
+    treasury::overviewLines(ctx(), Side::Payables, &rows, OverviewOrder::Date);
+    EXPECT_EQ(rows.unread(), std::vector<QString> {QStringLiteral("2025")});
 }
 
 TEST_F(PartiesTest, TheStatementAndItsDetailNameACollectionFromTheYearItSettles)
@@ -93,15 +98,16 @@ TEST_F(PartiesTest, TheStatementAndItsDetailNameACollectionFromTheYearItSettles)
         const std::optional<treasury::MovementDetail> d = treasury::movementDetail(ctx(), id);
         return d ? (d->CuentaDebe + QLatin1Char('|') + d->CuentaHaber).toStdString() : std::string();
     };
-    EXPECT_EQ(detail(movement("N/Fra. A-1/25")), "(57.1)  Caja efectivo|Àngels  (430.1)");
+    // Each party's account as 2026's ledger names it: 2025's 1 is 2026's 2.
+    EXPECT_EQ(detail(movement("N/Fra. A-1/25")), "(57.1)  Caja efectivo|Àngels  (430.2)");
     EXPECT_EQ(detail(movement("N/Fra. A-1/26")), "(57.1)  Caja efectivo|Martí  (430.1)");
-    EXPECT_EQ(detail(movement("S/Fra. P-1/25")), "Núria  (400.1)|(57.1)  Caja efectivo");
+    EXPECT_EQ(detail(movement("S/Fra. P-1/25")), "Núria  (400.2)|(57.1)  Caja efectivo");
 
     take2025Away();
     EXPECT_EQ(statement(),
         (std::vector<std::string> {"N/Fra. A-1/25|cliente nº 1 del ejercicio 2025", "N/Fra. A-1/26|Martí",
             "S/Fra. P-1/25|proveedor nº 1 del ejercicio 2025"}));
-    EXPECT_EQ(detail(movement("N/Fra. A-1/25")), "(57.1)  Caja efectivo|cliente nº 1 del ejercicio 2025  (430.1)");
+    EXPECT_EQ(detail(movement("N/Fra. A-1/25")), "(57.1)  Caja efectivo|cliente nº 1 del ejercicio 2025");
 }
 
 } // namespace

@@ -166,7 +166,8 @@ TEST_F(PartiesWindowTest, TheStatementItsDetailAndItsPrintNameACollectionFromThe
         (std::vector<std::string> {"Saldo Inicial...|", "N/Fra. A-1/25|Àngels", "N/Fra. A-1/26|Martí"}));
     gridOf(w, "DbGrid1")->setRow(2);
     commandOf(w, "masinfo")->trigger();
-    EXPECT_EQ(labelOf(w, "lblCuentaHaber")->text(), QStringLiteral("Àngels  (430.1)"));
+    // Her account as 2026 numbers her, as its ledger has it.
+    EXPECT_EQ(labelOf(w, "lblCuentaHaber")->text(), QStringLiteral("Àngels  (430.2)"));
     gridOf(w, "DbGrid1")->setRow(3);
     EXPECT_EQ(labelOf(w, "lblCuentaHaber")->text(), QStringLiteral("Martí  (430.1)"));
 

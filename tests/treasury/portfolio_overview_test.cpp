@@ -97,7 +97,9 @@ TEST_F(PortfolioOverview, EachSideWithItsNamesFilterAndOrder)
     };
     EXPECT_EQ(ids(Side::Receivables, std::nullopt, OverviewOrder::DueDate), (std::vector<qint32> {b, old, a, c}));
     EXPECT_EQ(ids(Side::Receivables, 2, OverviewOrder::Date), (std::vector<qint32> {b}));
-    EXPECT_EQ(treasury::partyRows(ctx(), Side::Receivables, 2).unread, std::vector<QString> {QStringLiteral("2007")});
+    treasury::PartyRows rows(ctx(), Side::Receivables, 2);
+    treasury::overviewLines(ctx(), Side::Receivables, &rows, OverviewOrder::Date);
+    EXPECT_EQ(rows.unread(), std::vector<QString> {QStringLiteral("2007")});
     EXPECT_EQ(ids(Side::Receivables, 5, OverviewOrder::Date), std::vector<qint32> {});
     // The payables, staged rows listed like the others.
     EXPECT_EQ(lines(Side::Payables),
@@ -414,19 +416,24 @@ TEST_F(PortfolioListing, EachRowInTheOpenYearsCurrencyNamedFromItsOwnYear)
         prepare(listing(Side::Receivables, false));
         return control.layout().toText();
     };
-    EXPECT_EQ(names(), (std::map<qint32, std::string> {{own, "Zurita"}, {old, "Beta"}, {unknown, ""}}));
+    // A number 2001's register lacks is told by number and year.
+    EXPECT_EQ(names(),
+        (std::map<qint32, std::string> {{own, "Zurita"}, {old, "Beta"}, {unknown, "cliente nº 2 del ejercicio 2001"}}));
     QString text = printed();
     EXPECT_TRUE(text.contains(QStringLiteral("%1 | 01/03/2001 | Beta | F-2 | 1.000,00 | 100,00 | 900,00").arg(old)))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("%1 | 01/04/2001 | F-3 | 0,00 | 0,00 | 0,00").arg(unknown)))
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("%1 | 01/04/2001 | cliente nº 2 del ejercicio 2001 | F-3 | 0,00 | 0,00 | 0,00").arg(unknown)))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Resultado: | 1.100,00 | 100,00 | 1.000,00"))) << text.toStdString();
     // Grouped, Beta and Zurita are each their own party, though both are
-    // number 1: Beta is nobody of 2008's and has no number here.
+    // number 1: Beta is nobody of 2008's, has no number here and is told
+    // with 2001's.
     prepare(listing(Side::Receivables, true));
     const QStringList grouped = control.layout().pages.at(0).textLines();
-    EXPECT_TRUE(grouped.contains(QStringLiteral("Beta")) && grouped.contains(QStringLiteral("1 | Zurita"))
-        && grouped.contains(QStringLiteral("Beta | 1.000,00 | 100,00 | 900,00"))
+    const QString betaTold = QStringLiteral("Beta  (cliente nº 1 del ejercicio 2001)");
+    EXPECT_TRUE(grouped.contains(betaTold) && grouped.contains(QStringLiteral("1 | Zurita"))
+        && grouped.contains(betaTold + QStringLiteral(" | 1.000,00 | 100,00 | 900,00"))
         && grouped.contains(QStringLiteral("Zurita | 100,00 | 0,00 | 100,00")))
         << grouped.join(QLatin1Char('\n')).toStdString();
 

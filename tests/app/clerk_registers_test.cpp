@@ -1,0 +1,236 @@
+// Every road that meets 2008's rows from 2009, the two years' registers kept
+// as clerks keep them (tests/support/clerk_registers.h): each row is the
+// party a clerk names, never another, never two; a row of nobody is named
+// as 2008 has it and told wherever it is left out.
+#include "books/ledger.h"
+#include "platform/dao/database.h"
+#include "platform/forms/form_testing.h"
+#include "platform/report/crystal.h"
+#include "platform/report/document.h"
+#include "platform/strings/strings.h"
+#include "registers/parties.h"
+#include "shell/common/amounts.h"
+#include "shell/companies/fiscal_year_create.h"
+#include "tests/support/clerk_registers.h"
+#include "treasury/bank_statement.h"
+#include "treasury/portfolio_overview.h"
+#include "treasury/posting.h"
+#include "treasury/staging.h"
+#include "treasury/window_parts.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::kClerkCases;
+using text::Currency;
+using text::Date;
+using treasury::Side;
+
+class ClerkRegisters : public testsupport::CompanyTest {
+protected:
+    static void SetUpTestSuite() { forms::test::ensureApplication(); }
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = true;
+        return o;
+    }
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        y2009 = testsupport::buildClerkYears(testCompany);
+    }
+    fs::path companyDir() const { return testCompany.companyDir(); }
+
+    // 2008's rows each 2009 client holds, as a clerk says.
+    static std::map<qint32, std::set<QString>> clerksRows()
+    {
+        std::map<qint32, std::set<QString>> out;
+        for (const testsupport::ClerkCase &c : kClerkCases)
+            if (c.after)
+                out[*c.after].insert(testsupport::clerkInvoice(c.before.number));
+        return out;
+    }
+    static std::vector<const testsupport::ClerkCase *> nobodys()
+    {
+        std::vector<const testsupport::ClerkCase *> out;
+        for (const testsupport::ClerkCase &c : kClerkCases)
+            if (!c.after)
+                out.push_back(&c);
+        return out;
+    }
+    static QString told(const testsupport::ClerkCase &c)
+    {
+        return QString::fromUtf8(c.before.nom)
+            + QStringLiteral("  (cliente nº %1 del ejercicio 2008)").arg(c.before.number);
+    }
+
+    // 2008's invoice of client n collected whole from 2009's cash account.
+    qint32 collect(qint32 n)
+    {
+        dao::Database cartera = dao::Database::open(companyDir() / "cartera.mdb");
+        const qint32 id
+            = cartera.scalar(QStringLiteral("SELECT Id FROM cartera WHERE Factura = ?"), {testsupport::clerkInvoice(n)})
+                  .toInt();
+        EXPECT_EQ(treasury::stageRow(y2009, id, Currency()).outcome, treasury::StageResult::Staged);
+        EXPECT_EQ(
+            treasury::postDraft(y2009, {Side::Receivables, 1, Date(2009, 6, 1), QStringLiteral("2009")}).posted, 1);
+        return dao::Database::open(y2009.yearDir / "tesorer.mdb")
+            .scalar(QStringLiteral("SELECT max(Id) FROM movimientos"))
+            .toInt();
+    }
+
+    store::YearContext y2009;
+};
+
+TEST_F(ClerkRegisters, EachListNarrowedToAPartyHoldsItsRowsOfEveryYearAndTellsTheRowsOfNobody)
+{
+    const std::map<qint32, std::set<QString>> expected = clerksRows();
+    const int nobody = static_cast<int>(nobodys().size());
+    for (const testsupport::ClerkEntry &e : testsupport::kClerkRegister2009) {
+        SCOPED_TRACE(e.nom);
+        const std::set<QString> rows = expected.count(e.number) ? expected.at(e.number) : std::set<QString> {};
+        treasury::PartyRows overviewed(y2009, Side::Receivables, e.number);
+        std::set<QString> seen;
+        for (const treasury::OverviewLine &l :
+            treasury::overviewLines(y2009, Side::Receivables, &overviewed, treasury::OverviewOrder::Date))
+            seen.insert(l.Factura);
+        EXPECT_EQ(seen, rows);
+        treasury::PartyRows pending(y2009, Side::Receivables, e.number);
+        seen.clear();
+        for (const treasury::PortfolioLine &l : treasury::pendingLines(y2009, Side::Receivables, pending))
+            seen.insert(l.Factura);
+        EXPECT_EQ(seen, rows);
+        EXPECT_EQ(overviewed.nobody(), nobody);
+        EXPECT_EQ(pending.nobody(), nobody);
+        EXPECT_EQ(treasury::partyLeftOutWord(pending), strings::str(treasury::PartyRowsOfNobodyClients).arg(nobody));
+    }
+    // The list of every party shows the rows of nobody, named as 2008 has them.
+    std::map<QString, QString> names;
+    for (const treasury::OverviewLine &l :
+        treasury::overviewLines(y2009, Side::Receivables, std::nullopt, treasury::OverviewOrder::Date))
+        names[l.Factura] = l.name;
+    EXPECT_EQ(names.size(), std::size(kClerkCases));
+    for (const testsupport::ClerkCase *c : nobodys())
+        EXPECT_EQ(names[testsupport::clerkInvoice(c->before.number)], QString::fromUtf8(c->before.nom));
+}
+
+TEST_F(ClerkRegisters, TheGroupedListingGathersEachPartysRowsAndPutsNobodysApartNamed)
+{
+    report::Crystal control;
+    control.setTemplateFolder(VELMORA_PROGRAM_DIR "/reports");
+    treasury::PortfolioListing l;
+    l.grouped = true;
+    l.NomEmpresa = QStringLiteral("Ferretería Peña");
+    l.today = Date(2009, 12, 31);
+    treasury::prepareListingTemplate(control, l);
+    treasury::prepareListingData(control, y2009, l);
+    QStringList lines;
+    for (const auto &page : control.layout().pages)
+        lines += page.textLines();
+    const QString text = lines.join(QLatin1Char('\n'));
+    // The two branches, each with its own row alone under its 2009 number.
+    EXPECT_TRUE(lines.contains(QStringLiteral("10 | BAR PEPE CENTRO"))) << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("BAR PEPE CENTRO | 801,00 | 0,00 | 801,00"))) << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("BAR PEPE PLAYA | 901,00 | 0,00 | 901,00"))) << text.toStdString();
+    // Counter sales hold their own row alone; Rosa Vidal's is apart, told.
+    EXPECT_TRUE(lines.contains(QStringLiteral("VENTAS MOSTRADOR | 1.101,00 | 0,00 | 1.101,00"))) << text.toStdString();
+    for (const testsupport::ClerkCase *c : nobodys())
+        EXPECT_TRUE(text.contains(told(*c))) << c->why << "\n" << text.toStdString();
+}
+
+TEST_F(ClerkRegisters, TheLedgerAndTheMovementDetailNameTheOpenYearsAccountAndNobodyApart)
+{
+    // Àngels, 2008's 14, is 2009's 13; Ferretería Sol, 2008's 7, nobody.
+    const qint32 angels = collect(14), sol = collect(7);
+    const auto detail = [&](qint32 id) {
+        const std::optional<treasury::MovementDetail> d = treasury::movementDetail(y2009, id);
+        return d ? d->CuentaHaber : QString();
+    };
+    EXPECT_EQ(detail(angels), QStringLiteral("Àngels Ribas Puig  (430.13)"));
+    EXPECT_EQ(detail(sol), told(kClerkCases[6]));
+
+    books::OMPLE_MAJOR_Clients(y2009, 2009, {});
+    std::vector<std::string> ledger;
+    dao::Database db = dao::Database::open(y2009.yearDir / "tesorer.mdb");
+    for (dao::Statement st = db.prepare(QStringLiteral(
+             "SELECT coalesce(cuenta, 0), nombrecuenta, H, saldo FROM mayor WHERE documento LIKE 'Pag.%' ORDER BY Id"));
+         st.next();)
+        ledger.push_back((QStringList {st.column(0).toString(), st.column(1).toString(),
+                              st.column(2).toCurrency().toPlainString(), st.column(3).toCurrency().toPlainString()})
+                             .join(QLatin1Char('|'))
+                             .toStdString());
+    EXPECT_EQ(ledger,
+        (std::vector<std::string> {
+            "13|Àngels Ribas Puig|1401|-1401", "0|" + told(kClerkCases[6]).toStdString() + "|701|-701"}));
+    // The client's own ledger holds hers; nobody's goes with none.
+    books::OMPLE_MAJOR_Clients(y2009, 2009, 13);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM mayor WHERE documento LIKE 'Pag.%'")).toInt(), 1);
+}
+
+TEST_F(ClerkRegisters, ANewYearCarriesEachPartysBalanceAsAClerkComputesAndNamesEveryRowLeftToNobody)
+{
+    // A row without a year is the open year's: 2009's Transportes Roca.
+    {
+        dao::Database cartera = dao::Database::open(companyDir() / "cartera.mdb");
+        cartera.execute(QStringLiteral("INSERT INTO cartera (data, cliente, In_Out, Ejercicio, Factura, Total, "
+                                       "Pendiente) VALUES ('2009-02-01', 11, 'Out', NULL, 'R-1', ?, 0)"),
+            {Currency::fromUnits(55)});
+    }
+    shell::NewYear y2010;
+    y2010.year = QStringLiteral("2010");
+    const shell::CreatedYear made = shell::createFiscalYear(companyDir(), y2010, shell::programTemplates());
+    ASSERT_TRUE(made.creation.empty()) << testsupport::describe(made.creation);
+
+    std::map<qint32, Currency> clerk;
+    for (const testsupport::ClerkCase &c : kClerkCases)
+        if (c.after)
+            clerk[*c.after] += testsupport::clerkDebt(c.before.number);
+    clerk[11] += Currency::fromUnits(55);
+    std::map<qint32, Currency> carried;
+    dao::Database gest = dao::Database::open(companyDir() / "2010" / "gest.mdb");
+    for (dao::Statement st = gest.prepare(QStringLiteral("SELECT client, coalesce(Saldo, 0) FROM Clients")); st.next();)
+        if (const Currency saldo = st.column(1).toCurrency(); saldo != Currency())
+            carried[st.column(0).toInt()] = saldo;
+    EXPECT_EQ(carried, clerk);
+
+    // Each row nobody's named, with its year, invoice and amount, once.
+    const std::string text = testsupport::describe(made.completion);
+    std::vector<QString> expected;
+    for (const testsupport::ClerkCase *c : nobodys())
+        expected.push_back(strings::str(shell::ClientRowOfNobody)
+                               .arg(testsupport::clerkInvoice(c->before.number), QStringLiteral("2008"), told(*c),
+                                   shell::formatAmount(testsupport::clerkDebt(c->before.number), false)));
+    ASSERT_EQ(made.completion.size(), expected.size()) << text;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(made.completion[i].message, expected[i]);
+}
+
+TEST_F(ClerkRegisters, APartysDeletionWeighsItsRowsOfEveryYearNeverAnothersOfItsNumber)
+{
+    // 2009's 14 (MARIA SOLER) owes nothing: 2008's 14 is Àngels, who is 2009's 13.
+    EXPECT_EQ(
+        registers::deleteParty(y2009, registers::PartyKind::Customer, 14).status, registers::DeleteResult::Deleted);
+    const registers::DeleteResult angels = registers::deleteParty(y2009, registers::PartyKind::Customer, 13);
+    EXPECT_EQ(angels.status, registers::DeleteResult::Refused);
+    EXPECT_EQ(angels.message, 6840);
+    // 2009's 9 (FERRETERÍA SOL of another NIF) owes nothing: 2008's 9 is BAR PEPE PLAYA.
+    EXPECT_EQ(
+        registers::deleteParty(y2009, registers::PartyKind::Customer, 9).status, registers::DeleteResult::Deleted);
+    // 2009's 2 is 2008's 1 by name: its 2008 debt stops its deletion.
+    EXPECT_EQ(
+        registers::deleteParty(y2009, registers::PartyKind::Customer, 2).status, registers::DeleteResult::Refused);
+    // Collected whole from 2009, Àngels' debt leaves the portfolio; the
+    // movement of it in 2009's treasury still stops her deletion.
+    collect(14);
+    const registers::DeleteResult moved = registers::deleteParty(y2009, registers::PartyKind::Customer, 13);
+    EXPECT_EQ(moved.status, registers::DeleteResult::Refused);
+    EXPECT_EQ(moved.message, 6838);
+}
+
+} // namespace
