@@ -140,6 +140,25 @@ TEST_F(PartiesWindowTest, TheOverviewNamesEachRowFromItsOwnYearAndNarrowsToAPart
     EXPECT_TRUE(lines.contains(QStringLiteral("Martí | 500,00 | 0,00 | 500,00")));
 }
 
+TEST_F(PartiesWindowTest, ARowThatNobodyOfTheOpenYearIsIsToldWhereAPartysListLeavesItOut)
+{
+    // Her NIF corrected in 2026: nobody can tell her 2025 row is hers.
+    dao::Database::open(dir("2026") / "gest.mdb")
+        .execute(QStringLiteral("UPDATE Clients SET NIF = '11111111J' WHERE client = 2"));
+    const QString word = str(treasury::PartyRowsOfNobodyClients).arg(1);
+    {
+        treasury::FormCarteraCobrar &w = open<treasury::FormCarteraCobrar>();
+        pick(comboOf(w, "CmbClients"), QStringLiteral("ÀNGELS"));
+        EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {2}), std::vector<std::string> {"A-2/26"});
+        EXPECT_EQ(labelOf(w, "lblAway")->text(), word);
+        EXPECT_TRUE(labelOf(w, "lblAway")->isVisibleTo(&w));
+    }
+    treasury::FormCarteraRecibos &w = open<treasury::FormCarteraRecibos>();
+    pick(comboOf(w, "CmbClients"), QStringLiteral("ÀNGELS"));
+    EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {4, 3}), std::vector<std::string> {"A-2/26|Àngels"});
+    EXPECT_EQ(labelOf(w, "lblAway")->text(), word);
+}
+
 TEST_F(PartiesWindowTest, WithTheEarlierYearAwayTheOverviewNamesItsRowsAsOfThatYearAndLeavesThemOutOfAParty)
 {
     take2025Away();
