@@ -718,8 +718,8 @@ void newYear(benchmark::State &state, int n)
     before.restore(companyDir, "2009");
 }
 
-// The year's registers, accounts and treasury copied, and one update of the
-// balances from the portfolio grouped by party and year.
+// The year's files copied into the next year's folder, and one update of
+// the balances from the portfolio grouped by party and year.
 void bareNewYear(benchmark::State &state, int n)
 {
     Year &y = year(n);
@@ -730,8 +730,9 @@ void bareNewYear(benchmark::State &state, int n)
         fs::remove_all(companyDir / "2009");
         state.ResumeTiming();
         fs::create_directories(companyDir / "2009");
-        for (const char *file : {"gest.mdb", "Comptes.mdb", "tesorer.mdb"})
-            fs::copy_file(y.company.yearFile(file), companyDir / "2009" / file);
+        for (const fs::directory_entry &e : fs::directory_iterator(y.company.yearDir()))
+            if (e.path().extension() == ".mdb")
+                fs::copy_file(e.path(), companyDir / "2009" / e.path().filename());
         Bare b(companyDir / "2009" / "gest.mdb");
         b.attach(y.company.companyFile("cartera.mdb"), "portfolio");
         b.exec("UPDATE Clients SET Saldo = coalesce(Saldo, 0) + s.owed FROM (SELECT cliente, "

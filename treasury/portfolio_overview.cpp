@@ -25,16 +25,6 @@ QString sideText(Side side)
     return QLatin1String(sideInfo(side).In_Out);
 }
 
-// The register and its key field that name a side's parties.
-struct Register {
-    const char16_t *table;
-    const char16_t *key;
-};
-Register registerOf(Side side)
-{
-    return side == Side::Receivables ? Register {u"Clients", u"Client"} : Register {u"Proveidors", u"proveidor"};
-}
-
 QString formula(const char *name, const QString &value)
 {
     return QLatin1String(name) + QLatin1String("= '") + value + QLatin1Char('\'');
@@ -53,19 +43,17 @@ std::vector<OverviewLine> overviewLines(
 
 std::vector<OverviewLine> overviewLines(const store::YearContext &ctx, Side side, PartyRows *party, OverviewOrder order)
 {
+    // The register is attached so that a year without it fails here, as one
+    // without its portfolio does; the rows' names come from the registers
+    // read whole once (shell::YearParties), the open year's as another's.
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera, DbFile::gest});
-    const Register reg = registerOf(side);
     const QString partyField = QLatin1String(sideInfo(side).partyField);
     const QString openYear = ctx.year();
-    // The open year's rows (a row without a year is one) named in the
-    // statement, the register's first of each number as a lookup by number
-    // gives it; another year's from its own.
-    QString sql = QStringLiteral(
-        "SELECT c.Id, c.data, c.Vencimiento, "
-        "CASE WHEN coalesce(c.Ejercicio, ?1) = ?1 COLLATE BINARY THEN (SELECT r.nom FROM %1 r WHERE r.%2 = c.%3 "
-        "LIMIT 1) END, c.Factura, c.Total, c.Pendiente, c.%3, c.Ejercicio FROM %4 c WHERE c.In_Out = ?2")
-                      .arg(dbs.table(DbFile::gest, reg.table), QString::fromUtf16(reg.key), partyField,
-                          dbs.table(DbFile::cartera, u"cartera"));
+    // A row of the open year (or without a year) reads no year: one text less a row.
+    QString sql = QStringLiteral("SELECT c.Id, c.data, c.Vencimiento, c.Factura, c.Total, c.Pendiente, c.%1, "
+                                 "CASE WHEN coalesce(c.Ejercicio, ?1) = ?1 COLLATE BINARY THEN NULL ELSE c.Ejercicio "
+                                 "END FROM %2 c WHERE c.In_Out = ?2")
+                      .arg(partyField, dbs.table(DbFile::cartera, u"cartera"));
     dao::Params params {openYear, sideText(side)};
     // One pass over the side: the party's rows of other years are told
     // apart as they come, never by a scan of their own.
@@ -83,36 +71,25 @@ std::vector<OverviewLine> overviewLines(const store::YearContext &ctx, Side side
             .toLong()));
     dao::Statement st = dbs.db().prepare(sql);
     st.bind(params);
-    // A party's name read once and shared by its rows: one client may hold them all.
-    std::unordered_map<qint64, QString> names;
-    shell::YearParties ownYear(ctx, partyKind(side));
+    shell::YearParties names(ctx, partyKind(side));
     // Every year's rows in one list, each amount in the open year's currency.
     shell::YearCurrencies currencies(ctx);
     while (st.next()) {
-        QString year = st.column(8).toString();
-        const dao::Value rowParty = st.column(7);
+        const dao::Value rowYear = st.column(7);
+        const QString &year = rowYear.isNull() ? openYear : rowYear.toString();
+        const dao::Value rowParty = st.column(6);
         if (party && !party->keeps(year, rowParty.toLong()))
             continue;
-        if (year.isEmpty())
-            year = openYear;
-        OverviewLine l;
+        OverviewLine &l = out.emplace_back();
         l.Id = static_cast<qint32>(st.column(0).toLong());
         l.data = st.column(1).toDate();
         l.Vencimiento = st.column(2).toDate();
-        if (rowParty.isNull()) {
-            // No party: no name.
-        } else if (year != openYear) {
-            l.name = ownYear.nameOf(year, rowParty.toLong());
-        } else {
-            auto name = names.find(rowParty.toLong());
-            if (name == names.end())
-                name = names.emplace(rowParty.toLong(), st.column(3).toString()).first;
-            l.name = name->second;
-        }
-        l.Factura = st.column(4).toString();
-        l.Total = currencies.shown(st.column(5).toCurrency(), year);
-        l.Pendiente = currencies.shown(st.column(6).toCurrency(), year);
-        out.push_back(std::move(l));
+        // No party: no name.
+        if (!rowParty.isNull())
+            l.name = names.nameOf(year, rowParty.toLong());
+        l.Factura = st.column(3).toString();
+        l.Total = currencies.shown(st.column(4).toCurrency(), year);
+        l.Pendiente = currencies.shown(st.column(5).toCurrency(), year);
     }
     return out;
 }
