@@ -154,26 +154,6 @@ QString YearParties::toldName(const QString &year, qint64 number)
     return name.isEmpty() || name == of ? of : name + QStringLiteral("  (") + of + QLatin1Char(')');
 }
 
-YearParties::Rows YearParties::rowsOf(qint64 party, const std::vector<QString> &years)
-{
-    Rows out;
-    out.keys.emplace_back(m_openYear, party);
-    for (const QString &year : years) {
-        if (yearOf(year) == m_openYear)
-            continue;
-        const Register *entries = registerOf(year);
-        // Without the open year's register nobody of another year is known to be the party.
-        if (!entries || !registerOf(m_openYear)) {
-            out.unread.push_back(year);
-            continue;
-        }
-        for (const auto &[number, entry] : *entries)
-            if (ownerOf(year, number) == party)
-                out.keys.emplace_back(year, number);
-    }
-    return out;
-}
-
 void YearParties::index()
 {
     m_indexed = true;

@@ -94,16 +94,6 @@ public:
     // (cliente nº 17 del ejercicio 2008)"), or those alone.
     QString toldName(const QString &year, qint64 number);
 
-    // The rows of the open year's party among those of years: each year's
-    // numbers whose owner (ownerOf) is that party, by (year, number); the
-    // years whose register cannot be read, whose rows are nobody's here.
-    // The open year's own number is always among them.
-    struct Rows {
-        std::vector<std::pair<QString, qint64>> keys;
-        std::vector<QString> unread;
-    };
-    Rows rowsOf(qint64 party, const std::vector<QString> &years);
-
     // The one party of the open year a row of year is: the one whose NIF
     // tells the same party; else the one whose folded name is the same
     // (where either has no NIF that tells); among several of that name, the

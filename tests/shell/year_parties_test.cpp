@@ -12,20 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
-
 using shell::PartyEntry;
 using shell::YearParties;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::pair<QString, qint64>> sorted(std::vector<std::pair<QString, qint64>> keys)
-{
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
 
 TEST(SameParty, TheNifAsTheTaxOfficeReadsItElseTheNameAsAClerkReadsIt)
 {
@@ -92,18 +83,10 @@ TEST_F(ClerkRegistersParties, EachRowOfTheEarlierYearIsThePartyAClerkNames)
     const store::YearContext y2009 = testsupport::buildClerkYears(testCompany);
     const QString y08 = QStringLiteral("2008"), y09 = QStringLiteral("2009");
     YearParties parties(y2009, shell::PartyKind::Client);
-    std::map<qint64, std::vector<std::pair<QString, qint64>>> expected;
     for (const testsupport::ClerkCase &c : testsupport::kClerkCases) {
         EXPECT_EQ(parties.ownerOf(y08, c.before.number), c.after) << c.why;
-        if (c.after)
-            expected[*c.after].emplace_back(y08, c.before.number);
         // Named as its own year has it; told with its number and year.
         EXPECT_EQ(parties.nameOf(y08, c.before.number), QString::fromUtf8(c.before.nom)) << c.why;
-    }
-    for (const testsupport::ClerkEntry &e : testsupport::kClerkRegister2009) {
-        std::vector<std::pair<QString, qint64>> rows = expected[e.number];
-        rows.emplace_back(y09, e.number);
-        EXPECT_EQ(sorted(parties.rowsOf(e.number, {y08, y09}).keys), sorted(rows)) << e.nom;
     }
     EXPECT_EQ(parties.toldName(y08, 10), QStringLiteral("ROSA VIDAL  (cliente nº 10 del ejercicio 2008)"));
     EXPECT_EQ(parties.toldName(y08, 99), QStringLiteral("cliente nº 99 del ejercicio 2008"));
@@ -142,27 +125,10 @@ protected:
     store::YearContext y2026;
 };
 
-TEST_F(YearPartiesTest, EachYearsRowsOfAPartyAndTheOnePartyARowCountsFor)
+TEST_F(YearPartiesTest, TheOnePartyEachRowOfAnotherYearIs)
 {
     const QString y25 = QStringLiteral("2025"), y26 = QStringLiteral("2026");
-    struct Case {
-        qint64 party; // of 2026
-        std::vector<std::pair<QString, qint64>> rows;
-    };
-    const Case cases[] = {
-        {1, {{y25, 2}, {y26, 1}}}, // Martí, by name: 2025 gave him no NIF
-        {2, {{y25, 1}, {y26, 2}}}, // Àngels, by NIF
-        {3, {{y25, 3}, {y25, 5}, {y26, 3}}}, // JOAN PUIG without NIF: both of 2025's by name
-        {4, {{y25, 4}, {y26, 4}}}, // Núria renamed, by NIF
-        {5, {{y26, 5}}}, // Joan Puig of another NIF than 2025's 5: 2025's namesakes are the other's
-        {9, {{y26, 9}}}, // no such client: its number alone
-    };
     YearParties parties(y2026, shell::PartyKind::Client);
-    for (const Case &c : cases) {
-        const YearParties::Rows rows = parties.rowsOf(c.party, {y25, y26});
-        EXPECT_EQ(sorted(rows.keys), c.rows) << "party " << c.party;
-        EXPECT_TRUE(rows.unread.empty());
-    }
     // Each row of 2025 counts once: for the party of its NIF, else of its
     // name, among namesakes the one at its number; nobody's when none is.
     const std::pair<qint64, std::optional<qint64>> owners[]
@@ -184,9 +150,6 @@ TEST_F(YearPartiesTest, AYearAwayIsNamedByNumberAndYearAndIsNobodysRows)
     EXPECT_EQ(clients.nameOf(y25, 1), QStringLiteral("cliente nº 1 del ejercicio 2025"));
     EXPECT_EQ(YearParties(y2026, shell::PartyKind::Supplier).nameOf(y25, 7),
         QStringLiteral("proveedor nº 7 del ejercicio 2025"));
-    const YearParties::Rows rows = clients.rowsOf(2, {y25, y26});
-    EXPECT_EQ(rows.keys, (std::vector<std::pair<QString, qint64>> {{y26, 2}}));
-    EXPECT_EQ(rows.unread, std::vector<QString> {y25});
     EXPECT_EQ(clients.ownerOf(y25, 1), std::nullopt);
     // A year the company never had tells nobody's name either.
     EXPECT_EQ(clients.nameOf(QStringLiteral("1999"), 1), QStringLiteral("cliente nº 1 del ejercicio 1999"));
