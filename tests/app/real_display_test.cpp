@@ -32,6 +32,7 @@
 #include "tests/support/real_display.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
+#include "treasury/window_parts.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -569,6 +570,31 @@ TEST_F(RealParties, AClientChosenByKeysListsHisRowsOfEveryYearAndNoOneElses)
     EXPECT_EQ(forms::test::clippedTexts(&again), QStringList {});
     if (const char *shot = std::getenv("VELMORA_SHOT"))
         again.window()->grab().save(QString::fromLocal8Bit(shot));
+}
+
+// A client renamed in 2026 whom 2025 knew without a NIF: nobody can tell
+// that 2025's row is his. Chosen by keys, each window lists his 2026 row
+// alone and says, under its rows and whole, that a row of 2025 is nobody's
+// of this year.
+TEST_F(RealParties, ARowThatNobodyOfTheYearIsIsToldWholeUnderAClientsList)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    openSwapped();
+    dao::Database::open(company.companyDir() / "2026" / "gest.mdb")
+        .execute(QStringLiteral("UPDATE Clients SET nom = 'Martí Soler' WHERE client = 1"));
+    const QString word = strings::str(treasury::PartyRowsOfNobodyClients).arg(1);
+
+    for (const auto &[open, name, facturas] : {std::tuple {&shell::Obre_CarteraCobrar, "FormCarteraCobrar", 2},
+             std::tuple {&shell::Obre_CarteraRecibos, "FormCarteraRecibos", 4}}) {
+        SCOPED_TRACE(name);
+        forms::Form &w = openWindow(open, name);
+        chooseByKeys(child<QComboBox>(&w, "CmbClients"), QStringLiteral("MAR"));
+        EXPECT_EQ(column(child<forms::FlexGrid>(&w, "DbGrid1"), facturas), QStringList {QStringLiteral("A-1/26")});
+        auto *away = child<QLabel>(&w, "lblAway");
+        EXPECT_TRUE(away->isVisible());
+        EXPECT_EQ(away->text(), word);
+        EXPECT_EQ(forms::test::clippedTexts(&w), QStringList {});
+    }
 }
 
 } // namespace
