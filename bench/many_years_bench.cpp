@@ -1,10 +1,14 @@
 // Companies of 1, 20 and 60 fiscal years of 10,000 issued invoices each: a
-// reopened save of an invoice and the opening of the last year, each shown at
-// the end as a ratio to the same road in the company of one year, all in one
-// run. What grows with the years is the work a step does for every year (the
-// look at each year's folder, each year's treasury read in the step's
-// transaction, the opening's upgrade of the other years' files): a reopened
-// save at 60 years should stay within 1.5 times of one at 1 year, an opening
+// reopened save of an invoice, the same where every year holds movements of
+// the open year's invoices, an invoice's deletion, the deletion of a
+// collection from the statement (an undo) and the opening of the last year,
+// each shown at the end as a ratio to the same road in the company of one
+// year, all in one run. What grows with the years is the work a step does
+// for every year (the look at each year's folder, each year's treasury read
+// in the step's transaction, the opening's upgrade of the other years'
+// files): at 60 years a reopened save should stay within 1.5 times of one at
+// 1 year (2.5 where every year holds movements of the open year's
+// invoices), an invoice's deletion and an undo within 3 times, an opening
 // within 1.2 times. Between two openings the open year's treasury changes,
 // as a day's work changes it, and the opening reads it again for the
 // company's record of the years holding movements.
@@ -24,16 +28,22 @@
 //     --toggle-collect='sales::saveIssuedInvoice(store::YearContext const&, QString const&, sales::IssuedInvoice
 //     const&)'
 //     --toggle-collect='shell::openFiscalYear(QString const&, int)'
+//     --toggle-collect='queries::deleteInvoice(store::YearContext const&, queries::InvoiceKind, int, QString
+//     const&)'
+//     --toggle-collect='treasury::deleteMovement(store::YearContext const&, treasury::MovementDeletion const&,
+//     QString const&)'
 //     build/bench/many_years_bench
 #include "bench/bench_main.h"
 #include "bench/issued_year_fill.h"
 #include "platform/dao/database.h"
+#include "queries/invoice_deletion.h"
 #include "sales/invoice_save.h"
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/fiscal_year_open.h"
 #include "store/movement_holders.h"
 #include "tests/support/test_company.h"
+#include "treasury/undo.h"
 
 #include <QCoreApplication>
 
@@ -187,12 +197,15 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// A step of a road: prepare (not timed), then the step; false when either failed.
+// A step of a road: prepare (not timed), then the step; false when either
+// failed. What the road needs of every company (set when holds, taken away
+// after), where it needs anything.
 struct Road {
     const char *name;
     int stepsATurn;
     bool (*prepare)(benchmark::State &, Company &);
     bool (*step)(benchmark::State &, Company &);
+    void (*set)(Company &, bool holds) = nullptr;
 };
 
 // Each iteration a round: every size in turn, its first step not counted, then stepsATurn steps timed.
@@ -200,6 +213,24 @@ void rounds(benchmark::State &state, const Road &road)
 {
     Companies &cs = built();
     std::map<int, std::vector<double>> &times = timesOf()[road.name];
+    struct Set {
+        const Road &road;
+        Companies &cs;
+        explicit Set(const Road &r, Companies &c)
+            : road(r)
+            , cs(c)
+        {
+            if (road.set)
+                for (const int n : kSizes)
+                    road.set(*cs.of.at(n), true);
+        }
+        ~Set()
+        {
+            if (road.set)
+                for (const int n : kSizes)
+                    road.set(*cs.of.at(n), false);
+        }
+    } set(road, cs);
     CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state) {
         double round = 0;
@@ -278,7 +309,100 @@ bool openYear(benchmark::State &state, Company &c)
     return false;
 }
 
+// Every year between the first and the open one holds a movement of the
+// open year's invoice 200, as the draft list spanning every year leaves it,
+// the company's record naming it; taken away again after.
+void everyYearHolds(Company &c, bool holds)
+{
+    const fs::path dir = c.company.companyDir();
+    const int last = c.open.toInt();
+    dao::Database car = dao::Database::open(dir / "cartera.mdb");
+    const bool record = store::holdersKept(car, QStringLiteral("main"));
+    for (int y = kFirstYear + 1; y < last; ++y) {
+        const QString year = QString::number(y);
+        dao::Database db = dao::Database::open(dir / year.toStdString() / "tesorer.mdb");
+        if (holds) {
+            db.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, "
+                                      "concepto, D, H) VALUES (?, 1, 1, 200, ?, 'N/Fra. F-200', ?, 0)"),
+                {text::Date(y, 12, 1), c.open, Currency::fromUnits(1)});
+            if (record)
+                store::noteHolders(car, store::kHoldersTable.toString(), year, {c.open});
+        } else {
+            db.execute(QStringLiteral("DELETE FROM movimientos WHERE FrasOut = 200 AND Ejercicio = ?"), {c.open});
+            if (record)
+                car.execute(
+                    QStringLiteral("DELETE FROM %1 WHERE Ejercicio = ? AND Tesoreria = ?").arg(store::kHoldersTable),
+                    {c.open, year});
+        }
+    }
+}
+
+// An owed invoice of the open year, as a save leaves it, then deleted from
+// the invoices' query: every year's treasury is read for its collections.
+qint32 toDelete = 100000;
+bool owedInvoice(benchmark::State &, Company &c)
+{
+    const fs::path dir = c.ctx.yearDir;
+    dao::Database db = dao::Database::open(dir / "FrasOUT.mdb");
+    db.attach(c.company.companyDir() / "cartera.mdb", QStringLiteral("c"));
+    dao::Transaction t(db);
+    const text::Date date(c.open.toInt(), 6, 1);
+    const QString number = QStringLiteral("F-%1").arg(++toDelete);
+    db.execute(QStringLiteral("INSERT INTO FrasOut (Ordre, Client, NomClient, Descripcio, data, TOTAL, Base1, Cobrada) "
+                              "VALUES (?, 3, 'Cliente', ?, ?, ?, ?, 0)"),
+        {toDelete, number, date, Currency::fromUnits(121), Currency::fromUnits(100)});
+    db.execute(QStringLiteral("INSERT INTO c.cartera (data, cliente, In_Out, Ejercicio, Factura, Total, FrasOut) "
+                              "VALUES (?, 3, 'Out', ?, ?, ?, ?)"),
+        {date, c.open, number, Currency::fromUnits(121), toDelete});
+    t.commit();
+    return true;
+}
+bool deleteInvoice(benchmark::State &state, Company &c)
+{
+    if (queries::deleteInvoice(c.ctx, queries::InvoiceKind::Issued, toDelete, c.open).outcome
+        == queries::InvoiceDeletion::Deleted)
+        return true;
+    benchsupport::fail(state, "the invoice was not deleted");
+    return false;
+}
+
+// A collection of 10 of the open year's owed invoice 100, as a posting
+// leaves it, then deleted from the statement, the invoice back whole.
+qint32 collection = 0;
+bool collect(benchmark::State &state, Company &c)
+{
+    dao::Database db = dao::Database::open(c.ctx.yearDir / "tesorer.mdb");
+    db.attach(c.company.companyDir() / "cartera.mdb", QStringLiteral("c"));
+    dao::Transaction t(db);
+    db.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
+                              "VALUES (?, 1, 1, 100, ?, 'N/Fra. F-100', ?, 0)"),
+        {text::Date(c.open.toInt(), 6, 1), c.open, Currency::fromUnits(10)});
+    collection = db.scalar(QStringLiteral("SELECT max(Id) FROM movimientos")).toInt();
+    db.execute(QStringLiteral("UPDATE c.cartera SET Pendiente = ? WHERE FrasOut = 100 AND Ejercicio = ?"),
+        {Currency::fromUnits(10), c.open});
+    if (db.recordsAffected() != 1) {
+        benchsupport::fail(state, "the open year's invoice 100 has no receivable");
+        return false;
+    }
+    t.commit();
+    return true;
+}
+bool undoCollection(benchmark::State &state, Company &c)
+{
+    treasury::MovementDeletion request;
+    request.id = collection;
+    request.receivableBack = true;
+    const treasury::DeletionResult done = treasury::deleteMovement(c.ctx, request, c.open);
+    if (done.found && done.rowsBack == 1)
+        return true;
+    benchsupport::fail(state, "the collection was not undone");
+    return false;
+}
+
 const Road kReopenedSave {"reopenedSave", 10, reopen, save};
+const Road kReopenedSaveEveryYear {"reopenedSaveAll", 10, reopen, save, everyYearHolds};
+const Road kInvoiceDeletion {"invoiceDeletion", 5, owedInvoice, deleteInvoice};
+const Road kUndo {"undo", 10, collect, undoCollection};
 const Road kOpening {"opening", 2, workInTreasury, openYear};
 
 void printRatios()
@@ -288,7 +412,7 @@ void printRatios()
         const double one = median(at.count(1) ? at.at(1) : std::vector<double> {});
         if (one <= 0)
             continue;
-        std::printf("  %-13s", road.c_str());
+        std::printf("  %-16s", road.c_str());
         for (const int n : kSizes)
             if (at.count(n))
                 std::printf("  %2d years %8.3f ms %5.2fx", n, median(at.at(n)), median(at.at(n)) / one);
@@ -306,7 +430,9 @@ int main(int argc, char **argv)
         return 1;
     // Under callgrind a count is the same every time: a few rounds are enough.
     const bool counting = RUNNING_ON_VALGRIND;
-    for (const auto &[road, count] : {std::pair {&kReopenedSave, counting ? 2 : 40}, {&kOpening, counting ? 2 : 15}})
+    for (const auto &[road, count] :
+        {std::pair {&kReopenedSave, counting ? 2 : 40}, {&kReopenedSaveEveryYear, counting ? 2 : 30},
+            {&kInvoiceDeletion, counting ? 2 : 30}, {&kUndo, counting ? 2 : 30}, {&kOpening, counting ? 2 : 15}})
         benchmark::RegisterBenchmark(road->name, [road = road](benchmark::State &s) { rounds(s, *road); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()

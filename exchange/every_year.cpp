@@ -11,6 +11,7 @@
 #include "store/portfolio_sides.h"
 #include "store/treasury_db.h"
 #include "store/year_databases.h"
+#include "store/years_let_go.h"
 
 #include <algorithm>
 #include <system_error>
@@ -511,6 +512,14 @@ void YearRows::finish(shell::OtherYears *others, OtherYearInvoices *invoices)
         m_db.execute(QStringLiteral("DROP TABLE temp.crossing"));
         if (m_dbs.has(DbFile::cartera))
             m_db.execute(QStringLiteral("DROP TABLE temp.went"));
+    }
+    // A year let go whose rows the file brings back: they are the company's
+    // again, kept true as any carried year's.
+    if (m_dbs.has(DbFile::cartera)) {
+        std::vector<QString> brought;
+        for (const auto &[year, rows] : m_outcome.broughtIn)
+            brought.push_back(year);
+        store::forgetLetGo(m_db, m_dbs.schema(DbFile::cartera), brought);
     }
 }
 

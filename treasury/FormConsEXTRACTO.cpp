@@ -605,13 +605,13 @@ void FormConsEXTRACTO::Esborra_Apunt()
     QString refused;
     for (;;) {
         // The question names every movement that goes with this one, and an
-        // invoice's year no longer listed, of which nothing is written.
+        // invoice's year let go, of which nothing is written.
         std::optional<std::vector<GoingMovement>> going;
-        QString notListed;
+        QString letGo;
         try {
             if (isNumber) {
                 going = movementsGoing(ctx, id, open.Exercici);
-                notListed = yearNotListed(ctx, id, open.Exercici);
+                letGo = yearLetGo(ctx, id, open.Exercici);
             }
         } catch (const std::exception &e) {
             setBusyPointer(false);
@@ -621,8 +621,8 @@ void FormConsEXTRACTO::Esborra_Apunt()
         QString prompt = question;
         if (const QString more = going ? goingText(*going, shell::wholeUnits()) : QString(); !more.isEmpty())
             prompt += QStringLiteral("\n\n") + more;
-        if (!notListed.isEmpty())
-            prompt += QStringLiteral("\n\n") + str(DeletionYearNotListed).arg(notListed);
+        if (!letGo.isEmpty())
+            prompt += QStringLiteral("\n\n") + str(DeletionYearLetGo).arg(letGo);
         if (!askUndo(prompt, refused))
             return;
         // The opening-balance row is asked about like any other; it has no movement to act on.
@@ -641,7 +641,7 @@ void FormConsEXTRACTO::Esborra_Apunt()
             MovementDeletion request;
             request.id = id;
             request.asked = going;
-            request.notListed = notListed;
+            request.letGo = letGo;
             if (!open.isShop() && settlesOpenYearInvoice(ctx, *movement, Side::Receivables, open.Exercici))
                 request.receivableBack = MsgBox(str(AskReceivableBack), vbYesNo | vbQuestion) == vbYes;
             if (settlesOpenYearInvoice(ctx, *movement, Side::Payables, open.Exercici))
@@ -725,22 +725,22 @@ void FormConsEXTRACTO::Retorna_Apunt()
     const QString Exercici = shell::app().year.Exercici;
     if (isNumber && refusedForYearAway(id, false))
         return;
-    // A return that found the invoice's year listed otherwise than the
+    // A return that found the invoice's year let go otherwise than the
     // question told wrote nothing; the question is asked again, saying why.
     QString refused;
     for (;;) {
-        QString notListed;
+        QString letGo;
         try {
             if (isNumber)
-                notListed = yearNotListed(ctx, id, Exercici);
+                letGo = yearLetGo(ctx, id, Exercici);
         } catch (const std::exception &e) {
             setBusyPointer(false);
             tellFailure(this, ReceiptNotReturned, e);
             return;
         }
         QString prompt = question;
-        if (!notListed.isEmpty())
-            prompt += QStringLiteral("\n\n") + str(ReturnYearNotListed).arg(notListed);
+        if (!letGo.isEmpty())
+            prompt += QStringLiteral("\n\n") + str(ReturnYearLetGo).arg(letGo);
         if (!askUndo(prompt, refused))
             return;
         // The opening-balance row is asked about like any other; it has no movement to act on.
@@ -748,7 +748,7 @@ void FormConsEXTRACTO::Retorna_Apunt()
             return;
         ReturnOutcome outcome = ReturnOutcome::NotFound;
         const StepRun run = runUndoStep(ReceiptNotReturned, refused,
-            [&] { outcome = returnMovement(ctx, id, FechaDevolucion->value(), Exercici, notListed); });
+            [&] { outcome = returnMovement(ctx, id, FechaDevolucion->value(), Exercici, letGo); });
         if (run == StepRun::Again)
             continue;
         if (run == StepRun::Stopped)

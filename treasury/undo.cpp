@@ -14,6 +14,7 @@
 #include "store/invoice_rows.h"
 #include "store/movement_holders.h"
 #include "store/year_databases.h"
+#include "store/years_let_go.h"
 #include "treasury/year_invoices.h"
 
 #include <algorithm>
@@ -101,8 +102,8 @@ std::optional<OpenYearInvoice> readInvoice(
 {
     const QString partyField = QLatin1String(sideInfo(side).invoiceParty);
     dao::Params params {number};
-    QString sql = QStringLiteral("SELECT Ordre, data, %1, descripcio, TOTAL, Venciment FROM %2 WHERE Ordre = ?")
-                      .arg(partyField, table);
+    QString sql
+        = QStringLiteral("SELECT Ordre, data, %1, descripcio, TOTAL FROM %2 WHERE Ordre = ?").arg(partyField, table);
     if (party) {
         sql += QStringLiteral(" AND +%1 = ?").arg(partyField);
         params.emplace_back(*party);
@@ -117,8 +118,6 @@ std::optional<OpenYearInvoice> readInvoice(
     inv.party = st.column(2).toInt();
     inv.descripcio = st.column(3).toString();
     inv.Total = st.column(4).toCurrency();
-    if (!st.column(5).isNull())
-        inv.Venciment = st.column(5).toDate();
     st.reset();
     return inv;
 }
@@ -295,11 +294,13 @@ void restoreOutstanding(store::YearDatabases &dbs, const InvoiceKey &k, Currency
     insertRow(dbs, k, fresh);
 }
 
-// The row of an invoice with amount outstanding again: the invoice's own date,
-// text, total and due date, the rest of its total counted as settled.
+// The row of an invoice with amount outstanding again, its row taken whole
+// before: the invoice's own date, text and total, the rest of its total
+// counted as settled, and no due date (the invoice's Venciment is the date it
+// was entered, never when it falls due).
 NewRow rowFromInvoice(const OpenYearInvoice &inv, Currency amount)
 {
-    return {inv.data, inv.descripcio, inv.Total, inv.Total - amount, inv.Venciment};
+    return {inv.data, inv.descripcio, inv.Total, inv.Total - amount, text::Date()};
 }
 
 // An open year's invoice's portfolio rows go, and with back one row returns
@@ -307,16 +308,22 @@ NewRow rowFromInvoice(const OpenYearInvoice &inv, Currency amount)
 int replaceRows(
     store::YearDatabases &dbs, const InvoiceKey &k, const OpenYearInvoice &inv, const QString &Exercici, bool back)
 {
+    dao::Database &db = dbs.db();
+    const QString cartera = dbs.table(DbFile::cartera, u"cartera");
+    // The row keeps the due date the portfolio held of it (the earliest, of
+    // several); one taken whole comes back with none.
+    const dao::Value due = back
+        ? db.scalar(QStringLiteral("SELECT min(Vencimiento) FROM %1 WHERE %2").arg(cartera, rowsOf(k.side)), rowsOf(k))
+        : dao::Value();
     deleteRowsOf(dbs, k);
     if (!back)
         return 0;
     const SideInfo &info = sideInfo(k.side);
-    dao::Database &db = dbs.db();
-    db.execute(
-        QStringLiteral("INSERT INTO %1 (data, %2, In_Out, Ejercicio, Factura, Total, %3) VALUES (?, ?, ?, ?, ?, ?, ?)")
-            .arg(dbs.table(DbFile::cartera, u"cartera"), QLatin1String(info.partyField),
-                QLatin1String(info.invoiceField)),
-        {inv.data, inv.party, QString(QLatin1String(info.In_Out)), Exercici, inv.descripcio, inv.Total, inv.Ordre});
+    db.execute(QStringLiteral("INSERT INTO %1 (data, %2, In_Out, Ejercicio, Factura, Total, %3, Vencimiento) VALUES "
+                              "(?, ?, ?, ?, ?, ?, ?, ?)")
+                   .arg(cartera, QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
+        {inv.data, inv.party, QString(QLatin1String(info.In_Out)), Exercici, inv.descripcio, inv.Total, inv.Ordre,
+            due.isNull() ? dao::Value() : dao::Value(due.toDate())});
     return db.recordsAffected();
 }
 
@@ -406,33 +413,56 @@ std::optional<TreasuryMovement> readMovementIn(dao::Database &db, const QString 
     return m;
 }
 
-// The year of the invoice m settles when the company no longer lists it;
-// empty when it settles none, or one of the open year's or a listed year's.
-// A list that cannot be read names every year (shell::isListed()).
-QString notListedOf(const store::YearContext &ctx, const TreasuryMovement &m, const QString &Exercici)
+// Whether the company lists the year (the open one always): a list that
+// cannot be read names every year (shell::isListed()).
+bool listedYear(const store::YearContext &ctx, const QString &year, const QString &Exercici)
+{
+    return year == Exercici || shell::isListed(ctx.companyDir, year);
+}
+
+// The year of the invoice m settles when the user let it go off the company:
+// not listed, and noted let go (isLetGo, on the files the caller reads).
+// Empty when m settles none, or an invoice of the open year, of a listed
+// year, or of a year the company never had (what a carried file brought: its
+// rows are kept true as any year's).
+template <class LetGo>
+QString letGoOf(const store::YearContext &ctx, const TreasuryMovement &m, const QString &Exercici, LetGo isLetGo)
 {
     const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
-    if (keys.empty() || keys.front().year == Exercici || shell::isListed(ctx.companyDir, keys.front().year))
+    if (keys.empty() || listedYear(ctx, keys.front().year, Exercici) || !isLetGo(keys.front().year))
         return {};
     return keys.front().year;
 }
+// Read from the company's portfolio as it stands: what a question tells.
+QString letGoOf(const store::YearContext &ctx, const TreasuryMovement &m, const QString &Exercici)
+{
+    return letGoOf(ctx, m, Exercici, [&](const QString &year) { return store::isLetGo(ctx.companyDir, year); });
+}
+// Read inside the step's transaction, which holds the portfolio: what the undo decides on.
+QString letGoIn(
+    store::YearDatabases &dbs, const store::YearContext &ctx, const TreasuryMovement &m, const QString &Exercici)
+{
+    return letGoOf(ctx, m, Exercici, [&](const QString &year) {
+        return dbs.has(DbFile::cartera) && store::isLetGo(dbs.db(), dbs.schema(DbFile::cartera), year);
+    });
+}
 
 // The question no longer says what the undo of m would do: the invoice's
-// year left the list, or came back to it, since it was asked.
-void refuseIfListChanged(const TreasuryMovement &m, const QString &notListed, const QString &asked)
+// year was let go, or came back to the company, since it was asked.
+void refuseIfLetGoChanged(const TreasuryMovement &m, const QString &letGo, const QString &asked)
 {
-    if (notListed == asked)
+    if (letGo == asked)
         return;
-    if (!notListed.isEmpty())
-        throw shell::SaveRefused(strings::str(YearNotListedSinceAsked).arg(QString::number(m.Id), notListed));
-    throw shell::SaveRefused(strings::str(YearListedSinceAsked).arg(QString::number(m.Id), asked));
+    if (!letGo.isEmpty())
+        throw shell::SaveRefused(strings::str(YearLetGoSinceAsked).arg(QString::number(m.Id), letGo));
+    throw shell::SaveRefused(strings::str(YearBackSinceAsked).arg(QString::number(m.Id), asked));
 }
 
 // Every movement that deleting m takes, by date and number: the one
 // decision behind both the deletion's question and the deletion. Of an
-// invoice of a year no longer listed (notListed), the movement alone.
+// invoice of a year let go (letGo), the movement alone.
 std::vector<GoingMovement> goingWith(
-    dao::Database &db, const QString &movimientos, const TreasuryMovement &m, const QString &Exercici, bool notListed)
+    dao::Database &db, const QString &movimientos, const TreasuryMovement &m, const QString &Exercici, bool letGo)
 {
     std::vector<GoingMovement> out;
     const auto add = [&](const QString &condition, const dao::Params &params) {
@@ -444,7 +474,7 @@ std::vector<GoingMovement> goingWith(
                 {st.column(0).toInt(), st.column(1).toDate(), st.column(2).toCurrency() - st.column(3).toCurrency()});
     };
     const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
-    if (!notListed)
+    if (!letGo)
         for (const InvoiceKey &k : keys)
             add(movementsOf(k.side), movementsOf(k, Exercici));
     if (!keys.empty())
@@ -494,6 +524,13 @@ struct MovementStep {
         return true;
     }
     QString table(const InvoiceKey &k) const { return invoices.at(k.side).table(k.year); }
+    // The same where the company lists the key's year; none for one it does
+    // not list, of which no file is read or written (a folder of that name
+    // is no year of the company's).
+    QString listedTable(const store::YearContext &ctx, const InvoiceKey &k, const QString &Exercici) const
+    {
+        return listedYear(ctx, k.year, Exercici) ? table(k) : QString();
+    }
 };
 
 // The first other year that collected or paid the key's invoice; empty when
@@ -566,8 +603,8 @@ std::optional<QString> undoRefusal(const store::YearContext &ctx, qint32 id, con
     const std::vector<InvoiceKey> keys = keysOf(*m, Exercici);
     try {
         refuseYearsAway(ctx, keys);
-        // A return writes nothing of a year no longer listed, and so reads no other year for it.
-        if (!keys.empty() && (everyYear || notListedOf(ctx, *m, Exercici).isEmpty()))
+        // A return writes nothing of a year let go, and so reads no other year for it.
+        if (!keys.empty() && (everyYear || letGoOf(ctx, *m, Exercici).isEmpty()))
             refuseOthersAway(ctx, Exercici);
     } catch (const YearAwayRefused &e) {
         return e.message();
@@ -627,13 +664,13 @@ std::optional<std::vector<GoingMovement>> movementsGoing(
     const std::optional<TreasuryMovement> m = readMovementIn(db, movimientos, id);
     if (!m)
         return std::nullopt;
-    return goingWith(db, movimientos, *m, Exercici, !notListedOf(ctx, *m, Exercici).isEmpty());
+    return goingWith(db, movimientos, *m, Exercici, !letGoOf(ctx, *m, Exercici).isEmpty());
 }
 
-QString yearNotListed(const store::YearContext &ctx, qint32 id, const QString &Exercici)
+QString yearLetGo(const store::YearContext &ctx, qint32 id, const QString &Exercici)
 {
     const std::optional<TreasuryMovement> m = readMovement(ctx, id);
-    return m ? notListedOf(ctx, *m, Exercici) : QString();
+    return m ? letGoOf(ctx, *m, Exercici) : QString();
 }
 
 QString goingText(const std::vector<GoingMovement> &going, bool wholeUnits)
@@ -686,18 +723,18 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             if (!step.reaches(named))
                 continue;
             refuseYearsAway(ctx, named);
-            // An invoice of a year no longer listed: nothing of it is written,
-            // the list read while this holds the portfolio.
-            const QString notListed = notListedOf(ctx, m, Exercici);
+            // An invoice of a year let go: nothing of it is written, the list
+            // and the note read while this holds the portfolio.
+            const QString letGo = letGoIn(dbs, ctx, m, Exercici);
             if (request.asked)
-                refuseIfListChanged(m, notListed, request.notListed);
-            const std::vector<InvoiceKey> keys = notListed.isEmpty() ? named : std::vector<InvoiceKey> {};
+                refuseIfLetGoChanged(m, letGo, request.letGo);
+            const std::vector<InvoiceKey> keys = letGo.isEmpty() ? named : std::vector<InvoiceKey> {};
             // Its invoice's flags are counted on every year: a movement that
             // settles one now, read first as settling none, has changed meanwhile.
             if (!others && !keys.empty())
                 throw movementKeptChanging(ctx);
             // What goes is what was asked about, or nothing does.
-            const std::vector<GoingMovement> going = goingWith(db, movimientos, m, Exercici, !notListed.isEmpty());
+            const std::vector<GoingMovement> going = goingWith(db, movimientos, m, Exercici, !letGo.isEmpty());
             if (request.asked && *request.asked != going)
                 throw shell::SaveRefused(strings::str(GoingChanged).arg(m.Id));
             if (!request.asked && !goesAlone(going, m.Id))
@@ -709,7 +746,7 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             // invoice of each key and what the year's movements settled of another's.
             struct InvoiceUndo {
                 InvoiceKey key;
-                QString table; // the invoice's year's file; empty when that year is not there
+                QString table; // the invoice's year's file; empty when that year is not there, or not listed
                 std::optional<OpenYearInvoice> invoice; // the key's invoice in that file
                 Currency settled; // another year's invoice: what this year's movements settled of it
                 bool back = false;
@@ -722,7 +759,7 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             for (const InvoiceKey &k : keys) {
                 InvoiceUndo u;
                 u.key = k;
-                u.table = step.table(k);
+                u.table = step.listedTable(ctx, k, Exercici);
                 u.invoice = invoiceOfKey(db, u.table, k);
                 // What this year's movements that go took of it, counted as
                 // every year's are where its year's file is read.
@@ -784,12 +821,12 @@ QString returnConcept(Side side, const QString &concepto)
 }
 
 ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const text::Date &date, const QString &Exercici,
-    const std::optional<QString> &notListedAsked)
+    const std::optional<QString> &letGoAsked)
 {
     // The invoice's flags afterwards rest on what every year did, read as
-    // the deletion reads it; of a year no longer listed nothing is written.
+    // the deletion reads it; of a year let go nothing is written.
     const std::optional<TreasuryMovement> first = readMovement(ctx, id);
-    const bool counts = first && !keysOf(*first, Exercici).empty() && notListedOf(ctx, *first, Exercici).isEmpty();
+    const bool counts = first && !keysOf(*first, Exercici).empty() && letGoOf(ctx, *first, Exercici).isEmpty();
     return shell::withOtherYearsIf(counts, ctx, Exercici, [&](shell::OtherYears *others) -> ReturnOutcome {
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             const std::unique_ptr<MovementStep> planned = planStep(ctx, id, Exercici, others);
@@ -813,12 +850,12 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
             if (!step.reaches(keys))
                 continue;
             refuseYearsAway(ctx, keys);
-            // An invoice of a year no longer listed: the counter-movement alone.
-            const QString notListed = notListedOf(ctx, m, Exercici);
-            if (notListedAsked)
-                refuseIfListChanged(m, notListed, *notListedAsked);
-            // Read first as settling none, or one of a year no longer listed: changed meanwhile.
-            if (!others && notListed.isEmpty())
+            // An invoice of a year let go: the counter-movement alone.
+            const QString letGo = letGoIn(dbs, ctx, m, Exercici);
+            if (letGoAsked)
+                refuseIfLetGoChanged(m, letGo, *letGoAsked);
+            // Read first as settling none, or one of a year let go: changed meanwhile.
+            if (!others && letGo.isEmpty())
                 throw movementKeptChanging(ctx);
 
             for (const InvoiceKey &k : keys) {
@@ -853,8 +890,8 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
             for (const InvoiceKey &k : keys) {
                 const SideInfo &info = sideInfo(k.side);
                 const Currency amount = sideAmount(m, k.side);
-                // The invoice of the movement's year, when that year is there.
-                const QString table = notListed.isEmpty() ? step.table(k) : QString();
+                // The invoice of the movement's year, when that year is listed and there.
+                const QString table = letGo.isEmpty() ? step.listedTable(ctx, k, Exercici) : QString();
                 const std::optional<OpenYearInvoice> inv = invoiceOfKey(db, table, k);
                 // What the movement took off the row, in the row's currency,
                 // given back as it was: as the count replays every year's
@@ -862,7 +899,7 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
                 const Currency taken
                     = inv ? tookBy(dbs, *others, k, *inv, Exercici, currencies, {m.Id}) : takenOf(m, k, currencies);
                 // A receivable comes back on the return date; a payable keeps the payment's.
-                if (notListed.isEmpty())
+                if (letGo.isEmpty())
                     restoreOutstanding(dbs, k, taken,
                         {k.side == Side::Receivables ? date : m.data, m.concepto, taken, Currency(), text::Date()});
                 const bool collected = k.side == Side::Receivables;
@@ -876,7 +913,7 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
                                .arg(movimientos, QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
                     {date, m.entidad, k.party, k.number, k.year, returnConcept(k.side, m.concepto),
                         collected ? Currency() : amount, collected ? amount : Currency(), givenBack});
-                if (!notListed.isEmpty())
+                if (!letGo.isEmpty())
                     continue;
                 store::noteHolders(dbs, Exercici, {k.year});
                 // The collection and its counter-movement both stand.

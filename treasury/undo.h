@@ -16,10 +16,12 @@
 // every year: whatever would count that invoice wholly outstanding again is
 // refused, naming that year.
 //
-// A movement of an invoice of a year the company no longer lists (let go, or
-// never one of its years: what a carried file brought) is undone alone:
-// nothing is written of that year, neither a portfolio row nor its invoice,
-// and the question says so (yearNotListed()).
+// A movement of an invoice of a year the user let go off the company is
+// undone alone: nothing is written of that year, neither a portfolio row nor
+// its invoice, and the question says so (yearLetGo()). One of a year the
+// company never had (what a carried file brought) gives back to that year's
+// row as any year's does, from the movement: no file of that year is read or
+// written.
 #pragma once
 
 #include "platform/text/currency.h"
@@ -52,17 +54,17 @@ inline constexpr int GoingLine = 9914; // %1 number, %2 date, %3 amount
 inline constexpr int GoingTotal = 9915; // %1: the amount
 inline constexpr int GoingUnasked = 9916; // %1: the movement asked about, %2: how many would go
 inline constexpr int UndoYearAway = 9941; // %1: the invoice's year, %2: where its folder was looked for
-inline constexpr int DeletionYearNotListed = 9660; // %1: the invoice's year
-inline constexpr int ReturnYearNotListed = 9661; // %1: the invoice's year
-inline constexpr int YearNotListedSinceAsked = 9662; // %1: the movement asked about, %2: the invoice's year
-inline constexpr int YearListedSinceAsked = 9663; // %1: the movement asked about, %2: the invoice's year
+inline constexpr int DeletionYearLetGo = 9660; // %1: the invoice's year
+inline constexpr int ReturnYearLetGo = 9661; // %1: the invoice's year
+inline constexpr int YearLetGoSinceAsked = 9662; // %1: the movement asked about, %2: the invoice's year
+inline constexpr int YearBackSinceAsked = 9663; // %1: the movement asked about, %2: the invoice's year
 
 // An undo refused for a year away: one that would change a portfolio row of
 // a year out of reach (being deleted, or its folder missing: shell::YearsAway,
 // judged inside the transaction that holds the portfolio; UndoYearAway), or
 // the deletion or return of a collection or payment while a listed year is
 // away, whose collections it cannot read (shell::refusalForYearsAway(); a
-// return of one of a year no longer listed reads none). Nothing was
+// return of one of a year let go reads none). Nothing was
 // written. what() names the year and where its folder was looked for, in the
 // interface language. Not a shell::SaveRefused: asking again changes nothing.
 class YearAwayRefused : public std::runtime_error {
@@ -87,7 +89,6 @@ struct OpenYearInvoice {
     qint32 party = 0; // Client / Proveidor
     QString descripcio;
     text::Currency Total;
-    text::Date Venciment; // null when the invoice keeps none
 };
 std::optional<OpenYearInvoice> readOpenYearInvoice(const store::YearContext &ctx, Side side, qint32 number);
 
@@ -104,16 +105,19 @@ struct BackResult {
     QString refusal; // YearAway: what the user is told
 };
 // Deletes the invoice's movements of the year and its portfolio rows (those
-// of its year and party), and writes one row for its whole total; no year
-// then holds a movement of it, and its settled flag and mark are cleared.
+// of its year and party), and writes one row for its whole total, with the
+// due date those rows held (none where there were none); no year then holds
+// a movement of it, and its settled flag and mark are cleared.
 BackResult invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint32 number, const QString &Exercici);
 
-// The year of the invoice movement id settles when the company no longer
-// lists it: its undo takes the movement alone and writes nothing of that
-// year; the question adds DeletionYearNotListed or ReturnYearNotListed.
-// Empty when the movement settles no invoice, one of the open year's or of a
-// listed year's, or is gone. A list that cannot be read names every year.
-QString yearNotListed(const store::YearContext &ctx, qint32 id, const QString &Exercici);
+// The year of the invoice movement id settles when the user let it go off
+// the company (no longer listed, and noted let go: store/years_let_go.h):
+// its undo takes the movement alone and writes nothing of that year; the
+// question adds DeletionYearLetGo or ReturnYearLetGo. Empty when the
+// movement settles no invoice, one of the open year's, of a listed year's or
+// of a year never the company's, or is gone. A list that cannot be read
+// names every year.
+QString yearLetGo(const store::YearContext &ctx, qint32 id, const QString &Exercici);
 
 // One row of movimientos, as the undo reads it.
 struct TreasuryMovement {
@@ -168,11 +172,11 @@ struct MovementDeletion {
     // meanwhile), GoingUnasked when the movement alone was asked for and
     // others would go with it.
     std::optional<std::vector<GoingMovement>> asked;
-    // With asked: the year the question told as no longer the company's
-    // (yearNotListed()), empty when it told none. A transaction that finds
-    // otherwise throws shell::SaveRefused (YearNotListedSinceAsked,
-    // YearListedSinceAsked) and writes nothing.
-    QString notListed;
+    // With asked: the year the question told as let go (yearLetGo()), empty
+    // when it told none. A transaction that finds otherwise throws
+    // shell::SaveRefused (YearLetGoSinceAsked, YearBackSinceAsked) and writes
+    // nothing.
+    QString letGo;
 };
 struct DeletionResult {
     bool found = false; // false: no movement of that number (deleted meanwhile), nothing done
@@ -183,16 +187,19 @@ struct DeletionResult {
 };
 // Deletes the movement with what it stands for, all in one transaction:
 // - an open year's invoice: its movements of the year and its portfolio rows
-//   deleted, and when asked one row back for its whole total;
+//   deleted, and when asked one row back for its whole total (with their due
+//   date);
 // - an invoice of another year: its movements of the open year deleted, what
-//   they settled outstanding again in that year's row (when it is gone, a
-//   new row from that year's invoice, or from the movement when the invoice
-//   is not there);
+//   they settled outstanding again in that year's row, which keeps its due
+//   date (when it is gone, a new row without one, from that year's invoice,
+//   or from the movement when the invoice is not there or its year is not
+//   listed);
 // - either way, the invoice's settled flag and mark in its year's file as a
 //   collection or payment leaves them, from what the movements every year
 //   still holds settle of it (shell::flagsAsCollected()): in full, both; in
-//   part or given back, marked; none anywhere, neither;
-// - an invoice of a year no longer listed: the movement alone;
+//   part or given back, marked; none anywhere, neither (an invoice of a
+//   year not listed has no flags written);
+// - an invoice of a year let go: the movement alone;
 // - a disbursement: the disbursement and all its movements;
 // - an other movement: the entry and both its legs.
 // Throws YearAwayRefused for a movement of an invoice of a year out of reach.
@@ -214,13 +221,12 @@ enum class ReturnOutcome {
 // carrying the invoice's year, and the invoice's settled flag and mark in its
 // year's file as the deletion leaves them: marked, the movement and its
 // counter-movement both standing; settled only where others still settle it
-// in full. Of an invoice of a
-// year no longer listed, the counter-movement alone. Throws
-// YearAwayRefused for a movement of an invoice of a year out of reach.
-// notListedAsked, where a question was asked: the year it told as no longer
-// the company's (yearNotListed()), empty for none; a transaction that finds
-// otherwise throws shell::SaveRefused and writes nothing.
+// in full (none written for a year not listed). Of an invoice of a year let
+// go, the counter-movement alone. Throws YearAwayRefused for a movement of
+// an invoice of a year out of reach. letGoAsked, where a question was asked:
+// the year it told as let go (yearLetGo()), empty for none; a transaction
+// that finds otherwise throws shell::SaveRefused and writes nothing.
 ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const text::Date &date, const QString &Exercici,
-    const std::optional<QString> &notListedAsked = std::nullopt);
+    const std::optional<QString> &letGoAsked = std::nullopt);
 
 } // namespace treasury

@@ -6,6 +6,7 @@
 #include "shell/settings/settings_files.h"
 #include "store/movement_holders.h"
 #include "store/portfolio_sides.h"
+#include "store/years_let_go.h"
 
 #include "platform/dao/backup.h"
 #include "platform/dao/database.h"
@@ -352,7 +353,9 @@ bool hasTable(dao::Database &db, const QString &schema, const char *table)
 // The year's rows of the shared files, removed and kept so at once, in one
 // transaction: its receivables and payables, its billing documents with
 // their lines, and its document numbering. No other year's row is touched.
-void removeYearRows(dao::ExclusiveFiles &held, const SharedFiles &shared, const QString &year)
+// A let-go notes the year as let go with its rows' going: other years'
+// movements of its invoices are then undone alone.
+void removeYearRows(dao::ExclusiveFiles &held, const SharedFiles &shared, const QString &year, bool letGo = false)
 {
     if (shared.portfolio) {
         dao::Database &db = held.database(*shared.portfolio);
@@ -360,6 +363,8 @@ void removeYearRows(dao::ExclusiveFiles &held, const SharedFiles &shared, const 
         db.execute(QStringLiteral("DELETE FROM %1.cartera WHERE Ejercicio = ?").arg(schema), {year});
         // Its treasury gone, it holds nobody's movements; other years' of its invoices stay theirs.
         store::forgetHolder(db, schema, year);
+        if (letGo)
+            store::noteLetGo(db, schema, year);
     }
     if (shared.billing) {
         dao::Database &db = held.database(*shared.billing);
@@ -688,7 +693,7 @@ void letGoRest(const fs::path &companyDir, const QString &year, dao::ExclusiveFi
     runHook(YearDeletionStep::LetGoSettingsRemoved, mark);
     if (held) {
         try {
-            removeYearRows(*held, shared, year);
+            removeYearRows(*held, shared, year, true);
         } catch (const dao::Error &) {
             out.left.push_back(std::current_exception());
         }

@@ -196,7 +196,8 @@ QString letGoQuestion(const YearLetGo &letGo);
 // anything is written, then the year's own mark (letGoMark()) is made, its
 // list entries go, its settings file, and its receivables, payables, billing
 // documents, their lines and its numbering in one transaction, with its
-// place in the record of movement holders; the mark goes last. Cut short
+// place in the record of movement holders and its note as let go
+// (store/years_let_go.h); the mark goes last. Cut short
 // before it is off the list, the year is as it was; after, it is gone, and
 // the next let-go or deletion (of any year), or the creation of that year,
 // takes what is left of it. Nothing is written in its folder, nor in any

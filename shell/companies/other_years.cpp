@@ -451,10 +451,12 @@ const OtherYears::Movements &OtherYears::movements(
         std::optional<int> recordedAt;
         int conceptAt = -1;
         text::Currency collected;
-        const std::optional<bool> conversion = currencies().conversion(f.year, year);
+        // The years' currencies read only where the year holds a movement of it.
+        std::optional<bool> conversion;
         const bool issued = side == store::InvoiceSide::Issued;
         const auto count = rows.add(st, [&](const dao::Statement &row) {
             if (!entidad) {
+                conversion = currencies().conversion(f.year, year);
                 entidad = row.column(0).toInt();
                 recordedAt = -1;
                 for (int c = 3; c < row.columnCount(); ++c) {

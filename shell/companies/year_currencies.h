@@ -31,6 +31,8 @@ public:
     // settings file (<year>.DAT), else from its entry in the year list, both
     // in the company folder, so a year whose folder is away still tells it.
     // nullopt when neither does (no year, a year never listed, a damaged file).
+    // What a settings file said is kept between steps, for every
+    // YearCurrencies, while the file stands under the stamp it was read at.
     std::optional<bool> wholeUnits(const QString &year);
 
     // An amount of the year in the open year's currency: as it stands when the

@@ -14,6 +14,7 @@
 #include "queries/invoice_deletion.h"
 #include "shell/common/amounts.h"
 #include "shell/common/save_refused.h"
+#include "store/years_let_go.h"
 #include "tests/support/test_rows.h"
 
 #include <QCryptographicHash>
@@ -244,6 +245,116 @@ TEST_F(ImportEveryYearTest, AYearCarriedToANewCompanyBringsItsEarlierYearsDebtsA
         count(yearDir(y2026) / "tesorer.mdb",
             QStringLiteral("SELECT sum(D) FROM movimientos WHERE Ejercicio = '2025' AND FrasOut = ?"), {owed2025}),
         Currency::fromUnits(187).raw());
+}
+
+// A company of 2025 and 2026 whose 2025 owes debts of 187 and 300 (two
+// of each); 2026's file carries them into a new company of 2026 alone.
+// There 2026 collects each 187 in full and 120 of each 300; one collection
+// of each deleted as a mistake, the other returned by the bank, leaves its
+// debt owing what it owed before it and the bank as before the deletion, or
+// as after the return; no 2025 file is made. In the company the file came
+// from, the same collections once 2025 is let go (its folder lost): each
+// undo takes the movement alone, the bank changed by it, and no row of 2025
+// is written; the file imported there again brings the debts back, 2025 no
+// longer let go.
+TEST_F(ImportEveryYearTest, ACarriedDebtOwesAgainWhenItsCollectionIsUndoneUnlessItsYearWasLetGo)
+{
+    testCompany.tearDown();
+    testsupport::CompanyOptions o = companyOptions();
+    o.year = QStringLiteral("2025");
+    testCompany.build(o);
+    const QString y2025 = QStringLiteral("2025"), y2026 = QStringLiteral("2026");
+    struct Case {
+        const char *name;
+        int total, amount; // amount 0: all it owes
+        bool returned;
+        qint32 number = 0; // 2025's invoice
+    };
+    Case cases[] = {
+        {"in full, deleted", 187, 0, false},
+        {"in full, returned", 187, 0, true},
+        {"in part, deleted", 300, 120, false},
+        {"in part, returned", 300, 120, true},
+    };
+    for (Case &c : cases)
+        c.number = owedInvoice(y2025, c.total);
+    makeYear(y2026);
+    owedInvoice(y2026, 126);
+    const QByteArray carried = readFile(exportOf(y2026, "2026.dat"));
+
+    const auto bank = [&] {
+        return count(yearDir(y2026) / "tesorer.mdb",
+            QStringLiteral("SELECT coalesce(sum(D), 0) - coalesce(sum(H), 0) FROM movimientos WHERE entidad = 1"));
+    };
+    // 2026's collection of the case's invoice.
+    const auto collected = [&](const Case &c) {
+        collect(y2026, y2025, c.number, c.amount);
+        return static_cast<qint32>(count(yearDir(y2026) / "tesorer.mdb",
+            QStringLiteral("SELECT max(Id) FROM movimientos WHERE Ejercicio = ? AND FrasOut = ?"), {y2025, c.number}));
+    };
+    // The collection deleted or returned, as the statement window does it.
+    const auto undo = [&](const Case &c, qint32 id) {
+        const store::YearContext ctx = ctxOf(y2026);
+        const QString letGo = treasury::yearLetGo(ctx, id, y2026);
+        if (c.returned) {
+            EXPECT_EQ(
+                treasury::returnMovement(ctx, id, Date(2026, 7, 1), y2026, letGo), treasury::ReturnOutcome::Returned);
+            return letGo;
+        }
+        treasury::MovementDeletion request;
+        request.id = id;
+        request.asked = treasury::movementsGoing(ctx, id, y2026);
+        request.letGo = letGo;
+        EXPECT_TRUE(treasury::deleteMovement(ctx, request, y2026).found);
+        return letGo;
+    };
+
+    // Here, once 2025 is let go.
+    std::vector<qint32> ids;
+    for (const Case &c : cases)
+        ids.push_back(collected(c));
+    shell::app().company.yearInUse.reset();
+    fs::create_directories(testCompany.root() / "perdido");
+    fs::rename(yearDir(y2025), testCompany.root() / "perdido" / "2025");
+    ASSERT_EQ(shell::letYearGo(companyDir(), y2025).outcome, YearDeletion::Outcome::Deleted);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(std::string("2025 let go, ") + cases[i].name);
+        const qint64 before = bank();
+        const qint64 amount = count(yearDir(y2026) / "tesorer.mdb",
+            QStringLiteral("SELECT coalesce(D, 0) - coalesce(H, 0) FROM movimientos WHERE Id = ?"), {ids[i]});
+        EXPECT_EQ(undo(cases[i], ids[i]), y2025);
+        EXPECT_EQ(bank(), before - amount);
+        EXPECT_EQ(receivablesOf(y2025), 0);
+    }
+    // The file imported here again brings 2025's debts back: the company's again, 2025 no more let go.
+    EXPECT_TRUE(store::isLetGo(companyDir(), y2025));
+    const fs::path again = testCompany.root() / "otra vez.dat";
+    writeFile(again, carried);
+    importInto(y2026, again);
+    EXPECT_EQ(receivablesOf(y2025), 4);
+    EXPECT_FALSE(store::isLetGo(companyDir(), y2025));
+
+    // In the new company made by importing the file.
+    testCompany.tearDown();
+    o.year = y2026;
+    o.nif = QStringLiteral("87654321X");
+    testCompany.build(o);
+    const fs::path file = testCompany.root() / "llevado.dat";
+    writeFile(file, carried);
+    importInto(y2026, file);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = owed(y2025, c.number);
+        ASSERT_EQ(before, QStringLiteral("%1:0").arg(Currency::fromUnits(c.total).raw()));
+        const qint64 bankBefore = bank();
+        const qint32 id = collected(c);
+        EXPECT_NE(owed(y2025, c.number), before);
+        EXPECT_EQ(bank(), bankBefore + Currency::fromUnits(c.amount == 0 ? c.total : c.amount).raw());
+        EXPECT_EQ(undo(c, id), QString());
+        EXPECT_EQ(owed(y2025, c.number), before);
+        EXPECT_EQ(bank(), bankBefore);
+    }
+    EXPECT_FALSE(fs::exists(yearDir(y2025)));
 }
 
 // 2008's older file, and since its export 2009 collected 2008's invoice saved

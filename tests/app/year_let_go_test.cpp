@@ -13,6 +13,7 @@
 #include "shell/common/save_refused.h"
 #include "shell/companies/other_years.h"
 #include "shell/settings/module_settings.h"
+#include "store/years_let_go.h"
 #include "tests/support/test_rows.h"
 
 #include <gtest/gtest.h>
@@ -388,44 +389,34 @@ TEST_F(YearLetGoTest, TheUndoOfACollectionIsRefusedWhileAYearIsAway)
 
 // In 2010, two collections of 2009's invoice 1 (11 and 4), beside 2008's and
 // 2010's own invoice 1: once 2009 is let go, its folder gone or left holding
-// its invoices, or where the collections name a year the company never listed
-// (what a carried file brought), each is undone alone. The deletion takes the
-// movement alone, the return writes its counter-movement alone, both asked
-// saying so, and nothing else of any year changes: no receivable written,
-// no invoice of that year (nor 2010's namesake) marked. Asked before the
-// year left the list, or told gone while it is listed, the undo writes
-// nothing and says the question no longer holds.
-TEST_F(YearLetGoTest, TheUndoOfACollectionOfAYearNoLongerListedTakesTheMovementAlone)
+// its invoices, each is undone alone. The deletion takes the movement alone,
+// the return writes its counter-movement alone, both asked saying so, and
+// nothing else of any year changes: no receivable written, no invoice of
+// that year (nor 2010's namesake) marked. Asked before the year was let go,
+// or told let go while it is listed, the undo writes nothing and says the
+// question no longer holds. (A year the company never had is no year let
+// go: its collections' undo gives the debt back, import_every_year_test.)
+TEST_F(YearLetGoTest, TheUndoOfACollectionOfAYearLetGoTakesTheMovementAlone)
 {
     struct Case {
         const char *how;
-        const char *year; // the year the collections name
         std::function<void()> unlist;
     };
     const fs::path elsewhere = testCompany.root() / "otro disco";
     const auto letGo
         = [&] { ASSERT_EQ(shell::letYearGo(companyDir(), y2009).outcome, YearDeletion::Outcome::Deleted); };
     const Case cases[] = {
-        {"2009 let go, its folder gone", "2009",
+        {"2009 let go, its folder gone",
             [&] {
                 fs::create_directories(elsewhere);
                 fs::rename(yearDir(y2009), elsewhere / "2009");
                 letGo();
             }},
-        {"2009 let go, its invoices left in its folder", "2009",
+        {"2009 let go, its invoices left in its folder",
             [&] {
                 fs::create_directories(elsewhere);
                 fs::rename(yearDir(y2009) / "tesorer.mdb", elsewhere / "tesorer.mdb");
                 letGo();
-            }},
-        {"a year never listed", "2005",
-            [&] {
-                dao::Database::open(yearDir(y2010) / "tesorer.mdb")
-                    .execute(QStringLiteral("UPDATE movimientos SET Ejercicio = '2005' WHERE Ejercicio = '2009'"));
-                dao::Database::open(testCompany.companyFile("cartera.mdb"))
-                    .execute(QStringLiteral("INSERT INTO cartera (data, cliente, In_Out, Ejercicio, Factura, Total, "
-                                            "Pendiente, FrasOut) VALUES ('2005-03-01', 1, 'Out', '2005', "
-                                            "'1', 100, 15, 1)"));
             }},
     };
     for (const Case &c : cases) {
@@ -440,7 +431,7 @@ TEST_F(YearLetGoTest, TheUndoOfACollectionOfAYearNoLongerListedTakesTheMovementA
         collect(y2010, receivable(y2009, 1), Currency::fromUnits(4));
         shell::app().company.yearInUse.reset();
         const store::YearContext c2010 = ctxOf(y2010);
-        const QString year = QLatin1String(c.year);
+        const QString year = y2009;
         const fs::path tesorer2010 = yearDir(y2010) / "tesorer.mdb";
         const auto ids = [&] {
             Rows out;
@@ -456,17 +447,17 @@ TEST_F(YearLetGoTest, TheUndoOfACollectionOfAYearNoLongerListedTakesTheMovementA
         ASSERT_EQ(collections.size(), 2U);
         const qint32 first = std::stoi(collections[0]), second = std::stoi(collections[1]);
 
-        // Asked while 2009 is listed, told as gone: the question no longer holds.
-        if (year == y2009) {
+        // Asked while 2009 is listed, told as let go: the question no longer holds.
+        {
             treasury::MovementDeletion told;
             told.id = first;
             told.asked = treasury::movementsGoing(c2010, first, y2010);
-            told.notListed = y2009;
+            told.letGo = y2009;
             try {
                 treasury::deleteMovement(c2010, told, y2010);
                 ADD_FAILURE() << "deleted as of a year no longer listed while it is listed";
             } catch (const shell::SaveRefused &e) {
-                EXPECT_EQ(e.message(), strings::str(treasury::YearListedSinceAsked).arg(QString::number(first), y2009));
+                EXPECT_EQ(e.message(), strings::str(treasury::YearBackSinceAsked).arg(QString::number(first), y2009));
             }
             EXPECT_EQ(ids(), collections);
         }
@@ -486,7 +477,7 @@ TEST_F(YearLetGoTest, TheUndoOfACollectionOfAYearNoLongerListedTakesTheMovementA
             return std::pair(files, own);
         };
         const auto before = rest();
-        EXPECT_EQ(treasury::yearNotListed(c2010, first, y2010), year);
+        EXPECT_EQ(treasury::yearLetGo(c2010, first, y2010), year);
         EXPECT_EQ(treasury::undoRefusal(c2010, first, y2010, true), std::nullopt);
         EXPECT_EQ(treasury::undoRefusal(c2010, first, y2010, false), std::nullopt);
         const std::optional<std::vector<treasury::GoingMovement>> going = treasury::movementsGoing(c2010, first, y2010);
@@ -494,18 +485,18 @@ TEST_F(YearLetGoTest, TheUndoOfACollectionOfAYearNoLongerListedTakesTheMovementA
         ASSERT_EQ(going->size(), 1U);
         EXPECT_EQ(going->front().Id, first);
 
-        // Asked before the year left the list: nothing written.
+        // Asked before the year was let go: nothing written.
         try {
             treasury::deleteMovement(c2010, askedListed, y2010);
             ADD_FAILURE() << "deleted on a question that told nothing of the year";
         } catch (const shell::SaveRefused &e) {
-            EXPECT_EQ(e.message(), strings::str(treasury::YearNotListedSinceAsked).arg(QString::number(first), year));
+            EXPECT_EQ(e.message(), strings::str(treasury::YearLetGoSinceAsked).arg(QString::number(first), year));
         }
         EXPECT_THROW(treasury::returnMovement(c2010, second, Date(2010, 6, 1), y2010, QString()), shell::SaveRefused);
         EXPECT_EQ(ids(), unlisted);
 
         treasury::MovementDeletion undo {first, true, false, going};
-        undo.notListed = year;
+        undo.letGo = year;
         const treasury::DeletionResult deleted = treasury::deleteMovement(c2010, undo, y2010);
         EXPECT_TRUE(deleted.found);
         EXPECT_EQ(deleted.rowsBack, 0);
@@ -596,14 +587,16 @@ protected:
         EXPECT_TRUE(settingsOf(year));
         EXPECT_EQ(portfolioRowsOf(year), 2);
         EXPECT_EQ(holdings(year), 1);
+        EXPECT_FALSE(store::isLetGo(companyDir(), year));
     }
-    // Off the list; nothing of it left, its folder (if there) as it was.
+    // Off the list and noted let go; nothing of it left, its folder (if there) as it was.
     void expectGone(const QString &year, const std::map<std::string, std::string> &folder) const
     {
         EXPECT_FALSE(listed().contains(year));
         EXPECT_FALSE(settingsOf(year));
         EXPECT_EQ(portfolioRowsOf(year), 0);
         EXPECT_EQ(holdings(year), 0);
+        EXPECT_TRUE(store::isLetGo(companyDir(), year));
         EXPECT_FALSE(fs::exists(shell::letGoMark(companyDir(), year)));
         EXPECT_EQ(filesOf(yearDir(year)), folder);
     }
@@ -658,6 +651,8 @@ TEST_F(LetGoCutTest, ALetGoKilledAtAnyStepLeavesTheYearWholeOrGoneAndTheNextStep
         } else {
             EXPECT_FALSE(listed().contains(year));
             EXPECT_TRUE(portfolioRowsOf(year) == 0 || shell::YearsAway(companyDir())(year)) << "its rows out of reach";
+            // Noted let go in the one commit that takes its rows.
+            EXPECT_EQ(store::isLetGo(companyDir(), year), portfolioRowsOf(year) == 0);
             const std::optional<YearDeletion> asked = shell::deletionRefusal(companyDir(), year);
             ASSERT_TRUE(asked.has_value());
             EXPECT_EQ(asked->outcome, YearDeletion::Outcome::Gone);

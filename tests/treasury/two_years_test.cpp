@@ -2,8 +2,8 @@
 // collected 30 in 2025 and the other 70 in 2026, 2026's collected 50 of 300.
 // Every undo, in either year, against every row of both years' invoices and
 // treasuries and of the portfolio: each acts on its own invoice; an undo in
-// 2026 of 2025's collection brings back 2025's receivable as its invoice
-// has it; what would count 2025's invoice outstanding again while 2026
+// 2026 of 2025's collection brings back 2025's receivable from its invoice,
+// without a due date (a row still there keeps its own); what would count 2025's invoice outstanding again while 2026
 // collected it is refused, naming 2026.
 #include "queries/invoice_deletion.h"
 #include "shell/common/state.h"
@@ -176,23 +176,23 @@ TEST_F(TwoYearsTest, EveryUndoActsOnItsOwnInvoiceAndAnotherYearsCollectionStands
         Files after;
     };
     const Case cases[] = {
-        {"2026 deletes its collection of 2025's invoice: the receivable as 2025's invoice has it",
+        {"2026 deletes its collection of 2025's invoice: the receivable from 2025's invoice, without a due date",
             deletion("2026", "2026", "2025", true), "done, rows back 0",
             {{uncollected2025}, kInvoices2026, {kCollected2025}, {kCollected2026Own},
-                {kRow2026, "2025-03-10|1|Out|2025|A-1/25|100|30|0|n|1|2025-04-10"}}},
+                {kRow2026, "2025-03-10|1|Out|2025|A-1/25|100|30|0|n|1|Null"}}},
         {"2026 returns its collection of 2025's invoice", giveBack("2026", "2026", "2025", Date(2026, 3, 1)), "done",
             {{uncollected2025}, kInvoices2026, {kCollected2025},
                 {kCollected2026Own, kCollected2026Old, "2026-03-01|1|1|1|2025|Devolución n/fra. N/Fra. A-1/25|0|70"},
                 {kRow2026, "2026-03-01|1|Out|2025|N/Fra. A-1/25|70|0|0|n|1|Null"}}},
-        {"2026 deletes its own invoice's collection, back whole", deletion("2026", "2026", "2026", true),
-            "done, rows back 1",
+        {"2026 deletes its own invoice's collection, back whole with its row's due date",
+            deletion("2026", "2026", "2026", true), "done, rows back 1",
             {kInvoices2025, owedWhole2026, {kCollected2025}, {kCollected2026Old},
-                {"2026-01-15|2|Out|2026|A-1/26|300|0|0|n|1|Null"}}},
+                {"2026-01-15|2|Out|2026|A-1/26|300|0|0|n|1|2026-02-15"}}},
         {"2026 deletes its own invoice's collection, not back", deletion("2026", "2026", "2026", false),
             "done, rows back 0", {kInvoices2025, owedWhole2026, {kCollected2025}, {kCollected2026Old}, {}}},
-        {"2026's invoice back to the portfolio", back("2026"), "done",
+        {"2026's invoice back to the portfolio, with its row's due date", back("2026"), "done",
             {kInvoices2025, owedWhole2026, {kCollected2025}, {kCollected2026Old},
-                {"2026-01-15|2|Out|2026|A-1/26|300|0|0|n|1|Null"}}},
+                {"2026-01-15|2|Out|2026|A-1/26|300|0|0|n|1|2026-02-15"}}},
         {"2026's invoice deleted", erase("2026"), "done",
             {kInvoices2025, {}, {kCollected2025}, {kCollected2026Old}, {}}},
         {"2025's invoice back to the portfolio", back("2025"), "refused 2026", kBefore},

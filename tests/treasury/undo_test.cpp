@@ -7,6 +7,7 @@
 #include "platform/strings/strings.h"
 #include "shell/common/save_refused.h"
 #include "shell/common/state.h"
+#include "store/years_let_go.h"
 #include "treasury/back_to_portfolio.h"
 #include "treasury/treasury.h"
 #include "treasury/undo.h"
@@ -371,9 +372,9 @@ TEST_F(UndoTest, ADisbursementAndAnOtherEntryGoWithAllTheirMovements)
 }
 
 // What the deletion's question names is what the deletion takes: every
-// movement of the year of the invoice (of whichever listed year), of the
-// disbursement or of the other entry; of an invoice of a year the company
-// does not list, the movement alone; a movement of no origin takes none.
+// movement of the year of the invoice (of whichever year, listed or never
+// the company's), of the disbursement or of the other entry; of an invoice
+// of a year let go, the movement alone; a movement of no origin takes none.
 TEST_F(UndoTest, TheQuestionNamesWhatTheDeletionTakes)
 {
     listYear(QStringLiteral("2007"));
@@ -381,9 +382,16 @@ TEST_F(UndoTest, TheQuestionNamesWhatTheDeletionTakes)
     // Invoice n of 2007, collected twice this year, and this year's invoice n collected and returned.
     const qint32 old1 = collection(n, "500", Date(2008, 2, 1), 1, "N/Fra. F-1", "2007");
     const qint32 old2 = collection(n, "710", Date(2008, 1, 15), 1, "N/Fra. F-1", "2007");
-    // Invoice n of 2006, no year of the company's, collected twice too.
+    // Invoice n of 2006, never a year of the company's, collected twice too;
+    // and of 2005, a year let go.
     const qint32 unlisted1 = collection(n, "30", Date(2008, 1, 10), 1, "N/Fra. F-1", "2006");
-    collection(n, "20", Date(2008, 1, 11), 1, "N/Fra. F-1", "2006");
+    const qint32 unlisted2 = collection(n, "20", Date(2008, 1, 11), 1, "N/Fra. F-1", "2006");
+    const qint32 letGo1 = collection(n, "8", Date(2008, 1, 12), 1, "N/Fra. F-1", "2005");
+    collection(n, "9", Date(2008, 1, 13), 1, "N/Fra. F-1", "2005");
+    {
+        dao::Database db = dao::Database::open(cartera());
+        store::noteLetGo(db, QStringLiteral("main"), QStringLiteral("2005"));
+    }
     const qint32 own = collection(n, "100", Date(2008, 4, 1));
     const qint32 returned
         = movement(Date(2008, 4, 2), "Devolución n/fra. N/Fra. F-1", "0", "100", [&](testsupport::Movement &m) {
@@ -408,7 +416,9 @@ TEST_F(UndoTest, TheQuestionNamesWhatTheDeletionTakes)
     const Case cases[] = {
         {"another year's invoice", old1,
             {{old2, Date(2008, 1, 15), amount("710")}, {old1, Date(2008, 2, 1), amount("500")}}},
-        {"an invoice of a year not listed", unlisted1, {{unlisted1, Date(2008, 1, 10), amount("30")}}},
+        {"an invoice of a year never listed", unlisted2,
+            {{unlisted1, Date(2008, 1, 10), amount("30")}, {unlisted2, Date(2008, 1, 11), amount("20")}}},
+        {"an invoice of a year let go", letGo1, {{letGo1, Date(2008, 1, 12), amount("8")}}},
         {"the open year's invoice with its return", returned,
             {{own, Date(2008, 4, 1), amount("100")}, {returned, Date(2008, 4, 2), amount("-100")}}},
         {"an invoice collected once", once, {{once, Date(2008, 5, 1), amount("50")}}},
@@ -425,7 +435,7 @@ TEST_F(UndoTest, TheQuestionNamesWhatTheDeletionTakes)
         treasury::MovementDeletion request;
         request.id = c.id;
         request.asked = going;
-        request.notListed = treasury::yearNotListed(ctx(), c.id, year());
+        request.letGo = treasury::yearLetGo(ctx(), c.id, year());
         EXPECT_TRUE(treasury::deleteMovement(ctx(), request, year()).found);
         for (const treasury::GoingMovement &g : c.going)
             std::erase(left, std::to_string(g.Id));
@@ -604,29 +614,97 @@ TEST_F(UndoTest, ASettledReceiptAndAPaymentComeBackAsNewRows)
     EXPECT_EQ(pagada(p), "-1"); // invoice p is supplier 1's, not supplier 3's
 }
 
-// A return of a collection of an earlier year's invoice gives back to that
-// year's row; of a year the company does not list (what a carried file
-// brought), the counter-movement alone comes, that year's row as it was.
-TEST_F(UndoTest, ReturningACollectionOfAnEarlierYearsInvoiceReachesItsRow)
+// A payable of 80 whose row falls due on 31/12/2008, its invoice entered
+// on 5/3 (the invoice's Venciment, as the purchase save writes it): paid in
+// full (its row taken), the payment deleted or returned, the row comes back
+// with no due date; paid in part (its row still there), with its own. So for
+// the open year's invoice and for an earlier year's, never the entry date.
+TEST_F(UndoTest, APayableBackHasTheDueDateItsRowHadOrNone)
 {
     struct Case {
-        bool listed;
-        const char *row; // 2007's receivable afterwards
+        const char *name;
+        const char *year; // the invoice's
+        bool inFull, returned;
+        const char *row; // Ejercicio|Total|Pendiente|Vencimiento afterwards
     };
-    for (const Case c : {Case {true, "2008-03-01|4|0|Out|2007|F-1|70|0|1|0|n"},
-             Case {false, "2008-03-01|4|0|Out|2007|F-1|70|55|1|0|n"}}) {
-        SCOPED_TRACE(c.listed);
+    const Case cases[] = {
+        {"paid in full, deleted", "2008", true, false, "2008|80|0|Null"},
+        {"paid in part, deleted", "2008", false, false, "2008|80|0|2008-12-31"},
+        {"paid in full, returned", "2008", true, true, "2008|80|0|Null"},
+        {"paid in part, returned", "2008", false, true, "2008|80|0|2008-12-31"},
+        {"2007's paid in full, deleted", "2007", true, false, "2007|80|0|Null"},
+        {"2007's paid in part, deleted", "2007", false, false, "2007|80|0|2008-12-31"},
+        {"2007's paid in full, returned", "2007", true, true, "2007|80|0|Null"},
+        {"2007's paid in part, returned", "2007", false, true, "2007|80|0|2008-12-31"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         testCompany.build(companyOptions());
         bank = addBank(QStringLiteral("Banco Norte"));
-        if (c.listed)
+        listYear(QStringLiteral("2007"));
+        const QString y = QLatin1String(c.year);
+        testsupport::ReceivedInvoice inv;
+        inv.data = Date(y.toInt(), 3, 5);
+        inv.Venciment = inv.data;
+        inv.Proveidor = 3;
+        inv.TOTAL = amount("80");
+        inv.descripcio = QStringLiteral("P-7");
+        inv.Pagada = c.inFull;
+        const qint32 p = testsupport::addReceivedInvoice(testCompany.companyDir() / y.toStdString(), inv);
+        if (!c.inFull) {
+            testsupport::PortfolioRow row;
+            row.data = inv.data;
+            row.proveedor = 3;
+            row.In_Out = QStringLiteral("In");
+            row.Ejercicio = y;
+            row.Factura = QStringLiteral("P-7");
+            row.Total = amount("80");
+            row.Pendiente = amount("30");
+            row.FrasIn = p;
+            row.Vencimiento = Date(2008, 12, 31);
+            testsupport::addPortfolioRow(yearDir(), row);
+        }
+        const qint32 paid
+            = movement(Date(2008, 4, 9), "S/Fra. P-7", "0", c.inFull ? "80" : "30", [&](testsupport::Movement &m) {
+                  m.FrasIn = p;
+                  m.proveedor = 3;
+                  m.Ejercicio = y;
+              });
+        if (c.returned) {
+            EXPECT_EQ(
+                treasury::returnMovement(ctx(), paid, Date(2008, 6, 1), year()), treasury::ReturnOutcome::Returned);
+        } else {
+            treasury::MovementDeletion request;
+            request.id = paid;
+            request.payableBack = y == year();
+            EXPECT_TRUE(treasury::deleteMovement(ctx(), request, year()).found);
+        }
+        EXPECT_EQ(rows(cartera(), QStringLiteral("SELECT Ejercicio, Total, Pendiente, Vencimiento FROM cartera")),
+            std::vector<std::string>({c.row}));
+    }
+}
+
+// A return of a collection of an earlier year's invoice gives back to that
+// year's row, whether the company lists that year or never had it (what a
+// carried file brought: no file of that year is read, the open year's
+// namesake untouched).
+TEST_F(UndoTest, ReturningACollectionOfAnEarlierYearsInvoiceReachesItsRow)
+{
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed);
+        testCompany.build(companyOptions());
+        bank = addBank(QStringLiteral("Banco Norte"));
+        if (listed)
             listYear(QStringLiteral("2007"));
         const qint32 n = issued("100", 1);
         portfolio(n, "100", "0");
         portfolio(n, "70", "55", "2007", 4); // 2007's invoice n of client 4, 55 collected this year
         const qint32 id = collection(n, "55", Date(2008, 2, 1), 4, "N/Fra. F-1", "2007");
-        EXPECT_EQ(treasury::yearNotListed(ctx(), id, year()), c.listed ? QString() : QStringLiteral("2007"));
+        EXPECT_EQ(treasury::yearLetGo(ctx(), id, year()), QString());
         EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 1), year()), treasury::ReturnOutcome::Returned);
-        EXPECT_EQ(portfolioRows(), std::vector<std::string>({"2008-03-01|1|0|Out|2008|F-1|100|0|1|0|n", c.row}));
+        EXPECT_EQ(portfolioRows(),
+            std::vector<std::string>(
+                {"2008-03-01|1|0|Out|2008|F-1|100|0|1|0|n", "2008-03-01|4|0|Out|2007|F-1|70|0|1|0|n"}));
         EXPECT_EQ(
             movements().back(), "2008-06-01|" + std::to_string(bank) + "|4|0|1|0|Devolución n/fra. N/Fra. F-1|0|55");
         EXPECT_EQ(cobrada(n), "-1|0"); // the open year's invoice n is client 1's

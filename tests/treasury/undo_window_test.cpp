@@ -116,6 +116,15 @@ protected:
         lines << str(treasury::GoingTotal).arg(total);
         return lines.join(QLatin1Char('\n'));
     }
+    // 2007's folder lost, and the year let go at the user's word: its receivable goes.
+    void letGo2007() const
+    {
+        const std::filesystem::path lost = testCompany.root() / "perdido";
+        std::filesystem::create_directories(lost);
+        std::filesystem::rename(testCompany.companyDir() / "2007", lost / "2007");
+        ASSERT_EQ(shell::letYearGo(testCompany.companyDir(), QStringLiteral("2007")).outcome,
+            shell::YearDeletion::Outcome::Deleted);
+    }
     std::vector<std::string> portfolio() const
     {
         return rows(cartera(), QStringLiteral("SELECT Total, Pendiente FROM cartera ORDER BY Id"));
@@ -250,20 +259,19 @@ TEST_F(UndoWindowTest, WhatGoesChangedWhileAskedIsAskedAgain)
     EXPECT_EQ(portfolio(), std::vector<std::string>({"1300|0"}));
 }
 
-// Collections of invoice 1 of 2007, a year the company does not list (what
-// a carried file brought): the deletion's question and the return's say that
-// nothing of 2007 is written, in the interface language; Yes takes the
-// movement alone, and writes the counter-movement alone, 2007's receivable
-// as it was.
-TEST_F(UndoWindowTest, TheUndoOfAYearNotListedSaysNothingOfItIsWritten)
+// Collections of invoice 1 of 2007, a year the user let go, its folder
+// lost: the deletion's question and the return's say that nothing of 2007 is
+// written, in the interface language; Yes takes the movement alone, and
+// writes the counter-movement alone, no receivable of 2007 written.
+TEST_F(UndoWindowTest, TheUndoOfAYearLetGoSaysNothingOfItIsWritten)
 {
     struct Case {
         const char *language;
         const char *says; // what both questions add, in that language
     };
     const Case cases[] = {
-        {"esp", "que ya no es un ejercicio de la empresa"},
-        {"cat", "que ja no és un exercici de l'empresa"},
+        {"esp", "que se quitó de la empresa"},
+        {"cat", "que es va treure de l'empresa"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.language);
@@ -273,8 +281,10 @@ TEST_F(UndoWindowTest, TheUndoOfAYearNotListedSaysNothingOfItIsWritten)
         ASSERT_TRUE(store::Crea_Movimientos_Extracto(ctx()).empty());
         ASSERT_TRUE(store::Actualiza_Extracto_Contrapartida(ctx()).empty());
         bank = addBank(QStringLiteral("Banco Norte"));
+        listYear(QStringLiteral("2007"));
         const qint32 first = collectionOf2007("500", Date(2008, 2, 1));
         const qint32 second = collectionOf2007("710", Date(2008, 3, 1));
+        letGo2007();
         MsgBoxRecorder messages;
         messages.answer({forms::vbYes, forms::vbYes});
         FormConsEXTRACTO &w = open();
@@ -285,25 +295,25 @@ TEST_F(UndoWindowTest, TheUndoOfAYearNotListedSaysNothingOfItIsWritten)
         gridOf(w, "DbGrid1")->setRow(2);
         buttonOf(w, "btnDevolucion")->click();
 
-        const QString deletion = str(treasury::DeletionYearNotListed).arg(QStringLiteral("2007"));
-        const QString back = str(treasury::ReturnYearNotListed).arg(QStringLiteral("2007"));
+        const QString deletion = str(treasury::DeletionYearLetGo).arg(QStringLiteral("2007"));
+        const QString back = str(treasury::ReturnYearLetGo).arg(QStringLiteral("2007"));
         EXPECT_TRUE(deletion.contains(QString::fromUtf8(c.says))) << deletion.toStdString();
         EXPECT_TRUE(back.contains(QString::fromUtf8(c.says))) << back.toStdString();
         EXPECT_EQ(messages.texts(),
             QStringList({question(815, first, "01/02/2008", "N/Fra. A-1/07") + QStringLiteral("\n\n") + deletion,
                 question(6987, second, "01/03/2008", "N/Fra. A-1/07") + QStringLiteral("\n\n") + back}));
         EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(second), std::to_string(second + 1)}));
-        EXPECT_EQ(portfolio(), std::vector<std::string>({"1300|1210"}));
+        EXPECT_TRUE(portfolio().empty());
         ASSERT_EQ(gridOf(w, "DbGrid1")->rowCount(), 4); // searched again: the counter-movement shows
         for (forms::Form *f : forms::loadedForms())
             f->unloadForm();
     }
 }
 
-// 2007 leaves the list while the deletion's question is up: the deletion
-// writes nothing, and the question comes again saying why and that only the
-// movement goes; Yes then takes it alone, 2007's receivable as it was.
-TEST_F(UndoWindowTest, AYearLeavingTheListWhileAskedIsAskedAgain)
+// 2007 is let go while the deletion's question is up: the deletion writes
+// nothing, and the question comes again saying why and that only the
+// movement goes; Yes then takes it alone, no receivable of 2007 written.
+TEST_F(UndoWindowTest, AYearLetGoWhileAskedIsAskedAgain)
 {
     listYear(QStringLiteral("2007"));
     const qint32 id = collectionOf2007("500", Date(2008, 2, 1));
@@ -315,8 +325,8 @@ TEST_F(UndoWindowTest, AYearLeavingTheListWhileAskedIsAskedAgain)
         ~Answerer() { forms::installMsgBoxAnswerer(previous); }
     } answerer {forms::installMsgBoxAnswerer([&](const QString &prompt, int) {
         asked << prompt;
-        if (asked.size() == 1 && shell::Treu_Exercici_Llista(testCompany.companyDir(), QStringLiteral("2007")))
-            ADD_FAILURE() << "2007 stays listed";
+        if (asked.size() == 1)
+            letGo2007();
         return forms::vbYes;
     })};
     commandOf(w, "Esborrar")->trigger();
@@ -324,11 +334,10 @@ TEST_F(UndoWindowTest, AYearLeavingTheListWhileAskedIsAskedAgain)
     const QString row = question(815, id, "01/02/2008", "N/Fra. A-1/07");
     EXPECT_EQ(asked,
         QStringList({row,
-            str(treasury::YearNotListedSinceAsked).arg(QString::number(id), QStringLiteral("2007"))
-                + QStringLiteral("\n\n") + row + QStringLiteral("\n\n")
-                + str(treasury::DeletionYearNotListed).arg(QStringLiteral("2007"))}));
+            str(treasury::YearLetGoSinceAsked).arg(QString::number(id), QStringLiteral("2007")) + QStringLiteral("\n\n")
+                + row + QStringLiteral("\n\n") + str(treasury::DeletionYearLetGo).arg(QStringLiteral("2007"))}));
     EXPECT_TRUE(ids("movimientos").empty());
-    EXPECT_EQ(portfolio(), std::vector<std::string>({"1300|1210"}));
+    EXPECT_TRUE(portfolio().empty());
 }
 
 TEST_F(UndoWindowTest, TheOpeningRowAndANoAskOrChangeNothing)
