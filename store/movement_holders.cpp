@@ -31,8 +31,7 @@ void createHolders(dao::Database &db, const QString &schema)
                               "INTEGER NOT NULL DEFAULT 0)")
                    .arg(dao::sqlName(schema), kToCheckTable));
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (In_Out TEXT NOT NULL, Ejercicio TEXT NOT NULL, Numero "
-                              "INTEGER NOT NULL, Parte INTEGER NOT NULL, PRIMARY KEY (Ejercicio, In_Out, Numero, "
-                              "Parte)) WITHOUT ROWID")
+                              "INTEGER NOT NULL, Parte INTEGER NOT NULL, UNIQUE (Ejercicio, In_Out, Numero, Parte))")
                    .arg(dao::sqlName(schema), kToldTable));
 }
 

@@ -201,9 +201,16 @@ protected:
 // of either year tells them again; 2025's new invoices take numbers none of them holds, and
 // 2026's collections of the old ones count against none of them; 2025's
 // deletion names 2026's collections of the invoices it no longer holds.
-class FolderPutBackFromTheBackupTest : public YearsPutBackTest, public testing::WithParamInterface<bool> {
+// With the billing module or without; the folder put back whole (its files
+// other files than the record knew) or its files copied over the year's in
+// place (the same files, their invoices short of what the company holds).
+struct HowPutBack {
+    bool billing = false;
+    bool inPlace = false;
+};
+class FolderPutBackFromTheBackupTest : public YearsPutBackTest, public testing::WithParamInterface<HowPutBack> {
 protected:
-    FolderPutBackFromTheBackupTest() { billing = GetParam(); }
+    FolderPutBackFromTheBackupTest() { billing = GetParam().billing; }
 };
 
 TEST_P(FolderPutBackFromTheBackupTest, IsToldOnceAndItsNewInvoicesTakeNoNumberHeld)
@@ -220,7 +227,12 @@ TEST_P(FolderPutBackFromTheBackupTest, IsToldOnceAndItsNewInvoicesTakeNoNumberHe
     settle(y2026, Side::Payables, y2025, 1, Currency::fromUnits(80));
     EXPECT_TRUE(reopen(y2026, 1).putBack.empty());
 
-    putBack(y2025, backup);
+    if (GetParam().inPlace) {
+        for (const fs::directory_entry &e : fs::directory_iterator(backup))
+            fs::copy_file(e.path(), yearDir(y2025) / e.path().filename(), fs::copy_options::overwrite_existing);
+    } else {
+        putBack(y2025, backup);
+    }
     if (billing) // the settings window may have set the next invoice back
         dao::Database::open(testCompany.companyFile("fact.mdb"))
             .execute(QStringLiteral("UPDATE Numeracion_Documentos SET FrasOut = 0 WHERE Ejercicio = 2025"));
@@ -285,7 +297,11 @@ TEST_P(FolderPutBackFromTheBackupTest, IsToldOnceAndItsNewInvoicesTakeNoNumberHe
     EXPECT_TRUE(line.endsWith(QStringLiteral(", cobrada en el ejercicio 2026: 500,00"))) << line.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Billing, FolderPutBackFromTheBackupTest, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Ways, FolderPutBackFromTheBackupTest,
+    testing::Values(HowPutBack {false, false}, HowPutBack {true, false}, HowPutBack {false, true}),
+    [](const testing::TestParamInfo<HowPutBack> &p) {
+        return std::string(p.param.billing ? "Billing" : "NoBilling") + (p.param.inPlace ? "FilesCopiedInPlace" : "");
+    });
 
 // 2025's invoices 1 to 3 owed (100, 101, 102); 2026 collected 40 of the first
 // and the second in full, and was opened, its backup taking those

@@ -109,11 +109,13 @@ TEST_F(DaoTest, IndexesAndTablesComeAndGo)
     db.appendIndex(QStringLiteral("FrasOut"), byClient);
     EXPECT_EQ(db.indexes(QStringLiteral("FrasOut")).back(), byClient);
     EXPECT_EQ(db.indexes(QStringLiteral("FrasOut")).size(), daotest::invoiceTable().indexes.size() + 2);
-    Statement plan
-        = db.prepare(QStringLiteral("EXPLAIN QUERY PLAN SELECT max(Total) FROM FrasOut WHERE NomClient = ?"));
-    ASSERT_TRUE(plan.next());
-    EXPECT_TRUE(plan.column(3).toString().contains(QLatin1String("ClientTotal")))
-        << plan.column(3).toString().toStdString();
+    {
+        Statement plan
+            = db.prepare(QStringLiteral("EXPLAIN QUERY PLAN SELECT max(Total) FROM FrasOut WHERE NomClient = ?"));
+        ASSERT_TRUE(plan.next());
+        EXPECT_TRUE(plan.column(3).toString().contains(QLatin1String("ClientTotal")))
+            << plan.column(3).toString().toStdString();
+    }
     // Index names are per table, as in Jet: another table may use the same one.
     db.createTable({QStringLiteral("FrasIN"), {{QStringLiteral("Data"), FieldType::Date}},
         {{QStringLiteral("Data"), QStringLiteral("Data")}}});
