@@ -4,9 +4,12 @@
 #include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/invoice_portfolio.h"
+#include "shell/companies/numbers_held.h"
 #include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
+
+#include <algorithm>
 
 namespace purchases {
 
@@ -199,13 +202,15 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
         files.insert(files.end(), {DbFile::tesorer, DbFile::cartera});
     if (!isNew)
         shell::addAsReadFiles(files, store::InvoiceSide::Received, r.asRead);
+    // A new invoice with its treasury rows reads the other years for the
+    // numbers they hold of the year's invoices, those within reach.
     return shell::withOtherYearsIf(
-        !isNew, ctx, settings.Exercici,
+        !isNew || settings.treasury, ctx, settings.Exercici,
         [&](shell::OtherYears *others) {
             store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
             dao::Database &db = dbs.db();
             const QString frasIN = dbs.table(DbFile::FrasIN, u"FrasIN");
-            dao::Transaction t(db, shell::readAlong(others));
+            dao::Transaction t(db, isNew ? shell::readWithinReach(others) : shell::readAlong(others));
             shell::confirmAlong(others, dbs);
             // Decided on what this transaction reads, never on what the window
             // read when it opened the invoice. A reopened invoice's treasury rows
@@ -217,7 +222,12 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
                 oldProveidor = stored ? stored->party : 0;
             }
             SaveOutcome out;
-            out.Ordre = isNew ? nextOrdre(db, frasIN) : r.Ordre;
+            // Past every number the company holds of the year's invoices,
+            // whatever the year's file holds now (a folder put back from an older copy).
+            out.Ordre = isNew
+                ? std::max(nextOrdre(db, frasIN),
+                    shell::numbersHeld(dbs, others, store::InvoiceSide::Received, settings.Exercici).highest + 1)
+                : r.Ordre;
             out.number = numberGiven(r, out.Ordre);
             // Another year's payment stands: neither a fresh payable or payment,
             // nor another supplier, may leave it paying nothing.

@@ -5,6 +5,7 @@
 #include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/invoice_portfolio.h"
+#include "shell/companies/numbers_held.h"
 #include "shell/companies/other_years.h"
 #include "store/billing_work.h"
 #include "store/invoice_rows.h"
@@ -43,22 +44,34 @@ dao::Params receivablesOf(qint32 ordre, qint32 client, const QString &exercici)
 
 qint32 nextInvoiceNumber(dao::Database &db, const QString &frasout, bool billing, const QString &numeracion, int year)
 {
+    return nextInvoiceNumber(db, frasout, billing, numeracion, year, {});
+}
+
+qint32 nextInvoiceNumber(dao::Database &db, const QString &frasout, bool billing, const QString &numeracion, int year,
+    const shell::NumbersHeld &held)
+{
     if (!billing)
-        return static_cast<qint32>(
-            db.scalar(QStringLiteral("SELECT COALESCE(MAX(Ordre), 0) + 1 FROM %1").arg(frasout)).toLong());
+        return std::max(
+            static_cast<qint32>(
+                db.scalar(QStringLiteral("SELECT COALESCE(MAX(Ordre), 0) + 1 FROM %1").arg(frasout)).toLong()),
+            held.highest + 1);
     // A missing row or an empty counter counts as 0.
     const qint64 counter
         = db.scalar(QStringLiteral("SELECT FrasOut FROM %1 WHERE Ejercicio = ? ORDER BY Id").arg(numeracion), {year})
               .toLong();
-    const qint64 from = std::max<qint64>(1, counter + 1);
+    const auto from = static_cast<qint32>(std::max<qint64>(1, counter + 1));
     // The first number from there that no row holds: the candidate itself or
     // one past a number in use, each tested on the Ordre index.
-    return static_cast<qint32>(db.scalar(QStringLiteral("SELECT MIN(x) FROM (SELECT ? AS x UNION ALL "
-                                                        "SELECT Ordre + 1 FROM %1 WHERE Ordre >= ?) AS c "
-                                                        "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE Ordre = c.x)")
-                                             .arg(frasout),
-                                     {from, from})
-                                   .toLong());
+    dao::Statement free = db.prepare(QStringLiteral("SELECT MIN(x) FROM (SELECT ?1 AS x UNION ALL "
+                                                    "SELECT Ordre + 1 FROM %1 WHERE Ordre >= ?1) AS c "
+                                                    "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE Ordre = c.x)")
+                                         .arg(frasout));
+    return shell::pastNumbersHeld(from, held, [&free](qint32 n) {
+        free.bind({n});
+        const qint32 found = free.next() ? static_cast<qint32>(free.column(0).toLong()) : n;
+        free.reset();
+        return found;
+    });
 }
 
 std::vector<DbFile> filesToSave(const IssuedInvoice &inv)
@@ -75,14 +88,33 @@ std::vector<DbFile> filesToSave(const IssuedInvoice &inv)
     return needed;
 }
 
+namespace {
+
+// A new invoice with its treasury rows reads the other years for the
+// numbers they hold of the year's invoices.
+bool readsOtherYears(const IssuedInvoice &inv)
+{
+    return inv.modification || (inv.numbering && inv.treasury);
+}
+
+// A modification decides on what every year holding its movements holds,
+// and waits for a year away; a new invoice's number is taken past what those
+// within reach hold.
+std::vector<dao::Database *> alongOf(const IssuedInvoice &inv, shell::OtherYears *others)
+{
+    return inv.modification ? shell::readAlong(others) : shell::readWithinReach(others);
+}
+
+} // namespace
+
 SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv)
 {
     const std::vector<DbFile> files = filesToSave(inv);
     return shell::withOtherYearsIf(
-        inv.modification, ctx, exercici,
+        readsOtherYears(inv), ctx, exercici,
         [&](shell::OtherYears *others) {
             store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
-            dao::Transaction t(dbs.db(), shell::readAlong(others));
+            dao::Transaction t(dbs.db(), alongOf(inv, others));
             shell::confirmAlong(others, dbs);
             const SaveResult result = writeIssuedInvoice(dbs, exercici, inv, others);
             // A row that is gone leaves nothing to commit.
@@ -98,14 +130,18 @@ namespace {
 // The invoice as it is written: a new one numbered by the save itself, on the
 // transaction that writes it, which holds the year's files as their only
 // writer until it ends.
-IssuedInvoice numberedInvoice(store::YearDatabases &dbs, const QString &frasout, const IssuedInvoice &given)
+IssuedInvoice numberedInvoice(store::YearDatabases &dbs, const QString &frasout, const IssuedInvoice &given,
+    const QString &exercici, shell::OtherYears *others)
 {
     if (!given.numbering)
         return given;
     IssuedInvoice numbered = given;
     const InvoiceNumbering &n = *given.numbering;
+    // Past every number the company holds of the year's invoices, whatever
+    // the year's file holds now (a folder put back from an older copy).
     numbered.Ordre = nextInvoiceNumber(dbs.db(), frasout, n.billing,
-        n.billing ? dbs.table(DbFile::fact, u"Numeracion_Documentos") : QString(), n.year);
+        n.billing ? dbs.table(DbFile::fact, u"Numeracion_Documentos") : QString(), n.year,
+        shell::numbersHeld(dbs, others, store::InvoiceSide::Issued, exercici));
     numbered.modification = false;
     if (n.numberIsText)
         numbered.descripcio = QString::number(numbered.Ordre) + given.descripcio;
@@ -232,7 +268,7 @@ SaveResult writeIssuedInvoice(
 {
     const QString frasout = dbs.table(DbFile::FrasOUT, u"FrasOut");
     const bool collected = given.treasury && given.entidad != 0 && !given.marca;
-    const IssuedInvoice inv = numberedInvoice(dbs, frasout, given);
+    const IssuedInvoice inv = numberedInvoice(dbs, frasout, given, exercici, others);
     SaveResult result;
     result.Ordre = inv.Ordre;
     result.descripcio = inv.descripcio;
@@ -281,13 +317,12 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
         needed.push_back(DbFile::fact);
     if (needed.empty())
         return EntrySaved {};
-    const bool modification = inv && inv->modification;
     return shell::withOtherYearsIf(
-        modification, ctx, exercici,
+        inv && readsOtherYears(*inv), ctx, exercici,
         [&](shell::OtherYears *others) {
             EntrySaved out;
             store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
-            dao::Transaction t(dbs.db(), shell::readAlong(others));
+            dao::Transaction t(dbs.db(), inv ? alongOf(*inv, others) : std::vector<dao::Database *> {});
             shell::confirmAlong(others, dbs);
             std::optional<shell::DocumentToSave> document = doc;
             if (inv) {

@@ -18,6 +18,9 @@
 namespace dao {
 class Database;
 }
+namespace shell {
+struct NumbersHeld;
+}
 namespace store {
 class YearDatabases;
 enum class DbFile;
@@ -30,6 +33,11 @@ namespace sales {
 // or empty counter is 0), then past every number in use from there.
 qint32 nextInvoiceNumber(
     dao::Database &db, const QString &frasout, bool billing, const QString &numeracion = {}, int year = 0);
+// The same past the numbers the company holds elsewhere of the year's
+// invoices (held): billing off, one past the highest of them too; billing
+// on, none of them.
+qint32 nextInvoiceNumber(dao::Database &db, const QString &frasout, bool billing, const QString &numeracion, int year,
+    const shell::NumbersHeld &held);
 
 // How a new invoice takes its number inside the save's own transaction, so
 // that two programs saving at once never take the same one.

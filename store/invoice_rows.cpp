@@ -96,6 +96,54 @@ text::Currency settledBy(dao::Database &db, const QString &movimientos, InvoiceS
     return side == InvoiceSide::Issued ? d - h : h - d;
 }
 
+qint32 highestInvoiceNumber(dao::Database &db, const QString &movimientos, InvoiceSide side, const QString &year,
+    const QString &holder, bool withYear)
+{
+    const QLatin1String number = numberField(side);
+    if (!withYear)
+        return year == holder
+            ? static_cast<qint32>(db.scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(number, movimientos)).toLong())
+            : 0;
+    // Each year's highest read off the end of its stretch of the index; the
+    // holder's own movements without a year are its year's.
+    const QString of = QStringLiteral("SELECT max(%1) AS n FROM %2 WHERE ").arg(number, movimientos);
+    QString sql = of + QStringLiteral("Ejercicio = ?1");
+    if (year == holder)
+        sql = QStringLiteral("SELECT max(n) FROM (%1 UNION ALL %2Ejercicio = '' UNION ALL %2Ejercicio IS NULL)")
+                  .arg(sql, of);
+    return static_cast<qint32>(db.scalar(sql, {year}).toLong());
+}
+
+bool holdsInvoiceNumber(dao::Database &db, const QString &movimientos, InvoiceSide side, const QString &year,
+    qint32 number, const QString &holder, bool withYear)
+{
+    if (!withYear && year != holder)
+        return false;
+    const QString sql
+        = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1 AND %2 <> 0%3 LIMIT 1")
+              .arg(movimientos, numberField(side),
+                  withYear ? QStringLiteral(" AND coalesce(nullif(+Ejercicio, ''), ?3) = ?2") : QString());
+    return !db.scalar(sql, withYear ? dao::Params {number, year, holder} : dao::Params {number}).isNull();
+}
+
+qint32 highestPortfolioNumber(dao::Database &db, const QString &cartera, InvoiceSide side, const QString &year)
+{
+    return static_cast<qint32>(db.scalar(QStringLiteral("SELECT max(%1) FROM %2 WHERE Ejercicio = ? AND In_Out = ?")
+                                             .arg(numberField(side), cartera),
+                                     {year, QString(QLatin1String(portfolioSide(side).In_Out))})
+                                   .toLong());
+}
+
+bool portfolioHoldsNumber(
+    dao::Database &db, const QString &cartera, InvoiceSide side, const QString &year, qint32 number)
+{
+    return !db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %2 <> 0 AND +Ejercicio = ? AND +In_Out = ? "
+                                     "LIMIT 1")
+                          .arg(cartera, numberField(side)),
+                  {number, year, QString(QLatin1String(portfolioSide(side).In_Out))})
+                .isNull();
+}
+
 QString portfolioRowsOfInvoice(InvoiceSide side)
 {
     return QStringLiteral("%1 = ? AND %1 <> 0 AND +%2 = ? AND +Ejercicio = ? AND +In_Out = ?")

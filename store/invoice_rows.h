@@ -52,6 +52,20 @@ bool movementsCarryRecorded(dao::Database &db, const QString &schema);
 // invoice) or paid (a received one), returns taken off.
 text::Currency settledBy(dao::Database &db, const QString &movimientos, InvoiceSide side, const dao::Params &key);
 
+// The highest number of year's invoices on side that the movements of
+// movimientos (a table as a statement names it) of the treasury of year
+// holder settle, 0 for none, and whether one of them settles number: on the
+// index of the year and the number. A movement without a year counts as
+// holder's; one of a treasury of the older layout (withYear false) too.
+qint32 highestInvoiceNumber(dao::Database &db, const QString &movimientos, InvoiceSide side, const QString &year,
+    const QString &holder, bool withYear = true);
+bool holdsInvoiceNumber(dao::Database &db, const QString &movimientos, InvoiceSide side, const QString &year,
+    qint32 number, const QString &holder, bool withYear = true);
+// The same of the portfolio rows of cartera (as a statement names it).
+qint32 highestPortfolioNumber(dao::Database &db, const QString &cartera, InvoiceSide side, const QString &year);
+bool portfolioHoldsNumber(
+    dao::Database &db, const QString &cartera, InvoiceSide side, const QString &year, qint32 number);
+
 // The condition on cartera and its values.
 QString portfolioRowsOfInvoice(InvoiceSide side);
 dao::Params portfolioRowsOfInvoice(InvoiceSide side, qint32 number, qint32 party, const QString &year);

@@ -27,6 +27,19 @@ void createHolders(dao::Database &db, const QString &schema)
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (Tesoreria TEXT NOT NULL PRIMARY KEY, Sello TEXT NOT "
                               "NULL)")
                    .arg(dao::sqlName(schema), kReadTable));
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (Tesoreria TEXT NOT NULL PRIMARY KEY, PuestoAMano "
+                              "INTEGER NOT NULL DEFAULT 0)")
+                   .arg(dao::sqlName(schema), kToCheckTable));
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (In_Out TEXT NOT NULL, Ejercicio TEXT NOT NULL, Numero "
+                              "INTEGER NOT NULL, Parte INTEGER NOT NULL, UNIQUE (Ejercicio, In_Out, Numero, Parte))")
+                   .arg(dao::sqlName(schema), kToldTable));
+}
+
+bool sameFile(const QString &stamp, const QString &other)
+{
+    // The stamp begins with the device and the inode.
+    const auto identity = [](const QString &s) { return s.section(QLatin1Char(':'), 0, 1); };
+    return identity(stamp) == identity(other);
 }
 
 QString treasuryStamp(const dao::FileHeader &header)
@@ -156,11 +169,78 @@ void leaveOutHolders(const std::filesystem::path &copy)
     dao::Transaction t(db);
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kHoldersTable.toString());
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kReadTable.toString());
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kToCheckTable.toString());
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kToldTable.toString());
     t.commit();
+}
+
+namespace {
+
+bool tableKept(dao::Database &db, const QString &schema, QStringView table)
+{
+    return !db.scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?")
+                          .arg(dao::sqlName(schema)),
+                  {table.toString()})
+                .isNull();
+}
+
+} // namespace
+
+void noteToCheck(dao::Database &db, const QString &schema, const QString &holder, bool byHand)
+{
+    db.execute(QStringLiteral("INSERT INTO %1.%2 (Tesoreria, PuestoAMano) VALUES (?1, ?2) ON CONFLICT (Tesoreria) DO "
+                              "UPDATE SET PuestoAMano = max(PuestoAMano, ?2)")
+                   .arg(dao::sqlName(schema), kToCheckTable),
+        {holder, byHand ? 1 : 0});
+}
+
+std::vector<std::pair<QString, bool>> toCheck(dao::Database &db, const QString &schema)
+{
+    std::vector<std::pair<QString, bool>> out;
+    if (!tableKept(db, schema, kToCheckTable))
+        return out;
+    dao::Statement st = db.prepare(QStringLiteral("SELECT Tesoreria, PuestoAMano FROM %1.%2 ORDER BY Tesoreria")
+                                       .arg(dao::sqlName(schema), kToCheckTable));
+    while (st.next())
+        out.emplace_back(st.column(0).toString(), st.column(1).toLong() != 0);
+    return out;
+}
+
+std::optional<bool> stillToCheck(dao::Database &db, const QString &schema, const QString &holder)
+{
+    if (!tableKept(db, schema, kToCheckTable))
+        return std::nullopt;
+    const dao::Value byHand = db.scalar(
+        QStringLiteral("SELECT PuestoAMano FROM %1.%2 WHERE Tesoreria = ?").arg(dao::sqlName(schema), kToCheckTable),
+        {holder});
+    return byHand.isNull() ? std::nullopt : std::optional<bool>(byHand.toLong() != 0);
+}
+
+void checkDone(dao::Database &db, const QString &schema, const QString &holder)
+{
+    db.execute(
+        QStringLiteral("DELETE FROM %1.%2 WHERE Tesoreria = ?").arg(dao::sqlName(schema), kToCheckTable), {holder});
+}
+
+std::vector<QString> yearsHeldBy(dao::Database &db, const QString &holders, const QString &holder)
+{
+    std::vector<QString> out;
+    dao::Statement st
+        = db.prepare(QStringLiteral("SELECT Ejercicio FROM %1 WHERE Tesoreria = ? ORDER BY Ejercicio").arg(holders));
+    st.bind({holder});
+    while (st.next())
+        out.push_back(st.column(0).toString());
+    return out;
 }
 
 void forgetHolder(dao::Database &db, const QString &schema, const QString &holder)
 {
+    if (tableKept(db, schema, kToCheckTable))
+        db.execute(
+            QStringLiteral("DELETE FROM %1.%2 WHERE Tesoreria = ?").arg(dao::sqlName(schema), kToCheckTable), {holder});
+    if (tableKept(db, schema, kToldTable))
+        db.execute(
+            QStringLiteral("DELETE FROM %1.%2 WHERE Ejercicio = ?").arg(dao::sqlName(schema), kToldTable), {holder});
     if (holdersKept(db, schema))
         db.execute(QStringLiteral("DELETE FROM %1 WHERE Tesoreria = ?").arg(holdersIn(schema)), {holder});
     if (readKept(db, schema))

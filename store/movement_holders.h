@@ -37,6 +37,18 @@ inline constexpr QStringView kReadTable = u"ejercicios_tesoreria_leidos";
 // The row of that table that holds the identity of the file the record is in.
 inline constexpr QStringView kOwnFile = u"cartera.mdb";
 
+// The treasuries an opening read again, still to be checked against what
+// the company holds of their year (shell/companies/years_put_back.h):
+// (Tesoreria, the year; PuestoAMano, 1 where it is another file than the
+// record knew, or its year's files were found short of what the company
+// holds: put in place by hand). Noted in the transaction that reads them
+// again, taken off by the transaction that ends their check.
+inline constexpr QStringView kToCheckTable = u"ejercicios_tesoreria_revisar";
+// The invoices the company holds of a year that the year's files did not
+// hold when its check told them, so that each is told once: (In_Out,
+// Ejercicio, Numero, Parte).
+inline constexpr QStringView kToldTable = u"facturas_sin_ejercicio";
+
 // Whether schema's cartera.mdb keeps the record.
 bool holdersKept(dao::Database &db, const QString &schema);
 
@@ -47,6 +59,9 @@ void createHolders(dao::Database &db, const QString &schema);
 // its size, its times (the change time, which no copy sets back) and
 // SQLite's change counter, as one look at its header found them.
 QString treasuryStamp(const dao::FileHeader &header);
+// Whether two stamps are of one file on the disk (its device and inode): a
+// file put in its place by hand, a copy, is another.
+bool sameFile(const QString &stamp, const QString &other);
 // The identity of a file on the disk: device, inode and birth where the
 // disk keeps one. A copy put in its place is another; empty when none can
 // be read.
@@ -83,6 +98,21 @@ std::vector<QString> invoiceYearsIn(dao::Database &db, const QString &movimiento
 
 // The years the record names as holding movements of invoices of year.
 std::vector<QString> holdersOf(dao::Database &db, const QString &holders, const QString &year);
+
+// Notes holder's treasury as read again, to be checked (byHand: put in
+// place by hand, which a note already made stays).
+void noteToCheck(dao::Database &db, const QString &schema, const QString &holder, bool byHand);
+// The treasuries noted so, each with whether it was put in place by hand;
+// none where the record keeps no such note.
+std::vector<std::pair<QString, bool>> toCheck(dao::Database &db, const QString &schema);
+// Whether holder's treasury is still noted so (and put in place by hand);
+// nullopt once its check is done.
+std::optional<bool> stillToCheck(dao::Database &db, const QString &schema, const QString &holder);
+// Its check done: the note goes.
+void checkDone(dao::Database &db, const QString &schema, const QString &holder);
+
+// The years whose invoices the record names holder's treasury as holding movements of.
+std::vector<QString> yearsHeldBy(dao::Database &db, const QString &holders, const QString &holder);
 
 // A year deleted: it holds nothing any more, where schema's cartera.mdb
 // keeps the record; its treasury, should it come back, is read again.

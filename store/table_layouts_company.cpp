@@ -23,6 +23,17 @@ TableLayout billing(const char *table, const char *creator, std::vector<FieldDef
         std::move(additions)};
 }
 
+// The indexes of an invoice's rows in the treasury and the portfolio: its
+// number, and its year then its number, which gives the highest number of a
+// year's invoices the file holds.
+std::vector<dao::IndexDef> invoiceIndexes()
+{
+    std::vector<dao::IndexDef> out = indexes({"FrasOut", "FrasIn"});
+    for (const char *number : {"FrasOut", "FrasIn"})
+        out.push_back({QStringLiteral("Ejercicio") + name(number), name("Ejercicio"), name(number)});
+    return out;
+}
+
 // The lines of saved documents and the work table of the document being written.
 std::vector<FieldDef> lineFields()
 {
@@ -44,8 +55,9 @@ std::vector<TableLayout> treasuryLayouts()
             lng0("FrasOut"), lng0("Supl"), lng0("Otros"), text("concepto", 40, true), cur0("D"), cur0("H")},
         // The year of the invoice a movement settles: numbers restart each year.
         {{name("Actualiza_Movimientos_Ejercicio"), {text("Ejercicio", 4, true)}, {}},
-            // An invoice's movements are looked up by its number, in every year.
-            {name("Actualiza_Indices_Tesoreria"), {}, indexes({"FrasOut", "FrasIn"})},
+            // An invoice's movements are looked up by its number, in every year;
+            // a year's highest number by the year.
+            {name("Actualiza_Indices_Tesoreria"), {}, invoiceIndexes()},
             // D - H in the currency of the invoice's year, where that year keeps the other one.
             {name("Actualiza_Movimientos_ImporteFra"), {cur("ImporteFra")}, {}}}));
     out.push_back(treasury("otros_movimientos", "Crea_Otros_Movimientos",
@@ -67,7 +79,7 @@ std::vector<TableLayout> treasuryLayouts()
                 lng0("FrasIn"), lng0("FrasOut"), cur0("Temporal"), text("Borrador", 1, false, "n")},
             indexes({"Id"})},
         {{name("Actualiza_Cartera_Vencimiento"), {date("Vencimiento")}, {}},
-            {name("Actualiza_Indices_Tesoreria"), {}, indexes({"FrasOut", "FrasIn"})}}});
+            {name("Actualiza_Indices_Tesoreria"), {}, invoiceIndexes()}}});
     return out;
 }
 

@@ -46,6 +46,11 @@ bool hasIndex(dao::Database &db, const QString &table, const QString &index)
     return false;
 }
 
+bool canIndex(dao::Database &db, const QString &table, const dao::IndexDef &index)
+{
+    return hasField(db, table, index.field) && (index.then.isEmpty() || hasField(db, table, index.then));
+}
+
 void addTableIfMissing(dao::Database &db, const TableLayout &layout)
 {
     if (!hasTable(db, layout.table.name))
@@ -98,7 +103,7 @@ Failures completeTables(const QString &routine, const fs::path &file, Need fileN
                 }
                 for (const dao::IndexDef &i : add.indexes) {
                     try {
-                        if (!hasIndex(db, table, i.name))
+                        if (!hasIndex(db, table, i.name) && canIndex(db, table, i))
                             db.appendIndex(table, i);
                     } catch (const std::exception &e) {
                         out.push_back(failureOf(routine, e));

@@ -31,6 +31,10 @@ fs::path fileIn(const fs::path &folder, const QString &name);
 bool hasTable(dao::Database &db, const QString &table);
 bool hasField(dao::Database &db, const QString &table, const QString &field);
 bool hasIndex(dao::Database &db, const QString &table, const QString &index);
+// Whether the table has the fields the index is on: one on a field another
+// step adds (a treasury of the older layout has no invoice year yet) waits
+// for it.
+bool canIndex(dao::Database &db, const QString &table, const dao::IndexDef &index);
 
 // Writes the table as its creator does, unless the file holds it already.
 void addTableIfMissing(dao::Database &db, const TableLayout &layout);

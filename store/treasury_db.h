@@ -56,7 +56,8 @@ inline constexpr int kTextOwnerAccount = 6666; // "Cuenta personal del titular"
 // currency; Null for every other movement.
 [[nodiscard]] Failures Actualiza_Movimientos_ImporteFra(const YearContext &ctx);
 // The indexes on the invoice's number of movimientos and cartera, which every
-// look-up of an invoice's movements and receivable or payable is planned on:
+// look-up of an invoice's movements and receivable or payable is planned on,
+// and on its year and number, which a new invoice's number is taken past:
 // in the open year's and the company's files, and in every other year's
 // tesorer.mdb, which the open year reads too. Another year's file that
 // cannot take it is left as it is (its look-ups scan; its own opening says why).
@@ -80,7 +81,7 @@ std::vector<TreasuryHeader> treasuryHeaders(const YearContext &ctx);
 std::vector<std::string> treasuriesToIndex(const YearContext &ctx, const std::vector<TreasuryHeader> &headers);
 std::vector<std::string> treasuriesToIndex(const YearContext &ctx);
 // Raised when the step adds another index.
-inline constexpr std::uint32_t kTreasuryIndexed = 1;
+inline constexpr std::uint32_t kTreasuryIndexed = 2;
 
 // Gives each movement of an invoice (FrasOut or FrasIn not 0) that has no
 // year the year of the invoice it settles, from what the files know: the

@@ -180,11 +180,13 @@ bool isYearFolder(const fs::path &folder)
 // this step.
 Failures indexMovements(const QString &routine, const std::string &named, Need need)
 {
-    // The name as the program makes it first: one look at the disk.
-    if (dao::layoutMarkOf(named.c_str()) >= kTreasuryIndexed)
+    // The name as the program makes it first: one look at the disk. The
+    // open year's own file is looked at whatever its mark: its invoice year,
+    // which an older file's mark was set without, is made just before.
+    if (need == Need::Optional && dao::layoutMarkOf(named.c_str()) >= kTreasuryIndexed)
         return {};
     const fs::path file = text::resolvePath(named);
-    if (file != named && dao::layoutMarkOf(file) >= kTreasuryIndexed)
+    if (need == Need::Optional && file != named && dao::layoutMarkOf(file) >= kTreasuryIndexed)
         return {};
     std::error_code ec;
     if (need == Need::Optional && !fs::is_regular_file(file, ec))
@@ -201,9 +203,10 @@ Failures indexMovements(const QString &routine, const std::string &named, Need n
         if (!detail::hasTable(db, table))
             return out; // a year still being made has no movements yet
         for (const dao::IndexDef &i : tableLayout(table).addition(routine).indexes)
-            if (!detail::hasIndex(db, table, i.name))
+            if (!detail::hasIndex(db, table, i.name) && detail::canIndex(db, table, i))
                 return out;
-        (void)db.setLayoutMark(kTreasuryIndexed);
+        if (dao::layoutMarkOf(file) < kTreasuryIndexed)
+            (void)db.setLayoutMark(kTreasuryIndexed);
     } catch (const dao::Error &) {
     }
     return out;

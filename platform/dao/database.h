@@ -72,10 +72,13 @@ struct FieldDef {
     friend bool operator==(const FieldDef &, const FieldDef &) = default;
 };
 
-// Jet indexes cover one field each and are named as that field.
+// Jet indexes cover one field each and are named as that field. One of
+// our own may lead with another field (then: its second), so that a look by
+// that field alone (a year's highest number) is answered from the index.
 struct IndexDef {
     QString name;
     QString field;
+    QString then;
 
     friend bool operator==(const IndexDef &, const IndexDef &) = default;
 };

@@ -204,8 +204,10 @@ void Database::createTable(const TableDef &def)
 
 void Database::appendIndex(const QString &table, const IndexDef &index)
 {
-    m_impl->c().exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                         .arg(indexSqlName(table, index.name), sqlName(table), sqlName(index.field)));
+    const QString fields = index.then.isEmpty() ? sqlName(index.field)
+                                                : sqlName(index.field) + QStringLiteral(", ") + sqlName(index.then);
+    m_impl->c().exec(
+        QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(indexSqlName(table, index.name), sqlName(table), fields));
 }
 
 void Database::appendField(const QString &table, const FieldDef &field)
@@ -306,14 +308,21 @@ std::vector<IndexDef> Database::indexes(const QString &table)
     std::vector<IndexDef> out;
     const QString prefix = table + QLatin1Char('.');
     Recordset rs
-        = openRecordset(QStringLiteral("SELECT il.name, ii.name FROM pragma_index_list(?) AS il, "
-                                       "pragma_index_info(il.name) AS ii WHERE il.origin = 'c' ORDER BY il.seq DESC"),
+        = openRecordset(QStringLiteral("SELECT il.name, ii.name, ii.seqno FROM pragma_index_list(?) AS il, "
+                                       "pragma_index_info(il.name) AS ii WHERE il.origin = 'c' ORDER BY il.seq DESC, "
+                                       "ii.seqno"),
             RecordsetType::Snapshot, {table});
     for (; !rs.eof(); rs.moveNext()) {
         QString name = rs.field(0).toString();
         if (name.startsWith(prefix, Qt::CaseInsensitive))
             name = name.mid(prefix.size());
-        out.push_back(IndexDef {name, rs.field(1).toString()});
+        // An index's second field follows its first.
+        if (rs.field(2).toLong() > 0) {
+            if (!out.empty())
+                out.back().then = rs.field(1).toString();
+            continue;
+        }
+        out.push_back(IndexDef {name, rs.field(1).toString(), {}});
     }
     return out;
 }

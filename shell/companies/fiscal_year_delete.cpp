@@ -238,11 +238,33 @@ struct InvoiceTable {
 };
 using InvoiceTables = std::array<InvoiceTable, 2>; // issued, received
 
+// The party of an invoice the year no longer holds, named from the year's
+// register (gest.mdb, as the connection names it) where it still has it.
+void nameGoneInvoice(const InvoiceTable &register_, const PortfolioSide &side, SettledInvoice &invoice)
+{
+    invoice.held = false;
+    invoice.number.clear();
+    if (!register_.db)
+        return;
+    const bool issued = side.side == store::InvoiceSide::Issued;
+    try {
+        invoice.partyName = register_.db
+                                ->scalar(QStringLiteral("SELECT nom FROM %1.%2 WHERE %3 = ?")
+                                             .arg(register_.table, QLatin1String(issued ? "Clients" : "Proveidors"),
+                                                 QLatin1String(issued ? "client" : "proveidor")),
+                                    {invoice.party})
+                                .toString();
+    } catch (const dao::Error &) {
+        // A register that cannot be read names the party by its number alone.
+    }
+}
+
 // The movements of the year's invoices in every other listed year's
 // treasury, named from the year's own invoice tables: the years from one
 // look, each in place or the check refused; their treasuries read at one
 // moment.
-std::vector<SettledInvoice> settledByOthers(const fs::path &companyDir, const QString &year, const InvoiceTables &own)
+std::vector<SettledInvoice> settledByOthers(
+    const fs::path &companyDir, const QString &year, const InvoiceTables &own, const InvoiceTable &register_)
 {
     const YearsLook look = lookAtYears(companyDir, year);
     if (!look.away.empty())
@@ -288,9 +310,12 @@ std::vector<SettledInvoice> settledByOthers(const fs::path &companyDir, const QS
             for (; !rows.eof(); rows.moveNext()) {
                 SettledInvoice invoice
                     = settledOf(rows, side, year, other, currencies.wholeUnits(year).value_or(false));
-                // A movement of an invoice no longer there loses nothing more with the year.
-                if (nameInvoice(*own[s].db, own[s].table, side, invoice))
-                    out.push_back(invoice);
+                // One of an invoice the year no longer holds (its folder put
+                // back from an older copy) would count against the invoice a
+                // year made again gives that number: named all the same.
+                if (!nameInvoice(*own[s].db, own[s].table, side, invoice))
+                    nameGoneInvoice(register_, side, invoice);
+                out.push_back(invoice);
             }
         }
     }
@@ -409,12 +434,14 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
     try {
         shared = sharedFiles(companyDir);
         std::vector<fs::path> held;
-        std::optional<std::size_t> treasury;
+        std::optional<std::size_t> treasury, registerFile;
         std::array<std::optional<std::size_t>, 2> invoiceFiles;
         for (const fs::path &file : content.databases)
             if (opensAsDatabase(file)) {
                 if (named(file, QStringLiteral("tesorer.mdb")))
                     treasury = held.size();
+                if (named(file, QStringLiteral("gest.mdb")))
+                    registerFile = held.size();
                 for (std::size_t s = 0; s < portfolioSides.size(); ++s)
                     if (named(file, fileOf(portfolioSides[s])))
                         invoiceFiles[s] = held.size();
@@ -436,7 +463,10 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
             if (invoiceFiles[s])
                 own[s] = {&files->database(*invoiceFiles[s]),
                     files->schema(*invoiceFiles[s]) + QLatin1Char('.') + QLatin1String(portfolioSides[s].invoiceTable)};
-        out.settled = settledByOthers(companyDir, year, own);
+        InvoiceTable register_;
+        if (registerFile)
+            register_ = {&files->database(*registerFile), files->schema(*registerFile)};
+        out.settled = settledByOthers(companyDir, year, own, register_);
         if (!out.settled.empty()) {
             out.outcome = YearDeletion::Outcome::SettledByOtherYears;
             return false;
@@ -548,14 +578,20 @@ bool removeWhatWasLeft(const fs::path &companyDir, const QString &year, YearDele
     }
 }
 
-// The read-only invoice tables of the year's folder, on one connection.
+// The read-only invoice tables of the year's folder, on one connection,
+// with its register.
 struct OwnInvoices {
     std::optional<dao::Database> db;
     InvoiceTables tables;
+    InvoiceTable register_;
 };
 
 void openOwnInvoices(const fs::path &yearDir, OwnInvoices &own)
 {
+    if (const fs::path gest = text::resolvePath(yearDir / "gest.mdb"); text::pathExists(gest)) {
+        own.db.emplace(dao::Database::open(gest, dao::OpenMode::ReadOnly));
+        own.register_ = {&*own.db, QStringLiteral("main")};
+    }
     for (std::size_t s = 0; s < portfolioSides.size(); ++s) {
         const fs::path file = text::resolvePath(yearDir / fileOf(portfolioSides[s]).toStdString());
         if (!text::pathExists(file))
@@ -1063,7 +1099,7 @@ std::vector<SettledInvoice> invoicesSettledByOtherYears(const fs::path &companyD
     openOwnInvoices(*yearDir, own);
     if (!own.db)
         return {};
-    return settledByOthers(companyDir, year, own.tables);
+    return settledByOthers(companyDir, year, own.tables, own.register_);
 }
 
 QString settledInvoiceText(const SettledInvoice &invoice)
@@ -1075,7 +1111,13 @@ QString settledInvoiceText(const SettledInvoice &invoice)
 
 QString settledElsewhereText(const SettledInvoice &invoice)
 {
-    return strings::str(invoice.side == store::InvoiceSide::Issued ? IssuedSettledElsewhere : ReceivedSettledElsewhere)
+    const bool issued = invoice.side == store::InvoiceSide::Issued;
+    if (!invoice.held)
+        return strings::str(issued ? IssuedGoneSettledElsewhere : ReceivedGoneSettledElsewhere)
+            .arg(invoice.year, QString::number(invoice.Ordre),
+                invoice.partyName.isEmpty() ? QString::number(invoice.party) : invoice.partyName, invoice.heldBy,
+                formatAmount(invoice.amount, invoice.wholeUnits));
+    return strings::str(issued ? IssuedSettledElsewhere : ReceivedSettledElsewhere)
         .arg(invoice.year, invoice.number, QString::number(invoice.Ordre), invoice.partyName, invoice.heldBy,
             formatAmount(invoice.amount, invoice.wholeUnits));
 }

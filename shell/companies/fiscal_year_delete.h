@@ -29,6 +29,10 @@ inline constexpr int SettledReceivedInvoice = 9887; // %1 year, %2 number, %3 en
 inline constexpr int YearSettledByOtherYears = 9893; // %1 the year; the invoices follow, one a line
 inline constexpr int IssuedSettledElsewhere = 9894; // %1-%4 as 9886, %5 the year that collected it, %6 amount
 inline constexpr int ReceivedSettledElsewhere = 9895; // %1-%4 as 9887, %5 the year that paid it, %6 amount
+// The same of an invoice the year no longer holds: %1 year, %2 entry, %3 the
+// party (its name, else its number), %4 the year holding the movements, %5 amount.
+inline constexpr int IssuedGoneSettledElsewhere = 9878;
+inline constexpr int ReceivedGoneSettledElsewhere = 9879;
 inline constexpr int YearFolderMissingKept = 9892; // %1 the year, %2 where its folder was looked for
 inline constexpr int YearMarkNotOurs = 9922; // %1 the mark's name, %2 the year, %3 the company folder
 inline constexpr int OtherYearsMissing = 9923; // %1 the year, %2 the years away, %3 where their folders were looked for
@@ -56,6 +60,9 @@ struct SettledInvoice {
     // counted as it took.
     text::Currency amount;
     bool wholeUnits = false;
+    // False: the year no longer holds the invoice (its folder put back from
+    // an older copy); number is then empty, partyName from its register.
+    bool held = true;
 
     friend bool operator==(const SettledInvoice &, const SettledInvoice &) = default;
 };
@@ -80,10 +87,12 @@ struct OtherYearsAway : std::runtime_error {
 // the year of such an invoice is away.
 std::vector<SettledInvoice> invoicesSettledForOtherYears(const std::filesystem::path &companyDir, const QString &year);
 
-// The year's own invoices, still in its files, that other years' treasuries
-// hold collections or payments of: deleting the year would leave those
-// movements naming invoices that no longer exist (and a year made again
-// under that number would read its new invoices as settled by them).
+// The year's own invoices that other years' treasuries hold collections or
+// payments of: deleting the year would leave those movements naming
+// invoices that no longer exist (and a year made again under that number
+// would read its new invoices as settled by them). Those of invoices the
+// year's files no longer hold (a folder put back from an older copy) are
+// named as well (held false).
 // Every other listed year's treasury is read, from one look at the years,
 // all at one moment. Earliest invoice first. A treasury of an older layout
 // holds only its own year's movements. Throws dao::Error when a file cannot

@@ -444,6 +444,8 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
     std::vector<store::TreasuryHeader> headers;
     out.upgrade = store::Actualiza_Bases(yearContext(), headers);
     store::append(out.upgrade, recordMovementHolders(yearContext(), headers, look));
+    // A treasury read again is checked against what the company holds of its year.
+    store::append(out.upgrade, checkYearsPutBack(yearContext(), out.putBack));
     out.away = awayYears(look, year);
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year.h"
+#include "shell/companies/years_put_back.h"
 #include "store/store_context.h"
 
 #include <QString>
@@ -81,6 +82,9 @@ struct OpenedYear {
     store::Failures upgrade;
     std::filesystem::path missingAt; // FolderMissing: where the folder was looked for
     std::vector<AwayYear> away; // Opened: the other listed years away (awayYears()), told once
+    // Opened: the years put in place by hand that the check of the company's
+    // record found (checkYearsPutBack()), told once.
+    std::vector<YearPutBack> putBack;
 };
 
 // The one message of an opening that names the years away, where each was
@@ -94,8 +98,9 @@ QString awayAtOpeningText(const std::vector<AwayYear> &away);
 // opened, nor one whose folder is missing; settings,
 // what killed copies and saves left (the import's copies completed,
 // super-journals no program uses removed), backup (on today's weekday unless
-// one is given), the open-year state with DirExercici the year folder, and
-// the upgrade run.
+// one is given), the open-year state with DirExercici the year folder, the
+// upgrade run, and the check of the years' treasuries read again against
+// what the company holds of their years.
 OpenedYear openFiscalYear(const QString &year);
 OpenedYear openFiscalYear(const QString &year, int weekday);
 

@@ -570,6 +570,7 @@ store::Failures recordMovementHolders(
             QString year;
             fs::path file;
             QString stamp;
+            bool another = false; // another file than the record knew: put in place by hand
         };
         std::vector<ToRead> toRead;
         for (const QString &year : look.inPlace) {
@@ -591,13 +592,14 @@ store::Failures recordMovementHolders(
                 continue;
             }
             const QString stamp = store::treasuryStamp(*header);
-            bool changed = whole;
+            bool changed = whole, another = false;
             if (!changed) {
                 const auto was = seen->find(year);
                 changed = was == seen->end() || was->second != stamp;
+                another = was != seen->end() && !store::sameFile(was->second, stamp);
             }
             if (changed)
-                toRead.push_back({year, treasury ? *treasury : fs::path(h->file), stamp});
+                toRead.push_back({year, treasury ? *treasury : fs::path(h->file), stamp, another});
         }
         if (toRead.empty() && !whole)
             return {};
@@ -615,6 +617,9 @@ store::Failures recordMovementHolders(
         for (std::size_t i = 0; i < toRead.size(); ++i) {
             noteTreasury(portfolio, treasuries[i], toRead[i].year);
             store::noteRead(portfolio, main, toRead[i].year, toRead[i].stamp);
+            // What the company holds of its year is checked against it (years_put_back.h).
+            if (!whole)
+                store::noteToCheck(portfolio, main, toRead[i].year, toRead[i].another);
         }
         if (whole)
             store::noteRead(portfolio, main, store::kOwnFile.toString(), store::fileIdentity(text::resolvePath(file)));
@@ -662,6 +667,45 @@ std::optional<OtherYears::Movement> OtherYears::firstMovement(
     if (m.years.empty())
         return std::nullopt;
     return Movement {m.years.front().year, m.years.front().entidad};
+}
+
+qint32 OtherYears::highestNumber(store::InvoiceSide side, const QString &year)
+{
+    reads(year);
+    std::optional<dao::ReadTransaction> read;
+    beginOwnRead(read, toRead());
+    lookOnce(read.has_value());
+    qint64 highest = 0;
+    for (const File &f : m_files->files) {
+        // An older treasury holds its own year's movements alone.
+        if (!f.withYear && f.year != year)
+            continue;
+        highest = std::max<qint64>(highest,
+            store::highestInvoiceNumber(m_files->connections[f.connection], f.table, side, year, f.year, f.withYear));
+    }
+    if (read)
+        read->end();
+    return static_cast<qint32>(highest);
+}
+
+bool OtherYears::holdsNumber(store::InvoiceSide side, const QString &year, qint32 number)
+{
+    reads(year);
+    std::optional<dao::ReadTransaction> read;
+    beginOwnRead(read, toRead());
+    lookOnce(read.has_value());
+    bool held = false;
+    for (const File &f : m_files->files) {
+        if ((!f.withYear && f.year != year)
+            || !store::holdsInvoiceNumber(
+                m_files->connections[f.connection], f.table, side, year, number, f.year, f.withYear))
+            continue;
+        held = true;
+        break;
+    }
+    if (read)
+        read->end();
+    return held;
 }
 
 void OtherYears::addMovements(

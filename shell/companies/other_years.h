@@ -140,6 +140,13 @@ public:
     };
     std::optional<Movement> firstMovement(store::InvoiceSide side, const QString &year, qint32 party, qint32 number);
 
+    // The highest number of year's invoices on side that the years read hold
+    // movements of (0: none), and whether they hold one of number: one look
+    // a year on the year's and number's index. A year folder put back from an
+    // older copy holds fewer invoices than other years' movements name.
+    qint32 highestNumber(store::InvoiceSide side, const QString &year);
+    bool holdsNumber(store::InvoiceSide side, const QString &year, qint32 number);
+
     // The years holding movements of the invoice, each with its rows, into
     // digest: a year made or deleted that holds none changes nothing.
     void addMovements(
@@ -248,6 +255,13 @@ auto withOtherYearsIf(
 inline std::vector<dao::Database *> readAlong(OtherYears *others)
 {
     return others ? others->connections() : std::vector<dao::Database *> {};
+}
+
+// The same for a step that only takes what they hold within reach (a new
+// invoice's number): a year away is not waited for.
+inline std::vector<dao::Database *> readWithinReach(OtherYears *others)
+{
+    return others ? others->toRead() : std::vector<dao::Database *> {};
 }
 
 // OtherYears::confirm() where there are others.

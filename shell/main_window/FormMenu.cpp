@@ -487,6 +487,9 @@ void FormMenu::Obre_Exercici()
     // So are the other years away, and what waits for them.
     if (!opened.away.empty())
         MsgBox(awayAtOpeningText(opened.away), vbExclamation);
+    // And a year folder put in place by hand, with what the company holds of it.
+    if (const QString putBack = putBackText(opened.putBack); !putBack.isEmpty())
+        MsgBox(putBack, vbExclamation);
 }
 
 // Nothing could write a year's settings file again once it was lost or cut

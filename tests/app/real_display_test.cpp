@@ -18,10 +18,13 @@
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "queries/FormVistaRapida.h"
+#include "sales/invoice_save.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"
+#include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/fiscal_year_delete.h"
+#include "shell/companies/fiscal_year_open.h"
 #include "shell/main_window/FormMDI.h"
 #include "shell/main_window/FormMenu.h"
 #include "shell/main_window/menus.h"
@@ -32,6 +35,8 @@
 #include "tests/support/real_display.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
+#include "treasury/posting.h"
+#include "treasury/staging.h"
 #include "treasury/window_parts.h"
 
 #include <QAbstractItemView>
@@ -434,6 +439,80 @@ TEST_F(RealYears, ALetGoThatLeftSomethingSaysSoAndGivesTheListBackItsKeyboard)
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(QApplication::activeWindow(), years.frameWidget());
     EXPECT_EQ(QApplication::focusWidget(), list);
+}
+
+// 2009 collected 500 of 2008's invoice 1 (1.262); then 2008's folder was put
+// back by hand from the opening's own backup, taken before that invoice.
+// 2009 opened from the fiscal-year window with Enter: the main window and
+// its quick view come up, and one notice over them names the invoice, what
+// the portfolio owes of it and 2009's collection, and how to get on; Enter
+// closes it, the main window keeps the keyboard, and the next opening tells
+// nothing more.
+TEST_F(RealYears, AYearFolderPutBackByHandIsToldOnceAsTheNextYearOpens)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    const std::filesystem::path companyDir = makeYears({"2008"});
+    const auto open = [&](const char *year) {
+        shell::app().company.yearInUse.reset();
+        ASSERT_EQ(shell::openFiscalYear(QString::fromLatin1(year), 1).outcome, shell::YearOpening::Opened);
+    };
+    open("2008");
+    store::YearContext y2008 = shell::yearContext();
+    sales::IssuedInvoice inv;
+    inv.numbering = sales::InvoiceNumbering {false, 0, true};
+    inv.data = Date(2008, 3, 4);
+    inv.client = 1;
+    inv.nomClient = QStringLiteral("Núñez y Peña");
+    inv.total = inv.base[0] = Currency::fromUnits(1262);
+    inv.treasury = true;
+    ASSERT_EQ(sales::saveIssuedInvoice(y2008, QStringLiteral("2008"), inv).Ordre, 1);
+    shell::NewYear next;
+    next.year = QStringLiteral("2009");
+    ASSERT_TRUE(shell::createFiscalYear(companyDir, next, shell::programTemplates()).listed);
+    open("2009");
+    const store::YearContext y2009 = shell::yearContext();
+    ASSERT_EQ(treasury::stageRow(y2009,
+                  static_cast<qint32>(dao::Database::open(companyDir / "cartera.mdb")
+                                          .scalar(QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2008'"))
+                                          .toLong()),
+                  Currency::fromUnits(500))
+                  .outcome,
+        treasury::StageResult::Staged);
+    ASSERT_EQ(
+        treasury::postDraft(y2009, {treasury::Side::Receivables, 1, Date(2009, 2, 3), QStringLiteral("2009")}).posted,
+        1);
+    open("2009");
+    shell::app().company.yearInUse.reset();
+    std::filesystem::remove_all(companyDir / "2008");
+    std::filesystem::copy(
+        companyDir / "bkp" / "copia_v4" / "2008", companyDir / "2008", std::filesystem::copy_options::recursive);
+
+    shell::FormMenu &years = showYears();
+    auto *list = child<forms::ListBox>(&years, "ListExercicis");
+    testsupport::clickAt(list->viewport(), list->visualItemRect(list->item(1)).center());
+    ASSERT_EQ(list->currentRow(), 1);
+    QString notice;
+    {
+        BoxAnswerer enter;
+        testsupport::pressKey(QStringLiteral("Return"));
+        ASSERT_TRUE(enter.answered(1));
+        notice = enter.texts.front();
+    }
+    EXPECT_TRUE(notice.startsWith(strings::str(shell::PutBackHeading).arg(QStringLiteral("2008"))))
+        << notice.toStdString();
+    for (const char *words : {"- Ejercicio 2008: factura emitida (apunte 1), de ",
+             ": pendiente en la cartera: 762,00; "
+             "cobrado en el ejercicio 2009: 500,00"})
+        EXPECT_TRUE(notice.contains(QString::fromUtf8(words))) << notice.toStdString();
+    EXPECT_TRUE(notice.endsWith(strings::str(shell::PutBackGoOn))) << notice.toStdString();
+    shell::FormMDI *mdi = forms::loadedForm<shell::FormMDI>();
+    ASSERT_NE(mdi, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == mdi->frameWidget(); }));
+
+    // Told once: the next opening says nothing of it.
+    mdi->unloadForm();
+    shell::app().company.yearInUse.reset();
+    EXPECT_TRUE(shell::openFiscalYear(QStringLiteral("2009"), 2).putBack.empty());
 }
 
 } // namespace

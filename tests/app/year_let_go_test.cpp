@@ -257,7 +257,9 @@ TEST_F(YearLetGoTest, AYearAwayForGoodIsLetGoAtTheUsersWordAndEveryOtherYearWork
         collectFrom2009();
         makeYear(y2011);
         shell::app().company.yearInUse.reset();
-        ASSERT_NE(receivable(y2009, 1), 0);
+        // Numbered past 2010's collection of the invoice 1 let go, which stays.
+        ASSERT_EQ(receivable(y2009, 1), 0);
+        ASSERT_NE(receivable(y2009, 2), 0);
     }
 }
 

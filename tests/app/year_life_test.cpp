@@ -389,8 +389,13 @@ TEST_F(YearLifeTest, AnotherYearsTreasuryOfTheOlderLayoutStopsNoStep)
     makeYear(y2009);
     const store::YearContext c2008 = testCompany.yearContext(), c2009 = ctxOf(y2009);
     sales::saveIssuedInvoice(c2009, y2009, invoice(y2009, 0, true));
-    dao::Database::open(yearDir(y2009) / "tesorer.mdb")
-        .execute(QStringLiteral("ALTER TABLE movimientos DROP COLUMN Ejercicio"));
+    {
+        // As a treasury of before the invoice's year: without it, nor its indexes.
+        dao::Database older = dao::Database::open(yearDir(y2009) / "tesorer.mdb");
+        for (const char *index : {"EjercicioFrasOut", "EjercicioFrasIn"})
+            older.execute(QStringLiteral("DROP INDEX IF EXISTS \"movimientos.%1\"").arg(QLatin1String(index)));
+        older.execute(QStringLiteral("ALTER TABLE movimientos DROP COLUMN Ejercicio"));
+    }
     sales::saveIssuedInvoice(c2008, y2008, invoice(y2008, 0, false));
     post(y2008, Side::Receivables, portfolioRow(y2008, Side::Receivables, 1));
 

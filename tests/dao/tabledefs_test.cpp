@@ -104,6 +104,18 @@ TEST_F(DaoTest, IndexesAndTablesComeAndGo)
     db.appendIndex(QStringLiteral("FrasOut"), {QStringLiteral("Data"), QStringLiteral("Data")});
     EXPECT_EQ(db.indexes(QStringLiteral("FrasOut")).back().name, QStringLiteral("Data"));
     EXPECT_THROW(db.appendIndex(QStringLiteral("FrasOut"), {QStringLiteral("Data"), QStringLiteral("Data")}), Error);
+    // One led by another field reads back whole, and answers a look by that field alone.
+    const IndexDef byClient {QStringLiteral("ClientTotal"), QStringLiteral("NomClient"), QStringLiteral("Total")};
+    db.appendIndex(QStringLiteral("FrasOut"), byClient);
+    EXPECT_EQ(db.indexes(QStringLiteral("FrasOut")).back(), byClient);
+    EXPECT_EQ(db.indexes(QStringLiteral("FrasOut")).size(), daotest::invoiceTable().indexes.size() + 2);
+    {
+        Statement plan
+            = db.prepare(QStringLiteral("EXPLAIN QUERY PLAN SELECT max(Total) FROM FrasOut WHERE NomClient = ?"));
+        ASSERT_TRUE(plan.next());
+        EXPECT_TRUE(plan.column(3).toString().contains(QLatin1String("ClientTotal")))
+            << plan.column(3).toString().toStdString();
+    }
     // Index names are per table, as in Jet: another table may use the same one.
     db.createTable({QStringLiteral("FrasIN"), {{QStringLiteral("Data"), FieldType::Date}},
         {{QStringLiteral("Data"), QStringLiteral("Data")}}});

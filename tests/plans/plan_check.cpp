@@ -107,6 +107,24 @@ NumberUse numberUse(const QString &sql, const QHash<QString, QString> &tables, c
     return use;
 }
 
+// Whether a search of table by the index named name, led by first and
+// constrained so, is one by the number: an index of the number; or the index
+// of the year and a number (a year's stretch of it), searched for the number
+// within the year, or, where the statement only compares the number with
+// another table's, for the year alone (no party's index, and no worse than a scan).
+bool numberIndex(
+    const QString &table, const QString &name, const QString &first, const QString &constraint, NumberUse use)
+{
+    const QSet<QString> &numbers = numberFields().value(table);
+    if (numbers.contains(first.toLower()))
+        return true;
+    const QString index = name.section(QLatin1Char('.'), -1).toLower();
+    if (first.compare(QLatin1String("Ejercicio"), Qt::CaseInsensitive) != 0
+        || !index.startsWith(QLatin1String("ejercicio")) || !numbers.contains(index.mid(9)))
+        return false;
+    return !use.parameter || constraint.contains(index.mid(9) + QLatin1Char('='), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 PlanWatch::PlanWatch()
@@ -139,7 +157,7 @@ bool comparesNumber(const QString &sql)
 std::vector<QString> planFaults(const Seen &s)
 {
     static const QRegularExpression step(QStringLiteral(R"(^\s*(SEARCH|SCAN) (?:\w+\.)?(\w+)(?: AS (\w+))?(.*)$)"));
-    static const QRegularExpression byIndex(QStringLiteral(R"(USING (?:COVERING )?INDEX [^(]* \((\w+))"));
+    static const QRegularExpression byIndex(QStringLiteral(R"(USING (?:COVERING )?INDEX (\S+) \((\w+)([^)]*)\))"));
     std::vector<QString> out;
     const QHash<QString, QString> tables = tablesOf(s.sql);
     for (const QString &line : s.plan) {
@@ -159,7 +177,8 @@ std::vector<QString> planFaults(const Seen &s)
         }
         const QRegularExpressionMatch index = byIndex.match(how);
         if (index.hasMatch() && (use.parameter || use.column)
-            && !numberFields().value(tables.value(name)).contains(index.captured(1).toLower()))
+            && !numberIndex(
+                tables.value(name), index.captured(1), index.captured(2), index.captured(2) + index.captured(3), use))
             out.push_back(QStringLiteral("searches %1 by another field than its number: %2").arg(name, line.trimmed()));
     }
     return out;

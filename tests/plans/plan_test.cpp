@@ -23,6 +23,9 @@
 #include "sales/invoice_save.h"
 #include "shell/common/billing_documents.h"
 #include "shell/companies/fiscal_year_create.h"
+#include "shell/companies/other_years.h"
+#include "shell/companies/years_put_back.h"
+#include "store/movement_holders.h"
 #include "store/treasury_db.h"
 #include "store/upgrade.h"
 #include "tests/support/test_company.h"
@@ -41,6 +44,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace testsupport;
 using plans::PlanWatch;
 using text::Currency;
@@ -509,6 +513,76 @@ TEST_F(PlanTest, SavingAndReopeningAReceivedInvoice)
     again.asRead = stored->asRead;
     EXPECT_EQ(purchases::savePurchase(ctx(), purchaseSettings(), again).affected, 1);
     expectPlannedOnNumbers(watch);
+}
+
+// A new invoice of each side takes its number past those the company holds
+// of the year elsewhere (its portfolio rows, its own treasury's movements and
+// 2009's): each file's highest read off the year's stretch of the index on
+// the year and the number, never a scan of the year's rows.
+TEST_F(PlanTest, ANewInvoiceOfEachSideTakesItsNumberPastThoseHeld)
+{
+    anotherYearSettlingOthers();
+    {
+        dao::Database db = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+        store::noteHolders(db, store::kHoldersTable.toString(), QStringLiteral("2009"), {kYear});
+    }
+    PlanWatch watch;
+    sales::IssuedInvoice fresh = issued(0);
+    fresh.numbering = sales::InvoiceNumbering {false, 2008, false};
+    EXPECT_EQ(sales::saveIssuedInvoice(ctx(), kYear, fresh).Ordre, kInvoices + 1);
+    EXPECT_EQ(purchases::savePurchase(ctx(), purchaseSettings(), received(0)).Ordre, kInvoices + 1);
+    int files = 0;
+    static const QRegularExpression step(QStringLiteral(R"(^\s*(SEARCH|SCAN) (?!\())"));
+    for (const plans::Seen &s : watch.seen()) {
+        if (!s.sql.contains(QLatin1String("max(Fras")))
+            continue;
+        for (const QString &line : s.plan) {
+            if (!step.match(line).hasMatch())
+                continue;
+            ++files;
+            EXPECT_TRUE(line.contains(QLatin1String("SEARCH ")) && line.contains(QLatin1String("INDEX"))
+                && line.contains(QLatin1String(".Ejercicio")))
+                << s.sql.toStdString() << "\n"
+                << line.toStdString();
+        }
+    }
+    // Both sides: the portfolio, the year's own treasury (its movements with
+    // the year, without one, or none), and 2009's.
+    EXPECT_EQ(files, 2 * (1 + 3 + 1));
+    for (const plans::Seen &s : watch.seen())
+        EXPECT_TRUE(s.error.isEmpty()) << s.sql.toStdString() << ": " << s.error.toStdString();
+    EXPECT_EQ(plans::describeFaults(watch.seen()), "");
+}
+
+// The opening's check of the treasuries it read again, 2009's put in place
+// by hand: what the company holds of a year that its files do not, and
+// every invoice's row set from every year's movements, each row looked up
+// on an index.
+TEST_F(PlanTest, TheChecksOfATreasuryPutInPlaceByHand)
+{
+    anotherYearSettlingOthers();
+    std::vector<shell::YearPutBack> found;
+    ASSERT_TRUE(shell::recordMovementHolders(ctx()).empty());
+    ASSERT_TRUE(shell::checkYearsPutBack(ctx(), found).empty());
+    const fs::path folder = testCompany.companyDir() / "2009";
+    const fs::path aside = testCompany.companyDir() / "2009 aside";
+    fs::copy(folder, aside, fs::copy_options::recursive);
+    fs::remove_all(folder);
+    fs::rename(aside, folder);
+    ASSERT_TRUE(shell::recordMovementHolders(ctx()).empty());
+    {
+        dao::Database db = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+        ASSERT_EQ(store::toCheck(db, QStringLiteral("main")),
+            (std::vector<std::pair<QString, bool>> {{QStringLiteral("2009"), true}}));
+    }
+    PlanWatch watch;
+    ASSERT_TRUE(shell::checkYearsPutBack(ctx(), found).empty());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_FALSE(found.front().set.empty());
+    for (const plans::Seen &s : watch.seen())
+        EXPECT_TRUE(s.error.isEmpty()) << s.sql.toStdString() << ": " << s.error.toStdString();
+    EXPECT_EQ(plans::describeFaults(watch.seen()), "");
+    EXPECT_EQ(plans::describeLookupFaults(watch.seen()), "");
 }
 
 TEST_F(PlanTest, TheInvoiceQueriesWithTheirDetailPanels)

@@ -94,9 +94,10 @@ TEST(StoreLayouts, KeepWhatTheRestOfTheProgramReliesOn)
         for (const dao::FieldDef &f : l.currentFields())
             autoFields += f.autoIncrement;
         EXPECT_LE(autoFields, 1);
-        // Indexes are named as their one field (FrasOut's venciment differs only in case).
+        // Indexes are named as their one field (FrasOut's venciment differs
+        // only in case); one of our own on two, as both.
         for (const dao::IndexDef &i : l.currentIndexes())
-            EXPECT_EQ(i.name.compare(i.field, Qt::CaseInsensitive), 0) << i.name.toStdString();
+            EXPECT_EQ(i.name.compare(i.field + i.then, Qt::CaseInsensitive), 0) << i.name.toStdString();
     }
 
     struct Count {

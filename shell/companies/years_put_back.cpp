@@ -1,0 +1,568 @@
+#include "shell/companies/years_put_back.h"
+
+#include "platform/dao/database.h"
+#include "platform/strings/strings.h"
+#include "platform/text/paths.h"
+#include "shell/common/amounts.h"
+#include "shell/common/document_numbers.h"
+#include "shell/common/save_refused.h"
+#include "shell/companies/fiscal_year.h"
+#include "shell/companies/invoice_portfolio.h"
+#include "shell/companies/other_years.h"
+#include "shell/companies/year_currencies.h"
+#include "store/movement_holders.h"
+#include "store/portfolio_sides.h"
+#include "store/year_databases.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace shell {
+
+namespace fs = std::filesystem;
+using store::DbFile;
+using store::InvoiceSide;
+using store::PortfolioSide;
+using store::portfolioSides;
+using text::Currency;
+
+namespace {
+
+const QString kRoutine = QStringLiteral("Revisa_Ejercicios_Tesoreria");
+
+// An invoice of one year: its side, number and party.
+using Key = std::tuple<InvoiceSide, qint32, qint32>;
+
+QString inOut(InvoiceSide side)
+{
+    return QString::fromLatin1(store::portfolioSide(side).In_Out);
+}
+
+InvoiceSide sideOfInOut(const QString &In_Out)
+{
+    return In_Out == inOut(InvoiceSide::Received) ? InvoiceSide::Received : InvoiceSide::Issued;
+}
+
+QString fieldOf(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+store::YearContext contextOf(const store::YearContext &ctx, const QString &year)
+{
+    store::YearContext c = ctx;
+    c.yearDir = text::resolvePath(ctx.companyDir / year.toStdString());
+    return c;
+}
+
+PutBackInvoice &entry(std::map<Key, PutBackInvoice> &found, InvoiceSide side, const QString &year, qint32 number,
+    qint32 party, bool wholeUnits)
+{
+    PutBackInvoice &i = found[{side, number, party}];
+    i.side = side;
+    i.year = year;
+    i.Ordre = number;
+    i.party = party;
+    i.wholeUnits = wholeUnits;
+    return i;
+}
+
+// The invoices of year on dbs's portfolio rows and in the treasuries others
+// reads that the year's invoice files (attached to dbs) do not hold, named
+// from its register where dbs has it.
+std::vector<PutBackInvoice> invoicesNotHeld(
+    store::YearDatabases &dbs, OtherYears &others, const QString &year, bool wholeUnits)
+{
+    dao::Database &db = dbs.db();
+    std::map<Key, PutBackInvoice> found;
+    const QString cartera = dbs.table(DbFile::cartera, u"cartera");
+    for (const PortfolioSide &s : portfolioSides) {
+        if (!dbs.has(s.invoiceFile))
+            continue;
+        const QString invoices = dbs.table(s.invoiceFile, fieldOf(s.invoiceTable));
+        dao::Statement st = db.prepare(
+            QStringLiteral("SELECT c.%1, c.%2, coalesce(c.Total, 0) - coalesce(c.Pendiente, 0) FROM %3 c WHERE "
+                           "c.Ejercicio = ?1 AND c.In_Out = ?2 AND c.%1 <> 0 AND NOT EXISTS (SELECT 1 FROM %4 f "
+                           "WHERE f.Ordre = +c.%1 AND +f.%5 = c.%2)")
+                .arg(fieldOf(s.invoiceField), fieldOf(s.partyField), cartera, invoices, fieldOf(s.invoiceParty)));
+        st.bind({year, inOut(s.side)});
+        while (st.next()) {
+            PutBackInvoice &i = entry(found, s.side, year, static_cast<qint32>(st.column(0).toLong()),
+                static_cast<qint32>(st.column(1).toLong()), wholeUnits);
+            i.owed = i.owed.value_or(Currency()) + st.column(2).toCurrency();
+        }
+    }
+    std::array<std::optional<dao::Statement>, 2> held;
+    for (const OtherYears::Settled &e : others.settledOfYear(year)) {
+        const PortfolioSide &s = store::portfolioSide(e.side);
+        if (!dbs.has(s.invoiceFile))
+            continue;
+        std::optional<dao::Statement> &look = held[e.side == InvoiceSide::Issued ? 0 : 1];
+        if (!look)
+            look = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE Ordre = ? AND +%2 = ?")
+                                  .arg(dbs.table(s.invoiceFile, fieldOf(s.invoiceTable)), fieldOf(s.invoiceParty)));
+        look->bind({e.number, e.party});
+        const bool there = look->next();
+        look->reset();
+        if (!there)
+            entry(found, e.side, year, e.number, e.party, wholeUnits).settledBy.emplace_back(e.heldBy, e.counted);
+    }
+    if (dbs.has(DbFile::gest)) {
+        for (auto &[key, i] : found) {
+            const bool issued = i.side == InvoiceSide::Issued;
+            i.partyName = db.scalar(QStringLiteral("SELECT nom FROM %1 WHERE %2 = ?")
+                                        .arg(dbs.table(DbFile::gest, issued ? u"Clients" : u"Proveidors"),
+                                            QLatin1String(issued ? "client" : "proveidor")),
+                                {i.party})
+                              .toString();
+        }
+    }
+    std::vector<PutBackInvoice> out;
+    for (auto &[key, i] : found)
+        out.push_back(std::move(i));
+    return out;
+}
+
+// Those of found not told before; the record keeps from now on those found,
+// and forgets those of the year no longer found (told again should they come back).
+std::vector<PutBackInvoice> notToldBefore(
+    store::YearDatabases &dbs, const QString &year, std::vector<PutBackInvoice> found)
+{
+    dao::Database &db = dbs.db();
+    const QString told = dbs.table(DbFile::cartera, store::kToldTable);
+    std::set<Key> before;
+    {
+        dao::Statement st
+            = db.prepare(QStringLiteral("SELECT In_Out, Numero, Parte FROM %1 WHERE Ejercicio = ?").arg(told));
+        st.bind({year});
+        while (st.next())
+            before.insert({sideOfInOut(st.column(0).toString()), static_cast<qint32>(st.column(1).toLong()),
+                static_cast<qint32>(st.column(2).toLong())});
+    }
+    db.execute(QStringLiteral("DELETE FROM %1 WHERE Ejercicio = ?").arg(told), {year});
+    dao::Statement note
+        = db.prepare(QStringLiteral("INSERT INTO %1 (In_Out, Ejercicio, Numero, Parte) VALUES (?, ?, ?, ?)").arg(told));
+    for (const PutBackInvoice &i : found)
+        note.bind({inOut(i.side), year, i.Ordre, i.party}).execute();
+    std::erase_if(found, [&](const PutBackInvoice &i) { return before.count({i.side, i.Ordre, i.party}) > 0; });
+    return found;
+}
+
+// The billing numbering's last issued invoice of the year and the year's
+// highest, where the numbering is past it.
+std::optional<std::pair<qint64, qint64>> numberingPast(store::YearDatabases &dbs, const QString &year)
+{
+    if (!dbs.has(DbFile::fact) || !dbs.has(DbFile::FrasOUT)
+        || !dbs.tableExists(DbFile::fact, QStringLiteral("Numeracion_Documentos")))
+        return std::nullopt;
+    dao::Database &db = dbs.db();
+    const qint64 counter = db.scalar(QStringLiteral("SELECT FrasOut FROM %1 WHERE Ejercicio = ? ORDER BY Id")
+                                         .arg(dbs.table(DbFile::fact, u"Numeracion_Documentos")),
+                                 {documentYear(year)})
+                               .toLong();
+    const qint64 highest
+        = db.scalar(QStringLiteral("SELECT max(Ordre) FROM %1").arg(dbs.table(DbFile::FrasOUT, u"FrasOut"))).toLong();
+    if (counter <= highest)
+        return std::nullopt;
+    return std::pair {counter, highest};
+}
+
+// What the check of a year's treasury found, inside its transaction.
+struct Checked {
+    bool noted = false; // the year was still to check
+    bool byHand = false; // put in place by hand: its rows to set
+    YearPutBack told;
+};
+
+Checked checkYear(const store::YearContext &ctx, const QString &year)
+{
+    const store::YearContext ofYear = contextOf(ctx, year);
+    // The years the record names as holding movements of its invoices, as
+    // far as they are within reach: a year away waits for no check.
+    return withOtherYearsOf(ofYear, year, year, [&](OtherYears &others) {
+        Checked out;
+        out.told.year = year;
+        const std::vector<DbFile> read {DbFile::FrasOUT, DbFile::FrasIN, DbFile::gest, DbFile::fact};
+        store::YearDatabases dbs = store::YearDatabases::open(ofYear, {DbFile::cartera}, read, read);
+        dao::Transaction t(dbs.db(), others.toRead());
+        others.confirm(dbs);
+        dao::Database &db = dbs.db();
+        const QString schema = dbs.schema(DbFile::cartera);
+        // Another program's opening may have checked it meanwhile.
+        const std::optional<bool> byHand = store::stillToCheck(db, schema, year);
+        if (!byHand)
+            return out;
+        out.noted = true;
+        store::createHolders(db, schema);
+        YearCurrencies currencies(ctx.companyDir);
+        out.told.notHeld
+            = notToldBefore(dbs, year, invoicesNotHeld(dbs, others, year, currencies.wholeUnits(year).value_or(false)));
+        // Numbers given past what the folder holds: told of another file only,
+        // a last invoice deleted leaves the numbering past its year too.
+        if (*byHand)
+            out.told.numbering = numberingPast(dbs, year);
+        out.byHand = *byHand || !out.told.notHeld.empty();
+        if (out.byHand)
+            store::noteToCheck(db, schema, year, true);
+        else
+            store::checkDone(db, schema, year);
+        t.commit();
+        return out;
+    });
+}
+
+// The invoice files of a year as the step's connection names them; empty
+// where the year has none.
+struct InvoiceFilesOf {
+    QString year;
+    std::array<QString, 2> tables; // issued, received
+};
+
+// Every invoice of the year that the treasury follows owes its total less
+// what every year's treasury settled of it (others: every year), its row
+// written by the one rule, its flags as a collection leaves them (a file
+// written); one the treasury never followed (no row, no movement anywhere,
+// no mark) is left as it is. Each row changed is named into set.
+void setRowsOf(store::YearDatabases &dbs, OtherYears &others, const InvoiceFilesOf &files, YearCurrencies &currencies,
+    std::vector<PutBackInvoice> &set)
+{
+    dao::Database &db = dbs.db();
+    const QString &year = files.year;
+    const bool wholeUnits = currencies.wholeUnits(year).value_or(dbs.wholeUnits());
+    const QString cartera = dbs.table(DbFile::cartera, u"cartera");
+
+    struct Settled {
+        Currency counted;
+        qint64 converted = 0;
+        bool byOtherYear = false;
+        std::vector<std::pair<QString, Currency>> by;
+    };
+    std::map<Key, Settled> settled;
+    for (const OtherYears::Settled &e : others.settledOfYear(year)) {
+        Settled &s = settled[{e.side, e.number, e.party}];
+        s.counted += e.counted;
+        s.converted += e.converted;
+        s.byOtherYear = s.byOtherYear || e.heldBy != year;
+        s.by.emplace_back(e.heldBy, e.counted);
+    }
+
+    struct Row {
+        qint64 id = 0;
+        StandingRow standing;
+    };
+    std::map<Key, std::vector<Row>> rows;
+    {
+        dao::Statement st
+            = db.prepare(QStringLiteral("SELECT Id, In_Out, FrasOut, FrasIn, cliente, proveedor, coalesce(Total, 0), "
+                                        "coalesce(Pendiente, 0), coalesce(Temporal, 0), Borrador FROM %1 WHERE "
+                                        "Ejercicio = ? ORDER BY Id")
+                             .arg(cartera));
+        st.bind({year});
+        while (st.next()) {
+            const InvoiceSide side = sideOfInOut(st.column(1).toString());
+            const bool issued = side == InvoiceSide::Issued;
+            const auto number = static_cast<qint32>(st.column(issued ? 2 : 3).toLong());
+            if (number == 0)
+                continue;
+            rows[{side, number, static_cast<qint32>(st.column(issued ? 4 : 5).toLong())}].push_back(
+                {st.column(0).toLong(),
+                    {st.column(6).toCurrency(), st.column(7).toCurrency(), st.column(8).toCurrency(),
+                        st.column(9).toString() == QLatin1String("s")}});
+        }
+    }
+
+    dao::Statement update
+        = db.prepare(QStringLiteral("UPDATE %1 SET Total = ?, Pendiente = ? WHERE Id = ?").arg(cartera));
+    dao::Statement remove = db.prepare(QStringLiteral("DELETE FROM %1 WHERE Id = ?").arg(cartera));
+    for (std::size_t s = 0; s < portfolioSides.size(); ++s) {
+        const PortfolioSide &side = portfolioSides[s];
+        const QString &table = files.tables[s];
+        if (table.isEmpty())
+            continue;
+        struct Invoice {
+            Currency total;
+            bool flag = false;
+            qint32 Marca = 0;
+            QString text, name;
+            dao::Value data;
+        };
+        std::map<std::pair<qint32, qint32>, std::vector<Invoice>> invoices;
+        {
+            dao::Statement st = db.prepare(
+                QStringLiteral("SELECT Ordre, %2, coalesce(TOTAL, 0), coalesce(%3, 0), coalesce(Marca, 0), %4, %5, "
+                               "data FROM %1 WHERE Ordre <> 0")
+                    .arg(table, fieldOf(side.invoiceParty), fieldOf(side.settledFlag), fieldOf(side.invoiceText),
+                        fieldOf(side.partyName)));
+            while (st.next())
+                invoices[{static_cast<qint32>(st.column(0).toLong()), static_cast<qint32>(st.column(1).toLong())}]
+                    .push_back(
+                        {st.column(2).toCurrency(), st.column(3).toBool(), static_cast<qint32>(st.column(4).toLong()),
+                            st.column(5).toString(), st.column(6).toString(), st.column(7)});
+        }
+        dao::Statement insert = db.prepare(
+            QStringLiteral("INSERT INTO %1 (data, %2, In_Out, Ejercicio, Factura, Total, Pendiente, %3) VALUES (?, ?, "
+                           "?, ?, ?, ?, ?, ?)")
+                .arg(cartera, fieldOf(side.partyField), fieldOf(side.invoiceField)));
+        dao::Statement flags = db.prepare(QStringLiteral("UPDATE %1 SET %2 = ?, Marca = ? WHERE Ordre = ? AND +%3 = ?")
+                                              .arg(table, fieldOf(side.settledFlag), fieldOf(side.invoiceParty)));
+        for (const auto &[numberParty, found] : invoices) {
+            // A number a year gave twice is neither's to settle.
+            if (found.size() != 1)
+                continue;
+            const Invoice &inv = found.front();
+            const auto [number, party] = numberParty;
+            const Key key {side.side, number, party};
+            const auto got = settled.find(key);
+            const std::optional<Currency> collected = got == settled.end()
+                ? std::nullopt
+                : std::optional(settledAsCounted(inv.total, got->second.counted, got->second.converted, wholeUnits));
+            const auto standing = rows.find(key);
+            const std::vector<Row> none;
+            const std::vector<Row> &itsRows = standing == rows.end() ? none : standing->second;
+            const std::optional<StandingRow> row
+                = itsRows.empty() ? std::nullopt : std::optional(itsRows.front().standing);
+            // Saved without the treasury, or collected at entry and left so: as it is.
+            if (!row && !collected && inv.Marca == 0)
+                continue;
+            const Currency owed = inv.total - collected.value_or(Currency());
+            const OwedRow outcome = row || collected ? rowFromOwed(row, inv.total, owed) : OwedRow {};
+            PutBackInvoice named;
+            named.side = side.side;
+            named.year = year;
+            named.Ordre = number;
+            named.party = party;
+            named.partyName = inv.name;
+            named.wholeUnits = wholeUnits;
+            if (row)
+                named.owedBefore = row->Total - row->Pendiente;
+            if (got != settled.end())
+                named.settledBy = got->second.by;
+            bool changed = false;
+            switch (outcome.step) {
+            case OwedRow::Step::Write:
+                if (row)
+                    update.bind({outcome.Total, outcome.Pendiente, itsRows.front().id}).execute();
+                else
+                    insert
+                        .bind({inv.data, party, inOut(side.side), year, inv.text, outcome.Total, outcome.Pendiente,
+                            number})
+                        .execute();
+                named.owed = outcome.Total - outcome.Pendiente;
+                changed = true;
+                break;
+            case OwedRow::Step::Remove:
+                remove.bind({itsRows.front().id}).execute();
+                named.owed = Currency();
+                changed = true;
+                break;
+            case OwedRow::Step::Refused:
+                named.refused = owedRowRefusal(
+                    outcome, side.side, year, inv.text, row ? row->Temporal : Currency(), owed, inv.total, wholeUnits);
+                changed = true;
+                break;
+            case OwedRow::Step::Unchanged:
+                break;
+            }
+            // Never a second row; one staged keeps what is staged.
+            for (std::size_t r = 1; r < itsRows.size(); ++r)
+                if (!itsRows[r].standing.staged || itsRows[r].standing.Temporal.isZero())
+                    remove.bind({itsRows[r].id}).execute();
+            // The flags of an invoice the treasury follows, as a collection leaves them.
+            const bool followed = inv.Marca != 0 || row || outcome.step == OwedRow::Step::Write
+                || (got != settled.end() && got->second.byOtherYear);
+            if (followed) {
+                const SettledFlags now = flagsAsCollected(inv.total, collected);
+                if (now.settled != inv.flag || (now.marked ? -1 : 0) != inv.Marca)
+                    flags.bind({now.settled, now.marked ? -1 : 0, number, party}).execute();
+            }
+            if (changed)
+                set.push_back(std::move(named));
+        }
+    }
+}
+
+// The invoices whose rows a treasury put in place by hand may change: those
+// of its year and of every year the record names it as holding movements of,
+// in place, its own first. Each chunk as many years as one connection
+// attaches the invoice files of.
+std::vector<std::vector<QString>> yearsToSet(const store::YearContext &ctx, const QString &year)
+{
+    std::vector<QString> years {year};
+    {
+        dao::Database db = dao::Database::open(
+            text::resolvePath(ctx.companyDir / store::dbFileInfo(DbFile::cartera).name), dao::OpenMode::ReadOnly);
+        dao::ReadTransaction read(db);
+        if (store::holdersKept(db, QStringLiteral("main")))
+            for (const QString &y : store::yearsHeldBy(db, store::kHoldersTable.toString(), year))
+                if (y != year)
+                    years.push_back(y);
+        read.end();
+    }
+    const YearsLook look = lookAtYears(ctx.companyDir, QString(), years);
+    std::erase_if(years, [&](const QString &y) {
+        return y != year && std::find(look.inPlace.begin(), look.inPlace.end(), y) == look.inPlace.end();
+    });
+    std::vector<std::vector<QString>> chunks;
+    constexpr std::size_t kYearsAChunk = dao::kMaxAttached / 2;
+    for (std::size_t i = 0; i < years.size(); i += kYearsAChunk)
+        chunks.emplace_back(years.begin() + static_cast<std::ptrdiff_t>(i),
+            years.begin() + static_cast<std::ptrdiff_t>(std::min(years.size(), i + kYearsAChunk)));
+    return chunks;
+}
+
+// The rows of a treasury put in place by hand set, chunk after chunk, each a
+// transaction that reads every year's treasury; the last ends the year's
+// check. Refused (a year away): the check stays noted. Another program that
+// ended it meanwhile leaves nothing to do.
+void setRowsAfter(const store::YearContext &ctx, const QString &year, std::vector<PutBackInvoice> &set)
+{
+    const std::vector<std::vector<QString>> chunks = yearsToSet(ctx, year);
+    YearCurrencies currencies(ctx.companyDir);
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+        const bool last = c + 1 == chunks.size();
+        const bool going = withOtherYearsOf(contextOf(ctx, year), QString(), QString(), [&](OtherYears &others) {
+            store::YearDatabases dbs = store::YearDatabases::open(contextOf(ctx, year), {DbFile::cartera});
+            std::vector<InvoiceFilesOf> files;
+            for (const QString &y : chunks[c]) {
+                InvoiceFilesOf of {y, {}};
+                for (std::size_t s = 0; s < portfolioSides.size(); ++s) {
+                    const fs::path file = text::resolvePath(
+                        ctx.companyDir / y.toStdString() / store::dbFileInfo(portfolioSides[s].invoiceFile).name);
+                    if (!text::pathExists(file))
+                        continue;
+                    const QString alias = QStringLiteral("f%1_%2").arg(s).arg(y);
+                    dbs.db().attach(file, alias, dao::AttachMode::ReadWrite);
+                    of.tables[s] = alias + QLatin1Char('.') + fieldOf(portfolioSides[s].invoiceTable);
+                }
+                files.push_back(std::move(of));
+            }
+            std::vector<PutBackInvoice> chunkSet;
+            dao::Transaction t(dbs.db(), others.connections());
+            others.confirm(dbs);
+            if (!store::stillToCheck(dbs.db(), dbs.schema(DbFile::cartera), year))
+                return false;
+            for (const InvoiceFilesOf &of : files)
+                setRowsOf(dbs, others, of, currencies, chunkSet);
+            if (last)
+                store::checkDone(dbs.db(), dbs.schema(DbFile::cartera), year);
+            t.commit();
+            std::move(chunkSet.begin(), chunkSet.end(), std::back_inserter(set));
+            return true;
+        });
+        if (!going)
+            return;
+    }
+}
+
+QString amountOf(Currency amount, bool wholeUnits)
+{
+    return formatAmount(amount, wholeUnits);
+}
+
+// One line of an invoice with what the company holds of it.
+QString invoiceLine(const PutBackInvoice &i, QStringList what)
+{
+    const bool issued = i.side == InvoiceSide::Issued;
+    for (const auto &[heldBy, amount] : i.settledBy)
+        what << strings::str(issued ? PutBackCollectedIn : PutBackPaidIn).arg(heldBy, amountOf(amount, i.wholeUnits));
+    return strings::str(issued ? PutBackIssued : PutBackReceived)
+        .arg(i.year, QString::number(i.Ordre), i.partyName.isEmpty() ? QString::number(i.party) : i.partyName,
+            what.join(QStringLiteral("; ")));
+}
+
+} // namespace
+
+store::Failures checkYearsPutBack(const store::YearContext &ctx, std::vector<YearPutBack> &found)
+{
+    const fs::path file = text::resolvePath(ctx.companyDir / store::dbFileInfo(DbFile::cartera).name);
+    if (!ctx.TresoreriaActiva || !text::pathExists(file))
+        return {};
+    store::Failures failures;
+    // A year deleted or away meanwhile is checked by a later opening.
+    const auto failed = [&](const dao::Error &e) {
+        if (dao::causeOf(e.code()) != dao::Cause::Gone && dao::causeOf(e.code()) != dao::Cause::Missing)
+            failures.push_back({kRoutine, QString::fromStdString(e.what()), std::current_exception()});
+    };
+    std::vector<std::pair<QString, bool>> noted;
+    try {
+        dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
+        dao::ReadTransaction read(db);
+        noted = store::toCheck(db, QStringLiteral("main"));
+        read.end();
+    } catch (const dao::Error &e) {
+        failed(e);
+    }
+    YearsInPlace inPlace(ctx.companyDir);
+    for (const auto &[year, byHand] : noted) {
+        // A year away, or being made or deleted, is checked once it is back.
+        if (!isYearText(year) || !inPlace(year))
+            continue;
+        Checked checked;
+        try {
+            checked = checkYear(ctx, year);
+            // What the check noted as told is told, whatever befalls the rows.
+            if (checked.noted && checked.byHand)
+                setRowsAfter(ctx, year, checked.told.set);
+        } catch (const SaveRefused &) {
+            // A listed year away: every year's collections cannot be read
+            // until it is back; the rows are set by that opening.
+        } catch (const dao::Error &e) {
+            failed(e);
+        }
+        if (checked.told.anything())
+            found.push_back(std::move(checked.told));
+    }
+    return failures;
+}
+
+QString putBackText(const std::vector<YearPutBack> &found)
+{
+    QStringList lines;
+    for (const YearPutBack &y : found) {
+        if (!y.anything())
+            continue;
+        if (!lines.isEmpty())
+            lines << QString();
+        lines << strings::str(PutBackHeading).arg(y.year);
+        if (!y.notHeld.empty() || y.numbering) {
+            lines << strings::str(PutBackNotHeld);
+            for (const PutBackInvoice &i : y.notHeld) {
+                QStringList what;
+                if (i.owed)
+                    what << strings::str(PutBackOwedInPortfolio).arg(amountOf(*i.owed, i.wholeUnits));
+                lines << invoiceLine(i, what);
+            }
+            if (y.numbering)
+                lines << strings::str(PutBackNumbering)
+                             .arg(y.year, QString::number(y.numbering->first), QString::number(y.numbering->second));
+        }
+        if (!y.set.empty()) {
+            lines << strings::str(PutBackSet);
+            for (const PutBackInvoice &i : y.set) {
+                QStringList what;
+                if (!i.refused.isEmpty())
+                    what << (i.refused.endsWith(QLatin1Char('.')) ? i.refused.chopped(1) : i.refused);
+                else if (i.owedBefore)
+                    what << strings::str(PutBackOwedNow)
+                                .arg(amountOf(*i.owedBefore, i.wholeUnits),
+                                    amountOf(i.owed.value_or(Currency()), i.wholeUnits));
+                else
+                    what << strings::str(PutBackHadNoRow).arg(amountOf(i.owed.value_or(Currency()), i.wholeUnits));
+                if (i.settledBy.empty())
+                    what << strings::str(PutBackNoneCollected);
+                lines << invoiceLine(i, what);
+            }
+        }
+    }
+    if (lines.isEmpty())
+        return {};
+    lines << QString() << strings::str(PutBackGoOn);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace shell

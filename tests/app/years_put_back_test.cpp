@@ -1,0 +1,428 @@
+// A year folder put in place by hand while the company went on working:
+// from the opening's own backup, taken before the year's invoices, after
+// another year collected some of them; from a backup whose treasury
+// collected more than the portfolio says; from another installation. The
+// next opening tells what the company holds that the folder contradicts,
+// once; every invoice's row owes its total less every year's collections;
+// a new invoice, received invoice or billing document of the year takes no
+// number the company holds; the year's deletion names the collections of
+// invoices it no longer holds.
+#include "tests/app/company_steps.h"
+
+#include "billing/document_save.h"
+#include "purchases/purchase_save.h"
+#include "shell/common/billing_documents.h"
+#include "shell/common/document_numbers.h"
+#include "shell/companies/year_currencies.h"
+#include "shell/companies/years_put_back.h"
+#include "store/movement_holders.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace companysteps;
+using shell::DocumentKind;
+using shell::PutBackInvoice;
+using shell::YearPutBack;
+using treasury::Side;
+
+class YearsPutBackTest : public CompanyStepsTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = CompanyStepsTest::companyOptions();
+        o.year = y2025;
+        o.billing = billing;
+        return o;
+    }
+    void SetUp() override
+    {
+        CompanyStepsTest::SetUp();
+        if (billing) {
+            billing::registerSaveRoutines();
+            billing::Verifica_Numeracio(ctxOf(y2025), 2025);
+        }
+    }
+    void TearDown() override
+    {
+        shell::clearDocumentRoutines();
+        CompanyStepsTest::TearDown();
+    }
+
+    const QString y2025 = QStringLiteral("2025"), y2026 = QStringLiteral("2026"), y2027 = QStringLiteral("2027");
+    bool billing = false;
+
+    fs::path cartera() const { return testCompany.companyFile("cartera.mdb"); }
+    // The year's context, in its own currency.
+    store::YearContext ctx(const QString &year) const
+    {
+        store::YearContext c = ctxOf(year);
+        c.wholeUnits = shell::YearCurrencies(companyDir()).wholeUnits(year).value_or(false);
+        return c;
+    }
+    static const char *numberField(Side side) { return side == Side::Receivables ? "FrasOut" : "FrasIn"; }
+    static QString inOut(Side side) { return side == Side::Receivables ? QStringLiteral("Out") : QStringLiteral("In"); }
+
+    // An issued invoice of the year owed, of total, numbered by the save.
+    qint32 owedInvoice(const QString &year, qint64 total, qint32 client = 1) const
+    {
+        sales::IssuedInvoice inv = invoice(year, 0, false);
+        inv.client = client;
+        inv.total = inv.base[0] = Currency::fromUnits(total);
+        if (billing) {
+            inv.numbering = sales::InvoiceNumbering {true, year.toInt(), true};
+            shell::DocumentToSave doc;
+            doc.kind = DocumentKind::Invoice;
+            doc.client = client;
+            doc.fecha = inv.data;
+            const sales::EntrySaved saved = sales::saveSalesEntry(ctx(year), year, inv, doc);
+            EXPECT_EQ(saved.document ? saved.document->number : 0, saved.invoice.Ordre);
+            return saved.invoice.Ordre;
+        }
+        return sales::saveIssuedInvoice(ctx(year), year, inv).Ordre;
+    }
+    static purchases::SaveSettings purchaseSettings(const QString &year)
+    {
+        purchases::SaveSettings s;
+        s.treasury = true;
+        s.Exercici = year;
+        return s;
+    }
+    // A received invoice of the year owed, of total.
+    qint32 receivedInvoice(const QString &year, qint64 total) const
+    {
+        purchases::PurchaseRecord r;
+        r.data = Date(year.toInt(), 3, 11);
+        r.Proveidor = 1;
+        r.NomProveidor = QStringLiteral("Muñoz Hermanos");
+        r.number = QStringLiteral("B-%1").arg(total);
+        r.TOTAL = r.Base[0] = Currency::fromUnits(total);
+        r.Vencimiento = Date(year.toInt(), 4, 11);
+        return purchases::savePurchase(ctx(year), purchaseSettings(year), r).Ordre;
+    }
+    qint32 rowOf(Side side, const QString &year, qint32 number) const
+    {
+        return static_cast<qint32>(count(cartera(),
+            QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = ? AND %1 = ? AND In_Out = ?")
+                .arg(QLatin1String(numberField(side))),
+            {year, number, inOut(side)}));
+    }
+    // Posts amount (0: all it owes) of the year's invoice from program's year.
+    void settle(const QString &program, Side side, const QString &year, qint32 number, const Currency &amount) const
+    {
+        const qint32 row = rowOf(side, year, number);
+        ASSERT_NE(row, 0);
+        ASSERT_EQ(treasury::stageRow(ctx(program), row, amount).outcome, treasury::StageResult::Staged);
+        ASSERT_EQ(treasury::postDraft(ctx(program), {side, 1, Date(program.toInt(), 5, 2), program}).posted, 1);
+    }
+    shell::OpenedYear reopen(const QString &year, int weekday) const
+    {
+        shell::app().company.yearInUse.reset();
+        shell::OpenedYear opened = shell::openFiscalYear(year, weekday);
+        EXPECT_EQ(opened.outcome, shell::YearOpening::Opened);
+        EXPECT_TRUE(opened.upgrade.empty()) << testsupport::describe(opened.upgrade);
+        return opened;
+    }
+    void putBack(const QString &year, const fs::path &from) const
+    {
+        ASSERT_TRUE(fs::exists(from / "tesorer.mdb"));
+        fs::remove_all(yearDir(year));
+        fs::copy(from, yearDir(year), fs::copy_options::recursive);
+    }
+    // What the portfolio owes of an invoice: its rows' Total less Pendiente.
+    Currency owedInPortfolio(Side side, const QString &year, qint32 number) const
+    {
+        return Currency::fromRaw(count(cartera(),
+            QStringLiteral("SELECT coalesce(sum(Total - Pendiente), 0) FROM cartera WHERE Ejercicio = ? AND %1 = ? AND "
+                           "In_Out = ?")
+                .arg(QLatin1String(numberField(side))),
+            {year, number, inOut(side)}));
+    }
+    // Every invoice of the year (its files as they are now) owes in the
+    // portfolio its total less what every listed year's treasury settled of
+    // it, each movement at what it took of it (its recorded figure, else its
+    // amount); settled in full, it has no row and its flags say so.
+    void expectEveryInvoiceOwesWhatIsLeft(const QString &year) const
+    {
+        SCOPED_TRACE(year.toStdString());
+        for (const Side side : {Side::Receivables, Side::Payables}) {
+            const bool issued = side == Side::Receivables;
+            dao::Database invoices = dao::Database::open(yearDir(year) / (issued ? "FrasOUT.mdb" : "FrasIN.mdb"));
+            dao::Statement st = invoices.prepare(
+                QStringLiteral("SELECT Ordre, %1, TOTAL, %2, Marca FROM %3")
+                    .arg(QLatin1String(issued ? "Client" : "Proveidor"), QLatin1String(issued ? "Cobrada" : "Pagada"),
+                        QLatin1String(issued ? "FrasOut" : "FrasIN")));
+            while (st.next()) {
+                const qint32 number = st.column(0).toInt(), party = st.column(1).toInt();
+                SCOPED_TRACE(number);
+                const Currency total = st.column(2).toCurrency();
+                Currency settled;
+                bool moved = false;
+                for (const QString &holder : listed()) {
+                    dao::Database t = dao::Database::open(yearDir(holder) / "tesorer.mdb");
+                    dao::Statement m = t.prepare(
+                        QStringLiteral("SELECT coalesce(ImporteFra, D - H) FROM movimientos WHERE %1 = ? AND %2 = ? "
+                                       "AND coalesce(nullif(Ejercicio, ''), ?) = ?")
+                            .arg(QLatin1String(numberField(side)), QLatin1String(issued ? "cliente" : "proveedor")));
+                    m.bind({number, party, holder, year});
+                    while (m.next()) {
+                        settled += issued ? m.column(0).toCurrency() : -m.column(0).toCurrency();
+                        moved = true;
+                    }
+                }
+                EXPECT_EQ(owedInPortfolio(side, year, number), total - settled)
+                    << "total " << total.toPlainString().toStdString();
+                if (moved) {
+                    EXPECT_EQ(st.column(3).toBool(), settled == total);
+                    EXPECT_NE(st.column(4).toLong(), 0);
+                }
+            }
+        }
+    }
+    static const PutBackInvoice *named(const std::vector<PutBackInvoice> &in, store::InvoiceSide side, qint32 number)
+    {
+        for (const PutBackInvoice &i : in)
+            if (i.side == side && i.Ordre == number)
+                return &i;
+        return nullptr;
+    }
+    static std::vector<std::pair<QString, Currency>> by(const QString &year, qint64 amount)
+    {
+        return {{year, Currency::fromUnits(amount)}};
+    }
+};
+
+// 2025's invoices 1 (1.262) and 2 (300) and its received invoice 1 (200),
+// owed; 2026, with its own invoice 1, collected 500 of the first, all of the
+// second, and paid 80 of the third. Then 2025's folder was put back from the
+// opening's own backup, taken before 2025's invoices. Its next opening tells
+// them, naming the years holding their collections, and no later opening
+// of either year tells them again; 2025's new invoices take numbers none of them holds, and
+// 2026's collections of the old ones count against none of them; 2025's
+// deletion names 2026's collections of the invoices it no longer holds.
+// With the billing module or without; the folder put back whole (its files
+// other files than the record knew) or its files copied over the year's in
+// place (the same files, their invoices short of what the company holds).
+struct HowPutBack {
+    bool billing = false;
+    bool inPlace = false;
+};
+class FolderPutBackFromTheBackupTest : public YearsPutBackTest, public testing::WithParamInterface<HowPutBack> {
+protected:
+    FolderPutBackFromTheBackupTest() { billing = GetParam().billing; }
+};
+
+TEST_P(FolderPutBackFromTheBackupTest, IsToldOnceAndItsNewInvoicesTakeNoNumberHeld)
+{
+    const fs::path backup = companyDir() / "bkp" / "copia_v4" / "2025";
+    ASSERT_TRUE(fs::exists(backup / "FrasOUT.mdb")) << "the first opening made it";
+    ASSERT_EQ(owedInvoice(y2025, 1262), 1);
+    ASSERT_EQ(owedInvoice(y2025, 300), 2);
+    ASSERT_EQ(receivedInvoice(y2025, 200), 1);
+    makeYear(y2026);
+    ASSERT_EQ(owedInvoice(y2026, 50), 1);
+    settle(y2026, Side::Receivables, y2025, 1, Currency::fromUnits(500));
+    settle(y2026, Side::Receivables, y2025, 2, Currency());
+    settle(y2026, Side::Payables, y2025, 1, Currency::fromUnits(80));
+    EXPECT_TRUE(reopen(y2026, 1).putBack.empty());
+
+    if (GetParam().inPlace) {
+        for (const fs::directory_entry &e : fs::directory_iterator(backup))
+            fs::copy_file(e.path(), yearDir(y2025) / e.path().filename(), fs::copy_options::overwrite_existing);
+    } else {
+        putBack(y2025, backup);
+    }
+    if (billing) // the settings window may have set the next invoice back
+        dao::Database::open(testCompany.companyFile("fact.mdb"))
+            .execute(QStringLiteral("UPDATE Numeracion_Documentos SET FrasOut = 0 WHERE Ejercicio = 2025"));
+    const shell::OpenedYear opened = reopen(y2025, 2);
+    ASSERT_EQ(opened.putBack.size(), 1u);
+    const YearPutBack &told = opened.putBack.front();
+    EXPECT_EQ(told.year, y2025);
+    ASSERT_EQ(told.notHeld.size(), 3u);
+    const PutBackInvoice *first = named(told.notHeld, store::InvoiceSide::Issued, 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->owed, Currency::fromUnits(762));
+    EXPECT_EQ(first->settledBy, by(y2026, 500));
+    const PutBackInvoice *second = named(told.notHeld, store::InvoiceSide::Issued, 2);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->owed);
+    EXPECT_EQ(second->settledBy, by(y2026, 300));
+    const PutBackInvoice *bought = named(told.notHeld, store::InvoiceSide::Received, 1);
+    ASSERT_TRUE(bought);
+    EXPECT_EQ(bought->owed, Currency::fromUnits(120));
+    EXPECT_EQ(bought->settledBy, by(y2026, 80));
+    EXPECT_FALSE(told.numbering) << "the counter was set back";
+    const QString text = shell::putBackText(opened.putBack);
+    for (const char *words : {"2025", "762,00", "cobrado en el ejercicio 2026: 500,00",
+             "cobrado en el ejercicio 2026: 300,00", "pagado en el ejercicio 2026: 80,00", "póngala en su sitio"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n" << text.toStdString();
+    EXPECT_TRUE(opened.away.empty());
+
+    // Its new invoice takes 3, its new received invoice 2: 2026's collection
+    // of the old 2025/1 counts against none of them.
+    ASSERT_EQ(owedInvoice(y2025, 100), 3);
+    ASSERT_EQ(receivedInvoice(y2025, 90), 2);
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 3), Currency::fromUnits(100));
+    EXPECT_EQ(owedInPortfolio(Side::Payables, y2025, 2), Currency::fromUnits(90));
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2026, 1), Currency::fromUnits(50));
+    expectEveryInvoiceOwesWhatIsLeft(y2025);
+    expectEveryInvoiceOwesWhatIsLeft(y2026);
+    // A new document of the year takes no number the company holds either.
+    if (billing) {
+        EXPECT_EQ(shell::nextDocumentNumber(companyDir(), y2025, DocumentKind::Invoice), 4);
+    }
+
+    // Told once, whatever the year opened, though 2025's treasury changed since.
+    sales::IssuedInvoice collected = invoice(y2025, 0, true);
+    collected.numbering->billing = billing;
+    collected.numbering->year = 2025;
+    EXPECT_EQ(sales::saveIssuedInvoice(ctx(y2025), y2025, collected).Ordre, 4);
+    EXPECT_TRUE(reopen(y2026, 3).putBack.empty());
+    EXPECT_TRUE(reopen(y2025, 4).putBack.empty());
+
+    shell::app().company.yearInUse.reset();
+    const YearDeletion refused = shell::deleteFiscalYear(companyDir(), y2025);
+    EXPECT_EQ(refused.outcome, YearDeletion::Outcome::SettledByOtherYears);
+    ASSERT_EQ(refused.settled.size(), 3u);
+    for (const shell::SettledInvoice &s : refused.settled) {
+        EXPECT_FALSE(s.held);
+        EXPECT_EQ(s.heldBy, y2026);
+    }
+    const QString line = shell::settledElsewhereText(refused.settled.front());
+    EXPECT_TRUE(line.startsWith(QStringLiteral("- Ejercicio 2025: factura emitida (apunte 1) que el ejercicio ya no "
+                                               "tiene, de ")))
+        << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(", cobrada en el ejercicio 2026: 500,00"))) << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FolderPutBackFromTheBackupTest,
+    testing::Values(HowPutBack {false, false}, HowPutBack {true, false}, HowPutBack {false, true}),
+    [](const testing::TestParamInfo<HowPutBack> &p) {
+        return std::string(p.param.billing ? "Billing" : "NoBilling") + (p.param.inPlace ? "FilesCopiedInPlace" : "");
+    });
+
+// 2025's invoices 1 to 3 owed (100, 101, 102); 2026 collected 40 of the first
+// and the second in full, and was opened, its backup taking those
+// collections; then they were undone, 2026 deleted, made again with an
+// invoice 1 of its own, and opened. Its folder put back from the backup, the
+// next opening of 2025 finds another treasury than the record knew: it
+// tells the rows it set and 2026's own invoice 1 the folder no longer holds,
+// and every invoice owes its total less every year's collections, the one
+// the folder leaves untouched as before.
+TEST_F(YearsPutBackTest, AFolderWhoseTreasuryCollectedMoreThanThePortfolioSays)
+{
+    for (const int total : {100, 101, 102})
+        owedInvoice(y2025, total);
+    makeYear(y2026);
+    settle(y2026, Side::Receivables, y2025, 1, Currency::fromUnits(40));
+    settle(y2026, Side::Receivables, y2025, 2, Currency());
+    reopen(y2026, 1);
+    const fs::path backup = companyDir() / "bkp" / "copia_v4" / "2026";
+    shell::app().company.yearInUse.reset();
+    for (const qint32 number : {1, 2}) {
+        const auto id = static_cast<qint32>(count(yearDir(y2026) / "tesorer.mdb",
+            QStringLiteral("SELECT Id FROM movimientos WHERE Ejercicio = '2025' AND FrasOut = ?"), {number}));
+        const treasury::DeletionResult undone = treasury::deleteMovement(
+            ctx(y2026), {id, true, false, treasury::movementsGoing(ctx(y2026), id, y2026)}, y2026);
+        ASSERT_TRUE(undone.found);
+    }
+    ASSERT_EQ(shell::deleteFiscalYear(companyDir(), y2026).outcome, YearDeletion::Outcome::Deleted);
+    makeYear(y2026);
+    ASSERT_EQ(owedInvoice(y2026, 77), 1);
+    reopen(y2026, 1);
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 2), Currency::fromUnits(101));
+
+    putBack(y2026, backup);
+    const shell::OpenedYear opened = reopen(y2025, 2);
+    ASSERT_EQ(opened.putBack.size(), 1u);
+    const YearPutBack &told = opened.putBack.front();
+    EXPECT_EQ(told.year, y2026);
+    ASSERT_EQ(told.notHeld.size(), 1u);
+    EXPECT_EQ(told.notHeld.front().year, y2026);
+    EXPECT_EQ(told.notHeld.front().owed, Currency::fromUnits(77));
+    ASSERT_EQ(told.set.size(), 2u);
+    const PutBackInvoice *first = named(told.set, store::InvoiceSide::Issued, 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->year, y2025);
+    EXPECT_EQ(first->owedBefore, Currency::fromUnits(100));
+    EXPECT_EQ(first->owed, Currency::fromUnits(60));
+    EXPECT_EQ(first->settledBy, by(y2026, 40));
+    EXPECT_EQ(first->partyName, QStringLiteral("Núñez y Peña"));
+    const PutBackInvoice *second = named(told.set, store::InvoiceSide::Issued, 2);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->owed, Currency());
+    EXPECT_EQ(second->settledBy, by(y2026, 101));
+    const QString text = shell::putBackText(opened.putBack);
+    EXPECT_TRUE(text.contains(QStringLiteral("debía 101,00 y ahora debe 0,00"))) << text.toStdString();
+
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 2), Currency());
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 3), Currency::fromUnits(102));
+    expectEveryInvoiceOwesWhatIsLeft(y2025);
+    expectEveryInvoiceOwesWhatIsLeft(y2026);
+    // 2026's own row of an invoice its folder no longer holds stays, told.
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2026, 1), Currency::fromUnits(77));
+    // A clerk cannot collect 2025/2 a second time: it has no row.
+    EXPECT_EQ(rowOf(Side::Receivables, y2025, 2), 0);
+    EXPECT_TRUE(reopen(y2025, 3).putBack.empty());
+}
+
+// A company whose 2025 keeps pesetas, 2026 and 2027 euros. 2027 collected 1
+// euro of 2025's invoices 2 and 3; then 2026 was worked on in a copy of the
+// company in another installation, collecting the rest of invoice 2 and 30
+// euros of invoice 3 there, and its folder was copied back. The next opening
+// sets 2025's rows from every year's collections, each at what it took in
+// pesetas; invoice 1, which nobody collected, owes what it owed.
+class FolderFromAnotherInstallationTest : public YearsPutBackTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = YearsPutBackTest::companyOptions();
+        o.newYear.currency = QStringLiteral("Ptes.");
+        return o;
+    }
+};
+
+TEST_F(FolderFromAnotherInstallationTest, SetsEveryRowFromEveryYearsCollections)
+{
+    for (const int total : {10000, 20000, 30000})
+        owedInvoice(y2025, total);
+    makeYear(y2026);
+    makeYear(y2027);
+    for (const qint32 number : {2, 3})
+        settle(y2027, Side::Receivables, y2025, number, Currency::fromUnits(1));
+    reopen(y2025, 1);
+    const Currency owed3 = owedInPortfolio(Side::Receivables, y2025, 3);
+
+    const fs::path elsewhere = testCompany.root() / "instal·lació de l'Àngels";
+    fs::copy(companyDir(), elsewhere, fs::copy_options::recursive);
+    store::YearContext there = ctx(y2026);
+    there.companyDir = elsewhere;
+    there.yearDir = elsewhere / "2026";
+    for (const auto &[number, amount] : {std::pair {2, 0}, {3, 30}}) {
+        const auto row = static_cast<qint32>(count(elsewhere / "cartera.mdb",
+            QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2025' AND FrasOut = ?"), {number}));
+        ASSERT_EQ(treasury::stageRow(there, row, Currency::fromUnits(amount)).outcome, treasury::StageResult::Staged);
+    }
+    ASSERT_EQ(treasury::postDraft(there, {Side::Receivables, 1, Date(2026, 5, 2), y2026}).posted, 2);
+    putBack(y2026, elsewhere / "2026");
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 3), owed3) << "nothing of it reached this portfolio";
+
+    const shell::OpenedYear opened = reopen(y2025, 2);
+    ASSERT_EQ(opened.putBack.size(), 1u);
+    EXPECT_TRUE(opened.putBack.front().notHeld.empty());
+    EXPECT_EQ(opened.putBack.front().set.size(), 2u);
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 1), Currency::fromUnits(10000));
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 2), Currency());
+    EXPECT_LT(owedInPortfolio(Side::Receivables, y2025, 3), owed3);
+    for (const QString &year : {y2025, y2026, y2027})
+        expectEveryInvoiceOwesWhatIsLeft(year);
+    // Amounts in pesetas, whole: a euro took 166 of each.
+    const QString text = shell::putBackText(opened.putBack);
+    for (const char *words : {"debía 19.834 y ahora debe 0;", "cobrado en el ejercicio 2027: 166"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n" << text.toStdString();
+    EXPECT_TRUE(reopen(y2026, 3).putBack.empty());
+}
+
+} // namespace
