@@ -420,7 +420,12 @@ void EventDispatcher::dropOnArrival(Form *form, const QWidget *before)
         return;
     if (before && targetOf(const_cast<QWidget *>(before)).control == list)
         return; // the keyboard was there already
-    list->dropDown();
+    // What the arrival showed (a panel brought to the front) is in place
+    // first: a list dropped before would close as its box moves.
+    const QPointer<ComboBox> arrived = list;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (arrived && QApplication::focusWidget() == now && !QApplication::activePopupWidget())
+        arrived->dropDown();
 }
 
 bool EventDispatcher::focusIn(QWidget *receiver, QFocusEvent *event)
