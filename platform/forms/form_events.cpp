@@ -409,7 +409,7 @@ void EventDispatcher::passUserKey(QWidget *box, QKeyEvent *key)
     QCoreApplication::sendEvent(box, key);
 }
 
-void EventDispatcher::dropOnArrival(Form *form, const QWidget *before)
+void EventDispatcher::dropOnArrival(Form *form, QWidget *before)
 {
     QWidget *now = QApplication::focusWidget();
     if (!now || QApplication::activePopupWidget())
@@ -418,14 +418,9 @@ void EventDispatcher::dropOnArrival(Form *form, const QWidget *before)
     auto *list = qobject_cast<ComboBox *>(t.control);
     if (t.form != form || !list || !list->dropsOnArrival())
         return;
-    if (before && targetOf(const_cast<QWidget *>(before)).control == list)
+    if (before && targetOf(before).control == list)
         return; // the keyboard was there already
-    // What the arrival showed (a panel brought to the front) is in place
-    // first: a list dropped before would close as its box moves.
-    const QPointer<ComboBox> arrived = list;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (arrived && QApplication::focusWidget() == now && !QApplication::activePopupWidget())
-        arrived->dropDown();
+    list->dropDown();
 }
 
 bool EventDispatcher::focusIn(QWidget *receiver, QFocusEvent *event)

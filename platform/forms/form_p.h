@@ -3,11 +3,12 @@
 
 #include "platform/forms/form.h"
 
-#include <QKeyEvent>
 #include <QMdiSubWindow>
 
 #include <memory>
 #include <unordered_map>
+
+class QKeyEvent;
 
 namespace forms {
 
@@ -71,7 +72,7 @@ private:
     bool key(QWidget *receiver, QEvent *event);
     bool focusIn(QWidget *receiver, QFocusEvent *event);
     // The user's key ended: a list it brought the keyboard to drops down.
-    void dropOnArrival(Form *form, const QWidget *before);
+    void dropOnArrival(Form *form, QWidget *before);
     bool focusOut(QWidget *receiver, QFocusEvent *event);
     bool mouse(QWidget *receiver, QEvent *event);
 
