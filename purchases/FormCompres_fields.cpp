@@ -138,13 +138,13 @@ void FormCompres::runToolbar(const QString &key)
 
 void FormCompres::wireGroup()
 {
+    ComboOP->setDropsOnArrival(true);
     ControlEvents &group = events(ComboOP);
     group.click = [this] { OMPLE_LLISTA_Despeses(true); };
     group.gotFocus = [this] {
-        // Chosen first, so the list drops down on the line that Enter takes.
+        // Chosen as it is reached, so a list dropped shows the line that Enter takes.
         if (ComboOP->listIndex() < 0)
             ComboOP->setListIndex(1);
-        ComboOP->dropDown();
     };
     group.keyPress = shell::onEnter([this] {
         ComboOP->hidePopup();
@@ -452,10 +452,10 @@ void FormCompres::wireRate()
         if (i < 0 || i == 5)
             CmbIva->setListIndex(0);
     };
+    CmbIva->setDropsOnArrival(true);
     ControlEvents &rate = events(CmbIva);
     rate.gotFocus = [this] {
         Mostra_PanelIVA();
-        CmbIva->dropDown();
         if (CmbIva->listIndex() < 0)
             CmbIva->setListIndex(0);
         highlight(CmbIva, lblcmbIVA);
@@ -487,9 +487,9 @@ void FormCompres::wireBank()
     QFont plain = ListEntitats->font();
     plain.setBold(false);
     ListEntitats->setFont(plain);
+    ListEntitats->setDropsOnArrival(true);
     ControlEvents &bank = events(ListEntitats);
     bank.gotFocus = [this] {
-        ListEntitats->dropDown();
         NEGRETES();
         setBackColor(ListEntitats, FocusBackColor);
         setBold(FrameTesoreria, true);

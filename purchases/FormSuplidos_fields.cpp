@@ -217,11 +217,9 @@ void FormSuplidos::wireTotal()
 
 void FormSuplidos::wireBank()
 {
+    ListEntitats->setDropsOnArrival(true);
     ControlEvents &bank = events(ListEntitats);
-    bank.gotFocus = [this] {
-        ListEntitats->dropDown();
-        highlight(ListEntitats, FrameTesoreria);
-    };
+    bank.gotFocus = [this] { highlight(ListEntitats, FrameTesoreria); };
     bank.click = [this] { bankClicked(*this, *txtDia, *ListEntitats); };
     const auto bankEnter = [this] {
         ListEntitats->hidePopup();

@@ -36,6 +36,7 @@ void FormVendes::wireAmounts()
 {
     wireWithholding();
 
+    CmbIva->setDropsOnArrival(true);
     ControlEvents &combo = events(CmbIva);
     combo.click = [this] { CmbIva_Click(); };
     combo.gotFocus = [this] {
@@ -47,8 +48,6 @@ void FormVendes::wireAmounts()
             setBackColor(CmbIva, FocusBackColor);
             setBold(lblcmbIVA, true);
         }
-        if (!detail::focusedByMouse())
-            CmbIva->showPopup();
     };
     combo.keyPress = [this](int &KeyAscii) {
         if (KeyAscii != vbKeyReturn)

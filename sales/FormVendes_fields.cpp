@@ -33,7 +33,6 @@ namespace sales {
 
 using namespace forms;
 using detail::emptyOrMinus;
-using detail::focusedByMouse;
 using detail::setBold;
 using detail::shopMode;
 using detail::typeAhead;
@@ -529,10 +528,9 @@ void FormVendes::wireWithholdingAmount()
 
 void FormVendes::wireBank()
 {
+    ListEntitats->setDropsOnArrival(true);
     ControlEvents &bank = events(ListEntitats);
     bank.gotFocus = [this] {
-        if (!focusedByMouse())
-            ListEntitats->dropDown();
         NEGRETES();
         if (billingActive() && TabFacturacion->selectedItem().index != 1)
             TabFacturacion->setSelectedItem(1);

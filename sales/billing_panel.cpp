@@ -130,6 +130,7 @@ void BillingPanel::build()
     txtFacturacionDto = edit(this, "txtFacturacionDto", 2340, 735, 700);
     Label13 = label(this, "Label13", QStringLiteral("Iva"), 120, 1110, 900);
     txtFacturacionIVA = combo(this, "txtFacturacionIVA", 120, 1365, 900);
+    txtFacturacionIVA->setDropsOnArrival(true);
     lblFacturacionImporte = label(this, "lblFacturacionImporte", QStringLiteral("Importe"), 1080, 1110, 1200);
     txtFacturacionImporte = edit(this, "txtFacturacionImporte", 1080, 1365, 1200);
     txtFacturacionImporte->setReadOnly(true);
@@ -614,12 +615,8 @@ void BillingPanel::wireEditor(int index)
         setBackColor(widget, FocusGreen);
         if (number && line)
             line->selectAll();
-        if (widget == txtFacturacionIVA && !detail::focusedByMouse()) {
-            QApplication::processEvents();
-            txtFacturacionIVA->showPopup();
-            if (txtFacturacionIVA->currentIndex() < 0 && txtFacturacionIVA->count() > 0)
-                txtFacturacionIVA->setCurrentIndex(0);
-        }
+        if (widget == txtFacturacionIVA && txtFacturacionIVA->currentIndex() < 0 && txtFacturacionIVA->count() > 0)
+            txtFacturacionIVA->setCurrentIndex(0);
     };
     ev.lostFocus = [widget, line, index] {
         setBackColor(widget, White);

@@ -7,7 +7,6 @@
 #include "shell/common/state.h"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QString>
 #include <QWidget>
 
@@ -55,13 +54,5 @@ inline QString rateCaption(const text::Currency &rate)
 // stays while the text names it, so of two clients of one name the one chosen
 // stays chosen. An empty text chooses none.
 void typeAhead(forms::ListBox *list, const QString &typed);
-
-// The focus came with a mouse button held down: a list that drops down on
-// the focus leaves it to the press, which opens it itself (opened twice, it
-// would take no choice and stay open).
-inline bool focusedByMouse()
-{
-    return QGuiApplication::mouseButtons() != Qt::NoButton;
-}
 
 } // namespace sales::detail

@@ -1,12 +1,15 @@
 #include "platform/forms/controls.h"
 
 #include "platform/forms/form.h"
+#include "platform/forms/form_p.h"
 #include "platform/text/apostrophes.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+
+#include <memory>
 
 namespace forms {
 
@@ -126,10 +129,47 @@ int ListBox::findString(const QString &prefix, int start) const
 
 namespace {
 
-// Enter in a combo's dropped list: the list closes on its line and the combo gets the key.
-class DroppedListEnter : public QObject {
+// The keys a combo's dropped list keeps: those that move in it or search it
+// (arrows, pages, Home and End, letters and digits), Escape and F4, which
+// close it as it was, those held with Ctrl or Alt, and a modifier or lock alone.
+bool keptByList(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Escape:
+    case Qt::Key_F4:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        break;
+    }
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return true;
+    const QString text = key->text();
+    return text.size() == 1 && (text.at(0).isLetterOrNumber() || text.at(0) == QLatin1Char(' '));
+}
+
+// Any other key typed into a combo's dropped list closes it on its line and
+// reaches the combo as the user's own, as it would with the list closed: Enter
+// goes on from the line chosen, and the window takes the keys it sees before
+// its fields (the numeric keypad's "+" saves).
+class DroppedListKeys : public QObject {
 public:
-    explicit DroppedListEnter(ComboBox *combo)
+    explicit DroppedListKeys(ComboBox *combo)
         : QObject(combo)
         , m_combo(combo)
     {
@@ -140,15 +180,21 @@ protected:
     {
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        const auto *typed = static_cast<QKeyEvent *>(event);
+        if (keptByList(typed))
             return QObject::eventFilter(watched, event);
         const int row = m_combo->view()->currentIndex().row();
         if (row >= 0)
             m_combo->setCurrentIndex(row);
         m_combo->hidePopup();
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QCoreApplication::sendEvent(m_combo, &enter);
+        const bool enter = typed->key() == Qt::Key_Return || typed->key() == Qt::Key_Enter;
+        const std::unique_ptr<QKeyEvent> key(enter
+                ? new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"))
+                : typed->clone());
+        if (typed->spontaneous())
+            EventDispatcher::instance().passUserKey(m_combo, key.get());
+        else
+            QCoreApplication::sendEvent(m_combo, key.get());
         return true;
     }
 
@@ -184,9 +230,9 @@ void ComboBox::dropDown()
             return;
         }
     }
-    if (!m_enterFromList) {
-        view()->installEventFilter(new DroppedListEnter(this));
-        m_enterFromList = true;
+    if (!m_listKeys) {
+        view()->installEventFilter(new DroppedListKeys(this));
+        m_listKeys = true;
     }
     showPopup();
 }

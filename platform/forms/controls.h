@@ -63,12 +63,24 @@ public:
 
     // Drops the list down (a shown combo with lines). Enter in the dropped
     // list closes it on the line shown and reaches the combo as its own Enter,
-    // so a window's Enter handling goes on from the line chosen. Asked while
-    // its window is opening, the list drops down once the window is placed.
+    // so a window's Enter handling goes on from the line chosen; so does any
+    // key the list does not move or search by (the window's "+" saves), and
+    // Escape closes it as it was. Asked while its window is opening, the list
+    // drops down once the window is placed.
     void dropDown();
 
+    // The list drops down as a key of the user's brings the keyboard to the
+    // box: the key's own road (Enter or Tab along the typing order, an arrow
+    // back, the key that names the box) leaves the keyboard there. The
+    // program moving the keyboard (a window shown or made ready, a message
+    // answered, a reset after a save) never drops it, nor does the mouse,
+    // whose click drops it by itself.
+    void setDropsOnArrival(bool on) { m_dropsOnArrival = on; }
+    bool dropsOnArrival() const { return m_dropsOnArrival; }
+
 private:
-    bool m_enterFromList = false;
+    bool m_listKeys = false;
+    bool m_dropsOnArrival = false;
 };
 
 // A label whose Change event runs when its caption is set to another text.

@@ -208,6 +208,7 @@ void Form::showModal()
         return;
     if (d->kind == WindowKind::TopLevel)
         centreOnOwner(*this);
+    EventDispatcher::instance().interrupted();
     const QPointer<Form> self(this);
     const bool outer = !d->inModalLoop;
     d->inModalLoop = true;

@@ -21,6 +21,7 @@
 #include "platform/forms/twips.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
@@ -31,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTextEdit>
 
@@ -231,6 +233,12 @@ void EventDispatcher::wire(Form *form, QWidget *control, ControlEvents *events)
 
 bool EventDispatcher::eventFilter(QObject *watched, QEvent *event)
 {
+    // Another key or click taken while a key of the user's is handled (a
+    // message answered, a window used meanwhile): that key's road ended.
+    if (m_userKey && event != m_userKey && event->spontaneous()
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonDblClick))
+        ++m_moment;
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -287,6 +295,22 @@ bool EventDispatcher::key(QWidget *receiver, QEvent *event)
     const ControlEvents *preview = t.form->keyPreview() ? t.form->eventsOf(t.form) : nullptr;
     if (preview == own)
         preview = nullptr;
+
+    // A key typed by the user (not one the program sends) may leave the
+    // keyboard in a list that drops down as it arrives.
+    const bool byUser = press && (ke->spontaneous() || ke == m_passedKey);
+    const QPointer<QWidget> before = byUser ? QApplication::focusWidget() : nullptr;
+    const QEvent *outerKey = m_userKey;
+    const quint64 moment = m_moment;
+    if (byUser)
+        m_userKey = ke;
+    const auto ended = qScopeGuard([&] {
+        if (!byUser)
+            return;
+        m_userKey = outerKey;
+        if (m_moment == moment && form)
+            dropOnArrival(form, before);
+    });
 
     const int originalCode = keyCode(ke->key(), ke->modifiers(), ke->text());
     int code = originalCode;
@@ -379,6 +403,26 @@ void EventDispatcher::handKeyboardOn(Form *hidden)
     mdi->window()->setFocus(Qt::OtherFocusReason);
 }
 
+void EventDispatcher::passUserKey(QWidget *box, QKeyEvent *key)
+{
+    const QScopedValueRollback<const QEvent *> passed(m_passedKey, key);
+    QCoreApplication::sendEvent(box, key);
+}
+
+void EventDispatcher::dropOnArrival(Form *form, QWidget *before)
+{
+    QWidget *now = QApplication::focusWidget();
+    if (!now || QApplication::activePopupWidget())
+        return;
+    const Target t = targetOf(now);
+    auto *list = qobject_cast<ComboBox *>(t.control);
+    if (t.form != form || !list || !list->dropsOnArrival())
+        return;
+    if (before && targetOf(before).control == list)
+        return; // the keyboard was there already
+    list->dropDown();
+}
+
 bool EventDispatcher::focusIn(QWidget *receiver, QFocusEvent *event)
 {
     const Target t = targetOf(receiver);
@@ -400,6 +444,11 @@ bool EventDispatcher::focusIn(QWidget *receiver, QFocusEvent *event)
     if (fd.focusControl == t.control)
         return false; // the window came back to the control that had the focus
     QPointer<Form> form = t.form;
+    // The keyboard moved on (a reset, a message's field): no list of the
+    // window stays dropped down over the field that has it.
+    for (QComboBox *combo : t.form->findChildren<QComboBox *>())
+        if (combo != t.control && combo->view() && combo->view()->isVisible())
+            combo->hidePopup();
     if (QWidget *stale = fd.focusControl) {
         // It lost the focus while its window was not active.
         fd.focusControl = nullptr;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <unordered_map>
 
+class QKeyEvent;
+
 namespace forms {
 
 struct Form::Private {
@@ -57,10 +59,20 @@ public:
     // the child window in front, else to the main window.
     void handKeyboardOn(Form *hidden);
 
+    // A message or a window shown modally while a key of the user's is
+    // handled: where that key's road leaves the keyboard is no more the key's
+    // doing (the user answered something in between), and drops no list.
+    void interrupted() { ++m_moment; }
+    // A key the user typed into a dropped list, sent on to its box as the
+    // user's own key.
+    void passUserKey(QWidget *box, QKeyEvent *key);
+
 private:
     EventDispatcher() = default;
     bool key(QWidget *receiver, QEvent *event);
     bool focusIn(QWidget *receiver, QFocusEvent *event);
+    // The user's key ended: a list it brought the keyboard to drops down.
+    void dropOnArrival(Form *form, QWidget *before);
     bool focusOut(QWidget *receiver, QFocusEvent *event);
     bool mouse(QWidget *receiver, QEvent *event);
 
@@ -68,6 +80,12 @@ private:
     bool m_delivering = false; // a key we pass on to the control itself
     bool m_bouncing = false; // Validate sent the focus back
     bool m_handing = false; // inside handKeyboardOn
+    // The user's key being handled (nullptr: none), one passed on from a
+    // dropped list, and the count of what came in between a key's start and
+    // its end (another input, a message): a key whose count moved drops nothing.
+    const QEvent *m_userKey = nullptr;
+    const QEvent *m_passedKey = nullptr;
+    quint64 m_moment = 0;
     // The last mouse event handled, so a copy passed on to a parent is not handled again.
     int m_mouseType = 0;
     quint64 m_mouseTime = 0;

@@ -190,6 +190,9 @@ int defaultAnswer(int style)
 
 int MsgBox(const QString &prompt, int style)
 {
+    // The user answers it: the key that asked it leaves the keyboard where the answer does.
+    if (QCoreApplication::instance())
+        EventDispatcher::instance().interrupted();
     if (answerer())
         return answerer()(prompt, style);
     return showBox(prompt, style);

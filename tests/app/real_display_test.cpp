@@ -194,16 +194,21 @@ TEST_F(RealDisplay, ARefusedSaveLeavesTheEntryInFrontAndTheQuickViewShowsTheLast
     EXPECT_EQ(child<QLineEdit>(&quick, "txtVentas")->text(), QStringLiteral("101,00"));
 }
 
-// Fault of the received-invoice window's opening: its group takes the focus
-// and drops its list down before the window is placed in the main window,
-// and the list stood where the box had been, far to the right of it.
-TEST_F(RealDisplay, TheGroupListDropsDownUnderItsBoxAsThePurchaseWindowOpens)
+// The received-invoice window opens with the keyboard in its group and the
+// group's list closed: a window shown drops no list. Its own key drops it,
+// under its box (a list dropped as the window opened once stood where the
+// box had been before the window was placed, far to the right of it). F4
+// is the main window's: Alt+Down drops a list.
+TEST_F(RealDisplay, TheGroupListStaysClosedAsThePurchaseWindowOpensAndDropsUnderItsBoxByItsKey)
 {
     VELMORA_ON_REAL_DISPLAY();
     openYear({});
     openWindow(shell::Obre_ConsOUT, "FormConsOUT");
     forms::Form &w = openWindow(shell::Obre_Compres, "FormCompres");
     auto *group = child<QComboBox>(&w, "ComboOP");
+    ASSERT_EQ(QApplication::focusWidget(), group);
+    EXPECT_FALSE(group->view()->isVisible());
+    testsupport::pressKey(QStringLiteral("alt+Down"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return group->view()->isVisible(); }, 5000));
     const QRect list = group->view()->window()->geometry();
     const QRect box(group->mapToGlobal(QPoint(0, 0)), group->size());
@@ -275,8 +280,7 @@ TEST_F(RealDisplay, TheQueryWindowsShowEveryColumnAtTheSizeTheyOpenAt)
 // the received-invoice window open, Alt+N and 1 brought another working
 // window to the front, and the menu, giving the group box the keyboard back
 // on its way out, dropped the group list down over that window, where the
-// next keys went. And the list dropped down as its window comes to the
-// front again closes when another window is brought in front of it.
+// next keys went. Its window brought to the front again drops none either.
 TEST_F(RealDisplay, NoListOfTheReceivedInvoiceWindowStaysDownOverTheWindowInFront)
 {
     VELMORA_ON_REAL_DISPLAY();
@@ -284,10 +288,8 @@ TEST_F(RealDisplay, NoListOfTheReceivedInvoiceWindowStaysDownOverTheWindowInFron
     ASSERT_EQ(frontWindow(mdi), QStringLiteral("FormVistaRapida"));
     forms::Form &w = openWindow([] { testsupport::pressKey(QStringLiteral("F6")); }, "FormCompres");
     auto *group = child<forms::ComboBox>(&w, "ComboOP");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return group->view()->isVisible(); }, 5000));
-    testsupport::pressKey(QStringLiteral("Escape"));
-    ASSERT_FALSE(group->view()->isVisible());
     ASSERT_EQ(QApplication::focusWidget(), group);
+    EXPECT_FALSE(group->view()->isVisible());
 
     testsupport::pressKey(QStringLiteral("alt+n"));
     testsupport::pressKey(QStringLiteral("1"));
@@ -295,14 +297,16 @@ TEST_F(RealDisplay, NoListOfTheReceivedInvoiceWindowStaysDownOverTheWindowInFron
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_FALSE(group->view()->isVisible());
 
+    // Back in front, the keyboard in the group with its list closed: the next key is the box's.
     QMdiArea *area = mdi.findChild<QMdiArea *>();
     area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w.frameWidget()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return group->view()->isVisible(); }, 5000));
-    area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(forms::form<queries::FormVistaRapida>().frameWidget()));
     QTest::qWait(300);
-    EXPECT_EQ(frontWindow(mdi), QStringLiteral("FormVistaRapida"));
+    EXPECT_EQ(QApplication::focusWidget(), group);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_FALSE(group->view()->isVisible());
+    const int before = group->currentIndex();
+    testsupport::pressKey(QStringLiteral("Down"));
+    EXPECT_EQ(group->currentIndex(), before + 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 } // namespace

@@ -393,8 +393,8 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
             [this, saved] { EXPECT_EQ(storedRows("FrasOUT.mdb", "FrasOut"), saved + 1); }});
     };
 
-    // The received-invoice window, opened by its key, its group picked from
-    // its list: no message drops the list again nor changes the group.
+    // The received-invoice window, opened by its key, its group picked by
+    // the keys: no message drops its list nor changes the group.
     forms::Form *purchases = nullptr;
     int picked = -1;
     std::unique_ptr<apptest::FocusCount> groupTaken;
@@ -440,8 +440,10 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
         rows.push_back({"purchases: 720 no supplier, save key", "FormCompres",
             [&] {
                 purchases = &openWindow([] { key(QStringLiteral("F6")); }, "FormCompres");
+                // Opened with the keyboard in the group, its list closed: Down chooses the next.
                 auto *group = child<forms::ComboBox>(purchases, "ComboOP");
-                ASSERT_TRUE(QTest::qWaitFor([&] { return group->view()->isVisible(); }, 5000));
+                ASSERT_EQ(QApplication::focusWidget(), group);
+                ASSERT_FALSE(group->view()->isVisible());
                 key(QStringLiteral("Down"));
                 key(QStringLiteral("Return"));
                 ASSERT_TRUE(QTest::qWaitFor([&] { return group->currentText() == str(6624); }, 3000));
@@ -525,12 +527,7 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
             line(*disbursements, "txtdescripcio")->setText(QStringLiteral("F1"));
             line(*disbursements, "txtTotal")->setText(QLatin1String(total));
             child<forms::ComboBox>(disbursements, "ListEntitats")->setCurrentIndex(0);
-            QWidget *field = child<QWidget>(disbursements, at);
-            focus(field);
-            // The bank's list drops down as the user takes its box.
-            if (auto *bank = qobject_cast<forms::ComboBox *>(field)) {
-                ASSERT_TRUE(QTest::qWaitFor([bank] { return bank->view()->isVisible(); }, 3000));
-            }
+            focus(child<QWidget>(disbursements, at));
         };
     };
     const auto disbursementRows = [&] {
@@ -1005,11 +1002,8 @@ TEST_F(RealMessages, AClosedWindowTakesNoMoreKeys)
         {"FormCompres",
             [&]() -> forms::Form & {
                 forms::Form &w = openWindow(shell::Obre_Compres, "FormCompres");
-                // Its group list drops down as it opens: the first Escape closes the list.
-                auto *group = child<forms::ComboBox>(&w, "ComboOP");
-                EXPECT_TRUE(QTest::qWaitFor([&] { return group->view()->isVisible(); }, 5000));
-                key(QStringLiteral("Escape"));
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !group->view()->isVisible(); }, 3000));
+                // Its group list stays closed as it opens: Escape reaches the window.
+                EXPECT_FALSE(child<forms::ComboBox>(&w, "ComboOP")->view()->isVisible());
                 return w;
             }},
         {"FormSuplidos", registered("FormSuplidos")},

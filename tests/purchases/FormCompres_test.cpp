@@ -265,7 +265,8 @@ TEST_F(WindowTest, EnterInTheDroppedGroupListStartsTheEntry)
     build();
     FormCompres &w = open();
     focus(child<QPushButton>(&w, "btnok"));
-    child<forms::ComboBox>(&w, "ComboOP")->setFocus(Qt::OtherFocusReason); // its list drops down
+    child<forms::ComboBox>(&w, "ComboOP")->setFocus(Qt::OtherFocusReason);
+    child<forms::ComboBox>(&w, "ComboOP")->dropDown();
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -134,10 +134,10 @@ TEST_F(AmountsTest, TheRateComboSelectsByClickAndByFocusAndEnterNeedsATotal)
     w.events(comboOf(w, "CmbIva")).click();
     EXPECT_EQ(comboOf(w, "CmbIva")->currentText(), QStringLiteral("16"));
 
+    // Given the keyboard by the program, its list stays closed.
     comboOf(w, "CmbIva")->setCurrentIndex(-1);
     comboOf(w, "CmbIva")->setFocus(Qt::OtherFocusReason);
-    EXPECT_TRUE(comboOf(w, "CmbIva")->view()->isVisible());
-    closePopup(w);
+    EXPECT_FALSE(comboOf(w, "CmbIva")->view()->isVisible());
     EXPECT_EQ(comboOf(w, "CmbIva")->currentText(), QStringLiteral("0"));
     EXPECT_EQ(forms::backColor(comboOf(w, "CmbIva")), forms::FocusBackColor);
 
