@@ -1109,13 +1109,20 @@ QString settledInvoiceText(const SettledInvoice &invoice)
             formatAmount(invoice.amount, invoice.wholeUnits));
 }
 
+QString partyWords(store::InvoiceSide side, const QString &name, qint32 number)
+{
+    if (!name.trimmed().isEmpty())
+        return strings::str(PartyNamed).arg(name);
+    return strings::str(side == store::InvoiceSide::Issued ? ClientNumbered : SupplierNumbered).arg(number);
+}
+
 QString settledElsewhereText(const SettledInvoice &invoice)
 {
     const bool issued = invoice.side == store::InvoiceSide::Issued;
     if (!invoice.held)
         return strings::str(issued ? IssuedGoneSettledElsewhere : ReceivedGoneSettledElsewhere)
             .arg(invoice.year, QString::number(invoice.Ordre),
-                invoice.partyName.isEmpty() ? QString::number(invoice.party) : invoice.partyName, invoice.heldBy,
+                partyWords(invoice.side, invoice.partyName, invoice.party), invoice.heldBy,
                 formatAmount(invoice.amount, invoice.wholeUnits));
     return strings::str(issued ? IssuedSettledElsewhere : ReceivedSettledElsewhere)
         .arg(invoice.year, invoice.number, QString::number(invoice.Ordre), invoice.partyName, invoice.heldBy,

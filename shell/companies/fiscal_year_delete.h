@@ -30,7 +30,7 @@ inline constexpr int YearSettledByOtherYears = 9893; // %1 the year; the invoice
 inline constexpr int IssuedSettledElsewhere = 9894; // %1-%4 as 9886, %5 the year that collected it, %6 amount
 inline constexpr int ReceivedSettledElsewhere = 9895; // %1-%4 as 9887, %5 the year that paid it, %6 amount
 // The same of an invoice the year no longer holds: %1 year, %2 entry, %3 the
-// party (its name, else its number), %4 the year holding the movements, %5 amount.
+// party (partyWords()), %4 the year holding the movements, %5 amount.
 inline constexpr int IssuedGoneSettledElsewhere = 9878;
 inline constexpr int ReceivedGoneSettledElsewhere = 9879;
 inline constexpr int YearFolderMissingKept = 9892; // %1 the year, %2 where its folder was looked for
@@ -66,6 +66,13 @@ struct SettledInvoice {
 
     friend bool operator==(const SettledInvoice &, const SettledInvoice &) = default;
 };
+// The party of an invoice as a line names it: "de" its name, or, with no
+// register naming it, the client's or supplier's number.
+inline constexpr int PartyNamed = 9903;
+inline constexpr int ClientNumbered = 9904;
+inline constexpr int SupplierNumbered = 9905;
+QString partyWords(store::InvoiceSide side, const QString &name, qint32 number);
+
 // One line of the refusal, in the interface language: of an invoice of
 // another year that the deleted year settled, or of the deleted year's own
 // invoice that another year settled.

@@ -669,6 +669,38 @@ std::optional<OtherYears::Movement> OtherYears::firstMovement(
     return Movement {m.years.front().year, m.years.front().entidad};
 }
 
+std::vector<OtherYears::HeldInvoice> OtherYears::invoicesOfYear(const QString &year)
+{
+    reads(year);
+    std::optional<dao::ReadTransaction> read;
+    beginOwnRead(read, toRead());
+    lookOnce(read.has_value());
+    std::vector<HeldInvoice> out;
+    for (const File &f : m_files->files) {
+        // An older treasury holds its own year's movements alone.
+        if (!f.withYear && f.year != year)
+            continue;
+        dao::Database &db = m_files->connections[f.connection];
+        for (const store::PortfolioSide &s : store::portfolioSides) {
+            const QString number = QString::fromLatin1(s.invoiceField);
+            // The year's own movements without a year are its own too.
+            const QString which = !f.withYear ? QString()
+                : f.year == year              ? QStringLiteral(" AND coalesce(nullif(Ejercicio, ''), ?1) = ?1")
+                                              : QStringLiteral(" AND Ejercicio = ?1");
+            dao::Statement st = db.prepare(QStringLiteral("SELECT DISTINCT %1, %2 FROM %3 WHERE %1 <> 0%4")
+                                               .arg(number, QLatin1String(s.partyField), f.table, which));
+            if (f.withYear)
+                st.bind({year});
+            while (st.next())
+                out.push_back({s.side, static_cast<qint32>(st.column(1).toLong()),
+                    static_cast<qint32>(st.column(0).toLong()), f.year});
+        }
+    }
+    if (read)
+        read->end();
+    return out;
+}
+
 qint32 OtherYears::highestNumber(store::InvoiceSide side, const QString &year)
 {
     reads(year);

@@ -140,6 +140,16 @@ public:
     };
     std::optional<Movement> firstMovement(store::InvoiceSide side, const QString &year, qint32 party, qint32 number);
 
+    // The invoices of year (side, party and number) that each year read
+    // holds movements of, once a year: on the index of the year and the
+    // number, the year's stretch of each file alone.
+    struct HeldInvoice {
+        store::InvoiceSide side;
+        qint32 party = 0, number = 0;
+        QString heldBy;
+    };
+    std::vector<HeldInvoice> invoicesOfYear(const QString &year);
+
     // The highest number of year's invoices on side that the years read hold
     // movements of (0: none), and whether they hold one of number: one look
     // a year on the year's and number's index. A year folder put back from an

@@ -7,6 +7,7 @@
 #include "shell/common/document_numbers.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/fiscal_year.h"
+#include "shell/companies/fiscal_year_delete.h"
 #include "shell/companies/invoice_portfolio.h"
 #include "shell/companies/other_years.h"
 #include "shell/companies/year_currencies.h"
@@ -73,10 +74,11 @@ PutBackInvoice &entry(std::map<Key, PutBackInvoice> &found, InvoiceSide side, co
 }
 
 // The invoices of year on dbs's portfolio rows and in the treasuries others
-// reads that the year's invoice files (attached to dbs) do not hold, named
-// from its register where dbs has it.
-std::vector<PutBackInvoice> invoicesNotHeld(
-    store::YearDatabases &dbs, OtherYears &others, const QString &year, bool wholeUnits)
+// reads that the year's invoice files (attached to dbs) do not hold: each
+// read on an index (the year's stretch of the portfolio and of each
+// treasury, the invoice by its number); what other years settled of them
+// counted only where there are any.
+std::vector<PutBackInvoice> invoicesNotHeld(store::YearDatabases &dbs, OtherYears &others, const QString &year)
 {
     dao::Database &db = dbs.db();
     std::map<Key, PutBackInvoice> found;
@@ -93,39 +95,67 @@ std::vector<PutBackInvoice> invoicesNotHeld(
         st.bind({year, inOut(s.side)});
         while (st.next()) {
             PutBackInvoice &i = entry(found, s.side, year, static_cast<qint32>(st.column(0).toLong()),
-                static_cast<qint32>(st.column(1).toLong()), wholeUnits);
+                static_cast<qint32>(st.column(1).toLong()), false);
             i.owed = i.owed.value_or(Currency()) + st.column(2).toCurrency();
         }
     }
     std::array<std::optional<dao::Statement>, 2> held;
-    for (const OtherYears::Settled &e : others.settledOfYear(year)) {
-        const PortfolioSide &s = store::portfolioSide(e.side);
+    const auto holds = [&](InvoiceSide side, qint32 number, qint32 party) {
+        const PortfolioSide &s = store::portfolioSide(side);
         if (!dbs.has(s.invoiceFile))
-            continue;
-        std::optional<dao::Statement> &look = held[e.side == InvoiceSide::Issued ? 0 : 1];
+            return true; // a side the year keeps no file of is not told
+        std::optional<dao::Statement> &look = held[side == InvoiceSide::Issued ? 0 : 1];
         if (!look)
             look = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE Ordre = ? AND +%2 = ?")
                                   .arg(dbs.table(s.invoiceFile, fieldOf(s.invoiceTable)), fieldOf(s.invoiceParty)));
-        look->bind({e.number, e.party});
+        look->bind({number, party});
         const bool there = look->next();
         look->reset();
-        if (!there)
-            entry(found, e.side, year, e.number, e.party, wholeUnits).settledBy.emplace_back(e.heldBy, e.counted);
-    }
-    if (dbs.has(DbFile::gest)) {
-        for (auto &[key, i] : found) {
-            const bool issued = i.side == InvoiceSide::Issued;
-            i.partyName = db.scalar(QStringLiteral("SELECT nom FROM %1 WHERE %2 = ?")
-                                        .arg(dbs.table(DbFile::gest, issued ? u"Clients" : u"Proveidors"),
-                                            QLatin1String(issued ? "client" : "proveidor")),
-                                {i.party})
-                              .toString();
+        return there;
+    };
+    bool elsewhere = false;
+    for (const OtherYears::HeldInvoice &e : others.invoicesOfYear(year))
+        if (!holds(e.side, e.number, e.party)) {
+            entry(found, e.side, year, e.number, e.party, false);
+            elsewhere = true;
         }
-    }
+    if (elsewhere)
+        for (const OtherYears::Settled &e : others.settledOfYear(year))
+            if (const auto i = found.find({e.side, e.number, e.party}); i != found.end())
+                i->second.settledBy.emplace_back(e.heldBy, e.counted);
     std::vector<PutBackInvoice> out;
     for (auto &[key, i] : found)
         out.push_back(std::move(i));
     return out;
+}
+
+// What is told of them named: each party from the year's register where it
+// still has it, each amount as the year shows them.
+void nameNotHeld(const store::YearContext &ctx, const QString &year, std::vector<PutBackInvoice> &told)
+{
+    const bool wholeUnits = YearCurrencies(ctx.companyDir).wholeUnits(year).value_or(false);
+    std::optional<dao::Database> gest;
+    try {
+        const fs::path file = text::resolvePath(ctx.companyDir / year.toStdString() / "gest.mdb");
+        if (text::pathExists(file))
+            gest.emplace(dao::Database::open(file, dao::OpenMode::ReadOnly));
+    } catch (const dao::Error &) {
+        // A register that cannot be read names its parties by number.
+    }
+    for (PutBackInvoice &i : told) {
+        i.wholeUnits = wholeUnits;
+        if (!gest)
+            continue;
+        const bool issued = i.side == InvoiceSide::Issued;
+        try {
+            i.partyName = gest->scalar(QStringLiteral("SELECT nom FROM %1 WHERE %2 = ?")
+                                           .arg(QLatin1String(issued ? "Clients" : "Proveidors"),
+                                               QLatin1String(issued ? "client" : "proveidor")),
+                                  {i.party})
+                              .toString();
+        } catch (const dao::Error &) {
+        }
+    }
 }
 
 // Those of found not told before; the record keeps from now on those found,
@@ -144,6 +174,9 @@ std::vector<PutBackInvoice> notToldBefore(
             before.insert({sideOfInOut(st.column(0).toString()), static_cast<qint32>(st.column(1).toLong()),
                 static_cast<qint32>(st.column(2).toLong())});
     }
+    // Nothing written where nothing was or is to tell: the common opening.
+    if (before.empty() && found.empty())
+        return found;
     db.execute(QStringLiteral("DELETE FROM %1 WHERE Ejercicio = ?").arg(told), {year});
     dao::Statement note
         = db.prepare(QStringLiteral("INSERT INTO %1 (In_Out, Ejercicio, Numero, Parte) VALUES (?, ?, ?, ?)").arg(told));
@@ -179,15 +212,19 @@ struct Checked {
     YearPutBack told;
 };
 
-Checked checkYear(const store::YearContext &ctx, const QString &year)
+Checked checkYear(const store::YearContext &ctx, const QString &year, bool anotherFile)
 {
     const store::YearContext ofYear = contextOf(ctx, year);
     // The years the record names as holding movements of its invoices, as
     // far as they are within reach: a year away waits for no check.
-    return withOtherYearsOf(ofYear, year, year, [&](OtherYears &others) {
+    Checked checked = withOtherYearsOf(ofYear, year, year, [&](OtherYears &others) {
         Checked out;
         out.told.year = year;
-        const std::vector<DbFile> read {DbFile::FrasOUT, DbFile::FrasIN, DbFile::gest, DbFile::fact};
+        // The billing numbering is looked at for another file only: a last
+        // invoice deleted leaves it past its year too.
+        std::vector<DbFile> read {DbFile::FrasOUT, DbFile::FrasIN};
+        if (anotherFile)
+            read.push_back(DbFile::fact);
         store::YearDatabases dbs = store::YearDatabases::open(ofYear, {DbFile::cartera}, read, read);
         dao::Transaction t(dbs.db(), others.toRead());
         others.confirm(dbs);
@@ -198,12 +235,7 @@ Checked checkYear(const store::YearContext &ctx, const QString &year)
         if (!byHand)
             return out;
         out.noted = true;
-        store::createHolders(db, schema);
-        YearCurrencies currencies(ctx.companyDir);
-        out.told.notHeld
-            = notToldBefore(dbs, year, invoicesNotHeld(dbs, others, year, currencies.wholeUnits(year).value_or(false)));
-        // Numbers given past what the folder holds: told of another file only,
-        // a last invoice deleted leaves the numbering past its year too.
+        out.told.notHeld = notToldBefore(dbs, year, invoicesNotHeld(dbs, others, year));
         if (*byHand)
             out.told.numbering = numberingPast(dbs, year);
         out.byHand = *byHand || !out.told.notHeld.empty();
@@ -214,6 +246,9 @@ Checked checkYear(const store::YearContext &ctx, const QString &year)
         t.commit();
         return out;
     });
+    if (!checked.told.notHeld.empty())
+        nameNotHeld(ctx, year, checked.told.notHeld);
+    return checked;
 }
 
 // The invoice files of a year as the step's connection names them; empty
@@ -471,7 +506,7 @@ QString invoiceLine(const PutBackInvoice &i, QStringList what)
     for (const auto &[heldBy, amount] : i.settledBy)
         what << strings::str(issued ? PutBackCollectedIn : PutBackPaidIn).arg(heldBy, amountOf(amount, i.wholeUnits));
     return strings::str(issued ? PutBackIssued : PutBackReceived)
-        .arg(i.year, QString::number(i.Ordre), i.partyName.isEmpty() ? QString::number(i.party) : i.partyName,
+        .arg(i.year, QString::number(i.Ordre), partyWords(i.side, i.partyName, i.party),
             what.join(QStringLiteral("; ")));
 }
 
@@ -504,7 +539,7 @@ store::Failures checkYearsPutBack(const store::YearContext &ctx, std::vector<Yea
             continue;
         Checked checked;
         try {
-            checked = checkYear(ctx, year);
+            checked = checkYear(ctx, year, byHand);
             // What the check noted as told is told, whatever befalls the rows.
             if (checked.noted && checked.byHand)
                 setRowsAfter(ctx, year, checked.told.set);

@@ -504,10 +504,11 @@ TEST_F(RealYears, AYearFolderPutBackByHandIsToldOnceAsTheNextYearOpens)
     }
     EXPECT_TRUE(notice.startsWith(strings::str(shell::PutBackHeading).arg(QStringLiteral("2008"))))
         << notice.toStdString();
-    for (const char *words : {"- Ejercicio 2008: factura emitida (apunte 1), de ",
-             ": pendiente en la cartera: 762,00; "
-             "cobrado en el ejercicio 2009: 500,00"})
-        EXPECT_TRUE(notice.contains(QString::fromUtf8(words))) << notice.toStdString();
+    // The client named by number: the folder's register is of before it.
+    EXPECT_TRUE(notice.contains(QString::fromUtf8("\n- Ejercicio 2008: factura emitida (apunte 1), del cliente nº 1: "
+                                                  "pendiente en la cartera: 762,00; cobrado en el ejercicio 2009: "
+                                                  "500,00\n")))
+        << notice.toStdString();
     EXPECT_TRUE(notice.endsWith(strings::str(shell::PutBackGoOn))) << notice.toStdString();
     shell::FormMDI *mdi = forms::loadedForm<shell::FormMDI>();
     ASSERT_NE(mdi, nullptr);

@@ -291,9 +291,9 @@ TEST_P(FolderPutBackFromTheBackupTest, IsToldOnceAndItsNewInvoicesTakeNoNumberHe
         EXPECT_EQ(s.heldBy, y2026);
     }
     const QString line = shell::settledElsewhereText(refused.settled.front());
-    EXPECT_TRUE(line.startsWith(QStringLiteral("- Ejercicio 2025: factura emitida (apunte 1) que el ejercicio ya no "
-                                               "tiene, de ")))
-        << line.toStdString();
+    EXPECT_EQ(line.section(QStringLiteral(", cobrada"), 0, 0),
+        QStringLiteral("- Ejercicio 2025: factura emitida (apunte 1) que el ejercicio ya no tiene, ")
+            + shell::partyWords(store::InvoiceSide::Issued, refused.settled.front().partyName, 1));
     EXPECT_TRUE(line.endsWith(QStringLiteral(", cobrada en el ejercicio 2026: 500,00"))) << line.toStdString();
 }
 
