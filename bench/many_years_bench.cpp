@@ -213,6 +213,7 @@ void rounds(benchmark::State &state, const Road &road)
 {
     Companies &cs = built();
     std::map<int, std::vector<double>> &times = timesOf()[road.name];
+    // The years changed are given time to settle, as after the companies' build.
     struct Set {
         const Road &road;
         Companies &cs;
@@ -220,15 +221,16 @@ void rounds(benchmark::State &state, const Road &road)
             : road(r)
             , cs(c)
         {
-            if (road.set)
-                for (const int n : kSizes)
-                    road.set(*cs.of.at(n), true);
+            setAll(true);
         }
-        ~Set()
+        ~Set() { setAll(false); }
+        void setAll(bool holds)
         {
-            if (road.set)
-                for (const int n : kSizes)
-                    road.set(*cs.of.at(n), false);
+            if (!road.set)
+                return;
+            for (const int n : kSizes)
+                road.set(*cs.of.at(n), holds);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3500));
         }
     } set(road, cs);
     CALLGRIND_START_INSTRUMENTATION;

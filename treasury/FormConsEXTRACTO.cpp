@@ -611,7 +611,7 @@ void FormConsEXTRACTO::Esborra_Apunt()
         try {
             if (isNumber) {
                 going = movementsGoing(ctx, id, open.Exercici);
-                letGo = yearLetGo(ctx, id, open.Exercici);
+                letGo = invoiceYearLetGo(ctx, id, open.Exercici);
             }
         } catch (const std::exception &e) {
             setBusyPointer(false);
@@ -732,7 +732,7 @@ void FormConsEXTRACTO::Retorna_Apunt()
         QString letGo;
         try {
             if (isNumber)
-                letGo = yearLetGo(ctx, id, Exercici);
+                letGo = invoiceYearLetGo(ctx, id, Exercici);
         } catch (const std::exception &e) {
             setBusyPointer(false);
             tellFailure(this, ReceiptNotReturned, e);

@@ -667,7 +667,7 @@ std::optional<std::vector<GoingMovement>> movementsGoing(
     return goingWith(db, movimientos, *m, Exercici, !letGoOf(ctx, *m, Exercici).isEmpty());
 }
 
-QString yearLetGo(const store::YearContext &ctx, qint32 id, const QString &Exercici)
+QString invoiceYearLetGo(const store::YearContext &ctx, qint32 id, const QString &Exercici)
 {
     const std::optional<TreasuryMovement> m = readMovement(ctx, id);
     return m ? letGoOf(ctx, *m, Exercici) : QString();

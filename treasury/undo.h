@@ -18,7 +18,7 @@
 //
 // A movement of an invoice of a year the user let go off the company is
 // undone alone: nothing is written of that year, neither a portfolio row nor
-// its invoice, and the question says so (yearLetGo()). One of a year the
+// its invoice, and the question says so (invoiceYearLetGo()). One of a year the
 // company never had (what a carried file brought) gives back to that year's
 // row as any year's does, from the movement: no file of that year is read or
 // written.
@@ -117,7 +117,7 @@ BackResult invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint
 // movement settles no invoice, one of the open year's, of a listed year's or
 // of a year never the company's, or is gone. A list that cannot be read
 // names every year.
-QString yearLetGo(const store::YearContext &ctx, qint32 id, const QString &Exercici);
+QString invoiceYearLetGo(const store::YearContext &ctx, qint32 id, const QString &Exercici);
 
 // One row of movimientos, as the undo reads it.
 struct TreasuryMovement {
@@ -172,7 +172,7 @@ struct MovementDeletion {
     // meanwhile), GoingUnasked when the movement alone was asked for and
     // others would go with it.
     std::optional<std::vector<GoingMovement>> asked;
-    // With asked: the year the question told as let go (yearLetGo()), empty
+    // With asked: the year the question told as let go (invoiceYearLetGo()), empty
     // when it told none. A transaction that finds otherwise throws
     // shell::SaveRefused (YearLetGoSinceAsked, YearBackSinceAsked) and writes
     // nothing.
@@ -224,7 +224,7 @@ enum class ReturnOutcome {
 // in full (none written for a year not listed). Of an invoice of a year let
 // go, the counter-movement alone. Throws YearAwayRefused for a movement of
 // an invoice of a year out of reach. letGoAsked, where a question was asked:
-// the year it told as let go (yearLetGo()), empty for none; a transaction
+// the year it told as let go (invoiceYearLetGo()), empty for none; a transaction
 // that finds otherwise throws shell::SaveRefused and writes nothing.
 ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const text::Date &date, const QString &Exercici,
     const std::optional<QString> &letGoAsked = std::nullopt);

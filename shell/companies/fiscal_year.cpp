@@ -69,13 +69,44 @@ std::vector<QString> yearsOnDisk(const fs::path &companyDir)
     return out;
 }
 
+namespace {
+
+// What the company's treasury switch said, kept with the stamp its file
+// stood under: every look at the years asks it, and it changes seldom.
+struct SeenSwitches {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::pair<text::FileStamp, bool>> byFile;
+};
+SeenSwitches &seenSwitches()
+{
+    static SeenSwitches s;
+    return s;
+}
+
+} // namespace
+
 std::vector<const char *> yearFiles(const fs::path &companyDir)
 {
+    const auto lookBegan = std::chrono::system_clock::now();
+    // The name the program writes; any other spelling is read afresh every time.
+    const std::string file = companyDir.native() + "/tesorer.cfg";
+    const std::optional<text::FileStamp> before = text::fileStamp(file.c_str());
+    if (before) {
+        const std::lock_guard lock(seenSwitches().mutex);
+        const auto it = seenSwitches().byFile.find(file);
+        if (it != seenSwitches().byFile.end() && it->second.first == *before)
+            return store::wholeYearFiles(it->second.second);
+    }
     bool treasury = false;
     try {
         treasury = readSwitchFile(text::resolvePath(companyDir / "tesorer.cfg")).value_or(false);
     } catch (const text::ItemFileError &) {
         // A switch that cannot be read opens no company: nothing decides on it.
+        return store::wholeYearFiles(false);
+    }
+    if (before && text::settled(*before, lookBegan) && text::fileStamp(file.c_str()) == before) {
+        const std::lock_guard lock(seenSwitches().mutex);
+        seenSwitches().byFile[file] = {*before, treasury};
     }
     return store::wholeYearFiles(treasury);
 }

@@ -184,20 +184,25 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici, c
     std::optional<std::vector<QString>> named;
     if (!concerning.isEmpty())
         named = set != sets.end() && (*set)->named ? (*set)->named : recordedHolders(ctx.companyDir, concerning);
+    // A kept set of the same years is taken as it stands, without a look of
+    // its own: the look inside the step's transaction (lookInStep()) finds a
+    // year made, listed, let go or away since, and the step, which has
+    // written nothing, begins again or is refused; a file gone since ends
+    // the step's transaction as it begins.
+    if (set != sets.end()) {
+        std::unique_ptr<Files> k = std::move(*set);
+        sets.erase(set);
+        if (k->named == named && keptLayoutsHold(*k)) {
+            m_files = std::move(k);
+            return;
+        }
+    }
     // One look at the years this reads: the listed ones (a folder the list
     // does not name is none of the company's) but Exercici, those the record
     // names where it names them, each in place or away.
     YearsLook look = lookAtYears(ctx.companyDir, Exercici, named);
     m_away = std::move(look.away);
     const std::vector<QString> &years = look.inPlace;
-    if (set != sets.end()) {
-        std::unique_ptr<Files> k = std::move(*set);
-        sets.erase(set);
-        if (k->named == named && keptYearsHold(*k, years) && keptLayoutsHold(*k)) {
-            m_files = std::move(k);
-            return;
-        }
-    }
     std::vector<std::pair<QString, fs::path>> inFolders;
     std::vector<QString> withoutFile;
     for (const QString &year : years) {

@@ -66,9 +66,11 @@ public:
 
     // What a step's transaction reads at the same moment as its own files.
     // Throws SaveRefused (YearAwayForStep), and the step writes nothing,
-    // while a listed year's folder is missing (yearsMissing()): what it
-    // collected or paid cannot be read. So too, at its first read inside the
-    // transaction, where a look then finds one missing.
+    // while a listed year's folder is missing (yearsMissing()) as this
+    // found it: what it collected or paid cannot be read. So too, at its
+    // first read inside the transaction, where a look then finds one
+    // missing; the files kept from an earlier step are taken without a look
+    // of their own, and that one alone tells.
     std::vector<dao::Database *> connections();
     // The same for a read that writes nothing (a reopening): what it shows of
     // a year away is what is within reach, and its save is refused.

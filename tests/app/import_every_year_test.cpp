@@ -295,7 +295,7 @@ TEST_F(ImportEveryYearTest, ACarriedDebtOwesAgainWhenItsCollectionIsUndoneUnless
     // The collection deleted or returned, as the statement window does it.
     const auto undo = [&](const Case &c, qint32 id) {
         const store::YearContext ctx = ctxOf(y2026);
-        const QString letGo = treasury::yearLetGo(ctx, id, y2026);
+        const QString letGo = treasury::invoiceYearLetGo(ctx, id, y2026);
         if (c.returned) {
             EXPECT_EQ(
                 treasury::returnMovement(ctx, id, Date(2026, 7, 1), y2026, letGo), treasury::ReturnOutcome::Returned);

@@ -1068,7 +1068,7 @@ TEST_F(ReopenedSavesTest, AnUndoLeavesTheFlagAndMarkAsWhatIsOwed)
             request.receivableBack = back && issuedSide;
             request.payableBack = back && !issuedSide;
             request.asked = treasury::movementsGoing(ctx(program), id, program);
-            request.letGo = treasury::yearLetGo(ctx(program), id, program);
+            request.letGo = treasury::invoiceYearLetGo(ctx(program), id, program);
             const treasury::DeletionResult done = treasury::deleteMovement(ctx(program), request, program);
             ASSERT_TRUE(done.found);
             ASSERT_TRUE(done.otherYear.isEmpty());

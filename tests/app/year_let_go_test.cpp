@@ -479,7 +479,7 @@ TEST_F(YearLetGoTest, TheUndoOfACollectionOfAYearLetGoTakesTheMovementAlone)
             return std::pair(files, own);
         };
         const auto before = rest();
-        EXPECT_EQ(treasury::yearLetGo(c2010, first, y2010), year);
+        EXPECT_EQ(treasury::invoiceYearLetGo(c2010, first, y2010), year);
         EXPECT_EQ(treasury::undoRefusal(c2010, first, y2010, true), std::nullopt);
         EXPECT_EQ(treasury::undoRefusal(c2010, first, y2010, false), std::nullopt);
         const std::optional<std::vector<treasury::GoingMovement>> going = treasury::movementsGoing(c2010, first, y2010);

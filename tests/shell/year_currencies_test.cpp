@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 using shell::YearCurrencies;
 using text::Currency;
 namespace fs = std::filesystem;
@@ -105,6 +109,32 @@ TEST_F(YearCurrenciesTest, EachYearIsReadOnce)
     fs::remove(testCompany.companyFile("2025.DAT"));
     overwrite(testCompany.companyFile("exercici.LST"), QByteArray());
     EXPECT_EQ(currencies.wholeUnits(QStringLiteral("2025")), false);
+}
+
+// What a settings file said is kept between readers while the file stands
+// as it was read, never once it changed: 2025.DAT, settled, read as euros;
+// written again in place to pesetas, the same size and file, the next
+// reader reads pesetas, and euros again after.
+TEST_F(YearCurrenciesTest, AKeptCurrencyGoesWithAnyChangeOfItsSettingsFile)
+{
+    const store::YearContext pesetas = openPesetas();
+    const fs::path file = testCompany.companyFile("2025.DAT");
+    const QByteArray euros = *[&] {
+        QFile f(QString::fromStdString(file.string()));
+        return f.open(QIODevice::ReadOnly) ? std::optional(f.readAll()) : std::nullopt;
+    }();
+    QByteArray ptes = euros;
+    ptes.replace("\"Euros\"", "\"Ptes.\"");
+    ASSERT_EQ(ptes.size(), euros.size());
+    ASSERT_NE(ptes, euros);
+    // Settled: no later change can leave its times as they are.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    EXPECT_EQ(YearCurrencies(pesetas).wholeUnits(QStringLiteral("2025")), false);
+    EXPECT_EQ(YearCurrencies(pesetas).wholeUnits(QStringLiteral("2025")), false);
+    overwrite(file, ptes);
+    EXPECT_EQ(YearCurrencies(pesetas).wholeUnits(QStringLiteral("2025")), true);
+    overwrite(file, euros);
+    EXPECT_EQ(YearCurrencies(pesetas).wholeUnits(QStringLiteral("2025")), false);
 }
 
 } // namespace

@@ -435,7 +435,7 @@ TEST_F(UndoTest, TheQuestionNamesWhatTheDeletionTakes)
         treasury::MovementDeletion request;
         request.id = c.id;
         request.asked = going;
-        request.letGo = treasury::yearLetGo(ctx(), c.id, year());
+        request.letGo = treasury::invoiceYearLetGo(ctx(), c.id, year());
         EXPECT_TRUE(treasury::deleteMovement(ctx(), request, year()).found);
         for (const treasury::GoingMovement &g : c.going)
             std::erase(left, std::to_string(g.Id));
@@ -700,7 +700,7 @@ TEST_F(UndoTest, ReturningACollectionOfAnEarlierYearsInvoiceReachesItsRow)
         portfolio(n, "100", "0");
         portfolio(n, "70", "55", "2007", 4); // 2007's invoice n of client 4, 55 collected this year
         const qint32 id = collection(n, "55", Date(2008, 2, 1), 4, "N/Fra. F-1", "2007");
-        EXPECT_EQ(treasury::yearLetGo(ctx(), id, year()), QString());
+        EXPECT_EQ(treasury::invoiceYearLetGo(ctx(), id, year()), QString());
         EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 1), year()), treasury::ReturnOutcome::Returned);
         EXPECT_EQ(portfolioRows(),
             std::vector<std::string>(
