@@ -17,13 +17,13 @@
 // times); before it, in the same hour, 2.0 and 1.5 to 2.0 times.
 //
 // The overview narrowed to the one client, read in one pass, medians of
-// seven runs pinned to one core on a loaded machine: 20.4 against 5.3 ms and
-// 171 against 108 ms (3.8 and 1.6 times; the 10,000 figure from 3.1 to 3.9
-// with the load); at 10,000 rows most of what it adds is writing the
-// window's lines. The next year made with its carried balances, five runs:
-// 43.8 against 11.3 ms and 119 against 112 ms (3.9 and 1.1 times): at
-// 10,000 most of it is making the new year's empty files, which a copy
-// does not; the balances themselves are a fifth of it.
+// five runs pinned to one core, the machine quiet: 13.7 against 4.7 ms and
+// 79.1 against 57.7 ms (2.9 and 1.4 times; under load the 10,000 figure
+// reached 3.9, most of what it adds there being the window's lines written
+// to fresh memory). The next year made with its carried balances: 25.9
+// against 6.6 ms and 69.2 against 68.1 ms (3.9 and 1.0 times): at 10,000
+// most of it is making the new year's empty files and compacting the
+// copies, which a copy does not; the balances themselves are a fifth of it.
 //
 // Run pinned to one core: taskset -c 2 build/bench/one_client_bench
 // The sizes run one after the other, each year built once.
