@@ -71,15 +71,37 @@ std::vector<QString> yearsOnDisk(const fs::path &companyDir)
 
 namespace {
 
-// What the company's treasury switch said, kept with the stamp its file
+// What a small file of the company's said, kept with the stamp the file
 // stood under: every look at the years asks it, and it changes seldom.
-struct SeenSwitches {
+template <class T> struct KeptByStamp {
     std::mutex mutex;
-    std::unordered_map<std::string, std::pair<text::FileStamp, bool>> byFile;
+    std::unordered_map<std::string, std::pair<text::FileStamp, T>> byFile;
 };
-SeenSwitches &seenSwitches()
+
+// What read() makes of file, from kept when the file stands under the stamp
+// it was read under; kept only when the file did not change while it was
+// read, nor can change unseen. What read() throws goes on, nothing kept.
+template <class T, class Read> T readKept(KeptByStamp<T> &kept, const std::string &file, Read read)
 {
-    static SeenSwitches s;
+    const auto lookBegan = std::chrono::system_clock::now();
+    const std::optional<text::FileStamp> before = text::fileStamp(file.c_str());
+    if (before) {
+        const std::lock_guard lock(kept.mutex);
+        const auto it = kept.byFile.find(file);
+        if (it != kept.byFile.end() && it->second.first == *before)
+            return it->second.second;
+    }
+    T value = read();
+    if (before && text::settled(*before, lookBegan) && text::fileStamp(file.c_str()) == before) {
+        const std::lock_guard lock(kept.mutex);
+        kept.byFile[file] = {*before, value};
+    }
+    return value;
+}
+
+KeptByStamp<bool> &seenSwitches()
+{
+    static KeptByStamp<bool> s;
     return s;
 }
 
@@ -87,28 +109,14 @@ SeenSwitches &seenSwitches()
 
 std::vector<const char *> yearFiles(const fs::path &companyDir)
 {
-    const auto lookBegan = std::chrono::system_clock::now();
     // The name the program writes; any other spelling is read afresh every time.
-    const std::string file = companyDir.native() + "/tesorer.cfg";
-    const std::optional<text::FileStamp> before = text::fileStamp(file.c_str());
-    if (before) {
-        const std::lock_guard lock(seenSwitches().mutex);
-        const auto it = seenSwitches().byFile.find(file);
-        if (it != seenSwitches().byFile.end() && it->second.first == *before)
-            return store::wholeYearFiles(it->second.second);
-    }
-    bool treasury = false;
     try {
-        treasury = readSwitchFile(text::resolvePath(companyDir / "tesorer.cfg")).value_or(false);
+        return store::wholeYearFiles(readKept(seenSwitches(), companyDir.native() + "/tesorer.cfg",
+            [&] { return readSwitchFile(text::resolvePath(companyDir / "tesorer.cfg")).value_or(false); }));
     } catch (const text::ItemFileError &) {
         // A switch that cannot be read opens no company: nothing decides on it.
         return store::wholeYearFiles(false);
     }
-    if (before && text::settled(*before, lookBegan) && text::fileStamp(file.c_str()) == before) {
-        const std::lock_guard lock(seenSwitches().mutex);
-        seenSwitches().byFile[file] = {*before, treasury};
-    }
-    return store::wholeYearFiles(treasury);
 }
 
 YearState yearState(const fs::path &yearDir)
@@ -299,7 +307,7 @@ namespace {
 struct Seen {
     std::mutex mutex;
     std::unordered_map<std::string, std::pair<text::FileStamp, YearState>> folders;
-    std::unordered_map<std::string, std::pair<text::FileStamp, std::vector<QString>>> lists;
+    KeptByStamp<std::vector<QString>> lists;
 };
 Seen &seen()
 {
@@ -343,26 +351,15 @@ YearState yearStateNow(const std::string &yearDir, const std::vector<const char 
 
 std::vector<QString> listedYears(const fs::path &companyDir)
 {
-    const auto lookBegan = std::chrono::system_clock::now();
     // The name the program writes; any other spelling is read afresh every time.
-    const std::string list = companyDir.native() + "/exercici.LST";
-    const std::optional<text::FileStamp> before = text::fileStamp(list.c_str());
-    if (before) {
-        const std::lock_guard lock(seen().mutex);
-        const auto it = seen().lists.find(list);
-        if (it != seen().lists.end() && it->second.first == *before)
-            return it->second.second;
-    }
-    std::vector<QString> out;
-    for (const YearEntry &e : readYearList(companyDir))
-        if (const QString year = yearOfEntry(e.year);
-            isYearText(year) && std::find(out.begin(), out.end(), year) == out.end())
-            out.push_back(year);
-    if (before && text::settled(*before, lookBegan) && text::fileStamp(list.c_str()) == before) {
-        const std::lock_guard lock(seen().mutex);
-        seen().lists[list] = {*before, out};
-    }
-    return out;
+    return readKept(seen().lists, companyDir.native() + "/exercici.LST", [&] {
+        std::vector<QString> out;
+        for (const YearEntry &e : readYearList(companyDir))
+            if (const QString year = yearOfEntry(e.year);
+                isYearText(year) && std::find(out.begin(), out.end(), year) == out.end())
+                out.push_back(year);
+        return out;
+    });
 }
 
 bool isListed(const fs::path &companyDir, const QString &year)
