@@ -10,9 +10,55 @@ bool databaseExists(const fs::path &file)
     return fs::is_regular_file(text::resolvePath(file), ec);
 }
 
+namespace {
+
+thread_local KeptFiles *g_kept = nullptr;
+
+} // namespace
+
+KeptFiles::KeptFiles()
+    : m_outer(g_kept)
+{
+    g_kept = this;
+}
+
+KeptFiles::~KeptFiles()
+{
+    g_kept = m_outer;
+}
+
+dao::Database *KeptFiles::find(const fs::path &resolved)
+{
+    for (auto &[file, db] : m_files)
+        if (file == resolved && !db.moved())
+            return &db;
+    return nullptr;
+}
+
+dao::Database KeptFiles::keep(const fs::path &resolved, dao::Database db)
+{
+    dao::Database handle = db.share();
+    std::erase_if(m_files, [&](const auto &kept) { return kept.first == resolved; });
+    m_files.emplace_back(resolved, std::move(db));
+    return handle;
+}
+
+dao::Database openFile(const fs::path &file)
+{
+    if (!g_kept)
+        return dao::Database::open(file);
+    const fs::path resolved = text::resolvePath(file);
+    if (dao::Database *kept = g_kept->find(resolved))
+        return kept->share();
+    return g_kept->keep(resolved, dao::Database::open(resolved));
+}
+
 dao::Database openOrCreate(const fs::path &file)
 {
-    return databaseExists(file) ? dao::Database::open(file) : dao::Database::create(file);
+    if (!databaseExists(file))
+        return g_kept ? g_kept->keep(text::resolvePath(file), dao::Database::create(file))
+                      : dao::Database::create(file);
+    return openFile(file);
 }
 
 fs::path fileIn(const fs::path &folder, const QString &name)
@@ -83,7 +129,7 @@ Failures completeTables(const QString &routine, const fs::path &file, Need fileN
     if (fileNeed == Need::Optional && !databaseExists(file))
         return out;
     try {
-        dao::Database db = dao::Database::open(file);
+        dao::Database db = openFile(file);
         for (const char *name : tables) {
             const QString table = QString::fromLatin1(name);
             try {

@@ -10,6 +10,8 @@
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace store::detail {
 
@@ -21,6 +23,30 @@ namespace fs = std::filesystem;
 bool databaseExists(const fs::path &file);
 // Opens the file, or makes it when it does not exist.
 dao::Database openOrCreate(const fs::path &file);
+// Opens the file, as dao::Database::open, or takes again the connection of
+// the sequence of steps under way (KeptFiles).
+dao::Database openFile(const fs::path &file);
+
+// While one lives, the steps of a sequence run on this thread open each file
+// once: a step that opens a file an earlier step of the sequence opened takes
+// that connection again, each schema read once. Steps that finish their own
+// transactions only; a file replaced meanwhile is opened afresh.
+class KeptFiles {
+public:
+    KeptFiles();
+    ~KeptFiles();
+    KeptFiles(const KeptFiles &) = delete;
+    KeptFiles &operator=(const KeptFiles &) = delete;
+
+private:
+    friend dao::Database openFile(const fs::path &file);
+    friend dao::Database openOrCreate(const fs::path &file);
+    dao::Database *find(const fs::path &resolved);
+    dao::Database keep(const fs::path &resolved, dao::Database db);
+
+    std::vector<std::pair<fs::path, dao::Database>> m_files;
+    KeptFiles *m_outer;
+};
 
 // The file of a table: in the year folder or in the company folder above it.
 fs::path fileOf(const YearContext &ctx, const TableLayout &layout);

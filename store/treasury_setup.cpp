@@ -44,7 +44,7 @@ bool isEmpty(dao::Database &db, const QString &table)
 Failures seedCashAccount(const YearContext &ctx)
 {
     return detail::guarded(QStringLiteral("Crea_Tesoreria"), [&] {
-        dao::Database db = dao::Database::open(tesorer(ctx));
+        dao::Database db = detail::openFile(tesorer(ctx));
         if (isEmpty(db, QStringLiteral("entidades")))
             db.execute(QStringLiteral("INSERT INTO entidades (Grup, entidad) VALUES (?, ?)"),
                 {570, ctx.str(kTextCashAccount)});
@@ -56,7 +56,7 @@ Failures seedCashAccount(const YearContext &ctx)
 Failures seedOtherAccounts(const YearContext &ctx)
 {
     return detail::guarded(QStringLiteral("Crea_Tesoreria"), [&] {
-        dao::Database db = dao::Database::open(detail::fileIn(ctx.yearDir, QStringLiteral("Comptes.mdb")));
+        dao::Database db = detail::openFile(detail::fileIn(ctx.yearDir, QStringLiteral("Comptes.mdb")));
         if (!isEmpty(db, QStringLiteral("Otras")))
             return;
         const QString insert
@@ -90,6 +90,7 @@ Failures Crea_Otros_Movimientos(const YearContext &ctx)
 
 Failures Crea_Tesoreria(const YearContext &ctx)
 {
+    const detail::KeptFiles kept;
     using Step = Failures (*)(const YearContext &);
     for (Step step : {Crea_Entidades, Crea_Movimientos, Crea_Cartera, Crea_Otros_Movimientos, seedCashAccount,
              Actualiza_Clients_Saldo, Actualiza_Proveidors_Saldo, Crea_Otras, seedOtherAccounts}) {

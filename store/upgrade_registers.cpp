@@ -45,7 +45,7 @@ Failures Crea_Otras(const YearContext &ctx)
     // Comptes.mdb comes from the creation of the year; an Otras alone in a
     // new file would stand without the account groups.
     return detail::guarded(otras.creator, [&] {
-        dao::Database db = dao::Database::open(detail::fileOf(ctx, otras));
+        dao::Database db = detail::openFile(detail::fileOf(ctx, otras));
         detail::addTableIfMissing(db, otras);
     });
 }

@@ -548,6 +548,13 @@ Database::Database(Database &&) noexcept = default;
 Database &Database::operator=(Database &&) noexcept = default;
 Database::~Database() = default;
 
+Database Database::share() const
+{
+    auto impl = std::make_unique<Impl>();
+    impl->conn = m_impl->conn;
+    return Database(std::move(impl));
+}
+
 Database Database::create(const fs::path &file)
 {
     std::error_code ec;

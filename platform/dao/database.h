@@ -118,6 +118,9 @@ public:
     Database(Database &&) noexcept;
     Database &operator=(Database &&) noexcept;
     ~Database();
+    // Another handle on this connection: its transaction, locks and schema
+    // are this one's. The connection closes with its last handle.
+    Database share() const;
 
     const std::filesystem::path &file() const;
     // Whether a file of the connection was deleted or replaced since it was

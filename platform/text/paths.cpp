@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -54,8 +55,23 @@ fs::path resolvePath(const fs::path &p)
     std::error_code ec;
     if (p.empty() || fs::exists(p, ec))
         return p;
+    // The deepest folder that exists as given is taken as it is, with no look
+    // at each folder above it: a path that does not exist is most often a new
+    // file in a folder that does.
+    std::ptrdiff_t given = 0;
+    for (fs::path base = p.parent_path(); !base.empty(); base = base.parent_path()) {
+        if (fs::exists(base, ec)) {
+            given = std::distance(base.begin(), base.end());
+            break;
+        }
+        if (base == base.parent_path())
+            break;
+    }
     fs::path out;
-    for (auto it = p.begin(); it != p.end(); ++it) {
+    auto it = p.begin();
+    for (; given > 0 && it != p.end(); --given, ++it)
+        out /= *it;
+    for (; it != p.end(); ++it) {
         const fs::path part = *it;
         fs::path next = out / part;
         if (part == "." || part == ".." || part == p.root_name() || part == p.root_directory()

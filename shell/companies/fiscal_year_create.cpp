@@ -133,6 +133,10 @@ void madeOf(
             f.error ? f.error : std::make_exception_ptr(std::runtime_error(f.message.toStdString()))));
 }
 
+// The files a carried year takes from the previous year whole.
+constexpr const char *kCarriedRegisters = "gest.mdb";
+constexpr const char *kCarriedAccounts = "Comptes.mdb";
+
 // The year's file becomes a compacted copy of the previous year's. The copy
 // is made beside it first, so the year keeps its own file when the copy fails.
 void replaceByCopy(const fs::path &source, const fs::path &target)
@@ -186,7 +190,7 @@ void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path
             making(
                 failures, year, yearDir / name, [&] { replaceByCopy(fileIn(previousDir, name), fileIn(fresh, name)); });
     };
-    copied("gest.mdb");
+    copied(kCarriedRegisters);
     if (fileExists(companyDir / "cartera.mdb")) {
         OpenYear currency;
         currency.Moneda = newYear.currency;
@@ -208,7 +212,7 @@ void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path
                         .arg(row.Factura, row.year, row.party, formatAmount(row.outstanding, balances.wholeUnits))});
         }
     }
-    copied("Comptes.mdb");
+    copied(kCarriedAccounts);
     if (fileExists(previousDir / "tesorer.mdb"))
         making(failures, year, yearDir / "tesorer.mdb", [&] {
             const fs::path target = fileIn(fresh, "tesorer.mdb");
@@ -255,44 +259,58 @@ struct Register {
 };
 
 // What the portfolio holds of each party number of each year (a row without
-// a year is the new year's), in the new year's currency: one pass grouped by
-// year and number as they stand, a year kept in the other currency read
-// again row by row to convert each amount.
+// a year is the new year's), in the new year's currency, each amount of a
+// year kept in the other currency converted row by row. One pass summed
+// here, keyed by year and number as they stand: the engine's grouping would
+// sort every row first, and a portfolio's rows come a party and year at a time.
 std::map<std::pair<QString, qint64>, PortfolioSums> portfolioSumsByYear(
     dao::Database &db, const QString &partyField, YearCurrencies &currencies)
 {
-    std::map<std::pair<QString, qint64>, PortfolioSums> sums;
-    std::vector<QString> converted;
-    {
-        dao::Statement st = db.prepare(
-            QStringLiteral("SELECT coalesce(Ejercicio, '') COLLATE BINARY, %1, count(*), sum(Total), sum(Pendiente) "
-                           "FROM cartera WHERE %1 <> 0 GROUP BY 1, 2")
-                .arg(partyField));
-        while (st.next()) {
-            const QString year = st.column(0).toString();
-            if (currencies.converts(year)) {
-                if (converted.empty() || converted.back() != year)
-                    converted.push_back(year);
-                continue;
+    struct Held {
+        QString year;
+        bool converts = false;
+        PortfolioSums sums;
+    };
+    std::map<std::pair<std::string, qint64>, Held> held;
+    dao::Statement st = db.prepare(
+        QStringLiteral("SELECT Ejercicio, %1, Total, Pendiente FROM cartera WHERE %1 <> 0").arg(partyField));
+    // An amount as stored; summed as sum() would, a Null as nothing.
+    const auto amount = [&](int column) {
+        const dao::RawField f = st.raw(column);
+        if (f.type == dao::RawField::Type::Integer)
+            return Currency::fromRaw(f.integer);
+        return f.type == dao::RawField::Type::Null ? Currency() : st.column(column).toCurrency();
+    };
+    Held *last = nullptr;
+    std::string lastYear;
+    qint64 lastNumber = 0;
+    while (st.next()) {
+        const dao::RawField yearField = st.raw(0);
+        const std::string_view year
+            = yearField.type == dao::RawField::Type::Text ? yearField.text : std::string_view();
+        const qint64 number = st.raw(1).integer;
+        if (!last || number != lastNumber || year != lastYear) {
+            lastYear.assign(year);
+            lastNumber = number;
+            const auto [it, added] = held.try_emplace({lastYear, number});
+            last = &it->second;
+            if (added) {
+                last->year = QString::fromUtf8(year.data(), qsizetype(year.size()));
+                last->converts = currencies.converts(last->year);
             }
-            PortfolioSums &s = sums[{year, st.column(1).toLong()}];
-            s.rows += st.column(2).toLong();
-            s.Total += st.column(3).toCurrency();
-            s.Pendiente += st.column(4).toCurrency();
         }
-    }
-    dao::Statement rows = db.prepare(
-        QStringLiteral("SELECT %1, Total, Pendiente FROM cartera WHERE %1 <> 0 AND Ejercicio = ?").arg(partyField));
-    for (const QString &year : converted) {
-        rows.bind({year});
-        while (rows.next()) {
-            PortfolioSums &s = sums[{year, rows.column(0).toLong()}];
-            ++s.rows;
-            s.Total += currencies.shown(rows.column(1).toCurrency(), year);
-            s.Pendiente += currencies.shown(rows.column(2).toCurrency(), year);
+        Currency total = amount(2), pending = amount(3);
+        if (last->converts) {
+            total = currencies.shown(total, last->year);
+            pending = currencies.shown(pending, last->year);
         }
-        rows.reset();
+        ++last->sums.rows;
+        last->sums.Total += total;
+        last->sums.Pendiente += pending;
     }
+    std::map<std::pair<QString, qint64>, PortfolioSums> sums;
+    for (auto &[key, h] : held)
+        sums.emplace(std::pair {std::move(h.year), key.second}, h.sums);
     return sums;
 }
 
@@ -628,17 +646,30 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
         return giveUp();
 
     // The year's databases: a year without one of them could not be worked in.
+    // A carried year's registers and accounts are the previous year's files
+    // copied whole over what would be made here: only a file the previous
+    // year lacks is made empty.
+    const fs::path previousDir = text::resolvePath(companyDir / previous.toStdString());
+    const auto copiedOver
+        = [&](const char *file) { return file && carried && fileExists(fileIn(previousDir, file)); };
     using Creator = store::Failures (*)(const fs::path &);
-    for (Creator creator : {store::Crea_Clients, store::Crea_Proveidors, store::Crea_Compres, store::Crea_Serveis,
-             store::Crea_Tributs, store::Crea_Personal, store::Crea_Amortitzacions, store::Crea_Inversions,
-             store::Crea_Ingresos, store::Crea_FrasIN, store::Crea_FrasOUT})
-        madeOf(out.creation, year.year, yearDir, creator(fresh));
+    const std::pair<Creator, const char *> creators[] = {{store::Crea_Clients, kCarriedRegisters},
+        {store::Crea_Proveidors, kCarriedRegisters}, {store::Crea_Compres, kCarriedAccounts},
+        {store::Crea_Serveis, kCarriedAccounts}, {store::Crea_Tributs, kCarriedAccounts},
+        {store::Crea_Personal, kCarriedAccounts}, {store::Crea_Amortitzacions, kCarriedAccounts},
+        {store::Crea_Inversions, kCarriedAccounts}, {store::Crea_Ingresos, kCarriedAccounts},
+        {store::Crea_FrasIN, nullptr}, {store::Crea_FrasOUT, nullptr}};
+    for (const auto &[creator, copied] : creators)
+        if (!copiedOver(copied))
+            madeOf(out.creation, year.year, yearDir, creator(fresh));
     if (!out.creation.empty())
         return giveUp();
 
     // A template the program folder cannot give leaves the year without its
     // rows, told; a file of the year that cannot take them leaves no year.
-    for (const Failure &f : Copia_Plantilles_Exercici(fresh, templates)) {
+    // The chart of a carried year is the previous year's (the new year has
+    // no treasury yet for the template's bank accounts).
+    for (const Failure &f : copiedOver(kCarriedAccounts) ? Failures {} : Copia_Plantilles_Exercici(fresh, templates)) {
         bool fromTemplate = false;
         try {
             if (f.error)

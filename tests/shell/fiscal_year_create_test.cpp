@@ -228,6 +228,35 @@ TEST_F(CreateYear, EachBalanceCarriesItsPartysRowsOfEveryYearByWhoTheyAre)
                   .arg(QStringLiteral("2023"), text::pathText(shell::lookedAtFor(companyDir, QStringLiteral("2023")))));
 }
 
+// 2001 kept its books in pesetas, 2002 in euros: each row of 2001 is carried
+// converted on its own, as the overview shows it (1 peseta is 0,01 euros,
+// 2 pesetas too), and a row without a year is the new year's, in euros.
+TEST_F(CreateYear, ARowOfAYearInPesetasIsCarriedConvertedRowByRow)
+{
+    NewYear pesetas;
+    pesetas.year = QStringLiteral("2001");
+    pesetas.currency = QStringLiteral("Ptes.");
+    ASSERT_TRUE(shell::createFiscalYear(companyDir, pesetas, shell::programTemplates()).listed);
+    setUpTreasury("2001");
+    {
+        dao::Database gest = dao::Database::open(yearFile("2001", "gest.mdb"));
+        gest.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
+        dao::Database cartera = dao::Database::open(companyDir / "cartera.mdb");
+        const auto row = [&](const dao::Value &year, const char *total) {
+            cartera.execute(QStringLiteral("INSERT INTO cartera (data, cliente, In_Out, Ejercicio, Total, Pendiente) "
+                                           "VALUES (?, 1, 'Out', ?, ?, 0)"),
+                {text::Date(2001, 6, 1), year, amount(total)});
+        };
+        row(QStringLiteral("2001"), "1");
+        row(QStringLiteral("2001"), "1");
+        row(dao::Value(), "3");
+    }
+    const shell::CreatedYear created = create("2002");
+    ASSERT_TRUE(created.listed);
+    EXPECT_TRUE(created.completion.empty()) << created.completion.front().message.toStdString();
+    EXPECT_EQ(rows(yearFile("2002", "gest.mdb"), QStringLiteral("SELECT client, saldo FROM Clients")),
+        (std::vector<std::string> {"1|3.02"}));
+}
 TEST_F(CreateYear, AYearAfterAGapStartsFromTheTemplates)
 {
     ASSERT_TRUE(create("2006").listed);

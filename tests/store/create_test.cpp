@@ -4,6 +4,7 @@
 
 #include "store/billing_db.h"
 #include "store/treasury_db.h"
+#include "store/table_steps.h"
 #include "store/upgrade.h"
 
 #include <QFile>
@@ -121,6 +122,29 @@ TEST_F(StoreTest, FileIsFoundWithoutRegardToCase)
 
 // What could not be made is reported, so the year's creation can tell; a
 // file that is not a database is left as it was.
+// A sequence of steps opens each file once, and a file put in another's place
+// meanwhile is the one the next step reads and writes, never the old one.
+TEST_F(StoreTest, KeptFilesAreOpenedOnceAndAReplacedOneAfresh)
+{
+    createYear();
+    const fs::path gest = yearFile("gest.mdb");
+    const fs::path copy = yearFile("gest copy.mdb");
+    fs::copy_file(gest, copy);
+    dao::Database::open(copy).execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
+    {
+        const detail::KeptFiles kept;
+        detail::openFile(gest).createFunction(QStringLiteral("seen"), [](const dao::Value &v) { return v; });
+        EXPECT_TRUE(detail::openFile(gest).hasFunction(QStringLiteral("seen"))) << "another connection";
+        fs::rename(copy, gest);
+        dao::Database again = detail::openFile(gest);
+        EXPECT_FALSE(again.hasFunction(QStringLiteral("seen")));
+        again.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Bru')"));
+    }
+    EXPECT_EQ(dao::Database::open(gest).scalar(QStringLiteral("SELECT group_concat(nom, ' ') FROM Clients")).toString(),
+        QStringLiteral("Alba Bru"));
+    EXPECT_FALSE(detail::openFile(gest).hasFunction(QStringLiteral("seen"))) << "kept past its sequence";
+}
+
 TEST_F(StoreTest, FailuresReachTheCaller)
 {
     writeText(yearFile("FrasOUT.mdb"), "a text file, not a database");

@@ -24,6 +24,14 @@ TEST(Paths, ResolvesWithoutRegardToCase)
     // A name that does not exist keeps its spelling, in the folder that does.
     EXPECT_EQ(text::resolvePath(root / "12345678.emp" / "nou.cfg"), root / "12345678.EMP" / "nou.cfg");
     EXPECT_EQ(text::resolvePath(root / "no" / "NOU.cfg"), root / "no" / "NOU.cfg");
+    EXPECT_EQ(text::resolvePath(root / "12345678.emp" / "2008" / "nou.mdb"), root / "12345678.EMP" / "2008" / "nou.mdb");
+    // Relative to the working folder, and from the root.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(root);
+    EXPECT_EQ(text::resolvePath("12345678.emp/tesorer.cfg"), fs::path("12345678.EMP/TESORER.CFG"));
+    EXPECT_EQ(text::resolvePath("12345678.emp/nou.cfg"), fs::path("12345678.EMP/nou.cfg"));
+    fs::current_path(cwd);
+    EXPECT_EQ(text::resolvePath("/no such folder/x"), fs::path("/no such folder/x"));
 }
 
 // Names with accents, told apart from one another but not by case.
