@@ -286,8 +286,7 @@ std::map<std::pair<QString, qint64>, PortfolioSums> portfolioSumsByYear(
     qint64 lastNumber = 0;
     while (st.next()) {
         const dao::RawField yearField = st.raw(0);
-        const std::string_view year
-            = yearField.type == dao::RawField::Type::Text ? yearField.text : std::string_view();
+        const std::string_view year = yearField.type == dao::RawField::Type::Text ? yearField.text : std::string_view();
         const qint64 number = st.raw(1).integer;
         if (!last || number != lastNumber || year != lastYear) {
             lastYear.assign(year);
@@ -650,15 +649,14 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     // copied whole over what would be made here: only a file the previous
     // year lacks is made empty.
     const fs::path previousDir = text::resolvePath(companyDir / previous.toStdString());
-    const auto copiedOver
-        = [&](const char *file) { return file && carried && fileExists(fileIn(previousDir, file)); };
+    const auto copiedOver = [&](const char *file) { return file && carried && fileExists(fileIn(previousDir, file)); };
     using Creator = store::Failures (*)(const fs::path &);
-    const std::pair<Creator, const char *> creators[] = {{store::Crea_Clients, kCarriedRegisters},
-        {store::Crea_Proveidors, kCarriedRegisters}, {store::Crea_Compres, kCarriedAccounts},
-        {store::Crea_Serveis, kCarriedAccounts}, {store::Crea_Tributs, kCarriedAccounts},
-        {store::Crea_Personal, kCarriedAccounts}, {store::Crea_Amortitzacions, kCarriedAccounts},
-        {store::Crea_Inversions, kCarriedAccounts}, {store::Crea_Ingresos, kCarriedAccounts},
-        {store::Crea_FrasIN, nullptr}, {store::Crea_FrasOUT, nullptr}};
+    const std::pair<Creator, const char *> creators[]
+        = {{store::Crea_Clients, kCarriedRegisters}, {store::Crea_Proveidors, kCarriedRegisters},
+            {store::Crea_Compres, kCarriedAccounts}, {store::Crea_Serveis, kCarriedAccounts},
+            {store::Crea_Tributs, kCarriedAccounts}, {store::Crea_Personal, kCarriedAccounts},
+            {store::Crea_Amortitzacions, kCarriedAccounts}, {store::Crea_Inversions, kCarriedAccounts},
+            {store::Crea_Ingresos, kCarriedAccounts}, {store::Crea_FrasIN, nullptr}, {store::Crea_FrasOUT, nullptr}};
     for (const auto &[creator, copied] : creators)
         if (!copiedOver(copied))
             madeOf(out.creation, year.year, yearDir, creator(fresh));

@@ -3,8 +3,8 @@
 #include "store_fixture.h"
 
 #include "store/billing_db.h"
-#include "store/treasury_db.h"
 #include "store/table_steps.h"
+#include "store/treasury_db.h"
 #include "store/upgrade.h"
 
 #include <QFile>

@@ -24,7 +24,8 @@ TEST(Paths, ResolvesWithoutRegardToCase)
     // A name that does not exist keeps its spelling, in the folder that does.
     EXPECT_EQ(text::resolvePath(root / "12345678.emp" / "nou.cfg"), root / "12345678.EMP" / "nou.cfg");
     EXPECT_EQ(text::resolvePath(root / "no" / "NOU.cfg"), root / "no" / "NOU.cfg");
-    EXPECT_EQ(text::resolvePath(root / "12345678.emp" / "2008" / "nou.mdb"), root / "12345678.EMP" / "2008" / "nou.mdb");
+    EXPECT_EQ(
+        text::resolvePath(root / "12345678.emp" / "2008" / "nou.mdb"), root / "12345678.EMP" / "2008" / "nou.mdb");
     // Relative to the working folder, and from the root.
     const fs::path cwd = fs::current_path();
     fs::current_path(root);
