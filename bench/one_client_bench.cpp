@@ -20,10 +20,13 @@
 // five runs pinned to one core, the machine quiet: 13.7 against 4.7 ms and
 // 79.1 against 57.7 ms (2.9 and 1.4 times; under load the 10,000 figure
 // reached 3.9, most of what it adds there being the window's lines written
-// to fresh memory). The next year made with its carried balances: 25.9
-// against 6.6 ms and 69.2 against 68.1 ms (3.9 and 1.0 times): at 10,000
-// most of it is making the new year's empty files and compacting the
-// copies, which a copy does not; the balances themselves are a fifth of it.
+// to fresh memory). The next year made with its carried balances, medians
+// of eleven runs interleaved with the bare side, pinned to one core: 14.9
+// against 6.6 ms and 37.2 against 86.4 ms (2.2 to 2.6 times, and 0.4);
+// 25.9 against 6.6 ms (3.9 times) while it made the registers and accounts
+// it then replaced by the copies, opened each file once a step and let the
+// engine sort the portfolio to sum it. What is left at 10,000 is mostly the
+// schema read at each file's opening and the compacted copies.
 //
 // Run pinned to one core: taskset -c 2 build/bench/one_client_bench
 // The sizes run one after the other, each year built once.

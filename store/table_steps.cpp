@@ -2,13 +2,7 @@
 
 #include "platform/text/paths.h"
 
-namespace store::detail {
-
-bool databaseExists(const fs::path &file)
-{
-    std::error_code ec;
-    return fs::is_regular_file(text::resolvePath(file), ec);
-}
+namespace store {
 
 namespace {
 
@@ -27,7 +21,7 @@ KeptFiles::~KeptFiles()
     g_kept = m_outer;
 }
 
-dao::Database *KeptFiles::find(const fs::path &resolved)
+dao::Database *KeptFiles::find(const std::filesystem::path &resolved)
 {
     for (auto &[file, db] : m_files)
         if (file == resolved && !db.moved())
@@ -35,7 +29,7 @@ dao::Database *KeptFiles::find(const fs::path &resolved)
     return nullptr;
 }
 
-dao::Database KeptFiles::keep(const fs::path &resolved, dao::Database db)
+dao::Database KeptFiles::keep(const std::filesystem::path &resolved, dao::Database db)
 {
     dao::Database handle = db.share();
     std::erase_if(m_files, [&](const auto &kept) { return kept.first == resolved; });
@@ -43,14 +37,24 @@ dao::Database KeptFiles::keep(const fs::path &resolved, dao::Database db)
     return handle;
 }
 
-dao::Database openFile(const fs::path &file)
+dao::Database openFile(const std::filesystem::path &file)
 {
     if (!g_kept)
         return dao::Database::open(file);
-    const fs::path resolved = text::resolvePath(file);
+    const std::filesystem::path resolved = text::resolvePath(file);
     if (dao::Database *kept = g_kept->find(resolved))
         return kept->share();
     return g_kept->keep(resolved, dao::Database::open(resolved));
+}
+
+} // namespace store
+
+namespace store::detail {
+
+bool databaseExists(const fs::path &file)
+{
+    std::error_code ec;
+    return fs::is_regular_file(text::resolvePath(file), ec);
 }
 
 dao::Database openOrCreate(const fs::path &file)

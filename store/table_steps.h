@@ -2,6 +2,7 @@
 // itself, open or make it, and add a table, field or index that is missing.
 #pragma once
 
+#include "store/kept_files.h"
 #include "store/store_context.h"
 #include "store/table_layouts.h"
 
@@ -10,12 +11,11 @@
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
-#include <utility>
-#include <vector>
 
 namespace store::detail {
 
 namespace fs = std::filesystem;
+using store::openFile;
 
 // True when the folder holds the database file itself, its name matched
 // without regard to case. A copy with another extension (FrasIN.bak) or an
@@ -23,30 +23,6 @@ namespace fs = std::filesystem;
 bool databaseExists(const fs::path &file);
 // Opens the file, or makes it when it does not exist.
 dao::Database openOrCreate(const fs::path &file);
-// Opens the file, as dao::Database::open, or takes again the connection of
-// the sequence of steps under way (KeptFiles).
-dao::Database openFile(const fs::path &file);
-
-// While one lives, the steps of a sequence run on this thread open each file
-// once: a step that opens a file an earlier step of the sequence opened takes
-// that connection again, each schema read once. Steps that finish their own
-// transactions only; a file replaced meanwhile is opened afresh.
-class KeptFiles {
-public:
-    KeptFiles();
-    ~KeptFiles();
-    KeptFiles(const KeptFiles &) = delete;
-    KeptFiles &operator=(const KeptFiles &) = delete;
-
-private:
-    friend dao::Database openFile(const fs::path &file);
-    friend dao::Database openOrCreate(const fs::path &file);
-    dao::Database *find(const fs::path &resolved);
-    dao::Database keep(const fs::path &resolved, dao::Database db);
-
-    std::vector<std::pair<fs::path, dao::Database>> m_files;
-    KeptFiles *m_outer;
-};
 
 // The file of a table: in the year folder or in the company folder above it.
 fs::path fileOf(const YearContext &ctx, const TableLayout &layout);

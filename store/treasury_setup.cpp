@@ -90,7 +90,7 @@ Failures Crea_Otros_Movimientos(const YearContext &ctx)
 
 Failures Crea_Tesoreria(const YearContext &ctx)
 {
-    const detail::KeptFiles kept;
+    const KeptFiles kept;
     using Step = Failures (*)(const YearContext &);
     for (Step step : {Crea_Entidades, Crea_Movimientos, Crea_Cartera, Crea_Otros_Movimientos, seedCashAccount,
              Actualiza_Clients_Saldo, Actualiza_Proveidors_Saldo, Crea_Otras, seedOtherAccounts}) {

@@ -17,6 +17,7 @@
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 #include "store/create.h"
+#include "store/kept_files.h"
 #include "store/table_layouts.h"
 #include "store/treasury_db.h"
 #include "store/upgrade.h"
@@ -199,6 +200,9 @@ void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path
             CarriedBalances (*recompute)(const fs::path &, const fs::path &, const BalanceYears &);
             int notCarriedText, nobodyText;
         };
+        // Both registers' balances read the portfolio and write the registers:
+        // each file opened once for the two.
+        const store::KeptFiles kept;
         for (const Side &side : {Side {&Recalcula_Saldos_Clients, ClientRowsNotCarried, ClientRowOfNobody},
                  Side {&Recalcula_Saldos_Proveidors, SupplierRowsNotCarried, SupplierRowOfNobody}}) {
             CarriedBalances carried = side.recompute(companyDir, fresh, balances);
@@ -370,7 +374,7 @@ CarriedBalances recomputeBalances(
         const QString portfolioKey = QString::fromLatin1(r.portfolioKey);
         std::map<qint64, PortfolioSums> held;
         {
-            dao::Database portfolio = dao::Database::open(fileIn(companyDir, "cartera.mdb"));
+            dao::Database portfolio = store::openFile(fileIn(companyDir, "cartera.mdb"));
             std::vector<std::pair<QString, qint64>> nobodys;
             for (const auto &[key, sums] : portfolioSumsByYear(portfolio, portfolioKey, currencies)) {
                 const auto &[year, number] = key;
@@ -389,7 +393,7 @@ CarriedBalances recomputeBalances(
             out.nobodys = rowsOfNobody(portfolio, portfolioKey, nobodys, currencies, parties);
         }
 
-        dao::Database registers = dao::Database::open(fileIn(yearDir, "gest.mdb"));
+        dao::Database registers = store::openFile(fileIn(yearDir, "gest.mdb"));
         const QString table = QString::fromLatin1(r.table), key = QString::fromLatin1(r.key);
         dao::Recordset rows
             = registers.openRecordset(QStringLiteral("SELECT %1, Saldo FROM %2 ORDER BY %1").arg(key, table));

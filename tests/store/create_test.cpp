@@ -3,7 +3,7 @@
 #include "store_fixture.h"
 
 #include "store/billing_db.h"
-#include "store/table_steps.h"
+#include "store/kept_files.h"
 #include "store/treasury_db.h"
 #include "store/upgrade.h"
 
@@ -132,17 +132,17 @@ TEST_F(StoreTest, KeptFilesAreOpenedOnceAndAReplacedOneAfresh)
     fs::copy_file(gest, copy);
     dao::Database::open(copy).execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
     {
-        const detail::KeptFiles kept;
-        detail::openFile(gest).createFunction(QStringLiteral("seen"), [](const dao::Value &v) { return v; });
-        EXPECT_TRUE(detail::openFile(gest).hasFunction(QStringLiteral("seen"))) << "another connection";
+        const KeptFiles kept;
+        openFile(gest).createFunction(QStringLiteral("seen"), [](const dao::Value &v) { return v; });
+        EXPECT_TRUE(openFile(gest).hasFunction(QStringLiteral("seen"))) << "another connection";
         fs::rename(copy, gest);
-        dao::Database again = detail::openFile(gest);
+        dao::Database again = openFile(gest);
         EXPECT_FALSE(again.hasFunction(QStringLiteral("seen")));
         again.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Bru')"));
     }
     EXPECT_EQ(dao::Database::open(gest).scalar(QStringLiteral("SELECT group_concat(nom, ' ') FROM Clients")).toString(),
         QStringLiteral("Alba Bru"));
-    EXPECT_FALSE(detail::openFile(gest).hasFunction(QStringLiteral("seen"))) << "kept past its sequence";
+    EXPECT_FALSE(openFile(gest).hasFunction(QStringLiteral("seen"))) << "kept past its sequence";
 }
 
 TEST_F(StoreTest, FailuresReachTheCaller)

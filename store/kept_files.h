@@ -1,0 +1,41 @@
+// Files kept open through a sequence of steps, each schema read once.
+#pragma once
+
+#include "platform/dao/database.h"
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+namespace store {
+
+namespace detail {
+dao::Database openOrCreate(const std::filesystem::path &file);
+}
+
+// Opens the file, as dao::Database::open, or takes again the connection of
+// the sequence of steps under way (KeptFiles).
+dao::Database openFile(const std::filesystem::path &file);
+
+// While one lives, the steps of a sequence run on this thread open each file
+// once: a step that opens a file an earlier step of the sequence opened takes
+// that connection again, each schema read once. Steps that finish their own
+// transactions only; a file replaced meanwhile is opened afresh.
+class KeptFiles {
+public:
+    KeptFiles();
+    ~KeptFiles();
+    KeptFiles(const KeptFiles &) = delete;
+    KeptFiles &operator=(const KeptFiles &) = delete;
+
+private:
+    friend dao::Database openFile(const std::filesystem::path &file);
+    friend dao::Database detail::openOrCreate(const std::filesystem::path &file);
+    dao::Database *find(const std::filesystem::path &resolved);
+    dao::Database keep(const std::filesystem::path &resolved, dao::Database db);
+
+    std::vector<std::pair<std::filesystem::path, dao::Database>> m_files;
+    KeptFiles *m_outer;
+};
+
+} // namespace store
