@@ -11,12 +11,18 @@
 
 namespace store {
 
+namespace {
+
+bool tableKept(dao::Database &db, const QString &schema, QStringView table)
+{
+    return db.tableExists(table.toString(), schema);
+}
+
+} // namespace
+
 bool holdersKept(dao::Database &db, const QString &schema)
 {
-    return !db.scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?")
-                          .arg(dao::sqlName(schema)),
-                  {kHoldersTable.toString()})
-                .isNull();
+    return tableKept(db, schema, kHoldersTable);
 }
 
 void createHolders(dao::Database &db, const QString &schema)
@@ -68,10 +74,7 @@ namespace {
 
 bool readKept(dao::Database &db, const QString &schema)
 {
-    return !db.scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?")
-                          .arg(dao::sqlName(schema)),
-                  {kReadTable.toString()})
-                .isNull();
+    return tableKept(db, schema, kReadTable);
 }
 
 } // namespace
@@ -174,18 +177,6 @@ void leaveOutHolders(const std::filesystem::path &copy)
     t.commit();
 }
 
-namespace {
-
-bool tableKept(dao::Database &db, const QString &schema, QStringView table)
-{
-    return !db.scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?")
-                          .arg(dao::sqlName(schema)),
-                  {table.toString()})
-                .isNull();
-}
-
-} // namespace
-
 void noteToCheck(dao::Database &db, const QString &schema, const QString &holder, bool byHand)
 {
     db.execute(QStringLiteral("INSERT INTO %1.%2 (Tesoreria, PuestoAMano) VALUES (?1, ?2) ON CONFLICT (Tesoreria) DO "
@@ -236,8 +227,7 @@ std::vector<QString> yearsHeldBy(dao::Database &db, const QString &holders, cons
 void forgetHolder(dao::Database &db, const QString &schema, const QString &holder)
 {
     if (tableKept(db, schema, kToCheckTable))
-        db.execute(
-            QStringLiteral("DELETE FROM %1.%2 WHERE Tesoreria = ?").arg(dao::sqlName(schema), kToCheckTable), {holder});
+        checkDone(db, schema, holder);
     if (tableKept(db, schema, kToldTable))
         db.execute(
             QStringLiteral("DELETE FROM %1.%2 WHERE Ejercicio = ?").arg(dao::sqlName(schema), kToldTable), {holder});

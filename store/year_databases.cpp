@@ -137,10 +137,7 @@ void YearDatabases::detach(DbFile file)
 
 bool YearDatabases::tableExists(DbFile file, const QString &table)
 {
-    const QString sql = QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = ? "
-                                       "COLLATE NOCASE")
-                            .arg(schema(file));
-    return m_db.scalar(sql, {table}).toLong() > 0;
+    return m_db.tableExists(table, schema(file));
 }
 
 } // namespace store

@@ -8,10 +8,7 @@ namespace {
 
 bool kept(dao::Database &db, const QString &schema)
 {
-    return !db.scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?")
-                          .arg(dao::sqlName(schema)),
-                  {kLetGoTable.toString()})
-                .isNull();
+    return db.tableExists(kLetGoTable.toString(), schema);
 }
 
 } // namespace

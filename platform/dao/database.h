@@ -152,6 +152,8 @@ public:
     // Table definitions.
     std::vector<QString> tableNames();
     bool tableExists(const QString &name);
+    // The same in an attached file, named as the connection names it.
+    bool tableExists(const QString &name, const QString &schema);
     void createTable(const TableDef &def); // fails when the table exists
     void appendField(const QString &table, const FieldDef &field);
     void appendIndex(const QString &table, const IndexDef &index);

@@ -170,7 +170,14 @@ std::vector<QString> Database::tableNames()
 
 bool Database::tableExists(const QString &name)
 {
-    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+    return tableExists(name, QStringLiteral("main"));
+}
+
+bool Database::tableExists(const QString &name, const QString &schema)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE "
+                                 "NOCASE")
+                      .arg(sqlName(schema)),
                {name})
                .toLong()
         > 0;

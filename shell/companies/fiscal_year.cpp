@@ -5,6 +5,7 @@
 #include "platform/text/file_stamp.h"
 #include "platform/text/folder_entries.h"
 #include "platform/text/item_file.h"
+#include "platform/text/kept_by_stamp.h"
 #include "platform/text/paths.h"
 #include "shell/companies/other_years.h"
 #include "shell/settings/settings_files.h"
@@ -71,34 +72,10 @@ std::vector<QString> yearsOnDisk(const fs::path &companyDir)
 
 namespace {
 
-// What a small file of the company's said, kept with the stamp the file
-// stood under: every look at the years asks it, and it changes seldom.
-template <class T> struct KeptByStamp {
-    std::mutex mutex;
-    std::unordered_map<std::string, std::pair<text::FileStamp, T>> byFile;
-};
+using text::KeptByStamp;
+using text::readKept;
 
-// What read() makes of file, from kept when the file stands under the stamp
-// it was read under; kept only when the file did not change while it was
-// read, nor can change unseen. What read() throws goes on, nothing kept.
-template <class T, class Read> T readKept(KeptByStamp<T> &kept, const std::string &file, Read read)
-{
-    const auto lookBegan = std::chrono::system_clock::now();
-    const std::optional<text::FileStamp> before = text::fileStamp(file.c_str());
-    if (before) {
-        const std::lock_guard lock(kept.mutex);
-        const auto it = kept.byFile.find(file);
-        if (it != kept.byFile.end() && it->second.first == *before)
-            return it->second.second;
-    }
-    T value = read();
-    if (before && text::settled(*before, lookBegan) && text::fileStamp(file.c_str()) == before) {
-        const std::lock_guard lock(kept.mutex);
-        kept.byFile[file] = {*before, value};
-    }
-    return value;
-}
-
+// The treasury switch: every look at the years asks it, and it changes seldom.
 KeptByStamp<bool> &seenSwitches()
 {
     static KeptByStamp<bool> s;

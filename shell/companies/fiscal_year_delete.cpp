@@ -3,6 +3,7 @@
 #include "shell/common/amounts.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_currencies.h"
+#include "shell/companies/year_parties.h"
 #include "shell/settings/settings_files.h"
 #include "store/movement_holders.h"
 #include "store/portfolio_sides.h"
@@ -248,12 +249,8 @@ void nameGoneInvoice(const InvoiceTable &register_, const PortfolioSide &side, S
         return;
     const bool issued = side.side == store::InvoiceSide::Issued;
     try {
-        invoice.partyName = register_.db
-                                ->scalar(QStringLiteral("SELECT nom FROM %1.%2 WHERE %3 = ?")
-                                             .arg(register_.table, QLatin1String(issued ? "Clients" : "Proveidors"),
-                                                 QLatin1String(issued ? "client" : "proveidor")),
-                                    {invoice.party})
-                                .toString();
+        invoice.partyName = registerName(
+            *register_.db, register_.table, issued ? PartyKind::Client : PartyKind::Supplier, invoice.party);
     } catch (const dao::Error &) {
         // A register that cannot be read names the party by its number alone.
     }

@@ -674,18 +674,23 @@ std::optional<OtherYears::Movement> OtherYears::firstMovement(
     return Movement {m.years.front().year, m.years.front().entidad};
 }
 
-std::vector<OtherYears::HeldInvoice> OtherYears::invoicesOfYear(const QString &year)
+void OtherYears::eachHolderOf(const QString &year, const std::function<bool(const File &, dao::Database &)> &each)
 {
     reads(year);
     std::optional<dao::ReadTransaction> read;
     beginOwnRead(read, toRead());
     lookOnce(read.has_value());
+    for (const File &f : m_files->files)
+        if ((f.withYear || f.year == year) && !each(f, m_files->connections[f.connection]))
+            break;
+    if (read)
+        read->end();
+}
+
+std::vector<OtherYears::HeldInvoice> OtherYears::invoicesOfYear(const QString &year)
+{
     std::vector<HeldInvoice> out;
-    for (const File &f : m_files->files) {
-        // An older treasury holds its own year's movements alone.
-        if (!f.withYear && f.year != year)
-            continue;
-        dao::Database &db = m_files->connections[f.connection];
+    eachHolderOf(year, [&](const File &f, dao::Database &db) {
         for (const store::PortfolioSide &s : store::portfolioSides) {
             const QString number = QString::fromLatin1(s.invoiceField);
             // The year's own movements without a year are its own too.
@@ -700,48 +705,28 @@ std::vector<OtherYears::HeldInvoice> OtherYears::invoicesOfYear(const QString &y
                 out.push_back({s.side, static_cast<qint32>(st.column(1).toLong()),
                     static_cast<qint32>(st.column(0).toLong()), f.year});
         }
-    }
-    if (read)
-        read->end();
+        return true;
+    });
     return out;
 }
 
 qint32 OtherYears::highestNumber(store::InvoiceSide side, const QString &year)
 {
-    reads(year);
-    std::optional<dao::ReadTransaction> read;
-    beginOwnRead(read, toRead());
-    lookOnce(read.has_value());
-    qint64 highest = 0;
-    for (const File &f : m_files->files) {
-        // An older treasury holds its own year's movements alone.
-        if (!f.withYear && f.year != year)
-            continue;
-        highest = std::max<qint64>(highest,
-            store::highestInvoiceNumber(m_files->connections[f.connection], f.table, side, year, f.year, f.withYear));
-    }
-    if (read)
-        read->end();
-    return static_cast<qint32>(highest);
+    qint32 highest = 0;
+    eachHolderOf(year, [&](const File &f, dao::Database &db) {
+        highest = std::max(highest, store::highestInvoiceNumber(db, f.table, side, year, f.year, f.withYear));
+        return true;
+    });
+    return highest;
 }
 
 bool OtherYears::holdsNumber(store::InvoiceSide side, const QString &year, qint32 number)
 {
-    reads(year);
-    std::optional<dao::ReadTransaction> read;
-    beginOwnRead(read, toRead());
-    lookOnce(read.has_value());
     bool held = false;
-    for (const File &f : m_files->files) {
-        if ((!f.withYear && f.year != year)
-            || !store::holdsInvoiceNumber(
-                m_files->connections[f.connection], f.table, side, year, number, f.year, f.withYear))
-            continue;
-        held = true;
-        break;
-    }
-    if (read)
-        read->end();
+    eachHolderOf(year, [&](const File &f, dao::Database &db) {
+        held = store::holdsInvoiceNumber(db, f.table, side, year, number, f.year, f.withYear);
+        return !held;
+    });
     return held;
 }
 

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -187,6 +188,10 @@ private:
     // A read of the invoices of year: refused where this does not read every year holding them.
     void reads(const QString &year) const;
     void beginOwnRead(std::optional<dao::ReadTransaction> &read, std::vector<dao::Database *> files);
+    // each(file, its connection) for every file read that can hold movements
+    // of year's invoices (an older treasury holds its own year's alone), in a
+    // read of its own where the step has none; each returns false to stop.
+    void eachHolderOf(const QString &year, const std::function<bool(const File &, dao::Database &)> &each);
     // Each year's currency, read once a step where a count needs it.
     YearCurrencies &currencies();
 

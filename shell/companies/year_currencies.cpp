@@ -1,16 +1,13 @@
 #include "shell/companies/year_currencies.h"
 
-#include "platform/text/file_stamp.h"
 #include "platform/text/item_file.h"
+#include "platform/text/kept_by_stamp.h"
 #include "shell/common/amounts.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/settings/settings_files.h"
 
 #include <algorithm>
-#include <chrono>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 namespace shell {
 
@@ -101,16 +98,10 @@ std::optional<bool> YearCurrencies::conversion(const QString &from, const QStrin
 
 namespace {
 
-// What each year's settings file said of its currency, kept with the stamp
-// the file stood under: a step takes it again while the file stands under
-// the same stamp (one look at the disk), and reads it afresh otherwise.
-struct KeptCurrencies {
-    std::mutex mutex;
-    std::unordered_map<std::string, std::pair<text::FileStamp, bool>> byFile;
-};
-KeptCurrencies &keptCurrencies()
+// What each year's settings file said of its currency.
+text::KeptByStamp<std::optional<bool>> &keptCurrencies()
 {
-    static KeptCurrencies k;
+    static text::KeptByStamp<std::optional<bool>> k;
     return k;
 }
 
@@ -118,30 +109,22 @@ KeptCurrencies &keptCurrencies()
 // currency, is missing or cannot be read.
 std::optional<bool> settingsCurrency(const std::filesystem::path &companyDir, const QString &year)
 {
-    const auto lookBegan = std::chrono::system_clock::now();
     // The name the program writes; any other spelling is read afresh every time.
     const std::string file = (companyDir / (year + QStringLiteral(".DAT")).toStdString()).native();
-    const std::optional<text::FileStamp> before = text::fileStamp(file.c_str());
-    if (before) {
-        const std::lock_guard lock(keptCurrencies().mutex);
-        const auto it = keptCurrencies().byFile.find(file);
-        if (it != keptCurrencies().byFile.end() && it->second.first == *before)
-            return it->second.second;
-    }
-    std::optional<bool> out;
-    try {
-        if (const std::optional<YearSettings> s = readYearSettings(companyDir, year); s && !s->currency.isEmpty())
-            out = isPesetas(s->currency);
-    } catch (const text::ItemFileError &) {
-        // A damaged settings file: the list may still tell.
-    }
-    // Kept only when nothing changed the file while it was read, nor can
-    // change it unseen (text::settled()).
-    if (out && before && text::settled(*before, lookBegan) && text::fileStamp(file.c_str()) == before) {
-        const std::lock_guard lock(keptCurrencies().mutex);
-        keptCurrencies().byFile[file] = {*before, *out};
-    }
-    return out;
+    return text::readKept(
+        keptCurrencies(), file,
+        [&] {
+            std::optional<bool> out;
+            try {
+                if (const std::optional<YearSettings> s = readYearSettings(companyDir, year);
+                    s && !s->currency.isEmpty())
+                    out = isPesetas(s->currency);
+            } catch (const text::ItemFileError &) {
+                // A damaged settings file: the list may still tell.
+            }
+            return out;
+        },
+        [](const std::optional<bool> &whole) { return whole.has_value(); });
 }
 
 } // namespace

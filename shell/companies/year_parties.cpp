@@ -75,6 +75,17 @@ QString partyOfYearText(PartyKind kind, qint64 number, const QString &year)
     return strings::str(kind == PartyKind::Client ? ClientOfYear : SupplierOfYear).arg(number).arg(year);
 }
 
+QString registerName(dao::Database &db, const QString &schema, PartyKind kind, qint64 number)
+{
+    const bool clients = kind == PartyKind::Client;
+    return db
+        .scalar(QStringLiteral("SELECT nom FROM %1.%2 WHERE %3 = ?")
+                    .arg(dao::sqlName(schema), QLatin1String(clients ? "Clients" : "Proveidors"),
+                        QLatin1String(clients ? "client" : "proveidor")),
+            {number})
+        .toString();
+}
+
 YearParties::YearParties(fs::path companyDir, QString openYear, fs::path openYearDir, PartyKind kind)
     : m_companyDir(std::move(companyDir))
     , m_openYear(std::move(openYear))
@@ -189,9 +200,11 @@ std::optional<qint64> YearParties::ownerOf(const QString &year, qint64 number)
         } else {
             // Where the NIF does not decide, the name does, once.
             std::vector<qint64> named;
-            for (auto [it, end] = m_byName.equal_range(entry.name); it != end; ++it)
-                if (entry.nif.isEmpty() || open->at(it->second).nif.isEmpty())
+            for (auto [it, end] = m_byName.equal_range(entry.name); it != end; ++it) {
+                const Entry &candidate = open->at(it->second);
+                if (sameFolded(entry.nif, entry.name, candidate.nif, candidate.name))
                     named.push_back(it->second);
+            }
             if (named.size() == 1)
                 owner = named.front();
             else if (std::find(named.begin(), named.end(), number) != named.end())

@@ -14,6 +14,7 @@
 // year, and are left out of any party's rows, which the caller tells.
 #pragma once
 
+#include "platform/dao/database.h"
 #include "shell/companies/fiscal_year.h"
 #include "store/store_context.h"
 
@@ -55,6 +56,10 @@ bool sameParty(const PartyEntry &a, const PartyEntry &b);
 // A party of a year whose register cannot be read, or lacks its number:
 // "cliente nº 3 del ejercicio 2025" in the interface language.
 QString partyOfYearText(PartyKind kind, qint64 number, const QString &year);
+
+// The name of the party number in the register of schema (gest.mdb as db
+// names it); empty where the register lacks it. Throws dao::Error.
+QString registerName(dao::Database &db, const QString &schema, PartyKind kind, qint64 number);
 
 // The registers of one kind of the company's years, each read whole once
 // and let go at once: what uses this holds no other year's file. Not for

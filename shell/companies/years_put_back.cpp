@@ -11,6 +11,7 @@
 #include "shell/companies/invoice_portfolio.h"
 #include "shell/companies/other_years.h"
 #include "shell/companies/year_currencies.h"
+#include "shell/companies/year_parties.h"
 #include "store/movement_holders.h"
 #include "store/portfolio_sides.h"
 #include "store/year_databases.h"
@@ -148,11 +149,8 @@ void nameNotHeld(const store::YearContext &ctx, const QString &year, std::vector
             continue;
         const bool issued = i.side == InvoiceSide::Issued;
         try {
-            i.partyName = gest->scalar(QStringLiteral("SELECT nom FROM %1 WHERE %2 = ?")
-                                           .arg(QLatin1String(issued ? "Clients" : "Proveidors"),
-                                               QLatin1String(issued ? "client" : "proveidor")),
-                                  {i.party})
-                              .toString();
+            i.partyName = registerName(
+                *gest, QStringLiteral("main"), issued ? PartyKind::Client : PartyKind::Supplier, i.party);
         } catch (const dao::Error &) {
         }
     }
@@ -494,17 +492,13 @@ void setRowsAfter(const store::YearContext &ctx, const QString &year, std::vecto
     }
 }
 
-QString amountOf(Currency amount, bool wholeUnits)
-{
-    return formatAmount(amount, wholeUnits);
-}
-
 // One line of an invoice with what the company holds of it.
 QString invoiceLine(const PutBackInvoice &i, QStringList what)
 {
     const bool issued = i.side == InvoiceSide::Issued;
     for (const auto &[heldBy, amount] : i.settledBy)
-        what << strings::str(issued ? PutBackCollectedIn : PutBackPaidIn).arg(heldBy, amountOf(amount, i.wholeUnits));
+        what << strings::str(issued ? PutBackCollectedIn : PutBackPaidIn)
+                    .arg(heldBy, formatAmount(amount, i.wholeUnits));
     return strings::str(issued ? PutBackIssued : PutBackReceived)
         .arg(i.year, QString::number(i.Ordre), partyWords(i.side, i.partyName, i.party),
             what.join(QStringLiteral("; ")));
@@ -569,7 +563,7 @@ QString putBackText(const std::vector<YearPutBack> &found)
             for (const PutBackInvoice &i : y.notHeld) {
                 QStringList what;
                 if (i.owed)
-                    what << strings::str(PutBackOwedInPortfolio).arg(amountOf(*i.owed, i.wholeUnits));
+                    what << strings::str(PutBackOwedInPortfolio).arg(formatAmount(*i.owed, i.wholeUnits));
                 lines << invoiceLine(i, what);
             }
             if (y.numbering)
@@ -584,10 +578,10 @@ QString putBackText(const std::vector<YearPutBack> &found)
                     what << (i.refused.endsWith(QLatin1Char('.')) ? i.refused.chopped(1) : i.refused);
                 else if (i.owedBefore)
                     what << strings::str(PutBackOwedNow)
-                                .arg(amountOf(*i.owedBefore, i.wholeUnits),
-                                    amountOf(i.owed.value_or(Currency()), i.wholeUnits));
+                                .arg(formatAmount(*i.owedBefore, i.wholeUnits),
+                                    formatAmount(i.owed.value_or(Currency()), i.wholeUnits));
                 else
-                    what << strings::str(PutBackHadNoRow).arg(amountOf(i.owed.value_or(Currency()), i.wholeUnits));
+                    what << strings::str(PutBackHadNoRow).arg(formatAmount(i.owed.value_or(Currency()), i.wholeUnits));
                 if (i.settledBy.empty())
                     what << strings::str(PutBackNoneCollected);
                 lines << invoiceLine(i, what);
