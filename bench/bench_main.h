@@ -3,6 +3,8 @@
 // that a run that measured nothing does not pass for one that did.
 #pragma once
 
+#include "platform/text/freed_memory.h"
+
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
@@ -33,9 +35,11 @@ inline int status()
     return anyFailed() ? 1 : 0;
 }
 
-// Runs the benchmarks the command line chooses.
+// Runs the benchmarks the command line chooses, the memory kept as the
+// program keeps it.
 inline int runBenchmarks(int argc, char **argv)
 {
+    text::keepFreedMemory();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -53,6 +57,7 @@ using SizedRoad = void (*)(benchmark::State &, int);
 inline int runAtSizes(int argc, char **argv, std::initializer_list<std::pair<const char *, SizedRoad>> roads,
     std::initializer_list<int> sizes, const std::function<void()> &done)
 {
+    text::keepFreedMemory();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

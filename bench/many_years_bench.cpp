@@ -426,6 +426,7 @@ void printRatios()
 
 int main(int argc, char **argv)
 {
+    text::keepFreedMemory();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

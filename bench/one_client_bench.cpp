@@ -17,10 +17,12 @@
 // times); before it, in the same hour, 2.0 and 1.5 to 2.0 times.
 //
 // The overview narrowed to the one client, read in one pass, medians of
-// five runs pinned to one core, the machine quiet: 13.7 against 4.7 ms and
-// 79.1 against 57.7 ms (2.9 and 1.4 times; under load the 10,000 figure
-// reached 3.9, most of what it adds there being the window's lines written
-// to fresh memory). The next year made with its carried balances, medians
+// seven to eleven runs interleaved with the bare side, pinned to one core:
+// 7.7 against 4.9 ms and 126 against 90 ms (1.6 and 1.4 times). Before the
+// program kept freed memory for the next list (text::keepFreedMemory()),
+// the 10,000 figure read 13.7 to 15.0 against 4.7 to 5.0 ms (2.8 to 3.1
+// times), most of what it added being the list's lines written to pages
+// handed back and faulted in again. The next year made with its carried balances, medians
 // of eleven runs interleaved with the bare side, pinned to one core: 14.9
 // against 6.6 ms and 37.2 against 86.4 ms (2.2 to 2.6 times, and 0.4);
 // 25.9 against 6.6 ms (3.9 times) while it made the registers and accounts

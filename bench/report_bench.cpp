@@ -300,6 +300,7 @@ BENCHMARK(bareListingToPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    text::keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen"); // no display needed
     QApplication app(argc, argv); // fonts and PDF painting need it
     benchmark::Initialize(&argc, argv);
