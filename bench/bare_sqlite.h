@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/dao/connection.h"
+#include "platform/dao/database.h"
 
 #include <sqlite3.h>
 
@@ -14,6 +15,16 @@
 #include <type_traits>
 
 namespace benchsupport {
+
+// A bare side that writes through the data layer runs none of the
+// program's own steps before its commits (the marks of a year's files).
+struct NoProgramSteps {
+    dao::BeforeCommit was = dao::beforeCommit();
+    NoProgramSteps() { dao::setBeforeCommit(nullptr); }
+    ~NoProgramSteps() { dao::setBeforeCommit(was); }
+    NoProgramSteps(const NoProgramSteps &) = delete;
+    NoProgramSteps &operator=(const NoProgramSteps &) = delete;
+};
 
 struct Bare {
     sqlite3 *db = nullptr;

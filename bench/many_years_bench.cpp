@@ -33,6 +33,7 @@
 //     --toggle-collect='treasury::deleteMovement(store::YearContext const&, treasury::MovementDeletion const&,
 //     QString const&)'
 //     build/bench/many_years_bench
+#include "bench/bare_sqlite.h"
 #include "bench/bench_main.h"
 #include "bench/issued_year_fill.h"
 #include "platform/dao/database.h"
@@ -42,6 +43,7 @@
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/fiscal_year_open.h"
 #include "store/movement_holders.h"
+#include "store/year_databases.h"
 #include "tests/support/test_company.h"
 #include "treasury/undo.h"
 
@@ -401,7 +403,55 @@ bool undoCollection(benchmark::State &state, Company &c)
     return false;
 }
 
+// A new invoice saved, numbered by the save past every number the company
+// holds of the year's invoices, with its receivable; beside it the same two
+// rows inserted bare, on the same files, no step of the program's own run.
+bool nothingToPrepare(benchmark::State &, Company &)
+{
+    return true;
+}
+int newSales = 0;
+bool newSale(benchmark::State &state, Company &c)
+{
+    sales::IssuedInvoice inv;
+    inv.data = text::Date(c.open.toInt(), 9, 14);
+    inv.client = 1;
+    inv.nomClient = QStringLiteral("Cliente");
+    inv.descripcio = QStringLiteral("Venta %1").arg(++newSales);
+    inv.total = Currency::fromUnits(121);
+    inv.base[0] = Currency::fromUnits(100);
+    inv.iva[0] = Currency::fromUnits(21);
+    inv.treasury = true;
+    inv.numbering = sales::InvoiceNumbering {false, c.open.toInt(), false};
+    if (sales::saveIssuedInvoice(c.ctx, c.open, inv).Ordre > kInvoices)
+        return true;
+    benchsupport::fail(state, "the new invoice was not saved past the year's numbers");
+    return false;
+}
+int bareNumber = 2000000;
+bool bareSale(benchmark::State &, Company &c)
+{
+    const benchsupport::NoProgramSteps bare;
+    {
+        store::YearDatabases dbs = store::YearDatabases::open(
+            c.ctx, {store::DbFile::FrasOUT, store::DbFile::tesorer, store::DbFile::cartera});
+        dao::Database &db = dbs.db();
+        dao::Transaction t(db);
+        db.execute(QStringLiteral("INSERT INTO %1 (Ordre, NomClient, TOTAL) VALUES (?, 'x', ?)")
+                       .arg(dbs.table(store::DbFile::FrasOUT, u"FrasOut")),
+            {++bareNumber, Currency::fromUnits(121)});
+        db.execute(QStringLiteral("INSERT INTO %1 (In_Out, Ejercicio, FrasOut, Total) VALUES ('Out', ?, ?, ?)")
+                       .arg(dbs.table(store::DbFile::cartera, u"cartera")),
+            {c.open, bareNumber, Currency::fromUnits(121)});
+        t.commit();
+    }
+    return true;
+}
+
 const Road kReopenedSave {"reopenedSave", 10, reopen, save};
+const Road kNewSale {"newSale", 10, nothingToPrepare, newSale};
+const Road kNewSaleEveryYear {"newSaleAll", 10, nothingToPrepare, newSale, everyYearHolds};
+const Road kBareSale {"newSaleBare", 10, nothingToPrepare, bareSale};
 const Road kReopenedSaveEveryYear {"reopenedSaveAll", 10, reopen, save, everyYearHolds};
 const Road kInvoiceDeletion {"invoiceDeletion", 5, owedInvoice, deleteInvoice};
 const Road kUndo {"undo", 10, collect, undoCollection};
@@ -409,6 +459,19 @@ const Road kOpening {"opening", 2, workInTreasury, openYear};
 
 void printRatios()
 {
+    std::printf("\nA new sale's save against its bare inserts, at each size:\n");
+    const auto &times = timesOf();
+    if (times.count("newSaleBare"))
+        for (const char *road : {"newSale", "newSaleAll"}) {
+            if (!times.count(road))
+                continue;
+            std::printf("  %-16s", road);
+            for (const int n : kSizes)
+                if (times.at(road).count(n) && times.at("newSaleBare").count(n))
+                    std::printf(
+                        "  %2d years %5.2fx", n, median(times.at(road).at(n)) / median(times.at("newSaleBare").at(n)));
+            std::printf("\n");
+        }
     std::printf("\nMedians, and their ratio to the company of 1 year:\n");
     for (const auto &[road, at] : timesOf()) {
         const double one = median(at.count(1) ? at.at(1) : std::vector<double> {});
@@ -435,6 +498,7 @@ int main(int argc, char **argv)
     const bool counting = RUNNING_ON_VALGRIND;
     for (const auto &[road, count] :
         {std::pair {&kReopenedSave, counting ? 2 : 40}, {&kReopenedSaveEveryYear, counting ? 2 : 30},
+            {&kNewSale, counting ? 2 : 30}, {&kNewSaleEveryYear, counting ? 2 : 30}, {&kBareSale, counting ? 2 : 30},
             {&kInvoiceDeletion, counting ? 2 : 30}, {&kUndo, counting ? 2 : 30}, {&kOpening, counting ? 2 : 15}})
         benchmark::RegisterBenchmark(road->name, [road = road](benchmark::State &s) { rounds(s, *road); })
             ->Unit(benchmark::kMillisecond)

@@ -4,6 +4,7 @@
 // three times of them. Then the save of a new issued invoice and its
 // numbering, each beside the bare statements it stands for; and the save
 // while another program saves into the same year.
+#include "bench/bare_sqlite.h"
 #include "bench/bench_support.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -232,6 +233,7 @@ BENCHMARK(saveBesideAnotherProgram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 void bareInvoiceInserts(benchmark::State &state)
 {
     const store::YearContext ctx = invoiceYear(static_cast<int>(state.range(0))).company.yearContext();
+    const benchsupport::NoProgramSteps bare;
     int n = 1000000;
     for (auto _ : state) {
         store::YearDatabases dbs

@@ -1,5 +1,6 @@
 #include "store/movement_holders.h"
 
+#include "store/file_marks.h"
 #include "store/year_databases.h"
 
 #include <algorithm>
@@ -39,6 +40,8 @@ void createHolders(dao::Database &db, const QString &schema)
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (In_Out TEXT NOT NULL, Ejercicio TEXT NOT NULL, Numero "
                               "INTEGER NOT NULL, Parte INTEGER NOT NULL, UNIQUE (Ejercicio, In_Out, Numero, Parte))")
                    .arg(dao::sqlName(schema), kToldTable));
+    createMarks(db, schema);
+    createNotices(db, schema);
 }
 
 bool sameFile(const QString &stamp, const QString &other)
@@ -174,7 +177,46 @@ void leaveOutHolders(const std::filesystem::path &copy)
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kReadTable.toString());
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kToCheckTable.toString());
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kToldTable.toString());
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kMarksTable.toString());
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kNoticesTable.toString());
     t.commit();
+}
+
+void createNotices(dao::Database &db, const QString &schema)
+{
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (Id INTEGER PRIMARY KEY AUTOINCREMENT, Ejercicio TEXT "
+                              "NOT NULL, Aviso TEXT NOT NULL)")
+                   .arg(dao::sqlName(schema), kNoticesTable));
+}
+
+void keepNotice(dao::Database &db, const QString &schema, const QString &year, const QString &notice)
+{
+    createNotices(db, schema);
+    db.execute(
+        QStringLiteral("INSERT INTO %1.%2 (Ejercicio, Aviso) VALUES (?, ?)").arg(dao::sqlName(schema), kNoticesTable),
+        {year, notice});
+}
+
+std::vector<Notice> noticesKept(dao::Database &db, const QString &schema)
+{
+    std::vector<Notice> out;
+    if (!tableKept(db, schema, kNoticesTable))
+        return out;
+    dao::Statement st = db.prepare(
+        QStringLiteral("SELECT Id, Ejercicio, Aviso FROM %1.%2 ORDER BY Id").arg(dao::sqlName(schema), kNoticesTable));
+    while (st.next())
+        out.push_back({st.column(0).toLong(), st.column(1).toString(), st.column(2).toString()});
+    return out;
+}
+
+void noticesSeen(dao::Database &db, const QString &schema, const std::vector<qint64> &ids)
+{
+    if (ids.empty() || !tableKept(db, schema, kNoticesTable))
+        return;
+    dao::Statement st
+        = db.prepare(QStringLiteral("DELETE FROM %1.%2 WHERE Id = ?").arg(dao::sqlName(schema), kNoticesTable));
+    for (const qint64 id : ids)
+        st.bind({id}).execute();
 }
 
 void noteToCheck(dao::Database &db, const QString &schema, const QString &holder, bool byHand)
@@ -236,6 +278,7 @@ void forgetHolder(dao::Database &db, const QString &schema, const QString &holde
     if (readKept(db, schema))
         db.execute(
             QStringLiteral("DELETE FROM %1.%2 WHERE Tesoreria = ?").arg(dao::sqlName(schema), kReadTable), {holder});
+    forgetMarks(db, schema, holder);
 }
 
 } // namespace store

@@ -49,6 +49,12 @@ inline constexpr QStringView kToCheckTable = u"ejercicios_tesoreria_revisar";
 // Ejercicio, Numero, Parte).
 inline constexpr QStringView kToldTable = u"facturas_sin_ejercicio";
 
+// What an opening's check of a year found to tell, kept until the user has
+// seen it: written in the transaction that decides it, taken off once told,
+// so that an opening cut short between the two tells it at the next one.
+// (Id; Ejercicio, the year; Aviso, what was found, as the check words it.)
+inline constexpr QStringView kNoticesTable = u"avisos_ejercicios";
+
 // Whether schema's cartera.mdb keeps the record.
 bool holdersKept(dao::Database &db, const QString &schema);
 
@@ -117,6 +123,19 @@ std::vector<QString> yearsHeldBy(dao::Database &db, const QString &holders, cons
 // A year deleted: it holds nothing any more, where schema's cartera.mdb
 // keeps the record; its treasury, should it come back, is read again.
 void forgetHolder(dao::Database &db, const QString &schema, const QString &holder);
+
+// The table of notices, made where missing (createHolders() makes it too).
+void createNotices(dao::Database &db, const QString &schema);
+// Keeps a notice of year until it is seen.
+void keepNotice(dao::Database &db, const QString &schema, const QString &year, const QString &notice);
+struct Notice {
+    qint64 id = 0;
+    QString year, notice;
+};
+// The notices not yet seen, in the order they were kept; none where the record keeps no such table.
+std::vector<Notice> noticesKept(dao::Database &db, const QString &schema);
+// Those seen: they go.
+void noticesSeen(dao::Database &db, const QString &schema, const std::vector<qint64> &ids);
 
 // A copy of cartera.mdb (the opening's backup, the import's safety copy)
 // without the record: put back by hand beside other years' treasuries newer

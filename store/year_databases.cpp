@@ -1,5 +1,7 @@
 #include "store/year_databases.h"
 
+#include "store/file_marks.h"
+
 #include "platform/text/paths.h"
 
 #include <algorithm>
@@ -70,6 +72,8 @@ YearDatabases YearDatabases::open(const YearContext &ctx, const std::vector<DbFi
 {
     if (needed.empty())
         throw std::logic_error("YearDatabases::open needs a file to open");
+    // What a step writes of a year's files is known by its marks.
+    keepFileMarks();
     const auto modeOf = [&](DbFile f) {
         return std::find(readOnly.begin(), readOnly.end(), f) != readOnly.end() ? dao::OpenMode::ReadOnly
                                                                                 : dao::OpenMode::ReadWrite;

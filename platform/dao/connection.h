@@ -29,6 +29,8 @@ struct Connection {
     std::filesystem::path file;
     // "main" and the alias of every file attached: what a transaction checks is still there.
     std::vector<QByteArray> schemas {QByteArrayLiteral("main")};
+    // The file of each of schemas, as the program named it (the first is file).
+    std::vector<std::filesystem::path> files;
     // The statement a reader's transaction begins with, made again when the schemas change.
     QString readerSql;
     int changes = 0;

@@ -26,6 +26,7 @@ namespace dao {
 namespace {
 
 std::atomic<int> g_busyTimeout {5000};
+std::atomic<BeforeCommit> g_beforeCommit {nullptr};
 
 QString describe(const fs::path &file, const QString &statement, const QString &message)
 {
@@ -201,6 +202,7 @@ std::shared_ptr<detail::Connection> connect(const fs::path &file, int flags)
 {
     auto conn = std::make_shared<detail::Connection>();
     conn->file = file;
+    conn->files.push_back(file);
     // URIs on, so attach() can open a file read-only; the main file goes as a URI too.
     const int rc
         = sqlite3_open_v2(fileUri(file).constData(), &conn->db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
@@ -734,6 +736,7 @@ void attachOnce(Database &db, const fs::path &resolved, const QString &alias, At
         throw Error(resolved, {}, e.message(), e.code());
     }
     c.schemas.push_back(alias.toUtf8());
+    c.files.push_back(resolved);
     c.readerSql.clear();
 }
 
@@ -763,7 +766,11 @@ void Database::detach(const QString &alias)
     c.lastSql.clear();
     c.lastStmt = nullptr;
     c.exec(QStringLiteral("DETACH DATABASE %1").arg(sqlName(alias)));
-    std::erase(c.schemas, alias.toUtf8());
+    if (const auto at = std::find(c.schemas.begin(), c.schemas.end(), alias.toUtf8()); at != c.schemas.end()) {
+        if (const auto i = static_cast<std::size_t>(at - c.schemas.begin()); i < c.files.size())
+            c.files.erase(c.files.begin() + static_cast<std::ptrdiff_t>(i));
+        c.schemas.erase(at);
+    }
     c.readerSql.clear();
 }
 
@@ -787,7 +794,49 @@ void Database::beginRead()
 
 void Database::commitTrans()
 {
-    m_impl->c().exec(QStringLiteral("COMMIT"));
+    detail::Connection &c = m_impl->c();
+    if (const BeforeCommit step = g_beforeCommit.load(); step && !sqlite3_get_autocommit(c.db))
+        step(*this);
+    c.exec(QStringLiteral("COMMIT"));
+}
+
+void setBeforeCommit(BeforeCommit step)
+{
+    g_beforeCommit = step;
+}
+
+BeforeCommit beforeCommit()
+{
+    return g_beforeCommit;
+}
+
+std::vector<Database::FileOfConnection> Database::files() const
+{
+    const detail::Connection &c = m_impl->c();
+    std::vector<FileOfConnection> out;
+    out.reserve(c.schemas.size());
+    for (std::size_t i = 0; i < c.schemas.size(); ++i)
+        out.push_back({QString::fromUtf8(c.schemas[i]), i < c.files.size() ? c.files[i] : c.file,
+            sqlite3_db_readonly(c.db, c.schemas[i].constData()) == 1});
+    return out;
+}
+
+bool Database::written(const QString &schema) const
+{
+    // SQLite opens a file's rollback journal at the first page the
+    // transaction writes into it, and closes it as the transaction ends.
+    sqlite3_file *journal = nullptr;
+    const QByteArray name = schema.toUtf8();
+    return sqlite3_file_control(m_impl->c().db, name.constData(), SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK
+        && journal && journal->pMethods;
+}
+
+void Database::setContentMark(const QString &schema, std::uint32_t mark)
+{
+    // A pragma's value cannot be bound: the number and the plain name are no
+    // user text. Run once, not kept among the connection's statements.
+    m_impl->c().exec(
+        QStringLiteral("PRAGMA %1.application_id = %2").arg(sqlName(schema)).arg(static_cast<std::int32_t>(mark)));
 }
 void Database::rollback()
 {

@@ -192,6 +192,8 @@ public:
     // of cause Gone naming the file; so nothing is written into a file that
     // is no longer there.
     void beginTrans();
+    // Runs the program's step before a commit (setBeforeCommit()) on this
+    // connection, then commits.
     void commitTrans();
     void rollback();
     // A reader's transaction (prefer the ReadTransaction guard): every file of
@@ -202,6 +204,20 @@ public:
     // Ending it keeps what it wrote into temporary tables. A file deleted or
     // replaced since it was opened ends it as it ends beginTrans().
     void beginRead();
+
+    // Every file of the connection: its name there ("main" or the alias),
+    // the file as the program named it, and whether it is opened read-only.
+    struct FileOfConnection {
+        QString schema;
+        std::filesystem::path file;
+        bool readOnly = false;
+    };
+    std::vector<FileOfConnection> files() const;
+    // Whether the open transaction has written into the file of schema.
+    bool written(const QString &schema) const;
+    // Sets the mark the file of schema keeps in its header for what it holds
+    // (SQLite's application_id), inside the open transaction.
+    void setContentMark(const QString &schema, std::uint32_t mark);
 
     struct Impl;
     Impl &impl() const { return *m_impl; }
@@ -228,9 +244,17 @@ std::uint32_t layoutMarkOf(int folder, const char *file);
 struct FileHeader {
     std::uint32_t layoutMark = 0;
     std::uint32_t changeCounter = 0;
+    std::uint32_t contentMark = 0; // Database::setContentMark()
     text::FileStamp stamp;
 };
 std::optional<FileHeader> headerOf(int folder, const char *file);
+
+// A step every writer's commit runs first, on its connection, inside its
+// transaction: what it writes commits with the rest, and a failure leaves
+// the transaction to roll back. One for the program (none by default).
+using BeforeCommit = void (*)(Database &);
+void setBeforeCommit(BeforeCommit step);
+BeforeCommit beforeCommit();
 
 // Begins in the constructor; rolls back in the destructor unless committed.
 // Over attached files the commit is atomic across all of them, also when the

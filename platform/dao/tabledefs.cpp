@@ -387,8 +387,8 @@ std::uint32_t layoutMarkOf(int folder, const char *file)
 std::optional<FileHeader> headerOf(int folder, const char *file)
 {
     // SQLite's header: its 16-byte magic text, the change counter big-endian
-    // at offset 24 and user_version at offset 60.
-    unsigned char header[64];
+    // at offset 24, user_version at offset 60 and application_id at 68.
+    unsigned char header[72];
     const int fd = ::openat(folder, file, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
@@ -401,7 +401,7 @@ std::optional<FileHeader> headerOf(int folder, const char *file)
         return std::uint32_t(header[offset]) << 24 | std::uint32_t(header[offset + 1]) << 16
             | std::uint32_t(header[offset + 2]) << 8 | std::uint32_t(header[offset + 3]);
     };
-    return FileHeader {at(60), at(24), *stamp};
+    return FileHeader {at(60), at(24), at(68), *stamp};
 }
 
 } // namespace dao

@@ -17,6 +17,7 @@
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 #include "store/create.h"
+#include "store/file_marks.h"
 #include "store/kept_files.h"
 #include "store/table_layouts.h"
 #include "store/treasury_db.h"
@@ -721,6 +722,9 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     const fs::path settings = text::resolvePath(companyDir / (year.year + QStringLiteral(".DAT")).toStdString());
     bool settingsWritten = false;
     try {
+        // Its files' marks kept by the company's record before the year is
+        // in place: a copy put in its place later is known by them.
+        store::markNewYear(companyDir, year.year, fresh);
         writeSign(mark, YearStep::Placing, year.year);
         writeYearSettings(companyDir, year.settings());
         settingsWritten = true;

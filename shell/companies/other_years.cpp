@@ -6,6 +6,7 @@
 #include "shell/common/save_refused.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_currencies.h"
+#include "store/file_marks.h"
 #include "store/invoice_rows.h"
 #include "store/movement_holders.h"
 #include "store/portfolio_sides.h"
@@ -550,13 +551,18 @@ store::Failures recordMovementHolders(
     try {
         dao::Database portfolio = dao::Database::open(file);
         const QString main = QStringLiteral("main");
-        // The stamps of the treasuries as the record last read them; none
-        // where it is of another file, of an older build, or not made yet.
+        // The stamps of the treasuries as the record last read them, and the
+        // marks of the years' files it keeps; none where it is of another
+        // file, of an older build, or not made yet.
         std::optional<std::map<QString, QString>> seen;
+        std::optional<std::map<QString, store::FileMarks>> marks;
         {
             dao::ReadTransaction read(portfolio);
-            if (store::holdersKept(portfolio, main) && store::recordIsOwn(portfolio, main, text::resolvePath(file)))
+            if (store::holdersKept(portfolio, main) && store::recordIsOwn(portfolio, main, text::resolvePath(file))) {
                 seen = store::stampsRead(portfolio, main);
+                if (seen)
+                    marks = store::marksKept(portfolio, main);
+            }
             read.end();
         }
         const bool whole = !seen;
@@ -568,14 +574,28 @@ store::Failures recordMovementHolders(
         if (whole && !look.away.empty())
             return {};
         look.inPlace.push_back(open);
-        // Each year in place whose treasury changed since the record read it
-        // (every year, made whole), with its stamp as found before anything
-        // of it is read: a change after that look is seen by the next opening.
+        // Whether what the year's files hold now is other than what the
+        // record knows: their marks, where it keeps any; else the treasury's
+        // stamp, another file than it read.
+        const auto putInPlaceByHand
+            = [&](const QString &year, const store::FileMarks &found,
+                  const std::optional<std::map<QString, store::FileMarks>> &kept, const QString &stamp) {
+                  if (kept)
+                      if (const auto k = kept->find(year); k != kept->end())
+                          if (const std::optional<bool> other = store::otherThanKept(k->second, found))
+                              return *other;
+                  const auto was = seen->find(year);
+                  return was != seen->end() && !store::sameFile(was->second, stamp);
+              };
+        // Each year in place whose files changed since the record read them
+        // (every year, made whole), with its treasury's stamp and the marks
+        // of its files as found before anything of it is read: a change
+        // after that look is seen by the next opening. Their stamps may tell
+        // that they changed; only their marks tell that they did not.
         struct ToRead {
             QString year;
             fs::path file;
             QString stamp;
-            bool another = false; // another file than the record knew: put in place by hand
         };
         std::vector<ToRead> toRead;
         for (const QString &year : look.inPlace) {
@@ -597,14 +617,14 @@ store::Failures recordMovementHolders(
                 continue;
             }
             const QString stamp = store::treasuryStamp(*header);
-            bool changed = whole, another = false;
+            bool changed = whole;
             if (!changed) {
                 const auto was = seen->find(year);
-                changed = was == seen->end() || was->second != stamp;
-                another = was != seen->end() && !store::sameFile(was->second, stamp);
+                changed = was == seen->end() || was->second != stamp
+                    || putInPlaceByHand(year, store::marksIn(ctx.companyDir / folder), marks, stamp);
             }
             if (changed)
-                toRead.push_back({year, treasury ? *treasury : fs::path(h->file), stamp, another});
+                toRead.push_back({year, treasury ? *treasury : fs::path(h->file), stamp});
         }
         if (toRead.empty() && !whole)
             return {};
@@ -616,15 +636,24 @@ store::Failures recordMovementHolders(
         for (dao::Database &db : treasuries)
             alsoRead.push_back(&db);
         // Read at one moment with the record, as the writer of cartera.mdb:
-        // no step notes a year between the read and the write.
+        // no step notes a year between the read and the write, nor marks a
+        // year's files, so their marks looked at again are as they stand.
         dao::Transaction t(portfolio, alsoRead);
         store::createHolders(portfolio, main);
+        const std::optional<std::map<QString, store::FileMarks>> keptNow
+            = whole ? std::nullopt : store::marksKept(portfolio, main);
         for (std::size_t i = 0; i < toRead.size(); ++i) {
-            noteTreasury(portfolio, treasuries[i], toRead[i].year);
-            store::noteRead(portfolio, main, toRead[i].year, toRead[i].stamp);
-            // What the company holds of its year is checked against it (years_put_back.h).
+            const QString &year = toRead[i].year;
+            noteTreasury(portfolio, treasuries[i], year);
+            store::noteRead(portfolio, main, year, toRead[i].stamp);
+            const store::FileMarks found = store::marksIn(ctx.companyDir / year.toStdString());
+            // What the company holds of its year is checked against it
+            // (years_put_back.h), put in place by hand as its files stand now.
             if (!whole)
-                store::noteToCheck(portfolio, main, toRead[i].year, toRead[i].another);
+                store::noteToCheck(portfolio, main, year, putInPlaceByHand(year, found, keptNow, toRead[i].stamp));
+            // The files as they are now are those the record knows.
+            for (const auto &[name, mark] : found)
+                store::keepMark(portfolio, main, year, name, mark);
         }
         if (whole)
             store::noteRead(portfolio, main, store::kOwnFile.toString(), store::fileIdentity(text::resolvePath(file)));

@@ -16,6 +16,9 @@
 #include "store/portfolio_sides.h"
 #include "store/year_databases.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <algorithm>
@@ -72,6 +75,86 @@ PutBackInvoice &entry(std::map<Key, PutBackInvoice> &found, InvoiceSide side, co
     i.party = party;
     i.wholeUnits = wholeUnits;
     return i;
+}
+
+// A notice as the record keeps it until it is seen: what was found, in no
+// language, worded when it is told.
+QJsonValue amountJson(const std::optional<Currency> &amount)
+{
+    return amount ? QJsonValue(QString::number(amount->raw())) : QJsonValue();
+}
+
+std::optional<Currency> amountOf(const QJsonValue &v)
+{
+    return v.isString() ? std::optional(Currency::fromRaw(v.toString().toLongLong())) : std::nullopt;
+}
+
+QJsonArray invoicesJson(const std::vector<PutBackInvoice> &invoices)
+{
+    QJsonArray out;
+    for (const PutBackInvoice &i : invoices) {
+        QJsonArray by;
+        for (const auto &[year, amount] : i.settledBy)
+            by.append(QJsonArray {year, QString::number(amount.raw())});
+        out.append(QJsonObject {{QStringLiteral("lado"), inOut(i.side)}, {QStringLiteral("ejercicio"), i.year},
+            {QStringLiteral("numero"), i.Ordre}, {QStringLiteral("parte"), i.party},
+            {QStringLiteral("nombre"), i.partyName}, {QStringLiteral("enteras"), i.wholeUnits},
+            {QStringLiteral("debe"), amountJson(i.owed)}, {QStringLiteral("debia"), amountJson(i.owedBefore)},
+            {QStringLiteral("por"), by}, {QStringLiteral("rehusada"), i.refused}});
+    }
+    return out;
+}
+
+std::vector<PutBackInvoice> invoicesOf(const QJsonArray &invoices)
+{
+    std::vector<PutBackInvoice> out;
+    for (const QJsonValue &v : invoices) {
+        const QJsonObject o = v.toObject();
+        PutBackInvoice i;
+        i.side = sideOfInOut(o.value(QStringLiteral("lado")).toString());
+        i.year = o.value(QStringLiteral("ejercicio")).toString();
+        i.Ordre = o.value(QStringLiteral("numero")).toInt();
+        i.party = o.value(QStringLiteral("parte")).toInt();
+        i.partyName = o.value(QStringLiteral("nombre")).toString();
+        i.wholeUnits = o.value(QStringLiteral("enteras")).toBool();
+        i.owed = amountOf(o.value(QStringLiteral("debe")));
+        i.owedBefore = amountOf(o.value(QStringLiteral("debia")));
+        for (const QJsonValue &b : o.value(QStringLiteral("por")).toArray()) {
+            const QJsonArray pair = b.toArray();
+            i.settledBy.emplace_back(pair.at(0).toString(), Currency::fromRaw(pair.at(1).toString().toLongLong()));
+        }
+        i.refused = o.value(QStringLiteral("rehusada")).toString();
+        out.push_back(std::move(i));
+    }
+    return out;
+}
+
+// Keeps what a step of the check found to tell, in its transaction.
+void keepNotice(store::YearDatabases &dbs, const YearPutBack &found)
+{
+    if (!found.anything())
+        return;
+    QJsonObject notice {{QStringLiteral("sinFactura"), invoicesJson(found.notHeld)},
+        {QStringLiteral("puestas"), invoicesJson(found.set)}};
+    if (found.numbering)
+        notice.insert(QStringLiteral("numeracion"),
+            QJsonArray {QString::number(found.numbering->first), QString::number(found.numbering->second)});
+    store::keepNotice(dbs.db(), dbs.schema(DbFile::cartera), found.year,
+        QString::fromUtf8(QJsonDocument(notice).toJson(QJsonDocument::Compact)));
+}
+
+// A notice kept, as found: nothing where the record cannot read it.
+YearPutBack noticeOf(const store::Notice &kept)
+{
+    YearPutBack out;
+    out.year = kept.year;
+    out.notices.push_back(kept.id);
+    const QJsonObject notice = QJsonDocument::fromJson(kept.notice.toUtf8()).object();
+    out.notHeld = invoicesOf(notice.value(QStringLiteral("sinFactura")).toArray());
+    out.set = invoicesOf(notice.value(QStringLiteral("puestas")).toArray());
+    if (const QJsonArray n = notice.value(QStringLiteral("numeracion")).toArray(); n.size() == 2)
+        out.numbering = std::pair {n.at(0).toString().toLongLong(), n.at(1).toString().toLongLong()};
+    return out;
 }
 
 // The invoices of year on dbs's portfolio rows and in the treasuries others
@@ -241,11 +324,10 @@ Checked checkYear(const store::YearContext &ctx, const QString &year, bool anoth
             store::noteToCheck(db, schema, year, true);
         else
             store::checkDone(db, schema, year);
+        keepNotice(dbs, out.told);
         t.commit();
         return out;
     });
-    if (!checked.told.notHeld.empty())
-        nameNotHeld(ctx, year, checked.told.notHeld);
     return checked;
 }
 
@@ -452,7 +534,7 @@ std::vector<std::vector<QString>> yearsToSet(const store::YearContext &ctx, cons
 // transaction that reads every year's treasury; the last ends the year's
 // check. Refused (a year away): the check stays noted. Another program that
 // ended it meanwhile leaves nothing to do.
-void setRowsAfter(const store::YearContext &ctx, const QString &year, std::vector<PutBackInvoice> &set)
+void setRowsAfter(const store::YearContext &ctx, const QString &year)
 {
     const std::vector<std::vector<QString>> chunks = yearsToSet(ctx, year);
     YearCurrencies currencies(ctx.companyDir);
@@ -483,8 +565,11 @@ void setRowsAfter(const store::YearContext &ctx, const QString &year, std::vecto
                 setRowsOf(dbs, others, of, currencies, chunkSet);
             if (last)
                 store::checkDone(dbs.db(), dbs.schema(DbFile::cartera), year);
+            YearPutBack told;
+            told.year = year;
+            told.set = std::move(chunkSet);
+            keepNotice(dbs, told);
             t.commit();
-            std::move(chunkSet.begin(), chunkSet.end(), std::back_inserter(set));
             return true;
         });
         if (!going)
@@ -531,22 +616,68 @@ store::Failures checkYearsPutBack(const store::YearContext &ctx, std::vector<Yea
         // A year away, or being made or deleted, is checked once it is back.
         if (!isYearText(year) || !inPlace(year))
             continue;
-        Checked checked;
         try {
-            checked = checkYear(ctx, year, byHand);
+            const Checked checked = checkYear(ctx, year, byHand);
             // What the check noted as told is told, whatever befalls the rows.
             if (checked.noted && checked.byHand)
-                setRowsAfter(ctx, year, checked.told.set);
+                setRowsAfter(ctx, year);
         } catch (const SaveRefused &) {
             // A listed year away: every year's collections cannot be read
             // until it is back; the rows are set by that opening.
         } catch (const dao::Error &e) {
             failed(e);
         }
-        if (checked.told.anything())
-            found.push_back(std::move(checked.told));
     }
+    // What this check and any before it found, told until the user has seen
+    // it: an opening cut short before its message tells it at the next one.
+    std::vector<store::Notice> kept;
+    try {
+        dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
+        dao::ReadTransaction read(db);
+        kept = store::noticesKept(db, QStringLiteral("main"));
+        read.end();
+    } catch (const dao::Error &e) {
+        failed(e);
+    }
+    for (const store::Notice &n : kept) {
+        YearPutBack notice = noticeOf(n);
+        const auto same
+            = std::find_if(found.begin(), found.end(), [&](const YearPutBack &y) { return y.year == n.year; });
+        if (same == found.end()) {
+            found.push_back(std::move(notice));
+            continue;
+        }
+        std::move(notice.notHeld.begin(), notice.notHeld.end(), std::back_inserter(same->notHeld));
+        std::move(notice.set.begin(), notice.set.end(), std::back_inserter(same->set));
+        if (notice.numbering)
+            same->numbering = notice.numbering;
+        same->notices.push_back(n.id);
+    }
+    std::stable_sort(
+        found.begin(), found.end(), [](const YearPutBack &a, const YearPutBack &b) { return a.year < b.year; });
+    for (YearPutBack &y : found)
+        if (!y.notHeld.empty())
+            nameNotHeld(ctx, y.year, y.notHeld);
     return failures;
+}
+
+store::Failures putBackSeen(const store::YearContext &ctx, const std::vector<YearPutBack> &told)
+{
+    std::vector<qint64> ids;
+    for (const YearPutBack &y : told)
+        ids.insert(ids.end(), y.notices.begin(), y.notices.end());
+    const fs::path file = text::resolvePath(ctx.companyDir / store::dbFileInfo(DbFile::cartera).name);
+    if (ids.empty() || !text::pathExists(file))
+        return {};
+    try {
+        dao::Database db = dao::Database::open(file);
+        dao::Transaction t(db);
+        store::noticesSeen(db, QStringLiteral("main"), ids);
+        t.commit();
+    } catch (const dao::Error &e) {
+        return {{kRoutine, QString::fromStdString(e.what()), std::current_exception()}};
+    }
+    return {};
 }
 
 QString putBackText(const std::vector<YearPutBack> &found)

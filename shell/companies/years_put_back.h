@@ -64,6 +64,8 @@ struct YearPutBack {
     std::optional<std::pair<qint64, qint64>> numbering;
     // Invoices whose rows the check set from every year's movements.
     std::vector<PutBackInvoice> set;
+    // The notices the company's record keeps of it until they are seen.
+    std::vector<qint64> notices;
     bool anything() const { return !notHeld.empty() || numbering || !set.empty(); }
 };
 
@@ -83,10 +85,15 @@ inline constexpr int PutBackNoneCollected = 9902;
 inline constexpr int PutBackGoOn = 9859;
 
 // The check of every treasury noted to check (store::toCheck()) in the
-// company of ctx, with the treasury on; what each found to tell into found,
-// the years in order. What could not be done is returned, and the year stays
+// company of ctx, with the treasury on; what each found to tell, and what
+// earlier checks found that the user has not seen yet, into found, the
+// years in order. What could not be done is returned, and the year stays
 // noted for the next opening.
 store::Failures checkYearsPutBack(const store::YearContext &ctx, std::vector<YearPutBack> &found);
+
+// What was found told and seen (the opening's message answered): the record
+// lets its notices go. Until then every opening tells them.
+store::Failures putBackSeen(const store::YearContext &ctx, const std::vector<YearPutBack> &told);
 
 // The opening's one message on them, in the interface language; empty when
 // none found anything.

@@ -488,8 +488,12 @@ void FormMenu::Obre_Exercici()
     if (!opened.away.empty())
         MsgBox(awayAtOpeningText(opened.away), vbExclamation);
     // And a year folder put in place by hand, with what the company holds of it.
-    if (const QString putBack = putBackText(opened.putBack); !putBack.isEmpty())
+    if (const QString putBack = putBackText(opened.putBack); !putBack.isEmpty()) {
         MsgBox(putBack, vbExclamation);
+        // Seen: no later opening tells it again.
+        if (const store::Failures failures = putBackSeen(yearContext(), opened.putBack); !failures.empty())
+            MsgBox(str(7606) + QLatin1Char('\n') + failuresText(failures), vbExclamation);
+    }
 }
 
 // Nothing could write a year's settings file again once it was lost or cut

@@ -16,6 +16,8 @@
 #include "store/years_let_go.h"
 #include "tests/support/test_rows.h"
 
+#include "store/file_marks.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -472,8 +474,21 @@ TEST_F(YearLetGoTest, TheUndoOfACollectionOfAYearLetGoTakesTheMovementAlone)
         const auto rest = [&] {
             std::map<std::string, std::size_t> files;
             for (const auto &[name, bytes] : filesOf(companyDir()))
-                if (!name.starts_with("2010"))
+                if (!name.starts_with("2010") && name != "cartera.mdb")
                     files[name] = std::hash<std::string> {}(bytes);
+            // The portfolio by its rows: the record keeps the mark of 2010's treasury as written.
+            dao::Database car = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+            std::string rows;
+            for (const QString &table : car.tableNames()) {
+                if (table == store::kMarksTable)
+                    continue;
+                dao::Statement st
+                    = car.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(dao::sqlName(table)));
+                while (st.next())
+                    for (int col = 0; col < st.columnCount(); ++col)
+                        rows += table.toStdString() + "|" + st.column(col).toString().toStdString();
+            }
+            files["cartera.mdb"] = std::hash<std::string> {}(rows);
             Rows own = rowsOf(y2010);
             std::erase_if(own, [](const std::string &r) { return r.starts_with("tesorer.mdb:movimientos"); });
             return std::pair(files, own);

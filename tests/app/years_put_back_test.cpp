@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace companysteps;
@@ -122,13 +126,39 @@ protected:
         shell::OpenedYear opened = shell::openFiscalYear(year, weekday);
         EXPECT_EQ(opened.outcome, shell::YearOpening::Opened);
         EXPECT_TRUE(opened.upgrade.empty()) << testsupport::describe(opened.upgrade);
+        // Told, as the main window tells it.
+        EXPECT_TRUE(shell::putBackSeen(ctxOf(year), opened.putBack).empty());
         return opened;
     }
-    void putBack(const QString &year, const fs::path &from) const
+    void putBack(const QString &year, const fs::path &from) const { putBackAs(Way::Folder, year, from); }
+    // The ways people put a year's files back by hand.
+    enum class Way {
+        Folder, // the folder removed, the copy copied in (its files may take the old inodes)
+        InPlace, // each file copied over the one in place: the same inode
+        MovedOver, // each file copied beside, then moved over the one in place
+        InvoiceFilesAlone, // FrasOUT.mdb and FrasIN.mdb copied over, the treasury kept
+    };
+    void putBackAs(Way way, const QString &year, const fs::path &from) const
     {
         ASSERT_TRUE(fs::exists(from / "tesorer.mdb"));
-        fs::remove_all(yearDir(year));
-        fs::copy(from, yearDir(year), fs::copy_options::recursive);
+        const fs::path to = yearDir(year);
+        if (way == Way::Folder) {
+            fs::remove_all(to);
+            fs::copy(from, to, fs::copy_options::recursive);
+            return;
+        }
+        for (const fs::directory_entry &e : fs::directory_iterator(from)) {
+            const fs::path name = e.path().filename();
+            if (!e.is_regular_file()
+                || (way == Way::InvoiceFilesAlone && name != "FrasOUT.mdb" && name != "FrasIN.mdb"))
+                continue;
+            if (way == Way::MovedOver) {
+                fs::copy_file(e.path(), to / (name.string() + ".copia"), fs::copy_options::overwrite_existing);
+                fs::rename(to / (name.string() + ".copia"), to / name);
+            } else {
+                fs::copy_file(e.path(), to / name, fs::copy_options::overwrite_existing);
+            }
+        }
     }
     // What the portfolio owes of an invoice: its rows' Total less Pendiente.
     Currency owedInPortfolio(Side side, const QString &year, qint32 number) const
@@ -204,9 +234,24 @@ protected:
 // With the billing module or without; the folder put back whole (its files
 // other files than the record knew) or its files copied over the year's in
 // place (the same files, their invoices short of what the company holds).
+// A way of putting files back (YearsPutBackTest::Way) as a test's name says it.
+std::string wayName(int way, const char *folder)
+{
+    switch (way) {
+    case 1:
+        return "FilesCopiedInPlace";
+    case 2:
+        return "CopiesMovedOver";
+    case 3:
+        return "InvoiceFilesAlone";
+    default:
+        return folder;
+    }
+}
+
 struct HowPutBack {
     bool billing = false;
-    bool inPlace = false;
+    int way = 0; // YearsPutBackTest::Way
 };
 class FolderPutBackFromTheBackupTest : public YearsPutBackTest, public testing::WithParamInterface<HowPutBack> {
 protected:
@@ -227,12 +272,7 @@ TEST_P(FolderPutBackFromTheBackupTest, IsToldOnceAndItsNewInvoicesTakeNoNumberHe
     settle(y2026, Side::Payables, y2025, 1, Currency::fromUnits(80));
     EXPECT_TRUE(reopen(y2026, 1).putBack.empty());
 
-    if (GetParam().inPlace) {
-        for (const fs::directory_entry &e : fs::directory_iterator(backup))
-            fs::copy_file(e.path(), yearDir(y2025) / e.path().filename(), fs::copy_options::overwrite_existing);
-    } else {
-        putBack(y2025, backup);
-    }
+    putBackAs(static_cast<Way>(GetParam().way), y2025, backup);
     if (billing) // the settings window may have set the next invoice back
         dao::Database::open(testCompany.companyFile("fact.mdb"))
             .execute(QStringLiteral("UPDATE Numeracion_Documentos SET FrasOut = 0 WHERE Ejercicio = 2025"));
@@ -298,9 +338,10 @@ TEST_P(FolderPutBackFromTheBackupTest, IsToldOnceAndItsNewInvoicesTakeNoNumberHe
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FolderPutBackFromTheBackupTest,
-    testing::Values(HowPutBack {false, false}, HowPutBack {true, false}, HowPutBack {false, true}),
+    testing::Values(HowPutBack {false, 0}, HowPutBack {true, 0}, HowPutBack {false, 1}, HowPutBack {false, 2},
+        HowPutBack {false, 3}),
     [](const testing::TestParamInfo<HowPutBack> &p) {
-        return std::string(p.param.billing ? "Billing" : "NoBilling") + (p.param.inPlace ? "FilesCopiedInPlace" : "");
+        return std::string(p.param.billing ? "Billing" : "NoBilling") + wayName(p.param.way, "");
     });
 
 // 2025's invoices 1 to 3 owed (100, 101, 102); 2026 collected 40 of the first
@@ -311,7 +352,12 @@ INSTANTIATE_TEST_SUITE_P(Ways, FolderPutBackFromTheBackupTest,
 // tells the rows it set and 2026's own invoice 1 the folder no longer holds,
 // and every invoice owes its total less every year's collections, the one
 // the folder leaves untouched as before.
-TEST_F(YearsPutBackTest, AFolderWhoseTreasuryCollectedMoreThanThePortfolioSays)
+// The folder removed and the backup copied in, or the backup's files copied
+// over those of the year made again: the same inodes, their invoices all
+// there; either way another treasury than the record knew.
+class TreasuryPutBackWaysTest : public YearsPutBackTest, public testing::WithParamInterface<int> { };
+
+TEST_P(TreasuryPutBackWaysTest, AFolderWhoseTreasuryCollectedMoreThanThePortfolioSays)
 {
     for (const int total : {100, 101, 102})
         owedInvoice(y2025, total);
@@ -334,7 +380,7 @@ TEST_F(YearsPutBackTest, AFolderWhoseTreasuryCollectedMoreThanThePortfolioSays)
     reopen(y2026, 1);
     EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 2), Currency::fromUnits(101));
 
-    putBack(y2026, backup);
+    putBackAs(static_cast<Way>(GetParam()), y2026, backup);
     const shell::OpenedYear opened = reopen(y2025, 2);
     ASSERT_EQ(opened.putBack.size(), 1u);
     const YearPutBack &told = opened.putBack.front();
@@ -366,7 +412,11 @@ TEST_F(YearsPutBackTest, AFolderWhoseTreasuryCollectedMoreThanThePortfolioSays)
     // A clerk cannot collect 2025/2 a second time: it has no row.
     EXPECT_EQ(rowOf(Side::Receivables, y2025, 2), 0);
     EXPECT_TRUE(reopen(y2025, 3).putBack.empty());
+    EXPECT_TRUE(reopen(y2026, 4).putBack.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, TreasuryPutBackWaysTest, testing::Values(0, 1),
+    [](const testing::TestParamInfo<int> &p) { return wayName(p.param, "FolderCopiedIn"); });
 
 // A company whose 2025 keeps pesetas, 2026 and 2027 euros. 2027 collected 1
 // euro of 2025's invoices 2 and 3; then 2026 was worked on in a copy of the
@@ -374,7 +424,7 @@ TEST_F(YearsPutBackTest, AFolderWhoseTreasuryCollectedMoreThanThePortfolioSays)
 // euros of invoice 3 there, and its folder was copied back. The next opening
 // sets 2025's rows from every year's collections, each at what it took in
 // pesetas; invoice 1, which nobody collected, owes what it owed.
-class FolderFromAnotherInstallationTest : public YearsPutBackTest {
+class FolderFromAnotherInstallationTest : public YearsPutBackTest, public testing::WithParamInterface<int> {
 protected:
     testsupport::CompanyOptions companyOptions() const override
     {
@@ -384,7 +434,7 @@ protected:
     }
 };
 
-TEST_F(FolderFromAnotherInstallationTest, SetsEveryRowFromEveryYearsCollections)
+TEST_P(FolderFromAnotherInstallationTest, SetsEveryRowFromEveryYearsCollections)
 {
     for (const int total : {10000, 20000, 30000})
         owedInvoice(y2025, total);
@@ -406,7 +456,7 @@ TEST_F(FolderFromAnotherInstallationTest, SetsEveryRowFromEveryYearsCollections)
         ASSERT_EQ(treasury::stageRow(there, row, Currency::fromUnits(amount)).outcome, treasury::StageResult::Staged);
     }
     ASSERT_EQ(treasury::postDraft(there, {Side::Receivables, 1, Date(2026, 5, 2), y2026}).posted, 2);
-    putBack(y2026, elsewhere / "2026");
+    putBackAs(static_cast<Way>(GetParam()), y2026, elsewhere / "2026");
     EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 3), owed3) << "nothing of it reached this portfolio";
 
     const shell::OpenedYear opened = reopen(y2025, 2);
@@ -423,6 +473,49 @@ TEST_F(FolderFromAnotherInstallationTest, SetsEveryRowFromEveryYearsCollections)
     for (const char *words : {"debía 19.834 y ahora debe 0;", "cobrado en el ejercicio 2027: 166"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n" << text.toStdString();
     EXPECT_TRUE(reopen(y2026, 3).putBack.empty());
+    // A new invoice of 2025 takes a number none of its invoices holds.
+    EXPECT_EQ(owedInvoice(y2025, 500), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FolderFromAnotherInstallationTest, testing::Values(0, 1, 2),
+    [](const testing::TestParamInfo<int> &p) { return wayName(p.param, "FolderCopiedIn"); });
+
+// An opening killed once its check has told what it found, before the user
+// saw its message: the next opening tells it, and once seen no later one.
+TEST_F(YearsPutBackTest, AnOpeningKilledBeforeItsMessageTellsItAtTheNextOpening)
+{
+    for (const int total : {100, 101})
+        owedInvoice(y2025, total);
+    makeYear(y2026);
+    settle(y2026, Side::Receivables, y2025, 2, Currency());
+    reopen(y2026, 1);
+    const fs::path backup = companyDir() / "bkp" / "copia_v4" / "2026";
+    settle(y2026, Side::Receivables, y2025, 1, Currency::fromUnits(30));
+    reopen(y2025, 1);
+    // 2026 put back from before its collection of 2025/1, over its files in place.
+    putBackAs(Way::InPlace, y2026, backup);
+
+    shell::app().company.yearInUse.reset();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const shell::OpenedYear opened = shell::openFiscalYear(y2025, 2);
+        std::raise(opened.putBack.empty() ? SIGTERM : SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child's opening told nothing";
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 1), Currency::fromUnits(100)) << "the rows were set";
+
+    const shell::OpenedYear opened = reopen(y2025, 3);
+    ASSERT_EQ(opened.putBack.size(), 1u);
+    const PutBackInvoice *first = named(opened.putBack.front().set, store::InvoiceSide::Issued, 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->owedBefore, Currency::fromUnits(70));
+    EXPECT_EQ(first->owed, Currency::fromUnits(100));
+    EXPECT_TRUE(shell::putBackText(opened.putBack).contains(QStringLiteral("debía 70,00 y ahora debe 100,00")));
+    EXPECT_TRUE(reopen(y2025, 4).putBack.empty());
+    EXPECT_TRUE(reopen(y2026, 5).putBack.empty());
 }
 
 } // namespace

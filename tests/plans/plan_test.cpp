@@ -567,6 +567,8 @@ TEST_F(PlanTest, TheChecksOfATreasuryPutInPlaceByHand)
     const fs::path folder = testCompany.companyDir() / "2009";
     const fs::path aside = testCompany.companyDir() / "2009 aside";
     fs::copy(folder, aside, fs::copy_options::recursive);
+    // As a copy from elsewhere: its treasury another than the one the program last wrote.
+    dao::Database::open(aside / "tesorer.mdb").execute(QStringLiteral("PRAGMA application_id = 7"));
     fs::remove_all(folder);
     fs::rename(aside, folder);
     ASSERT_TRUE(shell::recordMovementHolders(ctx()).empty());

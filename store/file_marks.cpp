@@ -1,0 +1,182 @@
+#include "store/file_marks.h"
+
+#include "platform/text/paths.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+#include <fcntl.h>
+
+namespace store {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file's name as the program makes it, where it is one of a year's marked files.
+std::optional<QString> markedName(const fs::path &file)
+{
+    const QString name = QString::fromStdString(file.filename().string());
+    for (const char *marked : kMarkedFiles)
+        if (name.compare(QLatin1String(marked), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(marked);
+    return std::nullopt;
+}
+
+bool yearFolderName(const QString &name)
+{
+    return name.size() == 4 && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); });
+}
+
+bool sameFolder(const fs::path &a, const fs::path &b)
+{
+    if (a.lexically_normal() == b.lexically_normal())
+        return true;
+    std::error_code ec;
+    return fs::equivalent(a, b, ec);
+}
+
+// The schema of db that is the company's cartera.mdb for companyDir, written by db.
+std::optional<QString> recordOf(const std::vector<dao::Database::FileOfConnection> &files, const fs::path &companyDir)
+{
+    for (const dao::Database::FileOfConnection &f : files)
+        if (!f.readOnly
+            && QString::fromStdString(f.file.filename().string())
+                    .compare(QLatin1String("cartera.mdb"), Qt::CaseInsensitive)
+                == 0
+            && sameFolder(f.file.parent_path(), companyDir))
+            return f.schema;
+    return std::nullopt;
+}
+
+} // namespace
+
+void createMarks(dao::Database &db, const QString &schema)
+{
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (Ejercicio TEXT NOT NULL, Archivo TEXT NOT NULL, "
+                              "Marca INTEGER NOT NULL, PRIMARY KEY (Ejercicio, Archivo))")
+                   .arg(dao::sqlName(schema), kMarksTable));
+}
+
+std::optional<std::map<QString, FileMarks>> marksKept(dao::Database &db, const QString &schema)
+{
+    if (!db.tableExists(kMarksTable.toString(), schema))
+        return std::nullopt;
+    std::map<QString, FileMarks> out;
+    dao::Statement st = db.prepare(
+        QStringLiteral("SELECT Ejercicio, Archivo, Marca FROM %1.%2").arg(dao::sqlName(schema), kMarksTable));
+    while (st.next())
+        out[st.column(0).toString()][st.column(1).toString()] = static_cast<std::uint32_t>(st.column(2).toLong());
+    return out;
+}
+
+void keepMark(dao::Database &db, const QString &schema, const QString &year, const QString &file, std::uint32_t mark)
+{
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO %1.%2 (Ejercicio, Archivo, Marca) VALUES (?, ?, ?)")
+                   .arg(dao::sqlName(schema), kMarksTable),
+        {year, file, static_cast<qint64>(mark)});
+}
+
+void forgetMarks(dao::Database &db, const QString &schema, const QString &year)
+{
+    if (db.tableExists(kMarksTable.toString(), schema))
+        db.execute(
+            QStringLiteral("DELETE FROM %1.%2 WHERE Ejercicio = ?").arg(dao::sqlName(schema), kMarksTable), {year});
+}
+
+FileMarks marksIn(const fs::path &yearDir)
+{
+    FileMarks out;
+    for (const char *name : kMarkedFiles) {
+        const fs::path file = text::resolvePath(yearDir / name);
+        if (const std::optional<dao::FileHeader> header = dao::headerOf(AT_FDCWD, file.c_str()))
+            out[QString::fromLatin1(name)] = header->contentMark;
+    }
+    return out;
+}
+
+std::optional<bool> otherThanKept(const FileMarks &kept, const FileMarks &found)
+{
+    std::optional<bool> other;
+    for (const auto &[file, mark] : kept) {
+        // A mark kept as none tells nothing of the file.
+        if (mark == 0)
+            continue;
+        const auto f = found.find(file);
+        if (f == found.end())
+            continue;
+        other = other.value_or(false) || f->second != mark;
+    }
+    return other;
+}
+
+std::uint32_t freshMark()
+{
+    std::uint32_t mark = 0;
+    while (mark == 0)
+        mark = QRandomGenerator::system()->generate();
+    return mark;
+}
+
+void markWrittenFiles(dao::Database &db)
+{
+    const std::vector<dao::Database::FileOfConnection> files = db.files();
+    for (const dao::Database::FileOfConnection &f : files) {
+        if (f.readOnly)
+            continue;
+        const std::optional<QString> name = markedName(f.file);
+        if (!name)
+            continue;
+        const fs::path folder = f.file.parent_path();
+        const QString year = QString::fromStdString(folder.filename().string());
+        if (!yearFolderName(year) || !db.written(f.schema))
+            continue;
+        const std::optional<QString> record = recordOf(files, folder.parent_path());
+        if (!record || !db.tableExists(kMarksTable.toString(), *record))
+            continue;
+        const std::uint32_t mark = freshMark();
+        db.setContentMark(f.schema, mark);
+        keepMark(db, *record, year, *name, mark);
+    }
+}
+
+void keepFileMarks()
+{
+    dao::setBeforeCommit(&markWrittenFiles);
+}
+
+namespace {
+
+// Every program that links the record marks what it writes.
+[[maybe_unused]] const bool marking = (keepFileMarks(), true);
+
+} // namespace
+
+void markNewYear(const fs::path &companyDir, const QString &year, const fs::path &folder)
+{
+    const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
+    if (!text::pathExists(cartera))
+        return;
+    dao::Database db = dao::Database::open(cartera);
+    std::vector<std::pair<QString, QString>> attached;
+    for (const char *name : kMarkedFiles) {
+        const fs::path file = text::resolvePath(folder / name);
+        if (!text::pathExists(file))
+            continue;
+        const QString alias = QStringLiteral("marcado%1").arg(attached.size());
+        db.attach(file, alias);
+        attached.emplace_back(alias, QString::fromLatin1(name));
+    }
+    dao::Transaction t(db);
+    const bool recorded = db.tableExists(kMarksTable.toString(), QStringLiteral("main"));
+    for (const auto &[alias, name] : attached) {
+        const std::uint32_t mark = freshMark();
+        db.setContentMark(alias, mark);
+        if (recorded)
+            keepMark(db, QStringLiteral("main"), year, name, mark);
+    }
+    t.commit();
+}
+
+} // namespace store

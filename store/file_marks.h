@@ -1,0 +1,83 @@
+// A year's treasury and invoice files known by what they hold. A copy put
+// back by hand may take the old file's place, inode, size and times; what it
+// cannot take is the mark the file last written by the program carries.
+//
+// Every commit that writes one of them (tesorer.mdb, FrasOUT.mdb, FrasIN.mdb
+// of a year folder) while it writes the company's cartera.mdb draws a fresh
+// mark, sets it in the file's header (SQLite's application_id) and keeps it
+// in the company's record, in that same commit (markWrittenFiles(), run
+// before every commit). A file whose mark is not the one the record keeps is
+// not the file the program last wrote: an older copy, a copy from another
+// installation, a file copied over in place or into a fresh file that took
+// an old inode, one file alone. A step that writes one of them without the
+// company's portfolio leaves its mark as it was: what it wrote concerns no
+// other file of the company.
+//
+// A file's mark is read from its header alone (dao::headerOf()), so an
+// opening looks at every year's files without opening them as databases.
+#pragma once
+
+#include "platform/dao/database.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+namespace store {
+
+// The record's table in cartera.mdb: (Ejercicio, the year; Archivo, the
+// file's name as the program makes it; Marca, the mark it last wrote).
+inline constexpr QStringView kMarksTable = u"ejercicios_marcas";
+
+// The files of a year that carry a mark, named as the program makes them.
+inline constexpr std::array<const char *, 3> kMarkedFiles {"tesorer.mdb", "FrasOUT.mdb", "FrasIN.mdb"};
+
+// The marks of a year's files: by the file's name as the program makes it;
+// 0 for a file that carries none (made by an older build, never written since).
+using FileMarks = std::map<QString, std::uint32_t>;
+
+// Makes the record's table of marks in schema's cartera.mdb, where missing.
+void createMarks(dao::Database &db, const QString &schema);
+
+// The marks the record in schema keeps, by year; nullopt where it keeps none
+// (a record of an older build).
+std::optional<std::map<QString, FileMarks>> marksKept(dao::Database &db, const QString &schema);
+
+// Keeps mark as what the record knows of year's file.
+void keepMark(dao::Database &db, const QString &schema, const QString &year, const QString &file, std::uint32_t mark);
+
+// A year deleted or let go: the record forgets its marks.
+void forgetMarks(dao::Database &db, const QString &schema, const QString &year);
+
+// The marks of the year folder's files as their headers hold them now, a
+// file missing or no database left out.
+FileMarks marksIn(const std::filesystem::path &yearDir);
+
+// Whether the files found are other than those the record knows (kept): a
+// file whose mark is not the kept one, a file without a mark where one is
+// kept included. nullopt where the record keeps no mark of any of them,
+// which then tells nothing.
+std::optional<bool> otherThanKept(const FileMarks &kept, const FileMarks &found);
+
+// A fresh mark, never 0.
+std::uint32_t freshMark();
+
+// Before a commit on db: each year's marked file the transaction wrote gets
+// a fresh mark, kept by the record of its company where db writes that
+// company's cartera.mdb and it keeps the table.
+void markWrittenFiles(dao::Database &db);
+
+// Has every commit of the program run markWrittenFiles(); taken again freely.
+void keepFileMarks();
+
+// A year being made in folder (aside, not yet in its place): its marked
+// files get fresh marks, and the record of the company in companyDir keeps
+// them as year's, in one commit, where it keeps the table.
+void markNewYear(const std::filesystem::path &companyDir, const QString &year, const std::filesystem::path &folder);
+
+} // namespace store

@@ -1,0 +1,112 @@
+// A year's treasury and invoice files carry the mark of the commit that last
+// wrote them with the company's portfolio, and the company's record keeps it:
+// a commit that writes nothing of them, or writes them without the
+// portfolio, or only reads them, leaves both as they were.
+#include "store_fixture.h"
+
+#include "store/file_marks.h"
+#include "store/movement_holders.h"
+#include "store/upgrade.h"
+#include "store/year_databases.h"
+
+using namespace store;
+using storetest::StoreTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileMarksTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        createYear();
+        EXPECT_NO_FAILURES(Actualiza_Bases(context(true, true)));
+        dao::Database car = dao::Database::open(companyFile("cartera.mdb"));
+        createHolders(car, QStringLiteral("main"));
+    }
+    std::uint32_t markOf(const char *file) const { return marksIn(yearDir)[QString::fromLatin1(file)]; }
+    std::uint32_t kept(const char *file) const
+    {
+        dao::Database car = dao::Database::open(companyFile("cartera.mdb"));
+        const auto marks = marksKept(car, QStringLiteral("main"));
+        if (!marks || !marks->count(QStringLiteral("2008")))
+            return 0;
+        const FileMarks &m = marks->at(QStringLiteral("2008"));
+        const auto k = m.find(QString::fromLatin1(file));
+        return k == m.end() ? 0 : k->second;
+    }
+    // A row written into FrasOUT.mdb on files opened as the step opens them.
+    void writeInvoice(const std::vector<DbFile> &files, const std::vector<DbFile> &readOnly = {})
+    {
+        YearDatabases dbs = YearDatabases::open(context(true, true), files, {}, readOnly);
+        dao::Transaction t(dbs.db());
+        if (std::find(readOnly.begin(), readOnly.end(), DbFile::FrasOUT) == readOnly.end())
+            dbs.db().execute(QStringLiteral("INSERT INTO %1 (Ordre, NomClient, TOTAL) VALUES (?, 'Núñez', 0)")
+                                 .arg(dbs.table(DbFile::FrasOUT, u"FrasOut")),
+                {++number});
+        else
+            (void)dbs.db().scalar(
+                QStringLiteral("SELECT count(*) FROM %1").arg(dbs.table(DbFile::FrasOUT, u"FrasOut")));
+        t.commit();
+    }
+    int number = 0;
+};
+
+TEST_F(FileMarksTest, ACommitWritingAYearsFileWithThePortfolioMarksItInBoth)
+{
+    writeInvoice({DbFile::FrasOUT, DbFile::tesorer, DbFile::cartera});
+    const std::uint32_t first = markOf("FrasOUT.mdb");
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(kept("FrasOUT.mdb"), first);
+    // The treasury was a writer of the transaction, but nothing of it was written.
+    EXPECT_EQ(markOf("tesorer.mdb"), 0u);
+    EXPECT_EQ(kept("tesorer.mdb"), 0u);
+
+    writeInvoice({DbFile::FrasOUT, DbFile::cartera});
+    EXPECT_NE(markOf("FrasOUT.mdb"), first) << "a mark drawn afresh by each commit";
+    EXPECT_EQ(kept("FrasOUT.mdb"), markOf("FrasOUT.mdb"));
+}
+
+TEST_F(FileMarksTest, ACommitWithoutThePortfolioOrOnlyReadingLeavesTheMarks)
+{
+    writeInvoice({DbFile::FrasOUT, DbFile::cartera});
+    const std::uint32_t mark = markOf("FrasOUT.mdb");
+    writeInvoice({DbFile::FrasOUT});
+    writeInvoice({DbFile::cartera, DbFile::FrasOUT}, {DbFile::FrasOUT});
+    EXPECT_EQ(markOf("FrasOUT.mdb"), mark);
+    EXPECT_EQ(kept("FrasOUT.mdb"), mark);
+}
+
+TEST_F(FileMarksTest, ACommitRolledBackLeavesTheMarks)
+{
+    writeInvoice({DbFile::FrasOUT, DbFile::cartera});
+    const std::uint32_t mark = markOf("FrasOUT.mdb");
+    {
+        YearDatabases dbs = YearDatabases::open(context(true, true), {DbFile::FrasOUT, DbFile::cartera});
+        dao::Transaction t(dbs.db());
+        dbs.db().execute(QStringLiteral("INSERT INTO %1 (Ordre, NomClient, TOTAL) VALUES (99, 'x', 0)")
+                             .arg(dbs.table(DbFile::FrasOUT, u"FrasOut")));
+    }
+    EXPECT_EQ(markOf("FrasOUT.mdb"), mark);
+    EXPECT_EQ(kept("FrasOUT.mdb"), mark);
+}
+
+TEST(OtherThanKept, MarksDecideWhereTheRecordKeepsThem)
+{
+    const QString t = QStringLiteral("tesorer.mdb"), o = QStringLiteral("FrasOUT.mdb");
+    struct Case {
+        FileMarks kept, found;
+        std::optional<bool> other;
+    } cases[] {
+        {{}, {{t, 5}}, std::nullopt}, // nothing kept: no word
+        {{{t, 0}}, {{t, 5}}, std::nullopt}, // kept as none: no word
+        {{{t, 5}, {o, 6}}, {{t, 5}, {o, 6}}, false}, {{{t, 5}, {o, 6}}, {{t, 5}, {o, 7}}, true}, // one file alone
+        {{{t, 5}}, {{t, 0}}, true}, // a file of an older build in its place
+        {{{t, 5}, {o, 6}}, {{t, 5}}, false}, // a file not there tells nothing here
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(otherThanKept(c.kept, c.found), c.other);
+}
+
+} // namespace
